@@ -1,0 +1,32 @@
+// Message boxes: the test hook, the main-thread rule and the headless form.
+#include "os/message_box.h"
+
+#include <atomic>
+#include <cstdio>
+
+#include "os/process.h"
+
+namespace os {
+namespace {
+std::atomic<MessageBoxHook> g_box_hook{nullptr};
+}
+
+void SetMessageBoxHook(MessageBoxHook hook) { g_box_hook.store(hook); }
+
+BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& style) {
+  if (!text) text = "";
+  if (!caption) caption = "";
+  if (MessageBoxHook hook = g_box_hook.load()) return hook(text, caption, style);
+  if (!IsMainThread()) return detail::HeadlessBox(text, caption, style);
+  return detail::ShowBackendBox(text, caption, style);
+}
+
+namespace detail {
+BoxAnswer HeadlessBox(const char* text, const char* caption, const BoxStyle& style) {
+  std::fprintf(stderr, "[%s]\n%s\n", caption ? caption : "", text ? text : "");
+  std::fflush(stderr);
+  return GiveUpAnswer(style.buttons);
+}
+}  // namespace detail
+
+}  // namespace os

@@ -1,0 +1,42 @@
+// The fake message box: recorded, answered from a script, never shown.
+#include <deque>
+#include <mutex>
+#include <utility>
+
+#include "os/null/null_message_box.h"
+
+namespace os {
+namespace {
+std::mutex g_mutex;
+std::deque<BoxAnswer> g_script;
+std::vector<null::RecordedBox> g_recorded;
+}  // namespace
+
+namespace null {
+void ScriptBoxAnswers(std::vector<BoxAnswer> answers) {
+  std::lock_guard lock(g_mutex);
+  g_script.assign(answers.begin(), answers.end());
+}
+std::vector<RecordedBox> TakeRecordedBoxes() {
+  std::lock_guard lock(g_mutex);
+  return std::exchange(g_recorded, {});
+}
+void ResetMessageBoxes() {
+  std::lock_guard lock(g_mutex);
+  g_script.clear();
+  g_recorded.clear();
+}
+}  // namespace null
+
+namespace detail {
+BoxAnswer ShowBackendBox(const char* text, const char* caption, const BoxStyle& style) {
+  std::lock_guard lock(g_mutex);
+  g_recorded.push_back({text, caption, style});
+  if (g_script.empty()) return GiveUpAnswer(style.buttons);
+  BoxAnswer a = g_script.front();
+  g_script.pop_front();
+  return a;
+}
+}  // namespace detail
+
+}  // namespace os

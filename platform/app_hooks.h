@@ -1,0 +1,12 @@
+// What the engine layers need of the game shell: the main window and the
+// shell's loader pump. Start-up sets them; until then they hold defaults.
+#pragma once
+#include <cstdint>
+
+namespace os {
+struct Window;
+}
+
+// The main window; null until it exists. Owner of the I/O and crash boxes; the
+// crash reporter's map lookup uses this variable's address as its anchor.
+extern os::Window* AppWin;

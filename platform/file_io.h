@@ -1,0 +1,70 @@
+// The file layer: ten file slots over loose files, whole-file loads with
+// progress, and the system-wide I/O error policy (one error hook, one progress hook).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Error codes reported to IoErrorHook and returned by failing operations.
+enum IoError : int {
+  kIoReadError = -1,
+  kIoSeekError = -2,
+  kIoOpenError = -3,
+  kIoOpenPakError = -4,
+  kIoCloseError = -5,
+  kIoHandleError = -6,
+  kIoEofError = -7,
+  kIoWriteError = -8,
+  kIoFormatError = -9,
+};
+
+// Answer nonzero to try the failed step again.
+using IoErrorHookFn = std::uint8_t (*)(std::int8_t code, const char* text);
+// Answer below zero to abort the load.
+using IoProgressHookFn = std::int8_t (*)(const char* name, std::uint32_t done, std::uint32_t total);
+
+extern IoErrorHookFn IoErrorHook;        // never null
+extern IoProgressHookFn IoProgressHook;  // never null
+
+void SetIoErrorHook(IoErrorHookFn hook);        // null restores IoErrorBox
+void SetIoProgressHook(IoProgressHookFn hook);  // null restores DefaultIoProgress
+std::uint8_t IoErrorBox(std::int8_t code, const char* text);
+std::int8_t DefaultIoProgress(const char* name, std::uint32_t done, std::uint32_t total);
+
+constexpr std::size_t kIoErrorTextSize = 256;  // the box text has room for 255 characters
+// The default box's text for a code and name; a long name is cut to fit.
+void FormatIoErrorText(std::int8_t code, const char* name, char (&out)[kIoErrorTextSize]);
+constexpr const char* kIoErrorCaption = "TRANDOLUX 2 - I/O Error";
+
+constexpr int kFileSlotCount = 10;
+constexpr std::size_t kFileNameSize = 264;
+constexpr std::uint32_t kLoadChunk = 65536;
+
+struct FileSlot {
+  std::FILE* stream;
+  int descriptor;
+  std::uint32_t mode;  // 0 free, 1 stdio stream, 2 whole file in memory
+  char name[kFileNameSize];
+  std::uint32_t size;
+  std::uint32_t position;  // mode 2: read position; mode 1 during LoadFile: bytes still to read
+  std::uint8_t* buffer;    // mode 2: owned text; mode 1: sticky ReadFile destination
+};
+extern FileSlot FileSlots[kFileSlotCount];
+
+int OpenFile(const char* name, const char* mode);
+int CloseFile(int handle);
+void CloseAllFiles();
+int ReadFile(int handle, void* dst, std::uint32_t count, bool partial);
+int WriteText(int handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int WriteFile(int handle, const void* src, std::uint32_t count);
+int FileLength(const char* name);
+int FileExists(const char* name);
+int SeekFile(int handle, std::int32_t offset, int origin);
+int EoFile(int handle, std::int8_t unit);
+// Reads the file, or its first `maximum` bytes (0 = all), into dst in 64 KiB chunks.
+int LoadFile(const char* name, void* dst, std::uint32_t maximum, bool keep_open);
+int ChkLoadFile(int handle, std::uint32_t chunk);
+int SaveFile(const char* name, const void* src, std::uint32_t count);
+
+// Clears the table and restores both hooks (tests, start-up).
+void ResetFileLayer();

@@ -1,0 +1,110 @@
+// The os base: generator, case rules, file lookup, message boxes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <unistd.h>
+
+#include "os/files.h"
+#include "os/message_box.h"
+#include "os/null/null_message_box.h"
+#include "os/rand.h"
+#include "os/text.h"
+
+namespace {
+
+TEST(Rand, MatchesTheRuntimeSequence) {
+  // The first values of the C runtime's generator from its first state, 1.
+  os::SeedRand(1);
+  const int expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358};
+  for (int e : expected) EXPECT_EQ(os::Rand(), e);
+  os::SeedRand(1);
+  EXPECT_EQ(os::Rand(), 41);
+}
+
+TEST(Text, AsciiRulesIgnoreTheLocale) {
+  char s[] = "level05.pak\xE9";
+  os::AsciiUpperInPlace(s);
+  EXPECT_STREQ(s, "LEVEL05.PAK\xE9");
+  char small[4];
+  EXPECT_FALSE(os::AsciiUpperCopy(small, sizeof small, "abcd"));
+  EXPECT_STREQ(small, "ABC");
+  EXPECT_EQ(os::AsciiCompareNoCase("Level05", "LEVEL05"), 0);
+  EXPECT_LT(os::AsciiCompareNoCase("A", "b"), 0);
+}
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("trx_os_files_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "Sub");
+    std::ofstream(dir_ / "Sub" / "LEVEL05.PAK") << "x";
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(FilesTest, LooksUpExactlyThenWithoutCase) {
+  char out[256];
+  const struct {
+    const char* request;
+    bool found;
+  } cases[] = {
+      {"Sub/LEVEL05.PAK", true}, {"sub/level05.PAK", true}, {"SUB/Level05.pak", true},
+      {"sub/level06.pak", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(os::ResolveFileName(c.request, out, sizeof out), c.found) << c.request;
+    if (c.found) {
+      EXPECT_STREQ(out, "Sub/LEVEL05.PAK");
+    }
+  }
+  EXPECT_FALSE(os::ResolveFileName("sub/level05.pak", out, 4)) << "too small for the result";
+  EXPECT_TRUE(os::IsReadableFile("SUB/level05.pak"));
+  EXPECT_FALSE(os::IsReadableFile("sub")) << "a directory is not a file";
+  EXPECT_EQ(os::OpenStream("sub", "rb"), nullptr);
+  EXPECT_EQ(os::OpenReadDescriptor("sub"), -1);
+}
+
+TEST_F(FilesTest, WritingReusesAMatchOrCreatesTheGivenName) {
+  std::FILE* f = os::OpenStream("SUB/level05.pak", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("new", f);
+  std::fclose(f);
+  EXPECT_EQ(std::filesystem::file_size("Sub/LEVEL05.PAK"), 3u);
+  f = os::OpenStream("Fresh.log", "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(std::filesystem::exists("Fresh.log"));
+}
+
+TEST(MessageBox, TheFakeRecordsAndAnswersFromItsScript) {
+  os::null::ResetMessageBoxes();
+  os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});
+  os::BoxStyle style{os::BoxButtons::OkCancel, os::BoxIcon::Exclamation, nullptr, true};
+  EXPECT_EQ(os::MessageBox("text", "caption", style), os::BoxAnswer::Ok);
+  EXPECT_EQ(os::MessageBox("again", "caption", style), os::BoxAnswer::Cancel) << "give-up answer";
+  auto boxes = os::null::TakeRecordedBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "text");
+  EXPECT_EQ(boxes[1].caption, "caption");
+}
+
+TEST(MessageBox, OffTheMainThreadNoBoxIsShown) {
+  os::null::ResetMessageBoxes();
+  os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});
+  os::BoxAnswer answer = os::BoxAnswer::Ok;
+  std::thread([&] { answer = os::MessageBox("t", "c", {os::BoxButtons::OkCancel}); }).join();
+  EXPECT_EQ(answer, os::BoxAnswer::Cancel);
+  EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
+}
+
+}  // namespace
