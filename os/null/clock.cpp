@@ -1,0 +1,31 @@
+// The fake clock: time that tests set and advance.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "os/clock.h"
+#include "os/null/null_clock.h"
+
+namespace os {
+namespace {
+std::atomic<std::uint64_t> g_now_ns{0};
+std::atomic<bool> g_real_sleep{false};
+}  // namespace
+
+namespace null {
+void SetFakeTimeNs(std::uint64_t ns) { g_now_ns.store(ns); }
+void AdvanceFakeTimeNs(std::uint64_t ns) { g_now_ns.fetch_add(ns); }
+std::uint64_t FakeTimeNs() { return g_now_ns.load(); }
+void SetRealSleep(bool on) { g_real_sleep.store(on); }
+}  // namespace null
+
+std::uint64_t ReadTsc() { return g_now_ns.load(); }
+std::uint64_t PerformanceCounter() { return g_now_ns.load(); }
+std::uint64_t PerformanceFrequency() { return 1000000000ull; }
+std::uint32_t MilliTime() { return static_cast<std::uint32_t>(g_now_ns.load() / 1000000ull); }
+void SleepMs(std::uint32_t ms) {
+  if (g_real_sleep.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  g_now_ns.fetch_add(std::uint64_t(ms) * 1000000ull);
+}
+
+}  // namespace os
