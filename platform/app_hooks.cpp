@@ -2,3 +2,4 @@
 #include "platform/app_hooks.h"
 
 os::Window* AppWin = nullptr;
+void (*BeforeExitHook)() = nullptr;

@@ -54,6 +54,9 @@ extern PakFile PakFiles[kPakFileCount];
 // The shared archive handles, -1 until set.
 extern std::int32_t GlobalPak, SpritePak, SoundPak, LanguagePak, LevelPak;
 
+// Directory name comparisons made by lookups (to observe the fast path).
+extern std::uint32_t PakNameComparisons;
+
 int OpenPak(const char* name, std::int32_t flags);
 int OpenPakFromPak(int pak, const char* member);
 int ClosePak(int pak);

@@ -1,0 +1,516 @@
+// PAK archives: ten archives, forty members, lookup, stream and text forms.
+#include "platform/pak.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "os/files.h"
+#include "os/text.h"
+#include "platform/file_io.h"
+#include "platform/pak_scramble.h"
+
+PakArchive PakArchives[kPakArchiveCount];
+PakFile PakFiles[kPakFileCount];
+std::int32_t GlobalPak = -1, SpritePak = -1, SoundPak = -1, LanguagePak = -1, LevelPak = -1;
+std::uint32_t PakNameComparisons = 0;
+
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'P', 'A', 'K', 0};
+constexpr std::uint32_t kModeFree = 0;
+constexpr std::uint32_t kModeStream = 1;
+constexpr std::uint32_t kModeText = 2;
+
+bool Report(int code, const char* text) { return IoErrorHook(static_cast<std::int8_t>(code), text ? text : "") != 0; }
+
+bool HasMagic(const std::uint8_t* header) { return std::memcmp(header, kMagic, 4) == 0; }
+bool PakInUse(int pak) { return pak >= 0 && pak < kPakArchiveCount && HasMagic(PakArchives[pak].header); }
+bool ValidMember(int h) { return h >= 0 && h < kPakFileCount; }
+
+std::uint32_t ReadU32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+std::uint32_t MemberCount(const PakArchive& a) { return ReadU32(a.header + 4); }
+
+int FreeArchiveRecord() {
+  for (int i = 0; i < kPakArchiveCount; ++i)
+    if (!HasMagic(PakArchives[i].header)) return i;
+  return -1;
+}
+int FreeMemberRecord() {
+  for (int i = 0; i < kPakFileCount; ++i)
+    if (PakFiles[i].mode == kModeFree) return i;
+  return -1;
+}
+
+// The directory must lie inside the file; each member is checked when opened.
+bool DirectoryFits(std::uint32_t count, std::uint64_t file_size) {
+  return kPakHeaderSize + std::uint64_t(count) * kPakDirEntrySize <= file_size;
+}
+
+void ResetRecord(PakArchive& a, const char* name, std::int32_t flags) {
+  std::memset(a.header, 0, sizeof a.header);
+  a.cache_record = PakFile{};
+  a.cache_text[0] = 0;
+  std::snprintf(a.name, sizeof a.name, "%s", name);
+  a.descriptor = -1;
+  a.file_position = -1;
+  a.open_flags = static_cast<std::uint32_t>(flags);
+  a.from_archive = 0;
+  a.directory = nullptr;
+  a.whole_buffer = nullptr;
+  a.last_hit = -1;
+  a.file_size = 0;
+}
+
+// Opens an archive whose bytes are all in `buffer` (owned by the record from now on).
+int AdoptWholeBuffer(int pak, std::uint8_t* buffer, std::uint32_t size, const char* name) {
+  PakArchive& a = PakArchives[pak];
+  if (size < kPakHeaderSize || !HasMagic(buffer) || !DirectoryFits(ReadU32(buffer + 4), size)) {
+    std::free(buffer);
+    Report(kIoOpenPakError, name);
+    return -1;
+  }
+  a.whole_buffer = buffer;
+  a.directory = reinterpret_cast<PakDirEntry*>(buffer + kPakHeaderSize);
+  a.file_size = size;
+  std::memcpy(a.header, buffer, kPakHeaderSize);
+  return pak;
+}
+
+// Upper-cases a request and, for the stream form, collapses each "//" to "/".
+// Returns the length, or -1 when the result cannot be a stored name.
+int NormaliseRequest(const char* name, bool collapse, char (&out)[kPakNameSize]) {
+  std::size_t n = 0;
+  for (const char* p = name; *p; ++p) {
+    if (collapse && p[0] == '/' && p[1] == '/') ++p;
+    if (n + 1 >= kPakNameSize) return -1;
+    out[n++] = os::AsciiUpper(*p);
+  }
+  out[n] = 0;
+  return static_cast<int>(n);
+}
+
+// Compares a stored name (which may lack its terminator) with a request.
+bool EntryMatches(const PakDirEntry& e, const char* request, std::size_t length) {
+  ++PakNameComparisons;
+  return e.offset != 0 && std::memcmp(e.name, request, length) == 0 && e.name[length] == 0;
+}
+
+int LookUp(PakArchive& a, const char* request, std::size_t length) {
+  const std::int32_t n = static_cast<std::int32_t>(MemberCount(a));
+  if (a.last_hit >= 0 && a.last_hit < n - 1) {
+    for (std::int32_t i = a.last_hit; i <= a.last_hit + 1; ++i)
+      if (EntryMatches(a.directory[i], request, length)) return a.last_hit = i;
+  }
+  for (std::int32_t i = 0; i < n; ++i)
+    if (EntryMatches(a.directory[i], request, length)) return a.last_hit = i;
+  return -1;
+}
+
+int OpenStreamMember(int pak, const char* name, bool probe) {
+  PakArchive& a = PakArchives[pak];
+  char request[kPakNameSize];
+  const int length = NormaliseRequest(name, true, request);
+  for (;;) {
+    const int h = FreeMemberRecord();
+    if (h < 0) {
+      Report(kIoHandleError, name);
+      return kIoOpenError;
+    }
+    const int index = length < 0 ? -1 : LookUp(a, request, static_cast<std::size_t>(length));
+    if (index >= 0) {
+      const PakDirEntry& e = a.directory[index];
+      if (std::uint64_t(e.offset) + e.size > a.file_size) {
+        Report(kIoReadError, name);
+        return kIoOpenError;
+      }
+      PakFile& f = PakFiles[h];
+      f = PakFile{};
+      f.offset = e.offset;
+      f.size = e.size;
+      std::memcpy(f.name, e.name, kPakNameSize);
+      f.name[kPakNameSize - 1] = 0;
+      f.archive = pak;
+      f.mode = kModeStream;
+      return h;
+    }
+    if (probe) return kIoOpenError;
+    // A name that can never be stored is not worth asking about again.
+    if (!Report(kIoOpenError, name) || length < 0) return kIoOpenError;
+  }
+}
+
+int OpenTextMember(int pak, const char* name) {
+  PakArchive& a = PakArchives[pak];
+  char upper[kPakNameSize];
+  if (NormaliseRequest(name, false, upper) < 0) {
+    Report(kIoOpenError, name);
+    return kIoOpenError;
+  }
+  if (a.cache_record.mode == kModeText && std::strcmp(a.cache_record.name, upper) == 0) {
+    const int h = FreeMemberRecord();
+    if (h < 0) {
+      Report(kIoHandleError, name);
+      return kIoOpenError;
+    }
+    auto* text = static_cast<std::uint8_t*>(std::malloc(a.cache_record.size));
+    if (!text) {
+      Report(kIoOpenError, upper);
+      return kIoOpenError;
+    }
+    std::memcpy(text, a.cache_text, a.cache_record.size);
+    PakFiles[h] = a.cache_record;
+    PakFiles[h].archive = pak;
+    PakFiles[h].buffer = text;
+    PakFiles[h].memory_position = 0;
+    return h;
+  }
+  const int size = PakFileSize(pak, name);
+  if (size < 1) {
+    Report(kIoOpenError, upper);
+    return kIoOpenError;
+  }
+  for (;;) {
+    auto* text = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+    const int got = text ? LoadPakFile(pak, name, text, 0, false, static_cast<std::uint32_t>(size)) : -1;
+    if (got != size) {
+      std::free(text);
+      if (!Report(kIoOpenError, upper)) return kIoOpenError;
+      continue;
+    }
+    const int h = FreeMemberRecord();
+    if (h < 0) {
+      std::free(text);
+      Report(kIoHandleError, name);
+      return kIoOpenError;
+    }
+    pak_scramble::Unscramble(text, static_cast<std::size_t>(size));
+    PakFile& f = PakFiles[h];
+    f = PakFile{};
+    f.size = static_cast<std::uint32_t>(size);
+    std::memcpy(f.name, upper, sizeof upper);
+    f.archive = pak;
+    f.buffer = text;
+    f.mode = kModeText;
+    if (f.size < kPakCacheSize) {
+      a.cache_record = f;
+      a.cache_record.buffer = nullptr;
+      std::memcpy(a.cache_text, text, f.size);
+    }
+    return h;
+  }
+}
+
+}  // namespace
+
+int OpenPak(const char* name, std::int32_t flags) {
+  if (!name) return kIoOpenPakError;
+  int pak;
+  while ((pak = FreeArchiveRecord()) < 0)
+    if (!Report(kIoOpenPakError, name)) return kIoOpenPakError;
+  if (std::strlen(name) >= kPakArchiveNameSize) {
+    Report(kIoOpenPakError, name);
+    return kIoOpenPakError;
+  }
+  PakArchive& a = PakArchives[pak];
+  if (flags == kPakInMemory) {
+    for (;;) {
+      ResetRecord(a, name, flags);
+      const int size = FileLength(name);
+      if (size < 1) {
+        if (Report(kIoOpenPakError, name)) continue;
+        return kIoOpenPakError;
+      }
+      auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+      if (!buffer) {
+        Report(kIoOpenPakError, name);
+        return kIoOpenPakError;
+      }
+      if (LoadFile(name, buffer, static_cast<std::uint32_t>(size), false) != size) {
+        std::free(buffer);
+        if (Report(kIoOpenPakError, name)) continue;
+        return kIoOpenPakError;
+      }
+      return AdoptWholeBuffer(pak, buffer, static_cast<std::uint32_t>(size), name);
+    }
+  }
+  for (;;) {
+    ResetRecord(a, name, flags);
+    const int fd = os::OpenReadDescriptor(name);
+    if (fd < 0) {
+      if (Report(kIoOpenPakError, name)) continue;
+      return kIoOpenPakError;
+    }
+    const std::int64_t file_size = os::DescriptorLength(fd);
+    std::uint8_t header[kPakHeaderSize];
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
+    if (got != static_cast<ssize_t>(sizeof header) || !HasMagic(header) || file_size > 0xFFFFFFFFll ||
+        !DirectoryFits(ReadU32(header + 4), static_cast<std::uint64_t>(file_size))) {
+      ::close(fd);
+      if (Report(kIoOpenPakError, name)) continue;
+      return -1;
+    }
+    const std::uint32_t count = ReadU32(header + 4);
+    // One spare entry keeps an empty directory a real allocation.
+    auto* dir = static_cast<PakDirEntry*>(std::calloc(count + 1, sizeof(PakDirEntry)));
+    if (!dir) {
+      ::close(fd);
+      if (Report(kIoOpenPakError, name)) continue;
+      return -1;
+    }
+    const std::size_t dir_bytes = std::size_t(count) * kPakDirEntrySize;
+    if (dir_bytes && ::pread(fd, dir, dir_bytes, kPakHeaderSize) != static_cast<ssize_t>(dir_bytes)) {
+      std::free(dir);
+      ::close(fd);
+      if (Report(kIoReadError, name)) continue;
+      return -1;
+    }
+    a.descriptor = fd;
+    a.file_position = static_cast<std::int32_t>(kPakHeaderSize + dir_bytes);
+    a.directory = dir;
+    a.file_size = static_cast<std::uint32_t>(file_size);
+    std::memcpy(a.header, header, sizeof header);
+    return pak;
+  }
+}
+
+int OpenPakFromPak(int pak, const char* member) {
+  if (!PakInUse(pak) || !member) {
+    Report(kIoOpenPakError, member);
+    return kIoOpenPakError;
+  }
+  const int inner = FreeArchiveRecord();
+  if (inner < 0) {
+    Report(kIoOpenPakError, member);
+    return kIoOpenPakError;
+  }
+  for (;;) {
+    const int size = PakFileSize(pak, member);
+    if (size < 1) {
+      if (Report(kIoOpenPakError, member)) continue;
+      return kIoOpenPakError;
+    }
+    auto* buffer = static_cast<std::uint8_t*>(std::malloc(static_cast<std::size_t>(size)));
+    if (!buffer) {
+      Report(kIoOpenPakError, member);
+      return kIoOpenPakError;
+    }
+    if (LoadPakFile(pak, member, buffer, 0, false, static_cast<std::uint32_t>(size)) != size) {
+      std::free(buffer);
+      if (Report(kIoOpenPakError, member)) continue;
+      return kIoOpenPakError;
+    }
+    ResetRecord(PakArchives[inner], member, kPakInMemory);
+    PakArchives[inner].from_archive = 1;
+    const int rc = AdoptWholeBuffer(inner, buffer, static_cast<std::uint32_t>(size), member);
+    return rc < 0 ? kIoOpenPakError : rc;
+  }
+}
+
+int ClosePak(int pak) {
+  if (!PakInUse(pak)) {
+    Report(kIoHandleError, "in ClosePak");
+    return kIoHandleError;
+  }
+  PakArchive& a = PakArchives[pak];
+  for (PakFile& f : PakFiles) {
+    if (f.mode != kModeFree && f.archive == pak) {
+      if (f.mode == kModeText) std::free(f.buffer);
+      f = PakFile{};
+    }
+  }
+  int rc = 0;
+  if (a.whole_buffer) {
+    std::free(a.whole_buffer);
+  } else {
+    std::free(a.directory);
+    if (a.descriptor >= 0 && ::close(a.descriptor) != 0) rc = kIoCloseError;
+  }
+  std::memset(&a, 0, sizeof a);
+  a.descriptor = -1;
+  a.last_hit = -1;
+  return rc;
+}
+
+void CloseAllPaks() {
+  for (int i = 0; i < kPakArchiveCount; ++i)
+    if (PakInUse(i)) ClosePak(i);
+  for (PakFile& f : PakFiles) {
+    if (f.mode == kModeText) std::free(f.buffer);
+    f = PakFile{};
+  }
+}
+
+int OpenPakFile(int pak, const char* name, const char* mode) {
+  if (!name) name = "";
+  if (!mode) mode = "";
+  if (!PakInUse(pak) || FreeMemberRecord() < 0) {
+    Report(kIoHandleError, name);
+    return kIoOpenError;
+  }
+  if (mode[0] == 't') return OpenTextMember(pak, name);
+  return OpenStreamMember(pak, name, std::strcmp(mode, "*") == 0);
+}
+
+int ClosePakFile(int h) {
+  if (!ValidMember(h)) {
+    Report(kIoHandleError, "ClosePakFile");
+    return kIoHandleError;
+  }
+  if (PakFiles[h].mode == kModeText) std::free(PakFiles[h].buffer);
+  PakFiles[h] = PakFile{};
+  return 0;
+}
+
+int SeekPakFile(int h, std::int32_t offset, int origin) {
+  if (!ValidMember(h) || PakFiles[h].mode == kModeFree || PakFiles[h].size == 0) {
+    Report(kIoHandleError, "SeekPakFile");
+    return kIoHandleError;
+  }
+  PakFile& f = PakFiles[h];
+  std::uint32_t& position = f.mode == kModeText ? f.memory_position : f.stream_position;
+  // Origin 2 counts from the end of the member.
+  const std::int64_t base = origin == 1 ? position : origin == 2 ? f.size : 0;
+  const std::int64_t target = base + offset;
+  if (target < 0 || target > f.size) {
+    Report(kIoSeekError, PakInUse(f.archive) ? PakArchives[f.archive].name : f.name);
+    if (f.mode == kModeText) position = 0;
+    return kIoSeekError;
+  }
+  position = static_cast<std::uint32_t>(target);
+  return 0;
+}
+
+int ReadPakFile(int h, void* dst, std::uint32_t count) {
+  if (!ValidMember(h) || PakFiles[h].mode != kModeStream || !PakInUse(PakFiles[h].archive)) {
+    Report(kIoHandleError, "ReadPakFile");
+    return kIoHandleError;
+  }
+  PakFile& f = PakFiles[h];
+  PakArchive& a = PakArchives[f.archive];
+  if (f.stream_position >= f.size) {
+    Report(kIoEofError, f.name);
+    return kIoEofError;
+  }
+  if (dst) f.buffer = static_cast<std::uint8_t*>(dst);
+  if (count == 0) return 0;
+  if (!f.buffer) {
+    Report(kIoFormatError, "READ ADRESS ERROR");
+    return kIoFormatError;
+  }
+  // A read past the member would run into the next one, or past a buffer.
+  if (count > f.size - f.stream_position) {
+    Report(kIoReadError, f.name);
+    return kIoReadError;
+  }
+  const std::uint32_t at = f.offset + f.stream_position;
+  if (a.whole_buffer) {
+    std::memcpy(f.buffer, a.whole_buffer + at, count);
+  } else {
+    for (;;) {
+      const ssize_t got = ::pread(a.descriptor, f.buffer, count, at);
+      if (got == static_cast<ssize_t>(count)) break;
+      a.file_position = -1;
+      const int code = got < 0 ? kIoSeekError : kIoReadError;
+      if (!Report(code, f.name)) return code;
+    }
+  }
+  a.file_position = static_cast<std::int32_t>(at + count);
+  f.stream_position += count;
+  f.buffer += count;
+  return 0;
+}
+
+int EofPakFile(int h, std::int8_t unit) {
+  if (!ValidMember(h) || PakFiles[h].mode == kModeFree || PakFiles[h].size == 0) {
+    Report(kIoHandleError, "EofPakFile");
+    return kIoHandleError;
+  }
+  const PakFile& f = PakFiles[h];
+  const std::uint32_t u = unit <= 0 ? 1u : static_cast<std::uint32_t>(unit);
+  const std::uint32_t position = f.mode == kModeText ? f.memory_position : f.stream_position;
+  return position >= f.size / u ? 1 : 0;
+}
+
+int PakFileSize(int pak, const char* name) {
+  const int h = OpenPakFile(pak, name, "");
+  if (h < 0) return kIoOpenPakError;
+  const int size = static_cast<int>(std::min<std::uint32_t>(PakFiles[h].size, 0x7FFFFFFF));
+  ClosePakFile(h);
+  return size;
+}
+
+int PakFileExists(int pak, const char* name) {
+  if (!PakInUse(pak) || FreeMemberRecord() < 0) return 0;
+  const int h = OpenPakFile(pak, name, "*");
+  if (h < 0) return 0;
+  ClosePakFile(h);
+  return 1;
+}
+
+int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, bool keep_open, std::uint32_t capacity) {
+  const int h = OpenPakFile(pak, name, "");
+  if (h < 0) return kIoOpenError;
+  PakFile& f = PakFiles[h];
+  const std::uint32_t total = (maximum && maximum < f.size) ? maximum : f.size;
+  if (total > capacity) {
+    Report(kIoFormatError, f.name);
+    ClosePakFile(h);
+    return kIoFormatError;
+  }
+  if (ReadPakFile(h, dst, 0) < 0) {
+    ClosePakFile(h);
+    return kIoReadError;
+  }
+  char member[kPakNameSize];
+  std::memcpy(member, f.name, sizeof member);
+  if (IoProgressHook(member, 0, total) < 0) {
+    ClosePakFile(h);
+    return kIoFormatError;
+  }
+  if (keep_open) {
+    f.memory_position = total;
+    return h;
+  }
+  std::uint32_t done = 0;
+  while (done < total) {
+    const std::uint32_t chunk = std::min(kLoadChunk, total - done);
+    if (ReadPakFile(h, nullptr, chunk) < 0) {
+      ClosePakFile(h);
+      return kIoReadError;
+    }
+    done += chunk;
+    if (IoProgressHook(member, done, total) < 0) {
+      ClosePakFile(h);
+      return kIoFormatError;
+    }
+  }
+  if (ClosePakFile(h) < 0) return kIoCloseError;
+  return static_cast<int>(done);
+}
+
+int ChkLoadPakFile(int h, std::uint32_t chunk) {
+  if (!ValidMember(h) || PakFiles[h].mode != kModeStream) {
+    Report(kIoHandleError, "ChkLoadPakFile");
+    return kIoHandleError;
+  }
+  PakFile& f = PakFiles[h];
+  if (f.memory_position == 0) return ClosePakFile(h) < 0 ? kIoCloseError : 0;
+  const std::uint32_t n = std::min(chunk ? chunk : kLoadChunk, f.memory_position);
+  if (ReadPakFile(h, nullptr, n) < 0) return kIoReadError;
+  f.memory_position -= n;
+  return static_cast<int>(n);
+}
+
+void ResetPaks() {
+  CloseAllPaks();
+  GlobalPak = SpritePak = SoundPak = LanguagePak = LevelPak = -1;
+  PakNameComparisons = 0;
+}

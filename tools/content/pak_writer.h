@@ -1,0 +1,39 @@
+// Builds PAK archives: names upper-cased and checked, text members scrambled.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace content {
+
+class PakWriter {
+ public:
+  // Members ending in ".CFG" or ".TXT" are text members unless told otherwise.
+  static bool IsTextByDefault(std::string_view name);
+
+  // Adds a member. Refuses (false, with error()) an empty, duplicate, non-ASCII
+  // or over-long (more than 23 characters) name.
+  bool Add(std::string_view name, std::span<const std::uint8_t> data, std::optional<bool> text = std::nullopt);
+  bool Add(std::string_view name, std::string_view data, std::optional<bool> text = std::nullopt);
+
+  // The archive's bytes, members in the order they were added.
+  std::vector<std::uint8_t> Build() const;
+  // Writes the archive; false (with error()) when the file cannot be written.
+  bool Write(const std::string& path);
+
+  const std::string& error() const { return error_; }
+  std::size_t size() const { return members_.size(); }
+
+ private:
+  struct Member {
+    std::string name;
+    std::vector<std::uint8_t> data;  // as stored
+  };
+  std::vector<Member> members_;
+  std::string error_;
+};
+
+}  // namespace content
