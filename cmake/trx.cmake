@@ -16,6 +16,12 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 
+# trx_use_backend(<executable> sdl|null): the os backend the program links, last.
+function(trx_use_backend target backend)
+  set_target_properties(${target} PROPERTIES TRX_BACKEND ${backend})
+  target_link_libraries(${target} PRIVATE os)
+endfunction()
+
 # trx_library(<name> [DIR <dir>] [DEPS <libs>...])
 # A static library of every .cpp in the folder (not recursive). A folder with no
 # sources yet becomes an interface library, so the tree builds while it grows.

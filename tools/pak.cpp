@@ -1,0 +1,163 @@
+// pak: builds archives from files, lists them, prints one member through the game's reader.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "tools/content/pak_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: pak pack OUT.PAK (DIR | [--text NAME] [--binary NAME] FILE...)\n"
+      "       pak list ARCHIVE.PAK\n"
+      "       pak cat [--text | --binary] ARCHIVE.PAK MEMBER\n",
+      stderr);
+  return 2;
+}
+
+// A command-line tool shows no boxes: it says what failed and gives up.
+std::uint8_t PrintError(std::int8_t code, const char* text) {
+  char message[kIoErrorTextSize];
+  FormatIoErrorText(code, text, message);
+  // The box's layout squeezed onto one line.
+  std::string flat;
+  for (const char* p = message; *p; ++p) {
+    const bool blank = *p == ' ' || *p == '\n';
+    if (blank && (flat.empty() || flat.back() == ' ')) continue;
+    flat += blank ? ' ' : *p;
+  }
+  std::fprintf(stderr, "pak: %s\n", flat.c_str());
+  return 0;
+}
+
+bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), {});
+  return !in.bad();
+}
+
+int Pack(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string out = argv[0];
+  std::map<std::string, bool> forced;  // upper-cased member name -> text
+  std::vector<std::pair<std::string, fs::path>> inputs;  // member name, file
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--text" || arg == "--binary") && i + 1 < argc) {
+      std::string name = argv[++i];
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      forced[name] = arg == "--text";
+      continue;
+    }
+    const fs::path p = arg;
+    std::error_code ec;
+    if (fs::is_directory(p, ec)) {
+      std::vector<std::pair<std::string, fs::path>> found;
+      for (const auto& e : fs::recursive_directory_iterator(p)) {
+        if (!e.is_regular_file()) continue;
+        // Folders inside an archive are written with the game's separator.
+        std::string name = fs::relative(e.path(), p).generic_string();
+        std::replace(name.begin(), name.end(), '/', '\\');
+        found.emplace_back(name, e.path());
+      }
+      std::sort(found.begin(), found.end());
+      inputs.insert(inputs.end(), found.begin(), found.end());
+    } else {
+      inputs.emplace_back(p.filename().string(), p);
+    }
+  }
+  content::PakWriter writer;
+  for (const auto& [name, path] : inputs) {
+    std::vector<std::uint8_t> data;
+    if (!ReadWhole(path, data)) {
+      std::fprintf(stderr, "pak: cannot read %s\n", path.c_str());
+      return 1;
+    }
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::optional<bool> text;
+    if (auto it = forced.find(upper); it != forced.end()) text = it->second;
+    if (!writer.Add(name, std::span(data), text)) {
+      std::fprintf(stderr, "pak: %s\n", writer.error().c_str());
+      return 1;
+    }
+  }
+  if (!writer.Write(out)) {
+    std::fprintf(stderr, "pak: %s\n", writer.error().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int List(int argc, char** argv) {
+  if (argc != 1) return Usage();
+  const int pak = OpenPak(argv[0], kPakStreamFlags);
+  if (pak < 0) return 1;
+  const PakArchive& a = PakArchives[pak];
+  const std::uint32_t n = std::uint32_t(a.header[4]) | std::uint32_t(a.header[5]) << 8 |
+                          std::uint32_t(a.header[6]) << 16 | std::uint32_t(a.header[7]) << 24;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const PakDirEntry& e = a.directory[i];
+    std::printf("%10u %10u %.*s\n", e.offset, e.size, static_cast<int>(strnlen(e.name, kPakNameSize)), e.name);
+  }
+  ClosePak(pak);
+  return 0;
+}
+
+int Cat(int argc, char** argv) {
+  std::optional<bool> text;
+  while (argc > 0 && argv[0][0] == '-') {
+    if (!std::strcmp(argv[0], "--text")) text = true;
+    else if (!std::strcmp(argv[0], "--binary")) text = false;
+    else return Usage();
+    ++argv;
+    --argc;
+  }
+  if (argc != 2) return Usage();
+  const int pak = OpenPak(argv[0], kPakStreamFlags);
+  if (pak < 0) return 1;
+  const char* member = argv[1];
+  int rc = 1;
+  if (text.value_or(content::PakWriter::IsTextByDefault(member))) {
+    const int h = OpenPakFile(pak, member, "t");
+    if (h >= 0) {
+      rc = std::fwrite(PakFiles[h].buffer, 1, PakFiles[h].size, stdout) == PakFiles[h].size ? 0 : 1;
+      ClosePakFile(h);
+    }
+  } else {
+    const int size = PakFileSize(pak, member);
+    if (size == 0) {
+      rc = 0;
+    } else if (size > 0) {
+      std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+      const int got = LoadPakFile(pak, member, data.data(), 0, false, static_cast<std::uint32_t>(size));
+      if (got == size) rc = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() ? 0 : 1;
+    }
+  }
+  ClosePak(pak);
+  return rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetIoErrorHook(PrintError);
+  if (argc < 2) return Usage();
+  const std::string verb = argv[1];
+  if (verb == "pack") return Pack(argc - 2, argv + 2);
+  if (verb == "list") return List(argc - 2, argv + 2);
+  if (verb == "cat") return Cat(argc - 2, argv + 2);
+  return Usage();
+}
