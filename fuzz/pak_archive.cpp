@@ -1,0 +1,63 @@
+// Fuzz target: opening an archive from arbitrary bytes and reading every member.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "platform/token_reader.h"
+
+namespace {
+std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
+
+const std::string& ArchivePath() {
+  static const std::string path = "/tmp/trx_fuzz_pak_" + std::to_string(::getpid()) + ".pak";
+  return path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  SetIoErrorHook(GiveUp);
+  std::FILE* f = std::fopen(ArchivePath().c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  for (std::int32_t flags : {kPakStreamFlags, kPakInMemory}) {
+    const int pak = OpenPak(ArchivePath().c_str(), flags);
+    if (pak < 0) continue;
+    const PakArchive& a = PakArchives[pak];
+    std::uint32_t n;
+    std::memcpy(&n, a.header + 4, 4);
+    for (std::uint32_t i = 0; i < n && i < 64; ++i) {
+      char name[kPakNameSize + 8] = {};
+      std::memcpy(name, a.directory[i].name, kPakNameSize);  // may lack its terminator
+      std::vector<std::uint8_t> buf(4096);
+      LoadPakFile(pak, name, buf.data(), static_cast<std::uint32_t>(buf.size()), false,
+                  static_cast<std::uint32_t>(buf.size()));
+      const int s = OpenPakFile(pak, name, "");
+      if (s >= 0) {
+        ReadPakFile(s, buf.data(), 1);
+        SeekPakFile(s, 2, 1);
+        ReadPakFile(s, nullptr, 16);
+        EofPakFile(s, 1);
+        ClosePakFile(s);
+      }
+      const int t = OpenPakFile(pak, name, "t");
+      if (t >= 0) {
+        char word[16];
+        int v = 0;
+        while (ScanPakFile(t, "%s %d", word, &v) == 0) {
+        }
+        ClosePakFile(t);
+      }
+    }
+    ClosePak(pak);
+  }
+  CloseAllPaks();
+  std::remove(ArchivePath().c_str());
+  return 0;
+}
