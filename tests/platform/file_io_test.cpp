@@ -2,7 +2,7 @@
 #include <cstring>
 #include <thread>
 
-#include "io_fixture.h"
+#include "support/io_fixture.h"
 
 namespace {
 

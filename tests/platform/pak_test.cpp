@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include "io_fixture.h"
+#include "support/io_fixture.h"
 #include "platform/pak_scramble.h"
 
 namespace {

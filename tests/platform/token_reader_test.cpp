@@ -1,7 +1,7 @@
 // The token reader over text members and memory file slots.
 #include <cstring>
 
-#include "io_fixture.h"
+#include "support/io_fixture.h"
 #include "platform/token_reader.h"
 
 namespace {

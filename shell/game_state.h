@@ -1,0 +1,8 @@
+// The shell's shared game values that the lower game layers read.
+#pragma once
+#include <cstdint>
+
+extern std::int32_t Difficulty;          // the game option 0, 1 or 2
+extern std::uint8_t SinglePlayer;        // 1 in a single-player game, 0 in a network game
+extern std::uint32_t NetDensitySetting;  // network game options, 0 to 2
+extern std::uint32_t NetBlockSetting;

@@ -1,0 +1,184 @@
+// Level-script conventions: values, random ranges, sections, comments, includes, fatal errors.
+#include "world/script.h"
+
+#include "net/net_state.h"
+#include "os/null/null_message_box.h"
+#include "os/rand.h"
+#include "platform/token_reader.h"
+#include "shell/game_state.h"
+#include "support/io_fixture.h"
+
+namespace {
+
+struct NetGame {
+  NetGame(std::uint32_t players, std::uint32_t density) {
+    SinglePlayer = 0;
+    NetPlayerCount = players;
+    NetDensitySetting = density;
+  }
+  ~NetGame() {
+    SinglePlayer = 1;
+    NetPlayerCount = 0;
+    NetDensitySetting = 0;
+  }
+};
+
+TEST(ScriptValues, ScalersKeepTheMarkAndTruncateTowardZero) {
+  const struct {
+    std::int32_t (*scale)(std::int32_t);
+    std::int32_t in, out;
+  } rows[] = {
+      {ScaleThreeQuarters, 10000, 7500}, {ScaleThreeQuarters, 10001, 10001}, {ScaleThreeQuarters, 10100, 10075},
+      {ScaleFiveQuarters, 10100, 10125},  {ScaleThreeQuarters, -5, -3},       {ScaleThreeQuarters, 1, 1},
+      {ScaleFiveQuarters, 2, 3},          {ScaleFiveQuarters, 0, 0},
+  };
+  for (const auto& r : rows) EXPECT_EQ(r.scale(r.in), r.out) << r.in;
+}
+
+TEST(ScriptValues, NetworkScalersActOnlyInNetworkGames) {
+  EXPECT_EQ(ScaleByPlayerCount(100), 100);
+  EXPECT_EQ(ScaleByNetSetting(100), 100);
+  const struct {
+    std::uint32_t players, density;
+    std::int32_t by_players, by_setting;
+  } rows[] = {{0, 1, 100, 100}, {1, 0, 125, 75}, {2, 2, 175, 225}, {3, 1, 225, 100}, {7, 5, 100, 100}};
+  for (const auto& r : rows) {
+    NetGame net(r.players, r.density);
+    EXPECT_EQ(ScaleByPlayerCount(100), r.by_players) << r.players;
+    EXPECT_EQ(ScaleByNetSetting(100), r.by_setting) << r.density;
+    EXPECT_EQ(ScaleByNetSetting(10100), r.by_setting + 10000) << "marked";
+  }
+  Difficulty = 0;
+  EXPECT_EQ(ScaleByDifficulty(100), 75);
+  Difficulty = 2;
+  EXPECT_EQ(ScaleByDifficulty(100), 125);
+  Difficulty = 1;
+  EXPECT_EQ(ScaleByDifficulty(100), 100);
+}
+
+TEST(ScriptValues, NormalizePoints) {
+  const std::pair<std::int32_t, std::int32_t> rows[] = {{7, 5},          {12, 10}, {10012, 10010}, {10003, 10005},
+                                                        {10001, 10005}, {0, 5},   {-20, 5},       {4, 5},
+                                                        {10000, 10000}};
+  for (const auto& [in, out] : rows) EXPECT_EQ(NormalizePoints(in), out) << in;
+}
+
+TEST(ScriptValues, RandomRanges) {
+  os::SeedRand(1);
+  EXPECT_EQ(RandomRange(7, 3), 41 % 5 + 3) << "bounds in either order; the runtime's first value is 41";
+  EXPECT_EQ(SingleRandomRange(3, 7), 18467 % 5 + 3);
+  {
+    NetGame net(1, 1);
+    EXPECT_EQ(SingleRandomRange(7, 3), 3);
+    EXPECT_EQ(RandomRange(5, 5), 5);
+  }
+  EXPECT_EQ(RandomRange(0, 9), 26500 % 10) << "the network range took no value from the generator";
+}
+
+class ScriptTest : public testio::IoTest {
+ protected:
+  int Script(const std::string& text, const char* name = "LEVEL05.CFG") {
+    members_.push_back({name, text});
+    ResetPaks();
+    WritePak("level05.pak", members_);
+    pak_ = OpenPak("LEVEL05.PAK", kPakStreamFlags);
+    return OpenPakFile(pak_, name, "t");
+  }
+  std::vector<std::pair<std::string, std::string>> members_;
+  int pak_ = -1;
+};
+
+TEST_F(ScriptTest, SectionSeekRestartsAtTheTopAndStopsAtEof) {
+  const int h = Script("[LAYERS]\nL1 ; see [LEVEL] later\n[combo]\nEND\nEOF\n[ACTORS]\n");
+  char w[32];
+  EXPECT_TRUE(SeekScriptSection(h, "[COMBO]")) << "a lower-case header is found";
+  ScanPakFile(h, "%s", w);
+  EXPECT_STREQ(w, "END");
+  EXPECT_TRUE(SeekScriptSection(h, "[LAYERS]")) << "sections in any order";
+  EXPECT_FALSE(SeekScriptSection(h, "[ACTORS]")) << "after EOF";
+  EXPECT_TRUE(SeekScriptSection(h, "[LEVEL]")) << "the seek knows no comments";
+  EXPECT_FALSE(SeekScriptSection(h, "[BKG_RND_SFX]")) << "the end of the text ends the search";
+}
+
+TEST_F(ScriptTest, CommentsSkipTheRestOfTheirOwnLineOnly) {
+  const int h = Script("; a comment of words\nSPEED = 5\n;one\nNAME hen ;\nLAST\n;tail");
+  ScriptReader r(h);
+  char w[32];
+  std::int32_t speed = 0;
+  ASSERT_TRUE(r.Keyword(w));
+  EXPECT_STREQ(w, "SPEED");
+  r.DropEquals();
+  r.Int(speed);
+  EXPECT_EQ(speed, 5);
+  ASSERT_TRUE(r.Keyword(w)) << "a one-word comment keeps the next line";
+  EXPECT_STREQ(w, "NAME");
+  char name[3];
+  EXPECT_FALSE(r.Name(name, true)) << "cut to the field";
+  EXPECT_STREQ(name, "HE");
+  ASSERT_TRUE(r.Keyword(w));
+  EXPECT_STREQ(w, "LAST") << "a comment at the end of a line";
+  EXPECT_FALSE(r.Keyword(w)) << "a comment on the last line ends the text";
+  EXPECT_STREQ(w, "");
+  EXPECT_TRUE(r.AtEnd());
+}
+
+TEST_F(ScriptTest, IncludesReadAnotherMemberUntilPopped) {
+  members_.push_back({"MORE.TXT", "OBJECT b\nEOI\n"});
+  members_.push_back({"DEEP.TXT", "x"});
+  const int h = Script("OBJECT a\nINCLUDE more.txt\nEND\n");
+  ScriptReader r(h);
+  char w[32];
+  r.Keyword(w);
+  r.Word(w);
+  EXPECT_STREQ(w, "a");
+  r.Keyword(w);
+  ASSERT_STREQ(w, "INCLUDE");
+  r.Word(w);
+  ASSERT_TRUE(r.Push(pak_, w, ScriptReader::Source::Include));
+  EXPECT_EQ(r.source(), ScriptReader::Source::Include);
+  EXPECT_FALSE(r.Push(pak_, "deep.txt", ScriptReader::Source::Include)) << "no include inside an include";
+  EXPECT_TRUE(r.Push(pak_, "deep.txt", ScriptReader::Source::Template)) << "a template inside an include";
+  r.Pop();
+  r.Keyword(w);
+  r.UpperWord(w);
+  EXPECT_STREQ(w, "B");
+  r.Keyword(w);
+  ASSERT_STREQ(w, "EOI");
+  r.Pop();
+  r.Keyword(w);
+  EXPECT_STREQ(w, "END") << "back in the script after the INCLUDE";
+}
+
+struct FatalCall {
+  static inline std::string text, caption;
+  static inline int code = 0;
+  static void Record(const char* t, const char* c, int k) {
+    text = t;
+    caption = c;
+    code = k;
+    throw 0;  // stands in for the exit
+  }
+};
+
+TEST(ScriptFatal, TheHookGetsTextCaptionAndTheFullCode) {
+  SetFatalErrorHook(FatalCall::Record);
+  EXPECT_THROW(FatalContentError("Zla nazwa layera", "L9", 1005), int);
+  EXPECT_EQ(FatalCall::text, "Zla nazwa layera");
+  EXPECT_EQ(FatalCall::caption, "L9");
+  EXPECT_EQ(FatalCall::code, 1005);
+  SetFatalErrorHook(nullptr);
+}
+
+TEST(ScriptFatal, TheDefaultShowsTheMessageThenExits) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(FatalContentError("Za duzo elementow?", "O kurde", 763), ::testing::ExitedWithCode(763 & 0xFF), "");
+  os::null::ResetMessageBoxes();
+  ShowMessage("Brak rzeczy do 'Carry'", "OBJ");
+  const auto boxes = os::null::TakeRecordedBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "OBJ");
+  EXPECT_EQ(boxes[0].style.buttons, os::BoxButtons::Ok);
+  EXPECT_EQ(boxes[0].style.owner, nullptr);
+}
+
+}  // namespace

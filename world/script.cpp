@@ -1,0 +1,199 @@
+// Level-script conventions: value rules, random ranges, content errors, the reader.
+#include "world/script.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "net/net_state.h"
+#include "os/message_box.h"
+#include "os/process.h"
+#include "os/rand.h"
+#include "os/text.h"
+#include "platform/pak.h"
+#include "platform/token_reader.h"
+#include "shell/game_state.h"
+
+namespace {
+
+// Applies (k * v + 2) / 4 to the unmarked amount and marks the result again.
+std::int32_t ScaleMarked(std::int32_t x, std::int32_t quarters) {
+  const bool marked = x > kPointMark;
+  const std::int64_t v = marked ? std::int64_t(x) - kPointMark : x;
+  const std::int64_t scaled = (quarters * v + 2) / 4;  // truncates toward zero
+  return static_cast<std::int32_t>(marked ? scaled + kPointMark : scaled);
+}
+
+void DefaultFatal(const char* text, const char* caption, int code) {
+  // Exit statuses are cut to 8 bits; the full code goes to the trace.
+  char line[160];
+  std::snprintf(line, sizeof line, "INFO: content error %d: %.60s / %.60s\n", code, caption, text);
+  os::DebugOutput(line);
+  ShowMessage(text, caption);
+}
+
+FatalErrorHookFn g_fatal_hook = DefaultFatal;
+
+}  // namespace
+
+std::int32_t ScaleThreeQuarters(std::int32_t x) { return ScaleMarked(x, 3); }
+std::int32_t ScaleFiveQuarters(std::int32_t x) { return ScaleMarked(x, 5); }
+
+std::int32_t ScaleByPlayerCount(std::int32_t x) {
+  if (SinglePlayer) return x;
+  switch (NetPlayerCount) {
+    case 1: return ScaleMarked(x, 5);
+    case 2: return ScaleMarked(x, 7);
+    case 3: return ScaleMarked(x, 9);
+    default: return x;
+  }
+}
+
+std::int32_t ScaleByNetSetting(std::int32_t x) {
+  if (SinglePlayer) return x;
+  switch (NetDensitySetting) {
+    case 0: return ScaleMarked(x, 3);
+    case 2: return ScaleMarked(x, 9);
+    default: return x;
+  }
+}
+
+std::int32_t ScaleByDifficulty(std::int32_t x) {
+  if (Difficulty == 0) return ScaleThreeQuarters(x);
+  if (Difficulty == 2) return ScaleFiveQuarters(x);
+  return x;
+}
+
+std::int32_t NormalizePoints(std::int32_t value) {
+  const bool marked = value > kPointMark;
+  std::int32_t v = marked ? value - kPointMark : value;
+  v = v / 5 * 5;
+  if (v < 1) v = 5;
+  return marked ? v + kPointMark : v;
+}
+
+std::int32_t RandomRange(std::int32_t a, std::int32_t b) {
+  const std::int64_t lo = std::min(a, b), hi = std::max(a, b);
+  return static_cast<std::int32_t>(os::Rand() % (hi - lo + 1) + lo);
+}
+
+std::int32_t SingleRandomRange(std::int32_t a, std::int32_t b) {
+  if (!SinglePlayer) return std::min(a, b);
+  return RandomRange(a, b);
+}
+
+std::int32_t ReturnMinusOne() { return -1; }
+
+void ShowMessage(const char* text, const char* caption) {
+  os::MessageBox(text, caption, os::BoxStyle{os::BoxButtons::Ok, os::BoxIcon::None, nullptr, false});
+}
+
+void SetFatalErrorHook(FatalErrorHookFn hook) { g_fatal_hook = hook ? hook : DefaultFatal; }
+
+void FatalContentError(const char* text, const char* caption, int code) {
+  g_fatal_hook(text ? text : "", caption ? caption : "", code);
+  os::Exit(code);
+}
+
+bool SeekScriptSection(int member, const char* header) {
+  if (SeekPakFile(member, 0, 0) != 0) return false;
+  char token[kScriptTokenSize];
+  while (EofPakFile(member, 1) == 0) {
+    token[0] = 0;
+    ScanPakToken(member, token, sizeof token, 0, TokenDelims::Word);
+    os::AsciiUpperInPlace(token);
+    if (std::strcmp(token, header) == 0) return true;
+    if (std::strcmp(token, "EOF") == 0) return false;
+  }
+  return false;
+}
+
+ScriptReader::ScriptReader(int member) : stack_{{member, Source::Script}} {}
+
+ScriptReader::~ScriptReader() {
+  while (depth_ > 1) Pop();
+}
+
+bool ScriptReader::AtEnd() const { return EofPakFile(member(), 1) != 0; }
+
+bool ScriptReader::Word(std::span<char> out) {
+  if (out.empty()) return false;
+  out[0] = 0;
+  if (AtEnd()) return false;
+  ScanPakToken(member(), out.data(), out.size(), 0, TokenDelims::Word, &crossed_line_end_);
+  return true;
+}
+
+bool ScriptReader::UpperWord(std::span<char> out) {
+  const bool ok = Word(out);
+  os::AsciiUpperInPlace(out.data());
+  return ok;
+}
+
+bool ScriptReader::Keyword(std::span<char> out) {
+  while (UpperWord(out)) {
+    if (out[0] != ';') return true;
+    SkipRestOfLine(member(), crossed_line_end_);
+    crossed_line_end_ = true;
+  }
+  return false;
+}
+
+void ScriptReader::DropEquals() {
+  char dropped[kScriptTokenSize];
+  Word(dropped);
+}
+
+void ScriptReader::Int(std::int32_t& value) {
+  int v = value;
+  ScanPakFile(member(), "%d", &v);
+  value = v;
+  crossed_line_end_ = true;  // the number's own line end is unknown; never skip past it
+}
+
+void ScriptReader::Float(float& value) {
+  ScanPakFile(member(), "%f", &value);
+  crossed_line_end_ = true;
+}
+
+bool ScriptReader::Name(std::span<char> out, bool upper) {
+  char word[kScriptTokenSize];
+  if (upper) UpperWord(word);
+  else Word(word);
+  const std::size_t n = std::strlen(word);
+  if (out.empty()) return n == 0;
+  const std::size_t keep = std::min(n, out.size() - 1);
+  std::memcpy(out.data(), word, keep);
+  out[keep] = 0;
+  return keep == n && n < sizeof word - 1;
+}
+
+void ScriptReader::RestOfLine(std::span<char> out) {
+  if (out.empty()) return;
+  out[0] = 0;
+  ScanPakToken(member(), out.data(), out.size(), 0, TokenDelims::Line, nullptr);
+  crossed_line_end_ = true;
+}
+
+bool ScriptReader::Push(int pak, const char* name, Source kind) {
+  for (int i = 0; i < depth_; ++i) {
+    if (stack_[i].kind == kind) {
+      char line[96];
+      std::snprintf(line, sizeof line, "INFO: nested %s ignored: %.40s\n",
+                    kind == Source::Include ? "INCLUDE" : "template", name);
+      os::DebugOutput(line);
+      return false;
+    }
+  }
+  const int h = OpenPakFile(pak, name, "t");
+  if (h < 0) return false;
+  stack_[depth_++] = {h, kind};
+  crossed_line_end_ = true;
+  return true;
+}
+
+void ScriptReader::Pop() {
+  if (depth_ <= 1) return;
+  ClosePakFile(stack_[--depth_].member);
+  crossed_line_end_ = true;
+}

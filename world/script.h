@@ -1,0 +1,97 @@
+// The conventions every level-script loader shares: sections, keywords and
+// comments, "=" words, marked and scaled values, the network-safe random
+// ranges and the fatal content-error path.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+// --- Values ---------------------------------------------------------------
+
+constexpr std::int32_t kPointMark = 10000;  // a value above it means minus (value - 10000)
+
+std::int32_t ScaleThreeQuarters(std::int32_t x);
+std::int32_t ScaleFiveQuarters(std::int32_t x);
+std::int32_t ScaleByPlayerCount(std::int32_t x);  // network games only
+std::int32_t ScaleByNetSetting(std::int32_t x);   // network games only
+// x3/4 at Difficulty 0, x5/4 at Difficulty 2, unchanged at 1.
+std::int32_t ScaleByDifficulty(std::int32_t x);
+// Rounded down to a multiple of 5, at least 5, the mark kept.
+std::int32_t NormalizePoints(std::int32_t value);
+
+// rand() % (hi - lo + 1) + lo, with the bounds in either order.
+std::int32_t RandomRange(std::int32_t a, std::int32_t b);
+// The same in a single-player game; lo in a network game, so every peer agrees.
+std::int32_t SingleRandomRange(std::int32_t a, std::int32_t b);
+
+std::int32_t ReturnMinusOne();
+
+// --- Messages and fatal content errors --------------------------------------
+
+// A modal box with no owner and an OK button.
+void ShowMessage(const char* text, const char* caption);
+
+// The content-error path: ShowMessage, then exit(code). Tests replace it; a
+// replacement that returns still ends the program.
+using FatalErrorHookFn = void (*)(const char* text, const char* caption, int code);
+void SetFatalErrorHook(FatalErrorHookFn hook);  // null restores the default
+[[noreturn]] void FatalContentError(const char* text, const char* caption, int code);
+
+// --- Reading scripts --------------------------------------------------------
+
+constexpr std::size_t kScriptTokenSize = 256;
+
+// Rewinds the text member and reads upper-cased words until `header` (found,
+// the position just behind it) or "EOF" or the end of the text (not found).
+bool SeekScriptSection(int member, const char* header);
+
+// Reads the words of one script through the token reader, with the loaders'
+// rules. It reads from a stack of sources: the script, an INCLUDE member of the
+// level archive inside it, and a template of the global archive; each kind at
+// most once at a time.
+class ScriptReader {
+ public:
+  enum class Source { Script, Include, Template };
+
+  explicit ScriptReader(int member);
+  ~ScriptReader();  // closes every include and template still open
+  ScriptReader(const ScriptReader&) = delete;
+  ScriptReader& operator=(const ScriptReader&) = delete;
+
+  int member() const { return stack_[depth_ - 1].member; }
+  Source source() const { return stack_[depth_ - 1].kind; }
+
+  // The next word where a keyword is expected, upper-cased. A word beginning
+  // with ';' is a comment: the rest of its own line is skipped and the next
+  // word read. False at the end of the current source (out is then "").
+  bool Keyword(std::span<char> out);
+  // The next word as written (no comment rule). False at the end of the source.
+  bool Word(std::span<char> out);
+  // The same, upper-cased.
+  bool UpperWord(std::span<char> out);
+  // Reads the "=" word (or whatever stands there) and drops it.
+  void DropEquals();
+  // A number word; the target keeps its value when the word does not convert.
+  void Int(std::int32_t& value);
+  void Float(float& value);
+  // A word stored into a fixed name field; false when it had to be cut.
+  bool Name(std::span<char> out, bool upper);
+  // The rest of the current line, spaces kept.
+  void RestOfLine(std::span<char> out);
+
+  bool AtEnd() const;
+
+  // Opens `name` of the archive in text form and reads from it until Pop. A
+  // second source of a kind already open is refused (false) with a trace line.
+  bool Push(int pak, const char* name, Source kind);
+  void Pop();
+
+ private:
+  struct Entry {
+    int member;
+    Source kind;
+  };
+  Entry stack_[3];
+  int depth_ = 1;
+  bool crossed_line_end_ = true;  // whether the last word's trailing skip passed a line end
+};
