@@ -1,0 +1,264 @@
+// Game-side sound: music crossfades and ducking, pause and resume of the effects,
+// screen placement, the alarm loop and the element loop sounds.
+#include "sound/game_sound.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "sound/music.h"
+#include "sound/sound_engine.h"
+
+std::int32_t MusicVolume = 127;
+std::int32_t SoundVolume = 100;
+std::int32_t MusicChoice = 0;
+
+std::string MusicPlaying5, MusicPlaying6;
+std::string MusicWanted5, MusicWanted6;
+std::int32_t MusicLevel5 = 0, MusicLevel6 = 0;
+std::int32_t MusicFadeOutStep5 = 4, MusicFadeInStep5 = 4, MusicFadeOutStep6 = 4, MusicFadeInStep6 = 4;
+MusicDuck MusicDuck5{}, MusicDuck6{};
+std::int32_t CurrentMusicChannel = 5;
+
+std::uint8_t PausedVoiceMarks[200];
+std::uint8_t PausedChannelMarks[4];
+std::int32_t AlarmVoice = 0;
+std::uint8_t AlarmPlaying = 0;
+std::int32_t LoopVolume = 0;
+std::int32_t LoopPan = 0;
+
+namespace {
+constexpr std::uint16_t kMusicFlags = kSoundCtrlVolume | kSound16Bit | kSoundMuz | kSoundStereo;  // 0x1016
+constexpr std::uint32_t kMusicRate = 44100;
+
+std::int32_t DefaultScreenWidth() { return 640; }
+std::uint64_t DefaultLogicTick() { return 0; }
+const char* NoName() { return ""; }
+GameSoundHooks g_hooks{DefaultScreenWidth, DefaultLogicTick, NoName, NoName};
+
+std::int32_t ScreenWidth() {
+  std::int32_t w = g_hooks.screen_width();
+  return w > 0 ? w : 640;  // never a division by zero
+}
+
+struct MusicState {
+  std::string& playing;
+  std::string& wanted;
+  std::int32_t& level;
+  std::int32_t& fadeOut;
+  std::int32_t& fadeIn;
+  MusicDuck& duck;
+};
+MusicState State(int channel) {
+  if (channel == 6) return {MusicPlaying6, MusicWanted6, MusicLevel6, MusicFadeOutStep6, MusicFadeInStep6, MusicDuck6};
+  return {MusicPlaying5, MusicWanted5, MusicLevel5, MusicFadeOutStep5, MusicFadeInStep5, MusicDuck5};
+}
+
+// The caller's name may be a literal: the rewrite works on a copy.
+std::string MuzName(const char* name) {
+  std::string s = name ? name : "";
+  std::size_t at = s.find(".PCM");
+  if (at != std::string::npos) s.replace(at, 4, ".MUZ");
+  return s;
+}
+
+void FadeOut(int channel, MusicState& m) {
+  m.level -= m.fadeOut;
+  if (m.level < 1) {
+    m.level = 0;
+    StopSound(channel);
+    m.playing = m.wanted;
+  } else {
+    SetSoundVolume(channel, m.level);
+  }
+}
+
+void UpdateMusicFade(int channel) {
+  MusicState m = State(channel);
+  if (m.playing != m.wanted) {
+    FadeOut(channel, m);
+  } else if (m.playing.empty()) {
+    if (m.level > 0) FadeOut(channel, m);
+  } else if (m.level == 0) {
+    m.level += m.fadeIn;
+    CurrentMusicChannel = channel;
+    PlayMusicFile(channel, m.playing.c_str(), 0, 0, kMusicFlags, kMusicRate, m.level);
+  } else if (m.duck.active) {
+    if (--m.duck.ticks < 0) m.duck.active = 0;
+    if (m.level > m.duck.level) --m.level;
+    SetSoundVolume(channel, m.level);
+  } else if (m.level < MusicVolume) {
+    m.level += m.fadeIn;
+    if (m.level > MusicVolume) m.level = MusicVolume;
+    SetSoundVolume(channel, m.level);
+  }
+}
+
+int OtherMusicChannel() { return CurrentMusicChannel == 5 ? 6 : 5; }
+}  // namespace
+
+void SetGameSoundHooks(const GameSoundHooks& hooks) {
+  g_hooks.screen_width = hooks.screen_width ? hooks.screen_width : DefaultScreenWidth;
+  g_hooks.logic_tick = hooks.logic_tick ? hooks.logic_tick : DefaultLogicTick;
+  g_hooks.level_music_name = hooks.level_music_name ? hooks.level_music_name : NoName;
+  g_hooks.level_alt_music_name = hooks.level_alt_music_name ? hooks.level_alt_music_name : NoName;
+}
+
+void ResetGameSound() {
+  MusicPlaying5.clear();
+  MusicPlaying6.clear();
+  MusicWanted5.clear();
+  MusicWanted6.clear();
+  MusicLevel5 = MusicLevel6 = 0;
+  MusicFadeOutStep5 = MusicFadeInStep5 = MusicFadeOutStep6 = MusicFadeInStep6 = 4;
+  MusicDuck5 = MusicDuck6 = MusicDuck{};
+  CurrentMusicChannel = 5;
+  std::memset(PausedVoiceMarks, 0, sizeof PausedVoiceMarks);
+  std::memset(PausedChannelMarks, 0, sizeof PausedChannelMarks);
+  AlarmPlaying = 0;
+  LoopVolume = LoopPan = 0;
+}
+
+void UpdateMusicFade5() { UpdateMusicFade(5); }
+void UpdateMusicFade6() { UpdateMusicFade(6); }
+
+void RequestMusic(const char* name, int) {
+  const std::string muz = MuzName(name);
+  MusicState current = State(CurrentMusicChannel);
+  if (current.playing == muz) return;
+  current.wanted.clear();
+  State(OtherMusicChannel()).wanted = muz;
+}
+
+void StopMusic() { State(CurrentMusicChannel).wanted.clear(); }
+
+void StartMusicNow(const char* name) {
+  const std::string muz = MuzName(name);
+  PlayMusicFile(OtherMusicChannel(), muz.c_str(), 0, 0, kMusicFlags, kMusicRate, SoundVolume);
+}
+
+void PlayLevelMusic(int) {
+  switch (MusicChoice) {
+    case 0: RequestMusic(g_hooks.level_music_name(), 0); break;
+    case 1: RequestMusic(g_hooks.level_alt_music_name(), 0); break;
+    default: StopMusic(); break;
+  }
+}
+
+void DuckMusic(int level, int seconds) {
+  MusicDuck& d = State(CurrentMusicChannel).duck;
+  d.active = 1;
+  d.ticks = seconds * 60;
+  d.level = level;
+}
+
+void PauseAllSounds() {
+  for (int v = 0; v < 200; ++v) {
+    const int handle = v | kVoiceHandle;
+    PausedVoiceMarks[v] = (GetSoundStatus(handle) & kSoundStarted) ? 1 : 0;
+    if (PausedVoiceMarks[v]) ToggleSoundPause(handle);
+  }
+  for (int ch = 1; ch <= 3; ++ch) {
+    PausedChannelMarks[ch] = (GetSoundStatus(ch) & kSoundStarted) ? 1 : 0;
+    if (PausedChannelMarks[ch]) ToggleSoundPause(ch);
+  }
+}
+
+void ResumeAllSounds() {
+  for (int v = 0; v < 200; ++v)
+    if (PausedVoiceMarks[v]) ToggleSoundPause(v | kVoiceHandle);
+  for (int ch = 1; ch <= 3; ++ch)
+    if (PausedChannelMarks[ch]) ToggleSoundPause(ch);
+}
+
+int FindFreeStreamChannel() {
+  for (int ch = 2; ch <= 3; ++ch)
+    if (!(GetSoundStatus(ch) & kSoundStarted)) return ch;
+  return 0;
+}
+
+int FindFreeStreamChannelDown() {
+  for (int ch = 3; ch >= 2; --ch)
+    if (!(GetSoundStatus(ch) & kSoundStarted)) return ch;
+  return 0;
+}
+
+std::int32_t GetSoundVolume(int) { return SoundVolume; }
+
+std::int32_t PanFromScreenX(std::int32_t x) {
+  std::int64_t pan = static_cast<std::int64_t>(x) * 256 / ScreenWidth();
+  return static_cast<std::int32_t>(pan < 0 ? 0 : (pan > 255 ? 255 : pan));
+}
+
+std::int32_t ScaleSoundVolume(std::int32_t percent) { return ((percent * 128) / 100) * SoundVolume / 100; }
+
+std::int32_t ScaleSoundVolume(std::int32_t percent, float factor) {
+  if (factor > 1.0f) factor = 1.0f;
+  if (!(factor > 0.0f)) factor = 0.0f;
+  return static_cast<std::int32_t>(ScaleSoundVolume(percent) * factor);
+}
+
+void ComputePanVolume(std::int32_t volumePercent, std::int32_t x, std::int32_t widthPercent, std::int32_t* volume,
+                      std::int32_t* pan) {
+  const std::int32_t sw = ScreenWidth();
+  const std::int64_t w = static_cast<std::int64_t>(sw) * (widthPercent > 250 ? widthPercent : 250) / 100;
+  const std::int64_t p = (static_cast<std::int64_t>(x) + (w - sw) / 2) * 256 / w;
+  std::int32_t outPan, outVolume;
+  if (p < 0) {
+    outPan = 0;
+    outVolume = 0;
+  } else if (p > 255) {
+    outPan = 255;
+    outVolume = 0;
+  } else {
+    outPan = static_cast<std::int32_t>(p);
+    outVolume = ((128 - std::abs(outPan - 127)) * SoundVolume / 128) * volumePercent / 100;
+  }
+  if (volume) *volume = outVolume;
+  if (pan) *pan = outPan;
+}
+
+void StartAlarmLoop() {
+  PlayVoice(AlarmVoice, SoundVolume, 127, 0);
+  AlarmPlaying = 1;
+}
+
+void StopAlarmLoop() {
+  StopSound(AlarmVoice | kVoiceHandle);
+  AlarmPlaying = 0;
+}
+
+void UpdateElementLoopSound(ElementLoopSound& e) {
+  ComputePanVolume(e.volumePercent, e.screenX, e.widthPercent, &LoopVolume, &LoopPan);
+  if (LoopVolume < 1 || e.action == 0) {
+    StopElementLoopSound(e);
+    return;
+  }
+  std::int32_t f;
+  if (e.action == 5 && e.dedKind == 4096) {
+    f = kFallPitch[(g_hooks.logic_tick() / 10) % 10] + 8000;
+  } else {
+    const std::int32_t dx = e.screenX - e.lastSoundX;
+    const std::int32_t half = ScreenWidth() / 2;
+    const bool away = (dx > 0 && e.screenX > half) || (dx < 0 && e.screenX < half);
+    f = away ? 22050 - 200 * std::abs(dx) : 22050 + 200 * std::abs(dx);
+    e.lastSoundX = e.screenX;
+  }
+  if (e.actorName && e.actorName[0] == 'R') f += 20000;
+  if (e.loopSoundOn) {
+    const int handle = e.loopSoundId | kVoiceHandle;
+    SetSoundVolume(handle, LoopVolume);
+    SetSoundPan(handle, LoopPan);
+    SetSoundFrequency(handle, f);
+  } else {
+    e.loopSoundOn = 1;
+    e.loopSoundId = e.permSound;
+    PlayVoice(e.loopSoundId, LoopVolume, LoopPan, 0);
+  }
+}
+
+void StopElementLoopSound(ElementLoopSound& e) {
+  if (e.loopSoundOn == 1) {
+    e.loopSoundOn = 0;
+    StopSound(e.loopSoundId | kVoiceHandle);
+  }
+}

@@ -1,0 +1,380 @@
+// The sound engine: device start and end, voices, the handle operations, pausing,
+// the sound lock and the refill tick.
+#include "sound/sound_engine.h"
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "os/clock.h"
+#include "platform/file_io.h"
+#include "sound/mp3_stream.h"
+#include "sound/music.h"
+#include "sound/stream.h"
+
+SoundVoice SoundVoices[kSoundVoiceCount];
+SoundChannel SoundChannels[kSoundChannelCount];
+os::AudioDevice* SoundDevice = nullptr;
+std::uint32_t SoundReady = 0;
+std::atomic<std::uint32_t> SoundTickBusy{0};
+std::atomic<std::uint32_t> SoundLockFlag{0};
+os::AudioFormat PrimaryFormat;
+
+namespace {
+std::recursive_mutex g_channel_guard;
+// Set on the thread that runs a tick: a lock taken there (the crash path) must
+// not wait for its own tick.
+thread_local bool t_in_tick = false;
+std::uint32_t g_toggle_calls = 0;
+
+bool IsVoice(int handle) { return (handle & kVoiceHandle) != 0; }
+int VoiceNumber(int handle) { return handle & 0xFF; }
+
+// The record's flags field and buffer for a handle; null for a handle out of range.
+std::uint16_t* HandleFlags(int handle) {
+  if (IsVoice(handle)) {
+    int v = VoiceNumber(handle);
+    return v < kSoundVoiceCount ? &SoundVoices[v].flags : nullptr;
+  }
+  return handle >= 0 && handle < kSoundChannelCount ? &SoundChannels[handle].flags : nullptr;
+}
+
+// The task that runs the tick; wired to the task service once it exists.
+bool StartSoundTask() { return true; }
+void StopSoundTask() {}
+
+int Result(os::AudioResult r) { return SoundDeviceError(r); }
+}  // namespace
+
+namespace sound_detail {
+void LockChannelGuard() { g_channel_guard.lock(); }
+void UnlockChannelGuard() { g_channel_guard.unlock(); }
+os::AudioBuffer* HandleBuffer(int handle) {
+  if (IsVoice(handle)) {
+    int v = VoiceNumber(handle);
+    return v < kSoundVoiceCount ? SoundVoices[v].buffer : nullptr;
+  }
+  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].buffer : nullptr;
+}
+}  // namespace sound_detail
+
+std::int32_t SoundVolumeToHundredths(int volume) {
+  if (volume > 127) volume = 127;
+  if (volume <= 0) return os::kAudioVolumeMin;
+  return static_cast<std::int32_t>(1600.0 * std::log(volume * 0.007874));
+}
+
+std::int32_t SoundPanToHundredths(int pan) {
+  // A pan above 255 would put zero or less into the logarithm.
+  if (pan < 1) pan = 1;
+  if (pan > 255) pan = 255;
+  if (pan == 128) return 0;
+  if (pan < 128) return static_cast<std::int32_t>(1600.0 * std::log(pan * 0.007874));
+  return static_cast<std::int32_t>(-1600.0 * std::log((256 - pan) * 0.007874));
+}
+
+void ResetSoundEngine() {
+  std::memset(SoundVoices, 0, sizeof SoundVoices);
+  std::memset(SoundChannels, 0, sizeof SoundChannels);
+  SoundDevice = nullptr;
+  SoundReady = 0;
+  SoundTickBusy.store(0);
+  SoundLockFlag.store(0);
+  PrimaryFormat = os::AudioFormat{};
+  g_toggle_calls = 0;
+}
+
+int InitSound(os::Window*, std::uint32_t rate) {
+  if (SoundDevice) return kSoundOk;
+  os::AudioDevice* device = nullptr;
+  os::AudioResult r = os::OpenAudioDevice(&device);
+  if (r != os::AudioResult::kOk) return Result(r);
+  std::memset(SoundVoices, 0, sizeof SoundVoices);
+  std::memset(SoundChannels, 0, sizeof SoundChannels);
+  os::AudioBufferDesc desc;
+  desc.caps = os::kAudioPrimary;
+  os::AudioBuffer* primary = nullptr;
+  r = os::CreateAudioBuffer(device, desc, &primary);
+  os::AudioDeviceCaps caps;
+  if (r == os::AudioResult::kOk) r = os::GetAudioDeviceCaps(device, &caps);
+  if (r == os::AudioResult::kOk) {
+    PrimaryFormat.bits = caps.primary_16bit ? 16 : 8;
+    PrimaryFormat.channels = caps.primary_stereo ? 2 : 1;
+    PrimaryFormat.rate = rate;
+    r = os::SetAudioFormat(primary, PrimaryFormat);
+  }
+  if (r != os::AudioResult::kOk || !StartSoundTask()) {
+    os::ReleaseAudioBuffer(primary);
+    os::CloseAudioDevice(device);
+    return r != os::AudioResult::kOk ? Result(r) : kSoundFail;
+  }
+  InitMp3Decoders();
+  SoundDevice = device;
+  SoundReady = 1;
+  SoundChannel& c0 = SoundChannels[0];
+  c0.buffer = primary;
+  c0.flags = static_cast<std::uint16_t>((PrimaryFormat.bits == 16 ? kSound16Bit : kSound8Bit) |
+                                        (PrimaryFormat.channels == 2 ? kSoundStereo : kSoundMono) | kSoundStarted);
+  os::PlayAudioBuffer(primary, true);
+  SoundTickBusy.store(0);
+  SoundLockFlag.store(0);
+  return kSoundOk;
+}
+
+void ShutdownSound() {
+  if (!SoundReady) return;
+  SoundLock();
+  StopSoundTask();
+  for (int ch = kSoundChannelCount - 1; ch >= 0; --ch) ReleaseStream(ch);
+  for (int v = 1; v < kSoundVoiceCount; ++v) FreeVoice(v);
+  os::CloseAudioDevice(SoundDevice);
+  SoundDevice = nullptr;
+  DoneMp3Decoders();
+  SoundUnlock();
+  SoundReady = 0;
+}
+
+int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t flags, std::uint32_t rate) {
+  if (!SoundDevice || bytes == 0 || voice < 1 || voice >= kSoundVoiceCount || !pcm) return kSoundFail;
+  SoundVoice& v = SoundVoices[voice];
+  if (v.buffer) {
+    os::StopAudioBuffer(v.buffer);
+    os::ReleaseAudioBuffer(v.buffer);
+    v.buffer = nullptr;
+  }
+  os::AudioBufferDesc desc;
+  desc.caps = os::kAudioCtrlVolume | os::kAudioCtrlPan | ((flags & kSoundCtrlFrequency) ? os::kAudioCtrlFrequency : 0u);
+  desc.bytes = bytes;
+  desc.format.channels = (flags & kSoundStereo) ? 2 : 1;
+  desc.format.bits = 16;
+  desc.format.rate = rate;
+  os::AudioBuffer* b = nullptr;
+  os::AudioResult r = os::CreateAudioBuffer(SoundDevice, desc, &b);
+  if (r != os::AudioResult::kOk) return Result(r);
+  v.buffer = b;
+  if (flags & kSoundCtrlFrequency) {
+    os::SetAudioFrequency(b, static_cast<std::int32_t>(rate));
+    v.frequency = static_cast<std::uint16_t>(rate);
+  }
+  os::SetAudioPosition(b, 0);
+  v.flags = flags;
+  os::AudioLock lock;
+  r = os::LockAudioBuffer(b, 0, bytes, &lock);
+  if (r != os::AudioResult::kOk) {
+    os::RestoreAudioBuffer(b);
+    r = os::LockAudioBuffer(b, 0, bytes, &lock);
+    if (r != os::AudioResult::kOk) return Result(r);
+  }
+  std::memcpy(lock.first, pcm, lock.first_bytes);
+  if (lock.second)
+    std::memcpy(lock.second, static_cast<const std::uint8_t*>(pcm) + lock.first_bytes, lock.second_bytes);
+  return Result(os::UnlockAudioBuffer(b, lock));
+}
+
+int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uint16_t flags) {
+  return PlayWav(voice | kVoiceHandle, wav, wav_bytes, 0, 0, flags);
+}
+
+int PlayVoice(int voice, int volume, int pan, int frequency) {
+  if (!SoundDevice) return 1;
+  if (voice < 1 || voice >= kSoundVoiceCount) return 2;
+  SoundVoice& v = SoundVoices[voice];
+  if (v.flags & kSoundToggled) return 3;
+  if (!v.buffer) return 4;
+  const int handle = voice | kVoiceHandle;
+  os::StopAudioBuffer(v.buffer);
+  SetSoundPan(handle, pan);
+  SetSoundVolume(handle, volume);
+  os::SetAudioPosition(v.buffer, 0);
+  if (frequency != 0) SetSoundFrequency(handle, frequency);
+  os::PlayAudioBuffer(v.buffer, (v.flags & kSoundLoop) != 0);
+  v.flags |= kSoundStarted;
+  return 0;
+}
+
+void FreeVoice(int voice) {
+  if (voice < 1 || voice >= kSoundVoiceCount || !SoundDevice) return;
+  StopSound(voice | kVoiceHandle);
+  SoundVoice& v = SoundVoices[voice];
+  if (v.buffer) os::ReleaseAudioBuffer(v.buffer);
+  v = SoundVoice{};
+}
+
+int StopSound(int handle) {
+  if (IsVoice(handle)) {
+    int n = VoiceNumber(handle);
+    if (n >= kSoundVoiceCount) return kSoundFail;
+    SoundVoice& v = SoundVoices[n];
+    if (!v.buffer) return kSoundFail;
+    os::StopAudioBuffer(v.buffer);
+    v.flags &= static_cast<std::uint16_t>(~(kSoundToggled | 0xE000));
+    return kSoundOk;
+  }
+  if (handle < 1 || handle >= kSoundChannelCount) return kSoundFail;
+  SoundLock();
+  ReleaseStream(handle);
+  SoundUnlock();
+  return kSoundOk;
+}
+
+int SetSoundPan(int handle, int pan) {
+  std::lock_guard guard(g_channel_guard);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!b) return kSoundFail;
+  if (pan < 1) pan = 1;
+  if (pan > 255) pan = 255;
+  if (IsVoice(handle))
+    SoundVoices[VoiceNumber(handle)].pan = static_cast<std::uint8_t>(pan);
+  else
+    SoundChannels[handle].pan = static_cast<std::uint8_t>(pan);
+  return Result(os::SetAudioPan(b, SoundPanToHundredths(pan)));
+}
+
+int SetSoundVolume(int handle, int volume) {
+  std::lock_guard guard(g_channel_guard);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!b) return kSoundFail;
+  return Result(os::SetAudioVolume(b, SoundVolumeToHundredths(volume)));
+}
+
+int SetSoundFrequency(int handle, int hz) {
+  std::lock_guard guard(g_channel_guard);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!b) return kSoundFail;
+  if (IsVoice(handle))
+    SoundVoices[VoiceNumber(handle)].frequency = static_cast<std::uint16_t>(hz);
+  else
+    SoundChannels[handle].frequency = static_cast<std::uint16_t>(hz);
+  // A rate the device refuses (or a buffer without the control) keeps the old one.
+  return Result(os::SetAudioFrequency(b, hz));
+}
+
+int SetSoundPosition(int handle, std::uint32_t bytes) {
+  std::lock_guard guard(g_channel_guard);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!b) return kSoundFail;
+  return Result(os::SetAudioPosition(b, bytes));
+}
+
+int GetSoundStatus(int handle) {
+  std::lock_guard guard(g_channel_guard);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  std::uint16_t* flags = HandleFlags(handle);
+  if (!b || !flags) return 0;
+  std::uint32_t status = 0;
+  os::GetAudioStatus(b, &status);
+  if (status & os::kAudioPlaying) return *flags & (IsVoice(handle) ? kSoundStarted : (kSoundStarted | kSoundLoop));
+  return *flags & kSoundToggled;
+}
+
+int ToggleSoundPause(int handle) {
+  std::uint16_t* flags = HandleFlags(handle);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!flags || !b || !(*flags & (kSoundStarted | kSoundToggled))) return kSoundFail;
+  if (!IsVoice(handle)) {
+    SoundLock();
+    if (!(*flags & kSoundToggled)) {
+      os::StopAudioBuffer(b);
+      *flags = static_cast<std::uint16_t>((*flags & ~(kSoundStarted | 0xE000)) | kSoundToggled);
+    } else {
+      os::PlayAudioBuffer(b, true);
+      *flags = static_cast<std::uint16_t>((*flags & ~(kSoundToggled | kSoundHeld)) | kSoundStarted);
+    }
+    SoundUnlock();
+    return kSoundOk;
+  }
+  if ((*flags & kSoundHeld) && (*flags & kSoundToggled)) {
+    os::PlayAudioBuffer(b, (*flags & kSoundLoop) != 0);
+    *flags = static_cast<std::uint16_t>((*flags & ~(kSoundHeld | kSoundToggled)) | kSoundStarted);
+  } else {
+    std::uint32_t status = 0;
+    os::GetAudioStatus(b, &status);
+    if (status & os::kAudioPlaying) {
+      os::StopAudioBuffer(b);
+      *flags = static_cast<std::uint16_t>((*flags & ~kSoundStarted) | kSoundHeld | kSoundToggled);
+    }
+  }
+  return kSoundOk;
+}
+
+void PauseSound(int handle) {
+  std::uint16_t* flags = HandleFlags(handle);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!flags || !b) return;
+  if (!IsVoice(handle)) {
+    os::StopAudioBuffer(b);
+    return;
+  }
+  std::uint32_t status = 0;
+  os::GetAudioStatus(b, &status);
+  if (status & os::kAudioPlaying) {
+    os::StopAudioBuffer(b);
+    *flags = static_cast<std::uint16_t>((*flags & ~kSoundStarted) | kSoundHeld);
+  }
+}
+
+void ResumeSound(int handle) {
+  std::uint16_t* flags = HandleFlags(handle);
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!flags || !b) return;
+  if (!IsVoice(handle)) {
+    if (*flags & (kSoundStarted | kSoundToggled)) os::PlayAudioBuffer(b, true);
+    return;
+  }
+  if ((*flags & kSoundHeld) && !(*flags & kSoundToggled)) {
+    os::PlayAudioBuffer(b, (*flags & kSoundLoop) != 0);
+    *flags = static_cast<std::uint16_t>((*flags & ~kSoundHeld) | kSoundStarted);
+  }
+}
+
+void SetSoundsPaused(int flag) {
+  if (!SoundDevice) return;
+  if (flag == 0) {
+    SoundLock();
+    for (int ch = kSoundChannelCount - 1; ch >= 0; --ch) PauseSound(ch);
+    for (int v = kSoundVoiceCount - 1; v >= 0; --v) PauseSound(v | kVoiceHandle);
+    return;
+  }
+  for (int ch = 0; ch < kSoundChannelCount; ++ch) ResumeSound(ch);
+  for (int v = 0; v < kSoundVoiceCount; ++v) ResumeSound(v | kVoiceHandle);
+  SoundUnlock();
+}
+
+void ToggleSoundsPaused() { SetSoundsPaused(static_cast<int>(g_toggle_calls++ & 1u)); }
+
+int GetSoundPan(int handle) {
+  if (IsVoice(handle)) return VoiceNumber(handle) < kSoundVoiceCount ? SoundVoices[VoiceNumber(handle)].pan : 0;
+  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].pan : 0;
+}
+int GetSoundVolumeByte(int handle) {
+  if (IsVoice(handle)) return VoiceNumber(handle) < kSoundVoiceCount ? SoundVoices[VoiceNumber(handle)].volume : 0;
+  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].volume : 0;
+}
+int GetSoundFrequency(int handle) {
+  if (IsVoice(handle)) return VoiceNumber(handle) < kSoundVoiceCount ? SoundVoices[VoiceNumber(handle)].frequency : 0;
+  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].frequency : 0;
+}
+
+int LoadWholeFile(const char* name, void* destination) { return LoadFile(name, destination, 0, false); }
+
+void SoundLock() {
+  SoundLockFlag.store(1);
+  if (t_in_tick) return;  // the crash path on the sound thread: never wait for ourselves
+  while (SoundTickBusy.load()) os::SleepMs(1);
+}
+
+void SoundUnlock() { SoundLockFlag.store(0); }
+
+void SoundTick() {
+  SoundTickBusy.store(1);
+  if (SoundLockFlag.load()) {
+    SoundTickBusy.store(0);
+    return;
+  }
+  t_in_tick = true;
+  for (int ch = 1; ch < kSoundChannelCount; ++ch)
+    if (GetSoundStatus(ch) & kSoundStarted) RefillStream(ch);
+  RefillMusicChannels();
+  t_in_tick = false;
+  SoundTickBusy.store(0);
+}
