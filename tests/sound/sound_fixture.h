@@ -1,0 +1,47 @@
+// Shared set-up of the sound tests: the engine on the fake device, rendered by hand.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "os/null/null_message_box.h"
+#include "os/null/null_sound.h"
+#include "platform/file_io.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    os::null::ResetAudio();
+    os::null::ResetMessageBoxes();
+    ResetFileLayer();
+    ResetSoundEngine();
+    ResetGameSound();
+    ASSERT_EQ(InitSound(nullptr, 44100), 0);
+  }
+  void TearDown() override {
+    ShutdownSound();
+    os::null::ResetAudio();
+    CloseAllFiles();
+  }
+  // Renders frames of the mixer (interleaved stereo).
+  static std::vector<std::int16_t> Render(std::uint32_t frames) { return os::null::RenderSound(frames); }
+  // Renders in steps of one tick's worth (50 ms) and runs the tick after each.
+  static void PlayTicks(int ticks) {
+    for (int i = 0; i < ticks; ++i) {
+      Render(2205);
+      SoundTick();
+    }
+  }
+  static std::string TempPath(const std::string& name) {
+    const char* base = std::getenv("TRX_TEST_TMP");
+    std::filesystem::path dir = base ? base : std::filesystem::temp_directory_path();
+    dir /= "sound";
+    std::filesystem::create_directories(dir);
+    return (dir / name).string();
+  }
+};
