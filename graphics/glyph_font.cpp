@@ -1,0 +1,428 @@
+// Glyph-font drawing, shading and measuring, the outline kernel, and the
+// fixed-record font with its printers.
+#include "graphics/glyph_font.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "graphics/le_bytes.h"
+#include "graphics/shade_kernels.h"
+
+namespace {
+
+using namespace glyph_font;
+
+struct Glyph {
+  const std::uint8_t* rec;
+  std::size_t len;
+  int w, h, advance, overlap;
+  std::size_t wordsPerRow;
+  const std::uint8_t* planeA;
+  const std::uint8_t* planeB;
+  std::uint32_t k;
+  std::size_t edgeAt;  // the edge stream, from rec
+};
+
+bool ParseGlyph(const std::uint8_t* rec, std::size_t len, Glyph& g) {
+  if (!rec || len < kRecordHeadBytes) return false;
+  g.rec = rec;
+  g.len = len;
+  g.w = le::U16(rec);
+  g.h = le::U16(rec + 2);
+  g.advance = rec[4];
+  g.overlap = rec[5];
+  g.wordsPerRow = (std::size_t(g.w) + 15) / 16;
+  const std::size_t planeBytes = 2 * g.wordsPerRow * g.h;
+  if (len - kRecordHeadBytes < 2 * planeBytes + 2) return false;
+  g.planeA = rec + kRecordHeadBytes;
+  g.planeB = g.planeA + planeBytes;
+  g.k = le::U16(g.planeB + planeBytes);
+  g.edgeAt = kRecordHeadBytes + 2 * planeBytes + 2;
+  return true;
+}
+
+// The glyph of a character, or false with its advance.
+bool LookUp(const std::uint8_t* font, std::size_t fontLen, std::uint8_t c, Glyph& g, int& advance) {
+  advance = 0;
+  if (!font || fontLen < kTableBytes) return false;
+  const std::uint32_t entry = le::U32(font + 4 * c);
+  const std::uint32_t offset = entry & 0xFFFFFF;
+  advance = int(entry >> 24);
+  if (offset == 0 || offset >= fontLen) return false;
+  return ParseGlyph(font + offset, fontLen - offset, g);
+}
+
+// Calls onChar(character) for each character, following the spacing rule.
+template <typename OnChar>
+void WalkText(const char* text, int& spacing, OnChar onChar) {
+  if (!text) return;
+  for (const unsigned char* t = reinterpret_cast<const unsigned char*>(text); *t; ++t) {
+    if (*t == '/') {
+      if (t[1] == 0) return;
+      if (t[1] >= '0' && t[1] <= '9') spacing = t[1] - '0';
+      ++t;
+      continue;
+    }
+    onChar(*t);
+  }
+}
+
+// What a glyph pixel does to the destination.
+struct Painter {
+  virtual void Plane(std::uint16_t& p, bool planeB) = 0;
+  virtual void Edge(std::uint16_t& p, int m0, int m1, int m2, unsigned shift) = 0;
+};
+
+struct ColourPainter : Painter {
+  std::uint16_t c1, c2;
+  bool mixWithDst;
+  void Plane(std::uint16_t& p, bool planeB) override { p = planeB ? c1 : c2; }
+  void Edge(std::uint16_t& p, int m0, int m1, int m2, unsigned shift) override {
+    const std::uint16_t bg = mixWithDst ? p : c1;
+    auto mix = [&](int mask) {
+      const std::int64_t v = (std::int64_t(m1) * (c1 & mask) + std::int64_t(m2) * (c2 & mask) +
+                              std::int64_t(m0) * (bg & mask)) >> shift;
+      return std::uint16_t(std::clamp<std::int64_t>(v, 0, mask) & mask);
+    };
+    p = std::uint16_t(mix(0xF800) | mix(0x07E0) | mix(0x001F));
+  }
+};
+
+struct ShadePainter : Painter {
+  unsigned l1, l2;
+  void Plane(std::uint16_t& p, bool planeB) override { p = Shade(p, planeB ? l1 : l2); }
+  void Edge(std::uint16_t& p, int, int m1, int m2, unsigned shift) override {
+    const std::int64_t level = (std::int64_t(m1) * l1 + std::int64_t(m2) * l2) >> shift;
+    p = Shade(p, unsigned(std::clamp<std::int64_t>(level, 0, 32)));
+  }
+};
+
+// Draws glyph columns colFrom..colTo (inclusive) with column colFrom at x.
+void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextTarget& dst, Painter& paint) {
+  auto at = [&](int col, int row) -> std::uint16_t* {
+    if (col < colFrom || col > colTo) return nullptr;
+    const std::int64_t dx = std::int64_t(x) + col - colFrom, dy = std::int64_t(y) + row;
+    if (dx < 0 || dy < 0 || dx >= dst.width || dy >= dst.height) return nullptr;
+    return dst.pixels + dy * dst.pitch + dx;
+  };
+  const int last = std::min(colTo, g.w - 1);
+  for (int plane = 0; plane < 2; ++plane) {
+    const std::uint8_t* bits = plane ? g.planeB : g.planeA;
+    for (int row = 0; row < g.h; ++row) {
+      const std::uint8_t* words = bits + 2 * g.wordsPerRow * row;
+      for (int col = std::max(colFrom, 0); col <= last; ++col) {
+        if (!((le::U16(words + 2 * (col / 16)) >> (15 - col % 16)) & 1)) continue;
+        if (std::uint16_t* p = at(col, row)) paint.Plane(*p, plane == 1);
+      }
+    }
+  }
+  const unsigned shift = WeightShift(g.k);
+  le::Reader in{g.rec, g.len, g.edgeAt};
+  std::int64_t col = 0, row = 0;
+  for (;;) {
+    std::uint8_t b = in.U8();
+    if (!in.ok) return;
+    if (b == 0) {
+      if (!in.Has(2)) return;
+      if (g.rec[in.pos] == 0 && g.rec[in.pos + 1] == 0) return;
+      row += in.U8();
+      col = 0;
+      b = in.U8();
+    }
+    col += b;
+    const int m0 = in.U8(), m1 = in.U8();
+    if (!in.ok) return;
+    if (col > 0xFFFF || row > 0xFFFF) continue;
+    if (std::uint16_t* p = at(int(col), int(row))) paint.Edge(*p, m0, m1, int(g.k) - m0 - m1, shift);
+  }
+}
+
+void DrawText(const std::uint8_t* font, std::size_t fontLen, int x, int y, const TextTarget& dst, const char* text,
+              Painter& paint) {
+  if (!dst.pixels) return;
+  int pen = x, spacing = 0;
+  WalkText(text, spacing, [&](std::uint8_t c) {
+    Glyph g;
+    int advance;
+    if (!LookUp(font, fontLen, c, g, advance)) {
+      pen += advance;
+      return;
+    }
+    pen -= g.overlap;
+    DrawGlyph(g, pen, y, 0, 0xFFFF, dst, paint);
+    pen += g.advance + spacing;
+  });
+}
+
+}  // namespace
+
+bool GlyphRecordValid(const std::uint8_t* glyph, std::size_t len) {
+  Glyph g;
+  return ParseGlyph(glyph, len, g);
+}
+
+void DrawItemText(std::uint16_t colour1, std::uint16_t colour2, const std::uint8_t* font, std::size_t fontLen, int x,
+                  int y, const TextTarget& dst, const char* text) {
+  ColourPainter paint;
+  paint.c1 = colour1;
+  paint.c2 = colour2;
+  paint.mixWithDst = std::int16_t(x) >= 0;
+  DrawText(font, fontLen, paint.mixWithDst ? x : -x, y, dst, text, paint);
+}
+
+void DrawItemTextShaded(unsigned level1, unsigned level2, const std::uint8_t* font, std::size_t fontLen, int x, int y,
+                        const TextTarget& dst, const char* text) {
+  ShadePainter paint;
+  paint.l1 = level1;
+  paint.l2 = level2;
+  DrawText(font, fontLen, std::abs(int(std::int16_t(x))), y, dst, text, paint);
+}
+
+void DrawItemTextClipped(std::uint16_t colour1, std::uint16_t colour2, const std::uint8_t* glyph,
+                         std::size_t glyphLen, int x, int y, const TextTarget& dst, int clipLeft, int clipWidth) {
+  Glyph g;
+  if (!dst.pixels || clipWidth < 0 || !ParseGlyph(glyph, glyphLen, g)) return;
+  ColourPainter paint;
+  paint.c1 = colour1;
+  paint.c2 = colour2;
+  paint.mixWithDst = std::int16_t(x) >= 0;
+  DrawGlyph(g, paint.mixWithDst ? x : -x, y, clipLeft, clipLeft + clipWidth, dst, paint);
+}
+
+void DrawItemTextShadedClipped(unsigned level1, unsigned level2, const std::uint8_t* glyph, std::size_t glyphLen, int x,
+                               int y, const TextTarget& dst, int clipLeft, int clipWidth) {
+  Glyph g;
+  if (!dst.pixels || clipWidth < 0 || !ParseGlyph(glyph, glyphLen, g)) return;
+  ShadePainter paint;
+  paint.l1 = level1;
+  paint.l2 = level2;
+  DrawGlyph(g, std::abs(int(std::int16_t(x))), y, clipLeft, clipLeft + clipWidth, dst, paint);
+}
+
+void MeasureItemText(std::uint16_t* width, std::uint16_t* height, const std::uint8_t* font, std::size_t fontLen,
+                     const char* text) {
+  int w = 0, h = 0, spacing = 0, lastOverlap = 0;
+  WalkText(text, spacing, [&](std::uint8_t c) {
+    Glyph g;
+    int advance;
+    if (!LookUp(font, fontLen, c, g, advance)) {
+      w += advance;
+      return;
+    }
+    w += g.advance + spacing - g.overlap;
+    h = std::max(h, g.h);
+    lastOverlap = g.overlap;
+  });
+  w = w - spacing + lastOverlap;
+  w = std::clamp(w, 0, 0xFFFF) & ~1;
+  if (width) *width = std::uint16_t(w);
+  if (height) *height = std::uint16_t(h);
+}
+
+void GetGlyphSize(std::uint16_t* width, std::uint16_t* height, const std::uint8_t* glyph, std::size_t glyphLen) {
+  const bool ok = glyph && glyphLen >= kRecordHeadBytes;
+  if (width) *width = ok ? le::U16(glyph + 4) : 0;
+  if (height) *height = ok ? le::U16(glyph + 2) : 0;
+}
+
+bool OutlineImage16(std::uint16_t colour, int w, int h, int pitch, const std::uint16_t* src, std::uint16_t* dst,
+                    std::size_t bufUnits) {
+  if (!src || !dst || w < 3 || h < 3 || pitch <= w) return false;
+  if (std::size_t(h) * pitch + w + 1 > bufUnits) return false;
+  for (int row = 1; row < h; ++row) {
+    for (int col = 1; col < w; ++col) {
+      if (!src[std::size_t(row) * pitch + col]) continue;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const std::size_t n = std::size_t(row + dy) * pitch + col + dx;
+          if ((dx || dy) && !src[n]) dst[n] = colour;
+        }
+    }
+  }
+  return true;
+}
+
+// ---- the fixed-record font ----
+
+namespace {
+
+const std::uint8_t* gPrintFont = nullptr;
+std::size_t gPrintFontLen = 0;
+
+struct FixedGlyph {
+  const std::uint8_t* pixels;
+  int w, h;
+};
+
+bool FixedLookUp(std::uint8_t c, FixedGlyph& g) {
+  if (!gPrintFont || gPrintFontLen < kTableBytes) return false;
+  const std::uint8_t* e = gPrintFont + 4 * c;
+  const std::size_t offset = le::U16(e);
+  g.w = e[2] & 0x7F;
+  g.h = e[3];
+  if (offset > gPrintFontLen || gPrintFontLen - offset < std::size_t(g.w) * g.h) {
+    g.w = 0;
+    return true;
+  }
+  g.pixels = gPrintFont + offset;
+  return true;
+}
+
+// Calls put(dx, dy, value) for each glyph pixel inside the target.
+template <typename Put>
+int WalkFixed(int x, int y, const char* text, const TextTarget* target, Put put) {
+  int pen = x, spacing = 1;
+  WalkText(text, spacing, [&](std::uint8_t c) {
+    FixedGlyph g;
+    if (!FixedLookUp(c, g)) return;
+    if (target) {
+      for (int j = 0; j < g.h; ++j)
+        for (int i = 0; i < g.w; ++i) {
+          const std::uint8_t v = g.pixels[std::size_t(j) * g.w + i];
+          const int dx = pen + i, dy = y + j;
+          if (v && dx >= 0 && dy >= 0 && dx < target->width && dy < target->height) put(dx, dy, v);
+        }
+    }
+    pen += g.w + spacing;
+  });
+  return pen - x;
+}
+
+}  // namespace
+
+void SetPrintFont(const std::uint8_t* font, std::size_t fontLen) {
+  gPrintFont = font;
+  gPrintFontLen = font ? fontLen : 0;
+}
+
+void DrawFontText(int x, int y, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t, const char* text,
+                  const TextTarget& buf) {
+  if (!buf.pixels) return;
+  WalkFixed(x, y, text, &buf, [&](int dx, int dy, std::uint8_t v) {
+    buf.pixels[std::ptrdiff_t(dy) * buf.pitch + dx] = v == 1 ? colour1 : colour2;
+  });
+}
+
+std::uint16_t MeasureFontText(std::uint16_t, const char* text) {
+  return std::uint16_t(std::clamp(WalkFixed(0, 0, text, nullptr, [](int, int, std::uint8_t) {}), 0, 0xFFFF));
+}
+
+void DrawFontTextShaded(int x, int y, unsigned level1, unsigned level2, std::uint16_t, const char* text,
+                        const TextTarget& buf) {
+  if (!buf.pixels) return;
+  WalkFixed(x, y, text, &buf, [&](int dx, int dy, std::uint8_t v) {
+    std::uint16_t& p = buf.pixels[std::ptrdiff_t(dy) * buf.pitch + dx];
+    p = Shade(p, v == 1 ? level1 : level2);
+  });
+}
+
+void CopyFontTextShaded(int x, int y, unsigned level1, unsigned level2, std::uint16_t, const char* text,
+                        const std::uint16_t* src, const TextTarget& dst) {
+  if (!src || !dst.pixels) return;
+  WalkFixed(x, y, text, &dst, [&](int dx, int dy, std::uint8_t v) {
+    const std::ptrdiff_t at = std::ptrdiff_t(dy) * dst.pitch + dx;
+    dst.pixels[at] = Shade(src[at], v == 1 ? level1 : level2);
+  });
+}
+
+std::size_t FormatPrintText(char* out, const char* format, std::va_list args) {
+  std::size_t n = 0;
+  auto append = [&](const char* s) {
+    while (*s && n < kPrintTextMax) out[n++] = *s++;
+  };
+  char piece[64];
+  for (const char* f = format ? format : ""; *f && n < kPrintTextMax; ++f) {
+    if (*f != '%') {
+      out[n++] = *f;
+      continue;
+    }
+    const char letter = f[1];
+    if (!letter) break;
+    ++f;
+    if (letter == '%') {
+      out[n++] = '%';
+      continue;
+    }
+    switch (letter >= 'A' && letter <= 'Z' ? letter + ('a' - 'A') : letter) {
+      case 'c': {
+        const char* p = va_arg(args, const char*);
+        if (p && *p) out[n++] = *p;
+        break;
+      }
+      case 'd':
+      case 'u':
+        std::snprintf(piece, sizeof piece, "%d", va_arg(args, int));
+        append(piece);
+        break;
+      case 'x':
+        std::snprintf(piece, sizeof piece, "%X", va_arg(args, unsigned));
+        append(piece);
+        break;
+      case 's': {
+        const char* s = va_arg(args, const char*);
+        append(s ? s : "");
+        break;
+      }
+      case 'f': {
+        const double v = va_arg(args, double);
+        std::snprintf(piece, sizeof piece, "%.10f", v);
+        if (std::strchr(piece, '.')) {
+          std::size_t len = std::strlen(piece);
+          while (len && piece[len - 1] == '0') piece[--len] = 0;
+          if (len && piece[len - 1] == '.') piece[--len] = 0;
+        }
+        append(piece);
+        break;
+      }
+      default:
+        out[n++] = letter;
+        break;
+    }
+  }
+  out[n] = 0;
+  return n;
+}
+
+std::uint16_t PrintFormattedTo(int x, int y, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t flags,
+                               const TextTarget& buf, const char* format, ...) {
+  char text[kPrintTextMax + 1];
+  std::va_list args;
+  va_start(args, format);
+  FormatPrintText(text, format, args);
+  va_end(args);
+  DrawFontText(x, y, colour1, colour2, flags, text, buf);
+  return MeasureFontText(flags, text);
+}
+
+std::uint16_t PrintFormattedShaded(int x, int y, unsigned level1, unsigned level2, std::uint16_t flags,
+                                   const TextTarget& buf, const char* format, ...) {
+  char text[kPrintTextMax + 1];
+  std::va_list args;
+  va_start(args, format);
+  FormatPrintText(text, format, args);
+  va_end(args);
+  DrawFontTextShaded(x, y, level1, level2, flags, text, buf);
+  return MeasureFontText(flags, text);
+}
+
+std::uint16_t PrintFormattedShadedCopy(int x, int y, unsigned level1, unsigned level2, std::uint16_t flags,
+                                       const std::uint16_t* src, const TextTarget& dst, const char* format, ...) {
+  char text[kPrintTextMax + 1];
+  std::va_list args;
+  va_start(args, format);
+  FormatPrintText(text, format, args);
+  va_end(args);
+  CopyFontTextShaded(x, y, level1, level2, flags, text, src, dst);
+  return MeasureFontText(flags, text);
+}
+
+std::uint16_t MeasureFormatted(std::uint16_t flags, const char* format, ...) {
+  char text[kPrintTextMax + 1];
+  std::va_list args;
+  va_start(args, format);
+  FormatPrintText(text, format, args);
+  va_end(args);
+  return MeasureFontText(flags, text);
+}

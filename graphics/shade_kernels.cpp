@@ -1,0 +1,256 @@
+// The colour tables and the tint, alpha, shading and weighted-mask kernels.
+#include "graphics/shade_kernels.h"
+
+#include "graphics/le_bytes.h"
+
+namespace {
+
+bool ImageFits(const void* img, std::size_t bytes, std::size_t head, std::size_t bytesPerPixel, std::size_t& pixels) {
+  if (!img || bytes < 4) return false;
+  const auto* p = static_cast<const std::uint8_t*>(img);
+  pixels = std::size_t(le::U16(p)) * le::U16(p + 2);
+  return bytes >= head && (bytes - head) / bytesPerPixel >= pixels;
+}
+
+const std::uint8_t* Indices(const Image8* img) { return reinterpret_cast<const std::uint8_t*>(img) + Image8::kHeadBytes; }
+
+}  // namespace
+
+std::uint16_t ApplyWeightedRecord(const std::uint8_t* record, unsigned shift, std::uint16_t bg) {
+  const std::uint32_t w0 = le::U32(record);
+  const std::uint64_t c = w0 & 0x7FF;
+  const std::uint64_t rs = w0 & ~0x7FFu, gs = le::U32(record + 4), bs = le::U16(record + 8);
+  const std::uint64_t r = ((rs + (bg & 0xF800u) * c) >> shift) & 0xF800;
+  const std::uint64_t g = ((gs + (bg & 0x07E0u) * c) >> shift) & 0x07E0;
+  const std::uint64_t b = ((bs + (bg & 0x001Fu) * c) >> shift) & 0x001F;
+  return std::uint16_t(r | g | b);
+}
+
+void TintImage16(std::uint16_t colour, std::uint16_t amount, int w, int h, int pitch, std::uint16_t* buf) {
+  if (!buf || w <= 0 || h <= 0) return;
+  for (int j = 0; j < h; ++j) {
+    std::uint16_t* row = buf + std::ptrdiff_t(j) * pitch;
+    for (int i = 0; i < w; ++i)
+      if (row[i]) row[i] = Blend(row[i], colour, amount);
+  }
+}
+
+void TintByMask(std::uint16_t colour, const Image8* mask, std::size_t maskBytes, std::uint16_t* dst,
+                std::size_t dstUnits) {
+  std::size_t n;
+  if (!dst || !ImageFits(mask, maskBytes, Image8::kHeadBytes, 1, n) || n > dstUnits) return;
+  const std::uint8_t* idx = Indices(mask);
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned a = mask->palette[idx[i]] & 0x1F;
+    if (a && dst[i]) dst[i] = Blend(dst[i], colour, a);
+  }
+}
+
+void BlendImage16(std::uint16_t alpha, const Image16* src, std::size_t srcBytes, std::uint16_t* dst,
+                  std::size_t dstUnits) {
+  std::size_t n;
+  if (!dst || !ImageFits(src, srcBytes, 4, 2, n) || n > dstUnits) return;
+  const std::uint16_t* s = src->pixels;
+  for (std::size_t i = 0; i < n; ++i)
+    if (s[i]) dst[i] = Blend(dst[i], s[i], alpha);
+}
+
+void BlendImage8(std::uint16_t alpha, const Image8* src, std::size_t srcBytes, std::uint16_t* dst,
+                 std::size_t dstUnits) {
+  std::size_t n;
+  if (!dst || !ImageFits(src, srcBytes, Image8::kHeadBytes, 1, n) || n > dstUnits) return;
+  const std::uint8_t* idx = Indices(src);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint16_t s = src->palette[idx[i]];
+    if (s) dst[i] = Blend(dst[i], s, alpha);
+  }
+}
+
+void ShadeBlendImage8(std::uint16_t alpha, const Image8* mask, std::size_t maskBytes, std::uint16_t* dst,
+                      std::size_t dstUnits) {
+  std::size_t n;
+  if (!dst || !ImageFits(mask, maskBytes, Image8::kHeadBytes, 1, n) || n > dstUnits) return;
+  const std::uint8_t* idx = Indices(mask);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint16_t q = mask->palette[idx[i]];
+    if (q) dst[i] = Blend(dst[i], Shade(dst[i], (q >> 6) & 31), alpha);
+  }
+}
+
+void ShadePixel(int sx, int sy, unsigned level, int srcPitch, const std::uint16_t* src, int dx, int dy, int dstPitch,
+                std::uint16_t* dst) {
+  if (!src || !dst) return;
+  dst[std::ptrdiff_t(dy) * dstPitch + dx] = Shade(src[std::ptrdiff_t(sy) * srcPitch + sx], level);
+}
+
+namespace {
+template <bool kKeyed>
+void ShadeRectImpl(int sx, int sy, int w, int h, unsigned level, int srcPitch, const std::uint16_t* src, int dx,
+                   int dy, int dstPitch, std::uint16_t* dst) {
+  if (!src || !dst || w <= 0 || h <= 0) return;
+  for (int j = 0; j < h; ++j) {
+    const std::uint16_t* s = src + std::ptrdiff_t(sy + j) * srcPitch + sx;
+    std::uint16_t* d = dst + std::ptrdiff_t(dy + j) * dstPitch + dx;
+    for (int i = 0; i < w; ++i)
+      if (!kKeyed || s[i]) d[i] = Shade(s[i], level);
+  }
+}
+
+template <typename Fn>
+void ForMaskPixels(const Image8* mask, std::size_t maskBytes, Fn fn) {
+  std::size_t n;
+  if (!ImageFits(mask, maskBytes, Image8::kHeadBytes, 1, n)) return;
+  const std::uint8_t* idx = Indices(mask);
+  for (int j = 0; j < mask->height; ++j)
+    for (int i = 0; i < mask->width; ++i)
+      if (idx[std::size_t(j) * mask->width + i]) fn(i, j);
+}
+}  // namespace
+
+void ShadeRect(int sx, int sy, int w, int h, unsigned level, int srcPitch, const std::uint16_t* src, int dx, int dy,
+               int dstPitch, std::uint16_t* dst) {
+  ShadeRectImpl<false>(sx, sy, w, h, level, srcPitch, src, dx, dy, dstPitch, dst);
+}
+
+void ShadeRectKeyed(int sx, int sy, int w, int h, unsigned level, int srcPitch, const std::uint16_t* src, int dx,
+                    int dy, int dstPitch, std::uint16_t* dst) {
+  ShadeRectImpl<true>(sx, sy, w, h, level, srcPitch, src, dx, dy, dstPitch, dst);
+}
+
+void ShadeByMask8(const Image8* mask, std::size_t maskBytes, unsigned level, int x, int y, int pitch,
+                  std::uint16_t* dst) {
+  if (!dst) return;
+  ForMaskPixels(mask, maskBytes, [&](int i, int j) {
+    std::uint16_t& p = dst[std::ptrdiff_t(y + j) * pitch + x + i];
+    p = Shade(p, level);
+  });
+}
+
+void ShadeByMask8Copy(const Image8* mask, std::size_t maskBytes, unsigned level, int x, int y, int pitch,
+                      const std::uint16_t* src, std::uint16_t* dst) {
+  if (!src || !dst) return;
+  ForMaskPixels(mask, maskBytes, [&](int i, int j) {
+    const std::ptrdiff_t at = std::ptrdiff_t(y + j) * pitch + x + i;
+    dst[at] = Shade(src[at], level);
+  });
+}
+
+void ShadeByMaskScaled(int w, int h, std::uint16_t stepFraction, std::int16_t stepInteger, unsigned level,
+                       const Image8* mask, std::size_t maskBytes, std::uint16_t* dst) {
+  std::size_t n;
+  if (!dst || w <= 0 || h <= 0 || !ImageFits(mask, maskBytes, Image8::kHeadBytes, 1, n)) return;
+  const int mw = mask->width, mh = mask->height;
+  const std::uint64_t step = (std::uint64_t(stepInteger < 0 ? -stepInteger : stepInteger) << 16) | stepFraction;
+  const std::uint8_t* idx = Indices(mask);
+  for (int j = 0; j < h; ++j) {
+    const std::uint64_t my = (std::uint64_t(j) * step) >> 16;
+    if (my >= std::uint64_t(mh)) break;
+    for (int i = 0; i < w; ++i) {
+      const std::uint64_t t = (std::uint64_t(i) * step) >> 16;
+      if (t >= std::uint64_t(mw)) break;
+      const std::uint64_t mx = stepInteger < 0 ? mw - 1 - t : t;
+      if (idx[my * mw + mx]) {
+        std::uint16_t& p = dst[std::size_t(j) * w + i];
+        p = Shade(p, level);
+      }
+    }
+  }
+}
+
+namespace {
+
+constexpr std::size_t kRecordBytes = 10;
+
+// Pulls a record's stored colour toward colour by alpha and applies it over bg.
+std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsigned shift, std::uint16_t colour,
+                                std::uint16_t alpha, std::uint16_t bg) {
+  const std::uint32_t w0 = le::U32(rec);
+  const std::uint32_t c = w0 & 0x7FF;
+  const std::int64_t d = std::int64_t(k) - c;
+  std::uint64_t rs = 0, gs = 0, bs = 0;
+  // A record without weight for its stored colour keeps nothing of it.
+  if (d > 0) {
+    const std::uint16_t s = std::uint16_t(((std::uint64_t(w0 & ~0x7FFu) / d) & 0xF800) |
+                                          ((le::U32(rec + 4) / d) & 0x07E0) | ((le::U16(rec + 8) / d) & 0x001F));
+    const std::uint16_t t = Blend(s, colour, alpha);
+    rs = std::uint64_t(t & 0xF800) * d;
+    gs = std::uint64_t(t & 0x07E0) * d;
+    bs = std::uint64_t(t & 0x001F) * d;
+  }
+  const std::uint64_t r = ((rs + (bg & 0xF800u) * std::uint64_t(c)) >> shift) & 0xF800;
+  const std::uint64_t g = ((gs + (bg & 0x07E0u) * std::uint64_t(c)) >> shift) & 0x07E0;
+  const std::uint64_t b = ((bs + (bg & 0x001Fu) * std::uint64_t(c)) >> shift) & 0x001F;
+  return std::uint16_t(r | g | b);
+}
+
+bool Inside(std::int64_t px, std::int64_t py, int pitch, int rows) {
+  return px >= 0 && py >= 0 && px < pitch && py < rows;
+}
+
+}  // namespace
+
+void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x, int y, int srcPitch,
+                    int srcRows, const std::uint16_t* src, int dstPitch, int dstRows, std::uint16_t* dst,
+                    std::uint16_t colour, std::uint16_t alpha, std::uint16_t /*flags*/) {
+  if (!mask || !src || !dst || maskLen < 4 || dstPitch <= 0 || dstRows <= 0) return;
+  const std::uint32_t k = le::U16(mask + 2);
+  const unsigned shift = WeightShift(k);
+  le::Reader in{mask, maskLen, 4};
+  std::int64_t mx = 0, my = 0;
+  for (;;) {
+    const std::uint8_t b = in.U8();
+    if (!in.ok) return;
+    if (b == 0xFF) {
+      mx += in.U16();
+    } else if (b != 0) {
+      mx += b;
+    } else {
+      if (!in.Has(2)) return;
+      if (mask[in.pos] == 0 && mask[in.pos + 1] == 0) return;
+      std::uint32_t n = in.U8();
+      if (n == 0xFF) n = in.U16();
+      my += n;
+      mx = 0;
+      const std::uint8_t first = in.U8();
+      mx += first == 0xFF ? in.U16() : first;
+    }
+    if (!in.ok || !in.Has(kRecordBytes)) return;
+    const std::uint8_t* rec = mask + in.pos;
+    in.pos += kRecordBytes;
+    if (my >= dstRows) return;  // rows only move down
+    if (mx >= dstPitch) continue;
+    const std::int64_t col = mirror ? dstPitch - 1 - mx : mx;
+    if (!Inside(x + col, y + my, srcPitch, srcRows)) continue;
+    const std::uint16_t bg = src[(y + my) * srcPitch + x + col];
+    dst[my * dstPitch + col] =
+        colour ? ApplyPulledRecord(rec, k, shift, colour, alpha, bg) : ApplyWeightedRecord(rec, shift, bg);
+  }
+}
+
+void DrawShadowMaskInPlace(int a, int b, int w, int h, const std::uint8_t* mask, std::size_t maskLen, int x, int y,
+                           int srcPitch, int srcRows, const std::uint16_t* src, int dstPitch, int dstRows,
+                           std::uint16_t* dst, std::uint16_t /*flags*/) {
+  if (!mask || !src || !dst || maskLen < 2 || w <= 0 || h <= 0) return;
+  const unsigned shift = WeightShift(le::U16(mask));
+  const std::int64_t colEnd = std::int64_t(a) + w, rowEnd = std::int64_t(b) + h;
+  for (std::size_t col = 0, at = 2; maskLen - at >= 4; ++col, at += 4) {
+    const std::uint32_t offset = le::U32(mask + at);
+    if (offset == 0xFFFFFFFFu) return;
+    if (offset == 0 || std::int64_t(col) < a || std::int64_t(col) >= colEnd) continue;
+    le::Reader in{mask, maskLen, offset};
+    if (offset >= maskLen) continue;
+    std::uint32_t n = in.U16();
+    while (n-- && in.ok) {
+      std::uint32_t row = in.U8();
+      if (row == 0xFF) row = in.U16();
+      if (!in.ok || !in.Has(kRecordBytes)) break;
+      const std::uint8_t* rec = mask + in.pos;
+      in.pos += kRecordBytes;
+      if (std::int64_t(row) < b) continue;
+      if (std::int64_t(row) >= rowEnd) break;
+      const std::int64_t px = std::int64_t(x) + std::int64_t(col) - a, py = std::int64_t(y) + row - b;
+      if (!Inside(px, py, srcPitch, srcRows) || !Inside(px, py, dstPitch, dstRows)) continue;
+      dst[py * dstPitch + px] = ApplyWeightedRecord(rec, shift, src[py * srcPitch + px]);
+    }
+  }
+}
