@@ -8,7 +8,7 @@ namespace os {
 
 // A fast, monotonic counter of processor cycles (or a stand-in at a fixed rate).
 std::uint64_t ReadTsc();
-// The performance counter and its counts per second.
+// The performance counter and its counts per second (0 when there is none).
 std::uint64_t PerformanceCounter();
 std::uint64_t PerformanceFrequency();
 // Milliseconds since an arbitrary start, wrapping at 32 bits.

@@ -10,6 +10,7 @@ namespace os {
 namespace {
 std::atomic<std::uint64_t> g_now_ns{0};
 std::atomic<bool> g_real_sleep{false};
+std::atomic<bool> g_no_counter{false};
 }  // namespace
 
 namespace null {
@@ -17,11 +18,12 @@ void SetFakeTimeNs(std::uint64_t ns) { g_now_ns.store(ns); }
 void AdvanceFakeTimeNs(std::uint64_t ns) { g_now_ns.fetch_add(ns); }
 std::uint64_t FakeTimeNs() { return g_now_ns.load(); }
 void SetRealSleep(bool on) { g_real_sleep.store(on); }
+void SetNoPerformanceCounter(bool on) { g_no_counter.store(on); }
 }  // namespace null
 
 std::uint64_t ReadTsc() { return g_now_ns.load(); }
 std::uint64_t PerformanceCounter() { return g_now_ns.load(); }
-std::uint64_t PerformanceFrequency() { return 1000000000ull; }
+std::uint64_t PerformanceFrequency() { return g_no_counter.load() ? 0 : 1000000000ull; }
 std::uint32_t MilliTime() { return static_cast<std::uint32_t>(g_now_ns.load() / 1000000ull); }
 void SleepMs(std::uint32_t ms) {
   if (g_real_sleep.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

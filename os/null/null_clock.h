@@ -13,5 +13,7 @@ void AdvanceFakeTimeNs(std::uint64_t ns);
 std::uint64_t FakeTimeNs();
 // When set, SleepMs really sleeps as well (for tests with real threads).
 void SetRealSleep(bool on);
+// When set, the machine has no performance counter: its frequency reads 0.
+void SetNoPerformanceCounter(bool on);
 
 }  // namespace os::null

@@ -1,0 +1,75 @@
+// Crash signals: handlers on an alternate stack turn a fault into a crash record
+// with an exception code of our own, call the reporter once, then let the
+// signal's default action end the process, so its exit status tells the crash.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace os {
+
+// Exception codes of a crash record.
+enum CrashCode : std::uint32_t {
+  kCrashAccessViolation = 0xC0000005,
+  kCrashMisalignment = 0x80000002,
+  kCrashBreakpoint = 0x80000003,
+  kCrashSingleStep = 0x80000004,
+  kCrashArrayBounds = 0xC000008C,
+  kCrashFloatDenormal = 0xC000008D,
+  kCrashFloatDivide = 0xC000008E,
+  kCrashFloatInexact = 0xC000008F,
+  kCrashFloatInvalid = 0xC0000090,
+  kCrashFloatOverflow = 0xC0000091,
+  kCrashFloatStack = 0xC0000092,
+  kCrashFloatUnderflow = 0xC0000093,
+  kCrashIntegerDivide = 0xC0000094,
+  kCrashIntegerOverflow = 0xC0000095,
+  kCrashPrivileged = 0xC0000096,
+  kCrashInPage = 0xC0000006,
+  kCrashIllegalInstruction = 0xC000001D,
+  kCrashNoncontinuable = 0xC0000025,
+  kCrashStackOverflow = 0xC00000FD,
+  kCrashInvalidDisposition = 0xC0000026,
+  kCrashGuardPage = 0x80000001,
+  kCrashInvalidHandle = 0xC0000008,
+  kCrashAbort = 0x40000015,  // abort(), std::terminate
+};
+
+struct CrashRecord {
+  std::uint32_t code;
+  std::uintptr_t address;  // the faulting instruction
+  // An access violation: [0] 1 for a write, 0 for a read; [1] the address touched.
+  std::uintptr_t params[2];
+  int param_count;
+  int signal;
+  bool main_thread;  // the fault happened on the main thread
+};
+
+// The reporter. It runs inside a signal handler: only calls that are safe there
+// are sure to work.
+using CrashHandlerFn = void (*)(const CrashRecord& record);
+
+// Installs the handlers (segmentation fault, bus error, floating-point error,
+// illegal instruction, abort, trap) and an alternate stack for this thread.
+// The handler runs at most once per process; a second faulting thread waits
+// for the first report to end the process. Returns false when it failed.
+bool InstallCrashSignals(CrashHandlerFn handler);
+// Puts the default actions back (tests).
+void RemoveCrashSignals();
+// Gives the calling thread an alternate stack so a stack overflow there is
+// still reported; each thread of ours calls it once at its start.
+void PrepareThreadForCrashes();
+
+// The crash record's code for a signal and its si_code (and the fault's
+// distance from the stack pointer for a segmentation fault).
+std::uint32_t CrashCodeForSignal(int signal, int si_code, bool near_stack_pointer);
+
+// Calls that are safe in a signal handler, for the report: a whole file
+// written, and a file read in pieces (descriptor, or -1).
+bool CrashWriteFile(const char* name, const char* data, std::size_t size);
+int CrashOpenRead(const char* name);
+long CrashRead(int fd, void* dst, std::size_t size);
+void CrashClose(int fd);
+// Text on standard error.
+void CrashWriteStderr(const char* text);
+
+}  // namespace os

@@ -1,0 +1,285 @@
+// Keyboard polling over the os keyboard queue, key and character edges, mouse edges.
+#include "platform/input.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "os/clock.h"
+#include "os/keyboard.h"
+#include "platform/tasks.h"
+
+std::uint8_t KeyState[256];
+std::uint8_t KeyEdge[256];
+std::uint8_t CharEdge[256];
+int MouseX, MouseY;
+std::uint32_t MouseButtons;
+JoystickState JoystickStates[4];
+
+namespace {
+
+struct AxisTuning {
+  float minimum = 0, maximum = 0, speed = 1.0f;
+  std::int32_t threshold = 4;
+  float factor = 2.0f;
+};
+
+std::uint32_t g_ready;
+std::atomic<std::uint32_t> g_polling;
+std::atomic<std::uint32_t> g_locked;
+std::uint32_t g_suspended;
+bool g_keyboard;  // the keyboard device exists
+std::uint8_t g_last_key;
+std::uint8_t g_last_char;
+std::uint8_t g_previous_char;
+std::uint8_t g_mouse_edge[16];  // by button mask 1, 2, 4, 8
+AxisTuning g_axes[3];
+float g_mouse_pos[3];
+int g_mouse_z;
+std::uint32_t g_button_words[4];
+
+bool Held(std::uint8_t scan) { return KeyState[scan] & 0x80; }
+
+void PollKeyboard() {
+  if (!g_keyboard) return;
+  os::KeyEvent events[os::kKeyQueueSize];
+  const int n = os::ReadKeyEvents(events, os::kKeyQueueSize);
+  for (int i = 0; i < n; ++i) {
+    const std::uint8_t scan = events[i].scan;
+    const bool down = events[i].state & 0x80;
+    KeyState[scan] = events[i].state;
+    g_last_key = 0;
+    if (down) {
+      if (KeyEdge[scan] == 0) KeyEdge[scan] = 2;
+      g_last_key = scan;
+    } else {
+      KeyEdge[scan] = 0;
+    }
+    g_last_char = down ? TranslateKeyToChar(scan) : 0;
+    if (g_last_char != g_previous_char && CharEdge[g_last_char] == 0) CharEdge[g_last_char] = 2;
+    if (g_last_char != g_previous_char || g_last_char == 0) CharEdge[g_previous_char] = 0;
+    g_previous_char = g_last_char;
+  }
+  // A press stays new until the poll after the one that saw it was reported.
+  for (std::uint8_t& e : KeyEdge)
+    if (e != 2) e = 0;
+}
+
+void ClearKeyTables() {
+  std::memset(KeyState, 0, sizeof KeyState);
+  std::memset(KeyEdge, 0, sizeof KeyEdge);
+  std::memset(CharEdge, 0, sizeof CharEdge);
+}
+
+}  // namespace
+
+int InitInput(os::Window*, void*) {
+  // No game controllers are enumerated on this platform: the joystick slots stay empty.
+  std::memset(JoystickStates, 0, sizeof JoystickStates);
+  g_ready = 1;
+  g_polling = 0;
+  g_locked = 0;
+  g_mouse_edge[1] = 2;
+  g_mouse_edge[2] = 2;
+  return 0;
+}
+
+int InitKeyboard() {
+  if (!g_ready || g_keyboard) return 1;
+  LockInput();
+  std::memset(KeyState, 0, sizeof KeyState);
+  os::StartKeyboard();
+  g_keyboard = true;
+  UnlockInput();
+  return 0;
+}
+
+int InitMouse(int x_min, int x_max, int y_min, int y_max, int z_min, int z_max) {
+  SetMouseRange(x_min, x_max, y_min, y_max, z_min, z_max);
+  g_mouse_pos[0] = (g_axes[0].minimum + g_axes[0].maximum) / 2;
+  g_mouse_pos[1] = (g_axes[1].minimum + g_axes[1].maximum) / 2;
+  // The cursor arrives through window messages; there is no separate mouse device.
+  return 1;
+}
+
+int InitJoystick(int number) {
+  if (number == 0) number = 1;
+  if (number < 1 || number > 4) return 1;
+  return JoystickStates[number - 1].present ? 0 : 1;
+}
+
+void PollInput() {
+  if (g_locked || g_suspended) return;
+  g_polling = 1;
+  g_mouse_edge[1] = (MouseButtons & 1) ? 0 : 2;
+  g_mouse_edge[2] = (MouseButtons & 2) ? 0 : 2;
+  PollKeyboard();
+  g_polling = 0;
+}
+
+void ShutdownInput() {
+  if (!g_ready) return;
+  LockInput();
+  StopTask(kInputTaskSlot);
+  if (g_keyboard) os::StopKeyboard();
+  g_keyboard = false;
+  UnlockInput();
+  g_ready = 0;
+}
+
+void HaltInput() {
+  // Inside a crash: no waiting, no locks; the process ends soon after.
+  g_locked = 1;
+  g_keyboard = false;
+  ClearKeyTables();
+}
+
+void OnActivateInput(std::uint16_t state) {
+  if (state == 0) {
+    g_suspended = 1;
+    os::AcquireKeyboard(false);
+    ClearKeyTables();
+  } else {
+    os::AcquireKeyboard(true);
+    g_suspended = 0;
+  }
+}
+
+void LockInput() {
+  while (g_polling.load()) os::SleepMs(1);
+  g_locked = 1;
+}
+
+void UnlockInput() {
+  while (g_polling.load()) os::SleepMs(1);
+  g_locked = 0;
+}
+
+std::uint8_t KeyDown(std::uint8_t key) {
+  switch (key) {
+    case kKeyEitherAlt: return KeyState[0x38] | KeyState[0xB8];
+    case kKeyEitherShift: return KeyState[0x2A] | KeyState[0x36];
+    case kKeyEitherCtrl: return KeyState[0x1D] | KeyState[0x9D];
+    default: return KeyState[key];
+  }
+}
+
+std::uint8_t KeyPressed(std::uint8_t key) {
+  const std::uint8_t down = KeyDown(key);
+  if (KeyEdge[key] == 0 || down == 0) return 0;
+  KeyEdge[key] = 1;
+  return down;
+}
+
+int MouseButtonPressed(std::uint32_t mask) {
+  if (mask == 0 || mask >= 16) return 0;
+  if (g_mouse_edge[mask] == 0 || (MouseButtons & mask) != mask) return 0;
+  g_mouse_edge[mask] = 1;
+  return 1;
+}
+
+int JoyButtonPressed(int number, int button) {
+  if (number < 1 || number > 4 || button < 0 || button > 31) return 0;
+  std::uint8_t& e = JoystickStates[number - 1].edges[button];
+  if (e != 2) return 0;
+  e = 1;
+  return 1;
+}
+
+std::uint8_t GetLastKey() {
+  // The window procedure asks inside its key message, whose event is already queued.
+  if (g_last_key == 0) PollKeyboard();
+  return g_last_key;
+}
+
+std::uint8_t LastChar() { return g_last_char; }
+void ClearLastChar() { g_last_char = 0; }
+
+std::uint8_t CharPressed() {
+  if (CharEdge[g_last_char] != 2) return 0;
+  CharEdge[g_last_char] = 1;
+  return g_last_char;
+}
+
+std::uint8_t TakeCharPressed() {
+  if (!g_keyboard) return 0;
+  const std::uint8_t c = CharPressed();
+  g_last_char = 0;
+  return c;
+}
+
+std::uint8_t TranslateKeyToChar(std::uint8_t scan) {
+  static constexpr std::uint8_t kPadDigits[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+  for (int i = 0; i < 10; ++i)
+    if (scan == kPadDigits[i]) return static_cast<std::uint8_t>('0' + i);
+  if (scan == 0x53) return '.';
+  if (scan == 0xB5) return '/';
+  if (scan == 0x9C) return 13;
+  // Right Alt counts as Ctrl held, as the layouts' AltGr does.
+  const bool ctrl = Held(0x1D) || Held(0x9D) || Held(0xB8);
+  const bool alt = Held(0x38) || Held(0xB8);
+  const bool shift = Held(0x2A) || Held(0x36);
+  return static_cast<std::uint8_t>(os::KeyToChar(scan, shift, ctrl, alt));
+}
+
+void SetMouseSpeed(std::uint32_t axes, float value) {
+  if (!(value >= 0.2f && value <= 8.0f)) return;
+  for (int a = 0; a < 3; ++a)
+    if (axes & (1u << a)) g_axes[a].speed = value;
+}
+
+void SetMouseThreshold(std::uint32_t axes, std::int32_t value) {
+  if (value < 2) return;
+  for (int a = 0; a < 3; ++a)
+    if (axes & (1u << a)) g_axes[a].threshold = value;
+}
+
+void SetMouseFactor(std::uint32_t axes, float value) {
+  if (!(value > 0)) return;
+  for (int a = 0; a < 3; ++a)
+    if (axes & (1u << a)) g_axes[a].factor = value;
+}
+
+void SetMouseRange(int x_min, int x_max, int y_min, int y_max, int z_min, int z_max) {
+  g_axes[0].minimum = static_cast<float>(x_min);
+  g_axes[0].maximum = static_cast<float>(x_max);
+  g_axes[1].minimum = static_cast<float>(y_min);
+  g_axes[1].maximum = static_cast<float>(y_max);
+  g_axes[2].minimum = static_cast<float>(z_min);
+  g_axes[2].maximum = static_cast<float>(z_max);
+}
+
+void SetMouseState(int x, int y, int z, std::uint32_t buttons) {
+  g_mouse_pos[0] = static_cast<float>(x);
+  g_mouse_pos[1] = static_cast<float>(y);
+  g_mouse_pos[2] = static_cast<float>(z);
+  MouseX = x;
+  MouseY = y;
+  g_mouse_z = z;
+  MouseButtons = buttons;
+  for (int b = 0; b < 4; ++b) g_button_words[b] = buttons & (1u << b);
+}
+
+MouseAxisTuning GetMouseTuning(int axis) {
+  if (axis < 0 || axis > 2) return {};
+  const AxisTuning& t = g_axes[axis];
+  return {t.minimum, t.maximum, t.speed, t.threshold, t.factor};
+}
+
+void ResetInput() {
+  if (g_keyboard) os::StopKeyboard();
+  ClearKeyTables();
+  std::memset(JoystickStates, 0, sizeof JoystickStates);
+  std::memset(g_mouse_edge, 0, sizeof g_mouse_edge);
+  std::memset(g_button_words, 0, sizeof g_button_words);
+  std::memset(g_mouse_pos, 0, sizeof g_mouse_pos);
+  for (AxisTuning& a : g_axes) a = AxisTuning{};
+  g_ready = 0;
+  g_polling = 0;
+  g_locked = 0;
+  g_suspended = 0;
+  g_keyboard = false;
+  g_last_key = g_last_char = g_previous_char = 0;
+  MouseX = MouseY = 0;
+  g_mouse_z = 0;
+  MouseButtons = 0;
+}

@@ -1,0 +1,68 @@
+// The clock (time-stamp counter and its calibration), the six periodic task
+// slots with their timer and thread forms, and the single-instance guard.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// Clock state.
+extern std::uint64_t ClockFrequency;   // all ones until InitClock
+extern std::uint32_t ClockHighRes;     // 1 with a performance counter
+extern std::uint64_t TscPerSecond;     // set by CalibrateTsc
+extern std::uint32_t CpuMhz;           // TscPerSecond / 1,000,000
+
+std::uint64_t ReadTsc();
+std::uint64_t ReadClock();
+int InitClock();
+int DoneClock();
+void CalibrateTsc();
+void WaitTicks(std::uint32_t counts);
+void MarkTime();
+void WaitFromMark(std::uint32_t counts);
+void MarkTime2();
+void WaitFromMark2(std::uint32_t counts);
+
+// Task slots.
+constexpr int kTaskSlotCount = 6;
+constexpr std::uint32_t kTaskFree = 0x12345678;
+constexpr std::uint32_t kTaskStarting = 0x87654321;
+constexpr std::int32_t kTaskTimerMode = 1;  // any other mode: a thread of its own
+
+using TaskCallback = void (*)();
+
+struct TaskThread;  // the thread form's thread and its stop token
+
+struct TaskSlot {
+  std::atomic<std::uint32_t> id;  // kTaskFree, kTaskStarting, or the timer's id / a thread number
+  TaskCallback callback;
+  std::uint32_t period;
+  std::uint8_t mode;              // 1 timer, 0 thread
+  std::atomic<std::uint8_t> busy;  // the timer form's callback is running
+  TaskThread* thread;
+  std::atomic<std::uint64_t> start;  // time-stamp count of the thread form's last call
+};
+extern TaskSlot TaskSlots[kTaskSlotCount];
+extern std::atomic<std::uint32_t> TasksPaused;
+extern std::atomic<std::uint32_t> TasksReady;
+
+// Callbacks run on a timer or task thread, never on the main thread, and return
+// well within their period. StopTask waits for a running callback (at most a
+// couple of seconds), so a callback must not wait for a lock that its stopper
+// holds: take it with a try-lock and skip the tick instead.
+int InitTasks();
+int StartTask(std::uint16_t slot, std::uint16_t period_ms, TaskCallback callback, std::int32_t mode);
+int StopTask(std::uint16_t slot);
+void StopAllTasks();
+void SetTasksActive(std::uint16_t active);
+// The crash reporter's form of StopAllTasks: every task told to stop, nothing waited for.
+void HaltTasks();
+// Stops everything and forgets all state (tests).
+void ResetTasks();
+
+// The single-instance guard "Trandolux Nivora Edition". The program entry calls
+// CreateInstanceMutex first and ends with code 1 when it answers true (the guard
+// was already taken by another running copy).
+constexpr const char* kInstanceMutexName = "Trandolux Nivora Edition";
+extern std::atomic<int> InstanceMutex;         // 1 while this process holds the guard
+extern std::atomic<bool> InstanceMutexExisted;  // another copy held it
+bool CreateInstanceMutex();
+void ReleaseInstanceMutex();
