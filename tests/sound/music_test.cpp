@@ -1,0 +1,336 @@
+// Music streams: the file header, the frame reader and the ring, checked against
+// libmpg123 decoding the same frames directly.
+#include <mpg123.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "sound/mp3_stream.h"
+#include "sound/music.h"
+#include "sound/muz_format.h"
+#include "sound/stream.h"
+#include "sound_fixture.h"
+#include "tools/content/muz_writer.h"
+#include "tools/content/wav_writer.h"
+
+namespace {
+
+constexpr std::uint16_t kMusicFlags = 0x1016;
+
+std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
+
+// A stereo tune: two tones that move, so every frame differs.
+std::vector<std::int16_t> Tune(double seconds) {
+  const std::size_t n = static_cast<std::size_t>(seconds * 44100);
+  std::vector<std::int16_t> s(2 * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / 44100.0;
+    s[2 * i] = static_cast<std::int16_t>(9000 * std::sin(2 * M_PI * (300 + 200 * t) * t));
+    s[2 * i + 1] = static_cast<std::int16_t>(7000 * std::sin(2 * M_PI * (500 - 100 * t) * t));
+  }
+  return s;
+}
+
+content::Mp3FrameList EncodeTune(double seconds) {
+  std::vector<std::uint8_t> mpeg;
+  std::string error;
+  EXPECT_TRUE(content::EncodeMp3(Tune(seconds), 128, &mpeg, &error)) << error;
+  content::Mp3FrameList frames;
+  EXPECT_TRUE(content::SplitMp3Frames(mpeg, &frames, &error)) << error;
+  return frames;
+}
+
+// libmpg123 on its own: frames [first, last) from a fresh decoder.
+std::vector<std::int16_t> Oracle(const content::Mp3FrameList& f, std::size_t first, std::size_t last) {
+  mpg123_handle* h = mpg123_new(nullptr, nullptr);
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_IGNORE_INFOFRAME | MPG123_FORCE_STEREO, 0);
+  mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
+  mpg123_format_none(h);
+  mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  mpg123_open_feed(h);
+  const std::size_t from = f.offsets[first];
+  const std::size_t to = last < f.offsets.size() ? f.offsets[last] : f.data.size();
+  mpg123_feed(h, f.data.data() + from, to - from);
+  std::vector<std::int16_t> pcm;
+  for (;;) {
+    off_t num;
+    unsigned char* audio;
+    std::size_t bytes;
+    int r = mpg123_decode_frame(h, &num, &audio, &bytes);
+    if (r == MPG123_NEW_FORMAT) continue;
+    if (r != MPG123_OK) break;
+    const std::size_t at = pcm.size();
+    pcm.resize(at + bytes / 2);
+    std::memcpy(pcm.data() + at, audio, bytes);
+  }
+  mpg123_delete(h);
+  return pcm;
+}
+
+// A silent MPEG-1 layer III frame at 44,100 Hz stereo of the given bit-rate index.
+std::vector<std::uint8_t> SilentFrame(int bitrateIndex, int pad) {
+  const std::uint32_t header = 0xFFFB0000u | (bitrateIndex << 12) | (pad << 9);
+  Mp3FrameInfo info;
+  EXPECT_TRUE(ParseMp3Header(header, &info));
+  std::vector<std::uint8_t> f(info.frameBytes, 0);
+  f[0] = header >> 24;
+  f[1] = header >> 16;
+  f[2] = header >> 8;
+  f[3] = header;
+  return f;
+}
+content::Mp3FrameList Frames(const std::vector<std::vector<std::uint8_t>>& list) {
+  content::Mp3FrameList out;
+  for (const auto& f : list) {
+    out.offsets.push_back(static_cast<std::uint32_t>(out.data.size()));
+    out.data.insert(out.data.end(), f.begin(), f.end());
+  }
+  return out;
+}
+
+class MusicTest : public SoundTest {
+ protected:
+  void SetUp() override {
+    SoundTest::SetUp();
+    SetIoErrorHook(NoRetry);
+  }
+  void TearDown() override {
+    SoundTest::TearDown();
+    SetIoErrorHook(nullptr);
+  }
+  std::string Save(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = TempPath(name);
+    EXPECT_TRUE(content::SaveBytes(path, bytes));
+    return path;
+  }
+  // Plays channel 5 tick by tick until it stops or `budget` frames passed; answers what was heard.
+  std::vector<std::int16_t> Listen(std::uint32_t budget, bool* stopped = nullptr) {
+    std::vector<std::int16_t> heard;
+    while (heard.size() / 2 < budget && (GetSoundStatus(5) & kSoundStarted)) {
+      auto out = Render(2205);
+      heard.insert(heard.end(), out.begin(), out.end());
+      SoundTick();
+    }
+    if (stopped) *stopped = !(GetSoundStatus(5) & kSoundStarted);
+    return heard;
+  }
+  static void ExpectSame(const std::vector<std::int16_t>& heard, std::size_t at, const std::vector<std::int16_t>& want,
+                         const char* what) {
+    ASSERT_GE(heard.size(), at + want.size()) << what;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_EQ(heard[at + i], want[i]) << what << " sample " << i << " of " << want.size();
+  }
+};
+
+TEST(MuzFormat, HeaderRoundTripsThroughTheWriter) {
+  content::Mp3FrameList f = Frames({SilentFrame(9, 0), SilentFrame(9, 1), SilentFrame(1, 0), SilentFrame(14, 1)});
+  auto muz = content::BuildMuz(f, 2);
+  ASSERT_EQ(muz.size(), kMuzHeaderSize + f.data.size());
+  const MuzHeader h = UnmaskMuzHeader(muz.data());
+  EXPECT_EQ(h.frameLimit, 4);
+  EXPECT_EQ(h.loopFrameLimit, 2);
+  EXPECT_EQ(h.dataLength, 4 * kMuzFramePcmBytes);
+  EXPECT_EQ(h.loopStart, 2 * kMuzFramePcmBytes);
+  EXPECT_EQ(h.loopLength, 2 * kMuzFramePcmBytes);
+  EXPECT_EQ(h.loopRestart, f.offsets[2]);
+  // The stored bytes are masked: no frame sync shows.
+  EXPECT_NE(muz[kMuzHeaderSize], 0xFF);
+  for (std::size_t i = 0; i < f.data.size(); ++i) ASSERT_EQ(MaskMuzByte(muz[kMuzHeaderSize + i]), f.data[i]);
+  auto once = content::BuildMuz(f, std::nullopt);
+  EXPECT_EQ(UnmaskMuzHeader(once.data()).loopLength, 0u);
+  EXPECT_TRUE(content::BuildMuz(f, 4).empty());
+}
+
+TEST(Mp3Header, Table) {
+  struct Case {
+    std::uint32_t header;
+    bool ok;
+    int bytes;
+  } cases[] = {
+      {0xFFFB9000u, true, 417},   // 128 kbit/s, 44,100 Hz
+      {0xFFFB9200u, true, 418},   // padded
+      {0xFFFBE000u, true, 1044},  // 320 kbit/s
+      {0xFFFB0000u, false, 0},    // free format
+      {0xFFFBF000u, false, 0},    // bad bit rate
+      {0xFFFB9C00u, false, 0},    // reserved sample rate
+      {0xFFFD9000u, false, 0},    // layer II
+      {0xFFEB9000u, false, 0},    // reserved version
+      {0x7FFB9000u, false, 0},    // no sync
+  };
+  for (const Case& c : cases) {
+    Mp3FrameInfo info{};
+    EXPECT_EQ(ParseMp3Header(c.header, &info), c.ok) << std::hex << c.header;
+    if (c.ok) {
+      EXPECT_EQ(info.frameBytes, c.bytes) << std::hex << c.header;
+    }
+  }
+  EXPECT_FALSE(IsPlayableMp3Header(0xFFF39000u, nullptr));  // MPEG-2: valid, not ours
+}
+
+TEST_F(MusicTest, CapacityBelowOneFrameFails) {
+  std::vector<std::uint8_t> out(8192);
+  std::uint32_t bytes = 99;
+  Mp3Stream& s = Mp3Streams[0];
+  InitMp3Stream(0, s, 10);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DecodeMp3Frame(s, nullptr, 0, out.data(), 4607, &bytes), -1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("L3 ERR F"), std::string::npos);
+  EXPECT_EQ(bytes, 0u);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(DecodeMp3Frame(s, nullptr, 0, out.data(), 4608, &bytes), 1);  // nothing queued yet
+  EXPECT_EQ(testing::internal::GetCapturedStderr().find("L3 ERR F"), std::string::npos);
+}
+
+TEST_F(MusicTest, OtherChannelsAndMissingFilesAreRefused) {
+  std::vector<std::uint8_t> before(sizeof SoundChannels);
+  std::memcpy(before.data(), SoundChannels, sizeof SoundChannels);
+  EXPECT_EQ(PlayMusicFile(4, "x.MUZ", 0, 0, kMusicFlags, 44100, 127), 1);
+  EXPECT_EQ(PlayMusicFile(7, "x.MUZ", 0, 0, kMusicFlags, 44100, 127), 1);
+  EXPECT_EQ(std::memcmp(before.data(), SoundChannels, sizeof SoundChannels), 0);
+  EXPECT_EQ(PlayMusicFile(5, TempPath("missing.MUZ").c_str(), 0, 0, kMusicFlags, 44100, 127), 1);
+  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
+  EXPECT_EQ(SoundLockFlag.load(), 0u);
+}
+
+TEST_F(MusicTest, OneShotTunePlaysTheDecodedFramesThenStops) {
+  content::Mp3FrameList f = EncodeTune(2.0);
+  const std::string path = Save("oneshot.MUZ", content::BuildMuz(f, std::nullopt));
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  bool stopped = false;
+  auto heard = Listen(10 * 44100, &stopped);
+  const auto want = Oracle(f, 0, f.offsets.size());
+  ASSERT_EQ(want.size(), f.offsets.size() * 2304);
+  ExpectSame(heard, 0, want, "first pass");
+  for (std::size_t i = want.size(); i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << i;
+  EXPECT_TRUE(stopped);
+  // Stopped one whole ring after the tune was read to its end: once its end was heard.
+  const double end_frames = want.size() / 2.0;
+  EXPECT_GE(heard.size() / 2.0, end_frames);
+  EXPECT_LT(heard.size() / 2.0, end_frames + 132300 / 4.0);
+  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
+  EXPECT_EQ(SoundChannels[5].chunk, 0u);
+}
+
+TEST_F(MusicTest, LoopRestartsWithTheLoopFrameLimitWithoutAGap) {
+  content::Mp3FrameList f = EncodeTune(1.5);
+  const std::size_t n = f.offsets.size(), loop = 20;
+  const std::string path = Save("loop.MUZ", content::BuildMuz(f, loop));
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  const auto first = Oracle(f, 0, n);
+  const auto again = Oracle(f, loop, n);
+  auto heard = Listen(static_cast<std::uint32_t>((first.size() + 2 * again.size()) / 2 + 4410));
+  ExpectSame(heard, 0, first, "first pass");
+  ExpectSame(heard, first.size(), again, "second pass");
+  ExpectSame(heard, first.size() + again.size(), again, "third pass");
+  EXPECT_TRUE(GetSoundStatus(5) & kSoundStarted);
+}
+
+TEST_F(MusicTest, ShortTuneInsideTheRingPlaysAndStops) {
+  content::Mp3FrameList f = EncodeTune(0.3);
+  const std::string path = Save("short.MUZ", content::BuildMuz(f, std::nullopt));
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  bool stopped = false;
+  auto heard = Listen(5 * 44100, &stopped);
+  EXPECT_TRUE(stopped);
+  const auto want = Oracle(f, 0, f.offsets.size());
+  ExpectSame(heard, 0, want, "tune");
+  for (std::size_t i = want.size(); i < heard.size(); ++i) ASSERT_EQ(heard[i], 0) << i;
+}
+
+TEST_F(MusicTest, FramesEndingJustBeforeAReadBoundaryDoNotEndTheTune) {
+  // Silent frames of 417 and 418 bytes, placed so that the first read of 16,384
+  // bytes leaves 1, 2 or 3 bytes after a whole frame.
+  for (int left = 1; left <= 3; ++left) {
+    std::vector<std::vector<std::uint8_t>> list;
+    std::size_t total = 0;
+    const std::size_t target = kMp3InputAreaSize - left;
+    // 39 frames: 417 x a + 418 x b = target - 104 x c, searched small.
+    bool found = false;
+    for (int c = 0; c < 5 && !found; ++c)
+      for (int b = 0; b <= 39 && !found; ++b) {
+        const long rest = static_cast<long>(target) - 104 * c - 418 * b;
+        if (rest >= 0 && rest % 417 == 0) {
+          for (long i = 0; i < rest / 417; ++i) list.push_back(SilentFrame(9, 0));
+          for (int i = 0; i < b; ++i) list.push_back(SilentFrame(9, 1));
+          for (int i = 0; i < c; ++i) list.push_back(SilentFrame(1, 0));
+          found = true;
+        }
+      }
+    ASSERT_TRUE(found) << left;
+    for (const auto& fr : list) total += fr.size();
+    ASSERT_EQ(total, target);
+    for (int i = 0; i < 80; ++i) list.push_back(SilentFrame(9, 0));
+    content::Mp3FrameList f = Frames(list);
+    const std::string path = Save("boundary.MUZ", content::BuildMuz(f, std::nullopt));
+    ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+    bool stopped = false;
+    Listen(400000, &stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(Mp3Streams[MusicStreamIndex(5)].framesDecoded, f.offsets.size()) << left;
+    StopSound(5);
+  }
+}
+
+TEST_F(MusicTest, TruncatedLastFrameEndsTheTune) {
+  content::Mp3FrameList f = EncodeTune(1.0);
+  auto muz = content::BuildMuz(f, std::nullopt);
+  muz.resize(muz.size() - 200);  // the last frame is cut; the header still counts it
+  const std::string path = Save("truncated.MUZ", muz);
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  bool stopped = false;
+  Listen(20 * 44100, &stopped);
+  EXPECT_TRUE(stopped);
+}
+
+TEST_F(MusicTest, LoopWithoutFramesAtItsRestartEndsTheTune) {
+  content::Mp3FrameList f = EncodeTune(0.5);
+  auto muz = content::BuildMuz(f, 5);
+  MuzHeader h = UnmaskMuzHeader(muz.data());
+  h.loopRestart = static_cast<std::uint32_t>(f.data.size() + 1000);  // past the end of the file
+  MaskMuzHeader(h, muz.data());
+  const std::string path = Save("badloop.MUZ", muz);
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  bool stopped = false;
+  Listen(20 * 44100, &stopped);
+  EXPECT_TRUE(stopped);
+}
+
+TEST_F(MusicTest, DamagedFramesEndTheTune) {
+  content::Mp3FrameList f = EncodeTune(1.0);
+  auto muz = content::BuildMuz(f, std::nullopt);
+  // Garbage from the tenth frame on: the header check fails there.
+  for (std::size_t i = kMuzHeaderSize + f.offsets[10]; i < muz.size(); ++i) muz[i] = static_cast<std::uint8_t>(i * 7);
+  const std::string path = Save("damaged.MUZ", muz);
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  bool stopped = false;
+  auto heard = Listen(20 * 44100, &stopped);
+  EXPECT_TRUE(stopped);
+  const auto want = Oracle(f, 0, 10);
+  ExpectSame(heard, 0, want, "frames before the damage");
+}
+
+TEST_F(MusicTest, RefillTakesOneOrTwoChunksOfFreeRing) {
+  content::Mp3FrameList f = EncodeTune(8.0);
+  const std::string path = Save("chunks.MUZ", content::BuildMuz(f, std::nullopt));
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  Render(20000);
+  SoundChannel& c = SoundChannels[5];
+  const std::uint32_t chunk = c.chunk;
+  ASSERT_EQ(chunk, 16384u);
+  struct Case {
+    std::uint32_t free;
+    std::uint32_t filled;
+  } cases[] = {{chunk, chunk}, {2 * chunk, chunk}, {2 * chunk + 1, 2 * chunk}, {chunk - 1, 0}};
+  for (const Case& k : cases) {
+    const std::uint32_t p = GetStreamPlayPosition(5);
+    c.ringWrite = (p + kMusicRingSize - k.free) % kMusicRingSize;
+    const std::uint32_t dataPos = c.dataPos;
+    RefillMusicRing(5);
+    EXPECT_EQ(c.dataPos - dataPos, k.filled) << k.free;
+    EXPECT_EQ((c.ringWrite + kMusicRingSize - (p + kMusicRingSize - k.free) % kMusicRingSize) % kMusicRingSize, k.filled)
+        << k.free;
+  }
+}
+
+}  // namespace
