@@ -334,3 +334,33 @@ TEST_F(MusicTest, RefillTakesOneOrTwoChunksOfFreeRing) {
 }
 
 }  // namespace
+
+namespace {
+
+bool HaveCommand(const char* name) {
+  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+TEST_F(MusicTest, LameTuneWrappedByOurWriterPlaysLikeTheLibrary) {
+  if (!HaveCommand("lame")) GTEST_SKIP() << "lame is not installed";
+  const std::string wav = TempPath("lame_in.wav"), mp3 = TempPath("lame_out.mp3");
+  ASSERT_TRUE(content::SaveBytes(wav, content::BuildWav16(Tune(1.5), 2, 44100)));
+  // The encoder's own information frame stays in: the writer drops it.
+  ASSERT_EQ(std::system(("lame --silent -b 160 " + wav + " " + mp3).c_str()), 0);
+  auto mpeg = content::LoadBytes(mp3);
+  ASSERT_TRUE(mpeg);
+  content::Mp3FrameList f;
+  std::string error;
+  ASSERT_TRUE(content::SplitMp3Frames(*mpeg, &f, &error)) << error;
+  const std::string path = Save("lame.MUZ", content::BuildMuz(f, std::nullopt));
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  bool stopped = false;
+  auto heard = Listen(10 * 44100, &stopped);
+  EXPECT_TRUE(stopped);
+  const auto want = Oracle(f, 0, f.offsets.size());
+  ASSERT_EQ(want.size(), f.offsets.size() * 2304);
+  ExpectSame(heard, 0, want, "lame tune");
+}
+
+}  // namespace
