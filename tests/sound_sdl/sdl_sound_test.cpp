@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -11,6 +12,9 @@
 #include "tools/content/wav_writer.h"
 
 namespace {
+
+// Headless runs use SDL's dummy driver, whoever starts the program.
+const bool kDummyAudio = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
 TEST(SdlSound, VoicePlaysToItsEndOnTheDeviceThread) {
   ResetSoundEngine();
