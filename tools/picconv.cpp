@@ -1,0 +1,226 @@
+// picconv: turns PNG art into the game's picture formats.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics/image_formats.h"
+#include "tools/content/anim_writer.h"
+#include "tools/content/bmp_writer.h"
+#include "tools/content/font_writer.h"
+#include "tools/content/picture_convert.h"
+#include "tools/content/picture_writers.h"
+#include "tools/content/png_image.h"
+
+using namespace content;
+
+namespace {
+
+int Usage() {
+  std::fputs(
+      "usage: picconv b16 IN.png OUT              16-bit picture\n"
+      "       picconv b8 IN.png OUT               8-bit picture with its palette\n"
+      "       picconv rle16 IN.png OUT            run-length 16-bit picture\n"
+      "       picconv rle8 IN.png OUT             run-length palettised picture\n"
+      "       picconv spr IN.png OUT [--type 0|1|3|5] [--columns]\n"
+      "                                           sprite frame; soft edges become its shadow mask\n"
+      "       picconv tiled IN.png OUT [--tile N] [--kind K] [--mask]\n"
+      "                                           layer picture of N x N tiles (default 128)\n"
+      "       picconv hitmask IN.png OUT          water or metal mask of the opaque pixels\n"
+      "       picconv anim OUT IN.png... [--plain | --packed]\n"
+      "                                           frame animation, one PNG a frame\n"
+      "       picconv pic IN.png OUT              glyph picture\n"
+      "       picconv font IN.png OUT --cell WxH [--first C] [--gap N] [--space N]\n"
+      "                                           glyph font from a grid of cells, 16 a row\n"
+      "       picconv bmp IN.png OUT [--bpp 24|8|4|1] [--rle]\n"
+      "                                           full-screen bitmap picture\n",
+      stderr);
+  return 2;
+}
+
+struct Args {
+  std::vector<std::string> plain;
+  std::vector<std::pair<std::string, std::string>> options;
+  bool Has(const char* name) const {
+    for (const auto& o : options)
+      if (o.first == name) return true;
+    return false;
+  }
+  std::string Get(const char* name, const char* fallback) const {
+    for (const auto& o : options)
+      if (o.first == name) return o.second;
+    return fallback;
+  }
+  int Int(const char* name, int fallback) const {
+    const std::string v = Get(name, "");
+    return v.empty() ? fallback : std::atoi(v.c_str());
+  }
+};
+
+bool IsFlag(const std::string& s) { return s == "--columns" || s == "--mask" || s == "--plain" || s == "--packed" || s == "--rle"; }
+
+bool Load(const std::string& path, RgbaImage& img) {
+  std::string error;
+  if (ReadPng(path, img, &error)) return true;
+  std::fprintf(stderr, "picconv: %s: %s\n", path.c_str(), error.c_str());
+  return false;
+}
+
+int Save(const std::string& path, const Bytes& bytes, const char* what) {
+  if (bytes.empty()) {
+    std::fprintf(stderr, "picconv: the picture cannot be written as %s\n", what);
+    return 1;
+  }
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "picconv: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+Bytes Palettised(const RgbaImage& img, bool rle) {
+  std::vector<std::uint16_t> palette;
+  std::vector<std::uint8_t> indices;
+  if (!ToIndexed(img, 256, palette, indices)) return {};
+  return rle ? EncodeRle8Image(img.width, img.height, palette, indices)
+             : WriteImage8(img.width, img.height, palette, indices);
+}
+
+Bytes Sprite(const RgbaImage& img, const Args& args) {
+  const int type = args.Int("--type", sprite_file::kTypeRle16);
+  Bytes image;
+  switch (type) {
+    case 0:
+    case 1: image = WriteImage16(img.width, img.height, ToPixels565(img)); break;
+    case 3: image = EncodeRle16Image(img.width, img.height, ToPixels565(img)); break;
+    case 5: image = Palettised(img, true); break;
+    default: return {};
+  }
+  const bool columns = args.Has("--columns");
+  const std::vector<MaskPoint> points = SoftEdgesToMask(img, 32);
+  const Bytes mask = points.empty() ? Bytes{} : columns ? EncodeColumnShadowMask(32, points) : EncodeShadowMask(32, points);
+  return WriteSpriteFile(std::uint8_t(type), image, mask, columns ? sprite_file::kMaskColumns : sprite_file::kMaskRows);
+}
+
+Bytes Tiled(const RgbaImage& img, const Args& args) {
+  const int tile = args.Int("--tile", 128);
+  const int kind = args.Int("--kind", args.Has("--mask") ? 0x10 : 0);
+  Bytes whole;
+  if (args.Has("--mask") || kind == 0x10 || kind == 0x11) {
+    const std::vector<MaskPoint> points = SoftEdgesToMask(img, 32);
+    whole = kind == 0x11 ? EncodeColumnShadowMask(32, points) : EncodeShadowMask(32, points);
+  }
+  return WriteTiledPicture(std::uint16_t(kind), img.width, img.height, ToPixels565(img), tile, tile, whole);
+}
+
+Bytes Font(const RgbaImage& img, const Args& args) {
+  int cw = 0, ch = 0;
+  if (std::sscanf(args.Get("--cell", "").c_str(), "%dx%d", &cw, &ch) != 2 || cw <= 0 || ch <= 0) return {};
+  const int first = args.Int("--first", 32), gap = args.Int("--gap", 1), space = args.Int("--space", cw / 2);
+  std::array<FontEntry, 256> entries{};
+  const int cells = (img.width / cw) * (img.height / ch);
+  for (int i = 0; i < cells && first + i < 256; ++i) {
+    const int cx = (i % (img.width / cw)) * cw, cy = (i / (img.width / cw)) * ch;
+    GlyphImage g = ToGlyph(img, cx, cy, cw, ch, true, gap);
+    bool empty = g.edges.empty();
+    for (std::uint8_t v : g.pixels) empty = empty && v == 0;
+    if (empty) {
+      entries[first + i].advance = std::uint8_t(space);
+      continue;
+    }
+    entries[first + i].glyph = g;
+  }
+  if (first <= ' ' && ' ' < first + cells && !entries[' '].glyph) entries[' '].advance = std::uint8_t(space);
+  return WriteGlyphFont(entries);
+}
+
+Bytes Bitmap(const RgbaImage& img, const Args& args) {
+  const int bpp = args.Int("--bpp", 24);
+  if (bpp == 24) {
+    std::vector<Rgb> rgb(std::size_t(img.width) * img.height);
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = {img.rgba[4 * i], img.rgba[4 * i + 1], img.rgba[4 * i + 2]};
+    return WriteBmp24(img.width, img.height, rgb);
+  }
+  // Palettised: every colour, transparent pixels as black.
+  RgbaImage opaque = img;
+  for (std::size_t i = 0; i < opaque.rgba.size(); i += 4) opaque.rgba[i + 3] = 255;
+  std::vector<std::uint16_t> palette;
+  std::vector<std::uint8_t> indices;
+  if (!ToIndexed(opaque, (1 << bpp) + 1, palette, indices)) return {};
+  // ToIndexed keeps index 0 for transparency; no pixel uses it here.
+  std::vector<Rgb> rgb;
+  for (std::size_t i = 1; i < palette.size(); ++i) {
+    const std::uint16_t c = palette[i] == 0x0001 ? 0 : palette[i];  // kept visible only for the key
+    rgb.push_back({std::uint8_t((c >> 11) << 3), std::uint8_t(((c >> 5) & 0x3F) << 2), std::uint8_t((c & 0x1F) << 3)});
+  }
+  for (auto& v : indices) v = std::uint8_t(v - 1);
+  const BmpCompression compression =
+      !args.Has("--rle") ? BmpCompression::None : bpp == 8 ? BmpCompression::Rle8 : BmpCompression::Rle4;
+  return WriteBmpIndexed(img.width, img.height, bpp, rgb, indices, compression);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  const std::string format = argv[1];
+  Args args;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.rfind("--", 0) == 0) {
+      if (IsFlag(a) || i + 1 >= argc)
+        args.options.push_back({a, ""});
+      else
+        args.options.push_back({a, argv[++i]});
+    } else {
+      args.plain.push_back(a);
+    }
+  }
+  if (format == "anim") {
+    if (args.plain.size() < 2) return Usage();
+    std::vector<RgbaImage> frames(args.plain.size() - 1);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      if (!Load(args.plain[i + 1], frames[i])) return 1;
+    // One palette for all frames: the frames side by side.
+    RgbaImage strip;
+    strip.width = frames[0].width;
+    strip.height = frames[0].height * int(frames.size());
+    for (const auto& f : frames) {
+      if (f.width != frames[0].width || f.height != frames[0].height) {
+        std::fputs("picconv: the frames differ in size\n", stderr);
+        return 1;
+      }
+      strip.rgba.insert(strip.rgba.end(), f.rgba.begin(), f.rgba.end());
+    }
+    std::vector<std::uint16_t> palette;
+    std::vector<std::uint8_t> indices;
+    if (!ToIndexed(strip, 256, palette, indices)) return 1;
+    const std::size_t n = std::size_t(strip.width) * frames[0].height;
+    std::vector<std::vector<std::uint8_t>> coded;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      coded.emplace_back(indices.begin() + i * n, indices.begin() + (i + 1) * n);
+    const AnimPacking packing =
+        args.Has("--plain") ? AnimPacking::Plain : args.Has("--packed") ? AnimPacking::Packed : AnimPacking::Auto;
+    return Save(args.plain[0], WriteFrameAnim(strip.width, frames[0].height, palette, coded, packing), "an animation");
+  }
+  if (args.plain.size() != 2) return Usage();
+  RgbaImage img;
+  if (!Load(args.plain[0], img)) return 1;
+  const std::string& out = args.plain[1];
+  if (format == "b16") return Save(out, WriteImage16(img.width, img.height, ToPixels565(img)), "a 16-bit picture");
+  if (format == "b8") return Save(out, Palettised(img, false), "an 8-bit picture");
+  if (format == "rle16") return Save(out, EncodeRle16Image(img.width, img.height, ToPixels565(img)), "a run-length picture");
+  if (format == "rle8") return Save(out, Palettised(img, true), "a run-length palettised picture");
+  if (format == "spr") return Save(out, Sprite(img, args), "a sprite frame");
+  if (format == "tiled") return Save(out, Tiled(img, args), "a tiled picture");
+  if (format == "hitmask") return Save(out, HitMaskFromPixels(img.width, img.height, OpaqueMap(img)), "a hit mask");
+  if (format == "pic") return Save(out, EncodeGlyphRecord(ToGlyph(img, 0, 0, img.width, img.height, false, 0)), "a glyph picture");
+  if (format == "font") return Save(out, Font(img, args), "a glyph font");
+  if (format == "bmp") return Save(out, Bitmap(img, args), "a bitmap");
+  return Usage();
+}
