@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "os/message_box.h"
+#include "os/sdl/sdl_window.h"
 
 namespace os::detail {
 namespace {
@@ -26,9 +27,8 @@ BoxAnswer ShowBackendBox(const char* text, const char* caption, const BoxStyle& 
   };
   const bool ok_cancel = style.buttons == BoxButtons::OkCancel;
   if (!ok_cancel) buttons[0].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-  // The owner's SDL window is not reachable from here; a parentless box is
-  // still modal for the user because the game waits on it.
-  SDL_MessageBoxData data{flags, nullptr, caption, text, ok_cancel ? 2 : 1, buttons, nullptr};
+  // A box of a full-screen game must come up over the game's window.
+  SDL_MessageBoxData data{flags, sdl::SdlWindowOf(style.owner), caption, text, ok_cancel ? 2 : 1, buttons, nullptr};
   int pressed = -1;
   if (SDL_ShowMessageBox(&data, &pressed) != 0) return HeadlessBox(text, caption, style);
   if (pressed < 0) return GiveUpAnswer(style.buttons);

@@ -1,0 +1,712 @@
+// The display manager: devices, opening and reopening, presenting with its recovery
+// paths, the window/full-screen switch, the draw-target lock and developer text.
+#include "graphics/display_manager.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/frame_pacer.h"
+#include "graphics/surface_pool.h"
+#include "os/clock.h"
+#include "os/message_box.h"
+#include "os/process.h"
+#include "os/window.h"
+#include "platform/app_hooks.h"
+
+std::uint32_t DisplayFlags = 0;
+os::DisplaySurface* DrawTarget = nullptr;
+std::uint16_t* DrawTargetPixels = nullptr;
+std::int32_t DrawTargetPitch = 0;
+std::int32_t DrawTargetLockWidth = 0, DrawTargetLockHeight = 0;
+std::int32_t ViewOriginX = 0, ViewOriginY = 0;
+std::uint32_t DisplayOpenCount = 0;
+std::uint32_t PixelFormat555 = 0;
+std::uint32_t PresentBusy = 0;
+DisplayCallback FrameCallback = DefaultFrameCallback;
+DisplayCallback SurfaceRestoreCallback = nullptr;
+std::int32_t DisplayWidth = 0, DisplayHeight = 0, DisplayDepth = 0;
+std::int32_t DrawTargetWidth = 0, DrawTargetHeight = 0, DisplayDeviceIndex = 0;
+std::int32_t DesktopBitsPerPixel = 0, DesktopWidth = 0, DesktopHeight = 0;
+std::uint16_t DesktopPixelDepth = 16;
+DisplayDevice DisplayDevices[kMaxDisplayDevices];
+std::int32_t DisplayDeviceCount = 0;
+std::uint8_t DisplayExitOnFailure = 1;
+
+namespace {
+int NoMovie() { return 0; }
+bool AlwaysActive() { return true; }
+}  // namespace
+
+int (*MovieStateHook)() = NoMovie;
+bool (*AppActiveHook)() = AlwaysActive;
+
+namespace {
+
+using R = os::DisplayResult;
+
+os::Window* g_window = nullptr;
+os::Display* g_display = nullptr;
+os::Display* g_enum_display = nullptr;  // the device being enumerated
+os::DisplaySurface* g_primary = nullptr;
+os::DisplaySurface* g_back = nullptr;
+os::DisplaySurface* g_work = nullptr;
+bool g_initialised = false;
+os::Rect g_view{0, 0, 0, 0};
+int g_open_depth = 0;       // OpenDisplay calls in progress: a present inside one never reopens
+bool g_falling_back = false;
+
+// The last arguments that opened successfully, for the fallback of a failed reopen.
+struct OpenArgs {
+  std::uint32_t flags;
+  std::int32_t width, height, depth, dtWidth, dtHeight, device;
+};
+OpenArgs g_good{};
+bool g_have_good = false;
+
+// A failing present path is tried again a few times, not forever.
+constexpr int kPresentTries = 4;
+
+bool AppActive() { return !AppActiveHook || AppActiveHook(); }
+int MovieState() { return MovieStateHook ? MovieStateHook() : 0; }
+void Restored() {
+  if (SurfaceRestoreCallback) SurfaceRestoreCallback();
+}
+
+void ReleaseSurfaces() {
+  ReleasePoolSurfaces();
+  if (g_work) os::ReleaseSurface(g_work);
+  // The back buffer belongs to the primary.
+  if (g_primary) os::ReleaseSurface(g_primary);
+  g_work = g_back = g_primary = nullptr;
+  DrawTarget = nullptr;
+  DrawTargetPixels = nullptr;
+  DrawTargetLockWidth = DrawTargetLockHeight = 0;
+}
+
+void ReleaseAll(bool restoreMode) {
+  ReleaseSurfaces();
+  if (g_display) {
+    if (restoreMode) os::RestoreDisplayMode(g_display);
+    os::ReleaseDisplay(g_display);
+  }
+  g_display = nullptr;
+}
+
+bool Is565(const os::PixelMasks& m) { return m.red == 0xF800 && m.green == 0x07E0 && m.blue == 0x001F; }
+bool Is555(const os::PixelMasks& m) { return m.red == 0x7C00 && m.green == 0x03E0 && m.blue == 0x001F; }
+
+const os::DisplayDeviceId* DeviceId(int index, os::DisplayDeviceId* buf) {
+  if (index < 0 || index >= DisplayDeviceCount) return nullptr;
+  std::memcpy(buf->bytes, DisplayDevices[index].guid, 16);
+  for (std::uint8_t b : buf->bytes)
+    if (b) return buf;
+  return nullptr;  // the primary display
+}
+
+void Fatal(int code) {
+  if (DisplayExitOnFailure) os::Exit(code);
+}
+
+R CreateWork() {
+  os::SurfaceDesc d;
+  d.kind = os::SurfaceKind::Offscreen;
+  d.width = DrawTargetWidth;
+  d.height = DrawTargetHeight;
+  d.memory = os::SurfaceMemory::Video;
+  R r = os::CreateSurface(g_display, d, &g_work);
+  if (r != R::Ok) {
+    d.memory = os::SurfaceMemory::System;
+    r = os::CreateSurface(g_display, d, &g_work);
+  }
+  return r;
+}
+
+int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t dtWidth,
+              std::int32_t dtHeight, std::int32_t device);
+
+// Steps 7 to 12 of an open: the display object, surfaces, first present.
+R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, bool hasTarget) {
+  DisplayFlags = flags;
+  os::DisplayDeviceId idbuf;
+  R r = os::CreateDisplay(DeviceId(DisplayDeviceIndex, &idbuf), &g_display);
+  if (r != R::Ok) return r;
+  os::SurfaceDesc pd;
+  if (flags & kDisplayWindowed) {
+    os::SetWindowBorderless(g_window, false);
+    if ((r = os::SetCooperativeLevel(g_display, g_window, os::CooperativeLevel::Normal)) != R::Ok) return r;
+    pd.kind = os::SurfaceKind::Primary;
+    if ((r = os::CreateSurface(g_display, pd, &g_primary)) != R::Ok) return r;
+    if (hasTarget && (r = CreateWork()) != R::Ok) return r;
+    os::SetWindowClientSize(g_window, width, height);
+    os::SetWindowPosition(g_window, (DesktopWidth / 2 - 1) - width / 2, (DesktopHeight / 2 - 1) - height / 2);
+  } else {
+    os::SetWindowBorderless(g_window, true);
+    os::SetWindowPosition(g_window, 0, 0);
+    os::SetWindowClientSize(g_window, width, height);
+    if ((r = os::SetCooperativeLevel(g_display, g_window, os::CooperativeLevel::FullScreenExclusive)) != R::Ok)
+      return r;
+    r = os::SetDisplayMode(g_display, width, height, depth, 60);
+    if (r != R::Ok) r = os::SetDisplayMode(g_display, width, height, depth, 0);
+    if (r != R::Ok) return r;
+    pd.kind = (flags & kDisplayPageFlip) ? os::SurfaceKind::FlippingPrimary : os::SurfaceKind::Primary;
+    if ((r = os::CreateSurface(g_display, pd, &g_primary)) != R::Ok) return r;
+    if (flags & kDisplayPageFlip)
+      if ((r = os::GetBackBuffer(g_primary, &g_back)) != R::Ok) return r;
+    if (hasTarget) {
+      if ((r = CreateWork()) != R::Ok) return r;
+      if ((r = os::FillSurface(g_work, nullptr, 0)) != R::Ok) return r;
+    }
+  }
+  ++DisplayOpenCount;
+  g_initialised = true;
+  if (!(flags & kDisplayPageFlip)) {
+    DrawTarget = hasTarget ? g_work : g_primary;
+    if ((r = os::FillSurface(DrawTarget, nullptr, 0)) != R::Ok) return r;
+    PresentFrame(20);
+  } else {
+    DrawTarget = hasTarget ? g_work : g_back;
+    for (int i = 0; i < 2; ++i) {
+      if ((r = os::FillSurface(g_back, nullptr, 0)) != R::Ok) return r;
+      PresentFrame(20);
+    }
+  }
+  return R::Ok;
+}
+
+// The mode check of an open: whether the device can show this size and depth.
+bool ModeFits(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t device) {
+  if (device < 0 || device >= DisplayDeviceCount) return false;
+  const DisplayDevice& dev = DisplayDevices[device];
+  bool met555 = false;
+  for (int i = 0; i < dev.modeCount; ++i) {
+    const DisplayModeInfo& m = dev.modes[i];
+    if (m.width != std::uint32_t(width) || m.height != std::uint32_t(height) || m.bitsPerPixel != std::uint32_t(depth))
+      continue;
+    if (flags & kDisplayWindowed) {
+      if (DesktopBitsPerPixel == depth) {
+        if (DesktopPixelDepth == 15) PixelFormat555 = 1;
+        return true;
+      }
+      continue;
+    }
+    if (depth != 16) return true;
+    if (Is565(m.desc.masks)) {
+      PixelFormat555 = 0;
+      return true;
+    }
+    if (Is555(m.desc.masks)) {
+      PixelFormat555 = 1;
+      met555 = true;
+      continue;
+    }
+    return true;
+  }
+  return !(flags & kDisplayWindowed) && met555;
+}
+
+int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t dtWidth,
+              std::int32_t dtHeight, std::int32_t device) {
+  const std::uint32_t old555 = PixelFormat555;
+  if (width >= 0) {
+    PixelFormat555 = 0;
+    const os::DesktopMetrics m = os::GetDesktopMetrics();
+    DesktopBitsPerPixel = m.bitsPerPixel;
+    DesktopWidth = m.width;
+    DesktopHeight = m.height;
+  } else {
+    width = -width;
+  }
+  if (flags == kDisplayAutomatic) {
+    if (depth == 0) depth = DesktopBitsPerPixel;
+    if (depth < 9) depth = 16;
+    for (int d = 0; d < DisplayDeviceCount; ++d) {
+      bool found = false;
+      for (int i = 0; i < DisplayDevices[d].modeCount && !found; ++i) {
+        const DisplayModeInfo& m = DisplayDevices[d].modes[i];
+        found = m.width == std::uint32_t(width) && m.height == std::uint32_t(height) &&
+                m.bitsPerPixel == std::uint32_t(depth) && (depth != 16 || Is565(m.desc.masks));
+      }
+      if (found) {
+        device = d;
+        flags = kDisplayAutomatic | kDisplayWindowed;
+        PixelFormat555 = 0;
+        break;
+      }
+    }
+    if (DesktopBitsPerPixel != depth || DesktopWidth <= width || DesktopHeight <= height || DesktopPixelDepth == 15)
+      flags = kDisplayAutomatic | kDisplayFullScreen;
+  }
+  const bool first = DisplayOpenCount == 0;
+  auto noMode = [&] {
+    // Nothing was touched: a reopen keeps the display it had.
+    if (!first) PixelFormat555 = old555;
+    DirectDrawErrorText(0, 1);
+    if (first) Fatal(2);
+    return -2;
+  };
+  if (!(flags & (kDisplayWindowed | kDisplayFullScreen)) || depth == 8) return noMode();
+  if ((flags & kDisplayWindowed) && !(flags & kDisplayAutomatic) &&
+      (DesktopBitsPerPixel != depth || DesktopWidth <= width || DesktopHeight <= height))
+    flags = kDisplayFullScreen;
+  if (!ModeFits(flags, width, height, depth, device)) return noMode();
+
+  const bool wasFullScreen = (DisplayFlags & kDisplayFullScreen) != 0;
+  if (first) {
+    DisplayWidth = width;
+    DisplayHeight = height;
+    DisplayDepth = depth;
+    DrawTargetWidth = dtWidth;
+    DrawTargetHeight = dtHeight;
+    DisplayDeviceIndex = device;
+    ViewOriginX = ViewOriginY = 0;
+    g_view = {0, 0, width, height};
+  } else {
+    ReleaseSurfaces();
+    if (g_display) {
+      if (wasFullScreen && (flags & kDisplayWindowed)) os::RestoreDisplayMode(g_display);
+      os::ReleaseDisplay(g_display);
+      g_display = nullptr;
+    }
+  }
+  const bool hasTarget = dtWidth > 0 && dtHeight > 0;
+  const R r = Build(flags, width, height, depth, hasTarget);
+  if (r != R::Ok) {
+    const std::uint32_t failedFlags = DisplayFlags;
+    DisplayFlags = 0;
+    DisplayWidth = DisplayHeight = DisplayDepth = DrawTargetWidth = DrawTargetHeight = 0;
+    const std::int32_t ox = ViewOriginX, oy = ViewOriginY;
+    const std::uint32_t count = DisplayOpenCount;
+    ViewOriginX = ViewOriginY = 0;
+    DisplayOpenCount = 0;
+    ReleaseAll((failedFlags & kDisplayFullScreen) != 0);
+    g_initialised = false;
+    DirectDrawErrorText(os::ResultCode(r), 1);
+    if (first || !g_have_good || g_falling_back) {
+      Fatal(1);
+      return -1;
+    }
+    // Back to the last mode that worked, as a reopen that keeps the view origin.
+    g_falling_back = true;
+    DisplayWidth = g_good.width;
+    DisplayHeight = g_good.height;
+    DisplayDepth = g_good.depth;
+    DrawTargetWidth = g_good.dtWidth;
+    DrawTargetHeight = g_good.dtHeight;
+    DisplayDeviceIndex = g_good.device;
+    ViewOriginX = ox;
+    ViewOriginY = oy;
+    DisplayOpenCount = count ? count : 1;
+    const int fb = OpenInner(g_good.flags, -g_good.width, g_good.height, g_good.depth, g_good.dtWidth,
+                             g_good.dtHeight, g_good.device);
+    g_falling_back = false;
+    if (fb != 0) Fatal(1);
+    return -1;
+  }
+  g_good = {DisplayFlags, width, height, depth, dtWidth, dtHeight, device};
+  g_have_good = true;
+  MeasureRefreshRate();
+  Restored();
+  return 0;
+}
+
+os::DisplayResult PresentPath() {
+  R r;
+  if (DisplayFlags & kDisplayWindowed) {
+    os::Rect dest{};
+    if (!os::GetWindowClientRect(g_window, &dest)) dest = {0, 0, DisplayWidth, DisplayHeight};
+    r = os::Blit(g_primary, &dest, g_work ? g_work : g_primary, g_work ? &g_view : &dest);
+  } else if (!(DisplayFlags & kDisplayPageFlip)) {
+    r = os::Blit(g_primary, nullptr, g_work ? g_work : g_primary, &g_view);
+  } else {
+    if (g_work) {
+      r = os::BlitFast(g_back, 0, 0, g_work, &g_view, os::BlitKey::None);
+      if (r != R::Ok) return r;
+    }
+    r = os::Flip(g_primary);
+  }
+  return r;
+}
+
+// Windowed present results as small numbers; results of other kinds stay themselves,
+// so a failure never reads as success.
+std::int32_t MapWindowed(R r) {
+  switch (r) {
+    case R::Ok: return 0;
+    case R::Generic: return 1;
+    case R::InvalidObject: return 3;
+    case R::InvalidParams: return 4;
+    case R::InvalidRect: return 5;
+    case R::SurfaceBusy: return 15;
+    case R::SurfaceLost: return 16;
+    case R::Unsupported: return 17;
+    case R::WasStillDrawing: return 18;
+    default: return os::ResultCode(r);
+  }
+}
+
+const char* ResultText(std::int32_t code) {
+  switch (static_cast<R>(code)) {
+    case R::Generic: return "An undefined error occurred.";
+    case R::InvalidObject: return "The object given is not a valid display object.";
+    case R::InvalidParams: return "One or more of the parameters passed to the method are incorrect.";
+    case R::InvalidRect: return "The rectangle given lies outside the surface or is empty.";
+    case R::SurfaceBusy: return "Access to the surface is refused because the surface is locked.";
+    case R::SurfaceLost: return "Access to the surface is refused because its memory was lost; it must be restored.";
+    case R::Unsupported: return "The operation is not supported.";
+    case R::WasStillDrawing: return "The previous blit operation is not yet complete.";
+    case R::NoExclusiveMode: return "The operation needs exclusive use of the screen, which the program does not have.";
+    case R::ExclusiveModeAlreadySet: return "Another program already has exclusive use of the screen.";
+    case R::WrongMode: return "The surface was made in another display mode and cannot be restored.";
+    case R::OutOfMemory: return "There is not enough memory to perform the operation.";
+    case R::OutOfVideoMemory: return "There is not enough display memory to perform the operation.";
+    case R::NotLocked: return "The surface is not locked.";
+    case R::InvalidMode: return "The display mode asked for is not supported.";
+    case R::NoDisplay: return "The display is not available.";
+    case R::AlreadyInitialized: return "The object has already been initialized.";
+    default: return "Unknown Error.";
+  }
+}
+
+}  // namespace
+
+os::Display* CurrentDisplay() { return g_display; }
+os::DisplaySurface* PrimarySurface() { return g_primary; }
+
+void DefaultFrameCallback() {}
+
+const char* DirectDrawErrorText(std::int32_t result, int show) {
+  static char text[160];
+  std::snprintf(text, sizeof text, "%s", result == 0 ? "Unknown Error." : ResultText(result));
+  if (show) {
+    os::BoxStyle style;
+    style.buttons = os::BoxButtons::Ok;
+    style.icon = os::BoxIcon::Information;
+    style.owner = nullptr;
+    style.topmost = true;
+    os::MessageBox(text, "ERROR: DirectDraw", style);
+  }
+  return text;
+}
+
+int EnumDisplayMode(const os::DisplayModeDesc& mode) {
+  if (DisplayDeviceCount >= kMaxDisplayDevices) return 1;
+  DisplayDevice& dev = DisplayDevices[DisplayDeviceCount];
+  if (dev.modeCount < kMaxDisplayModes && mode.bitsPerPixel > 8)
+    dev.modes[dev.modeCount++] = {mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate, mode};
+  return 1;
+}
+
+int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, const char* driverName) {
+  if (DisplayDeviceCount >= kMaxDisplayDevices) return 0;
+  os::Display* d = nullptr;
+  if (os::CreateDisplay(id, &d) != R::Ok) return 1;
+  if (os::SetCooperativeLevel(d, g_window, os::CooperativeLevel::Normal) != R::Ok) {
+    os::ReleaseDisplay(d);
+    return 1;
+  }
+  DisplayDevice& dev = DisplayDevices[DisplayDeviceCount];
+  std::memset(&dev, 0, sizeof dev);
+  if (id) std::memcpy(dev.guid, id->bytes, 16);
+  std::snprintf(dev.driverName, sizeof dev.driverName, "%s", driverName ? driverName : "");
+  std::snprintf(dev.driverDescription, sizeof dev.driverDescription, "%s", description ? description : "");
+  os::GetAdapterDescription(d, dev.adapterDescription, sizeof dev.adapterDescription);
+  os::GetDisplayCaps(d, &dev.hardwareCaps, &dev.emulationCaps);
+  dev.hardwareCaps.size = dev.emulationCaps.size = 380;
+  os::EnumerateDisplayModes(
+      d, [](const os::DisplayModeDesc& m, void*) { return EnumDisplayMode(m) != 0; }, nullptr);
+  if (DisplayDeviceCount == 0) {
+    g_enum_display = d;
+    DetectPixelFormat(0, 0xFFFFFF);
+    g_enum_display = nullptr;
+  }
+  ++DisplayDeviceCount;
+  os::ReleaseDisplay(d);
+  return 1;
+}
+
+int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback) {
+  g_window = window;
+  SurfaceRestoreCallback = restoreCallback;
+  std::memset(DisplayDevices, 0, sizeof DisplayDevices);
+  DisplayDeviceCount = 0;
+  os::EnumerateDisplayDevices(
+      [](const os::DisplayDeviceId* id, const char* desc, const char* driver, void*) {
+        return EnumDisplayDevice(id, desc, driver) != 0;
+      },
+      nullptr);
+  if (DisplayDeviceCount == 0) return -1;
+  FrameCallback = DefaultFrameCallback;
+  return 0;
+}
+
+std::int32_t DetectPixelFormat(std::uint32_t, std::int32_t colour) {
+  os::Display* d = g_enum_display ? g_enum_display : g_display;
+  if (!d) return -1;
+  os::SurfaceDesc desc;
+  desc.kind = os::SurfaceKind::Primary;
+  os::DisplaySurface* primary = nullptr;
+  if (os::CreateSurface(d, desc, &primary) != R::Ok) return -1;
+  std::uint32_t raw = 0;
+  const R r = os::ProbeScreenPixel(primary, colour == -1 ? -1 : std::int64_t(std::uint32_t(colour)), &raw);
+  os::ReleaseSurface(primary);
+  if (r != R::Ok) return -1;
+  if (raw == 0xFFFFFF)
+    DesktopPixelDepth = 24;
+  else if (raw == 0x7FFF)
+    DesktopPixelDepth = 15;
+  else if (raw == 0xFF)
+    DesktopPixelDepth = 8;
+  return std::int32_t(raw);
+}
+
+int OpenDisplay(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth,
+                std::int32_t drawTargetWidth, std::int32_t drawTargetHeight, std::int32_t device) {
+  ++g_open_depth;
+  const int r = OpenInner(flags, width, height, depth, drawTargetWidth, drawTargetHeight, device);
+  --g_open_depth;
+  return r;
+}
+
+int PresentFrame(std::int32_t guard) {
+  if (DisplayOpenCount == 0) {
+    PresentBusy = 0;
+    return 0;
+  }
+  if (ViewOriginX + DisplayWidth <= DrawTargetWidth && ViewOriginY + DisplayHeight <= DrawTargetHeight)
+    g_view = {ViewOriginX, ViewOriginY, ViewOriginX + DisplayWidth, ViewOriginY + DisplayHeight};
+  R r = R::Generic;
+  for (int attempt = 0; attempt < kPresentTries; ++attempt) {
+    const R coop = os::TestCooperativeLevel(g_display);
+    if (coop == R::NoExclusiveMode || coop == R::ExclusiveModeAlreadySet) {
+      os::SleepMs(10);
+      PresentBusy = 0;
+      return 0;
+    }
+    if (coop == R::WrongMode) {
+      // Not from inside an open: its own first present would reopen again.
+      if (AppActive() && g_open_depth == 0)
+        OpenDisplay(DisplayFlags, DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight,
+                    DisplayDeviceIndex);
+      os::SleepMs(10);
+      PresentBusy = 0;
+      return 0;
+    }
+    const int movie = MovieState();
+    if (movie == 1 || movie == 2) {
+      PresentBusy = 0;
+      return 0;
+    }
+    UnlockDrawTarget();
+    r = PresentPath();
+    if (r == R::SurfaceLost) {
+      const R restore = os::RestoreAllSurfaces(g_display);
+      if (restore == R::Ok) {
+        Restored();
+        r = R::Ok;
+        break;
+      }
+      r = restore;
+      continue;
+    }
+    if ((DisplayFlags & kDisplayPageFlip) && r != R::Ok) continue;
+    break;
+  }
+  const std::int32_t result = (DisplayFlags & kDisplayWindowed) ? MapWindowed(r) : os::ResultCode(r);
+  if (result == 0 && guard < 10 && FrameCallback) FrameCallback();
+  PresentBusy = 0;
+  return result;
+}
+
+int ToggleDisplayMode(std::int32_t keep, std::int32_t width, std::int32_t height) {
+  PresentBusy = 1;
+  const bool windowPossible = DesktopBitsPerPixel == DisplayDepth && DesktopWidth > DisplayWidth &&
+                              DesktopHeight > DisplayHeight && !(DesktopPixelDepth == 15 && PixelFormat555 == 0);
+  std::uint32_t flags = DisplayFlags & ~(kDisplayWindowed | kDisplayFullScreen);
+  if (DisplayFlags & kDisplayFullScreen) {
+    if (windowPossible) {
+      flags |= kDisplayWindowed;
+    } else if (width == DisplayWidth) {
+      PresentBusy = 0;
+      return 0;
+    } else {
+      flags |= kDisplayFullScreen;
+    }
+  } else {
+    flags |= kDisplayFullScreen;
+  }
+  int r;
+  if (keep == 1) {
+    DisplayWidth = width;
+    DisplayHeight = height;
+    r = OpenDisplay(DisplayFlags, -width, height, DisplayDepth, DrawTargetWidth, DrawTargetHeight, DisplayDeviceIndex);
+  } else {
+    r = OpenDisplay(flags, -DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight,
+                    DisplayDeviceIndex);
+  }
+  PresentBusy = 0;
+  return r;
+}
+
+void ShutdownDisplay() {
+  if (!g_initialised) return;
+  ReleaseAll((DisplayFlags & kDisplayFullScreen) != 0);
+  g_initialised = false;
+  DisplayOpenCount = 0;
+}
+
+int LockDrawTarget() {
+  os::SurfaceLock lk;
+  if (!DrawTarget || os::LockSurface(DrawTarget, &lk) != R::Ok) {
+    DrawTargetPixels = nullptr;
+    DrawTargetPitch = 0;
+    return -1;
+  }
+  DrawTargetPixels = lk.pixels;
+  DrawTargetPitch = lk.pitchBytes / 2;
+  DrawTargetLockWidth = lk.width;
+  DrawTargetLockHeight = lk.height;
+  if ((DisplayFlags & kDisplayWindowed) && DrawTarget == g_primary) {
+    // Drawing straight into the screen: start at the window's client area.
+    os::Rect client{};
+    if (os::GetWindowClientRect(g_window, &client)) {
+      const int cx = std::clamp(client.left, 0, lk.width), cy = std::clamp(client.top, 0, lk.height);
+      DrawTargetPixels += std::ptrdiff_t(cy) * DrawTargetPitch + cx;
+      DrawTargetLockWidth -= cx;
+      DrawTargetLockHeight -= cy;
+    }
+  }
+  return 0;
+}
+
+int UnlockDrawTarget() {
+  if (!DrawTarget) {
+    DrawTargetPixels = nullptr;
+    return -1;
+  }
+  const R r = os::UnlockSurface(DrawTarget);
+  DrawTargetPixels = nullptr;
+  return r == R::Ok ? 0 : -1;
+}
+
+int LockPrimary() {
+  if (!g_primary) return os::ResultCode(R::NoDisplay);
+  os::SurfaceLock lk;
+  return os::ResultCode(os::LockSurface(g_primary, &lk));
+}
+
+int UnlockPrimary() {
+  if (!g_primary) return os::ResultCode(R::NoDisplay);
+  return os::ResultCode(os::UnlockSurface(g_primary));
+}
+
+namespace {
+// Developer text: a 3 x 5 font drawn at twice its size, 8 pixels a character.
+struct Glyph {
+  char c;
+  const char* rows;  // 5 rows of 3, left to right
+};
+constexpr Glyph kGlyphs[] = {
+    {'0', "111101101101111"}, {'1', "010110010010111"}, {'2', "111001111100111"}, {'3', "111001111001111"},
+    {'4', "101101111001001"}, {'5', "111100111001111"}, {'6', "111100111101111"}, {'7', "111001001001001"},
+    {'8', "111101111101111"}, {'9', "111101111001111"}, {'A', "010101111101101"}, {'B', "110101110101110"},
+    {'C', "011100100100011"}, {'D', "110101101101110"}, {'E', "111100110100111"}, {'F', "111100110100100"},
+    {'G', "011100101101011"}, {'H', "101101111101101"}, {'I', "111010010010111"}, {'J', "001001001101010"},
+    {'K', "101101110101101"}, {'L', "100100100100111"}, {'M', "101111111101101"}, {'N', "110101101101101"},
+    {'O', "010101101101010"}, {'P', "110101110100100"}, {'Q', "010101101110011"}, {'R', "110101110101101"},
+    {'S', "011100010001110"}, {'T', "111010010010010"}, {'U', "101101101101111"}, {'V', "101101101101010"},
+    {'W', "101101111111101"}, {'X', "101101010101101"}, {'Y', "101101010010010"}, {'Z', "111001010100111"},
+    {':', "000010000010000"}, {'.', "000000000000010"}, {'-', "000000111000000"}, {'+', "000010111010000"},
+    {'=', "000111000111000"}, {'/', "001001010100100"}, {'%', "101001010100101"}, {'(', "010100100100010"},
+    {')', "010001001001010"}, {',', "000000000010100"}, {'_', "000000000000111"}, {'?', "111001010000010"},
+};
+
+const char* GlyphRows(char c) {
+  if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (c == ' ') return nullptr;
+  for (const Glyph& g : kGlyphs)
+    if (g.c == c) return g.rows;
+  return "111001010000010";
+}
+
+void DrawDebugString(std::uint16_t* pixels, int pitch, int width, int height, int x, int y, const char* text,
+                     std::uint16_t colour) {
+  for (; *text; ++text, x += 8) {
+    const char* rows = GlyphRows(*text);
+    if (!rows) continue;
+    for (int r = 0; r < 10; ++r)
+      for (int c = 0; c < 6; ++c) {
+        if (rows[(r / 2) * 3 + c / 2] != '1') continue;
+        const int px = x + c, py = y + r;
+        if (px >= 0 && py >= 0 && px < width && py < height) pixels[std::ptrdiff_t(py) * pitch + px] = colour;
+      }
+  }
+}
+
+void DebugText(bool boxed, int x, int y, const char* format, va_list args) {
+  if (!DisplayOpenCount || !DrawTarget || !format) return;
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, args);
+  x += ViewOriginX;
+  y += ViewOriginY;
+  if (x > 10000) x -= 10000;
+  const bool wasLocked = DrawTargetPixels != nullptr;
+  const int len = int(std::strlen(text));
+  if (boxed) {
+    if (wasLocked) UnlockDrawTarget();
+    os::SurfaceLock probe;
+    if (os::LockSurface(DrawTarget, &probe) == R::Ok) {
+      os::UnlockSurface(DrawTarget);
+      os::Rect box{std::max(0, x), std::max(0, y), std::min(probe.width, x + 10 * len),
+                   std::min(probe.height, y + 15)};
+      if (box.left < box.right && box.top < box.bottom) os::FillSurface(DrawTarget, &box, 0);
+    }
+  }
+  if (!wasLocked && LockDrawTarget() != 0) return;
+  if (DrawTargetPixels)
+    DrawDebugString(DrawTargetPixels, DrawTargetPitch, DrawTargetLockWidth, DrawTargetLockHeight, x + 1, y + 2, text,
+                    0xFFE0);
+  // Leave the lock as it was found.
+  if (!wasLocked) UnlockDrawTarget();
+}
+}  // namespace
+
+void DebugTextOut(int x, int y, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  DebugText(false, x, y, format, args);
+  va_end(args);
+}
+
+void DebugTextOutBoxed(int x, int y, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  DebugText(true, x, y, format, args);
+  va_end(args);
+}
+
+void ResetDisplayManager() {
+  ReleaseAll((DisplayFlags & kDisplayFullScreen) != 0);
+  g_initialised = false;
+  g_window = nullptr;
+  g_have_good = false;
+  g_falling_back = false;
+  g_open_depth = 0;
+  g_view = {0, 0, 0, 0};
+  DisplayFlags = 0;
+  DisplayOpenCount = 0;
+  PixelFormat555 = 0;
+  PresentBusy = 0;
+  ViewOriginX = ViewOriginY = 0;
+  DisplayWidth = DisplayHeight = DisplayDepth = DrawTargetWidth = DrawTargetHeight = DisplayDeviceIndex = 0;
+  DesktopBitsPerPixel = DesktopWidth = DesktopHeight = 0;
+  DesktopPixelDepth = 16;
+  DrawTargetPitch = 0;
+  std::memset(DisplayDevices, 0, sizeof DisplayDevices);
+  DisplayDeviceCount = 0;
+  FrameCallback = DefaultFrameCallback;
+  SurfaceRestoreCallback = nullptr;
+  MovieStateHook = NoMovie;
+  AppActiveHook = AlwaysActive;
+}

@@ -1,0 +1,115 @@
+// The real display backend on SDL2: the desktop reported as 16-bit RGB565 with the
+// game's two modes, full screen as desktop full screen, the view shown through a
+// streaming RGB565 texture.
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "os/common/display_backend.h"
+#include "os/sdl/sdl_window.h"
+#include "os/window.h"
+
+namespace os::detail {
+namespace {
+constexpr int kMaxDevices = 4;
+
+void CopyText(char* dst, std::size_t cap, const char* s) {
+  std::snprintf(dst, cap, "%s", s ? s : "");
+}
+}  // namespace
+
+bool BackendStartVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+void BackendStopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
+
+int BackendDeviceCount() {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return 0;
+  return std::clamp(SDL_GetNumVideoDisplays(), 0, kMaxDevices);
+}
+
+bool BackendGetDevice(int index, BackendDevice* out) {
+  if (index < 0 || index >= BackendDeviceCount()) return false;
+  *out = {};
+  out->primary = index == 0;
+  out->id.bytes[0] = static_cast<std::uint8_t>(index + 1);
+  CopyText(out->description, sizeof out->description, SDL_GetDisplayName(index));
+  CopyText(out->driverName, sizeof out->driverName, SDL_GetCurrentVideoDriver());
+  CopyText(out->adapterDescription, sizeof out->adapterDescription, SDL_GetDisplayName(index));
+  out->hardware = {sizeof(DisplayCaps), 0, 0, 0};
+  out->emulation = {sizeof(DisplayCaps), 0, 0, 0};
+  return true;
+}
+
+std::uint32_t BackendRefreshRate(int index) {
+  if (index < 0 || index >= BackendDeviceCount()) return 60;
+  SDL_DisplayMode m{};
+  if (SDL_GetDesktopDisplayMode(index, &m) != 0 || m.refresh_rate <= 0) return 60;
+  return std::uint32_t(m.refresh_rate);
+}
+
+int BackendGetModes(int index, DisplayModeDesc* out, int cap) {
+  if (index < 0 || index >= BackendDeviceCount() || cap < 2) return 0;
+  const std::uint32_t hz = BackendRefreshRate(index);
+  out[0] = {640, 480, 16, hz, kMasks565};
+  out[1] = {800, 600, 16, hz, kMasks565};
+  return 2;
+}
+
+DesktopMetrics BackendDesktop() {
+  SDL_DisplayMode m{};
+  if (!SDL_WasInit(SDL_INIT_VIDEO) || SDL_GetDesktopDisplayMode(0, &m) != 0) return {16, 0, 0};
+  // Always 16 bits: the view is converted to whatever the desktop really is.
+  return {16, m.w, m.h};
+}
+
+std::uint32_t BackendNativePixel(std::uint32_t c) {
+  const std::uint32_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+  return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+}
+
+DisplayResult BackendScripted(DisplayCall) { return DisplayResult::Ok; }
+std::int32_t BackendPitchPadding() { return 0; }
+
+DisplayResult BackendSetCooperativeLevel(Display*, Window* window, CooperativeLevel) {
+  return sdl::SdlWindowOf(window) ? DisplayResult::Ok : DisplayResult::InvalidParams;
+}
+
+DisplayResult BackendSetMode(Display* display, std::uint32_t, std::uint32_t) {
+  SDL_Window* w = sdl::SdlWindowOf(StateOf(display)->window);
+  if (!w) return DisplayResult::InvalidObject;
+  if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return DisplayResult::Unsupported;
+  return DisplayResult::Ok;
+}
+
+DisplayResult BackendRestoreMode(Display* display) {
+  SDL_Window* w = sdl::SdlWindowOf(StateOf(display)->window);
+  if (!w) return DisplayResult::Ok;
+  return SDL_SetWindowFullscreen(w, 0) == 0 ? DisplayResult::Ok : DisplayResult::Generic;
+}
+
+DisplayResult BackendTestCooperativeLevel(Display* display) {
+  const DisplayState* s = StateOf(display);
+  if (s->level != CooperativeLevel::FullScreenExclusive || !s->fullScreen) return DisplayResult::Ok;
+  if (IsWindowMinimized(s->window) || !IsWindowFocused(s->window)) return DisplayResult::NoExclusiveMode;
+  return DisplayResult::Ok;
+}
+
+DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::int32_t pitch, std::int32_t w,
+                          std::int32_t h, const Rect*) {
+  Window* win = StateOf(display)->window;
+  SDL_Renderer* r = sdl::RendererOf(win);
+  SDL_Texture* t = sdl::ViewTextureOf(win, w, h);
+  if (!r || !t) return DisplayResult::Generic;
+  if (SDL_UpdateTexture(t, nullptr, pixels, pitch * 2) != 0) return DisplayResult::Generic;
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  if (SDL_RenderCopy(r, t, nullptr, nullptr) != 0) return DisplayResult::Generic;
+  SDL_RenderPresent(r);
+  return DisplayResult::Ok;
+}
+
+void BackendAfterBlankPoll(std::uint64_t) {}
+void BackendReleaseDisplay(Display*) {}
+
+}  // namespace os::detail

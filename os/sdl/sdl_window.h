@@ -1,0 +1,19 @@
+// The real window's SDL objects, for the other SDL files of the backend.
+#pragma once
+#include <SDL2/SDL.h>
+
+namespace os {
+struct Window;
+}
+
+namespace os::sdl {
+
+SDL_Window* SdlWindowOf(const Window* window);
+// The renderer and the streaming texture of the view, made on first use and again
+// after the renderer was reset. Null when they cannot be made.
+SDL_Renderer* RendererOf(Window* window);
+SDL_Texture* ViewTextureOf(Window* window, int width, int height);
+// Drops the renderer's objects (after a device reset, or when the window goes).
+void DropRenderer(Window* window);
+
+}  // namespace os::sdl

@@ -1,0 +1,222 @@
+// The real window on SDL2, and the translation of SDL's events into our input events.
+#include <SDL2/SDL.h>
+
+#include <atomic>
+
+#include "os/common/window_backend.h"
+#include "os/sdl/sdl_window.h"
+#include "os/window.h"
+
+namespace os {
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  int textureW = 0, textureH = 0;
+};
+
+namespace {
+Window* g_window = nullptr;
+std::atomic<Uint32> g_wake_event{0};
+bool g_cursor = true;
+
+bool Is(const Window* w) { return w && w == g_window && w->window; }
+
+void Translate(const SDL_Event& ev) {
+  InputEvent e;
+  e.time = ev.common.timestamp;
+  switch (ev.type) {
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: e.kind = InputEventKind::FocusGained; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = InputEventKind::FocusLost; break;
+        case SDL_WINDOWEVENT_MINIMIZED: e.kind = InputEventKind::Minimized; break;
+        case SDL_WINDOWEVENT_RESTORED: e.kind = InputEventKind::Restored; break;
+        case SDL_WINDOWEVENT_CLOSE: e.kind = InputEventKind::CloseRequested; break;
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: e.kind = InputEventKind::DisplayChanged; break;
+        default: return;
+      }
+      break;
+    case SDL_DISPLAYEVENT: e.kind = InputEventKind::DisplayChanged; break;
+    case SDL_MOUSEMOTION:
+      e.kind = InputEventKind::MouseMotion;
+      e.x = ev.motion.x;
+      e.y = ev.motion.y;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      e.kind = InputEventKind::MouseButton;
+      e.x = ev.button.x;
+      e.y = ev.button.y;
+      e.down = ev.type == SDL_MOUSEBUTTONDOWN;
+      switch (ev.button.button) {
+        case SDL_BUTTON_LEFT: e.button = 1; break;
+        case SDL_BUTTON_MIDDLE: e.button = 2; break;
+        case SDL_BUTTON_RIGHT: e.button = 3; break;
+        case SDL_BUTTON_X1: e.button = 4; break;
+        case SDL_BUTTON_X2: e.button = 5; break;
+        default: return;
+      }
+      break;
+    case SDL_MOUSEWHEEL:
+      e.kind = InputEventKind::MouseWheel;
+      e.wheelY = ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y;
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      e.kind = InputEventKind::Key;
+      e.down = ev.type == SDL_KEYDOWN;
+      e.repeat = ev.key.repeat != 0;
+      e.scancode = ev.key.keysym.scancode;
+      e.keycode = ev.key.keysym.sym;
+      break;
+    case SDL_QUIT: e.kind = InputEventKind::Quit; break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      if (g_window) sdl::DropRenderer(g_window);
+      return;
+    default: return;
+  }
+  FeedInputEvent(e);
+}
+}  // namespace
+
+namespace detail {
+void BackendPumpEvents() {
+  if (!g_window) return;
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    if (ev.type == g_wake_event.load() && ev.type != 0) continue;
+    Translate(ev);
+  }
+}
+void BackendWaitEvents(std::uint32_t timeoutMs) {
+  if (!g_window) {
+    void WaitForPostedMessage(std::uint32_t);
+    WaitForPostedMessage(timeoutMs);
+    return;
+  }
+  SDL_WaitEventTimeout(nullptr, int(timeoutMs));
+}
+void BackendWakeWaiter() {
+  const Uint32 type = g_wake_event.load();
+  if (type == 0) return;
+  SDL_Event ev{};
+  ev.type = type;
+  SDL_PushEvent(&ev);
+}
+}  // namespace detail
+
+namespace sdl {
+SDL_Window* SdlWindowOf(const Window* window) { return Is(window) ? window->window : nullptr; }
+
+SDL_Renderer* RendererOf(Window* w) {
+  if (!Is(w)) return nullptr;
+  if (!w->renderer) {
+    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  return w->renderer;
+}
+
+SDL_Texture* ViewTextureOf(Window* w, int width, int height) {
+  SDL_Renderer* r = RendererOf(w);
+  if (!r) return nullptr;
+  if (w->texture && (w->textureW != width || w->textureH != height)) {
+    SDL_DestroyTexture(w->texture);
+    w->texture = nullptr;
+  }
+  if (!w->texture) {
+    w->texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!w->texture) return nullptr;
+    w->textureW = width;
+    w->textureH = height;
+    // Letterboxed, whole view, nearest pixel.
+    SDL_RenderSetLogicalSize(r, width, height);
+  }
+  return w->texture;
+}
+
+void DropRenderer(Window* w) {
+  if (!w) return;
+  if (w->texture) SDL_DestroyTexture(w->texture);
+  if (w->renderer) SDL_DestroyRenderer(w->renderer);
+  w->texture = nullptr;
+  w->renderer = nullptr;
+  w->textureW = w->textureH = 0;
+}
+}  // namespace sdl
+
+Window* CreateAppWindow(const WindowDesc& desc) {
+  if (g_window) return nullptr;
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  Uint32 flags = desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+  SDL_Window* sw = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y, desc.width > 0 ? desc.width : 640,
+                                    desc.height > 0 ? desc.height : 480, flags);
+  if (!sw) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return nullptr;
+  }
+  g_window = new Window;
+  g_window->window = sw;
+  if (g_wake_event.load() == 0) {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type != Uint32(-1)) g_wake_event.store(type);
+  }
+  SDL_ShowCursor(g_cursor ? SDL_ENABLE : SDL_DISABLE);
+  ClearMessages();
+  return g_window;
+}
+
+void DestroyAppWindow(Window* window) {
+  if (!Is(window)) return;
+  sdl::DropRenderer(window);
+  SDL_DestroyWindow(window->window);
+  g_window = nullptr;
+  delete window;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void ShowAppWindow(Window* window, bool visible) {
+  if (!Is(window)) return;
+  if (visible)
+    SDL_ShowWindow(window->window);
+  else
+    SDL_HideWindow(window->window);
+}
+void SetWindowTitle(Window* window, const char* title) {
+  if (Is(window)) SDL_SetWindowTitle(window->window, title ? title : "");
+}
+void SetWindowClientSize(Window* window, std::int32_t width, std::int32_t height) {
+  if (Is(window) && width > 0 && height > 0) SDL_SetWindowSize(window->window, width, height);
+}
+void SetWindowPosition(Window* window, std::int32_t x, std::int32_t y) {
+  if (Is(window)) SDL_SetWindowPosition(window->window, x, y);
+}
+void SetWindowBorderless(Window* window, bool borderless) {
+  if (Is(window)) SDL_SetWindowBordered(window->window, borderless ? SDL_FALSE : SDL_TRUE);
+}
+bool GetWindowClientRect(const Window* window, Rect* out) {
+  if (!Is(window) || !out) return false;
+  int x = 0, y = 0, w = 0, h = 0;
+  SDL_GetWindowPosition(window->window, &x, &y);
+  SDL_GetWindowSize(window->window, &w, &h);
+  *out = {x, y, x + w, y + h};
+  return true;
+}
+bool IsWindowMinimized(const Window* window) {
+  return Is(window) && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED) != 0;
+}
+bool IsWindowFocused(const Window* window) {
+  return Is(window) && (SDL_GetWindowFlags(window->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+void ShowCursor(bool visible) {
+  g_cursor = visible;
+  if (g_window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+}  // namespace os
