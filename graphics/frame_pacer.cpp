@@ -3,12 +3,7 @@
 #include "graphics/frame_pacer.h"
 
 #include "graphics/display_manager.h"
-#include "os/clock.h"
 #include "os/display.h"
-
-// The clock owns the calibrated value; until it is linked in, this stands in (0:
-// not calibrated, treated as a nanosecond counter).
-__attribute__((weak)) std::uint64_t TscPerSecond = 0;
 
 std::int32_t PacerRate = 60;
 std::int32_t FramePeriod = 0;
@@ -29,6 +24,7 @@ namespace {
 constexpr long kMaxPolls = 20000000;
 constexpr int kMisses = 150;
 
+// Before calibration the counter is taken as counting nanoseconds.
 std::int64_t Tps() { return TscPerSecond ? std::int64_t(TscPerSecond) : 1000000000; }
 std::int64_t Since(std::uint64_t now, std::uint64_t then) { return std::int64_t(now - then); }
 bool AppActive() { return !AppActiveHook || AppActiveHook(); }
@@ -37,12 +33,12 @@ bool AppActive() { return !AppActiveHook || AppActiveHook(); }
 bool WaitWhile(bool state, std::int64_t limit) {
   os::Display* d = CurrentDisplay();
   if (!d) return false;
-  const std::uint64_t start = os::ReadTsc();
+  const std::uint64_t start = ReadTsc();
   for (long i = 0; i < kMaxPolls; ++i) {
     bool in = false;
     if (os::GetVerticalBlankStatus(d, &in) != os::DisplayResult::Ok) return false;
     if (in != state) return true;
-    if (Since(os::ReadTsc(), start) > limit) return false;
+    if (Since(ReadTsc(), start) > limit) return false;
   }
   return false;
 }
@@ -66,9 +62,9 @@ void LowerMisses() {
 std::int32_t MeasureRefreshPeriod() {
   const std::int64_t limit = Tps() / 10;  // a blank comes far more often than this
   if (!WaitWhile(true, limit) || !WaitWhile(false, limit)) return 0;
-  const std::uint64_t t1 = os::ReadTsc();
+  const std::uint64_t t1 = ReadTsc();
   if (!WaitWhile(true, limit) || !WaitWhile(false, limit)) return 0;
-  const std::int64_t p = Since(os::ReadTsc(), t1);
+  const std::int64_t p = Since(ReadTsc(), t1);
   return (p > 0 && p < 0x7FFFFFFF) ? std::int32_t(p) : 0;
 }
 
@@ -146,7 +142,7 @@ void RunFrame() {
   if (FramePeriod <= 0) FramePeriod = BlankPeriod = std::int32_t(Tps() / 60);
   const std::int64_t tps = Tps();
   const std::int64_t P = FramePeriod, V = BlankPeriod;
-  const std::uint64_t now = os::ReadTsc();
+  const std::uint64_t now = ReadTsc();
 
   if (Since(now, LastPresentTime) > tps || Since(now, LastTickTime) > tps) {
     LastPresentTime = LastTickTime = now - std::uint64_t(VsyncMode ? V : P) - 1;
@@ -177,7 +173,7 @@ void RunFrame() {
     if (frameDue) {
       if (Since(now, LastPresentTime) < P) {
         WaitWhile(false, P);
-        LastPresentTime = os::ReadTsc();
+        LastPresentTime = ReadTsc();
         Present();
         LowerMisses();
       } else {

@@ -4,8 +4,7 @@
 #pragma once
 #include <cstdint>
 
-// Counts of the time-stamp counter per second (the clock calibrates it).
-extern std::uint64_t TscPerSecond;
+#include "platform/tasks.h"  // ReadTsc, TscPerSecond
 
 extern std::int32_t PacerRate;    // frames per second aimed at
 extern std::int32_t FramePeriod;  // P, counts per frame

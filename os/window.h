@@ -43,7 +43,7 @@ enum class MessageKind : std::uint16_t {
   MouseDown,      // x, y, buttons, button
   MouseUp,
   MouseWheel,     // param: wheel steps, positive away from the user
-  KeyDown,        // param: key scan code (USB usage numbering), param2: key symbol; repeats flagged
+  KeyDown,        // param: scan code, param2: key word, keycode, usage; repeats flagged
   KeyUp,
   Close,          // the user asked to close the window
   DisplayChange,  // the desktop or the window's display changed
@@ -62,6 +62,12 @@ struct Message {
   std::int32_t param = 0;
   std::int32_t param2 = 0;
   bool repeat = false;           // a key's auto-repeat
+  // Keys: param is the keyboard's scan code (0x80 marks an extended key, 0 an unknown
+  // key), param2 the key word (scan code in bits 16 to 23, the extended flag in bit 24,
+  // a repeat count of 1), keycode the symbol under the current layout and usage the
+  // physical key's USB usage.
+  std::int32_t keycode = 0;
+  std::int32_t usage = 0;
   std::uint32_t time = 0;        // milliseconds of the event
 };
 
@@ -76,20 +82,6 @@ bool PostMessage(const Message& message);
 void PostQuitMessage(std::int32_t code);
 // Empties the queue (tests, and a new window).
 void ClearMessages();
-
-// ---- the keyboard's view of the same events ----
-
-struct KeyEvent {
-  std::int32_t scancode;  // USB usage numbering (the physical key)
-  std::int32_t keycode;   // the symbol under the current layout
-  bool down;
-  bool repeat;
-  std::uint32_t time;
-};
-using KeyEventSink = void (*)(const KeyEvent& key);
-// The keyboard service receives every key event here as well, before the message is
-// queued; null stops it.
-void SetKeyEventSink(KeyEventSink sink);
 
 // ---- the windowing system's events in a neutral form ----
 // The real backend fills these from its events; tests feed them directly.
@@ -121,7 +113,8 @@ struct InputEvent {
   std::uint32_t time = 0;
 };
 
-// Translates one event, hands keys to the sink and queues the messages it makes.
+// Translates one event and queues the message it makes. A key goes to the keyboard
+// service first (auto-repeats excepted), so a reader inside the message finds it.
 // Returns the number of messages queued.
 int FeedInputEvent(const InputEvent& event);
 

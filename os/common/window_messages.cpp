@@ -1,11 +1,11 @@
 // The message queue shared by both backends, and the translation of the windowing
 // system's events into our messages (keys go to the keyboard service first).
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "os/common/window_backend.h"
+#include "os/keyboard.h"
 #include "os/window.h"
 
 namespace os {
@@ -24,7 +24,6 @@ Queue& TheQueue() {
   return q;
 }
 
-std::atomic<KeyEventSink> g_key_sink{nullptr};
 std::uint32_t g_buttons = 0;  // main thread: the buttons held, as the events told
 
 bool Push(const Message& m) {
@@ -115,8 +114,6 @@ void ClearMessages() {
   g_buttons = 0;
 }
 
-void SetKeyEventSink(KeyEventSink sink) { g_key_sink.store(sink); }
-
 int FeedInputEvent(const InputEvent& e) {
   Message m;
   m.time = e.time;
@@ -158,10 +155,13 @@ int FeedInputEvent(const InputEvent& e) {
       m.buttons = g_buttons;
       break;
     case InputEventKind::Key: {
-      if (KeyEventSink sink = g_key_sink.load()) sink({e.scancode, e.keycode, e.down, e.repeat, e.time});
+      const std::uint8_t scan = e.scancode > 0 && e.scancode < 0x10000 ? ScanFromUsage(std::uint16_t(e.scancode)) : 0;
+      if (!e.repeat) PushKeyEvent(scan, e.down);
       m.kind = e.down ? MessageKind::KeyDown : MessageKind::KeyUp;
-      m.param = e.scancode;
-      m.param2 = e.keycode;
+      m.param = scan;
+      m.param2 = (scan & 0x7F) << 16 | ((scan & 0x80) ? 1 << 24 : 0) | 1;
+      m.keycode = e.keycode;
+      m.usage = e.scancode;
       m.repeat = e.repeat;
       m.x = m.y = 0;
       break;

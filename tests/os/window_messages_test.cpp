@@ -4,23 +4,20 @@
 #include <thread>
 #include <vector>
 
+#include "os/keyboard.h"
 #include "os/null/null_window.h"
 #include "os/window.h"
 
 namespace {
 
-std::vector<os::KeyEvent> g_keys;
-void RecordKey(const os::KeyEvent& k) { g_keys.push_back(k); }
-
 class MessagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     os::ClearMessages();
-    g_keys.clear();
-    os::SetKeyEventSink(RecordKey);
+    os::StartKeyboard();
   }
   void TearDown() override {
-    os::SetKeyEventSink(nullptr);
+    os::StopKeyboard();
     os::ClearMessages();
   }
   static std::vector<os::Message> Drain() {
@@ -100,27 +97,31 @@ TEST_F(MessagesTest, MouseButtonsKeepTheirMask) {
   EXPECT_EQ(got[1].buttons, 0u);
 }
 
-TEST_F(MessagesTest, KeysGoToTheSinkFirstAndToTheQueue) {
+TEST_F(MessagesTest, KeysGoToTheKeyboardFirstAndToTheQueue) {
+  const std::uint8_t esc = os::ScanFromUsage(41);  // the Escape key's usage
+  ASSERT_NE(esc, 0);
   os::InputEvent k = Ev(os::InputEventKind::Key);
   k.scancode = 41;
   k.keycode = 27;
   k.down = true;
   os::FeedInputEvent(k);
   k.repeat = true;
-  os::FeedInputEvent(k);
+  os::FeedInputEvent(k);  // repeats reach the window, not the keyboard
   k.repeat = false;
   k.down = false;
   os::FeedInputEvent(k);
-  ASSERT_EQ(g_keys.size(), 3u);
-  EXPECT_TRUE(g_keys[0].down);
-  EXPECT_TRUE(g_keys[1].repeat);
-  EXPECT_FALSE(g_keys[2].down);
-  EXPECT_EQ(g_keys[0].scancode, 41);
+  os::KeyEvent keys[8];
+  ASSERT_EQ(os::ReadKeyEvents(keys, 8), 2);
+  EXPECT_EQ(keys[0].scan, esc);
+  EXPECT_EQ(keys[0].state, 0x80);
+  EXPECT_EQ(keys[1].state, 0);
   auto got = Drain();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].kind, os::MessageKind::KeyDown);
-  EXPECT_EQ(got[0].param, 41);
-  EXPECT_EQ(got[0].param2, 27);
+  EXPECT_EQ(got[0].param, esc);
+  EXPECT_STREQ(os::KeyNameForKeyWord(std::uint32_t(got[0].param2)), os::KeyName(esc));
+  EXPECT_EQ(got[0].keycode, 27);
+  EXPECT_EQ(got[0].usage, 41);
   EXPECT_TRUE(got[1].repeat);
   EXPECT_EQ(got[2].kind, os::MessageKind::KeyUp);
 }
