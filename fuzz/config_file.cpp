@@ -1,0 +1,43 @@
+// Fuzz target: a configuration member of arbitrary text, loaded, queried and saved.
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/config_file.h"
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "tools/content/pak_writer.h"
+
+namespace {
+std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
+const std::string& Path(const char* ext) {
+  static const std::string base = "/tmp/trx_fuzz_cfg_" + std::to_string(::getpid());
+  static std::string pak = base + ".pak", saved = base + ".cfg";
+  return ext[0] == 'p' ? pak : saved;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  SetIoErrorHook(GiveUp);
+  content::PakWriter w;
+  if (!w.Add("MENU.CFG", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
+  if (!w.Write(Path("pak"))) return 0;
+  LanguagePak = OpenPak(Path("pak").c_str(), kPakStreamFlags);
+  if (LanguagePak < 0) return 0;
+  static ConfigFile config;  // large: kept off the stack
+  config.Load("MENU.CFG");
+  for (int i = 0; i < config.line_count(); ++i) {
+    const ConfigLine& l = config.line(i);
+    char text[8];
+    std::uint32_t hex[2];
+    config.GetString(l.section, l.key, text);
+    config.GetHexList(l.section, l.key, hex);
+    config.Find(l.section, "missing");
+  }
+  config.SetString("Fuzz", "Key", "value");
+  config.Save(Path("cfg").c_str());
+  CloseAllPaks();
+  return 0;
+}
