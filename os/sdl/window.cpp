@@ -163,6 +163,8 @@ Window* CreateAppWindow(const WindowDesc& desc) {
   }
   g_window = new Window;
   g_window->window = sw;
+  // Making the renderer may make the window anew; do it before anyone places it.
+  sdl::RendererOf(g_window);
   if (g_wake_event.load() == 0) {
     const Uint32 type = SDL_RegisterEvents(1);
     if (type != Uint32(-1)) g_wake_event.store(type);

@@ -1,0 +1,50 @@
+// The display manager and the pacer on the real backend (SDL's dummy video driver).
+#include <gtest/gtest.h>
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "os/window.h"
+#include "platform/tasks.h"
+
+namespace {
+
+int g_frames = 0, g_ticks = 0;
+
+TEST(DisplayManagerSdl, OpensPresentsTogglesAndPaces) {
+  InitClock();
+  CalibrateTsc();
+  ASSERT_GT(TscPerSecond, 0u);
+  os::WindowDesc wd;
+  wd.width = 640;
+  wd.height = 480;
+  os::Window* w = os::CreateAppWindow(wd);
+  ASSERT_NE(w, nullptr);
+  DisplayExitOnFailure = 0;
+  ASSERT_EQ(InitDisplayDevices(w, nullptr), 0);
+  EXPECT_GE(DisplayDeviceCount, 1);
+  EXPECT_EQ(DesktopPixelDepth, 16);
+  ASSERT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 0), 0);
+  // The dummy desktop may be too small for a window of this size.
+  EXPECT_TRUE(DisplayFlags == 1 || DisplayFlags == 2);
+  EXPECT_GT(PacerRate, 0);
+  ViewOriginX = 192;
+  ViewOriginY = 272;
+  FrameCallback = [] { ++g_frames; };
+  TickCallback = [] { ++g_ticks; };
+  ASSERT_EQ(LockDrawTarget(), 0);
+  DrawTargetPixels[272 * DrawTargetPitch + 192] = 0xFFFF;
+  EXPECT_EQ(PresentFrame(0), 0);
+  EXPECT_EQ(g_frames, 1);
+  const std::uint64_t end = ReadTsc() + TscPerSecond / 4;
+  while (ReadTsc() < end) RunFrame();
+  EXPECT_GT(g_ticks, 5);
+  EXPECT_GT(g_frames, 5);
+  EXPECT_EQ(ToggleDisplayMode(0, 0, 0), 0);
+  EXPECT_EQ(PresentFrame(0), 0);
+  ShutdownDisplay();
+  EXPECT_EQ(DisplayOpenCount, 0u);
+  os::DestroyAppWindow(w);
+  DisplayExitOnFailure = 1;
+}
+
+}  // namespace
