@@ -1,24 +1,9 @@
-// SDL key events to scan codes, and the characters of the desktop's layout.
+// The characters of the desktop's keyboard layout.
+#include <SDL2/SDL.h>
+
 #include "os/keyboard.h"
-#include "os/sdl/sdl_keyboard.h"
 
 namespace os {
-
-namespace sdl {
-
-// SDL's scancodes are the USB usages the key table is indexed by.
-std::uint8_t ScanFromSdl(SDL_Scancode code) { return ScanFromUsage(static_cast<std::uint16_t>(code)); }
-
-std::uint8_t FeedKeyEvent(const SDL_Event& event) {
-  if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return 0;
-  if (event.key.repeat) return 0;
-  const std::uint8_t scan = ScanFromSdl(event.key.keysym.scancode);
-  if (scan == 0) return 0;
-  PushKeyEvent(scan, event.type == SDL_KEYDOWN);
-  return scan;
-}
-
-}  // namespace sdl
 
 char KeyToChar(std::uint8_t scan, bool shift, bool ctrl, bool alt) {
   const KeyInfo* k = FindKeyByScan(scan);
