@@ -69,17 +69,12 @@ void WalkText(const char* text, int& spacing, OnChar onChar) {
   }
 }
 
-// What a glyph pixel does to the destination.
-struct Painter {
-  virtual void Plane(std::uint16_t& p, bool planeB) = 0;
-  virtual void Edge(std::uint16_t& p, int m0, int m1, int m2, unsigned shift) = 0;
-};
-
-struct ColourPainter : Painter {
+// What a glyph pixel does to the destination: Plane for plane pixels, Edge for edge pixels.
+struct ColourPainter {
   std::uint16_t c1, c2;
   bool mixWithDst;
-  void Plane(std::uint16_t& p, bool planeB) override { p = planeB ? c1 : c2; }
-  void Edge(std::uint16_t& p, int m0, int m1, int m2, unsigned shift) override {
+  void Plane(std::uint16_t& p, bool planeB) const { p = planeB ? c1 : c2; }
+  void Edge(std::uint16_t& p, int m0, int m1, int m2, unsigned shift) const {
     const std::uint16_t bg = mixWithDst ? p : c1;
     auto mix = [&](int mask) {
       const std::int64_t v = (std::int64_t(m1) * (c1 & mask) + std::int64_t(m2) * (c2 & mask) +
@@ -90,31 +85,35 @@ struct ColourPainter : Painter {
   }
 };
 
-struct ShadePainter : Painter {
+struct ShadePainter {
   unsigned l1, l2;
-  void Plane(std::uint16_t& p, bool planeB) override { p = Shade(p, planeB ? l1 : l2); }
-  void Edge(std::uint16_t& p, int, int m1, int m2, unsigned shift) override {
+  void Plane(std::uint16_t& p, bool planeB) const { p = Shade(p, planeB ? l1 : l2); }
+  void Edge(std::uint16_t& p, int, int m1, int m2, unsigned shift) const {
     const std::int64_t level = (std::int64_t(m1) * l1 + std::int64_t(m2) * l2) >> shift;
     p = Shade(p, unsigned(std::clamp<std::int64_t>(level, 0, 32)));
   }
 };
 
 // Draws glyph columns colFrom..colTo (inclusive) with column colFrom at x.
-void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextTarget& dst, Painter& paint) {
+template <typename Painter>
+void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextTarget& dst, const Painter& paint) {
   auto at = [&](int col, int row) -> std::uint16_t* {
     if (col < colFrom || col > colTo) return nullptr;
     const std::int64_t dx = std::int64_t(x) + col - colFrom, dy = std::int64_t(y) + row;
     if (dx < 0 || dy < 0 || dx >= dst.width || dy >= dst.height) return nullptr;
     return dst.pixels + dy * dst.pitch + dx;
   };
-  const int last = std::min(colTo, g.w - 1);
+  // Plane pixels: the columns and rows that land inside the target.
+  const int first = std::max({colFrom, 0, colFrom - x});
+  const int last = std::min({colTo, g.w - 1, colFrom - x + dst.width - 1});
+  const int rowFirst = std::max(0, -y), rowLast = std::min(g.h - 1, dst.height - 1 - y);
   for (int plane = 0; plane < 2; ++plane) {
     const std::uint8_t* bits = plane ? g.planeB : g.planeA;
-    for (int row = 0; row < g.h; ++row) {
+    for (int row = rowFirst; row <= rowLast; ++row) {
       const std::uint8_t* words = bits + 2 * g.wordsPerRow * row;
-      for (int col = std::max(colFrom, 0); col <= last; ++col) {
-        if (!((le::U16(words + 2 * (col / 16)) >> (15 - col % 16)) & 1)) continue;
-        if (std::uint16_t* p = at(col, row)) paint.Plane(*p, plane == 1);
+      const std::ptrdiff_t base = std::ptrdiff_t(y + row) * dst.pitch + (x - colFrom);
+      for (int col = first; col <= last; ++col) {
+        if ((le::U16(words + 2 * (col / 16)) >> (15 - col % 16)) & 1) paint.Plane(dst.pixels[base + col], plane == 1);
       }
     }
   }
@@ -139,8 +138,9 @@ void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextT
   }
 }
 
+template <typename Painter>
 void DrawText(const std::uint8_t* font, std::size_t fontLen, int x, int y, const TextTarget& dst, const char* text,
-              Painter& paint) {
+              const Painter& paint) {
   if (!dst.pixels) return;
   int pen = x, spacing = 0;
   WalkText(text, spacing, [&](std::uint8_t c) {

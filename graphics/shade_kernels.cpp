@@ -166,20 +166,22 @@ std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsign
                                 std::uint16_t alpha, std::uint16_t bg) {
   const std::uint32_t w0 = le::U32(rec);
   const std::uint32_t c = w0 & 0x7FF;
-  const std::int64_t d = std::int64_t(k) - c;
-  std::uint64_t rs = 0, gs = 0, bs = 0;
+  std::uint32_t rs = 0, gs = 0, bs = 0;
   // A record without weight for its stored colour keeps nothing of it.
-  if (d > 0) {
-    const std::uint16_t s = std::uint16_t(((std::uint64_t(w0 & ~0x7FFu) / d) & 0xF800) |
-                                          ((le::U32(rec + 4) / d) & 0x07E0) | ((le::U16(rec + 8) / d) & 0x001F));
+  if (k > c) {
+    const std::uint32_t d = k - c;
+    const unsigned ds = WeightShift(d);
+    const std::uint32_t r0 = w0 & ~0x7FFu, g0 = le::U32(rec + 4), b0 = le::U16(rec + 8);
+    const std::uint16_t s = ds ? std::uint16_t(((r0 >> ds) & 0xF800) | ((g0 >> ds) & 0x07E0) | ((b0 >> ds) & 0x001F))
+                               : std::uint16_t(((r0 / d) & 0xF800) | ((g0 / d) & 0x07E0) | ((b0 / d) & 0x001F));
     const std::uint16_t t = Blend(s, colour, alpha);
-    rs = std::uint64_t(t & 0xF800) * d;
-    gs = std::uint64_t(t & 0x07E0) * d;
-    bs = std::uint64_t(t & 0x001F) * d;
+    rs = (t & 0xF800u) * d;
+    gs = (t & 0x07E0u) * d;
+    bs = (t & 0x001Fu) * d;
   }
-  const std::uint64_t r = ((rs + (bg & 0xF800u) * std::uint64_t(c)) >> shift) & 0xF800;
-  const std::uint64_t g = ((gs + (bg & 0x07E0u) * std::uint64_t(c)) >> shift) & 0x07E0;
-  const std::uint64_t b = ((bs + (bg & 0x001Fu) * std::uint64_t(c)) >> shift) & 0x001F;
+  const std::uint32_t r = ((rs + (bg & 0xF800u) * c) >> shift) & 0xF800;
+  const std::uint32_t g = ((gs + (bg & 0x07E0u) * c) >> shift) & 0x07E0;
+  const std::uint32_t b = ((bs + (bg & 0x001Fu) * c) >> shift) & 0x001F;
   return std::uint16_t(r | g | b);
 }
 

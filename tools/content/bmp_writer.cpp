@@ -5,8 +5,7 @@ namespace content {
 namespace {
 
 Bytes Head(int width, int height, int bpp, std::uint32_t compression, std::size_t paletteEntries) {
-  Bytes out;
-  out.insert(out.end(), {'B', 'M'});
+  Bytes out = {'B', 'M'};
   PutU32(out, 0);  // file size, set at the end
   PutU32(out, 0);
   PutU32(out, std::uint32_t(14 + 40 + 4 * paletteEntries));

@@ -1,0 +1,19 @@
+// Fuzz target: the weighted-colour mask kernels on arbitrary mask streams.
+#include <cstdint>
+#include <vector>
+
+#include "graphics/shade_kernels.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 4) return 0;
+  const int w = 1 + data[0] % 48, h = 1 + data[1] % 48;
+  const int x = data[2] % 16, y = data[3] % 16;
+  data += 4;
+  size -= 4;
+  // Exactly sized buffers: a background larger than the picture, and the picture.
+  std::vector<std::uint16_t> src(std::size_t(w + 16) * (h + 16), 0x7BEF), dst(std::size_t(w) * h, 0x1234);
+  DrawShadowMask(0, data, size, x, y, w + 16, h + 16, src.data(), w, h, dst.data(), 0, 0, 0);
+  DrawShadowMask(1, data, size, x, y, w + 16, h + 16, src.data(), w, h, dst.data(), 0xF81F, 12, 0);
+  DrawShadowMaskInPlace(x, y, w, h, data, size, 0, 0, w + 16, h + 16, src.data(), w + 16, h + 16, src.data(), 0);
+  return 0;
+}
