@@ -1,0 +1,53 @@
+// The mixer: one second of 64 playing voices with volume and pan, rendered in
+// output-callback blocks. core_percent is the share of one core it takes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "os/sound.h"
+
+namespace {
+
+void BM_MixSixtyFourVoices(benchmark::State& state) {
+  os::AudioDevice* device = nullptr;
+  if (os::OpenAudioDevice(&device, os::AudioOutput::kNone) != os::AudioResult::kOk) {
+    state.SkipWithError("no mixer");
+    return;
+  }
+  for (int v = 0; v < 64; ++v) {
+    os::AudioBufferDesc desc;
+    desc.caps = os::kAudioCtrlVolume | os::kAudioCtrlPan | os::kAudioCtrlFrequency;
+    desc.format.channels = (v & 1) ? 2 : 1;
+    desc.format.rate = (v % 3 == 0) ? 22050 : 44100;  // a third of them resampled
+    const std::uint32_t frames = 20000 + 997 * v;
+    desc.bytes = frames * desc.format.channels * 2;
+    os::AudioBuffer* b = nullptr;
+    os::CreateAudioBuffer(device, desc, &b);
+    os::AudioLock lock;
+    os::LockAudioBuffer(b, 0, desc.bytes, &lock);
+    auto* s = static_cast<std::int16_t*>(lock.first);
+    for (std::uint32_t i = 0; i < desc.bytes / 2; ++i) s[i] = static_cast<std::int16_t>(3000 * std::sin(i * (0.01 + v * 0.001)));
+    os::UnlockAudioBuffer(b, lock);
+    os::SetAudioVolume(b, -100 * (v % 20));
+    os::SetAudioPan(b, (v * 311) % 20001 - 10000);
+    if (v % 5 == 0) os::SetAudioFrequency(b, 30000 + v * 100);
+    os::PlayAudioBuffer(b, true);
+  }
+  std::vector<std::int16_t> out(2 * 512);
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t done = 0; done < os::kAudioOutputRate; done += 512) os::RenderAudio(device, out.data(), 512);
+    benchmark::DoNotOptimize(out.data());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  // Each iteration is one second of sound: the time it takes is the core share.
+  state.counters["core_percent"] = 100.0 * seconds / static_cast<double>(state.iterations());  // the goal: below 1
+  os::CloseAudioDevice(device);
+}
+BENCHMARK(BM_MixSixtyFourVoices)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,70 @@
+// Fuzzes the music stream reader: the masked header, the frame assembly in
+// input pieces of any size, and the whole music path on a channel.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "os/null/null_sound.h"
+#include "platform/file_io.h"
+#include "sound/mp3_stream.h"
+#include "sound/music.h"
+#include "sound/muz_format.h"
+#include "sound/sound_engine.h"
+
+namespace {
+std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
+
+// Frame assembly alone: the body fed in pieces whose sizes come from the data.
+void Assemble(const std::uint8_t* data, std::size_t size) {
+  Mp3Stream& s = Mp3Streams[0];
+  InitMp3Stream(0, s, size > 1 ? data[0] | (data[1] << 8) : 0);
+  static std::vector<std::uint8_t> out(2 * kMp3MinOutput);
+  std::size_t at = 2;
+  const std::size_t piece = size > 2 ? 1 + data[2] * 64 : 1;
+  int state = 1;
+  for (int guard = 0; guard < 100000 && state != 2 && state != -1; ++guard) {
+    std::uint32_t got = 0;
+    if (state == 1) {
+      const std::size_t n = at < size ? std::min(piece, size - at) : 0;
+      if (n < piece) s.inputEnded = true;
+      state = DecodeMp3Frame(s, data + std::min(at, size), static_cast<std::uint32_t>(n), out.data(),
+                             static_cast<std::uint32_t>(out.size()), &got);
+      at += n;
+    } else {
+      state = DecodeMp3Frame(s, nullptr, 0, out.data(), static_cast<std::uint32_t>(out.size()), &got);
+    }
+    if (got > out.size()) __builtin_trap();
+    if (guard == 99999) __builtin_trap();  // the reader must reach an end
+  }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = [] {
+    ResetSoundEngine();
+    SetIoErrorHook(NoRetry);
+    return InitSound(nullptr, 44100) == 0;
+  }();
+  static const std::string path = "/tmp/fuzz_muz_" + std::to_string(::getpid()) + ".MUZ";
+  if (size >= kMuzHeaderSize) UnmaskMuzHeader(data);
+  Assemble(data, size);
+  // The whole path for every other input: it decodes a full ring each time.
+  if (!ready || size < kMuzHeaderSize || !(data[size - 1] & 1)) return 0;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return 0;
+  std::fwrite(data, 1, size, f);
+  std::fclose(f);
+  if (PlayMusicFile(5, path.c_str(), 0, 0, 0x1016, 44100, 127) == 0) {
+    // Two seconds of play: long enough for an end, a loop restart or a stop.
+    for (int tick = 0; tick < 40 && (GetSoundStatus(5) & kSoundStarted); ++tick) {
+      os::null::RenderSound(2205);
+      SoundTick();
+    }
+    StopSound(5);
+  }
+  return 0;
+}
