@@ -1,0 +1,180 @@
+// Blits, clears and the present of the display, each beside a reference measured in
+// the same run (SDL's own keyed blit; memcpy and memset of the same rows of the same
+// target); "speed" is the reference's time over ours, above 1 when we are faster.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/buffer_kernels.h"
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "graphics/surface_pool.h"
+#include "os/bench_anchors.h"
+#include "os/display.h"
+#include "os/window.h"
+
+namespace {
+
+constexpr int kW = 800, kH = 600, kTarget = 1024;
+
+// An 800 x 600 picture, about half of it the transparent key, in runs as sprites have.
+const std::vector<std::uint16_t>& Picture() {
+  static const std::vector<std::uint16_t> pic = [] {
+    std::vector<std::uint16_t> p(std::size_t(kW) * kH);
+    std::uint32_t s = 12345;
+    for (int y = 0; y < kH; ++y) {
+      int x = 0;
+      while (x < kW) {
+        s = s * 1103515245u + 12345u;
+        const int run = 1 + int((s >> 16) % 24);
+        const bool clear = (s >> 8) & 1;
+        for (int i = 0; i < run && x < kW; ++i, ++x)
+          p[std::size_t(y) * kW + x] = clear ? 0 : std::uint16_t(1 + ((s >> 4) ^ x) % 0xFFFE);
+      }
+    }
+    return p;
+  }();
+  return pic;
+}
+
+std::map<std::string, double>& Anchors() {
+  static std::map<std::string, double> m;
+  return m;
+}
+
+// Runs the body, records its time per iteration and reports it against the anchor.
+template <typename Body>
+void Timed(benchmark::State& state, const char* key, bool isAnchor, Body body) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
+                    double(state.iterations());
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * kW * kH * 2);
+  if (isAnchor) {
+    Anchors()[key] = ns;
+  } else if (Anchors().count(key)) {
+    state.counters["speed"] = Anchors()[key] / ns;
+  }
+}
+
+std::vector<std::uint16_t>& TargetBuffer() {
+  static std::vector<std::uint16_t> t(std::size_t(kTarget) * kTarget);
+  return t;
+}
+
+void BM_KeyedBlit_SdlAnchor(benchmark::State& state) {
+  const auto& pic = Picture();
+  os::bench::KeyedBlitAnchor* a = os::bench::CreateKeyedBlitAnchor(pic.data(), kW, kH, kTarget, kTarget);
+  if (!a) {
+    state.SkipWithError("no SDL surface");
+    return;
+  }
+  Timed(state, "keyed", true, [&] { os::bench::RunKeyedBlitAnchor(a, 112, 212); });
+  os::bench::DestroyKeyedBlitAnchor(a);
+}
+
+void BM_KeyedBlit_Kernel(benchmark::State& state) {
+  const auto& pic = Picture();
+  auto& t = TargetBuffer();
+  Timed(state, "keyed", false, [&] {
+    BlitRect16Keyed(0, 0, kW, kH, kW, pic.data(), 112, 212, kTarget, t.data(), 0);
+    benchmark::ClobberMemory();
+  });
+}
+
+// The display's own keyed blit between two memory surfaces (the pool's path).
+void BM_KeyedBlit_Surface(benchmark::State& state) {
+  os::Display* d = nullptr;
+  if (os::CreateDisplay(nullptr, &d) != os::DisplayResult::Ok) {
+    state.SkipWithError("no display");
+    return;
+  }
+  os::SurfaceDesc sd;
+  sd.width = kW;
+  sd.height = kH;
+  os::DisplaySurface* src = nullptr;
+  os::DisplaySurface* dst = nullptr;
+  os::CreateSurface(d, sd, &src);
+  sd.width = sd.height = kTarget;
+  os::CreateSurface(d, sd, &dst);
+  os::SurfaceLock lk;
+  os::LockSurface(src, &lk);
+  for (int y = 0; y < kH; ++y) std::memcpy(lk.pixels + y * (lk.pitchBytes / 2), &Picture()[std::size_t(y) * kW], kW * 2);
+  os::UnlockSurface(src);
+  os::SetSourceColorKey(src, 0, 0);
+  Timed(state, "keyed", false, [&] { os::BlitFast(dst, 112, 212, src, nullptr, os::BlitKey::Source); });
+  os::ReleaseSurface(src);
+  os::ReleaseSurface(dst);
+  os::ReleaseDisplay(d);
+}
+
+// memcpy of the same rows into the same place of the target.
+void BM_OpaqueBlit_MemcpyAnchor(benchmark::State& state) {
+  const auto& pic = Picture();
+  auto& t = TargetBuffer();
+  Timed(state, "opaque", true, [&] {
+    for (int y = 0; y < kH; ++y)
+      std::memcpy(&t[std::size_t(212 + y) * kTarget + 112], &pic[std::size_t(y) * kW], std::size_t(kW) * 2);
+    benchmark::ClobberMemory();
+  });
+}
+
+void BM_OpaqueBlit_Kernel(benchmark::State& state) {
+  const auto& pic = Picture();
+  auto& t = TargetBuffer();
+  Timed(state, "opaque", false, [&] {
+    BlitRect16(0, 0, kW, kH, kW, pic.data(), 112, 212, kTarget, t.data(), 0);
+    benchmark::ClobberMemory();
+  });
+}
+
+void BM_Clear_MemsetAnchor(benchmark::State& state) {
+  auto& t = TargetBuffer();
+  Timed(state, "clear", true, [&] {
+    for (int y = 0; y < kH; ++y) std::memset(&t[std::size_t(212 + y) * kTarget + 112], 0, std::size_t(kW) * 2);
+    benchmark::ClobberMemory();
+  });
+}
+
+void BM_Clear_Kernel(benchmark::State& state) {
+  auto& t = TargetBuffer();
+  Timed(state, "clear", false, [&] {
+    ClearRect16(112, 212, kW, kH, kTarget, t.data());
+    benchmark::ClobberMemory();
+  });
+}
+
+// One present of the 800 x 600 view through the real backend, window and all.
+void BM_Present800x600(benchmark::State& state) {
+  os::WindowDesc wd;
+  wd.width = kW;
+  wd.height = kH;
+  os::Window* w = os::CreateAppWindow(wd);
+  DisplayExitOnFailure = 0;
+  if (!w || InitDisplayDevices(w, nullptr) != 0 || OpenDisplay(1, kW, kH, 16, kTarget, kTarget, 0) != 0) {
+    state.SkipWithError("no display");
+    if (w) os::DestroyAppWindow(w);
+    return;
+  }
+  ViewOriginX = (kTarget - kW) / 2;
+  ViewOriginY = (kTarget - kH) / 2;
+  for (auto _ : state) PresentFrame(20);
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * kW * kH * 2);
+  ShutdownDisplay();
+  os::DestroyAppWindow(w);
+}
+
+}  // namespace
+
+BENCHMARK(BM_KeyedBlit_SdlAnchor);
+BENCHMARK(BM_KeyedBlit_Kernel);
+BENCHMARK(BM_KeyedBlit_Surface);
+BENCHMARK(BM_OpaqueBlit_MemcpyAnchor);
+BENCHMARK(BM_OpaqueBlit_Kernel);
+BENCHMARK(BM_Clear_MemsetAnchor);
+BENCHMARK(BM_Clear_Kernel);
+BENCHMARK(BM_Present800x600);
