@@ -556,6 +556,11 @@ void ShutdownDisplay() {
   DisplayOpenCount = 0;
 }
 
+void ReleaseDisplayForCrash() {
+  DisplayOpenCount = 0;
+  DrawTargetPixels = nullptr;
+}
+
 int LockDrawTarget() {
   os::SurfaceLock lk;
   if (!DrawTarget || os::LockSurface(DrawTarget, &lk) != R::Ok) {

@@ -87,6 +87,11 @@ void DebugTextOutBoxed(int x, int y, const char* format, ...) __attribute__((for
 // The text of a result in a static buffer; with show set, also in a box.
 const char* DirectDrawErrorText(std::int32_t result, int show);
 
+// The display's part of a crash: nothing is freed or waited for (the desktop mode
+// never changed, so nothing needs restoring); the display only stops presenting.
+// Start-up hands it to the crash reporter.
+void ReleaseDisplayForCrash();
+
 // The open display and its screen, for the pacer and the surfaces; null while closed.
 os::Display* CurrentDisplay();
 os::DisplaySurface* PrimarySurface();

@@ -313,6 +313,50 @@ TEST_F(DisplayManagerTest, AFirstOpenThatFailsEndsTheProgram) {
   EXPECT_EQ(frames, 0);
 }
 
+TEST_F(DisplayManagerTest, PageFlippingPresentsThroughTheBackBuffer) {
+  ASSERT_EQ(Init(), 0);
+  ASSERT_EQ(OpenDisplay(2 | 4, 640, 480, 16, 1024, 1024, 0), 0);
+  EXPECT_EQ(DisplayFlags, 6u);
+  EXPECT_EQ(os::null::DisplayCallCount(os::DisplayCall::Flip), 2);  // both pages cleared and shown
+  ViewOriginX = 10;
+  ASSERT_EQ(LockDrawTarget(), 0);
+  DrawTargetPixels[10] = 0x1234;
+  os::null::TakePresentedFrames();
+  EXPECT_EQ(PresentFrame(0), 0);
+  auto f = os::null::TakePresentedFrames();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].pixels[0], 0x1234);
+  EXPECT_EQ(frames, 1);
+  // A copy into the back buffer that keeps failing is tried a few times, then reported.
+  os::null::ScriptDisplayResults(os::DisplayCall::BlitFast, std::vector<R>(50, R::Generic));
+  EXPECT_EQ(PresentFrame(0), os::ResultCode(R::Generic));
+  EXPECT_LE(os::null::DisplayCallCount(os::DisplayCall::BlitFast), 8);
+  EXPECT_EQ(frames, 1);
+}
+
+TEST_F(DisplayManagerTest, AProbeThatFailsLeavesTheDepthAlone) {
+  os::null::ScriptDisplayResults(os::DisplayCall::ProbeScreenPixel, {R::Generic});
+  ASSERT_EQ(Init(), 0);
+  EXPECT_EQ(DesktopPixelDepth, 16);
+  os::null::SetDesktop({16, 1280, 1024}, DesktopFormat::Rgb555);
+  ASSERT_EQ(OpenWindowed(), 0);
+  EXPECT_EQ(DetectPixelFormat(0, 0xFFFFFF), -1);  // the open display already has its screen
+  ShutdownDisplay();
+  ResetDisplayManager();
+  ASSERT_EQ(Init(), 0);
+  EXPECT_EQ(DesktopPixelDepth, 15);
+}
+
+TEST_F(DisplayManagerTest, ACrashOnlyStopsThePresents) {
+  ASSERT_EQ(Init(), 0);
+  ASSERT_EQ(OpenWindowed(), 0);
+  os::null::TakePresentedFrames();
+  ReleaseDisplayForCrash();
+  EXPECT_EQ(PresentFrame(0), 0);
+  EXPECT_TRUE(os::null::TakePresentedFrames().empty());
+  EXPECT_EQ(frames, 0);
+}
+
 TEST_F(DisplayManagerTest, LocksShutdownAndTexts) {
   EXPECT_EQ(LockDrawTarget(), -1);
   EXPECT_EQ(DrawTargetPixels, nullptr);
