@@ -139,6 +139,8 @@ void StopFonts() {
   for (Font* f : std::vector<Font*>(gFonts.begin(), gFonts.end())) CloseFont(f);
   FT_Done_FreeType(gLibrary);
   gLibrary = nullptr;
+  // Every pattern of ours is destroyed by now; this frees fontconfig's own state.
+  FcFini();
 }
 
 bool FontsStarted() { return gLibrary != nullptr; }
