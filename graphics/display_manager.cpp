@@ -538,9 +538,15 @@ int ToggleDisplayMode(std::int32_t keep, std::int32_t width, std::int32_t height
   }
   int r;
   if (keep == 1) {
+    const std::int32_t oldWidth = DisplayWidth, oldHeight = DisplayHeight;
     DisplayWidth = width;
     DisplayHeight = height;
     r = OpenDisplay(DisplayFlags, -width, height, DisplayDepth, DrawTargetWidth, DrawTargetHeight, DisplayDeviceIndex);
+    if (r == -2) {
+      // No such mode: the display stays as it was, and so does the size it shows.
+      DisplayWidth = oldWidth;
+      DisplayHeight = oldHeight;
+    }
   } else {
     r = OpenDisplay(flags, -DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight,
                     DisplayDeviceIndex);

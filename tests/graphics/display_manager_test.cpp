@@ -295,7 +295,12 @@ TEST_F(DisplayManagerTest, ANoModeReopenKeepsTheOpenDisplay) {
   ASSERT_EQ(OpenWindowed(), 0);
   EXPECT_EQ(ToggleDisplayMode(1, 1024, 768), -2);
   EXPECT_EQ(DisplayOpenCount, 1u);
+  EXPECT_EQ(DisplayWidth, 640);
+  os::null::TakePresentedFrames();
   EXPECT_EQ(PresentFrame(0), 0);
+  auto f = os::null::TakePresentedFrames();
+  ASSERT_EQ(f.size(), 1u);
+  EXPECT_EQ(f[0].width, 640);  // still the open mode's view
 }
 
 TEST_F(DisplayManagerTest, AFirstOpenThatFailsEndsTheProgram) {
