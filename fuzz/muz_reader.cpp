@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "os/null/null_clock.h"
 #include "os/null/null_sound.h"
+#include "platform/tasks.h"
 #include "platform/file_io.h"
 #include "sound/mp3_stream.h"
 #include "sound/music.h"
@@ -46,6 +48,10 @@ void Assemble(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
     ResetSoundEngine();
+    // The sound task stands paused, polling with real sleeps: the target ticks by hand.
+    InitTasks();
+    os::null::SetRealSleep(true);
+    SetTasksActive(0);
     SetIoErrorHook(NoRetry);
     return InitSound(nullptr, 44100) == 0;
   }();

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "sound/muz_format.h"
-#include "sound/sound_log.h"
+#include "platform/trace.h"
 
 Mp3Stream Mp3Streams[2];
 Mp3InputArea Mp3InputAreas[2][2];
@@ -149,7 +149,7 @@ int DecodeMp3Frame(Mp3Stream& s, const std::uint8_t* input, std::uint32_t inputB
                    std::uint32_t outputCapacity, std::uint32_t* outputBytes) {
   if (outputBytes) *outputBytes = 0;
   if (outputCapacity < kMp3MinOutput || !output) {
-    SoundInfoLog("L3 ERR F");
+    InfoBoxPrintf("L3 ERR F");
     return -1;
   }
   s.areaRanEmpty = false;

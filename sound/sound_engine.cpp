@@ -8,6 +8,7 @@
 
 #include "os/clock.h"
 #include "platform/file_io.h"
+#include "platform/tasks.h"
 #include "sound/mp3_stream.h"
 #include "sound/music.h"
 #include "sound/stream.h"
@@ -39,9 +40,9 @@ std::uint16_t* HandleFlags(int handle) {
   return handle >= 0 && handle < kSoundChannelCount ? &SoundChannels[handle].flags : nullptr;
 }
 
-// The task that runs the tick; wired to the task service once it exists.
-bool StartSoundTask() { return true; }
-void StopSoundTask() {}
+constexpr std::uint16_t kSoundTaskSlot = 0;
+constexpr std::uint16_t kSoundTaskPeriodMs = 50;
+constexpr std::int32_t kSoundTaskThread = 0;
 
 int Result(os::AudioResult r) { return SoundDeviceError(r); }
 }  // namespace
@@ -103,7 +104,8 @@ int InitSound(os::Window*, std::uint32_t rate) {
     PrimaryFormat.rate = rate;
     r = os::SetAudioFormat(primary, PrimaryFormat);
   }
-  if (r != os::AudioResult::kOk || !StartSoundTask()) {
+  // Without the task service nothing would refill the streams: no sound then.
+  if (r != os::AudioResult::kOk || !TasksReady.load()) {
     os::ReleaseAudioBuffer(primary);
     os::CloseAudioDevice(device);
     return r != os::AudioResult::kOk ? Result(r) : kSoundFail;
@@ -118,13 +120,22 @@ int InitSound(os::Window*, std::uint32_t rate) {
   os::PlayAudioBuffer(primary, true);
   SoundTickBusy.store(0);
   SoundLockFlag.store(0);
+  if (StartTask(kSoundTaskSlot, kSoundTaskPeriodMs, SoundTick, kSoundTaskThread) != 0) {
+    SoundReady = 0;
+    SoundChannels[0] = SoundChannel{};
+    SoundDevice = nullptr;
+    os::ReleaseAudioBuffer(primary);
+    os::CloseAudioDevice(device);
+    return kSoundFail;
+  }
   return kSoundOk;
 }
 
 void ShutdownSound() {
   if (!SoundReady) return;
+  // The tick skips itself while the lock is held, so the stop never waits on it.
   SoundLock();
-  StopSoundTask();
+  StopTask(kSoundTaskSlot);
   for (int ch = kSoundChannelCount - 1; ch >= 0; --ch) ReleaseStream(ch);
   for (int v = 1; v < kSoundVoiceCount; ++v) FreeVoice(v);
   os::CloseAudioDevice(SoundDevice);

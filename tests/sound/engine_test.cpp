@@ -150,6 +150,15 @@ TEST_F(EngineTest, PausedTwiceResumedOnce) {
   EXPECT_EQ(Render(1)[0], 500);
 }
 
+TEST_F(EngineTest, NoSoundWithoutTheTaskService) {
+  ShutdownSound();
+  ResetTasks();
+  EXPECT_NE(InitSound(nullptr, 44100), 0);
+  EXPECT_EQ(SoundDevice, nullptr);
+  EXPECT_EQ(SoundReady, 0u);
+  EXPECT_EQ(os::detail::CurrentAudioDevice(), nullptr);  // the device was let go
+}
+
 TEST_F(EngineTest, TickSkipsWhileLocked) {
   SoundLock();
   SoundTick();

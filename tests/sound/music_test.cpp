@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/trace.h"
 #include "sound/mp3_stream.h"
 #include "sound/music.h"
 #include "sound/muz_format.h"
@@ -172,14 +173,13 @@ TEST_F(MusicTest, CapacityBelowOneFrameFails) {
   std::uint32_t bytes = 99;
   Mp3Stream& s = Mp3Streams[0];
   InitMp3Stream(0, s, 10);
-  testing::internal::CaptureStderr();
+  OpenInfoBox(nullptr, nullptr, 0, 0, 0);
   EXPECT_EQ(DecodeMp3Frame(s, nullptr, 0, out.data(), 4607, &bytes), -1);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("L3 ERR F"), std::string::npos);
+  EXPECT_EQ(InfoBoxLines(), std::vector<std::string>{"L3 ERR F"});
   EXPECT_EQ(bytes, 0u);
-  testing::internal::CaptureStderr();
   EXPECT_EQ(DecodeMp3Frame(s, nullptr, 0, out.data(), 4608, &bytes), 1);  // nothing queued yet
-  EXPECT_EQ(testing::internal::GetCapturedStderr().find("L3 ERR F"), std::string::npos);
+  EXPECT_EQ(InfoBoxLines().size(), 1u);
+  CloseInfoBox();
 }
 
 TEST_F(MusicTest, OtherChannelsAndMissingFilesAreRefused) {

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "os/null/null_clock.h"
 #include "os/null/null_message_box.h"
 #include "os/null/null_sound.h"
 #include "platform/file_io.h"
+#include "platform/tasks.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 
@@ -21,10 +23,19 @@ class SoundTest : public ::testing::Test {
     ResetFileLayer();
     ResetSoundEngine();
     ResetGameSound();
+    // The sound task runs, paused: the tests call the tick by hand. Its thread
+    // polls with real sleeps rather than spinning on the fake clock.
+    if (!TasksReady.load()) {
+      os::null::SetRealSleep(false);
+      ASSERT_EQ(InitTasks(), 0);
+    }
+    os::null::SetRealSleep(true);
+    SetTasksActive(0);
     ASSERT_EQ(InitSound(nullptr, 44100), 0);
   }
   void TearDown() override {
     ShutdownSound();
+    os::null::SetRealSleep(false);
     os::null::ResetAudio();
     CloseAllFiles();
   }

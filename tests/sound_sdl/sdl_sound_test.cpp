@@ -4,11 +4,18 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
+#include "platform/file_io.h"
+#include "platform/tasks.h"
+#include "sound/music.h"
 #include "sound/sound_engine.h"
+#include "tools/content/muz_writer.h"
 #include "tools/content/wav_writer.h"
 
 namespace {
@@ -16,7 +23,15 @@ namespace {
 // Headless runs use SDL's dummy driver, whoever starts the program.
 const bool kDummyAudio = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
+void StartTasks() {
+  if (!TasksReady.load()) {
+    ASSERT_EQ(InitTasks(), 0);
+  }
+  SetTasksActive(1);
+}
+
 TEST(SdlSound, VoicePlaysToItsEndOnTheDeviceThread) {
+  StartTasks();
   ResetSoundEngine();
   ASSERT_EQ(InitSound(nullptr, 44100), 0);
   ASSERT_NE(SoundDevice, nullptr);
@@ -33,6 +48,38 @@ TEST(SdlSound, VoicePlaysToItsEndOnTheDeviceThread) {
   // A second start after shutdown works again.
   ASSERT_EQ(InitSound(nullptr, 44100), 0);
   ShutdownSound();
+}
+
+std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
+
+// The real thing: the device thread mixes, the sound task refills the ring.
+TEST(SdlSound, MusicPlaysOnTheSoundTaskAndStopsByItself) {
+  StartTasks();
+  SetIoErrorHook(NoRetry);
+  ResetSoundEngine();
+  ASSERT_EQ(InitSound(nullptr, 44100), 0);
+  std::vector<std::int16_t> pcm(2 * 44100 / 2);
+  for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<std::int16_t>((i * 53) % 4000);
+  std::vector<std::uint8_t> mpeg;
+  content::Mp3FrameList frames;
+  std::string error;
+  ASSERT_TRUE(content::EncodeMp3(pcm, 128, &mpeg, &error)) << error;
+  ASSERT_TRUE(content::SplitMp3Frames(mpeg, &frames, &error)) << error;
+  const std::string path = "/tmp/trx_sdl_music_" + std::to_string(::getpid()) + ".MUZ";
+  ASSERT_TRUE(content::SaveBytes(path, content::BuildMuz(frames, std::nullopt)));
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, 0x1016, 44100, 127), 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while ((GetSoundStatus(5) & kSoundStarted) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(GetSoundStatus(5), 0);
+  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
+  // Shutting down while music plays stops the task from under the lock.
+  ASSERT_EQ(PlayMusicFile(6, path.c_str(), 0, 0, 0x1016, 44100, 127), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  ShutdownSound();
+  EXPECT_EQ(SoundChannels[6].buffer, nullptr);
+  std::remove(path.c_str());
+  SetIoErrorHook(nullptr);
 }
 
 TEST(SdlSound, MixerWithoutOutputRendersOnlyWhenAsked) {
