@@ -12,8 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   size -= 4;
   // Exactly sized buffers: a background larger than the picture, and the picture.
   std::vector<std::uint16_t> src(std::size_t(w + 16) * (h + 16), 0x7BEF), dst(std::size_t(w) * h, 0x1234);
-  DrawShadowMask(0, data, size, x, y, w + 16, h + 16, src.data(), w, h, dst.data(), 0, 0, 0);
-  DrawShadowMask(1, data, size, x, y, w + 16, h + 16, src.data(), w, h, dst.data(), 0xF81F, 12, 0);
+  DrawShadowMask(0, data, size, x, y, w + 16, h + 16, src.data(), w, w, h, dst.data(), 0, 0, 0);
+  DrawShadowMask(1, data, size, x, y, w + 16, h + 16, src.data(), w, w, h, dst.data(), 0xF81F, 12, 0);
+  // A picture narrower than its surface's pitch.
+  DrawShadowMask(1, data, size, x, y, w + 16, h + 16, src.data(), w, w / 2 + 1, h, dst.data(), 0x07E0, 20, 0);
   DrawShadowMaskInPlace(x, y, w, h, data, size, 0, 0, w + 16, h + 16, src.data(), w + 16, h + 16, src.data(), 0);
   return 0;
 }

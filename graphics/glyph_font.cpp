@@ -168,8 +168,9 @@ void DrawItemText(std::uint16_t colour1, std::uint16_t colour2, const std::uint8
   ColourPainter paint;
   paint.c1 = colour1;
   paint.c2 = colour2;
-  paint.mixWithDst = std::int16_t(x) >= 0;
-  DrawText(font, fontLen, paint.mixWithDst ? x : -x, y, dst, text, paint);
+  const int sx = std::int16_t(x);
+  paint.mixWithDst = sx >= 0;
+  DrawText(font, fontLen, paint.mixWithDst ? sx : -sx, y, dst, text, paint);
 }
 
 void DrawItemTextShaded(unsigned level1, unsigned level2, const std::uint8_t* font, std::size_t fontLen, int x, int y,
@@ -187,8 +188,9 @@ void DrawItemTextClipped(std::uint16_t colour1, std::uint16_t colour2, const std
   ColourPainter paint;
   paint.c1 = colour1;
   paint.c2 = colour2;
-  paint.mixWithDst = std::int16_t(x) >= 0;
-  DrawGlyph(g, paint.mixWithDst ? x : -x, y, clipLeft, clipLeft + clipWidth, dst, paint);
+  const int sx = std::int16_t(x);
+  paint.mixWithDst = sx >= 0;
+  DrawGlyph(g, paint.mixWithDst ? sx : -sx, y, clipLeft, clipLeft + clipWidth, dst, paint);
 }
 
 void DrawItemTextShadedClipped(unsigned level1, unsigned level2, const std::uint8_t* glyph, std::size_t glyphLen, int x,

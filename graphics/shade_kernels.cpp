@@ -1,6 +1,8 @@
 // The colour tables and the tint, alpha, shading and weighted-mask kernels.
 #include "graphics/shade_kernels.h"
 
+#include <algorithm>
+
 #include "graphics/le_bytes.h"
 
 namespace {
@@ -192,9 +194,10 @@ bool Inside(std::int64_t px, std::int64_t py, int pitch, int rows) {
 }  // namespace
 
 void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x, int y, int srcPitch,
-                    int srcRows, const std::uint16_t* src, int dstPitch, int dstRows, std::uint16_t* dst,
+                    int srcRows, const std::uint16_t* src, int dstPitch, int dstWidth, int dstRows, std::uint16_t* dst,
                     std::uint16_t colour, std::uint16_t alpha, std::uint16_t /*flags*/) {
-  if (!mask || !src || !dst || maskLen < 4 || dstPitch <= 0 || dstRows <= 0) return;
+  if (!mask || !src || !dst || maskLen < 4 || dstPitch <= 0 || dstRows <= 0 || dstWidth <= 0) return;
+  dstWidth = std::min(dstWidth, dstPitch);
   const std::uint32_t k = le::U16(mask + 2);
   const unsigned shift = WeightShift(k);
   le::Reader in{mask, maskLen, 4};
@@ -220,7 +223,7 @@ void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t 
     const std::uint8_t* rec = mask + in.pos;
     in.pos += kRecordBytes;
     if (my >= dstRows) return;  // rows only move down
-    if (mx >= dstPitch) continue;
+    if (mx >= dstWidth) continue;
     const std::int64_t col = mirror ? dstPitch - 1 - mx : mx;
     if (!Inside(x + col, y + my, srcPitch, srcRows)) continue;
     const std::uint16_t bg = src[(y + my) * srcPitch + x + col];

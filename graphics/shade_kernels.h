@@ -134,10 +134,12 @@ void ShadeByMaskScaled(int w, int h, std::uint16_t stepFraction, std::int16_t st
 // ---- masks ----
 // A row-form `ShadowMask`: background from src at (x + mx, y + my), result to dst at
 // (mx, my); mirrored, column mx goes to dstPitch - 1 - mx in both. A colour other than
-// 0 first pulls every stored colour toward it by alpha. Points outside dst's
-// dstPitch x dstRows or src's srcPitch x srcRows are skipped.
+// 0 first pulls every stored colour toward it by alpha. Mask points at or beyond
+// the picture's dstWidth x dstRows (dstWidth <= dstPitch; mirrored, dst may point
+// dstPitch - dstWidth pixels before the picture), or outside src's srcPitch x
+// srcRows, are skipped.
 void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x, int y, int srcPitch,
-                    int srcRows, const std::uint16_t* src, int dstPitch, int dstRows, std::uint16_t* dst,
+                    int srcRows, const std::uint16_t* src, int dstPitch, int dstWidth, int dstRows, std::uint16_t* dst,
                     std::uint16_t colour, std::uint16_t alpha, std::uint16_t flags);
 // The window of columns a..a+w-1 and rows b..b+h-1 of a `ColumnShadowMask`; the mask
 // point (mx, my) reads src and writes dst at (x + mx - a, y + my - b).

@@ -203,6 +203,69 @@ TEST(FrameAnim, InitClearsTargetBySpriteMode) {
   EXPECT_EQ(t, (std::vector<std::uint16_t>{2, 2, 0, 0, 0, 0, 0x5555, 0x5555}));
 }
 
+TEST(DeltaKernels, EightBitBackgroundUnpackAndExpand) {
+  Bytes rec;
+  PutU32(rec, 10 + 5);
+  PutU32(rec, 1);
+  rec.insert(rec.end(), {1, 3, 1, 0, 2});
+  const Bytes pal = Palette({0, 0x1111, 0x2222});
+  std::vector<std::uint8_t> idx(6, 9);
+  DrawDeltaFrame8(3, 2, rec.data(), rec.size(), idx.data());
+  EXPECT_EQ(idx, (std::vector<std::uint8_t>{9, 9, 1, 0, 2, 9}));
+  const std::vector<std::uint16_t> bg = {5, 5, 5, 6, 5, 5};
+  std::vector<std::uint16_t> px(6, 7);
+  DrawDeltaFrameOverBackground(3, 2, rec.data(), rec.size(), px.data(), pal.data(), 3, bg.data());
+  EXPECT_EQ(px, (std::vector<std::uint16_t>{7, 7, 0x1111, 6, 0x2222, 7}));
+  // A packed record unpacks to size - 8 packet bytes after its head.
+  Bytes packed;
+  PutU32(packed, 8 + 5);
+  PutU32(packed, 0);
+  packed.insert(packed.end(), {0xFF, 4, 5, 0x21});
+  std::vector<std::uint8_t> out(16, 0);
+  EXPECT_EQ(UnpackDeltaFrame(packed.data(), packed.size(), out.data(), out.size()), 13u);
+  EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 8, out.begin() + 13), (std::vector<std::uint8_t>{4, 4, 4, 4, 4}));
+  EXPECT_EQ(UnpackDeltaFrame(packed.data(), packed.size(), out.data(), 10), 10u);
+  std::vector<std::uint16_t> expanded(3);
+  const std::uint8_t src[] = {2, 1, 200};
+  ExpandIndices(src, expanded.data(), pal.data(), 3, 3);
+  EXPECT_EQ(expanded, (std::vector<std::uint16_t>{0x2222, 0x1111, 0}));
+}
+
+TEST(DeltaKernels, RowDeltaFrame) {
+  // Rows 1 and 2: row 1 from x = 1 (skip 1, then 2 indices), row 2 from x = 0
+  // (count 1, index 0 taking the background), ending after a skip byte.
+  Bytes rec(4, 0);
+  PutU16(rec, 1);
+  PutU16(rec, 2);
+  PutU16(rec, 1);
+  PutU16(rec, 4);
+  PutU16(rec, 0);
+  PutU16(rec, 4);
+  const Bytes packets = {1, 2, 1, 2, 0, 1, 0, 3};
+  const Bytes pal = Palette({0, 0x1111, 0x2222});
+  std::vector<std::uint16_t> px(4 * 3, 7), bg(4 * 3, 5);
+  DrawRowDeltaFrame(rec.data(), rec.size(), packets.data(), packets.size(), px.data(), pal.data(), 3, 4, 3, bg.data());
+  EXPECT_EQ(px, (std::vector<std::uint16_t>{7, 7, 7, 7, 7, 7, 0x1111, 0x2222, 5, 7, 7, 7}));
+}
+
+TEST(FrameAnim, ToSpriteLayout) {
+  Bytes a = Head(1, 2, 2);
+  Chunk(a, 4, Palette({0, 0x1111}));
+  Chunk(a, 0x10, {0xAB, 0xCD});
+  Delta(a, 0, {0, 4, 1, 1, 1, 1});
+  FrameAnimPlayer p{};
+  std::vector<std::uint8_t> spr(32 + 8, 0);
+  ASSERT_EQ(DecodeFrameAnimToSprite(&p, a.data(), a.size(), spr.data(), spr.size(), nullptr, 0), 0);
+  EXPECT_EQ(spr[0], 32);
+  EXPECT_EQ(spr[3], 1);
+  EXPECT_EQ(spr[4], 4);  // width x height as 24 bits
+  EXPECT_EQ(spr[7], 0x10);
+  // The pixels at 32; the mask copied to 16 + width x height lands inside the head here.
+  EXPECT_EQ(spr[32] | spr[33] << 8, 0x1111);
+  EXPECT_EQ(spr[38] | spr[39] << 8, 0x1111);
+  EXPECT_EQ(DecodeFrameAnimToSprite(&p, a.data(), a.size(), spr.data(), 39, nullptr, 0), -1);
+}
+
 TEST(MaskHit, CellsAndBounds) {
   // 3 x 2 cells; cell (2, 1) is bit 5 of byte 0.
   const Bytes mask = content::EncodeHitMask(3, 2, {false, false, false, false, false, true});

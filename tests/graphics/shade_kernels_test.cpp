@@ -84,7 +84,7 @@ TEST(ShadowMask, RecordWeights) {
   Bytes mask = content::EncodeShadowMask(8, {{1, 0, Rgb(3, 5, 7), 0}, {2, 0, 0, 4}});
   MaskScene s;
   s.src[2] = Rgb(21, 41, 19);
-  DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 4, s.src.data(), 4, 4, s.dst.data(), 0, 0, 0);
+  DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 4, s.src.data(), 4, 4, 4, s.dst.data(), 0, 0, 0);
   EXPECT_EQ(s.dst[1], Rgb(3, 5, 7));
   EXPECT_EQ(s.dst[2], Rgb(10, 20, 9));
   EXPECT_EQ(s.dst[0], 0x0BAD);
@@ -99,26 +99,39 @@ TEST(ShadowMask, StreamPlacementAndMirror) {
   mask.insert(mask.end(), {0, 0, 0});
   EXPECT_EQ(mask, content::EncodeShadowMask(2, {{0, 2, 0x2222, 0}, {3, 0, 0x1111, 0}}));
   MaskScene s;
-  DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 4, s.src.data(), 4, 4, s.dst.data(), 0, 0, 0);
+  DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 4, s.src.data(), 4, 4, 4, s.dst.data(), 0, 0, 0);
   EXPECT_EQ(s.dst[3], 0x1111);
   EXPECT_EQ(s.dst[8], 0x2222);
   MaskScene m;
   m.src[0] = Rgb(1, 1, 1);
   // Mirrored, column mx goes to dstPitch - 1 - mx in both buffers.
   const Bytes half = content::EncodeShadowMask(2, {{3, 0, 0, 1}});
-  DrawShadowMask(1, half.data(), half.size(), 0, 0, 4, 4, m.src.data(), 4, 4, m.dst.data(), 0, 0, 0);
+  DrawShadowMask(1, half.data(), half.size(), 0, 0, 4, 4, m.src.data(), 4, 4, 4, m.dst.data(), 0, 0, 0);
   EXPECT_EQ(m.dst[0], Rgb(0, 0, 0));  // half of (1, 1, 1) rounded down
   EXPECT_EQ(m.dst[3], 0x0BAD);
+}
+
+TEST(ShadowMask, MirroredIntoAWiderSurfaceStaysInThePicture) {
+  // A picture 4 wide on a surface of pitch 6: mirrored, dst points 2 pixels before it.
+  std::vector<std::uint16_t> surface(2 + 6 * 2, 0x0BAD);
+  std::uint16_t* picture = surface.data() + 2;
+  std::vector<std::uint16_t> bg(8 * 2, 0);
+  const Bytes mask = content::EncodeShadowMask(2, {{0, 0, 0x1111, 0}, {5, 0, 0x2222, 0}, {3, 1, 0x3333, 0}});
+  DrawShadowMask(1, mask.data(), mask.size(), 0, 0, 8, 2, bg.data(), 6, 4, 2, picture - 2, 0, 0, 0);
+  EXPECT_EQ(picture[3], 0x1111);      // column 0 of the mask at the picture's right edge
+  EXPECT_EQ(picture[6 + 0], 0x3333);  // column 3 at its left edge
+  EXPECT_EQ(surface[0], 0x0BAD);      // column 5 lies beyond the picture: skipped
+  EXPECT_EQ(surface[1], 0x0BAD);
 }
 
 TEST(ShadowMask, ColourPullAndZeroWeightRecord) {
   MaskScene s;
   const Bytes mask = content::EncodeShadowMask(4, {{0, 0, Rgb(0, 0, 0), 0}});
-  DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 4, s.src.data(), 4, 4, s.dst.data(), Rgb(31, 63, 31), 32, 0);
+  DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 4, s.src.data(), 4, 4, 4, s.dst.data(), Rgb(31, 63, 31), 32, 0);
   EXPECT_EQ(s.dst[0], Rgb(31, 63, 31));
   // c = K leaves nothing of the stored colour instead of dividing by zero.
   Bytes rec = {0, 0, 4, 0, 0xFF, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  DrawShadowMask(0, rec.data(), rec.size(), 0, 0, 4, 4, s.src.data(), 4, 4, s.dst.data(), 0xFFFF, 16, 0);
+  DrawShadowMask(0, rec.data(), rec.size(), 0, 0, 4, 4, s.src.data(), 4, 4, 4, s.dst.data(), 0xFFFF, 16, 0);
   EXPECT_EQ(s.dst[0], s.src[0]);
 }
 
@@ -128,7 +141,7 @@ TEST(ShadowMask, HostileStreamsStayInside) {
     Bytes mask(4 + rng() % 60);
     for (auto& b : mask) b = (rng() % 4) ? std::uint8_t(rng() % 6) : std::uint8_t(rng());
     std::vector<std::uint16_t> src(6 * 6 + 8, 0x7777), dst(4 * 4 + 8, 0x5555);
-    DrawShadowMask(rng() & 1, mask.data(), mask.size(), 1, 1, 6, 6, src.data() + 4, 4, 4, dst.data() + 4, 0x1234,
+    DrawShadowMask(rng() & 1, mask.data(), mask.size(), 1, 1, 6, 6, src.data() + 4, 4, 4, 4, dst.data() + 4, 0x1234,
                    16, 0);
     DrawShadowMaskInPlace(rng() % 3, rng() % 3, 4, 4, mask.data(), mask.size(), 1, 1, 4, 4, dst.data() + 4, 4, 4,
                           dst.data() + 4, 0);

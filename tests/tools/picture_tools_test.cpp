@@ -123,7 +123,7 @@ TEST(SpriteFile, SoftEdgesDrawAsTheirShadowMask) {
       DrawShadowMaskInPlace(0, 0, 20, 6, spr.data() + maskAt, spr.size() - maskAt, 0, 0, 20, 6, bg.data(), 20, 6,
                             pic.data(), 0);
     else
-      DrawShadowMask(0, spr.data() + maskAt, spr.size() - maskAt, 0, 0, 20, 6, bg.data(), 20, 6, pic.data(), 0, 0, 0);
+      DrawShadowMask(0, spr.data() + maskAt, spr.size() - maskAt, 0, 0, 20, 6, bg.data(), 20, 20, 6, pic.data(), 0, 0, 0);
     for (const auto& p : points) {
       const std::uint16_t got = pic[std::size_t(p.y) * 20 + p.x];
       // Each channel lies between the art's colour and the background.
