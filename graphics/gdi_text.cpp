@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "graphics/buffer_kernels.h"
 #include "graphics/glyph_font.h"
 #include "graphics/le_bytes.h"
 #include "os/fonts.h"
@@ -81,10 +82,10 @@ std::size_t RenderGdiText(const char* text, std::uint8_t* out, std::size_t capac
   const std::size_t bytes = BitmapBytes(w, h);
   if (bytes > capacity) return 0;
 
-  // Clear first: the draw paints only the text's cell, and an odd cell height
-  // leaves a row of the area unpainted.
-  std::fill(std::begin(gTextPlane), std::end(gTextPlane), 0);
-  std::fill(std::begin(gOutlinePlane), std::end(gOutlinePlane), 0);
+  // Clear first, with the outline's spare column and row: the draw paints only the
+  // text's cell, and an odd cell height leaves a row of the area unpainted.
+  ClearRect16(0, 0, w + 1, h + 1, kPlanePitch, gTextPlane);
+  ClearRect16(0, 0, w + 1, h + 1, kPlanePitch, gOutlinePlane);
   const os::MonoBitmap target{gTextPlane, kPlanePitch, kPlanePitch, kPlaneRows};
   if (os::DrawText(font, buf, len + 1, 2, 2, target) != os::FontResult::kOk) return 0;
   OutlineImage16(0xFFFF, w, h, kPlanePitch, gTextPlane, gOutlinePlane, std::size(gOutlinePlane));

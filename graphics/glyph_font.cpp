@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/buffer_kernels.h"
 #include "graphics/le_bytes.h"
+#include "graphics/primitives.h"
 #include "graphics/shade_kernels.h"
 
 namespace {
@@ -385,6 +387,22 @@ std::size_t FormatPrintText(char* out, const char* format, std::va_list args) {
   }
   out[n] = 0;
   return n;
+}
+
+std::uint16_t PrintScratch[20000];
+
+std::uint16_t PrintFormatted(int x, int y, const char* format, ...) {
+  char text[kPrintTextMax + 1];
+  std::va_list args;
+  va_start(args, format);
+  FormatPrintText(text, format, args);
+  va_end(args);
+  MmxZeroBytes(reinterpret_cast<std::uint8_t*>(PrintScratch), sizeof PrintScratch);
+  constexpr int kRows = int(sizeof PrintScratch / sizeof PrintScratch[0]) / kPrintScratchPitch;
+  DrawFontText(0, 0, 0x00F7, 0xFFFF, 0, text, {PrintScratch, kPrintScratchPitch, kPrintScratchPitch, kRows});
+  const std::uint16_t width = MeasureFontText(0, text);
+  PutScreenRect(x, y, std::min<int>(width, kPrintScratchPitch), 23, kPrintScratchPitch, 0, 0, PrintScratch);
+  return width;
 }
 
 std::uint16_t PrintFormattedTo(int x, int y, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t flags,

@@ -68,6 +68,12 @@ void CopyFontTextShaded(int x, int y, unsigned level1, unsigned level2, std::uin
 // The printers' format: %% c (a pointer to the character) d u x s f; any other
 // letter is copied. Writes at most 125 characters and the terminator; returns the length.
 std::size_t FormatPrintText(char* out, const char* format, std::va_list args);
+// The scratch picture of PrintFormatted: 40,000 bytes, 640 pixels a row.
+constexpr int kPrintScratchPitch = 640;
+extern std::uint16_t PrintScratch[20000];
+// Formats into PrintScratch, then copies the text's width x 23 rows to (x, y) of
+// the locked draw target. Returns the width.
+std::uint16_t PrintFormatted(int x, int y, const char* format, ...);
 std::uint16_t PrintFormattedTo(int x, int y, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t flags,
                                const TextTarget& buf, const char* format, ...);
 std::uint16_t PrintFormattedShaded(int x, int y, unsigned level1, unsigned level2, std::uint16_t flags,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/display_manager.h"
 #include "graphics/glyph_font.h"
 #include "graphics/shade_kernels.h"
 #include "tools/content/font_writer.h"
@@ -184,6 +185,28 @@ TEST(FixedFont, DrawAndMeasure) {
   EXPECT_EQ(c.px, (std::vector<std::uint16_t>{0x1111, 0x2222, 0, 0x1111, 0x2222, 0, 0, 0}));
   SetPrintFont(nullptr, 0);
   EXPECT_EQ(MeasureFontText(0, "ii"), 0);
+}
+
+TEST(FixedFont, PrintFormattedCopiesTheScratchToTheTarget) {
+  std::array<content::FixedGlyph, 256> glyphs{};
+  glyphs['7'] = {2, 2, {1, 1, 2, 2}};
+  const Bytes font = content::WriteFixedFont(glyphs);
+  SetPrintFont(font.data(), font.size());
+  std::vector<std::uint16_t> target(64 * 32, 0x4444);
+  DrawTargetPixels = target.data();
+  DrawTargetPitch = 64;
+  DrawTargetLockWidth = 64;
+  DrawTargetLockHeight = 32;
+  EXPECT_EQ(PrintFormatted(5, 4, "%d", 77), 6);
+  DrawTargetPixels = nullptr;
+  SetPrintFont(nullptr, 0);
+  EXPECT_EQ(target[4 * 64 + 5], 0x00F7);
+  EXPECT_EQ(target[5 * 64 + 5], 0xFFFF);
+  EXPECT_EQ(target[6 * 64 + 5], 0);       // the cleared scratch, 23 rows of it
+  EXPECT_EQ(target[26 * 64 + 5], 0);
+  EXPECT_EQ(target[27 * 64 + 5], 0x4444);
+  EXPECT_EQ(target[4 * 64 + 11], 0x4444);  // the text's width only
+  EXPECT_EQ(PrintFormatted(0, 0, "x"), 0);  // no target locked, no font: nothing
 }
 
 }  // namespace
