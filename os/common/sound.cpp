@@ -35,7 +35,9 @@ struct AudioBuffer {
 };
 
 struct AudioDevice {
-  std::mutex mutex;
+  // Recursive, so that a crash report taken inside a buffer call on this
+  // thread can still shut sound down.
+  std::recursive_mutex mutex;
   std::vector<AudioBuffer*> buffers;
   AudioOutput output = AudioOutput::kSpeaker;
   std::vector<float> mix;
@@ -140,7 +142,11 @@ void MixBuffer(AudioBuffer* b, float* mix, std::uint32_t frames) {
   b->pos = pos;
 }
 
-bool Valid(AudioBuffer* b) { return b && b->device; }
+// Set while this thread runs the mixer: the output's own thread. A crash report
+// taken there must not close the output it runs on, nor touch the buffers.
+thread_local bool t_in_render = false;
+
+bool Valid(AudioBuffer* b) { return b && b->device && !t_in_render; }
 }  // namespace
 
 const char* AudioResultText(AudioResult r) {
@@ -178,12 +184,12 @@ AudioResult OpenAudioDevice(AudioDevice** out, AudioOutput output) {
 }
 
 void CloseAudioDevice(AudioDevice* device) {
-  if (!device) return;
+  if (!device || t_in_render) return;
   if (device->output == AudioOutput::kSpeaker) detail::CloseAudioOutput(device);
   AudioDevice* expected = device;
   g_device.compare_exchange_strong(expected, nullptr);
   {
-    std::lock_guard lock(device->mutex);
+    std::lock_guard<std::recursive_mutex> lock(device->mutex);
     for (AudioBuffer* b : device->buffers) delete b;
     device->buffers.clear();
   }
@@ -200,7 +206,7 @@ AudioResult GetAudioDeviceCaps(AudioDevice* device, AudioDeviceCaps* caps) {
 AudioResult CreateAudioBuffer(AudioDevice* device, const AudioBufferDesc& desc, AudioBuffer** out) {
   if (!out) return AudioResult::kInvalidParam;
   *out = nullptr;
-  if (!device) return AudioResult::kNoDevice;
+  if (!device || t_in_render) return AudioResult::kNoDevice;
   const bool primary = desc.caps & kAudioPrimary;
   if (!primary) {
     if (desc.format.bits != 16 || (desc.format.channels != 1 && desc.format.channels != 2)) return AudioResult::kInvalidParam;
@@ -228,7 +234,7 @@ AudioResult CreateAudioBuffer(AudioDevice* device, const AudioBufferDesc& desc, 
     UpdateStep(b);
   }
   b->device = device;
-  std::lock_guard lock(device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(device->mutex);
   device->buffers.push_back(b);
   *out = b;
   return AudioResult::kOk;
@@ -238,7 +244,7 @@ void ReleaseAudioBuffer(AudioBuffer* buffer) {
   if (!Valid(buffer)) return;
   AudioDevice* d = buffer->device;
   {
-    std::lock_guard lock(d->mutex);
+    std::lock_guard<std::recursive_mutex> lock(d->mutex);
     auto it = std::find(d->buffers.begin(), d->buffers.end(), buffer);
     if (it != d->buffers.end()) d->buffers.erase(it);
   }
@@ -250,14 +256,14 @@ AudioResult SetAudioFormat(AudioBuffer* primary, const AudioFormat& format) {
   if (!primary->primary) return AudioResult::kInvalidCall;
   if ((format.channels != 1 && format.channels != 2) || (format.bits != 8 && format.bits != 16) || format.rate == 0)
     return AudioResult::kInvalidParam;
-  std::lock_guard lock(primary->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(primary->device->mutex);
   primary->desc.format = format;
   return AudioResult::kOk;
 }
 
 AudioResult PlayAudioBuffer(AudioBuffer* buffer, bool looping) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->playing = true;
   buffer->looping = looping;
   return AudioResult::kOk;
@@ -265,7 +271,7 @@ AudioResult PlayAudioBuffer(AudioBuffer* buffer, bool looping) {
 
 AudioResult StopAudioBuffer(AudioBuffer* buffer) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->playing = false;
   return AudioResult::kOk;
 }
@@ -274,7 +280,7 @@ AudioResult SetAudioPosition(AudioBuffer* buffer, std::uint32_t bytes) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
   if (buffer->primary) return AudioResult::kInvalidCall;
   if (bytes >= buffer->desc.bytes) return AudioResult::kInvalidParam;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->pos = static_cast<std::uint64_t>(bytes / buffer->block) << 32;
   return AudioResult::kOk;
 }
@@ -286,7 +292,7 @@ AudioResult GetAudioPosition(AudioBuffer* buffer, std::uint32_t* play, std::uint
     if (write) *write = 0;
     return AudioResult::kOk;
   }
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   std::uint32_t frame = static_cast<std::uint32_t>(buffer->pos >> 32);
   if (frame >= buffer->frames) frame = 0;
   if (play) *play = frame * buffer->block;
@@ -301,7 +307,7 @@ AudioResult GetAudioStatus(AudioBuffer* buffer, std::uint32_t* status) {
   if (!status) return AudioResult::kInvalidParam;
   *status = 0;
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   if (buffer->playing) *status = kAudioPlaying | (buffer->looping ? kAudioLooping : 0u);
   return AudioResult::kOk;
 }
@@ -310,7 +316,7 @@ AudioResult SetAudioVolume(AudioBuffer* buffer, std::int32_t hundredths) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
   if (!(buffer->desc.caps & kAudioCtrlVolume)) return AudioResult::kControlUnavailable;
   if (hundredths < kAudioVolumeMin || hundredths > 0) return AudioResult::kInvalidParam;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->volume = hundredths;
   UpdateGains(buffer);
   return AudioResult::kOk;
@@ -320,7 +326,7 @@ AudioResult SetAudioPan(AudioBuffer* buffer, std::int32_t pan) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
   if (!(buffer->desc.caps & kAudioCtrlPan)) return AudioResult::kControlUnavailable;
   if (pan < kAudioPanLeft || pan > kAudioPanRight) return AudioResult::kInvalidParam;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->pan = pan;
   UpdateGains(buffer);
   return AudioResult::kOk;
@@ -330,7 +336,7 @@ AudioResult SetAudioFrequency(AudioBuffer* buffer, std::int32_t hz) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
   if (!(buffer->desc.caps & kAudioCtrlFrequency) || buffer->primary) return AudioResult::kControlUnavailable;
   if (hz != 0 && (hz < kAudioFrequencyMin || hz > kAudioFrequencyMax)) return AudioResult::kInvalidParam;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->rate = hz == 0 ? static_cast<std::int32_t>(buffer->desc.format.rate) : hz;
   UpdateStep(buffer);
   return AudioResult::kOk;
@@ -345,7 +351,7 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
   if (fault != AudioResult::kOk) return fault;
   const std::uint32_t size = buffer->desc.bytes;
   if (bytes == 0 || bytes > size || offset >= size) return AudioResult::kInvalidParam;
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   if (buffer->locked) return AudioResult::kInvalidCall;
   const std::uint32_t first = std::min(bytes, size - offset);
   try {
@@ -369,7 +375,7 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
 AudioResult UnlockAudioBuffer(AudioBuffer* buffer, const AudioLock& l) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
   AudioResult fault = TakeFault(g_unlock_fault, g_unlock_fault_count);
-  std::lock_guard lock(buffer->device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   if (!buffer->locked) return AudioResult::kInvalidCall;
   buffer->locked = false;
   if (fault != AudioResult::kOk) return fault;
@@ -393,7 +399,8 @@ void RenderAudio(AudioDevice* device, std::int16_t* out, std::uint32_t frames) {
     std::memset(out, 0, frames * 4u);
     return;
   }
-  std::lock_guard lock(device->mutex);
+  std::lock_guard<std::recursive_mutex> lock(device->mutex);
+  t_in_render = true;
   if (device->mix.size() < frames * 2u) device->mix.resize(frames * 2u);
   float* mix = device->mix.data();
   std::fill(mix, mix + frames * 2u, 0.0f);
@@ -404,6 +411,7 @@ void RenderAudio(AudioDevice* device, std::int16_t* out, std::uint32_t frames) {
     v = v < -32768.0f ? -32768.0f : (v > 32767.0f ? 32767.0f : v);
     out[i] = static_cast<std::int16_t>(v < 0 ? v - 0.5f : v + 0.5f);
   }
+  t_in_render = false;
 }
 
 namespace detail {

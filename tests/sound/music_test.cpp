@@ -364,3 +364,37 @@ TEST_F(MusicTest, LameTuneWrappedByOurWriterPlaysLikeTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+// Raw ".PCM" music: every caller of the game asks for ".MUZ", but the raw road stands.
+TEST_F(MusicTest, RawPcmFilePlaysWithItsFirstBytesSilencedAndLoops) {
+  const std::uint32_t frames = 60000;
+  std::vector<std::int16_t> pcm(2 * frames);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    pcm[2 * i] = static_cast<std::int16_t>(static_cast<int>(i % 30000) - 15000);
+    pcm[2 * i + 1] = static_cast<std::int16_t>(i / 30000);
+  }
+  std::vector<std::uint8_t> bytes(pcm.size() * 2);
+  std::memcpy(bytes.data(), pcm.data(), bytes.size());
+  const std::string path = Save("raw.PCM", bytes);
+  const std::uint32_t loopStart = 40000 * 4, loopLength = 15000 * 4;
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), loopStart, loopLength, 0x1012, 44100, 127), 0);
+  EXPECT_EQ(SoundChannels[5].chunk, kMusicPcmChunk);
+  auto heard = Listen(frames + 3 * 15000 + 4410);
+  std::vector<std::int16_t> want(pcm);
+  std::fill(want.begin(), want.begin() + kMusicPcmSilenced / 2, 0);
+  for (int pass = 0; pass < 3; ++pass) want.insert(want.end(), pcm.begin() + loopStart / 2, pcm.begin() + (loopStart + loopLength) / 2);
+  ExpectSame(heard, 0, want, "raw music with its loop");
+  StopSound(5);
+  // Without a loop it plays once and stops.
+  ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, 0x1012, 44100, 127), 0);
+  bool stopped = false;
+  heard = Listen(10 * 44100, &stopped);
+  EXPECT_TRUE(stopped);
+  want.assign(pcm.begin(), pcm.end());
+  std::fill(want.begin(), want.begin() + kMusicPcmSilenced / 2, 0);
+  ExpectSame(heard, 0, want, "raw music once");
+}
+
+}  // namespace
