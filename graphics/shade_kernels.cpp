@@ -259,3 +259,71 @@ void DrawShadowMaskInPlace(int a, int b, int w, int h, const std::uint8_t* mask,
     }
   }
 }
+
+void DrawShadowMaskPacked(int a, int b, std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x,
+                          int y, int srcPitch, int srcRows, const std::uint16_t* src, Image16* dst, std::size_t dstBytes,
+                          std::uint16_t colour, std::uint16_t alpha) {
+  if (!mask || !src || !dst || maskLen < 4 || dstBytes < 4) return;
+  const int w = dst->width, h = dst->height;
+  if ((dstBytes - 4) / 2 < std::size_t(w) * h) return;
+  std::uint8_t* out = reinterpret_cast<std::uint8_t*>(dst) + 4;
+  const std::int64_t maskWidth = le::U16(mask);
+  std::uint32_t k = le::U16(mask + 2);
+  le::Reader in{mask, maskLen, 4};
+  std::int64_t mx = 0, my = 0;
+  std::uint16_t value[4] = {};  // red, green and blue sums in channel units, and c
+  for (;;) {
+    std::uint8_t code = in.U8();
+    if (!in.ok) return;
+    if (code == 0) {
+      if (!in.Has(2)) return;
+      if (mask[in.pos] == 0 && mask[in.pos + 1] == 0) return;
+      std::uint32_t n = in.U8();
+      if (n == 0) {
+        k = (k + in.U16()) & 0xFFFF;
+        n = in.U8();
+      }
+      if (n == 0xFF) n += in.U8();
+      my += n;
+      mx = 0;
+      code = in.U8();
+      if (!in.ok) return;
+    }
+    // The advance: 0xFF changes the weight scale and another advance follows.
+    while (code == 0xFF && in.ok) {
+      k = (k + in.U16()) & 0xFFFF;
+      code = in.U8();
+    }
+    mx += code == 0xFE ? 254 + in.U8() : code;
+    const std::uint8_t flag = in.U8();
+    for (int i = 0; i < 4; ++i) {
+      std::uint16_t delta;
+      if (flag & (0x10 << i)) delta = in.U16();
+      else if (flag & (1 << i)) delta = std::uint16_t(in.U8() - 256);
+      else delta = in.U8();
+      value[i] = std::uint16_t(value[i] + delta);
+    }
+    if (!in.ok) return;
+    const std::int64_t i = mirror ? maskWidth - a - 1 - mx : mx - a, j = my - b;
+    if (i < 0 || j < 0 || i >= w || j >= h || k == 0) continue;
+    if (!Inside(x + i, y + j, srcPitch, srcRows)) continue;
+    const std::uint16_t bg = src[(y + j) * srcPitch + x + i];
+    std::uint32_t r = value[0], g = value[1], bl = value[2];
+    const std::uint32_t c = value[3];
+    if (colour && k > c) {
+      const std::uint32_t d = k - c;
+      const std::uint16_t s = std::uint16_t(std::min<std::uint32_t>(r / d, 31) << 11 |
+                                            std::min<std::uint32_t>(g / d, 63) << 5 | std::min<std::uint32_t>(bl / d, 31));
+      const std::uint16_t t = Blend(s, colour, alpha);
+      r = (t >> 11) * d;
+      g = ((t >> 5) & 0x3F) * d;
+      bl = (t & 0x1F) * d;
+    }
+    const unsigned shift = WeightShift(k);
+    auto divide = [&](std::uint64_t v) { return shift ? v >> shift : v / k; };
+    const std::uint64_t rr = std::min<std::uint64_t>(divide(r + std::uint64_t(bg >> 11) * c), 31);
+    const std::uint64_t gg = std::min<std::uint64_t>(divide(g + std::uint64_t((bg >> 5) & 0x3F) * c), 63);
+    const std::uint64_t bb = std::min<std::uint64_t>(divide(bl + std::uint64_t(bg & 0x1F) * c), 31);
+    le::PutU16(out + 2 * (std::size_t(j) * w + i), std::uint16_t(rr << 11 | gg << 5 | bb));
+  }
+}

@@ -143,6 +143,14 @@ void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t 
                     std::uint16_t colour, std::uint16_t alpha, std::uint16_t flags);
 // The window of columns a..a+w-1 and rows b..b+h-1 of a `ColumnShadowMask`; the mask
 // point (mx, my) reads src and writes dst at (x + mx - a, y + my - b).
+// A `PackedShadowMask` (u16 mask width, u16 weight scale, then a row stream of
+// delta-coded records) drawn as the window of dst's size whose left column is a
+// (mirrored: the window ending a columns before the mask's right edge, placed
+// reversed) and top row b; output pixel (i, j) mixes over src at (x + i, y + j). The
+// stream ends, as the row form does, at 00 00 00. dstBytes bounds the picture.
+void DrawShadowMaskPacked(int a, int b, std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x,
+                          int y, int srcPitch, int srcRows, const std::uint16_t* src, Image16* dst, std::size_t dstBytes,
+                          std::uint16_t colour, std::uint16_t alpha);
 void DrawShadowMaskInPlace(int a, int b, int w, int h, const std::uint8_t* mask, std::size_t maskLen, int x, int y,
                            int srcPitch, int srcRows, const std::uint16_t* src, int dstPitch, int dstRows,
                            std::uint16_t* dst, std::uint16_t flags);

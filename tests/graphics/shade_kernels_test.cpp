@@ -169,6 +169,38 @@ TEST(ColumnShadowMask, WindowSkipsRowsAndColumns) {
   EXPECT_EQ(one, (std::vector<std::uint16_t>{0, 0, 0x42, 0}));
 }
 
+TEST(PackedShadowMask, DeltaRecordsWindowAndMirror) {
+  // Mask 4 wide, K = 4. (1, 0): red sum 40, c 0, pure red 10. (3, 0): red 2 less
+  // (a negative byte delta) and c 2. Then K raised by 4 with a row change, and (0, 1)
+  // with c raised to 8 of K = 8: the background plus the red sum carried over.
+  const Bytes mask = {4, 0, 4, 0,
+                      1, 0x00, 40, 0, 0, 0,
+                      2, 0x01, 254, 0, 0, 2,
+                      0, 0, 4, 0, 1, 0, 0x00, 0, 0, 0, 6,
+                      0, 0, 0};
+  std::vector<std::uint8_t> buf(Image16::BytesFor(4, 2), 0);
+  auto* dst = reinterpret_cast<Image16*>(buf.data());
+  dst->width = 4;
+  dst->height = 2;
+  std::vector<std::uint16_t> bg(4 * 2, Rgb(20, 40, 20));
+  auto px = [&](int i, int j) { return std::uint16_t(buf[4 + 2 * (j * 4 + i)] | buf[5 + 2 * (j * 4 + i)] << 8); };
+  DrawShadowMaskPacked(0, 0, 0, mask.data(), mask.size(), 0, 0, 4, 2, bg.data(), dst, buf.size(), 0, 0);
+  EXPECT_EQ(px(1, 0), Rgb(10, 0, 0));
+  EXPECT_EQ(px(3, 0), Rgb((38 + 20 * 2) / 4, 40 * 2 / 4, 20 * 2 / 4));
+  EXPECT_EQ(px(0, 1), Rgb((38 + 20 * 8) / 8, 40, 20));
+  EXPECT_EQ(px(0, 0), 0);
+  std::fill(buf.begin() + 4, buf.end(), 0);
+  // Mirrored with a = 0: mask column mx lands at 3 - mx.
+  DrawShadowMaskPacked(0, 0, 1, mask.data(), mask.size(), 0, 0, 4, 2, bg.data(), dst, buf.size(), 0, 0);
+  EXPECT_EQ(px(2, 0), Rgb(10, 0, 0));
+  EXPECT_EQ(px(3, 1), Rgb((38 + 20 * 8) / 8, 40, 20));
+  // A window from column 1: mask column mx lands at mx - 1, column 0 is left out.
+  std::fill(buf.begin() + 4, buf.end(), 0);
+  DrawShadowMaskPacked(1, 0, 0, mask.data(), mask.size(), 0, 0, 4, 2, bg.data(), dst, buf.size(), 0, 0);
+  EXPECT_EQ(px(0, 0), Rgb(10, 0, 0));
+  EXPECT_EQ(px(2, 0), Rgb((38 + 20 * 2) / 4, 40 * 2 / 4, 20 * 2 / 4));
+}
+
 TEST(ShadeKernels, RectsAndMasks) {
   std::vector<std::uint16_t> src = {0, 0xFFFF, 0xFFFF, 0};
   std::vector<std::uint16_t> dst(4, 7);
