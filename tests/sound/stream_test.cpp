@@ -177,3 +177,27 @@ TEST_F(StreamTest, CuesFireBetweenRefills) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StreamTest, PausedSoundsHoldTheLockAndTheRefill) {
+  std::vector<std::int16_t> s(3 * 44100);
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<std::int16_t>(i % 20000);
+  ASSERT_EQ(PlayStream(1, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0,
+                       kSoundMono | kSound16Bit | kSoundCtrlVolume | kSoundCtrlPan, 44100, 127, 128),
+            0);
+  Render(3000);
+  SoundTick();
+  const std::uint32_t write = SoundChannels[1].writeCursor;
+  SetSoundsPaused(0);
+  EXPECT_EQ(Render(1)[0], 0);
+  SoundTick();  // skipped whole: the lock is held while the game is inactive
+  EXPECT_EQ(SoundChannels[1].writeCursor, write);
+  SetSoundsPaused(1);
+  EXPECT_EQ(SoundLockFlag.load(), 0u);
+  EXPECT_EQ(Render(100)[0], s[3000]);
+  SoundTick();
+  EXPECT_EQ(SoundChannels[1].writeCursor, write + 192);  // 200 bytes played, refilled in sixteens
+}
+
+}  // namespace
