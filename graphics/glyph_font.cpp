@@ -144,7 +144,8 @@ template <typename Painter>
 void DrawText(const std::uint8_t* font, std::size_t fontLen, int x, int y, const TextTarget& dst, const char* text,
               const Painter& paint) {
   if (!dst.pixels) return;
-  int pen = x, spacing = 0;
+  std::int64_t pen = x;
+  int spacing = 0;
   WalkText(text, spacing, [&](std::uint8_t c) {
     Glyph g;
     int advance;
@@ -153,7 +154,8 @@ void DrawText(const std::uint8_t* font, std::size_t fontLen, int x, int y, const
       return;
     }
     pen -= g.overlap;
-    DrawGlyph(g, pen, y, 0, 0xFFFF, dst, paint);
+    // A glyph this far outside cannot reach the target (records are at most 65,535 wide).
+    if (pen > -(1 << 17) && pen < dst.width) DrawGlyph(g, int(pen), y, 0, 0xFFFF, dst, paint);
     pen += g.advance + spacing;
   });
 }
@@ -192,7 +194,8 @@ void DrawItemTextClipped(std::uint16_t colour1, std::uint16_t colour2, const std
   paint.c2 = colour2;
   const int sx = std::int16_t(x);
   paint.mixWithDst = sx >= 0;
-  DrawGlyph(g, paint.mixWithDst ? sx : -sx, y, clipLeft, clipLeft + clipWidth, dst, paint);
+  const int from = std::clamp(clipLeft, -0xFFFF, 0xFFFF), to = std::min(from + std::min(clipWidth, 0x1FFFF), 0xFFFF);
+  DrawGlyph(g, paint.mixWithDst ? sx : -sx, y, from, to, dst, paint);
 }
 
 void DrawItemTextShadedClipped(unsigned level1, unsigned level2, const std::uint8_t* glyph, std::size_t glyphLen, int x,
@@ -202,12 +205,14 @@ void DrawItemTextShadedClipped(unsigned level1, unsigned level2, const std::uint
   ShadePainter paint;
   paint.l1 = level1;
   paint.l2 = level2;
-  DrawGlyph(g, std::abs(int(std::int16_t(x))), y, clipLeft, clipLeft + clipWidth, dst, paint);
+  const int from = std::clamp(clipLeft, -0xFFFF, 0xFFFF), to = std::min(from + std::min(clipWidth, 0x1FFFF), 0xFFFF);
+  DrawGlyph(g, std::abs(int(std::int16_t(x))), y, from, to, dst, paint);
 }
 
 void MeasureItemText(std::uint16_t* width, std::uint16_t* height, const std::uint8_t* font, std::size_t fontLen,
                      const char* text) {
-  int w = 0, h = 0, spacing = 0, lastOverlap = 0;
+  std::int64_t w = 0;
+  int h = 0, spacing = 0, lastOverlap = 0;
   WalkText(text, spacing, [&](std::uint8_t c) {
     Glyph g;
     int advance;
@@ -220,7 +225,7 @@ void MeasureItemText(std::uint16_t* width, std::uint16_t* height, const std::uin
     lastOverlap = g.overlap;
   });
   w = w - spacing + lastOverlap;
-  w = std::clamp(w, 0, 0xFFFF) & ~1;
+  w = std::clamp<std::int64_t>(w, 0, 0xFFFF) & ~1;
   if (width) *width = std::uint16_t(w);
   if (height) *height = std::uint16_t(h);
 }
@@ -276,8 +281,9 @@ bool FixedLookUp(std::uint8_t c, FixedGlyph& g) {
 
 // Calls put(dx, dy, value) for each glyph pixel inside the target.
 template <typename Put>
-int WalkFixed(int x, int y, const char* text, const TextTarget* target, Put put) {
-  int pen = x, spacing = 1;
+std::int64_t WalkFixed(int x, int y, const char* text, const TextTarget* target, Put put) {
+  std::int64_t pen = x;
+  int spacing = 1;
   WalkText(text, spacing, [&](std::uint8_t c) {
     FixedGlyph g;
     if (!FixedLookUp(c, g)) return;
@@ -285,8 +291,8 @@ int WalkFixed(int x, int y, const char* text, const TextTarget* target, Put put)
       for (int j = 0; j < g.h; ++j)
         for (int i = 0; i < g.w; ++i) {
           const std::uint8_t v = g.pixels[std::size_t(j) * g.w + i];
-          const int dx = pen + i, dy = y + j;
-          if (v && dx >= 0 && dy >= 0 && dx < target->width && dy < target->height) put(dx, dy, v);
+          const std::int64_t dx = pen + i, dy = std::int64_t(y) + j;
+          if (v && dx >= 0 && dy >= 0 && dx < target->width && dy < target->height) put(int(dx), int(dy), v);
         }
     }
     pen += g.w + spacing;
@@ -310,7 +316,7 @@ void DrawFontText(int x, int y, std::uint16_t colour1, std::uint16_t colour2, st
 }
 
 std::uint16_t MeasureFontText(std::uint16_t, const char* text) {
-  return std::uint16_t(std::clamp(WalkFixed(0, 0, text, nullptr, [](int, int, std::uint8_t) {}), 0, 0xFFFF));
+  return std::uint16_t(std::clamp<std::int64_t>(WalkFixed(0, 0, text, nullptr, [](int, int, std::uint8_t) {}), 0, 0xFFFF));
 }
 
 void DrawFontTextShaded(int x, int y, unsigned level1, unsigned level2, std::uint16_t, const char* text,

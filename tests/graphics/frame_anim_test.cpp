@@ -176,19 +176,23 @@ TEST(FrameAnim, PackedAndPlainDrawTheSame) {
   const Bytes plain = content::WriteFrameAnim(w, h, palette, frames, content::AnimPacking::Plain);
   const Bytes packed = content::WriteFrameAnim(w, h, palette, frames, content::AnimPacking::Packed);
   ASSERT_FALSE(plain.empty());
-  FrameAnimPlayer p1{}, p2{};
-  std::vector<std::uint16_t> a(w * h), b(w * h);
+  FrameAnimPlayer p1{}, p2{}, p3{};
+  std::vector<std::uint16_t> a(w * h), b(w * h), own(w * h);
   InitFrameAnimPitched(&p1, w, plain.data(), plain.size(), a.data(), a.size(), false);
   const std::uint32_t unpack = InitFrameAnimPitched(&p2, w, packed.data(), packed.size(), b.data(), b.size(), false);
   std::vector<std::uint8_t> scratch(unpack);
+  InitFrameAnimPitched(&p3, w, packed.data(), packed.size(), own.data(), own.size(), false);
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const int want = f + 1 == frames.size() ? 1 : 0;
     ASSERT_EQ(DecodeFrameAnim(&p1, plain.data(), plain.size(), 0, 0, w, a.data(), a.size(), nullptr, 0), want);
     ASSERT_EQ(DecodeFrameAnim(&p2, packed.data(), packed.size(), 0, 0, w, b.data(), b.size(), scratch.data(),
                               scratch.size()),
               want);
+    // Without a scratch buffer the player allocates one for the packed frame.
+    ASSERT_EQ(DecodeFrameAnim(&p3, packed.data(), packed.size(), 0, 0, w, own.data(), own.size(), nullptr, 0), want);
     for (int i = 0; i < w * h; ++i) ASSERT_EQ(a[i], palette[frames[f][i]]) << f << " " << i;
     ASSERT_EQ(a, b);
+    ASSERT_EQ(a, own);
   }
 }
 
