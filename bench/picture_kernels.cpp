@@ -57,6 +57,20 @@ void BM_ShadowMaskPass(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowMaskPass);
 
+// The layer overlays: the same mask without the colour pull.
+void BM_ShadowMaskPassNoColour(benchmark::State& state) {
+  const auto& mask = ShadowMask();
+  std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234);
+  const std::uint16_t* src = DrawTarget().data();
+  for (auto _ : state) {
+    DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
+                   sprite.data(), 0, 15, 0);
+    benchmark::DoNotOptimize(sprite.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+}
+BENCHMARK(BM_ShadowMaskPassNoColour);
+
 void BM_ShadowMaskPlainCopy(benchmark::State& state) {
   std::vector<std::uint16_t> sprite(kSprite * kSprite);
   const std::uint16_t* src = DrawTarget().data() + 200 * kTarget + 300;

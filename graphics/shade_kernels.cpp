@@ -2,6 +2,7 @@
 #include "graphics/shade_kernels.h"
 
 #include <algorithm>
+#include <array>
 
 #include "graphics/le_bytes.h"
 
@@ -163,6 +164,18 @@ namespace {
 
 constexpr std::size_t kRecordBytes = 10;
 
+// ceil(2^32 / d): n / d as a multiply and a shift, exact for n < 2^17 and d < 2^11.
+constexpr std::array<std::uint64_t, 2048> MakeReciprocals() {
+  std::array<std::uint64_t, 2048> t{};
+  for (std::uint64_t d = 1; d < 2048; ++d) t[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
+  return t;
+}
+constexpr auto kReciprocal = MakeReciprocals();
+
+inline std::uint32_t Divide(std::uint32_t n, std::uint32_t d) {
+  return n < (1u << 17) && d < 2048 ? std::uint32_t((n * kReciprocal[d]) >> 32) : n / d;
+}
+
 // Pulls a record's stored colour toward colour by alpha and applies it over bg.
 std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsigned shift, std::uint16_t colour,
                                 std::uint16_t alpha, std::uint16_t bg) {
@@ -172,11 +185,10 @@ std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsign
   // A record without weight for its stored colour keeps nothing of it.
   if (k > c) {
     const std::uint32_t d = k - c;
-    const unsigned ds = WeightShift(d);
-    const std::uint32_t r0 = w0 & ~0x7FFu, g0 = le::U32(rec + 4), b0 = le::U16(rec + 8);
-    const std::uint16_t s = ds ? std::uint16_t(((r0 >> ds) & 0xF800) | ((g0 >> ds) & 0x07E0) | ((b0 >> ds) & 0x001F))
-                               : std::uint16_t(((r0 / d) & 0xF800) | ((g0 / d) & 0x07E0) | ((b0 / d) & 0x001F));
-    const std::uint16_t t = Blend(s, colour, alpha);
+    // The stored colour: each sum over d, kept to its channel's bits.
+    const std::uint32_t r = Divide(w0 >> 11, d) & 0x1F, g = Divide(le::U32(rec + 4) >> 5, d) & 0x3F,
+                        b = Divide(le::U16(rec + 8), d) & 0x1F;
+    const std::uint16_t t = Blend(std::uint16_t(r << 11 | g << 5 | b), colour, alpha);
     rs = (t & 0xF800u) * d;
     gs = (t & 0x07E0u) * d;
     bs = (t & 0x001Fu) * d;

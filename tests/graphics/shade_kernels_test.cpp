@@ -135,6 +135,45 @@ TEST(ShadowMask, ColourPullAndZeroWeightRecord) {
   EXPECT_EQ(s.dst[0], s.src[0]);
 }
 
+TEST(ShadowMask, ColourPullMatchesPlainDivision) {
+  // Random records, well formed or not, against the pull written with plain divisions.
+  std::mt19937 rng(8);
+  for (int i = 0; i < 3000; ++i) {
+    const std::uint16_t k = std::uint16_t(1u << (1 + rng() % 10));
+    Bytes mask = {0, 0, std::uint8_t(k), std::uint8_t(k >> 8), 0xFF, 0, 0};
+    std::uint8_t rec[10];
+    if (i % 2) {
+      for (auto& b : rec) b = std::uint8_t(rng());
+    } else {
+      Bytes good;
+      content::AppendWeightedRecord(good, k, std::uint16_t(rng()), std::uint16_t(rng() % k));
+      std::copy(good.begin(), good.end(), rec);
+    }
+    mask.insert(mask.end(), rec, rec + 10);
+    mask.insert(mask.end(), {0, 0, 0});
+    const std::uint16_t bg = std::uint16_t(rng()), colour = std::uint16_t(rng() | 1), alpha = std::uint16_t(rng() % 33);
+    std::uint16_t out = 0;
+    DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 1, 1, &bg, 1, 1, 1, &out, colour, alpha, 0);
+    const std::uint32_t w0 = rec[0] | rec[1] << 8 | rec[2] << 16 | std::uint32_t(rec[3]) << 24;
+    const std::uint32_t gs0 = rec[4] | rec[5] << 8 | rec[6] << 16 | std::uint32_t(rec[7]) << 24, bs0 = rec[8] | rec[9] << 8;
+    const std::uint32_t cw = w0 & 0x7FF;
+    std::uint64_t rs = 0, gs = 0, bs = 0;
+    if (k > cw) {
+      const std::uint32_t d = k - cw;
+      const std::uint16_t s = std::uint16_t((((w0 & ~0x7FFu) / d) & 0xF800) | ((gs0 / d) & 0x07E0) | ((bs0 / d) & 0x1F));
+      const std::uint16_t t = Blend(s, colour, alpha);
+      rs = std::uint64_t(t & 0xF800) * d;
+      gs = std::uint64_t(t & 0x07E0) * d;
+      bs = std::uint64_t(t & 0x001F) * d;
+    }
+    const unsigned shift = ShiftTable[k];
+    const std::uint16_t want = std::uint16_t((((rs + (bg & 0xF800u) * cw) >> shift) & 0xF800) |
+                                             (((gs + (bg & 0x07E0u) * cw) >> shift) & 0x07E0) |
+                                             (((bs + (bg & 0x001Fu) * cw) >> shift) & 0x001F));
+    ASSERT_EQ(out, want) << i;
+  }
+}
+
 TEST(ShadowMask, HostileStreamsStayInside) {
   std::mt19937 rng(5);
   for (int round = 0; round < 500; ++round) {
