@@ -1,5 +1,6 @@
-// The real window under a virtual X server: it opens where it was placed, and what
-// is presented is what a screenshot of the screen shows. Skipped without Xvfb.
+// The real window under a virtual X server: it opens where it was placed, what is
+// presented is what a screenshot of the screen shows, and the server's clicks and
+// keys come back as messages. Skipped without Xvfb.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "os/display.h"
+#include "os/keyboard.h"
 #include "os/window.h"
 
 extern char** environ;
@@ -125,6 +127,33 @@ std::string WindowCheck() {
   check(corner == "#FF0000", "corner shows " + corner);  // nothing of the green outside the view
   const std::string beside = ScreenPixel(client.right + 5, client.top + 120);
   check(beside == "#000000", "beside the window " + beside);
+
+  // Input from the X server: a click and a key in the window reach the queue as our
+  // messages, the key through the keyboard first.
+  os::StartKeyboard();
+  const std::string xdo = "xdotool mousemove " + std::to_string(client.left + 100) + " " +
+                          std::to_string(client.top + 50) + " click 1 key Escape >/dev/null 2>&1";
+  const bool sent = std::system(xdo.c_str()) == 0;
+  bool clicked = false, pressed = false;
+  for (int i = 0; sent && i < 100 && !(clicked && pressed); ++i) {
+    os::Message m;
+    while (os::TakeMessage(&m)) {
+      if (m.kind == os::MessageKind::MouseDown && m.button == os::kMouseLeft) {
+        clicked = true;
+        check(m.x == 100 && m.y == 50, "click at " + std::to_string(m.x) + "," + std::to_string(m.y));
+      }
+      if (m.kind == os::MessageKind::KeyDown && m.usage == 41) pressed = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (sent) {
+    check(clicked, "no click message");
+    check(pressed, "no key message");
+    os::KeyEvent keys[16];
+    const int n = os::ReadKeyEvents(keys, 16);
+    check(n >= 1 && keys[0].scan == os::ScanFromUsage(41) && keys[0].state == 0x80, "the keyboard missed the key");
+  }
+  os::StopKeyboard();
   os::ReleaseSurface(work);
   os::ReleaseSurface(primary);
   os::ReleaseDisplay(d);
