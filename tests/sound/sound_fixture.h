@@ -2,6 +2,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,6 +40,8 @@ class SoundTest : public ::testing::Test {
     os::null::SetRealSleep(false);
     os::null::ResetAudio();
     CloseAllFiles();
+    std::error_code ec;
+    std::filesystem::remove_all(TempDir(), ec);
   }
   // Renders frames of the mixer (interleaved stereo).
   static std::vector<std::int16_t> Render(std::uint32_t frames) { return os::null::RenderSound(frames); }
@@ -48,11 +52,14 @@ class SoundTest : public ::testing::Test {
       SoundTick();
     }
   }
-  static std::string TempPath(const std::string& name) {
+  // ctest runs tests as parallel processes: each keeps its own files.
+  static std::filesystem::path TempDir() {
     const char* base = std::getenv("TRX_TEST_TMP");
     std::filesystem::path dir = base ? base : std::filesystem::temp_directory_path();
-    dir /= "sound";
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    return dir / ("sound_" + std::to_string(::getpid()));
+  }
+  static std::string TempPath(const std::string& name) {
+    std::filesystem::create_directories(TempDir());
+    return (TempDir() / name).string();
   }
 };
