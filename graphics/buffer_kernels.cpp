@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/image_formats.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -21,22 +23,6 @@ inline int Coord16(int v) {
   const int c = static_cast<std::int16_t>(v);
   return c > 0 ? c : 0;
 }
-
-// Image8 layout: width, height, palette, indices.
-inline int Width8(const Image8* img) {
-  u16 v;
-  std::memcpy(&v, img, 2);
-  return v;
-}
-inline int Height8(const Image8* img) {
-  u16 v;
-  std::memcpy(&v, reinterpret_cast<const u8*>(img) + 2, 2);
-  return v;
-}
-inline const u16* Palette8(const Image8* img) {
-  return reinterpret_cast<const u16*>(reinterpret_cast<const u8*>(img) + 4);
-}
-inline const u8* Indices8(const Image8* img) { return reinterpret_cast<const u8*>(img) + 4 + 512; }
 
 inline int Red(u16 p) { return p >> 11; }
 inline int Green(u16 p) { return (p >> 5) & 63; }
@@ -216,9 +202,9 @@ u16 Scale8(int w, int h, u16 stepFraction, int stepInteger, int srcX, int srcY, 
   srcY = std::max(0, srcY);
   const bool mirror = stepInteger < 0;
   const std::uint64_t s = std::uint64_t(stepInteger < 0 ? -std::int64_t(stepInteger) : stepInteger) << 16 | stepFraction;
-  const int iw = Width8(img), ih = Height8(img);
-  const u16* pal = Palette8(img);
-  const u8* idx = Indices8(img);
+  const int iw = img->width, ih = img->height;
+  const u16* pal = img->palette;
+  const u8* idx = img->indices;
   u16 seen = 0;
   for (int j = 0; j < h; ++j) {
     const std::uint64_t sy = (std::uint64_t(srcY + j) * s) >> 16;
@@ -267,12 +253,12 @@ struct Source16 {
   int width = 0, height = 0;
   u16 At(int x, int y) const {
     if (img16) return img16->pixels[std::size_t(y) * width + x];
-    return Palette8(img8)[Indices8(img8)[std::size_t(y) * width + x]];
+    return img8->palette[img8->indices[std::size_t(y) * width + x]];
   }
 };
 
 Source16 From(const Image16* img) { return {img, nullptr, img->width, img->height}; }
-Source16 From(const Image8* img) { return {nullptr, img, Width8(img), Height8(img)}; }
+Source16 From(const Image8* img) { return {nullptr, img, img->width, img->height}; }
 
 u32 StepOf(int stepInteger, u16 stepFraction) {
   const u32 s = u32(stepInteger < 0 ? -stepInteger : stepInteger) << 16 | stepFraction;
@@ -403,10 +389,10 @@ void MirrorImage16(const Image16* src, Image16* dst) {
 
 void MirrorImage8(const Image8* src, Image8* dst) {
   if (!src || !dst) return;
-  const int w = Width8(src), h = Height8(src);
+  const int w = src->width, h = src->height;
   u8* d = reinterpret_cast<u8*>(dst);
   std::memcpy(d, src, 4 + 512);
-  const u8* s = Indices8(src);
+  const u8* s = src->indices;
   u8* di = d + 4 + 512;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) di[std::size_t(y) * w + x] = s[std::size_t(y) * w + (w - 1 - x)];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/display_manager.h"
+#include "graphics/image_formats.h"
 
 namespace {
 
@@ -27,21 +28,6 @@ inline u16 In(u16 c) {
   if constexpr (f == Fmt::Rgb555) return Rgb555To565(c);
   return c;
 }
-
-inline int Width8(const Image8* img) {
-  u16 v;
-  std::memcpy(&v, img, 2);
-  return v;
-}
-inline int Height8(const Image8* img) {
-  u16 v;
-  std::memcpy(&v, reinterpret_cast<const u8*>(img) + 2, 2);
-  return v;
-}
-inline const u16* Palette8(const Image8* img) {
-  return reinterpret_cast<const u16*>(reinterpret_cast<const u8*>(img) + 4);
-}
-inline const u8* Indices8(const Image8* img) { return reinterpret_cast<const u8*>(img) + 516; }
 
 // The part of a w x h rectangle at (x, y) that lies on the locked target; false when none.
 bool ClipToTarget(int x, int y, int* w, int* h) {
@@ -84,12 +70,12 @@ void DrawImage8T(int x, int y, const Image8* img) {
   x = S16(x);
   y = S16(y);
   if (!img || x < 0 || y < 0) return;
-  const int iw = Width8(img);
-  int w = iw, h = Height8(img);
+  const int iw = img->width;
+  int w = iw, h = img->height;
   if (!ClipToTarget(x, y, &w, &h)) return;
-  const u16* pal = Palette8(img);
+  const u16* pal = img->palette;
   for (int r = 0; r < h; ++r) {
-    const u8* s = Indices8(img) + std::size_t(r) * iw;
+    const u8* s = img->indices + std::size_t(r) * iw;
     u16* d = TargetAt(x, y + r);
     for (int i = 0; i < w; ++i) d[i] = Out<f>(pal[s[i]]);
   }
@@ -154,12 +140,12 @@ void DrawScaledT(int x, int y, int w, int h, u16 stepFraction, int stepInteger, 
   const bool mirror = stepInteger < 0;
   const std::uint64_t s =
       std::uint64_t(stepInteger < 0 ? -std::int64_t(stepInteger) : std::int64_t(stepInteger)) << 16 | stepFraction;
-  const int iw = Width8(img), ih = Height8(img);
-  const u16* pal = Palette8(img);
+  const int iw = img->width, ih = img->height;
+  const u16* pal = img->palette;
   for (int j = 0; j < ch; ++j) {
     const std::uint64_t sy = (std::uint64_t(srcY + j) * s) >> 16;
     if (sy >= std::uint64_t(ih)) break;
-    const u8* row = Indices8(img) + sy * iw;
+    const u8* row = img->indices + sy * iw;
     u16* d = TargetAt(x, y + j);
     for (int i = 0; i < cw; ++i) {
       const std::uint64_t sx = (std::uint64_t(srcX + (mirror ? w - 1 - i : i)) * s) >> 16;
