@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/buffer_kernels.h"
+#include "tools/content/picture_writers.h"
 
 namespace {
 
@@ -22,16 +23,10 @@ struct Pic16 {
   Px Pixels() { return Px(img()->pixels, img()->pixels + img()->width * img()->height); }
 };
 
-// An Image8: size, 256-entry palette, indices.
+// An Image8 written by the game's own picture writer.
 struct Pic8 {
-  std::vector<std::uint8_t> bytes;
-  Pic8(int w, int h, const std::vector<std::uint8_t>& idx, const Px& pal) : bytes(4 + 512 + std::size_t(w) * h) {
-    const std::uint16_t ww = std::uint16_t(w), hh = std::uint16_t(h);
-    std::memcpy(&bytes[0], &ww, 2);
-    std::memcpy(&bytes[2], &hh, 2);
-    std::memcpy(&bytes[4], pal.data(), pal.size() * 2);
-    std::memcpy(&bytes[516], idx.data(), idx.size());
-  }
+  content::Bytes bytes;
+  Pic8(int w, int h, const std::vector<std::uint8_t>& idx, const Px& pal) : bytes(content::WriteImage8(w, h, pal, idx)) {}
   const Image8* img() const { return reinterpret_cast<const Image8*>(bytes.data()); }
 };
 

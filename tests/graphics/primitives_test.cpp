@@ -6,6 +6,7 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/primitives.h"
+#include "tools/content/picture_writers.h"
 
 namespace {
 
@@ -31,15 +32,10 @@ class PrimitivesTest : public ::testing::Test {
   Px target;
 };
 
+// An Image8 written by the game's own picture writer.
 struct Img8 {
-  std::vector<std::uint8_t> bytes;
-  Img8(int w, int h, std::vector<std::uint8_t> idx, Px pal) : bytes(516 + std::size_t(w * h)) {
-    const std::uint16_t ww = std::uint16_t(w), hh = std::uint16_t(h);
-    std::memcpy(&bytes[0], &ww, 2);
-    std::memcpy(&bytes[2], &hh, 2);
-    std::memcpy(&bytes[4], pal.data(), pal.size() * 2);
-    std::memcpy(&bytes[516], idx.data(), idx.size());
-  }
+  content::Bytes bytes;
+  Img8(int w, int h, const std::vector<std::uint8_t>& idx, const Px& pal) : bytes(content::WriteImage8(w, h, pal, idx)) {}
   const Image8* img() const { return reinterpret_cast<const Image8*>(bytes.data()); }
 };
 
