@@ -134,7 +134,6 @@ bool ScriptReader::Keyword(std::span<char> out) {
   while (UpperWord(out)) {
     if (out[0] != ';') return true;
     SkipRestOfLine(member(), crossed_line_end_);
-    crossed_line_end_ = true;
   }
   return false;
 }
@@ -148,12 +147,10 @@ void ScriptReader::Int(std::int32_t& value) {
   int v = value;
   ScanPakFile(member(), "%d", &v);
   value = v;
-  crossed_line_end_ = true;  // the number's own line end is unknown; never skip past it
 }
 
 void ScriptReader::Float(float& value) {
   ScanPakFile(member(), "%f", &value);
-  crossed_line_end_ = true;
 }
 
 bool ScriptReader::Name(std::span<char> out, bool upper) {
@@ -172,7 +169,6 @@ void ScriptReader::RestOfLine(std::span<char> out) {
   if (out.empty()) return;
   out[0] = 0;
   ScanPakToken(member(), out.data(), out.size(), 0, TokenDelims::Line, nullptr);
-  crossed_line_end_ = true;
 }
 
 bool ScriptReader::Push(int pak, const char* name, Source kind) {
@@ -188,12 +184,10 @@ bool ScriptReader::Push(int pak, const char* name, Source kind) {
   const int h = OpenPakFile(pak, name, "t");
   if (h < 0) return false;
   stack_[depth_++] = {h, kind};
-  crossed_line_end_ = true;
   return true;
 }
 
 void ScriptReader::Pop() {
   if (depth_ <= 1) return;
   ClosePakFile(stack_[--depth_].member);
-  crossed_line_end_ = true;
 }

@@ -93,5 +93,5 @@ class ScriptReader {
   };
   Entry stack_[3];
   int depth_ = 1;
-  bool crossed_line_end_ = true;  // whether the last word's trailing skip passed a line end
+  bool crossed_line_end_ = true;  // whether the last word read ended its line
 };
