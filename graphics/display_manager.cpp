@@ -311,7 +311,9 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
   return 0;
 }
 
-os::DisplayResult PresentPath() {
+// copyFailed tells a failing copy into the back buffer from a failing flip.
+os::DisplayResult PresentPath(bool* copyFailed) {
+  *copyFailed = false;
   R r;
   if (DisplayFlags & kDisplayWindowed) {
     os::Rect dest{};
@@ -322,7 +324,10 @@ os::DisplayResult PresentPath() {
   } else {
     if (g_work) {
       r = os::BlitFast(g_back, 0, 0, g_work, &g_view, os::BlitKey::None);
-      if (r != R::Ok) return r;
+      if (r != R::Ok) {
+        *copyFailed = true;
+        return r;
+      }
     }
     r = os::Flip(g_primary);
   }
@@ -499,7 +504,8 @@ int PresentFrame(std::int32_t guard) {
       return 0;
     }
     UnlockDrawTarget();
-    r = PresentPath();
+    bool copyFailed = false;
+    r = PresentPath(&copyFailed);
     if (r == R::SurfaceLost) {
       const R restore = os::RestoreAllSurfaces(g_display);
       if (restore == R::Ok) {
@@ -510,7 +516,7 @@ int PresentFrame(std::int32_t guard) {
       r = restore;
       continue;
     }
-    if ((DisplayFlags & kDisplayPageFlip) && r != R::Ok) continue;
+    if (copyFailed) continue;
     break;
   }
   const std::int32_t result = (DisplayFlags & kDisplayWindowed) ? MapWindowed(r) : os::ResultCode(r);
@@ -674,7 +680,8 @@ void DebugText(bool boxed, int x, int y, const char* format, va_list args) {
       if (box.left < box.right && box.top < box.bottom) os::FillSurface(DrawTarget, &box, 0);
     }
   }
-  if (!wasLocked && LockDrawTarget() != 0) return;
+  // The box's fill needed the target unlocked; a caller's lock is taken again.
+  if ((boxed || !wasLocked) && LockDrawTarget() != 0) return;
   if (DrawTargetPixels)
     DrawDebugString(DrawTargetPixels, DrawTargetPitch, DrawTargetLockWidth, DrawTargetLockHeight, x + 1, y + 2, text,
                     0xFFE0);

@@ -337,6 +337,13 @@ TEST_F(DisplayManagerTest, PageFlippingPresentsThroughTheBackBuffer) {
   EXPECT_EQ(PresentFrame(0), os::ResultCode(R::Generic));
   EXPECT_LE(os::null::DisplayCallCount(os::DisplayCall::BlitFast), 8);
   EXPECT_EQ(frames, 1);
+  // Only the copy is tried again: a flip that fails reports its failure at once.
+  os::null::ScriptDisplayResults(os::DisplayCall::BlitFast, {});
+  os::null::ScriptDisplayResults(os::DisplayCall::Flip, {R::Generic});
+  const int flips = os::null::DisplayCallCount(os::DisplayCall::Flip);
+  EXPECT_EQ(PresentFrame(0), os::ResultCode(R::Generic));
+  EXPECT_EQ(os::null::DisplayCallCount(os::DisplayCall::Flip) - flips, 1);
+  EXPECT_EQ(frames, 1);
 }
 
 TEST_F(DisplayManagerTest, AProbeThatFailsLeavesTheDepthAlone) {
@@ -397,6 +404,26 @@ TEST_F(DisplayManagerTest, DebugTextDrawsInTheViewAndKeepsTheLockState) {
   EXPECT_GT(yellow, 10);
   DebugTextOut(0, 0, "%s", "A");  // drawn while locked: stays locked
   EXPECT_NE(DrawTargetPixels, nullptr);
+  UnlockDrawTarget();
+}
+
+TEST_F(DisplayManagerTest, BoxedDebugTextWhileLockedDrawsAndStaysLocked) {
+  ASSERT_EQ(Init(), 0);
+  ASSERT_EQ(OpenWindowed(), 0);
+  ASSERT_EQ(LockDrawTarget(), 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) DrawTargetPixels[y * DrawTargetPitch + x] = 0x1234;
+  DebugTextOutBoxed(0, 0, "%d", 42);
+  ASSERT_NE(DrawTargetPixels, nullptr);  // the lock the caller holds is still there
+  int yellow = 0, black = 0;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 20; ++x) {
+      yellow += DrawTargetPixels[y * DrawTargetPitch + x] == 0xFFE0;
+      black += DrawTargetPixels[y * DrawTargetPitch + x] == 0;
+    }
+  EXPECT_GT(yellow, 10);
+  EXPECT_GT(black, 10);
+  EXPECT_EQ(DrawTargetPixels[16 * DrawTargetPitch + 30], 0x1234);  // outside the box
   UnlockDrawTarget();
 }
 
