@@ -211,3 +211,27 @@ TEST(Softening, EdgesAndListedPixels) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Softening, ALonePixelSoftensItsSpotTwiceAndItsNeighboursOnce) {
+  const std::uint16_t red16 = 16 << 11;
+  // 7 x 7 source drawn at (1, 1) of a 9 x 9 canvas of red 16, black under the pixel.
+  auto run = [&](int sx, int sy) {
+    Pic16 src(7, 7, Px(49, 0));
+    src.img()->pixels[sy * 7 + sx] = 0xFFFF;
+    Px canvas(81, red16);
+    canvas[std::size_t((1 + sy) * 9 + 1 + sx)] = 0;
+    SmoothEdges(src.img(), 1, 1, 9, canvas.data());
+    return canvas;
+  };
+  Px c = run(3, 3);
+  // Once across ((4 x 16) / 4 + 0) / 2 = 8, then once more down: (16 + 8) / 2 = 12.
+  EXPECT_EQ(c[4 * 9 + 4], 12 << 11);
+  EXPECT_EQ(c[4 * 9 + 3], red16);  // neighbours among equals stay as they are
+  // Column 1 lies outside the scanned columns 2 to width - 3: nothing changes.
+  c = run(1, 3);
+  EXPECT_EQ(c[4 * 9 + 2], 0);
+}
+
+}  // namespace
