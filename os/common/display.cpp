@@ -461,7 +461,9 @@ DisplayResult BlitFast(DisplaySurface* dst, std::int32_t x, std::int32_t y, Disp
   const Rect s = srcRect ? *srcRect : Whole(src);
   if (!RectInside(s, src->width, src->height)) return DisplayResult::InvalidRect;
   const std::int32_t w = s.right - s.left, h = s.bottom - s.top;
-  if (!RectInside({x, y, x + w, y + h}, dst->width, dst->height)) return DisplayResult::InvalidRect;
+  // Far-off positions must not overflow on the way to being refused.
+  if (x < 0 || y < 0 || std::int64_t(x) + w > dst->width || std::int64_t(y) + h > dst->height)
+    return DisplayResult::InvalidRect;
   if (DisplayResult r = detail::BackendScripted(DisplayCall::BlitFast); r != DisplayResult::Ok) return r;
   const std::uint16_t* sp = src->memory.get() + std::size_t(s.top) * src->pitch + s.left;
   std::uint16_t* dp = dst->memory.get() + std::size_t(y) * dst->pitch + x;

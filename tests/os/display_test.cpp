@@ -94,6 +94,7 @@ TEST_F(DisplayTest, BlitsRefuseWhatTheyCannotDoAndWriteNothing) {
       {"negative source", 0, 0, {-1, 0, 3, 4}, R::InvalidRect},
       {"destination past the edge", 5, 0, whole, R::InvalidRect},
       {"negative destination", -1, 2, whole, R::InvalidRect},
+      {"destination far past the edge", 0x7FFFFFFE, 0x7FFFFFFE, whole, R::InvalidRect},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(os::BlitFast(dst, c.x, c.y, src, &c.rect, os::BlitKey::None), c.expected) << c.what;
