@@ -2,6 +2,8 @@
 // table, the three modes, the stall and one-second rules.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "display_fixture.h"
 
 namespace {
@@ -154,6 +156,34 @@ TEST_F(FramePacerTest, InactiveWindowPresentsWithoutTicking) {
   RunFor(500'000'000, 1'000'000);
   EXPECT_NEAR(ticks, 30, 1);
   EXPECT_NEAR(frames, ticks / 2, 1);
+}
+
+TEST_F(FramePacerTest, PresentBeforeTickExceptInFixedMode) {
+  static std::string order;
+  Open(85);
+  FrameCallback = [] { order += 'P'; };
+  TickCallback = [] { order += 'T'; };
+  RunFor(100'000'000, 1'000'000);
+  order.clear();
+  os::null::SetFakeTimeNs(LastTickTime + std::uint64_t(FramePeriod));
+  RunFrame();
+  EXPECT_EQ(order, "PT");  // timer mode
+  ShutdownDisplay();
+  ResetDisplayManager();
+  Open(75);
+  FrameCallback = [] { order += 'P'; };
+  TickCallback = [] { order += 'T'; };
+  RunFor(100'000'000, 300'000);
+  order.clear();
+  os::null::SetFakeTimeNs(LastPresentTime + std::uint64_t(BlankPeriod) + 1);
+  RunFrame();
+  EXPECT_EQ(order, "PT");  // vertical-blank mode
+  FixedRateMode = 1;
+  FixedStepCounter = 1;
+  order.clear();
+  os::null::SetFakeTimeNs(LastPresentTime + std::uint64_t(FramePeriod));
+  RunFrame();
+  EXPECT_EQ(order, "TP");  // loading: the tick first
 }
 
 TEST_F(FramePacerTest, RemeasureOnRequest) {
