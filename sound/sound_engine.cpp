@@ -280,20 +280,28 @@ int GetSoundStatus(int handle) {
 
 int ToggleSoundPause(int handle) {
   std::uint16_t* flags = HandleFlags(handle);
-  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
-  if (!flags || !b || !(*flags & (kSoundStarted | kSoundToggled))) return kSoundFail;
+  if (!flags) return kSoundFail;
   if (!IsVoice(handle)) {
+    // A running tick may release a finished music channel: look at the
+    // channel only once the lock has excluded the tick.
     SoundLock();
+    os::AudioBuffer* cb = sound_detail::HandleBuffer(handle);
+    if (!cb || !(*flags & (kSoundStarted | kSoundToggled))) {
+      SoundUnlock();
+      return kSoundFail;
+    }
     if (!(*flags & kSoundToggled)) {
-      os::StopAudioBuffer(b);
+      os::StopAudioBuffer(cb);
       *flags = static_cast<std::uint16_t>((*flags & ~(kSoundStarted | 0xE000)) | kSoundToggled);
     } else {
-      os::PlayAudioBuffer(b, true);
+      os::PlayAudioBuffer(cb, true);
       *flags = static_cast<std::uint16_t>((*flags & ~(kSoundToggled | kSoundHeld)) | kSoundStarted);
     }
     SoundUnlock();
     return kSoundOk;
   }
+  os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
+  if (!b || !(*flags & (kSoundStarted | kSoundToggled))) return kSoundFail;
   if ((*flags & kSoundHeld) && (*flags & kSoundToggled)) {
     os::PlayAudioBuffer(b, (*flags & kSoundLoop) != 0);
     *flags = static_cast<std::uint16_t>((*flags & ~(kSoundHeld | kSoundToggled)) | kSoundStarted);

@@ -1,6 +1,10 @@
 // Streaming channels on the hand-driven mixer: first fills, refills, ends, loops
 // and the lock failure boxes.
 #include "sound/stream.h"
+
+#include <atomic>
+#include <thread>
+
 #include "sound_fixture.h"
 #include "tools/content/wav_writer.h"
 
@@ -198,6 +202,24 @@ TEST_F(StreamTest, PausedSoundsHoldTheLockAndTheRefill) {
   EXPECT_EQ(Render(100)[0], s[3000]);
   SoundTick();
   EXPECT_EQ(SoundChannels[1].writeCursor, write + 192);  // 200 bytes played, refilled in sixteens
+}
+
+TEST_F(StreamTest, ToggleWaitsForTheTickBeforeLookingAtTheChannel) {
+  auto s = Ramp(3 * 44100);
+  ASSERT_EQ(PlayStream(5, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128), 0);
+  // A tick is running: it ends the music on channel 5 while the game's own
+  // thread toggles the channel (the boss screen) and waits in the lock.
+  SoundTickBusy.store(1);
+  std::atomic<int> result{-1};
+  std::thread game([&] { result.store(ToggleSoundPause(5)); });
+  while (!SoundLockFlag.load()) std::this_thread::yield();
+  ReleaseStream(5);
+  SoundTickBusy.store(0);
+  game.join();
+  EXPECT_EQ(result.load(), 1);
+  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
+  EXPECT_EQ(SoundChannels[5].flags, 0u);
+  EXPECT_EQ(SoundLockFlag.load(), 0u);
 }
 
 }  // namespace
