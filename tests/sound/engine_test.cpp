@@ -1,6 +1,7 @@
 // The sound engine: the laws, voice results, pausing and the device controls.
 #include <cmath>
 
+#include "sound/stream.h"
 #include "sound_fixture.h"
 #include "tools/content/wav_writer.h"
 
@@ -160,10 +161,18 @@ TEST_F(EngineTest, NoSoundWithoutTheTaskService) {
 }
 
 TEST_F(EngineTest, TickSkipsWhileLocked) {
+  std::vector<std::int16_t> s(3 * 44100, 7);
+  ASSERT_EQ(PlayStream(1, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0,
+                       kSoundMono | kSound16Bit | kSoundCtrlVolume, 44100, 127, 128),
+            0);
+  Render(1000);
   SoundLock();
   SoundTick();
   EXPECT_EQ(SoundTickBusy.load(), 0u);
+  EXPECT_EQ(SoundChannels[1].writeCursor, 0u);  // nothing refilled
   SoundUnlock();
+  SoundTick();
+  EXPECT_EQ(SoundChannels[1].writeCursor, 2000u);
 }
 
 TEST_F(EngineTest, StopSoundOnAVoiceKeepsItsBuffer) {
