@@ -69,6 +69,12 @@ bool StartDecode(const std::uint8_t* src, std::size_t srcLen, std::size_t headBy
   return true;
 }
 
+// Whether the palette a head announces lies inside the source; checked before
+// anything is written, so a refused decode leaves dst as it was.
+bool PaletteInside(const std::uint8_t* src, std::size_t srcLen) {
+  return src && srcLen >= 6 && srcLen - 6 >= le::U16(src + 4);
+}
+
 }  // namespace
 
 std::size_t DecodedUnits(std::uint16_t width, std::uint16_t height, std::uint16_t pitch, std::uint16_t flags) {
@@ -102,9 +108,9 @@ int DecodePicture16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t p
 int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
                       std::size_t dstUnits, std::uint16_t flags) {
   PixelSink sink{};
-  if (!StartDecode(src, srcLen, 6, pitch, dst, dstUnits, flags, sink)) return kDecodeRefused;
+  if (!PaletteInside(src, srcLen) || !StartDecode(src, srcLen, 6, pitch, dst, dstUnits, flags, sink))
+    return kDecodeRefused;
   const std::size_t paletteBytes = le::U16(src + 4);
-  if (srcLen - 6 < paletteBytes) return kDecodeRefused;
   // An index beyond the palette gives colour 0; more than 256 colours cannot be addressed.
   std::uint16_t palette[256] = {};
   const std::size_t colours = std::min<std::size_t>(paletteBytes / 2, 256);
@@ -152,9 +158,9 @@ struct CodeReader12 {
 int DecodePicture12(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
                     std::size_t dstUnits, std::uint16_t flags) {
   PixelSink sink{};
-  if (!StartDecode(src, srcLen, 6, pitch, dst, dstUnits, flags, sink)) return kDecodeRefused;
+  if (!PaletteInside(src, srcLen) || !StartDecode(src, srcLen, 6, pitch, dst, dstUnits, flags, sink))
+    return kDecodeRefused;
   const std::size_t paletteBytes = le::U16(src + 4);
-  if (srcLen - 6 < paletteBytes) return kDecodeRefused;
   const std::uint8_t* palette = src + 6;
   const std::size_t colours = paletteBytes / 2;
   auto colour = [&](std::uint16_t i) -> std::uint16_t { return i < colours ? le::U16(palette + 2 * i) : 0; };

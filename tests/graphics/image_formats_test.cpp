@@ -113,6 +113,13 @@ TEST(Decoders, RefuseWhatDoesNotFit) {
   EXPECT_EQ(DecodePicture16(src.data(), src.size(), 4, dst.data(), 17, 0), kDecodeRefused);
   EXPECT_EQ(DecodePicture16(src.data(), 5, 4, dst.data(), dst.size(), 0x80), kDecodeRefused);  // head cut
   EXPECT_EQ(dst[0], kCanary);
+  // A palette running past the data is refused before the size head is written.
+  const Bytes cut = {2, 0, 2, 0, 8, 0, 1, 0};
+  for (auto fn : {DecodeSprite8To16, DecodePicture12}) {
+    EXPECT_EQ(fn(cut.data(), cut.size(), 2, dst.data(), dst.size(), 0), kDecodeRefused);
+    EXPECT_EQ(dst[0], kCanary);
+    EXPECT_EQ(dst[1], kCanary);
+  }
   EXPECT_EQ(DecodePicture16(src.data(), src.size(), 4, dst.data(), 16, 0x80), kDecodeDone);
 }
 
