@@ -91,6 +91,15 @@ std::vector<char32_t> Decode(Font* font, const char* text, std::size_t len) {
     return out;
   }
   iconv(font->toUtf32, nullptr, nullptr, nullptr, nullptr);
+  // Some code pages (CP1258) hold a character back, waiting for a combining mark:
+  // flush it before a replaced byte and at the end, or it is lost.
+  auto flush = [&] {
+    char32_t tail[8];
+    char* o = reinterpret_cast<char*>(tail);
+    std::size_t oLeft = sizeof tail;
+    iconv(font->toUtf32, nullptr, nullptr, &o, &oLeft);
+    out.insert(out.end(), tail, tail + (sizeof tail - oLeft) / sizeof(char32_t));
+  };
   char* in = const_cast<char*>(text);
   std::size_t inLeft = len;
   while (inLeft > 0) {
@@ -100,12 +109,13 @@ std::vector<char32_t> Decode(Font* font, const char* text, std::size_t len) {
     const std::size_t r = iconv(font->toUtf32, &in, &inLeft, &o, &oLeft);
     out.insert(out.end(), buf, buf + (sizeof buf - oLeft) / sizeof(char32_t));
     if (r == std::size_t(-1) && errno != E2BIG) {
+      flush();
       out.push_back(U'?');
       ++in;
       --inLeft;
-      iconv(font->toUtf32, nullptr, nullptr, nullptr, nullptr);
     }
   }
+  flush();
   return out;
 }
 

@@ -64,6 +64,34 @@ TEST_F(SystemFontTest, CodePageTextIsConverted) {
   EXPECT_GT(SetBits(out, 0), 20);
 }
 
+// Vietnamese (CP1258) converts with a character held back for a combining mark:
+// the last letter of a text still counts and is still drawn.
+TEST_F(SystemFontTest, VietnameseTextKeepsItsLastLetter) {
+  if (!HaveFontFor("vi")) GTEST_SKIP() << "no Vietnamese font installed";
+  ASSERT_TRUE(os::StartFonts());
+  os::Font* f = os::OpenFont("Arial", 30, 700, 0xA3);
+  ASSERT_NE(f, nullptr);
+  int ab = 0, c = 0, abc = 0, cy = 0;
+  ASSERT_EQ(os::MeasureText(f, "ab", 2, &ab, &cy), os::FontResult::kOk);
+  ASSERT_EQ(os::MeasureText(f, "c", 1, &c, &cy), os::FontResult::kOk);
+  ASSERT_EQ(os::MeasureText(f, "abc", 3, &abc, &cy), os::FontResult::kOk);
+  EXPECT_GT(c, 0);
+  EXPECT_EQ(abc, ab + c);
+  // 0x81 is no character of the code page: it becomes '?', and the letter before it stays.
+  int a = 0, q = 0, aBad = 0;
+  ASSERT_EQ(os::MeasureText(f, "a", 1, &a, &cy), os::FontResult::kOk);
+  ASSERT_EQ(os::MeasureText(f, "?", 1, &q, &cy), os::FontResult::kOk);
+  ASSERT_EQ(os::MeasureText(f, "a\x81", 2, &aBad, &cy), os::FontResult::kOk);
+  EXPECT_EQ(aBad, a + q);
+  std::vector<std::uint16_t> px(200 * 40, 0);
+  ASSERT_EQ(os::DrawText(f, "l", 1, 0, 0, {px.data(), 200, 200, 40}), os::FontResult::kOk);
+  int ink = 0;
+  for (std::uint16_t v : px) ink += v == os::kFontInk;
+  EXPECT_GT(ink, 10);
+  os::CloseFont(f);
+  os::StopFonts();
+}
+
 TEST_F(SystemFontTest, ShiftJisNeedsAJapaneseFace) {
   if (!HaveFontFor("ja")) GTEST_SKIP() << "no Japanese font installed";
   ASSERT_TRUE(InitGdiText(nullptr, "MS Gothic", 30, 40, 50, false, 0x80));
