@@ -1,7 +1,8 @@
 # Writes "xelmap.map" beside a program from its own symbol table, in the map
 # layout the crash reporter reads: a segment table, the publics by value and
 # line-number blocks. Included, it defines trx_write_xelmap(<target>); run
-# with -P, it writes the map (NM, PROGRAM, OUT, SOURCE_DIR).
+# with -P, it writes the map (NM, PROGRAM, OUT, SOURCE_DIR, and OBJDUMP for the
+# line table of the debug information, so a report names the faulting line).
 #
 # The lookup keeps at most 5,000 publics, so only functions are listed (plus
 # AppWin, the anchor that relocates the map to where the program was loaded);
@@ -15,8 +16,15 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     if(NOT CMAKE_NM)
       find_program(CMAKE_NM nm REQUIRED)
     endif()
+    if(NOT CMAKE_OBJDUMP)
+      find_program(CMAKE_OBJDUMP objdump)
+    endif()
+    set(objdump_arg "")
+    if(CMAKE_OBJDUMP)
+      set(objdump_arg -DOBJDUMP=${CMAKE_OBJDUMP})
+    endif()
     add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DPROGRAM=$<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} ${objdump_arg} -DPROGRAM=$<TARGET_FILE:${target}>
               -DOUT=$<TARGET_FILE_DIR:${target}>/xelmap.map -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
               -P ${TRX_XELMAP_SCRIPT}
       COMMENT "Writing the map file of ${target}"
@@ -215,6 +223,121 @@ foreach(r IN LISTS records)
   endif()
 endforeach()
 
+# The line table: every row of the debug information's decoded lines, so the
+# lookup finds the line of the faulting instruction, not only where its function
+# starts. Without objdump or debug information the functions' own lines stay.
+set(line_var lines_)
+if(OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} --wide --dwarf=decodedline ${PROGRAM}
+    OUTPUT_VARIABLE dl_out RESULT_VARIABLE dl_rc ERROR_QUIET)
+  if(dl_rc EQUAL 0)
+    string(REPLACE ";" "," dl_out "${dl_out}")
+    string(REPLACE "[" "<" dl_out "${dl_out}")
+    string(REPLACE "]" ">" dl_out "${dl_out}")
+    string(REPLACE "\n" ";" dl_out "${dl_out}")
+    set(dl_sources "")
+    set(dl_last "")
+    # A row names only the last part of its file. The functions' sources give the
+    # full names (a name that two folders share stays short); within one unit the
+    # headers of the table name the files it switches to.
+    foreach(r IN LISTS records)
+      string(REPLACE "|" ";" f "${r}")
+      list(LENGTH f nf)
+      if(nf GREATER 5)
+        list(GET f 4 src)
+        get_filename_component(base "${src}" NAME)
+        if(NOT DEFINED seed_${base})
+          set(seed_${base} "${src}")
+        elseif(NOT seed_${base} STREQUAL src)
+          set(seed_${base} "")
+        endif()
+      endif()
+    endforeach()
+    set(learned "")
+    foreach(line IN LISTS dl_out)
+      if(line MATCHES "^([^ ]+) +([0-9]+|-) +0x([0-9a-fA-F]+)")
+        set(file "${CMAKE_MATCH_1}")
+        set(row_line "${CMAKE_MATCH_2}")
+        if(row_line STREQUAL "-")
+          # The end of a sequence: the next row starts afresh.
+          set(dl_last "")
+          continue()
+        endif()
+        math(EXPR off "0x${CMAKE_MATCH_3} - ${seg_low_1}")
+        # Rows of discarded code sit at 0; the map's columns hold 32 bits.
+        if(off LESS 0 OR off GREATER 4294967295)
+          continue()
+        endif()
+        # A row that keeps the line of the row before it changes no answer.
+        if("${file}:${row_line}" STREQUAL dl_last)
+          continue()
+        endif()
+        set(dl_last "${file}:${row_line}")
+        set(src "${file}")
+        if(DEFINED dl_dir_${file})
+          if(NOT dl_dir_${file} STREQUAL "")
+            set(src "${dl_dir_${file}}")
+          endif()
+        elseif(DEFINED seed_${file})
+          if(NOT seed_${file} STREQUAL "")
+            set(src "${seed_${file}}")
+          endif()
+        endif()
+        string(MAKE_C_IDENTIFIER "${src}" key)
+        if(NOT DEFINED dl_${key})
+          list(APPEND dl_sources "${src}")
+          set(dl_${key} "")
+        endif()
+        math(EXPR off "${off}" OUTPUT_FORMAT HEXADECIMAL)
+        string(SUBSTRING "${off}" 2 -1 off)
+        string(LENGTH "${off}" n)
+        math(EXPR n "8 - ${n}")
+        string(SUBSTRING "00000000" 0 ${n} zeros)
+        string(APPEND dl_${key} " ${row_line} 0001:${zeros}${off}")
+      elseif(line MATCHES "^(CU: )?(.*/)?([^/ ]+):$")
+        # A unit begins with its full name, and the table names each file it
+        # switches to; the rows give only a file's last part.
+        set(unit "${CMAKE_MATCH_1}")
+        set(full "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+        set(base "${CMAKE_MATCH_3}")
+        if(unit)
+          foreach(b IN LISTS learned)
+            unset(dl_dir_${b})
+          endforeach()
+          set(learned "")
+        endif()
+        if(NOT full STREQUAL base)
+          if(SOURCE_DIR)
+            string(FIND "${full}" "${SOURCE_DIR}/" under)
+            if(under EQUAL 0)
+              string(LENGTH "${SOURCE_DIR}/" skip)
+              string(SUBSTRING "${full}" ${skip} -1 full)
+            endif()
+          endif()
+          string(REPLACE " " "_" full "${full}")
+          string(REPLACE "|" "_" full "${full}")
+          set(dl_dir_${base} "${full}")
+          list(APPEND learned "${base}")
+        endif()
+      endif()
+    endforeach()
+    if(dl_sources)
+      # At most 256 blocks are read: the project's own files first.
+      set(ours "")
+      set(others "")
+      foreach(src IN LISTS dl_sources)
+        if(src MATCHES "^/")
+          list(APPEND others "${src}")
+        else()
+          list(APPEND ours "${src}")
+        endif()
+      endforeach()
+      set(sources ${ours} ${others})
+      set(line_var dl_)
+    endif()
+  endif()
+endif()
+
 set(map " ${program_name}\n\n Timestamp is 00000000\n\n Preferred load address is 00000000\n\n")
 string(APPEND map " Start         Length     Name                   Class\n")
 foreach(i RANGE 1 4)
@@ -235,7 +358,7 @@ foreach(src IN LISTS sources)
   endif()
   math(EXPR blocks "${blocks} + 1")
   string(MAKE_C_IDENTIFIER "${src}" key)
-  string(APPEND map "\n Line numbers for ${object_word}(${src}) segment .text\n\n${lines_${key}}\n")
+  string(APPEND map "\n Line numbers for ${object_word}(${src}) segment .text\n\n${${line_var}${key}}\n")
 endforeach()
 
 file(WRITE ${OUT}.tmp "${map}")

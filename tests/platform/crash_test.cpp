@@ -217,6 +217,16 @@ TEST_F(MapLookup, TheFilterWritesTheLogShowsTheBoxOnceAndStopsTheTasks) {
   ResetInput();
 }
 
+// The 1-based line of the crash probe's source that holds the text, 0 when none does.
+int ProbeSourceLine(const std::string& text) {
+  const auto source = std::filesystem::path(__FILE__).parent_path().parent_path() / "crash_probe" / "crash_probe.cpp";
+  std::ifstream f(source);
+  std::string line;
+  for (int n = 1; std::getline(f, line); ++n)
+    if (line.find(text) != std::string::npos) return n;
+  return 0;
+}
+
 TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
   ASSERT_FALSE(probe::ProbePath().empty());
   const std::filesystem::path map = std::filesystem::path(probe::ProbePath()).parent_path() / kCrashMapName;
@@ -227,12 +237,14 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     const char* name;
     const char* function;  // "" when the fault is not in a function of ours
     const char* extra;
+    const char* line;  // the probe's source text of the faulting line, "" to skip
   } cases[] = {
-      {"divide", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", ""},
-      {"write0", SIGSEGV, "ACCESS VIOLATION", " CrashProbeWriteNull,", "while attempting to write memory at $00000000\n"},
-      {"stack", SIGSEGV, "STACK OVERFLOW", " CrashProbeRecurse,", ""},
-      {"abort", SIGABRT, "UNKNOWN EXCEPTION", "", ""},
-      {"thread", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", ""},
+      {"divide", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;"},
+      {"write0", SIGSEGV, "ACCESS VIOLATION", " CrashProbeWriteNull,", "while attempting to write memory at $00000000\n",
+       "*p = 1;"},
+      {"stack", SIGSEGV, "STACK OVERFLOW", " CrashProbeRecurse,", "", ""},
+      {"abort", SIGABRT, "UNKNOWN EXCEPTION", "", "", ""},
+      {"thread", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -249,6 +261,11 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     EXPECT_NE(log.find(std::string("* ") + c.name + " *\n"), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("In Function:  ") + c.function), std::string::npos) << log;
     EXPECT_NE(log.find(c.extra), std::string::npos) << log;
+    if (*c.line) {
+      // The line of the faulting instruction itself, not where its function starts.
+      EXPECT_NE(log.find("crash_probe.cpp)\n"), std::string::npos) << log;
+      EXPECT_NE(log.find(",  Line: " + std::to_string(ProbeSourceLine(c.line)) + " "), std::string::npos) << log;
+    }
     // No display here: the box's text goes to standard error.
     EXPECT_NE(err.find("TRANDOLUX Error"), std::string::npos) << err;
     EXPECT_NE(err.find(log), std::string::npos) << err;
