@@ -108,8 +108,8 @@ void CloseAudioOutput(AudioDevice* device);
 // Frames one output callback takes (the write cursor's lead over the play cursor).
 std::uint32_t AudioOutputFrames();
 // Fault injection for the fake backend's tests: the next `count` locks (or unlocks)
-// of any buffer fail with `result`.
-void InjectAudioLockFailure(AudioResult result, int count);
+// of any buffer fail with `result`; locks fail only after `after` more have succeeded.
+void InjectAudioLockFailure(AudioResult result, int count, int after = 0);
 void InjectAudioUnlockFailure(AudioResult result, int count);
 // The device that is open now, or null.
 AudioDevice* CurrentAudioDevice();

@@ -24,11 +24,13 @@ void MessageBoxText(const char* text) {
 
 // Writes n bytes of the source from fillPos at writeCursor, by the segment and
 // loop rule; `prime` is the first fill, whose end countdown is the sound's length.
-void FillFromSource(SoundChannel& c, int channel, std::uint32_t n, std::uint32_t size, bool prime) {
+// Answers whether every write went through.
+bool FillFromSource(SoundChannel& c, int channel, std::uint32_t n, std::uint32_t size, bool prime) {
+  bool ok = true;
   auto write = [&](const std::uint8_t* src, std::uint32_t bytes) {
     while (bytes > 0) {
       std::uint32_t piece = std::min(bytes, size - c.writeCursor);
-      WriteStreamBuffer(channel, src, c.writeCursor, piece);
+      ok &= WriteStreamBuffer(channel, src, c.writeCursor, piece) == kSoundOk;
       if (src) src += piece;
       bytes -= piece;
       c.writeCursor = (c.writeCursor + piece) % size;
@@ -38,7 +40,7 @@ void FillFromSource(SoundChannel& c, int channel, std::uint32_t n, std::uint32_t
   if (c.fillPos + n < end) {
     write(c.source + c.fillPos, n);
     c.fillPos += n;
-    return;
+    return ok;
   }
   const std::uint32_t r = end > c.fillPos ? end - c.fillPos : 0;
   if (r) write(c.source + c.fillPos, r);
@@ -50,7 +52,7 @@ void FillFromSource(SoundChannel& c, int channel, std::uint32_t n, std::uint32_t
       c.flags |= kSoundSourceEnded;
       c.endCountdown = prime ? c.segLength : size;
     }
-    return;
+    return ok;
   }
   c.segStart = c.fillPos = c.loopStart;
   c.segLength = c.loopLength;
@@ -62,6 +64,7 @@ void FillFromSource(SoundChannel& c, int channel, std::uint32_t n, std::uint32_t
     rest -= take;
     if (c.fillPos >= loopEnd) c.fillPos = c.loopStart;
   }
+  return ok;
 }
 
 // Moves a position past the segment's end back into it (or onto its end without a loop).
@@ -120,7 +123,7 @@ int PlayStream(int channel, const void* source, std::uint32_t length, std::uint3
       fill = WriteStreamBuffer(channel, c.source, 0, size);
       c.fillPos = size;
     } else {
-      PrimeStream(channel, size);
+      fill = PrimeStream(channel, size);
     }
   }
   if (fill != 0) {
@@ -211,13 +214,14 @@ void RefillStream(int channel) {
   }
 }
 
-void PrimeStream(int channel, std::uint32_t bytes) {
-  if (!ValidChannel(channel)) return;
+int PrimeStream(int channel, std::uint32_t bytes) {
+  if (!ValidChannel(channel)) return kSoundFail;
   SoundChannel& c = SoundChannels[channel];
-  if (!c.buffer || !c.source) return;
+  if (!c.buffer || !c.source) return kSoundFail;
   const std::uint32_t size = StreamBufferSize(c.flags);
-  FillFromSource(c, channel, std::min(bytes, size), size, true);
+  const bool ok = FillFromSource(c, channel, std::min(bytes, size), size, true);
   c.writeCursor = 0;
+  return ok ? kSoundOk : kSoundFail;
 }
 
 void FinishStream(int channel) {

@@ -14,7 +14,7 @@ int PlayStream(int channel, const void* source, std::uint32_t length, std::uint3
 int PlayStreamRecord(int channel, const void* record, std::uint32_t bytes, int volume, int pan);
 int PlayWav(int handle, const void* wav, std::uint32_t wav_bytes, int volume, int pan, std::uint16_t flags);
 void RefillStream(int channel);
-void PrimeStream(int channel, std::uint32_t bytes);
+int PrimeStream(int channel, std::uint32_t bytes);
 void FinishStream(int channel);
 void ReleaseStream(int channel);
 int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std::uint32_t bytes);

@@ -48,12 +48,17 @@ std::atomic<AudioDevice*> g_device{nullptr};
 std::mutex g_fault_mutex;
 AudioResult g_lock_fault = AudioResult::kOk;
 int g_lock_fault_count = 0;
+int g_lock_fault_after = 0;
 AudioResult g_unlock_fault = AudioResult::kOk;
 int g_unlock_fault_count = 0;
 
-AudioResult TakeFault(AudioResult& fault, int& count) {
+AudioResult TakeFault(AudioResult& fault, int& count, int* after = nullptr) {
   std::lock_guard lock(g_fault_mutex);
   if (count <= 0) return AudioResult::kOk;
+  if (after && *after > 0) {
+    --*after;
+    return AudioResult::kOk;
+  }
   --count;
   return fault;
 }
@@ -347,7 +352,7 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
   *out = AudioLock{};
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
   if (buffer->primary) return AudioResult::kPrioLevelNeeded;
-  AudioResult fault = TakeFault(g_lock_fault, g_lock_fault_count);
+  AudioResult fault = TakeFault(g_lock_fault, g_lock_fault_count, &g_lock_fault_after);
   if (fault != AudioResult::kOk) return fault;
   const std::uint32_t size = buffer->desc.bytes;
   if (bytes == 0 || bytes > size || offset >= size) return AudioResult::kInvalidParam;
@@ -415,10 +420,11 @@ void RenderAudio(AudioDevice* device, std::int16_t* out, std::uint32_t frames) {
 }
 
 namespace detail {
-void InjectAudioLockFailure(AudioResult result, int count) {
+void InjectAudioLockFailure(AudioResult result, int count, int after) {
   std::lock_guard lock(g_fault_mutex);
   g_lock_fault = result;
   g_lock_fault_count = count;
+  g_lock_fault_after = after;
 }
 void InjectAudioUnlockFailure(AudioResult result, int count) {
   std::lock_guard lock(g_fault_mutex);

@@ -12,8 +12,9 @@ namespace os::null {
 std::vector<std::int16_t> RenderSound(std::uint32_t frames);
 // While set, opening a device with an output fails with kNoDevice.
 void SetAudioDeviceMissing(bool missing);
-// The next `count` locks (unlocks) of any buffer answer `result`.
-void FailAudioLocks(AudioResult result, int count);
+// The next `count` locks (unlocks) of any buffer answer `result`; locks only
+// after `after` more have succeeded.
+void FailAudioLocks(AudioResult result, int count, int after = 0);
 void FailAudioUnlocks(AudioResult result, int count);
 // Clears the missing flag and the scripted failures.
 void ResetAudio();

@@ -63,6 +63,17 @@ TEST_F(StreamTest, ShortSoundStopsAfterItsOwnLength) {
   for (std::size_t i = 0; i < std::min(left.size(), s.size()); ++i) ASSERT_EQ(left[i], s[i]) << i;
 }
 
+TEST_F(StreamTest, AFailedFirstFillOfAShortSoundFailsThePlay) {
+  auto s = Ramp(22050);
+  // The silence write goes through; both tries of the first fill's lock fail.
+  os::null::FailAudioLocks(os::AudioResult::kBufferLost, 2, 1);
+  EXPECT_EQ(PlayStream(2, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128),
+            kSoundFail);
+  EXPECT_EQ(SoundChannels[2].buffer, nullptr) << "the buffer is released";
+  EXPECT_EQ(GetSoundStatus(2), 0);
+  os::null::FailAudioLocks(os::AudioResult::kOk, 0);
+}
+
 TEST_F(StreamTest, LoopingStereoSoundWrapsInsideItsLoop) {
   const std::uint32_t frames = 40000, loopStart = 10000, loopLength = 20000;
   std::vector<std::int16_t> s(2 * frames);
