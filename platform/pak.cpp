@@ -128,7 +128,7 @@ int OpenStreamMember(int pak, const char* name, bool probe) {
     if (index >= 0) {
       const PakDirEntry& e = a.directory[index];
       if (std::uint64_t(e.offset) + e.size > a.file_size) {
-        Report(kIoReadError, name);
+        if (!probe) Report(kIoReadError, name);  // a probe never reports
         return kIoOpenError;
       }
       PakFile& f = PakFiles[h];

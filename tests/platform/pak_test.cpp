@@ -294,6 +294,8 @@ TEST_F(PakTest, CorruptArchivesFailCleanly) {
       WriteBytes("bad.pak", m.bytes);
       const int pak = OpenPak("bad.pak", flags);
       ASSERT_GE(pak, 0) << m.what;
+      EXPECT_EQ(PakFileExists(pak, m.request), 0) << m.what;
+      EXPECT_TRUE(Recorder::errors.empty()) << m.what << ": a probe never reports";
       char buf[128];
       EXPECT_EQ(LoadPakFile(pak, m.request, buf, 0, false, sizeof buf), kIoOpenError) << m.what;
       ASSERT_FALSE(Recorder::errors.empty()) << m.what;
