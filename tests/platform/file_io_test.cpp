@@ -126,6 +126,16 @@ TEST_F(FileIoTest, ReadsAtTheEndPartialOrRetried) {
   Recorder::error_answers = {1};
   EXPECT_EQ(ReadFile(h, buf, 8, false), kIoReadError);
   EXPECT_EQ(Recorder::errors.size(), 2u);
+
+  // The file grows while the box is up: the retry reads the whole block from where it began.
+  Recorder::Reset();
+  EXPECT_EQ(SeekFile(h, 2, 0), 0);
+  Recorder::error_answers = {1};
+  Recorder::on_error = [] { std::ofstream("r.bin", std::ios::binary | std::ios::app) << "ghij"; };
+  std::memset(buf, 0, sizeof buf);
+  EXPECT_EQ(ReadFile(h, buf, 8, false), 0);
+  EXPECT_STREQ(buf, "cdefghij");
+  EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-1, "r.bin"}}));
   EXPECT_EQ(CloseFile(h), 0);
 }
 

@@ -206,6 +206,40 @@ TEST_F(PakTest, HandleChecks) {
   EXPECT_EQ(ReadPakFile(stream, nullptr, 1), kIoHandleError) << "members of a closed archive are free";
 }
 
+TEST_F(PakTest, StreamReadsNeedADestinationAndLoadsGoByChunks) {
+  const std::string data(65536 + 10, 'q');
+  WritePak("t.pak", {{"B.BIN", "xyz"}, {"BIG.BIN", data}});
+  const int pak = Open();
+  const int h = OpenPakFile(pak, "b.bin", "");
+  ASSERT_GE(h, 0);
+  Recorder::error_answers = {1};
+  EXPECT_EQ(ReadPakFile(h, nullptr, 0), 0) << "a count of 0 needs no destination";
+  EXPECT_EQ(ReadPakFile(h, nullptr, 1), kIoFormatError);
+  EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-9, "READ ADRESS ERROR"}})) << "answer ignored";
+  ClosePakFile(h);
+
+  Recorder::Reset();
+  std::string got(data.size(), 0);
+  EXPECT_EQ(LoadPakFile(pak, "big.bin", got.data(), 0, false, got.size()), static_cast<int>(data.size()));
+  const auto n = static_cast<std::uint32_t>(data.size());
+  EXPECT_EQ(Recorder::progress,
+            (std::vector<testio::ProgressCall>{{"BIG.BIN", 0, n}, {"BIG.BIN", 65536, n}, {"BIG.BIN", n, n}}));
+
+  Recorder::Reset();
+  Recorder::progress_answers = {0, -1};
+  EXPECT_EQ(LoadPakFile(pak, "big.bin", got.data(), 0, false, got.size()), kIoFormatError);
+  EXPECT_TRUE(Recorder::errors.empty()) << "an aborted load raises no box";
+
+  char part[8] = {};
+  const int kept = LoadPakFile(pak, "b.bin", part, 0, true, sizeof part);
+  ASSERT_GE(kept, 0);
+  EXPECT_EQ(ChkLoadPakFile(kept, 2), 2);
+  EXPECT_EQ(ChkLoadPakFile(kept, 2), 1);
+  EXPECT_EQ(ChkLoadPakFile(kept, 2), 0);
+  EXPECT_STREQ(part, "xyz");
+  EXPECT_EQ(PakFiles[kept].mode, 0u) << "complete: closed";
+}
+
 TEST_F(PakTest, TextSeeksRewindWhenOutOfRange) {
   WritePak("t.pak", {{"A.TXT", "0123456789"}});
   const int h = OpenPakFile(Open(), "a.txt", "t");
