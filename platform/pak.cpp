@@ -69,14 +69,13 @@ void ResetRecord(PakArchive& a, const char* name, std::int32_t flags) {
   a.file_size = 0;
 }
 
+bool IsWholeArchive(const std::uint8_t* buffer, std::uint32_t size) {
+  return size >= kPakHeaderSize && HasMagic(buffer) && DirectoryFits(ReadU32(buffer + 4), size);
+}
+
 // Opens an archive whose bytes are all in `buffer` (owned by the record from now on).
-int AdoptWholeBuffer(int pak, std::uint8_t* buffer, std::uint32_t size, const char* name) {
+int AdoptWholeBuffer(int pak, std::uint8_t* buffer, std::uint32_t size) {
   PakArchive& a = PakArchives[pak];
-  if (size < kPakHeaderSize || !HasMagic(buffer) || !DirectoryFits(ReadU32(buffer + 4), size)) {
-    std::free(buffer);
-    Report(kIoOpenPakError, name);
-    return -1;
-  }
   a.whole_buffer = buffer;
   a.directory = reinterpret_cast<PakDirEntry*>(buffer + kPakHeaderSize);
   a.file_size = size;
@@ -238,7 +237,12 @@ int OpenPak(const char* name, std::int32_t flags) {
         if (Report(kIoOpenPakError, name)) continue;
         return kIoOpenPakError;
       }
-      return AdoptWholeBuffer(pak, buffer, static_cast<std::uint32_t>(size), name);
+      if (!IsWholeArchive(buffer, static_cast<std::uint32_t>(size))) {
+        std::free(buffer);
+        if (Report(kIoOpenPakError, name)) continue;
+        return -1;
+      }
+      return AdoptWholeBuffer(pak, buffer, static_cast<std::uint32_t>(size));
     }
   }
   for (;;) {
@@ -307,10 +311,14 @@ int OpenPakFromPak(int pak, const char* member) {
       if (Report(kIoOpenPakError, member)) continue;
       return kIoOpenPakError;
     }
+    if (!IsWholeArchive(buffer, static_cast<std::uint32_t>(size))) {
+      std::free(buffer);
+      if (Report(kIoOpenPakError, member)) continue;
+      return kIoOpenPakError;
+    }
     ResetRecord(PakArchives[inner], member, kPakInMemory);
     PakArchives[inner].from_archive = 1;
-    const int rc = AdoptWholeBuffer(inner, buffer, static_cast<std::uint32_t>(size), member);
-    return rc < 0 ? kIoOpenPakError : rc;
+    return AdoptWholeBuffer(inner, buffer, static_cast<std::uint32_t>(size));
   }
 }
 

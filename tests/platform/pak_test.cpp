@@ -337,6 +337,17 @@ TEST_F(PakTest, CorruptArchivesFailCleanly) {
     }
   }
 
+  // A retry answer reads a refused archive again, in both forms.
+  for (std::int32_t flags : {kPakStreamFlags, kPakInMemory}) {
+    ResetPaks();
+    Recorder::Reset();
+    WriteBytes("bad.pak", std::string("PAX\0garbage-bytes"));
+    Recorder::error_answers = {1};
+    Recorder::on_error = [] { WritePak("bad.pak", {{"M.BIN", "m"}}); };
+    EXPECT_GE(OpenPak("bad.pak", flags), 0) << flags;
+    EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-4, "bad.pak"}})) << flags;
+  }
+
   ResetPaks();
   WriteBytes("empty.pak", RawPak(0, {}, "", 0));
   EXPECT_GE(OpenPak("empty.pak", kPakStreamFlags), 0) << "an empty directory is a valid archive";
