@@ -213,6 +213,8 @@ TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
   EXPECT_EQ(boxes[0].caption, "TRANDOLUX 2 - I/O Error");
   EXPECT_EQ(boxes[0].text, "    >> > Open File Error!  < <<    \n\n    File: x.pak");
   EXPECT_EQ(boxes[0].style.buttons, os::BoxButtons::OkCancel);
+  EXPECT_EQ(boxes[0].style.icon, os::BoxIcon::Exclamation);
+  EXPECT_TRUE(boxes[0].style.topmost);
 
   std::uint8_t answer = 9;
   std::thread([&] { answer = IoErrorHook(-1, "music.muz"); }).join();
