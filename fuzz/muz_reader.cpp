@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "os/null/null_clock.h"
 #include "os/null/null_sound.h"
-#include "platform/tasks.h"
 #include "platform/file_io.h"
 #include "sound/mp3_stream.h"
 #include "sound/music.h"
 #include "sound/muz_format.h"
 #include "sound/sound_engine.h"
+#include "sound_fuzz_setup.h"
 
 namespace {
 std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
@@ -47,13 +46,8 @@ void Assemble(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
-    ResetSoundEngine();
-    // The sound task stands paused, polling with real sleeps: the target ticks by hand.
-    InitTasks();
-    os::null::SetRealSleep(true);
-    SetTasksActive(0);
     SetIoErrorHook(NoRetry);
-    return InitSound(nullptr, 44100) == 0;
+    return StartSoundForFuzzing();
   }();
   static const std::string path = "/tmp/fuzz_muz_" + std::to_string(::getpid()) + ".MUZ";
   if (size >= kMuzHeaderSize) UnmaskMuzHeader(data);

@@ -2,21 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "os/null/null_clock.h"
 #include "os/null/null_sound.h"
-#include "platform/tasks.h"
 #include "sound/sound_engine.h"
 #include "sound/wav.h"
+#include "sound_fuzz_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = [] {
-    ResetSoundEngine();
-    // The sound task stands paused, polling with real sleeps: the target ticks by hand.
-    InitTasks();
-    os::null::SetRealSleep(true);
-    SetTasksActive(0);
-    return InitSound(nullptr, 44100) == 0;
-  }();
+  static const bool ready = StartSoundForFuzzing();
   WavImage w;
   if (ReadWavImage(data, size, &w) && w.samples) {
     // The samples lie inside the image.
