@@ -5,14 +5,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/net_state.h"
 #include "os/message_box.h"
 #include "os/process.h"
 #include "os/rand.h"
 #include "os/text.h"
 #include "platform/pak.h"
 #include "platform/token_reader.h"
-#include "shell/game_state.h"
+#include "world/game_options.h"
 
 namespace {
 

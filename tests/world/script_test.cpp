@@ -1,11 +1,10 @@
 // Level-script conventions: values, random ranges, sections, comments, includes, fatal errors.
 #include "world/script.h"
 
-#include "net/net_state.h"
 #include "os/null/null_message_box.h"
 #include "os/rand.h"
 #include "platform/token_reader.h"
-#include "shell/game_state.h"
+#include "world/game_options.h"
 #include "support/io_fixture.h"
 
 namespace {
