@@ -103,7 +103,8 @@ void BM_KeyedBlit_Surface(benchmark::State& state) {
   os::CreateSurface(d, sd, &dst);
   os::SurfaceLock lk;
   os::LockSurface(src, &lk);
-  for (int y = 0; y < kH; ++y) std::memcpy(lk.pixels + y * (lk.pitchBytes / 2), &Picture()[std::size_t(y) * kW], kW * 2);
+  for (int y = 0; y < kH; ++y)
+    std::memcpy(lk.pixels + y * (lk.pitchBytes / 2), &Picture()[std::size_t(y) * kW], kW * 2);
   os::UnlockSurface(src);
   os::SetSourceColorKey(src, 0, 0);
   Timed(state, "keyed", false, [&] { os::BlitFast(dst, 112, 212, src, nullptr, os::BlitKey::Source); });

@@ -49,8 +49,8 @@ void BM_ShadowMaskPass(benchmark::State& state) {
   std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234);
   const std::uint16_t* src = DrawTarget().data();
   for (auto _ : state) {
-    DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite, sprite.data(),
-                   0x0010, 12, 0);
+    DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
+                   sprite.data(), 0x0010, 12, 0);
     benchmark::DoNotOptimize(sprite.data());
   }
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);

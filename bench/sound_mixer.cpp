@@ -29,7 +29,8 @@ void BM_MixSixtyFourVoices(benchmark::State& state) {
     os::AudioLock lock;
     os::LockAudioBuffer(b, 0, desc.bytes, &lock);
     auto* s = static_cast<std::int16_t*>(lock.first);
-    for (std::uint32_t i = 0; i < desc.bytes / 2; ++i) s[i] = static_cast<std::int16_t>(3000 * std::sin(i * (0.01 + v * 0.001)));
+    for (std::uint32_t i = 0; i < desc.bytes / 2; ++i)
+      s[i] = static_cast<std::int16_t>(3000 * std::sin(i * (0.01 + v * 0.001)));
     os::UnlockAudioBuffer(b, lock);
     os::SetAudioVolume(b, -100 * (v % 20));
     os::SetAudioPan(b, (v * 311) % 20001 - 10000);

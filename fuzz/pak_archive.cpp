@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (t >= 0) {
         char word[16];
         int v = 0;
-        while (ScanPakFile(t, "%s %d", word, &v) == 0) {
-        }
+        while (ScanPakFile(t, "%s %d", word, &v) == 0) {}
         ClosePakFile(t);
       }
     }

@@ -7,7 +7,7 @@
 #include "platform/token_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const char* const kFormats[] = {"%s", "%d", "%f", "%ls", "%s %d %d", "%s %f %f %f", "%s%d",
+  static const char* const kFormats[] = {"%s",    "%d",         "%f",    "%ls",  "%s %d %d",  "%s %f %f %f", "%s%d",
                                          "%d%ls", "%c%x%lx%ld", "%w%lw", "\n%s", "%i%5d%%%l", "%S%LS%C"};
   if (size < 1) return 0;
   const std::size_t pick = data[0];

@@ -13,7 +13,7 @@ namespace {
 
 struct Bmp {
   std::uint32_t width, height, bpp, compression;
-  std::uint8_t palette[256][3];  // red, green, blue
+  std::uint8_t palette[256][3];    // red, green, blue
   std::vector<std::uint8_t> work;  // one index a pixel, or three bytes (b, g, r) at 24 bits
 };
 

@@ -93,8 +93,8 @@ void BlitRect16(int sx, int sy, int w, int h, int srcPitch, const u16* src, int 
             [](u16* d, const u16* s, int n) { std::memmove(d, s, std::size_t(n) * 2); });
 }
 
-void BlitRect16Keyed(int sx, int sy, int w, int h, int srcPitch, const u16* src, int dx, int dy, int dstPitch,
-                     u16* dst, u16 flags) {
+void BlitRect16Keyed(int sx, int sy, int w, int h, int srcPitch, const u16* src, int dx, int dy, int dstPitch, u16* dst,
+                     u16 flags) {
   RectArgs a;
   if (!src || !dst || !Prepare(sx, sy, w, h, dx, dy, &a)) return;
   if (flags & kBlitMirror)
@@ -120,8 +120,7 @@ u16 BlitRect16Overlap(int sx, int sy, int w, int h, int srcPitch, const u16* src
   return seen;
 }
 
-void MmxBlitRect16(int sx, int sy, int w, int h, int srcPitch, const u16* src, int dx, int dy, int dstPitch,
-                   u16* dst) {
+void MmxBlitRect16(int sx, int sy, int w, int h, int srcPitch, const u16* src, int dx, int dy, int dstPitch, u16* dst) {
   BlitRect16(sx, sy, w, h, srcPitch, src, dx, dy, dstPitch, dst, 0);
 }
 
@@ -191,8 +190,8 @@ namespace {
 enum class Kind8 { Opaque, Keyed, Overlap };
 
 template <Kind8 kind>
-u16 Scale8(int w, int h, u16 stepFraction, int stepInteger, int srcX, int srcY, const Image8* img, int dstPitch,
-           int dx, int dy, u16* dst) {
+u16 Scale8(int w, int h, u16 stepFraction, int stepInteger, int srcX, int srcY, const Image8* img, int dstPitch, int dx,
+           int dy, u16* dst) {
   w = Size16(w);
   h = Size16(h);
   if (!img || !dst || w <= 0 || h <= 0) return 0;
@@ -201,7 +200,8 @@ u16 Scale8(int w, int h, u16 stepFraction, int stepInteger, int srcX, int srcY, 
   srcX = std::max(0, srcX);
   srcY = std::max(0, srcY);
   const bool mirror = stepInteger < 0;
-  const std::uint64_t s = std::uint64_t(stepInteger < 0 ? -std::int64_t(stepInteger) : stepInteger) << 16 | stepFraction;
+  const std::uint64_t s =
+      std::uint64_t(stepInteger < 0 ? -std::int64_t(stepInteger) : stepInteger) << 16 | stepFraction;
   const int iw = img->width, ih = img->height;
   const u16* pal = img->palette;
   const u8* idx = img->indices;

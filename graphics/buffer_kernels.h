@@ -21,8 +21,8 @@ constexpr std::uint16_t kBlitFlip = 2;    // the last source row written first
 
 void BlitRect16(int sx, int sy, int w, int h, int srcPitch, const std::uint16_t* src, int dx, int dy, int dstPitch,
                 std::uint16_t* dst, std::uint16_t flags);
-void BlitRect16Keyed(int sx, int sy, int w, int h, int srcPitch, const std::uint16_t* src, int dx, int dy,
-                     int dstPitch, std::uint16_t* dst, std::uint16_t flags);
+void BlitRect16Keyed(int sx, int sy, int w, int h, int srcPitch, const std::uint16_t* src, int dx, int dy, int dstPitch,
+                     std::uint16_t* dst, std::uint16_t flags);
 // Keyed copy that answers the OR of every destination pixel it overwrote.
 std::uint16_t BlitRect16Overlap(int sx, int sy, int w, int h, int srcPitch, const std::uint16_t* src, int dx, int dy,
                                 int dstPitch, std::uint16_t* dst, std::uint16_t flags);
@@ -53,8 +53,7 @@ std::uint16_t ScaleImage8To16Overlap(int w, int h, std::uint16_t stepFraction, i
 // packed w x h picture without a size head and leave zero pixels out of the average;
 // the Scale forms write an Image16 scaled to percent / 100 (1 to 100), a zero source
 // pixel counting as the background's pixel at the output position.
-void ResampleImage16(int w, int h, std::uint16_t stepFraction, int stepInteger, const Image16* src,
-                     std::uint16_t* dst);
+void ResampleImage16(int w, int h, std::uint16_t stepFraction, int stepInteger, const Image16* src, std::uint16_t* dst);
 void ScaleImage16(std::uint16_t percent, std::uint16_t mirror, const Image16* src, const Image16* background,
                   Image16* dst);
 void ResampleImage8(int w, int h, std::uint16_t stepFraction, int stepInteger, const Image8* src, std::uint16_t* dst);

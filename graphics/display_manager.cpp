@@ -54,7 +54,7 @@ os::DisplaySurface* g_back = nullptr;
 os::DisplaySurface* g_work = nullptr;
 bool g_initialised = false;
 os::Rect g_view{0, 0, 0, 0};
-int g_open_depth = 0;       // OpenDisplay calls in progress: a present inside one never reopens
+int g_open_depth = 0;  // OpenDisplay calls in progress: a present inside one never reopens
 bool g_falling_back = false;
 
 // The last arguments that opened successfully, for the fallback of a failed reopen.
@@ -298,8 +298,8 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
     ViewOriginX = ox;
     ViewOriginY = oy;
     DisplayOpenCount = count ? count : 1;
-    const int fb = OpenInner(g_good.flags, -g_good.width, g_good.height, g_good.depth, g_good.dtWidth,
-                             g_good.dtHeight, g_good.device);
+    const int fb = OpenInner(g_good.flags, -g_good.width, g_good.height, g_good.depth, g_good.dtWidth, g_good.dtHeight,
+                             g_good.device);
     g_falling_back = false;
     if (fb != 0) Fatal(1);
     return -1;
@@ -436,11 +436,9 @@ int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback) {
   SurfaceRestoreCallback = restoreCallback;
   std::memset(DisplayDevices, 0, sizeof DisplayDevices);
   DisplayDeviceCount = 0;
-  os::EnumerateDisplayDevices(
-      [](const os::DisplayDeviceId* id, const char* desc, const char* driver, void*) {
-        return EnumDisplayDevice(id, desc, driver) != 0;
-      },
-      nullptr);
+  os::EnumerateDisplayDevices([](const os::DisplayDeviceId* id, const char* desc, const char* driver,
+                                 void*) { return EnumDisplayDevice(id, desc, driver) != 0; },
+                              nullptr);
   if (DisplayDeviceCount == 0) return -1;
   FrameCallback = DefaultFrameCallback;
   return 0;
@@ -675,8 +673,7 @@ void DebugText(bool boxed, int x, int y, const char* format, va_list args) {
     os::SurfaceLock probe;
     if (os::LockSurface(DrawTarget, &probe) == R::Ok) {
       os::UnlockSurface(DrawTarget);
-      os::Rect box{std::max(0, x), std::max(0, y), std::min(probe.width, x + 10 * len),
-                   std::min(probe.height, y + 15)};
+      os::Rect box{std::max(0, x), std::max(0, y), std::min(probe.width, x + 10 * len), std::min(probe.height, y + 15)};
       if (box.left < box.right && box.top < box.bottom) os::FillSurface(DrawTarget, &box, 0);
     }
   }

@@ -105,15 +105,10 @@ int StepAnim(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t anim
         frameDone = true;
         break;
       }
-      case kChunkEmpty:
-        frameDone = true;
-        break;
+      case kChunkEmpty: frameDone = true; break;
       case kChunkMaskRows:
-      case kChunkMaskColumns:
-        draw.Mask(type, chunk + kChunkHeadBytes, len - kChunkHeadBytes);
-        break;
-      default:
-        break;
+      case kChunkMaskColumns: draw.Mask(type, chunk + kChunkHeadBytes, len - kChunkHeadBytes); break;
+      default: break;
     }
     player->offset = std::uint32_t(off + len);
     if (frameDone) break;
@@ -181,8 +176,7 @@ int DecodeFrameAnimFull(FrameAnimPlayer* player, const std::uint8_t* anim, std::
   struct FullDrawer : Drawer {
     std::uint16_t w, h;
     std::uint16_t* dst;
-    void Frame(const std::uint8_t* rec, std::size_t recLen, const std::uint8_t* palette,
-               std::size_t colours) override {
+    void Frame(const std::uint8_t* rec, std::size_t recLen, const std::uint8_t* palette, std::size_t colours) override {
       DrawDeltaFrame(w, h, rec, recLen, dst, palette, colours);
     }
   } d;
@@ -201,11 +195,9 @@ int DecodeFrameAnimToSprite(FrameAnimPlayer* player, const std::uint8_t* anim, s
     std::uint8_t* dst;
     std::size_t len;
     std::uint8_t maskType = 0;
-    void Frame(const std::uint8_t* rec, std::size_t recLen, const std::uint8_t* palette,
-               std::size_t colours) override {
-      WalkPackets(rec, recLen, std::uint64_t(w) * h, [&](std::uint64_t p, std::uint8_t i) {
-        le::PutU16(dst + 32 + 2 * p, Colour(palette, colours, i));
-      });
+    void Frame(const std::uint8_t* rec, std::size_t recLen, const std::uint8_t* palette, std::size_t colours) override {
+      WalkPackets(rec, recLen, std::uint64_t(w) * h,
+                  [&](std::uint64_t p, std::uint8_t i) { le::PutU16(dst + 32 + 2 * p, Colour(palette, colours, i)); });
     }
     void Mask(std::uint8_t type, const std::uint8_t* payload, std::size_t n) override {
       const std::size_t at = 16 + std::size_t(w) * h;

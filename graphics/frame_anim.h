@@ -23,8 +23,8 @@ constexpr std::uint32_t kMaxOwnScratch = 16u << 20;
 // The playback position of one animation; all zero before the first use.
 struct FrameAnimPlayer {
   std::uint8_t head[frame_anim::kHeadBytes];
-  std::uint16_t frame;           // the next frame to draw
-  std::uint32_t offset;          // where the next chunk begins
+  std::uint16_t frame;   // the next frame to draw
+  std::uint32_t offset;  // where the next chunk begins
   // The palette in force: its offset inside the animation (0 none) and its colours.
   std::uint32_t paletteOffset;
   std::uint16_t paletteColours;

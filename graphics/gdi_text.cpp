@@ -44,8 +44,8 @@ std::uint8_t* PackPlane(const std::uint16_t* plane, int w, int h, std::uint8_t* 
 
 }  // namespace
 
-bool InitGdiText(const os::Window* window, const char* face, std::int32_t sizeA, std::int32_t sizeB,
-                 std::int32_t sizeC, bool bold, std::uint32_t charset) {
+bool InitGdiText(const os::Window* window, const char* face, std::int32_t sizeA, std::int32_t sizeB, std::int32_t sizeC,
+                 bool bold, std::uint32_t charset) {
   FreeGdiText();
   if (!face) return false;
   if (!os::FontsStarted()) {

@@ -79,8 +79,8 @@ struct ColourPainter {
   void Edge(std::uint16_t& p, int m0, int m1, int m2, unsigned shift) const {
     const std::uint16_t bg = mixWithDst ? p : c1;
     auto mix = [&](int mask) {
-      const std::int64_t v = (std::int64_t(m1) * (c1 & mask) + std::int64_t(m2) * (c2 & mask) +
-                              std::int64_t(m0) * (bg & mask)) >> shift;
+      const std::int64_t v =
+          (std::int64_t(m1) * (c1 & mask) + std::int64_t(m2) * (c2 & mask) + std::int64_t(m0) * (bg & mask)) >> shift;
       return std::uint16_t(std::clamp<std::int64_t>(v, 0, mask) & mask);
     };
     p = std::uint16_t(mix(0xF800) | mix(0x07E0) | mix(0x001F));
@@ -185,8 +185,8 @@ void DrawItemTextShaded(unsigned level1, unsigned level2, const std::uint8_t* fo
   DrawText(font, fontLen, std::abs(int(std::int16_t(x))), y, dst, text, paint);
 }
 
-void DrawItemTextClipped(std::uint16_t colour1, std::uint16_t colour2, const std::uint8_t* glyph,
-                         std::size_t glyphLen, int x, int y, const TextTarget& dst, int clipLeft, int clipWidth) {
+void DrawItemTextClipped(std::uint16_t colour1, std::uint16_t colour2, const std::uint8_t* glyph, std::size_t glyphLen,
+                         int x, int y, const TextTarget& dst, int clipLeft, int clipWidth) {
   Glyph g;
   if (!dst.pixels || clipWidth < 0 || !ParseGlyph(glyph, glyphLen, g)) return;
   ColourPainter paint;
@@ -316,7 +316,8 @@ void DrawFontText(int x, int y, std::uint16_t colour1, std::uint16_t colour2, st
 }
 
 std::uint16_t MeasureFontText(std::uint16_t, const char* text) {
-  return std::uint16_t(std::clamp<std::int64_t>(WalkFixed(0, 0, text, nullptr, [](int, int, std::uint8_t) {}), 0, 0xFFFF));
+  return std::uint16_t(
+      std::clamp<std::int64_t>(WalkFixed(0, 0, text, nullptr, [](int, int, std::uint8_t) {}), 0, 0xFFFF));
 }
 
 void DrawFontTextShaded(int x, int y, unsigned level1, unsigned level2, std::uint16_t, const char* text,
@@ -386,9 +387,7 @@ std::size_t FormatPrintText(char* out, const char* format, std::va_list args) {
         append(piece);
         break;
       }
-      default:
-        out[n++] = letter;
-        break;
+      default: out[n++] = letter; break;
     }
   }
   out[n] = 0;

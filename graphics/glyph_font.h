@@ -34,8 +34,8 @@ void DrawItemTextShaded(unsigned level1, unsigned level2, const std::uint8_t* fo
                         const TextTarget& dst, const char* text);
 // One record, only its columns clipLeft .. clipLeft + clipWidth (inclusive), column
 // clipLeft landing at x; no overlap shift.
-void DrawItemTextClipped(std::uint16_t colour1, std::uint16_t colour2, const std::uint8_t* glyph,
-                         std::size_t glyphLen, int x, int y, const TextTarget& dst, int clipLeft, int clipWidth);
+void DrawItemTextClipped(std::uint16_t colour1, std::uint16_t colour2, const std::uint8_t* glyph, std::size_t glyphLen,
+                         int x, int y, const TextTarget& dst, int clipLeft, int clipWidth);
 void DrawItemTextShadedClipped(unsigned level1, unsigned level2, const std::uint8_t* glyph, std::size_t glyphLen, int x,
                                int y, const TextTarget& dst, int clipLeft, int clipWidth);
 // Width (rounded down to even) and height of a text.

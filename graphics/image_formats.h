@@ -41,9 +41,9 @@ constexpr std::uint16_t kDecodeNoHead = 0x80;
 constexpr std::uint16_t kDecodeMirror = 0x01;
 
 // Results of the decoders.
-constexpr int kDecodeDone = 0;       // every pixel written
-constexpr int kDecodeShort = 1;      // the stream ended early; the pixels not reached are untouched
-constexpr int kDecodeRefused = -1;   // nothing written: the picture does not fit dst or the head is cut
+constexpr int kDecodeDone = 0;      // every pixel written
+constexpr int kDecodeShort = 1;     // the stream ended early; the pixels not reached are untouched
+constexpr int kDecodeRefused = -1;  // nothing written: the picture does not fit dst or the head is cut
 
 // The number of u16 a decode into dst with this pitch and these flags needs, or 0
 // when the pitch is below the width.

@@ -126,8 +126,7 @@ void PutT(int dx, int dy, int w, int h, int bufPitch, int bx, int by, const u16*
 }
 
 template <Fmt f>
-void DrawScaledT(int x, int y, int w, int h, u16 stepFraction, int stepInteger, int srcX, int srcY,
-                 const Image8* img) {
+void DrawScaledT(int x, int y, int w, int h, u16 stepFraction, int stepInteger, int srcX, int srcY, const Image8* img) {
   w = S16(w);
   h = S16(h);
   x = S16(x);
@@ -181,7 +180,8 @@ void GrabScreenRectRgb555(int sx, int sy, int w, int h, int p, int bx, int by, u
   GrabT<Fmt::Rgb555>(sx, sy, w, h, p, bx, by, buf);
 }
 void GrabScreenRect(int sx, int sy, int w, int h, int p, int bx, int by, u16* buf) {
-  PixelFormat555 ? GrabScreenRectRgb555(sx, sy, w, h, p, bx, by, buf) : GrabScreenRectRgb565(sx, sy, w, h, p, bx, by, buf);
+  PixelFormat555 ? GrabScreenRectRgb555(sx, sy, w, h, p, bx, by, buf)
+                 : GrabScreenRectRgb565(sx, sy, w, h, p, bx, by, buf);
 }
 
 void PutScreenRectRgb565(int dx, int dy, int w, int h, int p, int bx, int by, const u16* buf) {
@@ -191,7 +191,8 @@ void PutScreenRectRgb555(int dx, int dy, int w, int h, int p, int bx, int by, co
   PutT<Fmt::Rgb555, false>(dx, dy, w, h, p, bx, by, buf);
 }
 void PutScreenRect(int dx, int dy, int w, int h, int p, int bx, int by, const u16* buf) {
-  PixelFormat555 ? PutScreenRectRgb555(dx, dy, w, h, p, bx, by, buf) : PutScreenRectRgb565(dx, dy, w, h, p, bx, by, buf);
+  PixelFormat555 ? PutScreenRectRgb555(dx, dy, w, h, p, bx, by, buf)
+                 : PutScreenRectRgb565(dx, dy, w, h, p, bx, by, buf);
 }
 void PutScreenRectKeyedRgb565(int dx, int dy, int w, int h, int p, int bx, int by, const u16* buf) {
   PutT<Fmt::Rgb565, true>(dx, dy, w, h, p, bx, by, buf);
@@ -217,11 +218,13 @@ void DrawImage8Scaled(int x, int y, int w, int h, u16 sf, int si, int srcX, int 
 
 void Rgb24ToRgb565Row(const u8* src, u16* dst, std::uint32_t n) {
   if (!src || !dst) return;
-  for (std::uint32_t i = 0; i < n; ++i, src += 3) dst[i] = u16((src[0] >> 3) << 11 | (src[1] >> 2) << 5 | (src[2] >> 3));
+  for (std::uint32_t i = 0; i < n; ++i, src += 3)
+    dst[i] = u16((src[0] >> 3) << 11 | (src[1] >> 2) << 5 | (src[2] >> 3));
 }
 void Rgb24ToRgb555Row(const u8* src, u16* dst, std::uint32_t n) {
   if (!src || !dst) return;
-  for (std::uint32_t i = 0; i < n; ++i, src += 3) dst[i] = u16((src[0] >> 3) << 10 | (src[1] >> 3) << 5 | (src[2] >> 3));
+  for (std::uint32_t i = 0; i < n; ++i, src += 3)
+    dst[i] = u16((src[0] >> 3) << 10 | (src[1] >> 3) << 5 | (src[2] >> 3));
 }
 void ConvertRgb24Row(const u8* src, u16* dst, std::uint32_t n) {
   PixelFormat555 ? Rgb24ToRgb555Row(src, dst, n) : Rgb24ToRgb565Row(src, dst, n);

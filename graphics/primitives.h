@@ -42,10 +42,10 @@ void PutScreenRectKeyedRgb555(int dx, int dy, int w, int h, int bufPitch, int bx
 // stepInteger mirrors.
 void DrawImage8Scaled(int x, int y, int w, int h, std::uint16_t stepFraction, int stepInteger, int srcX, int srcY,
                       const Image8* img);
-void DrawImage8ScaledRgb565(int x, int y, int w, int h, std::uint16_t stepFraction, int stepInteger, int srcX,
-                            int srcY, const Image8* img);
-void DrawImage8ScaledRgb555(int x, int y, int w, int h, std::uint16_t stepFraction, int stepInteger, int srcX,
-                            int srcY, const Image8* img);
+void DrawImage8ScaledRgb565(int x, int y, int w, int h, std::uint16_t stepFraction, int stepInteger, int srcX, int srcY,
+                            const Image8* img);
+void DrawImage8ScaledRgb555(int x, int y, int w, int h, std::uint16_t stepFraction, int stepInteger, int srcX, int srcY,
+                            const Image8* img);
 
 // n three-byte pixels R, G, B.
 void ConvertRgb24Row(const std::uint8_t* src, std::uint16_t* dst, std::uint32_t n);

@@ -15,7 +15,9 @@ bool ImageFits(const void* img, std::size_t bytes, std::size_t head, std::size_t
   return bytes >= head && (bytes - head) / bytesPerPixel >= pixels;
 }
 
-const std::uint8_t* Indices(const Image8* img) { return reinterpret_cast<const std::uint8_t*>(img) + Image8::kHeadBytes; }
+const std::uint8_t* Indices(const Image8* img) {
+  return reinterpret_cast<const std::uint8_t*>(img) + Image8::kHeadBytes;
+}
 
 }  // namespace
 
@@ -88,8 +90,8 @@ void ShadePixel(int sx, int sy, unsigned level, int srcPitch, const std::uint16_
 
 namespace {
 template <bool kKeyed>
-void ShadeRectImpl(int sx, int sy, int w, int h, unsigned level, int srcPitch, const std::uint16_t* src, int dx,
-                   int dy, int dstPitch, std::uint16_t* dst) {
+void ShadeRectImpl(int sx, int sy, int w, int h, unsigned level, int srcPitch, const std::uint16_t* src, int dx, int dy,
+                   int dstPitch, std::uint16_t* dst) {
   if (!src || !dst || w <= 0 || h <= 0) return;
   for (int j = 0; j < h; ++j) {
     const std::uint16_t* s = src + std::ptrdiff_t(sy + j) * srcPitch + sx;
@@ -273,8 +275,8 @@ void DrawShadowMaskInPlace(int a, int b, int w, int h, const std::uint8_t* mask,
 }
 
 void DrawShadowMaskPacked(int a, int b, std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x,
-                          int y, int srcPitch, int srcRows, const std::uint16_t* src, Image16* dst, std::size_t dstBytes,
-                          std::uint16_t colour, std::uint16_t alpha) {
+                          int y, int srcPitch, int srcRows, const std::uint16_t* src, Image16* dst,
+                          std::size_t dstBytes, std::uint16_t colour, std::uint16_t alpha) {
   if (!mask || !src || !dst || maskLen < 4 || dstBytes < 4) return;
   const int w = dst->width, h = dst->height;
   if ((dstBytes - 4) / 2 < std::size_t(w) * h) return;
@@ -310,9 +312,12 @@ void DrawShadowMaskPacked(int a, int b, std::uint16_t mirror, const std::uint8_t
     const std::uint8_t flag = in.U8();
     for (int i = 0; i < 4; ++i) {
       std::uint16_t delta;
-      if (flag & (0x10 << i)) delta = in.U16();
-      else if (flag & (1 << i)) delta = std::uint16_t(in.U8() - 256);
-      else delta = in.U8();
+      if (flag & (0x10 << i))
+        delta = in.U16();
+      else if (flag & (1 << i))
+        delta = std::uint16_t(in.U8() - 256);
+      else
+        delta = in.U8();
       value[i] = std::uint16_t(value[i] + delta);
     }
     if (!in.ok) return;
@@ -324,8 +329,9 @@ void DrawShadowMaskPacked(int a, int b, std::uint16_t mirror, const std::uint8_t
     const std::uint32_t c = value[3];
     if (colour && k > c) {
       const std::uint32_t d = k - c;
-      const std::uint16_t s = std::uint16_t(std::min<std::uint32_t>(r / d, 31) << 11 |
-                                            std::min<std::uint32_t>(g / d, 63) << 5 | std::min<std::uint32_t>(bl / d, 31));
+      const std::uint16_t s =
+          std::uint16_t(std::min<std::uint32_t>(r / d, 31) << 11 | std::min<std::uint32_t>(g / d, 63) << 5 |
+                        std::min<std::uint32_t>(bl / d, 31));
       const std::uint16_t t = Blend(s, colour, alpha);
       r = (t >> 11) * d;
       g = ((t >> 5) & 0x3F) * d;

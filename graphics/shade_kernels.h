@@ -149,8 +149,8 @@ void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t 
 // reversed) and top row b; output pixel (i, j) mixes over src at (x + i, y + j). The
 // stream ends, as the row form does, at 00 00 00. dstBytes bounds the picture.
 void DrawShadowMaskPacked(int a, int b, std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x,
-                          int y, int srcPitch, int srcRows, const std::uint16_t* src, Image16* dst, std::size_t dstBytes,
-                          std::uint16_t colour, std::uint16_t alpha);
+                          int y, int srcPitch, int srcRows, const std::uint16_t* src, Image16* dst,
+                          std::size_t dstBytes, std::uint16_t colour, std::uint16_t alpha);
 void DrawShadowMaskInPlace(int a, int b, int w, int h, const std::uint8_t* mask, std::size_t maskLen, int x, int y,
                            int srcPitch, int srcRows, const std::uint16_t* src, int dstPitch, int dstRows,
                            std::uint16_t* dst, std::uint16_t flags);

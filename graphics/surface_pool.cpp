@@ -95,9 +95,7 @@ int Surface::GrabDrawTarget(int x, int y, int left, int top, int right, int bott
   return Blt(surface, x, y, DrawTarget, {left, top, right, bottom}, os::BlitKey::None);
 }
 
-std::int32_t ClearSurface(os::DisplaySurface* surface) {
-  return os::ResultCode(os::FillSurface(surface, nullptr, 0));
-}
+std::int32_t ClearSurface(os::DisplaySurface* surface) { return os::ResultCode(os::FillSurface(surface, nullptr, 0)); }
 
 int AllocSurfaceSlot() {
   for (int i = 0; i < kSurfacePoolSize; ++i)

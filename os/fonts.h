@@ -38,8 +38,8 @@ FontResult MeasureText(Font* font, const char* text, std::size_t len, int* cx, i
 
 struct MonoBitmap {
   std::uint16_t* pixels;
-  int pitch;   // in pixels
-  int width;   // the writable area
+  int pitch;  // in pixels
+  int width;  // the writable area
   int height;
 };
 constexpr std::uint16_t kFontInk = 0xFFFF;

@@ -12,7 +12,7 @@ struct Window;
 
 struct WindowDesc {
   const char* title = "";
-  std::int32_t x = 0, y = 0;  // client area's top-left corner on the desktop
+  std::int32_t x = 0, y = 0;               // client area's top-left corner on the desktop
   std::int32_t width = 640, height = 480;  // client area
   bool visible = false;
 };
@@ -36,14 +36,14 @@ void ShowCursor(bool visible);
 
 enum class MessageKind : std::uint16_t {
   None,
-  Activate,       // param 1: the window became active, 0: it lost activation
+  Activate,  // param 1: the window became active, 0: it lost activation
   Minimize,
   Restore,
-  MouseMove,      // x, y, buttons
-  MouseDown,      // x, y, buttons, button
+  MouseMove,  // x, y, buttons
+  MouseDown,  // x, y, buttons, button
   MouseUp,
-  MouseWheel,     // param: wheel steps, positive away from the user
-  KeyDown,        // param: scan code, param2: key word, keycode, usage; repeats flagged
+  MouseWheel,  // param: wheel steps, positive away from the user
+  KeyDown,     // param: scan code, param2: key word, keycode, usage; repeats flagged
   KeyUp,
   Close,          // the user asked to close the window
   DisplayChange,  // the desktop or the window's display changed
@@ -56,19 +56,19 @@ constexpr std::uint32_t kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4, kMous
 
 struct Message {
   MessageKind kind = MessageKind::None;
-  std::int32_t x = 0, y = 0;     // mouse position in view pixels
-  std::uint32_t buttons = 0;     // buttons held after the event
-  std::uint32_t button = 0;      // the button that changed
+  std::int32_t x = 0, y = 0;  // mouse position in view pixels
+  std::uint32_t buttons = 0;  // buttons held after the event
+  std::uint32_t button = 0;   // the button that changed
   std::int32_t param = 0;
   std::int32_t param2 = 0;
-  bool repeat = false;           // a key's auto-repeat
+  bool repeat = false;  // a key's auto-repeat
   // Keys: param is the keyboard's scan code (0x80 marks an extended key, 0 an unknown
   // key), param2 the key word (scan code in bits 16 to 23, the extended flag in bit 24,
   // a repeat count of 1), keycode the symbol under the current layout and usage the
   // physical key's USB usage.
   std::int32_t keycode = 0;
   std::int32_t usage = 0;
-  std::uint32_t time = 0;        // milliseconds of the event
+  std::uint32_t time = 0;  // milliseconds of the event
 };
 
 // True when a message waits; it stays in the queue.

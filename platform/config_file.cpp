@@ -58,9 +58,8 @@ void ParseValue(ConfigLine& line, const char* v) {
     });
   } else if (c == 'Y' || c == 'y' || c == 'N' || c == 'n') {
     line.type = kConfigBoolList;
-    line.value_count = ForEachElement(v, kConfigMaxBytes, [&](int i, const char* p) {
-      line.values.bytes[i] = (*p == 'Y' || *p == 'y') ? 1 : 0;
-    });
+    line.value_count = ForEachElement(
+        v, kConfigMaxBytes, [&](int i, const char* p) { line.values.bytes[i] = (*p == 'Y' || *p == 'y') ? 1 : 0; });
   } else if (c == '"') {
     line.type = kConfigString;
     const char* start = v + 1;
@@ -87,9 +86,8 @@ void ParseValue(ConfigLine& line, const char* v) {
   } else if ((c >= '0' && c <= '9') || c == '-') {
     if (std::strchr(v, '.')) {
       line.type = kConfigFloatList;
-      line.value_count = ForEachElement(v, kConfigMaxNumbers, [&](int i, const char* p) {
-        line.values.f32[i] = std::strtof(p, nullptr);
-      });
+      line.value_count = ForEachElement(v, kConfigMaxNumbers,
+                                        [&](int i, const char* p) { line.values.f32[i] = std::strtof(p, nullptr); });
     } else {
       line.type = kConfigIntList;
       line.value_count = ForEachElement(v, kConfigMaxNumbers, [&](int i, const char* p) {
@@ -417,8 +415,7 @@ void WriteValueLine(std::FILE* f, const ConfigLine& l) {
       std::fputs("\n", f);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 }  // namespace

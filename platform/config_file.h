@@ -6,12 +6,12 @@
 #include <cstdint>
 
 constexpr int kConfigMaxLines = 256;
-constexpr std::size_t kConfigLineSize = 520;    // a line read: 519 characters
+constexpr std::size_t kConfigLineSize = 520;     // a line read: 519 characters
 constexpr std::size_t kConfigCommentSize = 128;  // 127 characters
 constexpr std::size_t kConfigSectionSize = 64;   // 63 characters
 constexpr std::size_t kConfigKeySize = 67;       // 66 characters
 constexpr std::size_t kConfigValueBytes = 128;
-constexpr std::size_t kConfigStringMax = 126;   // characters of a quoted value
+constexpr std::size_t kConfigStringMax = 126;  // characters of a quoted value
 constexpr int kConfigMaxNumbers = 32;
 constexpr int kConfigMaxBytes = 128;
 constexpr std::size_t kConfigNameSize = 196;
@@ -69,13 +69,10 @@ class ConfigFile {
   // characters and the terminator); dst may be null. A missing key leaves dst
   // alone and answers "" for a string, null for a list.
   const char* GetString(const char* section, const char* key, char* dst, std::size_t capacity) const;
-  const std::int32_t* GetIntList(const char* section, const char* key, std::int32_t* dst,
-                                 std::size_t capacity) const;
-  const std::uint32_t* GetHexList(const char* section, const char* key, std::uint32_t* dst,
-                                  std::size_t capacity) const;
+  const std::int32_t* GetIntList(const char* section, const char* key, std::int32_t* dst, std::size_t capacity) const;
+  const std::uint32_t* GetHexList(const char* section, const char* key, std::uint32_t* dst, std::size_t capacity) const;
   const float* GetFloatList(const char* section, const char* key, float* dst, std::size_t capacity) const;
-  const std::uint8_t* GetBoolList(const char* section, const char* key, std::uint8_t* dst,
-                                  std::size_t capacity) const;
+  const std::uint8_t* GetBoolList(const char* section, const char* key, std::uint8_t* dst, std::size_t capacity) const;
   const std::uint8_t* GetBytes(const char* section, const char* key, std::uint8_t* dst, std::size_t capacity) const;
 
   // The same without a copy, and into arrays of known size.

@@ -307,8 +307,8 @@ const char* ExceptionName(std::uint32_t code) {
   return "UNKNOWN EXCEPTION";
 }
 
-std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const std::uintptr_t* params,
-                              int param_count, const char* map_text, char* out, std::size_t cap) {
+std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const std::uintptr_t* params, int param_count,
+                              const char* map_text, char* out, std::size_t cap) {
   if (!out || cap == 0) return 0;
   Text t(out, cap);
   t.Str("Exception at EIP=$");
@@ -366,8 +366,8 @@ void SetCrashShutdownHooks(CrashReleaseFn sound, CrashReleaseFn display) {
 int CrashFilter(const os::CrashRecord& record) {
   if (g_once.exchange(true)) return 1;
   const char* map_text = MapFileLookup(record.address);
-  const std::size_t length = FormatCrashReport(record.code, record.address, record.params, record.param_count,
-                                               map_text, g_report, sizeof g_report);
+  const std::size_t length = FormatCrashReport(record.code, record.address, record.params, record.param_count, map_text,
+                                               g_report, sizeof g_report);
   // The report first: whatever fails later, the file is there.
   if (!os::CrashWriteFile(kCrashLogName, g_report, length)) os::CrashWriteStderr("txerror.log: cannot be written\n");
   HaltInfoBox();

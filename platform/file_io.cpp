@@ -59,9 +59,7 @@ bool Report(int code, const char* text) { return IoErrorHook(static_cast<std::in
 
 bool ValidHandle(int h) { return h >= 0 && h < kFileSlotCount; }
 bool IsStream(int h) { return ValidHandle(h) && FileSlots[h].mode == kModeStream; }
-bool IsOpen(int h) {
-  return ValidHandle(h) && (FileSlots[h].mode == kModeStream || FileSlots[h].mode == kModeMemory);
-}
+bool IsOpen(int h) { return ValidHandle(h) && (FileSlots[h].mode == kModeStream || FileSlots[h].mode == kModeMemory); }
 
 std::uint32_t ClampLength(std::int64_t n) {
   return n < 0 ? 0u : static_cast<std::uint32_t>(std::min<std::int64_t>(n, 0x7FFFFFFF));
@@ -78,7 +76,8 @@ const char* const kIoErrorHeads[] = {
 }  // namespace
 
 void FormatIoErrorText(std::int8_t code, const char* name, char (&out)[kIoErrorTextSize]) {
-  const char* head = (code <= -1 && code >= -9) ? kIoErrorHeads[-code - 1] : "    >> > I/O Error!  < <<    \n\n    File: ";
+  const char* head =
+      (code <= -1 && code >= -9) ? kIoErrorHeads[-code - 1] : "    >> > I/O Error!  < <<    \n\n    File: ";
   std::snprintf(out, sizeof out, "%s%s", head, name ? name : "");
 }
 

@@ -6,9 +6,9 @@
 
 constexpr int kPakArchiveCount = 10;
 constexpr int kPakFileCount = 40;
-constexpr std::size_t kPakNameSize = 24;       // 23 characters and the terminator
+constexpr std::size_t kPakNameSize = 24;  // 23 characters and the terminator
 constexpr std::size_t kPakArchiveNameSize = 260;
-constexpr std::size_t kPakCacheSize = 16384;   // text members below this are cached
+constexpr std::size_t kPakCacheSize = 16384;  // text members below this are cached
 constexpr std::size_t kPakHeaderSize = 16;
 constexpr std::size_t kPakDirEntrySize = 32;
 constexpr std::int32_t kPakStreamFlags = 0x8020;  // binary, sequential, read-only
@@ -43,7 +43,7 @@ struct PakArchive {
   PakDirEntry* directory;
   std::uint8_t* whole_buffer;  // memory form: the whole archive
   std::int32_t last_hit;
-  std::uint32_t file_size;     // to check every entry against the file
+  std::uint32_t file_size;  // to check every entry against the file
   PakFile cache_record;
   std::uint8_t cache_text[kPakCacheSize];
 };

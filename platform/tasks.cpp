@@ -43,8 +43,7 @@ bool g_atexit_registered;
 void ClockStep() { os::SleepMs(1); }
 
 void BusyWaitUntil(std::uint64_t target) {
-  while (os::ReadTsc() < target) {
-  }
+  while (os::ReadTsc() < target) {}
 }
 
 void TaskTimerProc(std::uint32_t slot) {

@@ -5,10 +5,10 @@
 #include <cstdint>
 
 // Clock state.
-extern std::uint64_t ClockFrequency;   // all ones until InitClock
-extern std::uint32_t ClockHighRes;     // 1 with a performance counter
-extern std::uint64_t TscPerSecond;     // set by CalibrateTsc
-extern std::uint32_t CpuMhz;           // TscPerSecond / 1,000,000
+extern std::uint64_t ClockFrequency;  // all ones until InitClock
+extern std::uint32_t ClockHighRes;    // 1 with a performance counter
+extern std::uint64_t TscPerSecond;    // set by CalibrateTsc
+extern std::uint32_t CpuMhz;          // TscPerSecond / 1,000,000
 
 std::uint64_t ReadTsc();
 std::uint64_t ReadClock();
@@ -35,7 +35,7 @@ struct TaskSlot {
   std::atomic<std::uint32_t> id;  // kTaskFree, kTaskStarting, or the timer's id / a thread number
   TaskCallback callback;
   std::uint32_t period;
-  std::uint8_t mode;              // 1 timer, 0 thread
+  std::uint8_t mode;               // 1 timer, 0 thread
   std::atomic<std::uint8_t> busy;  // the timer form's callback is running
   TaskThread* thread;
   std::atomic<std::uint64_t> start;  // time-stamp count of the thread form's last call
@@ -62,7 +62,7 @@ void ResetTasks();
 // CreateInstanceMutex first and ends with code 1 when it answers true (the guard
 // was already taken by another running copy).
 constexpr const char* kInstanceMutexName = "Trandolux Nivora Edition";
-extern std::atomic<int> InstanceMutex;         // 1 while this process holds the guard
+extern std::atomic<int> InstanceMutex;          // 1 while this process holds the guard
 extern std::atomic<bool> InstanceMutexExisted;  // another copy held it
 bool CreateInstanceMutex();
 void ReleaseInstanceMutex();

@@ -12,9 +12,7 @@ bool CreateInstanceMutex() {
       InstanceMutex.store(1);
       InstanceMutexExisted.store(false);
       return false;
-    case os::InstanceLock::Taken:
-      InstanceMutexExisted.store(true);
-      return true;
+    case os::InstanceLock::Taken: InstanceMutexExisted.store(true); return true;
     case os::InstanceLock::Unavailable:
       // As when the system cannot make the mutex: the game runs unguarded.
       InstanceMutexExisted.store(false);

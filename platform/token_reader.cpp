@@ -88,10 +88,14 @@ bool ParseInt(const char* s, int base, std::uint32_t& out) {
   bool any = false;
   for (;; ++s) {
     int digit;
-    if (*s >= '0' && *s <= '9') digit = *s - '0';
-    else if (base == 16 && *s >= 'a' && *s <= 'f') digit = *s - 'a' + 10;
-    else if (base == 16 && *s >= 'A' && *s <= 'F') digit = *s - 'A' + 10;
-    else break;
+    if (*s >= '0' && *s <= '9')
+      digit = *s - '0';
+    else if (base == 16 && *s >= 'a' && *s <= 'f')
+      digit = *s - 'a' + 10;
+    else if (base == 16 && *s >= 'A' && *s <= 'F')
+      digit = *s - 'A' + 10;
+    else
+      break;
     v = v * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
     any = true;
   }
@@ -156,8 +160,10 @@ int Scan(const Cursor& c, const char* format, std::span<const ScanArg> args) {
                                 TokenDelims::Word, nullptr);
         std::uint32_t v;
         if (a && ParseInt(word, hex ? 16 : 10, v)) {
-          if (hex) *static_cast<unsigned*>(a->ptr) = v;
-          else *static_cast<int*>(a->ptr) = static_cast<int>(v);
+          if (hex)
+            *static_cast<unsigned*>(a->ptr) = v;
+          else
+            *static_cast<int*>(a->ptr) = static_cast<int>(v);
         }
         break;
       }
@@ -186,8 +192,7 @@ int Scan(const Cursor& c, const char* format, std::span<const ScanArg> args) {
         *c.position = units;
         break;
       }
-      default:
-        break;  // skipped: no argument, nothing read
+      default: break;  // skipped: no argument, nothing read
     }
   }
   return 0;

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t kDebugTraceMax = 127;    // characters of one trace text
-constexpr std::size_t kInfoBoxLineMax = 511;   // characters of one Info Box line
+constexpr std::size_t kDebugTraceMax = 127;      // characters of one trace text
+constexpr std::size_t kInfoBoxLineMax = 511;     // characters of one Info Box line
 constexpr std::size_t kInfoBoxKeptLines = 1000;  // older lines leave the list
-constexpr std::uint32_t kInfoBoxToFile = 1;    // OpenInfoBox flag: also write the log file
+constexpr std::uint32_t kInfoBoxToFile = 1;      // OpenInfoBox flag: also write the log file
 constexpr const char* kInfoBoxLogName = "INFO_BOX.LOG";
 
 // "INFO: ", the formatted text (cut to 127 characters) and a line end.

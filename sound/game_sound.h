@@ -67,7 +67,7 @@ struct ElementLoopSound {
   std::int32_t permSound;      // the actor's first PERM sound (a voice)
   std::int32_t volumePercent;  // that sound's two parameters
   std::int32_t widthPercent;
-  std::int32_t dedKind;        // the actor's first dying kind
+  std::int32_t dedKind;  // the actor's first dying kind
   const char* actorName;
   std::uint8_t loopSoundOn;
   std::int32_t loopSoundId;

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sound/muz_format.h"
 #include "platform/trace.h"
+#include "sound/muz_format.h"
 
 Mp3Stream Mp3Streams[2];
 Mp3InputArea Mp3InputAreas[2][2];
@@ -30,7 +30,8 @@ mpg123_handle* NewDecoder() {
   if (!h) return nullptr;
   // Whole frames come in one at a time: decode each at once, count every frame
   // (no info frame, no gapless trimming), and always give 44,100 Hz 16-bit stereo.
-  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD | MPG123_IGNORE_INFOFRAME | MPG123_FORCE_STEREO, 0);
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_NO_READAHEAD | MPG123_IGNORE_INFOFRAME | MPG123_FORCE_STEREO,
+               0);
   mpg123_param(h, MPG123_REMOVE_FLAGS, MPG123_GAPLESS, 0);
   mpg123_format_none(h);
   mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);

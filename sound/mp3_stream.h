@@ -16,19 +16,19 @@ struct Mp3InputArea {
 };
 
 struct Mp3Stream {
-  std::uint32_t queued;         // input bytes waiting in the queue
-  std::int32_t frameSize;       // of the frame being assembled, 0 while waiting for a header
-  std::int32_t prevFrameSize;   // -1 before the first frame
+  std::uint32_t queued;        // input bytes waiting in the queue
+  std::int32_t frameSize;      // of the frame being assembled, 0 while waiting for a header
+  std::int32_t prevFrameSize;  // -1 before the first frame
   std::uint32_t framesDecoded;
   std::uint32_t frameLimit;
-  std::uint32_t nextArea;       // which of the two areas takes the next input
-  Mp3InputArea* queue[2];       // first and last
+  std::uint32_t nextArea;  // which of the two areas takes the next input
+  Mp3InputArea* queue[2];  // first and last
   std::uint32_t queueCount;
-  Mp3InputArea* areas;          // the stream's own two areas
-  std::uint32_t header;         // the last frame header, as read (big-endian)
+  Mp3InputArea* areas;   // the stream's own two areas
+  std::uint32_t header;  // the last frame header, as read (big-endian)
   std::uint8_t frame[2][kMp3FrameHalfSize];
   std::uint32_t half;
-  bool inputEnded;              // the reader's last read came back short: no more input
+  bool inputEnded;  // the reader's last read came back short: no more input
   bool areaRanEmpty;
   mpg123_handle_struct* decoder;
 };
@@ -38,13 +38,13 @@ extern Mp3Stream Mp3Streams[2];
 extern Mp3InputArea Mp3InputAreas[2][2];
 
 struct Mp3FrameInfo {
-  int version;       // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
+  int version;  // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5
   int bitrateKbps;
   int sampleRate;
   int channels;
   int padding;
-  int frameBytes;    // the whole frame, header included
-  int samples;       // per channel
+  int frameBytes;  // the whole frame, header included
+  int samples;     // per channel
 };
 // Checks a layer III header (sync, no free format, no reserved values) and sizes its frame.
 bool ParseMp3Header(std::uint32_t header, Mp3FrameInfo* info);

@@ -14,11 +14,11 @@ constexpr std::uint8_t kMuzByteMask = 0xA7;
 constexpr std::uint32_t kMuzFramePcmBytes = 4608;
 
 struct MuzHeader {
-  std::uint32_t dataLength;   // PCM bytes of the decoded music
-  std::uint32_t loopStart;    // PCM bytes
-  std::uint32_t loopLength;   // PCM bytes; 0 plays once
-  std::uint32_t loopRestart;  // offset of the loop's first frame after the header
-  std::uint16_t frameLimit;   // frames from the start
+  std::uint32_t dataLength;      // PCM bytes of the decoded music
+  std::uint32_t loopStart;       // PCM bytes
+  std::uint32_t loopLength;      // PCM bytes; 0 plays once
+  std::uint32_t loopRestart;     // offset of the loop's first frame after the header
+  std::uint16_t frameLimit;      // frames from the start
   std::uint16_t loopFrameLimit;  // frames after each loop restart
 };
 

@@ -80,8 +80,8 @@ std::uint32_t StreamBufferSize(std::uint16_t flags) {
   return (flags & kSoundStereo) ? kStreamBufferStereo : kStreamBufferMono;
 }
 
-int PlayStream(int channel, const void* source, std::uint32_t length, std::uint32_t loopStart,
-               std::uint32_t loopLength, std::uint16_t flags, std::uint32_t rate, int volume, int pan) {
+int PlayStream(int channel, const void* source, std::uint32_t length, std::uint32_t loopStart, std::uint32_t loopLength,
+               std::uint16_t flags, std::uint32_t rate, int volume, int pan) {
   if (!SoundDevice || length == 0 || !ValidChannel(channel) || !source) return kSoundFail;
   SoundChannel& c = SoundChannels[channel];
   if (c.buffer) StopSound(channel);
@@ -89,7 +89,8 @@ int PlayStream(int channel, const void* source, std::uint32_t length, std::uint3
   if (loopLength && (loopStart >= length || loopLength > length - loopStart)) loopStart = loopLength = 0;
   const std::uint32_t size = StreamBufferSize(flags);
   os::AudioBufferDesc desc;
-  desc.caps = ((flags & kSoundCtrlPan) ? os::kAudioCtrlPan : 0u) | ((flags & kSoundCtrlFrequency) ? os::kAudioCtrlFrequency : 0u) |
+  desc.caps = ((flags & kSoundCtrlPan) ? os::kAudioCtrlPan : 0u) |
+              ((flags & kSoundCtrlFrequency) ? os::kAudioCtrlFrequency : 0u) |
               ((flags & kSoundCtrlVolume) ? os::kAudioCtrlVolume : 0u);
   desc.bytes = size;
   desc.format.channels = (flags & kSoundStereo) ? 2 : 1;
@@ -179,7 +180,8 @@ int PlayWav(int handle, const void* wav, std::uint32_t wav_bytes, int volume, in
     if (w.hasLoop) flags |= kSoundLoop;
     return LoadVoice(handle & 0xFF, samples, bytes, flags, w.rate);
   }
-  return PlayStream(handle, samples, bytes, w.hasLoop ? loopStart : 0, w.hasLoop ? loopLength : 0, flags, w.rate, volume, pan);
+  return PlayStream(handle, samples, bytes, w.hasLoop ? loopStart : 0, w.hasLoop ? loopLength : 0, flags, w.rate,
+                    volume, pan);
 }
 
 void RefillStream(int channel) {

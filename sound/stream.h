@@ -8,8 +8,8 @@
 constexpr std::uint32_t kStreamBufferMono = 44100;
 constexpr std::uint32_t kStreamBufferStereo = 88200;
 
-int PlayStream(int channel, const void* source, std::uint32_t length, std::uint32_t loopStart,
-               std::uint32_t loopLength, std::uint16_t flags, std::uint32_t rate, int volume, int pan);
+int PlayStream(int channel, const void* source, std::uint32_t length, std::uint32_t loopStart, std::uint32_t loopLength,
+               std::uint16_t flags, std::uint32_t rate, int volume, int pan);
 // A record {u32 flags, u32 length, u32 loopStart, u32 loopLength, PCM} of `bytes` bytes, at 22,050 Hz.
 int PlayStreamRecord(int channel, const void* record, std::uint32_t bytes, int volume, int pan);
 int PlayWav(int handle, const void* wav, std::uint32_t wav_bytes, int volume, int pan, std::uint16_t flags);

@@ -25,7 +25,8 @@ void DrawPattern() {
   for (int y = 0; y < kHeight; ++y) {
     std::uint16_t* row = DrawTargetPixels + std::ptrdiff_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX;
     for (int x = 0; x < kWidth; ++x) {
-      std::uint16_t c = y < kHeight * 2 / 3 ? bars[x * 8 / kWidth] : std::uint16_t(((x >> 3) & 31) << 11 | ((y >> 2) & 63) << 5);
+      std::uint16_t c =
+          y < kHeight * 2 / 3 ? bars[x * 8 / kWidth] : std::uint16_t(((x >> 3) & 31) << 11 | ((y >> 2) & 63) << 5);
       if (x < 4 || y < 4 || x >= kWidth - 4 || y >= kHeight - 4) c = 0xF800;
       row[x] = c;
     }
@@ -74,7 +75,8 @@ int main(int argc, char** argv) {
         quit = true;
     RunFrame();
   }
-  std::printf("frames %d ticks %d rate %d vsync %u desktop %dx%d\n", g_frame, g_ticks, PacerRate, VsyncMode, DesktopWidth, DesktopHeight);
+  std::printf("frames %d ticks %d rate %d vsync %u desktop %dx%d\n", g_frame, g_ticks, PacerRate, VsyncMode,
+              DesktopWidth, DesktopHeight);
   ShutdownDisplay();
   os::DestroyAppWindow(AppWin);
   AppWin = nullptr;

@@ -51,7 +51,7 @@ bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out) {
 int Pack(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string out = argv[0];
-  std::map<std::string, bool> forced;  // upper-cased member name -> text
+  std::map<std::string, bool> forced;                    // upper-cased member name -> text
   std::vector<std::pair<std::string, fs::path>> inputs;  // member name, file
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -119,9 +119,12 @@ int List(int argc, char** argv) {
 int Cat(int argc, char** argv) {
   std::optional<bool> text;
   while (argc > 0 && argv[0][0] == '-') {
-    if (!std::strcmp(argv[0], "--text")) text = true;
-    else if (!std::strcmp(argv[0], "--binary")) text = false;
-    else return Usage();
+    if (!std::strcmp(argv[0], "--text"))
+      text = true;
+    else if (!std::strcmp(argv[0], "--binary"))
+      text = false;
+    else
+      return Usage();
     ++argv;
     --argc;
   }

@@ -60,7 +60,9 @@ struct Args {
   }
 };
 
-bool IsFlag(const std::string& s) { return s == "--columns" || s == "--mask" || s == "--plain" || s == "--packed" || s == "--rle"; }
+bool IsFlag(const std::string& s) {
+  return s == "--columns" || s == "--mask" || s == "--plain" || s == "--packed" || s == "--rle";
+}
 
 bool Load(const std::string& path, RgbaImage& img) {
   std::string error;
@@ -103,7 +105,9 @@ Bytes Sprite(const RgbaImage& img, const Args& args) {
   }
   const bool columns = args.Has("--columns");
   const std::vector<MaskPoint> points = SoftEdgesToMask(img, 32);
-  const Bytes mask = points.empty() ? Bytes{} : columns ? EncodeColumnShadowMask(32, points) : EncodeShadowMask(32, points);
+  const Bytes mask = points.empty() ? Bytes{}
+                     : columns      ? EncodeColumnShadowMask(32, points)
+                                    : EncodeShadowMask(32, points);
   return WriteSpriteFile(std::uint8_t(type), image, mask, columns ? sprite_file::kMaskColumns : sprite_file::kMaskRows);
 }
 
@@ -159,8 +163,9 @@ Bytes Bitmap(const RgbaImage& img, const Args& args) {
     rgb.push_back({std::uint8_t((c >> 11) << 3), std::uint8_t(((c >> 5) & 0x3F) << 2), std::uint8_t((c & 0x1F) << 3)});
   }
   for (auto& v : indices) v = std::uint8_t(v - 1);
-  const BmpCompression compression =
-      !args.Has("--rle") ? BmpCompression::None : bpp == 8 ? BmpCompression::Rle8 : BmpCompression::Rle4;
+  const BmpCompression compression = !args.Has("--rle") ? BmpCompression::None
+                                     : bpp == 8         ? BmpCompression::Rle8
+                                                        : BmpCompression::Rle4;
   return WriteBmpIndexed(img.width, img.height, bpp, rgb, indices, compression);
 }
 
@@ -204,8 +209,9 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::uint8_t>> coded;
     for (std::size_t i = 0; i < frames.size(); ++i)
       coded.emplace_back(indices.begin() + i * n, indices.begin() + (i + 1) * n);
-    const AnimPacking packing =
-        args.Has("--plain") ? AnimPacking::Plain : args.Has("--packed") ? AnimPacking::Packed : AnimPacking::Auto;
+    const AnimPacking packing = args.Has("--plain")    ? AnimPacking::Plain
+                                : args.Has("--packed") ? AnimPacking::Packed
+                                                       : AnimPacking::Auto;
     return Save(args.plain[0], WriteFrameAnim(strip.width, frames[0].height, palette, coded, packing), "an animation");
   }
   if (args.plain.size() != 2) return Usage();
@@ -214,12 +220,14 @@ int main(int argc, char** argv) {
   const std::string& out = args.plain[1];
   if (format == "b16") return Save(out, WriteImage16(img.width, img.height, ToPixels565(img)), "a 16-bit picture");
   if (format == "b8") return Save(out, Palettised(img, false), "an 8-bit picture");
-  if (format == "rle16") return Save(out, EncodeRle16Image(img.width, img.height, ToPixels565(img)), "a run-length picture");
+  if (format == "rle16")
+    return Save(out, EncodeRle16Image(img.width, img.height, ToPixels565(img)), "a run-length picture");
   if (format == "rle8") return Save(out, Palettised(img, true), "a run-length palettised picture");
   if (format == "spr") return Save(out, Sprite(img, args), "a sprite frame");
   if (format == "tiled") return Save(out, Tiled(img, args), "a tiled picture");
   if (format == "hitmask") return Save(out, HitMaskFromPixels(img.width, img.height, OpaqueMap(img)), "a hit mask");
-  if (format == "pic") return Save(out, EncodeGlyphRecord(ToGlyph(img, 0, 0, img.width, img.height, false, 0)), "a glyph picture");
+  if (format == "pic")
+    return Save(out, EncodeGlyphRecord(ToGlyph(img, 0, 0, img.width, img.height, false, 0)), "a glyph picture");
   if (format == "font") return Save(out, Font(img, args), "a glyph font");
   if (format == "bmp") return Save(out, Bitmap(img, args), "a bitmap");
   return Usage();

@@ -95,7 +95,8 @@ int MuzEncode(int argc, char** argv) {
   std::vector<std::uint8_t> mpeg;
   std::string error;
   content::Mp3FrameList frames;
-  if (!content::EncodeMp3(pcm, static_cast<int>(kbps), &mpeg, &error) || !content::SplitMp3Frames(mpeg, &frames, &error))
+  if (!content::EncodeMp3(pcm, static_cast<int>(kbps), &mpeg, &error) ||
+      !content::SplitMp3Frames(mpeg, &frames, &error))
     return Fail(error);
   return WriteMuz(frames, loopFrame, argv[1]);
 }
@@ -117,8 +118,8 @@ int MuzInfo(int argc, char** argv) {
   if (!in) return Fail(std::string("cannot read ") + argv[0]);
   if (in->size() < kMuzHeaderSize) return Fail("too short for a music file");
   const MuzHeader h = UnmaskMuzHeader(in->data());
-  std::printf("dataLength %u\nloopStart %u\nloopLength %u\nloopRestart %u\nframeLimit %u\nloopFrameLimit %u\n", h.dataLength,
-              h.loopStart, h.loopLength, h.loopRestart, h.frameLimit, h.loopFrameLimit);
+  std::printf("dataLength %u\nloopStart %u\nloopLength %u\nloopRestart %u\nframeLimit %u\nloopFrameLimit %u\n",
+              h.dataLength, h.loopStart, h.loopLength, h.loopRestart, h.frameLimit, h.loopFrameLimit);
   return 0;
 }
 

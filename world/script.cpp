@@ -148,14 +148,14 @@ void ScriptReader::Int(std::int32_t& value) {
   value = v;
 }
 
-void ScriptReader::Float(float& value) {
-  ScanPakFile(member(), "%f", &value);
-}
+void ScriptReader::Float(float& value) { ScanPakFile(member(), "%f", &value); }
 
 bool ScriptReader::Name(std::span<char> out, bool upper) {
   char word[kScriptTokenSize];
-  if (upper) UpperWord(word);
-  else Word(word);
+  if (upper)
+    UpperWord(word);
+  else
+    Word(word);
   const std::size_t n = std::strlen(word);
   if (out.empty()) return n == 0;
   const std::size_t keep = std::min(n, out.size() - 1);

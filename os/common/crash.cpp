@@ -124,10 +124,8 @@ bool InstallAltStack() {
 
 std::uint32_t CrashCodeForSignal(int signal, int si_code, bool near_stack_pointer) {
   switch (signal) {
-    case SIGSEGV:
-      return near_stack_pointer ? kCrashStackOverflow : kCrashAccessViolation;
-    case SIGBUS:
-      return si_code == BUS_ADRALN ? kCrashMisalignment : kCrashInPage;
+    case SIGSEGV: return near_stack_pointer ? kCrashStackOverflow : kCrashAccessViolation;
+    case SIGBUS: return si_code == BUS_ADRALN ? kCrashMisalignment : kCrashInPage;
     case SIGFPE:
       switch (si_code) {
         case FPE_INTDIV: return kCrashIntegerDivide;
@@ -140,14 +138,10 @@ std::uint32_t CrashCodeForSignal(int signal, int si_code, bool near_stack_pointe
         case FPE_FLTSUB: return kCrashArrayBounds;
         default: return 0;
       }
-    case SIGILL:
-      return (si_code == ILL_PRVOPC || si_code == ILL_PRVREG) ? kCrashPrivileged : kCrashIllegalInstruction;
-    case SIGTRAP:
-      return si_code == TRAP_TRACE ? kCrashSingleStep : kCrashBreakpoint;
-    case SIGABRT:
-      return kCrashAbort;
-    default:
-      return 0;
+    case SIGILL: return (si_code == ILL_PRVOPC || si_code == ILL_PRVREG) ? kCrashPrivileged : kCrashIllegalInstruction;
+    case SIGTRAP: return si_code == TRAP_TRACE ? kCrashSingleStep : kCrashBreakpoint;
+    case SIGABRT: return kCrashAbort;
+    default: return 0;
   }
 }
 

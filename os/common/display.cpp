@@ -481,7 +481,8 @@ DisplayResult BlitFast(DisplaySurface* dst, std::int32_t x, std::int32_t y, Disp
     return DisplayResult::Ok;
   }
   if (keyed) {
-    for (std::int32_t r = 0; r < h; ++r, sp += src->pitch, dp += dst->pitch) KeyedRow(dp, sp, w, src->keyLow, src->keyHigh);
+    for (std::int32_t r = 0; r < h; ++r, sp += src->pitch, dp += dst->pitch)
+      KeyedRow(dp, sp, w, src->keyLow, src->keyHigh);
   } else {
     for (std::int32_t r = 0; r < h; ++r, sp += src->pitch, dp += dst->pitch) std::memcpy(dp, sp, std::size_t(w) * 2);
   }

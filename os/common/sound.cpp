@@ -214,7 +214,8 @@ AudioResult CreateAudioBuffer(AudioDevice* device, const AudioBufferDesc& desc, 
   if (!device || t_in_render) return AudioResult::kNoDevice;
   const bool primary = desc.caps & kAudioPrimary;
   if (!primary) {
-    if (desc.format.bits != 16 || (desc.format.channels != 1 && desc.format.channels != 2)) return AudioResult::kInvalidParam;
+    if (desc.format.bits != 16 || (desc.format.channels != 1 && desc.format.channels != 2))
+      return AudioResult::kInvalidParam;
     if (desc.format.rate < static_cast<std::uint32_t>(kAudioFrequencyMin) ||
         desc.format.rate > static_cast<std::uint32_t>(kAudioFrequencyMax))
       return AudioResult::kInvalidParam;
@@ -361,9 +362,7 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
   const std::uint32_t first = std::min(bytes, size - offset);
   try {
     buffer->staging.resize(bytes);
-  } catch (const std::bad_alloc&) {
-    return AudioResult::kOutOfMemory;
-  }
+  } catch (const std::bad_alloc&) { return AudioResult::kOutOfMemory; }
   std::memcpy(buffer->staging.data(), buffer->data.data() + offset, first);
   if (bytes > first) std::memcpy(buffer->staging.data() + first, buffer->data.data(), bytes - first);
   buffer->locked = true;

@@ -22,9 +22,7 @@ std::vector<std::int16_t> RenderSound(std::uint32_t frames) {
   return out;
 }
 void SetAudioDeviceMissing(bool missing) { g_missing.store(missing); }
-void FailAudioLocks(AudioResult result, int count, int after) {
-  detail::InjectAudioLockFailure(result, count, after);
-}
+void FailAudioLocks(AudioResult result, int count, int after) { detail::InjectAudioLockFailure(result, count, after); }
 void FailAudioUnlocks(AudioResult result, int count) { detail::InjectAudioUnlockFailure(result, count); }
 void ResetAudio() {
   g_missing.store(false);

@@ -13,7 +13,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point g_start = Clock::now();
 std::uint64_t Nanos() {
-  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - g_start).count());
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - g_start).count());
 }
 }  // namespace
 

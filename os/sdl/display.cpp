@@ -15,9 +15,7 @@ namespace os::detail {
 namespace {
 constexpr int kMaxDevices = 4;
 
-void CopyText(char* dst, std::size_t cap, const char* s) {
-  std::snprintf(dst, cap, "%s", s ? s : "");
-}
+void CopyText(char* dst, std::size_t cap, const char* s) { std::snprintf(dst, cap, "%s", s ? s : ""); }
 }  // namespace
 
 bool BackendStartVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }

@@ -62,9 +62,7 @@ bool MatchFont(const char* face, int weight, std::uint32_t charset, std::vector<
   return ok;
 }
 
-int CellOf(FT_Face face) {
-  return int((face->size->metrics.ascender - face->size->metrics.descender + 63) >> 6);
-}
+int CellOf(FT_Face face) { return int((face->size->metrics.ascender - face->size->metrics.descender + 63) >> 6); }
 
 // Chooses the pixel size whose ascent + descent comes closest to height without
 // exceeding it, as a positive height asks of the system fonts.
@@ -75,8 +73,10 @@ bool SizeToCell(FT_Face face, int height) {
     const int cell = CellOf(face);
     if (cell == height) return true;
     const int next = std::max(1, size * height / std::max(cell, 1));
-    if (next == size) size += cell > height ? -1 : 1;
-    else size = next;
+    if (next == size)
+      size += cell > height ? -1 : 1;
+    else
+      size = next;
   }
   while (size > 1 && CellOf(face) > height) FT_Set_Pixel_Sizes(face, 0, FT_UInt(--size));
   return true;

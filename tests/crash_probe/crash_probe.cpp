@@ -41,8 +41,7 @@ int main(int argc, char** argv) {
     std::puts("ready");
     std::fflush(stdout);
     char buf[16];
-    while (std::fgets(buf, sizeof buf, stdin)) {
-    }
+    while (std::fgets(buf, sizeof buf, stdin)) {}
     ReleaseInstanceMutex();
     return 0;
   }
@@ -57,9 +56,7 @@ int main(int argc, char** argv) {
     g_sink = CrashProbeRecurse(0);
   } else if (std::strcmp(mode, "thread") == 0) {
     InitTasks();
-    std::thread t([] {
-      g_sink = CrashProbeDivide(3, g_zero);
-    });
+    std::thread t([] { g_sink = CrashProbeDivide(3, g_zero); });
     t.join();
   }
   return 3;

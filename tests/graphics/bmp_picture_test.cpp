@@ -22,7 +22,9 @@ std::uint16_t To565(const Rgb& c) { return std::uint16_t((c[0] & 0xF8) << 8 | (c
 struct Picture {
   std::vector<std::uint8_t> buf = std::vector<std::uint8_t>(Image16::BytesFor(800, 600), 0xEE);
   Image16* img() { return reinterpret_cast<Image16*>(buf.data()); }
-  std::uint16_t At(int x, int y) const { return le::U16(buf.data() + 4 + 2 * (std::size_t(y) * le::U16(buf.data()) + x)); }
+  std::uint16_t At(int x, int y) const {
+    return le::U16(buf.data() + 4 + 2 * (std::size_t(y) * le::U16(buf.data()) + x));
+  }
 };
 
 // An indexed 640 x 480 picture: bands of colour with noise, so both runs and literals occur.
@@ -41,8 +43,11 @@ TEST(BmpPicture, OurFilesInEveryDepthAndCompression) {
   struct Case {
     int bpp;
     BmpCompression compression;
-  } cases[] = {{1, BmpCompression::None}, {4, BmpCompression::None}, {8, BmpCompression::None},
-               {8, BmpCompression::Rle8}, {4, BmpCompression::Rle4}};
+  } cases[] = {{1, BmpCompression::None},
+               {4, BmpCompression::None},
+               {8, BmpCompression::None},
+               {8, BmpCompression::Rle8},
+               {4, BmpCompression::Rle4}};
   for (const auto& c : cases) {
     std::vector<Rgb> palette;
     std::vector<std::uint8_t> indices;
@@ -53,7 +58,8 @@ TEST(BmpPicture, OurFilesInEveryDepthAndCompression) {
     EXPECT_EQ(p.img()->width, 640);
     EXPECT_EQ(p.img()->height, 480);
     for (int y = 0; y < 480; y += 7)
-      for (int x = 0; x < 640; ++x) ASSERT_EQ(p.At(x, y), To565(palette[indices[y * 640 + x]])) << c.bpp << " " << x << "," << y;
+      for (int x = 0; x < 640; ++x)
+        ASSERT_EQ(p.At(x, y), To565(palette[indices[y * 640 + x]])) << c.bpp << " " << x << "," << y;
   }
 }
 
@@ -129,18 +135,21 @@ TEST(BmpPicture, RleCodes) {
   EXPECT_EQ(DecodeBmpPicture(RleFile(8, fill).data(), RleFile(8, fill).size(), p.img(), p.buf.size()), 0);
   fill.insert(fill.end(), {5, 1});
   Bytes over = RleFile(8, fill);
-  EXPECT_EQ(DecodeBmpPicture(over.data(), over.size(), p.img(), p.buf.size()), 0);  // the position reached the end first
+  EXPECT_EQ(DecodeBmpPicture(over.data(), over.size(), p.img(), p.buf.size()),
+            0);  // the position reached the end first
   Bytes pastEnd = RleFile(8, {0, 2, 255, 255, 0, 2, 255, 255, 0, 2, 255, 255, 5, 1});
   EXPECT_EQ(DecodeBmpPicture(pastEnd.data(), pastEnd.size(), p.img(), p.buf.size()), -1);
 }
 
 TEST(BmpFile, AnySizeToRgba) {
-  const Bytes file = content::WriteBmp24(3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}});
+  const Bytes file =
+      content::WriteBmp24(3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}});
   std::vector<std::uint8_t> out(4 + 4 * 6);
   ASSERT_EQ(DecodeBmpFile(file.data(), file.size(), out.data(), out.size()), 0);
   EXPECT_EQ(out[0], 3);
   EXPECT_EQ(out[2], 2);
-  EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 4, out.begin() + 12), (std::vector<std::uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 4, out.begin() + 12),
+            (std::vector<std::uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}));
   EXPECT_EQ(DecodeBmpFile(file.data(), file.size(), out.data(), out.size() - 1), -1);
 }
 
@@ -161,7 +170,8 @@ TEST(BmpPicture, ImageMagickFiles) {
   const std::string dir = tmpEnv ? tmpEnv : "/tmp";
   std::system(("mkdir -p '" + dir + "'").c_str());
   // A picture of 7 colours in bands, written as a binary PPM by us.
-  const Rgb colours[7] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255}, {200, 100, 50}, {8, 4, 8}};
+  const Rgb colours[7] = {{255, 0, 0},   {0, 255, 0},    {0, 0, 255}, {255, 255, 0},
+                          {0, 255, 255}, {200, 100, 50}, {8, 4, 8}};
   auto colourAt = [&](int x, int y) { return colours[(x / 50 + y / 30 * 3) % 7]; };
   const std::string ppm = dir + "/im_source.ppm";
   {
@@ -200,7 +210,8 @@ TEST(BmpPicture, ImageMagickFiles) {
   }
   // Its default (larger) information header works too: the palette follows it.
   const std::string v5 = dir + "/im_v5.bmp";
-  ASSERT_EQ(std::system(("'" + convert + "' '" + ppm + "' -type Palette -compress RLE '" + v5 + "' 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("'" + convert + "' '" + ppm + "' -type Palette -compress RLE '" + v5 + "' 2>/dev/null").c_str()), 0);
   Picture p;
   ASSERT_EQ(LoadBmpPicture(v5.c_str(), p.img(), p.buf.size()), 0);
   EXPECT_EQ(p.At(100, 100), To565(colourAt(100, 100)));

@@ -26,7 +26,8 @@ struct Pic16 {
 // An Image8 written by the game's own picture writer.
 struct Pic8 {
   content::Bytes bytes;
-  Pic8(int w, int h, const std::vector<std::uint8_t>& idx, const Px& pal) : bytes(content::WriteImage8(w, h, pal, idx)) {}
+  Pic8(int w, int h, const std::vector<std::uint8_t>& idx, const Px& pal)
+      : bytes(content::WriteImage8(w, h, pal, idx)) {}
   const Image8* img() const { return reinterpret_cast<const Image8*>(bytes.data()); }
 };
 

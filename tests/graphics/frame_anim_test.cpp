@@ -185,9 +185,9 @@ TEST(FrameAnim, PackedAndPlainDrawTheSame) {
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const int want = f + 1 == frames.size() ? 1 : 0;
     ASSERT_EQ(DecodeFrameAnim(&p1, plain.data(), plain.size(), 0, 0, w, a.data(), a.size(), nullptr, 0), want);
-    ASSERT_EQ(DecodeFrameAnim(&p2, packed.data(), packed.size(), 0, 0, w, b.data(), b.size(), scratch.data(),
-                              scratch.size()),
-              want);
+    ASSERT_EQ(
+        DecodeFrameAnim(&p2, packed.data(), packed.size(), 0, 0, w, b.data(), b.size(), scratch.data(), scratch.size()),
+        want);
     // Without a scratch buffer the player allocates one for the packed frame.
     ASSERT_EQ(DecodeFrameAnim(&p3, packed.data(), packed.size(), 0, 0, w, own.data(), own.size(), nullptr, 0), want);
     for (int i = 0; i < w * h; ++i) ASSERT_EQ(a[i], palette[frames[f][i]]) << f << " " << i;
@@ -278,8 +278,8 @@ TEST(MaskHit, CellsAndBounds) {
   struct Case {
     int x, y;
     bool hit;
-  } cases[] = {{-1, 0, false}, {8, 4, true}, {11, 7, true}, {12, 0, false}, {8, 8, false}, {0, -4, false},
-               {7, 4, false}};
+  } cases[] = {{-1, 0, false}, {8, 4, true},   {11, 7, true}, {12, 0, false},
+               {8, 8, false},  {0, -4, false}, {7, 4, false}};
   for (const auto& c : cases) EXPECT_EQ(MaskHit(mask.data(), mask.size(), c.x, c.y), c.hit) << c.x << "," << c.y;
   // A head claiming more cells than the member holds never reads past it.
   Bytes cut = content::EncodeHitMask(100, 100, std::vector<bool>(10000, true));

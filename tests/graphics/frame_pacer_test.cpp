@@ -39,10 +39,9 @@ TEST_F(FramePacerTest, MeasuredRateTable) {
     std::uint32_t vsync;
     int periods;  // P in refresh periods; 0: one sixtieth of a second
   } cases[] = {
-      {59, 60, 1, 1}, {60, 60, 1, 1}, {72, 70, 1, 1}, {75, 75, 1, 1}, {85, 60, 0, 0},
-      {144, 72, 1, 2}, {160, 80, 0, 2},
-      {50, 60, 1, 1},  // no attempt accepted: rate 60 at the last measured period
-      {0, 60, 0, 0},   // no blank at all: the timer paces
+      {59, 60, 1, 1},  {60, 60, 1, 1},  {72, 70, 1, 1}, {75, 75, 1, 1}, {85, 60, 0, 0},
+      {144, 72, 1, 2}, {160, 80, 0, 2}, {50, 60, 1, 1},  // no attempt accepted: rate 60 at the last measured period
+      {0, 60, 0, 0},                                     // no blank at all: the timer paces
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);

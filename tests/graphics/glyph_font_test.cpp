@@ -81,10 +81,10 @@ TEST(DrawItemText, EdgesMixWithDestinationOrColourOne) {
   const std::uint16_t c1 = 0xF800, c2 = 0x001F, bg = 0x07E0;
   Canvas mix(4, 1, bg), solid(4, 1, bg);
   DrawItemText(c1, c2, font.data(), font.size(), 0, 0, mix.Target(), "e");
-  EXPECT_EQ(mix.At(1, 0), bg);                  // m0 = K: the destination itself
+  EXPECT_EQ(mix.At(1, 0), bg);  // m0 = K: the destination itself
   EXPECT_EQ(mix.At(2, 0), (0xF800 / 2 & 0xF800) | (0x07E0 / 2 & 0x07E0));
   DrawItemText(c1, c2, font.data(), font.size(), -1, 0, solid.Target(), "e");  // starts at 1
-  EXPECT_EQ(solid.At(2, 0), c1);               // m0 = K mixes with colour 1
+  EXPECT_EQ(solid.At(2, 0), c1);                                               // m0 = K mixes with colour 1
   EXPECT_EQ(solid.At(0, 0), bg);
 }
 
@@ -129,13 +129,13 @@ TEST(DrawItemText, ClippedToTargetAndHostileFonts) {
     for (int i = 0; i < 40; ++i) f[rng() % f.size()] = std::uint8_t(rng());
     f.resize(rng() % (f.size() + 1));
     std::string text;
-    for (int i = 0; i < 6; ++i) text.push_back(char("W/9\xff" [rng() % 4]));
+    for (int i = 0; i < 6; ++i) text.push_back(char("W/9\xff"[rng() % 4]));
     std::vector<std::uint16_t> b(10 * 12, 0x7777);
     TextTarget tt{b.data() + 10, 10, 8, 10};
     DrawItemText(1, 2, f.data(), f.size(), int(rng() % 20) - 10, int(rng() % 20), tt, text.c_str());
     DrawItemTextShaded(3, 4, f.data(), f.size(), 3, 3, tt, text.c_str());
-    DrawItemTextClipped(1, 2, f.data() + (f.size() > 1024 ? 1024 : 0), f.size() > 1024 ? f.size() - 1024 : 0, 0, 0,
-                        tt, int(rng() % 50), int(rng() % 50));
+    DrawItemTextClipped(1, 2, f.data() + (f.size() > 1024 ? 1024 : 0), f.size() > 1024 ? f.size() - 1024 : 0, 0, 0, tt,
+                        int(rng() % 50), int(rng() % 50));
     for (int x = 0; x < 10; ++x) ASSERT_EQ(b[x], 0x7777);
     for (int x = 0; x < 10; ++x) ASSERT_EQ(b[110 + x], 0x7777);
     for (int y = 1; y < 11; ++y) ASSERT_EQ(b[y * 10 + 8], 0x7777);
@@ -202,10 +202,10 @@ TEST(FixedFont, PrintFormattedCopiesTheScratchToTheTarget) {
   SetPrintFont(nullptr, 0);
   EXPECT_EQ(target[4 * 64 + 5], 0x00F7);
   EXPECT_EQ(target[5 * 64 + 5], 0xFFFF);
-  EXPECT_EQ(target[6 * 64 + 5], 0);       // the cleared scratch, 23 rows of it
+  EXPECT_EQ(target[6 * 64 + 5], 0);  // the cleared scratch, 23 rows of it
   EXPECT_EQ(target[26 * 64 + 5], 0);
   EXPECT_EQ(target[27 * 64 + 5], 0x4444);
-  EXPECT_EQ(target[4 * 64 + 11], 0x4444);  // the text's width only
+  EXPECT_EQ(target[4 * 64 + 11], 0x4444);   // the text's width only
   EXPECT_EQ(PrintFormatted(0, 0, "x"), 0);  // no target locked, no font: nothing
 }
 

@@ -12,8 +12,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes Rle8(std::uint16_t w, std::uint16_t h, std::vector<std::uint16_t> palette, Bytes stream) {
-  Bytes b = {std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8),
-             std::uint8_t(2 * palette.size()), std::uint8_t((2 * palette.size()) >> 8)};
+  Bytes b = {std::uint8_t(w),
+             std::uint8_t(w >> 8),
+             std::uint8_t(h),
+             std::uint8_t(h >> 8),
+             std::uint8_t(2 * palette.size()),
+             std::uint8_t((2 * palette.size()) >> 8)};
   for (auto c : palette) b.insert(b.end(), {std::uint8_t(c), std::uint8_t(c >> 8)});
   b.insert(b.end(), stream.begin(), stream.end());
   return b;

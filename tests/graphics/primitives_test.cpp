@@ -35,7 +35,8 @@ class PrimitivesTest : public ::testing::Test {
 // An Image8 written by the game's own picture writer.
 struct Img8 {
   content::Bytes bytes;
-  Img8(int w, int h, const std::vector<std::uint8_t>& idx, const Px& pal) : bytes(content::WriteImage8(w, h, pal, idx)) {}
+  Img8(int w, int h, const std::vector<std::uint8_t>& idx, const Px& pal)
+      : bytes(content::WriteImage8(w, h, pal, idx)) {}
   const Image8* img() const { return reinterpret_cast<const Image8*>(bytes.data()); }
 };
 
@@ -47,11 +48,10 @@ TEST_F(PrimitivesTest, PutPixelTable) {
     int atX, atY;
     std::uint16_t expected;
   } cases[] = {
-      {5, 5 - 4, 0, 0xFFFF, 5, 1, 0xFFFF},
-      {5, 1, 1, 0xFFFF, 5, 1, 0x7FFF},         // written as RGB555
-      {-1, 1, 0, 0xFFFF, 0, 1, 0},             // negative: nothing
-      {0x8003, 1, 0, 0xFFFF, 3, 1, 0},         // top bit set: negative
-      {kW, 0, 0, 0xFFFF, 0, 1, 0},             // past the target: nothing
+      {5, 5 - 4, 0, 0xFFFF, 5, 1, 0xFFFF}, {5, 1, 1, 0xFFFF, 5, 1, 0x7FFF},  // written as RGB555
+      {-1, 1, 0, 0xFFFF, 0, 1, 0},                                           // negative: nothing
+      {0x8003, 1, 0, 0xFFFF, 3, 1, 0},                                       // top bit set: negative
+      {kW, 0, 0, 0xFFFF, 0, 1, 0},                                           // past the target: nothing
   };
   for (const Case& c : cases) {
     SetUp();

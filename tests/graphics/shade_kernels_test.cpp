@@ -27,7 +27,7 @@ TEST(ShadeTable, DocumentedValues) {
 TEST(AlphaTable, HalvesGoToEven) {
   EXPECT_EQ(Blend(Rgb(0, 0, 0), Rgb(0, 0, 1), 16), Rgb(0, 0, 0));
   EXPECT_EQ(Blend(Rgb(0, 0, 0), Rgb(0, 0, 3), 16), Rgb(0, 0, 2));
-  EXPECT_EQ(Blend(Rgb(0, 0, 3), Rgb(0, 0, 0), 16), Rgb(0, 0, 1));  // -1.5 rounds to -2
+  EXPECT_EQ(Blend(Rgb(0, 0, 3), Rgb(0, 0, 0), 16), Rgb(0, 0, 1));    // -1.5 rounds to -2
   EXPECT_EQ(Blend(Rgb(31, 0, 0), Rgb(0, 0, 0), 16), Rgb(15, 0, 0));  // -15.5 to -16, red wraps
 }
 
@@ -155,12 +155,14 @@ TEST(ShadowMask, ColourPullMatchesPlainDivision) {
     std::uint16_t out = 0;
     DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 1, 1, &bg, 1, 1, 1, &out, colour, alpha, 0);
     const std::uint32_t w0 = rec[0] | rec[1] << 8 | rec[2] << 16 | std::uint32_t(rec[3]) << 24;
-    const std::uint32_t gs0 = rec[4] | rec[5] << 8 | rec[6] << 16 | std::uint32_t(rec[7]) << 24, bs0 = rec[8] | rec[9] << 8;
+    const std::uint32_t gs0 = rec[4] | rec[5] << 8 | rec[6] << 16 | std::uint32_t(rec[7]) << 24,
+                        bs0 = rec[8] | rec[9] << 8;
     const std::uint32_t cw = w0 & 0x7FF;
     std::uint64_t rs = 0, gs = 0, bs = 0;
     if (k > cw) {
       const std::uint32_t d = k - cw;
-      const std::uint16_t s = std::uint16_t((((w0 & ~0x7FFu) / d) & 0xF800) | ((gs0 / d) & 0x07E0) | ((bs0 / d) & 0x1F));
+      const std::uint16_t s =
+          std::uint16_t((((w0 & ~0x7FFu) / d) & 0xF800) | ((gs0 / d) & 0x07E0) | ((bs0 / d) & 0x1F));
       const std::uint16_t t = Blend(s, colour, alpha);
       rs = std::uint64_t(t & 0xF800) * d;
       gs = std::uint64_t(t & 0x07E0) * d;
@@ -180,8 +182,8 @@ TEST(ShadowMask, HostileStreamsStayInside) {
     Bytes mask(4 + rng() % 60);
     for (auto& b : mask) b = (rng() % 4) ? std::uint8_t(rng() % 6) : std::uint8_t(rng());
     std::vector<std::uint16_t> src(6 * 6 + 8, 0x7777), dst(4 * 4 + 8, 0x5555);
-    DrawShadowMask(rng() & 1, mask.data(), mask.size(), 1, 1, 6, 6, src.data() + 4, 4, 4, 4, dst.data() + 4, 0x1234,
-                   16, 0);
+    DrawShadowMask(rng() & 1, mask.data(), mask.size(), 1, 1, 6, 6, src.data() + 4, 4, 4, 4, dst.data() + 4, 0x1234, 16,
+                   0);
     DrawShadowMaskInPlace(rng() % 3, rng() % 3, 4, 4, mask.data(), mask.size(), 1, 1, 4, 4, dst.data() + 4, 4, 4,
                           dst.data() + 4, 0);
     for (int i = 0; i < 4; ++i) {
@@ -212,11 +214,8 @@ TEST(PackedShadowMask, DeltaRecordsWindowAndMirror) {
   // Mask 4 wide, K = 4. (1, 0): red sum 40, c 0, pure red 10. (3, 0): red 2 less
   // (a negative byte delta) and c 2. Then K raised by 4 with a row change, and (0, 1)
   // with c raised to 8 of K = 8: the background plus the red sum carried over.
-  const Bytes mask = {4, 0, 4, 0,
-                      1, 0x00, 40, 0, 0, 0,
-                      2, 0x01, 254, 0, 0, 2,
-                      0, 0, 4, 0, 1, 0, 0x00, 0, 0, 0, 6,
-                      0, 0, 0};
+  const Bytes mask = {4, 0, 4, 0, 1, 0x00, 40, 0,    0, 0, 2, 0x01, 254, 0, 0,
+                      2, 0, 0, 4, 0, 1,    0,  0x00, 0, 0, 0, 6,    0,   0, 0};
   std::vector<std::uint8_t> buf(Image16::BytesFor(4, 2), 0);
   auto* dst = reinterpret_cast<Image16*>(buf.data());
   dst->width = 4;

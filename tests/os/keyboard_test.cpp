@@ -58,12 +58,12 @@ TEST(KeyTable, MapsUsagesToExactScanCodes) {
     std::uint8_t scan;
     const char* name;
   } cases[] = {
-      {41, 0x01, "Esc"},        {69, 0x58, "F12"},       {228, 0x9D, "Right Ctrl"},
-      {230, 0xB8, "Right Alt"}, {88, 0x9C, "Num Enter"}, {84, 0xB5, "Num /"},
-      {82, 0xC8, "Up"},         {80, 0xCB, "Left"},      {79, 0xCD, "Right"},
-      {81, 0xD0, "Down"},       {40, 0x1C, "Enter"},     {224, 0x1D, "Ctrl"},
+      {41, 0x01, "Esc"},        {69, 0x58, "F12"},          {228, 0x9D, "Right Ctrl"},
+      {230, 0xB8, "Right Alt"}, {88, 0x9C, "Num Enter"},    {84, 0xB5, "Num /"},
+      {82, 0xC8, "Up"},         {80, 0xCB, "Left"},         {79, 0xCD, "Right"},
+      {81, 0xD0, "Down"},       {40, 0x1C, "Enter"},        {224, 0x1D, "Ctrl"},
       {225, 0x2A, "Shift"},     {229, 0x36, "Right Shift"}, {4, 0x1E, "A"},
-      {44, 0x39, "Space"},      {95, 0x47, "Num 7"},     {74, 0xC7, "Home"},
+      {44, 0x39, "Space"},      {95, 0x47, "Num 7"},        {74, 0xC7, "Home"},
       {76, 0xD3, "Delete"},     {72, 0xC5, "Pause"},
   };
   for (const auto& c : cases) {

@@ -58,14 +58,15 @@ TEST_F(FilesTest, LooksUpExactlyThenWithoutCase) {
     const char* request;
     bool found;
   } cases[] = {
-      {"Sub/LEVEL05.PAK", true}, {"sub/level05.PAK", true}, {"SUB/Level05.pak", true},
-      {"sub/level06.pak", false}, {"", false},
+      {"Sub/LEVEL05.PAK", true},
+      {"sub/level05.PAK", true},
+      {"SUB/Level05.pak", true},
+      {"sub/level06.pak", false},
+      {"", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(os::ResolveFileName(c.request, out, sizeof out), c.found) << c.request;
-    if (c.found) {
-      EXPECT_STREQ(out, "Sub/LEVEL05.PAK");
-    }
+    if (c.found) { EXPECT_STREQ(out, "Sub/LEVEL05.PAK"); }
   }
   EXPECT_FALSE(os::ResolveFileName("sub/level05.pak", out, 4)) << "too small for the result";
   EXPECT_TRUE(os::IsReadableFile("SUB/level05.pak"));

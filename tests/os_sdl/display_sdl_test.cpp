@@ -112,8 +112,7 @@ TEST_F(SdlDisplayTest, APostFromAnotherThreadWakesTheWait) {
   os::ShowCursor(false);
   os::ShowCursor(true);
   os::Message m;
-  while (os::TakeMessage(&m)) {
-  }
+  while (os::TakeMessage(&m)) {}
   std::thread t([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     os::PostQuitMessage(3);

@@ -32,8 +32,8 @@ bool Exists(const char* path) {
 
 // The colour a screenshot of the root window shows at (x, y), as #RRGGBB.
 std::string ScreenPixel(int x, int y) {
-  const std::string cmd = "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) +
-                          " -depth 8 txt:- 2>/dev/null";
+  const std::string cmd =
+      "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return "";
   std::string out;
@@ -110,16 +110,15 @@ std::string WindowCheck() {
   std::string l, r;
   for (int i = 0; i < 40 && (l != "#FF0000" || r != "#0000FF"); ++i) {
     os::Message m;
-    while (os::TakeMessage(&m)) {
-    }
+    while (os::TakeMessage(&m)) {}
     os::GetWindowClientRect(w, &client);
     check(os::Blit(primary, &client, work, &view) == R::Ok, "present");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     l = ScreenPixel(client.left + 40, client.top + 120);
     r = ScreenPixel(client.right - 40, client.top + 120);
   }
-  check(client.left == 200 && client.top == 100, "placed at " + std::to_string(client.left) + "," +
-                                                     std::to_string(client.top));
+  check(client.left == 200 && client.top == 100,
+        "placed at " + std::to_string(client.left) + "," + std::to_string(client.top));
   check(client.right - client.left == 320, "client width");
   check(l == "#FF0000", "left half shows " + l);
   check(r == "#0000FF", "right half shows " + r);

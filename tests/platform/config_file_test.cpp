@@ -67,8 +67,8 @@ TEST_F(Config, ClassifiesLinesAndParsesEveryValueForm) {
     std::uint8_t type;
     int count;
   } forms[] = {
-      {"Title", kConfigString, 1}, {"Floats", kConfigFloatList, 2}, {"Ints", kConfigIntList, 2},
-      {"Flags", kConfigBoolList, 3}, {"Spaced", kConfigBoolList, 2}, {"Bytes", kConfigBytes, 2},
+      {"Title", kConfigString, 1},   {"Floats", kConfigFloatList, 2}, {"Ints", kConfigIntList, 2},
+      {"Flags", kConfigBoolList, 3}, {"Spaced", kConfigBoolList, 2},  {"Bytes", kConfigBytes, 2},
       {"Odd", kConfigBytes, 2},      {"Bare", kConfigEmpty, 0},       {"Hex", kConfigHexList, 3},
       {"Open", kConfigString, 0},    {"Empty", kConfigEmpty, 0},
   };
@@ -141,8 +141,8 @@ TEST_F(Config, GettersCopyNoMoreThanTheCallerHasRoom) {
 }
 
 TEST_F(Config, LongLinesAndFieldsAreCutAndThe257thLineIsNotRead) {
-  std::string text = "[" + std::string(100, 'S') + "]\n" + std::string(100, 'K') + " = \"" + std::string(600, 'v') +
-                     "\"\n";
+  std::string text =
+      "[" + std::string(100, 'S') + "]\n" + std::string(100, 'K') + " = \"" + std::string(600, 'v') + "\"\n";
   for (int i = 0; i < 300; ++i) text += "K" + std::to_string(i) + " = " + std::to_string(i) + "\n";
   auto c = LoadText(text);
   EXPECT_EQ(c->line_count(), kConfigMaxLines);

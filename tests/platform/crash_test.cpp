@@ -63,10 +63,14 @@ TEST(CrashReport, ExceptionNames) {
     std::uint32_t code;
     const char* name;
   } cases[] = {
-      {0xC0000005, "ACCESS VIOLATION"},       {0x80000002, "DATATYPE MISALIGNMENT"},
-      {0x80000003, "BREAKPOINT"},             {0xC000008E, "FLOAT DIVIDE BY ZERO"},
-      {0xC0000094, "INTEGER DIVIDE BY ZERO"}, {0xC00000FD, "STACK OVERFLOW"},
-      {0xC0000008, "INVALID HANDLE"},         {0, "UNKNOWN EXCEPTION"},
+      {0xC0000005, "ACCESS VIOLATION"},
+      {0x80000002, "DATATYPE MISALIGNMENT"},
+      {0x80000003, "BREAKPOINT"},
+      {0xC000008E, "FLOAT DIVIDE BY ZERO"},
+      {0xC0000094, "INTEGER DIVIDE BY ZERO"},
+      {0xC00000FD, "STACK OVERFLOW"},
+      {0xC0000008, "INVALID HANDLE"},
+      {0, "UNKNOWN EXCEPTION"},
       {0xFFFFFFFF, "UNKNOWN EXCEPTION"},
   };
   for (const auto& c : cases) EXPECT_STREQ(ExceptionName(c.code), c.name) << std::hex << c.code;
@@ -78,11 +82,16 @@ TEST(CrashReport, SignalsMapToExceptionCodes) {
     bool near_sp;
     std::uint32_t expected;
   } cases[] = {
-      {SIGFPE, FPE_INTDIV, false, os::kCrashIntegerDivide}, {SIGFPE, FPE_FLTDIV, false, os::kCrashFloatDivide},
-      {SIGFPE, FPE_INTOVF, false, os::kCrashIntegerOverflow}, {SIGSEGV, SEGV_MAPERR, false, os::kCrashAccessViolation},
-      {SIGSEGV, SEGV_MAPERR, true, os::kCrashStackOverflow},  {SIGBUS, BUS_ADRALN, false, os::kCrashMisalignment},
-      {SIGILL, ILL_ILLOPC, false, os::kCrashIllegalInstruction}, {SIGILL, ILL_PRVOPC, false, os::kCrashPrivileged},
-      {SIGTRAP, TRAP_BRKPT, false, os::kCrashBreakpoint},      {SIGTRAP, TRAP_TRACE, false, os::kCrashSingleStep},
+      {SIGFPE, FPE_INTDIV, false, os::kCrashIntegerDivide},
+      {SIGFPE, FPE_FLTDIV, false, os::kCrashFloatDivide},
+      {SIGFPE, FPE_INTOVF, false, os::kCrashIntegerOverflow},
+      {SIGSEGV, SEGV_MAPERR, false, os::kCrashAccessViolation},
+      {SIGSEGV, SEGV_MAPERR, true, os::kCrashStackOverflow},
+      {SIGBUS, BUS_ADRALN, false, os::kCrashMisalignment},
+      {SIGILL, ILL_ILLOPC, false, os::kCrashIllegalInstruction},
+      {SIGILL, ILL_PRVOPC, false, os::kCrashPrivileged},
+      {SIGTRAP, TRAP_BRKPT, false, os::kCrashBreakpoint},
+      {SIGTRAP, TRAP_TRACE, false, os::kCrashSingleStep},
       {SIGABRT, 0, false, os::kCrashAbort},
   };
   for (const auto& c : cases)
@@ -93,8 +102,8 @@ TEST(CrashReport, ParseHexNumber) {
   const struct {
     const char* text;
     std::uint32_t value;
-  } cases[] = {{"0001", 1},        {"0000001f", 31}, {"0000001F", 31}, {"000000001", 0}, {"", 0},
-               {"FFFFFFFF", ~0u}, {"a", 10},        {"12x4", 0}};
+  } cases[] = {{"0001", 1}, {"0000001f", 31},  {"0000001F", 31}, {"000000001", 0},
+               {"", 0},     {"FFFFFFFF", ~0u}, {"a", 10},        {"12x4", 0}};
   for (const auto& c : cases) EXPECT_EQ(ParseHexNumber(c.text), c.value) << c.text;
 }
 
@@ -240,8 +249,8 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     const char* line;  // the probe's source text of the faulting line, "" to skip
   } cases[] = {
       {"divide", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;"},
-      {"write0", SIGSEGV, "ACCESS VIOLATION", " CrashProbeWriteNull,", "while attempting to write memory at $00000000\n",
-       "*p = 1;"},
+      {"write0", SIGSEGV, "ACCESS VIOLATION", " CrashProbeWriteNull,",
+       "while attempting to write memory at $00000000\n", "*p = 1;"},
       {"stack", SIGSEGV, "STACK OVERFLOW", " CrashProbeRecurse,", "", ""},
       {"abort", SIGABRT, "UNKNOWN EXCEPTION", "", "", ""},
       {"thread", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;"},

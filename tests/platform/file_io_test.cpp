@@ -156,10 +156,9 @@ TEST_F(FileIoTest, LoadReportsProgressPerChunkAndCanBeAborted) {
   WriteBytes("big.bin", std::string(n, 'x'));
   std::vector<char> buf(n);
   EXPECT_EQ(LoadFile("big.bin", buf.data(), 0, false), static_cast<int>(n));
-  EXPECT_EQ(Recorder::progress, (std::vector<ProgressCall>{{"big.bin", 0, n},
-                                                           {"big.bin", 65536, n},
-                                                           {"big.bin", 131072, n},
-                                                           {"big.bin", n, n}}));
+  EXPECT_EQ(
+      Recorder::progress,
+      (std::vector<ProgressCall>{{"big.bin", 0, n}, {"big.bin", 65536, n}, {"big.bin", 131072, n}, {"big.bin", n, n}}));
   EXPECT_EQ(LoadFile("big.bin", buf.data(), 10, false), 10) << "the maximum limits the read";
 
   Recorder::Reset();

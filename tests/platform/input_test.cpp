@@ -45,11 +45,9 @@ TEST_F(Input, AHeldKeyIsReportedOncePerPress) {
     std::uint8_t first, second;  // KeyPressed answers
     std::uint8_t down;           // KeyDown
   } steps[] = {
-      {+1, 0x80, 0x80, 0x80},  // a new press: yes for every query of the tick
-      {0, 0, 0, 0x80},         // the next poll forgets the reported press
-      {0, 0, 0, 0x80},
-      {-1, 0, 0, 0},
-      {+1, 0x80, 0x80, 0x80},  // pressed again
+      {+1, 0x80, 0x80, 0x80},                                         // a new press: yes for every query of the tick
+      {0, 0, 0, 0x80},                                                // the next poll forgets the reported press
+      {0, 0, 0, 0x80},        {-1, 0, 0, 0}, {+1, 0x80, 0x80, 0x80},  // pressed again
   };
   int i = 0;
   for (const auto& s : steps) {

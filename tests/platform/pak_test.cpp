@@ -2,8 +2,8 @@
 #include <array>
 #include <cstring>
 
-#include "support/io_fixture.h"
 #include "platform/pak_scramble.h"
+#include "support/io_fixture.h"
 
 namespace {
 
@@ -74,8 +74,8 @@ TEST_F(PakTest, LookupUpperCasesAndCollapsesDoubleSlashes) {
   const struct {
     const char* request;
     const char* found;
-  } cases[] = {{"a//b.txt", "A/B.TXT"}, {"a/b.txt", "A/B.TXT"}, {"a///b", "A//B"},
-               {"Pic\\id000.pic", "PIC\\ID000.PIC"}};
+  } cases[] = {
+      {"a//b.txt", "A/B.TXT"}, {"a/b.txt", "A/B.TXT"}, {"a///b", "A//B"}, {"Pic\\id000.pic", "PIC\\ID000.PIC"}};
   for (const auto& c : cases) {
     const int h = OpenPakFile(pak, c.request, "");
     ASSERT_GE(h, 0) << c.request;

@@ -42,19 +42,22 @@ struct CallMeter {
     ++calls;
     const int now = ++running;
     int m = most.load();
-    while (now > m && !most.compare_exchange_weak(m, now)) {
-    }
+    while (now > m && !most.compare_exchange_weak(m, now)) {}
   }
   void Leave() { --running; }
 };
 
 TEST_F(Tasks, NothingStartsOrStopsBeforeInit) {
-  EXPECT_EQ(StartTask(1, 17, [] {}, 1), 1);
+  EXPECT_EQ(StartTask(
+                1, 17, [] {}, 1),
+            1);
   EXPECT_EQ(StopTask(1), 1);
   ASSERT_EQ(InitTasks(), 0);
   EXPECT_EQ(StopTask(1), 1) << "a free slot";
   EXPECT_EQ(StopTask(6), 1) << "no such slot";
-  EXPECT_EQ(StartTask(6, 17, [] {}, 1), 1);
+  EXPECT_EQ(StartTask(
+                6, 17, [] {}, 1),
+            1);
   EXPECT_EQ(TaskSlots[1].id.load(), kTaskFree);
 }
 
@@ -203,8 +206,7 @@ TEST_F(Tasks, AThreadTaskSleepsOutTheRestOfItsPeriod) {
   std::lock_guard lock(g_stamp_mutex);
   ASSERT_GE(paused_count, 4u);
   EXPECT_GT(g_stamps.size(), paused_count) << "resumed";
-  for (std::size_t i = 1; i < paused_count; ++i)
-    EXPECT_EQ(g_stamps[i] - g_stamps[i - 1], 50000000u) << "call " << i;
+  for (std::size_t i = 1; i < paused_count; ++i) EXPECT_EQ(g_stamps[i] - g_stamps[i - 1], 50000000u) << "call " << i;
   // While paused the thread polls every 5 ms.
   EXPECT_EQ((g_stamps[paused_count] - g_stamps[paused_count - 1]) % 5000000u, 0u);
 }

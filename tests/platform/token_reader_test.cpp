@@ -1,8 +1,8 @@
 // The token reader over text members and memory file slots.
 #include <cstring>
 
-#include "support/io_fixture.h"
 #include "platform/token_reader.h"
+#include "support/io_fixture.h"
 
 namespace {
 

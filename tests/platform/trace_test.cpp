@@ -66,8 +66,8 @@ TEST_F(InfoBox, KeepsLinesAndCopiesThemToTheLog) {
   CloseInfoBox();
   EXPECT_FALSE(InfoBoxIsOpen());
   const std::string log = Log();
-  const std::string body = "L3 ERR F 7\n" + std::string(900, 'y') + "\n" + std::string(kInfoBoxLineMax, 'z') +
-                           "\n \n" + std::string(105, '-') + "\n \n";
+  const std::string body = "L3 ERR F 7\n" + std::string(900, 'y') + "\n" + std::string(kInfoBoxLineMax, 'z') + "\n \n" +
+                           std::string(105, '-') + "\n \n";
   ASSERT_GE(log.size(), body.size());
   EXPECT_EQ(log.substr(log.size() - body.size()), body);
   EXPECT_NE(log.find("\n\n"), std::string::npos) << "a banner and an empty line first";

@@ -157,11 +157,8 @@ TEST(Placement, PanAndVolume) {
   struct Case {
     int percent, x, width, volume, pan;
   } cases[] = {
-      {100, 320, 300, 99, 128},
-      {100, -640, 300, 0, 0},
-      {100, -700, 300, 0, 0},
-      {100, 1400, 300, 0, 255},
-      {50, 320, 100, 49, 128},  // the field is at least 250 % wide
+      {100, 320, 300, 99, 128}, {100, -640, 300, 0, 0},  {100, -700, 300, 0, 0},
+      {100, 1400, 300, 0, 255}, {50, 320, 100, 49, 128},  // the field is at least 250 % wide
   };
   for (const Case& c : cases) {
     std::int32_t v = -1, p = -1;

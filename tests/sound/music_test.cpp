@@ -161,9 +161,7 @@ TEST(Mp3Header, Table) {
   for (const Case& c : cases) {
     Mp3FrameInfo info{};
     EXPECT_EQ(ParseMp3Header(c.header, &info), c.ok) << std::hex << c.header;
-    if (c.ok) {
-      EXPECT_EQ(info.frameBytes, c.bytes) << std::hex << c.header;
-    }
+    if (c.ok) { EXPECT_EQ(info.frameBytes, c.bytes) << std::hex << c.header; }
   }
   EXPECT_FALSE(IsPlayableMp3Header(0xFFF39000u, nullptr));  // MPEG-2: valid, not ours
 }
@@ -328,7 +326,8 @@ TEST_F(MusicTest, RefillTakesOneOrTwoChunksOfFreeRing) {
     const std::uint32_t dataPos = c.dataPos;
     RefillMusicRing(5);
     EXPECT_EQ(c.dataPos - dataPos, k.filled) << k.free;
-    EXPECT_EQ((c.ringWrite + kMusicRingSize - (p + kMusicRingSize - k.free) % kMusicRingSize) % kMusicRingSize, k.filled)
+    EXPECT_EQ((c.ringWrite + kMusicRingSize - (p + kMusicRingSize - k.free) % kMusicRingSize) % kMusicRingSize,
+              k.filled)
         << k.free;
   }
 }
@@ -384,7 +383,8 @@ TEST_F(MusicTest, RawPcmFilePlaysWithItsFirstBytesSilencedAndLoops) {
   auto heard = Listen(frames + 3 * 15000 + 4410);
   std::vector<std::int16_t> want(pcm);
   std::fill(want.begin(), want.begin() + kMusicPcmSilenced / 2, 0);
-  for (int pass = 0; pass < 3; ++pass) want.insert(want.end(), pcm.begin() + loopStart / 2, pcm.begin() + (loopStart + loopLength) / 2);
+  for (int pass = 0; pass < 3; ++pass)
+    want.insert(want.end(), pcm.begin() + loopStart / 2, pcm.begin() + (loopStart + loopLength) / 2);
   ExpectSame(heard, 0, want, "raw music with its loop");
   StopSound(5);
   // Without a loop it plays once and stops.

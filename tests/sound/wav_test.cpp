@@ -115,9 +115,7 @@ TEST(WavReader, Table) {
   for (std::size_t n = 0; n < whole.size(); ++n) {
     WavImage w;
     ReadWavImage(whole.data(), n, &w);
-    if (w.samples) {
-      EXPECT_LE(w.samples + w.sampleBytes, whole.data() + n);
-    }
+    if (w.samples) { EXPECT_LE(w.samples + w.sampleBytes, whole.data() + n); }
   }
 }
 
@@ -194,8 +192,8 @@ TEST_F(WavVoiceTest, SoxFilesMixToTheirSamples) {
       const std::int16_t r = want[i * c.channels + (c.channels - 1)];
       if (out[2 * i] != l || out[2 * i + 1] != r) {
         ++bad;
-        ADD_FAILURE() << c.channels << "ch " << c.bits << "-bit frame " << i << ": " << out[2 * i] << "," << out[2 * i + 1]
-                      << " want " << l << "," << r;
+        ADD_FAILURE() << c.channels << "ch " << c.bits << "-bit frame " << i << ": " << out[2 * i] << ","
+                      << out[2 * i + 1] << " want " << l << "," << r;
       }
     }
     EXPECT_EQ(out[2 * (frames + 1)], 0);

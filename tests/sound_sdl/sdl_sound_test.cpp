@@ -2,12 +2,12 @@
 // thread runs the mixer by itself.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <thread>
 #include <vector>
 
@@ -24,9 +24,7 @@ namespace {
 const bool kDummyAudio = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
 void StartTasks() {
-  if (!TasksReady.load()) {
-    ASSERT_EQ(InitTasks(), 0);
-  }
+  if (!TasksReady.load()) { ASSERT_EQ(InitTasks(), 0); }
   SetTasksActive(1);
 }
 

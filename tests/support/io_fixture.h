@@ -22,7 +22,9 @@ struct HookCall {
   std::string text;
   bool operator==(const HookCall&) const = default;
 };
-inline std::ostream& operator<<(std::ostream& os, const HookCall& c) { return os << "(" << c.code << ", " << c.text << ")"; }
+inline std::ostream& operator<<(std::ostream& os, const HookCall& c) {
+  return os << "(" << c.code << ", " << c.text << ")";
+}
 
 struct ProgressCall {
   std::string name;
@@ -69,9 +71,8 @@ struct Recorder {
 class IoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("trx_io_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("trx_io_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     old_ = std::filesystem::current_path();

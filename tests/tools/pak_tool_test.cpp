@@ -96,11 +96,10 @@ TEST_F(PakToolTest, CatReadsAnArchiveWrittenByteByByte) {
   // Header, a directory of two entries, a binary member and a scrambled text
   // member holding "A 12\n3.5".
   const std::array<unsigned char, 16 + 64 + 3 + 8> bytes = {
-      'P', 'A', 'K', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      80, 0, 0, 0, 3, 0, 0, 0, 'B', '.', 'B', 'I', 'N', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      83, 0, 0, 0, 8, 0, 0, 0, 'T', '.', 'T', 'X', 'T', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      0x00, 0xFF, 0x7F,
-      0xbe, 0xf6, 0x58, 0x40, 0x55, 0x7e, 0x42, 0x86,
+      'P', 'A', 'K', 0,   2,   0, 0, 0, 0,    0,    0,    0,    0,    0,    0,    0,    80,   0,    0,    0, 3, 0, 0, 0,
+      'B', '.', 'B', 'I', 'N', 0, 0, 0, 0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0,
+      83,  0,   0,   0,   8,   0, 0, 0, 'T',  '.',  'T',  'X',  'T',  0,    0,    0,    0,    0,    0,    0, 0, 0, 0, 0,
+      0,   0,   0,   0,   0,   0, 0, 0, 0x00, 0xFF, 0x7F, 0xbe, 0xf6, 0x58, 0x40, 0x55, 0x7e, 0x42, 0x86,
   };
   Write(dir_ / "hand.pak", std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(Run("cat " + P("hand.pak") + " b.bin"), std::make_pair(0, std::string("\x00\xFF\x7F", 3)));

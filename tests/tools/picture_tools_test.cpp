@@ -59,8 +59,8 @@ std::vector<std::uint16_t> AssembleTiled(const Bytes& file, int& w, int& h) {
     const int tx = le::U16(rec + 8), ty = le::U16(rec + 10), tw = le::U16(rec + 16), th = le::U16(rec + 18);
     if (tw == 0 && th == 0) continue;
     const std::size_t at = le::U32(rec);
-    EXPECT_EQ(DecodePicture16(file.data() + at, file.size() - at, std::uint16_t(w), out.data() + std::size_t(ty) * w + tx,
-                              out.size() - std::size_t(ty) * w - tx, 0x80),
+    EXPECT_EQ(DecodePicture16(file.data() + at, file.size() - at, std::uint16_t(w),
+                              out.data() + std::size_t(ty) * w + tx, out.size() - std::size_t(ty) * w - tx, 0x80),
               kDecodeDone);
     (void)tw;
   }
@@ -123,7 +123,8 @@ TEST(SpriteFile, SoftEdgesDrawAsTheirShadowMask) {
       DrawShadowMaskInPlace(0, 0, 20, 6, spr.data() + maskAt, spr.size() - maskAt, 0, 0, 20, 6, bg.data(), 20, 6,
                             pic.data(), 0);
     else
-      DrawShadowMask(0, spr.data() + maskAt, spr.size() - maskAt, 0, 0, 20, 6, bg.data(), 20, 20, 6, pic.data(), 0, 0, 0);
+      DrawShadowMask(0, spr.data() + maskAt, spr.size() - maskAt, 0, 0, 20, 6, bg.data(), 20, 20, 6, pic.data(), 0, 0,
+                     0);
     for (const auto& p : points) {
       const std::uint16_t got = pic[std::size_t(p.y) * 20 + p.x];
       // Each channel lies between the art's colour and the background.
@@ -142,8 +143,9 @@ class PicconvTest : public ::testing::Test {
   fs::path dir;
   void SetUp() override {
     const char* tmp = std::getenv("TRX_TEST_TMP");
-    dir = fs::path(tmp ? tmp : "/tmp") / ("picconv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                          "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir =
+        fs::path(tmp ? tmp : "/tmp") / ("picconv_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
@@ -164,7 +166,8 @@ TEST_F(PicconvTest, PicturesRoundTripThroughTheDecoders) {
   struct Case {
     const char* format;
     const char* extra;
-  } cases[] = {{"b16", ""}, {"b8", ""}, {"rle16", ""}, {"rle8", ""}, {"spr", "--type 5"}, {"spr", "--type 3 --columns"},
+  } cases[] = {{"b16", ""},        {"b8", ""},          {"rle16", ""},
+               {"rle8", ""},       {"spr", "--type 5"}, {"spr", "--type 3 --columns"},
                {"spr", "--type 0"}};
   for (const auto& c : cases) {
     const fs::path out = dir / "out.bin";
@@ -227,7 +230,8 @@ TEST_F(PicconvTest, AnimationHitMaskPictureAndFont) {
   const Bytes a = ReadFile(anim);
   FrameAnimPlayer player{};
   std::vector<std::uint16_t> target(16 * 8);
-  std::vector<std::uint8_t> scratch(InitFrameAnimPitched(&player, 16, a.data(), a.size(), target.data(), target.size(), false));
+  std::vector<std::uint8_t> scratch(
+      InitFrameAnimPitched(&player, 16, a.data(), a.size(), target.data(), target.size(), false));
   for (std::size_t f = 0; f < frames.size(); ++f) {
     ASSERT_GE(DecodeFrameAnim(&player, a.data(), a.size(), 0, 0, 16, target.data(), target.size(), scratch.data(),
                               scratch.size()),
@@ -258,7 +262,8 @@ TEST_F(PicconvTest, AnimationHitMaskPictureAndFont) {
     std::uint8_t* p = sheet.rgba.data() + 4 * (std::size_t(y) * 96 + 6 + 1);  // cell 1, column 1
     p[0] = p[1] = p[2] = p[3] = 255;
   }
-  ASSERT_EQ(Run("font '" + Png("sheet.png", sheet).string() + "' '" + (dir / "A1.FNT").string() + "' --cell 6x7 --gap 1"), 0);
+  ASSERT_EQ(
+      Run("font '" + Png("sheet.png", sheet).string() + "' '" + (dir / "A1.FNT").string() + "' --cell 6x7 --gap 1"), 0);
   const Bytes font = ReadFile(dir / "A1.FNT");
   std::uint16_t tw, th;
   MeasureItemText(&tw, &th, font.data(), font.size(), "!!");
@@ -272,7 +277,8 @@ TEST_F(PicconvTest, AnimationHitMaskPictureAndFont) {
 TEST_F(PicconvTest, BadInputFails) {
   EXPECT_NE(Run("b16 '" + (dir / "missing.png").string() + "' '" + (dir / "x").string() + "'"), 0);
   EXPECT_NE(Run("nonsense a b"), 0);
-  EXPECT_NE(Run("font '" + Png("one.png", Art(4, 4, 1)).string() + "' '" + (dir / "F").string() + "'"), 0);  // no --cell
+  EXPECT_NE(Run("font '" + Png("one.png", Art(4, 4, 1)).string() + "' '" + (dir / "F").string() + "'"),
+            0);  // no --cell
 }
 #endif
 

@@ -28,7 +28,9 @@ std::vector<std::uint8_t> Frame(std::uint32_t header, std::size_t fill_at = 0, c
   if (fill) std::memcpy(f.data() + fill_at, fill, std::strlen(fill));
   return f;
 }
-void Append(std::vector<std::uint8_t>& v, const std::vector<std::uint8_t>& more) { v.insert(v.end(), more.begin(), more.end()); }
+void Append(std::vector<std::uint8_t>& v, const std::vector<std::uint8_t>& more) {
+  v.insert(v.end(), more.begin(), more.end());
+}
 
 TEST(WavWriter, RoundTripsThroughTheReader) {
   std::vector<std::int16_t> s = {1, -2, 3, -4, 5, -6, 7, -8};

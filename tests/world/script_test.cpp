@@ -4,8 +4,8 @@
 #include "os/null/null_message_box.h"
 #include "os/rand.h"
 #include "platform/token_reader.h"
-#include "world/game_options.h"
 #include "support/io_fixture.h"
+#include "world/game_options.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ TEST(ScriptValues, ScalersKeepTheMarkAndTruncateTowardZero) {
     std::int32_t in, out;
   } rows[] = {
       {ScaleThreeQuarters, 10000, 7500}, {ScaleThreeQuarters, 10001, 10001}, {ScaleThreeQuarters, 10100, 10075},
-      {ScaleFiveQuarters, 10100, 10125},  {ScaleThreeQuarters, -5, -3},       {ScaleThreeQuarters, 1, 1},
-      {ScaleFiveQuarters, 2, 3},          {ScaleFiveQuarters, 0, 0},
+      {ScaleFiveQuarters, 10100, 10125}, {ScaleThreeQuarters, -5, -3},       {ScaleThreeQuarters, 1, 1},
+      {ScaleFiveQuarters, 2, 3},         {ScaleFiveQuarters, 0, 0},
   };
   for (const auto& r : rows) EXPECT_EQ(r.scale(r.in), r.out) << r.in;
 }
@@ -56,9 +56,8 @@ TEST(ScriptValues, NetworkScalersActOnlyInNetworkGames) {
 }
 
 TEST(ScriptValues, NormalizePoints) {
-  const std::pair<std::int32_t, std::int32_t> rows[] = {{7, 5},          {12, 10}, {10012, 10010}, {10003, 10005},
-                                                        {10001, 10005}, {0, 5},   {-20, 5},       {4, 5},
-                                                        {10000, 10000}};
+  const std::pair<std::int32_t, std::int32_t> rows[] = {
+      {7, 5}, {12, 10}, {10012, 10010}, {10003, 10005}, {10001, 10005}, {0, 5}, {-20, 5}, {4, 5}, {10000, 10000}};
   for (const auto& [in, out] : rows) EXPECT_EQ(NormalizePoints(in), out) << in;
 }
 

@@ -39,7 +39,8 @@ bool SplitMp3Frames(std::span<const std::uint8_t> mpeg, Mp3FrameList* out, std::
   }
   bool first = true;
   while (pos + 4 <= n) {
-    if (std::memcmp(mpeg.data() + pos, "TAG", 3) == 0 || (pos + 8 <= n && std::memcmp(mpeg.data() + pos, "APETAGEX", 8) == 0))
+    if (std::memcmp(mpeg.data() + pos, "TAG", 3) == 0 ||
+        (pos + 8 <= n && std::memcmp(mpeg.data() + pos, "APETAGEX", 8) == 0))
       break;
     Mp3FrameInfo info;
     const std::uint32_t header = Be32(mpeg.data() + pos);
@@ -92,7 +93,8 @@ bool EncodeMp3(std::span<const std::int16_t> stereo, int kbps, std::vector<std::
   for (std::size_t at = 0; at < frames; at += step) {
     const std::size_t count = std::min(step, frames - at);
     std::vector<short> part(stereo.begin() + 2 * at, stereo.begin() + 2 * (at + count));
-    int r = lame_encode_buffer_interleaved(gf, part.data(), static_cast<int>(count), buf.data(), static_cast<int>(buf.size()));
+    int r = lame_encode_buffer_interleaved(gf, part.data(), static_cast<int>(count), buf.data(),
+                                           static_cast<int>(buf.size()));
     if (r < 0) {
       lame_close(gf);
       Fail(error, "encoding failed");

@@ -10,8 +10,8 @@
 namespace content {
 
 struct Mp3FrameList {
-  std::vector<std::uint8_t> data;        // the frames back to back
-  std::vector<std::uint32_t> offsets;    // where each frame starts in data
+  std::vector<std::uint8_t> data;      // the frames back to back
+  std::vector<std::uint32_t> offsets;  // where each frame starts in data
 };
 
 // Splits an MPEG stream into frames: a leading ID3v2 tag and an information

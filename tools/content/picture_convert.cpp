@@ -32,8 +32,8 @@ bool ToIndexed(const RgbaImage& img, int maxColours, std::vector<std::uint16_t>&
   const std::vector<std::uint16_t> px = ToPixels565(img);
   // Drop low bits of each channel until the colours fit.
   for (int drop = 0; drop <= 5; ++drop) {
-    const std::uint16_t mask = std::uint16_t(((0x1F >> drop) << drop) << 11 | ((0x3F >> drop) << drop) << 5 |
-                                             ((0x1F >> drop) << drop));
+    const std::uint16_t mask =
+        std::uint16_t(((0x1F >> drop) << drop) << 11 | ((0x3F >> drop) << drop) << 5 | ((0x1F >> drop) << drop));
     std::map<std::uint16_t, std::uint8_t> index;
     palette.assign(1, 0);
     bool fits = true;

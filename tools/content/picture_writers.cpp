@@ -84,7 +84,8 @@ Bytes EncodeRle16Image(int w, int h, const std::vector<std::uint16_t>& pixels) {
   return out;
 }
 
-Bytes EncodeRle8Image(int w, int h, const std::vector<std::uint16_t>& palette, const std::vector<std::uint8_t>& indices) {
+Bytes EncodeRle8Image(int w, int h, const std::vector<std::uint16_t>& palette,
+                      const std::vector<std::uint8_t>& indices) {
   if (!SizeOk(w, h, indices.size()) || w == 0 || h == 0 || palette.size() > 256) return {};
   Bytes out;
   PutU16(out, std::uint16_t(w));
@@ -138,7 +139,8 @@ Bytes EncodeRle12Image(int w, int h, const std::vector<std::uint16_t>& palette,
   return out;
 }
 
-Bytes EncodeRle7Image(int w, int h, const std::vector<std::uint16_t>& palette, const std::vector<std::uint8_t>& pixelBytes) {
+Bytes EncodeRle7Image(int w, int h, const std::vector<std::uint16_t>& palette,
+                      const std::vector<std::uint8_t>& pixelBytes) {
   if (!SizeOk(w, h, pixelBytes.size()) || palette.size() > 128) return {};
   Bytes out;
   PutU16(out, std::uint16_t(w));
@@ -303,8 +305,8 @@ Bytes HitMaskFromPixels(int w, int h, const std::vector<bool>& pixels) {
   return EncodeHitMask(cw, ch, cells);
 }
 
-Bytes WriteTiledPicture(std::uint16_t kind, int w, int h, const std::vector<std::uint16_t>& pixels, int tileW, int tileH,
-                        const Bytes& wholeImage) {
+Bytes WriteTiledPicture(std::uint16_t kind, int w, int h, const std::vector<std::uint16_t>& pixels, int tileW,
+                        int tileH, const Bytes& wholeImage) {
   if (!SizeOk(w, h, pixels.size()) || tileW <= 0 || tileH <= 0) return {};
   const int cols = (w + tileW - 1) / tileW, rows = (h + tileH - 1) / tileH;
   if (cols > 30 || rows > 30) return {};

@@ -18,12 +18,14 @@ Bytes WriteImage8(int w, int h, const std::vector<std::uint16_t>& palette, const
 // `Rle16Image`: runs of three or more, and every 0xFFFF pixel, become FFFF colour count.
 Bytes EncodeRle16Image(int w, int h, const std::vector<std::uint16_t>& pixels);
 // `Rle8Image` with up to 256 palette colours; index 255 is always written as a run.
-Bytes EncodeRle8Image(int w, int h, const std::vector<std::uint16_t>& palette, const std::vector<std::uint8_t>& indices);
+Bytes EncodeRle8Image(int w, int h, const std::vector<std::uint16_t>& palette,
+                      const std::vector<std::uint8_t>& indices);
 // `Rle12Image` with up to 4,095 colours.
 Bytes EncodeRle12Image(int w, int h, const std::vector<std::uint16_t>& palette,
                        const std::vector<std::uint16_t>& indices);
 // `Rle7Image`: 128 colours; pixel bytes are even (colour = palette[byte / 2]).
-Bytes EncodeRle7Image(int w, int h, const std::vector<std::uint16_t>& palette, const std::vector<std::uint8_t>& pixelBytes);
+Bytes EncodeRle7Image(int w, int h, const std::vector<std::uint16_t>& palette,
+                      const std::vector<std::uint8_t>& pixelBytes);
 // The byte codec of the animations: FF value count for runs and for every FF byte.
 Bytes EncodeRle8(const Bytes& raw);
 
@@ -52,8 +54,8 @@ Bytes HitMaskFromPixels(int w, int h, const std::vector<bool>& pixels);
 // `TiledPicture`: the picture cut into tiles of tileW x tileH (at most 30 x 30
 // tiles), a tile of only colour 0 left empty; wholeImage (for example a mask) is
 // stored after the tiles and its offset written into the head (0 when empty).
-Bytes WriteTiledPicture(std::uint16_t kind, int w, int h, const std::vector<std::uint16_t>& pixels, int tileW, int tileH,
-                        const Bytes& wholeImage);
+Bytes WriteTiledPicture(std::uint16_t kind, int w, int h, const std::vector<std::uint16_t>& pixels, int tileW,
+                        int tileH, const Bytes& wholeImage);
 
 // Little-endian appenders shared by the writers.
 void PutU16(Bytes& out, std::uint16_t v);
