@@ -1,6 +1,11 @@
 # Shared build settings and the helpers every folder uses.
 
-add_compile_options(-Wall -Wextra)
+add_compile_options(-Wall -Wextra -Wshadow -Wmissing-declarations)
+# The sanitizer test build (CI and landing) turns every warning into an error.
+option(TRX_WERROR "Treat warnings as errors" ${TRX_SANITIZE})
+if(TRX_WERROR)
+  add_compile_options(-Werror)
+endif()
 if(TRX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)

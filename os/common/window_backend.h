@@ -10,5 +10,8 @@ void BackendPumpEvents();
 void BackendWaitEvents(std::uint32_t timeoutMs);
 // Wakes a BackendWaitEvents of the main thread (a message was posted).
 void BackendWakeWaiter();
+// Waits until a message is posted or the time is out (for a backend without
+// events of its own).
+void WaitForPostedMessage(std::uint32_t timeoutMs);
 
 }  // namespace os::detail

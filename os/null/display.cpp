@@ -8,6 +8,7 @@
 #include "os/common/display_backend.h"
 #include "os/null/null_clock.h"
 #include "os/null/null_display.h"
+#include "os/null/null_window_backend.h"
 #include "os/window.h"
 
 namespace os {
@@ -46,8 +47,6 @@ void CopyText(char* dst, std::size_t cap, const std::string& s) {
 }  // namespace
 
 namespace detail {
-bool NullWindowExposed(const Window* w, bool* minimized, bool* focused);
-
 bool BackendStartVideo() {
   ++F().started;
   return true;

@@ -3,6 +3,7 @@
 
 #include "os/common/window_backend.h"
 #include "os/null/null_window.h"
+#include "os/null/null_window_backend.h"
 #include "os/window.h"
 
 namespace os {
@@ -20,7 +21,6 @@ bool Is(const Window* w) { return w == &g_window && g_state.exists; }
 }  // namespace
 
 namespace detail {
-void WaitForPostedMessage(std::uint32_t timeoutMs);
 void BackendPumpEvents() {}
 void BackendWaitEvents(std::uint32_t timeoutMs) { WaitForPostedMessage(timeoutMs); }
 void BackendWakeWaiter() {}

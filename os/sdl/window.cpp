@@ -93,7 +93,6 @@ void BackendPumpEvents() {
 }
 void BackendWaitEvents(std::uint32_t timeoutMs) {
   if (!g_window) {
-    void WaitForPostedMessage(std::uint32_t);
     WaitForPostedMessage(timeoutMs);
     return;
   }

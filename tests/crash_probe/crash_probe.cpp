@@ -15,6 +15,11 @@ volatile int g_zero = 0;
 volatile int g_sink;
 }  // namespace
 
+// Extern, so the crash map names them as written.
+int CrashProbeDivide(int a, int b);
+void CrashProbeWriteNull();
+int CrashProbeRecurse(int depth);
+
 // Kept out of line and free of the sanitizer's own check, so the processor
 // itself raises the fault inside this function.
 __attribute__((noinline, no_sanitize("undefined"))) int CrashProbeDivide(int a, int b) { return a / b; }

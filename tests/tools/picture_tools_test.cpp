@@ -129,8 +129,8 @@ TEST(SpriteFile, SoftEdgesDrawAsTheirShadowMask) {
       const std::uint16_t got = pic[std::size_t(p.y) * 20 + p.x];
       // Each channel lies between the art's colour and the background.
       for (int shift : {0, 5, 11}) {
-        const int mask = shift == 5 ? 63 : 31;
-        const int a = (p.colour >> shift) & mask, b = (0x39E7 >> shift) & mask, v = (got >> shift) & mask;
+        const int bits = shift == 5 ? 63 : 31;
+        const int a = (p.colour >> shift) & bits, b = (0x39E7 >> shift) & bits, v = (got >> shift) & bits;
         EXPECT_TRUE((v >= std::min(a, b) - 1) && (v <= std::max(a, b) + 1)) << p.x << "," << p.y;
       }
     }
