@@ -1,0 +1,128 @@
+// Game events: bounded queues, the merges in tick order and the sender check of received events.
+#include "world/game_event.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "world/play_state.h"
+
+namespace {
+
+struct EventsTest : ::testing::Test {
+  void SetUp() override {
+    ResetGameEvents();
+    ResetPlayState();
+  }
+  void TearDown() override {
+    ResetGameEvents();
+    ResetPlayState();
+  }
+};
+
+TEST_F(EventsTest, EveryQueueDropsPastItsCapacity) {
+  for (int i = 0; i < kLocalEventCapacity; ++i) ASSERT_TRUE(QueueEvent(kEventAction, i, 1, 0));
+  EXPECT_FALSE(QueueEvent(kEventAction, 5000, 1, 0));
+  EXPECT_EQ(LocalEventQueue.count, kLocalEventCapacity);
+  EXPECT_EQ(LocalEventQueue.events[kLocalEventCapacity - 1].a, kLocalEventCapacity - 1);
+
+  for (int i = 0; i < kDeferredEventCapacity; ++i) ASSERT_TRUE(DeferEvent(kEventAction, i, 1, 0));
+  EXPECT_FALSE(DeferEvent(kEventAction, 0, 1, 0));
+
+  // Merging a full local queue twice fills the apply queue once and drops the rest.
+  MergeLocalEvents();
+  MergeLocalEvents();
+  EXPECT_EQ(ApplyQueue.count, kApplyQueueCapacity);
+  EXPECT_FALSE(QueueApplyEvent(kEventAction, 0, 0, 0));
+}
+
+TEST_F(EventsTest, MergesKeepOrderAndLocalStays) {
+  QueueApplyEvent(kEventChangeState, 1, kStateShot, 0);  // left from the previous tick
+  IsNetHost = 1;
+  ASSERT_TRUE(QueueRemoteEvent(0, kEventChangeState, 2, kStateShot, 0));
+  QueueEvent(kEventAction, 3, 1, -5);
+
+  MergeRemoteEvents();
+  EXPECT_EQ(RemoteEventQueue.count, 0);
+  MergeRemoteEvents();  // nothing more arrived: nothing changes
+  MergeLocalEvents();
+  ASSERT_EQ(ApplyQueue.count, 3);
+  EXPECT_EQ(ApplyQueue.events[0].a, 1);
+  EXPECT_EQ(ApplyQueue.events[1].a, 2);
+  EXPECT_EQ(ApplyQueue.events[2].a, 3);
+  EXPECT_EQ(ApplyQueue.events[2].c, -5);
+  EXPECT_EQ(LocalEventQueue.count, 1);
+
+  MergeLocalEvents();  // twice without clearing: twice in the apply queue
+  EXPECT_EQ(ApplyQueue.count, 4);
+  EXPECT_EQ(ApplyQueue.events[3].a, 3);
+}
+
+TEST_F(EventsTest, ReceivedEventsAreCheckedAgainstTheirSender) {
+  const struct {
+    bool host;
+    std::int32_t sender;
+    std::uint32_t type;
+    std::int32_t a;
+    bool allowed;
+  } rows[] = {
+      {true, 1, kEventChangeState, 7, true},  // a client's hit
+      {true, 1, iActionPoints, 1, true},      // its own score
+      {true, 1, iActionPoints, 2, false},     // another player's score
+      {true, 1, iActionPoints, kHostPlayerId, false},
+      {true, 1, iActionPC, kHostPlayerId, false},  // the host's clock
+      {true, 1, iActionStartGame, 0, false},
+      {true, 2, iChangePauseState, 2, true},
+      {true, 2, iChangePauseState, -1, false},
+      {true, 0, iActionImReady, 0, true},
+      {true, 0, iActionImReady, 1, false},
+      {true, 5, kEventAction, 0, false},  // no such peer
+      {true, 1, 3000, 0, false},          // no such type
+      {false, kHostPlayerId, iActionPC, kHostPlayerId, true},
+      {false, kHostPlayerId, iActionStartGame, 1, true},
+      {false, kHostPlayerId, iActionPoints, 2, true},  // forwarded
+      {false, 2, kEventAction, 0, false},              // clients hear only the host
+      {false, kHostPlayerId, 114, 0, false},           // transport packets never queue
+  };
+  for (const auto& r : rows) {
+    IsNetHost = r.host;
+    IsNetClient = !r.host;
+    EXPECT_EQ(QueueRemoteEvent(r.sender, r.type, r.a, 0, 0), r.allowed)
+        << r.host << " " << r.sender << " " << r.type << " " << r.a;
+  }
+  IsNetHost = IsNetClient = 0;
+  EXPECT_FALSE(QueueRemoteEvent(kHostPlayerId, kEventAction, 0, 0, 0)) << "no network game";
+}
+
+TEST_F(EventsTest, ReceiveThreadsAndTheMergeExcludeEachOther) {
+  IsNetHost = 1;
+  constexpr int kPerThread = 300;
+  std::thread senders[2];
+  for (int t = 0; t < 2; ++t)
+    senders[t] = std::thread([t] {
+      for (int i = 0; i < kPerThread; ++i) QueueRemoteEvent(t, kEventChangeState, i, kStateShot, t);
+    });
+  std::int32_t seen = 0;
+  std::int32_t next[2] = {0, 0};
+  bool ordered = true;
+  auto drain = [&] {
+    MergeRemoteEvents();
+    for (std::int32_t i = 0; i < ApplyQueue.count; ++i) {
+      const GameEvent& e = ApplyQueue.events[i];
+      ordered = ordered && e.a == next[e.c]++;
+    }
+    seen += ApplyQueue.count;
+    ApplyQueue.count = 0;
+  };
+  // The remote queue holds all of them, so none is dropped and the loop ends.
+  while (seen < 2 * kPerThread) {
+    drain();
+    std::this_thread::yield();
+  }
+  for (auto& s : senders) s.join();
+  drain();
+  EXPECT_EQ(seen, 2 * kPerThread);
+  EXPECT_TRUE(ordered) << "each sender's events keep their order";
+}
+
+}  // namespace
