@@ -1,0 +1,347 @@
+// Actor definitions of a level: the ActorDef record with its recipes, the recipe
+// command codes, the command tables and the [ACTORS] reader.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "graphics/frame_anim.h"
+
+constexpr int kActorDefCount = 450;  // room; at most kActorDefUsable are used
+constexpr int kActorDefUsable = 449;
+constexpr std::size_t kActorNameSize = 32;
+constexpr int kFlyStepCount = 100;
+constexpr int kTurnRecipeCount = 2;
+constexpr int kInsRecipeSlots = 150;  // 149 usable: the 150th is fatal
+constexpr int kInsRecipeUsable = 149;
+constexpr int kAvoRecipeCount = 3;
+constexpr int kDedRecipeCount = 16;
+constexpr int kActorSoundLists = 5;
+constexpr int kActorSoundEntries = 5;
+constexpr int kSequenceCount = 30;
+constexpr std::size_t kSequenceNameSize = 16;
+constexpr int kRecipeScratchSteps = 250;
+constexpr int kModelFrameCount = 300;
+constexpr std::size_t kModelFrameNameSize = 64;
+
+// The sound lists of an actor, in record order (AVO fills the FLY list).
+constexpr int kSoundListFly = 0;
+constexpr int kSoundListHit = 1;
+constexpr int kSoundListDed = 2;
+constexpr int kSoundListSht = 3;
+constexpr int kSoundListPerm = 4;
+
+// FLY header modes.
+constexpr std::int16_t kFlyNormal = 0;
+constexpr std::int16_t kFlyUpDown = 1;
+constexpr std::int16_t kFlyFront = 2;  // also BACK, with flyBack
+constexpr std::int16_t kFlyFall = 3;
+constexpr std::int16_t kFlyDown = 4;
+
+// INS header bits of insFlags.
+constexpr std::uint16_t kInsNormal = 0x001;
+constexpr std::uint16_t kInsUpDown = 0x002;
+constexpr std::uint16_t kInsThrEgg = 0x004;
+constexpr std::uint16_t kInsFallDown = 0x008;
+constexpr std::uint16_t kInsFallDownRnd = 0x010;
+constexpr std::uint16_t kInsCycle = 0x020;
+constexpr std::uint16_t kInsAngel = 0x040;
+constexpr std::uint16_t kInsUnfeather = 0x080;
+constexpr std::uint16_t kInsFallDownUp = 0x100;
+
+// DED kinds of dedKind (PickTypeAnimation masks test these bits).
+constexpr std::int16_t kDedNormal = 1;
+constexpr std::int16_t kDedAngel = 2;
+constexpr std::int16_t kDedUnfeather = 4;
+constexpr std::int16_t kDedStay = 8;
+constexpr std::int16_t kDedConst = 16;
+constexpr std::int16_t kDedGlass = 32;
+constexpr std::int16_t kDedGlider = 64;
+constexpr std::int16_t kDedShaken = 128;
+constexpr std::int16_t kDedConst0 = 256;
+constexpr std::int16_t kDedUnfeather0 = 512;
+constexpr std::int16_t kDedShaken0 = 1024;
+constexpr std::int16_t kDedNormal0 = 2048;
+constexpr std::int16_t kDedPlane = 4096;
+
+// dedFallKind values.
+constexpr std::int16_t kDedFallConst = 1;
+constexpr std::int16_t kDedFallGravity = 2;
+constexpr std::int16_t kDedFallPlane = 3;
+
+// distance values above 100.
+constexpr std::int16_t kDistanceLayer1 = 101;
+constexpr std::int16_t kDistanceLayer2 = 102;
+constexpr std::int16_t kDistanceLayer3 = 103;  // the main layer
+constexpr std::int16_t kDistanceLayer4 = 104;
+constexpr std::int16_t kDistanceNamedLayer = 105;
+
+// The command code of a recipe step (0 none). Code 26 has no keyword.
+enum RecipeCommand : std::uint8_t {
+  kCmdNone = 0,
+  kCmdSeq = 1,
+  kCmdSeqRnd = 2,
+  kCmdSeqChooseRnd = 3,
+  kCmdSeqChooseRndDed = 4,
+  kCmdActive = 5,
+  kCmdIfShootSeq = 6,
+  kCmdZeroShoots = 7,
+  kCmdReset = 8,
+  kCmdResetSeq = 9,
+  kCmdIfShootSeqSync = 10,
+  kCmdRun = 11,
+  kCmdRunRec = 12,
+  kCmdRunRecIfl = 13,
+  kCmdRunAt = 14,
+  kCmdMultiRunRec = 15,
+  kCmdIfShootSeqSyncRun = 16,
+  kCmdEarthquake = 17,
+  kCmdJmp = 18,
+  kCmdThrEgg = 19,
+  kCmdDedAll = 20,
+  kCmdDedArea = 21,
+  kCmdHide = 22,
+  kCmdIsDead = 23,
+  kCmdStay = 24,
+  kCmdUnfeather = 25,
+  kCmdScale = 27,
+  kCmdShift = 28,
+  kCmdConst = 29,
+  kCmdSetDestroyable = 30,
+  kCmdScrr = 31,
+  kCmdEndOfIntro = 32,
+  kCmdExtra = 33,
+  kCmdClassicOver = 34,
+  kCmdArcadeOver = 35,
+  kCmdDecEnergy = 36,
+  kCmdChBusy = 37,
+  kCmdChFree = 38,
+  kCmdChBusy2 = 39,
+  kCmdChFree2 = 40,
+  kCmdFlip = 41,
+  kCmdFlipSeq = 42,
+  kCmdFlipShift = 43,
+  kCmdIfFlipSeq = 44,
+  kCmdDist = 45,
+  kCmdSetDist = 46,
+  kCmdSetBaseDist = 47,
+  kCmdSetSort = 48,
+  kCmdSetDy = 49,
+  kCmdBonusOver = 50,
+  kCmdPlayIntro = 51,
+  kCmdBossDead = 52,
+  kCmdSetPos = 53,
+  kCmdPointsXY = 54,
+  kCmdPointsXYAbs = 55,
+  kCmdStartTimer1 = 56,
+  kCmdSeqChooseRndTimer1 = 57,
+  kCmdDedForCombo = 58,
+  kCmdRunRecAt = 59,
+  kCmdStars = 60,
+  kCmdHideInterface = 61,
+  kCmdAngel = 62,
+};
+constexpr int kRecipeCommandLast = 62;
+
+struct ActorSoundList {
+  std::int16_t ids[kActorSoundEntries];  // sound ids; 999 the bomb
+  std::int16_t count;
+};
+struct ActorSoundParams {
+  std::int16_t param1[kActorSoundEntries];  // volume percent
+  std::int16_t param2[kActorSoundEntries];  // width percent
+};
+struct ShootJump {
+  std::int16_t first;   // 32000 when absent
+  std::int16_t second;  // SHOOT_JMP_SYNC targets as t + 1000 or t - 1000
+};
+
+// Recipe frames are sprite slots; a negative frame is drawn mirrored. Each step
+// array pointer holds length + 4 entries from AllocLevelBlock, freed with the level.
+// The behaviour side's names: flySpeed/turnSpeed/... are the recipe "rate",
+// smokeA/smokeB SmokeX/SmokeY, fallDownUp UpValue, eggPosX/Y EggPosX/Y, takeScale
+// TakeScale, modelFrames AnimStream, modelFrameCount BankStride (frames between
+// the banks of a FRONT actor), santa SANTA, burnable NOBURN (inverted),
+// insSoundParam1/2 the step sound's volume and width percent, dedParam the
+// threshold step, FlamerMoveFrames FlameTiltFrames.
+struct ActorDef {
+  char name[kActorNameSize];
+  std::int16_t flyFrames[kFlyStepCount];
+  std::int16_t flyCount;        // 0 = no FLY recipe
+  std::int16_t flyMode;         // kFlyNormal..kFlyDown
+  std::int16_t flySpeed;        // 10000 / TEMPO, default 100
+  std::int16_t smokeA, smokeB;  // smokeA 10000 = no smoke
+
+  std::int16_t* turnFrames[kTurnRecipeCount];
+  std::int16_t turnLength[kTurnRecipeCount];
+  std::int16_t turnCount;
+  std::int16_t turnSpeed[kTurnRecipeCount];
+
+  std::int16_t power;  // default -1
+  std::int16_t takeScale;
+
+  std::int16_t* insFrames[kInsRecipeSlots];
+  std::int16_t* insPoints[kInsRecipeSlots];
+  std::int16_t* insSound[kInsRecipeSlots];  // -1 none
+  std::uint8_t* insSoundParam1[kInsRecipeSlots];
+  std::int16_t* insSoundParam2[kInsRecipeSlots];
+  std::uint8_t* insCommand[kInsRecipeSlots];  // RecipeCommand
+  std::int16_t* insArg1[kInsRecipeSlots];
+  std::int16_t* insArg2[kInsRecipeSlots];
+  std::int16_t* insArg3[kInsRecipeSlots];
+  std::int16_t insLength[kInsRecipeSlots];
+  std::int16_t insCount;
+  std::uint16_t insFlags[kInsRecipeSlots];
+  std::int16_t insSpeed[kInsRecipeSlots];
+  std::int16_t insHitSound[kInsRecipeSlots];
+  std::int16_t insHitSoundParam1[kInsRecipeSlots], insHitSoundParam2[kInsRecipeSlots];
+  std::int16_t insShootSpeedUp[kInsRecipeSlots];
+  std::int16_t insShootLimit[kInsRecipeSlots];
+  ShootJump insShootJump[kInsRecipeSlots];
+  std::uint8_t insSoundOn[kInsRecipeSlots];
+  std::int16_t insShiftX[kInsRecipeSlots], insShiftY[kInsRecipeSlots];
+  std::int16_t insShiftXD[kInsRecipeSlots], insShiftYD[kInsRecipeSlots];
+  std::int16_t insWalkToA[kInsRecipeSlots], insWalkToC[kInsRecipeSlots];
+  std::int16_t insMoveToA[kInsRecipeSlots], insMoveToB[kInsRecipeSlots];
+  std::int16_t insMoveToC[kInsRecipeSlots], insMoveToD[kInsRecipeSlots];
+  std::int16_t fallDownUp;
+
+  std::int16_t* avoFrames[kAvoRecipeCount];
+  std::uint8_t* avoCommand[kAvoRecipeCount];
+  std::int16_t* avoArg1[kAvoRecipeCount];
+  std::int16_t* avoArg2[kAvoRecipeCount];
+  std::int16_t avoLength[kAvoRecipeCount];
+  std::int16_t avoCount;
+  std::int16_t avoKind[kAvoRecipeCount];  // 1 plain, 2 UNFEATHER
+  std::int16_t avoSpeed[kAvoRecipeCount];
+
+  std::int16_t* dedFrames[kDedRecipeCount];
+  std::int16_t* dedSound[kDedRecipeCount];  // -1 none
+  std::int16_t* dedSoundParam1[kDedRecipeCount];
+  std::int16_t* dedCommand[kDedRecipeCount];
+  std::int16_t* dedArg1[kDedRecipeCount];
+  std::int16_t* dedArg2[kDedRecipeCount];
+  std::int16_t dedLength[kDedRecipeCount];
+  std::int16_t dedCount;
+  std::int16_t dedKind[kDedRecipeCount];  // kDedNormal..kDedPlane
+  std::int16_t dedParam[kDedRecipeCount];
+  std::int16_t dedGravityAdd[kDedRecipeCount];
+  std::int16_t dedSoundOn[kDedRecipeCount];
+  std::int16_t dedSpeed[kDedRecipeCount];
+  std::int16_t dedFallKind[kDedRecipeCount];
+
+  ActorSoundList sounds[kActorSoundLists];  // kSoundListFly..kSoundListPerm
+  ActorSoundParams soundParams[kActorSoundLists];
+  std::uint8_t cutFrames;
+  std::uint8_t flyBack;
+  std::uint8_t shotsPass;
+  std::int32_t cutDivisor;
+  std::uint32_t layerIndex;
+  std::int16_t modelFrameCount;
+  std::int16_t positionX, positionY;
+  std::int16_t distance;  // 0..100, or kDistanceLayer1..kDistanceNamedLayer; default 40
+  std::int16_t flyLevel;
+  std::int16_t transparent;
+  std::int16_t transparentType;
+  std::int16_t seqCount;
+  char seqNames[kSequenceCount][kSequenceNameSize];
+  std::int16_t seqFirstFrame[kSequenceCount];
+  std::int32_t centerX, centerY;
+  std::int32_t maxFrameBytes;
+  std::int32_t distanceAdd;
+  std::int32_t maxFrameWidth, maxFrameHeight;
+  std::uint16_t tintColour;
+  std::uint16_t tintAmount;
+  std::uint8_t modelFrames;
+  std::uint8_t bombGo;
+  // One player for the actor: every element of it shows the same animation frame.
+  FrameAnimPlayer animPlayer;
+  std::uint8_t psbFrames;
+  std::uint8_t countShots;
+  std::uint8_t burnable;
+  std::int16_t eggPosX, eggPosY;
+  std::int16_t santa;  // -1 none
+};
+
+extern ActorDef ActorDefTable[kActorDefCount];
+extern std::int32_t ActorDefCount;
+
+// Tables that recipe commands fill while they are read; emptied with the level.
+constexpr int kChooseListCount = 120;
+constexpr int kChooseListChoices = 20;
+constexpr int kRunTargetCount = 60;
+constexpr std::size_t kRunTargetNameSize = 32;
+constexpr int kMultiRunCount = 10;
+constexpr int kMultiRunEntries = 10;
+constexpr std::size_t kMultiRunNameSize = 20;
+
+struct ChooseListEntry {
+  std::int16_t choices[kChooseListChoices];
+  std::int16_t count;
+  std::int16_t cursor;  // 0 when read; the behaviour engine moves it
+};
+struct MultiRunEntry {
+  std::int16_t count;
+  std::int16_t values[kMultiRunEntries];
+  char names[kMultiRunEntries][kMultiRunNameSize];
+};
+extern ChooseListEntry ChooseList[kChooseListCount];
+extern std::int16_t ChooseListCount;
+extern char RunTargetNames[kRunTargetCount][kRunTargetNameSize];  // as written, not upper-cased
+extern std::int32_t RunTargetCount;
+extern MultiRunEntry MultiRunRec[kMultiRunCount];
+extern std::int32_t MultiRunCount;
+
+// Reader state of the section.
+struct FrameDirectoryState {
+  char dir[64];
+  bool global;  // DIRGLOBAL: frames from the global archive
+};
+extern std::int32_t CurrentActorDef;
+extern std::int32_t ActorFrameCount;
+extern float ScaleFactor;
+extern char ScaleDigits[3];
+extern FrameDirectoryState FrameDirectory;
+extern std::int32_t TemplateNumber;  // kept between levels
+extern char TemplateDigits[3];
+extern std::uint8_t AdamPoints;
+extern std::uint16_t BgColour;  // level-wide BGCOLOR; the level load clears BgColourSet
+extern std::uint8_t BgColourSet;
+extern std::uint16_t BgTintLevel;
+extern std::uint8_t RecipeThrowsEggs;
+
+extern char ModelFrameNames[kModelFrameCount][kModelFrameNameSize];
+extern std::uint32_t ModelFrameSlots[kModelFrameCount];
+
+struct SoundList {
+  std::uint16_t count;
+  std::uint16_t ids[10];
+  std::int16_t param1[10];
+  std::int16_t param2[10];
+};
+
+// Content errors of the section (besides the resource loaders').
+constexpr int kTooManyActorsCode = 123;        // no message
+constexpr int kBadCommandCode = 763;           // "Zła komenda: '%s'" / actor name
+constexpr int kFrameTooBigCode = 1004;         // "Numer klatki za duzy" / "Analiza recepty"
+constexpr int kTooManyInsCode = 385;           // "Za duzo recept INS" / actor name
+constexpr int kNoModelDigitsCode = 3;          // "brak ?? w klatkach modelowych" / "... dolaczanych"
+constexpr int kTooManyRecipesCode = 386;       // "Za duzo recept TBK|AVO|DED" / actor name
+constexpr int kTooManySoundsCode = 387;        // "Za duzo dzwiekow" / actor name
+constexpr int kTooManySequencesCode = 388;     // "Za duzo sekwencji" / actor name
+constexpr int kRecipeTooLongCode = 389;        // "Za dluga recepta" / actor name
+constexpr int kCommandWithoutFrameCode = 390;  // "Komenda bez klatki: '%s'" / actor name
+constexpr int kCommandTableFullCode = 391;     // "Za duzo wpisow: '%s'" / actor name
+constexpr int kTooManyFramesCode = 392;        // "Za duzo klatek" / actor name
+constexpr int kScriptEndedCode = 1009;         // "Brak END" / the section or member
+
+// Reads "[ACTORS]" of the script member; sets ActorDefCount to 0 first.
+void LoadActorsSection(int script);
+std::int32_t FindActorDef(const char* name);
+std::int32_t FindActorSequence(std::int32_t actor, const char* name);
+bool IsWeaponPickupName(const char* name);
+
+// The level unload's share: the command table counters.
+void UnloadActorTables();
+// Everything back to the start-up state (tests). The step arrays belong to the
+// level blocks of level_resources.
+void ResetActorDefs();

@@ -1,0 +1,197 @@
+// The level's sprite slots and sound registry, whole-member loads, the level's heap blocks.
+#include "world/level_resources.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "os/process.h"
+#include "os/text.h"
+#include "platform/pak.h"
+#include "sound/sound_engine.h"
+#include "world/script.h"
+
+std::uint8_t* SpriteSlotTable[kSpriteSlotCount];
+std::uint32_t SpriteSlotBytes[kSpriteSlotCount];
+std::uint8_t SpriteSlotOwned[kSpriteSlotCount];
+std::int16_t SpriteSlotCutOffsetX[kSpriteSlotCount], SpriteSlotCutOffsetY[kSpriteSlotCount];
+std::int16_t SpriteSlotHotspotX[kSpriteSlotCount], SpriteSlotHotspotY[kSpriteSlotCount];
+std::uint32_t FrameSlotMap[kFrameSlotMapSize];
+
+char SoundNameTable[kSoundNameCount][kSoundNameSize];
+std::int32_t LastSoundIndex = 0;
+std::int32_t NextSoundSlot = 1;
+std::int32_t FirstLevelSoundId = 1;
+char SpecialSoundName[16] = "XXX";
+char LoadingItemName[kLoadingItemNameSize];
+
+void* LevelAllocList[kLevelAllocCapacity];
+std::int32_t LevelAllocCount = 0;
+
+namespace {
+
+LoadingProgressStepFn g_progress_hook = nullptr;
+
+void CopyName(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
+
+std::uint16_t U16At(const std::uint8_t* p, std::size_t at) { return std::uint16_t(p[at] | (p[at + 1] << 8)); }
+
+// A member's size, or the content error of a member the archive does not hold.
+std::uint32_t MemberSizeOrFail(int pak, const char* name) {
+  const int size = PakFileSize(pak, name);
+  if (size < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+  return static_cast<std::uint32_t>(size);
+}
+
+}  // namespace
+
+void SetLoadingProgressStepHook(LoadingProgressStepFn hook) { g_progress_hook = hook; }
+
+std::int32_t FindFreeSpriteSlot() {
+  std::int32_t slot = 0;
+  while (slot < kSpriteSlotCount - 1 && SpriteSlotTable[slot]) ++slot;
+  if (slot >= kSpriteSlotCount - 1) FatalContentError("Exception 1067", "Oooo!", kNoSpriteSlotCode);
+  return slot;
+}
+
+std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, bool headerFlag, std::int32_t* bytes,
+                            std::int32_t* width, std::int32_t* height) {
+  const std::uint32_t size = MemberSizeOrFail(pak, name);
+  // The head must hold the width and height read below.
+  if (size < (headerFlag ? 10u : 36u)) FatalContentError(name, kBadSpriteFileCaption, kBadSpriteFileCode);
+  const std::int32_t slot = FindFreeSpriteSlot();
+  if (frameIndex >= 0 && frameIndex < kFrameSlotMapSize) FrameSlotMap[frameIndex] = static_cast<std::uint32_t>(slot);
+  const std::uint32_t cap = size / 2 * 2 + 2;
+  auto* buffer = new std::uint8_t[cap]();
+  SpriteSlotTable[slot] = buffer;
+  SpriteSlotBytes[slot] = cap;
+  SpriteSlotOwned[slot] = 1;
+  if (LoadPakEntry(pak, name, buffer, cap) < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+  const std::int32_t w = headerFlag ? U16At(buffer, 6) : U16At(buffer, 32);
+  const std::int32_t h = headerFlag ? U16At(buffer, 8) : U16At(buffer, 34);
+  if (width) *width = w;
+  if (height) *height = h;
+  if (bytes) *bytes = w * h * 2;
+  return slot;
+}
+
+int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity) {
+  CopyName(LoadingItemName, sizeof LoadingItemName, name);
+  if (g_progress_hook) g_progress_hook(LoadingItemName);
+  return LoadPakFile(pak, name, buffer, 0, false, capacity);
+}
+
+int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out) {
+  CopyName(LoadingItemName, sizeof LoadingItemName, name);
+  const std::uint32_t size = MemberSizeOrFail(pak, name);
+  const std::uint32_t cap = size / 2 * 2 + 4;
+  auto* buffer = new std::uint8_t[cap]();
+  *out = buffer;
+  if (LoadPakEntry(pak, name, buffer, cap) < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+  return static_cast<int>(size);
+}
+
+int LoadPakEntryAlloc(const char* name, std::uint8_t** out) { return LoadPakEntryAlloc(GlobalPak, name, out); }
+
+std::int32_t FindLoadedSound(char* name) {
+  if (std::strlen(name) >= kSoundNameSize) FatalContentError(name, "Za dluga nazwa dzwieku", kSoundNameTooLongCode);
+  os::AsciiUpperInPlace(name);
+  if (std::strcmp(name, "XXX") == 0 || std::strcmp(name, "BOMBA.WAV") == 0) {
+    return std::strcmp(SpecialSoundName, "XXX") == 0 ? -1 : kBombSoundId;
+  }
+  // Several elements play these at once, each with its own voice.
+  if (std::strcmp(name, "SAMOLOT.WAV") == 0 || std::strcmp(name, "RAKIETA.WAV") == 0) return -1;
+  for (std::int32_t id = 0; id <= LastSoundIndex && id < kSoundNameCount; ++id) {
+    if (std::strcmp(SoundNameTable[id], name) == 0) return id;
+  }
+  return -1;
+}
+
+std::int32_t CreateSoundSlot(const void* wav, std::uint32_t wavBytes, bool loop) {
+  // 999 names the bomb; a level never gets it as its own id.
+  if (NextSoundSlot == kBombSoundId) ++NextSoundSlot;
+  const std::int32_t id = NextSoundSlot++;
+  // Looping voices take frequency control: their pitch follows the element.
+  // The engine ignores voices from 200 up, which levels may reach.
+  if (id < kSoundVoiceCount) LoadWavToVoice(id, wav, wavBytes, loop ? kSoundCtrlFrequency : 0);
+  return id;
+}
+
+void SetSoundName(std::int32_t id, const char* name) {
+  if (id < 0 || id >= kSoundNameCount) return;
+  CopyName(SoundNameTable[id], kSoundNameSize, name);
+  if (id > LastSoundIndex) LastSoundIndex = id;
+}
+
+std::int32_t LoadSound(int pak, const char* name) {
+  // The length is checked before anything is copied into the name field.
+  const std::size_t n = std::strlen(name);
+  bool loop = n > 0 && os::AsciiUpper(name[n - 1]) == 'R';
+  const std::size_t keep = loop ? n - 1 : n;
+  if (keep >= kSoundNameSize) FatalContentError(name, "Za dluga nazwa dzwieku", kSoundNameTooLongCode);
+  char work[kSoundNameSize];
+  std::memcpy(work, name, keep);
+  work[keep] = 0;
+  const std::int32_t found = FindLoadedSound(work);
+  if (found != -1) return found;
+  const std::uint32_t size = MemberSizeOrFail(pak, work);
+  std::vector<std::uint8_t> scratch(size ? size : 1);
+  if (LoadPakEntry(pak, work, scratch.data(), static_cast<std::uint32_t>(scratch.size())) < 0) {
+    FatalContentError(work, kMissingMemberCaption, kMissingMemberCode);
+  }
+  const std::int32_t id = CreateSoundSlot(scratch.data(), size, loop);
+  SetSoundName(id, work);
+  return id;
+}
+
+std::int32_t LoadScriptSound(int pak, const char* name) { return LoadSound(pak, name); }
+
+void RegisterLevelAlloc(void* block) {
+  if (LevelAllocCount >= kLevelAllocCapacity) {
+    delete[] static_cast<std::uint8_t*>(block);
+    FatalContentError("Za duzo blokow poziomu", "Oooo!", kTooManyLevelBlocksCode);
+  }
+  LevelAllocList[LevelAllocCount++] = block;
+}
+
+void FreeLevelAllocs() {
+  for (std::int32_t i = 0; i < LevelAllocCount; ++i) {
+    delete[] static_cast<std::uint8_t*>(LevelAllocList[i]);
+    LevelAllocList[i] = nullptr;
+  }
+  LevelAllocCount = 0;
+}
+
+void* AllocLevelBlock(std::size_t bytes) {
+  auto* block = new std::uint8_t[bytes ? bytes : 1]();
+  RegisterLevelAlloc(block);
+  return block;
+}
+
+void UnloadLevelResources() {
+  for (int slot = 0; slot < kSpriteSlotCount; ++slot) {
+    SpriteSlotCutOffsetX[slot] = SpriteSlotCutOffsetY[slot] = 0;
+    if (SpriteSlotTable[slot] && SpriteSlotOwned[slot]) delete[] SpriteSlotTable[slot];
+    SpriteSlotTable[slot] = nullptr;
+    SpriteSlotBytes[slot] = 0;
+    SpriteSlotOwned[slot] = 0;
+  }
+  for (auto& name : SoundNameTable) name[0] = 0;
+  for (std::int32_t id = FirstLevelSoundId; id < NextSoundSlot; ++id) FreeVoice(id);
+  NextSoundSlot = FirstLevelSoundId;
+  LastSoundIndex = 0;
+  FreeLevelAllocs();
+}
+
+void ResetLevelResources() {
+  UnloadLevelResources();
+  for (std::int32_t id = 1; id < NextSoundSlot; ++id) FreeVoice(id);
+  std::memset(SpriteSlotHotspotX, 0, sizeof SpriteSlotHotspotX);
+  std::memset(SpriteSlotHotspotY, 0, sizeof SpriteSlotHotspotY);
+  std::memset(FrameSlotMap, 0, sizeof FrameSlotMap);
+  NextSoundSlot = 1;
+  FirstLevelSoundId = 1;
+  CopyName(SpecialSoundName, sizeof SpecialSoundName, "XXX");
+  LoadingItemName[0] = 0;
+  g_progress_hook = nullptr;
+}

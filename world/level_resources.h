@@ -1,0 +1,77 @@
+// The level's sprite slots and sound ids, loaded by name; the level's heap blocks.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kSpriteSlotCount = 12000;  // the last slot is never handed out
+constexpr int kFrameSlotMapSize = 2400;  // frames of one actor
+constexpr int kSoundNameCount = 1000;
+constexpr std::size_t kSoundNameSize = 32;  // 31 characters and the terminator
+constexpr int kLevelAllocCapacity = 20000;
+constexpr std::int32_t kBombSoundId = 999;  // the two shared bomb voices
+constexpr std::size_t kLoadingItemNameSize = 64;
+
+// Content errors of the resource loaders.
+constexpr int kNoSpriteSlotCode = 1067;        // "Exception 1067" / "Oooo!"
+constexpr int kSoundNameTooLongCode = 1;       // the name / "Za dluga nazwa dzwieku"
+constexpr int kMissingMemberCode = 1068;       // the name / "Brak pliku"
+constexpr int kBadSpriteFileCode = 1069;       // the name / "Zly plik sprite'a"
+constexpr int kTooManyLevelBlocksCode = 1070;  // "Za duzo blokow poziomu" / "Oooo!"
+constexpr const char* kMissingMemberCaption = "Brak pliku";
+constexpr const char* kBadSpriteFileCaption = "Zly plik sprite'a";
+
+// Sprite images of the level: SpriteSlotTable[slot] is the loaded sprite file.
+extern std::uint8_t* SpriteSlotTable[kSpriteSlotCount];
+extern std::uint32_t SpriteSlotBytes[kSpriteSlotCount];  // the buffer size of each image
+extern std::uint8_t SpriteSlotOwned[kSpriteSlotCount];
+extern std::int16_t SpriteSlotCutOffsetX[kSpriteSlotCount], SpriteSlotCutOffsetY[kSpriteSlotCount];
+extern std::int16_t SpriteSlotHotspotX[kSpriteSlotCount], SpriteSlotHotspotY[kSpriteSlotCount];
+// The slot of each frame of the actor being read.
+extern std::uint32_t FrameSlotMap[kFrameSlotMapSize];
+
+// The sound registry: ids are voice numbers of the sound engine (1..199 play).
+extern char SoundNameTable[kSoundNameCount][kSoundNameSize];
+extern std::int32_t LastSoundIndex;
+extern std::int32_t NextSoundSlot;  // 1 at start-up
+extern std::int32_t FirstLevelSoundId;
+extern char SpecialSoundName[16];  // "XXX" until the shared bomb voices are loaded, then "BOMBA.WAV"
+extern char LoadingItemName[kLoadingItemNameSize];
+
+extern void* LevelAllocList[kLevelAllocCapacity];
+extern std::int32_t LevelAllocCount;
+
+// The loading screen's step; the shell installs it (null: none).
+using LoadingProgressStepFn = void (*)(const char* name);
+void SetLoadingProgressStepHook(LoadingProgressStepFn hook);
+
+// The first free slot; fatal 1067 when that is the last one.
+std::int32_t FindFreeSpriteSlot();
+// Loads a sprite file into a new slot and maps frameIndex to it. Width and height
+// come from bytes 32/34 of the file, or 6/8 with headerFlag (animation frames).
+std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, bool headerFlag, std::int32_t* bytes,
+                            std::int32_t* width, std::int32_t* height);
+// One progress step, then the whole member into buffer (capacity bytes).
+int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity);
+// Allocates (size / 2) * 2 + 4 bytes (new[]; the caller owns them), reads the member
+// into them and returns its size. The short form reads GlobalPak.
+int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out);
+int LoadPakEntryAlloc(const char* name, std::uint8_t** out);
+
+// A sound id for a WAV name: loaded once and shared, a final 'R' loops it.
+std::int32_t LoadSound(int pak, const char* name);
+std::int32_t LoadScriptSound(int pak, const char* name);
+// The id of an already loaded name (upper-cased in place), -1 to load it, 999 for the bomb.
+std::int32_t FindLoadedSound(char* name);
+std::int32_t CreateSoundSlot(const void* wav, std::uint32_t wavBytes, bool loop);
+void SetSoundName(std::int32_t id, const char* name);
+
+// Blocks from AllocLevelBlock, freed with the level.
+void RegisterLevelAlloc(void* block);
+void FreeLevelAllocs();
+// A zeroed block of `bytes` registered with the level.
+void* AllocLevelBlock(std::size_t bytes);
+
+// The level unload's share: sprite slots, sound names and level voices, the heap blocks.
+void UnloadLevelResources();
+// Everything back to the start-up state, the shared sounds included (tests).
+void ResetLevelResources();

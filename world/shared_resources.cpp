@@ -1,0 +1,170 @@
+// The run's shared pictures and sounds, loaded once before the first level.
+#include "world/shared_resources.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pak.h"
+#include "world/level_resources.h"
+#include "world/script.h"
+
+std::uint8_t* IdPictures[kIdPictureCount];
+std::uint32_t IdPictureBytes[kIdPictureCount];
+WeaponSounds WeaponSoundSet[kWeaponCount + 1];
+std::int32_t RicochetVoices[3];
+std::int32_t BonusVoice, ParcelVoice, LayoutBonusVoice, CartridgeVoice, VolumeTestVoice, AlarmVoice, WhistleVoice;
+std::int32_t MenuItemVoices[2];
+std::int32_t BombVoices[2];
+std::int32_t FrankVoices[9];
+std::int32_t EggVoices[5];
+std::uint8_t WeaponHudFrames[(kWeaponCount + 1) * kWeaponHudStride];
+std::uint8_t FlamerMoveFrames[kFlamerMoveFrameCount][kFlamerMoveFrameBytes];
+std::uint8_t HoleFrames[kHoleFrameCount][kHoleFrameBytes];
+
+namespace {
+
+SharedDecalHookFn g_decal_hook = nullptr;
+
+// Per weapon 1..6: shot, ts, reload.
+constexpr const char* kWeaponSoundNames[kWeaponCount][3] = {
+    {"pistol_sh.wav", "pistol_ts.wav", "pistol_rl.wav"},    {"shotgun_sh.wav", "shotgun_ts.wav", "shotgun_rl.wav"},
+    {"SUBMGUN_sh.wav", "SUBMGUN_ts.wav", "SUBMGUN_rl.wav"}, {"MINIGUN_sh.wavR", "MINIGUN_ts.wav", "MINIGUN_rl.wav"},
+    {"LASER_sh.wav", "LASER_ts.wav", "LASER_rl.wav"},       {"FLAMER_sh.wav", "FLAMER_ts.wav", "FLAMER_rl.wav"},
+};
+constexpr const char* kWeaponHudStems[kWeaponCount] = {"SG\\CELOWNIK1B", "SG\\SHOTGUN", "SG\\RABINPOZIOM",
+                                                       "SG\\MINIGUN",    "SG\\LASER",   "SG\\MIOTACZ"};
+// The laser set is read before the minigun set.
+constexpr int kWeaponHudOrder[kWeaponCount] = {1, 2, 3, 5, 4, 6};
+
+std::int32_t WeaponSound(const char* name) {
+  char path[48];
+  std::snprintf(path, sizeof path, "GUNSFX\\%s", name);
+  return LoadSound(SoundPak, path);
+}
+
+// A member into a fixed slot; one that does not fit is a content error.
+void LoadFixed(int pak, const char* name, std::uint8_t* slot, std::size_t bytes) {
+  const int size = PakFileSize(pak, name);
+  if (size < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+  if (static_cast<std::size_t>(size) > bytes)
+    FatalContentError(name, kSharedFrameTooBigCaption, kSharedFrameTooBigCode);
+  if (LoadPakEntry(pak, name, slot, static_cast<std::uint32_t>(bytes)) < 0) {
+    FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+  }
+}
+
+}  // namespace
+
+std::int32_t WeaponHudFramesOf(std::int32_t weapon) { return weapon == 5 ? 8 : 7; }
+
+void SetSharedDecalHook(SharedDecalHookFn hook) { g_decal_hook = hook; }
+
+void LoadIdPictures() {
+  for (int i = 0; i < kIdPictureFiles; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "PIC\\id%03d.pic", i);
+    const int size = PakFileSize(LanguagePak, name);
+    if (size < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+    delete[] IdPictures[i];
+    const std::uint32_t bytes = static_cast<std::uint32_t>(size);
+    IdPictures[i] = new std::uint8_t[bytes ? bytes : 1]();
+    IdPictureBytes[i] = bytes;
+    if (LoadPakEntry(LanguagePak, name, IdPictures[i], bytes) < 0) {
+      FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+    }
+  }
+  // The front end renders names into these; they start blank.
+  for (int i = kIdPictureFiles; i < kIdPictureCount; ++i) {
+    delete[] IdPictures[i];
+    IdPictures[i] = new std::uint8_t[kIdPictureBlankBytes]();
+    IdPictureBytes[i] = kIdPictureBlankBytes;
+  }
+}
+
+void FreeIdPictures() {
+  for (int i = 0; i < kIdPictureCount; ++i) {
+    delete[] IdPictures[i];
+    IdPictures[i] = nullptr;
+    IdPictureBytes[i] = 0;
+  }
+}
+
+void LoadSharedResources() {
+  for (int i = 0; i < 3; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "RICOCHET%02d.WAV", i + 1);
+    RicochetVoices[i] = LoadSound(SoundPak, name);
+  }
+  for (int w = 1; w <= kWeaponCount; ++w) {
+    WeaponSounds& s = WeaponSoundSet[w];
+    std::snprintf(s.shotName, sizeof s.shotName, "%s", kWeaponSoundNames[w - 1][0]);
+    std::snprintf(s.tsName, sizeof s.tsName, "%s", kWeaponSoundNames[w - 1][1]);
+    std::snprintf(s.reloadName, sizeof s.reloadName, "%s", kWeaponSoundNames[w - 1][2]);
+  }
+  for (int w = 1; w <= kWeaponCount; ++w) {
+    WeaponSounds& s = WeaponSoundSet[w];
+    s.shot = WeaponSound(s.shotName);
+    s.ts = WeaponSound(s.tsName);
+    s.reload = WeaponSound(s.reloadName);
+  }
+  BonusVoice = LoadSound(SoundPak, "UBOTBONUS.WAV");
+  ParcelVoice = LoadSound(SoundPak, "PACZKA.WAV");
+  LayoutBonusVoice = LoadSound(SoundPak, "BONUS07.WAV");
+  CartridgeVoice = LoadSound(SoundPak, "PACZKAZ.WAV");
+  VolumeTestVoice = LoadSound(SoundPak, "VOLTEST.WAV");
+  AlarmVoice = LoadSound(SoundPak, "BUDZIK2.WAV");
+  WhistleVoice = LoadSound(SoundPak, "GWIZDEK.WAV");
+  MenuItemVoices[0] = LoadSound(SoundPak, "MENUITEM0.WAV");
+  MenuItemVoices[1] = LoadSound(SoundPak, "MENUITEM1.WAV");
+  // Two voices of one name: not shared while the special name is "XXX".
+  std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "XXX");
+  BombVoices[0] = LoadSound(SoundPak, "BOMBA.WAV");
+  BombVoices[1] = LoadSound(SoundPak, "BOMBA.WAV");
+  std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "BOMBA.WAV");
+  for (int i = 0; i < 9; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "FRANK%02d.WAV", i + 1);
+    FrankVoices[i] = LoadSound(SoundPak, name);
+  }
+  for (int i = 0; i < 5; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "EGG%02d.WAV", i + 1);
+    EggVoices[i] = LoadSound(SoundPak, name);
+  }
+  FirstLevelSoundId = NextSoundSlot;
+
+  for (const int w : kWeaponHudOrder) {
+    for (int f = 0; f < WeaponHudFramesOf(w); ++f) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%s_F%02d.SPR", kWeaponHudStems[w - 1], f + 1);
+      LoadFixed(SpritePak, name, WeaponHudFrames + w * kWeaponHudStride + f * kWeaponHudFrameBytes,
+                kWeaponHudFrameBytes);
+    }
+  }
+  for (int f = 0; f < kFlamerMoveFrameCount; ++f) {
+    char name[32];
+    std::snprintf(name, sizeof name, "SG\\MIOTACZRUCH_F%02d.SPR", f + 1);
+    LoadFixed(SpritePak, name, FlamerMoveFrames[f], kFlamerMoveFrameBytes);
+  }
+  for (int f = 0; f < kHoleFrameCount; ++f) {
+    char name[32];
+    std::snprintf(name, sizeof name, "STRZALM_F%02d.B8", f + 1);
+    LoadFixed(SpritePak, name, HoleFrames[f], kHoleFrameBytes);
+  }
+  if (g_decal_hook) g_decal_hook();
+}
+
+void ResetSharedResources() {
+  FreeIdPictures();
+  for (auto& s : WeaponSoundSet) s = WeaponSounds{};
+  for (auto& v : RicochetVoices) v = 0;
+  BonusVoice = ParcelVoice = LayoutBonusVoice = CartridgeVoice = VolumeTestVoice = AlarmVoice = WhistleVoice = 0;
+  MenuItemVoices[0] = MenuItemVoices[1] = 0;
+  BombVoices[0] = BombVoices[1] = 0;
+  for (auto& v : FrankVoices) v = 0;
+  for (auto& v : EggVoices) v = 0;
+  std::memset(WeaponHudFrames, 0, sizeof WeaponHudFrames);
+  std::memset(FlamerMoveFrames, 0, sizeof FlamerMoveFrames);
+  std::memset(HoleFrames, 0, sizeof HoleFrames);
+  g_decal_hook = nullptr;
+}
