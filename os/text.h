@@ -16,3 +16,13 @@ bool AsciiUpperCopy(char* dst, std::size_t cap, const char* src);
 int AsciiCompareNoCase(const char* a, const char* b);
 
 }  // namespace os
+
+namespace os {
+// Upper-cases a text held in a code page (an iconv name such as "CP1251") by
+// character, so multi-byte pages keep their trail bytes. A text the page cannot
+// decode or re-encode, or that would not fit cap, is left as it was. Returns
+// whether the text was converted.
+bool UpperCaseInCodePage(char* text, std::size_t cap, const char* codePage);
+// The upper case of one Unicode character (Latin, Greek, Cyrillic, Vietnamese, full-width).
+char32_t UnicodeUpper(char32_t c);
+}  // namespace os
