@@ -1,0 +1,221 @@
+// The sprite widget: entries, leaves, the scale step and drawing.
+#include "shell/ui/image_item.h"
+
+#include "graphics/display_manager.h"
+
+using namespace text_item;
+
+namespace {
+constexpr std::int32_t kHalf = 0x8000;
+constexpr std::int32_t One(int n) { return n << 16; }
+
+std::int32_t Step(const ImageItem& item, std::int32_t speed) {
+  return (speed >> 16) + 1 + static_cast<std::int32_t>((item.flags >> 29) & 3);
+}
+
+void Deactivate(ImageItem& item, std::uint32_t bit) { item.flags &= ~(kActive | bit); }
+
+std::int32_t ReadU16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+}  // namespace
+
+ImageItem::ImageItem()
+    : sprite(nullptr), spriteLen(0), x(0), y(0), targetX(0), targetY(0), scale(1.0f), scaleTarget(1.0f), scaleStep(0) {
+  InitImageItem(*this, 640, 480);
+}
+
+ImageItem::~ImageItem() { flags = 0; }
+
+void InitImageItem(ImageItem& item, std::int32_t screenWidth, std::int32_t screenHeight) {
+  item.screenWidth = screenWidth;
+  item.screenHeight = screenHeight;
+  item.marginWidth = 130;
+  item.marginHeight = 90;
+  item.flags = 0;
+  item.align = 0;
+  item.mirror = 0;
+  item.frameCounter = 0;
+  item.delay = 0;
+  item.verticalSpeed = item.horizontalSpeed = 0;
+  item.width = item.height = 0;
+}
+
+void SetImageItemScreen(ImageItem& item, std::int32_t width, std::int32_t height) {
+  item.screenWidth = width;
+  item.screenHeight = height;
+}
+
+void SetImageItemBox(ImageItem& item, std::int32_t marginWidth, std::int32_t marginHeight) {
+  item.marginWidth = marginWidth;
+  item.marginHeight = marginHeight;
+}
+
+const std::uint8_t* GetSpriteSize(std::uint16_t number, std::int32_t* width, std::int32_t* height, std::size_t* len) {
+  std::size_t n = 0;
+  const std::uint8_t* s = FindHudSprite(number, &n);
+  if (!s || n < 36) s = nullptr;
+  if (width) *width = s ? ReadU16(s + 32) : 0;
+  if (height) *height = s ? ReadU16(s + 34) : 0;
+  if (len) *len = s ? n : 0;
+  return s;
+}
+
+void PlaceImageItem(ImageItem& item, std::int32_t targetX, std::int32_t targetY, std::int32_t delay,
+                    std::uint16_t align) {
+  item.targetX = targetX;
+  item.targetY = targetY;
+  item.delay = delay;
+  item.align = align;
+}
+
+void SetImageItemSpeeds(ImageItem& item, std::int32_t horizontal, std::int32_t vertical) {
+  if (horizontal) item.horizontalSpeed = horizontal;
+  if (vertical) item.verticalSpeed = vertical;
+}
+
+void SetImageItemScale(ImageItem& item, float target, float step) {
+  item.scaleTarget = target;
+  item.scaleStep = step;
+}
+
+void SetItemSprite(ImageItem& item, std::uint16_t number, int keepRight) {
+  std::int32_t w = 0, h = 0;
+  item.sprite = GetSpriteSize(number, &w, &h, &item.spriteLen);
+  if (keepRight == 1) item.x += item.width - w;
+  item.width = w;
+  item.height = h;
+}
+
+void StartImageItem(ImageItem& item, std::int32_t x, std::int32_t y, std::uint32_t flags, std::uint16_t number) {
+  item.x = x;
+  item.y = y;
+  item.scale = 1.0f;
+  item.sprite = GetSpriteSize(number, &item.width, &item.height, &item.spriteLen);
+  if (flags & kEnterRight) {
+    item.x = item.screenWidth;
+    item.horizontalSpeed = One(4);
+  }
+  if (flags & kEnterLeft) {
+    item.x = -item.marginWidth;
+    item.horizontalSpeed = One(4);
+  }
+  if (flags & kRise) {
+    item.y = item.screenWidth;
+    item.verticalSpeed = One(3);
+  }
+  if (flags & kDrop) {
+    item.y = -item.height;
+    item.verticalSpeed = One(3);
+  }
+  if (flags & kCentred) {
+    if (!(flags & kEntryBits)) {
+      item.x -= item.width / 2;
+      item.y -= item.height / 2;
+    } else if (flags & kEnterRight) {
+      PlaceImageItem(item, (item.screenWidth - item.width) / 2, item.targetY, item.delay, 0);
+    } else if (flags & kEnterLeft) {
+      PlaceImageItem(item, item.screenWidth / 2 - item.width / 2, item.targetY, item.delay, 0);
+    } else {
+      item.x = (item.screenWidth - item.width) / 2;
+    }
+  }
+  if (x <= item.screenWidth + item.marginWidth + item.width &&
+      y <= item.screenHeight + item.marginHeight + item.height) {
+    item.flags = flags | (item.delay == 0 ? kActive : 0);
+    UpdateImageItem(item);
+  }
+}
+
+void UpdateImageItem(ImageItem& item) {
+  if (item.delay == 1) {
+    item.flags |= kActive;
+    item.delay = 0;
+  } else if (item.delay > 1) {
+    --item.delay;
+  }
+  if (!(item.flags & kActive)) return;
+  const std::uint16_t fc = item.frameCounter;
+  const bool moving = item.delay == 0;
+  bool done = false;
+  if ((item.flags & kRise) && moving) {
+    item.y -= Step(item, item.verticalSpeed);
+    if ((fc & 7) == 0 && item.y - item.targetY < 130 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
+    if (item.y <= item.targetY) {
+      item.y = item.targetY;
+      item.flags &= ~kRise;
+    }
+  }
+  if ((item.flags & kDrop) && moving) {
+    item.y += Step(item, item.verticalSpeed);
+    if ((fc & 3) == 0 && item.targetY - item.y < 130 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
+    if (item.y >= item.targetY) {
+      item.y = item.targetY;
+      item.flags &= ~kDrop;
+    }
+  }
+  if ((item.flags & kEnterRight) && moving) {
+    item.x -= Step(item, item.horizontalSpeed);
+    if ((fc & 1) == 0 && item.x - item.targetX < 30 && item.horizontalSpeed >= kHalf) item.horizontalSpeed -= kHalf;
+    const bool arrived = (item.align & 4) ? item.x + item.width <= item.targetX : item.x <= item.targetX;
+    if (arrived) {
+      item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
+      item.flags &= ~kEnterRight;
+    }
+  }
+  if (item.flags & kEnterLeft) {
+    if (moving) {
+      item.x += Step(item, item.horizontalSpeed);
+      if ((fc & 1) == 0 && item.targetX - item.x < 30 && item.horizontalSpeed >= kHalf) item.horizontalSpeed -= kHalf;
+    }
+    const bool arrived = (item.align & 4) ? item.x + item.width >= item.targetX : item.x >= item.targetX;
+    if (arrived) {
+      item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
+      item.flags &= ~kEnterLeft;
+    }
+  }
+  if ((item.flags & kLeaveUp) && moving) {
+    item.y -= Step(item, item.verticalSpeed);
+    if (item.y + item.height < 0) {
+      Deactivate(item, kLeaveUp);
+      done = true;
+    } else {
+      if ((fc & 1) == 0 && fc > 20 && item.verticalSpeed < One(6)) item.verticalSpeed += (fc - 20) * 256;
+      if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveUp;
+    }
+  }
+  if (!done && (item.flags & kLeaveDown) && moving) {
+    item.y += Step(item, item.verticalSpeed);
+    if (item.y > item.screenHeight) {
+      Deactivate(item, kLeaveDown);
+      done = true;
+    } else {
+      if ((fc & 3) == 0 && item.verticalSpeed < One(5)) item.verticalSpeed += fc * 1024 + kHalf;
+      if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveDown;
+    }
+  }
+  if (!done) {
+    if (!(item.flags & kLeaveUp) && moving && (item.flags & (kLeaveLeft | kLeaveRight))) {
+      if (item.flags & kLeaveLeft) item.x -= Step(item, item.horizontalSpeed);
+      if (item.flags & kLeaveRight) item.x += Step(item, item.horizontalSpeed);
+      if ((fc & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
+    }
+    if ((item.flags & kLeaveLeft) && item.x + item.marginWidth < 0) Deactivate(item, kLeaveLeft);
+    if (item.x + item.width > item.screenWidth + item.marginWidth) Deactivate(item, kLeaveRight);
+    item.scale += item.scaleStep;
+    if ((item.scaleStep > 0 && item.scale >= item.scaleTarget) ||
+        (item.scaleStep < 0 && item.scale <= item.scaleTarget)) {
+      item.scale = item.scaleTarget;
+      item.scaleStep = 0;
+    }
+  }
+  ++item.frameCounter;
+}
+
+void DrawImageItem(const ImageItem& item) {
+  if (!DrawTargetPixels || !(item.flags & (kActive | kShown)) || !item.sprite) return;
+  WidgetSpriteDrawFn draw = GetWidgetSpriteDraw();
+  if (draw) draw(item.sprite, item.spriteLen, item.x, item.y, item.mirror != 0);
+}
+
+int HitTestImageItem(const ImageItem& item, std::int32_t x, std::int32_t y) {
+  return item.x < x && x < item.x + item.width && item.y < y && y < item.y + item.height ? 1 : 0;
+}

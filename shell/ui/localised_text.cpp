@@ -1,0 +1,165 @@
+// Loading "strings.txt" into the text table, the language tables and upper-casing.
+#include "shell/ui/localised_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/gdi_text.h"
+#include "os/fonts.h"
+#include "os/text.h"
+#include "platform/pak.h"
+#include "platform/token_reader.h"
+
+char LocalisedText[kLocalisedTextCount][kLocalisedTextSize];
+std::uint32_t LanguageNumber = 0;
+
+namespace {
+struct LocaleEntry {
+  std::uint32_t language;
+  const char* name;
+  const char* codePage;
+};
+constexpr LocaleEntry kLocales[] = {
+    {1, "arabic", "CP1256"},      {2, "portuguese-brazilian", "CP1252"},
+    {3, "bulgarian", "CP1251"},   {5, "czech", "CP1250"},
+    {6, "danish", "CP1252"},      {7, "dutch", "CP1252"},
+    {9, "finnish", "CP1252"},     {10, "french", "CP1252"},
+    {11, "german", "CP1252"},     {12, "greek", "CP1253"},
+    {14, "hungarian", "CP1250"},  {15, "italian", "CP1252"},
+    {16, "japanese", "CP932"},    {17, "korean", "CP1361"},
+    {18, "norwegian", "CP1252"},  {19, "polish", "CP1250"},
+    {20, "portuguese", "CP1252"}, {21, "romanian", "CP1250"},
+    {22, "russian", "CP1251"},    {24, "chinese-simplified", "CP936"},
+    {26, "spanish", "CP1252"},    {27, "swedish", "CP1252"},
+    {28, "thai", "CP874"},        {29, "chinese-traditional", "CP950"},
+    {30, "turkish", "CP1254"},
+};
+
+constexpr std::size_t kLocaleNameSize = 32;
+struct State {
+  char saved[kLocaleNameSize] = "C";
+  char current[kLocaleNameSize] = "C";
+};
+State g;
+
+void CopyName(char* dst, const char* src) { std::snprintf(dst, kLocaleNameSize, "%s", src ? src : "C"); }
+
+void StoreSlot(int slot, const char* text, std::size_t len) {
+  if (len > kLocalisedTextSize - 1) len = kLocalisedTextSize - 1;
+  std::memcpy(LocalisedText[slot], text, len);
+  LocalisedText[slot][len] = 0;
+}
+
+// The text between the first and second double quote; without a second, all after
+// the first; without any, the whole rest.
+void StoreLineText(int slot, const char* rest) {
+  const char* open = std::strchr(rest, '"');
+  if (!open) {
+    StoreSlot(slot, rest, std::strlen(rest));
+    return;
+  }
+  const char* start = open + 1;
+  const char* close = std::strchr(start, '"');
+  StoreSlot(slot, start, close ? static_cast<std::size_t>(close - start) : std::strlen(start));
+}
+
+void InitLanguageFonts(const os::Window* window) {
+  const LanguageFont f = LanguageFontOf(LanguageNumber);
+  InitGdiText(window, f.face, f.heights[0], f.heights[1], f.heights[2], true, f.charset);
+}
+}  // namespace
+
+LanguageFont LanguageFontOf(std::uint32_t language) {
+  switch (language) {
+    case 16: return {"Comic Sans MS", {30, 40, 50}, 0x80};
+    case 1: return {"Comic Sans MS", {30, 40, 50}, 0xB2};
+    case 24: return {"Comic Sans MS", {30, 40, 50}, 0x86};
+    case 29: return {"Comic Sans MS", {30, 40, 50}, 0x88};
+    case 12: return {"Comic Sans MS", {35, 45, 50}, 0xA1};
+    case 13: return {"Comic Sans MS", {35, 45, 55}, 0xB1};
+    case 17: return {"Arial", {30, 40, 50}, 0x82};
+    case 28: return {"Arial", {35, 45, 55}, 0xDE};
+    case 31: return {"Comic Sans MS", {35, 45, 55}, 0xA3};
+    case 30: return {"Comic Sans MS", {35, 45, 55}, 0xA2};
+    case 4:
+    case 23: return {"Comic Sans MS", {35, 45, 55}, 0xEE};
+    default: return {"Comic Sans MS", {38, 48, 60}, 1};
+  }
+}
+
+const char* LanguageLocaleName(std::uint32_t language) {
+  for (const auto& l : kLocales)
+    if (l.language == language) return l.name;
+  return nullptr;
+}
+
+const char* LanguageCodePage(std::uint32_t language) {
+  for (const auto& l : kLocales)
+    if (l.language == language) return l.codePage;
+  const LanguageFont f = LanguageFontOf(language);
+  return os::CodePageOfCharset(f.charset);
+}
+
+void SetDefaultLocalisedTexts() {
+  for (int i = 81; i <= 119; ++i) std::snprintf(LocalisedText[i], kLocalisedTextSize, "\xFE%03d", i);
+  std::strcpy(LocalisedText[97], "L");
+  std::strcpy(LocalisedText[98], "R");
+  std::strcpy(LocalisedText[99], "M");
+  for (int i = kFirstFileText; i < kLocalisedTextCount; ++i) std::strcpy(LocalisedText[i], "!!!!!");
+}
+
+void LoadStringTable(int archive, const os::Window* window) {
+  SetDefaultLocalisedTexts();
+  const int h = OpenPakFile(archive, "strings.txt", "t");
+  if (h < 0) {
+    // Names and key names are always rendered with system fonts.
+    InitLanguageFonts(window);
+    return;
+  }
+  char word[64];
+  int language = -1;
+  if (ScanPakFile(h, "%s%d", word, &language) == 0 && language >= 0) {
+    LanguageNumber = static_cast<std::uint32_t>(language);
+    static char rest[1024];
+    while (!EofPakFile(h, 1)) {
+      int number = -1;  // a line whose number does not convert is skipped
+      rest[0] = 0;
+      if (ScanPakFile(h, "%d%ls", &number, rest) != 0) break;
+      if (number < kFirstFileText || number >= kLocalisedTextCount) continue;
+      StoreLineText(number, rest);
+    }
+  }
+  ClosePakFile(h);
+  std::strcpy(LocalisedText[kPauseNoticeSlot],
+              "\xFE"
+              "026");
+  InitLanguageFonts(window);
+}
+
+void SetLanguageLocale() {
+  CopyName(g.saved, g.current);
+  const char* name = LanguageLocaleName(LanguageNumber);
+  if (name) CopyName(g.current, name);
+}
+
+void RestoreLocale() { CopyName(g.current, g.saved); }
+
+const char* CurrentTextLocale() { return g.current; }
+
+void UpperCaseText(char* text, std::size_t cap) {
+  if (!text || cap == 0) return;
+  text[cap - 1] = 0;
+  if (std::strcmp(g.current, "C") != 0 && os::UpperCaseInCodePage(text, cap, LanguageCodePage(LanguageNumber))) return;
+  // Outside a language's rules, or for a text its page cannot hold: ASCII only,
+  // and never over the trail bytes of a multi-byte page.
+  const char* page = LanguageCodePage(LanguageNumber);
+  const bool multiByte = !std::strcmp(page, "CP932") || !std::strcmp(page, "CP936") || !std::strcmp(page, "CP950") ||
+                         !std::strcmp(page, "CP1361");
+  if (!multiByte) os::AsciiUpperInPlace(text);
+}
+
+void ResetLocalisedText() {
+  g = State{};
+  std::memset(LocalisedText, 0, sizeof LocalisedText);
+  LanguageNumber = 0;
+}

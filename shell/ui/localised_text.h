@@ -1,0 +1,46 @@
+// The texts of the installed language ("strings.txt"), the language number, the
+// system fonts it selects and the upper-casing of texts in its code page.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace os {
+struct Window;
+}
+
+constexpr int kLocalisedTextCount = 187;
+constexpr std::size_t kLocalisedTextSize = 200;
+constexpr int kFirstFileText = 120;  // slots 120..186 come from the file
+constexpr int kPauseNoticeSlot = 185;
+
+extern char LocalisedText[kLocalisedTextCount][kLocalisedTextSize];
+extern std::uint32_t LanguageNumber;
+
+// The system-font choice of a language.
+struct LanguageFont {
+  const char* face;
+  std::int32_t heights[3];
+  std::uint32_t charset;
+};
+LanguageFont LanguageFontOf(std::uint32_t language);
+// The LC_CTYPE locale name of a language, null for one the table leaves alone.
+const char* LanguageLocaleName(std::uint32_t language);
+// The code page (an iconv name) the language's 8-bit texts are written in.
+const char* LanguageCodePage(std::uint32_t language);
+
+// Defaults, then "strings.txt" of the archive, slot 185, and the system fonts of
+// the language (of the default language when the file could not be read whole).
+void LoadStringTable(int archive, const os::Window* window = nullptr);
+// Writes the defaults of slots 81..186 only.
+void SetDefaultLocalisedTexts();
+
+// The language's case rules are in force between these two; the process locale
+// itself never changes (other threads use it).
+void SetLanguageLocale();
+void RestoreLocale();
+// The name of the case rules in force ("C" outside a bracket).
+const char* CurrentTextLocale();
+// Upper-cases text (capacity cap) under the case rules in force.
+void UpperCaseText(char* text, std::size_t cap);
+
+void ResetLocalisedText();

@@ -1,0 +1,74 @@
+// The widgets' font sets, picture lookups with the render slots, and sprite hooks.
+#include "shell/ui/widget_env.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/gdi_text.h"
+
+GlyphFontRef FontSetA[kFontSetSize];
+GlyphFontRef FontSetL[kFontSetSize];
+std::uint8_t TextBlendEnabled = 1;
+
+namespace {
+struct State {
+  IdPictureSourceFn pictures = nullptr;
+  HudSpriteSourceFn sprites = nullptr;
+  WidgetSpriteDrawFn draw = nullptr;
+  // Zero-filled: a slot nothing was rendered into draws as nothing.
+  std::uint8_t slots[kRenderSlotCount][kRenderSlotBytes] = {};
+};
+State g;
+}  // namespace
+
+void SetIdPictureSource(IdPictureSourceFn source) { g.pictures = source; }
+
+const std::uint8_t* FindIdPicture(int number, std::size_t* len) {
+  if (len) *len = 0;
+  if (number >= kLoadedIdPictures && number < kRenderSlotEnd) {
+    if (len) *len = kRenderSlotBytes;
+    return g.slots[number - kLoadedIdPictures];
+  }
+  if (number < 0 || number >= kLoadedIdPictures || !g.pictures) return nullptr;
+  std::size_t n = 0;
+  const std::uint8_t* p = g.pictures(number, &n);
+  if (!p) return nullptr;
+  if (len) *len = n;
+  return p;
+}
+
+std::size_t RenderTextToSlot(int number, const char* text, std::int32_t selector) {
+  if (number < kLoadedIdPictures || number >= kRenderSlotEnd) return 0;
+  std::uint8_t* slot = g.slots[number - kLoadedIdPictures];
+  std::memset(slot, 0, kRenderSlotBytes);
+  const std::size_t n = RenderGdiText(text ? text : "", slot, kRenderSlotBytes, selector);
+  if (n == 0) std::memset(slot, 0, kRenderSlotBytes);
+  return n;
+}
+
+void FormatPictureRef(int number, char* out, std::size_t cap) {
+  if (!out || cap == 0) return;
+  std::snprintf(out, cap, "\xFE%03d", number);
+}
+
+void SetHudSpriteSource(HudSpriteSourceFn source) { g.sprites = source; }
+
+const std::uint8_t* FindHudSprite(int number, std::size_t* len) {
+  if (len) *len = 0;
+  if (!g.sprites || number < 0) return nullptr;
+  std::size_t n = 0;
+  const std::uint8_t* p = g.sprites(number, &n);
+  if (!p) return nullptr;
+  if (len) *len = n;
+  return p;
+}
+
+void SetWidgetSpriteDraw(WidgetSpriteDrawFn draw) { g.draw = draw; }
+WidgetSpriteDrawFn GetWidgetSpriteDraw() { return g.draw; }
+
+void ResetWidgetEnv() {
+  g = State{};
+  for (auto& f : FontSetA) f = {};
+  for (auto& f : FontSetL) f = {};
+  TextBlendEnabled = 1;
+}

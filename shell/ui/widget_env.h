@@ -1,0 +1,58 @@
+// What the widgets take from the rest of the game: the glyph font sets, the
+// picture table behind `PictureRef` texts with the front end's own render
+// slots, the text blend switch and the sprite path of `ImageItem`.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// One loaded `GlyphFont`: its bytes and their length (null when not loaded).
+struct GlyphFontRef {
+  const std::uint8_t* data;
+  std::size_t len;
+};
+constexpr int kFontSetSize = 9;  // "A1..A9.FNT", "L1..L9.FNT"
+// Filled by start-up; index i holds font i + 1.
+extern GlyphFontRef FontSetA[kFontSetSize];
+extern GlyphFontRef FontSetL[kFontSetSize];
+
+// The blending of text edges; follows the shadow switch of the detail option.
+extern std::uint8_t TextBlendEnabled;
+
+// ---- pictures ----
+constexpr int kIdPictureCount = 132;       // the content table: 0..109 loaded, 110..131 rendered
+constexpr int kLoadedIdPictures = 110;     // "PIC\idNNN.pic"
+constexpr int kMenuKeySlotFirst = 110;     // the menu's key names, 110 + item
+constexpr int kBoardLabelSlotFirst = 120;  // the high-score board's labels, 120..131
+constexpr int kHudNameSlotFirst = 132;     // the HUD's player names, their own three
+constexpr int kInfoPanelSlot = 135;        // the info panel's rendered line
+constexpr int kRenderSlotEnd = 136;        // the table with the front end's slots
+constexpr int kRenderSlotCount = kRenderSlotEnd - kLoadedIdPictures;
+// Room for the largest system-font record: 14 + 4 * 41 * 64 bytes.
+constexpr std::size_t kRenderSlotBytes = 10512;
+
+// Where pictures 0..109 come from (the shared resources); null answers nothing.
+using IdPictureSourceFn = const std::uint8_t* (*)(int number, std::size_t* len);
+void SetIdPictureSource(IdPictureSourceFn source);
+// The record of picture n and its length; null for a number outside the table
+// or a picture not loaded.
+const std::uint8_t* FindIdPicture(int number, std::size_t* len);
+// Renders text with system font `selector` into render slot n (110..135). A text
+// the fonts refuse leaves an empty record, never the previous one. Returns the
+// bytes written (0 for the empty record).
+std::size_t RenderTextToSlot(int number, const char* text, std::int32_t selector);
+// The `PictureRef` text of picture n: 0xFE and three digits (at least 5 bytes).
+void FormatPictureRef(int number, char* out, std::size_t cap);
+
+// ---- sprites of `ImageItem` ----
+// The HUD sprite n (its bytes and length); null when not loaded.
+using HudSpriteSourceFn = const std::uint8_t* (*)(int number, std::size_t* len);
+void SetHudSpriteSource(HudSpriteSourceFn source);
+const std::uint8_t* FindHudSprite(int number, std::size_t* len);
+// Draws a sprite through the shared widget sprite: top-left at view (x, y),
+// mirrored when asked. Installed by the shell once the widget sprite exists.
+using WidgetSpriteDrawFn = void (*)(const std::uint8_t* sprite, std::size_t len, int x, int y, bool mirror);
+void SetWidgetSpriteDraw(WidgetSpriteDrawFn draw);
+WidgetSpriteDrawFn GetWidgetSpriteDraw();
+
+// Back to the start-up state: no fonts, no sources, blank render slots.
+void ResetWidgetEnv();

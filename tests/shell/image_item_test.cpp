@@ -1,0 +1,95 @@
+// ImageItem: entries from the margin, standing still, the edge end, keep-right and the scale step.
+#include "shell/ui/image_item.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+using namespace text_item;
+
+// HUD sprites: n is a sprite of width n and height 10 (bytes 32 and 34).
+std::vector<std::uint8_t> SpriteOf(int w) {
+  std::vector<std::uint8_t> s(40, 0);
+  s[32] = std::uint8_t(w & 0xFF), s[33] = std::uint8_t(w >> 8);
+  s[34] = 10;
+  return s;
+}
+std::vector<std::uint8_t> gSprites[300];
+
+class ImageItemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWidgetEnv();
+    for (int i = 0; i < 300; ++i) gSprites[i] = SpriteOf(i);
+    gSprites[299].resize(20);  // too short to hold its size
+    SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {
+      if (n < 0 || n >= 300) return nullptr;
+      *len = gSprites[n].size();
+      return gSprites[n].data();
+    });
+  }
+  void TearDown() override { ResetWidgetEnv(); }
+};
+
+TEST_F(ImageItemTest, EntryFromTheLeftStartsAtTheMargin) {
+  ImageItem item;
+  PlaceImageItem(item, 100, 0, 2, 0);  // the delay holds it at its start
+  StartImageItem(item, 0, 0, kEnterLeft, 20);
+  EXPECT_EQ(item.x, -130);
+}
+
+TEST_F(ImageItemTest, NoFlagsStandsStillAndActive) {
+  ImageItem item;
+  StartImageItem(item, 50, 60, 0, 20);
+  for (int i = 0; i < 5; ++i) UpdateImageItem(item);
+  EXPECT_TRUE(item.flags & kActive);
+  EXPECT_EQ(item.x, 50);
+  EXPECT_EQ(item.y, 60);
+  EXPECT_EQ(item.width, 20);
+}
+
+TEST_F(ImageItemTest, WideSpriteFromTheRightEndsAtOnceUnlessTheMarginIsWidened) {
+  ImageItem item;
+  PlaceImageItem(item, 100, 0, 0, 0);
+  StartImageItem(item, 0, 0, kEnterRight, 200);
+  EXPECT_FALSE(item.flags & kActive);
+  ImageItem wide;
+  SetImageItemBox(wide, 400, 90);
+  PlaceImageItem(wide, 100, 0, 0, 0);
+  StartImageItem(wide, 0, 0, kEnterRight, 200);
+  EXPECT_TRUE(wide.flags & kActive);
+}
+
+TEST_F(ImageItemTest, KeepRightMovesByTheWidthDifference) {
+  ImageItem item;
+  StartImageItem(item, 100, 0, 0, 20);
+  SetItemSprite(item, 14, 1);
+  EXPECT_EQ(item.x, 106);
+  EXPECT_EQ(item.width, 14);
+}
+
+TEST_F(ImageItemTest, ScaleStepsStopExactlyOnTheTarget) {
+  struct Case {
+    float target, step;
+  } cases[] = {{0.25f, -0.2f}, {1.7f, 0.3f}};
+  for (const auto& c : cases) {
+    ImageItem item;
+    StartImageItem(item, 0, 0, 0, 20);
+    SetImageItemScale(item, c.target, c.step);
+    for (int i = 0; i < 20; ++i) UpdateImageItem(item);
+    EXPECT_FLOAT_EQ(item.scale, c.target);
+    EXPECT_EQ(item.scaleStep, 0.0f);
+  }
+}
+
+TEST_F(ImageItemTest, SpritesNotLoadedHaveNoSize) {
+  std::int32_t w = -1, h = -1;
+  EXPECT_EQ(GetSpriteSize(299, &w, &h), nullptr);
+  EXPECT_EQ(w, 0);
+  EXPECT_EQ(h, 0);
+  SetHudSpriteSource(nullptr);
+  EXPECT_EQ(GetSpriteSize(5, &w, &h), nullptr);
+}
+
+}  // namespace
