@@ -1,14 +1,17 @@
 // pak: builds archives from files, lists them, prints one member through the game's reader.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "os/files.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
 #include "tools/content/pak_writer.h"
@@ -41,11 +44,22 @@ std::uint8_t PrintError(std::int8_t code, const char* text) {
   return 0;
 }
 
+// Regular files only: a FIFO given by name would block the tool for ever.
 bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  return !in.bad();
+  const int fd = os::OpenRegularFile(path.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    return false;
+  }
+  out.clear();
+  std::uint8_t chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + got);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
 }
 
 int Pack(int argc, char** argv) {

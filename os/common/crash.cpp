@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "os/files.h"
 #include "os/process.h"
 
 namespace os {
@@ -189,7 +190,7 @@ bool CrashWriteFile(const char* name, const char* data, std::size_t size) {
   return ok;
 }
 
-int CrashOpenRead(const char* name) { return ::open(name, O_RDONLY | O_CLOEXEC); }
+int CrashOpenRead(const char* name) { return OpenRegularFile(name, O_RDONLY); }
 
 long CrashRead(int fd, void* dst, std::size_t size) {
   for (;;) {

@@ -81,6 +81,24 @@ bool ResolveFileName(const char* name, char* out, std::size_t cap) {
   return true;
 }
 
+int OpenRegularFile(const char* path, int flags, unsigned perm) {
+  if (!path) return -1;
+  // Without O_NONBLOCK the open itself waits on a FIFO or a device.
+  const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, perm);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::FILE* OpenStream(const char* name, const char* mode) {
   if (!name || !mode) return nullptr;
   // Binary everywhere: "w" and "rb" behave alike on this platform.
@@ -88,26 +106,34 @@ std::FILE* OpenStream(const char* name, const char* mode) {
   std::size_t n = 0;
   for (const char* c = mode; *c && n + 2 < sizeof m; ++c)
     if (*c != 't') m[n++] = *c;
-  std::string found;
-  if (Resolve(name, found)) {
-    struct stat st;
-    // fopen of a directory succeeds on Linux; the game only ever means files.
-    if (::stat(found.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-    return std::fopen(found.c_str(), m);
+  const bool update = std::strchr(m, '+') != nullptr;
+  int flags;
+  switch (m[0]) {
+    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT; break;
+    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return nullptr;
   }
-  return CreatesFile(m) ? std::fopen(name, m) : nullptr;
+  std::string found;
+  const char* path = Resolve(name, found) ? found.c_str() : CreatesFile(m) ? name : nullptr;
+  if (!path) return nullptr;
+  // Truncated only once it is known to be a regular file.
+  const int fd = OpenRegularFile(path, flags, 0666);
+  if (fd < 0) return nullptr;
+  if (m[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, m);
+  if (!f) ::close(fd);
+  return f;
 }
 
 int OpenReadDescriptor(const char* name) {
   std::string found;
   if (!Resolve(name, found)) return -1;
-  int fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularFile(found.c_str(), O_RDONLY);
   if (fd < 0) return -1;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return fd;
 }

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/crash.h"
 #include "os/files.h"
 #include "os/message_box.h"
 #include "os/null/null_message_box.h"
@@ -40,6 +43,7 @@ class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() / ("trx_os_files_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "Sub");
     std::ofstream(dir_ / "Sub" / "LEVEL05.PAK") << "x";
     old_ = std::filesystem::current_path();
@@ -85,6 +89,20 @@ TEST_F(FilesTest, WritingReusesAMatchOrCreatesTheGivenName) {
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   EXPECT_TRUE(std::filesystem::exists("Fresh.log"));
+}
+
+TEST_F(FilesTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+  ASSERT_EQ(::mkfifo("Sub/MUSIC.MUZ", 0600), 0);
+  EXPECT_EQ(os::OpenStream("sub/music.muz", "rb"), nullptr);
+  EXPECT_EQ(os::OpenStream("sub/music.muz", "wb"), nullptr);
+  EXPECT_EQ(os::OpenReadDescriptor("sub/music.muz"), -1);
+  EXPECT_FALSE(os::IsReadableFile("sub/music.muz"));
+  EXPECT_EQ(os::OpenRegularFile("Sub/MUSIC.MUZ", O_RDONLY), -1);
+  EXPECT_EQ(os::CrashOpenRead("Sub/MUSIC.MUZ"), -1) << "the crash report's map read";
+  const int fd = os::OpenReadDescriptor("sub/level05.pak");
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "a regular file reads blocking";
+  ::close(fd);
 }
 
 TEST(MessageBox, TheFakeRecordsAndAnswersFromItsScript) {

@@ -1,4 +1,6 @@
 // The file layer: slots, the retry protocol, loads with progress, the default box.
+#include <sys/stat.h>
+
 #include <cstring>
 #include <thread>
 
@@ -170,6 +172,30 @@ TEST_F(FileIoTest, LoadReportsProgressPerChunkAndCanBeAborted) {
   Recorder::Reset();
   EXPECT_EQ(LoadFile("none.bin", buf.data(), 0, false), kIoOpenError);
   EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-3, "none.bin"}}));
+}
+
+// A FIFO named like a game file must not hang an open: it is not found.
+TEST_F(FileIoTest, AFifoNamedLikeAGameFileIsNotFound) {
+  ASSERT_EQ(::mkfifo("LEVEL05.PAK", 0600), 0);
+  char buf[16];
+  const struct {
+    const char* what;
+    int (*call)(char*);
+    int expected;
+  } cases[] = {
+      {"OpenFile rb", [](char*) { return OpenFile("level05.pak", "rb"); }, kIoOpenError},
+      {"OpenFile t", [](char*) { return OpenFile("level05.pak", "t"); }, kIoOpenError},
+      {"FileLength", [](char*) { return FileLength("level05.pak"); }, kIoOpenError},
+      {"LoadFile", [](char* b) { return LoadFile("level05.pak", b, 16, false); }, kIoOpenError},
+      {"FileExists", [](char*) { return FileExists("level05.pak"); }, 0},
+  };
+  for (const auto& c : cases) {
+    Recorder::Reset();
+    EXPECT_EQ(c.call(buf), c.expected) << c.what;
+  }
+  Recorder::Reset();
+  EXPECT_LT(OpenPak("level05.pak", kPakStreamFlags), 0);
+  EXPECT_FALSE(Recorder::errors.empty()) << "reported as any missing archive";
 }
 
 TEST_F(FileIoTest, KeptOpenLoadsReadOnChunkByChunk) {
