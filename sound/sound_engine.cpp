@@ -337,7 +337,8 @@ void ResumeSound(int handle) {
   os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
   if (!flags || !b) return;
   if (!IsVoice(handle)) {
-    if (*flags & (kSoundStarted | kSoundToggled)) os::PlayAudioBuffer(b, true);
+    // A toggled channel stays off until it is toggled back, as a toggled voice.
+    if (*flags & kSoundStarted) os::PlayAudioBuffer(b, true);
     return;
   }
   if ((*flags & kSoundHeld) && !(*flags & kSoundToggled)) {

@@ -136,6 +136,25 @@ TEST_F(StreamTest, StreamPauseTogglesAndKeepsPlace) {
   EXPECT_EQ(Render(1)[0], s[100]);
 }
 
+// A deactivation and activation keep a toggled channel off (as a toggled voice)
+// and bring a playing one back where it was.
+TEST_F(StreamTest, ATogglePausedChannelStaysOffAcrossADeactivation) {
+  auto s = Ramp(3 * 44100);
+  ASSERT_EQ(PlayStream(1, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128), 0);
+  Render(100);
+  ASSERT_EQ(ToggleSoundPause(1), 0);
+  SetSoundsPaused(0);
+  SetSoundsPaused(1);
+  EXPECT_EQ(GetSoundStatus(1), kSoundToggled);
+  EXPECT_EQ(Render(1)[0], 0);
+  ASSERT_EQ(ToggleSoundPause(1), 0);
+  EXPECT_EQ(Render(1)[0], s[100]);
+  SetSoundsPaused(0);
+  SetSoundsPaused(1);
+  EXPECT_EQ(GetSoundStatus(1), kSoundStarted);
+  EXPECT_EQ(Render(1)[0], s[101]);
+}
+
 TEST_F(StreamTest, LockFailureBoxes) {
   auto s = Ramp(3 * 44100);
   ASSERT_EQ(PlayStream(1, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128), 0);
