@@ -89,9 +89,10 @@ std::uint8_t IoErrorBox(std::int8_t code, const char* text) {
   FormatIoErrorText(code, text, message);
   const os::BoxStyle style{os::BoxButtons::OkCancel, os::BoxIcon::Exclamation, AppWin, true};
   if (os::MessageBox(message, kIoErrorCaption, style) == os::BoxAnswer::Ok) return 1;
+  // The task threads stop first: the sound thread may be reading a stream.
+  if (BeforeExitHook) BeforeExitHook();
   CloseAllPaks();
   CloseAllFiles();
-  if (BeforeExitHook) BeforeExitHook();
   os::Exit(1);
 }
 

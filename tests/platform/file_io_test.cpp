@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/app_hooks.h"
 #include "support/io_fixture.h"
 
 namespace {
@@ -253,6 +254,19 @@ TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
         IoErrorHook(-3, "f.bin");  // the fake box answers Cancel
       },
       ::testing::ExitedWithCode(1), "");
+  // The tasks stop while the files are still open, so no thread reads a closed one.
+  EXPECT_EXIT(
+      {
+        WriteBytes("f.bin", "x");
+        OpenFile("f.bin", "rb");
+        BeforeExitHook = [] {
+          int open = 0;
+          for (const FileSlot& s : FileSlots) open += s.mode != 0;
+          std::fprintf(stderr, "open before exit: %d\n", open);
+        };
+        IoErrorHook(-3, "f.bin");
+      },
+      ::testing::ExitedWithCode(1), "open before exit: 1");
 }
 
 }  // namespace
