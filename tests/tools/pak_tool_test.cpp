@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "platform/pak.h"
 #include "tools/content/pak_writer.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +37,39 @@ TEST(PakWriter, RefusesNamesTheReaderCouldNotFind) {
   EXPECT_TRUE(content::PakWriter::IsTextByDefault("menu.cfg"));
   EXPECT_TRUE(content::PakWriter::IsTextByDefault("STRINGS.TXT"));
   EXPECT_FALSE(content::PakWriter::IsTextByDefault("A1.FNT"));
+}
+
+// Offsets and sizes are 32 bits: an archive that would pass the limit is
+// refused, not written with its offsets cut.
+TEST(PakWriter, RefusesAMemberThatTakesTheArchivePastItsLimit) {
+  const std::uint64_t two_members = kPakHeaderSize + 2 * kPakDirEntrySize;
+  content::PakWriter w(two_members + 10);
+  EXPECT_TRUE(w.Add("A.BIN", std::string(6, 'a')));
+  EXPECT_TRUE(w.Add("B.BIN", std::string(4, 'b'))) << "exactly at the limit";
+  EXPECT_FALSE(w.Add("C.BIN", std::string()));
+  EXPECT_EQ(w.error(), "member \"C.BIN\" would take the archive past " + std::to_string(two_members + 10) +
+                           " bytes, more than its 32-bit offsets can address");
+  EXPECT_EQ(w.Build().size(), two_members + 10);
+  EXPECT_EQ(content::kPakMaxArchiveSize, 0xFFFFFFFFu);
+}
+
+TEST(PakWriter, RefusesAnEmptyTextMember) {
+  content::PakWriter w;
+  const struct {
+    const char* name;
+    std::optional<bool> text;
+    bool added;
+  } cases[] = {
+      {"EMPTY.TXT", std::nullopt, false}, {"EMPTY.CFG", std::nullopt, false}, {"FORCED.DAT", true, false},
+      {"EMPTY.BIN", std::nullopt, true},  {"BINARY.TXT", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(w.Add(c.name, std::string(), c.text), c.added) << c.name;
+    if (!c.added) {
+      EXPECT_EQ(w.error(),
+                "text member \"" + std::string(c.name) + "\" is empty: the game cannot open an empty text member");
+    }
+  }
 }
 
 class PakToolTest : public ::testing::Test {
@@ -111,6 +146,10 @@ TEST_F(PakToolTest, RefusedNamesFailThePack) {
   Write(dir_ / "in" / "A.BIN", "2");
   EXPECT_EQ(Run("pack " + P("dup.pak") + " " + P("in")).first, 1) << "names that differ only in case";
   EXPECT_FALSE(fs::exists(dir_ / "dup.pak"));
+  fs::remove(dir_ / "in" / "A.BIN");
+  Write(dir_ / "in" / "EMPTY.TXT", "");
+  EXPECT_EQ(Run("pack " + P("empty.pak") + " " + P("in")).first, 1) << "an empty text member";
+  EXPECT_FALSE(fs::exists(dir_ / "empty.pak"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "os/text.h"
 #include "platform/pak.h"
@@ -55,8 +56,20 @@ bool PakWriter::Add(std::string_view name, std::span<const std::uint8_t> data, s
     error_ = "member \"" + stored + "\" is too large";
     return false;
   }
+  const bool is_text = text.value_or(IsTextByDefault(stored));
+  if (is_text && data.empty()) {
+    error_ = "text member \"" + stored + "\" is empty: the game cannot open an empty text member";
+    return false;
+  }
+  const std::uint64_t after = kPakHeaderSize + kPakDirEntrySize * (members_.size() + 1) + total_ + data.size();
+  if (after > limit_) {
+    error_ = "member \"" + stored + "\" would take the archive past " + std::to_string(limit_) +
+             " bytes, more than its 32-bit offsets can address";
+    return false;
+  }
   Member m{stored, std::vector<std::uint8_t>(data.begin(), data.end())};
-  if (text.value_or(IsTextByDefault(stored))) pak_scramble::Scramble(m.data.data(), m.data.size());
+  if (is_text) pak_scramble::Scramble(m.data.data(), m.data.size());
+  total_ += data.size();
   members_.push_back(std::move(m));
   return true;
 }
