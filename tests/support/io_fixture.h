@@ -6,6 +6,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,10 @@ class IoTest : public ::testing::Test {
   // Writes an archive of (name, contents) members; text members by extension.
   static void WritePak(const std::string& file, const std::vector<std::pair<std::string, std::string>>& members) {
     content::PakWriter w;
-    for (const auto& [name, data] : members) ASSERT_TRUE(w.Add(name, data)) << w.error();
+    // An empty member is stored alike as text or binary; the writer refuses an
+    // empty text member, which the reader's tests still need.
+    for (const auto& [name, data] : members)
+      ASSERT_TRUE(w.Add(name, data, data.empty() ? std::optional<bool>(false) : std::nullopt)) << w.error();
     ASSERT_TRUE(w.Write(file)) << w.error();
   }
 
