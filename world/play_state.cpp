@@ -6,8 +6,9 @@
 std::uint64_t LogicTick = 0;
 std::atomic<std::uint64_t> TargetTick{0};
 std::atomic<std::int32_t> RoundSeconds{0};
-std::int32_t ScreenWidth = 640;
-std::int32_t ScreenHeight = 480;
+// The sprite objects own the view size; these stand in until they link.
+__attribute__((weak)) std::int32_t ScreenWidth = 640;
+__attribute__((weak)) std::int32_t ScreenHeight = 480;
 std::int32_t GameMode = 0;
 std::int32_t CurrentLevel = -1;
 std::int32_t CurrentWeapon = 1;
