@@ -1,0 +1,48 @@
+// The element table and its lookups.
+#include "world/element.h"
+
+#include <cstring>
+
+#include "graphics/sprite_object.h"
+
+Element ElementTable[kElementCount];
+std::int32_t ElementCount = 0;
+std::int16_t ChNrElements[kChElementTableSize];
+std::int16_t ChIdxElements[kChElementTableSize];
+
+namespace {
+// The tables start as after a reset.
+[[maybe_unused]] const bool g_startState = (FreeAllElements(), true);
+}  // namespace
+
+void FreeAllElements() {
+  for (Element& e : ElementTable) e = Element{};
+  ElementCount = 0;
+  for (std::int16_t& s : ChNrElements) s = -1;
+  for (std::int16_t& s : ChIdxElements) s = -1;
+}
+
+std::int32_t AllocElement() {
+  for (std::int32_t i = 0; i < kElementCount; ++i) {
+    if (ElementTable[i].ActorDefIndex == -1) {
+      ElementCount = i + 1;
+      return i;
+    }
+  }
+  return -1;
+}
+
+std::int32_t FindElementByName(const char* name) {
+  if (!name) return -1;
+  const std::int32_t n = ElementCount < kElementCount ? ElementCount : kElementCount;
+  for (std::int32_t i = 0; i < n; ++i)
+    if (std::strncmp(ElementTable[i].Name, name, kElementNameSize) == 0 && std::strlen(name) < kElementNameSize)
+      return i;
+  return -1;
+}
+
+std::int32_t FindFreeSpriteObject() {
+  for (std::int32_t i = 0; i < kSpriteObjectCount; ++i)
+    if (!SpriteObjectTable[i]) return i;
+  return -1;
+}
