@@ -16,10 +16,6 @@
 #include "graphics/surface_pool.h"
 
 std::int32_t ScreenWidth = 640, ScreenHeight = 480;
-std::int16_t SpriteSlotHotspotX[kSpriteSlotTableSize];
-std::int16_t SpriteSlotHotspotY[kSpriteSlotTableSize];
-std::int16_t SpriteSlotCutOffsetX[kSpriteSlotTableSize];
-std::int16_t SpriteSlotCutOffsetY[kSpriteSlotTableSize];
 std::uint8_t SoftwareSpriteMode = 0;
 std::uint8_t ShadowsEnabled = 1;
 SpriteObject* SpriteObjectTable[kSpriteObjectCount];
@@ -40,6 +36,7 @@ struct State {
 State g;
 
 std::int32_t Read(const std::int32_t* p) { return p ? *p : 0; }
+std::int32_t SlotValue(const std::int16_t* table, std::int32_t slot) { return table ? table[slot] : 0; }
 
 // The image that follows the 32-byte head: width, height, and the bytes after the head.
 struct FrameImage {
@@ -147,7 +144,7 @@ std::int32_t SpriteWorldScrollHeight() { return Read(g.view.worldScrollHeight); 
 
 SpriteObject::SpriteObject(std::int32_t mirrorArg) : mirror(mirrorArg) {}
 
-SpriteObject::~SpriteObject() = default;
+SpriteObject::~SpriteObject() { FreeOwnBuffer(); }
 
 void SpriteObject::SetHotspot(std::int32_t x, std::int32_t y) {
   ownHotspotX = x;
@@ -193,17 +190,19 @@ void SpriteObject::FreeOwnBuffer() {
 
 void DeleteSpriteObject(SpriteObject* object, std::uint32_t flags) {
   if (!object) return;
-  object->FreeOwnBuffer();
-  object->~SpriteObject();
-  if (flags & 1) ::operator delete(object);
+  if (flags & 1)
+    delete object;
+  else
+    object->FreeOwnBuffer();
 }
 
 bool SpriteObject::PlaceSpriteObject(std::int32_t x, std::int32_t y, std::int32_t depthArg,
                                      const std::uint8_t* frameArg, std::size_t frameLenArg, std::int32_t slot,
                                      bool mirrored) {
-  const bool haveSlot = slot >= 0 && slot < kSpriteSlotTableSize;
-  const std::int32_t hx = haveSlot ? SpriteSlotHotspotX[slot] : ownHotspotX;
-  const std::int32_t hy = haveSlot ? SpriteSlotHotspotY[slot] : ownHotspotY;
+  const SpriteWorldView& v = g.view;
+  const bool haveSlot = slot >= 0 && slot < v.slotCount;
+  const std::int32_t hx = haveSlot ? SlotValue(v.slotHotspotX, slot) : ownHotspotX;
+  const std::int32_t hy = haveSlot ? SlotValue(v.slotHotspotY, slot) : ownHotspotY;
   hotspotX = hx;
   hotspotY = hy;
   depth = depthArg;
@@ -230,8 +229,8 @@ bool SpriteObject::PlaceSpriteObject(std::int32_t x, std::int32_t y, std::int32_
   frameWidth = w;
   frameHeight = h;
 
-  const std::int32_t cx = haveSlot ? SpriteSlotCutOffsetX[slot] : 0;
-  const std::int32_t cy = haveSlot ? SpriteSlotCutOffsetY[slot] : 0;
+  const std::int32_t cx = haveSlot ? SlotValue(v.slotCutOffsetX, slot) : 0;
+  const std::int32_t cy = haveSlot ? SlotValue(v.slotCutOffsetY, slot) : 0;
   const std::int32_t halfW = ScreenWidth / 2, halfH = ScreenHeight / 2;
   bool inRange = true;
   std::int32_t sx, sy;

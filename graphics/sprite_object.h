@@ -12,33 +12,29 @@ constexpr int kSpriteObjectCount = 800;
 // Entries 2..21 are the scenery decals; they survive level changes.
 constexpr int kFirstDecalSpriteObject = 2;
 constexpr int kDecalSpriteObjectCount = 20;
-// The level's sprite slots (the world's SpriteSlotTable has the same size).
-constexpr int kSpriteSlotTableSize = 12000;
-
 // The game view, 640 x 480 or 800 x 600; start-up sets it.
 extern std::int32_t ScreenWidth, ScreenHeight;
 
-// What placement reads of the world: the camera (world units) and the scroll
-// range plus the view (WorldScrollWidth/Height). graphics/ cannot see the world's
-// globals, so the world points these at its own (SetSpriteWorldView); until then
-// they read values of zero.
+// What placement reads of the world: the camera (world units), the scroll range
+// plus the view (WorldScrollWidth/Height) and the per-slot hotspots and CUTFRAMES
+// offsets of the sprite slots. graphics/ cannot see the world's globals, so the
+// world points these at its own (SetSpriteWorldView); until then they read 0.
 struct SpriteWorldView {
   const std::int32_t* cameraX;
   const std::int32_t* cameraY;
   const std::int32_t* worldScrollWidth;
   const std::int32_t* worldScrollHeight;
+  const std::int16_t* slotHotspotX;  // slotCount entries each
+  const std::int16_t* slotHotspotY;
+  const std::int16_t* slotCutOffsetX;
+  const std::int16_t* slotCutOffsetY;
+  std::int32_t slotCount;
 };
 void SetSpriteWorldView(const SpriteWorldView& view);  // a null field reads 0
 std::int32_t SpriteCameraX();
 std::int32_t SpriteCameraY();
 std::int32_t SpriteWorldScrollWidth();
 std::int32_t SpriteWorldScrollHeight();
-
-// Per sprite slot, written by the actor frame lists, read by placement.
-extern std::int16_t SpriteSlotHotspotX[kSpriteSlotTableSize];
-extern std::int16_t SpriteSlotHotspotY[kSpriteSlotTableSize];
-extern std::int16_t SpriteSlotCutOffsetX[kSpriteSlotTableSize];
-extern std::int16_t SpriteSlotCutOffsetY[kSpriteSlotTableSize];
 
 // While set, frames go into the objects' own buffers and are drawn by the software
 // kernels straight into the locked DrawTarget.
@@ -48,7 +44,9 @@ extern std::uint8_t ShadowsEnabled;  // the shadow pass runs only while set (1 a
 class SpriteObject {
  public:
   explicit SpriteObject(std::int32_t mirrorArg);
-  ~SpriteObject();
+  ~SpriteObject();  // frees the own buffer, nothing else
+  SpriteObject(const SpriteObject&) = delete;
+  SpriteObject& operator=(const SpriteObject&) = delete;
 
   void SetHotspot(std::int32_t x, std::int32_t y);
   void SetShadowColour(std::uint16_t colour, std::uint16_t alphaArg);
@@ -119,7 +117,7 @@ class SpriteObject {
 
 extern SpriteObject* SpriteObjectTable[kSpriteObjectCount];
 
-// Destroys the object and, with bit 0 of flags, frees it (its own buffer too).
+// With bit 0 of flags deletes the object (its own buffer too); else frees only the buffer.
 void DeleteSpriteObject(SpriteObject* object, std::uint32_t flags);
 
 // Near-white pixels stay; others lose 10/20/10 per channel, never turning into 0.

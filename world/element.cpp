@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "graphics/sprite_object.h"
+#include "world/camera.h"
+#include "world/layers.h"
+#include "world/level_resources.h"
 
 Element ElementTable[kElementCount];
 std::int32_t ElementCount = 0;
@@ -45,4 +48,9 @@ std::int32_t FindFreeSpriteObject() {
   for (std::int32_t i = 0; i < kSpriteObjectCount; ++i)
     if (!SpriteObjectTable[i]) return i;
   return -1;
+}
+
+void InstallSpriteWorldView() {
+  SetSpriteWorldView({&CameraX, &CameraY, &WorldScrollWidth, &WorldScrollHeight, SpriteSlotHotspotX, SpriteSlotHotspotY,
+                      SpriteSlotCutOffsetX, SpriteSlotCutOffsetY, kSpriteSlotCount});
 }

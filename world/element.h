@@ -135,3 +135,7 @@ void ApplyTakeOnly();
 
 // Marks all slots free, ElementCount 0, the CH tables -1.
 void FreeAllElements();
+
+// Points the sprite objects at the camera, the world size and the sprite slots'
+// hotspot tables. Start-up and every level load call it.
+void InstallSpriteWorldView();

@@ -16,8 +16,11 @@ namespace {
 using content::Bytes;
 
 std::int32_t g_cameraX = 0, g_cameraY = 0, g_worldW = 640, g_worldH = 480;
+std::int16_t g_hotX[16], g_hotY[16], g_cutX[16], g_cutY[16];
 
-void InstallView() { SetSpriteWorldView({&g_cameraX, &g_cameraY, &g_worldW, &g_worldH}); }
+void InstallView() {
+  SetSpriteWorldView({&g_cameraX, &g_cameraY, &g_worldW, &g_worldH, g_hotX, g_hotY, g_cutX, g_cutY, 16});
+}
 
 // A type-3 frame (run-length 16-bit) of w x h in one colour, a keyed column 0.
 Bytes Rle16Frame(int w, int h, std::uint16_t colour, Bytes mask = {}) {
@@ -76,16 +79,18 @@ TEST_F(SpriteObjectTest, MirroredPlacementMirrorsTheHotspot) {
 
 TEST_F(SpriteObjectTest, SlotHotspotAndCutOffsetsWin) {
   const Bytes f = Rle16Frame(20, 10, 0x1234);
-  SpriteSlotHotspotX[7] = 4;
-  SpriteSlotHotspotY[7] = 2;
-  SpriteSlotCutOffsetX[7] = 3;
-  SpriteSlotCutOffsetY[7] = 1;
+  g_hotX[7] = 4;
+  g_hotY[7] = 2;
+  g_cutX[7] = 3;
+  g_cutY[7] = 1;
   SpriteObject o(0);
   o.SetHotspot(9, 9);
   o.PlaceSpriteObject(0, 0, 100, f.data(), f.size(), 7, false);
   EXPECT_EQ(o.screenX, 320 - 4 + 3);
   EXPECT_EQ(o.screenY, 240 - 2 + 1);
-  SpriteSlotHotspotX[7] = SpriteSlotHotspotY[7] = SpriteSlotCutOffsetX[7] = SpriteSlotCutOffsetY[7] = 0;
+  g_hotX[7] = g_hotY[7] = g_cutX[7] = g_cutY[7] = 0;
+  o.PlaceSpriteObject(0, 0, 100, f.data(), f.size(), 16, false);  // beyond the table: the own hotspot
+  EXPECT_EQ(o.screenX, 320 - 9);
 }
 
 TEST_F(SpriteObjectTest, ClipsToTheView) {
