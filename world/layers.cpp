@@ -10,8 +10,10 @@
 #include "os/rand.h"
 #include "os/text.h"
 #include "platform/pak.h"
+#include "world/camera.h"
 #include "world/game_options.h"
 #include "world/level_resources.h"
+#include "world/play_state.h"
 #include "world/script.h"
 
 Layer LayerTable[kLayerCount];
@@ -23,13 +25,8 @@ std::uint8_t LayerPictureOwned[kLayerCount];
 std::uint32_t LayerPictureBytes[kLayerCount];
 std::int32_t WorldScrollWidth = 0, WorldScrollHeight = 0;
 
-// Weak until the shell, the level loader and the camera define them.
-[[gnu::weak]] std::int32_t ScreenWidth = 640;
-[[gnu::weak]] std::int32_t ScreenHeight = 480;
-[[gnu::weak]] std::int32_t CurrentLevel = -1;
+// Weak until the level loader defines it.
 [[gnu::weak]] char LevelPakName[260] = "";
-[[gnu::weak]] std::int32_t CameraX = 0;
-[[gnu::weak]] std::int32_t CameraY = 0;
 
 namespace {
 

@@ -64,13 +64,9 @@ extern std::uint32_t LayerPictureBytes[kLayerCount];  // the buffer sizes of Lay
 // The camera's scroll range plus the view size, in world units.
 extern std::int32_t WorldScrollWidth, WorldScrollHeight;
 
-// Values owned by the shell (view size, level number), the level loader (the
-// archive name) and the camera (its position). They are defined weakly beside
-// the reader until their owners define them.
-extern std::int32_t ScreenWidth, ScreenHeight;
-extern std::int32_t CurrentLevel;
+// The level archive's name, owned by the level loader; defined weakly beside
+// the reader until the loader defines it.
 extern char LevelPakName[];
-extern std::int32_t CameraX, CameraY;
 
 // Reads "[LAYERS]" of the script member; a missing section leaves LayerCount 0.
 void LoadLayersSection(int script);
