@@ -130,7 +130,13 @@ bool ScriptReader::UpperWord(std::span<char> out) {
 }
 
 bool ScriptReader::Keyword(std::span<char> out) {
-  while (UpperWord(out)) {
+  const bool ok = KeywordAsWritten(out);
+  os::AsciiUpperInPlace(out.data());
+  return ok;
+}
+
+bool ScriptReader::KeywordAsWritten(std::span<char> out) {
+  while (Word(out)) {
     if (out[0] != ';') return true;
     SkipRestOfLine(member(), crossed_line_end_);
   }

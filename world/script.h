@@ -65,6 +65,8 @@ class ScriptReader {
   // with ';' is a comment: the rest of its own line is skipped and the next
   // word read. False at the end of the current source (out is then "").
   bool Keyword(std::span<char> out);
+  // The same word as written, comments skipped alike (end words compared as written).
+  bool KeywordAsWritten(std::span<char> out);
   // The next word as written (no comment rule). False at the end of the source.
   bool Word(std::span<char> out);
   // The same, upper-cased.
