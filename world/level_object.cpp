@@ -52,7 +52,6 @@ std::int32_t KillerCount = 0;
 std::int32_t IncludeFirstObject = -1, IncludeLastObject = -1;
 
 char TemplateName[kTemplateNameSize];
-std::int32_t TemplateNumber = 0;
 char TemplateNumberText[16];
 float ObjectDensity = 1.0f;
 
@@ -138,7 +137,6 @@ void ResetLevelObjects() {
   CarryMultiCount = 0;
   KillerCount = 0;
   TemplateName[0] = 0;
-  TemplateNumber = 0;
   TemplateNumberText[0] = 0;
   ObjectDensity = 1.0f;
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/actor_def.h"  // the DISTANCE kinds, TemplateNumber
+
 // --- Level objects ----------------------------------------------------------
 
 constexpr int kLevelObjectDefCount = 1000;
@@ -20,8 +22,6 @@ constexpr std::int32_t kPowerFromActor = -1;
 constexpr std::int32_t kDistanceAddFromActor = 102;
 constexpr std::int16_t kNotGiven = 30001;     // FlyY, MaxN, SpeedUpA
 constexpr std::int16_t kFlyYCurrent = 30002;  // FLYY = CURRENT
-constexpr std::int16_t kDistanceMainLayer = 103;
-constexpr std::int16_t kDistanceNamedLayer = 105;
 constexpr std::int32_t kGunLaser = 5;
 constexpr std::int32_t kActionSynchroTo = 34;
 
@@ -195,11 +195,11 @@ extern std::int32_t KillerCount;  // KILLER lines of the level
 // The objects read from the last INCLUDE member; -1 before any (the camera reads them).
 extern std::int32_t IncludeFirstObject, IncludeLastObject;
 
-// Template state: the name objects of a template get, its number and the
-// density its number gives.
+// Template state: the name objects of a template get, its number as text and
+// the density its number gives. TemplateNumber itself (world/actor_def.h) is
+// shared with the actor templates.
 constexpr int kTemplateNameSize = 64;
 extern char TemplateName[kTemplateNameSize];
-extern std::int32_t TemplateNumber;
 extern char TemplateNumberText[16];
 extern float ObjectDensity;
 

@@ -9,6 +9,7 @@
 #include "os/process.h"
 #include "os/rand.h"
 #include "os/text.h"
+#include "world/actor_def.h"
 #include "world/game_options.h"
 #include "world/level_object.h"
 #include "world/script.h"
@@ -864,7 +865,7 @@ class LevelReader {
     r_.UpperWord(w);
     const LevelSectionLinks& links = GetLevelSectionLinks();
     if (Is(w, "LAYER3")) {
-      o.DistanceKind = kDistanceMainLayer;
+      o.DistanceKind = kDistanceLayer3;
       o.DistanceLayer = static_cast<std::int16_t>(links.main_layer());
     } else if (Is(w, "LAYER")) {
       r_.UpperWord(w);

@@ -1,18 +1,22 @@
 // The services of other modules that the level-section readers call, in one place.
+#include "world/layers.h"
+#include "world/level_resources.h"
 #include "world/level_section.h"
-#include "world/script.h"
+#include "world/play_state.h"
 
 namespace {
 
-std::int32_t NoGameMode() { return 0; }
-std::int32_t NoMainLayer() { return 0; }
-// With no layer table linked every layer name is unknown.
-std::int32_t NoLayer(const char* name) { FatalContentError("Zla nazwa layera", name, 1005); }
+std::int32_t CurrentGameMode() { return GameMode; }
+std::int32_t CurrentMainLayer() { return MainLayer; }
+std::uint16_t ScriptSound(std::int32_t pak, const char* name) {
+  return static_cast<std::uint16_t>(LoadScriptSound(pak, name));
+}
+// Until the element table is linked no element has a name.
 std::int32_t NoElement(const char*) { return -1; }
 void NoCombo(std::int32_t, std::int16_t) {}
-std::uint16_t NoSound(std::int32_t, const char*) { return 0; }
 
-constexpr LevelSectionLinks kDefaultLinks = {NoGameMode, NoMainLayer, NoLayer, NoElement, NoCombo, NoSound};
+constexpr LevelSectionLinks kDefaultLinks = {CurrentGameMode, CurrentMainLayer, FindLayerByName,
+                                             NoElement,       NoCombo,          ScriptSound};
 LevelSectionLinks gLinks = kDefaultLinks;
 
 }  // namespace
