@@ -1,0 +1,18 @@
+// Fuzz target: the [COMBO] and [BKG_RND_SFX] readers over a level script.
+#include "level_fuzz_setup.h"
+#include "world/combo_def.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int h = level_fuzz::OpenLevel(data, size);
+  if (h >= 0) {
+    try {
+      LoadComboSection(h);
+    } catch (int) {}
+    try {
+      LoadBackgroundSfxSection(h);
+    } catch (int) {}
+    if (ComboCount > kComboDefCount || BackgroundSfxCount > kBackgroundSfxCount) __builtin_trap();
+  }
+  ResetPaks();
+  return 0;
+}

@@ -1,0 +1,17 @@
+// Fuzz target: the [LEVEL] reader over a script, an include member and a template member.
+#include "level_fuzz_setup.h"
+#include "world/level_object.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int h = level_fuzz::OpenLevel(data, size);
+  if (h >= 0) {
+    ResetLevelParameters();
+    PrepareLevelSectionLoad();
+    try {
+      LoadLevelSection(h);
+    } catch (int) {}
+    if (LevelObjectCount < 0 || LevelObjectCount > kLevelObjectDefCount) __builtin_trap();
+  }
+  ResetPaks();
+  return 0;
+}
