@@ -14,8 +14,6 @@ constexpr int kLayoutDefCount = 10;
 constexpr int kLayoutCells = 15;
 constexpr int kCarryMultiListCount = 10;
 constexpr int kCarryMultiMembers = 20;
-// CHNR and CHIDX index tables of element slots of this size (-1 is none).
-constexpr int kChElementSlots = 32;
 
 // Values of the fields that mean "not given".
 constexpr std::int32_t kPowerFromActor = -1;

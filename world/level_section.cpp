@@ -10,6 +10,7 @@
 #include "os/rand.h"
 #include "os/text.h"
 #include "world/actor_def.h"
+#include "world/element.h"
 #include "world/game_options.h"
 #include "world/level_object.h"
 #include "world/script.h"
@@ -626,7 +627,7 @@ class LevelReader {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
       const std::int32_t n = Int();
-      if (n < -1 || n >= kChElementSlots) {
+      if (n < -1 || n >= kChElementTableSize) {
         char text[48];
         std::snprintf(text, sizeof text, "%.20s %d", word_, n);
         FatalContentError(text, "Zly numer CH", kBeyondTableCode);

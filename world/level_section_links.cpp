@@ -1,4 +1,5 @@
 // The services of other modules that the level-section readers call, in one place.
+#include "world/element.h"
 #include "world/layers.h"
 #include "world/level_resources.h"
 #include "world/level_section.h"
@@ -11,12 +12,12 @@ std::int32_t CurrentMainLayer() { return MainLayer; }
 std::uint16_t ScriptSound(std::int32_t pak, const char* name) {
   return static_cast<std::uint16_t>(LoadScriptSound(pak, name));
 }
-// Until the element table is linked no element has a name.
-std::int32_t NoElement(const char*) { return -1; }
-void NoCombo(std::int32_t, std::int16_t) {}
+void SetElementCombo(std::int32_t element, std::int16_t combo) {
+  if (element >= 0 && element < kElementCount) ElementTable[element].ComboIndex = combo;
+}
 
-constexpr LevelSectionLinks kDefaultLinks = {CurrentGameMode, CurrentMainLayer, FindLayerByName,
-                                             NoElement,       NoCombo,          ScriptSound};
+constexpr LevelSectionLinks kDefaultLinks = {CurrentGameMode,   CurrentMainLayer, FindLayerByName,
+                                             FindElementByName, SetElementCombo,  ScriptSound};
 LevelSectionLinks gLinks = kDefaultLinks;
 
 }  // namespace
