@@ -443,7 +443,7 @@ TEST_F(LevelSectionTest, ContentErrorsEndTheLoadWithTheirMessage) {
       {"OBJECT A\nDISTANCE = LAYER SEA", {"Zla nazwa layera", "SEA", 1005}},
       {"TEAMRND 0", {"TEAMRND 0", "Zla liczba wariantow", 1010}},
       {"OBJECT A\nGROUP = 20", {"GROUP 20", "Zly numer grupy", 1010}},
-      {"OBJECT A\nCHIDX = 32", {"CHIDX 32", "Zly numer CH", 1010}},
+      {"OBJECT A\nCHIDX = 1000", {"CHIDX 1000", "Zly numer CH", 1010}},
       {"SPEED = 3", {"SPEED", "Atrybut przed OBJECT", 1010}},
       {"OBJECT A\nACTION = SYNCHRO_TO ABCDEFGHIJKLMNOP", {"ABCDEFGHIJKLMNOP", "Za dluga nazwa", 1010}},
       {"TAKE A 1\nTAKE A 1\nTAKE A 1\nTAKE A 1\nTAKE A 1\nTAKE A 1\nTAKE A 1\nTAKE A 1\nTAKE A 1\nTAKE A 1\n"
@@ -486,6 +486,82 @@ TEST_F(LevelSectionTest, MissingEndWordsStopAtTheEndOfTheMember) {
     EXPECT_STREQ(Obj(0).Name, "A") << s;
   }
   EXPECT_EQ(LevelObjectCount, 3) << "an include without EOI closes at its end";
+}
+
+// One level holding every block, read as a single player and as a network client.
+TEST_F(LevelSectionTest, EveryBlockInOneLevelDiffersBetweenGamesOnlyWhereTheRulesSay) {
+  const std::string level =
+      "[LEVEL]\nGRAVITY = 12\nKWTMENU1 = 1 2 3 4 5 6\n"
+      "SINGLEBEGIN\nOBJECT SOLO\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\nSINGLEEND\n"
+      "NETBEGIN\nOBJECT NETONLY\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\n"
+      "{\nOBJECT NETDENSE\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\nGROUP = 2\n}\nNETEND\n"
+      "TEAMBEGIN\nOBJECT TEAM\nACTOR = KC_P01\nACTION = WEAPON\nPOSITION = MAX_POS\nTEAMEND\n"
+      "EXTRABEGIN\nOBJECT EXTRA\nACTOR = KG_P\nACTION = WEAPON\nPOSITION = MIN_POS\nEXTRAEND\n"
+      "TEAMRND 2\nTEAMNO 0\nOBJECT TA\nACTOR = KURA\nACTION = STAY\nPOSITION = RND\nLAYOUT 1 1 10 2\n*X\nLAYOUTEND\n"
+      "TEAMNO 1\nOBJECT TB\nACTOR = KURA\nACTION = STAY\nPOSITION = RND\nLAYOUT 1 1 10 2\n*X*\nLAYOUTEND\n"
+      "TEAMEND\n"
+      "LAYOUTRND 2\nLAYOUTNO 0\nOBJECT LA\nACTOR = KURA\nACTION = STAY\nPOSITION = RND\nLAYOUT 1 1 10 "
+      "2\nX*\nLAYOUTEND\n"
+      "LAYOUTNO 1\nOBJECT LB\nACTOR = KURA\nACTION = STAY\nPOSITION = RND\nLAYOUT 1 1 10 2\nX**\nLAYOUTEND\n"
+      "TEAMEND\n"
+      "TAKE KCP 4\nINCLUDE PART.TXT\n"
+      "{\nOBJECT DENSE\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\nGROUP = 5\n}\n"
+      "TAKEGLOBALOBJECT = HEN01 RND 2 HENA 10 HENB 30\n"
+      "OBJECT LAST\nACTOR = BOX_P\nACTION = STAY\nPOSITION = NEW_POS 5 6\nCARRY SOLO\nCARRY NETONLY\n"
+      "JOINEDSTARTANIMA = INC\nEND\n";
+  const std::string part =
+      "OBJECT INC\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\nSTAGEUP\nTAKE KGP 2\nEGGLIMIT = 9\nEOI\n";
+  globals_ = {{"HENA\\OBJECT.TXT", "OBJECT X\nACTOR = HEN??\nACTION = FLY\nPOSITION = RND\nPOWER = ??\nEOO\n"},
+              {"HENB\\OBJECT.TXT", "OBJECT X\nACTOR = HEN??\nACTION = FLY\nPOSITION = RND\nPOWER = ??\nEOO\n"}};
+  NetPlayerCount = 0;     // DensityFactor 0.5 x 3 = 1.5
+  NetDensitySetting = 1;  // 0.7 x 3 = 2.1
+  NetBlockSetting = 2;    // NetDensityFactor 3
+  Difficulty = 1;
+
+  os::SeedRand(1);  // the generator answers 41, 18467, 6334: alternatives 1, 1 and template 0
+  members_.push_back({"PART.TXT", part});
+  Load(level);
+  const Strings single = Names();
+  std::vector<LevelObjectDef> solo(LevelObjectDefs, LevelObjectDefs + LevelObjectCount);
+  EXPECT_EQ(single, (Strings{"SOLO", "TEAM", "EXTRA", "TB", "TB", "TB", "LB", "LB", "LB", "INC", "DENSE", "DENSE",
+                             "HEN01", "LAST"}));
+  EXPECT_EQ(solo[1].IsPickup, 0) << "no pick-up in a team block";
+  EXPECT_EQ(solo[2].IsPickup, 1);
+  EXPECT_EQ(solo[2].TakeIndex, -1) << "an extra pick-up claims nothing";
+  EXPECT_STREQ(solo[12].ActorName, "HEN10");
+  EXPECT_EQ(solo[13].CarrierIndex, -1) << "its carrier is a network object";
+  EXPECT_EQ(solo[13].JoinedStartObject, 9);
+  EXPECT_EQ(IncludeFirstObject, 9);
+  EXPECT_EQ(IncludeLastObject, 9);
+  EXPECT_EQ(TakeCountUp, 1);
+  EXPECT_EQ(LevelEggLimitUp, 9);
+  EXPECT_EQ(LevelKwtMenu1[0], 3);
+
+  SinglePlayer = 0;
+  os::SeedRand(1);
+  members_.push_back({"PART.TXT", part});
+  Load(level);
+  EXPECT_EQ(Names(), (Strings{"XETONLY", "NETDENSE", "NETDENSE", "NETDENSE", "EXTRA", "TA", "TA", "LA", "LA", "INC",
+                              "DENSE", "DENSE", "HEN01", "LAST"}))
+      << "the network game reads NET blocks by their own factor, skips SINGLE and TEAM blocks and takes the first "
+         "of every choice";
+  EXPECT_EQ(Obj(1).Group, 2);
+  EXPECT_EQ(Obj(3).Group, 4) << "the third pass of the NET block";
+  EXPECT_STREQ(Obj(12).ActorName, "HEN10");
+  EXPECT_EQ(Obj(13).CarrierIndex, 0);
+  EXPECT_EQ(Obj(13).JoinedStartObject, 9);
+  // What both games read is the same record.
+  const auto same = [](const LevelObjectDef& a, const LevelObjectDef& b) {
+    return std::strcmp(a.ActorName, b.ActorName) == 0 && std::strcmp(a.TakeName, b.TakeName) == 0 &&
+           a.Action == b.Action && a.Power == b.Power && a.PositionKind == b.PositionKind && a.Group == b.Group &&
+           a.IsPickup == b.IsPickup && a.TakeIndex == b.TakeIndex && a.NewPosX == b.NewPosX;
+  };
+  EXPECT_TRUE(same(solo[2], Obj(4))) << "EXTRA";
+  EXPECT_TRUE(same(solo[9], Obj(9))) << "INC";
+  EXPECT_TRUE(same(solo[12], Obj(12))) << "HEN01";
+  EXPECT_TRUE(same(solo[13], Obj(13))) << "LAST";
+  EXPECT_EQ(LevelGravity, 12);
+  EXPECT_EQ(TakeCountUp, 1);
 }
 
 TEST(ObjectDensity, FromTheTemplateNumber) {
