@@ -1,0 +1,224 @@
+// The settings store's file: a small header, then records of name, type, length and bytes.
+#include "os/settings_store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace os {
+namespace {
+constexpr char kMagic[8] = {'T', 'R', 'X', 'S', 'T', 'O', 'R', '1'};
+
+struct Value {
+  std::string name;
+  StoreType type;
+  std::vector<std::uint8_t> bytes;
+};
+
+struct State {
+  std::string overridePath;
+  bool open = false;
+  std::vector<Value> values;
+};
+State g;
+
+bool NameEquals(const std::string& a, const char* b) {
+  if (a.size() != std::strlen(b)) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Value* Find(const char* name) {
+  for (auto& v : g.values)
+    if (NameEquals(v.name, name)) return &v;
+  return nullptr;
+}
+
+bool ValidType(std::uint8_t t) { return t == 1 || t == 3 || t == 4; }
+
+void Parse(const std::vector<std::uint8_t>& file) {
+  g.values.clear();
+  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return;
+  std::size_t p = sizeof kMagic;
+  while (p < file.size() && g.values.size() < std::size_t(kStoreValueCount)) {
+    const std::size_t nameLen = file[p];
+    if (nameLen == 0 || nameLen > kStoreNameMax || file.size() - p < 1 + nameLen + 1 + 4) return;
+    std::string name(reinterpret_cast<const char*>(&file[p + 1]), nameLen);
+    p += 1 + nameLen;
+    const std::uint8_t type = file[p++];
+    const std::uint32_t len = std::uint32_t(file[p]) | std::uint32_t(file[p + 1]) << 8 |
+                              std::uint32_t(file[p + 2]) << 16 | std::uint32_t(file[p + 3]) << 24;
+    p += 4;
+    if (!ValidType(type) || len > kStoreValueMax || file.size() - p < len) return;
+    if (name.find('\0') != std::string::npos || Find(name.c_str())) return;
+    g.values.push_back(
+        {name, StoreType(type), std::vector<std::uint8_t>(file.begin() + long(p), file.begin() + long(p + len))});
+    p += len;
+  }
+}
+
+bool WriteAll(int fd, const std::vector<std::uint8_t>& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
+bool MakeParents(const std::string& path) {
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    const std::string dir = path.substr(0, i);
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<Value>& values) {
+  std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic);
+  for (const auto& v : values) {
+    out.push_back(std::uint8_t(v.name.size()));
+    out.insert(out.end(), v.name.begin(), v.name.end());
+    out.push_back(std::uint8_t(v.type));
+    const std::uint32_t len = std::uint32_t(v.bytes.size());
+    for (int k = 0; k < 4; ++k) out.push_back(std::uint8_t(len >> (8 * k)));
+    out.insert(out.end(), v.bytes.begin(), v.bytes.end());
+  }
+  const std::string tmp = path + ".tmp";
+  ::unlink(tmp.c_str());
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, out) && ::fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+}  // namespace
+
+bool SettingsStorePath(char* out, std::size_t cap) {
+  if (!out || cap == 0) return false;
+  int n = 0;
+  if (!g.overridePath.empty()) {
+    n = std::snprintf(out, cap, "%s", g.overridePath.c_str());
+  } else {
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && xdg[0] == '/')
+      n = std::snprintf(out, cap, "%s/trandolux/settings", xdg);
+    else if (home && home[0])
+      n = std::snprintf(out, cap, "%s/.config/trandolux/settings", home);
+    else
+      return false;
+  }
+  return n > 0 && std::size_t(n) < cap;
+}
+
+void SetSettingsStorePath(const char* path) { g.overridePath = path ? path : ""; }
+
+bool CreateSettingsStore(const char* directory, const char* server) {
+  char path[4096];
+  if (!SettingsStorePath(path, sizeof path) || !MakeParents(path)) return false;
+  std::vector<Value> values;
+  const std::string d = directory ? directory : "", s = server ? server : "";
+  values.push_back({"Directory", StoreType::kText, std::vector<std::uint8_t>(d.begin(), d.end())});
+  values.push_back({"Server", StoreType::kText, std::vector<std::uint8_t>(s.begin(), s.end())});
+  return WriteFile(path, values);
+}
+
+bool OpenSettingsStore() {
+  g.open = false;
+  g.values.clear();
+  char path[4096];
+  if (!SettingsStorePath(path, sizeof path)) return false;
+  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::vector<std::uint8_t> file;
+  std::uint8_t buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    file.insert(file.end(), buf, buf + n);
+    if (file.size() > std::size_t(kStoreValueCount) * (kStoreValueMax + 80)) break;
+  }
+  ::close(fd);
+  Parse(file);
+  g.open = true;
+  return true;
+}
+
+bool SettingsStoreOpen() { return g.open; }
+
+bool ReadStoreValue(const char* name, StoreType type, void* dst, std::size_t size) {
+  if (!g.open || !name || !dst || size == 0) return false;
+  const Value* v = Find(name);
+  if (!v || v->type != type) return false;
+  if (type == StoreType::kText) {
+    if (v->bytes.size() > size) return false;
+    std::memset(dst, 0, size);
+    std::memcpy(dst, v->bytes.data(), v->bytes.size());
+    static_cast<char*>(dst)[size - 1] = 0;
+    return true;
+  }
+  if (v->bytes.size() != size) return false;
+  std::memcpy(dst, v->bytes.data(), size);
+  return true;
+}
+
+bool WriteStoreValue(const char* name, StoreType type, const void* data, std::size_t size) {
+  if (!g.open || !name || !*name || std::strlen(name) > kStoreNameMax || size > kStoreValueMax) return false;
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  std::vector<std::uint8_t> bytes(p, p + (data ? size : 0));
+  if (Value* v = Find(name)) {
+    v->type = type;
+    v->bytes = std::move(bytes);
+    return true;
+  }
+  if (g.values.size() >= std::size_t(kStoreValueCount)) return false;
+  g.values.push_back({name, type, std::move(bytes)});
+  return true;
+}
+
+bool DeleteStoreValue(const char* name) {
+  if (!g.open || !name) return false;
+  for (auto it = g.values.begin(); it != g.values.end(); ++it)
+    if (NameEquals(it->name, name)) {
+      g.values.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool CommitSettingsStore() {
+  if (!g.open) return false;
+  char path[4096];
+  if (!SettingsStorePath(path, sizeof path)) return false;
+  return WriteFile(path, g.values);
+}
+
+void CloseSettingsStore() {
+  g.open = false;
+  g.values.clear();
+}
+
+}  // namespace os
