@@ -1,0 +1,363 @@
+// Loading and saving the settings, the first-run defaults and the high-score tables.
+#include "shell/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "os/settings_store.h"
+#include "shell/ui/option_pages.h"
+
+SettingsStoreImage SettingsStore;
+char ServerAddress[kServerAddressBytes];
+char FormName[kFormTextBytes], FormAddress[kFormTextBytes], FormEmail[kFormTextBytes];
+char HighScoreName[kStoredNameBytes];
+char PlayerName[kStoredNameBytes];
+const std::uint16_t LevelStageTable[kLevelStageCount] = {1, 1, 2, 3, 4, 1, 3, 2, 4, 5, 6, 5,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 0};
+
+namespace {
+constexpr std::uint32_t kScoreOffset = 0x5A17C3E9u;
+constexpr std::uint16_t kValueOffset = 0x3C5A;
+constexpr std::size_t kLocalTable0 = 20, kLocalTable1 = 260;
+constexpr std::size_t kServerTable0 = 0, kServerTable1 = 240;
+constexpr std::size_t kFormName = 480, kFormAddress = 512, kFormEmail = 544;
+constexpr std::size_t kStoredHighScoreName = 576, kStoredPlayerName = 596;
+
+const char* const kDefaultNames[2][kHighScoreEntries] = {
+    {"ROSA", "BRAM", "ILKA", "TAVO", "NELL", "ODIN", "PIA", "QUIL", "RENA", "SOLT"},
+    {"ARDO", "BELA", "CARO", "DUNE", "EMMI", "FINN", "GERD", "HALA", "IVO", "JULE"}};
+
+struct State {
+  HighScoreRowFn rows = nullptr;
+  bool config2Read = false;
+};
+State g;
+
+std::uint32_t U32(const std::uint8_t* p) {
+  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+void PutU32(std::uint8_t* p, std::uint32_t v) {
+  for (int k = 0; k < 4; ++k) p[k] = std::uint8_t(v >> (8 * k));
+}
+std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+void PutU16(std::uint8_t* p, std::uint16_t v) {
+  p[0] = std::uint8_t(v);
+  p[1] = std::uint8_t(v >> 8);
+}
+
+std::uint8_t* Entry(std::uint8_t* table, int i) { return table + kHighScoreEntryBytes * std::size_t(i); }
+
+void TransformBytes(std::uint8_t* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) p[i] = ScrambleByte(p[i]);
+}
+
+// A name field read back from anywhere keeps a terminator inside its field.
+void TerminateName(std::uint8_t* e) { e[6 + kHighScoreNameBytes - 1] = 0; }
+
+void CopyText(char* dst, std::size_t cap, const std::uint8_t* src, std::size_t srcCap) {
+  std::size_t n = 0;
+  while (n < srcCap && n + 1 < cap && src[n]) ++n;
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+void StoreText(std::uint8_t* dst, std::size_t cap, const char* src) {
+  std::memset(dst, 0, cap);
+  const std::size_t n = strnlen(src, cap - 1);
+  std::memcpy(dst, src, n);
+}
+
+void HideLocalTables() {
+  ScrambleHighScoreTable(LocalHighScoreTable(0));
+  ScrambleHighScoreTable(LocalHighScoreTable(1));
+}
+void UnhideLocalTables() {
+  UnscrambleHighScoreTable(LocalHighScoreTable(0));
+  UnscrambleHighScoreTable(LocalHighScoreTable(1));
+}
+
+std::int32_t PlainScore(int mode, int index) {
+  const std::uint32_t hidden = U32(Entry(LocalHighScoreTable(mode), index));
+  return static_cast<std::int32_t>(hidden - kScoreOffset);
+}
+
+void FillFrom(std::uint8_t* table, bool hidden) {
+  if (hidden) UnscrambleHighScoreTable(table);
+  for (int i = 0; i < kHighScoreEntries; ++i) {
+    const HighScoreEntry e = ReadHighScoreEntry(table, i);
+    if (g.rows) g.rows(i, e.name, e.value, e.score);
+  }
+  if (hidden) ScrambleHighScoreTable(table);
+}
+}  // namespace
+
+std::uint8_t* LocalHighScoreTable(int mode) { return SettingsStore.config + (mode ? kLocalTable1 : kLocalTable0); }
+std::uint8_t* ServerHighScoreTable(int mode) { return SettingsStore.configI + (mode ? kServerTable1 : kServerTable0); }
+
+std::uint8_t ScrambleByte(std::uint8_t b) { return std::uint8_t(b << 4 | b >> 4); }
+
+void ScrambleName(char* text, std::size_t cap) {
+  for (std::size_t i = 0; i < cap && text[i]; ++i)
+    text[i] = static_cast<char>(ScrambleByte(static_cast<std::uint8_t>(text[i])));
+}
+
+void ScrambleHighScoreEntry(std::uint8_t* table, int index) {
+  std::uint8_t* e = Entry(table, index);
+  PutU32(e, U32(e) + kScoreOffset);
+  PutU16(e + 4, std::uint16_t(U16(e + 4) + kValueOffset));
+  TerminateName(e);
+  ScrambleName(reinterpret_cast<char*>(e + 6), kHighScoreNameBytes);
+}
+
+void UnscrambleHighScoreEntry(std::uint8_t* table, int index) {
+  std::uint8_t* e = Entry(table, index);
+  PutU32(e, U32(e) - kScoreOffset);
+  PutU16(e + 4, std::uint16_t(U16(e + 4) - kValueOffset));
+  TerminateName(e);
+  ScrambleName(reinterpret_cast<char*>(e + 6), kHighScoreNameBytes);
+}
+
+void ScrambleHighScoreTable(std::uint8_t* table) {
+  for (int i = 0; i < kHighScoreEntries; ++i) ScrambleHighScoreEntry(table, i);
+}
+void UnscrambleHighScoreTable(std::uint8_t* table) {
+  for (int i = 0; i < kHighScoreEntries; ++i) UnscrambleHighScoreEntry(table, i);
+}
+
+void ScrambleSettingsBlobs() {
+  TransformBytes(SettingsStore.config, kConfigBlobBytes);
+  TransformBytes(SettingsStore.configI, kConfigIBlobBytes);
+}
+void UnscrambleSettingsBlobs() { ScrambleSettingsBlobs(); }
+
+HighScoreEntry ReadHighScoreEntry(const std::uint8_t* table, int index) {
+  const std::uint8_t* e = table + kHighScoreEntryBytes * std::size_t(index);
+  HighScoreEntry r{};
+  r.score = static_cast<std::int32_t>(U32(e));
+  r.value = U16(e + 4);
+  CopyText(r.name, sizeof r.name, e + 6, kHighScoreNameBytes);
+  r.submitted = e[22];
+  return r;
+}
+
+void WriteHighScoreEntry(std::uint8_t* table, int index, const HighScoreEntry& e) {
+  std::uint8_t* p = Entry(table, index);
+  PutU32(p, static_cast<std::uint32_t>(e.score));
+  PutU16(p + 4, e.value);
+  StoreText(p + 6, kHighScoreNameBytes, e.name);
+  p[22] = e.submitted;
+}
+
+int LoadRegistrySettings() {
+  if (!os::OpenSettingsStore()) return -1;
+  int code = 0;
+  auto fail = [&code](int c) {
+    if (code == 0) code = c;
+  };
+  // Each value goes through scratch and is taken only when it was read whole, so a
+  // missing one leaves that value alone and never stops the others.
+  static char directory[kDirectoryBytes];
+  static char server[kServerAddressBytes];
+  if (os::ReadStoreValue("Directory", os::StoreType::kText, directory, sizeof directory))
+    std::memcpy(SettingsStore.directory, directory, sizeof directory);
+  else
+    fail(-2);
+  if (os::ReadStoreValue("Server", os::StoreType::kText, server, sizeof server))
+    std::memcpy(ServerAddress, server, sizeof server);
+  else
+    fail(-2);
+  std::uint8_t window[4];
+  if (os::ReadStoreValue("InWindow", os::StoreType::kDword, window, sizeof window))
+    SettingsStore.inWindow = U32(window);
+  else
+    fail(-3);
+  static std::uint8_t config[kConfigBlobBytes];
+  static std::uint8_t configI[kConfigIBlobBytes];
+  if (os::ReadStoreValue("Config", os::StoreType::kBinary, config, sizeof config)) {
+    TransformBytes(config, sizeof config);
+    std::memcpy(SettingsStore.config, config, sizeof config);
+    HideLocalTables();
+  } else {
+    fail(-4);
+  }
+  if (os::ReadStoreValue("ConfigI", os::StoreType::kBinary, configI, sizeof configI)) {
+    TransformBytes(configI, sizeof configI);
+    std::memcpy(SettingsStore.configI, configI, sizeof configI);
+    for (int mode = 0; mode < 2; ++mode)
+      for (int i = 0; i < kHighScoreEntries; ++i) TerminateName(Entry(ServerHighScoreTable(mode), i));
+  } else {
+    fail(-4);
+  }
+  std::uint8_t config2[176];
+  if (os::ReadStoreValue("Config2", os::StoreType::kBinary, config2, sizeof config2)) {
+    std::memcpy(SettingsStore.config2, config2, sizeof config2);
+    g.config2Read = true;
+  } else
+    fail(-5);
+  os::CloseSettingsStore();
+  return code;
+}
+
+int SaveRegistrySettings() {
+  if (!os::OpenSettingsStore()) return -1;
+  UnhideLocalTables();
+  ScrambleSettingsBlobs();
+  std::uint8_t window[4];
+  PutU32(window, SettingsStore.inWindow);
+  os::WriteStoreValue("Config", os::StoreType::kBinary, SettingsStore.config, kConfigBlobBytes);
+  os::WriteStoreValue("Config2", os::StoreType::kBinary, SettingsStore.config2, sizeof SettingsStore.config2);
+  os::WriteStoreValue("ConfigI", os::StoreType::kBinary, SettingsStore.configI, kConfigIBlobBytes);
+  os::WriteStoreValue("InWindow", os::StoreType::kDword, window, sizeof window);
+  UnscrambleSettingsBlobs();
+  HideLocalTables();
+  os::CommitSettingsStore();  // write errors are not reported
+  os::CloseSettingsStore();
+  return 0;
+}
+
+int LoadSettings() {
+  const int code = LoadRegistrySettings();
+  // Without a stored Config2 the options are the defaults, never a zero block.
+  static const std::uint8_t kZero[176] = {};
+  if (!g.config2Read && std::memcmp(kZero, SettingsStore.config2, sizeof kZero) == 0) {
+    SetDefaultGameOptions(GameOptions, DetailForClock(ProbeProcessorMhz()));
+    PackGameOptions(GameOptions, SettingsStore.config2);
+  }
+  UnpackGameOptions(SettingsStore.config2, GameOptions);
+  ApplyGameOptionGlobals();
+  ForgetPushedMenuPages();
+  CopyText(FormName, sizeof FormName, SettingsStore.configI + kFormName, kFormTextBytes);
+  CopyText(FormAddress, sizeof FormAddress, SettingsStore.configI + kFormAddress, kFormTextBytes);
+  CopyText(FormEmail, sizeof FormEmail, SettingsStore.configI + kFormEmail, kFormTextBytes);
+  // A field that held zeros when it was stored reads back as an empty name.
+  std::uint8_t* stored = SettingsStore.configI + kStoredHighScoreName;
+  if (stored[0] == ScrambleByte(0)) std::memset(stored, 0, kStoredNameBytes);
+  CopyText(HighScoreName, sizeof HighScoreName, stored, kStoredNameBytes);
+  std::uint8_t* player = SettingsStore.configI + kStoredPlayerName;
+  if (player[0] == ScrambleByte(0)) std::memset(player, 0, kStoredNameBytes);
+  CopyText(PlayerName, sizeof PlayerName, player, kStoredNameBytes);
+  GameOptions.scanCodes[option_key::kDismiss] = 0x01;
+  return code;
+}
+
+void SaveSettings() {
+  for (int page : {1, 3, 5, 2, 4})
+    if (MenuPagePushed(page)) PullSettingsFromMenuPage(page);
+  PackGameOptions(GameOptions, SettingsStore.config2);
+  StoreText(SettingsStore.configI + kStoredPlayerName, kStoredNameBytes, PlayerName);
+  SaveRegistrySettings();
+}
+
+void ResetSettings() {
+  for (int mode = 0; mode < 2; ++mode) {
+    for (int i = 0; i < kHighScoreEntries; ++i) {
+      HighScoreEntry e{};
+      e.score = (10 - i) * 300;
+      e.value = 1;
+      std::snprintf(e.name, sizeof e.name, "%s", kDefaultNames[mode][i]);
+      WriteHighScoreEntry(LocalHighScoreTable(mode), i, e);
+      e.value = 3;
+      WriteHighScoreEntry(ServerHighScoreTable(mode), i, e);
+    }
+    ScrambleHighScoreTable(LocalHighScoreTable(mode));
+    Entry(LocalHighScoreTable(mode), 0)[22] = 1;  // the default top entries are never sent
+  }
+  FormName[0] = FormAddress[0] = FormEmail[0] = 0;
+  StoreText(SettingsStore.configI + kFormName, kFormTextBytes, FormName);
+  StoreText(SettingsStore.configI + kFormAddress, kFormTextBytes, FormAddress);
+  StoreText(SettingsStore.configI + kFormEmail, kFormTextBytes, FormEmail);
+  HighScoreName[0] = PlayerName[0] = 0;
+  std::memset(SettingsStore.configI + kStoredHighScoreName, 0, 2 * kStoredNameBytes);
+  SetDefaultGameOptions(GameOptions, DetailForClock(ProbeProcessorMhz()));
+  CopyKeyBindings();
+  CopyKeyBindingsWithDefaults();
+  ApplyGameOptionGlobals();
+  PackGameOptions(GameOptions, SettingsStore.config2);
+  SettingsStore.config[0] = 1;
+  SaveRegistrySettings();
+}
+
+void ApplyFirstRunDefaults() {
+  if (SettingsStore.config[0] != 0) return;
+  ResetSettings();
+  LoadSettings();
+}
+
+void SortHighScores(int first, int last, std::uint8_t* table) {
+  if (first < 0 || last >= kHighScoreEntries || first >= last) return;
+  int i = first, j = last;
+  const std::int32_t pivot = ReadHighScoreEntry(table, (first + last) / 2).score;
+  auto score = [table](int k) { return static_cast<std::int32_t>(U32(Entry(table, k))); };
+  do {
+    while (score(i) > pivot) ++i;
+    while (pivot > score(j)) --j;
+    if (i <= j) {
+      std::uint8_t* a = Entry(table, i);
+      std::uint8_t* b = Entry(table, j);
+      std::uint8_t t[23];
+      std::memcpy(t, a, 23);  // score, value, name and flag; the pad stays
+      std::memcpy(a, b, 23);
+      std::memcpy(b, t, 23);
+      ++i;
+      --j;
+    }
+  } while (i < j);
+  if (first < j) SortHighScores(first, j, table);
+  if (i < last) SortHighScores(i, last, table);
+}
+
+void InsertHighScore(int index, const char* name, std::uint16_t value, std::int32_t score, std::uint8_t* table) {
+  if (index < 0 || index >= kHighScoreEntries || !table) return;
+  HighScoreEntry e = ReadHighScoreEntry(table, index);
+  e.score = score;
+  e.value = value;
+  std::snprintf(e.name, sizeof e.name, "%s", name ? name : "");
+  WriteHighScoreEntry(table, index, e);
+  ScrambleHighScoreEntry(table, index);
+  UnscrambleHighScoreTable(table);
+  SortHighScores(0, kHighScoreEntries - 1, table);
+  ScrambleHighScoreTable(table);
+}
+
+std::int32_t GetLowestHighScore0() { return PlainScore(0, 9); }
+std::int32_t GetLowestHighScore1() { return PlainScore(1, 9); }
+std::int32_t GetTopHighScore0() { return PlainScore(0, 0); }
+std::int32_t GetTopHighScore1() { return PlainScore(1, 0); }
+
+void SetHighScoreRowHook(HighScoreRowFn hook) { g.rows = hook; }
+void FillBoardFromList1() { FillFrom(LocalHighScoreTable(0), true); }
+void FillBoardFromList2() { FillFrom(LocalHighScoreTable(1), true); }
+void FillBoardFromCopy1() { FillFrom(ServerHighScoreTable(0), false); }
+void FillBoardFromCopy2() { FillFrom(ServerHighScoreTable(1), false); }
+void ClearHighScoreBoard() {
+  for (int i = 0; i < kHighScoreEntries; ++i)
+    if (g.rows) g.rows(i, "empty", 0, 0);
+}
+
+std::int32_t DetailForClock(std::int32_t mhz) { return mhz < 600 ? 0 : mhz < 1600 ? 1 : 2; }
+
+std::int32_t ProbeProcessorMhz() {
+  std::FILE* f = std::fopen("/proc/cpuinfo", "r");
+  if (!f) return 2000;
+  char line[256];
+  std::int32_t mhz = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, "cpu MHz", 7) != 0) continue;
+    const char* colon = std::strchr(line, ':');
+    if (colon) mhz = static_cast<std::int32_t>(std::atof(colon + 1));
+    break;
+  }
+  std::fclose(f);
+  // Machines that report no clock are modern ones.
+  return mhz > 0 ? mhz : 2000;
+}
+
+void ResetSettingsState() {
+  g = State{};
+  SettingsStore = SettingsStoreImage{};
+  std::memset(ServerAddress, 0, sizeof ServerAddress);
+  FormName[0] = FormAddress[0] = FormEmail[0] = 0;
+  HighScoreName[0] = PlayerName[0] = 0;
+}

@@ -1,0 +1,269 @@
+// The options block, its image, its checks and the value pages of the menu.
+#include "shell/ui/option_pages.h"
+
+#include <cstring>
+
+#include "shell/ui/menu_system.h"
+#include "sound/game_sound.h"
+#include "world/game_options.h"
+
+GameOptionsBlock GameOptions;
+std::uint8_t FireIsKey = 0, ReloadIsKey = 0;
+std::uint64_t (*OptionStepCounter)() = nullptr;
+void (*PlayVolumeTestSound)(std::int32_t volume) = nullptr;
+
+static_assert(sizeof(GameOptionsBlock) == kGameOptionsBytes);
+static_assert(offsetof(GameOptionsBlock, scanCodes) == 72);
+static_assert(offsetof(GameOptionsBlock, bindings) == 92);
+static_assert(offsetof(GameOptionsBlock, netMaxPlayers) == 172);
+
+namespace {
+constexpr std::uint8_t kDefaultScans[kScanBytes] = {0xCB, 0xCD, 0xC8, 0xD0, 0x1C, 0x01, 0x30, 0x19, 0x10, 0x11,
+                                                    0x12, 0x01, 0x02, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0F};
+constexpr std::uint32_t kDefaultBindings[kBindingWords] = {0x014BCB01, 0x014DCD01, 0x0148C801, 0x0150D001, 0,
+                                                           0,          0x00303001, 0x00191901, 0x00101001, 0x00111101,
+                                                           0x00121201, 1,          2,          0x00020201, 0x00030301,
+                                                           0x00040401, 0x00050501, 0x00060601, 0x00070701, 0x000F0F01};
+// Value page 1 and 2 items and the binding each edits.
+constexpr int kPage1Bindings[6] = {2, 3, 0, 1, 6, 7};
+constexpr int kPage2Bindings[9] = {11, 12, 13, 14, 15, 16, 17, 18, 19};
+
+struct State {
+  bool pushed[kMenuValuePages] = {};
+  std::int32_t lastPreviewed = -1;
+  std::uint64_t lastPreviewStep = 0;
+  bool previewPlayed = false;
+};
+State g;
+
+void PutI32(std::uint8_t* p, std::int32_t v) {
+  const auto u = static_cast<std::uint32_t>(v);
+  for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(u >> (8 * k));
+}
+std::int32_t GetI32(const std::uint8_t* p) {
+  return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+                                   std::uint32_t(p[3]) << 24);
+}
+
+std::int32_t InRange(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t fallback) {
+  return v >= lo && v <= hi ? v : fallback;
+}
+
+std::uint32_t Value(int page, int item) { return GetItemValue(Menu, page, item); }
+void Set(int page, int item, std::uint32_t v) { SetItemValue(Menu, page, item, v, 0); }
+}  // namespace
+
+void SetDefaultKeyBindings(GameOptionsBlock& o) {
+  std::memcpy(o.scanCodes, kDefaultScans, sizeof kDefaultScans);
+  std::memcpy(o.bindings, kDefaultBindings, sizeof kDefaultBindings);
+}
+
+void SetDefaultGameOptions(GameOptionsBlock& o, std::int32_t detail) {
+  o = GameOptionsBlock{};
+  o.difficulty = 1;
+  o.resolution = 0;
+  o.detail = detail;
+  o.musicVolume = 64;
+  o.soundVolume = 75;
+  o.musicChoice = 0;
+  o.netConnection = 1;
+  o.netSetting = 0;
+  o.netRoundLength = 1;
+  o.netTargets = 1;
+  o.netSpeed = 100;
+  o.netObjects = 1;
+  o.netStartLevel = 0;
+  o.highestStage = 1;
+  o.netMaxPlayers = 2;
+  SetDefaultKeyBindings(o);
+}
+
+void PackGameOptions(const GameOptionsBlock& o, std::uint8_t out[kGameOptionsBytes]) {
+  std::memset(out, 0, kGameOptionsBytes);
+  const std::int32_t head[13] = {o.difficulty,  o.resolution,    o.detail,       o.musicVolume,    o.soundVolume,
+                                 o.musicChoice, o.netConnection, o.netSetting,   o.netRoundLength, o.netTargets,
+                                 o.netSpeed,    o.netObjects,    o.netStartLevel};
+  for (int i = 0; i < 13; ++i) PutI32(out + 4 * i, head[i]);
+  std::memcpy(out + 52, o.unused52, 4);
+  PutI32(out + 56, o.reserved56);
+  std::memcpy(out + 60, o.unused60, 8);
+  PutI32(out + 68, o.highestStage);
+  std::memcpy(out + 72, o.scanCodes, kScanBytes);
+  for (int i = 0; i < kBindingWords; ++i) PutI32(out + 92 + 4 * i, static_cast<std::int32_t>(o.bindings[i]));
+  PutI32(out + 172, o.netMaxPlayers);
+}
+
+void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBlock& o) {
+  GameOptionsBlock d;
+  SetDefaultGameOptions(d, 1);
+  o.difficulty = InRange(GetI32(in + 0), 0, 2, d.difficulty);
+  o.resolution = InRange(GetI32(in + 4), 0, 1, d.resolution);
+  o.detail = InRange(GetI32(in + 8), 0, 2, d.detail);
+  o.musicVolume = InRange(GetI32(in + 12), 0, 127, d.musicVolume);
+  o.soundVolume = InRange(GetI32(in + 16), 0, 100, d.soundVolume);
+  o.musicChoice = InRange(GetI32(in + 20), 0, 2, d.musicChoice);
+  o.netConnection = InRange(GetI32(in + 24), 0, 1, d.netConnection);
+  o.netSetting = GetI32(in + 28);
+  o.netRoundLength = InRange(GetI32(in + 32), 0, 10, d.netRoundLength);
+  o.netTargets = InRange(GetI32(in + 36), 0, 2, d.netTargets);
+  o.netSpeed = InRange(GetI32(in + 40), 1, 1000, d.netSpeed);
+  o.netObjects = InRange(GetI32(in + 44), 0, 2, d.netObjects);
+  o.netStartLevel = InRange(GetI32(in + 48), 0, 5, d.netStartLevel);
+  std::memcpy(o.unused52, in + 52, 4);
+  o.reserved56 = GetI32(in + 56);
+  std::memcpy(o.unused60, in + 60, 8);
+  o.highestStage = InRange(GetI32(in + 68), 1, 6, d.highestStage);
+  std::memcpy(o.scanCodes, in + 72, kScanBytes);
+  for (int i = 0; i < kBindingWords; ++i) {
+    const auto v = static_cast<std::uint32_t>(GetI32(in + 92 + 4 * i));
+    // A key word keeps 1 in its low byte; anything else but a button number is damage.
+    const bool sane = v == 0 ? kDefaultBindings[i] == 0 : (v < 6 || (v & 0xFF) == 1);
+    o.bindings[i] = sane ? v : kDefaultBindings[i];
+  }
+  o.netMaxPlayers = InRange(GetI32(in + 172), 0, 6, d.netMaxPlayers);
+  o.scanCodes[option_key::kDismiss] = 0x01;
+}
+
+void ApplyGameOptionGlobals() {
+  Difficulty = GameOptions.difficulty;
+  MusicVolume = GameOptions.musicVolume;
+  SoundVolume = GameOptions.soundVolume;
+  MusicChoice = GameOptions.musicChoice;
+}
+
+void CollectGameOptionGlobals() {
+  GameOptions.difficulty = Difficulty;
+  GameOptions.musicVolume = MusicVolume;
+  GameOptions.soundVolume = SoundVolume;
+  GameOptions.musicChoice = MusicChoice;
+}
+
+std::int32_t MusicPercentFromVolume(std::int32_t volume) { return (volume * 100 + 64) / 128; }
+std::int32_t MusicVolumeFromPercent(std::int32_t percent) { return (percent * 128 + 50) / 100; }
+
+void PushSettingsToMenuPage(std::int32_t page) {
+  GameOptionsBlock& o = GameOptions;
+  switch (page) {
+    case 1:
+      for (int i = 0; i < 6; ++i) Set(1, i, o.bindings[kPage1Bindings[i]]);
+      CopyKeyBindings();
+      break;
+    case 2:
+      for (int i = 0; i < 9; ++i) Set(2, i, o.bindings[kPage2Bindings[i]]);
+      CopyKeyBindingsWithDefaults();
+      break;
+    case 3:
+      Set(3, 0, std::uint32_t(o.difficulty));
+      Set(3, 1, std::uint32_t(o.resolution));
+      Set(3, 2, std::uint32_t(o.detail));
+      Set(3, 3, std::uint32_t(MusicPercentFromVolume(o.musicVolume)));
+      Set(3, 4, std::uint32_t(o.soundVolume));
+      Set(3, 5, std::uint32_t(o.musicChoice));
+      g.lastPreviewed = o.soundVolume;
+      break;
+    case 4:
+      Set(4, 0, std::uint32_t(o.netConnection));
+      Set(4, 1, std::uint32_t(o.netRoundLength));
+      Set(4, 2, std::uint32_t(o.netTargets));
+      Set(4, 3, std::uint32_t(o.netSpeed));
+      Set(4, 4, std::uint32_t(o.netObjects));
+      Set(4, 5, std::uint32_t(o.netStartLevel));
+      Set(4, 6, std::uint32_t(o.netMaxPlayers));
+      break;
+    case 5:
+      Set(5, 0, std::uint32_t(MusicPercentFromVolume(o.musicVolume)));
+      Set(5, 1, std::uint32_t(o.soundVolume));
+      Set(5, 2, std::uint32_t(o.musicChoice));
+      Set(5, 3, std::uint32_t(o.detail));
+      g.lastPreviewed = o.soundVolume;
+      break;
+    default: return;
+  }
+  g.pushed[page] = true;
+}
+
+void PullSettingsFromMenuPage(std::int32_t page) {
+  GameOptionsBlock& o = GameOptions;
+  auto i32 = [page](int item) { return static_cast<std::int32_t>(Value(page, item)); };
+  switch (page) {
+    case 1:
+      for (int i = 0; i < 6; ++i) o.bindings[kPage1Bindings[i]] = Value(1, i);
+      CopyKeyBindings();
+      break;
+    case 2:
+      for (int i = 0; i < 9; ++i) o.bindings[kPage2Bindings[i]] = Value(2, i);
+      CopyKeyBindingsWithDefaults();
+      break;
+    case 3:
+      o.difficulty = i32(0);
+      o.resolution = i32(1);
+      o.detail = i32(2);
+      o.musicVolume = MusicVolumeFromPercent(i32(3));
+      o.soundVolume = i32(4);
+      o.musicChoice = i32(5);
+      break;
+    case 4:
+      o.netConnection = i32(0);
+      o.netRoundLength = i32(1);
+      o.netTargets = i32(2);
+      o.netSpeed = i32(3);
+      o.netObjects = i32(4);
+      o.netStartLevel = i32(5);
+      o.netMaxPlayers = i32(6);
+      break;
+    case 5:
+      o.musicVolume = MusicVolumeFromPercent(i32(0));
+      o.soundVolume = i32(1);
+      o.musicChoice = i32(2);
+      o.detail = i32(3);
+      break;
+    default: return;
+  }
+  ApplyGameOptionGlobals();
+}
+
+bool MenuPagePushed(std::int32_t page) { return page >= 0 && page < kMenuValuePages && g.pushed[page]; }
+void ForgetPushedMenuPages() {
+  for (bool& p : g.pushed) p = false;
+}
+
+void CopyKeyBindings() {
+  for (int i : {0, 1, 2, 3, 6, 7, 8, 9, 10})
+    GameOptions.scanCodes[i] = static_cast<std::uint8_t>(GameOptions.bindings[i] >> 8);
+}
+
+void CopyKeyBindingsWithDefaults() {
+  GameOptionsBlock& o = GameOptions;
+  const std::uint32_t fire = o.bindings[option_key::kFire], reload = o.bindings[option_key::kReload];
+  FireIsKey = fire >= 6;
+  ReloadIsKey = reload >= 6;
+  o.scanCodes[option_key::kFire] = static_cast<std::uint8_t>(FireIsKey ? fire >> 8 : fire);
+  o.scanCodes[option_key::kReload] = static_cast<std::uint8_t>(ReloadIsKey ? reload >> 8 : reload);
+  for (int i = option_key::kWeapon1; i <= option_key::kBoard; ++i)
+    o.scanCodes[i] = static_cast<std::uint8_t>(o.bindings[i] >> 8);
+}
+
+void ClampMenuOption() {
+  GameOptions.highestStage = InRange(GameOptions.highestStage, 1, 6, GameOptions.highestStage < 1 ? 1 : 6);
+  SetItemValue(Menu, 4, 5, static_cast<std::uint32_t>(GameOptions.highestStage - 1), 1);
+}
+
+void PreviewSoundVolume() {
+  if (SoundVolume != g.lastPreviewed) {
+    const std::uint64_t now = OptionStepCounter ? OptionStepCounter() : 0;
+    if (!g.previewPlayed || now - g.lastPreviewStep >= 30) {
+      if (PlayVolumeTestSound) PlayVolumeTestSound(SoundVolume);
+      g.previewPlayed = true;
+      g.lastPreviewStep = now;
+    }
+  }
+  g.lastPreviewed = SoundVolume;
+}
+
+void ResetOptionPages() {
+  g = State{};
+  SetDefaultGameOptions(GameOptions, 1);
+  FireIsKey = ReloadIsKey = 0;
+  OptionStepCounter = nullptr;
+  PlayVolumeTestSound = nullptr;
+}

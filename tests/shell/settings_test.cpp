@@ -1,0 +1,250 @@
+// The settings store: round trips, first runs, missing and short values, the
+// byte map, the high-score insertion and the option pages.
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "os/settings_store.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/option_pages.h"
+#include "sound/game_sound.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("trx_settings_" + std::to_string(::getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    path_ = (dir_ / "trandolux" / "settings").string();
+    os::SetSettingsStorePath(path_.c_str());
+    ResetSettingsState();
+    ResetOptionPages();
+    ResetMenuSystem();
+  }
+  void TearDown() override {
+    os::CloseSettingsStore();
+    os::SetSettingsStorePath(nullptr);
+    ResetSettingsState();
+    ResetOptionPages();
+    ResetMenuSystem();
+    std::filesystem::remove_all(dir_);
+  }
+  void Install() { ASSERT_TRUE(os::CreateSettingsStore("/opt/game", "chat.example:2300")); }
+  // A fresh start: the program's memory gone, the marker cleared, then the load.
+  int Restart() {
+    ResetSettingsState();
+    ResetOptionPages();
+    SettingsStore.config[0] = 0;
+    return LoadSettings();
+  }
+  static std::vector<std::uint8_t> Stored(const char* name, std::size_t size) {
+    std::vector<std::uint8_t> v(size);
+    EXPECT_TRUE(os::OpenSettingsStore());
+    EXPECT_TRUE(os::ReadStoreValue(name, os::StoreType::kBinary, v.data(), size)) << name;
+    os::CloseSettingsStore();
+    return v;
+  }
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+TEST(SettingsByteMap, IsItsOwnInverseAndKeepsZero) {
+  EXPECT_EQ(ScrambleByte(0), 0);
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(ScrambleByte(ScrambleByte(std::uint8_t(b))), b);
+}
+
+TEST_F(SettingsTest, FirstRunWritesTheDefaultsAndTheNextStartKeepsThem) {
+  Install();
+  EXPECT_EQ(LoadSettings(), -3);  // the installer wrote only Directory and Server
+  EXPECT_STREQ(ServerAddress, "chat.example:2300");
+  ApplyFirstRunDefaults();
+  EXPECT_EQ(SettingsStore.config[0], 1);
+  for (int mode = 0; mode < 2; ++mode) {
+    std::uint8_t plain[kHighScoreTableBytes];
+    std::memcpy(plain, LocalHighScoreTable(mode), sizeof plain);
+    UnscrambleHighScoreTable(plain);
+    for (int i = 0; i < kHighScoreEntries; ++i) {
+      EXPECT_EQ(ReadHighScoreEntry(plain, i).score, (10 - i) * 300);
+      EXPECT_EQ(ReadHighScoreEntry(plain, i).value, 1);
+      EXPECT_EQ(ReadHighScoreEntry(ServerHighScoreTable(mode), i).value, 3);
+    }
+    EXPECT_EQ(ReadHighScoreEntry(plain, 0).submitted, 1);
+  }
+  InsertHighScore(9, "NEW", 2, 5000, LocalHighScoreTable(0));
+  SaveSettings();
+  EXPECT_EQ(Restart(), 0);
+  ApplyFirstRunDefaults();  // the marker is set: nothing is reset
+  EXPECT_EQ(GetTopHighScore0(), 5000);
+  EXPECT_EQ(GetLowestHighScore0(), 600);
+}
+
+TEST_F(SettingsTest, SavedAndLoadedAgainIsEqualByteForByte) {
+  Install();
+  ApplyFirstRunDefaults();
+  InsertHighScore(9, "ZED", 4, 1234, LocalHighScoreTable(1));
+  std::strcpy(PlayerName, "NETTY");
+  GameOptions.bindings[option_key::kFire] = 0x001E1E01;
+  SettingsStore.inWindow = 1;
+  SaveSettings();
+  SettingsStoreImage before = SettingsStore;
+  Restart();
+  EXPECT_EQ(std::memcmp(before.config + 1, SettingsStore.config + 1, kConfigBlobBytes - 1), 0);
+  EXPECT_EQ(std::memcmp(before.configI, SettingsStore.configI, kConfigIBlobBytes), 0);
+  EXPECT_EQ(std::memcmp(before.config2, SettingsStore.config2, sizeof before.config2), 0);
+  EXPECT_EQ(SettingsStore.inWindow, 1u);
+  EXPECT_STREQ(PlayerName, "NETTY");
+  // On disk each blob is the byte map of its plain form.
+  std::vector<std::uint8_t> plain(before.config, before.config + kConfigBlobBytes);
+  UnscrambleHighScoreTable(plain.data() + 20);
+  UnscrambleHighScoreTable(plain.data() + 260);
+  const auto disk = Stored("Config", kConfigBlobBytes);
+  for (std::size_t i = 0; i < kConfigBlobBytes; ++i) ASSERT_EQ(disk[i], ScrambleByte(plain[i])) << i;
+  struct stat st {};
+  ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
+  Install();
+  ApplyFirstRunDefaults();
+  InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
+  GameOptions.difficulty = 2;
+  SaveSettings();
+  struct Case {
+    const char* name;
+    std::size_t shortSize;  // 0: removed
+    int code;
+  } cases[] = {{"InWindow", 0, -3}, {"Config2", 0, -5}, {"Config2", 100, -5}, {"ConfigI", 615, -4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Install();
+    ResetSettingsState();
+    ResetOptionPages();
+    ApplyFirstRunDefaults();
+    InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
+    GameOptions.difficulty = 2;
+    SaveSettings();
+    ASSERT_TRUE(os::OpenSettingsStore());
+    if (c.shortSize) {
+      std::vector<std::uint8_t> junk(c.shortSize, 0xAB);
+      os::WriteStoreValue(c.name, os::StoreType::kBinary, junk.data(), junk.size());
+    } else {
+      os::DeleteStoreValue(c.name);
+    }
+    ASSERT_TRUE(os::CommitSettingsStore());
+    os::CloseSettingsStore();
+    EXPECT_EQ(Restart(), c.code);
+    EXPECT_EQ(GetTopHighScore0(), 9999);  // Config was whole and is kept
+    const bool optionsKept = std::strcmp(c.name, "Config2") != 0;
+    EXPECT_EQ(GameOptions.difficulty, optionsKept ? 2 : 1);
+    EXPECT_EQ(GameOptions.soundVolume, 75);
+  }
+}
+
+TEST_F(SettingsTest, WithoutAStoreNothingIsWritten) {
+  EXPECT_EQ(LoadSettings(), -1);
+  ApplyFirstRunDefaults();
+  EXPECT_EQ(SaveRegistrySettings(), -1);
+  EXPECT_FALSE(std::filesystem::exists(path_));
+  EXPECT_EQ(GetTopHighScore1(), 3000);
+  EXPECT_EQ(GameOptions.musicVolume, 64);
+}
+
+TEST_F(SettingsTest, ZeroNamesReadBackEmptyAndLongOnesAreCut) {
+  Install();
+  ApplyFirstRunDefaults();
+  std::memset(SettingsStore.configI + 576, 0, 40);
+  std::memset(SettingsStore.configI + 480, 'x', 32);  // no terminator
+  SaveRegistrySettings();
+  Restart();
+  EXPECT_STREQ(HighScoreName, "");
+  EXPECT_STREQ(PlayerName, "");
+  EXPECT_EQ(std::strlen(FormName), kFormTextBytes - 1);
+}
+
+TEST_F(SettingsTest, InsertionKeepsTheTableSorted) {
+  ApplyFirstRunDefaults();
+  EXPECT_EQ(GetLowestHighScore0(), 300);  // a final 300 earns no entry (the caller's rule)
+  InsertHighScore(9, "ONE", 1, 301, LocalHighScoreTable(0));
+  EXPECT_EQ(GetLowestHighScore0(), 301);
+  InsertHighScore(9, "HIGH", 1, 2850, LocalHighScoreTable(0));
+  std::uint8_t plain[kHighScoreTableBytes];
+  std::memcpy(plain, LocalHighScoreTable(0), sizeof plain);
+  UnscrambleHighScoreTable(plain);
+  EXPECT_STREQ(ReadHighScoreEntry(plain, 1).name, "HIGH");
+  EXPECT_EQ(ReadHighScoreEntry(plain, 1).score, 2850);
+  for (int i = 1; i < kHighScoreEntries; ++i)
+    EXPECT_GE(ReadHighScoreEntry(plain, i - 1).score, ReadHighScoreEntry(plain, i).score);
+  EXPECT_EQ(ReadHighScoreEntry(plain, 9).score, 600);  // 301 and 300 were pushed out
+  InsertHighScore(9, "A VERY LONG NAME INDEED", 1, 5000, LocalHighScoreTable(0));
+  std::memcpy(plain, LocalHighScoreTable(0), sizeof plain);
+  UnscrambleHighScoreTable(plain);
+  EXPECT_EQ(std::strlen(ReadHighScoreEntry(plain, 0).name), kHighScoreNameBytes - 1);
+}
+
+TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
+  SetDefaultGameOptions(GameOptions, 1);
+  PushSettingsToMenuPage(2);
+  SetItemValue(Menu, 2, 0, 0x001E1E01, 0);  // fire on A
+  PullSettingsFromMenuPage(2);
+  EXPECT_EQ(GameOptions.scanCodes[option_key::kFire], 0x1E);
+  EXPECT_EQ(FireIsKey, 1);
+  SetItemValue(Menu, 2, 0, 2, 0);  // back to the right button
+  PullSettingsFromMenuPage(2);
+  EXPECT_EQ(GameOptions.bindings[option_key::kFire], 2u);
+  EXPECT_EQ(GameOptions.scanCodes[option_key::kFire], 2);
+  EXPECT_EQ(FireIsKey, 0);
+
+  GameOptions.highestStage = 3;
+  ClampMenuOption();
+  EXPECT_EQ(Menu.pageValues[4][5].limit & 0xFFFF, 2u);
+
+  struct Case {
+    std::int32_t volume, percent;
+  } music[] = {{127, 99}, {64, 50}, {0, 0}};
+  for (const auto& c : music) {
+    EXPECT_EQ(MusicPercentFromVolume(c.volume), c.percent);
+    EXPECT_EQ(MusicVolumeFromPercent(c.percent), c.volume);
+  }
+}
+
+TEST_F(SettingsTest, TheInGamePageWinsAtSave) {
+  Install();
+  ApplyFirstRunDefaults();
+  PushSettingsToMenuPage(3);
+  PushSettingsToMenuPage(5);
+  SetItemValue(Menu, 3, 4, 20, 0);  // main page: sound 20
+  SetItemValue(Menu, 5, 1, 90, 0);  // in-game page: sound 90
+  SaveSettings();
+  EXPECT_EQ(SoundVolume, 90);
+  Restart();
+  EXPECT_EQ(GameOptions.soundVolume, 90);
+}
+
+TEST_F(SettingsTest, StoredValuesOutOfRangeFallBackToDefaults) {
+  std::uint8_t image[kGameOptionsBytes];
+  SetDefaultGameOptions(GameOptions, 1);
+  GameOptions.difficulty = 7;
+  GameOptions.musicChoice = -1;
+  GameOptions.highestStage = 40;
+  GameOptions.bindings[0] = 0x12345678;
+  PackGameOptions(GameOptions, image);
+  GameOptionsBlock o{};
+  UnpackGameOptions(image, o);
+  EXPECT_EQ(o.difficulty, 1);
+  EXPECT_EQ(o.musicChoice, 0);
+  EXPECT_EQ(o.highestStage, 1);
+  EXPECT_EQ(o.bindings[0], 0x014BCB01u);
+  EXPECT_EQ(o.scanCodes[option_key::kDismiss], 1);
+}
+
+}  // namespace
