@@ -1,0 +1,147 @@
+// Reads the tuning file: keyword, a separator word, values; ";" starts a comment.
+#include "shell/game_config.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/pak.h"
+#include "platform/trace.h"
+#include "shell/timer_tick.h"
+#include "world/game_options.h"
+#include "world/script.h"
+
+Tuning GameTuning;
+std::int32_t& ScoreGoalFactor = GameTuning.ScoreGoalFactor;
+std::atomic<std::int32_t>& ChCombo = GameTuning.ChCombo;
+
+void ResetTuning() { GameTuning = Tuning{}; }
+
+namespace {
+
+std::int32_t Clamp32(std::int64_t v) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+// A value used as a divisor: below `low` becomes `low`, with a trace line.
+std::int32_t AtLeast(std::int32_t v, std::int32_t low, const char* what) {
+  if (v >= low) return v;
+  DebugTrace("GAME.CFG: %s %d taken as %d", what, v, low);
+  return low;
+}
+
+int DifficultyIndex() { return std::clamp<std::int32_t>(Difficulty, 0, 2); }
+
+void ReadInts(ScriptReader& r, std::int32_t* out, int n) {
+  r.DropEquals();
+  for (int i = 0; i < n; ++i) r.Int(out[i]);
+}
+
+void ReadFloats(ScriptReader& r, float* out, int n) {
+  r.DropEquals();
+  for (int i = 0; i < n; ++i) r.Float(out[i]);
+}
+
+constexpr const char* kUpgrNames[kTunedWeapons] = {"PISTOL_UPGR",  "SHOTGUN_UPGR", "SUBMGUN_UPGR",
+                                                   "MINIGUN_UPGR", "LASER_UPGR",   "FLAMER_UPGR"};
+// The spread keywords and the row of the weapon they set.
+struct SplashKey {
+  const char* name;
+  int row;
+  bool negated;
+};
+constexpr SplashKey kSplashKeys[] = {
+    {"PISTOL_SPLASH", 0, false}, {"SHOTGUN_SPLASH", 1, false},  {"SUBMGUN_SPLASH", 2, false},
+    {"LASER_SPLASH", 4, false},  {"MINIGUN_GUN_UPGR", 3, true}, {"FLAMER_GUN_UPGR", 5, true},
+};
+
+void ReadSplash(ScriptReader& r, const SplashKey& key) {
+  std::int32_t v[kUpgradeLevels];
+  for (int i = 0; i < kUpgradeLevels; ++i) v[i] = GameTuning.SplashUpgradeTable[key.row][i];
+  if (key.negated)
+    for (auto& x : v) x = Clamp32(-std::int64_t{x});
+  ReadInts(r, v, kUpgradeLevels);
+  for (int i = 0; i < kUpgradeLevels; ++i) {
+    std::int32_t x = v[i];
+    if (key.negated) {
+      x = Clamp32(-std::int64_t{x});
+      // The minigun's fire frequency divides by 8 - v.
+      if (key.row == 3 && x > 7) {
+        DebugTrace("GAME.CFG: %s %d taken as %d", key.name, -x, -7);
+        x = 7;
+      }
+    } else {
+      x = AtLeast(x, 1, key.name);  // rand() mod the spread
+    }
+    GameTuning.SplashUpgradeTable[key.row][i] = x;
+  }
+}
+
+void SetChCombo(std::int32_t a, std::int32_t b) {
+  a = AtLeast(a, 1, "CHCOMBO threshold");
+  GameTuning.KillThreshold = a;
+  GameTuning.KillPeriod = Clamp32(std::int64_t{b} * 60);
+  GameTuning.ChCombo = AtLeast(Clamp32(std::int64_t{b} * 120 / a), 1, "CHCOMBO decay period");
+}
+
+}  // namespace
+
+void ReadGameConfigMember(int member) {
+  ScriptReader r(member);
+  char word[kScriptTokenSize];
+  while (r.Keyword(word)) {
+    if (std::strcmp(word, "EOF") == 0) break;
+    if (std::strcmp(word, "DEBUG") == 0) {
+      std::int32_t ignored[2] = {0, 0};
+      ReadInts(r, ignored, 2);
+    } else if (std::strcmp(word, "FRANKPOWER") == 0) {
+      ReadInts(r, &GameTuning.FrankFullPower, 1);
+      GameTuning.FrankFullPower = AtLeast(GameTuning.FrankFullPower, 1, "FRANKPOWER");
+    } else if (std::strcmp(word, "STARTTIME") == 0) {
+      ReadInts(r, GameTuning.StartTime, 3);
+    } else if (std::strcmp(word, "CHCOMBO") == 0) {
+      std::int32_t ab[2] = {GameTuning.KillThreshold, GameTuning.KillPeriod / 60};
+      ReadInts(r, ab, 2);
+      SetChCombo(ab[0], ab[1]);
+    } else if (std::strcmp(word, "LEVELPOINTS") == 0) {
+      ReadInts(r, GameTuning.LevelPoints, 3);
+    } else if (std::strcmp(word, "NETCHRATIO") == 0) {
+      ReadFloats(r, GameTuning.NetChRatio, 3);
+    } else if (std::strcmp(word, "NETAMMORATIO") == 0) {
+      ReadFloats(r, GameTuning.NetAmmoRatio, 3);
+    } else if (std::strcmp(word, "NETPLRATIO") == 0) {
+      ReadFloats(r, GameTuning.NetPlRatio, 3);
+    } else {
+      bool known = false;
+      for (int w = 0; w < kTunedWeapons && !known; ++w) {
+        if (std::strcmp(word, kUpgrNames[w]) == 0) {
+          ReadInts(r, &GameTuning.ClipUpgradeTable[w][1], 2);
+          known = true;
+        }
+      }
+      for (const SplashKey& key : kSplashKeys) {
+        if (known) break;
+        if (std::strcmp(word, key.name) == 0) {
+          ReadSplash(r, key);
+          known = true;
+        }
+      }
+      if (!known) {
+        ShowMessage(word, kBadCommandCaption);
+        break;
+      }
+    }
+  }
+  // The values chosen by difficulty follow the current one.
+  const int d = DifficultyIndex();
+  LevelSeconds[3] = GameTuning.StartTime[d];
+  ScoreGoalFactor = Difficulty == 0   ? GameTuning.LevelPoints[0]
+                    : Difficulty == 2 ? GameTuning.LevelPoints[2]
+                                      : GameTuning.LevelPoints[1];
+}
+
+void ReadGameConfig() {
+  const int member = OpenPakFile(GlobalPak, kGameConfigName, "t");
+  if (member < 0) return;
+  ReadGameConfigMember(member);
+  ClosePakFile(member);
+}

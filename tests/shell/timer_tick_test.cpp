@@ -1,0 +1,188 @@
+// The timer tick over mode, overlay, the stopped clock and level; the round
+// clock at a round's start; the spawn delays; two threads on the shared counters.
+#include "shell/timer_tick.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "os/rand.h"
+#include "shell/game_config.h"
+#include "shell/game_state.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+
+namespace {
+
+class TimerTickTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    ResetShellState();
+    ResetTimerShared();
+    ResetTuning();
+    ResetGameOptions();
+    ResetPlayState();
+    SyncTimerView();
+  }
+  static void Seconds(int n) {
+    SyncTimerView();
+    for (int i = 0; i < 60 * n; ++i) TimerTick();
+  }
+};
+
+TEST_F(TimerTickTest, ModeOneCountsDownToMinusOneAndStays) {
+  GameMode = 1;
+  CurrentLevel = 7;
+  RoundSeconds = 2;
+  Seconds(1);
+  EXPECT_EQ(RoundSeconds.load(), 1);
+  Seconds(1);
+  EXPECT_EQ(RoundSeconds.load(), 0);
+  Seconds(1);
+  EXPECT_EQ(RoundSeconds.load(), -1);
+  Seconds(3);
+  EXPECT_EQ(RoundSeconds.load(), -1);
+  EXPECT_EQ(ElapsedSeconds.load(), 6);
+  EXPECT_EQ(TargetTick.load(), 360u);
+}
+
+TEST_F(TimerTickTest, ClockByModeLevelAndStop) {
+  const struct {
+    std::int32_t mode, level;
+    bool running;
+    std::int32_t after;  // RoundSeconds after 2 seconds from 10
+  } rows[] = {
+      {0, 7, true, 12}, {0, 7, false, 12}, {1, 7, true, 8}, {1, 7, false, 10}, {1, 21, false, 8}, {1, 20, false, 8},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.mode << " " << r.level << " " << r.running);
+    Reset();
+    GameMode = r.mode;
+    CurrentLevel = r.level;
+    ClockRunning = r.running;
+    RoundSeconds = 10;
+    Seconds(2);
+    EXPECT_EQ(RoundSeconds.load(), r.after);
+  }
+}
+
+TEST_F(TimerTickTest, UnderAMenuOnlyTheKillRateMoves) {
+  MenuOverlay = 1;
+  GameMode = 1;
+  RoundSeconds = 5;
+  CheerMeter = 100;
+  RecipeTimer1 = 50;
+  KillRateCounter = 4;
+  TargetTick = 120;  // a multiple of the decay period 60
+  SyncTimerView();
+  for (int i = 0; i < 3; ++i) TimerTick();
+  EXPECT_EQ(TargetTick.load(), 120u);
+  EXPECT_EQ(CheerMeter.load(), 100);
+  EXPECT_EQ(RecipeTimer1.load(), 50);
+  EXPECT_EQ(RoundSeconds.load(), 5);
+  EXPECT_EQ(KillRateCounter.load(), 1);
+  for (int i = 0; i < 3; ++i) TimerTick();
+  EXPECT_EQ(KillRateCounter.load(), 0);  // never below 0
+}
+
+TEST_F(TimerTickTest, FadeInHoldsTheClockToo) {
+  SceneFadeInCountdown = 5;
+  TimerTick();
+  EXPECT_EQ(TargetTick.load(), 0u);
+  SceneFadeInCountdown = 0;
+  TimerTick();
+  EXPECT_EQ(TargetTick.load(), 1u);
+}
+
+TEST_F(TimerTickTest, CheerDropsByThreeNotBelowZeroAndKillRateOnMultiples) {
+  CheerMeter = 7;
+  KillRateCounter = 10;
+  TimerTick();
+  TimerTick();
+  EXPECT_EQ(CheerMeter.load(), 1);
+  TimerTick();
+  EXPECT_EQ(CheerMeter.load(), 0);
+  EXPECT_EQ(RecipeTimer1.load(), -3);
+  Seconds(2);  // 120 more ticks: two multiples of 60
+  EXPECT_EQ(KillRateCounter.load(), 8);
+}
+
+TEST_F(TimerTickTest, RoundClockAtTheStart) {
+  LevelSeconds[7] = 180;
+  LevelSeconds[8] = 180;
+  LevelSeconds[3] = 150;
+  LevelSeconds[20] = 120;
+  CarrySeconds = 25;
+  BonusCarrySeconds = 40;
+  const struct {
+    std::int32_t mode, level;
+    std::uint8_t single;
+    std::int32_t seconds;
+  } rows[] = {
+      {1, 7, 1, 205}, {1, 8, 1, 180}, {1, 3, 1, 150}, {1, 4, 1, 0},   {1, 20, 1, 160},
+      {1, 7, 0, 180}, {0, 7, 1, 0},   {1, -1, 1, 25}, {1, 99, 1, 25},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(testing::Message() << r.mode << " " << r.level << " " << int(r.single));
+    GameMode = r.mode;
+    CurrentLevel = r.level;
+    SinglePlayer = r.single;
+    ElapsedSeconds = 9;
+    InitRoundClock();
+    EXPECT_EQ(RoundSeconds.load(), r.seconds);
+    if (r.level == 20 && r.single) { EXPECT_EQ(ElapsedSeconds.load(), 0); }
+  }
+}
+
+TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
+  LogicTick = 50;
+  TargetTick = 60;
+  StepCounter = 7;
+  UpdateCallCount = 9;
+  MenuKeyRepeatTicks = 99;
+  ResetClocks();
+  EXPECT_EQ(LogicTick, 0u);
+  EXPECT_EQ(TargetTick.load(), 0u);
+  EXPECT_EQ(StepCounter, 0u);
+  EXPECT_EQ(UpdateCallCount, 0u);
+  EXPECT_EQ(MenuKeyRepeatTicks, 0u);
+}
+
+TEST_F(TimerTickTest, SpawnDelays) {
+  os::SeedRand(1);
+  std::int32_t lo = INT32_MAX, hi = INT32_MIN;
+  for (int i = 0; i < 2000; ++i) {
+    const std::int32_t d = CarriedSpawnDelay(20);
+    lo = std::min(lo, d);
+    hi = std::max(hi, d);
+  }
+  EXPECT_EQ(lo, 900);
+  EXPECT_EQ(hi, 1740);
+  // CLOCK or CART of 0 or 1 would leave nothing to draw from.
+  for (std::int32_t v : {0, 1, -5}) EXPECT_EQ(CarriedSpawnDelay(v), 60) << v;
+  for (int i = 0; i < 200; ++i) {
+    const std::int32_t d = PeriodSpawnDelay(30);
+    EXPECT_GE(d, 60 * 25);
+    EXPECT_LE(d, 60 * 35);
+  }
+  EXPECT_GE(PeriodSpawnDelay(1), 0);
+}
+
+// The main thread raises the counters while the timer lowers them: no update is lost.
+TEST_F(TimerTickTest, TwoThreadsLoseNoUpdates) {
+  MenuOverlay = 1;  // only the kill-rate rule runs on the timer side
+  TargetTick = 60;
+  constexpr int kRounds = 20000;
+  KillRateCounter = kRounds;  // stays above 0 while both run
+  SyncTimerView();
+  std::thread timer([] {
+    for (int i = 0; i < kRounds; ++i) TimerTick();
+  });
+  for (int i = 0; i < kRounds; ++i) KillRateCounter.fetch_add(1);
+  timer.join();
+  EXPECT_EQ(KillRateCounter.load(), kRounds);
+}
+
+}  // namespace
