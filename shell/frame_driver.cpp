@@ -1,0 +1,232 @@
+// The per-tick driver and the frame drawing dispatch.
+#include "shell/frame_driver.h"
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "os/process.h"
+#include "os/window.h"
+#include "platform/input.h"
+#include "shell/game_state.h"
+#include "shell/startup.h"
+#include "shell/timer_tick.h"
+#include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "world/game_options.h"
+
+namespace {
+
+// Not on main yet: the options block's bindings. Until it is, fire is the left
+// button, reload the right one, and no boss key is bound.
+std::uint32_t FireBinding() { return 1; }
+std::uint32_t ReloadBinding() { return 2; }
+std::uint8_t BossKeyScan() { return 0; }
+
+void RunFadeAction() {
+  switch (FadeAction) {
+    // Not on main yet: the level flow's actions ReturnToMainMenu (1),
+    // ReopenMainMenu (2), EnterMenuLevelWithMusic (3), LoadLevelThenIntro (4),
+    // ReloadLevelAndPlay (5) and StartAttractLevel (6), and the exit
+    // slideshow's start (8).
+    default: break;
+  }
+}
+
+void HandOverFromLogo() {
+  if (!LogoDone || Shell.LogoHandedOver) return;
+  if (++Shell.LogoHandOverCalls <= 10) return;
+  // Not on main yet: the HUD sprite sets and the loading screen's animation.
+  GameState = kStateLoading;
+  Shell.LogoHandedOver = 1;
+  // Not on main yet: StartGame(1) with "level12" and EnterMenuLevel, the menu
+  // flags and "Menu_00" of MenuFileName.
+  MenuOverlay = 1;
+  RemeasureRefresh = 1;
+}
+
+void BossKey() {
+  const std::uint8_t scan = BossKeyScan();
+  if (scan == 0 || !KeyPressed(scan)) return;
+  if (UpdateCallCount <= MenuKeyRepeatTicks) return;
+  if (GameState != kStateMainMenu && GameState != kStateRound && GameState != kStateBoss) return;
+  MenuKeyRepeatTicks = UpdateCallCount + 60;
+  // Not on main yet: EnterBossScreen / LeaveBossScreen, the pause events and
+  // the background picture.
+}
+
+void RunPass() {
+  if ((!MenuOverlay && !Shell.HoldThisCall) || StatsShowing) ++LogicTick;
+  TickAdvanced = LogicTick != Shell.LastPassTick;
+  Shell.LastPassTick = LogicTick;
+  if (InputBlocked) FireHeld = ReloadHeld = 0;
+  if (GameState == kStateLoading) MenuOverlay = 0;
+  // Not on main yet: the exit film's stop on Escape or the left button (state 12).
+  if (GameState != kStateBoss && GameState != kStateSlideshow) {
+    // Not on main yet: DispatchMenuCommand and UpdateHighScoreView.
+  }
+  ++StepCounter;
+  // Not on main yet: the main menu's living background (elements and sky drift).
+  BossKey();
+  // Not on main yet: the snow phase of the level.
+  if (GameState == kStateRound) {
+    // Not on main yet: the round tick.
+  } else {
+    // Not on main yet: the front end's frame logic (unless MenuOverlay).
+    FireHeldLast = FireHeld != 0;
+  }
+  --Shell.PassesLeft;
+  // Not on main yet: the round notice on a lost connection.
+  PollInput();
+  MapControls();
+}
+
+}  // namespace
+
+std::uint32_t ControlState(std::uint32_t binding, bool fire) {
+  if (binding >= 6) return KeyDown(static_cast<std::uint8_t>(binding >> 8));
+  if (fire) return binding == 1 ? RawLeftButton : RawRightButton;
+  return binding == 2 ? RawRightButton : RawLeftButton;
+}
+
+void MapControls() {
+  if (GameState == kStateRound) {
+    FireHeld = ControlState(FireBinding(), true);
+    ReloadHeld = ControlState(ReloadBinding(), false);
+  } else {
+    FireHeld = RawLeftButton;
+    ReloadHeld = RawRightButton;
+  }
+}
+
+void PaceUpdateCall() {
+  Shell.TickScale = 1.0f;
+  Shell.HoldThisCall = 0;
+  const std::uint64_t target = TargetTick.load();
+  if (target > LogicTick + 20 && !MenuOverlay) {
+    Shell.CatchUpMode = 1;
+    const std::uint64_t passes = (target - LogicTick) / 10;
+    Shell.PassCount = passes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(passes);
+  } else {
+    Shell.CatchUpMode = 0;
+    Shell.PassCount = 1;
+    if (LogicTick > target + 10 && !Shell.HeldLastCall) {
+      Shell.HoldThisCall = 1;
+      Shell.TickScale = 0.0f;
+    }
+    Shell.HeldLastCall = Shell.HoldThisCall;
+  }
+  Shell.PassesLeft = Shell.PassCount;
+}
+
+std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right) {
+  if (right) {
+    ++offset;
+    if (offset > 900) offset -= 2 * width;
+  } else {
+    --offset;
+    if (offset < -10 - width) offset += 2 * width;
+  }
+  return offset;
+}
+
+std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right) {
+  if (right) {
+    ++offset;
+    if (offset > 900) offset = -width;
+  } else {
+    --offset;
+    if (offset < -10 - width) offset = 900;
+  }
+  return offset;
+}
+
+void UpdateFrame() {
+  SyncTimerView();
+  ++UpdateCallCount;
+  ++Shell.NetCallCounter;
+  if (!SinglePlayer && Shell.NetCallCounter % 100 == 0) StatusCheckDue = 1;
+  if (MusicVolume > 0 && GameState != kStateBoss) {
+    UpdateMusicFade5();
+    UpdateMusicFade6();
+  }
+  // A switch waits for the load to end: a nested call must not change the
+  // display under the loader.
+  if (DisplayResetPending && !LevelLoading) {
+    DisplayResetRunning = 1;
+    // Not on main yet: the screen snapshot of state 8.
+    ToggleDisplayMode(0, ScreenWidth, ScreenHeight);
+    DisplayResetPending = 0;
+    DisplayResetRunning = 0;
+    Shell.UpdateGuard = 0;
+    RemeasureRefresh = 1;
+    // Not on main yet: forgetting the network frame rate.
+    return;
+  }
+  if (GameState == kStateFadeOut && FadeStep >= kFadeSteps) {
+    const std::int32_t action = FadeAction;
+    RunFadeAction();
+    if (action == kFadeReloadLevelAndPlay) return;
+  }
+  if (GameState == kStateLoading) {
+    // Not on main yet: the loading screen's tick and the network exchange.
+    Shell.UpdateGuard = 0;
+    PollInput();
+    return;
+  }
+  if (Shell.UpdateGuard) return;
+  Shell.UpdateGuard = 1;
+  HandOverFromLogo();
+  TrackCursorInClient();
+  // Not on main yet: the camera's ScrollSpeed.
+  if (DisplayResetRunning) {
+    Shell.UpdateGuard = 0;
+    return;
+  }
+  const std::uint8_t overlay = MenuOverlay;
+  if (overlay != Shell.PrevMenuOverlay) {
+    if (overlay)
+      PauseAllSounds();
+    else
+      ResumeAllSounds();
+    Shell.PrevMenuOverlay = overlay;
+  }
+  // Not on main yet: keyboard aiming, the camera pans and the scripted level sequences.
+  PaceUpdateCall();
+  do { RunPass(); } while (Shell.CatchUpMode && Shell.PassesLeft > 0);
+  // Not on main yet: the round's end-of-call work.
+  Shell.UpdateGuard = 0;
+  SyncTimerView();
+}
+
+void RenderFrame() {
+  if (KeyPressed(kScanF12)) {
+    // Not on main yet: the screenshot writer; the pump must skip its frame meanwhile.
+  }
+  // Not on main yet: SpawnRequest and SurfaceRebuildRequest of the level loader.
+  if (GameState == kStateLoading) {
+    // Not on main yet: the loading state's drawing.
+    return;
+  }
+  if (DisplayResetRunning) return;
+  if (LockDrawTarget() != 0) return;
+  if (LevelActionRunning) return;
+  switch (GameState) {
+    // Not on main yet: every state's screen (menu scene, logo, round, notice,
+    // slideshow, statistics and overlay, fade-out, boss picture, film).
+    default: break;
+  }
+}
+
+std::int8_t LoaderProgressCallback(const char*, std::uint32_t, std::uint32_t) {
+  // Only the main thread pumps; a load on another thread just goes on.
+  if (!os::IsMainThread() || !LevelLoading) return 0;
+  os::Message m;
+  while (os::TakeMessage(&m)) {
+    if (m.kind == os::MessageKind::Quit) ShutdownGame();
+    MainWindowProc(m);
+  }
+  if (AppActive && !SkipLoaderFrame)
+    RunFrame();
+  else if (!AppActive)
+    os::WaitMessage(100);
+  return 0;
+}

@@ -1,0 +1,25 @@
+// The pacer's two callbacks: UpdateFrame moves the game (pacing LogicTick against
+// the timer's TargetTick, the fade actions, the logo hand-over, the passes) and
+// RenderFrame draws by state and serves the loader's requests.
+#pragma once
+#include <cstdint>
+
+void UpdateFrame();
+void RenderFrame();
+
+// The pacing of one call: catch-up passes when far behind the timer, a frozen
+// pass when far ahead (never two in a row).
+void PaceUpdateCall();
+
+// The stored control bindings: a value below 6 is a mouse button (1 left,
+// 2 right); 6 or more carries a keyboard scan code in its second byte.
+std::uint32_t ControlState(std::uint32_t binding, bool fire);
+// FireHeld and ReloadHeld for the next pass.
+void MapControls();
+
+// The sky and cloud drift of one layer offset by one step.
+std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right);
+std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right);
+
+// The loader's progress hook: pumps messages and pacer steps while a level loads.
+std::int8_t LoaderProgressCallback(const char* name, std::uint32_t done, std::uint32_t total);

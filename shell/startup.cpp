@@ -1,0 +1,277 @@
+// Start-up in its fixed order, the main loop, and the shutdown in its order.
+#include "shell/startup.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "graphics/gdi_text.h"
+#include "graphics/surface_pool.h"
+#include "os/clock.h"
+#include "os/process.h"
+#include "os/rand.h"
+#include "os/window.h"
+#include "platform/app_hooks.h"
+#include "platform/crash.h"
+#include "platform/file_io.h"
+#include "platform/input.h"
+#include "platform/pak.h"
+#include "platform/tasks.h"
+#include "shell/frame_driver.h"
+#include "shell/game_config.h"
+#include "shell/game_state.h"
+#include "shell/timer_tick.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/widget_env.h"
+#include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+
+StartupValues Startup;
+void ResetStartupValues() { Startup = StartupValues{}; }
+
+std::uint8_t& VideoMemoryAllowed = Startup.VideoMemoryAllowed;
+std::uint16_t& MusicVariantToggle = Startup.MusicVariantToggle;
+std::uint8_t& BackgroundSurfaceReady = Startup.BackgroundSurfaceReady;
+
+std::uint8_t LanguageFonts[kFontCount][kLanguageFontSize];
+std::uint8_t GlobalFonts[kFontCount][kGlobalFontSize];
+std::int32_t LanguageFontBytes[kFontCount];
+std::int32_t GlobalFontBytes[kFontCount];
+
+namespace {
+
+std::vector<std::string>& Log() {
+  static std::vector<std::string> log;
+  return log;
+}
+void Step(const char* name) { Log().emplace_back(name); }
+
+void CopyText(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src); }
+
+// The I/O box's Cancel ends the program from inside a service: the task threads
+// stop first, so none runs on into the exit.
+void StopThreadsBeforeExit() {
+  ShutdownSound();
+  StopAllTasks();
+}
+
+std::int32_t SoundScreenWidth() { return ScreenWidth; }
+std::uint64_t SoundLogicTick() { return LogicTick; }
+
+// Fonts live in fixed buffers; a member larger than its buffer is refused by
+// the loader (a format failure through the I/O hook), never copied in.
+void LoadFonts() {
+  char name[16];
+  for (int i = 0; i < kFontCount; ++i) {
+    std::snprintf(name, sizeof name, "A%d.FNT", i + 1);
+    const int n = LoadPakFile(LanguagePak, name, LanguageFonts[i], 0, false, kLanguageFontSize);
+    LanguageFontBytes[i] = n > 0 ? n : 0;
+    FontSetA[i] = {LanguageFontBytes[i] ? LanguageFonts[i] : nullptr, static_cast<std::size_t>(LanguageFontBytes[i])};
+  }
+  for (int i = 0; i < kFontCount; ++i) {
+    std::snprintf(name, sizeof name, "L%d.FNT", i + 1);
+    const int n = LoadPakFile(GlobalPak, name, GlobalFonts[i], 0, false, kGlobalFontSize);
+    GlobalFontBytes[i] = n > 0 ? n : 0;
+    FontSetL[i] = {GlobalFontBytes[i] ? GlobalFonts[i] : nullptr, static_cast<std::size_t>(GlobalFontBytes[i])};
+  }
+}
+
+// Messages of the early drain go to the procedure untranslated; a quit ends here.
+void DrainMessages() {
+  os::Message m;
+  while (os::TakeMessage(&m)) {
+    if (m.kind == os::MessageKind::Quit) os::Exit(0);
+    MainWindowProc(m);
+  }
+}
+
+struct LanguageRow {
+  int number;
+  const char* name;
+};
+constexpr LanguageRow kLanguages[] = {
+    {1, "arabic"},      {2, "portuguese"}, {3, "bulgarian"},  {5, "czech"},
+    {6, "danish"},      {7, "dutch"},      {9, "finnish"},    {10, "french"},
+    {11, "german"},     {12, "greek"},     {14, "hungarian"}, {15, "italian"},
+    {16, "japanese"},   {17, "korean"},    {18, "norwegian"}, {19, "polish"},
+    {20, "portuguese"}, {21, "romanian"},  {22, "russian"},   {24, "chinese-simplified"},
+    {26, "spanish"},    {27, "swedish"},   {28, "thai"},      {29, "chinese-traditional"},
+    {30, "turkish"},
+};
+
+}  // namespace
+
+const std::vector<std::string>& ServiceLog() { return Log(); }
+void ClearServiceLog() { Log().clear(); }
+
+bool ContainsText(const char* text, const char* part) {
+  if (!text || !part || !*part) return false;
+  return std::strstr(text, part) != nullptr;
+}
+
+void LanguageNameFor(int number, char* out, std::size_t cap) {
+  if (!out || cap == 0) return;
+  const char* name = "international";
+  for (const LanguageRow& row : kLanguages)
+    if (row.number == number) name = row.name;
+  CopyText(out, cap, name);
+  for (char* p = out; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+}
+
+std::int32_t ViewOriginFor(std::int32_t size) { return (1024 - size) / 2; }
+
+int StartGameServices(const char* commandLine) {
+  ClearServiceLog();
+  // 1. A second copy ends before anything else exists.
+  if (CreateInstanceMutex()) {
+    Step("instance refused");
+    return 1;
+  }
+  Step("instance");
+  // 2. "sys" anywhere puts the work surfaces into system memory.
+  if (ContainsText(commandLine, "sys")) {
+    VideoMemoryAllowed = 0;
+    VideoMemorySurfaces = 0;
+  }
+  // 3. Not on main yet: the two network sessions' marks.
+  // 4-5. The window, shown at once; the display gives it its size later.
+  os::WindowDesc desc;
+  desc.title = kGameWindowName;
+  desc.width = desc.height = 300;
+  desc.visible = true;
+  AppWin = os::CreateAppWindow(desc);
+  Step("window");
+  // 6.
+  DrainMessages();
+  // 7. The crash reporter, with the sound and display releases it may run.
+  InstallCrashHandler();
+  SetCrashShutdownHooks(ShutdownSound, ReleaseDisplayForCrash);
+  BeforeExitHook = StopThreadsBeforeExit;
+  Step("crash handler");
+  // 8. The world reads the game options from world/game_options.h directly.
+  // 9. Not on main yet: the settings store; the defaults stand (a 640 x 480 window).
+  CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
+  const bool in_window = true;
+  const bool big_screen = false;
+  // 10-11.
+  CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
+  ScreenWidth = big_screen ? 800 : 640;
+  ScreenHeight = big_screen ? 600 : 480;
+  Startup.LogoLastIndex = 1;
+  CopyText(Startup.LogoPictureNames[0], sizeof Startup.LogoPictureNames[0], "LOGOTT.B16");
+  CopyText(Startup.LogoPictureNames[1], sizeof Startup.LogoPictureNames[1], "LOGO.B16");
+  // 12.
+  SetIoProgressHook(LoaderProgressCallback);
+  // 13. The warm-up is what varies the random sequence from run to run.
+  const std::uint64_t warm = os::ReadTsc() % 100;
+  for (std::uint64_t i = 0; i < warm; ++i) os::Rand();
+  // 14-15.
+  InitTasks();
+  Step("tasks");
+  InitInput(AppWin, nullptr);
+  InitKeyboard();
+  Step("input");
+  CursorInWindow = 1;
+  // 16-18. Not on main yet: the dialog manager and the network lock.
+  // 19.
+  MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
+  // 20.
+  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  LoadStringTable(LanguagePak, AppWin);
+  Step("language.pak");
+  LanguageNameFor(static_cast<int>(LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
+  // 21.
+  StartTask(kTimerTaskSlot, kTimerPeriodMs, TimerTick, kTaskTimerMode);
+  Step("timer");
+  // 22. A failure leaves the game silent.
+  InitSound(AppWin, 44100);
+  Step("sound");
+  // 23-24. Not on main yet: the surface-restore callback of the backgrounds.
+  AppActiveHook = IsAppActive;
+  InitDisplayDevices(AppWin, nullptr);
+  OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, ScreenWidth, ScreenHeight, 16, 1024, 1024, 0);
+  Step("display");
+  BackgroundSurfaceReady = 1;
+  ViewOriginX = ViewOriginFor(ScreenWidth);
+  ViewOriginY = ViewOriginFor(ScreenHeight);
+  // 25.
+  TickCallback = UpdateFrame;
+  FrameCallback = RenderFrame;
+  // 26.
+  ResetGameSound();
+  SetGameSoundHooks({SoundScreenWidth, SoundLogicTick, nullptr, nullptr});
+  // 27. Not on main yet: ResetUpgrades; the tuning's own derived values follow
+  // the file as soon as it is read (step 30).
+  // 28-29.
+  CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
+  GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+  SpritePak = SoundPak = GlobalPak;
+  Step("global.pak");
+  // 30. Not on main yet: the identity pictures.
+  ReadGameConfig();
+  Step("GAME.CFG");
+  // 31.
+  LoadFonts();
+  Step("fonts");
+  // 32-33. Not on main yet: BackgroundSurface and the menu's sound callbacks.
+  // 34-35. Not on main yet: Score of the points module.
+  CurrentLevel = -1;
+  GameState = kStateLogo;
+  ResetClocks();
+  return 0;
+}
+
+void RunMainLoop() {
+  for (;;) {
+    os::Message m;
+    if (os::PeekMessage(&m)) {
+      os::TakeMessage(&m);
+      if (m.kind == os::MessageKind::Quit) ShutdownGame();
+      // Not on main yet: the dialog manager takes its messages first.
+      MainWindowProc(m);
+    } else if (AppActive) {
+      RunFrame();
+    } else {
+      os::WaitMessage(1000);
+    }
+  }
+}
+
+void RunShutdownSteps() {
+  // 1. Not on main yet: the exit film's stop.
+  ShutdownSound();
+  Step("sound stopped");
+  FreeGdiText();
+  // 4. Not on main yet: the identity pictures.
+  ReleaseInstanceMutex();
+  Step("instance released");
+  // 6-9. Not on main yet: the menu file, both network sessions and the network lock.
+  CloseAllPaks();
+  CloseAllFiles();
+  Step("archives closed");
+  ShutdownInput();
+  Step("input stopped");
+  // Joins the timer and the sound task before the process ends.
+  StopAllTasks();
+  Step("tasks stopped");
+  ShutdownDisplay();
+  Step("display stopped");
+  os::DestroyAppWindow(AppWin);
+  AppWin = nullptr;
+  Step("window destroyed");
+  BeforeExitHook = nullptr;
+}
+
+void ShutdownGame() {
+  RunShutdownSteps();
+  os::Exit(0);
+}
+
+int GameMain(const char* commandLine) {
+  const int refused = StartGameServices(commandLine);
+  if (refused) return refused;
+  RunMainLoop();
+}

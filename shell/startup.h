@@ -1,0 +1,63 @@
+// The program entry: the single-instance guard, every service started in its
+// fixed order, the main loop, and the shutdown in its order from every exit path.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "world/play_state.h"  // ScreenWidth, ScreenHeight
+
+constexpr const char* kGameWindowName = "Trandolux Nivora Edition";
+constexpr const char* kRegistryKeyPath = "Software\\Quellmark\\Trandolux Nivora Demo2";
+constexpr const char* kVersionText = "V.2.00 Demo";
+constexpr int kLanguageFontSize = 152000;  // each "A%d.FNT" of language.pak
+constexpr int kGlobalFontSize = 22000;     // each "L%d.FNT" of global.pak
+constexpr int kFontCount = 9;
+
+// What start-up sets for the rest of the program.
+struct StartupValues {
+  std::uint8_t VideoMemoryAllowed = 1;
+  char MenuFileName[16] = "";
+  char RegistryKeyPath[64] = "";
+  char LogoPictureNames[2][16] = {"", ""};
+  std::int16_t LogoLastIndex = 0;
+  char LanguageName[32] = "";
+  char VersionText[16] = "";
+  std::uint16_t MusicVariantToggle = 0;
+  std::uint8_t BackgroundSurfaceReady = 0;
+};
+extern StartupValues Startup;
+void ResetStartupValues();
+
+extern std::uint8_t& VideoMemoryAllowed;
+extern std::uint16_t& MusicVariantToggle;
+extern std::uint8_t& BackgroundSurfaceReady;
+
+// A plain, case-sensitive substring test.
+bool ContainsText(const char* text, const char* part);
+// The language's name by its number, upper-cased; "INTERNATIONAL" for a number
+// the table does not list. Writes at most cap bytes, terminator included.
+void LanguageNameFor(int number, char* out, std::size_t cap);
+// (1024 - size) / 2: where the view lies in the draw target.
+std::int32_t ViewOriginFor(std::int32_t size);
+
+// The 9 glyph fonts of each archive and the bytes each holds.
+extern std::uint8_t LanguageFonts[kFontCount][kLanguageFontSize];
+extern std::uint8_t GlobalFonts[kFontCount][kGlobalFontSize];
+extern std::int32_t LanguageFontBytes[kFontCount];
+extern std::int32_t GlobalFontBytes[kFontCount];
+
+// The entry. Returns only for a second copy (1); every other end of the program
+// goes through ShutdownGame or a service's own exit.
+int GameMain(const char* commandLine);
+[[noreturn]] void ShutdownGame();
+// The parts of the entry: start-up to the main loop (1 for a second copy, else 0),
+// the loop itself, and the shutdown's steps without the exit.
+int StartGameServices(const char* commandLine);
+[[noreturn]] void RunMainLoop();
+void RunShutdownSteps();
+
+// Each service's start and stop as start-up and shutdown run them, in order
+// (tests read it; the program keeps it too, it is small).
+const std::vector<std::string>& ServiceLog();
+void ClearServiceLog();

@@ -1,0 +1,195 @@
+// The main window's procedure: the window's life turned into the game's.
+#include "shell/window_proc.h"
+
+#include <algorithm>
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "os/window.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
+#include "shell/game_state.h"
+#include "shell/startup.h"
+#include "shell/ui/menu_system.h"  // LastKeyMessage
+#include "sound/sound_engine.h"
+#include "world/game_options.h"
+
+InputState Input;
+void ResetInputState() {
+  Input = InputState{};
+  LastKeyMessage = 0;
+}
+
+std::uint32_t& AppActive = Input.AppActive;
+std::uint32_t& RawLeftButton = Input.RawLeftButton;
+std::uint32_t& RawRightButton = Input.RawRightButton;
+std::uint32_t& CursorInWindow = Input.CursorInWindow;
+std::uint8_t& CursorInClientArea = Input.CursorInClientArea;
+std::uint8_t& CloseAllowed = Input.CloseAllowed;
+
+namespace {
+
+bool FullScreen() { return (DisplayFlags & kDisplayFullScreen) != 0; }
+
+bool CursorInsideView() {
+  return Input.CursorX >= 0 && Input.CursorY >= 0 && Input.CursorX < ScreenWidth && Input.CursorY < ScreenHeight;
+}
+
+// The pacer's reference times at 0: the first step resynchronises instead of
+// catching up on the time the window was away.
+void ResetPacerReference() {
+  LastPresentTime = 0;
+  LastTickTime = 0;
+}
+
+enum class Via { ActivateApp, Size };
+
+void Deactivate(Via via) {
+  if (via == Via::ActivateApp) {
+    SetTasksActive(0);
+    SetSoundsPaused(0);
+    // Not on main yet: the exit film's pause.
+    OnActivateInput(0);
+    AppActive = 0;
+    AutoPauseOnDeactivate();
+  } else {
+    AppActive = 0;
+    AutoPauseOnDeactivate();
+    SetTasksActive(0);
+    OnActivateInput(0);
+    SetSoundsPaused(0);
+    // Not on main yet: the exit film's pause.
+  }
+  Input.AltHeld = 0;
+}
+
+void Activate(Via via) {
+  AppActive = 1;
+  ResetPacerReference();
+  if (via == Via::ActivateApp) {
+    SetSoundsPaused(1);
+    SetTasksActive(1);
+    // Not on main yet: the exit film's resume.
+    OnActivateInput(1);
+  } else {
+    OnActivateInput(1);
+    SetSoundsPaused(1);
+    SetTasksActive(1);
+    // Not on main yet: the exit film's resume.
+  }
+}
+
+void UpdateCursorVisibility() {
+  if (FullScreen()) {
+    os::ShowCursor(false);
+    return;
+  }
+  CursorInWindow = CursorInsideView() ? 1 : 0;
+  os::ShowCursor(!CursorInWindow || !AppActive);
+}
+
+bool IsAltScan(std::int32_t scan) { return scan == kScanLeftAlt || scan == kScanRightAlt; }
+
+int KeyDownMessage(const os::Message& m) {
+  const std::int32_t scan = m.param;
+  if (IsAltScan(scan)) {
+    Input.AltHeld = 1;
+    return 1;  // swallowed, as a system key
+  }
+  if (scan == kScanF10) return 1;
+  if (Input.AltHeld) {
+    // Alt combinations are system keys: they never become a key word.
+    if ((scan == kScanEnter || scan == kScanPadEnter) && DisplayDepth == 16 && LogoDone) DisplayResetPending = 1;
+    return 0;
+  }
+  if (scan <= 0 || scan > 0xFF) return 0;
+  const std::uint8_t last = GetLastKey();
+  if (last == 0) {
+    LastKeyMessage = 0;
+  } else {
+    std::uint32_t word = static_cast<std::uint32_t>(m.param2);
+    if (m.repeat) word |= 1u << 30;
+    LastKeyMessage = (word & ~0xFF00u) | static_cast<std::uint32_t>(last) << 8;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsAppActive() { return AppActive != 0; }
+
+int MainWindowProc(const os::Message& m) {
+  switch (m.kind) {
+    case os::MessageKind::Activate:
+      if (m.param)
+        Activate(Via::ActivateApp);
+      else
+        Deactivate(Via::ActivateApp);
+      return 0;
+    case os::MessageKind::Minimize: Deactivate(Via::Size); return 0;
+    case os::MessageKind::Restore: Activate(Via::Size); return 0;
+    case os::MessageKind::Close:
+      if (!CloseAllowed) return 1;
+      // The window goes with the shutdown; its destruction posts the quit.
+      os::PostQuitMessage(0);
+      return 0;
+    case os::MessageKind::DisplayChange:
+      RemeasureRefresh = 1;
+      // Not on main yet: forgetting the network frame rate.
+      OnActivateInput(0);
+      OnActivateInput(1);
+      return 0;
+    case os::MessageKind::KeyDown: return KeyDownMessage(m);
+    case os::MessageKind::KeyUp:
+      if (IsAltScan(m.param)) Input.AltHeld = 0;
+      LastKeyMessage = 0;
+      return 0;
+    case os::MessageKind::MouseMove:
+      Input.CursorX = m.x;
+      Input.CursorY = m.y;
+      // A held button lets the pointer report positions outside the window;
+      // the hit tests read only positions inside the view.
+      MouseX = std::clamp<std::int32_t>(m.x, 0, std::max(ScreenWidth - 1, 0));
+      MouseY = std::clamp<std::int32_t>(m.y, 0, std::max(ScreenHeight - 1, 0));
+      UpdateCursorVisibility();
+      return 0;
+    case os::MessageKind::MouseDown:
+    case os::MessageKind::MouseUp: {
+      const bool down = m.kind == os::MessageKind::MouseDown;
+      if (m.button == os::kMouseLeft) {
+        MouseButtons = down ? MouseButtons | 1u : MouseButtons & ~1u;
+        RawLeftButton = down ? 1 : 0;
+      } else if (m.button == os::kMouseRight) {
+        MouseButtons = down ? MouseButtons | 2u : MouseButtons & ~2u;
+        RawRightButton = down ? 2 : 0;
+      }
+      return 0;
+    }
+    case os::MessageKind::User:
+      // Not on main yet: the exit film's events (user message 13).
+      return 0;
+    default: return 0;
+  }
+}
+
+void AutoPauseOnDeactivate() {
+  if (GameState != kStateRound || SinglePlayer) return;
+  // Not on main yet: the local player's pause state. Once it is there, an
+  // unpaused player gets MenuOverlay, the pause notice, the key guard and a
+  // pause event sent at once (no round tick runs while inactive).
+}
+
+void TrackCursorInClient() {
+  if (FullScreen()) {
+    CursorInClientArea = 1;
+    return;
+  }
+  if (++Input.TrackCalls % 10 != 0) return;
+  if (CursorInsideView()) {
+    CursorInClientArea = 1;
+  } else {
+    RawLeftButton = 0;
+    RawRightButton = 0;
+    CursorInClientArea = 0;
+  }
+}

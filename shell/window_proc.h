@@ -1,0 +1,50 @@
+// The window procedure over our window messages: activation and deactivation,
+// mouse and keys, the close request, the display change; the cursor test of the
+// play area and the network round's pause on deactivation.
+#pragma once
+#include <cstdint>
+
+namespace os {
+struct Message;
+}
+
+constexpr std::uint8_t kScanEscape = 0x01;
+constexpr std::uint8_t kScanEnter = 0x1C;
+constexpr std::uint8_t kScanPadEnter = 0x9C;
+constexpr std::uint8_t kScanLeftAlt = 0x38;
+constexpr std::uint8_t kScanRightAlt = 0xB8;
+constexpr std::uint8_t kScanF10 = 0x44;
+constexpr std::uint8_t kScanF12 = 0x58;
+
+// Mouse and keys as the procedure leaves them (MouseX, MouseY and MouseButtons
+// are the input layer's, LastKeyMessage the menu system's), the activation and
+// the cursor flags.
+struct InputState {
+  std::uint32_t AppActive = 0;
+  std::uint32_t RawLeftButton = 0;   // 1 while the left button is down
+  std::uint32_t RawRightButton = 0;  // 2 while the right button is down
+  std::uint32_t CursorInWindow = 1;
+  std::uint8_t CursorInClientArea = 0;
+  std::uint8_t CloseAllowed = 1;
+  std::int32_t CursorX = 0, CursorY = 0;  // the last motion's position, not clamped
+  std::uint32_t TrackCalls = 0;           // counted in windowed mode only
+  std::uint8_t AltHeld = 0;
+};
+extern InputState Input;
+void ResetInputState();
+
+extern std::uint32_t& AppActive;
+extern std::uint32_t& RawLeftButton;
+extern std::uint32_t& RawRightButton;
+extern std::uint32_t& CursorInWindow;
+extern std::uint8_t& CursorInClientArea;
+extern std::uint8_t& CloseAllowed;
+
+// Answers as a window procedure does: 1 for a message it swallowed or refused,
+// 0 otherwise.
+int MainWindowProc(const os::Message& message);
+void AutoPauseOnDeactivate();
+// Once per tick-driver call: whether the cursor lies in the play area.
+void TrackCursorInClient();
+// The display asks this whether the pacer may run the tick.
+bool IsAppActive();
