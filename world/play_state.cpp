@@ -16,6 +16,7 @@ std::uint8_t MenuOverlay = 0;
 std::uint8_t PlayPaused = 0;
 std::uint8_t PrePlayOverlay = 0;
 std::int32_t ScrollLockTicks = 0;
+std::int32_t NetSpeedPercent = 100;
 
 std::uint32_t LevelGoalCounters[kLevelGoalCounterCount] = {};
 std::int32_t Level10Phase = 0;
@@ -53,6 +54,7 @@ void ResetPlayState() {
   PlayPaused = 0;
   PrePlayOverlay = 0;
   ScrollLockTicks = 0;
+  NetSpeedPercent = 100;
   std::memset(LevelGoalCounters, 0, sizeof LevelGoalCounters);
   Level10Phase = 0;
   Level11Phase = 0;

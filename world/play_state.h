@@ -18,6 +18,7 @@ extern std::uint8_t MenuOverlay;
 extern std::uint8_t PlayPaused;
 extern std::uint8_t PrePlayOverlay;   // the round has not begun behind a board or intro
 extern std::int32_t ScrollLockTicks;  // while above 0 the camera does not step
+extern std::int32_t NetSpeedPercent;  // flight speed of a network game, 100 by default
 
 // --- The level rules ----------------------------------------------------------
 
