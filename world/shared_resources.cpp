@@ -12,7 +12,8 @@ std::uint8_t* IdPictures[kIdPictureCount];
 std::uint32_t IdPictureBytes[kIdPictureCount];
 WeaponSounds WeaponSoundSet[kWeaponCount + 1];
 std::int32_t RicochetVoices[3];
-std::int32_t BonusVoice, ParcelVoice, LayoutBonusVoice, CartridgeVoice, VolumeTestVoice, AlarmVoice, WhistleVoice;
+// AlarmVoice is the sound layer's (game_sound); the loader fills it.
+std::int32_t BonusVoice, ParcelVoice, LayoutBonusVoice, CartridgeVoice, VolumeTestVoice, WhistleVoice;
 std::int32_t MenuItemVoices[2];
 std::int32_t BombVoices[2];
 std::int32_t FrankVoices[9];
