@@ -1,0 +1,81 @@
+// The services of other modules that the behaviours call, behind one hook table that start-up or a test fills.
+#pragma once
+#include <cstdint>
+
+// What a sprite placement and the sprite's state look like to the behaviours.
+struct SpriteView {
+  std::int32_t screenX, screenY;  // top-left corner of the placed picture, view pixels
+  std::int32_t width, height;
+  std::uint8_t visible;
+  std::uint8_t mirror;
+  std::uint8_t cached;  // a picture is decoded; clearing it forces a new decode
+  std::uint8_t translucent;
+  std::int32_t alpha;
+  std::uint8_t darkened;
+  std::uint8_t shadow;
+  std::uint8_t parallax;
+};
+
+enum class SpriteField { Visible, Mirror, ClearCache, Translucent, Alpha, Darkened, Shadow, Parallax };
+
+// Picture sources of the cross-hair: a frame of the weapon set or the tilted flamer.
+enum class HudPicture { WeaponFrame, FlameTilt };
+
+struct BehaviourHooks {
+  // Sprites. frameSlot indexes the level's sprite slot table.
+  bool (*placeSprite)(int sprite, int x, int y, int depth, int frameSlot, bool mirror);
+  void (*placeElementSprite)(int slot, int frameSlot, bool mirrored);
+  void (*placeHudSprite)(int sprite, int x, int y, HudPicture kind, int set, int frame, bool mirror);
+  SpriteView (*spriteView)(int sprite);
+  void (*setSprite)(int sprite, SpriteField field, int value);
+  void (*frameCut)(int frameSlot, int* cutX, int* cutY);
+  bool (*stepFrameAnim)(int slot);  // true after the last chunk
+  // Sound.
+  int (*playVoice)(int voice, int volume, int pan, int frequency);
+  void (*setVoiceVolume)(int handle, int volume);
+  void (*setVoicePan)(int handle, int pan);
+  int (*voiceStatus)(int handle);
+  void (*stopSound)(int handle);
+  void (*requestMusic)(const char* name);
+  void (*setFrameRate)(int fps);
+  void (*loopSound)(int slot);
+  // Spawning and pools.
+  void (*spawnElement)(int slot);
+  void (*parkElement)(int slot);
+  bool (*consumeTakeCount)(int slot);
+  void (*respawnFromPool)(int slot);
+  void (*pickFreeSpawnSlot)(int slot);
+  void (*throwEgg)(int x, int y, int depth, bool forced);
+  bool (*eggLimitReached)();
+  void (*launchSpecial)(int x, int y, int depth, int kind, int depthOffset);
+  void (*addParticle)(int x, int y, int depth, int exact, int dx, int dy);
+  void (*collectCartridge)(int slot, int playerSlot);
+  // Shots, points, combos, the mascot.
+  void (*addPoints)(int points, int x, int y);
+  void (*blastRect)(int x1, int y1, int x2, int y2, int factor, int player);
+  void (*burnRect)(int x1, int y1, int x2, int y2, int factor);
+  void (*setFrankState)(int state);
+  int (*eggDamage)(int kind);
+  int (*eggPenalty)(int kind);
+  // Projection.
+  std::int32_t (*projectYMax)(int margin, int depth);
+  std::int32_t (*projectYMin)(int margin, int depth);
+  void (*screenToWorld)(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy);
+  void (*spriteToWorld)(int sprite, int depth, std::int32_t* wx, std::int32_t* wy);
+  // Round flow.
+  void (*newGame)();
+  void (*finishRoundHud)(int mode);
+  void (*triggerHudFlash)();
+  void (*openInfoOverlay)();
+  void (*setInfoPanelTexts)();
+  void (*countLevelKill)(int slot);
+  void (*levelExtra)(int slot, int n);
+  void (*resetStarTrail)(int trail, int x, int y);
+};
+
+// Null entries keep their default: nothing happens, answers are false or 0,
+// and the sprites live in a table of views of our own. The projections default
+// to ProjectByDepthY* of the ScreenHeight view over a 1,024-high world.
+void SetBehaviourHooks(const BehaviourHooks& hooks);
+const BehaviourHooks& Hooks();
+void ResetBehaviourHooks();
