@@ -1,0 +1,162 @@
+// Special elements: the cross-hair tilt, registrations, eggs that stick, break or vanish, special pools, SYNCHRO_TO.
+#include "behaviour_world.h"
+#include "world/behaviour_step.h"
+
+namespace {
+
+class Specials : public BehaviourWorld {
+ protected:
+  int actor_ = -1;
+  int Egg(float x, float y, int depth10, int kind = 0) {
+    actor_ = AddActor("EGG");
+    std::vector<int> frames(100);
+    for (int i = 0; i < 100; ++i) frames[i] = 200 + i;
+    SetFly(actor_, frames);
+    AddIns(actor_, std::vector<InsStep>(17));
+    AddIns(actor_, std::vector<InsStep>(3));
+    const int e = AddElement(actor_, kActionEgg, x, y);
+    ElementTable[e].Ballistic = 1;
+    ElementTable[e].Power = 20;
+    ElementTable[e].AltState = static_cast<std::int16_t>(depth10);
+    ElementTable[e].DepthSpeed = -10;
+    ElementTable[e].FrameHeight = static_cast<std::int16_t>(kind);
+    EggVoices[0] = 1;
+    EggVoices[1] = 2;
+    EggVoices[2] = 3;
+    EggVoices[3] = 4;
+    EggVoices[4] = 5;
+    return e;
+  }
+};
+
+TEST_F(Specials, TiltRelaxesFrom120ToUprightInTenTicks) {
+  const int a = AddActor("SIGHT");
+  AddElement(a, kActionSight, 0.0f, 0.0f);
+  SightTilt = 120;
+  MouseX = SightLastMouseX = 300;
+  std::vector<int> tilts;
+  for (int i = 0; i < 10; ++i) {
+    Tick();
+    tilts.push_back(SightTilt);
+  }
+  EXPECT_EQ(tilts, (std::vector<int>{117, 114, 111, 108, 105, 102, 99, 96, 93, 90}));
+  MouseX = 310;
+  Tick();
+  EXPECT_EQ(SightTilt, 96);
+}
+
+TEST_F(Specials, TheFirstSnowAndSmokeElementsRegister) {
+  const int a = AddActor("FX");
+  SetFly(a, {7});
+  const int b = AddActor("FX2");
+  SetFly(b, {9});
+  const int snow1 = AddElement(a, kActionSnow, 0.0f, 0.0f);
+  AddElement(b, kActionSnow, 0.0f, 0.0f);
+  const int smoke1 = AddElement(a, kActionBurnSmoke, 0.0f, 0.0f);
+  AddElement(b, kActionBurnSmoke, 0.0f, 0.0f);
+  RunTicks(2);
+  EXPECT_EQ(SnowSprite, ElementTable[snow1].SpriteObjectSlot);
+  EXPECT_EQ(SnowFrame, 7);
+  EXPECT_EQ(SmokeSprite, ElementTable[smoke1].SpriteObjectSlot);
+  EXPECT_EQ(SmokeFrame, 7);
+  EXPECT_EQ(ElementTable[smoke1].Active, 0);
+}
+
+TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
+  for (bool onScreen : {true, false}) {
+    SetUp();
+    GameMode = 0;
+    EggDamageOn = 1;
+    FrankPower = 100;
+    BehaviourHooks h = Hooks();
+    h.eggDamage = [](int) { return 10; };
+    SetBehaviourHooks(h);
+    const int e = onScreen ? Egg(3000.0f, 2000.0f, 60) : Egg(-90000.0f, 2000.0f, 60);
+    RunTicks(3);
+    if (onScreen) {
+      EXPECT_EQ(ElementTable[e].Loops, 1);
+      EXPECT_EQ(ElementTable[e].Depth, 5);
+      EXPECT_EQ(Calls.voices.size(), 1u);
+      EXPECT_EQ(FrankPower, 90);
+      EXPECT_EQ(Calls.frankStates.size(), 1u);
+    } else {
+      EXPECT_EQ(ElementTable[e].Ballistic, 0);
+      EXPECT_TRUE(Calls.voices.empty());
+      EXPECT_EQ(FrankPower, 100);
+    }
+  }
+}
+
+TEST_F(Specials, ModeOneCostsPointsAndModeZeroPower) {
+  for (int mode : {0, 1}) {
+    SetUp();
+    GameMode = mode;
+    EggDamageOn = 1;
+    FrankPower = 100;
+    BehaviourHooks h = Hooks();
+    h.eggDamage = [](int) { return 10; };
+    h.eggPenalty = [](int) { return 25; };
+    SetBehaviourHooks(h);
+    Egg(3000.0f, 2000.0f, 60);
+    RunTicks(3);
+    EXPECT_EQ(FrankPower, mode ? 100 : 90) << mode;
+    EXPECT_EQ(Calls.points.size(), mode ? 1u : 0u) << mode;
+    if (mode) { EXPECT_EQ(Calls.points[0][0], -25); }
+  }
+}
+
+TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
+  GameMode = 0;
+  EggDamageOn = 1;
+  FrankPower = 100;
+  const int e = Egg(3000.0f, 2000.0f, 500);
+  Tick();
+  ElementTable[e].Power = 0;
+  Tick();
+  EXPECT_EQ(ElementTable[e].Loops, 2);
+  ASSERT_EQ(Calls.voices.size(), 1u);
+  EXPECT_TRUE(Calls.voices[0].voice == 4 || Calls.voices[0].voice == 5);
+  RunTicks(5);
+  EXPECT_EQ(ElementTable[e].Ballistic, 0);
+  EXPECT_EQ(ElementTable[e].Power, 20);
+  EXPECT_EQ(FrankPower, 100);
+  EXPECT_TRUE(Calls.frankStates.empty());
+}
+
+TEST_F(Specials, FlightFramesStayInsideTheFlyTable) {
+  // Kind 8 picks the third set, 128 frames on; this actor has 100: nothing is placed rather than read past it.
+  const int e = Egg(3000.0f, 2000.0f, 900, 8);
+  Tick();
+  EXPECT_TRUE(Calls.placedSlots.empty());
+  EXPECT_EQ(ElementTable[e].Active, 1);
+}
+
+TEST_F(Specials, SpecialElementsFallUntilTheirFramesEnd) {
+  const int a = AddActor("SPECIAL");
+  SetFly(a, {1, 2, 3});
+  const int e = AddElement(a, kActionSpecial, 0.0f, 0.0f);
+  ElementTable[e].Ballistic = 1;
+  RunTicks(2);
+  EXPECT_FLOAT_EQ(ElementTable[e].Y, 200.0f);
+  EXPECT_EQ(SpecialPoolStart, e);
+  RunTicks(2);
+  EXPECT_EQ(ElementTable[e].Ballistic, 0);
+  EXPECT_EQ(ElementTable[e].Active, 0);
+}
+
+TEST_F(Specials, SynchroToShowsTheTargetsStepWithinItsOwnRecipe) {
+  const int a = AddActor("SYNC");
+  AddIns(a, {{5}, {6}, {7}});
+  const int target = AddElement(a, kActionBomb, 0.0f, 0.0f);
+  const int e = AddElement(a, kActionSynchroTo, 0.0f, 0.0f);
+  LevelObjectDefs[e].SynchroElement = target;
+  ElementTable[target].InsFrame = 1;
+  Tick();
+  ASSERT_FALSE(Calls.placedSlots.empty());
+  EXPECT_EQ(Calls.placedSlots.back(), 6);
+  ElementTable[target].InsFrame = 40;
+  Tick();
+  EXPECT_EQ(Calls.placedSlots.back(), 7);
+}
+
+}  // namespace

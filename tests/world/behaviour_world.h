@@ -1,0 +1,85 @@
+// A world for behaviour tests, in memory: actors with literal recipes, elements at given places, recorded sounds and
+// calls.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "os/rand.h"
+#include "platform/input.h"
+#include "shell/game_state.h"
+#include "shell/timer_tick.h"
+#include "sound/game_sound.h"
+#include "world/actor_def.h"
+#include "world/behaviour_hooks.h"
+#include "world/behaviour_state.h"
+#include "world/element.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/level_object.h"
+#include "world/play_state.h"
+#include "world/shared_resources.h"
+
+// One step of an INS recipe as a test writes it.
+struct InsStep {
+  int frame = 0;
+  int command = 0;
+  int arg1 = 0, arg2 = 0, arg3 = 0;
+  int points = 0;
+  int sound = -1;
+};
+
+struct DedStep {
+  int frame = 0;
+  int command = 0;
+  int arg1 = 0, arg2 = 0;
+  int sound = -1;
+};
+
+struct PlayedVoice {
+  int voice, volume, pan, frequency;
+};
+
+// What the hooks saw; one log for the whole test.
+struct CallLog {
+  std::vector<PlayedVoice> voices;
+  std::vector<int> spawned, parked, respawnedFromPool, frankStates;
+  std::vector<std::vector<int>> points, blasts, burns, specials, eggs, particles;
+  std::vector<int> placedSlots;
+  int takeCredits = 0;  // ConsumeTakeCount answers true while above 0
+  int takeCalls = 0;
+  bool eggLimit = false;
+  int newGames = 0;
+  int yMax = 600, yMin = -600;  // the projections' answers
+};
+extern CallLog Calls;
+
+class BehaviourWorld : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A new actor; its recipes are added with the helpers below.
+  int AddActor(const char* name);
+  int AddIns(int actor, std::vector<InsStep> steps, std::uint16_t flags = 0, int rate = 100);
+  int AddDed(int actor, std::vector<DedStep> steps, int kind = kDedNormal, int threshold = 0, int fallKind = 0);
+  int AddTurn(int actor, std::vector<int> frames, int rate = 100);
+  int AddAvoid(int actor, std::vector<int> frames, int rate = 100);
+  void SetFly(int actor, std::vector<int> frames, int mode = kFlyNormal, int rate = 100);
+  // A new element with its own object, at (x, y).
+  int AddElement(int actor, int action, float x, float y, int depth = 50);
+
+  // One pass of the tick driver: ApplyEvents' ACTION share, then the elements.
+  void Tick();
+  void RunTicks(int n);
+  // The ACTION events the pass queued (type 0), as {slot, b, c}.
+  std::vector<std::vector<int>> QueuedActions() const;
+
+  std::deque<std::vector<std::int16_t>> store16_;
+  std::deque<std::vector<std::uint8_t>> store8_;
+  std::int16_t* Keep(std::vector<std::int16_t> v);
+  std::uint8_t* Keep8(std::vector<std::uint8_t> v);
+};

@@ -1,0 +1,40 @@
+// What the behaviour steps share: the element's records, the animation gate, placement and positional sound.
+#pragma once
+#include <cstdint>
+
+#include "shell/game_state.h"
+#include "shell/timer_tick.h"
+#include "world/actor_def.h"
+#include "world/behaviour_hooks.h"
+#include "world/behaviour_state.h"
+#include "world/element.h"
+#include "world/level_object.h"
+
+inline ActorDef& ActorOf(const Element& e) { return ActorDefTable[e.ActorDefIndex]; }
+// Null when the element's object index names no object.
+LevelObjectDef* ObjectOf(const Element& e);
+
+// A step period from a base and a recipe rate: base x rate / 100, at least 1.
+int RatePeriod(int base, int rate);
+// LogicTick is a multiple of the period and the tick moved.
+bool AnimationStep(int period);
+
+// Places the flyer's sprite at its truncated position with the frame slot
+// (its absolute value), mirrored when Speed > 0; the answer: x in the world range.
+bool PlaceFlyer(Element& e, int frameSlot);
+SpriteView ViewOf(const Element& e);
+void SetSprite(const Element& e, SpriteField field, int value);
+
+// A sound list entry of the actor played at the sprite's screen x; the voice or 0.
+int PlayListSound(const Element& e, int list, int index, int width = -1);
+// A random voice of a level set at SoundVolume, panned by the sprite's screen x.
+void PlaySetCry(const Element& e, const VoiceSet& set);
+// The positional step sound: start it and steer it while it plays.
+void PlayPositional(Element& e, int voice, int volume, int width);
+void SteerPositional(Element& e, int width);
+
+// The depth of the main layer, 0 without layers.
+int MainLayerDepth();
+
+// A free-text trace line of the behaviours.
+void BehaviourTrace(const char* what, int slot, int value);
