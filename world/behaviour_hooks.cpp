@@ -1,91 +1,158 @@
-// Defaults of the behaviours' service hooks: nothing happens, and sprites are views in a table of our own.
+// Defaults of the behaviours' service hooks: the real sprite objects, sounds, music and projections where they exist.
 #include "world/behaviour_hooks.h"
 
+#include <cstdlib>
+
+#include "graphics/frame_pacer.h"
+#include "graphics/sprite_object.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/actor_def.h"
+#include "world/camera.h"
+#include "world/element.h"
+#include "world/level_resources.h"
 #include "world/play_state.h"
+#include "world/shared_resources.h"
 
 namespace {
 
-constexpr int kSpriteViews = 800;
-constexpr int kWorldHeight = 1024;
-
 struct State {
-  SpriteView sprites[kSpriteViews] = {};
   BehaviourHooks hooks = {};
 };
 State g;
 
-SpriteView* ViewAt(int sprite) { return sprite >= 0 && sprite < kSpriteViews ? &g.sprites[sprite] : nullptr; }
-
-bool DefaultPlace(int sprite, int x, int y, int, int, bool mirror) {
-  if (SpriteView* v = ViewAt(sprite)) {
-    v->screenX = x;
-    v->screenY = y;
-    v->mirror = mirror;
-    v->visible = 1;
-    v->cached = 1;
-  }
-  return true;
+SpriteObject* ObjectAt(int sprite) {
+  return sprite >= 0 && sprite < kSpriteObjectCount ? SpriteObjectTable[sprite] : nullptr;
 }
-void DefaultPlaceElement(int, int, bool) {}
-void DefaultPlaceHud(int sprite, int x, int y, HudPicture, int, int, bool mirror) {
-  DefaultPlace(sprite, x, y, 0, -1, mirror);
+
+bool PlaceFrame(SpriteObject* o, int x, int y, int depth, const std::uint8_t* frame, std::size_t bytes, int slot,
+                bool mirror) {
+  if (!o) return true;
+  o->mirror = mirror ? 1 : 0;
+  return o->PlaceSpriteObject(x, y, depth, frame, bytes, slot, mirror);
+}
+
+bool DefaultPlace(int sprite, int x, int y, int depth, int frameSlot, bool mirror) {
+  if (frameSlot < 0 || frameSlot >= kSpriteSlotCount || !SpriteSlotTable[frameSlot]) return true;
+  return PlaceFrame(ObjectAt(sprite), x, y, depth, SpriteSlotTable[frameSlot], SpriteSlotBytes[frameSlot], frameSlot,
+                    mirror);
+}
+// The element's own position and depth; the mirrored twin also mirrors the cut offset.
+void DefaultPlaceElement(int slot, int frameSlot, bool mirrored) {
+  if (slot < 0 || slot >= ElementCount || frameSlot < 0 || frameSlot >= kSpriteSlotCount) return;
+  const Element& e = ElementTable[slot];
+  const int cut = mirrored ? -SpriteSlotCutOffsetX[frameSlot] : SpriteSlotCutOffsetX[frameSlot];
+  DefaultPlace(e.SpriteObjectSlot, static_cast<int>(e.X) + cut, static_cast<int>(e.Y) + SpriteSlotCutOffsetY[frameSlot],
+               e.Depth, frameSlot, mirrored);
+}
+void DefaultPlaceHud(int sprite, int x, int y, HudPicture kind, int set, int frame, bool mirror) {
+  SpriteObject* o = ObjectAt(sprite);
+  if (set < 0) {  // a FLY frame slot of the element's actor
+    if (frame >= 0 && frame < kSpriteSlotCount && SpriteSlotTable[frame])
+      PlaceFrame(o, x, y, 0, SpriteSlotTable[frame], SpriteSlotBytes[frame], -1, mirror);
+    return;
+  }
+  if (kind == HudPicture::FlameTilt) {
+    if (frame >= 0 && frame < kFlamerMoveFrameCount)
+      PlaceFrame(o, x, y, 0, FlamerMoveFrames[frame], kFlamerMoveFrameBytes, -1, mirror);
+    return;
+  }
+  const std::size_t offset = static_cast<std::size_t>(frame) * kWeaponHudFrameBytes;
+  if (set > kWeaponCount || frame < 0 || offset + kWeaponHudFrameBytes > kWeaponHudStride) return;
+  PlaceFrame(o, x, y, 0, WeaponHudFrames + static_cast<std::size_t>(set) * kWeaponHudStride + offset,
+             kWeaponHudFrameBytes, -1, mirror);
 }
 SpriteView DefaultView(int sprite) {
-  const SpriteView* v = ViewAt(sprite);
-  return v ? *v : SpriteView{};
+  const SpriteObject* o = ObjectAt(sprite);
+  if (!o) return SpriteView{};
+  SpriteView v{};
+  v.screenX = o->screenX;
+  v.screenY = o->screenY;
+  v.width = o->preparedWidth;
+  v.height = o->preparedHeight;
+  v.visible = o->visible;
+  v.mirror = o->mirror ? 1 : 0;
+  v.cached = o->lastFrame ? 1 : 0;
+  v.translucent = o->tinted;
+  v.alpha = o->alpha;
+  v.darkened = o->darkened;
+  v.shadow = o->shadow;
+  v.parallax = o->parallax;
+  return v;
 }
 void DefaultSet(int sprite, SpriteField field, int value) {
-  SpriteView* v = ViewAt(sprite);
-  if (!v) return;
+  SpriteObject* o = ObjectAt(sprite);
+  if (!o) return;
   const auto b = static_cast<std::uint8_t>(value != 0);
   switch (field) {
-    case SpriteField::Visible: v->visible = b; break;
-    case SpriteField::Mirror: v->mirror = b; break;
-    case SpriteField::ClearCache: v->cached = 0; break;
-    case SpriteField::Translucent: v->translucent = b; break;
-    case SpriteField::Alpha: v->alpha = value; break;
-    case SpriteField::Darkened: v->darkened = b; break;
-    case SpriteField::Shadow: v->shadow = b; break;
-    case SpriteField::Parallax: v->parallax = b; break;
+    case SpriteField::Visible: o->visible = b; break;
+    case SpriteField::Mirror: o->mirror = b; break;
+    case SpriteField::ClearCache: o->lastFrame = nullptr; break;
+    case SpriteField::Translucent: o->tinted = b; break;
+    case SpriteField::Alpha: o->alpha = value; break;
+    case SpriteField::Darkened: o->darkened = b; break;
+    case SpriteField::Shadow: o->shadow = b; break;
+    case SpriteField::Parallax: o->parallax = b; break;
   }
 }
-void DefaultCut(int, int* x, int* y) { *x = *y = 0; }
+void DefaultCut(int slot, int* x, int* y) {
+  if (slot < 0 || slot >= kSpriteSlotCount) {
+    *x = *y = 0;
+    return;
+  }
+  *x = SpriteSlotCutOffsetX[slot];
+  *y = SpriteSlotCutOffsetY[slot];
+}
+int DefaultPlay(int voice, int volume, int pan, int frequency) { return PlayVoice(voice, volume, pan, frequency); }
+void DefaultVolume(int handle, int volume) { SetSoundVolume(handle, volume); }
+void DefaultPan(int handle, int pan) { SetSoundPan(handle, pan); }
+int DefaultStatus(int handle) { return GetSoundStatus(handle); }
+void DefaultStop(int handle) { StopSound(handle); }
+void DefaultMusic(const char* name) { RequestMusic(name, 0); }
+void DefaultFrameRate(int fps) { SetFrameRate(fps); }
+// The loop sound reads a view of the element and keeps three of its fields.
+void DefaultLoopSound(int slot) {
+  if (slot < 0 || slot >= ElementCount) return;
+  Element& e = ElementTable[slot];
+  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount) return;
+  const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+  const SpriteObject* o = ObjectAt(e.SpriteObjectSlot);
+  ElementLoopSound v{};
+  v.action = e.Action;
+  v.screenX = o ? o->screenX : 0;
+  v.permSound = a.sounds[kSoundListPerm].count > 0 ? a.sounds[kSoundListPerm].ids[0] : 0;
+  v.volumePercent = a.soundParams[kSoundListPerm].param1[0];
+  v.widthPercent = a.soundParams[kSoundListPerm].param2[0];
+  v.dedKind = a.dedCount > 0 ? a.dedKind[0] : 0;
+  v.actorName = a.name;
+  v.loopSoundOn = static_cast<std::uint8_t>(e.LoopSoundOn);
+  v.loopSoundId = e.LoopSoundId;
+  v.lastSoundX = e.LastSoundX;
+  UpdateElementLoopSound(v);
+  e.LoopSoundOn = v.loopSoundOn;
+  e.LoopSoundId = static_cast<std::int16_t>(v.loopSoundId);
+  e.LastSoundX = static_cast<std::int16_t>(v.lastSoundX);
+}
 bool False1(int) { return false; }
 bool False0() { return false; }
-int Zero4(int, int, int, int) { return 0; }
 void Nop2(int, int) {}
 void Nop1(int) {}
 void Nop0() {}
 int Zero1(int) { return 0; }
-void NopStr(const char*) {}
 void NopEgg(int, int, int, bool) {}
 void NopSpecial(int, int, int, int, int) {}
 void NopParticle(int, int, int, int, int, int) {}
 void NopPoints(int, int, int) {}
 void NopBlast(int, int, int, int, int, int) {}
 void NopBurn(int, int, int, int, int) {}
-// Depth 100 and beyond project as 99, where the factor would be 0.
-float Factor(int depth) {
-  if (depth > 99) depth = 99;
-  if (depth < 0) depth = 0;
-  return static_cast<float>(100 - depth) / 100.0f;
+std::int32_t DefaultYMax(int margin, int depth) { return ProjectByDepthYMax(margin, depth); }
+std::int32_t DefaultYMin(int margin, int depth) { return ProjectByDepthYMin(margin, depth); }
+void DefaultScreenToWorld(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy) {
+  ScreenToWorld(sx, sy, depth, wx, wy);
 }
-std::int32_t DefaultYMax(int margin, int depth) {
-  return static_cast<std::int32_t>(static_cast<float>(margin + ScreenHeight / 2) / Factor(depth) +
-                                   static_cast<float>(kWorldHeight - ScreenHeight) / 2.0f);
-}
-std::int32_t DefaultYMin(int margin, int depth) {
-  return static_cast<std::int32_t>(-static_cast<float>(margin + ScreenHeight / 2) / Factor(depth) -
-                                   static_cast<float>(kWorldHeight - ScreenHeight) / 2.0f);
-}
-void DefaultScreenToWorld(int sx, int sy, int, std::int32_t* wx, std::int32_t* wy) {
-  *wx = sx;
-  *wy = sy;
-}
-void DefaultSpriteToWorld(int sprite, int, std::int32_t* wx, std::int32_t* wy) {
-  const SpriteView v = DefaultView(sprite);
-  *wx = v.screenX;
-  *wy = v.screenY;
+void DefaultSpriteToWorld(int sprite, int depth, std::int32_t* wx, std::int32_t* wy) {
+  const SpriteObject* o = ObjectAt(sprite);
+  ScreenToWorld(o ? o->screenX : 0, o ? o->screenY : 0, depth, wx, wy);
 }
 void NopExtra(int, int) {}
 void NopTrail(int, int, int) {}
@@ -103,14 +170,14 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.setSprite, DefaultSet);
   Fill(h.frameCut, DefaultCut);
   Fill(h.stepFrameAnim, False1);
-  Fill(h.playVoice, Zero4);
-  Fill(h.setVoiceVolume, Nop2);
-  Fill(h.setVoicePan, Nop2);
-  Fill(h.voiceStatus, Zero1);
-  Fill(h.stopSound, Nop1);
-  Fill(h.requestMusic, NopStr);
-  Fill(h.setFrameRate, Nop1);
-  Fill(h.loopSound, Nop1);
+  Fill(h.playVoice, DefaultPlay);
+  Fill(h.setVoiceVolume, DefaultVolume);
+  Fill(h.setVoicePan, DefaultPan);
+  Fill(h.voiceStatus, DefaultStatus);
+  Fill(h.stopSound, DefaultStop);
+  Fill(h.requestMusic, DefaultMusic);
+  Fill(h.setFrameRate, DefaultFrameRate);
+  Fill(h.loopSound, DefaultLoopSound);
   Fill(h.spawnElement, Nop1);
   Fill(h.parkElement, Nop1);
   Fill(h.consumeTakeCount, False1);

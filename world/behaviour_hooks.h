@@ -73,9 +73,9 @@ struct BehaviourHooks {
   void (*resetStarTrail)(int trail, int x, int y);
 };
 
-// Null entries keep their default: nothing happens, answers are false or 0,
-// and the sprites live in a table of views of our own. The projections default
-// to ProjectByDepthY* of the ScreenHeight view over a 1,024-high world.
+// Null entries keep their default: the sprite objects, the sound engine, the
+// music, the pacer and the depth projections; services not yet built answer
+// false or 0 and do nothing.
 void SetBehaviourHooks(const BehaviourHooks& hooks);
 const BehaviourHooks& Hooks();
 void ResetBehaviourHooks();

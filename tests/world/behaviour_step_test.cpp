@@ -161,3 +161,19 @@ TEST_F(Step, DirectWritesReachHigherSlotsInTheSamePass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Step, TheDefaultServicesTakeElementsWithoutSpritesOrSlots) {
+  const int e = Flyer();
+  ResetBehaviourHooks();  // the real services: no sprite object, no loaded frame
+  ElementTable[e].PermSoundCount = 1;
+  for (int action : {1, 3, 4, 5, 6, 7, 9, 10, 11, 19, 20, 22, 28, 34}) {
+    ElementTable[e].Action = static_cast<std::int16_t>(action);
+    ElementTable[e].Ballistic = 1;
+    RunTicks(3);
+  }
+  SUCCEED();
+}
+
+}  // namespace
