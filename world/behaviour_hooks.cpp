@@ -13,6 +13,7 @@
 #include "world/level_resources.h"
 #include "world/play_state.h"
 #include "world/shared_resources.h"
+#include "world/spawning.h"
 
 namespace {
 
@@ -111,6 +112,11 @@ void DefaultStop(int handle) { StopSound(handle); }
 void DefaultMusic(const char* name) { RequestMusic(name, 0); }
 void DefaultFrameRate(int fps) { SetFrameRate(fps); }
 // The loop sound reads a view of the element and keeps three of its fields.
+void DefaultPark(int slot) { ParkElement(slot); }
+bool DefaultConsume(int slot) { return ConsumeTakeCount(slot); }
+void DefaultEgg(int x, int y, int depth, bool forced) { ThrowEgg(x, y, depth, 0, 0, 5, forced); }
+bool DefaultEggLimit() { return EggLimitReached(); }
+void DefaultSpecial(int x, int y, int depth, int kind, int offset) { LaunchSpecialElement(x, y, depth, kind, offset); }
 void DefaultLoopSound(int slot) {
   if (slot < 0 || slot >= ElementCount) return;
   Element& e = ElementTable[slot];
@@ -134,13 +140,10 @@ void DefaultLoopSound(int slot) {
   e.LastSoundX = static_cast<std::int16_t>(v.lastSoundX);
 }
 bool False1(int) { return false; }
-bool False0() { return false; }
 void Nop2(int, int) {}
 void Nop1(int) {}
 void Nop0() {}
 int Zero1(int) { return 0; }
-void NopEgg(int, int, int, bool) {}
-void NopSpecial(int, int, int, int, int) {}
 void NopParticle(int, int, int, int, int, int) {}
 void NopPoints(int, int, int) {}
 void NopBlast(int, int, int, int, int, int) {}
@@ -179,13 +182,13 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.setFrameRate, DefaultFrameRate);
   Fill(h.loopSound, DefaultLoopSound);
   Fill(h.spawnElement, Nop1);
-  Fill(h.parkElement, Nop1);
-  Fill(h.consumeTakeCount, False1);
+  Fill(h.parkElement, DefaultPark);
+  Fill(h.consumeTakeCount, DefaultConsume);
   Fill(h.respawnFromPool, Nop1);
   Fill(h.pickFreeSpawnSlot, Nop1);
-  Fill(h.throwEgg, NopEgg);
-  Fill(h.eggLimitReached, False0);
-  Fill(h.launchSpecial, NopSpecial);
+  Fill(h.throwEgg, DefaultEgg);
+  Fill(h.eggLimitReached, DefaultEggLimit);
+  Fill(h.launchSpecial, DefaultSpecial);
   Fill(h.addParticle, NopParticle);
   Fill(h.collectCartridge, Nop2);
   Fill(h.addPoints, NopPoints);
