@@ -33,10 +33,11 @@ bool PlaceFrame(SpriteObject* o, int x, int y, int depth, const std::uint8_t* fr
   return o->PlaceSpriteObject(x, y, depth, frame, bytes, slot, mirror);
 }
 
+// The mirror argument places the hotspot mirrored; the picture's own mirror flag is the behaviours' to set.
 bool DefaultPlace(int sprite, int x, int y, int depth, int frameSlot, bool mirror) {
-  if (frameSlot < 0 || frameSlot >= kSpriteSlotCount || !SpriteSlotTable[frameSlot]) return true;
-  return PlaceFrame(ObjectAt(sprite), x, y, depth, SpriteSlotTable[frameSlot], SpriteSlotBytes[frameSlot], frameSlot,
-                    mirror);
+  SpriteObject* o = ObjectAt(sprite);
+  if (!o || frameSlot < 0 || frameSlot >= kSpriteSlotCount || !SpriteSlotTable[frameSlot]) return true;
+  return o->PlaceSpriteObject(x, y, depth, SpriteSlotTable[frameSlot], SpriteSlotBytes[frameSlot], frameSlot, mirror);
 }
 // The element's own position and depth; the mirrored twin also mirrors the cut offset.
 void DefaultPlaceElement(int slot, int frameSlot, bool mirrored) {
