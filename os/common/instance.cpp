@@ -15,6 +15,8 @@
 namespace os {
 namespace {
 
+constexpr const char* kInstanceFallbackRoot = "/tmp";
+
 std::mutex g_mutex;
 int g_fd = -1;
 
@@ -32,9 +34,9 @@ bool LockDirectory(char* out, std::size_t cap) {
     const int n = std::snprintf(out, cap, "%s", runtime);
     return n > 0 && static_cast<std::size_t>(n) < cap;
   }
-  const char* tmp = std::getenv("TMPDIR");
-  if (!tmp || !*tmp) tmp = "/tmp";
-  const int n = std::snprintf(out, cap, "%s/trandolux-%u", tmp, static_cast<unsigned>(::getuid()));
+  // One place per user whatever TMPDIR says: a copy started with another
+  // TMPDIR must still see the first copy's lock.
+  const int n = std::snprintf(out, cap, "%s/trandolux-%u", kInstanceFallbackRoot, static_cast<unsigned>(::getuid()));
   if (n <= 0 || static_cast<std::size_t>(n) >= cap) return false;
   if (::mkdir(out, 0700) != 0 && errno != EEXIST) return false;
   return SafeDirectory(out);
