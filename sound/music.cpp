@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/file_io.h"
+#include "platform/trace.h"
 #include "sound/mp3_stream.h"
 #include "sound/muz_format.h"
 #include "sound/stream.h"
@@ -130,6 +131,13 @@ void RefillMusicRing(int channel) {
   if (c.dataPos + n < end) {
     FillMusicRing(channel, n, 0);
     c.dataPos += n;
+    // A header that claims more than its frames hold: the tune ends with its
+    // last frame, once everything decoded is in the ring.
+    if ((c.flags & kSoundMuz) && c.decodeState == 2 && c.pending == 0 && c.musicLoopLength == 0 &&
+        !(c.flags & kSoundFileEnded)) {
+      c.flags |= kSoundFileEnded;
+      c.ringEndCountdown = kMusicRingSize;
+    }
     return;
   }
   // A tune shorter than the ring is already past its end here.
@@ -196,6 +204,19 @@ int PlayMusicFile(int channel, const char* name, std::uint32_t loopStart, std::u
     std::uint8_t raw[kMuzHeaderSize];
     if (ReadFile(file, raw, kMuzHeaderSize, false) != 0) return fail(file);
     const MuzHeader h = UnmaskMuzHeader(raw);
+    // Frames of another MPEG format would decode to nothing: refuse the file
+    // here rather than play its length in silence.
+    std::uint8_t first[4];
+    if (ReadFile(file, first, sizeof first, true) == static_cast<int>(sizeof first)) {
+      const std::uint32_t header = std::uint32_t(MaskMuzByte(first[0])) << 24 |
+                                   std::uint32_t(MaskMuzByte(first[1])) << 16 |
+                                   std::uint32_t(MaskMuzByte(first[2])) << 8 | MaskMuzByte(first[3]);
+      if (!IsPlayableMp3Header(header, nullptr)) {
+        InfoBoxPrintf("%s: not MPEG-1 layer III at 44,100 Hz", name);
+        return fail(file);
+      }
+    }
+    if (SeekFile(file, static_cast<std::int32_t>(kMuzHeaderSize), 0) != 0) return fail(file);
     dataLength = h.dataLength;
     loopStart = h.loopStart;
     loopLength = h.loopLength;

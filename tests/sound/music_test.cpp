@@ -294,6 +294,57 @@ TEST_F(MusicTest, LoopWithoutFramesAtItsRestartEndsTheTune) {
   EXPECT_TRUE(stopped);
 }
 
+// A header longer than its frames ends the tune at the end of the frames, not
+// after the header's length of silence.
+TEST_F(MusicTest, AHeaderLongerThanItsFramesEndsWithTheFrames) {
+  content::Mp3FrameList f = EncodeTune(1.0);
+  const auto want = Oracle(f, 0, f.offsets.size());
+  for (std::uint32_t length : {static_cast<std::uint32_t>(want.size() * 2 + 30 * 44100 * 4), 0xFFFFFFFFu}) {
+    auto muz = content::BuildMuz(f, std::nullopt);
+    MuzHeader h = UnmaskMuzHeader(muz.data());
+    h.dataLength = length;
+    MaskMuzHeader(h, muz.data());
+    const std::string path = Save("long.MUZ", muz);
+    ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0) << length;
+    bool stopped = false;
+    auto heard = Listen(20 * 44100, &stopped);
+    EXPECT_TRUE(stopped) << length;
+    ExpectSame(heard, 0, want, "tune");
+    EXPECT_LT(heard.size() / 2.0, want.size() / 2.0 + 132300 / 4.0 + 2205) << length;
+  }
+}
+
+// Frames of another MPEG format are refused when the file is opened.
+TEST_F(MusicTest, FramesOfAnotherFormatAreRefusedAtOpen) {
+  const struct {
+    const char* what;
+    std::uint32_t header;  // a 128 kbps frame
+  } cases[] = {
+      {"MPEG-1 at 48,000 Hz", 0xFFFB9400u},
+      {"MPEG-1 at 32,000 Hz", 0xFFFB9800u},
+      {"MPEG-2 at 22,050 Hz", 0xFFF3C000u},
+      {"MPEG-2.5 at 11,025 Hz", 0xFFE38000u},
+  };
+  for (const auto& c : cases) {
+    Mp3FrameInfo info;
+    ASSERT_TRUE(ParseMp3Header(c.header, &info)) << c.what;
+    std::vector<std::uint8_t> frame(info.frameBytes, 0);
+    for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(c.header >> (24 - 8 * i));
+    const std::string path = Save("other.MUZ", content::BuildMuz(Frames({frame, frame, frame}), std::nullopt));
+    OpenInfoBox(nullptr, nullptr, 0, 0, 0);
+    EXPECT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 1) << c.what;
+    EXPECT_EQ(InfoBoxLines(), std::vector<std::string>{path + ": not MPEG-1 layer III at 44,100 Hz"}) << c.what;
+    CloseInfoBox();
+    EXPECT_EQ(SoundChannels[5].buffer, nullptr);
+    EXPECT_EQ(SoundLockFlag.load(), 0u);
+    for (const FileSlot& slot : FileSlots) EXPECT_EQ(slot.mode, 0u) << "the file is closed";
+  }
+  // The game's own format still plays.
+  const std::string path =
+      Save("ok.MUZ", content::BuildMuz(Frames({SilentFrame(9, 0), SilentFrame(9, 0)}), std::nullopt));
+  EXPECT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+}
+
 TEST_F(MusicTest, DamagedFramesEndTheTune) {
   content::Mp3FrameList f = EncodeTune(1.0);
   auto muz = content::BuildMuz(f, std::nullopt);
