@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "graphics/display_manager.h"
 #include "os/rand.h"
 #include "platform/input.h"
 #include "world/behaviour_common.h"
@@ -148,6 +149,8 @@ void UpdateFly(int slot) {
   if (a.flyCount <= 0) return;
   if (e.FlyFrame < 0 || e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
   const int index = e.FlyFrame + FrontBankOffset(e) + a.flyCount * e.AltState;
+  if (DebugOverlay) DebugTextOutBoxed(400, 100 + 15 * DebugLineCount++, "FlyChIdx:%d", slot);
+  // A bank past the frame table is not placed.
   const int frame = index >= 0 && index < kFlyStepCount ? a.flyFrames[index] : -1;
   if (!ViewOf(e).cached) SetSprite(e, SpriteField::Mirror, e.Speed > 0);
   const bool inWorld = frame >= 0 ? PlaceFlyer(e, frame) : true;
