@@ -147,7 +147,10 @@ const Switch kSwitches[] = {
 
 // (2n + 1) / 3, n, (3n + 1) / 2 by difficulty; `negative` takes them in reverse.
 bool PeriodByDifficulty(std::int32_t n, bool negative, std::int32_t& out) {
-  const std::int32_t lower = (2 * n + 1) / 3, higher = (3 * n + 1) / 2;
+  // Wide arithmetic: a script number near the limits must not overflow.
+  const std::int64_t wide = n;
+  const auto lower = static_cast<std::int32_t>((2 * wide + 1) / 3),
+             higher = static_cast<std::int32_t>((3 * wide + 1) / 2);
   const std::int32_t v[3] = {negative ? higher : lower, n, negative ? lower : higher};
   return ByDifficulty(v, out);
 }
@@ -523,7 +526,7 @@ class LevelReader {
         first = ScaleFiveQuarters(first);
         second = ScaleFiveQuarters(second);
       }
-      spread = std::max(second - first, 0);
+      spread = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t(second) - first, 0));
       if (Is(name, "KRGB_UP")) KrgbUpValue = static_cast<std::int16_t>(second);
     } else if (diff) {
       std::int32_t t[3];
@@ -693,7 +696,7 @@ class LevelReader {
     } else if (Is(word_, "ANGEL")) {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
-      o.Angel = static_cast<std::int16_t>(8 * Int());
+      o.Angel = static_cast<std::int16_t>(8 * std::int64_t(Int()));
     } else if (Is(word_, "PERIODMLT") || Is(word_, "PERIODMLTNEG")) {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
@@ -847,15 +850,15 @@ class LevelReader {
   void Group() {
     LevelObjectDef& o = Obj();
     r_.DropEquals();
-    const std::int32_t g = Int() + DensityRepeat;
+    const std::int64_t g = std::int64_t(Int()) + DensityRepeat;
     if (g < 0 || g >= kObjectGroupCount) {
       char text[32];
-      std::snprintf(text, sizeof text, "GROUP %d", g);
+      std::snprintf(text, sizeof text, "GROUP %lld", static_cast<long long>(g));
       FatalContentError(text, "Zly numer grupy", kBeyondTableCode);
     }
     ObjectGroup& group = ObjectGroups[g];
     if (group.MemberCount >= kObjectGroupMembers) FatalContentError(o.Name, "Za duzo w grupie", kBeyondTableCode);
-    o.Group = g;
+    o.Group = static_cast<std::int32_t>(g);
     group.Members[group.MemberCount++] = static_cast<std::int16_t>(last_);
   }
 

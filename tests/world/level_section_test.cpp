@@ -564,6 +564,16 @@ TEST_F(LevelSectionTest, EveryBlockInOneLevelDiffersBetweenGamesOnlyWhereTheRule
   EXPECT_EQ(TakeCountUp, 1);
 }
 
+TEST_F(LevelSectionTest, NumbersAtTheLimitsDoNotOverflow) {
+  Difficulty = 2;
+  Load(
+      "[LEVEL]\nOBJECT A\nPERIODMLT = 2147483647\nANGEL = 2147483647\nTAKEONLYMLT X -2147483648 2147483647\n"
+      "OBJECT B\nPERIODMLTNEG = -2147483648\nEND\n");
+  EXPECT_EQ(LevelObjectCount, 2);
+  EXPECT_EQ(TakeOnlyCount, 1);
+  EXPECT_EQ(LoadFatal("[LEVEL]\n{\nOBJECT A\nGROUP = 2147483647\n}\nEND\n").caption, "Zly numer grupy");
+}
+
 TEST(ObjectDensity, FromTheTemplateNumber) {
   const std::pair<int, float> rows[] = {{12, 1.0f}, {50, 0.1f}, {31, 0.6f}, {88, 0.1f}, {0, 1.0f}};
   for (const auto& [n, d] : rows) {
