@@ -1,0 +1,119 @@
+// The tick driver on a hand-set timer: catch-up passes, frozen passes, the menu
+// overlay and the statistics override; the control mapping; the drift wraps.
+#include "shell/frame_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/game_state.h"
+#include "shell/timer_tick.h"
+#include "shell/window_proc.h"
+#include "world/play_state.h"
+
+namespace {
+
+class FrameDriverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    ResetShellState();
+    ResetTimerShared();
+    ResetPlayState();
+    ResetInputState();
+    GameState = kStateMainMenu;
+  }
+  // One call with the timer `lead` ticks ahead of (or behind) the game.
+  static std::uint64_t PassesWithLead(std::int64_t lead) {
+    LogicTick = 1000;
+    TargetTick = static_cast<std::uint64_t>(1000 + lead);
+    const std::uint64_t before = StepCounter;
+    UpdateFrame();
+    return StepCounter - before;
+  }
+};
+
+TEST_F(FrameDriverTest, CatchUpPasses) {
+  const struct {
+    std::int64_t lead;
+    std::uint64_t passes;
+  } rows[] = {{0, 1}, {20, 1}, {21, 2}, {29, 2}, {30, 3}, {95, 9}, {-50, 1}};
+  for (const auto& r : rows) {
+    Reset();
+    EXPECT_EQ(PassesWithLead(r.lead), r.passes) << r.lead;
+  }
+}
+
+TEST_F(FrameDriverTest, AFrozenPassNeverTwiceInARow) {
+  PassesWithLead(-10);
+  EXPECT_EQ(TickScale, 1.0f);
+  EXPECT_EQ(LogicTick, 1001u);
+  Shell.LastPassTick = 1000;  // the tick the game stands at
+  PassesWithLead(-11);
+  EXPECT_EQ(TickScale, 0.0f);
+  EXPECT_EQ(LogicTick, 1000u);  // the frozen pass still ran
+  EXPECT_EQ(TickAdvanced, 0);
+  PassesWithLead(-40);  // still far ahead, but the last call held
+  EXPECT_EQ(TickScale, 1.0f);
+  EXPECT_EQ(LogicTick, 1001u);
+  PassesWithLead(-40);
+  EXPECT_EQ(TickScale, 0.0f);
+}
+
+TEST_F(FrameDriverTest, UnderAMenuTheTickStandsUnlessTheStatisticsShow) {
+  MenuOverlay = 1;
+  EXPECT_EQ(PassesWithLead(50), 1u);  // no catch-up under a menu
+  EXPECT_EQ(LogicTick, 1000u);
+  EXPECT_EQ(StepCounter, 1u);
+  StatsShowing = 1;
+  PassesWithLead(0);
+  EXPECT_EQ(LogicTick, 1001u);
+}
+
+TEST_F(FrameDriverTest, ControlMapping) {
+  const struct {
+    std::int32_t state;
+    std::uint32_t left, right;
+    std::uint32_t fire, reload;
+  } rows[] = {
+      {kStateRound, 1, 0, 1, 0},    {kStateRound, 0, 2, 0, 2},   {kStateRound, 1, 2, 1, 2},
+      {kStateMainMenu, 1, 2, 1, 2}, {kStateOverlay, 0, 2, 0, 2},
+  };
+  for (const auto& r : rows) {
+    GameState = r.state;
+    RawLeftButton = r.left;
+    RawRightButton = r.right;
+    MapControls();
+    EXPECT_EQ(FireHeld, r.fire) << r.state;
+    EXPECT_EQ(ReloadHeld, r.reload) << r.state;
+  }
+  RawLeftButton = 1;
+  RawRightButton = 0;
+  // Swapped bindings: fire on the right button, reload on the left one.
+  EXPECT_EQ(ControlState(2, true), 0u);
+  EXPECT_EQ(ControlState(1, false), 1u);
+}
+
+TEST_F(FrameDriverTest, DriftWraps) {
+  const struct {
+    bool cloud, right;
+    std::int32_t offset, width, after;
+  } rows[] = {
+      {false, true, 900, 300, 301},    {false, true, 899, 300, 900},   {false, false, -310, 300, 289},
+      {false, false, -309, 300, -310}, {true, true, 900, 300, -300},   {true, true, 0, 300, 1},
+      {true, false, -310, 300, 900},   {true, false, -309, 300, -310},
+  };
+  for (const auto& r : rows) {
+    const std::int32_t got = r.cloud ? DriftCloud(r.offset, r.width, r.right) : DriftSky(r.offset, r.width, r.right);
+    EXPECT_EQ(got, r.after) << r.cloud << " " << r.right << " " << r.offset;
+  }
+}
+
+TEST_F(FrameDriverTest, ADisplaySwitchWaitsForTheLoad) {
+  DisplayResetPending = 1;
+  LevelLoading = 1;
+  GameState = kStateLoading;
+  UpdateFrame();
+  EXPECT_EQ(DisplayResetPending, 1);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The program entry: the command-line switch, the language names, the view
+// origin, the order of start-up and shutdown on the fake services, a second
+// copy refused, and a font too large for its buffer refused.
+#include "shell/startup.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "os/null/null_window.h"
+#include "platform/app_hooks.h"
+#include "platform/crash.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
+#include "shell/frame_driver.h"
+#include "shell/game_config.h"
+#include "shell/game_state.h"
+#include "shell/timer_tick.h"
+#include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "support/io_fixture.h"
+#include "tools/content/font_writer.h"
+#include "world/play_state.h"
+
+namespace {
+
+TEST(Startup, ContainsTextIsACaseSensitiveSubstringTest) {
+  const struct {
+    const char* text;
+    bool match;
+  } rows[] = {{"sys", true}, {"-system", true}, {"xsysx", true}, {"SYS", false}, {"", false}, {"sy s", false}};
+  for (const auto& r : rows) EXPECT_EQ(ContainsText(r.text, "sys"), r.match) << r.text;
+  EXPECT_FALSE(ContainsText(nullptr, "sys"));
+}
+
+TEST(Startup, LanguageNames) {
+  const struct {
+    int number;
+    const char* name;
+  } rows[] = {{19, "POLISH"},        {2, "PORTUGUESE"},     {20, "PORTUGUESE"},    {29, "CHINESE-TRADITIONAL"},
+              {0, "INTERNATIONAL"},  {4, "INTERNATIONAL"},  {8, "INTERNATIONAL"},  {13, "INTERNATIONAL"},
+              {23, "INTERNATIONAL"}, {25, "INTERNATIONAL"}, {31, "INTERNATIONAL"}, {-1, "INTERNATIONAL"}};
+  for (const auto& r : rows) {
+    char out[32];
+    LanguageNameFor(r.number, out, sizeof out);
+    EXPECT_STREQ(out, r.name) << r.number;
+  }
+  char small[4];
+  LanguageNameFor(19, small, sizeof small);
+  EXPECT_STREQ(small, "POL");
+}
+
+TEST(Startup, ViewOrigin) {
+  EXPECT_EQ(ViewOriginFor(640), 192);
+  EXPECT_EQ(ViewOriginFor(480), 272);
+  EXPECT_EQ(ViewOriginFor(800), 112);
+  EXPECT_EQ(ViewOriginFor(600), 212);
+}
+
+class StartupRun : public testio::IoTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    // Every test process keeps its own guard.
+    setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+    setenv("TMPDIR", dir_.c_str(), 1);
+    DisplayExitOnFailure = 0;
+    ResetAll();
+  }
+  void TearDown() override {
+    ResetAll();
+    IoTest::TearDown();
+  }
+  static void ResetAll() {
+    ResetTasks();
+    ResetShellState();
+    ResetTimerShared();
+    ResetTuning();
+    ResetInputState();
+    ResetStartupValues();
+    ResetPlayState();
+    ResetDisplayManager();
+    ResetFramePacer();
+    ResetSoundEngine();
+    ResetGameSound();
+    ResetInput();
+    ResetCrashReporter();
+    ReleaseInstanceMutex();
+    os::ClearMessages();
+    BeforeExitHook = nullptr;
+    AppWin = nullptr;
+    DisplayExitOnFailure = 0;
+  }
+  // The archives start-up opens, with the fonts written by the font writer.
+  static void WriteGameData(std::size_t globalFontPad = 0) {
+    std::array<content::FontEntry, 256> entries{};
+    entries['A'].advance = 5;
+    content::Bytes font = content::WriteGlyphFont(entries);
+    ASSERT_FALSE(font.empty());
+    content::PakWriter language, global;
+    ASSERT_TRUE(language.Add("strings.txt", std::string_view("0\n")));
+    ASSERT_TRUE(global.Add("GAME.CFG", std::string_view("FRANKPOWER = 150\nEOF\n")));
+    for (int i = 1; i <= 9; ++i) {
+      ASSERT_TRUE(language.Add("A" + std::to_string(i) + ".FNT", font, false));
+      content::Bytes big = font;
+      if (i == 9) big.resize(big.size() + globalFontPad);
+      ASSERT_TRUE(global.Add("L" + std::to_string(i) + ".FNT", big, false));
+    }
+    ASSERT_TRUE(language.Write("language.pak"));
+    ASSERT_TRUE(global.Write("global.pak"));
+  }
+};
+
+TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
+  WriteGameData();
+  ASSERT_EQ(StartGameServices("game.exe -system"), 0);
+  const std::vector<std::string> started = {"instance", "window",       "crash handler", "tasks",
+                                            "input",    "language.pak", "timer",         "sound",
+                                            "display",  "global.pak",   "GAME.CFG",      "fonts"};
+  EXPECT_EQ(ServiceLog(), started);
+  EXPECT_EQ(VideoMemoryAllowed, 0);
+  EXPECT_NE(AppWin, nullptr);
+  EXPECT_EQ(os::null::WindowState().title, "Trandolux Nivora Edition");
+  EXPECT_EQ(InstanceMutex.load(), 1);
+  EXPECT_NE(DisplayOpenCount, 0u);
+  EXPECT_EQ(ScreenWidth, 640);
+  EXPECT_EQ(ViewOriginX, 192);
+  EXPECT_EQ(ViewOriginY, 272);
+  EXPECT_EQ(TickCallback, &UpdateFrame);
+  EXPECT_EQ(FrameCallback, &RenderFrame);
+  EXPECT_EQ(GameState, kStateLogo);
+  EXPECT_EQ(CurrentLevel, -1);
+  EXPECT_EQ(GameTuning.FrankFullPower, 150);
+  EXPECT_GT(GlobalFontBytes[8], 0);
+  EXPECT_EQ(AppActive, 0u);  // until the window is activated
+  EXPECT_EQ(SpritePak, GlobalPak);
+  EXPECT_EQ(SoundPak, GlobalPak);
+
+  ClearServiceLog();
+  RunShutdownSteps();
+  const std::vector<std::string> stopped = {"sound stopped", "instance released", "archives closed", "input stopped",
+                                            "tasks stopped", "display stopped",   "window destroyed"};
+  EXPECT_EQ(ServiceLog(), stopped);
+  EXPECT_EQ(InstanceMutex.load(), 0);
+  EXPECT_EQ(DisplayOpenCount, 0u);
+  EXPECT_EQ(AppWin, nullptr);
+  EXPECT_EQ(TaskSlots[kTimerTaskSlot].id.load(), kTaskFree);
+}
+
+TEST_F(StartupRun, ASecondCopyIsRefusedBeforeAnythingStarts) {
+  int to_child[2], to_parent[2];
+  ASSERT_EQ(pipe(to_child), 0);
+  ASSERT_EQ(pipe(to_parent), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The first copy: holds the guard until told to go.
+    const char held = CreateInstanceMutex() ? 'n' : 'y';
+    (void)!write(to_parent[1], &held, 1);
+    char go;
+    (void)!read(to_child[0], &go, 1);
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(to_parent[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  EXPECT_EQ(StartGameServices(""), 1);
+  EXPECT_EQ(ServiceLog(), std::vector<std::string>{"instance refused"});
+  EXPECT_EQ(AppWin, nullptr);
+  EXPECT_FALSE(os::null::WindowState().exists);
+  (void)!write(to_child[1], "g", 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (int fd : {to_child[0], to_child[1], to_parent[0], to_parent[1]}) close(fd);
+}
+
+TEST_F(StartupRun, AFontLargerThanItsBufferIsRefused) {
+  WriteGameData(kGlobalFontSize);
+  ASSERT_EQ(StartGameServices(""), 0);
+  bool refused = false;
+  for (const auto& e : testio::Recorder::errors) refused |= e.code == -9 && e.text == "L9.FNT";
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(GlobalFontBytes[8], 0);
+  EXPECT_GT(GlobalFontBytes[7], 0);
+  RunShutdownSteps();
+}
+
+}  // namespace
