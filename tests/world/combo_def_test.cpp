@@ -1,11 +1,13 @@
 // The [COMBO] and [BKG_RND_SFX] readers.
 #include "world/combo_def.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "support/io_fixture.h"
+#include "world/element.h"
 #include "world/game_options.h"
 #include "world/level_section.h"
 #include "world/script.h"
@@ -174,6 +176,28 @@ TEST_F(ComboTest, SectionsWithoutTheirEndStopAtTheEndOfTheScript) {
   EXPECT_EQ(ComboDefs[0].MemberCount, 1);
   Load("[BKG_RND_SFX]\nA.WAV 1 2 3\n");
   EXPECT_EQ(BackgroundSfxCount, 1);
+}
+
+// With the default links the members are found in, and marked on, the element table.
+TEST_F(ComboTest, MembersComeFromTheElementTable) {
+  SetLevelSectionLinks(nullptr);
+  FreeAllElements();
+  const char* names[] = {"HEN", "hen", "DUCK"};
+  for (const char* n : names) {
+    const std::int32_t slot = AllocElement();
+    ASSERT_GE(slot, 0);
+    std::snprintf(ElementTable[slot].Name, sizeof ElementTable[slot].Name, "%s", n);
+    ElementTable[slot].ComboIndex = -1;
+    ElementTable[slot].ActorDefIndex = 0;  // taken
+  }
+  Load("[COMBO]\nNAME = A\nOBJECTS = DUCK hen END\nEND\n");
+  ASSERT_EQ(ComboDefs[0].MemberCount, 2);
+  EXPECT_EQ(ComboDefs[0].Members[0], 2);
+  EXPECT_EQ(ComboDefs[0].Members[1], 0) << "names are upper-cased, then compared exactly";
+  EXPECT_EQ(ElementTable[0].ComboIndex, 0);
+  EXPECT_EQ(ElementTable[1].ComboIndex, -1);
+  EXPECT_EQ(ElementTable[2].ComboIndex, 0);
+  FreeAllElements();
 }
 
 }  // namespace
