@@ -482,10 +482,11 @@ TEST_F(ActorsTest, PickupFramesAreTintedTowardTheBackground) {
     EXPECT_EQ(a.tintAmount, r.amount) << r.frame;
     const std::uint8_t* file = SpriteSlotTable[FrameSlotMap[0]];
     const std::uint16_t white = std::uint16_t(file[38] | (file[39] << 8));
-    if (std::strcmp(r.frame, "KS_P.SPR") == 0)
+    if (std::strcmp(r.frame, "KS_P.SPR") == 0) {
       EXPECT_NE(white, 0xFFFF) << "the palette was pulled toward black";
-    else if (std::strcmp(r.frame, "EMPTY1.SPR") == 0)
+    } else if (std::strcmp(r.frame, "EMPTY1.SPR") == 0) {
       EXPECT_EQ(white, 0xFFFF);
+    }
     EXPECT_EQ(a.modelFrames, std::strcmp(r.frame, "ANIMX") == 0);
     ResetPaks();
   }
