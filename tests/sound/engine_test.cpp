@@ -53,9 +53,14 @@ TEST_F(EngineTest, NoDevice) {
   EXPECT_EQ(PlayVoice(5, 127, 128, 0), 1);
   EXPECT_EQ(LoadVoice(5, pcm, sizeof pcm, kSoundMono | kSound16Bit, 44100), 1);
   EXPECT_EQ(GetSoundStatus(5 | kVoiceHandle), 0);
+  // Without a device the pause pair and the tick take no lock and start nothing.
   SetSoundsPaused(0);
+  EXPECT_EQ(SoundLockFlag.load(), 0u);
   SetSoundsPaused(1);
   SoundTick();
+  EXPECT_EQ(SoundLockFlag.load(), 0u);
+  EXPECT_EQ(SoundDevice, nullptr);
+  EXPECT_EQ(SoundVoices[5].buffer, nullptr);
 }
 
 TEST_F(EngineTest, LoadVoiceRefusals) {
