@@ -18,6 +18,10 @@ struct Queue {
   std::condition_variable posted;
   Message items[kQueueSize];
   int head = 0, count = 0;
+  // A quit request never waits for room: it is kept apart and seen once the
+  // queued messages are taken.
+  bool quit = false;
+  std::int32_t quitCode = 0;
 };
 Queue& TheQueue() {
   static Queue q;
@@ -41,7 +45,16 @@ bool Push(const Message& m) {
 bool Front(Message* out, bool take) {
   Queue& q = TheQueue();
   std::lock_guard lock(q.mutex);
-  if (q.count == 0) return false;
+  if (q.count == 0) {
+    if (!q.quit) return false;
+    if (out) {
+      *out = Message{};
+      out->kind = MessageKind::Quit;
+      out->param = q.quitCode;
+    }
+    if (take) q.quit = false;
+    return true;
+  }
   if (out) *out = q.items[q.head];
   if (take) {
     q.head = (q.head + 1) % kQueueSize;
@@ -67,7 +80,7 @@ namespace detail {
 void WaitForPostedMessage(std::uint32_t timeoutMs) {
   Queue& q = TheQueue();
   std::unique_lock lock(q.mutex);
-  q.posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return q.count > 0; });
+  q.posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return q.count > 0 || q.quit; });
 }
 }  // namespace detail
 
@@ -101,16 +114,22 @@ bool PostMessage(const Message& message) {
 }
 
 void PostQuitMessage(std::int32_t code) {
-  Message m;
-  m.kind = MessageKind::Quit;
-  m.param = code;
-  PostMessage(m);
+  Queue& q = TheQueue();
+  {
+    std::lock_guard lock(q.mutex);
+    q.quit = true;
+    q.quitCode = code;
+  }
+  q.posted.notify_all();
+  detail::BackendWakeWaiter();
 }
 
 void ClearMessages() {
   Queue& q = TheQueue();
   std::lock_guard lock(q.mutex);
   q.head = q.count = 0;
+  q.quit = false;
+  q.quitCode = 0;
   g_buttons = 0;
 }
 

@@ -174,6 +174,21 @@ TEST_F(MessagesTest, AFullQueueRefusesAndKeepsWhatItHas) {
   EXPECT_EQ(got.back().param, accepted - 1);
 }
 
+TEST_F(MessagesTest, AQuitIsNeverLostToAFullQueue) {
+  os::Message a;
+  a.kind = os::MessageKind::MouseMove;
+  int accepted = 0;
+  for (int i = 0; i < 600; ++i) accepted += os::PostMessage(a) ? 1 : 0;
+  ASSERT_LT(accepted, 600) << "the queue is full";
+  os::PostQuitMessage(3);
+  auto got = Drain();
+  ASSERT_EQ(int(got.size()), accepted + 1);
+  EXPECT_EQ(got.back().kind, os::MessageKind::Quit) << "after the queued messages";
+  EXPECT_EQ(got.back().param, 3);
+  os::Message m;
+  EXPECT_FALSE(os::PeekMessage(&m)) << "taken once";
+}
+
 TEST_F(MessagesTest, WaitReturnsForAPostFromAnotherThread) {
   EXPECT_FALSE(os::WaitMessage(5));
   std::thread t([] {
