@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "os/common/process_backend.h"
 #include "os/process.h"
 
 namespace os {
@@ -18,7 +19,10 @@ BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& styl
   if (!caption) caption = "";
   if (MessageBoxHook hook = g_box_hook.load()) return hook(text, caption, style);
   if (!IsMainThread()) return detail::HeadlessBox(text, caption, style);
-  return detail::ShowBackendBox(text, caption, style);
+  detail::BoxShown(true);
+  const BoxAnswer answer = detail::ShowBackendBox(text, caption, style);
+  detail::BoxShown(false);
+  return answer;
 }
 
 namespace detail {

@@ -1,11 +1,14 @@
 // The message queue shared by both backends, and the translation of the windowing
 // system's events into our messages (keys go to the keyboard service first).
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
+#include "os/common/process_backend.h"
 #include "os/common/window_backend.h"
 #include "os/keyboard.h"
+#include "os/process.h"
 #include "os/window.h"
 
 namespace os {
@@ -22,6 +25,7 @@ struct Queue {
   // queued messages are taken.
   bool quit = false;
   std::int32_t quitCode = 0;
+  bool terminating = false;  // the termination signal's Quit was taken
 };
 Queue& TheQueue() {
   static Queue q;
@@ -45,6 +49,16 @@ bool Push(const Message& m) {
 bool Front(Message* out, bool take) {
   Queue& q = TheQueue();
   std::lock_guard lock(q.mutex);
+  // A termination signal asks for the shutdown before anything queued.
+  if (const int sig = TerminationSignal(); sig != 0 && !q.terminating) {
+    if (out) {
+      *out = Message{};
+      out->kind = MessageKind::Quit;
+      out->param = 128 + sig;
+    }
+    if (take) q.terminating = true;
+    return true;
+  }
   if (q.count == 0) {
     if (!q.quit) return false;
     if (out) {
@@ -80,7 +94,14 @@ namespace detail {
 void WaitForPostedMessage(std::uint32_t timeoutMs) {
   Queue& q = TheQueue();
   std::unique_lock lock(q.mutex);
-  q.posted.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return q.count > 0 || q.quit; });
+  // In slices: a signal handler cannot notify the condition.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!(q.count > 0 || q.quit || (TerminationSignal() != 0 && !q.terminating))) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) break;
+    q.posted.wait_for(lock,
+                      std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(20)));
+  }
 }
 }  // namespace detail
 
@@ -130,6 +151,8 @@ void ClearMessages() {
   q.head = q.count = 0;
   q.quit = false;
   q.quitCode = 0;
+  q.terminating = false;
+  detail::ClearTerminationSignal();
   g_buttons = 0;
 }
 

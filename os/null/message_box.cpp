@@ -1,4 +1,5 @@
 // The fake message box: recorded, answered from a script, never shown.
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -10,6 +11,7 @@ namespace {
 std::mutex g_mutex;
 std::deque<BoxAnswer> g_script;
 std::vector<null::RecordedBox> g_recorded;
+std::atomic<void (*)()> g_while_shown{nullptr};
 }  // namespace
 
 namespace null {
@@ -25,11 +27,14 @@ void ResetMessageBoxes() {
   std::lock_guard lock(g_mutex);
   g_script.clear();
   g_recorded.clear();
+  g_while_shown.store(nullptr);
 }
+void SetWhileBoxShown(void (*action)()) { g_while_shown.store(action); }
 }  // namespace null
 
 namespace detail {
 BoxAnswer ShowBackendBox(const char* text, const char* caption, const BoxStyle& style) {
+  if (void (*action)() = g_while_shown.load()) action();
   std::lock_guard lock(g_mutex);
   g_recorded.push_back({text, caption, style});
   if (g_script.empty()) return GiveUpAnswer(style.buttons);

@@ -18,7 +18,10 @@ constexpr int kMaxDevices = 4;
 void CopyText(char* dst, std::size_t cap, const char* s) { std::snprintf(dst, cap, "%s", s ? s : ""); }
 }  // namespace
 
-bool BackendStartVideo() { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; }
+bool BackendStartVideo() {
+  sdl::NoSdlSignalHandlers();
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
 void BackendStopVideo() { SDL_QuitSubSystem(SDL_INIT_VIDEO); }
 
 int BackendDeviceCount() {

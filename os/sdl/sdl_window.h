@@ -15,5 +15,8 @@ SDL_Renderer* RendererOf(Window* window);
 SDL_Texture* ViewTextureOf(Window* window, int width, int height);
 // Drops the renderer's objects (after a device reset, or when the window goes).
 void DropRenderer(Window* window);
+// Before any SDL subsystem starts: SDL's own SIGTERM and SIGINT handlers would
+// turn them into a quit event nobody reads; ours are installed instead.
+void NoSdlSignalHandlers();
 
 }  // namespace os::sdl

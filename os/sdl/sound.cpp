@@ -1,6 +1,7 @@
 // The audio output through one SDL audio device whose callback runs the mixer.
 #include <SDL2/SDL.h>
 
+#include "os/sdl/sdl_window.h"
 #include "os/sound.h"
 
 namespace os::detail {
@@ -16,6 +17,7 @@ void Callback(void* userdata, Uint8* stream, int len) {
 
 AudioResult OpenAudioOutput(AudioDevice* device) {
   if (g_output) return AudioResult::kInvalidCall;
+  sdl::NoSdlSignalHandlers();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::kNoDevice;
   SDL_AudioSpec want{};
   SDL_AudioSpec have{};

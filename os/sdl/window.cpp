@@ -1,9 +1,11 @@
 // The real window on SDL2, and the translation of SDL's events into our input events.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "os/common/window_backend.h"
+#include "os/process.h"
 #include "os/sdl/sdl_window.h"
 #include "os/window.h"
 
@@ -82,6 +84,13 @@ void Translate(const SDL_Event& ev) {
 }
 }  // namespace
 
+namespace sdl {
+void NoSdlSignalHandlers() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchTerminationSignals();
+}
+}  // namespace sdl
+
 namespace detail {
 void BackendPumpEvents() {
   if (!g_window) return;
@@ -96,7 +105,8 @@ void BackendWaitEvents(std::uint32_t timeoutMs) {
     WaitForPostedMessage(timeoutMs);
     return;
   }
-  SDL_WaitEventTimeout(nullptr, int(timeoutMs));
+  // In slices, so a termination signal is seen soon.
+  SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, 20)));
 }
 void BackendWakeWaiter() {
   const Uint32 type = g_wake_event.load();
@@ -152,6 +162,7 @@ Window* CreateAppWindow(const WindowDesc& desc) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  sdl::NoSdlSignalHandlers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   Uint32 flags = desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   SDL_Window* sw = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y, desc.width > 0 ? desc.width : 640,

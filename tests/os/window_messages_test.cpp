@@ -1,11 +1,20 @@
 // The message queue and the translation of window events into messages.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "os/keyboard.h"
+#include "os/message_box.h"
+#include "os/null/null_message_box.h"
 #include "os/null/null_window.h"
+#include "os/process.h"
 #include "os/window.h"
 
 namespace {
@@ -187,6 +196,41 @@ TEST_F(MessagesTest, AQuitIsNeverLostToAFullQueue) {
   EXPECT_EQ(got.back().param, 3);
   os::Message m;
   EXPECT_FALSE(os::PeekMessage(&m)) << "taken once";
+}
+
+// SIGTERM and SIGINT become a Quit before anything queued, and wake a wait;
+// while a box blocks the main thread they end the process at once.
+TEST_F(MessagesTest, ATerminationSignalEndsTheProgram) {
+  os::CatchTerminationSignals();
+  for (int sig : {SIGTERM, SIGINT}) {
+    std::thread t([sig] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      ::kill(::getpid(), sig);
+    });
+    EXPECT_TRUE(os::WaitMessage(5000)) << "the wait wakes";
+    t.join();
+    os::Message a;
+    a.kind = os::MessageKind::User;
+    os::PostMessage(a);
+    os::Message m;
+    ASSERT_TRUE(os::TakeMessage(&m));
+    EXPECT_EQ(m.kind, os::MessageKind::Quit) << sig;
+    EXPECT_EQ(m.param, 128 + sig);
+    ASSERT_TRUE(os::TakeMessage(&m));
+    EXPECT_EQ(m.kind, os::MessageKind::User) << "taken once";
+    os::ClearMessages();
+    EXPECT_EQ(os::TerminationSignal(), 0);
+  }
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        os::CatchTerminationSignals();
+        os::null::SetWhileBoxShown([] { ::raise(SIGTERM); });
+        os::MessageBox("text", "caption", os::BoxStyle{});
+        std::fprintf(stderr, "survived the box\n");
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
 }
 
 TEST_F(MessagesTest, WaitReturnsForAPostFromAnotherThread) {
