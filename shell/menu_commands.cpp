@@ -1,0 +1,299 @@
+// Keys and clicks to menu input, menu codes to their effects, the idle timer and the detail option.
+#include "shell/menu_commands.h"
+
+#include "platform/input.h"
+#include "shell/settings.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/option_pages.h"
+#include "shell/ui/widget_env.h"
+#include "sound/game_sound.h"
+#include "world/game_options.h"
+
+std::uint32_t MenuEvent = 0;
+std::uint16_t MenuInput = 0;
+std::uint32_t PointerInput = 0;
+std::uint8_t MenuOpen = 0;
+std::uint8_t HighScoreBoardOpen = 0;
+std::int32_t SceneFadeInCountdown = 0;
+std::uint64_t IdleDeadline = 0;
+std::uint8_t AttractPending = 0;
+std::uint64_t AttractDeadline = 0;
+std::uint8_t LeftHeldLastCall = 0;
+std::uint8_t ValueItemHeld = 0;
+std::uint8_t InMainMenu = 1;
+
+namespace {
+constexpr std::uint8_t kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyUp = 0xC8, kKeyDown = 0xD0;
+constexpr std::uint8_t kKeyReturn = 0x1C, kKeyPadEnter = 0x9C, kKeyEscape = 0x01;
+
+struct State {
+  MenuCommandLinks links{};
+  std::int32_t lastMouseX = 0, lastMouseY = 0;
+};
+State g;
+
+template <class F, class... A>
+auto Call(F* f, A... a) -> decltype(f(a...)) {
+  using R = decltype(f(a...));
+  if (!f) return R();
+  return f(a...);
+}
+
+std::uint32_t Value(int page, int item) { return GetItemValue(Menu, page, item); }
+
+bool IsFireOrReload(std::uint32_t path) { return path == 0x7821 || path == 0x7822 || path == 0x7521 || path == 0x7522; }
+
+// The highlighted item holds a binding: by its path, and by its flag so that
+// every binding item is exempt (weapons 4 to 6 among them).
+bool KeyBindingHighlighted(std::uint32_t path) {
+  if (IsArrowExemptItem(path)) return true;
+  const int item = Menu.currentItem;
+  return item >= 0 && item < Menu.itemCount && (Menu.items[item].flags & menu_flag::kKeyBinding) && Menu.state == 0;
+}
+
+void SetMusicVolume(std::int32_t volume) {
+  MusicVolume = GameOptions.musicVolume = volume;
+  Call(g.links.setMusicChannelVolume, volume);
+}
+
+void ChangeMusicChoice(std::int32_t choice, int otherPage) {
+  const std::int32_t before = MusicChoice;
+  MusicChoice = GameOptions.musicChoice = choice;
+  PushSettingsToMenuPage(otherPage);
+  if (choice != before) PlayLevelMusic(1);
+}
+
+void OpenBoard(std::int32_t variant) {
+  switch (variant) {
+    case 0: FillBoardFromList1(); break;
+    case 1: FillBoardFromList2(); break;
+    case 2: FillBoardFromCopy1(); break;
+    default: FillBoardFromCopy2(); break;
+  }
+  Call(g.links.openHighScoreOverlay, variant);
+  if (MusicChoice == 0) RequestMusic("HIDISP.PCM", 0);
+}
+
+// Pages that are entered get their values from the block first, so what is shown
+// and what a later save pulls back are the stored options.
+void EnterValuePage(int page) {
+  PushSettingsToMenuPage(page);
+  SetMenuValuesPage(Menu, page);
+}
+
+void ActMain(std::uint32_t e) {
+  switch (e) {
+    case 0x10000011:
+    case 0x10000012:
+      Call(g.links.setGameMode, e == 0x10000011 ? 0 : 1);
+      Call(g.links.setReturnToLobby, false);
+      Call(g.links.newGameFromMenu);  // the round flow starts the game
+      break;
+    case 0x10000031: OpenBoard(0); break;
+    case 0x10000032: OpenBoard(1); break;
+    case 0x10000033: OpenBoard(2); break;
+    case 0x10000034: OpenBoard(3); break;
+    case 0x10000013:
+      Call(g.links.resetSessionClose);
+      Call(g.links.openNameEntryDialog, LocalisedText[120], PlayerName, 10);
+      Call(g.links.setNetSetupState, 1);
+      Call(g.links.setReturnToLobby, true);
+      Call(g.links.loadNetGameOptions);
+      break;
+    case 0x10000035:
+      Call(g.links.resetSubmission);
+      Call(g.links.setNetSetupState, 16);
+      break;
+    case 0x10000002:
+    case 0x10000728:
+    case 0x1000782A: EnterValuePage(3); break;
+    case 0x10000027: EnterValuePage(4); break;
+    case 0x726: ClampMenuOption(); break;
+    case 0x10000028: EnterValuePage(1); break;
+    case 0x10000827: EnterValuePage(2); break;
+    case 36:
+      SetMusicVolume(MusicVolumeFromPercent(static_cast<std::int32_t>(Value(3, 3))));
+      PushSettingsToMenuPage(5);
+      break;
+    case 37:
+      SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(3, 4));
+      PreviewSoundVolume();
+      PushSettingsToMenuPage(5);
+      break;
+    case 38: ChangeMusicChoice(static_cast<std::int32_t>(Value(3, 5)), 5); break;
+    case 35:
+      GameOptions.detail = static_cast<std::int32_t>(Value(3, 2));
+      PushSettingsToMenuPage(5);
+      break;
+    case 0x10000004: Call(g.links.openCreditsOverlay); break;
+    case 0x10000005:
+      SettingsStore.inWindow = Call(g.links.fullScreen) ? 0 : 1;
+      SaveSettings();
+      InMainMenu = 0;
+      Call(g.links.startFade, 8);
+      break;
+    case 0x10000029: {
+      SaveSettings();
+      const std::int32_t width = Call(g.links.screenWidth);
+      const std::uint32_t wanted = Value(3, 1);
+      if (width == 640 && wanted == 1) Call(g.links.switchTo800x600);
+      if (width == 800 && wanted == 0) Call(g.links.switchTo640x480);
+      break;
+    }
+    default: break;
+  }
+}
+
+void ActInGame(std::uint32_t e) {
+  switch (e) {
+    case 0x10000003:
+      if (SinglePlayer) {
+        Call(g.links.startFade, 2);
+        Call(g.links.stopAllSounds);
+      } else {
+        Call(g.links.leaveNetworkRound);
+      }
+      break;
+    case 0x10000001:
+      MenuOpen = 0;
+      Call(g.links.queuePauseState, 0);
+      break;
+    case 0x10000002:
+    case 0x1000752A: EnterValuePage(5); break;
+    case 0x10000025: EnterValuePage(1); break;
+    case 0x10000026: SaveSettings(); break;
+    case 0x10000527: EnterValuePage(2); break;
+    case 33:
+      SetMusicVolume(static_cast<std::int32_t>(Value(5, 0)) * 128 / 100);
+      PushSettingsToMenuPage(3);
+      break;
+    case 34:
+      SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(5, 1));
+      PreviewSoundVolume();
+      PushSettingsToMenuPage(3);
+      break;
+    case 35: ChangeMusicChoice(static_cast<std::int32_t>(Value(5, 2)), 3); break;
+    case 36:
+      GameOptions.detail = static_cast<std::int32_t>(Value(5, 3));
+      PushSettingsToMenuPage(3);
+      break;
+    default: break;
+  }
+}
+}  // namespace
+
+void SetMenuCommandLinks(const MenuCommandLinks& links) { g.links = links; }
+
+bool IsArrowExemptItem(std::uint32_t path) {
+  return (path >= 0x821 && path <= 0x826) || (path >= 0x7821 && path <= 0x7825) || path == 0x7829 ||
+         (path >= 0x521 && path <= 0x526) || (path >= 0x7521 && path <= 0x7525);
+}
+
+void ActOnMenuEvent(std::uint32_t event) {
+  if (InMainMenu)
+    ActMain(event);
+  else
+    ActInGame(event);
+}
+
+void DispatchMenuCommand() {
+  if (SceneFadeInCountdown > 0 || Call(g.links.netSetupState) != 0) return;
+  MenuInput = 0;
+  if (!MenuOpen || Call(g.links.levelLoading) || HighScoreBoardOpen || Call(g.links.introPlaying)) return;
+  const std::uint32_t highlighted = MenuEvent & 0x0FFFFFFF;
+  const bool levelItem = InMainMenu ? (highlighted == 36 || highlighted == 37 || highlighted == 0x724)
+                                    : (highlighted == 33 || highlighted == 34);
+  ValueItemHeld = levelItem;
+  const bool keyItem = KeyBindingHighlighted(highlighted);
+  // 2. Each later key overrides the earlier ones.
+  if (KeyPressed(kKeyDown)) MenuInput = menu_input::kDown;
+  if (KeyPressed(kKeyUp)) MenuInput = menu_input::kUp;
+  const bool left = levelItem ? KeyDown(kKeyLeft) : KeyPressed(kKeyLeft);
+  const bool right = levelItem ? KeyDown(kKeyRight) : KeyPressed(kKeyRight);
+  if (!keyItem) {
+    if (left) MenuInput = menu_input::kStepDown;
+    if (right) MenuInput = menu_input::kStepUp;
+  }
+  if (KeyPressed(kKeyEscape)) MenuInput = menu_input::kBackItem;
+  // 3. The previous call's code.
+  ActOnMenuEvent(MenuEvent);
+  // 4. Enter and clicks.
+  const bool leftButton = MouseButtons & 1;
+  const bool rightButton = MouseButtons & 2;
+  const bool enter = KeyPressed(kKeyReturn) || KeyPressed(kKeyPadEnter);
+  const bool click = leftButton && !LeftHeldLastCall;
+  PointerInput = 0;
+  if (enter || click) {
+    PointerInput = leftButton ? 128 : 0;
+    if (MenuInput != menu_input::kStepDown) {
+      MenuInput = menu_input::kActivate;
+      if (enter && !leftButton) {
+        if (IsFireOrReload(highlighted))
+          MenuInput = menu_input::kCapture | menu_input::kCaptureButtons;
+        else if (keyItem)
+          MenuInput = menu_input::kCapture;
+      }
+    }
+    if (InMainMenu && highlighted == 0x728) PullSettingsFromMenuPage(4);
+    if (InMainMenu && (highlighted == 39 || highlighted == 40 || highlighted == 41)) PullSettingsFromMenuPage(3);
+    if (highlighted == 0x827) PullSettingsFromMenuPage(1);
+    if (highlighted == 0x782A) PullSettingsFromMenuPage(2);
+  }
+  if (leftButton || rightButton) {
+    if (levelItem) {
+      MenuInput |= leftButton ? menu_input::kStepDown : menu_input::kStepUp;
+    } else if (leftButton) {
+      if (IsFireOrReload(highlighted))
+        MenuInput |= menu_input::kCapture | menu_input::kCaptureButtons;
+      else if (keyItem)
+        MenuInput |= menu_input::kCapture;
+      else
+        MenuInput |= menu_input::kStepDown;
+    } else if (!keyItem) {
+      MenuInput |= menu_input::kStepUp;
+    }
+    PointerInput = 128;
+  }
+  // 5. Idle timer and attract play.
+  const std::uint64_t step = Call(g.links.stepCounter);
+  const bool moved = MouseX != g.lastMouseX || MouseY != g.lastMouseY;
+  g.lastMouseX = MouseX;
+  g.lastMouseY = MouseY;
+  if (MenuInput || moved || Call(g.links.creditsShown)) IdleDeadline = step + kIdleSteps;
+  if (step == IdleDeadline && InMainMenu && MenuEvent < 16) {
+    MenuInput = menu_input::kDismiss;
+    AttractPending = 1;
+    AttractDeadline = step + kAttractDelay;
+  }
+  if (AttractPending && step > AttractDeadline && Call(g.links.gameState) != 9) {
+    Call(g.links.startFade, 6);
+    Call(g.links.setGameMode, Call(g.links.gameMode) == 1 ? 0 : 1);
+  }
+  // 6.
+  MenuEvent = UpdateMenu(Menu, static_cast<std::uint16_t>(MenuInput | PointerInput | (leftButton ? 128 : 0)));
+  MenuInput = 0;
+  // 7. Detail.
+  static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
+  const std::int32_t detail = GameOptions.detail >= 0 && GameOptions.detail <= 2 ? GameOptions.detail : 1;
+  Call(g.links.setGraphicsDetail, kDetailLevels[detail]);
+  Call(g.links.setShadows, detail != 0);
+  TextBlendEnabled = detail != 0;
+  LeftHeldLastCall = leftButton;
+}
+
+void ResetMenuCommands() {
+  g = State{};
+  MenuEvent = 0;
+  MenuInput = 0;
+  PointerInput = 0;
+  MenuOpen = 0;
+  HighScoreBoardOpen = 0;
+  SceneFadeInCountdown = 0;
+  IdleDeadline = 0;
+  AttractPending = 0;
+  AttractDeadline = 0;
+  LeftHeldLastCall = 0;
+  ValueItemHeld = 0;
+  InMainMenu = 1;
+}

@@ -1,0 +1,189 @@
+// The dispatcher: keys to menu input, codes to effects, the idle timer and attract play.
+#include "shell/menu_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "os/settings_store.h"
+#include "platform/input.h"
+#include "shell/menu_fixture.h"
+#include "shell/settings.h"
+#include "shell/ui/option_pages.h"
+#include "shell/widget_fixture.h"
+#include "support/io_fixture.h"
+
+namespace {
+using menus::Settle;
+
+struct Fake {
+  std::uint64_t step = 0;
+  std::int32_t gameState = 0, gameMode = 0, width = 640;
+  bool fullScreen = false;
+  std::vector<std::int32_t> fades;
+  int to800 = 0, to640 = 0;
+};
+Fake fake;
+
+class DispatchTest : public testio::IoTest {
+ protected:
+  void SetUp() override {
+    testio::IoTest::SetUp();
+    fake = Fake{};
+    ResetWidgetEnv();
+    ResetMenuSystem();
+    ResetMenuCommands();
+    ResetInput();
+    ResetSettingsState();
+    ResetOptionPages();
+    os::SetSettingsStorePath((std::filesystem::current_path() / "store").c_str());
+    MenuCommandLinks l{};
+    l.stepCounter = [] { return fake.step; };
+    l.gameState = [] { return fake.gameState; };
+    l.startFade = [](std::int32_t a) { fake.fades.push_back(a); };
+    l.gameMode = [] { return fake.gameMode; };
+    l.setGameMode = [](std::int32_t m) { fake.gameMode = m; };
+    l.fullScreen = [] { return fake.fullScreen; };
+    l.screenWidth = [] { return fake.width; };
+    l.switchTo800x600 = [] { ++fake.to800; };
+    l.switchTo640x480 = [] { ++fake.to640; };
+    SetMenuCommandLinks(l);
+    WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
+    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);
+    Settle(Menu);
+    MenuOpen = 1;
+    InMainMenu = 1;
+  }
+  void TearDown() override {
+    CloseMenuFile(Menu);
+    ResetMenuSystem();
+    ResetMenuCommands();
+    ResetInput();
+    os::SetSettingsStorePath(nullptr);
+    testio::IoTest::TearDown();
+  }
+  static void Press(std::initializer_list<std::uint8_t> keys) {
+    for (auto k : keys) KeyState[k] = 0x80, KeyEdge[k] = 2;
+  }
+  static void ReleaseAll() {
+    for (int k = 0; k < 256; ++k) KeyState[k] = 0, KeyEdge[k] = 0;
+  }
+  // Dispatches until the menu rests.
+  static void Run(int n = 400) {
+    for (int i = 0; i < n; ++i) {
+      DispatchMenuCommand();
+      ++fake.step;
+      if (Menu.state == 0 && MenuAtRest(Menu)) break;
+    }
+  }
+  widgets::FontSetFixture fonts_;
+};
+
+TEST_F(DispatchTest, KeyPrecedence) {
+  Press({0xD0, 0xC8});  // down and up: up wins, and item 0 stays
+  DispatchMenuCommand();
+  ReleaseAll();
+  EXPECT_EQ(Menu.currentItem, 0);
+  Press({0xD0, 0x01});  // escape overrides down: no back item on the root, nothing moves
+  DispatchMenuCommand();
+  ReleaseAll();
+  EXPECT_EQ(Menu.currentItem, 0);
+  Press({0xD0});
+  DispatchMenuCommand();
+  ReleaseAll();
+  EXPECT_EQ(Menu.currentItem, 1);
+  Press({0x1C});  // options
+  DispatchMenuCommand();
+  ReleaseAll();
+  Run();
+  Run();
+  ASSERT_STREQ(Menu.pageName, "Menu_02");
+  EXPECT_EQ(Menu.valuePage, 3);
+  Press({0xCB, 0xCD});  // left and right on difficulty: right steps up
+  DispatchMenuCommand();
+  ReleaseAll();
+  EXPECT_EQ(GetItemValue(Menu, 3, 0), 2u);
+}
+
+TEST_F(DispatchTest, QuitStoresTheWindowedFlagAndFades) {
+  for (bool full : {false, true}) {
+    fake.fullScreen = full;
+    fake.fades.clear();
+    InMainMenu = 1;
+    MenuEvent = 0x10000005;
+    DispatchMenuCommand();
+    EXPECT_EQ(SettingsStore.inWindow, full ? 0u : 1u);
+    ASSERT_EQ(fake.fades.size(), 1u);
+    EXPECT_EQ(fake.fades[0], 8);
+    EXPECT_EQ(InMainMenu, 0);
+  }
+}
+
+TEST_F(DispatchTest, ApplySwitchesOnlyWhenTheChoiceDiffers) {
+  struct Case {
+    std::int32_t width;
+    std::uint32_t choice;
+    int to800, to640;
+  } cases[] = {{640, 1, 1, 0}, {800, 1, 0, 0}, {800, 0, 0, 1}, {640, 0, 0, 0}};
+  for (const auto& c : cases) {
+    fake.width = c.width;
+    fake.to800 = fake.to640 = 0;
+    SetItemValue(Menu, 3, 1, c.choice, 0);
+    ActOnMenuEvent(0x10000029);
+    EXPECT_EQ(fake.to800, c.to800);
+    EXPECT_EQ(fake.to640, c.to640);
+  }
+}
+
+TEST_F(DispatchTest, IdleTimerFiresOnlyOnTheRootAndAttractRoundsAlternate) {
+  fake.step = 100;
+  IdleDeadline = 100;
+  DispatchMenuCommand();
+  EXPECT_EQ(AttractPending, 1);
+  fake.step = 100 + kAttractDelay + 1;
+  DispatchMenuCommand();
+  ASSERT_EQ(fake.fades.size(), 1u);
+  EXPECT_EQ(fake.fades[0], 6);
+  EXPECT_EQ(fake.gameMode, 1);
+  fake.gameState = 9;  // the fade runs: nothing more
+  DispatchMenuCommand();
+  EXPECT_EQ(fake.fades.size(), 1u);
+  AttractPending = 0;  // the attract level started
+  fake.gameState = 0;
+  IdleDeadline = fake.step;
+  DispatchMenuCommand();
+  fake.step += kAttractDelay + 1;
+  DispatchMenuCommand();
+  EXPECT_EQ(fake.gameMode, 0);
+
+  // On a sub-page the deadline passes without effect.
+  ResetMenuCommands();
+  MenuOpen = 1;
+  AttractPending = 0;
+  MenuEvent = 0x11;
+  IdleDeadline = fake.step;
+  DispatchMenuCommand();
+  EXPECT_EQ(AttractPending, 0);
+}
+
+TEST_F(DispatchTest, NothingHappensWhileTheMenuTakesNoInput) {
+  Press({0xD0});
+  HighScoreBoardOpen = 1;
+  DispatchMenuCommand();
+  EXPECT_EQ(Menu.currentItem, 0);
+  HighScoreBoardOpen = 0;
+  SceneFadeInCountdown = 5;
+  DispatchMenuCommand();
+  EXPECT_EQ(Menu.currentItem, 0);
+  ReleaseAll();
+}
+
+TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
+  SetItemValue(Menu, 3, 3, 99, 0);
+  ActOnMenuEvent(36);
+  EXPECT_EQ(GameOptions.musicVolume, 127);
+  EXPECT_EQ(GetItemValue(Menu, 5, 0), 99u);
+}
+
+}  // namespace
