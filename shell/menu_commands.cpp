@@ -15,7 +15,6 @@ std::uint16_t MenuInput = 0;
 std::uint32_t PointerInput = 0;
 std::uint8_t MenuOpen = 0;
 std::uint8_t HighScoreBoardOpen = 0;
-std::int32_t SceneFadeInCountdown = 0;
 std::uint64_t IdleDeadline = 0;
 std::uint8_t AttractPending = 0;
 std::uint64_t AttractDeadline = 0;
@@ -289,7 +288,6 @@ void ResetMenuCommands() {
   PointerInput = 0;
   MenuOpen = 0;
   HighScoreBoardOpen = 0;
-  SceneFadeInCountdown = 0;
   IdleDeadline = 0;
   AttractPending = 0;
   AttractDeadline = 0;

@@ -3,12 +3,13 @@
 #pragma once
 #include <cstdint>
 
+#include "shell/timer_tick.h"  // SceneFadeInCountdown
+
 extern std::uint32_t MenuEvent;
 extern std::uint16_t MenuInput;
 extern std::uint32_t PointerInput;
 extern std::uint8_t MenuOpen;
 extern std::uint8_t HighScoreBoardOpen;
-extern std::int32_t SceneFadeInCountdown;
 extern std::uint64_t IdleDeadline;
 extern std::uint8_t AttractPending;
 extern std::uint64_t AttractDeadline;
