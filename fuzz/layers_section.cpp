@@ -1,0 +1,17 @@
+// Fuzz target: the [LAYERS] reader and the layer pictures over a script with masks and sounds.
+#include "actors_fuzz_setup.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const int h = actors_fuzz::OpenLevel(data, size);
+  if (h >= 0) {
+    try {
+      LoadLayersSection(h);
+      if (LayerCount < 0 || LayerCount > kLayerCount) __builtin_trap();
+      FindLayerPictureName("M.MSK", LayerCount);
+      LoadLayerPictures();
+    } catch (int) {}
+    UnloadLayers();
+  }
+  actors_fuzz::Reset();
+  return 0;
+}
