@@ -1,0 +1,381 @@
+// Builds the demo set from data/: draws the art, synthesises the sounds and writes the archives.
+// Usage: demo_content <data dir> <game dir>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/content/font_writer.h"
+#include "tools/content/pak_writer.h"
+#include "tools/content/picture_convert.h"
+#include "tools/content/picture_writers.h"
+#include "tools/content/wav_writer.h"
+
+namespace fs = std::filesystem;
+using content::Bytes;
+
+namespace {
+
+// Every level archive of the set, by the stem the game forms for it.
+const char* const kLevelStems[] = {"level12", "LEVEL05"};
+
+std::uint32_t Hash(const std::string& s) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : s) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+std::uint16_t Rgb(int r, int g, int b) {
+  return content::To565(static_cast<std::uint8_t>(std::clamp(r, 0, 255)),
+                        static_cast<std::uint8_t>(std::clamp(g, 0, 255)),
+                        static_cast<std::uint8_t>(std::clamp(b, 0, 255)));
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool ReadText(const fs::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+// The frame number a name ends in ("HEN_F03.SPR" gives 3), 1 when none.
+int FrameNumber(const std::string& name) {
+  const auto dot = name.rfind('.');
+  int n = 0, scale = 1;
+  for (auto i = dot; i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1])); --i, scale *= 10)
+    n += (name[i - 1] - '0') * scale;
+  return n > 0 ? n : 1;
+}
+
+// A small canvas of RGB565 pixels, colour 0 transparent.
+struct Canvas {
+  int w, h;
+  std::vector<std::uint16_t> px;
+  Canvas(int width, int height, std::uint16_t fill = 0) : w(width), h(height), px(width * height, fill) {}
+  void Put(int x, int y, std::uint16_t c) {
+    if (x >= 0 && y >= 0 && x < w && y < h) px[y * w + x] = c ? c : 1;
+  }
+  void Ellipse(double cx, double cy, double rx, double ry, std::uint16_t c) {
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        if (dx * dx + dy * dy <= 1.0) Put(x, y, c);
+      }
+  }
+  void Rect(int x0, int y0, int x1, int y1, std::uint16_t c) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) Put(x, y, c);
+  }
+};
+
+Bytes Sprite16(const Canvas& c) { return content::WriteSpriteFile(0, content::WriteImage16(c.w, c.h, c.px), {}, 0x10); }
+
+// A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
+Bytes DrawFrame(const std::string& name) {
+  const std::string stem = name.substr(0, name.find('_'));
+  const std::uint32_t h = Hash(stem);
+  const int f = FrameNumber(name);
+  const bool dying = name.find("_D") != std::string::npos;
+  const bool turning = name.find("_T") != std::string::npos;
+  const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
+            b = 40 + static_cast<int>((h >> 16) % 160);
+  const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);
+  if (stem == "FRANK") {
+    Canvas c(40, 72);
+    c.Ellipse(20, 10, 8, 9, Rgb(240, 200, 160));
+    c.Rect(10, 19, 30, 50, Rgb(60, 90, 170));
+    c.Rect(11, 50, 18, 72, Rgb(90, 60, 30));
+    c.Rect(22, 50, 29, 72, Rgb(90, 60, 30));
+    c.Rect(6, 2, 34, 5, Rgb(200, 170, 60));
+    c.Rect(f == 2 ? 30 : 26, 20, f == 2 ? 38 : 34, 24, Rgb(240, 200, 160));
+    return Sprite16(c);
+  }
+  if (stem == "MILL" || stem == "VANE" || stem == "SIGN" || stem == "SCARE" || stem == "LANTERN") {
+    Canvas c(48, 64);
+    c.Rect(22, 24, 26, 64, dark);
+    const double a = f * 0.7;
+    for (int t = -18; t <= 18; ++t) {
+      c.Put(24 + static_cast<int>(t * std::cos(a)), 20 + static_cast<int>(t * std::sin(a)), body);
+      c.Put(24 + static_cast<int>(t * std::cos(a) + 1), 20 + static_cast<int>(t * std::sin(a)), body);
+      c.Put(24 - static_cast<int>(t * std::sin(a)), 20 + static_cast<int>(t * std::cos(a)), body);
+    }
+    c.Ellipse(24, 20, 4, 4, eye);
+    return Sprite16(c);
+  }
+  if (stem == "APPLE" || stem == "BALLOON") {
+    const int s = stem == "APPLE" ? 16 : 36;
+    Canvas c(s, s + s / 2);
+    if (dying) {
+      for (int i = 0; i < 12; ++i)
+        c.Put(s / 2 + static_cast<int>((s / 2 - 1) * std::cos(i)), s / 2 + static_cast<int>((s / 2 - 1) * std::sin(i)),
+              body);
+    } else {
+      c.Ellipse(s / 2.0, s / 2.0, s / 2.0 - 1, s / 2.0 - 1 - (f - 1), body);
+      c.Ellipse(s / 3.0, s / 3.0, s / 8.0, s / 8.0, eye);
+      c.Rect(s / 2, s, s / 2 + 1, s + s / 2, dark);
+    }
+    return Sprite16(c);
+  }
+  if (stem == "MOLE") {
+    Canvas c(40, 32);
+    c.Ellipse(20, 32 - f * 8, 12, 10, body);
+    c.Ellipse(15, 28 - f * 8, 2, 2, eye);
+    c.Ellipse(25, 28 - f * 8, 2, 2, eye);
+    c.Rect(0, 26, 40, 32, Rgb(110, 80, 40));
+    return Sprite16(c);
+  }
+  // A flyer: a body, a head, a wing that beats with the frame.
+  const int w = stem == "FARHEN" ? 32 : 48, ht = stem == "FARHEN" ? 26 : 40;
+  Canvas c(w, ht);
+  if (dying) {
+    c.Ellipse(w / 2.0, ht / 2.0 + f * 2, w / 3.0, ht / 5.0, body);
+    c.Ellipse(w / 2.0, ht / 2.0 + f * 2, w / 10.0, ht / 10.0, Rgb(220, 30, 30));
+  } else {
+    const bool left = turning && f == 2;
+    c.Ellipse(w / 2.0, ht / 2.0, w / 3.0, ht / 4.0, body);
+    c.Ellipse(left ? w / 5.0 : w * 0.8, ht / 2.5, w / 9.0, ht / 8.0, body);
+    c.Ellipse(left ? w / 5.5 : w * 0.82, ht / 2.7, 1.5, 1.5, eye);
+    const double lift = std::sin(f * 1.6) * ht / 3.0;
+    c.Ellipse(w / 2.2, ht / 2.0 - lift, w / 6.0, ht / 5.0, dark);
+  }
+  return Sprite16(c);
+}
+
+// A scenery layer, drawn from its name.
+Bytes DrawLayer(const std::string& name) {
+  const std::uint32_t h = Hash(name);
+  const bool sky = name.rfind("SKY", 0) == 0, cloud = name.rfind("CLOUD", 0) == 0;
+  const int w = 1280, ht = sky ? 480 : cloud ? 240 : name.rfind("HILLS", 0) == 0 ? 220 : 160;
+  Canvas c(w, ht);
+  if (sky) {
+    for (int y = 0; y < ht; ++y)
+      for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(60 + y / 4, 110 + y / 5, 200 + y / 12));
+  } else if (cloud) {
+    for (int i = 0; i < 9; ++i) {
+      const double cx = 70 + i * 140 + (h >> i) % 40, cy = 50 + (h >> (i + 3)) % 120;
+      c.Ellipse(cx, cy, 55, 18, Rgb(245, 245, 250));
+      c.Ellipse(cx + 25, cy - 10, 30, 16, Rgb(235, 235, 245));
+    }
+  } else {
+    const int r = 40 + static_cast<int>(h % 60), g = 100 + static_cast<int>((h >> 8) % 80),
+              b = 30 + static_cast<int>((h >> 16) % 40);
+    for (int x = 0; x < w; ++x) {
+      const double top = ht * 0.35 + ht * 0.2 * std::sin(x / (60.0 + h % 50)) + ht * 0.1 * std::sin(x / 23.0);
+      for (int y = static_cast<int>(top); y < ht; ++y)
+        c.Put(x, y, Rgb(r + (y - static_cast<int>(top)) / 4, g - y / 6, b));
+    }
+    if (name.rfind("FENCE", 0) == 0) {
+      c = Canvas(w, ht);
+      c.Rect(0, ht - 60, w, ht - 52, Rgb(130, 90, 50));
+      c.Rect(0, ht - 30, w, ht - 22, Rgb(130, 90, 50));
+      for (int x = 10; x < w; x += 80) c.Rect(x, ht - 80, x + 10, ht, Rgb(110, 75, 40));
+    }
+  }
+  return content::WriteTiledPicture(0, w, ht, c.px, 64, 32, {});
+}
+
+// A short sound from its name: a tone sweep, a noise burst or a mix.
+Bytes Synth(const std::string& name, int millis = 0) {
+  const std::uint32_t h = Hash(Upper(name));
+  const int rate = 22050;
+  const int n = rate * (millis ? millis : 120 + static_cast<int>(h % 300)) / 1000;
+  const double f0 = 200 + h % 900, f1 = 150 + (h >> 10) % 1200, noise = ((h >> 20) % 100) / 100.0;
+  std::vector<std::int16_t> s(n);
+  std::uint32_t seed = h | 1;
+  double phase = 0;
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    phase += 2 * M_PI * (f0 + (f1 - f0) * t) / rate;
+    seed = seed * 1103515245u + 12345u;
+    const double white = static_cast<double>((seed >> 16) & 0x7FFF) / 16384.0 - 1.0;
+    const double env = std::min(1.0, t * 40) * (1.0 - t);
+    s[i] = static_cast<std::int16_t>(9000 * env * ((1 - noise) * std::sin(phase) + noise * white));
+  }
+  return content::BuildWav16(s, 1, rate);
+}
+
+// A glyph record holding a framed block, for the identity pictures the fonts do not reach.
+Bytes IdPicture(int id) {
+  content::GlyphImage g;
+  g.width = 24 + id % 8;
+  g.height = 12;
+  g.advance = static_cast<std::uint8_t>(g.width);
+  g.pixels.assign(g.width * g.height, 0);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      g.pixels[y * g.width + x] =
+          (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1) ? 2 : ((x + y + id) % 5 == 0);
+  return content::EncodeGlyphRecord(g);
+}
+
+// Names the script asks for, by extension.
+std::set<std::string> Named(const std::string& script, const std::string& ext) {
+  std::set<std::string> out;
+  std::istringstream in(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto semi = line.find(';');
+    if (semi != std::string::npos) line.resize(semi);
+    std::istringstream words(line);
+    std::string w;
+    while (words >> w) {
+      w = Upper(w);
+      if (w.size() > ext.size() && w.compare(w.size() - ext.size(), ext.size(), ext) == 0) out.insert(w);
+    }
+  }
+  return out;
+}
+
+bool Fail(const std::string& what) {
+  std::fprintf(stderr, "demo_content: %s\n", what.c_str());
+  return false;
+}
+
+bool Add(content::PakWriter& pak, const std::string& name, const Bytes& data) {
+  return pak.Add(name, data) || Fail(name + ": " + pak.error());
+}
+bool Write(content::PakWriter& pak, const fs::path& path) { return pak.Write(path.string()) || Fail(pak.error()); }
+
+bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::string>& levelSounds) {
+  content::PakWriter pak;
+  std::string text;
+  if (!ReadText(data / "global" / "GAME.CFG", text)) return Fail("no GAME.CFG");
+  if (!pak.Add("GAME.CFG", text)) return Fail(pak.error());
+
+  Canvas logo(640, 480);
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) logo.px[y * 640 + x] = Rgb(20 + y / 6, 30 + x / 10, 80 + (x ^ y) % 60);
+  logo.Ellipse(320, 240, 180, 90, Rgb(240, 200, 60));
+  logo.Ellipse(320, 240, 150, 70, Rgb(200, 60, 40));
+  const Bytes logo16 = content::WriteImage16(640, 480, logo.px);
+  if (!Add(pak, "LOGOTT.B16", logo16) || !Add(pak, "LOGO.B16", logo16)) return false;
+  for (const int w : {640, 800}) {
+    const int ht = w * 3 / 4;
+    Canvas m(w, ht);
+    for (int y = 0; y < ht; ++y)
+      for (int x = 0; x < w; ++x) m.px[y * w + x] = Rgb(30, 40 + y / 5, 90 + x / 12);
+    const Bytes spr = content::WriteSpriteFile(3, content::EncodeRle16Image(w, ht, m.px), {}, 0x10);
+    if (!Add(pak, "MENUSCR" + std::to_string(w) + ".SPR", spr)) return false;
+  }
+
+  // The shared sounds.
+  std::vector<std::string> sounds = {"UBOTBONUS.WAV", "PACZKA.WAV",  "BONUS07.WAV",   "PACZKAZ.WAV",   "VOLTEST.WAV",
+                                     "BUDZIK2.WAV",   "GWIZDEK.WAV", "MENUITEM0.WAV", "MENUITEM1.WAV", "BOMBA.WAV"};
+  for (int i = 1; i <= 3; ++i) sounds.push_back("RICOCHET0" + std::to_string(i) + ".WAV");
+  for (int i = 1; i <= 9; ++i) sounds.push_back("FRANK0" + std::to_string(i) + ".WAV");
+  for (int i = 1; i <= 5; ++i) sounds.push_back("EGG0" + std::to_string(i) + ".WAV");
+  for (const char* gun : {"PISTOL", "SHOTGUN", "SUBMGUN", "MINIGUN", "LASER", "FLAMER"})
+    for (const char* kind : {"_SH", "_TS", "_RL"}) sounds.push_back(std::string("GUNSFX\\") + gun + kind + ".WAV");
+  for (const auto& s : levelSounds) sounds.push_back(s);
+  for (const auto& s : sounds)
+    if (!Add(pak, s, Synth(s))) return false;
+
+  // The weapon HUD frames, the flamer's moving frames and the bullet holes.
+  const char* const hud[] = {"CELOWNIK1B", "SHOTGUN", "RABINPOZIOM", "LASER", "MINIGUN", "MIOTACZ"};
+  for (const char* stem : hud) {
+    const int frames = std::string(stem) == "LASER" ? 8 : 7;
+    for (int f = 1; f <= frames; ++f) {
+      Canvas c(40, 36);
+      c.Rect(2, 14, 30, 22, Rgb(90, 90, 100));
+      c.Rect(24, 10, 38, 26, Rgb(60, 60, 70));
+      c.Rect(4, 4, 4 + f * 4, 8, Rgb(240, 200, 40));
+      char name[40];
+      std::snprintf(name, sizeof name, "SG\\%s_F%02d.SPR", stem, f);
+      if (!Add(pak, name, Sprite16(c))) return false;
+    }
+  }
+  for (int f = 1; f <= 7; ++f) {
+    Canvas c(30, 30);
+    c.Ellipse(15, 15, 4 + f, 3 + f, Rgb(250, 120 + f * 15, 20));
+    char name[40];
+    std::snprintf(name, sizeof name, "SG\\MIOTACZRUCH_F%02d.SPR", f);
+    if (!Add(pak, name, Sprite16(c))) return false;
+  }
+  for (int f = 1; f <= 10; ++f) {
+    const int s = 12 + f;
+    std::vector<std::uint16_t> pal(256, 0);
+    pal[1] = Rgb(20, 20, 20);
+    pal[2] = Rgb(70, 60, 50);
+    std::vector<std::uint8_t> idx(s * s, 0);
+    for (int y = 0; y < s; ++y)
+      for (int x = 0; x < s; ++x) {
+        const double d = std::hypot(x - s / 2.0, y - s / 2.0);
+        idx[y * s + x] = d < s / 5.0 ? 1 : d < s / 2.5 ? 2 : 0;
+      }
+    char name[40];
+    std::snprintf(name, sizeof name, "STRZALM_F%02d.B8", f);
+    if (!Add(pak, name, content::WriteImage8(s, s, pal, idx))) return false;
+  }
+  return Write(pak, out / "global.pak");
+}
+
+bool BuildLanguage(const fs::path& data, const fs::path& out) {
+  content::PakWriter pak;
+  for (const char* name : {"strings.txt", "MENU.CFG"}) {
+    std::string text;
+    if (!ReadText(data / "language" / name, text)) return Fail(std::string("no ") + name);
+    if (!pak.Add(name, text, true)) return Fail(pak.error());
+  }
+  for (int i = 0; i < 110; ++i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "PIC\\id%03d.pic", i);
+    if (!Add(pak, name, IdPicture(i))) return false;
+  }
+  Canvas logo(200, 80);
+  logo.Ellipse(100, 40, 98, 38, Rgb(240, 200, 60));
+  logo.Ellipse(100, 40, 80, 28, Rgb(200, 60, 40));
+  if (!Add(pak, "LOGO.SPR", Sprite16(logo))) return false;
+  return Write(pak, out / "language.pak");
+}
+
+bool BuildLevel(const std::string& stem, const std::string& script, const fs::path& out) {
+  content::PakWriter pak;
+  if (!pak.Add(Upper(stem) + ".CFG", script)) return Fail(pak.error());
+  for (const auto& name : Named(script, ".TPC"))
+    if (!Add(pak, name, DrawLayer(name))) return false;
+  for (const auto& name : Named(script, ".SPR"))
+    if (!Add(pak, name, DrawFrame(name))) return false;
+  // Background sounds come from the level archive; the others from the global one.
+  for (const auto& name : Named(script, ".WAV"))
+    if (!Add(pak, name, Synth(name, 900))) return false;
+  return Write(pak, out / (stem + ".PAK"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: demo_content <data dir> <game dir>\n");
+    return 2;
+  }
+  const fs::path data = argv[1], out = argv[2];
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  std::map<std::string, std::string> scripts;
+  std::set<std::string> sounds;
+  for (const char* stem : kLevelStems) {
+    std::string text;
+    if (!ReadText(data / "levels" / (std::string(stem) + ".CFG"), text))
+      return Fail(std::string("no script for ") + stem), 1;
+    for (const auto& s : Named(text, ".WAV")) sounds.insert(s);
+    scripts[stem] = text;
+  }
+  if (!BuildGlobal(data, out, sounds) || !BuildLanguage(data, out)) return 1;
+  for (const auto& [stem, text] : scripts)
+    if (!BuildLevel(stem, text, out)) return 1;
+  return 0;
+}
