@@ -13,12 +13,14 @@ namespace {
 
 struct Bmp {
   std::uint32_t width, height, bpp, compression;
+  bool topDown;                    // a negative height: the first row in the file is the top one
   std::uint8_t palette[256][3];    // red, green, blue
   std::vector<std::uint8_t> work;  // one index a pixel, or three bytes (b, g, r) at 24 bits
 };
 
-// Runs the RLE stream: put(linear index, value) in file-row order; false on any
-// run past the picture or the data.
+// Runs the RLE stream: put(linear index, value) in file-row order; false on a
+// delta past the picture or on data that runs out. A run may pass the last
+// pixel (a writer pads it): the rest of it is dropped.
 template <bool kFour>
 bool DecodeRle(const std::uint8_t* p, std::size_t len, Bmp& bmp) {
   const std::uint64_t w = bmp.width, total = std::uint64_t(bmp.width) * bmp.height;
@@ -26,8 +28,7 @@ bool DecodeRle(const std::uint8_t* p, std::size_t len, Bmp& bmp) {
   std::size_t pos = 0;
   auto put = [&](std::uint8_t v) {
     const std::uint64_t at = row * w + x;
-    if (at >= total) return false;
-    bmp.work[at] = v;
+    if (at < total) bmp.work[at] = v;
     ++x;
     return true;
   };
@@ -97,7 +98,9 @@ bool Parse(const std::uint8_t* data, std::size_t len, bool screenSizesOnly, std:
   if (!data || len < 54) return false;
   const std::uint32_t pixelsAt = le::U32(data + 10);
   const std::uint32_t infoSize = le::U32(data + 14);
-  const std::int32_t w = le::I32(data + 18), h = le::I32(data + 22);
+  const std::int64_t w = le::I32(data + 18), fileHeight = le::I32(data + 22);
+  bmp.topDown = fileHeight < 0;
+  const std::int64_t h = bmp.topDown ? -fileHeight : fileHeight;
   bmp.bpp = le::U16(data + 28);
   bmp.compression = le::U32(data + 30);
   if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return false;
@@ -130,12 +133,12 @@ bool Parse(const std::uint8_t* data, std::size_t len, bool screenSizesOnly, std:
   return DecodeRaw(p, n, bmp);
 }
 
-// Calls put(output index, r, g, b) for every pixel, the file's last row first.
+// Calls put(output index, r, g, b) for every pixel, the top row first.
 template <typename Put>
 void Convert(const Bmp& bmp, Put put) {
   const std::size_t w = bmp.width, h = bmp.height;
   for (std::size_t r = 0; r < h; ++r) {
-    const std::size_t outRow = (h - 1 - r) * w;
+    const std::size_t outRow = (bmp.topDown ? r : h - 1 - r) * w;
     for (std::size_t i = 0; i < w; ++i) {
       if (bmp.bpp == 24) {
         const std::uint8_t* px = bmp.work.data() + (r * w + i) * 3;

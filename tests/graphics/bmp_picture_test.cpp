@@ -153,6 +153,61 @@ TEST(BmpFile, AnySizeToRgba) {
   EXPECT_EQ(DecodeBmpFile(file.data(), file.size(), out.data(), out.size() - 1), -1);
 }
 
+// A negative height marks a file stored top row first; it reads the same.
+Bytes TopDown(const Bytes& file, int height) {
+  Bytes f = file;
+  const std::size_t at = le::U32(f.data() + 10), stride = (f.size() - at) / height;
+  for (int r = 0; r < height; ++r)
+    std::copy(file.begin() + at + (height - 1 - r) * stride, file.begin() + at + (height - r) * stride,
+              f.begin() + at + r * stride);
+  le::PutU32(f.data() + 22, std::uint32_t(-height));
+  return f;
+}
+
+TEST(BmpPicture, TopDownFilesReadAsBottomUpOnes) {
+  std::vector<Rgb> palette;
+  std::vector<std::uint8_t> indices;
+  MakeIndexed(8, palette, indices);
+  const Bytes up = content::WriteBmpIndexed(640, 480, 8, palette, indices);
+  Picture a, b;
+  ASSERT_EQ(DecodeBmpPicture(up.data(), up.size(), a.img(), a.buf.size()), 0);
+  const Bytes down = TopDown(up, 480);
+  ASSERT_EQ(DecodeBmpPicture(down.data(), down.size(), b.img(), b.buf.size()), 0);
+  EXPECT_EQ(a.buf, b.buf);
+
+  const Bytes rgb = TopDown(
+      content::WriteBmp24(3, 2, {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}, {13, 14, 15}, {16, 17, 18}}), 2);
+  std::vector<std::uint8_t> out(4 + 4 * 6);
+  ASSERT_EQ(DecodeBmpFile(rgb.data(), rgb.size(), out.data(), out.size()), 0);
+  EXPECT_EQ(std::vector<std::uint8_t>(out.begin() + 4, out.begin() + 12),
+            (std::vector<std::uint8_t>{1, 2, 3, 0, 4, 5, 6, 0}))
+      << "the top row first";
+  le::PutU32(const_cast<std::uint8_t*>(rgb.data()) + 22, 0x80000000u);
+  EXPECT_EQ(DecodeBmpFile(rgb.data(), rgb.size(), out.data(), out.size()), -1) << "no height";
+}
+
+// A writer pads the last run of a tiny picture past its one pixel.
+TEST(BmpFile, ARunPaddedPastThePictureReads) {
+  const std::vector<Rgb> palette(256, Rgb{9, 8, 7});
+  const struct {
+    const char* what;
+    Bytes stream;
+  } cases[] = {
+      {"encoded run of 2", {2, 0, 0, 1}},
+      {"absolute run of 4", {0, 4, 0, 0, 0, 0, 0, 1}},
+      {"run without the end code", {2, 0}},
+  };
+  for (const auto& c : cases) {
+    Bytes f = content::WriteBmpIndexed(1, 1, 8, palette, {0});
+    f.resize(le::U32(f.data() + 10));
+    f.insert(f.end(), c.stream.begin(), c.stream.end());
+    le::PutU32(f.data() + 30, 1);
+    std::vector<std::uint8_t> out(8, 0xEE);
+    ASSERT_EQ(DecodeBmpFile(f.data(), f.size(), out.data(), out.size()), 0) << c.what;
+    EXPECT_EQ(out, (std::vector<std::uint8_t>{1, 0, 1, 0, 9, 8, 7, 0})) << c.what;
+  }
+}
+
 // ImageMagick's own files: a 24-bit and an RLE8 picture at 640 x 480.
 std::string Convert() {
   for (const char* c : {"/usr/bin/convert", "/usr/local/bin/convert"})
