@@ -263,6 +263,9 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
     ViewOriginX = ViewOriginY = 0;
     g_view = {0, 0, width, height};
   } else {
+    // Every reopen names its device: the current one, or the primary after a
+    // lost mode.
+    DisplayDeviceIndex = device;
     ReleaseSurfaces();
     if (g_display) {
       if (wasFullScreen && (flags & kDisplayWindowed)) os::RestoreDisplayMode(g_display);
@@ -488,10 +491,10 @@ int PresentFrame(std::int32_t guard) {
       return 0;
     }
     if (coop == R::WrongMode) {
-      // Not from inside an open: its own first present would reopen again.
+      // Not from inside an open: its own first present would reopen again. The
+      // reopen goes to the primary device, whichever the mode was lost on.
       if (AppActive() && g_open_depth == 0)
-        OpenDisplay(DisplayFlags, DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight,
-                    DisplayDeviceIndex);
+        OpenDisplay(DisplayFlags, DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight, 0);
       os::SleepMs(10);
       PresentBusy = 0;
       return 0;

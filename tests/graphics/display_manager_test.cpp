@@ -320,6 +320,20 @@ TEST_F(DisplayManagerTest, WrongModeReopensOnlyWhileActiveAndNeverRecurses) {
   EXPECT_EQ(frames, 0);
 }
 
+TEST_F(DisplayManagerTest, AWrongModeReopensOnThePrimaryDevice) {
+  AppActiveHook = [] { return true; };
+  auto second = os::null::StandardDevice();
+  second.primary = false;
+  second.id.bytes[0] = 9;
+  os::null::SetDisplayDevices({os::null::StandardDevice(), second});
+  ASSERT_EQ(Init(), 0);
+  ASSERT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 1), 0);
+  ASSERT_EQ(DisplayDeviceIndex, 1);
+  os::null::ScriptDisplayResults(os::DisplayCall::TestCooperativeLevel, {R::WrongMode});
+  EXPECT_EQ(PresentFrame(0), 0);
+  EXPECT_EQ(DisplayDeviceIndex, 0);
+}
+
 TEST_F(DisplayManagerTest, ToggleTable) {
   struct Case {
     const char* what;
