@@ -85,10 +85,19 @@ int Save(const std::string& path, const Bytes& bytes, const char* what) {
   return 0;
 }
 
+// An artist should know when the art lost colours to the palette.
+void SayReduction(const content::ColourReduction& r) {
+  if (r.sourceColours <= r.keptColours) return;
+  std::fprintf(stderr, "picconv: %d colours merged into %d; the largest change of a channel is %d of 255\n",
+               r.sourceColours, r.keptColours, r.largestError);
+}
+
 Bytes Palettised(const RgbaImage& img, bool rle) {
   std::vector<std::uint16_t> palette;
   std::vector<std::uint8_t> indices;
-  if (!ToIndexed(img, 256, palette, indices)) return {};
+  content::ColourReduction reduction;
+  if (!ToIndexed(img, 256, palette, indices, &reduction)) return {};
+  SayReduction(reduction);
   return rle ? EncodeRle8Image(img.width, img.height, palette, indices)
              : WriteImage8(img.width, img.height, palette, indices);
 }
@@ -155,7 +164,9 @@ Bytes Bitmap(const RgbaImage& img, const Args& args) {
   for (std::size_t i = 0; i < opaque.rgba.size(); i += 4) opaque.rgba[i + 3] = 255;
   std::vector<std::uint16_t> palette;
   std::vector<std::uint8_t> indices;
-  if (!ToIndexed(opaque, (1 << bpp) + 1, palette, indices)) return {};
+  content::ColourReduction reduction;
+  if (!ToIndexed(opaque, (1 << bpp) + 1, palette, indices, &reduction)) return {};
+  SayReduction(reduction);
   // ToIndexed keeps index 0 for transparency; no pixel uses it here.
   std::vector<Rgb> rgb;
   for (std::size_t i = 1; i < palette.size(); ++i) {
@@ -204,7 +215,9 @@ int main(int argc, char** argv) {
     }
     std::vector<std::uint16_t> palette;
     std::vector<std::uint8_t> indices;
-    if (!ToIndexed(strip, 256, palette, indices)) return 1;
+    content::ColourReduction reduction;
+    if (!ToIndexed(strip, 256, palette, indices, &reduction)) return 1;
+    SayReduction(reduction);
     const std::size_t n = std::size_t(strip.width) * frames[0].height;
     std::vector<std::vector<std::uint8_t>> coded;
     for (std::size_t i = 0; i < frames.size(); ++i)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,41 @@ TEST(PictureConvert, KeyPaletteAndMask) {
   const auto points = content::SoftEdgesToMask(img, 32);
   for (const auto& p : points) EXPECT_LT(p.c, 32);
   EXPECT_FALSE(points.empty());
+}
+
+// The tool tells the artist what the palette cost: colours merged, largest error.
+TEST(PictureConvert, TheReductionSaysWhatItMerged) {
+  RgbaImage grad;
+  grad.width = 256;
+  grad.height = 4;
+  grad.rgba.resize(std::size_t(grad.width) * grad.height * 4);
+  for (int y = 0; y < grad.height; ++y)
+    for (int x = 0; x < grad.width; ++x) {
+      std::uint8_t* p = grad.rgba.data() + 4 * (std::size_t(y) * grad.width + x);
+      p[0] = std::uint8_t(x);
+      p[1] = std::uint8_t(255 - x);
+      p[2] = std::uint8_t(y * 60);
+      p[3] = 255;
+    }
+  std::vector<std::uint16_t> palette;
+  std::vector<std::uint8_t> indices;
+  content::ColourReduction r;
+  ASSERT_TRUE(content::ToIndexed(grad, 256, palette, indices, &r));
+  const std::vector<std::uint16_t> px = content::ToPixels565(grad);
+  EXPECT_EQ(r.sourceColours, int(std::set<std::uint16_t>(px.begin(), px.end()).size()));
+  EXPECT_EQ(r.keptColours, int(palette.size()) - 1);
+  EXPECT_LT(r.keptColours, r.sourceColours);
+  int largest = 0;
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const int a = px[i] >> 11, b = palette[indices[i]] >> 11;
+    largest = std::max(largest, std::abs(a - b) * 255 / 31);
+  }
+  EXPECT_GE(r.largestError, largest);
+  EXPECT_GT(r.largestError, 0);
+  // Few colours: nothing merged, no error.
+  ASSERT_TRUE(content::ToIndexed(Art(30, 9, 1), 256, palette, indices, &r));
+  EXPECT_EQ(r.keptColours, r.sourceColours);
+  EXPECT_EQ(r.largestError, 0);
 }
 
 TEST(TiledPicture, TilesRoundTripAndEmptyTilesAreLeftOut) {

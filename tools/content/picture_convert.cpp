@@ -2,7 +2,9 @@
 #include "tools/content/picture_convert.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <set>
 
 namespace content {
 
@@ -27,7 +29,7 @@ std::vector<std::uint16_t> ToPixels565(const RgbaImage& img) {
 }
 
 bool ToIndexed(const RgbaImage& img, int maxColours, std::vector<std::uint16_t>& palette,
-               std::vector<std::uint8_t>& indices) {
+               std::vector<std::uint8_t>& indices, ColourReduction* reduction) {
   if (img.width <= 0 || img.height <= 0 || maxColours < 2) return false;
   const std::vector<std::uint16_t> px = ToPixels565(img);
   // Drop low bits of each channel until the colours fit.
@@ -55,6 +57,19 @@ bool ToIndexed(const RgbaImage& img, int maxColours, std::vector<std::uint16_t>&
       std::uint16_t c = std::uint16_t(px[i] & mask);
       if (px[i] && !c) c = 0x0001;
       indices[i] = px[i] ? index[c] : 0;
+    }
+    if (reduction) {
+      std::set<std::uint16_t> source;
+      int largest = 0;
+      for (std::size_t i = 0; i < px.size(); ++i) {
+        if (!px[i]) continue;
+        source.insert(px[i]);
+        const std::uint16_t a = px[i], b = palette[indices[i]];
+        largest = std::max({largest, std::abs(((a >> 11) & 31) - ((b >> 11) & 31)) * 255 / 31,
+                            std::abs(((a >> 5) & 63) - ((b >> 5) & 63)) * 255 / 63,
+                            std::abs((a & 31) - (b & 31)) * 255 / 31});
+      }
+      *reduction = {int(source.size()), int(palette.size()) - 1, largest};
     }
     return true;
   }

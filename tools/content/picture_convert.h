@@ -20,8 +20,14 @@ std::vector<std::uint16_t> ToPixels565(const RgbaImage& img);
 // Index 0 is the transparent pixel (colour 0); opaque colours get indices from 1.
 // When there are more than maxColours - 1 colours their precision is reduced until
 // they fit. False only for an empty picture.
+// What the reduction cost, so the tool can tell the artist.
+struct ColourReduction {
+  int sourceColours = 0;  // distinct opaque RGB565 colours of the picture
+  int keptColours = 0;    // opaque colours in the palette
+  int largestError = 0;   // the largest change of one channel, in steps of 0..255
+};
 bool ToIndexed(const RgbaImage& img, int maxColours, std::vector<std::uint16_t>& palette,
-               std::vector<std::uint8_t>& indices);
+               std::vector<std::uint8_t>& indices, ColourReduction* reduction = nullptr);
 // Semi-transparent pixels (alpha 1..254) as mask points of weight scale k: the
 // pixel's colour over the background by its alpha.
 std::vector<MaskPoint> SoftEdgesToMask(const RgbaImage& img, std::uint16_t k);
