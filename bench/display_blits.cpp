@@ -113,13 +113,19 @@ void BM_KeyedBlit_Surface(benchmark::State& state) {
   os::ReleaseDisplay(d);
 }
 
+// The C library's own memcpy and memset, as the kernels call them: through a
+// pointer the compiler cannot see through, so they are not inlined as string
+// instructions.
+void* (*volatile g_library_memcpy)(void*, const void*, std::size_t) = std::memcpy;
+void* (*volatile g_library_memset)(void*, int, std::size_t) = std::memset;
+
 // memcpy of the same rows into the same place of the target.
 void BM_OpaqueBlit_MemcpyAnchor(benchmark::State& state) {
   const auto& pic = Picture();
   auto& t = TargetBuffer();
   Timed(state, "opaque", true, [&] {
     for (int y = 0; y < kH; ++y)
-      std::memcpy(&t[std::size_t(212 + y) * kTarget + 112], &pic[std::size_t(y) * kW], std::size_t(kW) * 2);
+      g_library_memcpy(&t[std::size_t(212 + y) * kTarget + 112], &pic[std::size_t(y) * kW], std::size_t(kW) * 2);
     benchmark::ClobberMemory();
   });
 }
@@ -136,7 +142,7 @@ void BM_OpaqueBlit_Kernel(benchmark::State& state) {
 void BM_Clear_MemsetAnchor(benchmark::State& state) {
   auto& t = TargetBuffer();
   Timed(state, "clear", true, [&] {
-    for (int y = 0; y < kH; ++y) std::memset(&t[std::size_t(212 + y) * kTarget + 112], 0, std::size_t(kW) * 2);
+    for (int y = 0; y < kH; ++y) g_library_memset(&t[std::size_t(212 + y) * kTarget + 112], 0, std::size_t(kW) * 2);
     benchmark::ClobberMemory();
   });
 }
