@@ -1,12 +1,21 @@
 // The camera position, its scroll steps and the world/depth/screen projections.
 #include "world/camera.h"
 
+#include "graphics/sprite_object.h"
+#include "world/actor_def.h"
+#include "world/behaviour_state.h"
+#include "world/element.h"
+#include "world/layers.h"
+#include "world/level_object.h"
+#include "world/level_resources.h"
+#include "world/mascot.h"
+#include "world/play_hooks.h"
 #include "world/play_state.h"
 
 std::int32_t CameraX = 0;
 std::int32_t CameraY = 0;
 std::uint32_t ScrollSpeed = 1;
-std::int32_t SightSway = 9;
+std::int32_t& SightSway = SightTilt;
 std::int16_t PrePlayScrollHint = 0;
 
 const std::int16_t StandPoints[kStandPointCount][2] = {{470, 350},  {681, 351},  {1096, 357}, {1400, 352},
@@ -27,10 +36,210 @@ std::int32_t ScreenToWorldY(std::int32_t sy, std::int32_t depth) {
   return CameraY + static_cast<std::int32_t>(static_cast<float>(sy - ScreenHeight / 2) / DepthFactor(depth));
 }
 
+namespace {
+
+constexpr std::int32_t kHintLeftUp = 2, kHintRightDown = 1;
+
+Layer* Main() {
+  return MainLayer >= 0 && MainLayer < LayerCount && MainLayer < kLayerCount ? &LayerTable[MainLayer] : nullptr;
+}
+
+std::int32_t LayersInUse() { return LayerCount < 0 ? 0 : LayerCount > kLayerCount ? kLayerCount : LayerCount; }
+
+void Refused(std::int16_t hint) {
+  if (PrePlayOverlay) PrePlayScrollHint = hint;
+}
+
+void MoveLayersX(float sign, bool half) {
+  for (std::int32_t i = 0; i < LayersInUse(); ++i) {
+    Layer& l = LayerTable[i];
+    const float step =
+        half ? static_cast<float>(l.DivX / 2) : static_cast<float>(l.DivX) * static_cast<float>(ScrollSpeed);
+    l.ScrollX += sign * step;
+  }
+}
+
+void MoveLayersY(float sign) {
+  for (std::int32_t i = 0; i < LayersInUse(); ++i) {
+    Layer& l = LayerTable[i];
+    l.ScrollY += sign * static_cast<float>(l.DivY) * static_cast<float>(ScrollSpeed);
+  }
+}
+
+std::int32_t Speed() { return static_cast<std::int32_t>(ScrollSpeed); }
+
+// The right and down limits: the world's extent less the view and one step.
+std::int32_t FarLimit(std::int32_t worldTenths, std::int32_t view, std::int32_t div) {
+  return worldTenths / 10 - view - (div / 10) * Speed();
+}
+
+bool InInclude(const Element& e) {
+  return IncludeFirstObject >= 0 && e.ObjectIndex >= IncludeFirstObject && e.ObjectIndex <= IncludeLastObject;
+}
+
+void Place(std::int32_t element, std::int32_t spriteSlot, std::int32_t frame, bool mirrored) {
+  if (element < 0 || element >= kElementCount || spriteSlot < 0 || spriteSlot >= kSpriteObjectCount) return;
+  if (frame < 0 || frame >= kSpriteSlotCount) return;
+  SpriteObject* s = SpriteObjectTable[spriteSlot];
+  if (!s) return;
+  const Element& e = ElementTable[element];
+  float x = e.X, y = e.Y;
+  if (e.DistanceKind == kDistanceLayer3) {
+    if (const Layer* m = Main()) {
+      x -= m->ScrollX / 10.0f;
+      y -= m->ScrollY / 10.0f;
+    }
+  } else if (e.DistanceKind == kDistanceNamedLayer && e.DistanceLayer >= 0 && e.DistanceLayer < LayersInUse()) {
+    const Layer& l = LayerTable[e.DistanceLayer];
+    x -= l.ScrollX / 10.0f;
+    y = y - l.ScrollY / 10.0f + static_cast<float>(l.AnchorShift);
+  }
+  std::int32_t hotspot = -1;
+  if (mirrored) {
+    x -= SpriteSlotCutOffsetX[frame];
+    hotspot = frame;
+    if (!InInclude(e) && e.DistanceKind == kDistanceLayer3) {
+      x += SpriteSlotHotspotX[frame];
+      y += SpriteSlotHotspotY[frame];
+    }
+  } else {
+    x += SpriteSlotCutOffsetX[frame];
+    if (InInclude(e)) hotspot = frame;
+  }
+  y += SpriteSlotCutOffsetY[frame];
+  s->PlaceSpriteObject(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), e.Depth, SpriteSlotTable[frame],
+                       SpriteSlotBytes[frame], hotspot, mirrored);
+}
+
+std::int32_t EggBand(std::int32_t kind, const std::int16_t (&values)[3]) {
+  if (kind >= 0 && kind <= 4) return values[0];
+  if (kind >= 5 && kind <= 7) return values[1];
+  if (kind >= 8 && kind <= 9) return values[2];
+  return 0;
+}
+
+}  // namespace
+
+void ScrollCameraLeft() {
+  if (ScrollLockTicks > 0) return;
+  SetFrankState(3);
+  Layer* m = Main();
+  if (!m) return;
+  std::int32_t limit = 0;
+  if (CurrentLevel == 10 && Level10Phase != 0 && !PrePlayOverlay) limit = ScreenWidth == 640 ? 16000 : 16300;
+  if (!(m->ScrollX >= static_cast<float>(m->DivX * Speed() + limit))) return Refused(kHintLeftUp);
+  MoveLayersX(-1.0f, false);
+  CameraX -= 16 * Speed();
+  if (SightSway > 6) SightSway -= 6;
+}
+
+void ScrollCameraRight() {
+  if (ScrollLockTicks > 0) return;
+  if (CurrentLevel == 12) {
+    // The menu's living background moves in half steps and leaves the mascot alone.
+    Layer* m = Main();
+    if (!m || !(m->ScrollX / 10.0f <= static_cast<float>(FarLimit(m->WorldWidth, ScreenWidth, m->DivX)))) return;
+    MoveLayersX(1.0f, true);
+    CameraX += 8;
+    return;
+  }
+  SetFrankState(4);
+  Layer* m = Main();
+  if (!m) return;
+  std::int32_t limit = FarLimit(m->WorldWidth, ScreenWidth, m->DivX);
+  if (CurrentLevel == 10 && Level10Phase == 0) limit = ScreenWidth == 640 ? 1070 : 965;
+  if (!(m->ScrollX / 10.0f <= static_cast<float>(limit))) return Refused(kHintRightDown);
+  MoveLayersX(1.0f, false);
+  CameraX += 16 * Speed();
+  if (SightSway <= 180) SightSway += 6;
+  if (CurrentLevel == 10 && Level10Phase == 2 && m->ScrollX > (ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
+    Level10Phase = 3;
+    GetPlayHooks().clear_level_phase_timer();
+  }
+}
+
+void ScrollCameraUp() {
+  if (ScrollLockTicks > 0) return;
+  Layer* m = Main();
+  if (!m) return;
+  const std::int32_t limit = CurrentLevel == 11 && Level11Phase == 0 ? 4500 : m->DivY * Speed();
+  if (!(m->ScrollY >= static_cast<float>(limit))) {
+    Refused(kHintLeftUp);
+    if (CurrentLevel == 11 && Level11Phase == 2) {
+      Level11Phase = 3;
+      GetPlayHooks().clear_level_phase_timer();
+    }
+    return;
+  }
+  MoveLayersY(-1.0f);
+  CameraY -= 16 * Speed();
+}
+
+void ScrollCameraDown() {
+  if (ScrollLockTicks > 0) return;
+  if (CurrentLevel == 11 && Level11Phase != 0 && !PrePlayOverlay) return;
+  Layer* m = Main();
+  if (!m) return;
+  if (!(m->ScrollY / 10.0f <= static_cast<float>(FarLimit(m->WorldHeight, ScreenHeight, m->DivY))))
+    return Refused(kHintRightDown);
+  MoveLayersY(1.0f);
+  CameraY += 16 * Speed();
+}
+
+void WorldToScreen(float x, float y, std::int32_t depth, std::int32_t* sx, std::int32_t* sy) {
+  const float f = DepthFactor(depth);
+  const Layer* m = Main();
+  const float mx = m ? m->ScrollX / 10.0f : 0.0f, my = m ? m->ScrollY / 10.0f : 0.0f;
+  if (sx)
+    *sx = static_cast<std::int32_t>((x - static_cast<float>(CameraX)) * f + static_cast<float>(ScreenWidth / 2) + mx);
+  if (sy)
+    *sy = static_cast<std::int32_t>((y - static_cast<float>(CameraY)) * f + static_cast<float>(ScreenHeight / 2) + my);
+}
+
+void SpriteToWorld(std::int32_t spriteSlot, std::int32_t depth, std::int32_t* x, std::int32_t* y) {
+  const SpriteObject* s = spriteSlot >= 0 && spriteSlot < kSpriteObjectCount ? SpriteObjectTable[spriteSlot] : nullptr;
+  if (!s) {
+    if (x) *x = CameraX;
+    if (y) *y = CameraY;
+    return;
+  }
+  std::int32_t wx = 0, wy = 0;
+  ScreenToWorld(s->screenX, s->screenY, depth, &wx, &wy);
+  if (s->mirror) wx += s->frameWidth;
+  if (x) *x = wx;
+  if (y) *y = wy;
+}
+
+void NearestStandPoint(std::int32_t x, std::int32_t, std::int32_t* index, std::int32_t* offset) {
+  std::int32_t best = -1;
+  std::int64_t bestDistance = 100000;
+  for (std::int32_t i = 0; i < kStandPointCount; ++i) {
+    const std::int64_t d = std::int64_t(StandPoints[i][0]) - x;
+    const std::int64_t dist = d < 0 ? -d : d;
+    if (dist < bestDistance) {
+      bestDistance = dist;
+      best = i;
+    }
+  }
+  const std::int32_t point = best >= 0 ? best : 0;
+  if (offset) *offset = StandPoints[point][0] - x;
+  if (index) *index = best >= 0 && bestDistance <= LevelMaxChDist ? best : -1;
+}
+
+void PlaceElementSprite(std::int32_t element, std::int32_t, std::int32_t spriteSlot, std::int32_t frame) {
+  Place(element, spriteSlot, frame, false);
+}
+
+void PlaceElementSpriteMirrored(std::int32_t element, std::int32_t, std::int32_t spriteSlot, std::int32_t frame) {
+  Place(element, spriteSlot, frame, true);
+}
+
+std::int32_t EggDamage(std::int32_t kind) { return EggBand(kind, LevelEggPower); }
+std::int32_t EggPenalty(std::int32_t kind) { return EggBand(kind, LevelEggPoints); }
+
 void ResetCamera() {
   CameraX = 0;
   CameraY = 0;
   ScrollSpeed = 1;
-  SightSway = 9;
   PrePlayScrollHint = 0;
 }

@@ -7,7 +7,7 @@
 extern std::int32_t CameraX;  // world units; the layer loader sets the start
 extern std::int32_t CameraY;
 extern std::uint32_t ScrollSpeed;       // a step moves the camera by 16 x ScrollSpeed
-extern std::int32_t SightSway;          // 9 at start; the horizontal steps move it by 6
+extern std::int32_t& SightSway;         // the behaviour engine's SightTilt; the horizontal steps move it by 6
 extern std::int16_t PrePlayScrollHint;  // refused step behind the pre-play overlay: 2 left/up, 1 right/down
 
 constexpr int kStandPointCount = 8;

@@ -6,9 +6,6 @@
 std::uint64_t LogicTick = 0;
 std::atomic<std::uint64_t> TargetTick{0};
 std::atomic<std::int32_t> RoundSeconds{0};
-// The sprite objects own the view size; these stand in until they link.
-__attribute__((weak)) std::int32_t ScreenWidth = 640;
-__attribute__((weak)) std::int32_t ScreenHeight = 480;
 std::int32_t GameMode = 0;
 std::int32_t CurrentLevel = -1;
 std::int32_t CurrentWeapon = 1;
@@ -45,8 +42,6 @@ void ResetPlayState() {
   LogicTick = 0;
   TargetTick = 0;
   RoundSeconds = 0;
-  ScreenWidth = 640;
-  ScreenHeight = 480;
   GameMode = 0;
   CurrentLevel = -1;
   CurrentWeapon = 1;
