@@ -1,0 +1,262 @@
+// Applying events: element effects, the dose marker, tick order, network records and refused events.
+#include "world/apply_events.h"
+
+#include <cstring>
+#include <vector>
+
+#include "world/play_fixture.h"
+
+namespace {
+
+using ApplyEventsTest = PlayField;
+
+TEST_F(ApplyEventsTest, ElementEffects) {
+  for (int i = 0; i < 5; ++i) AddElement();
+  ActorDefTable[0].flyCount = 4;
+  ElementTable[1].Action = kActionFallDown;
+  ElementTable[1].InsRecipe = 7;
+  ElementTable[2].Y = 300.0f;
+
+  QueueApplyEvent(kEventAction, 1, kActionInsertion, 3);                // ignored while falling
+  QueueApplyEvent(kEventChangeState, kSubjectMark + 3, kStateShot, 1);  // marked: +10
+  QueueApplyEvent(kEventChangeState, 3, kStateShot, 1);                 // +1
+  QueueApplyEvent(kEventChangeState, kSubjectMark, kStateShot, 2);      // element 0, +10
+  QueueApplyEvent(kEventChangeState, 4, kStateShotDown, -70);
+  QueueApplyEvent(kEventNewPosition, 2, 1500, kNoValue);
+  ApplyEvents();
+
+  EXPECT_EQ(ElementTable[1].Action, kActionFallDown);
+  EXPECT_EQ(ElementTable[1].InsRecipe, 7);
+  EXPECT_EQ(ElementTable[3].HitsReceived, 11);
+  EXPECT_EQ(ElementTable[0].HitsReceived, 10);
+  EXPECT_EQ(ElementTable[0].LastShooter, 2);
+  EXPECT_EQ(ElementTable[4].Speed, 70);
+  EXPECT_EQ(ElementTable[4].FallSide, 1);
+  EXPECT_EQ(ElementTable[4].LastShooter, -70);
+  EXPECT_EQ(ElementTable[4].Power, 0);
+  EXPECT_EQ(ElementTable[2].X, 1500.0f);
+  EXPECT_EQ(ElementTable[2].Y, 300.0f) << "-12345 keeps y";
+  EXPECT_EQ(ElementTable[2].Action, kActionFly);
+  EXPECT_LT(ElementTable[2].FlyFrame, 4);
+  EXPECT_EQ(ApplyQueue.count, 0);
+}
+
+TEST_F(ApplyEventsTest, ActionStartValues) {
+  const struct {
+    std::int32_t b, c;
+    std::int16_t action;
+    float speedFactor;
+  } rows[] = {
+      {kActionFly, 6, kActionFly, 0.5f},
+      {kActionFlyDown, 4, kActionFly, 1.0f},
+      {kActionAvoid, 2, kActionAvoid, 2.0f},  // Tempo 6 / 3
+      {kActionEscapeBack, 0, kActionTurnBack, 1.2f},
+      {kActionBurned, 0x105, kActionFallDown, 0.5f},
+  };
+  ActorDefTable[0].burnable = 1;
+  for (const auto& r : rows) {
+    FreeAllElements();
+    const std::int32_t e = AddElement();
+    ElementTable[e].Tempo = 6;
+    ElementTable[e].SpeedFactor = 0.5f;
+    ElementTable[e].Speed = -3;
+    QueueApplyEvent(kEventAction, e, r.b, r.c);
+    ApplyEvents();
+    EXPECT_EQ(ElementTable[e].Action, r.action) << r.b;
+    EXPECT_FLOAT_EQ(ElementTable[e].SpeedFactor, r.speedFactor) << r.b;
+  }
+  // The last row burned: falling with the burn speeds and the recipe in the low byte.
+  EXPECT_EQ(ElementTable[0].FallSpeedY, -12);
+  EXPECT_EQ(ElementTable[0].DeathRecipe, 5);
+  EXPECT_EQ(ElementTable[0].FallSpeedX, -3);
+  EXPECT_EQ(ElementTable[0].TakePending, 1);
+  EXPECT_EQ(SpriteObjectTable[ElementTable[0].SpriteObjectSlot]->tinted, 1) << "burnable actors are tinted";
+}
+
+TEST_F(ApplyEventsTest, NothingParksTheCargo) {
+  const std::int32_t carrier = AddElement();
+  AddElement();
+  AddElement();
+  const std::int32_t cargo = AddElement();  // CarrierIndex 0 + 3 x 1
+  ElementTable[carrier].CarrierIndex = 0;
+  ElementTable[carrier].CarryChoice = 1;
+  QueueApplyEvent(kEventAction, carrier, kActionNothing, 0);
+  ApplyEvents();
+  EXPECT_EQ(ElementTable[carrier].Action, kActionNothing);
+  EXPECT_EQ(ElementTable[cargo].X, 10000.0f);
+}
+
+TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
+  const std::int32_t a = AddElement(), b = AddElement();
+  IsNetClient = 1;
+  QueueApplyEvent(kEventChangeState, a, kStateShot, 1);
+  QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  QueueApplyEvent(kEventChangeState, b, kStateShot, 2);
+  QueueApplyEvent(kEventChangeState, b, kStateShot, 3);
+  ApplyEvents();
+  EXPECT_EQ(ElementTable[a].HitsReceived, 1);
+  EXPECT_EQ(ElementTable[b].HitsReceived, 0);
+  EXPECT_EQ(DeferredEventQueue.count, 2);
+
+  // What the next remote merge brings runs first; the deferred follow.
+  ASSERT_TRUE(QueueRemoteEvent(kHostPlayerId, kEventChangeState, b, kStateShot, 9));
+  MergeRemoteEvents();
+  ApplyEvents();
+  EXPECT_EQ(ElementTable[b].HitsReceived, 3);
+  EXPECT_EQ(ElementTable[b].LastShooter, 3);
+  EXPECT_EQ(DeferredEventQueue.count, 0);
+}
+
+TEST_F(ApplyEventsTest, AnEventTakesEffectOneTickAfterItWasQueued) {
+  const std::int32_t e = AddElement();
+  auto tick = [](bool shoot, std::int32_t element) {
+    MergeRemoteEvents();
+    ApplyEvents();
+    if (shoot) QueueEvent(kEventChangeState, element, kStateShot, -1);
+    MergeLocalEvents();
+    LocalEventQueue.count = 0;
+  };
+  tick(true, e);
+  EXPECT_EQ(ElementTable[e].HitsReceived, 0);
+  tick(false, e);
+  EXPECT_EQ(ElementTable[e].HitsReceived, 1);
+  tick(false, e);
+  EXPECT_EQ(ElementTable[e].HitsReceived, 1) << "applied once";
+}
+
+TEST_F(ApplyEventsTest, ClientSteersTowardTheHostsPosition) {
+  const std::int32_t e = AddElement();
+  IsNetClient = 1;
+  SinglePlayer = 0;
+  const struct {
+    float dx, dy;
+    std::int16_t speed;
+    float stepX, stepY;
+  } rows[] = {{600, 0, 5, 10.0f, 0.0f}, {6000, 0, 5, 20.0f, 0.0f}, {-600, 600, 5, -3.0f, 2.0f}};
+  for (const auto& r : rows) {
+    ElementTable[e].X = 1000.0f;
+    ElementTable[e].Y = 200.0f;
+    ElementTable[e].Speed = r.speed;
+    QueueApplyEvent(kEventSetPosition, kSubjectMark + e, static_cast<std::int32_t>(1000 + r.dx),
+                    static_cast<std::int32_t>(200 + r.dy));
+    ApplyEvents();
+    EXPECT_FLOAT_EQ(ElementTable[e].NetStepX, r.stepX) << r.dx;
+    EXPECT_FLOAT_EQ(ElementTable[e].NetStepY, r.stepY) << r.dy;
+    EXPECT_EQ(ElementTable[e].X, 1000.0f) << "a client does not jump";
+  }
+  IsNetClient = 0;
+  QueueApplyEvent(kEventSetPosition, e, 50, 60);  // unmarked: heading left
+  ApplyEvents();
+  EXPECT_EQ(ElementTable[e].X, 50.0f);
+  EXPECT_EQ(ElementTable[e].Speed, -5);
+}
+
+TEST_F(ApplyEventsTest, PauseFlagsDriveTheOverlay) {
+  IsNetHost = 1;
+  SinglePlayer = 0;
+  const struct {
+    std::int32_t slot, paused;
+    std::uint8_t overlay;
+  } steps[] = {{2, 1, 1}, {0, 1, 1}, {2, 0, 1}, {0, 0, 0}, {-1, 1, 1}, {-1, 0, 0}};
+  for (const auto& s : steps) {
+    QueueApplyEvent(iChangePauseState, s.slot, s.paused, 0);
+    ApplyEvents();
+    EXPECT_EQ(MenuOverlay, s.overlay) << s.slot << " " << s.paused;
+  }
+  EXPECT_EQ(PlayerPaused[3], 0u);
+  EXPECT_EQ(Board.rowStates.size(), 4u) << "the host shows its peers' rows only";
+}
+
+TEST_F(ApplyEventsTest, NetworkRecords) {
+  SinglePlayer = 0;
+  IsNetClient = 1;
+  LocalPlayerId = 1;
+  std::strcpy(PeerNames[2], "Zed");
+  PlayerHudRow[2] = 3;
+  PeerPresent[0] = PeerPresent[2] = 1;
+  WaitingForPeers = 1;
+  MenuOverlay = 1;
+  QueueApplyEvent(iActionPC, kHostPlayerId, -5, 77);
+  QueueApplyEvent(iActionPoints, kHostPlayerId, 300, 0);
+  QueueApplyEvent(iActionPoints, 2, 450, 0);
+  QueueApplyEvent(iActionPoints, 9, 9999, 0);  // nobody
+  QueueApplyEvent(iActionImReady, 0, 0, 0);
+  ApplyEvents();
+  EXPECT_EQ(TargetTick.load(), static_cast<std::uint64_t>(-5)) << "sign-extended";
+  EXPECT_EQ(RoundSeconds.load(), 77);
+  EXPECT_EQ(HostScore, 300);
+  EXPECT_EQ(PeerScores[2], 450);
+  EXPECT_EQ(BestNetScore, 450);
+  EXPECT_STREQ(BestNetScoreName, "Zed");
+  EXPECT_EQ(AllPeersReady, 0) << "peer 2 is present and not ready";
+  QueueApplyEvent(iActionImReady, 2, 0, 0);
+  QueueApplyEvent(iActionStartGame, 1, 0, 0);
+  ApplyEvents();
+  EXPECT_EQ(AllPeersReady, 1);
+  EXPECT_EQ(WaitingForPeers, 0);
+  EXPECT_EQ(MenuOverlay, 0);
+
+  // The host keeps its own clock and start.
+  IsNetClient = 0;
+  IsNetHost = 1;
+  WaitingForPeers = 1;
+  QueueApplyEvent(iActionPC, kHostPlayerId, 1, 1);
+  QueueApplyEvent(iActionStartGame, 0, 0, 0);
+  ApplyEvents();
+  EXPECT_EQ(RoundSeconds.load(), 77);
+  EXPECT_EQ(WaitingForPeers, 1);
+}
+
+TEST_F(ApplyEventsTest, EventsNamingNothingLeaveTheWorldUnchanged) {
+  const std::int32_t e = AddElement();
+  AddElement();
+  ElementTable[e].CarrierIndex = 1;
+  ElementTable[e].CarryChoice = 300;  // past the table
+  LayerCount = 2;
+  std::vector<Element> elements(ElementTable, ElementTable + kElementCount);
+  std::vector<std::uint8_t> layers(sizeof LayerTable);
+  std::memcpy(layers.data(), LayerTable, sizeof LayerTable);
+
+  const GameEvent bad[] = {
+      {kEventAction, 5000, kActionFly, 3, 0},
+      {kEventAction, -1, kActionFly, 3, 0},
+      {kEventChangeState, kSubjectMark + 2, kStateShot, 1, 0},  // slot 2 is not in use
+      {kEventChangeState, 999999, kStateShot, 1, 0},
+      {kEventChangeState, 2, kStateHitLayer, 5, 0},  // layer 2 of 2
+      {kEventChangeState, -4, kStateHitLayer, 5, 0},
+      {kEventNewPosition, kSubjectMark + 5000, 1, 1, 0},
+      {kEventSetPosition, -10000, 1, 1, 0},
+      {iChangePauseState, 7, 1, 0, 0},
+      {iChangePauseState, -2, 1, 0, 0},
+      {iActionImReady, 3, 0, 0, 0},
+      {iActionImReady, -1, 0, 0, 0},
+      {kEventAction, e, kActionNothing, 0, 0},  // its cargo lies past the table
+  };
+  for (const GameEvent& ev : bad) QueueApplyEvent(ev.type, ev.a, ev.b, ev.c);
+  ApplyEvents();
+
+  ElementTable[e].Action = elements[e].Action;  // the last event's own effect
+  EXPECT_EQ(std::memcmp(elements.data(), ElementTable, sizeof ElementTable), 0);
+  EXPECT_EQ(std::memcmp(layers.data(), LayerTable, sizeof LayerTable), 0);
+  for (std::uint32_t p : PlayerPaused) EXPECT_EQ(p, 0u);
+  for (std::uint8_t r : PeerReady) EXPECT_EQ(r, 0);
+  EXPECT_EQ(MenuOverlay, 0);
+}
+
+TEST_F(ApplyEventsTest, ShotDownAtTheSpeedLimitOfASpeedUpProp) {
+  const std::int32_t e = AddElement();
+  ElementTable[e].Action = kActionByShootSpeedupDec;
+  ElementTable[e].Speed = 10;
+  LevelObjectDefs[e].SpeedUpB = 14;
+  ElementTable[e].InsFrame = 5;
+  LogicTick = 4321;
+  QueueApplyEvent(kEventChangeState, e, kStateShotDown, 8);
+  ApplyEvents();
+  EXPECT_EQ(ElementTable[e].Speed, 14);
+  EXPECT_EQ(ElementTable[e].ShotDownTick, 4321u);
+  EXPECT_EQ(ElementTable[e].InsFrame, 0);
+  EXPECT_GE(ElementTable[e].Drift, -2);
+  EXPECT_LE(ElementTable[e].Drift, 2);
+}
+
+}  // namespace

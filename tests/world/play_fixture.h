@@ -1,0 +1,142 @@
+// A small play field for the play-core tests: elements written straight into
+// the table, a fake weapon board and HUD behind the play hooks, every module reset.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "graphics/sprite_object.h"
+#include "os/rand.h"
+#include "shell/game_state.h"
+#include "shell/timer_tick.h"
+#include "world/actor_def.h"
+#include "world/behaviour_state.h"
+#include "world/camera.h"
+#include "world/combo_def.h"
+#include "world/combos.h"
+#include "world/element.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/layers.h"
+#include "world/level_object.h"
+#include "world/mascot.h"
+#include "world/play_hooks.h"
+#include "world/play_state.h"
+#include "world/points.h"
+#include "world/weapons.h"
+
+struct FakeBoard {
+  std::uint32_t owned = 1;
+  std::int32_t clips[7] = {};
+  std::int32_t size[7] = {0, 5, 4, 10, 20, 15, 15};
+  std::vector<std::uint32_t> commands;
+  std::int32_t emptyClicksCleared = 0;
+  struct Popup {
+    std::int32_t x, y, points;
+  };
+  std::vector<Popup> popups;
+  std::vector<std::int32_t> hudScores;  // the score each SetHudScore showed
+  struct RowState {
+    std::int32_t row, state;
+  };
+  std::vector<RowState> rowStates;
+  std::int32_t relayouts = 0;
+  std::int32_t phaseTimerClears = 0;
+};
+inline FakeBoard Board;
+
+inline void InstallFakeBoard() {
+  Board = FakeBoard{};
+  PlayHooks h{};
+  h.set_hud_score = [](std::int32_t score, std::int32_t, std::int32_t) { Board.hudScores.push_back(score); };
+  h.set_hud_player_state = [](std::int32_t row, std::int32_t state) { Board.rowStates.push_back({row, state}); };
+  h.relayout_hud = [](std::int32_t) { ++Board.relayouts; };
+  h.spawn_score_popup = [](std::int32_t x, std::int32_t y, std::int32_t p, std::int32_t) {
+    Board.popups.push_back({x, y, p});
+  };
+  h.owned_weapons = [] { return Board.owned; };
+  h.set_owned_weapons = [](std::uint32_t m) { Board.owned = m; };
+  h.set_pending_clip_size = [](std::int32_t w, std::int32_t s) {
+    if (w >= 1 && w < 5) Board.size[w] = s;
+  };
+  h.clip_size = [](std::int32_t w) { return w >= 0 && w < 7 ? Board.size[w] : 0; };
+  h.get_clip_count = [](std::int32_t w) { return w >= 0 && w < 7 ? Board.clips[w] : 0; };
+  h.set_clip_count = [](std::int32_t w, std::int32_t c) {
+    if (w >= 0 && w < 7) Board.clips[w] = c > 9 ? 9 : c;
+  };
+  h.weapon_board_command = [](std::uint32_t word) { Board.commands.push_back(word); };
+  h.clear_empty_click = [] { ++Board.emptyClicksCleared; };
+  h.clear_level_phase_timer = [] { ++Board.phaseTimerClears; };
+  SetPlayHooks(h);
+}
+
+struct PlayField : ::testing::Test {
+  void SetUp() override { ResetAll(); }
+  void TearDown() override {
+    for (std::int32_t s : sprites_) {
+      delete SpriteObjectTable[s];
+      SpriteObjectTable[s] = nullptr;
+    }
+    ResetAll();
+  }
+
+  static void ResetAll() {
+    ResetGameEvents();
+    ResetPlayState();
+    ResetShellState();
+    ResetTimerShared();
+    ResetBehaviourState();
+    ResetPoints();
+    ResetWeapons();
+    FrankPowerFull = 100;
+    ResetMascot();
+    ResetCombos();
+    ResetCamera();
+    FreeAllElements();
+    ResetComboDefs();
+    ResetLevelObjects();
+    ResetLayers();
+    ResetActorDefs();
+    ResetGameOptions();
+    ResetPlayHooks();
+    InstallFakeBoard();
+    os::SeedRand(1);
+  }
+
+  // A flying element of actor 0 and level object `slot`, with a sprite at (sx, sy).
+  std::int32_t AddElement(std::int32_t sx = 100, std::int32_t sy = 100) {
+    const std::int32_t slot = AllocElement();
+    Element& e = ElementTable[slot];
+    e.ActorDefIndex = 0;
+    e.ObjectIndex = static_cast<std::int16_t>(slot);
+    e.Action = kActionFly;
+    e.Power = e.InitialPower = 20;
+    e.CreatedFlying = 1;
+    e.Destroyable = 1;
+    e.Active = 1;
+    e.CarrierIndex = -1;
+    e.TakeIndex = -1;
+    e.SetScale = 1.0f;
+    e.SpeedFactor = 1.0f;
+    const std::int32_t s = 30 + slot;
+    SpriteObjectTable[s] = new SpriteObject(0);
+    SpriteObjectTable[s]->screenX = sx;
+    SpriteObjectTable[s]->screenY = sy;
+    sprites_.push_back(s);
+    e.SpriteObjectSlot = static_cast<std::int16_t>(s);
+    if (ActorDefCount < 1) ActorDefCount = 1;
+    if (LevelObjectCount <= slot) LevelObjectCount = slot + 1;
+    return slot;
+  }
+
+  // The mascot and his meter as elements 0 and 1 (call first).
+  void AddMascot() {
+    FrankActor = AddElement();
+    FrankMeterActor = AddElement();
+    ElementTable[FrankActor].Power = kFrankActorPower;
+    ElementTable[FrankMeterActor].Power = kFrankMeterPower;
+  }
+
+  std::vector<std::int32_t> sprites_;
+};

@@ -1,0 +1,148 @@
+// Points: marks, multiplier, the cheer meter, shot-down events, cartridges and the chain price.
+#include "world/points.h"
+
+#include "world/play_fixture.h"
+
+namespace {
+
+using PointsTest = PlayField;
+
+TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
+  const struct {
+    std::int32_t value;
+    std::int32_t multiplier;  // 0: inactive
+    std::uint8_t frozen;
+    std::int32_t score, cheer;
+    std::size_t popups;
+  } rows[] = {
+      // 9901..9904 round down to 9900 and are added; from 9905 a value only cheers.
+      {0, 0, 0, 100, 0, 0},          {102, 0, 0, 100, 0, 0},        {50, 0, 1, 100, 0, 0},
+      {10050, 0, 0, 50, -500, 1},    {10050, 3, 0, 0, -1500, 1},    {20050, 0, 0, 50, -500, 1},
+      {7, 0, 0, 105, 50, 1},         {9900, 0, 0, 10000, 99000, 1}, {9905, 0, 0, 100, 99050, 0},
+      {10000, 0, 0, 100, 100000, 0}, {3300, 3, 0, 10000, 99000, 1}, {3305, 3, 0, 100, 99150, 0},
+  };
+  for (const auto& r : rows) {
+    ResetPoints();
+    Board.popups.clear();
+    Score = 100;
+    CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
+    MultiplierActive = r.multiplier != 0;
+    ScoreMultiplier = r.multiplier ? r.multiplier : 1;
+    ScoreFrozen = r.frozen;
+    AddPoints(r.value, 40, 60);
+    EXPECT_EQ(Score, r.score) << r.value << " x" << r.multiplier;
+    EXPECT_EQ(CheerMeter.load(), r.cheer) << r.value << " x" << r.multiplier;
+    EXPECT_EQ(Board.popups.size(), r.popups) << r.value;
+  }
+  AddPoints(20, 40, 60);
+  ASSERT_FALSE(Board.popups.empty());
+  EXPECT_EQ(Board.popups.back().y, 40) << "the pop-up rises 20 pixels above the event";
+}
+
+TEST_F(PointsTest, TheMeterAtItsThresholdMakesTheMascotCheer) {
+  AddMascot();
+  AddPoints(5, 0, 0);
+  EXPECT_EQ(CheerMeter.load(), 50);
+  EXPECT_EQ(FrankState, -1);
+  AddPoints(5, 0, 0);
+  EXPECT_EQ(CheerMeter.load(), 0);
+  EXPECT_TRUE(FrankState == 7 || FrankState == 8) << FrankState;
+}
+
+TEST_F(PointsTest, ShotDownEventAndKillCount) {
+  const std::int32_t flyer = AddElement(), carried = AddElement(), periodic = AddElement();
+  ElementTable[carried].CreatedFlying = 2;
+  LevelObjectDefs[carried].Carried = 1;
+  LevelObjectDefs[periodic].Period = 3;
+  for (std::int32_t s : {flyer, carried, periodic}) QueueShotDown(s);
+  QueueShotDown(700);  // nothing there
+  ASSERT_EQ(LocalEventQueue.count, 3);
+  EXPECT_EQ(LocalEventQueue.events[0].b, kActionFallDown);
+  EXPECT_EQ(LocalEventQueue.events[0].c, 3 * 256) << "no death recipe, the host's slot";
+  EXPECT_EQ(KillCount, 1);
+}
+
+TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
+  const std::int32_t e = AddElement();
+  LevelObjectDefs[e].Cartridge = 3;
+  CollectCartridge(e, 0);  // a peer's pick-up
+  ASSERT_EQ(LocalEventQueue.count, 1);
+  EXPECT_EQ(LocalEventQueue.events[0].type, kEventChangeState);
+  EXPECT_EQ(LocalEventQueue.events[0].b, kStateShotDown);
+  EXPECT_EQ(LocalEventQueue.events[0].c, kNoValue);
+  EXPECT_EQ(Board.clips[3], 0);
+  EXPECT_TRUE(Board.commands.empty());
+
+  CollectCartridge(e, 3);  // the local player (the host's slot)
+  EXPECT_EQ(Board.clips[3], 1);
+  ASSERT_EQ(Board.commands.size(), 1u);
+  EXPECT_EQ(Board.commands[0], kBoardSwitch | 3u) << "on the pistol: switch to it";
+
+  // Round time in mode 1 only; a client never queues the stop event.
+  LevelObjectDefs[e].Cartridge = 8;
+  RoundSeconds = 10;
+  CollectCartridge(e, 3);
+  EXPECT_EQ(RoundSeconds.load(), 10);
+  GameMode = 1;
+  SinglePlayer = 0;
+  IsNetClient = 1;
+  LocalPlayerId = 1;
+  LocalEventQueue.count = 0;
+  CollectCartridge(e, 1);
+  EXPECT_EQ(RoundSeconds.load(), 40);
+  EXPECT_EQ(LocalEventQueue.count, 0);
+}
+
+TEST_F(PointsTest, CartridgeTable) {
+  const struct {
+    std::int32_t cartridge;
+    std::uint32_t owned;
+    std::int32_t splash4, pendingPistol;
+  } rows[] = {
+      {60, 3, -8, 5},                    // shotgun given
+      {64, 33, -8, 5},                   // flamer given
+      {34, 1, -6, 5},                    // minigun splash level 1
+      {35, 1, -4, 5},  {16, 1, -8, 10},  // pistol clip level 1
+      {12, 1, -8, 5},                    // no such upgrade
+      {-1, 1, -8, 5},
+  };
+  for (const auto& r : rows) {
+    ResetWeapons();
+    InstallFakeBoard();
+    FreeAllElements();
+    const std::int32_t e = AddElement();
+    LevelObjectDefs[e].Cartridge = static_cast<std::int16_t>(r.cartridge);
+    CollectCartridge(e, 3);
+    EXPECT_EQ(Board.owned, r.owned) << r.cartridge;
+    EXPECT_EQ(WeaponSplash[4], r.splash4) << r.cartridge;
+    EXPECT_EQ(Board.size[1], r.pendingPistol) << r.cartridge;
+  }
+}
+
+TEST_F(PointsTest, ChainPriceAndSteps) {
+  const struct { std::int32_t step, value; } rows[] = {{0, 10010}, {8, 10090}, {9, 10100}, {12, 10100}, {-3, 10010}};
+  for (const auto& r : rows) {
+    ChainStep = r.step;
+    ChainPointsTotal = 0;
+    EXPECT_EQ(TakeChainStepPoints(), r.value) << r.step;
+    EXPECT_EQ(ChainPointsTotal, -(r.value - 10000));
+  }
+
+  const std::int32_t target = AddElement(), flyer = AddElement();
+  ElementTable[target].MustBeKill = 1;
+  ElementTable[flyer].TakeIndex = 0;
+  Score = 500;
+  ChainStep = 0;
+  EXPECT_TRUE(MarkChainTarget());
+  EXPECT_EQ(ChainList.count, 1);
+  EXPECT_EQ(ChainList.slots[0], target);
+  EXPECT_TRUE(ElementTable[target].ChainMarked);
+  EXPECT_TRUE(KillChainTarget());
+  EXPECT_EQ(Score, 490);
+  EXPECT_EQ(ChainStep, 1);
+  EXPECT_EQ(ElementTable[flyer].Power, 0);
+  EXPECT_EQ(LocalEventQueue.count, 1);
+  EXPECT_FALSE(KillChainTarget()) << "its power is spent";
+}
+
+}  // namespace
