@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -120,10 +121,11 @@ struct PlayField : ::testing::Test {
     e.SetScale = 1.0f;
     e.SpeedFactor = 1.0f;
     const std::int32_t s = 30 + slot;
+    delete SpriteObjectTable[s];  // a test that frees the elements and adds them again
     SpriteObjectTable[s] = new SpriteObject(0);
     SpriteObjectTable[s]->screenX = sx;
     SpriteObjectTable[s]->screenY = sy;
-    sprites_.push_back(s);
+    if (std::find(sprites_.begin(), sprites_.end(), s) == sprites_.end()) sprites_.push_back(s);
     e.SpriteObjectSlot = static_cast<std::int16_t>(s);
     if (ActorDefCount < 1) ActorDefCount = 1;
     if (LevelObjectCount <= slot) LevelObjectCount = slot + 1;
