@@ -7,6 +7,7 @@
 #include "os/window.h"
 #include "platform/input.h"
 #include "shell/game_state.h"
+#include "shell/level_flow.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
 #include "shell/window_proc.h"
@@ -22,13 +23,8 @@ std::uint32_t ReloadBinding() { return 2; }
 std::uint8_t BossKeyScan() { return 0; }
 
 void RunFadeAction() {
-  switch (FadeAction) {
-    // Not on main yet: the level flow's actions ReturnToMainMenu (1),
-    // ReopenMainMenu (2), EnterMenuLevelWithMusic (3), LoadLevelThenIntro (4),
-    // ReloadLevelAndPlay (5) and StartAttractLevel (6), and the exit
-    // slideshow's start (8).
-    default: break;
-  }
+  if (RunLevelFadeAction(FadeAction)) return;
+  // Not on main yet: the exit slideshow's start (8).
 }
 
 void HandOverFromLogo() {
@@ -37,8 +33,9 @@ void HandOverFromLogo() {
   // Not on main yet: the HUD sprite sets and the loading screen's animation.
   GameState = kStateLoading;
   Shell.LogoHandedOver = 1;
-  // Not on main yet: StartGame(1) with "level12" and EnterMenuLevel, the menu
-  // flags and "Menu_00" of MenuFileName.
+  StartGame();
+  EnterMenuLevel();
+  // Not on main yet: the menu flags and "Menu_00" of MenuFileName.
   MenuOverlay = 1;
   RemeasureRefresh = 1;
 }

@@ -1,0 +1,263 @@
+// The level flow's decisions: campaign order and positions, stems, the level
+// and fade actions with a recording loader, network choices and load progress.
+#include "shell/level_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pak.h"
+#include "shell/game_config.h"
+#include "shell/game_state.h"
+#include "shell/menu_commands.h"
+#include "shell/timer_tick.h"
+#include "support/io_fixture.h"
+#include "world/behaviour_state.h"
+#include "world/play_state.h"
+
+namespace {
+
+std::vector<std::string> g_loads;
+std::uint8_t g_loadingSeen = 0;
+std::int32_t g_stateSeen = -1;
+std::uint8_t g_abortNext = 0;
+
+void RecordLoad(const char* stem) {
+  g_loads.emplace_back(stem);
+  g_loadingSeen = LevelLoading;
+  g_stateSeen = GameState;
+  if (g_abortNext) {
+    LoadAborted = 1;
+    GameState = kStateNotice;
+  }
+}
+
+class LevelFlowTest : public testio::IoTest {
+ protected:
+  // A new game reads the tuning file again: one without LEVELPOINTS.
+  void SetUp() override {
+    IoTest::SetUp();
+    Reset();
+    WritePak("global.pak", {{"GAME.CFG", "FRANKPOWER = 100\nEOF\n"}});
+    GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+    ASSERT_GE(GlobalPak, 0);
+  }
+  void TearDown() override {
+    Reset();
+    ResetPaks();
+    IoTest::TearDown();
+  }
+  static void Reset() {
+    ResetCampaignState();
+    ResetShellState();
+    ResetTimerShared();
+    ResetPlayState();
+    ResetTuning();
+    ResetMenuCommands();
+    ResetBehaviourState();
+    g_loads.clear();
+    g_loadingSeen = 0;
+    g_stateSeen = -1;
+    g_abortNext = 0;
+    SetLevelLoadHook(RecordLoad);
+  }
+  // Runs the fade that a level action started, as UpdateFrame does once it is drawn.
+  static void FinishFade() {
+    ASSERT_EQ(GameState, kStateFadeOut);
+    ASSERT_TRUE(RunLevelFadeAction(FadeAction));
+  }
+};
+
+TEST_F(LevelFlowTest, CampaignOrderAndPositions) {
+  const struct {
+    std::int32_t level, next, position;
+  } rows[] = {{5, 7, 1},   {7, 6, 2}, {6, 8, 3}, {8, 9, 4},   {9, 10, 5},  {10, 10, 6}, {11, 11, 5}, {20, 20, 2},
+              {21, 21, 2}, {0, 0, 1}, {4, 4, 4}, {12, 12, 0}, {19, 19, 0}, {-1, -1, 0}, {22, 22, 0}};
+  for (const auto& r : rows) {
+    EXPECT_EQ(NextCampaignLevel(r.level), r.next) << r.level;
+    EXPECT_EQ(CampaignPosition(r.level), r.position) << r.level;
+  }
+}
+
+TEST_F(LevelFlowTest, AdvanceWalksTheCampaignAndReloadsTheLast) {
+  GameTuning.FrankFullPower = 140;  // as a tuning file would set it
+  CurrentLevel = 5;
+  const char* stems[] = {"level07", "level06", "level08", "level09", "level10", "level10"};
+  for (const char* stem : stems) {
+    FrankPower = 3;
+    AdvanceLevel();
+    FinishFade();
+    EXPECT_EQ(g_loads.back(), stem);
+    EXPECT_EQ(GameState, kStateLoadPassing);
+    EXPECT_EQ(LevelLoading, 0);
+  }
+  EXPECT_EQ(CurrentLevel, 10);
+  EXPECT_EQ(CampaignDone, 1);
+  EXPECT_EQ(FrankPower, 140);
+  for (std::int32_t level : {11, 20, 21}) {
+    CurrentLevel = level;
+    AdvanceLevel();
+    EXPECT_EQ(CurrentLevel, level);
+    EXPECT_EQ(FadeAction, kFadeLoadLevelThenIntro);
+  }
+}
+
+TEST_F(LevelFlowTest, StemBuilders) {
+  const struct {
+    std::int32_t level;
+    const char* built;
+    const char* file;
+  } rows[] = {{5, "level05", "LEVEL05"},  {10, "level10", "LEVEL10"}, {21, "level21", "LEVEL21"},
+              {1, "level01", "LEVEL01"},  {20, "level20", "LEVEL20"}, {11, "level11", "level11"},
+              {12, "level12", "level12"}, {0, "level00", "level00"}};
+  for (const auto& r : rows) {
+    CurrentLevel = r.level;
+    BuildLevelStem();
+    EXPECT_STREQ(LevelStem, r.built);
+    LevelFileName(r.level);
+    EXPECT_STREQ(LevelStem, r.file) << r.level;
+  }
+}
+
+TEST_F(LevelFlowTest, MenuLevelLoadsOnlyWhenNotCurrent) {
+  CurrentLevel = 7;
+  MenuOverlay = 1;
+  EnterMenuLevel();
+  ASSERT_EQ(g_loads.size(), 1u);
+  EXPECT_EQ(g_loads[0], "level12");
+  EXPECT_EQ(g_loadingSeen, 1);
+  EXPECT_EQ(g_stateSeen, kStateLoading);
+  EXPECT_EQ(CurrentLevel, 12);
+  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(InMainMenu, 1);
+  GameState = kStateRound;
+  SceneFadeInCountdown = 0;
+  EnterMenuLevel();
+  EXPECT_EQ(g_loads.size(), 1u);
+  EXPECT_EQ(GameState, kStateMainMenu);
+  EXPECT_EQ(SceneFadeInCountdown.load(), kSceneFadeInFrames);
+  EXPECT_EQ(LevelActionRunning, 0);
+}
+
+TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
+  ScoreGoalFactor = 1000000;
+  LevelSeconds[5] = 600;
+  MenuOverlay = 1;
+  NewGame();
+  EXPECT_EQ(FadeAction, kFadeReloadLevelAndPlay);
+  FinishFade();
+  ASSERT_EQ(g_loads.size(), 1u);
+  EXPECT_EQ(g_loads[0], "LEVEL05");
+  EXPECT_EQ(CurrentLevel, 5);
+  EXPECT_EQ(GameState, kStateRound);
+  EXPECT_EQ(LevelLoading, 0);
+  EXPECT_EQ(RoundEndPending, 1);
+  EXPECT_EQ(ReloadRequest, 1);
+  EXPECT_EQ(CurrentWeapon, 1);
+  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(EggDamageOn, 1);
+  // A network game before must not leave its goal or round length behind.
+  EXPECT_EQ(ScoreGoalFactor, 100000);
+  EXPECT_EQ(LevelSeconds[5], TimerShared{}.LevelSeconds[5]);
+}
+
+TEST_F(LevelFlowTest, AbortedLoadKeepsTheNotice) {
+  g_abortNext = 1;
+  LevelFileName(5);
+  LevelAction(3);
+  FinishFade();
+  EXPECT_EQ(GameState, kStateNotice);
+  EXPECT_EQ(LevelLoading, 1);
+  EXPECT_EQ(RoundEndPending, 0);
+}
+
+TEST_F(LevelFlowTest, NetworkChoices) {
+  const struct {
+    std::int32_t level, time;
+    bool ok;
+    std::int32_t current, seconds;
+    const char* stem;
+    const char* text;
+  } rows[] = {{3, 4, true, 8, 300, "level08", "5:00"},
+              {0, 0, true, 5, 60, "level05", "1:00"},
+              {5, 9, true, 10, 600, "level10", "10:00"},
+              {9, 0, false, 0, 0, "", ""},
+              {6, 0, false, 0, 0, "", ""},
+              {-1, 0, false, 0, 0, "", ""},
+              {0, 10, false, 0, 0, "", ""},
+              {0, -1, false, 0, 0, "", ""}};
+  for (const auto& r : rows) {
+    Reset();
+    CurrentLevel = 12;
+    EXPECT_EQ(NewCustomGame(r.level, r.time), r.ok) << r.level << " " << r.time;
+    if (!r.ok) {
+      EXPECT_EQ(CurrentLevel, 12);
+      EXPECT_NE(GameState, kStateFadeOut);
+      continue;
+    }
+    EXPECT_EQ(CurrentLevel, r.current);
+    EXPECT_STREQ(LevelStem, r.stem);
+    EXPECT_EQ(LevelSeconds[r.current], r.seconds);
+    EXPECT_EQ(RoundSeconds.load(), r.seconds);
+    EXPECT_STREQ(Campaign.RoundTimeText, r.text);
+    EXPECT_EQ(ScoreGoalFactor, 1000000);
+    EXPECT_EQ(FadeAction, kFadeReloadLevelAndPlay);
+  }
+}
+
+TEST_F(LevelFlowTest, LoadingPercentStaysAtMost100) {
+  Campaign.ShowLoadPercent = 1;
+  CurrentLevel = 12;  // 50 items expected
+  for (int i = 0; i < 80; ++i) LoadingProgressStep("x");
+  EXPECT_EQ(LoadPercent, 100);
+  EXPECT_EQ(ItemsLoaded, 80);
+  PrepareLevelSwitch();
+  EXPECT_EQ(ItemsLoaded, 0);
+  Campaign.ShowLoadPercent = 0;  // the start-up load counts against the first total
+  for (int i = 0; i < 46; ++i) LoadingProgressStep("x");
+  EXPECT_EQ(LoadPercent, 50);
+  CurrentLevel = -1;
+  Campaign.ShowLoadPercent = 1;
+  LoadingProgressStep("x");
+  EXPECT_LE(LoadPercent, 100);
+}
+
+TEST_F(LevelFlowTest, ChComboNeverZero) {
+  const struct {
+    std::int32_t period, threshold, chcombo;
+  } rows[] = {{300, 10, 60}, {300, 0, 60}, {300, -4, 60}, {0, 10, 1}, {2, 10, 1}};
+  for (const auto& r : rows) {
+    GameTuning.KillPeriod = r.period;
+    GameTuning.KillThreshold = r.threshold;
+    ResetUpgrades();
+    EXPECT_EQ(ChCombo.load(), r.chcombo) << r.period << "/" << r.threshold;
+  }
+}
+
+TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
+  AttractPending = 1;
+  MenuOpen = 1;
+  ASSERT_TRUE(RunLevelFadeAction(kFadeStartAttractLevel));
+  ASSERT_EQ(g_loads.size(), 1u);
+  EXPECT_EQ(g_loads[0], "level05");
+  EXPECT_EQ(AttractPending, 0);
+  EXPECT_EQ(MenuOpen, 0);
+  EXPECT_FALSE(RunLevelFadeAction(kFadeExitSlideshow));
+  EXPECT_FALSE(RunLevelFadeAction(0));
+}
+
+TEST_F(LevelFlowTest, ReturnToMainMenuOpensTheMenuOverTheMenuLevel) {
+  CurrentLevel = 8;
+  StepCounter = 100;
+  ASSERT_TRUE(RunLevelFadeAction(kFadeReturnToMainMenu));
+  EXPECT_EQ(g_loads.back(), "level12");
+  EXPECT_EQ(GameState, kStateMainMenu);
+  EXPECT_EQ(MenuOverlay, 1);
+  EXPECT_EQ(MenuOpen, 1);
+  EXPECT_EQ(InMainMenu, 1);
+  EXPECT_EQ(IdleDeadline, StepCounter + kIdleSteps);  // the menu level's clocks start again
+  EXPECT_EQ(MenuInput, 8);
+}
+
+}  // namespace
