@@ -1,6 +1,7 @@
 // Builds the demo set from data/: draws the art, synthesises the sounds and writes the archives.
 // Usage: demo_content <data dir> <game dir>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tools/content/font_writer.h"
+#include "tools/content/muz_writer.h"
 #include "tools/content/pak_writer.h"
 #include "tools/content/picture_convert.h"
 #include "tools/content/picture_writers.h"
@@ -24,7 +26,12 @@ using content::Bytes;
 namespace {
 
 // Every level archive of the set, by the stem the game forms for it.
-const char* const kLevelStems[] = {"level12", "LEVEL05"};
+const char* const kLevelStems[] = {"level12", "LEVEL05", "LEVEL21"};
+
+bool Fail(const std::string& what) {
+  std::fprintf(stderr, "demo_content: %s\n", what.c_str());
+  return false;
+}
 
 std::uint32_t Hash(const std::string& s) {
   std::uint32_t h = 2166136261u;
@@ -116,7 +123,21 @@ Bytes DrawFrame(const std::string& name) {
     c.Ellipse(24, 20, 4, 4, eye);
     return Sprite16(c);
   }
-  if (stem == "APPLE" || stem == "BALLOON") {
+  if (stem == "TARGET" || stem == "BOTTLE" || stem == "CURTAIN") {
+    Canvas c(stem == "CURTAIN" ? 96 : 32, stem == "BOTTLE" ? 48 : stem == "CURTAIN" ? 120 : 32);
+    if (stem == "TARGET") {
+      for (int ring = 4; ring >= 1; --ring)
+        c.Ellipse(16, 16, ring * 4 - f + 1, ring * 4 - f + 1, ring % 2 ? eye : Rgb(200, 30, 30));
+    } else if (stem == "BOTTLE") {
+      c.Rect(12, 4, 20, 16, body);
+      c.Rect(6, 16, 26, f == 2 ? 30 : 48, body);
+    } else {
+      for (int x = 0; x < c.w; ++x)
+        c.Rect(x, 0, x + 1, c.h - (f - 1) * 40, (x / 8) % 2 ? Rgb(170, 20, 40) : Rgb(130, 10, 30));
+    }
+    return Sprite16(c);
+  }
+  if (stem == "APPLE" || stem == "BALLOON" || stem == "GOLDBAL") {
     const int s = stem == "APPLE" ? 16 : 36;
     Canvas c(s, s + s / 2);
     if (dying) {
@@ -222,6 +243,86 @@ Bytes IdPicture(int id) {
   return content::EncodeGlyphRecord(g);
 }
 
+// The bitmap glyphs of data/fonts: a character and seven rows of five cells.
+using Glyphs = std::map<unsigned char, std::vector<std::string>>;
+
+bool ReadGlyphs(const fs::path& path, Glyphs& out) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == ';') continue;
+    std::istringstream words(line.substr(1));
+    std::vector<std::string> rows;
+    std::string row;
+    while (words >> row) rows.push_back(row);
+    if (rows.size() != 7) return false;
+    out[static_cast<unsigned char>(line[0])] = rows;
+  }
+  return !out.empty();
+}
+
+// A glyph font with every glyph scaled by `scale`, a shadow of colour 1 below and right.
+Bytes GlyphFont(const Glyphs& glyphs, int scale) {
+  std::array<content::FontEntry, 256> entries{};
+  for (int ch = 0; ch < 256; ++ch) {
+    auto it = glyphs.find(static_cast<unsigned char>(ch));
+    if (it == glyphs.end() && ch >= 'a' && ch <= 'z') it = glyphs.find(static_cast<unsigned char>(ch - 32));
+    entries[ch].advance = static_cast<std::uint8_t>(6 * scale);
+    if (it == glyphs.end()) continue;
+    content::GlyphImage g;
+    g.width = 5 * scale + 1;
+    g.height = 7 * scale + 1;
+    g.advance = static_cast<std::uint8_t>(6 * scale);
+    g.pixels.assign(g.width * g.height, 0);
+    const auto& rows = it->second;
+    auto on = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < 5 * scale && y < 7 * scale && rows[y / scale][x / scale] == '#';
+    };
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y) ? 2 : on(x - 1, y - 1) ? 1 : 0;
+    entries[ch].glyph = g;
+  }
+  return content::WriteGlyphFont(entries);
+}
+
+// A short looping tune: a melody over a bass line, its notes chosen by the name.
+bool Tune(const std::string& name, int seconds, Bytes& out) {
+  const int rate = 44100, beat = rate / 4;
+  const std::uint32_t h = Hash(Upper(name));
+  static const double kScale[] = {261.6, 293.7, 329.6, 392.0, 440.0, 523.3, 587.3, 659.3};
+  std::vector<std::int16_t> pcm(static_cast<std::size_t>(rate) * seconds * 2);
+  const int frames = rate * seconds;
+  for (int i = 0; i < frames; ++i) {
+    const int note = i / beat, at = i % beat;
+    const double melody = kScale[(h >> ((note * 3) % 29) ^ note) % 8], bass = kScale[(note / 4 + h) % 4] / 2;
+    const double env = std::exp(-3.0 * at / beat);
+    const double t = static_cast<double>(i) / rate;
+    const double v =
+        0.45 * env * std::sin(2 * M_PI * melody * t) + 0.3 * std::sin(2 * M_PI * bass * t) * (0.6 + 0.4 * env);
+    pcm[2 * i] = static_cast<std::int16_t>(7000 * v);
+    pcm[2 * i + 1] = static_cast<std::int16_t>(7000 * v * 0.9);
+  }
+  std::vector<std::uint8_t> mpeg;
+  content::Mp3FrameList list;
+  std::string error;
+  if (!content::EncodeMp3(pcm, 64, &mpeg, &error) || !content::SplitMp3Frames(mpeg, &list, &error))
+    return Fail(name + ": " + error);
+  out = content::BuildMuz(list, 0u);
+  return !out.empty() || Fail(name + ": too many frames");
+}
+
+bool BuildMusic(const fs::path& out) {
+  std::vector<std::string> names = {"LOADING"};
+  for (const char* stem : kLevelStems)
+    for (const char* kind : {"", "C", "B"}) names.push_back(std::string(stem) + kind);
+  for (const auto& n : names) {
+    Bytes muz;
+    if (!Tune(n, n == "LOADING" ? 4 : 8, muz)) return false;
+    if (!content::SaveBytes((out / (n + ".MUZ")).string(), muz)) return Fail("cannot write " + n + ".MUZ");
+  }
+  return true;
+}
+
 // Names the script asks for, by extension.
 std::set<std::string> Named(const std::string& script, const std::string& ext) {
   std::set<std::string> out;
@@ -240,21 +341,29 @@ std::set<std::string> Named(const std::string& script, const std::string& ext) {
   return out;
 }
 
-bool Fail(const std::string& what) {
-  std::fprintf(stderr, "demo_content: %s\n", what.c_str());
-  return false;
-}
-
 bool Add(content::PakWriter& pak, const std::string& name, const Bytes& data) {
   return pak.Add(name, data) || Fail(name + ": " + pak.error());
 }
 bool Write(content::PakWriter& pak, const fs::path& path) { return pak.Write(path.string()) || Fail(pak.error()); }
+
+bool AddFonts(content::PakWriter& pak, const fs::path& data, char letter, int limit) {
+  Glyphs glyphs;
+  if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
+  for (int n = 1; n <= 9; ++n) {
+    const Bytes font = GlyphFont(glyphs, letter == 'L' ? 1 + (n - 1) / 4 : 1 + (n - 1) / 2);
+    const std::string name = std::string(1, letter) + std::to_string(n) + ".FNT";
+    if (static_cast<int>(font.size()) > limit) return Fail(name + " is larger than the game reads");
+    if (!Add(pak, name, font)) return false;
+  }
+  return true;
+}
 
 bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::string>& levelSounds) {
   content::PakWriter pak;
   std::string text;
   if (!ReadText(data / "global" / "GAME.CFG", text)) return Fail("no GAME.CFG");
   if (!pak.Add("GAME.CFG", text)) return Fail(pak.error());
+  if (!AddFonts(pak, data, 'L', 22000)) return false;
 
   Canvas logo(640, 480);
   for (int y = 0; y < 480; ++y)
@@ -325,7 +434,8 @@ bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::
 
 bool BuildLanguage(const fs::path& data, const fs::path& out) {
   content::PakWriter pak;
-  for (const char* name : {"strings.txt", "MENU.CFG"}) {
+  if (!AddFonts(pak, data, 'A', 152000)) return false;
+  for (const char* name : {"strings.txt", "MENU.CFG", "CREDITS.CFG"}) {
     std::string text;
     if (!ReadText(data / "language" / name, text)) return Fail(std::string("no ") + name);
     if (!pak.Add(name, text, true)) return Fail(pak.error());
@@ -374,7 +484,7 @@ int main(int argc, char** argv) {
     for (const auto& s : Named(text, ".WAV")) sounds.insert(s);
     scripts[stem] = text;
   }
-  if (!BuildGlobal(data, out, sounds) || !BuildLanguage(data, out)) return 1;
+  if (!BuildGlobal(data, out, sounds) || !BuildLanguage(data, out) || !BuildMusic(out)) return 1;
   for (const auto& [stem, text] : scripts)
     if (!BuildLevel(stem, text, out)) return 1;
   return 0;

@@ -8,6 +8,7 @@
 #include "level_fixture.h"
 #include "os/null/null_message_box.h"
 #include "shell/game_config.h"
+#include "shell/startup.h"
 #include "world/combo_def.h"
 #include "world/level_object.h"
 #include "world/level_section.h"
@@ -98,7 +99,24 @@ TEST_F(DemoContentTest, StartUpFindsEverySharedPictureSoundAndFrame) {
   EXPECT_GT(EggVoices[4], 0);
   for (const char* name : {"LOGOTT.B16", "LOGO.B16", "MENUSCR640.SPR", "MENUSCR800.SPR"})
     EXPECT_GT(PakFileSize(GlobalPak, name), 0) << name;
-  for (const char* name : {"strings.txt", "MENU.CFG", "LOGO.SPR"}) EXPECT_GT(PakFileSize(LanguagePak, name), 0) << name;
+  for (const char* name : {"strings.txt", "MENU.CFG", "CREDITS.CFG", "LOGO.SPR"})
+    EXPECT_GT(PakFileSize(LanguagePak, name), 0) << name;
+  for (int n = 1; n <= 9; ++n) {
+    const std::string a = "A" + std::to_string(n) + ".FNT", l = "L" + std::to_string(n) + ".FNT";
+    EXPECT_GT(PakFileSize(LanguagePak, a.c_str()), 0) << a;
+    EXPECT_LE(PakFileSize(LanguagePak, a.c_str()), kLanguageFontSize) << a;
+    EXPECT_GT(PakFileSize(GlobalPak, l.c_str()), 0) << l;
+    EXPECT_LE(PakFileSize(GlobalPak, l.c_str()), kGlobalFontSize) << l;
+  }
+}
+
+TEST_F(DemoContentTest, EveryTuneTheMenuAndTheLevelsPlayIsThere) {
+  for (const char* stem : {"LOADING", "level12", "LEVEL05", "LEVEL21"})
+    for (const char* kind : {"", "C", "B"}) {
+      if (std::string(stem) == "LOADING" && *kind) continue;
+      const std::string name = std::string(stem) + kind + ".MUZ";
+      EXPECT_GT(std::filesystem::file_size(std::filesystem::path(TRX_DEMO_DIR) / name), 0u) << name;
+    }
 }
 
 TEST_F(DemoContentTest, TheTuningFileReadsToItsEndWithoutAComplaint) {
@@ -115,6 +133,7 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
   } levels[] = {
       {"level12", 12, {"FRANK"}},
       {"LEVEL05", 5, {}},
+      {"LEVEL21", 21, {"SO_END"}},
   };
   ASSERT_EQ(LoadShared(), Fatal{});
   for (const auto& l : levels) {
