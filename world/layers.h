@@ -51,6 +51,7 @@ struct Layer {
   std::uint8_t* MetalMask;
   std::uint32_t WaterMaskBytes, MetalMaskBytes;  // the loaded sizes, for readers that bound their reads
   std::uint8_t ShootSing;
+  std::uint32_t WholeImageOffset;  // of the picture's whole-image data (kinds 16 and 17), 0 none
 };
 
 extern Layer LayerTable[kLayerCount];
