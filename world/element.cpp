@@ -45,8 +45,12 @@ std::int32_t FindElementByName(const char* name) {
 }
 
 std::int32_t FindFreeSpriteObject() {
-  for (std::int32_t i = 0; i < kSpriteObjectCount; ++i)
+  // The decal entries are never handed out, even before the decals exist: an
+  // element's object there would outlive the level.
+  for (std::int32_t i = 0; i < kSpriteObjectCount; ++i) {
+    if (i >= kFirstDecalSpriteObject && i < kFirstDecalSpriteObject + kDecalSpriteObjectCount) continue;
     if (!SpriteObjectTable[i]) return i;
+  }
   return -1;
 }
 

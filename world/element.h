@@ -7,6 +7,11 @@ constexpr int kElementCount = 1000;
 // CHNR and CHIDX values index these; a larger value is a content error.
 constexpr int kChElementTableSize = 1000;
 constexpr int kElementNameSize = 32;
+// Content errors besides the three the creation names.
+constexpr int kNameTooLongCode = 1073;  // the object name / "Za dluga nazwa obiektu"
+constexpr const char* kNameTooLongCaption = "Za dluga nazwa obiektu";
+constexpr int kBadChNumberCode = 1074;  // the object name / "Zly numer CH"
+constexpr const char* kBadChNumberCaption = "Zly numer CH";
 
 // One live actor instance; Element{} is a free slot (every field 0,
 // ActorDefIndex -1). Plain data: callers copy records and keep slots across
@@ -123,7 +128,7 @@ extern std::int16_t ChIdxElements[kChElementTableSize];
 std::int32_t AllocElement();
 // The first slot below ElementCount whose Name equals name exactly, or -1.
 std::int32_t FindElementByName(const char* name);
-// The first null entry of SpriteObjectTable, or -1.
+// The first null entry of SpriteObjectTable outside the decals (2..21), or -1.
 std::int32_t FindFreeSpriteObject();
 
 std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const char* actorName, std::int32_t action,

@@ -1,0 +1,373 @@
+// Loading levels end to end, element creation, TAKEONLY and the level surfaces.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "graphics/sprite_object.h"
+#include "graphics/surface_pool.h"
+#include "level_fixture.h"
+#include "os/null/null_clock.h"
+#include "os/null/null_display.h"
+#include "os/window.h"
+#include "platform/tasks.h"
+#include "world/combo_def.h"
+#include "world/element.h"
+#include "world/level_load.h"
+#include "world/level_object.h"
+#include "world/level_section.h"
+#include "world/level_surfaces.h"
+#include "world/round_prep.h"
+
+namespace {
+
+using testlevel::Fatal;
+using testlevel::Members;
+using testlevel::Text;
+
+// A layer picture of 2 x 2 tiles of 8 x 8, the top right tile empty.
+content::Bytes LayerPicture() {
+  std::vector<std::uint16_t> px(16 * 16, 0x07E0);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 8; x < 16; ++x) px[y * 16 + x] = 0;
+  return content::WriteTiledPicture(0, 16, 16, px, 8, 8, {});
+}
+
+content::Bytes Frame(std::uint16_t colour) {
+  std::vector<std::uint16_t> px(6 * 4, colour);
+  return content::WriteSpriteFile(3, content::EncodeRle16Image(6, 4, px), {}, 0x10);
+}
+
+std::string Script(const std::string& objects, bool layers = true) {
+  std::string s;
+  if (layers) s += "[LAYERS]\n0 20 10\nSKY.TPC 16 16 0 TOP NO NO_COLLISION\n";
+  s += "[ACTORS]\nNAME = KURA\nFRAMES = K1.SPR K2.SPR END\nRECIPE FLY NORMAL = 0 1 END\nEND\n";
+  s += "[LEVEL]\n" + objects + "END\nEOF\n";
+  return s;
+}
+
+const char* kThreeObjects =
+    "OBJECT A\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\n"
+    "OBJECT B\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\nPERIOD = 5\n"
+    "OBJECT A\nACTOR = KURA\nACTION = NOTHING\nPOSITION = ACTOR_POS\n";
+
+int g_frames = 0;
+
+void RenderFrame() {
+  ++g_frames;
+  ServeLevelLoadRequests();
+}
+
+// The shell's loader callback: one pacer step, whose present runs the frame callback.
+std::int8_t LoaderPump(const char*, std::uint32_t, std::uint32_t) {
+  PresentFrame(0);
+  return 0;
+}
+
+class LevelLoadTest : public testlevel::LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    ResetAll();
+    os::null::ResetDisplay();
+    ResetDisplayManager();
+    ResetFramePacer();
+    DisplayExitOnFailure = 0;
+    os::WindowDesc wd;
+    wd.title = "level";
+    window_ = os::CreateAppWindow(wd);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(InitDisplayDevices(window_, RestoreLevelSurfaces), 0);
+    ASSERT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 0), 0);
+    FrameCallback = RenderFrame;
+    SetIoProgressHook(LoaderPump);
+    g_frames = 0;
+    CurrentLevel = 5;
+  }
+  void TearDown() override {
+    ResetAll();
+    ShutdownDisplay();
+    ResetDisplayManager();
+    ResetFramePacer();
+    os::DestroyAppWindow(window_);
+    os::null::ResetDisplay();
+    DisplayExitOnFailure = 1;
+    LevelTest::TearDown();
+  }
+  static void ResetAll() {
+    for (int i = kFirstDecalSpriteObject; i < kFirstDecalSpriteObject + kDecalSpriteObjectCount; ++i) {
+      delete SpriteObjectTable[i];
+      SpriteObjectTable[i] = nullptr;
+    }
+    ResetLevelLoad();
+    ResetRoundPrep();
+    ResetLevelObjects();
+    ResetLevelSection();
+    ResetComboDefs();
+    ResetSpriteObjectState();
+    SetIoProgressHook(nullptr);
+  }
+  void WriteLevel(const std::string& stem, const std::string& script, Members level = {}) {
+    level[stem + ".CFG"] = Text(script);
+    level["SKY.TPC"] = LayerPicture();
+    level["K1.SPR"] = Frame(0xF800);
+    level["K2.SPR"] = Frame(0x001F);
+    WriteArchive(stem + ".pak", level);
+  }
+  void OpenGlobal() {
+    WriteArchive("global.pak", {{"DUMMY.BIN", {0}}});
+    GlobalPak = SoundPak = SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
+  }
+  // The load; the content error it ended with, if any.
+  Fatal Load(const char* stem) {
+    try {
+      LoadLevel(stem);
+    } catch (const Fatal& f) { return f; }
+    return {};
+  }
+  os::Window* window_ = nullptr;
+};
+
+TEST_F(LevelLoadTest, ALevelLoadsThroughTheFrameCallbackAndASecondOneReplacesIt) {
+  OpenGlobal();
+  WriteLevel("LEVEL05", Script(kThreeObjects));
+  auto* decal = new SpriteObject(0);
+  SpriteObjectTable[kFirstDecalSpriteObject] = decal;
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Load("level05"), Fatal{}) << round;
+    EXPECT_GT(g_frames, 0);
+    EXPECT_EQ(SpawnRequest, 0);
+    EXPECT_EQ(SurfaceRebuildRequest, 0);
+    EXPECT_EQ(LevelReady, 1);
+    EXPECT_EQ(LevelObjectsSpawned, 1);
+    EXPECT_EQ(LevelPak, -1);
+    ASSERT_EQ(ElementCount, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ElementTable[i].ObjectIndex, i);
+    EXPECT_EQ(FindElementByName("A"), 0) << "duplicate names: the lower slot";
+    EXPECT_EQ(RespawnQueuedAtSpawn, 1);
+    EXPECT_EQ(ElementTable[1].Action, kActionNothing);
+    EXPECT_EQ(ElementTable[1].Y, 10000.0f);
+    // Element sprite objects skip the decals, and take pool slots 0..2; the three
+    // tiles that are not empty follow.
+    EXPECT_EQ(ElementTable[0].SpriteObjectSlot, 0);
+    EXPECT_EQ(ElementTable[2].SpriteObjectSlot, kFirstDecalSpriteObject + kDecalSpriteObjectCount);
+    EXPECT_EQ(SpriteSurfaceCount, 3);
+    EXPECT_EQ(LevelSurfaceCount, 6);
+    EXPECT_EQ(LayerTable[0].Tiles[0][1].empty, 1);
+    EXPECT_EQ(LayerTable[0].Tiles[1][1].poolSlot, 5);
+    EXPECT_NE(SurfacePool[5].surface, nullptr);
+    EXPECT_EQ(SpriteObjectTable[kFirstDecalSpriteObject], decal);
+    // A lost display gives every surface back in the same slot.
+    ReleasePoolSurfaces();
+    RestoreLevelSurfaces();
+    EXPECT_NE(SurfacePool[0].surface, nullptr);
+    EXPECT_NE(SurfacePool[5].surface, nullptr);
+    EXPECT_EQ(LevelSurfaceCount, 6);
+  }
+  WriteLevel("LEVEL06", Script("OBJECT Z\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\n"));
+  CurrentLevel = 6;
+  ASSERT_EQ(Load("LEVEL06"), Fatal{});
+  EXPECT_EQ(ElementCount, 1);
+  EXPECT_EQ(SpriteObjectTable[kFirstDecalSpriteObject + kDecalSpriteObjectCount], nullptr);
+  EXPECT_EQ(SpriteObjectTable[kFirstDecalSpriteObject], decal);
+}
+
+TEST_F(LevelLoadTest, ALevelWithoutLayersOrCombosStillFinishesBothHandShakes) {
+  OpenGlobal();
+  WriteLevel("LEVEL07", Script("OBJECT A\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\n", false));
+  ASSERT_EQ(Load("LEVEL07"), Fatal{});
+  EXPECT_EQ(LayerCount, 0);
+  EXPECT_EQ(ElementCount, 1);
+  EXPECT_EQ(LevelReady, 1);
+  EXPECT_EQ(LevelSurfaceCount, 1);
+}
+
+TEST_F(LevelLoadTest, WithoutAFrameCallbackTheLoaderServesTheJobsItself) {
+  OpenGlobal();
+  FrameCallback = nullptr;
+  WriteLevel("LEVEL05", Script(kThreeObjects));
+  ASSERT_EQ(Load("LEVEL05"), Fatal{});
+  EXPECT_EQ(ElementCount, 3);
+  EXPECT_EQ(LevelReady, 1);
+}
+
+TEST_F(LevelLoadTest, ALevelWithoutLevelSectionSpawnsNothingOfTheLastLevel) {
+  OpenGlobal();
+  WriteLevel("LEVEL05", Script(kThreeObjects));
+  ASSERT_EQ(Load("LEVEL05"), Fatal{});
+  WriteLevel("LEVEL08", "[ACTORS]\nEND\nEOF\n");
+  ASSERT_EQ(Load("LEVEL08"), Fatal{});
+  EXPECT_EQ(ElementCount, 0);
+}
+
+TEST_F(LevelLoadTest, ObjectErrorsEndWithTheirMessages) {
+  OpenGlobal();
+  std::string many;
+  // 20 of the 800 sprite objects are the decals'.
+  for (int i = 0; i < 781; ++i) many += "OBJECT O" + std::to_string(i) + "\nACTOR = KURA\nACTION = NOTHING\n";
+  const struct {
+    std::string objects;
+    Fatal fatal;
+  } rows[] = {
+      {"OBJECT A\nACTOR = KURA\n", {}},
+      {many, {"Za duzo spritow?", "O kurde", -1}},
+      {"OBJECT ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456\nACTOR = KURA\n",
+       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456", kNameTooLongCaption, kNameTooLongCode}},
+  };
+  for (const auto& r : rows) {
+    WriteLevel("LEVEL05", Script(r.objects, false));
+    EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.objects.substr(0, 30);
+    ResetPaks();
+    OpenGlobal();
+  }
+}
+
+// --- Element creation from records ---------------------------------------------
+
+class ElementSpawnTest : public LevelLoadTest {
+ protected:
+  void SetUp() override {
+    LevelLoadTest::SetUp();
+    FreeAllElements();
+    ActorDefTable[0] = ActorDef{};
+    std::strcpy(ActorDefTable[0].name, "KURA");
+    ActorDefTable[0].distance = 40;
+    ActorDefTable[0].power = 7;
+    ActorDefCount = 1;
+  }
+  LevelObjectDef& Object(int i, const char* name) {
+    LevelObjectDef& o = LevelObjectDefs[i];
+    o = LevelObjectDef{};
+    std::strcpy(o.Name, name);
+    std::strcpy(o.ActorName, "KURA");
+    LevelObjectCount = std::max(LevelObjectCount, i + 1);
+    return o;
+  }
+  Fatal Spawn() {
+    try {
+      SpawnLevelObjects();
+    } catch (const Fatal& f) { return f; }
+    return {};
+  }
+};
+
+TEST_F(ElementSpawnTest, ObjectValuesDecideStartState) {
+  Object(0, "fly").Action = kActionFly;
+  LevelObjectDef& periodic = Object(1, "periodic");
+  periodic.Action = kActionFly;
+  periodic.Period = 3;
+  LevelObjectDef& high = Object(2, "high");
+  high.FlyY = 120;
+  high.PositionKind = kPositionActor;
+  LevelObjectDef& up = Object(3, "up");
+  up.ObjUp = 1;
+  up.Flags = 0x08 | 0x20;
+  LevelObjectDef& zeroLevel = Object(4, "zero");
+  zeroLevel.FlyLevel = 0;  // the random height would divide by zero
+  zeroLevel.FdSens = 0.0f;
+  Object(5, "powered").Power = kPowerFromActor;
+  ASSERT_EQ(Spawn(), Fatal{});
+  EXPECT_STREQ(ElementTable[0].Name, "FLY");
+  EXPECT_EQ(RespawnQueuedAtSpawn, 1);
+  EXPECT_EQ(ElementTable[1].Action, kActionNothing);
+  EXPECT_EQ(ElementTable[1].Y, 10000.0f);
+  EXPECT_EQ(ElementTable[2].Y, 120.0f);
+  EXPECT_EQ(ElementTable[2].StartY, 120.0f);
+  EXPECT_EQ(ElementTable[3].LayerBits, 0x20u);
+  EXPECT_EQ(ElementTable[3].Active, 0) << "0x20 keeps it out of a single-player game";
+  EXPECT_EQ(ElementTable[4].Y, -800.0f);
+  EXPECT_EQ(ElementTable[5].Power, 7);
+  // No display surface: the pool slots stay recorded for the next rebuild.
+  EXPECT_EQ(NextSurfaceSlot, 6);
+  EXPECT_EQ(SpriteSurfaceTable[5].spriteObject, ElementTable[5].SpriteObjectSlot);
+}
+
+TEST_F(ElementSpawnTest, AMissingActorIsFatal) {
+  std::strcpy(Object(0, "x").ActorName, "NOBODY");
+  EXPECT_EQ(Spawn(), (Fatal{"NOBODY", "Bad name of actor!", -1}));
+}
+
+TEST_F(ElementSpawnTest, TakeOnlyKeepsKOfN) {
+  struct Case {
+    std::uint8_t single;
+  } cases[] = {{1}, {0}};
+  for (const Case& c : cases) {
+    SinglePlayer = c.single;
+    for (int i = 0; i < 5; ++i) std::strcpy(Object(i, "o").TakeName, "BOX");
+    TakeOnlyCount = 1;
+    TakeOnlyList[0] = TakeOnlyEntry{};
+    std::strcpy(TakeOnlyList[0].Name, "BOX");
+    TakeOnlyList[0].First = 2;
+    ApplyTakeOnly();
+    int active = 0;
+    for (int i = 0; i < 5; ++i) active += LevelObjectDefs[i].Active;
+    EXPECT_EQ(active, 2);
+    if (!c.single) { EXPECT_TRUE(LevelObjectDefs[0].Active && LevelObjectDefs[1].Active); }
+  }
+  SinglePlayer = 1;
+}
+
+// --- Surface numbering -----------------------------------------------------------
+
+class SurfaceNumberTest : public LevelLoadTest {
+ protected:
+  void Layers(int n) {
+    picture_ = LayerPicture();
+    LayerCount = n;
+    for (int i = 0; i < n; ++i) {
+      LayerPictures[i] = picture_.data();
+      LayerPictureBytes[i] = std::uint32_t(picture_.size());
+    }
+  }
+  void TearDown() override {
+    for (auto& p : LayerPictures) p = nullptr;
+    LayerCount = 0;
+    LevelSurfaceCount = kSurfacePoolSize;  // release whatever the test built
+    LevelSurfaceTest();
+    LevelLoadTest::TearDown();
+  }
+  static void LevelSurfaceTest() { ReleaseLevelSurfaces(); }
+  content::Bytes picture_;
+};
+
+TEST_F(SurfaceNumberTest, TilesSkipTheSlotsFrom250To259) {
+  struct Case {
+    int sprites, first, second;
+  } cases[] = {{0, 0, 1}, {249, 249, 260}, {250, 250, 260}};
+  Layers(1);
+  for (const Case& c : cases) {
+    SpriteSurfaceCount = c.sprites;
+    BuildLevelSurfaces(1);
+    EXPECT_EQ(LayerTable[0].Tiles[0][0].poolSlot, c.first) << c.sprites;
+    EXPECT_EQ(LayerTable[0].Tiles[0][1].poolSlot, -1);
+    EXPECT_EQ(LayerTable[0].Tiles[1][0].poolSlot, c.second) << c.sprites;
+  }
+}
+
+TEST_F(SurfaceNumberTest, TooManySurfacesIsFatal) {
+  Layers(1);
+  SpriteSurfaceCount = kSurfacePoolSize;
+  try {
+    BuildLevelSurfaces(1);
+    FAIL();
+  } catch (const Fatal& f) { EXPECT_EQ(f, (Fatal{"Too many surfaces", "Error", -12})); }
+}
+
+TEST_F(SurfaceNumberTest, ABadPictureIsRefused) {
+  content::Bytes bad = LayerPicture();
+  bad[12] = 31;  // more columns than the grid holds
+  LayerCount = 1;
+  std::strcpy(LayerPictureNames[0], "BAD.TPC");
+  LayerPictures[0] = bad.data();
+  LayerPictureBytes[0] = std::uint32_t(bad.size());
+  try {
+    BuildLevelSurfaces(1);
+    FAIL();
+  } catch (const Fatal& f) { EXPECT_EQ(f, (Fatal{"BAD.TPC", kBadLayerPictureCaption, kBadLayerPictureCode})); }
+  LayerPictureNames[0][0] = 0;
+}
+
+}  // namespace

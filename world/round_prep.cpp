@@ -1,0 +1,281 @@
+// PrepareLevelRound: groups, queues, meters, sound sets, level events, the network start wait, named elements.
+#include "world/round_prep.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "graphics/display_manager.h"
+#include "graphics/sprite_object.h"
+#include "os/rand.h"
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "world/camera.h"
+#include "world/element.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/layers.h"
+#include "world/level_object.h"
+#include "world/level_resources.h"
+#include "world/play_state.h"
+#include "world/script.h"
+
+std::int32_t ShotSfxFirst = -1, ShotSfxLast = 0;
+std::int32_t FallSfxFirst = -1, FallSfxLast = 0;
+std::int32_t MetalSfxFirst = -1, MetalSfxLast = 0;
+std::int32_t StaySfxFirst = -1, StaySfxLast = 0;
+std::int16_t SfxPickList[20];
+std::uint16_t LevelEventsEarly = 0;
+std::int32_t LevelEventTime1 = 0, LevelEventTime2 = 0, LevelEventTime3 = 0, LevelEventTime4 = 0, LevelEventEnd = 0;
+std::uint8_t SnowCalm = 0;
+std::int32_t SnowLevelValue = 10;
+std::int32_t MustKillTotal = 0;
+std::uint8_t LoadingAnimationDone = 0;
+SpriteObject* MeterSprites[kMeterSpriteCount];
+std::int32_t LevelOneProps[5] = {-1, -1, -1, -1, -1};
+std::int32_t LevelTwoProps[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+std::int32_t LevelTenPoles[5] = {-1, -1, -1, -1, -1};
+std::int32_t LevelTenPoleTops[5] = {-1, -1, -1, -1, -1};
+std::int32_t LevelTenEgg = -1, LevelTenMother = -1, LevelTenMarker = -1;
+std::int32_t LevelTwentyBelt = -1;
+std::uint8_t GoalFlags[6];
+
+namespace {
+
+// Pumps that stand for the ticks of a wait that nothing else would end.
+constexpr int kMaxLoadingPumps = 600;
+constexpr int kNoticeAfterTicks = 120;
+constexpr int kWaitGiveUpTicks = 7200;
+constexpr std::uint8_t kEscapeKey = 1;
+
+struct State {
+  RoundPrepHooks hooks{};
+  // The meters' pictures: static, never freed with the sprites.
+  alignas(std::uint16_t) std::uint8_t meterImages[kMeterSpriteCount][kMeterImageBytes] = {};
+};
+State g;
+
+bool CanPump() { return CurrentDisplay() && IoProgressHook != DefaultIoProgress; }
+void Pump() { IoProgressHook("", 0, 0); }
+void Pumps(int n) {
+  if (!CanPump()) return;
+  for (int i = 0; i < n; ++i) Pump();
+}
+
+template <typename Fn>
+void Call(Fn fn) {
+  if (fn) fn();
+}
+
+// Loads name as the next id of a set when the sound archive holds it.
+void LoadSetSound(const char* name, std::int32_t& first, std::int32_t& last) {
+  if (SoundPak < 0 || !PakFileExists(SoundPak, name)) return;
+  const std::int32_t id = LoadSound(SoundPak, name);
+  if (id < 0) return;
+  if (first == -1) first = id;
+  last = id;
+}
+
+void LoadSoundSets() {
+  ShotSfxFirst = FallSfxFirst = MetalSfxFirst = StaySfxFirst = -1;
+  ShotSfxLast = FallSfxLast = MetalSfxLast = StaySfxLast = 0;
+  char name[64];
+  PickDistinctRandom(SfxPickList, 20, 32);
+  for (std::int16_t v : SfxPickList) {
+    std::snprintf(name, sizeof name, v + 1 < 10 ? "SFXSHOT\\P0%d.WAV" : "SFXSHOT\\P%d.WAV", v + 1);
+    LoadSetSound(name, ShotSfxFirst, ShotSfxLast);
+  }
+  PickDistinctRandom(SfxPickList, 20, 25);
+  for (int i = 0; i < 15; ++i) {
+    std::snprintf(name, sizeof name, "SFXFALLD\\S%d.WAV", SfxPickList[i] + 1);
+    LoadSetSound(name, FallSfxFirst, FallSfxLast);
+  }
+  if (CurrentLevel == 10 || CurrentLevel == 11) {
+    for (int i = 1; i <= 6; ++i) {
+      std::snprintf(name, sizeof name, "SFXSHOT\\M0%d.WAV", i);
+      LoadSetSound(name, MetalSfxFirst, MetalSfxLast);
+    }
+  }
+  for (int i = 1; i <= 7; ++i) {
+    std::snprintf(name, sizeof name, "SFXSTAY\\A%d.WAV", i);
+    LoadSetSound(name, StaySfxFirst, StaySfxLast);
+  }
+}
+
+void MakeMeter(int index, std::int32_t width, std::int32_t step) {
+  auto* o = new SpriteObject(0);
+  o->parallax = 0;
+  o->scaled = 0;
+  o->mirrorOffset = 0;
+  o->shadow = 0;
+  auto* image = reinterpret_cast<Image16*>(g.meterImages[index]);
+  o->buffer = image;
+  o->bufferBytes = kMeterImageBytes;
+  if (g.hooks.init_bar_meter) g.hooks.init_bar_meter(index, width, step, image, 100);
+  o->surfacePitch = image->width;
+  o->surfaceHeight = image->height;
+  MeterSprites[index] = o;
+}
+
+void NetworkStartWait() {
+  WaitingForPeers = 1;
+  AllPeersReady = 0;
+  for (std::uint8_t& r : PeerReady) r = 0;
+  bool noticeShown = false;
+  // Each pump runs one frame of the pacer: the wait counts them as its ticks.
+  for (int ticks = 0; WaitingForPeers; ++ticks) {
+    if (!CanPump()) break;  // nothing could ever clear it
+    Pump();
+    Call(g.hooks.send_status_requests);
+    if (g.hooks.check_status_replies) g.hooks.check_status_replies(0);
+    if (IsNetHost) {
+      bool all = true;
+      for (int p = 0; p < kPeerCount; ++p) {
+        if (PeerPresent[p] && PeerNames[p][0] == 0) PeerReady[p] = 1;
+        if (PeerPresent[p] && !PeerReady[p]) all = false;
+      }
+      if (all) AllPeersReady = 1;
+    }
+    if (ticks > kNoticeAfterTicks && !noticeShown) {
+      if (g.hooks.update_info_panel) g.hooks.update_info_panel(0xC08);
+      noticeShown = true;
+    }
+    const bool escape = g.hooks.key_pressed && g.hooks.key_pressed(kEscapeKey);
+    if (noticeShown && (escape || ticks > kWaitGiveUpTicks)) {
+      Pumps(200);
+      if (g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+      Pumps(60);
+      Call(g.hooks.open_round_notice);
+      WaitingForPeers = 0;
+      return;
+    }
+  }
+  if (noticeShown && g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+  WaitingForPeers = 0;
+}
+
+void FindNames(std::int32_t* out, const char* const* names, int n) {
+  for (int i = 0; i < n; ++i) out[i] = FindElementByName(names[i]);
+}
+
+}  // namespace
+
+void SetRoundPrepHooks(const RoundPrepHooks& hooks) { g.hooks = hooks; }
+
+void FreeMeterSprites() {
+  for (SpriteObject*& o : MeterSprites) {
+    DeleteSpriteObject(o, 1);  // the static picture is not the object's own buffer
+    o = nullptr;
+  }
+}
+
+void PrepareLevelRound() {
+  for (ObjectGroup& grp : ObjectGroups)
+    if (grp.MemberCount > 0) grp.RandomStart = std::int16_t(os::Rand() % grp.MemberCount);
+  ApplyQueue.count = 0;
+  LocalEventQueue.count = 0;
+  {
+    std::lock_guard<std::mutex> lock(RemoteEventLock);
+    RemoteEventQueue.count = 0;
+  }
+  SnowLevelValue = CurrentLevel == 5 ? 60 : 10;
+  FreeMeterSprites();
+  if (CurrentLevel == 10 || CurrentLevel == 11) {
+    MakeMeter(0, 100, 2);
+    MakeMeter(1, 100, 2);
+    MakeMeter(2, 160, 4);
+    if (CurrentLevel == 10) {
+      MakeMeter(3, 100, 2);
+      MakeMeter(4, 60, 2);
+    }
+  }
+  LevelTwentyBelt = CurrentLevel == 20 ? FindElementByName("TASMA") : -1;
+  const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
+  if (!detail) {
+    for (std::int32_t i = 0; i < std::min(ElementCount, kElementCount); ++i) {
+      const Element& e = ElementTable[i];
+      if (e.ActorDefIndex < 0 || (e.Action >= 1 && e.Action <= 8) || e.Action == kActionBurned) continue;
+      if (e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount && SpriteObjectTable[e.SpriteObjectSlot])
+        SpriteObjectTable[e.SpriteObjectSlot]->shadow = 0;
+    }
+  }
+  Call(g.hooks.reset_round_values);
+  CurrentTakeSet = TakeSet;
+  CurrentTakeCount = &TakeCount;
+  SightSway = 90;
+  CurrentWeapon = 1;
+  LoadSoundSets();
+  LoadingAnimationDone = 0;
+  Call(g.hooks.rebuild_hud_and_menus);
+  Call(g.hooks.finish_loading);
+  if (CanPump())
+    for (int i = 0; i < kMaxLoadingPumps && !LoadingAnimationDone; ++i) Pump();
+  MustKillTotal = 0;
+  for (std::int32_t i = 0; i < std::clamp(TakeOnlyCount, 0, kTakeOnlyCount); ++i)
+    if (TakeOnlyList[i].MustKillSeen) MustKillTotal += TakeOnlyList[i].Second;
+
+  LevelEventsEarly = std::uint16_t(os::Rand() % 2);
+  if (LevelEventsEarly) {
+    LevelEventTime1 = RandomRange(5, 50) * 60;
+    LevelEventTime2 = LevelEventTime1 + RandomRange(10, 15) * 60;
+  } else {
+    LevelEventTime1 = 0;
+    LevelEventTime2 = RandomRange(10, 20) * 60;
+  }
+  LevelEventTime3 = LevelEventTime2 + RandomRange(40, 70) * 60;
+  LevelEventTime4 = LevelEventTime3 + RandomRange(10, 20) * 60;
+  SnowCalm = LevelEventsEarly ? 0 : 1;
+  LevelEventEnd = LevelEventTime4 + 900;
+
+  Level10Phase = 0;
+  Level11Phase = 0;
+  Call(g.hooks.set_info_panel_texts);
+  if (g.hooks.upgrade_count && g.hooks.upgrade_count() > 2) {
+    LevelEggLimit = LevelEggLimitUp = 5;
+    LevelEggSpeed = LevelEggSpeedUp = 20;
+    LevelEggMinTime = LevelEggMinTimeUp = 1.0f;
+  }
+  if (!SinglePlayer && CurrentLevel != 12) NetworkStartWait();
+  for (std::uint32_t& p : PlayerPaused) p = 0;
+
+  static const char* const kLevelOne[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
+  static const char* const kLevelTwo[] = {"BANKA1", "BANKA2", "BANKA3",      "BANKA4", "BANKA5", "BANKA6",
+                                          "BANKA7", "SZPIC",  "HUSTAWKA_CH", "WIEW",   "CIEZ"};
+  static const char* const kPoles[] = {"PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E"};
+  static const char* const kPoleTops[] = {"PALW1PR", "PALW2PR", "PALW3PR", "PALW4PR", "PALW5PR"};
+  if (CurrentLevel == 1) {
+    FindNames(LevelOneProps, kLevelOne, 5);
+    GoalFlags[0] = GoalFlags[1] = 0;
+  }
+  if (CurrentLevel == 2) FindNames(LevelTwoProps, kLevelTwo, 11);
+  if (CurrentLevel == 5) {
+    for (std::uint32_t& c : LevelGoalCounters) c = 0;
+    for (int i = 0; i < 4; ++i) GoalFlags[i] = 0;
+  }
+  if (CurrentLevel == 10) {
+    FindNames(LevelTenPoles, kPoles, 5);
+    LevelTenEgg = FindElementByName("JAJO");
+    LevelTenMother = FindElementByName("MAMA");
+    FindNames(LevelTenPoleTops, kPoleTops, 5);
+    LevelTenMarker = FindElementByName("MK0");
+  }
+}
+
+void ResetRoundPrep() {
+  FreeMeterSprites();
+  g = State{};
+  ShotSfxFirst = FallSfxFirst = MetalSfxFirst = StaySfxFirst = -1;
+  ShotSfxLast = FallSfxLast = MetalSfxLast = StaySfxLast = 0;
+  std::memset(SfxPickList, 0, sizeof SfxPickList);
+  LevelEventsEarly = 0;
+  LevelEventTime1 = LevelEventTime2 = LevelEventTime3 = LevelEventTime4 = LevelEventEnd = 0;
+  SnowCalm = 0;
+  SnowLevelValue = 10;
+  MustKillTotal = 0;
+  LoadingAnimationDone = 0;
+  for (auto* t : {LevelOneProps, LevelTenPoles, LevelTenPoleTops}) std::fill(t, t + 5, -1);
+  std::fill(LevelTwoProps, LevelTwoProps + 11, -1);
+  LevelTenEgg = LevelTenMother = LevelTenMarker = LevelTwentyBelt = -1;
+  std::memset(GoalFlags, 0, sizeof GoalFlags);
+}
