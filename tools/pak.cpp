@@ -124,7 +124,15 @@ int List(int argc, char** argv) {
                           std::uint32_t(a.header[6]) << 16 | std::uint32_t(a.header[7]) << 24;
   for (std::uint32_t i = 0; i < n; ++i) {
     const PakDirEntry& e = a.directory[i];
-    std::printf("%10u %10u %.*s\n", e.offset, e.size, static_cast<int>(strnlen(e.name, kPakNameSize)), e.name);
+    // A hostile name's control and non-ASCII bytes are shown escaped, never sent to the terminal.
+    std::string name;
+    for (std::size_t k = 0; k < strnlen(e.name, kPakNameSize); ++k) {
+      const auto c = static_cast<unsigned char>(e.name[k]);
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      name += (c < 0x20 || c >= 0x7F) ? std::string(hex) : std::string(1, char(c));
+    }
+    std::printf("%10u %10u %s\n", e.offset, e.size, name.c_str());
   }
   ClosePak(pak);
   return 0;

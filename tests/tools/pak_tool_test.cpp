@@ -139,6 +139,14 @@ TEST_F(PakToolTest, CatReadsAnArchiveWrittenByteByByte) {
   Write(dir_ / "hand.pak", std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(Run("cat " + P("hand.pak") + " b.bin"), std::make_pair(0, std::string("\x00\xFF\x7F", 3)));
   EXPECT_EQ(Run("cat " + P("hand.pak") + " t.txt"), std::make_pair(0, std::string("A 12\n3.5")));
+  // A hostile member name is listed escaped, never sent to the terminal raw.
+  std::string hostile(bytes.begin(), bytes.end());
+  hostile.replace(24, 5, std::string("B\x1B[J\xE9", 5));
+  Write(dir_ / "hostile.pak", hostile);
+  const auto [rc, listing] = Run("list " + P("hostile.pak"));
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(listing.find(" B\\x1B[J\\xE9\n"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find('\x1B'), std::string::npos);
 }
 
 TEST_F(PakToolTest, RefusedNamesFailThePack) {
