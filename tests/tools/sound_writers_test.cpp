@@ -77,6 +77,21 @@ TEST(MuzWriter, SplitsFramesAndDropsTagsAndTheInformationFrame) {
   EXPECT_EQ(m.loopFrameLimit, 1);
 }
 
+// With CRC protection the information frame is dropped wherever the encoder
+// put its tag: after the CRC bytes or straight after the side information.
+TEST(MuzWriter, DropsTheInformationFrameOfAProtectedStream) {
+  const std::uint32_t protectedHeader = 0xFFFA9000u;
+  for (std::size_t at : {36u, 38u}) {
+    std::vector<std::uint8_t> mpeg;
+    Append(mpeg, Frame(protectedHeader, at, "Info"));
+    Append(mpeg, Frame(protectedHeader));
+    content::Mp3FrameList f;
+    std::string error;
+    ASSERT_TRUE(content::SplitMp3Frames(mpeg, &f, &error)) << error;
+    EXPECT_EQ(f.offsets.size(), 1u) << at;
+  }
+}
+
 TEST(MuzWriter, RefusesWhatTheGameCannotPlay) {
   struct Case {
     const char* what;
@@ -102,6 +117,11 @@ TEST(MuzWriter, EncodesPcmIntoPlayableFrames) {
   std::vector<std::uint8_t> mpeg;
   std::string error;
   ASSERT_TRUE(content::EncodeMp3(pcm, 128, &mpeg, &error)) << error;
+  for (int kbps : {0, 100, 127, 321, 1000}) {
+    std::vector<std::uint8_t> refused;
+    EXPECT_FALSE(content::EncodeMp3(pcm, kbps, &refused, &error)) << kbps;
+    EXPECT_NE(error.find("is not one of MPEG-1 layer III's"), std::string::npos) << error;
+  }
   ASSERT_GE(mpeg.size(), 4u);
   EXPECT_NE(std::memcmp(mpeg.data(), "ID3", 3), 0);
   content::Mp3FrameList f;

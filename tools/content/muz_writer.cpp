@@ -1,6 +1,9 @@
 // The music stream writer and the MPEG encoder and splitter in front of it.
 #include "tools/content/muz_writer.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <lame/lame.h>
 
 #include <cstring>
@@ -16,10 +19,15 @@ std::uint32_t Be32(const std::uint8_t* p) {
 }
 
 bool IsInfoFrame(const std::uint8_t* frame, std::size_t size, const Mp3FrameInfo& info) {
-  // The tag sits right after the side information (17 bytes mono, 32 stereo, MPEG-1).
-  std::size_t at = 4 + (info.channels == 1 ? 17 : 32) + ((frame[1] & 1) ? 0 : 2);
-  if (at + 4 > size) return false;
-  return std::memcmp(frame + at, "Xing", 4) == 0 || std::memcmp(frame + at, "Info", 4) == 0;
+  // The tag sits right after the side information (17 bytes mono, 32 stereo,
+  // MPEG-1); with CRC protection an encoder may or may not leave the two CRC
+  // bytes in front of it, so both places are looked at.
+  const std::size_t side = 4 + (info.channels == 1 ? 17 : 32);
+  for (std::size_t at : {side, side + ((frame[1] & 1) ? 0 : 2)}) {
+    if (at + 4 > size) continue;
+    if (std::memcmp(frame + at, "Xing", 4) == 0 || std::memcmp(frame + at, "Info", 4) == 0) return true;
+  }
+  return false;
 }
 
 void Fail(std::string* error, const std::string& text) {
@@ -69,6 +77,14 @@ bool SplitMp3Frames(std::span<const std::uint8_t> mpeg, Mp3FrameList* out, std::
 
 bool EncodeMp3(std::span<const std::int16_t> stereo, int kbps, std::vector<std::uint8_t>* mpeg, std::string* error) {
   mpeg->clear();
+  // The encoder would pick a nearby rate on its own: only the format's own ones.
+  static constexpr int kRates[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  if (std::find(std::begin(kRates), std::end(kRates), kbps) == std::end(kRates)) {
+    Fail(error, "a bit rate of " + std::to_string(kbps) +
+                    " kbps is not one of MPEG-1 layer III's: 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256 "
+                    "or 320");
+    return false;
+  }
   lame_global_flags* gf = lame_init();
   if (!gf) {
     Fail(error, "encoder start failed");
