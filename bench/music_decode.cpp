@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,20 @@
 #include "tools/content/wav_writer.h"
 
 namespace {
+
+// A private temporary folder, removed with everything in it when the program ends.
+struct TempFolder {
+  std::string path;
+  TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/trx_XXXXXX";
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
 
 struct Fixture {
   std::string muz, mp3;
@@ -42,7 +57,9 @@ const Fixture& Tune() {
     content::Mp3FrameList list;
     std::string error;
     if (!content::EncodeMp3(pcm, 128, &mpeg, &error) || !content::SplitMp3Frames(mpeg, &list, &error)) return x;
-    const std::string base = "/tmp/trx_bench_music_" + std::to_string(::getpid());
+    static const TempFolder folder;
+    if (folder.path.empty()) return x;
+    const std::string base = folder.path + "/music";
     x.muz = base + ".MUZ";
     x.mp3 = base + ".mp3";
     x.pcmBytes = static_cast<std::uint32_t>(list.offsets.size()) * kMuzFramePcmBytes;

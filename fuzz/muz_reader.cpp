@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,21 @@
 #include "sound_fuzz_setup.h"
 
 namespace {
+
+// A private temporary folder, removed with everything in it when the program ends.
+struct TempFolder {
+  std::string path;
+  TempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/trx_XXXXXX";
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
 
 // Frame assembly alone: the body fed in pieces whose sizes come from the data.
@@ -49,11 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetIoErrorHook(NoRetry);
     return StartSoundForFuzzing();
   }();
-  static const std::string path = "/tmp/fuzz_muz_" + std::to_string(::getpid()) + ".MUZ";
+  static const TempFolder folder;
+  static const std::string path = folder.path + "/FUZZ.MUZ";
   if (size >= kMuzHeaderSize) UnmaskMuzHeader(data);
   Assemble(data, size);
   // The whole path for every other input: it decodes a full ring each time.
-  if (!ready || size < kMuzHeaderSize || !(data[size - 1] & 1)) return 0;
+  if (!ready || folder.path.empty() || size < kMuzHeaderSize || !(data[size - 1] & 1)) return 0;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
