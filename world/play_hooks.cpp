@@ -14,11 +14,9 @@ void NoPair(std::int32_t, std::int32_t) {}
 std::int32_t NoValue(std::int32_t) { return 0; }
 void NoWord(std::uint32_t) {}
 void Nothing() {}
-std::int32_t NoAnimation(std::int32_t, std::uint32_t) { return -1; }
 
-constexpr PlayHooks kDefaults{NoScore, NoCommand, NoRowState,  NoRowName,   NoCommand, NoPopup,
-                              NoMask,  NoSetMask, NoPair,      NoValue,     NoValue,   NoPair,
-                              NoWord,  Nothing,   NoAnimation, NoAnimation, Nothing};
+constexpr PlayHooks kDefaults{NoScore, NoCommand, NoRowState, NoRowName, NoCommand, NoPopup, NoMask, NoSetMask,
+                              NoPair,  NoValue,   NoValue,    NoPair,    NoWord,    Nothing, Nothing};
 
 PlayHooks g_hooks = kDefaults;
 
@@ -44,8 +42,6 @@ void SetPlayHooks(const PlayHooks& hooks) {
   Take(g_hooks.set_clip_count, hooks.set_clip_count, kDefaults.set_clip_count);
   Take(g_hooks.weapon_board_command, hooks.weapon_board_command, kDefaults.weapon_board_command);
   Take(g_hooks.clear_empty_click, hooks.clear_empty_click, kDefaults.clear_empty_click);
-  Take(g_hooks.pick_type_animation5, hooks.pick_type_animation5, kDefaults.pick_type_animation5);
-  Take(g_hooks.pick_type_animation6, hooks.pick_type_animation6, kDefaults.pick_type_animation6);
   Take(g_hooks.clear_level_phase_timer, hooks.clear_level_phase_timer, kDefaults.clear_level_phase_timer);
 }
 

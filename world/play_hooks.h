@@ -1,6 +1,6 @@
 // What play calls of the shell (heads-up panel, info panel, weapon board) and of
 // the behaviour engine; start-up points these at them. Until then each is a
-// no-op that answers 0 (-1 for the animation pickers), so the world runs alone.
+// no-op that answers 0 so the world runs alone.
 #pragma once
 #include <cstdint>
 
@@ -21,9 +21,7 @@ struct PlayHooks {
   void (*set_clip_count)(std::int32_t weapon, std::int32_t count);
   void (*weapon_board_command)(std::uint32_t word);
   void (*clear_empty_click)();  // the empty-weapon click may sound again
-  // The behaviour engine and the level rules.
-  std::int32_t (*pick_type_animation5)(std::int32_t slot, std::uint32_t mask);
-  std::int32_t (*pick_type_animation6)(std::int32_t slot, std::uint32_t mask);
+  // The level rules.
   void (*clear_level_phase_timer)();
 };
 

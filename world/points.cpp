@@ -9,6 +9,7 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/behaviour_state.h"
+#include "world/behaviour_step.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/mascot.h"
@@ -95,7 +96,7 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
 void QueueShotDown(std::int32_t slot) {
   const Element* e = ElementAt(slot);
   if (!e) return;
-  std::int32_t anim = GetPlayHooks().pick_type_animation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
+  std::int32_t anim = PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
   if (anim < 0) anim = 0;
   QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
   if (CountsAsKill(*e)) ++KillCount;

@@ -4,6 +4,7 @@
 #include "platform/trace.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
+#include "world/behaviour_step.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/play_access.h"
@@ -208,7 +209,7 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
     if (CurrentLevel == 6) LevelGoalCounters[6] = 1;
-    std::int32_t anim = GetPlayHooks().pick_type_animation5(i, 0x2226);
+    std::int32_t anim = PickTypeAnimation5(i, 0x2226);
     if (anim < 0) anim = 0;
     QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(LocalPlayerId));
     if (CountsAsKill(*e)) ++KillCount;

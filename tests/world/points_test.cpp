@@ -60,6 +60,13 @@ TEST_F(PointsTest, ShotDownEventAndKillCount) {
   EXPECT_EQ(LocalEventQueue.events[0].b, kActionFallDown);
   EXPECT_EQ(LocalEventQueue.events[0].c, 3 * 256) << "no death recipe, the host's slot";
   EXPECT_EQ(KillCount, 1);
+
+  // The death recipe is the first whose kind meets the flyer's mask.
+  ActorDefTable[0].dedCount = 2;
+  ActorDefTable[0].dedKind[0] = 1;
+  ActorDefTable[0].dedKind[1] = 4;
+  QueueShotDown(flyer);
+  EXPECT_EQ(LocalEventQueue.events[3].c, 1 + 3 * 256);
 }
 
 TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
