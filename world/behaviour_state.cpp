@@ -31,7 +31,7 @@ std::int32_t QuakeTicks;
 std::uint8_t PointsLocked, MultiplierActive;
 std::int32_t StarTrailTurn;
 std::uint8_t ChBusy[kChSlots], ChReserved[kChSlots], ChGift[kChSlots], ChBusy2[kChSlots];
-std::int16_t WalkerCh[2];
+std::int16_t WalkerCh[2], WalkerLastCh[2];
 
 namespace {
 
@@ -74,6 +74,7 @@ void ResetBehaviourState() {
   Clear(ChGift);
   Clear(ChBusy2);
   Clear(WalkerCh);
+  Clear(WalkerLastCh);
 }
 
 bool IsAuthority() { return SinglePlayer || IsNetHost; }

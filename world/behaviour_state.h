@@ -53,7 +53,7 @@ extern std::uint8_t PointsLocked, MultiplierActive;
 extern std::int32_t StarTrailTurn;
 constexpr int kChSlots = 8;
 extern std::uint8_t ChBusy[kChSlots], ChReserved[kChSlots], ChGift[kChSlots], ChBusy2[kChSlots];
-extern std::int16_t WalkerCh[2];
+extern std::int16_t WalkerCh[2], WalkerLastCh[2];  // per walker (the actor's SANTA value): slot in use, last entered
 
 // Start-up and every load: back to the first values.
 void ResetBehaviourState();
