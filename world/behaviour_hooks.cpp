@@ -114,6 +114,8 @@ void DefaultMusic(const char* name) { RequestMusic(name, 0); }
 void DefaultFrameRate(int fps) { SetFrameRate(fps); }
 // The loop sound reads a view of the element and keeps three of its fields.
 void DefaultPark(int slot) { ParkElement(slot); }
+// A behaviour's respawn may wait for the next wave.
+void DefaultSpawn(int slot) { SpawnElement(slot, false); }
 bool DefaultConsume(int slot) { return ConsumeTakeCount(slot); }
 void DefaultEgg(int x, int y, int depth, bool forced) { ThrowEgg(x, y, depth, 0, 0, 5, forced); }
 bool DefaultEggLimit() { return EggLimitReached(); }
@@ -182,11 +184,11 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.requestMusic, DefaultMusic);
   Fill(h.setFrameRate, DefaultFrameRate);
   Fill(h.loopSound, DefaultLoopSound);
-  Fill(h.spawnElement, Nop1);
+  Fill(h.spawnElement, DefaultSpawn);
   Fill(h.parkElement, DefaultPark);
   Fill(h.consumeTakeCount, DefaultConsume);
-  Fill(h.respawnFromPool, Nop1);
-  Fill(h.pickFreeSpawnSlot, Nop1);
+  Fill(h.respawnFromPool, RespawnFromPool);
+  Fill(h.pickFreeSpawnSlot, PickFreeSpawnSlot);
   Fill(h.throwEgg, DefaultEgg);
   Fill(h.eggLimitReached, DefaultEggLimit);
   Fill(h.launchSpecial, DefaultSpecial);

@@ -16,3 +16,41 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t t
 // else the first idle one at the depth.
 void LaunchSpecialElement(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t power,
                           std::int32_t depthOffset);
+
+// --- Spawning the elements ---------------------------------------------------
+
+constexpr int kRespawnQueueSize = 200;
+extern std::uint16_t RespawnQueue[kRespawnQueueSize];
+extern std::int16_t RespawnQueueCount;
+extern std::int32_t OpenTakes, ActiveMustKill;
+extern std::uint8_t KillersReleased;
+extern std::uint8_t RespawnWaveOpen;  // set by the tick driver while a wave may bring queued elements back
+extern std::uint8_t LayoutSpawning;
+extern std::int32_t LayoutLeaderX, LayoutLeaderY, LayoutCopyX, LayoutCopyY;
+extern std::uint8_t Level11MiddleHeight;  // level 11 spawns its middle-height elements mid-screen
+constexpr int kSpawnSlotCount = 8;
+extern const std::int16_t ChApproachLeft[kSpawnSlotCount];  // slot 5 is never used
+
+// Once per tick of play: periodic and carried elements whose time has come.
+void SpawnPass();
+// Spawns or respawns one element through NEW_POSITION and ACTION events; without `now` it may wait in the queue.
+void SpawnElement(std::int32_t slot, bool now);
+// Hides the element and queues it once; a full queue drops it with a trace line.
+void QueueRespawn(std::int32_t slot);
+// A respawn wave: at most GOCH elements come back, killers only once released.
+void ProcessRespawnQueue();
+// 0..5 for the time bonus a carrier brings, -1 once the level's bonus time is spent.
+std::int32_t PickTimeBonus();
+void CopyElementFacing(std::int32_t dst, std::int32_t src);
+// 10000 (the marked NEW_POSITION) for one pick-up spawn in ten of a single-player game, else 0.
+std::int32_t RollRandomBonus(std::int32_t slot);
+// Brings back an element of the element's TAKEONLY group while the group has spread left.
+void RespawnFromPool(std::int32_t slot);
+// Puts the element at a free approach slot on the main layer.
+void PickFreeSpawnSlot(std::int32_t slot);
+// Starts the first of three named elements that has not started yet.
+void StartFirstIdleOf3(const char* name1, const char* name2, const char* name3);
+// Stores value and the rounded position into the element's stored fields.
+void StoreElementPosition(std::int32_t slot, std::int32_t value);
+// Back to the first values: the queue, the wave and layout state, the slot records.
+void ResetSpawning();
