@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/round_tick.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
 #include "shell/window_proc.h"
@@ -65,7 +66,7 @@ void RunPass() {
   BossKey();
   // Not on main yet: the snow phase of the level.
   if (GameState == kStateRound) {
-    // Not on main yet: the round tick.
+    RunRoundTick();
   } else {
     // Not on main yet: the front end's frame logic (unless MenuOverlay).
     FireHeldLast = FireHeld != 0;
@@ -189,7 +190,7 @@ void UpdateFrame() {
   // Not on main yet: keyboard aiming, the camera pans and the scripted level sequences.
   PaceUpdateCall();
   do { RunPass(); } while (Shell.CatchUpMode && Shell.PassesLeft > 0);
-  // Not on main yet: the round's end-of-call work.
+  if (GameState == kStateRound) FinishRoundCall();
   Shell.UpdateGuard = 0;
   SyncTimerView();
 }

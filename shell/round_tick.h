@@ -1,0 +1,74 @@
+// The round tick: one pass of play in state 2, and the work at the end of the call.
+#pragma once
+#include <cstdint>
+
+struct Layer;
+
+constexpr int kTrapRingSize = 60;
+constexpr std::int32_t kMultiplierCap = 3;
+constexpr std::uint64_t kMultiplierTicks = 900;
+constexpr std::uint64_t kChainStepTicks = 240;
+constexpr float kLayerGoneY = -15000.0f;
+constexpr std::int32_t kLayerFallStart = -50;
+
+struct RoundState {
+  std::uint8_t WeaponBoardOpen = 0;
+  std::int32_t MustKillLeft = 0;
+  std::int32_t TargetCounter = 0;
+  std::int32_t RoundTickCount = 0;
+  std::uint8_t SpawnOpen = 0;
+  std::uint64_t SpawnGateTick = 0;
+  std::int16_t SpawnThreshold = 0;
+  std::int16_t FlyersOut = 0;
+  std::uint64_t MultiplierEndTick = 0;
+  std::int32_t TargetEndCalls = 0;
+  std::int32_t WaveEndCalls = 0;
+  std::int32_t MultiplierMeter = 0;  // the HUD's meter, until the HUD keeps it
+  std::uint8_t TrapRingA[kTrapRingSize] = {};
+  std::uint8_t TrapRingB[kTrapRingSize] = {};
+  std::int32_t TrapRingCursor = 0;
+};
+extern RoundState Round;
+void ResetRoundState();
+
+// True when `tick` is a multiple of `period`; a period of 0 or less (from level
+// data) never matches, so it cannot divide by zero.
+bool IsTickMultiple(std::uint64_t tick, std::int64_t period);
+
+// The single-player mode-1 goal: the score against the level's campaign
+// position, except on 12, 20 and 21 where only BonusOver ends the round.
+bool RoundGoalReached(std::int32_t level, std::int32_t score, std::int32_t goalFactor, bool bonusOver);
+
+// What the respawn gate reads of the level this tick.
+struct RespawnGateInput {
+  std::int32_t gameMode;
+  std::int32_t flyerCount;   // the plain flyers of the level
+  std::int32_t queueCount;   // of them, the ones waiting in the respawn queue
+  std::int32_t waitStart;    // WAITSTART, percent
+  std::int32_t openTakeSum;  // the open TAKE counts (mode 0)
+  std::int64_t goTime;       // GOTIME, seconds
+  std::uint64_t logicTick;
+  bool authority;
+  bool fewTargetsLeft;
+};
+// One advanced tick of the gate (Round.SpawnOpen, SpawnGateTick, SpawnThreshold,
+// FlyersOut; TargetsLeft in mode 0); true when the respawn queue is processed now.
+bool StepRespawnGate(const RespawnGateInput& in);
+
+// One pass of a shot-down target layer (ShotState 1): falls by HitValue, which
+// grows by 5 on an advanced tick, drifts by Push; ShotState 2 once gone.
+void FallTargetLayer(Layer& layer, bool tickAdvanced, float tickScale);
+
+// TargetsLeft + ExtraTargets - MustKillDeaths - 3, at least 0.
+std::int32_t ComputeTargetCounter(std::int32_t targetsLeft, std::int32_t extraTargets, std::int32_t mustKillDeaths);
+
+// Whether the pause key may toggle the pause now (the key guard aside).
+bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std::int32_t roundSeconds);
+
+// The 30-tick multiplier step: activate past a meter of 8, raising the
+// multiplier up to 3; end once MultiplierEndTick has passed.
+void StepMultiplier(std::uint64_t logicTick);
+
+// One pass of state 2, and the end of an UpdateFrame call in state 2.
+void RunRoundTick();
+void FinishRoundCall();

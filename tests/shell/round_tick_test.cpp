@@ -1,0 +1,141 @@
+// The round tick's rules: the mode-1 goal, the respawn gate latch, the falling
+// target layer, the target counter, the pause key and the multiplier cap.
+#include "shell/round_tick.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/game_state.h"
+#include "world/behaviour_state.h"
+#include "world/layers.h"
+#include "world/points.h"
+
+namespace {
+
+class RoundTickTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Reset(); }
+  void TearDown() override { Reset(); }
+  static void Reset() {
+    ResetRoundState();
+    ResetShellState();
+    ResetPoints();
+    ResetBehaviourState();
+  }
+};
+
+TEST_F(RoundTickTest, ModeOneGoal) {
+  const struct {
+    std::int32_t level, score;
+    bool bonus, reached;
+  } rows[] = {{7, 199999, false, false},    {7, 200000, false, true},     {5, 100000, false, true},
+              {10, 599999, false, false},   {12, 99999999, false, false}, {20, 99999999, false, false},
+              {21, 99999999, false, false}, {21, 0, true, true},          {7, 0, true, true}};
+  for (const auto& r : rows)
+    EXPECT_EQ(RoundGoalReached(r.level, r.score, 100000, r.bonus), r.reached) << r.level << " " << r.score;
+}
+
+TEST_F(RoundTickTest, PeriodOfZeroNeverMatches) {
+  EXPECT_TRUE(IsTickMultiple(300, 300));
+  EXPECT_FALSE(IsTickMultiple(301, 300));
+  EXPECT_FALSE(IsTickMultiple(0, 0));
+  EXPECT_FALSE(IsTickMultiple(60, -60));
+}
+
+TEST_F(RoundTickTest, RespawnGate) {
+  RespawnGateInput in{1, 10, 5, 50, 0, 10, 100, true, false};
+  Round.SpawnGateTick = 1000;
+  // Mode 1: 5 out against a threshold of 5 opens the gate for 3,600 ticks.
+  EXPECT_FALSE(StepRespawnGate(in));
+  EXPECT_EQ(Round.SpawnThreshold, 5);
+  EXPECT_EQ(Round.FlyersOut, 5);
+  EXPECT_EQ(Round.SpawnOpen, 1);
+  EXPECT_EQ(Round.SpawnGateTick, 3700u);
+  // The latch holds while the queue waits, though more are out now.
+  in.queueCount = 1;
+  in.logicTick = 600;  // GOTIME 10: every 600 ticks
+  EXPECT_TRUE(StepRespawnGate(in));
+  EXPECT_EQ(Round.SpawnOpen, 1);
+  // An empty queue closes it.
+  in.queueCount = 0;
+  in.logicTick = 601;
+  EXPECT_FALSE(StepRespawnGate(in));
+  EXPECT_EQ(Round.SpawnOpen, 0);
+  // Mode 0: flyers capped by the targets left; below 6 flyers a 600-tick wait.
+  ResetRoundState();
+  RespawnGateInput m0{0, 4, 2, 50, 3, 0, 100, false, false};
+  EXPECT_FALSE(StepRespawnGate(m0));  // not the authority
+  EXPECT_EQ(TargetsLeft, 1);
+  EXPECT_EQ(Round.FlyersOut, 1);
+  EXPECT_EQ(Round.SpawnThreshold, 2);
+  EXPECT_EQ(Round.SpawnOpen, 1);
+  EXPECT_EQ(Round.SpawnGateTick, 700u);
+  // Already open with fewer than 15 flyers: 600 again; 15 or more: 1,800.
+  m0.flyerCount = 14;
+  m0.openTakeSum = 3;
+  EXPECT_FALSE(StepRespawnGate(m0));
+  EXPECT_EQ(Round.SpawnGateTick, 700u);
+  m0.flyerCount = 20;
+  EXPECT_FALSE(StepRespawnGate(m0));
+  EXPECT_EQ(Round.SpawnGateTick, 1900u);
+  // A closed gate opens once its tick has passed; a GOTIME of 0 never divides.
+  ResetRoundState();
+  RespawnGateInput late{0, 20, 10, 10, 100, 0, 50, true, false};
+  Round.SpawnGateTick = 40;
+  EXPECT_TRUE(StepRespawnGate(late));
+  EXPECT_EQ(Round.SpawnOpen, 1);
+}
+
+TEST_F(RoundTickTest, TargetLayerFalls) {
+  Layer l{};
+  l.ShotState = 1;
+  l.HitValue = kLayerFallStart;
+  l.Push = 30;
+  FallTargetLayer(l, true, 1.0f);
+  EXPECT_FLOAT_EQ(l.ScrollY, 50.0f);
+  EXPECT_EQ(l.HitValue, -45);
+  EXPECT_FLOAT_EQ(l.ScrollX, 30.0f);
+  FallTargetLayer(l, false, 1.0f);
+  EXPECT_EQ(l.HitValue, -45);
+  EXPECT_FLOAT_EQ(l.ScrollY, 95.0f);
+  int passes = 0;
+  while (l.ShotState == 1 && passes < 1000) {
+    FallTargetLayer(l, true, 1.0f);
+    ++passes;
+  }
+  EXPECT_EQ(l.ShotState, 2);
+  EXPECT_LT(l.ScrollY, kLayerGoneY);
+  Layer intact{};
+  FallTargetLayer(intact, true, 1.0f);
+  EXPECT_FLOAT_EQ(intact.ScrollY, 0.0f);
+}
+
+TEST_F(RoundTickTest, TargetCounterNeverNegative) {
+  EXPECT_EQ(ComputeTargetCounter(10, 2, 1), 8);
+  EXPECT_EQ(ComputeTargetCounter(3, 0, 0), 0);
+  EXPECT_EQ(ComputeTargetCounter(1, 0, 5), 0);
+}
+
+TEST_F(RoundTickTest, PauseKeyInANetworkGame) {
+  EXPECT_TRUE(PauseKeyAllowed(false, false, true, 0));
+  EXPECT_FALSE(PauseKeyAllowed(false, false, false, 3));
+  EXPECT_TRUE(PauseKeyAllowed(false, false, false, 4));
+  EXPECT_FALSE(PauseKeyAllowed(true, false, true, 100));
+  Round.WeaponBoardOpen = 1;
+  EXPECT_FALSE(PauseKeyAllowed(false, false, true, 100));
+}
+
+TEST_F(RoundTickTest, MultiplierCapsAtThree) {
+  std::uint64_t tick = 30;
+  for (int i = 0; i < 5; ++i) {
+    Round.MultiplierMeter = 9;
+    StepMultiplier(tick);
+    EXPECT_EQ(MultiplierActive, 1);
+    EXPECT_EQ(Round.MultiplierEndTick, tick + kMultiplierTicks);
+    tick += kMultiplierTicks + 1;
+    StepMultiplier(tick);
+    EXPECT_EQ(MultiplierActive, 0);
+  }
+  EXPECT_EQ(ScoreMultiplier, kMultiplierCap);
+}
+
+}  // namespace
