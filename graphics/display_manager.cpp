@@ -126,7 +126,7 @@ R CreateWork() {
 int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t dtWidth,
               std::int32_t dtHeight, std::int32_t device);
 
-// Steps 7 to 12 of an open: the display object, surfaces, first present.
+// The second half of an open: the display object, its surfaces and the first present.
 R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, bool hasTarget) {
   DisplayFlags = flags;
   os::DisplayDeviceId idbuf;

@@ -117,7 +117,7 @@ int StepAnim(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t anim
   return player->frame >= player->Frames() ? 1 : 0;
 }
 
-// Steps 1 and 2 of a decode: wrap, re-read the head at frame 0, check the magic.
+// The start of a decode: past the last frame it wraps to frame 0, re-reads the head and checks the magic.
 bool BeginStep(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t animLen) {
   if (!player || !anim) return false;
   if (player->frame >= player->Frames()) player->frame = 0;

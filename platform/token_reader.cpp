@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "os/process.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
+#include "platform/trace.h"
 
 namespace {
 
@@ -104,11 +104,7 @@ bool ParseInt(const char* s, int base, std::uint32_t& out) {
   return true;
 }
 
-void Trace(const char* what, char letter) {
-  char line[96];
-  std::snprintf(line, sizeof line, "INFO: token reader: %s for letter '%c'\n", what, letter);
-  os::DebugOutput(line);
-}
+void Trace(const char* what, char letter) { DebugTrace("token reader: %s for letter '%c'", what, letter); }
 
 int Scan(const Cursor& c, const char* format, std::span<const ScanArg> args) {
   if (*c.position >= c.size) return -1;
