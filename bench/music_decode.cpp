@@ -1,11 +1,14 @@
-// The game's music path decoding a three-minute stream, beside the mpg123
-// command decoding the same MPEG data to nothing in the same run.
+// The game's music path decoding a three-minute stream, beside libmpg123
+// decoding the same MPEG data in this process (the reference of the ratio) and
+// the mpg123 command, whose time includes its process start-up.
 #include <benchmark/benchmark.h>
+#include <mpg123.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -33,6 +36,18 @@ struct TempFolder {
     if (!path.empty()) std::filesystem::remove_all(path, ec);
   }
 };
+
+bool LoadWholeFile(const std::string& name, std::vector<std::uint8_t>* out) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(name, ec);
+  if (ec) return false;
+  out->resize(size);
+  FILE* f = std::fopen(name.c_str(), "rb");
+  if (!f) return false;
+  const bool ok = std::fread(out->data(), 1, out->size(), f) == out->size();
+  std::fclose(f);
+  return ok;
+}
 
 struct Fixture {
   std::string muz, mp3;
@@ -103,6 +118,36 @@ double GamePathSeconds(const Fixture& f) {
   return whole ? s : -1.0;
 }
 
+// The library alone: the whole stream fed from memory and decoded frame by
+// frame, no file reads and no process start-up.
+double LibrarySeconds(const Fixture& f) {
+  std::vector<std::uint8_t> mpeg;
+  if (!LoadWholeFile(f.mp3, &mpeg)) return -1.0;
+  mpg123_init();
+  int err = 0;
+  mpg123_handle* h = mpg123_new(nullptr, &err);
+  if (!h) return -1.0;
+  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  mpg123_format_none(h);
+  mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  const auto start = std::chrono::steady_clock::now();
+  std::uint64_t bytes = 0;
+  bool ok = mpg123_open_feed(h) == MPG123_OK && mpg123_feed(h, mpeg.data(), mpeg.size()) == MPG123_OK;
+  while (ok) {
+    off_t num = 0;
+    unsigned char* audio = nullptr;
+    std::size_t n = 0;
+    const int r = mpg123_decode_frame(h, &num, &audio, &n);
+    if (r == MPG123_NEW_FORMAT) continue;
+    if (r != MPG123_OK) break;
+    benchmark::DoNotOptimize(audio);
+    bytes += n;
+  }
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  mpg123_delete(h);
+  return ok && bytes > 0 ? s : -1.0;
+}
+
 double CommandSeconds(const Fixture& f) {
   const std::string cmd = "mpg123 -q -t " + f.mp3 + " >/dev/null 2>&1";
   const auto start = std::chrono::steady_clock::now();
@@ -117,13 +162,16 @@ void BM_MusicPathBesideMpg123(benchmark::State& state) {
     state.SkipWithError("no fixture");
     return;
   }
-  double game = 0, command = 0;
+  double game = 0, library = 0, command = 0;
+  bool haveCommand = true;
   for (auto _ : state) {
-    const double c = CommandSeconds(f);
-    if (c < 0) {
-      state.SkipWithError("the mpg123 command is missing");
+    const double l = LibrarySeconds(f);
+    if (l < 0) {
+      state.SkipWithError("libmpg123 did not decode the stream");
       return;
     }
+    // The command is optional: without it the library stands alone.
+    const double c = CommandSeconds(f);
     const double g = GamePathSeconds(f);
     if (g < 0) {
       state.SkipWithError("the game's path did not decode every frame");
@@ -131,11 +179,18 @@ void BM_MusicPathBesideMpg123(benchmark::State& state) {
     }
     state.SetIterationTime(g);
     game += g;
+    library += l;
+    if (c < 0) haveCommand = false;
     command += c;
   }
-  state.counters["game_s"] = game / state.iterations();
-  state.counters["mpg123_s"] = command / state.iterations();
-  state.counters["ratio"] = game / command;  // the goal: at most 1.10
+  const double n = static_cast<double>(state.iterations());
+  state.counters["game_s"] = game / n;
+  state.counters["libmpg123_s"] = library / n;
+  state.counters["ratio"] = game / library;  // the goal: at most 1.10, against the library in this process
+  if (haveCommand) {
+    state.counters["mpg123_cmd_s"] = command / n;  // includes the command's start-up
+    state.counters["ratio_cmd"] = game / command;
+  }
 }
 BENCHMARK(BM_MusicPathBesideMpg123)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 

@@ -2,9 +2,12 @@
 // and the sound_content command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+
+#include <lame/lame.h>
 
 #include "sound/mp3_stream.h"
 #include "sound/muz_format.h"
@@ -89,6 +92,53 @@ TEST(MuzWriter, DropsTheInformationFrameOfAProtectedStream) {
     std::string error;
     ASSERT_TRUE(content::SplitMp3Frames(mpeg, &f, &error)) << error;
     EXPECT_EQ(f.offsets.size(), 1u) << at;
+  }
+}
+
+// The same with the encoder itself: a protected stream with its information
+// frame filled in the way the encoder's own command writes it.
+TEST(MuzWriter, DropsTheEncodersInformationFrameOfAProtectedStream) {
+  lame_global_flags* gf = lame_init();
+  ASSERT_NE(gf, nullptr);
+  lame_set_num_channels(gf, 2);
+  lame_set_in_samplerate(gf, 44100);
+  lame_set_out_samplerate(gf, 44100);
+  lame_set_brate(gf, 128);
+  lame_set_error_protection(gf, 1);
+  lame_set_bWriteVbrTag(gf, 1);
+  lame_set_write_id3tag_automatic(gf, 0);
+  ASSERT_GE(lame_init_params(gf), 0);
+  std::vector<short> pcm(2 * 11025);
+  for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<short>((i * 53) % 3000);
+  std::vector<unsigned char> buf(64 * 1024);
+  std::vector<std::uint8_t> mpeg;
+  int r = lame_encode_buffer_interleaved(gf, pcm.data(), 11025, buf.data(), static_cast<int>(buf.size()));
+  ASSERT_GE(r, 0);
+  mpeg.assign(buf.begin(), buf.begin() + r);
+  r = lame_encode_flush(gf, buf.data(), static_cast<int>(buf.size()));
+  ASSERT_GE(r, 0);
+  mpeg.insert(mpeg.end(), buf.begin(), buf.begin() + r);
+  const std::size_t tag = lame_get_lametag_frame(gf, buf.data(), buf.size());
+  lame_close(gf);
+  ASSERT_GT(tag, 0u);
+  ASSERT_GE(mpeg.size(), tag);
+  std::memcpy(mpeg.data(), buf.data(), tag);
+
+  // The fixture is what it claims: every frame protected, an "Info" tag in the first.
+  ASSERT_EQ(mpeg[1] & 1, 0);
+  ASSERT_NE(std::search(mpeg.begin(), mpeg.begin() + tag, "Info", "Info" + 4), mpeg.begin() + tag);
+  content::Mp3FrameList f;
+  std::string error;
+  ASSERT_TRUE(content::SplitMp3Frames(mpeg, &f, &error)) << error;
+  ASSERT_FALSE(f.offsets.empty());
+  EXPECT_EQ(f.offsets[0], 0u);
+  EXPECT_EQ(f.data.size(), mpeg.size() - tag);
+  EXPECT_TRUE(std::equal(f.data.begin(), f.data.end(), mpeg.begin() + tag));
+  for (std::uint32_t at : f.offsets) {
+    ASSERT_LT(at + 1, f.data.size());
+    EXPECT_EQ(f.data[at + 1] & 1, 0) << at;
+    EXPECT_EQ(std::search(f.data.begin() + at, f.data.begin() + at + 64, "Info", "Info" + 4), f.data.begin() + at + 64)
+        << at;
   }
 }
 
