@@ -5,18 +5,7 @@
 #include "graphics/display_manager.h"
 #include "os/display.h"
 
-std::int32_t PacerRate = 60;
-std::int32_t FramePeriod = 0;
-std::int32_t BlankPeriod = 0;
-std::uint32_t VsyncMode = 0;
-std::uint32_t FixedRateMode = 0;
-std::uint32_t RemeasureRefresh = 0;
-std::uint64_t LastPresentTime = 0, LastTickTime = 0, NextSecond = 0;
-std::int64_t PacerLag = 0;
-std::int32_t VblankMisses = 0;
-std::int32_t PresentsThisSecond = 0, TicksThisSecond = 0;
-std::uint32_t FixedStepCounter = 0;
-void (*TickCallback)() = nullptr;
+FramePacerValues FramePacer;
 
 namespace {
 
@@ -201,13 +190,4 @@ void RunFrame() {
   PresentBusy = 0;
 }
 
-void ResetFramePacer() {
-  PacerRate = 60;
-  FramePeriod = BlankPeriod = std::int32_t(Tps() / 60);
-  VsyncMode = FixedRateMode = RemeasureRefresh = 0;
-  LastPresentTime = LastTickTime = NextSecond = 0;
-  PacerLag = 0;
-  VblankMisses = PresentsThisSecond = TicksThisSecond = 0;
-  FixedStepCounter = 0;
-  TickCallback = nullptr;
-}
+void ResetFramePacer() { FramePacer = FramePacerValues{}; }

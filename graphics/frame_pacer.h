@@ -6,18 +6,38 @@
 
 #include "platform/tasks.h"  // ReadTsc, TscPerSecond
 
-extern std::int32_t PacerRate;    // frames per second aimed at
-extern std::int32_t FramePeriod;  // P, counts per frame
-extern std::int32_t BlankPeriod;  // V, counts after a present before the blank wait may begin
-extern std::uint32_t VsyncMode;
-extern std::uint32_t FixedRateMode;
-extern std::uint32_t RemeasureRefresh;
-extern std::uint64_t LastPresentTime, LastTickTime, NextSecond;
-extern std::int64_t PacerLag;
-extern std::int32_t VblankMisses;
-extern std::int32_t PresentsThisSecond, TicksThisSecond;
-extern std::uint32_t FixedStepCounter;
-extern void (*TickCallback)();
+// The pacer's values, start-up state and reset in one definition.
+struct FramePacerValues {
+  std::int32_t PacerRate = 60;   // frames per second aimed at
+  std::int32_t FramePeriod = 0;  // P, counts per frame; 0 until measured (a pass then takes a 60th)
+  std::int32_t BlankPeriod = 0;  // V, counts after a present before the blank wait may begin
+  std::uint32_t VsyncMode = 0;
+  std::uint32_t FixedRateMode = 0;
+  std::uint32_t RemeasureRefresh = 0;
+  std::uint64_t LastPresentTime = 0, LastTickTime = 0, NextSecond = 0;
+  std::int64_t PacerLag = 0;
+  std::int32_t VblankMisses = 0;
+  std::int32_t PresentsThisSecond = 0, TicksThisSecond = 0;
+  std::uint32_t FixedStepCounter = 0;
+  void (*TickCallback)() = nullptr;
+};
+extern FramePacerValues FramePacer;
+// The values under their own names.
+inline std::int32_t& PacerRate = FramePacer.PacerRate;
+inline std::int32_t& FramePeriod = FramePacer.FramePeriod;
+inline std::int32_t& BlankPeriod = FramePacer.BlankPeriod;
+inline std::uint32_t& VsyncMode = FramePacer.VsyncMode;
+inline std::uint32_t& FixedRateMode = FramePacer.FixedRateMode;
+inline std::uint32_t& RemeasureRefresh = FramePacer.RemeasureRefresh;
+inline std::uint64_t& LastPresentTime = FramePacer.LastPresentTime;
+inline std::uint64_t& LastTickTime = FramePacer.LastTickTime;
+inline std::uint64_t& NextSecond = FramePacer.NextSecond;
+inline std::int64_t& PacerLag = FramePacer.PacerLag;
+inline std::int32_t& VblankMisses = FramePacer.VblankMisses;
+inline std::int32_t& PresentsThisSecond = FramePacer.PresentsThisSecond;
+inline std::int32_t& TicksThisSecond = FramePacer.TicksThisSecond;
+inline std::uint32_t& FixedStepCounter = FramePacer.FixedStepCounter;
+inline void (*&TickCallback)() = FramePacer.TickCallback;
 
 void RunFrame();
 void MeasureRefreshRate();
@@ -28,5 +48,5 @@ std::int32_t MeasureRefreshPeriod();
 int SetFrameRate(std::int32_t fps);
 void WaitForVerticalBlank();
 std::uint32_t ReadScanLine();
-// Back to 60 per second in timer mode, no callback (tests).
+// Back to the start-up values: 60 per second in timer mode, unmeasured, no callback.
 void ResetFramePacer();

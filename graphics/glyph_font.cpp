@@ -257,8 +257,12 @@ bool OutlineImage16(std::uint16_t colour, int w, int h, int pitch, const std::ui
 
 namespace {
 
-const std::uint8_t* gPrintFont = nullptr;
-std::size_t gPrintFontLen = 0;
+// The font SetPrintFont chose, borrowed from its owner.
+struct PrintFontState {
+  const std::uint8_t* font = nullptr;
+  std::size_t length = 0;
+};
+PrintFontState gPrint;
 
 struct FixedGlyph {
   const std::uint8_t* pixels;
@@ -266,16 +270,16 @@ struct FixedGlyph {
 };
 
 bool FixedLookUp(std::uint8_t c, FixedGlyph& g) {
-  if (!gPrintFont || gPrintFontLen < kTableBytes) return false;
-  const std::uint8_t* e = gPrintFont + 4 * c;
+  if (!gPrint.font || gPrint.length < kTableBytes) return false;
+  const std::uint8_t* e = gPrint.font + 4 * c;
   const std::size_t offset = le::U16(e);
   g.w = e[2] & 0x7F;
   g.h = e[3];
-  if (offset > gPrintFontLen || gPrintFontLen - offset < std::size_t(g.w) * g.h) {
+  if (offset > gPrint.length || gPrint.length - offset < std::size_t(g.w) * g.h) {
     g.w = 0;
     return true;
   }
-  g.pixels = gPrintFont + offset;
+  g.pixels = gPrint.font + offset;
   return true;
 }
 
@@ -302,10 +306,9 @@ std::int64_t WalkFixed(int x, int y, const char* text, const TextTarget* target,
 
 }  // namespace
 
-void SetPrintFont(const std::uint8_t* font, std::size_t fontLen) {
-  gPrintFont = font;
-  gPrintFontLen = font ? fontLen : 0;
-}
+void SetPrintFont(const std::uint8_t* font, std::size_t fontLen) { gPrint = {font, font ? fontLen : 0}; }
+
+void ResetPrintFont() { gPrint = PrintFontState{}; }
 
 void DrawFontText(int x, int y, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t, const char* text,
                   const TextTarget& buf) {

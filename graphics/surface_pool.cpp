@@ -110,3 +110,8 @@ void ReleasePoolSurfaces() {
   BackgroundSurface.ReleaseSurface();
   for (Surface& s : SurfacePool) s.ReleaseSurface();
 }
+
+void ResetSurfacePool() {
+  ReleasePoolSurfaces();
+  VideoMemorySurfaces = 1;
+}

@@ -47,3 +47,5 @@ std::int32_t ClearSurface(os::DisplaySurface* surface);
 int AllocSurfaceSlot();
 // Releases the display surfaces of the pool and of BackgroundSurface.
 void ReleasePoolSurfaces();
+// Back to the start-up state: every slot free, new surfaces in video memory.
+void ResetSurfacePool();

@@ -101,18 +101,4 @@ AudioResult RestoreAudioBuffer(AudioBuffer* buffer);
 // 44,100 Hz and advances their positions. Silence without a device.
 void RenderAudio(AudioDevice* device, std::int16_t* out, std::uint32_t frames);
 
-namespace detail {
-// Implemented by each backend: attach the output that pulls RenderAudio, and detach it.
-AudioResult OpenAudioOutput(AudioDevice* device);
-void CloseAudioOutput(AudioDevice* device);
-// Frames one output callback takes (the write cursor's lead over the play cursor).
-std::uint32_t AudioOutputFrames();
-// Fault injection for the fake backend's tests: the next `count` locks (or unlocks)
-// of any buffer fail with `result`; locks fail only after `after` more have succeeded.
-void InjectAudioLockFailure(AudioResult result, int count, int after = 0);
-void InjectAudioUnlockFailure(AudioResult result, int count);
-// The device that is open now, or null.
-AudioDevice* CurrentAudioDevice();
-}  // namespace detail
-
 }  // namespace os

@@ -14,3 +14,6 @@ extern os::Window* AppWin;
 // Called by the paths that end the program on their own (the I/O box's Cancel):
 // start-up points it at the code that stops the task threads first. May be null.
 extern void (*BeforeExitHook)();
+
+// Back to the start-up values (no window, no hook).
+void ResetAppHooks();

@@ -13,22 +13,26 @@
 
 namespace {
 
+// The box's state; the lock and the open flag (read without the lock) stay apart.
+struct InfoBoxState {
+  std::uint32_t flags = 0;
+  std::FILE* log = nullptr;
+  int lineIndex = 0;
+  std::deque<std::string> lines;
+};
 std::mutex g_mutex;
 std::atomic<bool> g_open{false};
-std::uint32_t g_flags;
-std::FILE* g_log;
-int g_line_index;
-std::deque<std::string> g_lines;
+InfoBoxState g;
 
 void AddLineLocked(const char* text) {
   if (!g_open.load()) return;
-  g_lines.emplace_back(text);
-  if (g_lines.size() > kInfoBoxKeptLines) g_lines.pop_front();
-  g_line_index = static_cast<int>(g_lines.size()) - 1;
-  if ((g_flags & kInfoBoxToFile) && g_log) {
-    std::fprintf(g_log, "%s\n", text);
+  g.lines.emplace_back(text);
+  if (g.lines.size() > kInfoBoxKeptLines) g.lines.pop_front();
+  g.lineIndex = static_cast<int>(g.lines.size()) - 1;
+  if ((g.flags & kInfoBoxToFile) && g.log) {
+    std::fprintf(g.log, "%s\n", text);
     // Unbuffered in effect, so a crash loses no line.
-    std::fflush(g_log);
+    std::fflush(g.log);
   }
 }
 
@@ -50,12 +54,12 @@ void DebugTrace(const char* format, ...) {
 void OpenInfoBox(void*, void*, std::uint32_t flags, int, int) {
   std::lock_guard lock(g_mutex);
   if (g_open.load()) return;
-  g_flags = flags;
-  g_lines.clear();
-  g_line_index = 0;
+  g.flags = flags;
+  g.lines.clear();
+  g.lineIndex = 0;
   if (flags & kInfoBoxToFile) {
-    g_log = os::OpenStream(kInfoBoxLogName, "w");
-    if (g_log) std::fprintf(g_log, "Trandolux Info Box log\n\n");
+    g.log = os::OpenStream(kInfoBoxLogName, "w");
+    if (g.log) std::fprintf(g.log, "Trandolux Info Box log\n\n");
   }
   g_open.store(true);
 }
@@ -86,16 +90,16 @@ void InfoBoxCloseRequest() {
   AddLineLocked(" ");
   AddLineLocked(dashes);
   AddLineLocked(" ");
-  g_lines.clear();
-  g_line_index = 0;
+  g.lines.clear();
+  g.lineIndex = 0;
 }
 
 void CloseInfoBox() {
   std::lock_guard lock(g_mutex);
   if (!g_open.load()) return;
-  if (g_log) std::fclose(g_log);
-  g_log = nullptr;
-  g_lines.clear();
+  if (g.log) std::fclose(g.log);
+  g.log = nullptr;
+  g.lines.clear();
   g_open.store(false);
 }
 
@@ -103,10 +107,17 @@ bool InfoBoxIsOpen() { return g_open.load(); }
 
 std::vector<std::string> InfoBoxLines() {
   std::lock_guard lock(g_mutex);
-  return {g_lines.begin(), g_lines.end()};
+  return {g.lines.begin(), g.lines.end()};
 }
 
 void HaltInfoBox() {
   // Every line is already flushed; the process ending closes the file.
+  g_open.store(false);
+}
+
+void ResetTrace() {
+  std::lock_guard lock(g_mutex);
+  if (g.log) std::fclose(g.log);
+  g = InfoBoxState{};
   g_open.store(false);
 }

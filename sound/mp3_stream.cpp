@@ -86,6 +86,13 @@ void DoneMp3Decoders() {
   }
 }
 
+void ResetMp3Streams() {
+  DoneMp3Decoders();
+  for (Mp3Stream& s : Mp3Streams) s = Mp3Stream{};
+  for (auto& pair : Mp3InputAreas)
+    for (Mp3InputArea& a : pair) a = Mp3InputArea{};
+}
+
 void InitMp3Stream(int index, Mp3Stream& s, std::uint32_t frameLimit) {
   mpg123_handle_struct* decoder = s.decoder;
   std::memset(&s, 0, sizeof s);

@@ -9,6 +9,8 @@
 #include <new>
 #include <vector>
 
+#include "os/common/sound_backend.h"
+
 namespace os {
 
 struct AudioBuffer {
@@ -45,23 +47,6 @@ struct AudioDevice {
 
 namespace {
 std::atomic<AudioDevice*> g_device{nullptr};
-std::mutex g_fault_mutex;
-AudioResult g_lock_fault = AudioResult::kOk;
-int g_lock_fault_count = 0;
-int g_lock_fault_after = 0;
-AudioResult g_unlock_fault = AudioResult::kOk;
-int g_unlock_fault_count = 0;
-
-AudioResult TakeFault(AudioResult& fault, int& count, int* after = nullptr) {
-  std::lock_guard lock(g_fault_mutex);
-  if (count <= 0) return AudioResult::kOk;
-  if (after && *after > 0) {
-    --*after;
-    return AudioResult::kOk;
-  }
-  --count;
-  return fault;
-}
 
 float Attenuation(std::int32_t hundredths) {
   if (hundredths <= kAudioVolumeMin) return 0.0f;
@@ -353,7 +338,7 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
   *out = AudioLock{};
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
   if (buffer->primary) return AudioResult::kPrioLevelNeeded;
-  AudioResult fault = TakeFault(g_lock_fault, g_lock_fault_count, &g_lock_fault_after);
+  const AudioResult fault = detail::BackendLockResult();
   if (fault != AudioResult::kOk) return fault;
   const std::uint32_t size = buffer->desc.bytes;
   if (bytes == 0 || bytes > size || offset >= size) return AudioResult::kInvalidParam;
@@ -378,7 +363,7 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
 
 AudioResult UnlockAudioBuffer(AudioBuffer* buffer, const AudioLock& l) {
   if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  AudioResult fault = TakeFault(g_unlock_fault, g_unlock_fault_count);
+  const AudioResult fault = detail::BackendUnlockResult();
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   if (!buffer->locked) return AudioResult::kInvalidCall;
   buffer->locked = false;
@@ -419,17 +404,6 @@ void RenderAudio(AudioDevice* device, std::int16_t* out, std::uint32_t frames) {
 }
 
 namespace detail {
-void InjectAudioLockFailure(AudioResult result, int count, int after) {
-  std::lock_guard lock(g_fault_mutex);
-  g_lock_fault = result;
-  g_lock_fault_count = count;
-  g_lock_fault_after = after;
-}
-void InjectAudioUnlockFailure(AudioResult result, int count) {
-  std::lock_guard lock(g_fault_mutex);
-  g_unlock_fault = result;
-  g_unlock_fault_count = count;
-}
 AudioDevice* CurrentAudioDevice() { return g_device.load(); }
 }  // namespace detail
 

@@ -1,18 +1,49 @@
-// The fake audio output: no thread, the mixer runs when a test renders.
-#include <atomic>
+// The fake audio output: no thread, the mixer runs when a test renders; locks and
+// unlocks answer what a test scripted.
+#include <mutex>
 
+#include "os/common/sound_backend.h"
 #include "os/null/null_sound.h"
 
 namespace os {
 namespace {
-std::atomic<bool> g_missing{false};
 constexpr std::uint32_t kFakeCallbackFrames = 512;
+
+// A scripted run of failures: `count` answers of `result`, after `after` good ones.
+struct ScriptedFault {
+  AudioResult result = AudioResult::kOk;
+  int count = 0;
+  int after = 0;
+};
+struct FakeAudioState {
+  bool missing = false;
+  ScriptedFault lock, unlock;
+};
+// Locks come from the game's thread and the sound task alike.
+std::mutex g_mutex;
+FakeAudioState g;
+
+AudioResult Take(ScriptedFault& f) {
+  std::lock_guard lock(g_mutex);
+  if (f.count <= 0) return AudioResult::kOk;
+  if (f.after > 0) {
+    --f.after;
+    return AudioResult::kOk;
+  }
+  --f.count;
+  return f.result;
+}
 }  // namespace
 
 namespace detail {
-AudioResult OpenAudioOutput(AudioDevice*) { return g_missing.load() ? AudioResult::kNoDevice : AudioResult::kOk; }
+AudioResult OpenAudioOutput(AudioDevice*) {
+  std::lock_guard lock(g_mutex);
+  return g.missing ? AudioResult::kNoDevice : AudioResult::kOk;
+}
 void CloseAudioOutput(AudioDevice*) {}
 std::uint32_t AudioOutputFrames() { return kFakeCallbackFrames; }
+AudioResult BackendLockResult() { return Take(g.lock); }
+AudioResult BackendUnlockResult() { return Take(g.unlock); }
 }  // namespace detail
 
 namespace null {
@@ -21,13 +52,21 @@ std::vector<std::int16_t> RenderSound(std::uint32_t frames) {
   RenderAudio(detail::CurrentAudioDevice(), out.data(), frames);
   return out;
 }
-void SetAudioDeviceMissing(bool missing) { g_missing.store(missing); }
-void FailAudioLocks(AudioResult result, int count, int after) { detail::InjectAudioLockFailure(result, count, after); }
-void FailAudioUnlocks(AudioResult result, int count) { detail::InjectAudioUnlockFailure(result, count); }
+void SetAudioDeviceMissing(bool missing) {
+  std::lock_guard lock(g_mutex);
+  g.missing = missing;
+}
+void FailAudioLocks(AudioResult result, int count, int after) {
+  std::lock_guard lock(g_mutex);
+  g.lock = {result, count, after};
+}
+void FailAudioUnlocks(AudioResult result, int count) {
+  std::lock_guard lock(g_mutex);
+  g.unlock = {result, count, 0};
+}
 void ResetAudio() {
-  g_missing.store(false);
-  detail::InjectAudioLockFailure(AudioResult::kOk, 0);
-  detail::InjectAudioUnlockFailure(AudioResult::kOk, 0);
+  std::lock_guard lock(g_mutex);
+  g = FakeAudioState{};
 }
 }  // namespace null
 

@@ -1,6 +1,7 @@
 // The audio output through one SDL audio device whose callback runs the mixer.
 #include <SDL2/SDL.h>
 
+#include "os/common/sound_backend.h"
 #include "os/sdl/sdl_window.h"
 #include "os/sound.h"
 
@@ -45,5 +46,7 @@ void CloseAudioOutput(AudioDevice*) {
 }
 
 std::uint32_t AudioOutputFrames() { return kCallbackFrames; }
+AudioResult BackendLockResult() { return AudioResult::kOk; }
+AudioResult BackendUnlockResult() { return AudioResult::kOk; }
 
 }  // namespace os::detail

@@ -1,6 +1,7 @@
 // The sound engine: the laws, voice results, pausing and the device controls.
 #include <cmath>
 
+#include "os/common/sound_backend.h"
 #include "sound/stream.h"
 #include "sound_fixture.h"
 #include "tools/content/wav_writer.h"

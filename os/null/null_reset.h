@@ -1,0 +1,7 @@
+// One reset of the whole fake system for tests: its clock, timers, window
+// messages, display, audio, boxes and fonts back to their start-up state.
+#pragma once
+
+namespace os::null {
+void ResetFakeSystem();
+}  // namespace os::null

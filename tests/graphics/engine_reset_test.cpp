@@ -1,0 +1,84 @@
+// The engine-wide reset: whatever a test leaves behind in any layer, one call
+// puts the layers and the fake system back as a fresh process has them.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "os/message_box.h"
+#include "os/null/null_clock.h"
+#include "os/null/null_message_box.h"
+#include "os/window.h"
+#include "support/engine_reset.h"
+#include "tools/content/font_writer.h"
+
+namespace {
+
+void Nothing() {}
+
+TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
+  std::array<content::FixedGlyph, 256> glyphs{};
+  glyphs['i'] = {2, 1, {1, 2}};
+  const auto font = content::WriteFixedFont(glyphs);
+
+  // Dirty something of every module.
+  PacerRate = 30;
+  FramePeriod = BlankPeriod = 1234;
+  VsyncMode = 1;
+  TickCallback = Nothing;
+  VideoMemorySurfaces = 0;
+  SetPrintFont(font.data(), font.size());
+  ASSERT_GT(MeasureFontText(0, "ii"), 0);
+  OpenInfoBox(nullptr, nullptr, 0, 0, 0);
+  InfoBoxAddLine("left over");
+  int window = 0;
+  AppWin = reinterpret_cast<os::Window*>(&window);
+  BeforeExitHook = Nothing;
+  GlobalPak = LevelPak = 3;
+  MouseX = 17;
+  Mp3Streams[1].framesDecoded = 9;
+  Mp3InputAreas[0][1].length = 5;
+  os::null::SetFakeTimeNs(5'000'000);
+  os::null::ScriptBoxAnswers({os::BoxAnswer::Cancel});
+  os::PostQuitMessage(3);
+
+  ResetEngineForTests();
+
+  const FramePacerValues fresh;
+  EXPECT_EQ(PacerRate, fresh.PacerRate);
+  EXPECT_EQ(FramePeriod, fresh.FramePeriod);
+  EXPECT_EQ(BlankPeriod, fresh.BlankPeriod);
+  EXPECT_EQ(VsyncMode, fresh.VsyncMode);
+  EXPECT_EQ(TickCallback, nullptr);
+  EXPECT_EQ(VideoMemorySurfaces, 1);
+  EXPECT_EQ(MeasureFontText(0, "ii"), 0);
+  EXPECT_FALSE(InfoBoxIsOpen());
+  EXPECT_TRUE(InfoBoxLines().empty());
+  EXPECT_EQ(AppWin, nullptr);
+  EXPECT_EQ(BeforeExitHook, nullptr);
+  EXPECT_EQ(GlobalPak, -1);
+  EXPECT_EQ(LevelPak, -1);
+  EXPECT_EQ(MouseX, 0);
+  EXPECT_EQ(Mp3Streams[1].framesDecoded, 0u);
+  EXPECT_EQ(Mp3Streams[1].decoder, nullptr);
+  EXPECT_EQ(Mp3InputAreas[0][1].length, 0u);
+  EXPECT_EQ(os::null::FakeTimeNs(), 0u);
+  os::Message m;
+  EXPECT_FALSE(os::PeekMessage(&m));
+  // The scripted Cancel is gone: a box gives the give-up answer again.
+  EXPECT_EQ(os::MessageBox("text", "caption", os::BoxStyle{}), os::BoxAnswer::Ok);
+  ResetEngineForTests();
+}
+
+// A reopened Info Box after the reset starts with no lines of the last one.
+TEST(EngineReset, TheInfoBoxStartsEmptyAfterAReset) {
+  OpenInfoBox(nullptr, nullptr, 0, 0, 0);
+  InfoBoxAddLine("first");
+  ResetEngineForTests();
+  OpenInfoBox(nullptr, nullptr, 0, 0, 0);
+  EXPECT_TRUE(InfoBoxLines().empty());
+  InfoBoxAddLine("second");
+  EXPECT_EQ(InfoBoxLines(), std::vector<std::string>{"second"});
+  ResetEngineForTests();
+}
+
+}  // namespace
