@@ -39,13 +39,14 @@ bool DefaultPlace(int sprite, int x, int y, int depth, int frameSlot, bool mirro
   if (!o || frameSlot < 0 || frameSlot >= kSpriteSlotCount || !SpriteSlotTable[frameSlot]) return true;
   return o->PlaceSpriteObject(x, y, depth, SpriteSlotTable[frameSlot], SpriteSlotBytes[frameSlot], frameSlot, mirror);
 }
-// The element's own position and depth; the mirrored twin also mirrors the cut offset.
+// The element's own position and depth, through the camera: a layer's element moves with its layer.
 void DefaultPlaceElement(int slot, int frameSlot, bool mirrored) {
-  if (slot < 0 || slot >= ElementCount || frameSlot < 0 || frameSlot >= kSpriteSlotCount) return;
+  if (slot < 0 || slot >= ElementCount) return;
   const Element& e = ElementTable[slot];
-  const int cut = mirrored ? -SpriteSlotCutOffsetX[frameSlot] : SpriteSlotCutOffsetX[frameSlot];
-  DefaultPlace(e.SpriteObjectSlot, static_cast<int>(e.X) + cut, static_cast<int>(e.Y) + SpriteSlotCutOffsetY[frameSlot],
-               e.Depth, frameSlot, mirrored);
+  if (mirrored)
+    PlaceElementSpriteMirrored(slot, e.ActorDefIndex, e.SpriteObjectSlot, frameSlot);
+  else
+    PlaceElementSprite(slot, e.ActorDefIndex, e.SpriteObjectSlot, frameSlot);
 }
 void DefaultPlaceHud(int sprite, int x, int y, HudPicture kind, int set, int frame, bool mirror) {
   SpriteObject* o = ObjectAt(sprite);
