@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -102,13 +103,46 @@ Bytes DrawFrame(const std::string& name) {
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);
   if (stem == "FRANK") {
-    Canvas c(40, 72);
-    c.Ellipse(20, 10, 8, 9, Rgb(240, 200, 160));
-    c.Rect(10, 19, 30, 50, Rgb(60, 90, 170));
-    c.Rect(11, 50, 18, 72, Rgb(90, 60, 30));
-    c.Rect(22, 50, 29, 72, Rgb(90, 60, 30));
-    c.Rect(6, 2, 34, 5, Rgb(200, 170, 60));
-    c.Rect(f == 2 ? 30 : 26, 20, f == 2 ? 38 : 34, 24, Rgb(240, 200, 160));
+    // 1 idle, 2 and 3 the walk, 4 cheering, 5 wincing, 6 collapsed.
+    Canvas c(60, 72);
+    const std::uint16_t skin = Rgb(240, 200, 160), shirt = Rgb(60, 90, 170), boots = Rgb(90, 60, 30);
+    if (f == 6) {
+      c.Ellipse(30, 62, 26, 9, shirt);
+      c.Ellipse(8, 60, 7, 7, skin);
+      return Sprite16(c);
+    }
+    const int lean = f == 5 ? 4 : 0;
+    c.Ellipse(30 + lean, 10 + lean, 8, 9, skin);
+    c.Rect(16, 2, 44, 5, Rgb(200, 170, 60));
+    c.Rect(20 + lean, 19, 40 + lean, 50, shirt);
+    const int step = f == 2 ? 4 : f == 3 ? -4 : 0;
+    c.Rect(21 + step, 50, 28 + step, 72, boots);
+    c.Rect(32 - step, 50, 39 - step, 72, boots);
+    if (f == 4) {
+      c.Rect(12, 4, 18, 24, skin);
+      c.Rect(42, 4, 48, 24, skin);
+    } else {
+      c.Rect(40, 20, 48, 24, skin);
+    }
+    return Sprite16(c);
+  }
+  if (stem == "METER") {
+    // The power meter: a bar that empties frame by frame.
+    Canvas c(104, 14, Rgb(30, 30, 30));
+    c.Rect(2, 2, 102 - (f - 1) * 10, 12, Rgb(250 - f * 20, 40 + (10 - f) * 20, 40));
+    return Sprite16(c);
+  }
+  if (stem == "PARCEL") {
+    Canvas c(40, 56);
+    if (!dying) {
+      c.Ellipse(20, 12, 19, 11, f == 1 ? Rgb(240, 240, 240) : Rgb(230, 90, 60));
+      for (int i = 0; i < 20; ++i) {
+        c.Put(4 + i / 2, 14 + i, Rgb(80, 80, 80));
+        c.Put(36 - i / 2, 14 + i, Rgb(80, 80, 80));
+      }
+    }
+    c.Rect(12, 34 + (dying ? f * 4 : 0), 28, 52, Rgb(160, 110, 60));
+    c.Rect(19, 34 + (dying ? f * 4 : 0), 21, 52, Rgb(200, 40, 40));
     return Sprite16(c);
   }
   if (stem == "MILL" || stem == "VANE" || stem == "SIGN" || stem == "SCARE" || stem == "LANTERN") {
@@ -176,37 +210,159 @@ Bytes DrawFrame(const std::string& name) {
   return Sprite16(c);
 }
 
-// A scenery layer, drawn from its name.
-Bytes DrawLayer(const std::string& name) {
+// A layer line of a script's [LAYERS] section: what the picture's size depends on.
+struct LayerSpec {
+  std::string name;
+  int divX = 16, divY = 16;
+  bool bottom = false;
+};
+
+struct LayerPlan {
+  int main = 0;
+  std::vector<LayerSpec> layers;
+};
+
+// The [LAYERS] lines of a script (a missing section gives no layers).
+LayerPlan ReadLayerPlan(const std::string& script) {
+  LayerPlan plan;
+  std::istringstream in(script);
+  std::string line;
+  bool inside = false, header = false;
+  while (std::getline(in, line)) {
+    const auto semi = line.find(';');
+    if (semi != std::string::npos) line.resize(semi);
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string x; words >> x;) w.push_back(Upper(x));
+    if (w.empty()) continue;
+    if (w[0][0] == '[') {
+      inside = w[0] == "[LAYERS]";
+      header = inside;
+      continue;
+    }
+    if (!inside) continue;
+    if (header) {
+      plan.main = std::atoi(w[0].c_str());
+      header = false;
+      continue;
+    }
+    if (w.size() < 5) continue;
+    LayerSpec l;
+    l.name = w[0];
+    l.divX = std::max(1, std::atoi(w[1].c_str()));
+    l.divY = std::max(1, std::atoi(w[2].c_str()));
+    l.bottom = w[4] == "BOTTOM";
+    plan.layers.push_back(l);
+  }
+  return plan;
+}
+
+// The size a layer's picture needs so that it covers its whole scroll range in both views: the level's
+// world (tenths of a pixel, by the stem as the layer reader sets it) scaled by the layer's parallax.
+void LayerPictureSize(const std::string& stem, const LayerPlan& plan, int index, int* w, int* h) {
+  const bool l20 = stem.find("20") != std::string::npos, l11 = !l20 && stem.find("11") != std::string::npos,
+             l12 = !l20 && !l11 && stem.find("12") != std::string::npos;
+  const int worldW = l20 ? 10870 : l11 ? 8000 : l12 ? 11160 : 25600, worldH = l11 ? 22400 : 7200;
+  const LayerSpec& m = plan.layers[std::clamp(plan.main, 0, static_cast<int>(plan.layers.size()) - 1)];
+  const LayerSpec& l = plan.layers[index];
+  *w = *h = 0;
+  for (const int view : {640, 800}) {
+    const int viewH = view * 3 / 4;
+    const int lw = index == plan.main ? worldW : (worldW - view * 10) / m.divX * l.divX + view * 10;
+    const int lh = index == plan.main ? worldH : (worldH - viewH * 10) / m.divY * l.divY + viewH * 10;
+    *w = std::max(*w, lw / 10 + 1);
+    *h = std::max(*h, lh / 10 + 1);
+  }
+}
+
+double Noise1(std::uint32_t seed, double x) {
+  // Smooth value noise from a few sines whose phases come from the seed.
+  return 0.5 * std::sin(x / 97.0 + (seed % 7)) + 0.3 * std::sin(x / 41.0 + (seed >> 3) % 5) +
+         0.2 * std::sin(x / 17.0 + (seed >> 6) % 3);
+}
+
+void DrawTree(Canvas& c, int x, int ground, int height, std::uint32_t seed) {
+  const std::uint16_t bark = Rgb(90, 60, 35), leaf = Rgb(40 + seed % 30, 110 + seed % 40, 40),
+                      leafDark = Rgb(30, 80 + seed % 30, 30), fruit = Rgb(220, 40, 30);
+  c.Rect(x - 6, ground - height / 2, x + 6, ground, bark);
+  c.Ellipse(x, ground - height * 0.65, height * 0.42, height * 0.35, leafDark);
+  c.Ellipse(x - height * 0.1, ground - height * 0.7, height * 0.34, height * 0.28, leaf);
+  for (int i = 0; i < 6; ++i)
+    c.Ellipse(x + ((seed >> i) % 50) - 25, ground - height * 0.55 - ((seed >> (i + 4)) % 40), 4, 4, fruit);
+}
+
+void DrawStall(Canvas& c, int x, int ground, std::uint32_t seed) {
+  const std::uint16_t a = Rgb(200 + seed % 50, 30, 40), b = Rgb(245, 235, 220), wood = Rgb(120, 80, 40);
+  c.Rect(x, ground - 120, x + 150, ground, Rgb(150, 100, 60));
+  c.Rect(x + 10, ground - 100, x + 140, ground - 40, Rgb(60, 40, 30));
+  for (int i = 0; i < 150; i += 15) c.Rect(x + i, ground - 150, x + i + 15, ground - 120, (i / 15) % 2 ? a : b);
+  c.Rect(x - 4, ground - 150, x + 4, ground, wood);
+  c.Rect(x + 146, ground - 150, x + 154, ground, wood);
+}
+
+// A scenery layer of w x h pixels, drawn from its name: sky, clouds, far hills, the play ground, the front.
+Bytes DrawLayer(const std::string& name, int w, int ht) {
   const std::uint32_t h = Hash(name);
-  const bool sky = name.rfind("SKY", 0) == 0, cloud = name.rfind("CLOUD", 0) == 0;
-  const int w = 1280, ht = sky ? 480 : cloud ? 240 : name.rfind("HILLS", 0) == 0 ? 220 : 160;
   Canvas c(w, ht);
-  if (sky) {
-    for (int y = 0; y < ht; ++y)
-      for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(60 + y / 4, 110 + y / 5, 200 + y / 12));
-  } else if (cloud) {
-    for (int i = 0; i < 9; ++i) {
-      const double cx = 70 + i * 140 + (h >> i) % 40, cy = 50 + (h >> (i + 3)) % 120;
-      c.Ellipse(cx, cy, 55, 18, Rgb(245, 245, 250));
-      c.Ellipse(cx + 25, cy - 10, 30, 16, Rgb(235, 235, 245));
+  auto starts = [&](const char* p) { return name.rfind(p, 0) == 0; };
+  if (starts("SKY")) {
+    for (int y = 0; y < ht; ++y) {
+      const double t = static_cast<double>(y) / ht;
+      for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(40 + 200 * t * t, 70 + 110 * t, 150 + 40 * t));
     }
-  } else {
-    const int r = 40 + static_cast<int>(h % 60), g = 100 + static_cast<int>((h >> 8) % 80),
-              b = 30 + static_cast<int>((h >> 16) % 40);
+    c.Ellipse(w * 0.7, ht * 0.55, 40, 40, Rgb(255, 220, 120));
+  } else if (starts("CLOUD")) {
+    for (int i = 0; i * 150 < w; ++i) {
+      const double cx = 60 + i * 150 + (h >> (i % 16)) % 60, cy = 40 + (h >> ((i + 5) % 16)) % (ht / 3 + 1);
+      c.Ellipse(cx, cy, 60, 18, Rgb(235, 225, 230));
+      c.Ellipse(cx + 25, cy - 10, 32, 16, Rgb(250, 245, 245));
+    }
+  } else if (starts("HILLS")) {
     for (int x = 0; x < w; ++x) {
-      const double top = ht * 0.35 + ht * 0.2 * std::sin(x / (60.0 + h % 50)) + ht * 0.1 * std::sin(x / 23.0);
-      for (int y = static_cast<int>(top); y < ht; ++y)
-        c.Put(x, y, Rgb(r + (y - static_cast<int>(top)) / 4, g - y / 6, b));
+      const int top = static_cast<int>(ht * (0.25 + 0.15 * Noise1(h, x)));
+      for (int y = std::max(top, 0); y < ht; ++y) c.Put(x, y, Rgb(60 + (y - top) / 5, 90 + y / 8, 110 - y / 6));
     }
-    if (name.rfind("FENCE", 0) == 0) {
-      c = Canvas(w, ht);
-      c.Rect(0, ht - 60, w, ht - 52, Rgb(130, 90, 50));
-      c.Rect(0, ht - 30, w, ht - 22, Rgb(130, 90, 50));
-      for (int x = 10; x < w; x += 80) c.Rect(x, ht - 80, x + 10, ht, Rgb(110, 75, 40));
+  } else if (starts("BUNTING")) {
+    // Flags on a string that sags between poles, where the middle view sees it.
+    for (int x = 0; x < w; ++x) {
+      const int y = 200 + static_cast<int>(30 * std::abs(std::sin(x * M_PI / 300.0)));
+      c.Rect(x, y, x + 1, y + 2, Rgb(70, 50, 40));
+      if (x % 40 < 24)
+        for (int k = 0; k < 24 - 2 * std::abs(x % 40 - 12); ++k) c.Put(x, y + 2 + k, Rgb(220, (x / 40) % 3 * 90, 60));
+    }
+  } else if (starts("FENCE")) {
+    // Rails and posts along the top, grass below them.
+    for (int x = 0; x < w; ++x) {
+      const int top = 70 - static_cast<int>(10 * Noise1(h, x * 3.0));
+      for (int y = top; y < ht; ++y) c.Put(x, y, Rgb(50 + (y - top) / 6, 120 - (y - top) / 4, 40));
+    }
+    c.Rect(0, 20, w, 30, Rgb(140, 95, 50));
+    c.Rect(0, 55, w, 65, Rgb(140, 95, 50));
+    for (int x = 20; x < w; x += 110) c.Rect(x, 0, x + 12, 100, Rgb(110, 75, 40));
+  } else {
+    // The play ground: grass that rises and falls, with trees, stalls or a barn by the layer's name.
+    const int ground = ht * 43 / 100;
+    for (int x = 0; x < w; ++x) {
+      const int top = ground + static_cast<int>(12 * Noise1(h, x));
+      for (int y = top; y < ht; ++y) c.Put(x, y, Rgb(70 + (y - top) / 3, 140 - (y - top) / 3, 50));
+    }
+    if (starts("FAIR")) {
+      for (int x = 40; x + 160 < w; x += 260) DrawStall(c, x, ground + 10, h ^ x);
+      for (int x = 0; x < w; ++x) c.Put(x, 30 + static_cast<int>(20 * std::abs(std::sin(x / 60.0))), Rgb(80, 60, 40));
+    } else if (starts("MEADOW")) {
+      for (int x = 150; x + 100 < w; x += 420) {
+        c.Rect(x, ground - 140, x + 180, ground + 5, Rgb(170, 40, 30));
+        for (int y = 0; y < 60; ++y)
+          c.Rect(x - 10 + y * 100 / 60, ground - 200 + y, x + 190 - y * 100 / 60, ground - 199 + y, Rgb(90, 50, 40));
+        c.Rect(x + 60, ground - 80, x + 120, ground + 5, Rgb(240, 230, 200));
+      }
+    } else {
+      for (int x = 60; x < w; x += 150 + static_cast<int>((h >> (x % 13)) % 60))
+        DrawTree(c, x, ground + 8, 150 + static_cast<int>((h ^ x) % 60),
+                 h ^ static_cast<std::uint32_t>(x * 2654435761u));
     }
   }
-  return content::WriteTiledPicture(0, w, ht, c.px, 64, 32, {});
+  return content::WriteTiledPicture(0, w, ht, c.px, 256, 256, {});
 }
 
 // A short sound from its name: a tone sweep, a noise burst or a mix.
@@ -342,6 +498,7 @@ std::set<std::string> Named(const std::string& script, const std::string& ext) {
 }
 
 bool Add(content::PakWriter& pak, const std::string& name, const Bytes& data) {
+  if (data.empty()) return Fail(name + ": the writer made nothing of it");
   return pak.Add(name, data) || Fail(name + ": " + pak.error());
 }
 bool Write(content::PakWriter& pak, const fs::path& path) { return pak.Write(path.string()) || Fail(pak.error()); }
@@ -455,8 +612,18 @@ bool BuildLanguage(const fs::path& data, const fs::path& out) {
 bool BuildLevel(const std::string& stem, const std::string& script, const fs::path& out) {
   content::PakWriter pak;
   if (!pak.Add(Upper(stem) + ".CFG", script)) return Fail(pak.error());
-  for (const auto& name : Named(script, ".TPC"))
-    if (!Add(pak, name, DrawLayer(name))) return false;
+  const LayerPlan plan = ReadLayerPlan(script);
+  for (int i = 0; i < static_cast<int>(plan.layers.size()); ++i) {
+    int w = 0, h = 0;
+    LayerPictureSize(stem, plan, i, &w, &h);
+    // Scenery anchored at the bottom needs only the rows it draws.
+    if (plan.layers[i].name.rfind("BUNTING", 0) == 0) h = std::min(h, 260);
+    if (plan.layers[i].bottom) {
+      const std::string& n = plan.layers[i].name;
+      h = std::min(h, n.rfind("HILLS", 0) == 0 ? 260 : n.rfind("FENCE", 0) == 0 ? 280 : 350);
+    }
+    if (!Add(pak, plan.layers[i].name, DrawLayer(plan.layers[i].name, w, h))) return false;
+  }
   for (const auto& name : Named(script, ".SPR"))
     if (!Add(pak, name, DrawFrame(name))) return false;
   // Background sounds come from the level archive; the others from the global one.

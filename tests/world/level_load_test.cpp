@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "display_fixture.h"
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
 #include "graphics/sprite_object.h"
@@ -61,40 +62,19 @@ void RenderFrame() {
   ServeLevelLoadRequests();
 }
 
-// The shell's loader callback: one pacer step, whose present runs the frame callback.
-std::int8_t LoaderPump(const char*, std::uint32_t, std::uint32_t) {
-  PresentFrame(0);
-  return 0;
-}
-
 class LevelLoadTest : public testlevel::LevelTest {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
     ResetAll();
-    os::null::ResetDisplay();
-    ResetDisplayManager();
-    ResetFramePacer();
-    DisplayExitOnFailure = 0;
-    os::WindowDesc wd;
-    wd.title = "level";
-    window_ = os::CreateAppWindow(wd);
+    window_ = testlevel::OpenLoadDisplay(RenderFrame);
     ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(InitDisplayDevices(window_, RestoreLevelSurfaces), 0);
-    ASSERT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 0), 0);
-    FrameCallback = RenderFrame;
-    SetIoProgressHook(LoaderPump);
     g_frames = 0;
     CurrentLevel = 5;
   }
   void TearDown() override {
     ResetAll();
-    ShutdownDisplay();
-    ResetDisplayManager();
-    ResetFramePacer();
-    os::DestroyAppWindow(window_);
-    os::null::ResetDisplay();
-    DisplayExitOnFailure = 1;
+    testlevel::CloseLoadDisplay(window_);
     LevelTest::TearDown();
   }
   static void ResetAll() {
@@ -102,12 +82,7 @@ class LevelLoadTest : public testlevel::LevelTest {
       delete SpriteObjectTable[i];
       SpriteObjectTable[i] = nullptr;
     }
-    ResetLevelLoad();
-    ResetRoundPrep();
-    ResetLevelObjects();
-    ResetLevelSection();
-    ResetComboDefs();
-    ResetSpriteObjectState();
+    testlevel::ResetLoadedLevel();
     SetIoProgressHook(nullptr);
   }
   void WriteLevel(const std::string& stem, const std::string& script, Members level = {}) {

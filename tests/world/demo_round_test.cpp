@@ -1,0 +1,195 @@
+// Every demo level loaded through the real level load and played headless for a few hundred ticks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "display_fixture.h"
+#include "graphics/sprite_object.h"
+#include "level_fixture.h"
+#include "os/window.h"
+#include "shell/game_state.h"
+#include "world/apply_events.h"
+#include "world/behaviour_state.h"
+#include "world/behaviour_step.h"
+#include "world/combo_def.h"
+#include "world/element.h"
+#include "world/game_event.h"
+#include "world/level_load.h"
+#include "world/level_object.h"
+#include "world/level_section.h"
+#include "world/round_prep.h"
+#include "world/spawning.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+using testlevel::Fatal;
+
+void RenderFrame() { ServeLevelLoadRequests(); }
+
+bool IsFlyerAction(int action) { return action >= kActionFly && action <= kActionEscapeBack; }
+
+// What a stretch of play showed of a level.
+struct PlayRecord {
+  std::set<std::string> flew;     // actors seen flying inside the view
+  std::set<std::string> fell;     // actors seen falling or dying after a shot
+  std::set<std::string> visible;  // actors whose sprite was placed on screen
+  int shots = 0;
+};
+
+class DemoRoundTest : public testlevel::LevelTest {
+ protected:
+  void SetUp() override {
+    LevelTest::SetUp();
+    ResetAll();
+    for (const auto& e : std::filesystem::directory_iterator(TRX_DEMO_DIR))
+      if (e.path().extension() == ".pak" || e.path().extension() == ".PAK")
+        std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
+    window_ = testlevel::OpenLoadDisplay(RenderFrame);
+    ASSERT_NE(window_, nullptr);
+    LevelLoadHooks hooks{};
+    hooks.queue_respawn = QueueRespawn;
+    SetLevelLoadHooks(hooks);
+    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
+    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(GlobalPak, 0);
+    ASSERT_GE(LanguagePak, 0);
+    try {
+      LoadIdPictures();
+      LoadSharedResources();
+    } catch (const Fatal& f) { FAIL() << f; }
+  }
+  void TearDown() override {
+    ResetAll();
+    testlevel::CloseLoadDisplay(window_);
+    LevelTest::TearDown();
+  }
+  static void ResetAll() {
+    testlevel::ResetLoadedLevel();
+    ResetSpawning();
+    ResetBehaviourState();
+    ResetGameEvents();
+    SetLevelLoadHooks(LevelLoadHooks{});
+    SetIoProgressHook(nullptr);
+    LogicTick = 0;
+  }
+
+  static Fatal Load(const char* stem, int number) {
+    CurrentLevel = number;
+    try {
+      LoadLevel(stem);
+    } catch (const Fatal& f) { return f; }
+    return {};
+  }
+
+  static const char* ActorOf(const Element& e) {
+    return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount ? ActorDefTable[e.ActorDefIndex].name : "?";
+  }
+
+  // The round tick's share of the world: events, elements, the spawn pass and a respawn wave every second. Every
+  // 23rd tick a flyer inside the view is shot down and a prop is hit, as the shot walk would.
+  static Fatal Play(int ticks, PlayRecord& seen) {
+    try {
+      TickAdvanced = 1;
+      for (int t = 0; t < ticks; ++t) {
+        ++LogicTick;
+        if (t % 60 == 0) {
+          RespawnWaveOpen = 1;
+          ProcessRespawnQueue();
+          RespawnWaveOpen = 0;
+        }
+        SpawnPass();
+        if (t % 23 == 22) Shoot(seen);
+        ApplyEvents();
+        UpdateAllElements();
+        Observe(seen);
+      }
+    } catch (const Fatal& f) {
+      TickAdvanced = 0;
+      return f;
+    }
+    TickAdvanced = 0;
+    return {};
+  }
+  static bool InView(const Element& e) {
+    const SpriteObject* o = e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount
+                                ? SpriteObjectTable[e.SpriteObjectSlot]
+                                : nullptr;
+    return e.Active && o && o->visible;
+  }
+  static void Shoot(PlayRecord& seen) {
+    for (int s = 0; s < ElementCount; ++s) {
+      Element& e = ElementTable[s];
+      if (e.ActorDefIndex < 0 || !InView(e)) continue;
+      if (e.Action == kActionFly) {
+        QueueApplyEvent(kEventAction, s, kActionFallDown, 0);
+        ++seen.shots;
+        return;
+      }
+    }
+    // The props in turn.
+    for (int k = 0; k < ElementCount; ++k) {
+      const int s = (seen.shots + k) % ElementCount;
+      Element& e = ElementTable[s];
+      if (e.ActorDefIndex >= 0 && e.Action >= kActionByShootOne && e.Action <= kActionByShootSpeedupDec) {
+        ++e.HitsReceived;
+        ++seen.shots;
+        return;
+      }
+    }
+  }
+  static void Observe(PlayRecord& seen) {
+    for (int s = 0; s < ElementCount; ++s) {
+      const Element& e = ElementTable[s];
+      if (e.ActorDefIndex < 0) continue;
+      if (InView(e)) {
+        seen.visible.insert(ActorOf(e));
+        if (IsFlyerAction(e.Action)) seen.flew.insert(ActorOf(e));
+      }
+      if (e.Action == kActionFallDown) seen.fell.insert(ActorOf(e));
+    }
+  }
+
+  os::Window* window_ = nullptr;
+};
+
+TEST_F(DemoRoundTest, EveryLevelLoadsAndPlaysWithoutAContentError) {
+  const struct {
+    const char* stem;
+    int number;
+    std::size_t flyers;              // actor kinds that must be seen flying in the view
+    std::vector<std::string> shown;  // props the first view shows
+  } levels[] = {
+      {"level12", 12, 2, {"FRANK", "WINDMILL"}},
+      {"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE"}},
+      {"LEVEL21", 21, 2, {"BOTTLE"}},
+  };
+  for (const auto& l : levels) {
+    SCOPED_TRACE(l.stem);
+    ASSERT_EQ(Load(l.stem, l.number), Fatal{});
+    EXPECT_EQ(LevelReady, 1);
+    EXPECT_GE(ElementCount, 2);
+    PlayRecord seen;
+    ASSERT_EQ(Play(900, seen), Fatal{});
+    EXPECT_GE(seen.flew.size(), l.flyers) << ::testing::PrintToString(seen.flew);
+    for (const auto& name : l.shown) EXPECT_EQ(seen.visible.count(name), 1u) << name;
+    EXPECT_GT(seen.shots, 0);
+    EXPECT_FALSE(seen.fell.empty()) << "a shot flyer falls";
+    // Every element ends the stretch in a state its table allows.
+    for (int s = 0; s < ElementCount; ++s) {
+      const Element& e = ElementTable[s];
+      if (e.ActorDefIndex < 0) continue;
+      EXPECT_GE(e.Action, 0) << e.Name;
+      EXPECT_LE(e.Action, kActionSynchroTo) << e.Name;
+    }
+  }
+}
+
+}  // namespace
+
+#endif  // TRX_DEMO_DIR
