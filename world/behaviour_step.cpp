@@ -119,7 +119,13 @@ void UpdateElement(int slot) {
     case kActionSpecial: UpdateSpecial(slot); break;
     case kActionInterface: UpdateInterface(slot); break;
     case kActionSynchroTo: UpdateSynchroTo(slot); break;
-    default: break;  // the hit-driven props and the idle values step elsewhere or not at all
+    case kActionByShootByStep: UpdateByStep(slot); break;
+    case kActionByShootOneCycle: UpdateOneCycle(slot); break;
+    case kActionByShootCycle: UpdateCycle(slot); break;
+    case kActionByShootFewCycleDec: UpdateFewCycleDec(slot); break;
+    case kActionByShootSpeedupDec: UpdateSpeedupDec(slot); break;
+    case kActionByShootDecGravity: UpdateDecGravity(slot); break;
+    default: break;  // the idle values step elsewhere or not at all
   }
 }
 

@@ -30,6 +30,13 @@ void UpdateBurnSmoke(int slot);
 void UpdateSpecial(int slot);
 void UpdateInterface(int slot);
 void UpdateSynchroTo(int slot);
+// The hit-driven props.
+void UpdateByStep(int slot);
+void UpdateOneCycle(int slot);
+void UpdateCycle(int slot);
+void UpdateFewCycleDec(int slot);
+void UpdateSpeedupDec(int slot);
+void UpdateDecGravity(int slot);
 
 // The pickers over an element's actor (-1 when nothing qualifies).
 int PickTypeAnimation1(int slot, std::uint32_t mask);

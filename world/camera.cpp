@@ -1,13 +1,18 @@
 // The camera position, its scroll steps and the world/depth/screen projections.
 #include "world/camera.h"
 
+#include <cstdlib>
+
 #include "graphics/sprite_object.h"
+#include "platform/input.h"
+#include "shell/ui/option_pages.h"
 #include "world/actor_def.h"
 #include "world/behaviour_state.h"
 #include "world/element.h"
 #include "world/layers.h"
 #include "world/level_object.h"
 #include "world/level_resources.h"
+#include "world/level_rules.h"
 #include "world/mascot.h"
 #include "world/play_hooks.h"
 #include "world/play_state.h"
@@ -154,6 +159,7 @@ void ScrollCameraRight() {
   if (SightSway <= 180) SightSway += 6;
   if (CurrentLevel == 10 && Level10Phase == 2 && m->ScrollX > (ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
     Level10Phase = 3;
+    PhaseWaitTicks = 0;
     GetPlayHooks().clear_level_phase_timer();
   }
 }
@@ -167,6 +173,7 @@ void ScrollCameraUp() {
     Refused(kHintLeftUp);
     if (CurrentLevel == 11 && Level11Phase == 2) {
       Level11Phase = 3;
+      PhaseWaitTicks = 0;
       GetPlayHooks().clear_level_phase_timer();
     }
     return;
@@ -236,6 +243,68 @@ void PlaceElementSpriteMirrored(std::int32_t element, std::int32_t, std::int32_t
 
 std::int32_t EggDamage(std::int32_t kind) { return EggBand(kind, LevelEggPower); }
 std::int32_t EggPenalty(std::int32_t kind) { return EggBand(kind, LevelEggPoints); }
+
+void UpdateCameraFollow() {
+  const Layer* m = Main();
+  if (!m) return;
+  const float homeX = ScreenWidth == 640 ? 220.0f : 150.0f, homeY = ScreenWidth == 640 ? 125.0f : 50.0f;
+  const float lx = m->ScrollX / 10.0f, ly = m->ScrollY / 10.0f;
+  if (lx < homeX)
+    ScrollCameraRight();
+  else if (lx > homeX)
+    ScrollCameraLeft();
+  if (ly < homeY)
+    ScrollCameraDown();
+  else if (ly > homeY)
+    ScrollCameraUp();
+}
+
+namespace {
+
+constexpr std::uint8_t kLeftShift = 0x2A;
+
+// A binding of 6 or more is a key (its scan code in bits 8 to 15); below, a mouse button (1 left, else right).
+bool BindingHeld(int index) {
+  const std::uint32_t v = GameOptions.bindings[index];
+  if (v >= 6) return KeyDown(static_cast<std::uint8_t>((v >> 8) & 0xFF)) != 0;
+  if (v == 0) return false;
+  return (MouseButtons & (v == 1 ? 1u : 2u)) != 0;
+}
+
+}  // namespace
+
+void MoveCrosshairByKeys() {
+  if (!KeyAimAllowed && !KeyDown(kLeftShift)) return;
+  const bool left = BindingHeld(option_key::kAimLeft), right = BindingHeld(option_key::kAimRight);
+  const bool up = BindingHeld(option_key::kAimUp), down = BindingHeld(option_key::kAimDown);
+  if (Level10Phase == 2 || Level11Phase == 2) return;
+  if (left || MouseX < 60) {
+    ScrollCameraLeft();
+    if (MouseX < 30) ScrollCameraLeft();
+  }
+  if (right || MouseX > ScreenWidth - 60) {
+    ScrollCameraRight();
+    if (MouseX > ScreenWidth - 30) ScrollCameraRight();
+  }
+  if (up || MouseY < 30) ScrollCameraUp();
+  if (down || MouseY > ScreenHeight - 30) ScrollCameraDown();
+}
+
+void UpdateCameraShake() {
+  if (!QuakeActive) return;
+  const std::int32_t a = 40 - std::abs(QuakeTicks - 40);
+  const int times = a >= 21 ? 2 : 1;
+  for (int i = 0; i < times; ++i) {
+    switch (LogicTick % 12) {
+      case 0: ScrollCameraRight(); break;
+      case 3: ScrollCameraLeft(); break;
+      case 6: ScrollCameraDown(); break;
+      case 9: ScrollCameraUp(); break;
+      default: break;
+    }
+  }
+  if (--QuakeTicks < 0) QuakeActive = 0;
+}
 
 void ResetCamera() {
   CameraX = 0;

@@ -42,5 +42,12 @@ void PlaceElementSpriteMirrored(std::int32_t element, std::int32_t actor, std::i
 std::int32_t EggDamage(std::int32_t kind);
 std::int32_t EggPenalty(std::int32_t kind);
 
+// Once per tick while CameraHomeRequest is set: one step per axis toward the play layer's home offset.
+void UpdateCameraFollow();
+// Once per pass: the four scroll bindings and the cursor near an edge scroll the camera.
+void MoveCrosshairByKeys();
+// Once per tick while QuakeActive: the shake of EARTHQUAKE, 61 ticks.
+void UpdateCameraShake();
+
 // Back to the start values (tests, start-up).
 void ResetCamera();

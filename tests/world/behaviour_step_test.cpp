@@ -31,7 +31,8 @@ TEST_F(Step, DispatchOverEveryAction) {
     UpdateElement(e);
     const bool placed = !Calls.placedSlots.empty();
     const bool places = action == 1 || action == 3 || action == 4 || action == 5 || action == 6 || action == 7 ||
-                        action == 9 || action == 10 || action == 11 || action == 19 || action == 20;
+                        action == 9 || action == 10 || action == 11 || (action >= 12 && action <= 16) || action == 19 ||
+                        action == 20 || action == 29;
     EXPECT_EQ(placed, places) << action;
     if (action == 0) {
       EXPECT_EQ(ElementTable[e].X, 10000.0f);

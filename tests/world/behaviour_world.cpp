@@ -3,6 +3,7 @@
 
 #include "world/behaviour_step.h"
 #include "world/combo_def.h"
+#include "world/level_rules.h"
 
 CallLog Calls;
 
@@ -91,6 +92,7 @@ void BehaviourWorld::SetUp() {
   ResetShellState();
   ResetTimerShared();
   ResetBehaviourState();
+  ResetLevelRules();
   SinglePlayer = 1;
   LogicTick = 0;
   TickAdvanced = 1;
