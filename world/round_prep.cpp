@@ -18,6 +18,7 @@
 #include "world/layers.h"
 #include "world/level_object.h"
 #include "world/level_resources.h"
+#include "world/level_rules.h"
 #include "world/play_state.h"
 #include "world/script.h"
 
@@ -230,6 +231,7 @@ void PrepareLevelRound() {
 
   Level10Phase = 0;
   Level11Phase = 0;
+  PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
   Call(g.hooks.set_info_panel_texts);
   if (g.hooks.upgrade_count && g.hooks.upgrade_count() > 2) {
     LevelEggLimit = LevelEggLimitUp = 5;
@@ -244,15 +246,8 @@ void PrepareLevelRound() {
                                           "BANKA7", "SZPIC",  "HUSTAWKA_CH", "WIEW",   "CIEZ"};
   static const char* const kPoles[] = {"PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E"};
   static const char* const kPoleTops[] = {"PALW1PR", "PALW2PR", "PALW3PR", "PALW4PR", "PALW5PR"};
-  if (CurrentLevel == 1) {
-    FindNames(LevelOneProps, kLevelOne, 5);
-    GoalFlags[0] = GoalFlags[1] = 0;
-  }
+  if (CurrentLevel == 1) FindNames(LevelOneProps, kLevelOne, 5);
   if (CurrentLevel == 2) FindNames(LevelTwoProps, kLevelTwo, 11);
-  if (CurrentLevel == 5) {
-    for (std::uint32_t& c : LevelGoalCounters) c = 0;
-    for (int i = 0; i < 4; ++i) GoalFlags[i] = 0;
-  }
   if (CurrentLevel == 10) {
     FindNames(LevelTenPoles, kPoles, 5);
     LevelTenEgg = FindElementByName("JAJO");
