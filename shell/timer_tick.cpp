@@ -5,6 +5,7 @@
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "world/game_options.h"
+#include "world/level_rules.h"
 #include "world/script.h"
 
 TimerShared Timer;
@@ -98,8 +99,8 @@ void ResetClocks() {
   Shell.UpdateCallCount = 0;
   Shell.LastPassTick = 0;
   Shell.MenuKeyRepeatTicks = 0;
-  // Not on main yet: the weapon-switch tick, ChainTick, the network send timer,
-  // RiserTick (120) and NextAmbientTick (300).
+  // Not on main yet: the weapon-switch tick, ChainTick, the network send timer.
+  ResetLevelRuleClocks();  // RiserTick 120, NextAmbientTick 300
   ScheduleSpawnTimes();
 }
 
