@@ -11,6 +11,11 @@
 #include "shell/round_tick.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/exit_film.h"
+#include "shell/ui/frontend_frame.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/screenshot.h"
+#include "shell/ui/state_screens.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "world/game_options.h"
@@ -25,7 +30,11 @@ std::uint8_t BossKeyScan() { return 0; }
 
 void RunFadeAction() {
   if (RunLevelFadeAction(FadeAction)) return;
-  // Not on main yet: the exit slideshow's start (8).
+  if (FadeAction == kFadeExitSlideshow) {
+    StopAllSounds();
+    Screens.QuitAfterSlideshow = 1;
+    StartExitSlideshow();
+  }
 }
 
 void HandOverFromLogo() {
@@ -57,9 +66,10 @@ void RunPass() {
   Shell.LastPassTick = LogicTick;
   if (InputBlocked) FireHeld = ReloadHeld = 0;
   if (GameState == kStateLoading) MenuOverlay = 0;
-  // Not on main yet: the exit film's stop on Escape or the left button (state 12).
+  if (GameState == kStateFilm && (KeyPressed(kScanEscape) || RawLeftButton)) StopMovie();
   if (GameState != kStateBoss && GameState != kStateSlideshow) {
-    // Not on main yet: DispatchMenuCommand and UpdateHighScoreView.
+    // Not on main yet: DispatchMenuCommand.
+    UpdateHighScoreView();
   }
   ++StepCounter;
   // Not on main yet: the main menu's living background (elements and sky drift).
@@ -68,7 +78,7 @@ void RunPass() {
   if (GameState == kStateRound) {
     RunRoundTick();
   } else {
-    // Not on main yet: the front end's frame logic (unless MenuOverlay).
+    if (!MenuOverlay) UpdateFrontEndFrame();
     FireHeldLast = FireHeld != 0;
   }
   --Shell.PassesLeft;
@@ -196,22 +206,20 @@ void UpdateFrame() {
 }
 
 void RenderFrame() {
-  if (KeyPressed(kScanF12)) {
-    // Not on main yet: the screenshot writer; the pump must skip its frame meanwhile.
-  }
+  if (KeyPressed(kScanF12)) TakeScreenshot();
   // Not on main yet: SpawnRequest and SurfaceRebuildRequest of the level loader.
   if (GameState == kStateLoading) {
-    // Not on main yet: the loading state's drawing.
+    DrawLoadingState();
     return;
   }
   if (DisplayResetRunning) return;
-  if (LockDrawTarget() != 0) return;
-  if (LevelActionRunning) return;
-  switch (GameState) {
-    // Not on main yet: every state's screen (menu scene, logo, round, notice,
-    // slideshow, statistics and overlay, fade-out, boss picture, film).
-    default: break;
+  if (LockDrawTarget() != 0) {
+    // The picture screens keep their own clock even without a frame.
+    if (GameState == kStateLogo || GameState == kStateSlideshow) ++LogicTick;
+    return;
   }
+  if (LevelActionRunning) return;
+  DrawStateScreen();
 }
 
 std::int8_t LoaderProgressCallback(const char*, std::uint32_t, std::uint32_t) {

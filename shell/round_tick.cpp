@@ -8,6 +8,8 @@
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/frontend_frame.h"
+#include "shell/ui/overlays.h"
 #include "world/apply_events.h"
 #include "world/behaviour_state.h"
 #include "world/behaviour_step.h"
@@ -176,7 +178,12 @@ void RunRoundTick() {
     for (int i = 0; i < LayerCount && i < kLayerCount; ++i) FallTargetLayer(LayerTable[i], TickAdvanced, TickScale);
   // Not on main yet: the reload, the weapon board and the firing of the shot.
   ReloadRequest = 0;
-  // Not on main yet: the front end or the InfoPanel.
+  if (!MenuOverlay) {
+    UpdateFrontEndFrame();
+  } else {
+    if (GameState != kStateBoss) StepInfoPanel();
+    if (StatsShowing) PollStatsPanel();
+  }
   FireHeldLast = FireHeld != 0;
   ReloadHeldLast = ReloadHeld != 0;
   MergeRemoteEvents();

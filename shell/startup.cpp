@@ -23,7 +23,11 @@
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/backgrounds.h"
+#include "shell/ui/exit_film.h"
+#include "shell/ui/frontend_frame.h"
 #include "shell/ui/localised_text.h"
+#include "shell/ui/menu_system.h"
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
@@ -189,9 +193,9 @@ int StartGameServices(const char* commandLine) {
   // 22. A failure leaves the game silent.
   InitSound(AppWin, 44100);
   Step("sound");
-  // 23-24. Not on main yet: the surface-restore callback of the backgrounds.
+  // 23-24.
   AppActiveHook = IsAppActive;
-  InitDisplayDevices(AppWin, nullptr);
+  InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
   OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, ScreenWidth, ScreenHeight, 16, 1024, 1024, 0);
   Step("display");
   BackgroundSurfaceReady = 1;
@@ -216,7 +220,10 @@ int StartGameServices(const char* commandLine) {
   // 31.
   LoadFonts();
   Step("fonts");
-  // 32-33. Not on main yet: BackgroundSurface and the menu's sound callbacks.
+  // 32-33.
+  CreateBackgroundSurface();
+  SetMenuCallback(Menu, OnMenuSound);
+  // Not on main yet: the letter picker's sound callback (OnLetterPickerSound).
   // 34-35. Not on main yet: Score of the points module.
   CurrentLevel = -1;
   GameState = kStateLogo;
@@ -241,7 +248,8 @@ void RunMainLoop() {
 }
 
 void RunShutdownSteps() {
-  // 1. Not on main yet: the exit film's stop.
+  // 1.
+  StopMovie();
   ShutdownSound();
   Step("sound stopped");
   FreeGdiText();

@@ -1,0 +1,50 @@
+// The film service: a local media file decoded into RGB565 frames on the game's
+// clock, its sound resampled to 44,100 Hz stereo and mixed as one more stream of
+// the os sound device, its end posted to the main thread as a message.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace os {
+
+struct Film;
+
+struct FilmInfo {
+  std::int32_t width = 0, height = 0;  // 0 without a picture
+  bool hasVideo = false;
+  bool hasAudio = false;
+  double seconds = 0.0;  // 0 when the file does not say
+};
+
+// The User message param posted once when a film has played to its end.
+constexpr std::int32_t kFilmEndedMessage = 0x464D;
+
+// Only plain local files are opened, only in the containers and with the codecs of
+// the service's own list. Null when the file cannot be played: missing, no streams,
+// or a format or codec outside the list. The film starts paused at its beginning.
+Film* OpenFilm(const char* path, FilmInfo* info);
+void CloseFilm(Film* film);
+void SetFilmPaused(Film* film, bool paused);
+// Hundredths of a decibel, 0 full and -10,000 silent.
+void SetFilmVolume(Film* film, std::int32_t hundredths);
+// Decodes what the film clock has reached; false once the film has ended (every
+// stream drained), and then the end message has been posted.
+bool PumpFilm(Film* film);
+// The newest picture, width x height RGB565 pixels top-down with a pitch of width;
+// null before the first. `serial` counts the pictures shown.
+const std::uint16_t* FilmFrame(const Film* film, std::int32_t* width, std::int32_t* height,
+                               std::uint64_t* serial = nullptr);
+
+// The whole file decoded as fast as it goes, without a clock or the sound device
+// (tests and the fuzz target): pictures and sample frames at 44,100 Hz. False when
+// it would not open.
+struct FilmDecodeCounts {
+  std::int32_t pictures = 0;
+  std::int64_t sampleFrames = 0;
+  std::uint16_t firstPixel = 0;  // the top-left pixel of the first picture
+  std::uint16_t lastPixel = 0;   // of the last one
+  std::int64_t sampleSum = 0;    // the absolute left samples added up
+};
+bool DecodeWholeFilm(const char* path, FilmDecodeCounts* counts);
+
+}  // namespace os

@@ -1,0 +1,125 @@
+// The exit film over the os film service.
+#include "shell/ui/exit_film.h"
+
+#include <cmath>
+
+#include "graphics/display_manager.h"
+#include "world/play_state.h"
+
+MovieRecord Movie;
+
+void ResetExitFilm() {
+  if (Movie.film) os::CloseFilm(Movie.film);
+  Movie = MovieRecord{};
+}
+
+std::int32_t MovieVolumeFor(std::int32_t volume) {
+  if (volume <= 0) return kMovieSilent;
+  if (volume > 127) volume = 127;
+  return static_cast<std::int32_t>(std::trunc(1600.0 * std::log(volume * 0.007874)));
+}
+
+int OpenMovie(const char* file) {
+  Movie.film = os::OpenFilm(file, &Movie.info);
+  if (!Movie.film) return -1;
+  FitMovieWindow();
+  os::SetFilmVolume(Movie.film, Movie.MovieVolume);
+  os::SetFilmPaused(Movie.film, false);
+  Movie.MovieState = kMovieRunning;
+  return 0;
+}
+
+int PlayMovie(const char* file, std::int32_t volume) {
+  Movie.MovieVolume = MovieVolumeFor(volume);
+  Movie.MovieState = kMovieIdle;
+  if (OpenMovie(file) != 0) {
+    StopMovie();
+    return -1;
+  }
+  return 0;
+}
+
+// The picture is letterboxed into the view; the window keeps its size.
+int FitMovieWindow() { return 0; }
+
+void ReleaseMovieGraph() {
+  if (Movie.film) os::CloseFilm(Movie.film);
+  Movie.film = nullptr;
+  Movie.info = os::FilmInfo{};
+}
+
+void StopMovie() {
+  if (Movie.film) os::SetFilmPaused(Movie.film, true);
+  Movie.MovieVolume = 0;
+  Movie.MovieState = 0;
+  ReleaseMovieGraph();
+  Movie.MovieState = kMovieFinished;
+}
+
+void PumpMovieEvents() {
+  if (!Movie.film) return;
+  if (!os::PumpFilm(Movie.film)) StopMovie();
+}
+
+void ToggleMoviePause() {
+  if (!Movie.film) return;
+  if (Movie.MovieState == kMovieIdle || Movie.MovieState == kMoviePaused) {
+    os::SetFilmPaused(Movie.film, false);
+    Movie.MovieState = kMovieRunning;
+  } else {
+    os::SetFilmPaused(Movie.film, true);
+    Movie.MovieState = kMoviePaused;
+  }
+}
+
+void OnMovieActivate(std::uint32_t state) {
+  const std::uint32_t low = state & 0xFFFF;
+  if (low == 0 && !IsMoviePaused())
+    ToggleMoviePause();
+  else if ((low == 1 || low == 2) && IsMoviePaused())
+    ToggleMoviePause();
+}
+
+std::uint32_t GetMovieState() { return Movie.MovieState; }
+bool IsMoviePaused() { return Movie.MovieState == kMoviePaused; }
+
+void SetMovieVolume(std::int32_t volume) {
+  Movie.MovieVolume = MovieVolumeFor(volume);
+  if (Movie.film) os::SetFilmVolume(Movie.film, Movie.MovieVolume);
+}
+
+void ToggleMovieMute() {
+  if (!Movie.film) return;
+  if (Movie.MovieVolume == kMovieSilent) {
+    Movie.MovieVolume = Movie.MutedVolume;
+  } else {
+    Movie.MutedVolume = Movie.MovieVolume;
+    Movie.MovieVolume = kMovieSilent;
+  }
+  os::SetFilmVolume(Movie.film, Movie.MovieVolume);
+}
+
+void DrawMovieFrame() {
+  PumpMovieEvents();
+  if (!Movie.film || !DrawTargetPixels) return;
+  std::int32_t w = 0, h = 0;
+  const std::uint16_t* frame = os::FilmFrame(Movie.film, &w, &h);
+  const std::int32_t vw = ScreenWidth, vh = ScreenHeight;
+  if (vw > DrawTargetLockWidth - ViewOriginX || vh > DrawTargetLockHeight - ViewOriginY) return;
+  // Scaled to the view by the nearest pixel, keeping the picture's shape.
+  std::int32_t dw = vw, dh = vh;
+  if (frame && w > 0 && h > 0) {
+    if (std::int64_t{w} * vh > std::int64_t{h} * vw)
+      dh = static_cast<std::int32_t>(std::int64_t{h} * vw / w);
+    else
+      dw = static_cast<std::int32_t>(std::int64_t{w} * vh / h);
+  }
+  const std::int32_t x0 = (vw - dw) / 2, y0 = (vh - dh) / 2;
+  for (std::int32_t y = 0; y < vh; ++y) {
+    std::uint16_t* row = DrawTargetPixels + std::size_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX;
+    const bool inside = frame && y >= y0 && y < y0 + dh;
+    const std::uint16_t* src = inside ? frame + std::size_t((y - y0) * std::int64_t{h} / dh) * w : nullptr;
+    for (std::int32_t x = 0; x < vw; ++x)
+      row[x] = (inside && x >= x0 && x < x0 + dw) ? src[(x - x0) * std::int64_t{w} / dw] : 0;
+  }
+}

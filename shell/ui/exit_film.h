@@ -1,0 +1,45 @@
+// The exit film: "FILM.DAT" played inside the game window through the os film
+// service, its state, the volume law and pause on deactivation.
+#pragma once
+#include <cstdint>
+
+#include "os/film.h"
+
+constexpr const char* kFilmFileName = "FILM.DAT";
+constexpr std::int32_t kMovieSilent = -10000;
+
+// MovieState values.
+enum : std::uint32_t { kMovieIdle = 0, kMoviePaused = 1, kMovieRunning = 2, kMovieFinished = 3 };
+
+struct MovieRecord {
+  std::uint32_t MovieState = kMovieIdle;
+  std::int32_t MovieVolume = 0;
+  std::int32_t MutedVolume = 0;  // what an unmute gives back
+  os::Film* film = nullptr;
+  os::FilmInfo info{};
+};
+extern MovieRecord Movie;
+// Closes any film and forgets it (tests).
+void ResetExitFilm();
+
+// The game's 0..127 level in hundredths of a decibel: trunc(1600 ln(v / 127)), with
+// larger levels as 127 and 0 or less silent.
+std::int32_t MovieVolumeFor(std::int32_t volume);
+
+// 0, or -1 (the film then counts as finished) when the file cannot be played.
+int PlayMovie(const char* file, std::int32_t volume);
+int OpenMovie(const char* file);
+int FitMovieWindow();
+void StopMovie();
+void ReleaseMovieGraph();
+// The film's end message, and the per-frame pump: a film that has ended is stopped.
+void PumpMovieEvents();
+// The low word of the activation state: 0 deactivated, 1 or 2 activated.
+void OnMovieActivate(std::uint32_t state);
+void ToggleMoviePause();
+std::uint32_t GetMovieState();
+bool IsMoviePaused();
+void SetMovieVolume(std::int32_t volume);
+void ToggleMovieMute();
+// Pumps the film and draws its newest picture, scaled and letterboxed, into the view.
+void DrawMovieFrame();

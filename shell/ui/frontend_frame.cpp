@@ -1,0 +1,145 @@
+// The front end's per-step logic and its sound and weapon glue.
+#include "shell/ui/frontend_frame.h"
+
+#include <cstring>
+
+#include "os/rand.h"
+#include "platform/pak.h"
+#include "shell/game_state.h"
+#include "shell/timer_tick.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/state_screens.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/behaviour_state.h"
+#include "world/play_state.h"
+#include "world/shared_resources.h"
+#include "world/weapons.h"
+
+FrontEndState FrontEnd;
+
+namespace {
+
+FrontEndLinks g_links{};
+
+constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
+
+void PlayJingle(std::uint8_t& played, const char* name, int seconds) {
+  if (played) return;
+  played = 1;
+  if (GameState == kStateLoadPassing) return;
+  StartMusicNow(name);
+  DuckMusic(MusicVolume / 5, seconds);
+}
+
+void PlayMenuVoice(std::int32_t voice) {
+  if (voice >= 0) PlayVoice(voice, SoundVolume, 127, 0);
+}
+
+bool Owned(std::int32_t weapon) { return IsWeaponOwned(weapon); }
+bool Loaded(std::int32_t weapon) { return g_links.weaponLoaded && g_links.weaponLoaded(weapon); }
+
+}  // namespace
+
+void ResetFrontEnd() {
+  FrontEnd = FrontEndState{};
+  g_links = FrontEndLinks{};
+}
+
+void SetFrontEndLinks(const FrontEndLinks& links) { g_links = links; }
+
+void UpdateFrontEndFrame() {
+  const OverlayLinks& ov = GetOverlayLinks();
+  if (GameState == kStateRound) {
+    if (ov.updateHudPanel) ov.updateHudPanel(kPanelUpdate);
+    if (!Overlay.LevelIntroShown) StepInfoPanel();
+    if (StatsShowing) PollStatsPanel();
+  } else if (GameState == kStateOverlay && StatsShowing) {
+    PollStatsPanel();
+  }
+  UpdateOverlayBranches();
+  if (SceneFadeInCountdown == 0 && g_links.updateNetworkSetup) g_links.updateNetworkSetup();
+}
+
+void LeaveNetworkRound() {
+  AllPeersReady = 0;
+  if (g_links.leaveNetworkRound) g_links.leaveNetworkRound();
+  GameState = kStateFadeOut;
+  FadeStep = 0;
+  FadeAction = kFadeEnterMenuLevelWithMusic;
+  StopAllSounds();
+  Screens.NetCloseRunning = 1;
+  for (int i = 0; i < kPeerCount; ++i) PeerPresent[i] = PeerReady[i] = 0;
+}
+
+void EnterBossScreen() {
+  FrontEnd.BossSavedState = GameState;
+  FrontEnd.BossSavedOverlay = MenuOverlay;
+  GameState = kStateBoss;
+  MenuOverlay = 1;
+  SetSoundVolume(CurrentMusicChannel, 0);
+  ToggleSoundPause(kMusicChannelB);
+  ToggleSoundPause(kMusicChannelA);
+  SyncTimerView();
+}
+
+void LeaveBossScreen() {
+  MenuOverlay = FrontEnd.BossSavedOverlay;
+  GameState = FrontEnd.BossSavedState;
+  ToggleSoundPause(kMusicChannelA);
+  ToggleSoundPause(kMusicChannelB);
+  SetSoundVolume(CurrentMusicChannel, CurrentMusicChannel == kMusicChannelA ? MusicLevel5 : MusicLevel6);
+  SyncTimerView();
+}
+
+void StopAllSounds() {
+  // Stopped sounds must not come back when the menu's pause ends.
+  std::memset(PausedVoiceMarks, 0, sizeof PausedVoiceMarks);
+  std::memset(PausedChannelMarks, 0, sizeof PausedChannelMarks);
+  for (int n = 1; n < kSoundVoiceCount; ++n) StopSound(n | kVoiceHandle);
+  for (int ch = 1; ch <= 3; ++ch) StopSound(ch);
+  AlarmPlaying = 0;
+  MultiplierActive = 0;
+  if (g_links.requestHudFlash) g_links.requestHudFlash();
+}
+
+void StopWeaponLoopSound(std::int32_t weapon) {
+  if (g_links.stopWeaponLoop) g_links.stopWeaponLoop(weapon);
+}
+
+void PlayHighScoreEntryJingle() { PlayJingle(FrontEnd.EntryJinglePlayed, "HIENTRY.PCM", 8); }
+void PlayHighScoreFirstJingle() { PlayJingle(FrontEnd.FirstJinglePlayed, "HIFIRST.PCM", 10); }
+void ResetHighScoreJingles() { FrontEnd.EntryJinglePlayed = FrontEnd.FirstJinglePlayed = 0; }
+
+void OnMenuSound(std::int32_t kind) {
+  if (kind == 1 || kind == 2)
+    PlayMenuVoice(MenuItemVoices[0]);
+  else if (kind == 4)
+    PlayMenuVoice(MenuItemVoices[1]);
+}
+
+void OnLetterPickerSound() { PlayMenuVoice(RicochetVoices[os::Rand() % 3]); }
+
+std::int32_t NextUsableWeapon(std::int32_t current, bool (*owned)(std::int32_t), bool (*usable)(std::int32_t)) {
+  for (std::int32_t w = 2; w <= 6; ++w)
+    if (w != current && owned(w) && usable(w)) return w;
+  return 1;
+}
+
+void SelectNextUsableWeapon() { RequestWeaponSwitch(NextUsableWeapon(CurrentWeapon, Owned, Loaded)); }
+
+int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out) {
+  if (!out) return -1;
+  *out = nullptr;
+  const int size = PakFileSize(pak, name);
+  if (size < 0) return -1;
+  const std::size_t bytes = static_cast<std::size_t>(size) / 2 * 2 + 4;
+  auto* buffer = new std::uint8_t[bytes]();
+  const int got = LoadPakFile(pak, name, buffer, 0, false, static_cast<std::uint32_t>(bytes));
+  if (got < 0) {
+    delete[] buffer;
+    return -1;
+  }
+  *out = buffer;
+  return got;
+}

@@ -1,0 +1,46 @@
+// The front end's per-step logic and its small glue: leaving a network round, the
+// boss screen, stopping every sound, the high-score jingles, the menu and letter
+// picker sounds, the weapon choice and whole archive members into fresh buffers.
+#pragma once
+#include <cstdint>
+
+struct FrontEndState {
+  std::int32_t BossSavedState = 0;
+  std::uint8_t BossSavedOverlay = 0;
+  std::uint8_t EntryJinglePlayed = 0;
+  std::uint8_t FirstJinglePlayed = 0;
+};
+extern FrontEndState FrontEnd;
+void ResetFrontEnd();
+
+// What the glue asks of the weapon board, the HUD and the network. Null entries
+// do nothing and answer 0.
+struct FrontEndLinks {
+  bool (*weaponLoaded)(std::int32_t weapon);  // rounds in the clip, or a clip left
+  void (*requestHudFlash)();
+  void (*stopWeaponLoop)(std::int32_t weapon);
+  void (*updateNetworkSetup)();
+  void (*leaveNetworkRound)();  // the event transport's and the session's share
+};
+void SetFrontEndLinks(const FrontEndLinks& links);
+
+void UpdateFrontEndFrame();
+void LeaveNetworkRound();
+void EnterBossScreen();
+void LeaveBossScreen();
+void StopAllSounds();
+void StopWeaponLoopSound(std::int32_t weapon);
+void PlayHighScoreEntryJingle();
+void PlayHighScoreFirstJingle();
+// A new game may play each jingle once more.
+void ResetHighScoreJingles();
+void OnMenuSound(std::int32_t kind);
+void OnLetterPickerSound();
+// Weapons 2..6 in order: the first that is not `current`, is owned and usable;
+// else weapon 1.
+std::int32_t NextUsableWeapon(std::int32_t current, bool (*owned)(std::int32_t), bool (*usable)(std::int32_t));
+void SelectNextUsableWeapon();
+// A whole archive member into a new buffer of (size / 2) x 2 + 4 bytes, which the
+// caller frees with delete[]; the bytes read, or -1 (out stays null) for a missing
+// or unreadable member.
+int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out);

@@ -1,0 +1,538 @@
+// The overlay screens and the statistics flow: openers, the per-step branches that
+// end them, the round clock and the round-over display's cycle.
+#include "shell/ui/overlays.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/frame_pacer.h"
+#include "os/rand.h"
+#include "platform/input.h"
+#include "shell/game_config.h"
+#include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/menu_commands.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/timer_tick.h"
+#include "shell/ui/backgrounds.h"
+#include "shell/ui/credits.h"
+#include "shell/ui/frontend_frame.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/state_screens.h"
+#include "shell/ui/widget_env.h"
+#include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "world/behaviour_state.h"
+#include "world/combos.h"
+#include "world/mascot.h"
+#include "world/play_state.h"
+#include "world/points.h"
+
+OverlayState Overlay;
+
+namespace {
+
+OverlayLinks g_links{};
+
+// Until a panel is installed, a stand-in answers at once: a show has finished at
+// the next update, a hide likewise, so the flow never waits on a missing panel.
+struct StandIn {
+  std::int32_t answer = 0;
+  std::int32_t Take() {
+    const std::int32_t a = answer;
+    answer = 0;
+    return a;
+  }
+};
+struct StandIns {
+  StandIn info, stats, board;
+  std::int32_t infoKind = 0;
+};
+StandIns g_stand;
+
+std::int32_t InfoCommand(std::uint32_t command) {
+  if (const auto fn = GetScreenLinks().updateInfoPanel) return fn(command);
+  if (command & kPanelShow) g_stand.infoKind = static_cast<std::int32_t>(command >> 9 & 7);
+  if (command & kPanelHide) g_stand.info.answer = g_stand.infoKind;
+  return command == kPanelUpdate ? g_stand.info.Take() : 0;
+}
+
+std::int32_t StatsCommand(std::uint32_t command) {
+  if (g_links.updateStatsPanel) return g_links.updateStatsPanel(command);
+  if (command & kPanelHide) g_stand.stats.answer = kPanelHidden;
+  return command == kPanelUpdate ? g_stand.stats.Take() : 0;
+}
+
+std::int32_t BoardCommand(std::uint32_t command) {
+  if (g_links.updateHighScoreBoard) return g_links.updateHighScoreBoard(command);
+  if (command & kPanelHide) g_stand.board.answer = kPanelHidden;
+  if (command == kBoardReveal) g_stand.board.answer = kPanelRevealed;
+  return command == kPanelUpdate ? g_stand.board.Take() : 0;
+}
+
+// A bounded copy that may cut the text (names from peers and dialogs).
+void CopyCut(char* dst, std::size_t cap, const char* src) {
+  const std::size_t n = strnlen(src, cap - 1);
+  std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+bool LeftHeld() { return RawLeftButton != 0; }
+bool DismissHeld() { return KeyDown(kScanEscape) != 0; }
+bool DismissPressed() { return KeyPressed(kScanEscape) != 0; }
+
+const char* Text(int n) { return n >= 0 && n < kLocalisedTextCount ? LocalisedText[n] : ""; }
+
+bool BonusLevel(std::int32_t level) { return level == 20 || level == 21; }
+
+// The shared opening of the round-over, information and network-result messages.
+void OpenMessage(std::int32_t kind, std::uint8_t& shown, std::int32_t& result) {
+  StopAllSounds();
+  if (g_links.drawHudPanelOnce) g_links.drawHudPanelOnce();
+  CaptureViewToBackground();
+  InfoCommand(MessageShowCommand(kind));
+  shown = 1;
+  result = 0;
+  Overlay.MessageHideSent = 0;
+  GameState = kStateOverlay;
+  Overlay.MessageDeadline = StepCounter + kOverlayTimeoutSteps;
+}
+
+void HideMessageOnce() {
+  if (Overlay.MessageHideSent) return;
+  Overlay.MessageHideSent = 1;
+  InfoCommand(kPanelHide);
+}
+
+void HideIntro(bool stopCycle) {
+  if (Overlay.IntroHideSent) return;
+  Overlay.IntroHideSent = 1;
+  Overlay.StopCycle = stopCycle ? 1 : 0;
+  InfoCommand(kPanelHide);
+}
+
+void OpenBoardOfList(std::uint8_t list) {
+  if (list == 0) {
+    FillBoardFromList1();
+    OpenHighScoreOverlay(0);
+  } else {
+    FillBoardFromList2();
+    OpenHighScoreOverlay(1);
+  }
+}
+
+void FadeToMainMenu() {
+  GameState = kStateFadeOut;
+  FadeAction = kFadeReturnToMainMenu;
+  FadeStep = 0;
+}
+
+void NameEntryBranch() {
+  if (!Overlay.NameEntryShown) return;
+  char name[kHighScoreNameBytes] = "";
+  std::int32_t answer = 1;
+  if (g_links.pollNameEntryDialog)
+    answer = g_links.pollNameEntryDialog(name, sizeof name);
+  else
+    CopyCut(name, sizeof name, HighScoreName);
+  if (answer == 0) return;
+  Overlay.NameEntryShown = 0;
+  CopyCut(HighScoreName, sizeof HighScoreName, name);
+  const char* stored = name[0] ? name : "...";
+  const std::uint16_t stage =
+      CurrentLevel >= 0 && CurrentLevel < kLevelStageCount ? LevelStageTable[CurrentLevel] : std::uint16_t{0};
+  InsertHighScore(9, stored, stage, Score, LocalHighScoreTable(GameMode));
+  SaveSettings();
+  ResumePlay(1);
+  PlayLevelMusic(1);
+}
+
+void RoundOverBranch() {
+  if (!Overlay.RoundOverShown) return;
+  if (LeftHeld() || StepCounter > Overlay.MessageDeadline || DismissPressed()) HideMessageOnce();
+  if (Overlay.RoundOverResult != kMessageRoundOver) return;
+  Overlay.RoundOverShown = 0;
+  Overlay.RoundOverResult = 0;
+  if (InNetGame())
+    OpenNetResultOverlay();
+  else if (Score > LowestHighScore()) {
+    if (!Overlay.InfoShown) OpenInfoOverlay();
+  } else {
+    ResumePlay(0);
+  }
+}
+
+void InfoBranch() {
+  if (!Overlay.InfoShown) return;
+  if (LeftHeld() || StepCounter > Overlay.MessageDeadline || DismissHeld()) HideMessageOnce();
+  if (Overlay.InfoResult != kMessageInfo) return;
+  Overlay.InfoShown = 0;
+  Overlay.InfoResult = 0;
+  if (Overlay.ReturnToPlay) {
+    MenuOverlay = 0;
+    Overlay.OverlayScreen = 0;
+    GameState = kStateRound;
+    SyncTimerView();
+  } else if (Overlay.RoundOverNext == 0) {
+    OpenNameEntryOverlay();
+  } else {
+    OpenRoundOverOverlay();
+  }
+}
+
+void NetResultBranch() {
+  if (!Overlay.NetResultShown) return;
+  if (LeftHeld() || StepCounter > Overlay.MessageDeadline || DismissHeld()) HideMessageOnce();
+  if (Overlay.NetResultResult != kMessageNetResult) return;
+  Overlay.NetResultShown = 0;
+  Overlay.NetResultResult = 0;
+  LeaveNetworkRound();
+}
+
+void LevelIntroBranch() {
+  if (!Overlay.LevelIntroShown) return;
+  if (CampaignDone) {
+    CampaignDone = 0;
+    AutoScrollMode = 0;
+    HideIntro(true);
+  } else if (LeftHeld() || DismissHeld()) {
+    HideIntro(true);
+  }
+  if (Overlay.LevelIntroResult != kMessageIntro) return;
+  Overlay.LevelIntroShown = 0;
+  Overlay.LevelIntroResult = 0;
+  if (Overlay.StopCycle) {
+    FadeToMainMenu();
+    return;
+  }
+  const std::uint8_t list = Overlay.NextBoardList;
+  Overlay.NextBoardList = list ? 0 : 1;
+  OpenBoardOfList(list);
+}
+
+void CreditsBranch() {
+  if (!Overlay.CreditsShown) return;
+  const std::uint16_t input = (LeftHeld() || DismissHeld()) ? kCreditsLeave : 0;
+  const std::uint32_t r = UpdateCredits(Credits, input);
+  if (r == 0) return;
+  Overlay.CreditsResult = static_cast<std::int32_t>(r);
+  ResetOverlayScreen();
+  OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "Menu_00");
+  RemeasureRefresh = 1;
+}
+
+}  // namespace
+
+void ResetOverlays() {
+  Overlay = OverlayState{};
+  g_links = OverlayLinks{};
+  g_stand = StandIns{};
+}
+
+void SetOverlayLinks(const OverlayLinks& links) { g_links = links; }
+const OverlayLinks& GetOverlayLinks() { return g_links; }
+
+void FormatClockText(std::int32_t seconds, char* out, std::size_t cap) {
+  const std::int32_t minutes = seconds / 60, rest = seconds % 60;
+  std::snprintf(out, cap, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);
+}
+
+std::int32_t LowestHighScore() { return GameMode == 1 ? GetLowestHighScore1() : GetLowestHighScore0(); }
+std::int32_t TopHighScore() { return GameMode == 1 ? GetTopHighScore1() : GetTopHighScore0(); }
+
+void StepInfoPanel() {
+  const std::int32_t r = InfoCommand(kPanelUpdate);
+  if (r == 0) return;
+  // Each message keeps the last answer while it is shown.
+  if (Overlay.RoundOverShown) Overlay.RoundOverResult = r;
+  if (Overlay.InfoShown) Overlay.InfoResult = r;
+  if (Overlay.NetResultShown) Overlay.NetResultResult = r;
+  if (Overlay.LevelIntroShown) Overlay.LevelIntroResult = r;
+}
+
+void OpenStatistics() {
+  StopAllSounds();
+  if (g_links.updateGoalFlags) g_links.updateGoalFlags();
+  CaptureViewToBackground();
+  GameState = kStateOverlay;
+  if (MusicChoice == 0) RequestMusic("STATS.PCM");
+  const bool bonus = BonusLevel(CurrentLevel);
+  FormatClockText(bonus ? ElapsedSeconds.load() : RoundSeconds.load(), Overlay.StatsTimeText,
+                  sizeof Overlay.StatsTimeText);
+  StatsPanelArgs args{};
+  for (int i = 0; i < 5; ++i) args.texts[i] = Text(90 + i);
+  args.texts[5] = Text((GameMode == 0 || bonus) ? 96 : 95);
+  args.shots = g_links.shotCount ? g_links.shotCount() : 0;
+  args.hits = g_links.hitCount ? g_links.hitCount() : 0;
+  args.score = Score;
+  args.chainPoints = (GameMode == 1 && !bonus) ? 0 : ChainPointsTotal;
+  args.timeText = Overlay.StatsTimeText;
+  if (g_links.initStatsPanel) g_links.initStatsPanel(args);
+  StatsShowing = 1;
+  FrankPower = GameTuning.FrankFullPower;
+  Overlay.StatsHideSent = 0;
+  Overlay.StatsResult = 0;
+  g_stand.stats = StandIn{};
+  Overlay.OverlayScreen = kOverlayStats;
+  Overlay.StatsOpenTick = LogicTick;
+  Overlay.StatsDeadline = LogicTick + kStatsTicks;
+  SyncTimerView();
+}
+
+void HideStatsPanel() {
+  if (Overlay.StatsHideSent) return;
+  Overlay.StatsHideSent = 1;
+  StatsCommand(kPanelHide);
+}
+
+void PollStatsPanel() {
+  if (StatsCommand(kPanelUpdate) != kPanelHidden) return;
+  Overlay.StatsResult = kPanelHidden;
+  LoadBackground();
+}
+
+void UpdateStatisticsScreen() {
+  OverlayState& o = Overlay;
+  if ((LeftHeld() || DismissPressed()) && o.StatsDeadline > LogicTick + kStatsHideTicks &&
+      LogicTick >= o.StatsOpenTick + kStatsMinShownTicks)
+    o.StatsDeadline = LogicTick + kStatsHideTicks;
+  if (LogicTick + kStatsHideTicks >= o.StatsDeadline) HideStatsPanel();
+  const ScreenLinks& sc = GetScreenLinks();
+  if (sc.drawStatsPanel) sc.drawStatsPanel();
+  if (!(LogicTick > o.StatsDeadline || o.StatsResult == kPanelHidden)) return;
+  GameState = kStateRound;
+  CaptureViewToBackground();
+  StatsShowing = 0;
+  if (CurrentLevel == 5) {
+    o.BonusModeSwitched = GameMode == 0;
+    if (o.BonusModeSwitched) GameMode = 1;
+    CurrentLevel = 21;
+    LevelFileName(21);
+    LevelLoading = 1;
+  } else if (CurrentLevel == 21) {
+    if (o.BonusModeSwitched) GameMode = 0;
+    o.BonusModeSwitched = 0;
+    if (Score > LowestHighScore()) {
+      if (!o.InfoShown) OpenInfoOverlay();
+      WaveCleared = 0;
+      FrankExhausted = 1;
+    } else {
+      ResumePlay(1);
+    }
+  }
+  SyncTimerView();
+}
+
+void OpenRoundOverOverlay() {
+  if (g_links.markRoundEndedForNet) g_links.markRoundEndedForNet();
+  OpenMessage(kMessageRoundOver, Overlay.RoundOverShown, Overlay.RoundOverResult);
+  Overlay.OverlayScreen = kOverlayRoundOver;
+}
+
+void OpenInfoOverlay() {
+  OpenMessage(kMessageInfo, Overlay.InfoShown, Overlay.InfoResult);
+  Overlay.OverlayScreen = kOverlayInfo;
+}
+
+void OpenInfoOverlayForElement() {
+  OpenInfoOverlay();
+  Overlay.ReturnToPlay = 1;
+}
+
+void BuildNetResultLine() {
+  const std::int32_t own = GetPlayerSlot(LocalPlayerId);
+  if (own == kPlayerSlotCount - 1)
+    HostScore = Score;
+  else if (own >= 0 && own < kPeerCount)
+    PeerScores[own] = Score;
+  std::int32_t best = -1;
+  std::int32_t bestScore = 0;
+  for (std::int32_t slot = 0; slot < kPlayerSlotCount; ++slot) {
+    const std::int32_t s = slot < kPeerCount ? PeerScores[slot] : HostScore;
+    if (best < 0 || s > bestScore) {
+      best = slot;
+      bestScore = s;
+    }
+  }
+  // Peer names arrive from the network: copied bounded, never trusted to end.
+  const char* name = "";
+  char peer[kPeerNameSize];
+  if (best == own) {
+    name = PlayerName;
+  } else if (best < kPeerCount) {
+    std::memcpy(peer, PeerNames[best], sizeof peer);
+    peer[sizeof peer - 1] = 0;
+    name = peer;
+  }
+  BestNetScore = bestScore;
+  CopyCut(BestNetScoreName, sizeof BestNetScoreName, name);
+  CopyCut(Overlay.WinnerName, sizeof Overlay.WinnerName, name);
+}
+
+void OpenNetResultOverlay() {
+  BuildNetResultLine();
+  if (g_links.setInfoTextsWithWinner) g_links.setInfoTextsWithWinner(Overlay.WinnerName);
+  OpenMessage(kMessageNetResult, Overlay.NetResultShown, Overlay.NetResultResult);
+}
+
+void OpenNameEntryOverlay() {
+  static char dialogText[kStoredNameBytes];
+  CopyCut(dialogText, sizeof dialogText, HighScoreName);
+  if (g_links.openNameEntryDialog)
+    g_links.openNameEntryDialog(Text(kNameEntryCaptionText), dialogText, kNameEntryLimit);
+  if (MusicChoice == 0) RequestMusic("ENTRY.PCM");
+  Overlay.NameEntryShown = 1;
+  Overlay.OverlayScreen = kOverlayNameEntry;
+}
+
+void OpenHighScoreOverlay(std::int32_t variant) {
+  const bool firstTitle = variant == 0 || variant == 2;
+  if (g_links.initHighScoreBoard) g_links.initHighScoreBoard(Text(firstTitle ? 83 : 84), Text(85));
+  g_stand.board.answer = kPanelShown;
+  HighScoreBoardOpen = 1;
+  Overlay.BoardResult = 0;
+  Overlay.BoardHideSent = 0;
+  Overlay.BoardExit = kBoardExitIntro;
+  Overlay.OverlayScreen = kOverlayBoard;
+}
+
+void HideHighScoreBoard() {
+  if (Overlay.BoardHideSent) return;
+  Overlay.BoardHideSent = 1;
+  BoardCommand(os::Rand() % 2 == 0 ? kPanelHide : kBoardSecondHide);
+}
+
+void OpenLevelIntroOverlay() {
+  InfoCommand(MessageShowCommand(kMessageIntro));
+  Overlay.LevelIntroShown = 1;
+  Overlay.LevelIntroResult = 0;
+  Overlay.IntroHideSent = 0;
+  Overlay.OverlayScreen = kOverlayIntro;
+  Overlay.StopCycle = 0;
+}
+
+void OpenCreditsOverlay() {
+  OpenCredits(Credits, ScreenWidth, ScreenHeight, kCreditsFileName, FontSetA, "Credit_00");
+  Overlay.CreditsShown = 1;
+  Overlay.CreditsResult = 0;
+  CreditsPageShown = 0;
+  Overlay.OverlayScreen = kOverlayCredits;
+}
+
+void ResetOverlayScreen() {
+  Overlay.CreditsShown = 0;
+  Overlay.OverlayScreen = kOverlayNone;
+}
+
+void ResumePlay(std::int32_t board) {
+  MenuOverlay = 0;
+  ResetClocks();
+  RoundPaused = 1;
+  AutoScrollMode = 1;
+  GameState = kStateRound;
+  // Not on main yet: ReturnToLobby of the network set-up is cleared here.
+  if (board == 0) {
+    OpenLevelIntroOverlay();
+  } else if (GameMode == 1) {
+    Overlay.NextBoardList = 0;
+    OpenBoardOfList(1);
+  } else {
+    Overlay.NextBoardList = 1;
+    OpenBoardOfList(0);
+  }
+  RemeasureRefresh = 1;
+  SyncTimerView();
+}
+
+void UpdateHighScoreView() {
+  if (!HighScoreBoardOpen) return;
+  OverlayState& o = Overlay;
+  const std::int32_t r = BoardCommand(kPanelUpdate);
+  if (r != 0) o.BoardResult = r;
+  if (r == kPanelShown) BoardCommand(kBoardReveal);
+  if (o.BoardResult == kPanelHidden) {
+    HighScoreBoardOpen = 0;
+    o.BoardResult = 0;
+    switch (o.BoardExit) {
+      case kBoardExitIntro:
+        if (o.AdvancePending) {
+          o.AdvancePending = 0;
+          AdvanceLevel();
+        }
+        OpenLevelIntroOverlay();
+        break;
+      case kBoardExitFade:
+        FadeToMainMenu();
+        o.BoardExit = kBoardExitIntro;
+        break;
+      case kBoardExitMenu: UpdateMenu(Menu, menu_input::kRebuild); break;
+      default: break;
+    }
+    return;
+  }
+  if (!(LeftHeld() || DismissPressed() || CampaignDone)) return;
+  if (o.BoardResult != kPanelShown && o.BoardResult != kPanelRevealed) return;
+  CampaignDone = 0;
+  AutoScrollMode = 0;
+  const bool fromMenu = !RoundPaused;
+  HideHighScoreBoard();
+  o.BoardExit = fromMenu ? kBoardExitMenu : kBoardExitFade;
+  if (fromMenu) PlayLevelMusic(1);
+}
+
+void UpdateRoundClock() {
+  OverlayState& o = Overlay;
+  const std::int32_t seconds = RoundSeconds.load();
+  if (seconds >= 0 && !ClassicOver) {
+    if (GameMode == 1 && seconds < 11 && ClockRunning && !AlarmPlaying) StartAlarmLoop();
+    if (seconds != o.ClockShownSeconds) {
+      o.ClockShownSeconds = seconds;
+      char text[kClockTextSize];
+      FormatClockText(seconds, text, sizeof text);
+      if (g_links.setHudTime) g_links.setHudTime(text);
+    }
+    o.ClockEndPending = 0;
+    return;
+  }
+  if (!o.ClockEndPending) {
+    if (g_links.finishRoundHud) g_links.finishRoundHud(1);
+    o.ClockEndPending = 1;
+    return;
+  }
+  if (AlarmPlaying) StopAlarmLoop();
+  if (BonusLevel(CurrentLevel)) {
+    if (!o.LevelEndStarted) {
+      o.LevelEndStarted = 1;
+      if (g_links.startLevelEnding) g_links.startLevelEnding(CurrentLevel);
+    }
+    return;
+  }
+  RoundOver = 1;
+  o.RoundOverNext = (ClassicOver && Score <= LowestHighScore()) ? 1 : 0;
+  if (!o.RoundOverShown) OpenRoundOverOverlay();
+}
+
+void StepStatsPanel() {
+  if (UpdateCallCount <= kRoundOverCycleCalls) return;
+  UpdateCallCount = 0;
+  if (!Overlay.LevelIntroShown) {
+    HideHighScoreBoard();
+    ++Overlay.BoardHideCount;
+    if (Overlay.BoardHideCount % 2 == 0) CampaignDone = 1;
+  } else {
+    HideIntro(false);
+  }
+}
+
+void UpdateOverlayBranches() {
+  // In a round the front end's first step has updated the panel already.
+  if (GameState != kStateRound || Overlay.LevelIntroShown) StepInfoPanel();
+  NameEntryBranch();
+  RoundOverBranch();
+  InfoBranch();
+  NetResultBranch();
+  LevelIntroBranch();
+  CreditsBranch();
+}

@@ -1,0 +1,458 @@
+// The state screens: logo, menu scene, round texts, notice, loading, overlay
+// backdrop, fade-out, exit slideshow and exit film.
+#include "shell/ui/state_screens.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "graphics/bmp_picture.h"
+#include "graphics/buffer_kernels.h"
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "graphics/glyph_font.h"
+#include "graphics/primitives.h"
+#include "graphics/sprite_object.h"
+#include "graphics/surface_pool.h"
+#include "os/window.h"
+#include "platform/file_io.h"
+#include "platform/input.h"
+#include "platform/pak.h"
+#include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/menu_commands.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/ui/backgrounds.h"
+#include "shell/ui/credits.h"
+#include "shell/ui/exit_film.h"
+#include "shell/ui/frontend_frame.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/widget_env.h"
+#include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "world/behaviour_state.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+
+StateScreenState Screens;
+void ResetStateScreens() { Screens = StateScreenState{}; }
+
+namespace {
+
+constexpr std::uint8_t kScanLeftShift = 0x2A;
+
+alignas(Image16) std::uint8_t g_fadeTarget[Image16::BytesFor(800, 600)];
+alignas(Image16) std::uint8_t g_fadeShown[Image16::BytesFor(800, 600)];
+
+ScreenLinks g_links{};
+
+template <typename R, typename... A, typename... B>
+R Call(R (*fn)(A...), R fallback, B... args) {
+  return fn ? fn(args...) : fallback;
+}
+template <typename R, typename... A, typename... B>
+void Run(R (*fn)(A...), B... args) {
+  if (fn) fn(args...);
+}
+
+// A screen-sized picture of one colour.
+void ClearPicture(Image16* pic, std::uint16_t colour) {
+  pic->width = static_cast<std::uint16_t>(ScreenWidth);
+  pic->height = static_cast<std::uint16_t>(ScreenHeight);
+  FillWords(pic->pixels, colour, std::size_t(ScreenWidth) * ScreenHeight);
+}
+
+void ShowPicture(const Image16* pic) { DrawImage16(ViewOriginX, ViewOriginY, pic); }
+
+// One logo picture of the global archive into the fade target; a picture of the
+// screen's size goes in straight, a 640 x 480 one at 800 x 600 sits centred on
+// `border`. Anything else leaves the target at the border colour.
+void LoadLogoPicture(int index, std::uint16_t border) {
+  static std::vector<std::uint8_t> scratch(Image16::BytesFor(800, 600));
+  ClearPicture(FadeTargetPicture, border);
+  if (index < 0 || index > 1) return;
+  const int got = LoadPakFile(GlobalPak, Startup.LogoPictureNames[index], scratch.data(), 0, false,
+                              static_cast<std::uint32_t>(scratch.size()));
+  if (got < 4) return;
+  const auto* pic = reinterpret_cast<const Image16*>(scratch.data());
+  if (Image16::BytesFor(pic->width, pic->height) > static_cast<std::size_t>(got)) return;
+  if (pic->width > ScreenWidth || pic->height > ScreenHeight) return;
+  const int x0 = (ScreenWidth - pic->width) / 2, y0 = (ScreenHeight - pic->height) / 2;
+  for (int y = 0; y < pic->height; ++y)
+    std::memcpy(FadeTargetPicture->pixels + std::size_t(y + y0) * ScreenWidth + x0,
+                pic->pixels + std::size_t(y) * pic->width, pic->width * 2u);
+}
+
+void LoadLogo(int index) {
+  ClearPicture(FadeShownPicture, 0);
+  const std::uint16_t border = (ScreenWidth != 640 && index == 0) ? kLogoBorderColour : 0;
+  LoadLogoPicture(index, border);
+}
+
+void SkipRestOfLogo() {
+  Screens.SplashPhase = kSplashFadeOut;
+  Screens.SplashIndex = static_cast<std::uint16_t>(Startup.LogoLastIndex);
+  Screens.SplashFadeStep = 0;
+  ClearPicture(FadeTargetPicture, 0);
+}
+
+// The first slide from `from` on whose file exists, loaded into the fade target;
+// false when none is left.
+bool LoadNextSlide(int from) {
+  for (int i = from; i <= Screens.SlideshowLastIndex && i < 2; ++i) {
+    const char* name = Screens.SlideNames[i];
+    if (!FileExists(name)) continue;
+    if (LoadBmpPicture(name, FadeTargetPicture, sizeof g_fadeTarget) != 0) continue;
+    FixColourKeyZero(FadeTargetPicture, FadeTargetPicture->width);
+    Screens.SplashIndex = static_cast<std::uint16_t>(i);
+    return true;
+  }
+  return false;
+}
+
+void GoToFilm() {
+  CloseAllowed = 1;
+  StopMusic();
+  GameState = kStateFilm;
+  Screens.FilmPhase = 0;
+}
+
+bool LeavePressed() { return KeyPressed(kScanEscape) || RawLeftButton; }
+
+void DrawMenuNotice() {
+  const GlyphFontRef& font = FontSetA[2];
+  if (!font.data || !DrawTargetPixels) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s", kMenuNoticeText);
+  if (std::strlen(text) > 10) text[10] = 0x1D;
+  const bool big = ScreenWidth != 640;
+  const int x = ViewOriginX + (big ? 86 : 8), y = ViewOriginY + (big ? 570 : 450);
+  const TextTarget dst{DrawTargetPixels, DrawTargetPitch, DrawTargetLockWidth, DrawTargetLockHeight};
+  DrawItemText(0xFFFF, 0xFFFF, font.data, font.len, x, y, dst, text);
+}
+
+}  // namespace
+
+Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
+Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
+
+void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
+const ScreenLinks& GetScreenLinks() { return g_links; }
+
+void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {
+  if (buffer) std::fill_n(buffer, count, value);
+}
+
+void FixColourKeyZero(Image16* picture, std::int32_t width) {
+  if (!picture || width <= 0) return;
+  const std::size_t rows = std::min<std::size_t>(picture->height, static_cast<std::size_t>(ScreenHeight));
+  FixZeroWords(picture->pixels, std::min<std::size_t>(width, picture->width) * rows);
+}
+
+void PostCloseRequest() {
+  os::Message m;
+  m.kind = os::MessageKind::Close;
+  os::PostMessage(m);
+}
+
+void DrawStateScreen() {
+  switch (GameState) {
+    case kStateMainMenu:
+      DrawMainMenuScene();
+      DrawMenuBackground();
+      break;
+    case kStateLogo: UpdateStartLogo(); break;
+    case kStateRound: DrawRoundScreen(); break;
+    case kStateNotice: UpdateRoundNotice(); break;
+    case kStateSlideshow: UpdateExitSlideshow(); break;
+    case kStateOverlay:
+      if (StatsShowing) UpdateStatisticsScreen();
+      DrawOverlayState();
+      break;
+    case kStateFadeOut: UpdateFadeOut(); break;
+    case kStateBoss:
+      DrawBossScreen();
+      // Not on main yet: the network events of the tick, exchanged here in state 11.
+      break;
+    case kStateFilm: UpdateExitFilm(); break;
+    default: break;
+  }
+}
+
+void DrawLoadingState() {
+  BlitBackgroundToView(true);
+  if (!DrawTargetPixels && LockDrawTarget() != 0) return;
+  if (InNetGame() && WaitingForPeers) {
+    Run(g_links.updateInfoPanel, kPanelUpdate);
+    Run(g_links.drawInfoPanel, 0);
+  }
+  if (Call(g_links.loadingScreenActive, false)) {
+    if (LoadPercent != Screens.LoadPercentShown) {
+      Screens.LoadPercentShown = LoadPercent;
+      Run(g_links.setLoadingPercent, LoadPercent);
+    }
+    Run(g_links.drawLoadingScreen);
+  }
+}
+
+void UpdateStartLogo() {
+  StateScreenState& s = Screens;
+  switch (s.SplashPhase) {
+    case kSplashLoad:
+      LoadLogo(s.SplashIndex);
+      s.SplashPhase = kSplashFadeIn;
+      s.SplashFadeStep = 0;
+      break;
+    case kSplashFadeIn:
+      if (LogicTick > 60 && LogicTick % 2 == 0) {
+        FadeImageStep(FadeTargetPicture, FadeShownPicture);
+        if (++s.SplashFadeStep >= kFadeSteps) {
+          s.SplashPhase = kSplashHold;
+          s.HoldDeadline = LogicTick + kLogoHoldTicks;
+        }
+      }
+      break;
+    case kSplashHold:
+      if (LogicTick > s.HoldDeadline) {
+        s.SplashPhase = kSplashFadeOut;
+        s.SplashFadeStep = 0;
+        ClearPicture(FadeTargetPicture, 0);
+      }
+      break;
+    case kSplashFadeOut:
+      FadeImageStep(FadeTargetPicture, FadeShownPicture);
+      if (++s.SplashFadeStep >= kFadeSteps) {
+        if (s.SplashIndex >= Startup.LogoLastIndex) {
+          if (!LogoDone) {
+            ApplyFirstRunDefaults();
+            LogoDone = 1;
+            // The pacer starts afresh instead of catching up the logo's frames.
+            LastTickTime = 0;
+          }
+          s.SplashFadeStep = kFadeSteps;
+        } else {
+          ++s.SplashIndex;
+          LoadLogoPicture(s.SplashIndex, 0);
+          s.SplashPhase = kSplashFadeIn;
+          s.SplashFadeStep = 0;
+        }
+      }
+      break;
+    default: s.SplashPhase = kSplashLoad; break;
+  }
+  ShowPicture(FadeShownPicture);
+  if (!LogoDone) {
+    if (KeyPressed(kScanLeftShift) && VideoMemoryAllowed) {
+      BackgroundSurface.ReleaseSurface();
+      VideoMemoryAllowed = 0;
+      VideoMemorySurfaces = 0;
+      CreateBackgroundSurface();
+      s.SplashPhase = kSplashLoad;
+      s.SplashIndex = 0;
+    }
+    if (LeavePressed() && !(s.SplashPhase == kSplashFadeOut && s.SplashIndex >= Startup.LogoLastIndex))
+      SkipRestOfLogo();
+  }
+  ++LogicTick;
+}
+
+void DrawMainMenuScene() {
+  if (Call(g_links.menuFrankPose, false))
+    Run(g_links.drawReducedScene);
+  else
+    Run(g_links.drawGameScene);
+  DrawHudTexts();
+  if (!InputBlocked) DrawCursorSprites();
+}
+
+void DrawRoundScreen() {
+  Run(g_links.drawGameScene);
+  DrawMenuMessages();
+  DrawHudTexts();
+  if (!SoftwareSpriteMode) UnlockDrawTarget();
+  if (!RoundPaused && !StatsShowing && SightReady && !InputBlocked && CursorInClientArea) {
+    if (MenuOpen)
+      DrawCursorSprites();
+    else
+      Run(g_links.drawCrossHair);
+  }
+  if (!SoftwareSpriteMode) LockDrawTarget();
+  DrawMenuBackground();
+}
+
+void DrawHudTexts() {
+  if (GameState == kStateMainMenu) {
+    if (Overlay.CreditsShown) {
+      DrawCredits(Credits);
+    } else if (MenuOpen && !IntroPlaying) {
+      DrawMenu(Menu);
+      DrawMenuNotice();
+    }
+  } else if (GameState == kStateRound) {
+    if (StatsShowing) {
+      UpdateStatisticsScreen();
+    } else if (!RoundPaused) {
+      Run(g_links.drawWeaponBoard);
+      UpdateRoundClock();
+      Run(g_links.drawHudPanel);
+      if (MenuOpen) DrawMenu(Menu);
+    } else {
+      StepStatsPanel();
+    }
+  }
+  if (HighScoreBoardOpen) Run(g_links.drawHighScoreBoard);
+}
+
+void DrawCursorSprites() {
+  if (!CursorInClientArea) return;
+  Run(g_links.drawCursorSprites);
+}
+
+void OpenRoundNotice() {
+  // Not on main yet: ConnectionLost of the event transport is cleared here.
+  if (!LoadAborted) {
+    Run(g_links.drawHudPanel);
+    CaptureViewToBackground();
+  }
+  GameState = kStateNotice;
+  Screens.NoticeDeadline = StepCounter + kNoticeSteps;
+  Run(g_links.updateInfoPanel, MessageShowCommand(kMessageNotice));
+}
+
+void UpdateRoundNotice() {
+  BlitBackgroundToView(false);
+  Run(g_links.updateInfoPanel, kPanelUpdate);
+  Run(g_links.drawInfoPanel, 0);
+  if (LeavePressed() || StepCounter > Screens.NoticeDeadline) LeaveNetworkRound();
+}
+
+void DrawOverlayState() {
+  BlitBackgroundToView(false);
+  DrawOverlayScreen();
+}
+
+void DrawOverlayScreen() {
+  switch (Overlay.OverlayScreen) {
+    case kOverlayStats: Run(g_links.drawStatsPanel); break;
+    case kOverlayNameEntry:
+      Run(g_links.drawLetterPicker);
+      if (Call(g_links.nameEntryWantsCursor, false)) DrawCursorSprites();
+      break;
+    case kOverlayRoundOver:
+    case kOverlayInfo: Run(g_links.drawInfoPanel, 0); break;
+    default: break;
+  }
+}
+
+void DrawMenuMessages() {
+  const float scroll = Call(g_links.playLayerScroll, 0.0f);
+  const std::int32_t pos = static_cast<std::int32_t>(100.0f - scroll);
+  Screens.MessageShift = pos - Screens.MessageScrollPos;
+  Screens.MessageScrollPos = pos;
+  Run(g_links.drawInfoPanel, Screens.MessageShift);
+}
+
+void UpdateFadeOut() {
+  if (Screens.NetCloseRunning) {
+    // No session layer wired in: nothing to close.
+    if (Call(g_links.netCloseStep, true, kNetCloseLimitMs)) {
+      Screens.NetCloseRunning = 0;
+      SinglePlayer = 1;
+      IsNetHost = 0;
+      IsNetClient = 0;
+    }
+    return;
+  }
+  if (FadeStep == 0) {
+    CaptureViewToBackground();
+    CopyBackgroundToPicture(FadeShownPicture, kFadePicturePixels);
+    if (FadeAction == kFadeExitSlideshow)
+      ClearScreenSnapshot();
+    else
+      LoadBackground();
+    CopyBackgroundToPicture(FadeTargetPicture, kFadePicturePixels);
+  }
+  if (FadeStep < kFadeSteps) FadeImageStep(FadeTargetPicture, FadeShownPicture);
+  ShowPicture(FadeShownPicture);
+  ++FadeStep;
+}
+
+void StartExitSlideshow() {
+  GameState = kStateSlideshow;
+  CloseAllowed = 0;
+  Screens.SplashPhase = kSplashLoad;
+  Screens.SplashFadeStep = 0;
+  Screens.SplashIndex = 0;
+  const bool big = ScreenWidth != 640;
+  std::snprintf(Screens.SlideNames[0], kSplashNameSize, "%s", big ? "SPL_A800.PIC" : "SPL_A640.PIC");
+  std::snprintf(Screens.SlideNames[1], kSplashNameSize, "%s", big ? "SPL_B800.PIC" : "SPL_B640.PIC");
+  Screens.SlideshowLastIndex = 1;
+}
+
+void UpdateExitSlideshow() {
+  StateScreenState& s = Screens;
+  switch (s.SplashPhase) {
+    case kSplashLoad:
+      ClearPicture(FadeShownPicture, 0);
+      if (!LoadNextSlide(s.SplashIndex)) {
+        GoToFilm();
+        return;
+      }
+      s.SplashPhase = kSplashFadeIn;
+      s.SplashFadeStep = 0;
+      break;
+    case kSplashFadeIn:
+      if (LogicTick % 2 == 0) {
+        FadeImageStep(FadeTargetPicture, FadeShownPicture);
+        if (++s.SplashFadeStep >= kFadeSteps) {
+          s.SplashPhase = kSplashHold;
+          s.HoldStart = LogicTick;
+          s.HoldDeadline = LogicTick + kSlideHoldTicks;
+        }
+      }
+      break;
+    case kSplashHold:
+      if (LogicTick > s.HoldDeadline || (LeavePressed() && LogicTick > s.HoldStart)) {
+        s.SplashPhase = kSplashFadeOut;
+        s.SplashFadeStep = 0;
+        if (s.SplashIndex >= s.SlideshowLastIndex) StopMusic();
+        ClearPicture(FadeTargetPicture, 0);
+      }
+      break;
+    case kSplashFadeOut:
+      FadeImageStep(FadeTargetPicture, FadeShownPicture);
+      if (++s.SplashFadeStep >= kFadeSteps) {
+        if (s.SplashIndex >= s.SlideshowLastIndex || !LoadNextSlide(s.SplashIndex + 1)) {
+          CloseAllowed = 1;
+          if (s.QuitAfterSlideshow) {
+            GoToFilm();
+          } else {
+            ReturnToMainMenu();
+          }
+          return;
+        }
+        s.SplashPhase = kSplashFadeIn;
+        s.SplashFadeStep = 0;
+      }
+      break;
+    default: s.SplashPhase = kSplashLoad; break;
+  }
+  ShowPicture(FadeShownPicture);
+  ++LogicTick;
+}
+
+void UpdateExitFilm() {
+  if (Screens.FilmPhase == 0) {
+    if (!FileExists(kFilmFileName)) {
+      PostCloseRequest();
+      return;
+    }
+    PlayMovie(kFilmFileName, SoundVolume);
+    Screens.FilmPhase = 1;
+  }
+  DrawMovieFrame();
+  if (GetMovieState() == kMovieFinished) PostCloseRequest();
+}
