@@ -495,6 +495,13 @@ void LayoutTextItemLiteral(TextItem& item, std::int32_t x, std::int32_t y, std::
   LayoutFormatted(item, x, y, flags, colour1, colour2, effect, fontSet, buf);
 }
 
+void CopyFieldText(char* dst, std::size_t cap, const char* src) {
+  if (!dst || cap == 0) return;
+  const std::size_t n = src ? strnlen(src, cap - 1) : 0;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
 void UnescapePercent(char* dst, std::size_t cap, const char* src) {
   if (!dst || cap == 0) return;
   std::size_t o = 0;

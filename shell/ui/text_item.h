@@ -104,5 +104,7 @@ void KeepTextHead(char* text, std::uint16_t n);
 void KeepTextTail(char* text, std::uint16_t n);
 void HsbTo16(std::uint32_t hsb, std::uint16_t* out);
 
+// Copies src (null: empty) into dst, cut to cap - 1 bytes; always terminated.
+void CopyFieldText(char* dst, std::size_t cap, const char* src);
 // Copies src into dst (capacity cap) turning "%%" into "%"; always terminated.
 void UnescapePercent(char* dst, std::size_t cap, const char* src);

@@ -15,6 +15,7 @@ struct State {
   IdPictureSourceFn pictures = nullptr;
   HudSpriteSourceFn sprites = nullptr;
   WidgetSpriteDrawFn draw = nullptr;
+  HudSpriteLoadFn loader = nullptr;
   // Zero-filled: a slot nothing was rendered into draws as nothing.
   std::uint8_t slots[kRenderSlotCount][kRenderSlotBytes] = {};
 };
@@ -65,6 +66,9 @@ const std::uint8_t* FindHudSprite(int number, std::size_t* len) {
 
 void SetWidgetSpriteDraw(WidgetSpriteDrawFn draw) { g.draw = draw; }
 WidgetSpriteDrawFn GetWidgetSpriteDraw() { return g.draw; }
+
+void SetHudSpriteLoader(HudSpriteLoadFn loader) { g.loader = loader; }
+bool LoadHudSpriteMember(int number, const char* member) { return g.loader && member && g.loader(number, member); }
 
 void ResetWidgetEnv() {
   g = State{};

@@ -22,10 +22,11 @@ extern std::uint8_t TextBlendEnabled;
 constexpr int kIdPictureCount = 132;       // the content table: 0..109 loaded, 110..131 rendered
 constexpr int kLoadedIdPictures = 110;     // "PIC\idNNN.pic"
 constexpr int kMenuKeySlotFirst = 110;     // the menu's key names, 110 + item
-constexpr int kBoardLabelSlotFirst = 120;  // the high-score board's labels, 120..131
+constexpr int kBoardLabelSlotFirst = 120;  // the high-score board's labels, 120..129
 constexpr int kHudNameSlotFirst = 132;     // the HUD's player names, their own three
 constexpr int kInfoPanelSlot = 135;        // the info panel's rendered line
-constexpr int kRenderSlotEnd = 136;        // the table with the front end's slots
+constexpr int kBoardNameSlotFirst = 136;   // the high-score board's names, 136..145
+constexpr int kRenderSlotEnd = 146;        // the table with the front end's slots
 constexpr int kRenderSlotCount = kRenderSlotEnd - kLoadedIdPictures;
 // Room for the largest system-font record: 14 + 4 * 41 * 64 bytes.
 constexpr std::size_t kRenderSlotBytes = 10512;
@@ -36,7 +37,7 @@ void SetIdPictureSource(IdPictureSourceFn source);
 // The record of picture n and its length; null for a number outside the table
 // or a picture not loaded.
 const std::uint8_t* FindIdPicture(int number, std::size_t* len);
-// Renders text with system font `selector` into render slot n (110..135). A text
+// Renders text with system font `selector` into render slot n (110..145). A text
 // the fonts refuse leaves an empty record, never the previous one. Returns the
 // bytes written (0 for the empty record).
 std::size_t RenderTextToSlot(int number, const char* text, std::int32_t selector);
@@ -53,6 +54,12 @@ const std::uint8_t* FindHudSprite(int number, std::size_t* len);
 using WidgetSpriteDrawFn = void (*)(const std::uint8_t* sprite, std::size_t len, int x, int y, bool mirror);
 void SetWidgetSpriteDraw(WidgetSpriteDrawFn draw);
 WidgetSpriteDrawFn GetWidgetSpriteDraw();
+// Loads a member of the global archive into HUD sprite n, replacing (and freeing)
+// what was there. Installed by the owner of the HUD sprite table; false without one.
+constexpr int kHudCounterSpriteSlot = 249;  // the weapon board's frame, "DECHA.SPR"
+using HudSpriteLoadFn = bool (*)(int number, const char* member);
+void SetHudSpriteLoader(HudSpriteLoadFn loader);
+bool LoadHudSpriteMember(int number, const char* member);
 
 // Back to the start-up state: no fonts, no sources, blank render slots.
 void ResetWidgetEnv();

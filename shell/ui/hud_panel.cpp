@@ -1,0 +1,347 @@
+// The heads-up panel: layout, the score and meter windows, the clock's effects, drawing.
+#include "shell/ui/hud_panel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "shell/game_state.h"
+#include "shell/ui/info_panel.h"
+#include "world/combos.h"
+#include "world/play_state.h"
+
+HudPanel Hud;
+std::uint8_t ResultHudShown = 0;
+
+namespace {
+constexpr std::uint32_t kHudTextFlags = 0x12200000;
+constexpr std::uint32_t kClockFlags = 0x12A00000;
+constexpr std::uint32_t kShimmerBits = 0x140000;
+constexpr std::uint32_t kPulseBits = 0x83000;
+constexpr std::uint32_t kStopOnGreen = 0x80;  // second flag word: stop when green reaches 0
+constexpr int kBlinkStart = 32;
+
+void CopyName(char* dst, const char* src) { CopyFieldText(dst, kHudNameSize, src ? src : ""); }
+
+// Right-aligns a laid-out text so that it ends at rightEdge.
+void RightAlign(TextItem& item, std::int32_t rightEdge) { item.x = rightEdge - item.width; }
+
+bool AtRest(const TextItem& item) { return item.fontStep == 0; }
+
+// Scores grow to the left: the right edge stays where the layout put it.
+void ShowScore(TextItem& item, std::int32_t score) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", score);
+  const std::int32_t x0 = item.x, w0 = item.width;
+  SetItemText(item, text, 1);
+  // The width the edge was kept with, so that a second score before the next update keeps it too.
+  item.width = w0 - (item.x - x0);
+}
+
+void RenderName(std::int32_t row) {
+  const int slot = HudNameSlot(row);
+  if (slot < 0) return;
+  RenderTextToSlot(slot, Hud.names[row], 0);
+}
+
+void NameRef(std::int32_t row, char* out, std::size_t cap) {
+  const int slot = HudNameSlot(row);
+  if (slot < 0) {
+    CopyFieldText(out, cap, Hud.names[row]);
+    return;
+  }
+  FormatPictureRef(slot, out, cap);
+}
+
+void DrawRow(int row) {
+  HudPanel& h = Hud;
+  if (h.rowHooks[row]) h.rowHooks[row](h.rowX[row], h.rowY[row]);
+  DrawTextItem(h.scoreTexts[row]);
+  if (row == 0) return;
+  if ((h.rowStates[row] & 0xF) != 1) {
+    DrawTextItem(h.nameTexts[row]);
+    return;
+  }
+  // 16 frames shown, 17 hidden.
+  std::int32_t blink = h.rowStates[row] >> 8;
+  if (blink > 16) DrawTextItem(h.nameTexts[row]);
+  --blink;
+  if (blink <= 0) blink = kBlinkStart;
+  h.rowStates[row] = static_cast<std::uint16_t>((h.rowStates[row] & 0xFF) | blink << 8);
+}
+
+void RowsAndMeter() {
+  HudPanel& h = Hud;
+  DrawImageItem(h.meterImage);
+  if (h.MeterLevel == kMeterTop) DrawImageItem(h.flashImage);
+  for (int r = 0; r < h.rowCount; ++r) DrawRow(r);
+}
+
+void Relayout(bool scoresOnly) {
+  Hud.mode = scoresOnly ? 3 : 2;
+  ClearScorePopups();
+}
+}  // namespace
+
+int HudNameSlot(std::int32_t row) {
+  if (row < 1 || row >= kHudRows) return -1;
+  return kHudNameSlotFirst + row - 1;
+}
+
+void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* fontsA, const GlyphFontRef* fontsB,
+                  const GlyphFontRef* fontsC, std::int32_t rowCount, const char* clockText, std::int32_t w1,
+                  std::int32_t p1, std::int32_t w2, std::int32_t p2) {
+  HudPanel& h = Hud;
+  h.screenWidth = width;
+  h.screenHeight = height;
+  h.fontsA = fontsA;
+  h.fontsB = fontsB;
+  h.fontsC = fontsC;
+  h.rowCount = rowCount < 1 ? 1 : rowCount > kHudRows ? kHudRows : rowCount;
+  CopyFieldText(h.clockText, sizeof h.clockText, clockText ? clockText : "");
+  h.scoreWindowLength = w1;
+  h.scoreWindowPoints = p1;
+  h.meterWindowLength = w2;
+  h.meterWindowPoints = p2;
+  const HudPanel fresh;
+  std::memcpy(h.playerColours, fresh.playerColours, sizeof h.playerColours);
+  for (int r = 0; r < kHudRows; ++r) {
+    h.rowHooks[r] = nullptr;
+    h.windowPoints[r] = h.scores[r] = h.shownScores[r] = 0;
+    h.rowStates[r] = 0;
+  }
+  h.clockBlink = h.flashPhase = h.draining = h.MeterLevel = 0;
+  h.meterPointsGained = h.scoreWindowCounter = h.meterWindowCounter = 0;
+  h.mode = 0;
+  h.clockPhase = 0;
+
+  h.counterX = 74;
+  h.counterY = 15;
+  h.rowX[0] = width - 10;
+  h.rowY[0] = -6;
+  h.meterX = width - 29;
+  h.meterY = height - 146;
+
+  InitTextItem(h.counterText, width, height);
+  PlaceTextItem(h.counterText, 0, 0, 2, 0);
+  LayoutTextItem(h.counterText, 62, 12, kClockFlags, 1, 0xFFE0, 0x2444, fontsA, "00");
+
+  InitTextItem(h.clockTextItem, width, height);
+  LayoutTextItemLiteral(h.clockTextItem, 74, 15, kClockFlags, 1, 0xFFE0, 0x2555, fontsA, h.clockText);
+
+  InitTextItem(h.scoreTexts[0], width, height);
+  PlaceTextItem(h.scoreTexts[0], 0, 0, 2, 0);
+  LayoutTextItem(h.scoreTexts[0], width - 10, -6, kHudTextFlags, 1, 0xFFFF, 0x2000, fontsB, "%d", h.scores[0]);
+  RightAlign(h.scoreTexts[0], width - 10);
+
+  for (int i = 1; i < h.rowCount; ++i) {
+    TextItem& score = h.scoreTexts[i];
+    InitTextItem(score, width, height);
+    LayoutTextItem(score, width - 10, -6 + 30 + 56 * i, kHudTextFlags, 1, h.playerColours[i], 0x2000, fontsC, "%d",
+                   h.scores[i]);
+    RightAlign(score, width - 11);
+    h.rowX[i] = score.x;
+    h.rowY[i] = score.y;
+    RenderName(i);
+    char ref[8];
+    NameRef(i, ref, sizeof ref);
+    TextItem& name = h.nameTexts[i];
+    InitTextItem(name, width, height);
+    LayoutTextItemLiteral(name, width - 10, -6 + 18 + 56 * i, kHudTextFlags, 1, h.playerColours[i], 0x2000, fontsA,
+                          ref);
+    RightAlign(name, width - 11);
+  }
+
+  InitImageItem(h.clockImage, width, height);
+  StartImageItem(h.clockImage, 10, 8, 0, kHudClockSprite);
+  InitImageItem(h.meterImage, width, height);
+  StartImageItem(h.meterImage, width - 29, height - 146, 0, kHudMeterSprite);
+  InitImageItem(h.flashImage, width, height);
+  StartImageItem(h.flashImage, width - 35, height - 190, 0x1800, kHudFlashSprite);
+  InitImageItem(h.counterImage, width, height);
+  StartImageItem(h.counterImage, 10, 10, 0, kHudCounterSprite);
+  UpdateHudPanel(0);
+}
+
+void SetHudMode(std::int32_t mode) { Hud.mode = mode; }
+
+void SetHudTime(const char* text, std::int32_t seconds) {
+  HudPanel& h = Hud;
+  TextItem& t = h.clockTextItem;
+  char bounded[kHudClockTextSize + 3];
+  CopyFieldText(bounded, sizeof bounded, text ? text : "");
+  SetItemText(t, bounded, 0);
+  t.flags &= ~(kShimmerBits | kPulseBits);
+  t.cycleFlags &= ~kStopOnGreen;
+  h.clockBlink = 0;
+  if (seconds > 10) h.clockPhase = (h.clockPhase + 1) % 12;
+  if (seconds <= 10) {
+    SetTextItemEffect(t, 0x2585);
+    t.flags |= kShimmerBits;
+    h.clockBlink = 12;
+  } else if (seconds % 30 == 0) {
+    SetTextItemColours(t, 1, 0xFFE0, text_item::kKeepStyle);
+    t.flags |= kPulseBits;
+    t.flags &= ~text_item::kShadow;
+    t.cycleFlags |= kStopOnGreen;
+  } else {
+    SetTextItemColours(t, 1, 0xFFE0, text_item::kKeepStyle);
+  }
+}
+
+void SetHudCounter(std::int32_t n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", n);
+  SetItemText(Hud.counterText, text, 0);
+}
+
+void SetHudScore(std::int32_t score, std::int32_t gained, std::int32_t row) {
+  HudPanel& h = Hud;
+  row = ((row % kHudRows) + kHudRows) % kHudRows;
+  h.scores[row] = score;
+  h.windowPoints[row] += gained;
+  if (row == 0) {
+    if (h.meterPointsGained == 0) h.meterWindowCounter = 0;
+    h.meterPointsGained += gained;
+    if (h.meterWindowCounter < h.meterWindowLength && h.meterPointsGained >= h.meterWindowPoints &&
+        h.MeterLevel != kMeterTop) {
+      h.meterPointsGained = 0;
+      StepHudDigit(1);
+    }
+  }
+  TextItem& t = h.scoreTexts[row];
+  if (!AtRest(t)) return;
+  h.shownScores[row] = score;
+  ShowScore(t, score);
+  if (h.scoreWindowCounter < h.scoreWindowLength && h.windowPoints[row] >= h.scoreWindowPoints) {
+    h.windowPoints[row] = 0;
+    SetTextItemEffect(t, 0x2080);
+    SetTextItemColours(t, 1, h.playerColours[row], text_item::kKeepStyle);
+    t.flags &= ~0x3800u;
+    t.flags |= ((h.scoreWindowCounter + row) & 1) ? 0x80083000u : 0x80081800u;
+    t.flags &= ~text_item::kShadow;
+    t.cycleFlags |= kStopOnGreen;
+  }
+}
+
+void SetHudPlayerState(std::int32_t row, std::int32_t state) {
+  if (row < 0 || row >= kHudRows) return;
+  Hud.rowStates[row] = static_cast<std::uint16_t>((state & 0xF) | kBlinkStart << 8);
+  if (state == 2) SetTextItemHsb(Hud.nameTexts[row], 18, 0x10140, text_item::kKeepStyle);
+}
+
+void SetHudPlayerName(std::int32_t row, const char* name) {
+  if (row < 0 || row >= kHudRows) return;
+  CopyName(Hud.names[row], name);
+  RenderName(row);
+  char ref[kHudNameSize + 2];
+  NameRef(row, ref, sizeof ref);
+  SetItemText(Hud.nameTexts[row], ref, 0);
+}
+
+void TriggerHudFlash() { Hud.draining = 1; }
+
+void ClearHudFlash() {
+  HudPanel& h = Hud;
+  h.MeterLevel = h.flashPhase = h.draining = h.meterPointsGained = h.meterWindowCounter = 0;
+}
+
+void StepHudDigit(std::int32_t delta) {
+  HudPanel& h = Hud;
+  if (h.MeterLevel < kMeterTop && delta >= 1)
+    ++h.MeterLevel;
+  else if (h.MeterLevel >= 1 && delta < 0)
+    --h.MeterLevel;
+  else
+    return;
+  SetItemSprite(h.meterImage, static_cast<std::uint16_t>(kHudMeterSprite + h.MeterLevel), 0);
+}
+
+std::int32_t UpdateHudPanel(std::int32_t) {
+  HudPanel& h = Hud;
+  ++h.scoreWindowCounter;
+  ++h.meterWindowCounter;
+  const bool sixth = h.scoreWindowCounter % 6 == 0;
+  if (h.mode == 0) {
+    if (h.scoreWindowCounter % 3 == 0 && h.clockBlink == 12) {
+      h.clockPhase = (h.clockPhase + 1) % 12;
+      SetItemSprite(h.clockImage, static_cast<std::uint16_t>(kHudClockSprite + 12 + h.clockPhase), 0);
+    } else {
+      SetItemSprite(h.clockImage, static_cast<std::uint16_t>(kHudClockSprite + h.clockPhase), 0);
+    }
+  }
+  if (sixth && h.MeterLevel == kMeterTop) {
+    h.flashPhase %= 8;
+    SetItemSprite(h.flashImage, static_cast<std::uint16_t>(kHudFlashSprite + h.flashPhase), 0);
+    ++h.flashPhase;
+  }
+  if (sixth && h.MeterLevel > 0 && h.draining) {
+    --h.MeterLevel;
+    SetItemSprite(h.meterImage, static_cast<std::uint16_t>(kHudMeterSprite + h.MeterLevel), 0);
+    if (h.MeterLevel == 0) ClearHudFlash();
+  }
+  if (h.scoreWindowCounter > h.scoreWindowLength) {
+    for (auto& p : h.windowPoints) p = 0;
+    h.scoreWindowCounter = 0;
+  }
+  if (h.meterWindowCounter > h.meterWindowLength) {
+    h.meterPointsGained = 0;
+    h.meterWindowCounter = 0;
+  }
+  UpdateImageItem(h.clockImage);
+  UpdateTextItem(h.clockTextItem);
+  UpdateImageItem(h.meterImage);
+  UpdateImageItem(h.flashImage);
+  UpdateTextItem(h.counterText);
+  for (int r = 0; r < h.rowCount; ++r) {
+    TextItem& t = h.scoreTexts[r];
+    if (AtRest(t) && h.scores[r] != h.shownScores[r]) {
+      h.shownScores[r] = h.scores[r];
+      ShowScore(t, h.scores[r]);
+    }
+    UpdateTextItem(t);
+    if (r > 0) UpdateTextItem(h.nameTexts[r]);
+  }
+  return 0;
+}
+
+std::int32_t DrawHudPanel() {
+  HudPanel& h = Hud;
+  switch (h.mode) {
+    case 0:
+      DrawImageItem(h.clockImage);
+      DrawTextItem(h.clockTextItem);
+      RowsAndMeter();
+      break;
+    case 1:
+      DrawImageItem(h.counterImage);
+      DrawTextItem(h.counterText);
+      RowsAndMeter();
+      break;
+    case 3:
+      for (int r = 0; r < h.rowCount; ++r) {
+        if (r > 0) DrawTextItem(h.nameTexts[r]);
+        DrawTextItem(h.scoreTexts[r]);
+      }
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+void FinishRoundHud(bool scoresOnly) {
+  Relayout(scoresOnly);
+  InputBlocked = 1;
+  ResultHudShown = 1;
+  if (GameMode == 1) WaveCleared = 1;
+}
+
+void RelayoutHud(bool scoresOnly) { Relayout(scoresOnly); }
+
+void SetHudRowHook(std::int32_t row, HudRowHook hook) {
+  if (row >= 0 && row < Hud.rowCount) Hud.rowHooks[row] = hook;
+}
+
+void ResetHudPanel() {
+  Hud = HudPanel{};
+  ResultHudShown = 0;
+}

@@ -1,0 +1,286 @@
+// The info panel's message kinds, their entries and exits, and the score pop-ups.
+#include "shell/ui/info_panel.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "os/rand.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/widget_env.h"
+
+InfoPanel Info;
+
+namespace {
+constexpr const char* kBlankLine = "      ";
+constexpr std::uint32_t kStopOnGreen = 0x80;
+
+bool Idle(const TextItem& item) { return (item.flags & ItemBusyMask) == 0; }
+
+const char* Text(int n) { return Info.texts[n - 1]; }
+
+void Layout(TextItem& item, std::int32_t x, std::int32_t y, std::uint32_t flags, std::uint16_t c1, std::uint16_t c2,
+            std::uint32_t effect, const char* text) {
+  LayoutTextItemLiteral(item, x, y, flags, c1, c2, effect, Info.fontSet, text);
+}
+
+void StartHsb1(TextItem& item, std::uint32_t hsb) {
+  item.hsb1 = hsb;
+  HsbTo16(hsb, &item.colour1);
+}
+
+void StartHsb2(TextItem& item, std::uint32_t hsb) {
+  item.hsb2 = hsb;
+  HsbTo16(hsb, &item.colour2);
+}
+
+// The text upper-cased and rendered into the panel's picture; out takes its PictureRef.
+void PictureLine(const char* text, char* out, std::size_t cap) {
+  char work[kLocalisedTextSize];
+  CopyFieldText(work, sizeof work, text ? text : "");
+  SetLanguageLocale();
+  UpperCaseText(work, sizeof work);
+  RestoreLocale();
+  RenderTextToSlot(kInfoPanelSlot, work, 0);
+  FormatPictureRef(kInfoPanelSlot, out, cap);
+}
+
+// Kinds 1, 2 and 4: A and B side by side, centred with a gap of 30.
+void SideBySide(std::int32_t shiftB) {
+  InfoPanel& p = Info;
+  const std::int32_t x = (p.screenWidth - (p.itemA.width + 30 + p.itemB.width)) / 2;
+  PlaceTextItem(p.itemA, x, 0, 4, 0);
+  PlaceTextItem(p.itemB, p.screenWidth - x - p.itemB.width - shiftB, 0, 0, 0);
+}
+
+void LayoutPair(std::uint32_t effect, const char* a, const char* b) {
+  InfoPanel& p = Info;
+  const std::int32_t w = p.screenWidth, h = p.screenHeight;
+  PlaceTextItem(p.itemA, w / 2, 0, 4, 0);
+  Layout(p.itemA, 0, h / 2 - 60, 0x8AAC0014 & ~0x4u, 1, 0, effect, a);
+  SetTextItemSpeeds(p.itemA, 0xA0000, 0);
+  StartHsb2(p.itemA, 0x216000);
+  PlaceTextItem(p.itemB, w / 2, 0, 0, 0);
+  Layout(p.itemB, 0, h / 2 - 60, 0x8AAC000C & ~0x4u, 1, 0, effect, b);
+  SetTextItemSpeeds(p.itemB, 0xA0000, 0);
+  SideBySide(0);
+}
+
+void LayoutKind(int kind) {
+  InfoPanel& p = Info;
+  const std::int32_t w = p.screenWidth, h = p.screenHeight;
+  TextItem& a = p.itemA;
+  TextItem& b = p.itemB;
+  TextItem& c = p.itemC;
+  // Every line starts afresh: a line this kind leaves out never shows an old text.
+  InitTextItem(a, w, h);
+  InitTextItem(b, w, h);
+  InitTextItem(c, w, h);
+  char ref[8];
+  switch (kind) {
+    case 1: LayoutPair(0x40888, Text(1), Text(2)); break;
+    case 2:
+      LayoutPair(0x20555, Text(3), Text(4));
+      PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
+      Layout(c, 0, 0, 0x0AA00024, 1, 0xFFFF, 0x111, Text(5));
+      SetTextItemSpeeds(c, 0, 0xA0000);
+      break;
+    case 3:
+      PlaceTextItem(c, 0, h / 2 - 100, 0, 0);
+      Layout(c, 0, 0, 0x8AAC0044, 1, 0, 0x20555, Text(6));
+      SetTextItemSpeeds(c, 0, 0x60000);
+      StartHsb2(c, 0x216000);
+      Layout(a, 0, h / 2 - 40, 0x0AAA0014, 0, 0xF800, 0x20333, Text(7));
+      SetTextItemSpeeds(a, 0xA0000, 0);
+      StartHsb1(a, 0x216000);
+      a.style |= 0x1;
+      Layout(b, 0, h / 2 - 10, 0x0AAA000C, 0, 0xF800, 0x20333, Text(8));
+      SetTextItemSpeeds(b, 0xA0000, 0);
+      StartHsb1(b, 0x816000);
+      b.style |= 0x1;
+      break;
+    case 4:
+      PlaceTextItem(a, w / 2 - 30, 0, 4, 0);
+      Layout(a, 0, h / 2 - 60, 0x8AA83814 & ~0x4u, 0, 0xFFE0, 0x20555, Text(9));
+      SetTextItemSpeeds(a, 0xA0000, 0);
+      StartHsb1(a, 0x216000);
+      PictureLine(Text(10), ref, sizeof ref);
+      PlaceTextItem(b, w / 2 + 30, 0, 0, 0);
+      Layout(b, 0, h / 2 - 60, 0x8AA8380C & ~0x4u, 0, 0xFFE0, 0x20555, ref);
+      SetTextItemSpeeds(b, 0xA0000, 0);
+      SideBySide(10);
+      PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
+      Layout(c, 0, 0, 0x8AA83824, 0, 0xFFE0, 0x50666, Text(11));
+      SetTextItemSpeeds(c, 0, 0xA0000);
+      StartHsb1(c, 0x216000);
+      break;
+    case 5:
+      Layout(a, 0, h / 2, 0x8AB1C014, 0, 1, 0x20555, kBlankLine);
+      SetTextItemSpeeds(a, 0xC0000, 0);
+      Layout(c, 0, h / 2 - 40, 0x8AB1C014, 1, 0, 0x20555, LocalisedText[106]);
+      SetTextItemSpeeds(c, 0xC0000, 0);
+      break;
+    case 6:
+      Layout(a, w, h / 2, 0x8AB1C00C, 0, 1, 0x20444, kBlankLine);
+      SetTextItemSpeeds(a, 0xC0000, 0);
+      PictureLine(LocalisedText[161], ref, sizeof ref);
+      Layout(c, w, h / 2 - 40, 0x8AB1C00C, 1, 0, 0x20444, ref);
+      SetTextItemSpeeds(c, 0xC0000, 0);
+      break;
+    case 7:
+      Layout(a, 0, 0, 0x8AA83844, 0xFFE0, 0, 0x10333, kBlankLine);
+      SetTextItemSpeeds(a, 0xC0000, 0);
+      PictureLine(LocalisedText[149], ref, sizeof ref);
+      Layout(c, 0, 0, 0x8AA83844, 0, 0xFFE0, 0x10333, ref);
+      SetTextItemSpeeds(c, 0, 0xA0000);
+      PlaceTextItem(c, 0, h / 2 - 40, 0, 0);
+      break;
+    default: break;
+  }
+  a.blend = b.blend = c.blend = 0;
+}
+
+void Leave(TextItem& item, std::uint32_t flag, std::int32_t horizontal, std::int32_t vertical) {
+  item.flags |= flag;
+  SetTextItemSpeeds(item, horizontal, vertical);
+}
+
+void StartExit(int kind) {
+  InfoPanel& p = Info;
+  TextItem* all[] = {&p.itemA, &p.itemB, &p.itemC};
+  switch (kind) {
+    case 1:
+      Leave(p.itemA, text_item::kLeaveUp, 0, 0x80000);
+      Leave(p.itemB, text_item::kLeaveDown, 0, 0x80000);
+      break;
+    case 2:
+    case 3:
+      for (TextItem* t : all) Leave(*t, kind == 2 ? text_item::kLeaveDown : text_item::kLeaveUp, 0, 0x80000);
+      break;
+    case 4:
+      for (TextItem* t : all) Leave(*t, text_item::kLeaveRight, 0x80000, 0);
+      break;
+    case 5:
+    case 7:
+    case 6:
+      Leave(p.itemA, kind == 6 ? text_item::kLeaveLeft : text_item::kLeaveRight, 0xE0000, 0);
+      Leave(p.itemC, kind == 6 ? text_item::kLeaveLeft : text_item::kLeaveRight, 0xE0000, 0);
+      break;
+    default: break;
+  }
+}
+
+bool InsideWidened(const TextItem& item) {
+  return item.x >= -item.marginWidth && item.x + item.width <= item.screenWidth + item.marginWidth;
+}
+}  // namespace
+
+void SetInfoPanelTexts(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet,
+                       const char* const texts[kInfoTextCount]) {
+  InfoPanel& p = Info;
+  p.screenWidth = width;
+  p.screenHeight = height;
+  p.fontSet = fontSet;
+  for (int i = 0; i < kInfoTextCount; ++i) {
+    const char* t = texts && texts[i] ? texts[i] : "";
+    CopyFieldText(p.texts[i], kInfoTextSizes[i], t);
+  }
+  p.kind = 0;
+  p.state = 0;
+}
+
+std::int32_t UpdateInfoPanel(std::uint32_t word) {
+  InfoPanel& p = Info;
+  if (p.state != 0) {
+    const bool aIdle = Idle(p.itemA);
+    if (aIdle) p.itemA.blend = 1;
+    const bool bIdle = Idle(p.itemB);
+    if (bIdle) p.itemB.blend = p.itemC.blend = 1;
+    if (aIdle && bIdle) {
+      if (p.state == 8) {
+        p.state = 0;
+        return 0;
+      }
+      const std::int32_t kind = p.kind;
+      p.state = 0;
+      p.kind = 0;
+      return kind;
+    }
+    word = 0;
+  }
+  if (word & kPanelShowBit) {
+    p.kind = static_cast<std::int8_t>((word & 0xE00) >> 9);
+    LayoutKind(p.kind);
+    p.state = 8;
+  }
+  if ((word & 0xFFFF) == kPanelHideBit && p.kind != 0) {
+    p.itemA.blend = p.itemB.blend = p.itemC.blend = 0;
+    StartExit(p.kind);
+    p.state = 16;
+  }
+  for (TextItem& t : p.popups) UpdateTextItem(t);
+  if (p.kind != 0) {
+    UpdateTextItem(p.itemA);
+    UpdateTextItem(p.itemB);
+    UpdateTextItem(p.itemC);
+  }
+  return 0;
+}
+
+void DrawInfoPanel(std::int32_t dx, std::int32_t dy) {
+  InfoPanel& p = Info;
+  for (TextItem& t : p.popups) {
+    t.x += dx;
+    t.y += dy;
+    if (InsideWidened(t)) DrawTextItem(t);
+  }
+  if (p.kind == 0) return;
+  DrawTextItem(p.itemA);
+  p.itemB.colour2 = p.itemA.colour2;
+  DrawTextItem(p.itemB);
+  DrawTextItem(p.itemC);
+}
+
+void SpawnScorePopup(std::int32_t x, std::int32_t y, std::int32_t points, std::int32_t sizeClass) {
+  InfoPanel& p = Info;
+  if (sizeClass == 0) sizeClass = points < 100 ? 1 : points < 200 ? 2 : 3;
+  TextItem* item = nullptr;
+  for (TextItem& t : p.popups)
+    if (!(t.flags & text_item::kActive)) {
+      item = &t;
+      break;
+    }
+  if (!item) return;
+  const std::uint32_t hue = static_cast<std::uint32_t>(os::Rand() % 360);
+  std::uint16_t c1 = 0, c2 = 0;
+  HsbTo16(hue << 16 | 0x6418, &c1);
+  HsbTo16(hue << 16 | 0x6464, &c2);
+  std::uint32_t flags = 0x12A00204;
+  InitTextItem(*item, p.screenWidth, p.screenHeight);
+  item->cycleFlags &= ~kStopOnGreen;
+  std::uint32_t effect = 0x2482;
+  bool hueStart = false;
+  if (sizeClass == 1) {
+    effect = points > 60 ? 0x2682 : points > 30 ? 0x2582 : 0x2482;
+  } else if (sizeClass == 2) {
+    effect = 0x2585;
+    flags = (flags & ~0x200000u) | 0x503000u;
+    c1 = 1;
+    item->cycleFlags |= kStopOnGreen;
+  } else {
+    effect = 0x2585;
+    flags = (flags & ~0x200000u) | 0x543000u;
+    HsbTo16(hue << 16, &c2);
+    hueStart = true;
+    c1 = 1;
+  }
+  // The shimmer of class 3 starts from the hue at brightness 0.
+  if (hueStart) item->hsb2 = hue << 16;
+  LayoutTextItem(*item, x, y, flags, c1, c2, effect, p.fontSet, "%d", points);
+  SetTextItemSpeeds(*item, 0, 0x1000);
+}
+
+void ClearScorePopups() {
+  for (TextItem& t : Info.popups) InitTextItem(t, Info.screenWidth, Info.screenHeight);
+}
+
+void ResetInfoPanel() { Info = InfoPanel{}; }

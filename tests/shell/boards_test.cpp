@@ -1,0 +1,189 @@
+// The statistics panel and the high-score board: values, show, reveal in order, hide and lost words.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "panel_fixture.h"
+#include "shell/ui/high_score_board.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/stats_panel.h"
+
+namespace {
+using namespace panels;
+
+// Runs an update function until it answers or the limit; the answer.
+template <typename F>
+int RunUntilAnswer(F update, std::uint32_t word, int limit = 3000) {
+  int r = update(word);
+  for (int i = 0; i < limit && r == 0; ++i) r = update(0);
+  return r;
+}
+
+class StatsPanelTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ResetStatsPanel();
+  }
+  void TearDown() override {
+    ResetStatsPanel();
+    PanelTest::TearDown();
+  }
+  void Init(int a, int b, int c, int extra) {
+    const char* labels[kStatsRows] = {"SHOTS", "HITS", "RATE", "SCORE", "TIME"};
+    InitStatsPanel(kW, kH, FontSetA, "STATS", labels, a, b, c, extra, "1:05");
+  }
+  static std::string Value(int row) { return Stats.rows[row].valueItem.sourceText + 2; }
+};
+
+TEST_F(StatsPanelTest, RowValuesAndTheirTexts) {
+  struct Case {
+    int a, b, c, extra;
+    const char *rate, *score;
+  } cases[] = {{0, 0, 500, 0, "0%", "500"}, {3, 2, 500, 250, "66%", "500(250)"}, {7, 7, 0, 0, "100%", "0"}};
+  for (const auto& c : cases) {
+    Init(c.a, c.b, c.c, c.extra);
+    EXPECT_EQ(Value(0), std::to_string(c.a));
+    EXPECT_EQ(Value(1), std::to_string(c.b));
+    EXPECT_EQ(Value(2), c.rate);
+    EXPECT_EQ(Value(3), c.score);
+    EXPECT_EQ(Value(4), "1:05");
+  }
+}
+
+TEST_F(StatsPanelTest, ShowRevealInOrderAndHide) {
+  Init(10, 5, 1000, 0);
+  EXPECT_EQ(RunUntilAnswer(UpdateStatsPanel, 0), kPanelShowDone);
+  // Rows in their places: labels on the left, values right-aligned.
+  const int y0 = (kH - 255) / 2;
+  for (int k = 0; k < kStatsRows; ++k) {
+    EXPECT_EQ(Stats.rows[k].labelItem.y, y0 + 35 * k);
+    EXPECT_EQ(Stats.rows[k].labelItem.x, (kW - 530) / 2);
+    EXPECT_EQ(Stats.rows[k].valueItem.x + Stats.rows[k].valueItem.width, (kW + 530) / 2);
+  }
+  std::vector<int> order;
+  int r = UpdateStatsPanel(kPanelRevealBit);
+  for (int i = 0; i < 5000 && r == 0; ++i) {
+    if (order.empty() || order.back() != Stats.revealRow) order.push_back(Stats.revealRow);
+    r = UpdateStatsPanel(kPanelHideBit);  // ignored while the reveal runs
+  }
+  EXPECT_EQ(r, kPanelRevealDone);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+  DrawStatsPanel();
+  EXPECT_GT(LitIn(0, 0, kW, kH), 0);
+  EXPECT_EQ(RunUntilAnswer(UpdateStatsPanel, kPanelHideBit), kPanelHideDone);
+  ClearCanvas();
+  DrawStatsPanel();
+  EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
+}
+
+TEST(StatsTime, IsBoundedByItsField) {
+  char out[kStatsTimeSize];
+  FormatStatsTime(out, sizeof out, 3, 7);
+  EXPECT_STREQ(out, "3:07");
+  FormatStatsTime(out, sizeof out, 12, 45);
+  EXPECT_STREQ(out, "12:45");
+  FormatStatsTime(out, sizeof out, 2000000000, 59);
+  EXPECT_EQ(std::strlen(out), kStatsTimeSize - 1);
+}
+
+class HighScoreBoardTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ResetLocalisedText();
+    ResetHighScoreBoard();
+    std::snprintf(LocalisedText[kStageWordText], kLocalisedTextSize, "stage");
+  }
+  void TearDown() override {
+    ResetHighScoreBoard();
+    ResetLocalisedText();
+    PanelTest::TearDown();
+  }
+};
+
+TEST_F(HighScoreBoardTest, RowsAreTakenModuloTenAndUpperCased) {
+  SetHighScoreRow(12, "alice", 7, 4200);
+  char name[40];
+  GetHighScoreRowName(2, name, sizeof name);
+  EXPECT_STREQ(name, "ALICE");
+  std::uint32_t value = 0, score = 0;
+  GetHighScoreRowValues(2, &value, &score);
+  EXPECT_EQ(value, 7u);
+  EXPECT_EQ(score, 4200u);
+  GetHighScoreRowName(3, name, sizeof name);
+  EXPECT_STREQ(name, "QUELLMARK");
+  SetHighScoreRow(1, std::string(100, 'z').c_str(), 1, 1);
+  GetHighScoreRowName(1, name, sizeof name);
+  EXPECT_EQ(std::strlen(name), kBoardNameSize - 1);
+}
+
+TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
+  SetHighScoreRow(0, "bob", 7, 100);
+  InitHighScoreBoard(kW, kH, FontSetA, "BEST", nullptr);
+  EXPECT_STREQ(ScoreBoard.labelText, "STAGE");
+  char ref[8];
+  MakePictureRef(95, ref, sizeof ref);
+  EXPECT_STREQ(ref,
+               "\xFE"
+               "095");
+  MakePictureRef(120, ref, sizeof ref);
+  EXPECT_STREQ(ref,
+               "\xFE"
+               "120");
+  EXPECT_STREQ(ScoreBoard.rows[3].label,
+               "\xFE"
+               "123");
+  // A long stage word is cut at its field.
+  std::snprintf(LocalisedText[kStageWordText], kLocalisedTextSize, "%s", std::string(190, 'w').c_str());
+  InitHighScoreBoard(kW, kH, FontSetA, std::string(90, 'h').c_str(), nullptr);
+  EXPECT_EQ(std::strlen(ScoreBoard.labelText), kBoardLabelTextSize - 1);
+  EXPECT_EQ(std::strlen(ScoreBoard.headingText), kBoardHeadingSize - 1);
+}
+
+TEST_F(HighScoreBoardTest, EveryShowEffectLandsTheRowsOnTheirLines) {
+  const int top = (kH - 310) / 2;
+  for (int k = 0; k < 6; ++k) {
+    InitHighScoreBoard(kW, kH, FontSetA, "BEST", nullptr);
+    RunUntilAnswer(UpdateHighScoreBoard, 0);
+    ScoreBoard.state = 0;
+    EXPECT_EQ(RunUntilAnswer(UpdateHighScoreBoard, PanelShowWord(k)), kPanelShowDone) << k;
+    const int left = (kW - 580) / 2;
+    for (int r = 0; r < kBoardRows; ++r) {
+      const HighScoreRow& row = ScoreBoard.rows[r];
+      EXPECT_EQ(row.rankItem.y, top + 35 * r) << k << " row " << r;
+      EXPECT_EQ(row.scoreItem.y, top + 35 * r) << k << " row " << r;
+      EXPECT_EQ(row.rankItem.x + row.rankItem.width, left + 50) << k << " row " << r;
+      EXPECT_EQ(row.scoreItem.x + row.scoreItem.width, kW - left) << k << " row " << r;
+    }
+  }
+}
+
+TEST_F(HighScoreBoardTest, AHideDuringTheShowIsDroppedAndTheRevealGoesRowByRow) {
+  InitHighScoreBoard(kW, kH, FontSetA, "BEST", nullptr);
+  ASSERT_EQ(ScoreBoard.state, 8);
+  EXPECT_EQ(UpdateHighScoreBoard(kPanelHideBit), 0);
+  EXPECT_EQ(ScoreBoard.state, 8);
+  EXPECT_EQ(RunUntilAnswer(UpdateHighScoreBoard, 0), kPanelShowDone);
+  std::vector<int> order;
+  int r = UpdateHighScoreBoard(kPanelRevealBit);
+  for (int i = 0; i < 10000 && r == 0; ++i) {
+    if (order.empty() || order.back() != ScoreBoard.revealRow) order.push_back(ScoreBoard.revealRow);
+    r = UpdateHighScoreBoard(0);
+  }
+  EXPECT_EQ(r, kPanelRevealDone);
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  ClearCanvas();
+  DrawHighScoreBoard();
+  EXPECT_GT(LitIn(0, 0, kW, kH), 0);
+  for (std::uint32_t hide : {kPanelHideBit, kPanelHideBit | kPanelSecondHide}) {
+    EXPECT_EQ(RunUntilAnswer(UpdateHighScoreBoard, hide), kPanelHideDone);
+    ClearCanvas();
+    DrawHighScoreBoard();
+    EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
+    UpdateHighScoreBoard(PanelShowWord(0));
+    RunUntilAnswer(UpdateHighScoreBoard, 0);
+  }
+}
+
+}  // namespace
