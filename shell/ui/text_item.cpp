@@ -495,6 +495,28 @@ void LayoutTextItemLiteral(TextItem& item, std::int32_t x, std::int32_t y, std::
   LayoutFormatted(item, x, y, flags, colour1, colour2, effect, fontSet, buf);
 }
 
+void SetItemHighlight(TextItem& item, bool on, std::uint32_t onEffect, std::uint32_t offEffect, std::uint16_t colour1,
+                      std::uint16_t colour2, std::uint32_t extraOff) {
+  constexpr std::uint32_t kHighlightFlags = 0x8011C000;
+  if (on) {
+    SetTextItemEffect(item, onEffect);
+    SetTextItemColours(item, 1, 0, kKeepStyle);
+    item.style |= 0x80;
+    item.flags |= kHighlightFlags;
+  } else {
+    item.flags &= ~(kHighlightFlags | extraOff);
+    SetTextItemEffect(item, offEffect);
+    item.style &= ~0x80;
+    SetTextItemColours(item, colour1, colour2, kKeepStyle);
+  }
+}
+
+void StartItemLeave(TextItem& item, std::uint32_t flag, std::int32_t delay) {
+  item.flags |= flag;
+  item.delay = delay;
+  SetTextItemSpeeds(item, 0xA0000, 0xA0000);
+}
+
 void CopyFieldText(char* dst, std::size_t cap, const char* src) {
   if (!dst || cap == 0) return;
   const std::size_t n = src ? strnlen(src, cap - 1) : 0;

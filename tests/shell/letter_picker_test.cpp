@@ -1,0 +1,203 @@
+// The letter picker and the name list, opened and driven by injected input.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "panel_fixture.h"
+#include "platform/input.h"
+#include "shell/ui/letter_picker.h"
+#include "shell/ui/name_list.h"
+
+namespace {
+using namespace panels;
+
+int gKey = 0;
+std::vector<int> gSounds;
+
+class LetterPickerTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ResetLetterPicker();
+    gKey = 0;
+    gSounds.clear();
+    MouseX = MouseY = 0;
+    SetPickerCallback([](std::int32_t e) { gSounds.push_back(e); });
+    SetPickerKeySource([] { return gKey; });
+  }
+  void TearDown() override {
+    ResetLetterPicker();
+    PanelTest::TearDown();
+  }
+  void Open(const char* initial = "") {
+    BuildLetterPicker(kW, kH, FontSetA, "NAME", "OK", initial);
+    Settle();
+    ASSERT_EQ(LetterPicker.mode, 2);
+  }
+  // Updates until the picker is idle again; the answers.
+  int Settle(int limit = 2000) {
+    int closed = 0;
+    for (int i = 0; i < limit && (LetterPicker.state != 0 || i == 0); ++i) closed |= UpdateLetterPicker(0);
+    return closed;
+  }
+  int Send(std::uint32_t input) {
+    int closed = UpdateLetterPicker(input);
+    closed |= Settle();
+    return closed;
+  }
+  void Type(int key) {
+    gKey = key;
+    UpdateLetterPicker(0);
+    Settle();
+    gKey = 0;
+    UpdateLetterPicker(0);
+  }
+};
+
+TEST_F(LetterPickerTest, TheSnakeGridAndItsLabels) {
+  struct Case {
+    int row, col, cell;
+    const char* label;
+  } cases[] = {{0, 0, 0, "0"},  {0, 9, 9, "9"},  {1, 0, 19, "A"}, {1, 9, 10, "J"},
+               {2, 0, 20, "K"}, {3, 0, 39, "U"}, {3, 5, 34, "Z"}, {4, 9, 49, "<"}};
+  Open();
+  for (const auto& c : cases) {
+    EXPECT_EQ(PickerCellAt(c.row, c.col), c.cell);
+    EXPECT_STREQ(LetterPicker.cells[c.cell].label, c.label) << c.cell;
+  }
+  // Cells stand on the grid from ((W - 500) / 2, (H - 220) / 2).
+  const TextItem& a = LetterPicker.cells[19].item;
+  EXPECT_GE(a.x, (kW - 500) / 2);
+  EXPECT_LT(a.x, (kW - 500) / 2 + 50);
+  EXPECT_EQ(a.y, (kH - 220) / 2 + 44);
+}
+
+TEST_F(LetterPickerTest, CursorKeysMoveAlongTheRowsAndToOk) {
+  Open();
+  EXPECT_EQ(LetterPicker.currentCell, 0);
+  Send(kPickerLeft);  // stops at the row's end
+  EXPECT_EQ(LetterPicker.currentCell, 0);
+  Send(kPickerDown);  // same column, row 1 runs right to left
+  EXPECT_EQ(LetterPicker.currentCell, 19);
+  Send(kPickerRight);  // in a right-to-left row the number falls
+  EXPECT_EQ(LetterPicker.currentCell, 18);
+  for (int i = 0; i < 3; ++i) Send(kPickerDown);
+  EXPECT_EQ(LetterPicker.currentCell, 41);
+  Send(kPickerDown);
+  EXPECT_EQ(LetterPicker.currentCell, kPickerOkCell);
+  Send(kPickerUp);
+  EXPECT_EQ(LetterPicker.currentCell, kPickerDeleteCell);
+}
+
+TEST_F(LetterPickerTest, TypingActivatesCellsAndOkClosesWithTheText) {
+  Open();
+  Type('b');
+  Type('o');
+  Type('b');
+  EXPECT_STREQ(GetPickerText(), "BOB");
+  EXPECT_EQ(gSounds, (std::vector<int>{0, 0, 0}));
+  Type(kPickerBackspace);
+  EXPECT_STREQ(GetPickerText(), "BO");
+  // A held key types once.
+  gKey = 'x';
+  for (int i = 0; i < 5; ++i) {
+    UpdateLetterPicker(0);
+    Settle();
+  }
+  gKey = 0;
+  EXPECT_STREQ(GetPickerText(), "BOX");
+  gKey = kPickerEnter;
+  int closed = UpdateLetterPicker(0);
+  gKey = 0;
+  closed |= Settle();
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(LetterPicker.mode, 0);
+  EXPECT_STREQ(GetPickerText(), "BOX");
+  ClearCanvas();
+  DrawLetterPicker();
+  EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
+}
+
+TEST_F(LetterPickerTest, OkWithNoTextDoesNotCloseAndTheTextIsBounded) {
+  Open();
+  Send(kPickerUp);
+  for (int i = 0; i < 5; ++i) Send(kPickerDown);
+  ASSERT_EQ(LetterPicker.currentCell, kPickerOkCell);
+  EXPECT_EQ(Send(kPickerActivate), 0);
+  EXPECT_EQ(LetterPicker.mode, 2);
+  // Every letter fits until the line's width: 136 pixels at font step 3 (11 pixels a box).
+  for (int i = 0; i < 30; ++i) Type('a');
+  EXPECT_EQ(std::strlen(GetPickerText()), 12u);
+  // A long initial text is cut by bytes and by width.
+  ResetLetterPicker();
+  Open(std::string(100, 'Q').c_str());
+  EXPECT_LT(std::strlen(GetPickerText()), kPickerTextSize);
+}
+
+TEST_F(LetterPickerTest, TheMouseChoosesTheCellUnderIt) {
+  Open();
+  const TextItem& k = LetterPicker.cells[20].item;
+  MouseX = k.x + 2;
+  MouseY = k.y + 2;
+  UpdateLetterPicker(0);
+  EXPECT_EQ(LetterPicker.currentCell, 20);
+  Send(kPickerActivate | kPickerFromMouse);
+  EXPECT_STREQ(GetPickerText(), "K");
+  MouseX = MouseY = 1;  // over nothing: a click does nothing
+  UpdateLetterPicker(0);
+  Send(kPickerActivate | kPickerFromMouse);
+  EXPECT_STREQ(GetPickerText(), "K");
+}
+
+class NameListTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ResetNameList();
+    MouseX = MouseY = 0;
+  }
+  void TearDown() override {
+    ResetNameList();
+    PanelTest::TearDown();
+  }
+  std::uint32_t Send(std::uint32_t input) {
+    std::uint32_t r = UpdateNameList(input);
+    for (int i = 0; i < 3000 && r == 0 && NameList.state != 0; ++i) r = UpdateNameList(0);
+    return r;
+  }
+};
+
+TEST_F(NameListTest, OpensMovesAndReportsTheChosenSlot) {
+  EXPECT_STREQ(NameList.names[4], "- NEW NAME -");
+  SetNameListName(13, "ALICE");
+  BuildNameList(kW, kH, FontSetA, "PLAYERS", "EMPTY");
+  Send(0);
+  EXPECT_STREQ(NameList.names[3], "ALICE");
+  EXPECT_STREQ(NameList.names[0], "EMPTY");
+  const int y0 = (kH - 310) / 2;
+  EXPECT_EQ(NameList.items[5].y, y0 + 35 * 5);
+  DrawNameList();
+  EXPECT_GT(LitIn(0, 0, kW, kH), 0);
+  for (int i = 0; i < 3; ++i) Send(2);
+  Send(1);
+  Send(2);
+  EXPECT_EQ(NameList.currentSlot, 3);
+  EXPECT_EQ(Send(4), 3u | kNameListUsedSlot);
+  ClearCanvas();
+  DrawNameList();
+  EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
+}
+
+TEST_F(NameListTest, AClearedSlotReportsEmptyAndNamesAreBounded) {
+  SetNameListName(0, std::string(80, 'n').c_str());
+  EXPECT_EQ(std::strlen(NameList.names[0]), kNameListNameSize - 1);
+  BuildNameList(kW, kH, FontSetA, "PLAYERS", "EMPTY");
+  Send(0);
+  Send(kNameListClear);
+  EXPECT_STREQ(NameList.names[0], "EMPTY");
+  Send(1);  // stays within 0..9
+  EXPECT_EQ(NameList.currentSlot, 0);
+  EXPECT_EQ(Send(0x10), 0u | kNameListEmptySlot);
+}
+
+}  // namespace
