@@ -248,3 +248,18 @@ TEST_F(SettingsTest, StoredValuesOutOfRangeFallBackToDefaults) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, AnEmptyDirectoryAndServerReadBackEmpty) {
+  ASSERT_TRUE(os::CreateSettingsStore("", ""));
+  ASSERT_TRUE(os::OpenSettingsStore());
+  char text[16] = "untouched";
+  EXPECT_TRUE(os::ReadStoreValue("Directory", os::StoreType::kText, text, sizeof text));
+  EXPECT_STREQ(text, "");
+  os::CloseSettingsStore();
+  LoadRegistrySettings();
+  EXPECT_STREQ(SettingsStore.directory, "");
+}
+
+}  // namespace
