@@ -47,4 +47,18 @@ struct FilmDecodeCounts {
 };
 bool DecodeWholeFilm(const char* path, FilmDecodeCounts* counts);
 
+// A film made from generated pictures (RGB24, top row first) and generated sound
+// (44,100 Hz interleaved stereo): MPEG-4 pictures and 16-bit sound in an AVI
+// file. Either part may be left out (null). False when it could not be written.
+struct FilmWriteSpec {
+  std::int32_t width = 320, height = 240;  // even, at least 16
+  std::int32_t fps = 25;
+  std::int32_t frames = 0;
+  void (*picture)(std::int32_t index, std::uint8_t* rgb, std::int32_t width, std::int32_t height, void* user) = nullptr;
+  std::int64_t soundFrames = 0;
+  void (*sound)(std::int64_t first, std::int16_t* stereo, std::int32_t count, void* user) = nullptr;
+  void* user = nullptr;
+};
+bool WriteFilm(const char* path, const FilmWriteSpec& spec);
+
 }  // namespace os

@@ -28,6 +28,7 @@
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/overlays.h"
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
@@ -223,6 +224,7 @@ int StartGameServices(const char* commandLine) {
   // 32-33.
   CreateBackgroundSurface();
   SetMenuCallback(Menu, OnMenuSound);
+  InstallFrontEndPanels();
   // Not on main yet: the letter picker's sound callback (OnLetterPickerSound).
   // 34-35. Not on main yet: Score of the points module.
   CurrentLevel = -1;

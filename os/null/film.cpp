@@ -22,4 +22,6 @@ bool DecodeWholeFilm(const char*, FilmDecodeCounts* counts) {
   return false;
 }
 
+bool WriteFilm(const char*, const FilmWriteSpec&) { return false; }
+
 }  // namespace os

@@ -108,6 +108,8 @@ struct OverlayLinks {
   std::uint32_t (*updateCredits)(std::uint16_t input);
 };
 void SetOverlayLinks(const OverlayLinks& links);
+// The screens', overlays' and glue's links to the panels of shell/ui.
+void InstallFrontEndPanels();
 const OverlayLinks& GetOverlayLinks();
 
 // "%d:0%d" below ten seconds, else "%d:%d".

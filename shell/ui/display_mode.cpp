@@ -1,0 +1,72 @@
+// The display-size switch and the relayout of everything sized to the screen.
+#include "shell/ui/display_mode.h"
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/menu_commands.h"
+#include "shell/startup.h"
+#include "shell/ui/backgrounds.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/info_panel.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/ui/widget_env.h"
+#include "world/game_options.h"
+#include "world/level_object.h"
+#include "world/play_state.h"
+
+namespace {
+
+std::int32_t HudRows() {
+  if (!InNetGame()) return 1;
+  std::int32_t rows = 1;
+  for (int i = 0; i < kPeerCount; ++i) rows += PeerPresent[i] ? 1 : 0;
+  return rows;
+}
+
+}  // namespace
+
+void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
+  DisplayResetRunning = 1;
+  ScreenWidth = width;
+  ScreenHeight = height;
+  ViewOriginX = ViewOriginFor(width);
+  ViewOriginY = ViewOriginFor(height);
+  // Not on main yet: the dialog manager takes the same size.
+  ToggleDisplayMode(1, width, height);
+  DisplayResetRunning = 0;
+  CreateBackgroundSurface();
+  LoadBackground();
+  RebuildHudAndMenus();
+  OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "Menu_00");
+  InitWeaponBoardForScreen();
+  DisplayResetRunning = 0;
+}
+
+void SwitchTo800x600() { SwitchDisplaySize(800, 600); }
+void SwitchTo640x480() { SwitchDisplaySize(640, 480); }
+
+void RebuildHudAndMenus() {
+  static constexpr int kTexts[kInfoTextCount] = {88, 89, 86, 87, 105, 102, 103, 104, 100, -1, 101};
+  const char* texts[kInfoTextCount];
+  for (int i = 0; i < kInfoTextCount; ++i) texts[i] = kTexts[i] < 0 ? "XXX" : LocalisedText[kTexts[i]];
+  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, texts);
+  InitHudPanel(ScreenWidth, ScreenHeight, FontSetA, FontSetL, FontSetL, HudRows(), "0:00", LevelKwtMenu1[0],
+               LevelKwtMenu1[1], LevelKwtMenu2[0], LevelKwtMenu2[1]);
+  if (!InMainMenu)
+    OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "iMenu_00");
+  else if (!(!SinglePlayer && CurrentLevel == kMenuLevel))
+    OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "Menu_00");
+  RemeasureRefresh = 1;
+  // Not on main yet: the network pacing flag is cleared here.
+}
+
+void InitWeaponBoardForScreen() {
+  ResetWeaponBoard(ScreenWidth, ScreenHeight, Board.onSelected);
+  ResetWeaponBoardMask();
+}
+
+void ResetWeaponBoardMask() { SetOwnedWeapons(kAllWeaponsMask); }
