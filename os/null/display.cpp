@@ -123,14 +123,19 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   Fake& f = F();
   ++f.frameCount;
   if (f.captureLimit <= 0) return DisplayResult::Ok;
+  // A full capture ring recycles its oldest frame: loaders present thousands of frames.
   null::CapturedFrame frame;
+  if (int(f.frames.size()) >= f.captureLimit) {
+    frame = std::move(f.frames.front());
+    f.frames.pop_front();
+  }
   frame.width = w;
   frame.height = h;
   frame.pixels.resize(std::size_t(w) * h);
   for (std::int32_t y = 0; y < h; ++y)
     std::memcpy(&frame.pixels[std::size_t(y) * w], pixels + std::size_t(y) * pitch, std::size_t(w) * 2);
   frame.hasScreenRect = screenRect != nullptr;
-  if (screenRect) frame.screenRect = *screenRect;
+  frame.screenRect = screenRect ? *screenRect : Rect{};
   frame.fullScreen = StateOf(display)->fullScreen;
   f.frames.push_back(std::move(frame));
   while (int(f.frames.size()) > f.captureLimit) f.frames.pop_front();
