@@ -1,5 +1,8 @@
 // Every test program runs headless, whoever starts it: SDL's dummy drivers and a
 // scratch folder, unless the environment already names others.
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -8,6 +11,15 @@ struct HeadlessEnvironment {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("TRX_TEST_TMP", TRX_TEST_TMP_DEFAULT, 0);
+    // The settings store is never the user's own, and test processes running side
+    // by side never share one.
+    char config[4096];
+    const char* tmp = std::getenv("TRX_TEST_TMP");
+    if (tmp && tmp[0] == '/' &&
+        std::snprintf(config, sizeof config, "%s/config-%ld", tmp, long(getpid())) < int(sizeof config))
+      setenv("XDG_CONFIG_HOME", config, 1);
+    else
+      setenv("XDG_CONFIG_HOME", "/nonexistent/trandolux-test-config", 1);
   }
 } const g_headless_environment;
 }  // namespace
