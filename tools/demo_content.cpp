@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tools/content/bmp_writer.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/muz_writer.h"
 #include "tools/content/pak_writer.h"
@@ -27,7 +29,8 @@ using content::Bytes;
 namespace {
 
 // Every level archive of the set, by the stem the game forms for it.
-const char* const kLevelStems[] = {"level12", "LEVEL05", "LEVEL21"};
+const char* const kLevelStems[] = {"level12", "LEVEL05", "LEVEL21", "level06",
+                                   "level07", "level08", "level09", "level10"};
 
 bool Fail(const std::string& what) {
   std::fprintf(stderr, "demo_content: %s\n", what.c_str());
@@ -185,6 +188,33 @@ Bytes DrawFrame(const std::string& name) {
     }
     return Sprite16(c);
   }
+  if (stem == "BUOY" || stem == "CRATE" || stem == "POST" || stem == "GUARD" || stem == "NEST" || stem == "BIGEGG" ||
+      stem == "MOTHERHEN" || stem == "MARKER") {
+    // Props of the later levels: simple solid shapes in the stem's colour, a frame a little changed.
+    Canvas c(stem == "MOTHERHEN" ? 96 : 40, stem == "POST" ? 80 : stem == "MOTHERHEN" ? 80 : 40);
+    if (stem == "BUOY" || stem == "BIGEGG") {
+      c.Ellipse(20, 22, 16 - f, 17, body);
+      c.Rect(6, 18, 34, 24, eye);
+    } else if (stem == "CRATE" || stem == "GUARD") {
+      c.Rect(2, 4 + f * 2, 38, 40, body);
+      c.Rect(2, 4 + f * 2, 38, 8 + f * 2, dark);
+      c.Rect(18, 4 + f * 2, 22, 40, dark);
+    } else if (stem == "POST") {
+      c.Rect(12, 0 + f * 4, 28, 80, body);
+      c.Rect(8, 0 + f * 4, 32, 8 + f * 4, dark);
+    } else if (stem == "NEST") {
+      c.Ellipse(20, 30, 19, 9, Rgb(150, 110, 50));
+    } else if (stem == "MARKER") {
+      c.Ellipse(20, 20, 14, 14, f == 1 ? Rgb(240, 40, 40) : eye);
+    } else {
+      c.Ellipse(48, 48, 40, 28, Rgb(240, 230, 210));
+      c.Ellipse(78, 24, 14, 14, Rgb(240, 230, 210));
+      c.Rect(74, 6, 84, 14, Rgb(220, 30, 30));
+      c.Ellipse(82, 22, 2, 2 + f % 2, Rgb(20, 20, 20));
+      c.Rect(88, 24, 96, 28, Rgb(240, 170, 30));
+    }
+    return Sprite16(c);
+  }
   if (stem == "MOLE") {
     Canvas c(40, 32);
     c.Ellipse(20, 32 - f * 8, 12, 10, body);
@@ -300,6 +330,16 @@ void DrawStall(Canvas& c, int x, int ground, std::uint32_t seed) {
   c.Rect(x + 146, ground - 150, x + 154, ground, wood);
 }
 
+// A barn of the given width standing on the ground line: walls, a roof that narrows upwards, a door.
+void DrawBarn(Canvas& c, int x, int ground, int width, std::uint16_t wall, std::uint16_t door) {
+  const int height = width * 3 / 4, roof = width / 3;
+  c.Rect(x, ground - height, x + width, ground + 5, wall);
+  for (int y = 0; y < roof; ++y)
+    c.Rect(x - 15 + y * width / 2 / roof, ground - height - roof + y, x + width + 15 - y * width / 2 / roof,
+           ground - height - roof + y + 1, Rgb(100, 45, 35));
+  c.Rect(x + width / 3, ground - height / 2, x + width * 2 / 3, ground + 5, door);
+}
+
 // A scenery layer of w x h pixels, drawn from its name: sky, clouds, far hills, the play ground, the front.
 Bytes DrawLayer(const std::string& name, int w, int ht) {
   const std::uint32_t h = Hash(name);
@@ -330,6 +370,13 @@ Bytes DrawLayer(const std::string& name, int w, int ht) {
       if (x % 40 < 24)
         for (int k = 0; k < 24 - 2 * std::abs(x % 40 - 12); ++k) c.Put(x, y + 2 + k, Rgb(220, (x / 40) % 3 * 90, 60));
     }
+  } else if (starts("REEDS")) {
+    // Reeds along the top, the shore below them.
+    for (int x = 0; x < w; ++x) {
+      const int top = 70 - static_cast<int>(10 * Noise1(h, x * 3.0));
+      for (int y = top; y < ht; ++y) c.Put(x, y, Rgb(60 + (y - top) / 6, 110 - (y - top) / 5, 50));
+    }
+    for (int x = 5; x < w; x += 9) c.Rect(x, 10 + (x * 31) % 40, x + 3, 90, Rgb(90, 130 + x % 40, 40));
   } else if (starts("FENCE")) {
     // Rails and posts along the top, grass below them.
     for (int x = 0; x < w; ++x) {
@@ -349,13 +396,23 @@ Bytes DrawLayer(const std::string& name, int w, int ht) {
     if (starts("FAIR")) {
       for (int x = 40; x + 160 < w; x += 260) DrawStall(c, x, ground + 10, h ^ x);
       for (int x = 0; x < w; ++x) c.Put(x, 30 + static_cast<int>(20 * std::abs(std::sin(x / 60.0))), Rgb(80, 60, 40));
-    } else if (starts("MEADOW")) {
-      for (int x = 150; x + 100 < w; x += 420) {
-        c.Rect(x, ground - 140, x + 180, ground + 5, Rgb(170, 40, 30));
-        for (int y = 0; y < 60; ++y)
-          c.Rect(x - 10 + y * 100 / 60, ground - 200 + y, x + 190 - y * 100 / 60, ground - 199 + y, Rgb(90, 50, 40));
-        c.Rect(x + 60, ground - 80, x + 120, ground + 5, Rgb(240, 230, 200));
+    } else if (starts("LAKE") || starts("HARBOUR")) {
+      // Water below the shore line, with piers or boats on it.
+      for (int y = ground + 20; y < ht; ++y)
+        for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(40, 90 + (x * 7 + y * 13) % 20, 150 + (y - ground) / 4));
+      for (int x = 100; x + 200 < w; x += 360) {
+        if (starts("HARBOUR")) {
+          c.Rect(x, ground - 10, x + 200, ground + 20, Rgb(120, 90, 60));
+          c.Rect(x + 90, ground - 120, x + 96, ground - 10, Rgb(90, 70, 50));
+        } else {
+          for (int k = 0; k < 30; ++k)
+            c.Rect(x + k * 6, ground - 40 - (k * 37) % 30, x + k * 6 + 2, ground + 20, Rgb(70, 110, 40));
+        }
       }
+    } else if (starts("YARD")) {
+      for (int x = 200; x + 300 < w; x += 700) DrawBarn(c, x, ground, 260, Rgb(150, 110, 70), Rgb(40, 30, 20));
+    } else if (starts("MEADOW")) {
+      for (int x = 150; x + 100 < w; x += 420) DrawBarn(c, x, ground, 180, Rgb(170, 40, 30), Rgb(240, 230, 200));
     } else {
       for (int x = 60; x < w; x += 150 + static_cast<int>((h >> (x % 13)) % 60))
         DrawTree(c, x, ground + 8, 150 + static_cast<int>((h ^ x) % 60),
@@ -468,12 +525,14 @@ bool Tune(const std::string& name, int seconds, Bytes& out) {
 }
 
 bool BuildMusic(const fs::path& out) {
-  std::vector<std::string> names = {"LOADING"};
+  // The loading tune, the jingles and tunes of the screens, then three tunes a level.
+  std::vector<std::string> names = {"LOADING", "ENTRY", "HIDISP", "HIENTRY", "HIFIRST", "INTMUS2", "STATS"};
   for (const char* stem : kLevelStems)
     for (const char* kind : {"", "C", "B"}) names.push_back(std::string(stem) + kind);
   for (const auto& n : names) {
     Bytes muz;
-    if (!Tune(n, n == "LOADING" ? 4 : 8, muz)) return false;
+    const bool jingle = n.rfind("HI", 0) == 0 || n == "LOADING";
+    if (!Tune(n, jingle ? 4 : 8, muz)) return false;
     if (!content::SaveBytes((out / (n + ".MUZ")).string(), muz)) return Fail("cannot write " + n + ".MUZ");
   }
   return true;
@@ -515,6 +574,219 @@ bool AddFonts(content::PakWriter& pak, const fs::path& data, char letter, int li
   return true;
 }
 
+// --- The HUD sprite set -------------------------------------------------------
+
+// A gun's side view: barrel, body and grip, longer and heavier by the weapon.
+Canvas DrawGun(int weapon, bool lit) {
+  Canvas c(76, 40);
+  const std::uint16_t metal = lit ? Rgb(200, 200, 220) : Rgb(120, 120, 135), dark = Rgb(50, 50, 60),
+                      wood = Rgb(130, 80, 40), glow = Rgb(255, 220, 60);
+  const int barrel = 20 + weapon * 8;
+  if (lit) c.Rect(0, 0, 76, 40, glow);
+  if (lit) c.Rect(2, 2, 74, 38, Rgb(40, 40, 70));
+  switch (weapon) {
+    case 5:  // the laser: a tube with rings
+      c.Rect(8, 12, 68, 22, Rgb(60, 160, 220));
+      for (int x = 14; x < 66; x += 10) c.Rect(x, 10, x + 3, 24, metal);
+      c.Rect(18, 22, 26, 34, dark);
+      break;
+    case 6:  // the flamer: a tank under a nozzle
+      c.Ellipse(26, 26, 14, 9, Rgb(200, 60, 30));
+      c.Rect(10, 12, 70, 18, metal);
+      c.Rect(64, 10, 72, 20, dark);
+      break;
+    default:
+      c.Rect(70 - barrel, 12, 70, 17, metal);
+      c.Rect(14, 12, 40, 22, dark);
+      c.Rect(16, 22, 24, 36, weapon == 2 || weapon == 4 ? wood : dark);
+      if (weapon == 2) c.Rect(2, 14, 16, 24, wood);
+      if (weapon == 3) c.Rect(30, 22, 34, 34, dark);
+      if (weapon == 4)
+        for (int x = 44; x < 70; x += 6) c.Rect(x, 18, x + 3, 22, metal);
+      break;
+  }
+  return c;
+}
+
+// A round of weapon 1..4 in state s (0 loaded, 1..15 the spent case flying off).
+Canvas DrawRound(int weapon, int s) {
+  const int w = weapon == 2 ? 14 : 12, h = weapon == 2 ? 28 : 24;
+  Canvas c(w, h);
+  const std::uint16_t brass = Rgb(220, 170, 60), tip = weapon == 2 ? Rgb(200, 30, 30) : Rgb(170, 110, 60);
+  if (s == 0) {
+    c.Rect(1, h / 3, w - 1, h, weapon == 2 ? Rgb(200, 30, 30) : brass);
+    c.Ellipse(w / 2.0, h / 3.0, w / 2.0 - 1, h / 4.0, weapon == 2 ? brass : tip);
+    if (weapon == 4) c.Rect(0, h - 4, w, h, Rgb(90, 90, 100));
+    return c;
+  }
+  // The empty case rises and tips over.
+  const int lift = s * (h - 6) / 16;
+  c.Rect(2 + s % 3, h / 2 - lift / 2, w - 2 + s % 3 - 2, h - lift, brass);
+  return c;
+}
+
+// The energy gauge of weapons 5 and 6 at level s (0 full .. 15 empty).
+Canvas DrawGauge(int weapon, int s) {
+  Canvas c(20, 92, Rgb(30, 30, 30));
+  const std::uint16_t fill = weapon == 5 ? Rgb(60, 180, 240) : Rgb(240, 120, 30);
+  c.Rect(3, 3 + s * 86 / 16, 17, 89, fill);
+  return c;
+}
+
+// The alarm clock with its hand at position n of 12; ringing, it shakes and glows.
+Canvas DrawClock(int n, bool ringing) {
+  Canvas c(52, 52);
+  const int dx = ringing ? (n % 2 ? 2 : -2) : 0;
+  const std::uint16_t rim = ringing ? Rgb(240, 60, 40) : Rgb(200, 170, 60);
+  c.Ellipse(12 + dx, 8, 8, 6, rim);
+  c.Ellipse(40 + dx, 8, 8, 6, rim);
+  c.Ellipse(26 + dx, 28, 22, 22, rim);
+  c.Ellipse(26 + dx, 28, 18, 18, Rgb(250, 250, 240));
+  const double a = n * M_PI / 6.0;
+  for (int r = 0; r < 15; ++r) {
+    c.Put(26 + dx + static_cast<int>(r * std::sin(a)), 28 - static_cast<int>(r * std::cos(a)), Rgb(20, 20, 20));
+    c.Put(27 + dx + static_cast<int>(r * std::sin(a)), 28 - static_cast<int>(r * std::cos(a)), Rgb(20, 20, 20));
+  }
+  return c;
+}
+
+// The multiplier thermometer at level n of 9; smoking, puffs rise from its top.
+Canvas DrawThermometer(int n, int smoke) {
+  const int w = smoke >= 0 ? 40 : 24;
+  Canvas c(w, 140);
+  const int x = (w - 24) / 2;
+  c.Rect(x + 8, 20, x + 16, 120, Rgb(230, 230, 240));
+  c.Ellipse(x + 12, 126, 11, 11, Rgb(220, 30, 30));
+  const int level = smoke >= 0 ? 9 : n;
+  c.Rect(x + 10, 118 - level * 10, x + 14, 122, Rgb(220, 30, 30));
+  for (int i = 0; smoke >= 0 && i < 3; ++i)
+    c.Ellipse(w / 2.0 + (i - 1) * 8 + smoke % 3, 16 - i * 4 - smoke, 5 + i, 4 + i, Rgb(200, 200, 200));
+  return c;
+}
+
+Canvas DrawEgg(int n) {
+  Canvas c(18, 22);
+  c.Ellipse(9, 12, 8, 10, Rgb(250, 245, 225));
+  for (int i = 0; i < n; ++i) c.Put(4 + i, 8 + (i % 2) * 2, Rgb(80, 60, 40));
+  return c;
+}
+
+// The HUD pictures every widget takes by number, at the names the HUD loader asks for.
+bool AddHudSprites(content::PakWriter& pak) {
+  const char* const guns[] = {"PISTOLET", "SHOTGUN", "UZI", "KARABIN", "LASER", "MIOTACZ"};
+  bool ok = true;
+  char name[64];
+  for (int w = 1; w <= 6; ++w) {
+    ok = ok && Add(pak, std::string("GUNS\\") + guns[w - 1] + ".SPR", Sprite16(DrawGun(w, false)));
+    ok = ok && Add(pak, std::string("GUNS\\") + guns[w - 1] + "1.SPR", Sprite16(DrawGun(w, true)));
+  }
+  for (int d = 0; d <= 9; ++d) {
+    Canvas c(18, 24);
+    c.Rect(0, 0, 18, 24, Rgb(40, 30, 20));
+    static const char* const kDigitRows[10][5] = {
+        {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
+        {"###", "..#", ".##", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+        {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
+        {"###", "#.#", "###", "..#", "###"}};
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 3; ++x)
+        if (kDigitRows[d][y][x] == '#') c.Rect(3 + x * 4, 2 + y * 4, 7 + x * 4, 6 + y * 4, Rgb(255, 230, 90));
+    std::snprintf(name, sizeof name, "CYFRY\\%d.SPR", d);
+    ok = ok && Add(pak, name, Sprite16(c));
+  }
+  // Each numbered set: the member name's format, the numbers and the picture of number n.
+  const struct {
+    const char* format;
+    int first, last;
+    std::function<Bytes(int)> draw;
+  } sets[] = {
+      {"BLT\\P\\PISTOLET00%02d.SPR", 1, 16, [](int n) { return Sprite16(DrawRound(1, n - 1)); }},
+      {"BLT\\SG\\shell00%02d.SPR", 1, 16, [](int n) { return Sprite16(DrawRound(2, n - 1)); }},
+      {"BLT\\SMG\\UZI00%02d.SPR", 1, 16, [](int n) { return Sprite16(DrawRound(3, n - 1)); }},
+      {"BLT\\MG\\CHAIN00%02d.SPR", 1, 16, [](int n) { return Sprite16(DrawRound(4, n - 1)); }},
+      {"BLT\\LASER\\%d.SPR", 1, 16, [](int n) { return Sprite16(DrawGauge(5, n - 1)); }},
+      {"BLT\\FLAMER\\%d.SPR", 1, 16, [](int n) { return Sprite16(DrawGauge(6, n - 1)); }},
+      {"FRANK\\D07300%02d.SPR", 1, 16,
+       [](int n) { return DrawFrame("FRANK_F0" + std::to_string(1 + (n / 4) % 4) + ".SPR"); }},
+      {"BUDZIK\\budzik%d.SPR", 1, 12, [](int n) { return Sprite16(DrawClock(n % 12, false)); }},
+      {"BUDZIK\\dzwoni%d.SPR", 1, 12, [](int n) { return Sprite16(DrawClock(n % 12, true)); }},
+      {"KURA\\TRO20I%02d.SPR", 1, 12, [](int n) { return DrawFrame("KURA_F0" + std::to_string(1 + n % 4) + ".SPR"); }},
+      {"KURAS\\TRO20I0%d.SPR", 2, 9, [](int n) { return DrawFrame("KURAS_F0" + std::to_string(1 + n % 4) + ".SPR"); }},
+      {"TERM\\TERMOMETR%d.SPR", 0, 9, [](int n) { return Sprite16(DrawThermometer(n, -1)); }},
+      {"TERM\\TERM_DYMI%d.SPR", 0, 7, [](int n) { return Sprite16(DrawThermometer(9, n)); }},
+      {"JAJKO\\JAJKO%d.SPR", 0, 9, [](int n) { return Sprite16(DrawEgg(n)); }},
+  };
+  for (const auto& set : sets)
+    for (int n = set.first; n <= set.last; ++n) {
+      std::snprintf(name, sizeof name, set.format, n);
+      ok = ok && Add(pak, name, set.draw(n));
+    }
+  Canvas board(110, 46, Rgb(120, 80, 40));
+  board.Rect(4, 4, 106, 42, Rgb(160, 110, 60));
+  for (int y = 12; y < 42; y += 10) board.Rect(4, y, 106, y + 1, Rgb(120, 80, 40));
+  return ok && Add(pak, "DECHA.SPR", Sprite16(board));
+}
+
+// Text in the bitmap glyphs of data/fonts, each cell scale x scale pixels.
+void DrawText(Canvas& c, const Glyphs& glyphs, int x, int y, int scale, const std::string& text, std::uint16_t colour) {
+  for (char ch : text) {
+    const auto it = glyphs.find(static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(ch))));
+    if (it != glyphs.end())
+      for (int r = 0; r < 7; ++r)
+        for (int k = 0; k < 5; ++k)
+          if (it->second[r][k] == '#')
+            c.Rect(x + k * scale, y + r * scale, x + (k + 1) * scale, y + (r + 1) * scale, colour);
+    x += 6 * scale;
+  }
+}
+
+Bytes Bmp24(const Canvas& c) {
+  std::vector<content::Rgb> rgb(c.px.size());
+  for (std::size_t i = 0; i < c.px.size(); ++i) {
+    const std::uint16_t p = c.px[i];
+    rgb[i] = {static_cast<std::uint8_t>((p >> 11) << 3), static_cast<std::uint8_t>(((p >> 5) & 0x3F) << 2),
+              static_cast<std::uint8_t>((p & 0x1F) << 3)};
+  }
+  return content::WriteBmp24(c.w, c.h, rgb);
+}
+
+// The loose pictures of the game folder: the two farewell slides and the boss screen, at both sizes.
+bool BuildScreens(const fs::path& data, const fs::path& out) {
+  Glyphs glyphs;
+  if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
+  for (const int w : {640, 800}) {
+    const int h = w * 3 / 4, s = w / 160;
+    for (const char* slide : {"A", "B"}) {
+      Canvas c(w, h);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(20 + y * 80 / h, 30 + y * 60 / h, 90 - y * 40 / h));
+      c.Ellipse(w / 2.0, h * 0.42, w * 0.3, h * 0.16, Rgb(240, 200, 60));
+      c.Ellipse(w / 2.0, h * 0.42, w * 0.25, h * 0.12, Rgb(200, 60, 40));
+      const std::string title = *slide == 'A' ? "TRANDOLUX" : "SEE YOU SOON";
+      DrawText(c, glyphs, (w - static_cast<int>(title.size()) * 6 * s) / 2, static_cast<int>(h * 0.42) - 7 * s / 2, s,
+               title, Rgb(255, 250, 230));
+      const std::string line = *slide == 'A' ? "THANK YOU FOR PLAYING" : "THE HENS WILL BE BACK";
+      DrawText(c, glyphs, (w - static_cast<int>(line.size()) * 6 * (s / 2)) / 2, h * 3 / 4, s / 2, line,
+               Rgb(230, 230, 240));
+      const std::string file = std::string("SPL_") + slide + std::to_string(w) + ".PIC";
+      if (!content::SaveBytes((out / file).string(), Bmp24(c))) return Fail("cannot write " + file);
+    }
+    // The boss screen: a dull sheet of figures.
+    Canvas b(w, h, Rgb(255, 255, 255));
+    b.Rect(0, 0, w, 24, Rgb(60, 90, 160));
+    DrawText(b, glyphs, 8, 6, 2, "QUARTERLY FIGURES", Rgb(255, 255, 255));
+    for (int y = 40; y < h; y += 20) b.Rect(0, y, w, y + 1, Rgb(200, 200, 210));
+    for (int x = 60; x < w; x += 110) b.Rect(x, 24, x + 1, h, Rgb(200, 200, 210));
+    for (int row = 0; 46 + row * 20 < h; ++row)
+      for (int col = 0; 66 + col * 110 < w; ++col)
+        DrawText(b, glyphs, 66 + col * 110, 46 + row * 20, 1,
+                 std::to_string((Hash(std::to_string(row * 31 + col)) % 90000) + 1000), Rgb(30, 30, 30));
+    const std::string file = "BOSS" + std::to_string(w) + ".PIC";
+    if (!content::SaveBytes((out / file).string(), Bmp24(b))) return Fail("cannot write " + file);
+  }
+  return true;
+}
+
 bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::string>& levelSounds) {
   content::PakWriter pak;
   std::string text;
@@ -547,9 +819,21 @@ bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::
   for (const char* gun : {"PISTOL", "SHOTGUN", "SUBMGUN", "MINIGUN", "LASER", "FLAMER"})
     for (const char* kind : {"_SH", "_TS", "_RL"}) sounds.push_back(std::string("GUNSFX\\") + gun + kind + ".WAV");
   for (const auto& s : levelSounds) sounds.push_back(s);
+  // The sets a round picks its hit, fall, metal and prop cries from.
+  const auto numbered = [](const char* format, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, i);
+    return std::string(name);
+  };
+  for (int i = 1; i <= 32; ++i) sounds.push_back(numbered("SFXSHOT\\P%02d.WAV", i));
+  for (int i = 1; i <= 25; ++i) sounds.push_back(numbered("SFXFALLD\\S%d.WAV", i));
+  for (int i = 1; i <= 6; ++i) sounds.push_back(numbered("SFXSHOT\\M%02d.WAV", i));
+  for (int i = 1; i <= 7; ++i) sounds.push_back(numbered("SFXSTAY\\A%d.WAV", i));
+  std::set<std::string> added;  // a level may name a shared sound too
   for (const auto& s : sounds)
-    if (!Add(pak, s, Synth(s))) return false;
+    if (added.insert(Upper(s)).second && !Add(pak, s, Synth(s))) return false;
 
+  if (!AddHudSprites(pak)) return false;
   // The weapon HUD frames, the flamer's moving frames and the bullet holes.
   const char* const hud[] = {"CELOWNIK1B", "SHOTGUN", "RABINPOZIOM", "LASER", "MINIGUN", "MIOTACZ"};
   for (const char* stem : hud) {
@@ -651,7 +935,8 @@ int main(int argc, char** argv) {
     for (const auto& s : Named(text, ".WAV")) sounds.insert(s);
     scripts[stem] = text;
   }
-  if (!BuildGlobal(data, out, sounds) || !BuildLanguage(data, out) || !BuildMusic(out)) return 1;
+  if (!BuildGlobal(data, out, sounds) || !BuildLanguage(data, out) || !BuildMusic(out) || !BuildScreens(data, out))
+    return 1;
   for (const auto& [stem, text] : scripts)
     if (!BuildLevel(stem, text, out)) return 1;
   return 0;

@@ -1,10 +1,13 @@
 // The built demo set read through the game's own readers: a broken script fails here with its loader's message.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "graphics/bmp_picture.h"
+#include "graphics/image16.h"
 #include "level_fixture.h"
 #include "os/null/null_message_box.h"
 #include "shell/game_config.h"
@@ -111,12 +114,78 @@ TEST_F(DemoContentTest, StartUpFindsEverySharedPictureSoundAndFrame) {
 }
 
 TEST_F(DemoContentTest, EveryTuneTheMenuAndTheLevelsPlayIsThere) {
-  for (const char* stem : {"LOADING", "level12", "LEVEL05", "LEVEL21"})
-    for (const char* kind : {"", "C", "B"}) {
-      if (std::string(stem) == "LOADING" && *kind) continue;
-      const std::string name = std::string(stem) + kind + ".MUZ";
-      EXPECT_GT(std::filesystem::file_size(std::filesystem::path(TRX_DEMO_DIR) / name), 0u) << name;
+  std::vector<std::string> names;
+  for (const char* screen : {"LOADING", "ENTRY", "HIDISP", "HIENTRY", "HIFIRST", "INTMUS2", "STATS"})
+    names.push_back(std::string(screen) + ".MUZ");
+  for (const char* stem : {"level12", "LEVEL05", "LEVEL21", "level06", "level07", "level08", "level09", "level10"})
+    for (const char* kind : {"", "C", "B"}) names.push_back(std::string(stem) + kind + ".MUZ");
+  for (const auto& name : names)
+    EXPECT_GT(std::filesystem::file_size(std::filesystem::path(TRX_DEMO_DIR) / name), 0u) << name;
+}
+
+// The names the HUD loader asks the global archive for, by sprite number range.
+std::vector<std::string> HudSpriteNames() {
+  std::vector<std::string> names;
+  const auto add = [&](const char* format, int first, int last) {
+    for (int n = first; n <= last; ++n) {
+      char name[64];
+      std::snprintf(name, sizeof name, format, n);
+      names.push_back(name);
     }
+  };
+  for (const char* gun : {"PISTOLET", "SHOTGUN", "UZI", "KARABIN", "LASER", "MIOTACZ"}) {
+    names.push_back(std::string("GUNS\\") + gun + ".SPR");
+    names.push_back(std::string("GUNS\\") + gun + "1.SPR");
+  }
+  add("CYFRY\\%d.SPR", 0, 9);
+  add("BLT\\P\\PISTOLET00%02d.SPR", 1, 16);
+  add("BLT\\SG\\shell00%02d.SPR", 1, 16);
+  add("BLT\\SMG\\UZI00%02d.SPR", 1, 16);
+  add("BLT\\MG\\CHAIN00%02d.SPR", 1, 16);
+  add("BLT\\LASER\\%d.SPR", 1, 16);
+  add("BLT\\FLAMER\\%d.SPR", 1, 16);
+  add("BUDZIK\\budzik%d.SPR", 1, 12);
+  add("BUDZIK\\dzwoni%d.SPR", 1, 12);
+  add("TERM\\TERMOMETR%d.SPR", 0, 9);
+  add("TERM\\TERM_DYMI%d.SPR", 0, 7);
+  add("FRANK\\D07300%02d.SPR", 1, 16);
+  add("KURA\\TRO20I%02d.SPR", 1, 12);
+  add("KURAS\\TRO20I0%d.SPR", 2, 9);
+  add("JAJKO\\JAJKO%d.SPR", 0, 9);
+  names.push_back("DECHA.SPR");
+  return names;
+}
+
+TEST_F(DemoContentTest, EveryHudSpriteIsThereAndFitsTheWidgetSprite) {
+  // Picture widgets draw through one sprite object of 321 x 146 pixels.
+  const auto names = HudSpriteNames();
+  EXPECT_EQ(names.size(), 207u);  // the table less LOGO.SPR, which comes from the language archive
+  std::vector<std::uint8_t> buffer(200000);
+  for (const auto& name : names) {
+    const int n = LoadPakFile(GlobalPak, name.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()), false,
+                              static_cast<std::uint32_t>(buffer.size()));
+    ASSERT_GE(n, 36) << name;
+    const int w = buffer[32] | buffer[33] << 8, h = buffer[34] | buffer[35] << 8;
+    EXPECT_GT(w, 0) << name;
+    EXPECT_LE(w, 321) << name;
+    EXPECT_GT(h, 0) << name;
+    EXPECT_LE(h, 146) << name;
+  }
+  EXPECT_GT(PakFileSize(LanguagePak, "LOGO.SPR"), 0);
+}
+
+TEST_F(DemoContentTest, TheSlidesAndTheBossPictureDecodeAtBothScreenSizes) {
+  for (const int w : {640, 800}) {
+    const int h = w * 3 / 4;
+    std::vector<std::uint8_t> room(Image16::BytesFor(w, h));
+    auto* image = reinterpret_cast<Image16*>(room.data());
+    for (const char* stem : {"SPL_A", "SPL_B", "BOSS"}) {
+      const std::string name = std::string(TRX_DEMO_DIR) + "/" + stem + std::to_string(w) + ".PIC";
+      ASSERT_EQ(LoadBmpPicture(name.c_str(), image, room.size()), 0) << name;
+      EXPECT_EQ(image->width, w) << name;
+      EXPECT_EQ(image->height, h) << name;
+    }
+  }
 }
 
 TEST_F(DemoContentTest, TheTuningFileReadsToItsEndWithoutAComplaint) {
@@ -134,6 +203,14 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
       {"level12", 12, {"FRANK"}},
       {"LEVEL05", 5, {}},
       {"LEVEL21", 21, {"SO_END"}},
+      {"level06", 6, {}},
+      {"level07", 7, {}},
+      {"level08", 8, {}},
+      {"level09", 9, {}},
+      {"level10",
+       10,
+       {"MK0", "PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E", "PALW1PR", "PALW2PR", "PALW3PR", "PALW4PR", "PALW5PR",
+        "JAJOFIELD", "JAJO", "MAMA"}},
   };
   ASSERT_EQ(LoadShared(), Fatal{});
   for (const auto& l : levels) {

@@ -168,6 +168,11 @@ TEST_F(DemoRoundTest, EveryLevelLoadsAndPlaysWithoutAContentError) {
       {"level12", 12, 2, {"FRANK", "WINDMILL"}},
       {"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE"}},
       {"LEVEL21", 21, 2, {"BOTTLE"}},
+      {"level06", 6, 2, {"BUOY", "BOTTLE"}},
+      {"level07", 7, 2, {"LANTERN"}},
+      {"level08", 8, 2, {"APPLE", "LANTERN"}},
+      {"level09", 9, 2, {"CRATE", "BOTTLE"}},
+      {"level10", 10, 2, {"POST", "GUARD"}},
   };
   for (const auto& l : levels) {
     SCOPED_TRACE(l.stem);
