@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "display_fixture.h"
 #include "graphics/sprite_object.h"
 #include "level_fixture.h"
+#include "os/null/null_display.h"
 #include "os/window.h"
 #include "shell/game_state.h"
 #include "world/apply_events.h"
@@ -42,16 +44,25 @@ struct PlayRecord {
   int shots = 0;
 };
 
-class DemoRoundTest : public testlevel::LevelTest {
+struct DemoLevel {
+  const char* stem;
+  int number;
+  std::size_t flyers;              // actor kinds that must be seen flying in the view
+  std::vector<std::string> shown;  // props the first view shows
+};
+void PrintTo(const DemoLevel& l, std::ostream* os) { *os << l.stem; }
+
+class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamInterface<DemoLevel> {
  protected:
   void SetUp() override {
     LevelTest::SetUp();
     ResetAll();
-    for (const auto& e : std::filesystem::directory_iterator(TRX_DEMO_DIR))
-      if (e.path().extension() == ".pak" || e.path().extension() == ".PAK")
-        std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
+    for (const std::string& name :
+         {std::string("global.pak"), std::string("language.pak"), std::string(GetParam().stem) + ".PAK"})
+      std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / name, dir_ / name);
     window_ = testlevel::OpenLoadDisplay(RenderFrame);
     ASSERT_NE(window_, nullptr);
+    os::null::SetFrameCaptureLimit(0);  // the frames the load presents are never looked at
     LevelLoadHooks hooks{};
     hooks.queue_respawn = QueueRespawn;
     SetLevelLoadHooks(hooks);
@@ -158,42 +169,34 @@ class DemoRoundTest : public testlevel::LevelTest {
   os::Window* window_ = nullptr;
 };
 
-TEST_F(DemoRoundTest, EveryLevelLoadsAndPlaysWithoutAContentError) {
-  const struct {
-    const char* stem;
-    int number;
-    std::size_t flyers;              // actor kinds that must be seen flying in the view
-    std::vector<std::string> shown;  // props the first view shows
-  } levels[] = {
-      {"level12", 12, 2, {"FRANK", "WINDMILL"}},
-      {"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE"}},
-      {"LEVEL21", 21, 2, {"BOTTLE"}},
-      {"level06", 6, 2, {"BUOY", "BOTTLE"}},
-      {"level07", 7, 2, {"LANTERN"}},
-      {"level08", 8, 2, {"APPLE", "LANTERN"}},
-      {"level09", 9, 2, {"CRATE", "BOTTLE"}},
-      {"level10", 10, 2, {"POST", "GUARD"}},
-  };
-  for (const auto& l : levels) {
-    SCOPED_TRACE(l.stem);
-    ASSERT_EQ(Load(l.stem, l.number), Fatal{});
-    EXPECT_EQ(LevelReady, 1);
-    EXPECT_GE(ElementCount, 2);
-    PlayRecord seen;
-    ASSERT_EQ(Play(900, seen), Fatal{});
-    EXPECT_GE(seen.flew.size(), l.flyers) << ::testing::PrintToString(seen.flew);
-    for (const auto& name : l.shown) EXPECT_EQ(seen.visible.count(name), 1u) << name;
-    EXPECT_GT(seen.shots, 0);
-    EXPECT_FALSE(seen.fell.empty()) << "a shot flyer falls";
-    // Every element ends the stretch in a state its table allows.
-    for (int s = 0; s < ElementCount; ++s) {
-      const Element& e = ElementTable[s];
-      if (e.ActorDefIndex < 0) continue;
-      EXPECT_GE(e.Action, 0) << e.Name;
-      EXPECT_LE(e.Action, kActionSynchroTo) << e.Name;
-    }
+TEST_P(DemoRoundTest, LoadsAndPlaysWithoutAContentError) {
+  const DemoLevel& l = GetParam();
+  ASSERT_EQ(Load(l.stem, l.number), Fatal{});
+  EXPECT_EQ(LevelReady, 1);
+  EXPECT_GE(ElementCount, 2);
+  PlayRecord seen;
+  ASSERT_EQ(Play(900, seen), Fatal{});
+  EXPECT_GE(seen.flew.size(), l.flyers) << ::testing::PrintToString(seen.flew);
+  for (const auto& name : l.shown) EXPECT_EQ(seen.visible.count(name), 1u) << name;
+  EXPECT_GT(seen.shots, 0);
+  EXPECT_FALSE(seen.fell.empty()) << "a shot flyer falls";
+  // Every element ends the stretch in a state its table allows.
+  for (int s = 0; s < ElementCount; ++s) {
+    const Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0) continue;
+    EXPECT_GE(e.Action, 0) << e.Name;
+    EXPECT_LE(e.Action, kActionSynchroTo) << e.Name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Demo, DemoRoundTest,
+    ::testing::Values(DemoLevel{"level12", 12, 2, {"FRANK", "WINDMILL"}},
+                      DemoLevel{"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE"}},
+                      DemoLevel{"LEVEL21", 21, 2, {"BOTTLE"}}, DemoLevel{"level06", 6, 2, {"BUOY", "BOTTLE"}},
+                      DemoLevel{"level07", 7, 2, {"LANTERN"}}, DemoLevel{"level08", 8, 2, {"APPLE", "LANTERN"}},
+                      DemoLevel{"level09", 9, 2, {"CRATE", "BOTTLE"}}, DemoLevel{"level10", 10, 2, {"POST", "GUARD"}}),
+    [](const ::testing::TestParamInfo<DemoLevel>& level) { return std::string(level.param.stem); });
 
 }  // namespace
 
