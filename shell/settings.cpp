@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "os/settings_store.h"
+#include "shell/ui/high_score_board.h"
 #include "shell/ui/option_pages.h"
 
 SettingsStoreImage SettingsStore;
@@ -30,7 +31,7 @@ const char* const kDefaultNames[2][kHighScoreEntries] = {
     {"ARDO", "BELA", "CARO", "DUNE", "EMMI", "FINN", "GERD", "HALA", "IVO", "JULE"}};
 
 struct State {
-  HighScoreRowFn rows = nullptr;
+  HighScoreRowFn rows = SetHighScoreRow;  // the board's own rows unless a test or the shell says otherwise
   bool config2Read = false;
 };
 State g;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/gdi_text.h"
+#include "world/shared_resources.h"
 
 GlyphFontRef FontSetA[kFontSetSize];
 GlyphFontRef FontSetL[kFontSetSize];
@@ -12,7 +13,7 @@ std::uint8_t TextBlendEnabled = 1;
 
 namespace {
 struct State {
-  IdPictureSourceFn pictures = nullptr;
+  IdPictureSourceFn pictures = SharedIdPicture;
   HudSpriteSourceFn sprites = nullptr;
   WidgetSpriteDrawFn draw = nullptr;
   HudSpriteLoadFn loader = nullptr;
@@ -23,6 +24,13 @@ State g;
 }  // namespace
 
 void SetIdPictureSource(IdPictureSourceFn source) { g.pictures = source; }
+
+const std::uint8_t* SharedIdPicture(int number, std::size_t* len) {
+  if (len) *len = 0;
+  if (number < 0 || number >= kLoadedIdPictures || !IdPictures[number]) return nullptr;
+  if (len) *len = IdPictureBytes[number];
+  return IdPictures[number];
+}
 
 const std::uint8_t* FindIdPicture(int number, std::size_t* len) {
   if (len) *len = 0;

@@ -19,7 +19,6 @@ extern GlyphFontRef FontSetL[kFontSetSize];
 extern std::uint8_t TextBlendEnabled;
 
 // ---- pictures ----
-constexpr int kIdPictureCount = 132;       // the content table: 0..109 loaded, 110..131 rendered
 constexpr int kLoadedIdPictures = 110;     // "PIC\idNNN.pic"
 constexpr int kMenuKeySlotFirst = 110;     // the menu's key names, 110 + item
 constexpr int kBoardLabelSlotFirst = 120;  // the high-score board's labels, 120..129
@@ -31,9 +30,11 @@ constexpr int kRenderSlotCount = kRenderSlotEnd - kLoadedIdPictures;
 // Room for the largest system-font record: 14 + 4 * 41 * 64 bytes.
 constexpr std::size_t kRenderSlotBytes = 10512;
 
-// Where pictures 0..109 come from (the shared resources); null answers nothing.
+// Where pictures 0..109 come from; by default the shared resources' identity
+// pictures (world/shared_resources.h). Null answers nothing.
 using IdPictureSourceFn = const std::uint8_t* (*)(int number, std::size_t* len);
 void SetIdPictureSource(IdPictureSourceFn source);
+const std::uint8_t* SharedIdPicture(int number, std::size_t* len);
 // The record of picture n and its length; null for a number outside the table
 // or a picture not loaded.
 const std::uint8_t* FindIdPicture(int number, std::size_t* len);

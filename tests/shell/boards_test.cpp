@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "panel_fixture.h"
+#include "shell/settings.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/localised_text.h"
 #include "shell/ui/stats_panel.h"
+#include "world/shared_resources.h"
 
 namespace {
 using namespace panels;
@@ -184,6 +186,32 @@ TEST_F(HighScoreBoardTest, AHideDuringTheShowIsDroppedAndTheRevealGoesRowByRow) 
     UpdateHighScoreBoard(PanelShowWord(0));
     RunUntilAnswer(UpdateHighScoreBoard, 0);
   }
+}
+
+TEST_F(HighScoreBoardTest, TheStoreFillsTheBoardWithoutAHookInstalled) {
+  ResetSettingsState();
+  SetHighScoreRow(4, "someone", 3, 999);
+  ClearHighScoreBoard();
+  char name[40];
+  GetHighScoreRowName(4, name, sizeof name);
+  EXPECT_STREQ(name, "EMPTY");
+  std::uint32_t value = 9, score = 9;
+  GetHighScoreRowValues(4, &value, &score);
+  EXPECT_EQ(value, 0u);
+  EXPECT_EQ(score, 0u);
+}
+
+TEST(WidgetEnvDefaults, IdentityPicturesComeFromTheSharedResources) {
+  ResetWidgetEnv();
+  std::uint8_t picture[4] = {1, 2, 3, 4};
+  IdPictures[5] = picture;
+  IdPictureBytes[5] = sizeof picture;
+  std::size_t len = 0;
+  EXPECT_EQ(FindIdPicture(5, &len), picture);
+  EXPECT_EQ(len, sizeof picture);
+  EXPECT_EQ(FindIdPicture(6, &len), nullptr);
+  IdPictures[5] = nullptr;
+  IdPictureBytes[5] = 0;
 }
 
 }  // namespace

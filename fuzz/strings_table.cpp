@@ -1,0 +1,34 @@
+// Fuzz target: a strings.txt member of arbitrary bytes read into the text table, then upper-cased.
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "shell/ui/localised_text.h"
+#include "tools/content/pak_writer.h"
+
+namespace {
+std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
+const std::string& PakPath() {
+  static const std::string path = "/tmp/trx_fuzz_strings_" + std::to_string(::getpid()) + ".pak";
+  return path;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  SetIoErrorHook(GiveUp);
+  content::PakWriter w;
+  if (!w.Add("strings.txt", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
+  if (!w.Write(PakPath())) return 0;
+  LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
+  if (LanguagePak < 0) return 0;
+  ResetLocalisedText();
+  LoadStringTable(LanguagePak);
+  SetLanguageLocale();
+  for (int i = kFirstFileText; i < kLocalisedTextCount; ++i) UpperCaseText(LocalisedText[i], kLocalisedTextSize);
+  RestoreLocale();
+  CloseAllPaks();
+  return 0;
+}

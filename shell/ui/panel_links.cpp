@@ -1,0 +1,97 @@
+// The panels' operations handed to the hook tables that call them.
+#include "shell/ui/panel_links.h"
+
+#include "shell/ui/high_score_board.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/info_panel.h"
+#include "shell/ui/letter_picker.h"
+#include "shell/ui/loading_screen.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/state_screens.h"
+#include "shell/ui/stats_panel.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/ui/widget_env.h"
+#include "world/behaviour_hooks.h"
+#include "world/play_hooks.h"
+#include "world/play_state.h"
+
+namespace {
+// The info texts of StartGame: pictures 88, 89, 86, 87, 105, 102, 103, 104, 100, a
+// name, 101; winner replaces the name.
+void SetInfoTexts(const char* winner) {
+  static constexpr int kSlots[kInfoTextCount] = {88, 89, 86, 87, 105, 102, 103, 104, 100, -1, 101};
+  const char* texts[kInfoTextCount];
+  for (int i = 0; i < kInfoTextCount; ++i)
+    texts[i] = kSlots[i] < 0 ? (winner ? winner : "XXX") : LocalisedText[kSlots[i]];
+  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, texts);
+}
+
+void FillPlay() {
+  PlayHooks h = GetPlayHooks();
+  h.set_hud_score = SetHudScore;
+  h.update_hud_panel = [](std::int32_t c) { UpdateHudPanel(c); };
+  h.set_hud_player_state = SetHudPlayerState;
+  h.set_hud_player_name = SetHudPlayerName;
+  h.relayout_hud = [](std::int32_t kind) { RelayoutHud(kind != 0); };
+  h.spawn_score_popup = SpawnScorePopup;
+  h.owned_weapons = GetOwnedWeapons;
+  h.set_owned_weapons = SetOwnedWeapons;
+  h.set_pending_clip_size = SetPendingClipSize;
+  h.clip_size = GetClipSize;
+  h.get_clip_count = GetClipCount;
+  h.set_clip_count = SetClipCount;
+  h.weapon_board_command = [](std::uint32_t word) { WeaponBoardCommand(word); };
+  SetPlayHooks(h);
+}
+
+void FillBehaviour() {
+  BehaviourHooks h = Hooks();
+  h.finishRoundHud = [](int mode) { FinishRoundHud(mode != 0); };
+  h.triggerHudFlash = TriggerHudFlash;
+  h.setInfoPanelTexts = [] { SetInfoTexts(nullptr); };
+  SetBehaviourHooks(h);
+}
+
+void FillScreens() {
+  ScreenLinks s = GetScreenLinks();
+  s.updateInfoPanel = UpdateInfoPanel;
+  s.drawInfoPanel = [](std::int32_t shift) { DrawInfoPanel(shift, 0); };
+  s.drawStatsPanel = [] { DrawStatsPanel(); };
+  s.drawLetterPicker = [] { DrawLetterPicker(); };
+  s.drawHudPanel = [] { DrawHudPanel(); };
+  s.drawWeaponBoard = [] { DrawWeaponBoard(); };
+  s.drawHighScoreBoard = [] { DrawHighScoreBoard(); };
+  s.loadingScreenActive = [] { return Loading.cellCount > 0; };
+  s.setLoadingPercent = SetLoadingPercent;
+  s.drawLoadingScreen = [] { DrawLoadingScreen(); };
+  SetScreenLinks(s);
+}
+
+void FillOverlays() {
+  OverlayLinks o = GetOverlayLinks();
+  o.initStatsPanel = [](const StatsPanelArgs& a) {
+    const char* labels[kStatsRows] = {a.texts[1], a.texts[2], a.texts[3], a.texts[4], a.texts[5]};
+    InitStatsPanel(ScreenWidth, ScreenHeight, FontSetA, a.texts[0], labels, a.shots, a.hits, a.score, a.chainPoints,
+                   a.timeText);
+  };
+  o.updateStatsPanel = UpdateStatsPanel;
+  o.initHighScoreBoard = [](const char* title, const char* label) {
+    InitHighScoreBoard(ScreenWidth, ScreenHeight, FontSetA, title, label);
+  };
+  o.updateHighScoreBoard = UpdateHighScoreBoard;
+  o.setHudTime = [](const char* text) { SetHudTime(text, RoundSeconds.load()); };
+  o.finishRoundHud = [](std::int32_t how) { FinishRoundHud(how != 0); };
+  o.drawHudPanelOnce = [] { DrawHudPanel(); };
+  o.updateHudPanel = [](std::uint32_t c) { UpdateHudPanel(static_cast<std::int32_t>(c)); };
+  o.setInfoTextsWithWinner = SetInfoTexts;
+  SetOverlayLinks(o);
+}
+}  // namespace
+
+void InstallPanelLinks() {
+  FillPlay();
+  FillBehaviour();
+  FillScreens();
+  FillOverlays();
+}

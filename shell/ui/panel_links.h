@@ -1,0 +1,7 @@
+// The panels' entries in the hook tables of play, the behaviour engine, the state
+// screens and the overlays, installed in one call at start-up.
+#pragma once
+
+// Fills the panel members of PlayHooks, BehaviourHooks, ScreenLinks and
+// OverlayLinks with the panels' operations, keeping every other member.
+void InstallPanelLinks();

@@ -1,0 +1,83 @@
+// The panels reached through the hook tables of play, the behaviour engine, the screens and the overlays.
+#include "shell/ui/panel_links.h"
+
+#include "panel_fixture.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/info_panel.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/state_screens.h"
+#include "shell/ui/stats_panel.h"
+#include "shell/ui/weapon_board.h"
+#include "world/behaviour_hooks.h"
+#include "world/play_hooks.h"
+#include "world/play_state.h"
+
+namespace {
+using namespace panels;
+
+class PanelLinksTest : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ResetHudPanel();
+    ResetInfoPanel();
+    ResetStatsPanel();
+    ResetWeaponBoardState();
+    InstallPanelLinks();
+  }
+  void TearDown() override {
+    ResetPlayHooks();
+    ResetBehaviourHooks();
+    SetScreenLinks(ScreenLinks{});
+    SetOverlayLinks(OverlayLinks{});
+    ResetHudPanel();
+    ResetInfoPanel();
+    ResetStatsPanel();
+    ResetWeaponBoardState();
+    ResetPlayState();
+    PanelTest::TearDown();
+  }
+};
+
+TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
+  InitHudPanel(kW, kH, FontSetA, FontSetL, FontSetL, 1, "0:00", 100, 50, 1000, 10);
+  const PlayHooks& h = GetPlayHooks();
+  h.set_hud_score(1234, 0, 0);
+  EXPECT_EQ(Hud.scores[0], 1234);
+  h.spawn_score_popup(300, 200, 150, 0);
+  EXPECT_TRUE(Info.popups[0].flags & text_item::kActive);
+  h.set_owned_weapons(0b111);
+  EXPECT_EQ(h.owned_weapons(), 0b111u);
+  h.set_clip_count(3, 4);
+  EXPECT_EQ(h.get_clip_count(3), 4);
+  h.set_pending_clip_size(2, 12);
+  EXPECT_EQ(Board.pendingClipSizes[2], 12);
+  EXPECT_EQ(h.clip_size(2), 10);
+  Hooks().triggerHudFlash();
+  EXPECT_EQ(Hud.draining, 1);
+  Hooks().finishRoundHud(0);
+  EXPECT_EQ(Hud.mode, 2);
+}
+
+TEST_F(PanelLinksTest, TheOverlaysFillTheStatisticsAndTheScreensDrawThem) {
+  ScreenWidth = kW;
+  ScreenHeight = kH;
+  StatsPanelArgs args{};
+  const char* texts[6] = {"STATS", "SHOTS", "HITS", "RATE", "SCORE", "TIME"};
+  for (int i = 0; i < 6; ++i) args.texts[i] = texts[i];
+  args.shots = 4;
+  args.hits = 3;
+  args.score = 700;
+  args.chainPoints = 50;
+  args.timeText = "0:09";
+  GetOverlayLinks().initStatsPanel(args);
+  EXPECT_STREQ(Stats.heading, "STATS");
+  EXPECT_STREQ(Stats.labels[4], "TIME");
+  EXPECT_STREQ(Stats.rows[2].valueItem.sourceText + 2, "75%");
+  EXPECT_STREQ(Stats.rows[3].valueItem.sourceText + 2, "700(50)");
+  for (int i = 0; i < 400; ++i) GetOverlayLinks().updateStatsPanel(0);
+  GetScreenLinks().drawStatsPanel();
+  EXPECT_GT(LitIn(0, 0, kW, kH), 0);
+}
+
+}  // namespace
