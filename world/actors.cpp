@@ -7,6 +7,7 @@
 #include "os/process.h"
 #include "os/text.h"
 #include "platform/pak.h"
+#include "platform/trace.h"
 #include "world/actor_def.h"
 #include "world/actors_internal.h"
 #include "world/game_options.h"
@@ -119,7 +120,7 @@ void OpenRecord(ScriptReader& r) {
   a.burnable = 1;
   a.santa = -1;
   if (++ActorDefCount > kActorDefUsable) {
-    os::DebugOutput("INFO: more than 449 actors\n");
+    DebugTrace("more than 449 actors");
     os::Exit(kTooManyActorsCode);
   }
 }

@@ -8,6 +8,7 @@
 #include "os/process.h"
 #include "os/text.h"
 #include "platform/pak.h"
+#include "platform/trace.h"
 #include "world/level_section.h"
 #include "world/script.h"
 
@@ -20,11 +21,7 @@ namespace {
 
 constexpr int kBeyondTableCode = 1010;
 
-void TraceMissingEnd(const char* section) {
-  char line[96];
-  std::snprintf(line, sizeof line, "INFO: script error: %s ends without END\n", section);
-  os::DebugOutput(line);
-}
+void TraceMissingEnd(const char* section) { DebugTrace("script error: %s ends without END", section); }
 
 // The current record, or the end of the program when no NAME opened one.
 ComboDef& Current(int index, const char* keyword) {

@@ -9,6 +9,7 @@
 #include "os/process.h"
 #include "os/rand.h"
 #include "os/text.h"
+#include "platform/trace.h"
 #include "world/actor_def.h"
 #include "world/element.h"
 #include "world/game_options.h"
@@ -78,11 +79,7 @@ int LookUp(const char* const* table, int size, const char* name) {
 
 bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
-void Trace(const char* what, const char* word) {
-  char line[160];
-  std::snprintf(line, sizeof line, "INFO: [LEVEL] %s: %.60s\n", what, word);
-  os::DebugOutput(line);
-}
+void Trace(const char* what, const char* word) { DebugTrace("[LEVEL] %s: %.60s", what, word); }
 
 // A name copied into a fixed field; a name the field cannot hold ends the program.
 template <std::size_t N>

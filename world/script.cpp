@@ -11,6 +11,7 @@
 #include "os/text.h"
 #include "platform/pak.h"
 #include "platform/token_reader.h"
+#include "platform/trace.h"
 #include "world/game_options.h"
 
 namespace {
@@ -25,9 +26,7 @@ std::int32_t ScaleMarked(std::int32_t x, std::int32_t quarters) {
 
 void DefaultFatal(const char* text, const char* caption, int code) {
   // Exit statuses are cut to 8 bits; the full code goes to the trace.
-  char line[160];
-  std::snprintf(line, sizeof line, "INFO: content error %d: %.60s / %.60s\n", code, caption, text);
-  os::DebugOutput(line);
+  DebugTrace("content error %d: %.60s / %.60s", code, caption, text);
   ShowMessage(text, caption);
 }
 
@@ -179,10 +178,7 @@ void ScriptReader::RestOfLine(std::span<char> out) {
 bool ScriptReader::Push(int pak, const char* name, Source kind) {
   for (int i = 0; i < depth_; ++i) {
     if (stack_[i].kind == kind) {
-      char line[96];
-      std::snprintf(line, sizeof line, "INFO: nested %s ignored: %.40s\n",
-                    kind == Source::Include ? "INCLUDE" : "template", name);
-      os::DebugOutput(line);
+      DebugTrace("nested %s ignored: %.40s", kind == Source::Include ? "INCLUDE" : "template", name);
       return false;
     }
   }
