@@ -307,39 +307,57 @@ int EoFile(int h, std::int8_t unit) {
   return at >= 0 && static_cast<std::uint64_t>(at) >= s.size / u ? 1 : 0;
 }
 
-int LoadFile(const char* name, void* dst, std::uint32_t maximum, bool keep_open) {
-  const int h = OpenFile(name, "rb");
-  if (h < 0) return kIoOpenError;
-  FileSlot& s = FileSlots[h];
-  const std::uint32_t total = (maximum && maximum < s.size) ? maximum : s.size;
-  if (ReadFile(h, dst, 0, false) < 0) {
-    CloseFile(h);
+int LoadChunked(const ChunkedSource& source, int h, const char* name, void* dst, std::uint32_t total, bool keep_open,
+                std::uint32_t* remaining) {
+  if (source.read(h, dst, 0) < 0) {
+    source.close(h);
     return kIoReadError;
   }
   // An aborted load frees its slot: ten slots are too few to leak one.
   if (IoProgressHook(name, 0, total) < 0) {
-    CloseFile(h);
+    source.close(h);
     return kIoFormatError;
   }
   if (keep_open) {
-    s.position = total;
+    *remaining = total;
     return h;
   }
   std::uint32_t done = 0;
   while (done < total) {
     const std::uint32_t chunk = std::min(kLoadChunk, total - done);
-    if (ReadFile(h, nullptr, chunk, false) < 0) {
-      CloseFile(h);
+    if (source.read(h, nullptr, chunk) < 0) {
+      source.close(h);
       return kIoReadError;
     }
     done += chunk;
     if (IoProgressHook(name, done, total) < 0) {
-      CloseFile(h);
+      source.close(h);
       return kIoFormatError;
     }
   }
-  if (CloseFile(h) < 0) return kIoCloseError;
+  if (source.close(h) < 0) return kIoCloseError;
   return static_cast<int>(done);
+}
+
+int LoadChunkStep(const ChunkedSource& source, int h, std::uint32_t chunk, std::uint32_t* remaining) {
+  if (*remaining == 0) return source.close(h) < 0 ? kIoCloseError : 0;
+  const std::uint32_t n = std::min(chunk ? chunk : kLoadChunk, *remaining);
+  if (source.read(h, nullptr, n) < 0) return kIoReadError;
+  *remaining -= n;
+  return static_cast<int>(n);
+}
+
+namespace {
+int ReadLooseFile(int h, void* dst, std::uint32_t bytes) { return ReadFile(h, dst, bytes, false); }
+constexpr ChunkedSource kLooseFiles = {ReadLooseFile, CloseFile};
+}  // namespace
+
+int LoadFile(const char* name, void* dst, std::uint32_t maximum, bool keep_open) {
+  const int h = OpenFile(name, "rb");
+  if (h < 0) return kIoOpenError;
+  FileSlot& s = FileSlots[h];
+  const std::uint32_t total = (maximum && maximum < s.size) ? maximum : s.size;
+  return LoadChunked(kLooseFiles, h, name, dst, total, keep_open, &s.position);
 }
 
 int ChkLoadFile(int h, std::uint32_t chunk) {
@@ -347,12 +365,7 @@ int ChkLoadFile(int h, std::uint32_t chunk) {
     Report(kIoHandleError, "ChkLoadFile");
     return kIoHandleError;
   }
-  FileSlot& s = FileSlots[h];
-  if (s.position == 0) return CloseFile(h) < 0 ? kIoCloseError : 0;
-  const std::uint32_t n = std::min(chunk ? chunk : kLoadChunk, s.position);
-  if (ReadFile(h, nullptr, n, false) < 0) return kIoReadError;
-  s.position -= n;
-  return static_cast<int>(n);
+  return LoadChunkStep(kLooseFiles, h, chunk, &FileSlots[h].position);
 }
 
 int SaveFile(const char* name, const void* src, std::uint32_t count) {

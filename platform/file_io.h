@@ -61,6 +61,22 @@ int FileLength(const char* name);
 int FileExists(const char* name);
 int SeekFile(int handle, std::int32_t offset, int origin);
 int EoFile(int handle, std::int8_t unit);
+// The chunked load that loose files and archive members share. A source reads
+// into a destination (bytes 0 primes it: the destination is taken, nothing read),
+// reads on with a null destination, and closes.
+struct ChunkedSource {
+  int (*read)(int handle, void* dst, std::uint32_t bytes);
+  int (*close)(int handle);
+};
+// With `handle` open: primes it with dst, reports progress under `name`, then
+// either keeps it open with `*remaining` = total (keep_open: the Chk form reads
+// on) or reads total bytes in 64 KiB chunks and closes. The bytes read, the
+// handle kept open, or the I/O error code.
+int LoadChunked(const ChunkedSource& source, int handle, const char* name, void* dst, std::uint32_t total,
+                bool keep_open, std::uint32_t* remaining);
+// One step of the Chk form: up to `chunk` (0: 64 KiB) more bytes; closes when none remain.
+int LoadChunkStep(const ChunkedSource& source, int handle, std::uint32_t chunk, std::uint32_t* remaining);
+
 // Reads the file, or its first `maximum` bytes (0 = all), into dst in 64 KiB chunks.
 int LoadFile(const char* name, void* dst, std::uint32_t maximum, bool keep_open);
 int ChkLoadFile(int handle, std::uint32_t chunk);

@@ -13,6 +13,7 @@
 #include "os/files.h"
 #include "os/text.h"
 #include "platform/file_io.h"
+#include "platform/le_bytes.h"
 #include "platform/pak_scramble.h"
 
 PakArchive PakArchives[kPakArchiveCount];
@@ -33,10 +34,7 @@ bool HasMagic(const std::uint8_t* header) { return std::memcmp(header, kMagic, 4
 bool PakInUse(int pak) { return pak >= 0 && pak < kPakArchiveCount && HasMagic(PakArchives[pak].header); }
 bool ValidMember(int h) { return h >= 0 && h < kPakFileCount; }
 
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint32_t MemberCount(const PakArchive& a) { return ReadU32(a.header + 4); }
+std::uint32_t MemberCount(const PakArchive& a) { return le::U32(a.header + 4); }
 
 int FreeArchiveRecord() {
   for (int i = 0; i < kPakArchiveCount; ++i)
@@ -70,7 +68,7 @@ void ResetRecord(PakArchive& a, const char* name, std::int32_t flags) {
 }
 
 bool IsWholeArchive(const std::uint8_t* buffer, std::uint32_t size) {
-  return size >= kPakHeaderSize && HasMagic(buffer) && DirectoryFits(ReadU32(buffer + 4), size);
+  return size >= kPakHeaderSize && HasMagic(buffer) && DirectoryFits(le::U32(buffer + 4), size);
 }
 
 // Opens an archive whose bytes are all in `buffer` (owned by the record from now on).
@@ -256,12 +254,12 @@ int OpenPak(const char* name, std::int32_t flags) {
     std::uint8_t header[kPakHeaderSize];
     const ssize_t got = ::pread(fd, header, sizeof header, 0);
     if (got != static_cast<ssize_t>(sizeof header) || !HasMagic(header) || file_size > 0xFFFFFFFFll ||
-        !DirectoryFits(ReadU32(header + 4), static_cast<std::uint64_t>(file_size))) {
+        !DirectoryFits(le::U32(header + 4), static_cast<std::uint64_t>(file_size))) {
       ::close(fd);
       if (Report(kIoOpenPakError, name)) continue;
       return -1;
     }
-    const std::uint32_t count = ReadU32(header + 4);
+    const std::uint32_t count = le::U32(header + 4);
     // One spare entry keeps an empty directory a real allocation.
     auto* dir = static_cast<PakDirEntry*>(std::calloc(count + 1, sizeof(PakDirEntry)));
     if (!dir) {
@@ -463,6 +461,10 @@ int PakFileExists(int pak, const char* name) {
   return 1;
 }
 
+namespace {
+constexpr ChunkedSource kMembers = {ReadPakFile, ClosePakFile};
+}  // namespace
+
 int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, bool keep_open, std::uint32_t capacity) {
   const int h = OpenPakFile(pak, name, "");
   if (h < 0) return kIoOpenError;
@@ -473,35 +475,10 @@ int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, boo
     ClosePakFile(h);
     return kIoFormatError;
   }
-  if (ReadPakFile(h, dst, 0) < 0) {
-    ClosePakFile(h);
-    return kIoReadError;
-  }
+  // The record's name, kept: closing the member clears it.
   char member[kPakNameSize];
   std::memcpy(member, f.name, sizeof member);
-  if (IoProgressHook(member, 0, total) < 0) {
-    ClosePakFile(h);
-    return kIoFormatError;
-  }
-  if (keep_open) {
-    f.memory_position = total;
-    return h;
-  }
-  std::uint32_t done = 0;
-  while (done < total) {
-    const std::uint32_t chunk = std::min(kLoadChunk, total - done);
-    if (ReadPakFile(h, nullptr, chunk) < 0) {
-      ClosePakFile(h);
-      return kIoReadError;
-    }
-    done += chunk;
-    if (IoProgressHook(member, done, total) < 0) {
-      ClosePakFile(h);
-      return kIoFormatError;
-    }
-  }
-  if (ClosePakFile(h) < 0) return kIoCloseError;
-  return static_cast<int>(done);
+  return LoadChunked(kMembers, h, member, dst, total, keep_open, &f.memory_position);
 }
 
 int ChkLoadPakFile(int h, std::uint32_t chunk) {
@@ -509,12 +486,7 @@ int ChkLoadPakFile(int h, std::uint32_t chunk) {
     Report(kIoHandleError, "ChkLoadPakFile");
     return kIoHandleError;
   }
-  PakFile& f = PakFiles[h];
-  if (f.memory_position == 0) return ClosePakFile(h) < 0 ? kIoCloseError : 0;
-  const std::uint32_t n = std::min(chunk ? chunk : kLoadChunk, f.memory_position);
-  if (ReadPakFile(h, nullptr, n) < 0) return kIoReadError;
-  f.memory_position -= n;
-  return static_cast<int>(n);
+  return LoadChunkStep(kMembers, h, chunk, &PakFiles[h].memory_position);
 }
 
 void ResetPaks() {
