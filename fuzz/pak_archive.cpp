@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/file_io.h"
+#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "platform/token_reader.h"
 
@@ -30,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int pak = OpenPak(ArchivePath().c_str(), flags);
     if (pak < 0) continue;
     const PakArchive& a = PakArchives[pak];
-    std::uint32_t n;
-    std::memcpy(&n, a.header + 4, 4);
+    const std::uint32_t n = le::U32(a.header + 4);
     for (std::uint32_t i = 0; i < n && i < 64; ++i) {
       char name[kPakNameSize + 8] = {};
       std::memcpy(name, a.directory[i].name, kPakNameSize);  // may lack its terminator

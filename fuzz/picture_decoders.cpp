@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "graphics/image_formats.h"
-#include "graphics/le_bytes.h"
+#include "platform/le_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

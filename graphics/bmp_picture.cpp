@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/le_bytes.h"
 #include "os/files.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

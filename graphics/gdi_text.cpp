@@ -7,8 +7,8 @@
 
 #include "graphics/buffer_kernels.h"
 #include "graphics/glyph_font.h"
-#include "graphics/le_bytes.h"
 #include "os/fonts.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "graphics/buffer_kernels.h"
-#include "graphics/le_bytes.h"
 #include "graphics/primitives.h"
 #include "graphics/shade_kernels.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

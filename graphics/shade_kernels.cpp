@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "graphics/le_bytes.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

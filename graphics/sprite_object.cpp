@@ -11,9 +11,9 @@
 #include "graphics/buffer_kernels.h"
 #include "graphics/display_manager.h"
 #include "graphics/image_formats.h"
-#include "graphics/le_bytes.h"
 #include "graphics/shade_kernels.h"
 #include "graphics/surface_pool.h"
+#include "platform/le_bytes.h"
 
 std::int32_t ScreenWidth = 640, ScreenHeight = 480;
 std::uint8_t SoftwareSpriteMode = 0;

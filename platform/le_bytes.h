@@ -1,5 +1,5 @@
-// Little-endian fields inside byte buffers: the picture formats are unaligned, so
-// every field is read and written byte by byte, never through a pointer cast.
+// Little-endian fields inside byte buffers, for every layer: the file formats are
+// unaligned, so every field is read and written byte by byte, never through a pointer cast.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/le_bytes.h"
+
 constexpr std::uint32_t kMuzHeaderSize = 20;
 // Header words 0..3 are masked with these; word 4's two halves with the 16-bit masks.
 constexpr std::uint32_t kMuzWordMask[4] = {0x5A3C96E1u, 0x1F2E3D4Cu, 0xC3A55A3Cu, 0x7E81BD42u};
@@ -22,37 +24,26 @@ struct MuzHeader {
   std::uint16_t loopFrameLimit;  // frames after each loop restart
 };
 
-inline std::uint32_t MuzLoadU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void MuzStoreU32(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-  p[2] = static_cast<std::uint8_t>(v >> 16);
-  p[3] = static_cast<std::uint8_t>(v >> 24);
-}
-
 inline MuzHeader UnmaskMuzHeader(const std::uint8_t* raw) {
   MuzHeader h;
-  h.dataLength = MuzLoadU32(raw) ^ kMuzWordMask[0];
-  h.loopStart = MuzLoadU32(raw + 4) ^ kMuzWordMask[1];
-  h.loopLength = MuzLoadU32(raw + 8) ^ kMuzWordMask[2];
-  h.loopRestart = MuzLoadU32(raw + 12) ^ kMuzWordMask[3];
-  const std::uint32_t limits = MuzLoadU32(raw + 16);
+  h.dataLength = le::U32(raw) ^ kMuzWordMask[0];
+  h.loopStart = le::U32(raw + 4) ^ kMuzWordMask[1];
+  h.loopLength = le::U32(raw + 8) ^ kMuzWordMask[2];
+  h.loopRestart = le::U32(raw + 12) ^ kMuzWordMask[3];
+  const std::uint32_t limits = le::U32(raw + 16);
   h.frameLimit = static_cast<std::uint16_t>((limits >> 16) ^ kMuzFramesMaskHigh);
   h.loopFrameLimit = static_cast<std::uint16_t>((limits & 0xFFFFu) ^ kMuzFramesMaskLow);
   return h;
 }
 
 inline void MaskMuzHeader(const MuzHeader& h, std::uint8_t* raw) {
-  MuzStoreU32(raw, h.dataLength ^ kMuzWordMask[0]);
-  MuzStoreU32(raw + 4, h.loopStart ^ kMuzWordMask[1]);
-  MuzStoreU32(raw + 8, h.loopLength ^ kMuzWordMask[2]);
-  MuzStoreU32(raw + 12, h.loopRestart ^ kMuzWordMask[3]);
+  le::PutU32(raw, h.dataLength ^ kMuzWordMask[0]);
+  le::PutU32(raw + 4, h.loopStart ^ kMuzWordMask[1]);
+  le::PutU32(raw + 8, h.loopLength ^ kMuzWordMask[2]);
+  le::PutU32(raw + 12, h.loopRestart ^ kMuzWordMask[3]);
   const std::uint32_t limits = (static_cast<std::uint32_t>(h.frameLimit ^ kMuzFramesMaskHigh) << 16) |
                                static_cast<std::uint16_t>(h.loopFrameLimit ^ kMuzFramesMaskLow);
-  MuzStoreU32(raw + 16, limits);
+  le::PutU32(raw + 16, limits);
 }
 
 inline std::uint8_t MaskMuzByte(std::uint8_t b) { return b ^ kMuzByteMask; }

@@ -3,12 +3,11 @@
 
 #include <cstring>
 
+#include "platform/le_bytes.h"
+
 namespace {
-std::uint32_t U32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using le::U16;
+using le::U32;
 }  // namespace
 
 bool FourCcEquals(std::uint32_t tag, const char* fourcc) {

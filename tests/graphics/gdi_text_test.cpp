@@ -6,9 +6,9 @@
 
 #include "graphics/gdi_text.h"
 #include "graphics/glyph_font.h"
-#include "graphics/le_bytes.h"
 #include "os/fonts.h"
 #include "os/null/null_fonts.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/gdi_text.h"
-#include "graphics/le_bytes.h"
 #include "os/fonts.h"
+#include "platform/le_bytes.h"
 
 namespace {
 

@@ -8,13 +8,10 @@
 #include "os/text.h"
 #include "platform/pak.h"
 #include "platform/pak_scramble.h"
+#include "tools/content/picture_writers.h"
 
 namespace content {
 namespace {
-
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
@@ -86,13 +83,13 @@ std::vector<std::uint8_t> PakWriter::Build() const {
   out[0] = 'P';
   out[1] = 'A';
   out[2] = 'K';
-  PutU32(out, 4, static_cast<std::uint32_t>(members_.size()));
+  SetU32(out, 4, static_cast<std::uint32_t>(members_.size()));
   std::size_t at = dir_end;
   for (std::size_t i = 0; i < members_.size(); ++i) {
     const Member& m = members_[i];
     const std::size_t entry = kPakHeaderSize + kPakDirEntrySize * i;
-    PutU32(out, entry, static_cast<std::uint32_t>(at));
-    PutU32(out, entry + 4, static_cast<std::uint32_t>(m.data.size()));
+    SetU32(out, entry, static_cast<std::uint32_t>(at));
+    SetU32(out, entry + 4, static_cast<std::uint32_t>(m.data.size()));
     std::copy(m.name.begin(), m.name.end(), out.begin() + static_cast<std::ptrdiff_t>(entry + 8));
     std::copy(m.data.begin(), m.data.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
     at += m.data.size();

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "graphics/image_formats.h"
+#include "platform/le_bytes.h"
 
 namespace content {
 
@@ -17,14 +18,8 @@ void PutU32(Bytes& out, std::uint32_t v) {
   PutU16(out, std::uint16_t(v));
   PutU16(out, std::uint16_t(v >> 16));
 }
-void SetU16(Bytes& out, std::size_t at, std::uint16_t v) {
-  out[at] = std::uint8_t(v);
-  out[at + 1] = std::uint8_t(v >> 8);
-}
-void SetU32(Bytes& out, std::size_t at, std::uint32_t v) {
-  SetU16(out, at, std::uint16_t(v));
-  SetU16(out, at + 2, std::uint16_t(v >> 16));
-}
+void SetU16(Bytes& out, std::size_t at, std::uint16_t v) { le::PutU16(out.data() + at, v); }
+void SetU32(Bytes& out, std::size_t at, std::uint32_t v) { le::PutU32(out.data() + at, v); }
 
 namespace {
 

@@ -4,15 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/content/picture_writers.h"
+
 namespace content {
 namespace {
-void Put32(std::vector<std::uint8_t>& v, std::uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(x >> (8 * i)));
-}
-void Put16(std::vector<std::uint8_t>& v, std::uint16_t x) {
-  v.push_back(static_cast<std::uint8_t>(x));
-  v.push_back(static_cast<std::uint8_t>(x >> 8));
-}
 void PutTag(std::vector<std::uint8_t>& v, const char* tag) {
   for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(tag[i]));
 }
@@ -23,34 +18,34 @@ std::vector<std::uint8_t> BuildWav(std::span<const std::uint8_t> pcm, std::uint1
   const std::uint16_t block = static_cast<std::uint16_t>(channels * (bits / 8));
   std::vector<std::uint8_t> v;
   PutTag(v, "RIFF");
-  Put32(v, 0);  // patched below
+  PutU32(v, 0);  // patched below
   PutTag(v, "WAVE");
   PutTag(v, "fmt ");
-  Put32(v, 16);
-  Put16(v, 1);
-  Put16(v, channels);
-  Put32(v, rate);
-  Put32(v, rate * block);
-  Put16(v, block);
-  Put16(v, bits);
+  PutU32(v, 16);
+  PutU16(v, 1);
+  PutU16(v, channels);
+  PutU32(v, rate);
+  PutU32(v, rate * block);
+  PutU16(v, block);
+  PutU16(v, bits);
   const bool pad = pcm.size() & 1;
   PutTag(v, "data");
-  Put32(v, static_cast<std::uint32_t>(pcm.size() + (pad ? 1 : 0)));
+  PutU32(v, static_cast<std::uint32_t>(pcm.size() + (pad ? 1 : 0)));
   v.insert(v.end(), pcm.begin(), pcm.end());
   if (pad) v.push_back(bits == 8 ? 0x80 : 0);
   if (loop) {
     PutTag(v, "smpl");
-    Put32(v, 60);
-    for (int i = 0; i < 7; ++i) Put32(v, 0);  // maker, product, period, note, fraction, SMPTE format and offset
-    Put32(v, 1);                              // one loop
-    Put32(v, 0);                              // no sampler data
-    Put32(v, 0);                              // loop id
-    Put32(v, 0);                              // forward
-    Put32(v, loop->startFrame);
+    PutU32(v, 60);
+    for (int i = 0; i < 7; ++i) PutU32(v, 0);  // maker, product, period, note, fraction, SMPTE format and offset
+    PutU32(v, 1);                              // one loop
+    PutU32(v, 0);                              // no sampler data
+    PutU32(v, 0);                              // loop id
+    PutU32(v, 0);                              // forward
+    PutU32(v, loop->startFrame);
     // The game's reader takes end - start as the length.
-    Put32(v, loop->startFrame + loop->lengthFrames);
-    Put32(v, 0);
-    Put32(v, 0);
+    PutU32(v, loop->startFrame + loop->lengthFrames);
+    PutU32(v, 0);
+    PutU32(v, 0);
   }
   const std::uint32_t riff = static_cast<std::uint32_t>(v.size() - 8);
   std::memcpy(v.data() + 4, &riff, 4);
