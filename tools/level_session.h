@@ -1,0 +1,106 @@
+// A level loaded the way the game loads it, for the viewer, the level
+// benchmarks and the load test on the real backend: the game folder's
+// archives, the shared resources, LoadLevel with its hand-shakes served through
+// the frame callback, and one step of the elements to place them.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/display_manager.h"
+#include "graphics/sprite_object.h"
+#include "graphics/surface_pool.h"
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "world/behaviour_step.h"
+#include "world/element.h"
+#include "world/layers.h"
+#include "world/level_load.h"
+#include "world/play_state.h"
+#include "world/shared_resources.h"
+
+namespace level_session {
+
+inline void ServeLoad() { ServeLevelLoadRequests(); }
+
+// The shell's loader callback in short: one present, whose frame callback serves the load.
+inline std::int8_t PumpLoad(const char*, std::uint32_t, std::uint32_t) {
+  PresentFrame(0);
+  return 0;
+}
+
+// The display the game opens at start-up: 640 x 480 in a window, the 1,024 x 1,024 target.
+inline bool OpenView(os::Window* window) {
+  if (InitDisplayDevices(window, RestoreLevelSurfaces) != 0) return false;
+  if (OpenDisplay(1, 640, 480, 16, 1024, 1024, 0) != 0) return false;
+  FrameCallback = ServeLoad;
+  SetIoProgressHook(PumpLoad);
+  return true;
+}
+
+// The archives of the game folder (the working directory) and the shared resources.
+inline bool OpenGame() {
+  GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
+  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  if (GlobalPak < 0) return false;
+  LoadSharedResources();
+  return true;
+}
+
+// Loads the level `stem` (its archive "<stem>.PAK") as level `number` and places
+// its elements with one step of the behaviours.
+inline void Load(const char* stem, std::int32_t number) {
+  CurrentLevel = number;
+  FrameCallback = ServeLoad;
+  LoadLevel(stem);
+  UpdateAllElements();
+}
+
+// The level's first look, drawn into the unlocked draw target: every layer
+// from the first listed (the farthest) to the last, its picture's left edge at
+// the view's left, a layer placed at the top of the world at the view's top and
+// one placed at the bottom resting on the view's bottom; then the placed sprite
+// objects from far to near. The scene's own drawing adds the camera, scrolling
+// by depth, shots and effects; this shows what the level holds.
+inline void DrawLayerTiles() {
+  for (std::int32_t i = 0; i < std::clamp(LayerCount, 0, kLayerCount); ++i) {
+    const Layer& L = LayerTable[i];
+    const std::int32_t top = L.OffsetY > 0 ? DisplayHeight - L.PictureHeight : 0;
+    for (int ty = 0; ty < std::min(L.TileRows, kLayerTileGrid); ++ty)
+      for (int tx = 0; tx < std::min(L.TileColumns, kLayerTileGrid); ++tx) {
+        const LayerTile& t = L.Tiles[ty][tx];
+        if (t.empty || t.poolSlot < 0 || t.poolSlot >= kSurfacePoolSize || t.x >= DisplayWidth) continue;
+        SurfacePool[t.poolSlot].BltSurfaceKeyed(ViewOriginX + t.x, ViewOriginY + top + t.y, 0, 0, t.width, t.height);
+      }
+  }
+}
+
+// The sprite objects of the level's active elements that the last step placed in view.
+inline std::vector<SpriteObject*> PlacedSprites() {
+  std::vector<SpriteObject*> placed;
+  for (std::int32_t i = 0; i < std::clamp(ElementCount, 0, kElementCount); ++i) {
+    const Element& e = ElementTable[i];
+    if (e.ActorDefIndex < 0 || !e.Active || e.SpriteObjectSlot < 0 || e.SpriteObjectSlot >= kSpriteObjectCount)
+      continue;
+    SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+    if (o && o->visible) placed.push_back(o);
+  }
+  std::stable_sort(placed.begin(), placed.end(),
+                   [](const SpriteObject* a, const SpriteObject* b) { return a->depth > b->depth; });
+  return placed;
+}
+
+// Pool surfaces are blitted into the unlocked target; software-mode sprites
+// write into it locked.
+inline void DrawPlacedSprites(const std::vector<SpriteObject*>& placed) {
+  const bool lock = SoftwareSpriteMode && LockDrawTarget() == 0;
+  for (SpriteObject* o : placed) o->DrawSpriteObject();
+  if (lock) UnlockDrawTarget();
+}
+
+inline void DrawLevel() {
+  DrawLayerTiles();
+  DrawPlacedSprites(PlacedSprites());
+}
+
+}  // namespace level_session
