@@ -1,0 +1,73 @@
+// Fuzz target: a layer picture cut into its tile surfaces, as a level's
+// surface build does it, on the fake display.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "graphics/display_manager.h"
+#include "os/null/null_message_box.h"
+#include "os/window.h"
+#include "world/layers.h"
+#include "world/level_surfaces.h"
+#include "world/script.h"
+
+namespace {
+
+// A content error ends the run of one input, not the fuzzer.
+void Throw(const char*, const char*, int) { throw 0; }
+
+bool OpenOnce() {
+  static const bool open = [] {
+    DisplayExitOnFailure = 0;
+    os::WindowDesc wd;
+    os::Window* w = os::CreateAppWindow(wd);
+    return w && InitDisplayDevices(w, nullptr) == 0 && OpenDisplay(1, 640, 480, 16, 1024, 1024, 0) == 0;
+  }();
+  return open;
+}
+
+std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
+std::uint32_t U32(const std::uint8_t* p) { return U16(p) | std::uint32_t(U16(p + 2)) << 16; }
+
+// The tile surfaces one input may ask for, in pixels: a few screens' worth, so
+// one input stays fast and small; the build itself takes whatever the table says.
+constexpr std::uint64_t kPixelCap = 4u << 20;
+
+bool WithinCap(const std::uint8_t* data, std::size_t size) {
+  if (size < 20) return true;
+  const std::uint32_t table = U32(data + 4);
+  const std::uint32_t tiles = std::uint32_t(U16(data + 12)) * U16(data + 14);
+  std::uint64_t pixels = 0;
+  for (std::uint32_t i = 0; i < tiles && i < 900; ++i) {
+    const std::uint64_t at = std::uint64_t(table) + 32ull * i;
+    if (at + 32 > size) break;
+    pixels += std::uint64_t(U16(data + at + 16)) * U16(data + at + 18);
+  }
+  return pixels <= kPixelCap;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!OpenOnce() || !WithinCap(data, size)) return 0;
+  SetFatalErrorHook(Throw);
+  os::null::ResetMessageBoxes();
+  // An exact-size copy, so a read past the member's end is caught.
+  std::vector<std::uint8_t> picture(data, data + size);
+  LayerCount = 1;
+  std::snprintf(LayerPictureNames[0], kLayerNameSize, "FUZZ.TPC");
+  LayerPictures[0] = picture.empty() ? nullptr : picture.data();
+  LayerPictureBytes[0] = static_cast<std::uint32_t>(size);
+  try {
+    BuildLevelSurfaces(1);
+    const Layer& L = LayerTable[0];
+    if (L.TileColumns > kLayerTileGrid || L.TileRows > kLayerTileGrid) __builtin_trap();
+    if (NextSurfaceSlot > kSurfacePoolSize) __builtin_trap();
+  } catch (int) {}
+  ReleaseLevelSurfaces();
+  LayerPictures[0] = nullptr;
+  LayerPictureBytes[0] = 0;
+  ResetLayers();
+  return 0;
+}
