@@ -176,7 +176,7 @@ bool ReadStoreValue(const char* name, StoreType type, void* dst, std::size_t siz
   if (type == StoreType::kText) {
     if (v->bytes.size() > size) return false;
     std::memset(dst, 0, size);
-    // An empty text has no bytes to copy (and data() may be null).
+    // An empty text has no bytes to copy (and its buffer may be null).
     if (!v->bytes.empty()) std::memcpy(dst, v->bytes.data(), v->bytes.size());
     static_cast<char*>(dst)[size - 1] = 0;
     return true;

@@ -1,0 +1,45 @@
+// The settings store's typed values read back as written, the empty text too,
+// from the file the store commits.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "os/settings_store.h"
+
+namespace {
+
+TEST(SettingsStore, ValuesReadBackAfterACommitAndReopenIncludingAnEmptyText) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("trx_store_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "settings").string();
+  os::SetSettingsStorePath(file.c_str());
+  ASSERT_TRUE(os::CreateSettingsStore("dir", "server"));
+  ASSERT_TRUE(os::OpenSettingsStore());
+  const std::uint32_t number = 0x01020304;
+  ASSERT_TRUE(os::WriteStoreValue("Empty", os::StoreType::kText, "", 0));
+  ASSERT_TRUE(os::WriteStoreValue("Number", os::StoreType::kDword, &number, sizeof number));
+  ASSERT_TRUE(os::CommitSettingsStore());
+  os::CloseSettingsStore();
+  ASSERT_TRUE(os::OpenSettingsStore());
+
+  char text[8];
+  std::memset(text, 'x', sizeof text);
+  EXPECT_TRUE(os::ReadStoreValue("Empty", os::StoreType::kText, text, sizeof text));
+  EXPECT_EQ(std::string(text), "");
+  std::uint32_t back = 0;
+  EXPECT_TRUE(os::ReadStoreValue("Number", os::StoreType::kDword, &back, sizeof back));
+  EXPECT_EQ(back, number);
+  char server[16] = {};
+  EXPECT_TRUE(os::ReadStoreValue("Server", os::StoreType::kText, server, sizeof server));
+  EXPECT_EQ(std::string(server), "server");
+
+  os::CloseSettingsStore();
+  os::SetSettingsStorePath(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
