@@ -12,19 +12,8 @@ std::int32_t MusicVolume = 127;
 std::int32_t SoundVolume = 100;
 std::int32_t MusicChoice = 0;
 
-std::string MusicPlaying5, MusicPlaying6;
-std::string MusicWanted5, MusicWanted6;
-std::int32_t MusicLevel5 = 0, MusicLevel6 = 0;
-std::int32_t MusicFadeOutStep5 = 4, MusicFadeInStep5 = 4, MusicFadeOutStep6 = 4, MusicFadeInStep6 = 4;
-MusicDuck MusicDuck5{}, MusicDuck6{};
-std::int32_t CurrentMusicChannel = 5;
-
-std::uint8_t PausedVoiceMarks[200];
-std::uint8_t PausedChannelMarks[4];
+GameMusicState GameMusic;
 std::int32_t AlarmVoice = 0;
-std::uint8_t AlarmPlaying = 0;
-std::int32_t LoopVolume = 0;
-std::int32_t LoopPan = 0;
 
 namespace {
 constexpr std::uint16_t kMusicFlags = kSoundCtrlVolume | kSound16Bit | kSoundMuz | kSoundStereo;  // 0x1016
@@ -103,20 +92,7 @@ void SetGameSoundHooks(const GameSoundHooks& hooks) {
   g_hooks.level_alt_music_name = hooks.level_alt_music_name ? hooks.level_alt_music_name : NoName;
 }
 
-void ResetGameSound() {
-  MusicPlaying5.clear();
-  MusicPlaying6.clear();
-  MusicWanted5.clear();
-  MusicWanted6.clear();
-  MusicLevel5 = MusicLevel6 = 0;
-  MusicFadeOutStep5 = MusicFadeInStep5 = MusicFadeOutStep6 = MusicFadeInStep6 = 4;
-  MusicDuck5 = MusicDuck6 = MusicDuck{};
-  CurrentMusicChannel = 5;
-  std::memset(PausedVoiceMarks, 0, sizeof PausedVoiceMarks);
-  std::memset(PausedChannelMarks, 0, sizeof PausedChannelMarks);
-  AlarmPlaying = 0;
-  LoopVolume = LoopPan = 0;
-}
+void ResetGameSound() { GameMusic = GameMusicState{}; }
 
 void UpdateMusicFade5() { UpdateMusicFade(5); }
 void UpdateMusicFade6() { UpdateMusicFade(6); }

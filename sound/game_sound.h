@@ -10,24 +10,48 @@ extern std::int32_t MusicVolume;
 extern std::int32_t SoundVolume;
 extern std::int32_t MusicChoice;
 
-extern std::string MusicPlaying5, MusicPlaying6;
-extern std::string MusicWanted5, MusicWanted6;
-extern std::int32_t MusicLevel5, MusicLevel6;
-extern std::int32_t MusicFadeOutStep5, MusicFadeInStep5, MusicFadeOutStep6, MusicFadeInStep6;
 struct MusicDuck {
   std::uint8_t active;
   std::int32_t ticks;
   std::int32_t level;
 };
-extern MusicDuck MusicDuck5, MusicDuck6;
-extern std::int32_t CurrentMusicChannel;
+// What ResetGameSound clears, in one record: a fresh copy is the start-up state.
+struct GameMusicState {
+  std::string MusicPlaying5, MusicPlaying6;
+  std::string MusicWanted5, MusicWanted6;
+  std::int32_t MusicLevel5 = 0, MusicLevel6 = 0;
+  std::int32_t MusicFadeOutStep5 = 4, MusicFadeInStep5 = 4, MusicFadeOutStep6 = 4, MusicFadeInStep6 = 4;
+  MusicDuck MusicDuck5{}, MusicDuck6{};
+  std::int32_t CurrentMusicChannel = 5;
+  std::uint8_t PausedVoiceMarks[200] = {};
+  std::uint8_t PausedChannelMarks[4] = {};  // channels 1..3
+  std::uint8_t AlarmPlaying = 0;
+  std::int32_t LoopVolume = 0;
+  std::int32_t LoopPan = 0;
+};
+extern GameMusicState GameMusic;
+// The values under their own names.
+inline std::string& MusicPlaying5 = GameMusic.MusicPlaying5;
+inline std::string& MusicPlaying6 = GameMusic.MusicPlaying6;
+inline std::string& MusicWanted5 = GameMusic.MusicWanted5;
+inline std::string& MusicWanted6 = GameMusic.MusicWanted6;
+inline std::int32_t& MusicLevel5 = GameMusic.MusicLevel5;
+inline std::int32_t& MusicLevel6 = GameMusic.MusicLevel6;
+inline std::int32_t& MusicFadeOutStep5 = GameMusic.MusicFadeOutStep5;
+inline std::int32_t& MusicFadeInStep5 = GameMusic.MusicFadeInStep5;
+inline std::int32_t& MusicFadeOutStep6 = GameMusic.MusicFadeOutStep6;
+inline std::int32_t& MusicFadeInStep6 = GameMusic.MusicFadeInStep6;
+inline MusicDuck& MusicDuck5 = GameMusic.MusicDuck5;
+inline MusicDuck& MusicDuck6 = GameMusic.MusicDuck6;
+inline std::int32_t& CurrentMusicChannel = GameMusic.CurrentMusicChannel;
+inline std::uint8_t (&PausedVoiceMarks)[200] = GameMusic.PausedVoiceMarks;
+inline std::uint8_t (&PausedChannelMarks)[4] = GameMusic.PausedChannelMarks;
+inline std::uint8_t& AlarmPlaying = GameMusic.AlarmPlaying;
+inline std::int32_t& LoopVolume = GameMusic.LoopVolume;
+inline std::int32_t& LoopPan = GameMusic.LoopPan;
 
-extern std::uint8_t PausedVoiceMarks[200];
-extern std::uint8_t PausedChannelMarks[4];  // channels 1..3
+// The alarm's voice, chosen once by the game and kept across loads.
 extern std::int32_t AlarmVoice;
-extern std::uint8_t AlarmPlaying;
-extern std::int32_t LoopVolume;
-extern std::int32_t LoopPan;
 
 // What these functions read of the game; start-up points them at the game's
 // values. Until then the screen is 640 pixels wide, the tick 0 and the names "".
