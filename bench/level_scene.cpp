@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "world/level_surfaces.h"
 
 namespace {
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 bool Ready() {
   static const bool ready = [] {
@@ -34,10 +37,10 @@ void* (*volatile g_library_memcpy)(void*, const void*, std::size_t) = std::memcp
 // The anchor: one 640 x 480 view of 16-bit pixels copied row by row.
 double CopyViewSeconds() {
   static std::vector<std::uint16_t> src(1024 * 1024, 0x1234), dst(1024 * 1024);
-  const auto start = benchmark::internal::ChronoClockNow();
+  const auto start = Now();
   for (int y = 0; y < 480; ++y) g_library_memcpy(dst.data() + y * 1024, src.data() + y * 1024, 640 * 2);
   benchmark::DoNotOptimize(dst.data());
-  return benchmark::internal::ChronoClockNow() - start;
+  return Now() - start;
 }
 
 void BM_LoadDemoLevel05(benchmark::State& state) {
@@ -63,9 +66,9 @@ void BM_DrawLevelSprites(benchmark::State& state) {
   const std::vector<SpriteObject*> placed = level_session::PlacedSprites();
   double anchor = 0, drawn = 0;
   for (auto _ : state) {
-    const auto start = benchmark::internal::ChronoClockNow();
+    const auto start = Now();
     level_session::DrawPlacedSprites(placed);
-    const double s = benchmark::internal::ChronoClockNow() - start;
+    const double s = Now() - start;
     state.SetIterationTime(s);
     drawn += s;
     anchor += CopyViewSeconds();
@@ -83,9 +86,9 @@ void BM_DrawLevelFirstLook(benchmark::State& state) {
   level_session::Load("LEVEL05", 5);
   double anchor = 0, drawn = 0;
   for (auto _ : state) {
-    const auto start = benchmark::internal::ChronoClockNow();
+    const auto start = Now();
     level_session::DrawLevel();
-    const double s = benchmark::internal::ChronoClockNow() - start;
+    const double s = Now() - start;
     state.SetIterationTime(s);
     drawn += s;
     anchor += CopyViewSeconds();

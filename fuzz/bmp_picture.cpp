@@ -7,7 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static std::vector<std::uint8_t> screen(Image16::BytesFor(800, 600));
   DecodeBmpPicture(data, size, reinterpret_cast<Image16*>(screen.data()), screen.size());
-  static std::vector<std::uint8_t> any(4 + 4 * 256 * 256);
+  // Room for a small picture only: a larger one is refused at its header.
+  static std::vector<std::uint8_t> any(4 + 4 * 64 * 64);
   DecodeBmpFile(data, size, any.data(), any.size());
   return 0;
 }

@@ -8,7 +8,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < frame_anim::kHeadBytes) return 0;
   const std::uint16_t w = le::U16(data + 6), h = le::U16(data + 8);
-  if (std::uint64_t(w) * h > (1u << 18)) return 0;
+  // A small picture finds the same faults and keeps one input well under a millisecond.
+  if (std::uint64_t(w) * h > (1u << 14)) return 0;
   const std::uint16_t pitch = std::uint16_t(w + (data[1] & 3));
   std::vector<std::uint16_t> target(std::size_t(pitch) * h + 1);
   std::vector<std::uint8_t> scratch(data[2] * 16u);

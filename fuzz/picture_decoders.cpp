@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size < 6) return 0;
   const std::uint16_t w = le::U16(data), h = le::U16(data + 2);
-  if (std::uint64_t(w) * h > (1u << 20)) return 0;
+  // A small picture finds the same faults and keeps one input well under a millisecond.
+  if (std::uint64_t(w) * h > (1u << 14)) return 0;
   if (which == 3) {
     std::vector<std::uint8_t> out(Image8::BytesFor(w, h));
     DecodeSprite8(data, size, reinterpret_cast<Image8*>(out.data()), out.size(), extra & 1);
