@@ -15,9 +15,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> scratch(data[2] * 16u);
   FrameAnimPlayer player{};
   InitFrameAnimPitched(&player, pitch, data, size, target.data(), target.size(), data[3] & 1);
+  // Without a scratch the player allocates its own, as large as the file asks
+  // (up to 16 MiB): tried on the first step only, so one input stays fast.
   for (int step = 0; step < 64; ++step) {
+    const bool ownScratch = (data[3] & 2) && step == 0;
     const int r = DecodeFrameAnim(&player, data, size, 0, 0, pitch, target.data(), target.size(),
-                                  (data[3] & 2) ? nullptr : scratch.data(), scratch.size());
+                                  ownScratch ? nullptr : scratch.data(), scratch.size());
     if (r < 0) break;
   }
   std::vector<std::uint8_t> sprite(32 + 2 * std::size_t(w) * h);
