@@ -8,9 +8,11 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actor_def.h"
+#include "world/behaviour_level_hooks.h"
 #include "world/camera.h"
 #include "world/element.h"
 #include "world/level_resources.h"
+#include "world/level_rules.h"
 #include "world/play_state.h"
 #include "world/shared_resources.h"
 #include "world/spawning.h"
@@ -161,8 +163,9 @@ void DefaultSpriteToWorld(int sprite, int depth, std::int32_t* wx, std::int32_t*
   const SpriteObject* o = ObjectAt(sprite);
   ScreenToWorld(o ? o->screenX : 0, o ? o->screenY : 0, depth, wx, wy);
 }
-void NopExtra(int, int) {}
+void DefaultCountKill(int slot) { CountLevelKill(slot); }
 void NopTrail(int, int, int) {}
+bool False0() { return false; }
 
 template <typename F>
 void Fill(F& slot, F fallback) {
@@ -210,9 +213,12 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.triggerHudFlash, Nop0);
   Fill(h.openInfoOverlay, Nop0);
   Fill(h.setInfoPanelTexts, Nop0);
-  Fill(h.countLevelKill, Nop1);
-  Fill(h.levelExtra, NopExtra);
+  Fill(h.countLevelKill, DefaultCountKill);
+  Fill(h.levelExtra, RunExtraCommand);
   Fill(h.resetStarTrail, NopTrail);
+  Fill(h.resultHudShown, False0);
+  Fill(h.roundOverShown, False0);
+  Fill(h.openRoundOverOverlay, Nop0);
   return h;
 }
 

@@ -71,6 +71,10 @@ struct BehaviourHooks {
   void (*countLevelKill)(int slot);
   void (*levelExtra)(int slot, int n);
   void (*resetStarTrail)(int trail, int x, int y);
+  // The round's end screens: the result on the HUD, the round-over overlay.
+  bool (*resultHudShown)();
+  bool (*roundOverShown)();
+  void (*openRoundOverOverlay)();
 };
 
 // Null entries keep their default: the sprite objects, the sound engine, the

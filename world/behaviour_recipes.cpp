@@ -10,6 +10,7 @@
 #include "world/combo_def.h"
 #include "world/game_options.h"
 #include "world/layers.h"
+#include "world/level_rules.h"
 #include "world/play_state.h"
 #include "world/script.h"
 #include "world/shared_resources.h"
@@ -255,9 +256,15 @@ void ThrEgg(const Step& s) {
   if (ViewOf(s.e).mirror) ox = -ox;
   const LevelObjectDef* o = ObjectOf(s.e);
   BossThrowing = s.e.ObjUp && o && o->EnergyKind == 3;
+  // The boss's side of the view: a boss in the outer thirds aims its eggs across.
+  if (BossThrowing) {
+    const int sx = ViewOf(s.e).screenX;
+    BossSide = sx < ScreenWidth / 3 ? -1 : sx > 2 * ScreenWidth / 3 ? 1 : 0;
+  }
   Hooks().throwEgg(wx + ox, static_cast<int>(static_cast<float>(wy) + static_cast<float>(s.arg2) * s.e.SetScale),
                    s.e.Depth, false);
   BossThrowing = 0;
+  BossSide = 0;
 }
 
 bool ChOk(const Step& s, int ch) {
@@ -351,11 +358,11 @@ bool Command(const Step& s, int code) {
         ++t;
         ++steps;
       }
-      if (steps >= 30) t = base + os::Rand() % 31;
+      if (steps >= 30) t = base + SharedRand(31);
       Element* target = Target(t);
       if (target && target->Power > 0) {
         target->FlyFrame = static_cast<std::int16_t>(s.arg2);
-        target->InsFrame = static_cast<std::int16_t>(os::Rand() % 5);
+        target->InsFrame = static_cast<std::int16_t>(SharedRand(5));
         target->FallSpeedY = -5;
         target->X = e.X;
         target->Y = e.Y;
@@ -471,7 +478,7 @@ bool Command(const Step& s, int code) {
       if (ChReserved[e.ChNr]) ChGift[e.ChNr] = 1;
       if (e.ChNr == 5) {
         e.Depth = static_cast<std::int16_t>(MainLayerDepth());
-        e.SortKey = -901;
+        e.Sort = -901;
       } else {
         e.Depth = static_cast<std::int16_t>(MainLayerDepth() - 5);
       }
@@ -486,7 +493,7 @@ bool Command(const Step& s, int code) {
         Hooks().launchSpecial(wx + 10, wy + 5, e.Depth, 30, 1);
       }
       e.Depth = static_cast<std::int16_t>(MainLayerDepth());
-      if (e.ChNr == 5) e.SortKey = -2000;
+      if (e.ChNr == 5) e.Sort = -2000;
       ++KillRateCounter;
       break;
     }

@@ -7,6 +7,7 @@
 #include "os/rand.h"
 #include "sound/game_sound.h"
 #include "world/behaviour_common.h"
+#include "world/behaviour_level_hooks.h"
 #include "world/behaviour_recipes.h"
 #include "world/behaviour_step.h"
 #include "world/game_options.h"
@@ -55,6 +56,8 @@ void UpdateShootableElement(int slot) {
   // 2. The frame slot (a mirrored frame is placed by its number).
   int frameSlot = a.modelFrames && RecipeOk(a, 0) ? a.insFrames[0][0] : a.insFrames[A][e.InsFrame];
   frameSlot = std::abs(frameSlot);
+  // 3. The mascot's screen elements (the frame they set shows from the next call).
+  if (e.LayerBits & 16) UpdateScreenElement(slot);
   // 4. Placement.
   SetSprite(e, SpriteField::Mirror, e.Flip);
   Hooks().placeElementSprite(slot, frameSlot, e.Flip != 0);
@@ -62,6 +65,8 @@ void UpdateShootableElement(int slot) {
   if (o && e.Energy > 0 && o->EnergyKind >= 1 && o->EnergyKind <= 5 && e.InitialEnergy > 0)
     EnergyGauge[o->EnergyKind - 1] = e.Energy * 100 / e.InitialEnergy;
   if (MenuOverlay || SceneFadeInCountdown > 0) return;
+  // 7. Level 10's wobble, level 12's pose and intro skip.
+  if (!RunLevelStepHooks(slot)) return;
   // 8. Burn smoke.
   const SpriteView view = ViewOf(e);
   if (view.darkened && LogicTick % 6 == 0 && e.SmokePuffs > 0) {
@@ -96,6 +101,8 @@ void UpdateShootableElement(int slot) {
         JumpTo(slot, e, a, A + a.insMoveToD[A]);
       }
     }
+    // 10. WALKTO.
+    if (a.insWalkToA[A] != 0) UpdateWalker(slot, A);
     // 11. The header shifts.
     if (a.insShiftX[A]) {
       if (CurrentLevel == 20) {
@@ -118,12 +125,12 @@ void UpdateShootableElement(int slot) {
     a.insFlags[A] = 0x10;  // every later use by any element of the actor is a FALL_DOWN RND
   }
   if (flags & 8) {
-    if (!(o && o->Cartridge >= 50 && o->Cartridge <= 52)) {
-      if (CurrentLevel == 20)
-        e.Y += static_cast<float>(e.FallSpeedY / 2);
-      else
-        e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
-    }
+    if (o && o->Cartridge >= 50 && o->Cartridge <= 52)
+      UpdateChDrop(slot);
+    else if (CurrentLevel == 20)
+      e.Y += static_cast<float>(e.FallSpeedY / 2);
+    else
+      e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
   } else if (flags & 0x10) {
     e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
     e.X += static_cast<float>(e.Drift) * e.FdSens;
@@ -143,6 +150,8 @@ void UpdateShootableElement(int slot) {
   int p = a.insSpeed[A];
   if (p > 1000) p -= 1000;
   if (!AnimationStep(RatePeriod(e.Tempo, p))) return;
+  // 14. Level 20's stage.
+  if (CurrentLevel == 20) UpdateLevelTwentyStage(slot);
   // 15. FallDy counts steps since the last jump.
   e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 1);
   // 16. The shot jump.
@@ -151,6 +160,7 @@ void UpdateShootableElement(int slot) {
     bool keepFrame = false;
     if (t > 1000) {
       t -= 1000;
+      if (CurrentLevel == 21) LaunchShotJumpSpecial(slot);
     } else if (t < -1000) {
       t += 1000;
       keepFrame = true;

@@ -7,6 +7,7 @@
 #include "world/element.h"
 #include "world/game_options.h"
 #include "world/level_object.h"
+#include "world/level_rules.h"
 #include "world/play_state.h"
 #include "world/script.h"
 
@@ -63,8 +64,10 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, 
   egg->DepthTenths = static_cast<std::int16_t>(10 * depth);
   egg->AltState = egg->DepthTenths;  // the egg keeps its fine depth here while thrown
   int speed;
-  if (boss || BossThrowing) {
+  if (BossThrowing) {
     speed = LevelBossEggSpeed > 0 ? -LevelBossEggSpeed : -30;
+  } else if (boss) {
+    speed = -30;
   } else if (LevelEggSpeed > 0 &&
              static_cast<float>(egg->DepthTenths / (LevelEggSpeed * 60) * egg->Tempo) >= LevelEggMinTime) {
     speed = -LevelEggSpeed;
@@ -81,7 +84,13 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, 
   // A throw from so near that no tick remains would divide by zero: it takes one tick.
   int n = (-3 * depth) / (2 * speed);
   if (n < 1) n = 1;
-  egg->FallSpeedX = static_cast<std::int16_t>(((CameraX + RandomRange(-400, 400)) - x) * 10 / n);
+  // A boss standing at one side aims past the other side of the view.
+  std::int32_t aimX = 0;
+  if ((boss || BossThrowing) && BossSide != 0)
+    aimX = BossSide < 0 ? CameraX + 800 : CameraX - 800;
+  else
+    aimX = CameraX + RandomRange(-400, 400);
+  egg->FallSpeedX = static_cast<std::int16_t>((aimX - x) * 10 / n);
   egg->FallSpeedY = static_cast<std::int16_t>(((CameraY + RandomRange(-200, 200)) - y) * 10 / n - 5 * depth);
   egg->DropStep = 20;
   egg->Loops = 0;

@@ -1,6 +1,8 @@
 // The spawning services of the behaviours: parking, TAKE credits, the egg pool's limit and throws, special launches.
 #include "behaviour_world.h"
 #include "world/behaviour_step.h"
+#include "world/camera.h"
+#include "world/level_rules.h"
 #include "world/spawning.h"
 
 namespace {
@@ -63,6 +65,34 @@ TEST_F(Spawning, EggsObeyTheLimitUnlessForced) {
   EXPECT_EQ(ElementTable[first].X, 1000.0f);
   EXPECT_LT(ElementTable[first].DepthSpeed, 0);
   EXPECT_EQ(ElementTable[first].AltState, 500);
+}
+
+TEST_F(Spawning, ABossAtOneSideAimsAcrossTheViewAndABossEggFliesAtItsOwnSpeed) {
+  const int first = Pool(kActionEgg, 3);
+  LevelEggLimit = 5;
+  LevelBossEggSpeed = 25;
+  Tick();
+  CameraX = 1000;
+  CameraY = 0;
+  struct Row {
+    int side;
+    bool bossEgg;
+    int depthSpeed;
+    int aimX;  // 0: the random spread
+  };
+  const Row rows[] = {{-1, true, -25, 1800}, {1, true, -25, 200}, {1, false, -30, 200}, {0, false, -30, 0}};
+  for (const Row& r : rows) {
+    for (int i = 0; i < 3; ++i) ElementTable[first + i].Ballistic = 0;
+    BossSide = r.side;
+    BossThrowing = r.bossEgg ? 1 : 0;
+    ThrowEgg(100, 0, 60, 0, 0, 5, !r.bossEgg);
+    const Element& egg = ElementTable[first];
+    EXPECT_EQ(egg.DepthSpeed, r.depthSpeed) << r.side;
+    const int n = (-3 * 60) / (2 * r.depthSpeed);
+    if (r.aimX != 0) { EXPECT_EQ(egg.FallSpeedX, (r.aimX - 100) * 10 / n) << r.side; }
+  }
+  BossSide = 0;
+  BossThrowing = 0;
 }
 
 TEST_F(Spawning, AThrowFromTheGlassDoesNotDivideByZero) {

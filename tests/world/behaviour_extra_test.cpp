@@ -1,0 +1,243 @@
+// EXTRA n: chimneys, the walker's wait, pipes, hen houses, the thousand bonus, the mother hen and the goal counters.
+#include "behaviour_world.h"
+#include "world/behaviour_level_hooks.h"
+#include "world/behaviour_recipes.h"
+#include "world/level_rules.h"
+#include "world/points.h"
+#include "world/round_prep.h"
+
+namespace {
+
+class Extra : public BehaviourWorld {
+ protected:
+  void SetUp() override {
+    BehaviourWorld::SetUp();
+    ResetRoundPrep();
+    ResetPoints();
+    actor_ = AddActor("HEN");
+    for (int r = 0; r < 6; ++r) AddIns(actor_, {{1}, {2}, {3}, {4}, {5}, {6}});
+    ActorDefTable[actor_].santa = 0;
+  }
+  void TearDown() override {
+    ResetPoints();
+    BehaviourWorld::TearDown();
+  }
+  int Named(const char* name) {
+    const int e = AddElement(actor_, kActionByShootOne, 0.0f, 0.0f);
+    std::snprintf(ElementTable[e].Name, kElementNameSize, "%s", name);
+    return e;
+  }
+  int actor_ = -1;
+};
+
+TEST_F(Extra, UndefinedNumbersChangeNothing) {
+  const int e = Named("E");
+  ElementTable[e].FlyFrame = 1;
+  ElementTable[e].InsFrame = 2;
+  for (int n : {2, 24, 40, 0, -3, 32}) {
+    RunExtraCommand(e, n);
+    const Element& after = ElementTable[e];
+    EXPECT_EQ(after.FlyFrame, 1) << n;
+    EXPECT_EQ(after.InsFrame, 2) << n;
+    EXPECT_EQ(after.Depth, 50) << n;
+    EXPECT_EQ(after.Sort, 0) << n;
+  }
+  EXPECT_TRUE(Calls.points.empty());
+  for (auto c : LevelGoalCounters) EXPECT_EQ(c, 0u);
+}
+
+TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
+  const int e = Named("E");
+  const int a = Named("PIPE2A"), b = Named("PIPE2B"), c = Named("PIPE2C");
+  ElementTable[a].FlyFrame = 3;
+  LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = 9;
+  RunExtraCommand(e, 10);
+  EXPECT_EQ(ElementTable[b].FlyFrame, 4);
+  EXPECT_EQ(ElementTable[c].FlyFrame, 0);
+  for (int hen : {0, -1, 25}) {
+    LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(hen);
+    RunExtraCommand(e, 10);
+  }
+  EXPECT_EQ(ElementTable[c].FlyFrame, 0);
+  struct Row {
+    int hen, pipe, recipe;
+  };
+  for (const Row r : {Row{1, 1, 1}, Row{6, 1, 6}, Row{7, 2, 6}, Row{13, 3, 1}, Row{24, 4, 1}}) {
+    char name[8];
+    std::snprintf(name, sizeof name, "PIPE%dA", r.pipe);
+    int p = FindElementByName(name);
+    if (p < 0) p = Named(name);
+    ElementTable[p].FlyFrame = 0;
+    LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(r.hen);
+    RunExtraCommand(e, 10);
+    EXPECT_EQ(ElementTable[p].FlyFrame, r.recipe) << r.hen;
+  }
+}
+
+TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
+  BehaviourHooks h = Hooks();
+  h.addPoints = AddPoints;
+  SetBehaviourHooks(h);
+  ScreenWidth = 640;
+  const int e = Named("E");
+  Named("NAK1");
+  struct Row {
+    int score;
+    int payments;
+    int endScore;
+  };
+  const Row rows[] = {{4995, 1, 5000}, {2340, 8, 3000}, {5000, 10, 6000}, {997, 1, 1002}};
+  for (const Row& r : rows) {
+    Score = r.score;
+    int payments = 0;
+    for (int guard = 0; guard < 50; ++guard) {
+      ElementTable[e].InsFrame = 4;
+      RunExtraCommand(e, 19);
+      ++payments;
+      if (ElementTable[e].InsFrame == 4) break;  // no repeat
+      EXPECT_EQ(ElementTable[e].InsFrame, 1);
+    }
+    EXPECT_EQ(payments, r.payments) << r.score;
+    EXPECT_EQ(Score, r.endScore) << r.score;
+  }
+  // Locked points never move the score: one payment, no repeat.
+  Score = 2340;
+  PointsLocked = 1;
+  ElementTable[e].InsFrame = 4;
+  RunExtraCommand(e, 19);
+  EXPECT_EQ(ElementTable[e].InsFrame, 4);
+}
+
+TEST_F(Extra, TheThousandBonusAtASlotEndsWhenNoSlotLiesInTheBand) {
+  const int e = Named("E");
+  const int c = Named("CH0");
+  ChIdxElements[0] = static_cast<std::int16_t>(c);
+  Score = 100;
+  RunExtraCommand(e, 9);  // the slot element is off screen: the draws end, it pays there
+  ASSERT_EQ(Calls.points.size(), 1u);
+  EXPECT_EQ(Calls.points[0][0], 100);
+}
+
+TEST_F(Extra, TheWalkerWaitsWhileItsSlotIsBusy) {
+  const int e = Named("E");
+  const int komin = Named("KOMIN3");
+  WalkerCh[0] = 2;
+  ChBusy[2] = 1;
+  ElementTable[e].InsFrame = 4;
+  LogicTick = 71;
+  RunExtraCommand(e, 5);
+  EXPECT_EQ(ElementTable[e].InsFrame, 1);
+  EXPECT_EQ(ElementTable[komin].FlyFrame, 3);
+  ChBusy[2] = 0;
+  ElementTable[e].ShootsCount = 0;
+  ElementTable[e].HitsReceived = 4;
+  RunExtraCommand(e, 5);
+  EXPECT_EQ(ElementTable[e].FlyFrame, 1);
+  EXPECT_EQ(ElementTable[e].InsFrame, 0);
+  EXPECT_EQ(ElementTable[e].HitsReceived, 0) << "whatever CountShots says";
+  WalkerCh[0] = -1;
+  RunExtraCommand(e, 5);  // no slot: nothing
+  EXPECT_EQ(ElementTable[e].FlyFrame, 1);
+}
+
+TEST_F(Extra, ChimneysPayTheGiftOnce) {
+  const int e = Named("E");
+  const int komin = Named("KOMIN4");
+  ElementTable[komin].ChIdx = 3;
+  WalkerCh[0] = 3;
+  ChGift[3] = 1;
+  LevelSantaPoints[0] = 50;
+  LevelSantaPoints[2] = -200;
+  RunExtraCommand(e, 3);
+  RunExtraCommand(e, 3);
+  EXPECT_EQ(ElementTable[komin].FlyFrame, 1);
+  ASSERT_EQ(Calls.points.size(), 1u);
+  EXPECT_EQ(Calls.points[0][0], 50);
+  RunExtraCommand(e, 8);
+  EXPECT_EQ(Calls.points.back()[0], -200);
+  ChReserved[3] = 1;
+  RunExtraCommand(e, 7);
+  EXPECT_EQ(ChReserved[3], 0);
+  EXPECT_EQ(ElementTable[e].Sort, -900);
+}
+
+TEST_F(Extra, TrapRequestsAndEggsOfTheHenHouses) {
+  const int e = Named("E");
+  TrapRingCursor = 20;
+  for (int i = 0; i < 3; ++i) RunExtraCommand(e, 11);
+  EXPECT_TRUE(TrapRingA[20] && TrapRingA[19] && TrapRingA[18]);
+  RunExtraCommand(e, 12);
+  EXPECT_TRUE(TrapRingB[20]);
+  const int a = Named("EGG_HH3A"), b = Named("EGG_HH3B"), c = Named("EGG_HH3C");
+  for (int i = 0; i < 3; ++i) RunExtraCommand(e, 15);
+  EXPECT_EQ(ElementTable[a].FlyFrame + ElementTable[b].FlyFrame + ElementTable[c].FlyFrame, 3);
+}
+
+TEST_F(Extra, TheMotherHenDecides) {
+  const int e = Named("E");
+  const int mama = Named("MAMA");
+  LevelTenMother = mama;
+  ElementTable[mama].InitialEnergy = 200;
+  struct Row {
+    int energy;
+    int p1, p2, p4;
+    int loopsLeft;
+    bool attacks;
+  };
+  const Row rows[] = {
+      {100, 60, 1, 20, 1, true},   // 50 below P1 and rand() % 1 is 0
+      {100, 40, 1, 20, 1, false},  // 50 not below P1, not below P4
+      {30, 0, 1, 20, 1, true},     // 15 below P4
+      {200, 0, 1, 20, 0, true},    // LoopsLeft 0
+      {100, 60, 0, 20, 1, true},   // P2 0 counts as 1
+  };
+  for (const Row& r : rows) {
+    ElementTable[mama].Energy = static_cast<std::int16_t>(r.energy);
+    ElementTable[mama].FlyFrame = 0;
+    LevelMamaPar[0] = r.p1;
+    LevelMamaPar[1] = r.p2;
+    LevelMamaPar[3] = r.p4;
+    ElementTable[e].FlyFrame = 1;
+    ElementTable[e].InsFrame = 3;
+    ElementTable[e].Ballistic = static_cast<std::int16_t>(r.loopsLeft);
+    RunExtraCommand(e, 22);
+    EXPECT_EQ(ElementTable[e].FlyFrame, r.attacks ? 3 : 2) << (&r - rows);
+    EXPECT_EQ(ElementTable[mama].FlyFrame, r.attacks ? 14 : 0) << (&r - rows);
+    EXPECT_EQ(ElementTable[e].InsFrame, 0);
+  }
+  LevelMamaPar[2] = 30;
+  LevelMamaPar[3] = 20;
+  LevelMamaPar[4] = 5;
+  ElementTable[mama].Energy = 190;
+  RunExtraCommand(e, 23);
+  EXPECT_EQ(ElementTable[mama].Energy, 200) << "held at the start energy";
+  ElementTable[mama].Energy = 20;  // 10 %: below P4
+  RunExtraCommand(e, 23);
+  EXPECT_EQ(ElementTable[mama].Energy, 25);
+  ElementTable[mama].InitialEnergy = 0;
+  RunExtraCommand(e, 22);  // no energy to compare with: nothing, no division
+  RunExtraCommand(e, 23);
+  EXPECT_EQ(ElementTable[mama].Energy, 25);
+}
+
+TEST_F(Extra, GoalCounters) {
+  const int e = Named("E");
+  for (int n : {25, 26, 27, 28, 28, 29, 30, 31, 31, 31, 20}) RunExtraCommand(e, n);
+  EXPECT_EQ(LevelGoalCounters[2] + LevelGoalCounters[3] + LevelGoalCounters[4], 3u);
+  EXPECT_EQ(LevelGoalCounters[9], 2u);
+  EXPECT_EQ(LevelGoalCounters[7], 1u);
+  EXPECT_EQ(LevelGoalCounters[8], 1u);
+  EXPECT_EQ(LevelGoalCounters[10], 3u);
+  EXPECT_EQ(LevelKillCounters[15], 1);
+}
+
+TEST_F(Extra, ARecipeStepRunsExtraAndAdvances) {
+  const int a = AddActor("STEPPER");
+  AddIns(a, {{1, kCmdExtra, 29}, {2}});
+  const int e = AddElement(a, kActionByShootOne, 0.0f, 0.0f);
+  Tick();
+  EXPECT_EQ(LevelGoalCounters[7], 1u);
+  EXPECT_EQ(ElementTable[e].InsFrame, 1);
+}
+
+}  // namespace
