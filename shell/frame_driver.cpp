@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/menu_commands.h"
 #include "shell/round_tick.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
@@ -18,7 +19,9 @@
 #include "shell/ui/state_screens.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
+#include "world/camera.h"
 #include "world/game_options.h"
+#include "world/level_rules.h"
 
 namespace {
 
@@ -184,7 +187,7 @@ void UpdateFrame() {
   Shell.UpdateGuard = 1;
   HandOverFromLogo();
   TrackCursorInClient();
-  // Not on main yet: the camera's ScrollSpeed.
+  ScrollSpeed = 1;
   if (DisplayResetRunning) {
     Shell.UpdateGuard = 0;
     return;
@@ -197,7 +200,17 @@ void UpdateFrame() {
       ResumeAllSounds();
     Shell.PrevMenuOverlay = overlay;
   }
-  // Not on main yet: keyboard aiming, the camera pans and the scripted level sequences.
+  // Keyboard aiming, the automatic pans and the scripted level sequences.
+  if (!MenuOpen && AutoScrollMode == 0 && GameState != kStateMainMenu && GameState != kStateLoading &&
+      GameState != kStateOverlay && !(CurrentLevel == 11 && Level11Phase == 2) && !MenuOverlay)
+    MoveCrosshairByKeys();
+  if ((AutoScrollMode == 1 || AutoScrollMode == 2) && (RoundPaused || CurrentLevel == kMenuLevel)) {
+    if (CurrentLevel == 11)
+      AutoScrollMode == 1 ? ScrollCameraUp() : ScrollCameraDown();
+    else
+      AutoScrollMode == 1 ? ScrollCameraLeft() : ScrollCameraRight();
+  }
+  UpdateScriptedLevelSequence();
   PaceUpdateCall();
   do { RunPass(); } while (Shell.CatchUpMode && Shell.PassesLeft > 0);
   if (GameState == kStateRound) FinishRoundCall();

@@ -13,12 +13,17 @@
 #include "world/apply_events.h"
 #include "world/behaviour_state.h"
 #include "world/behaviour_step.h"
+#include "world/camera.h"
 #include "world/combos.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/layers.h"
+#include "world/level_object.h"
+#include "world/level_rules.h"
+#include "world/mascot.h"
 #include "world/play_state.h"
 #include "world/points.h"
+#include "world/round_prep.h"
 
 RoundState Round;
 
@@ -112,7 +117,7 @@ void CheckRoundGoal() {
     if (CurrentLevel == 11 || CurrentLevel == 10) {
       std::int32_t& phase = CurrentLevel == 11 ? Level11Phase : Level10Phase;
       if (phase == 0) {
-        // Not on main yet: ParkMovingElements on level 10.
+        if (CurrentLevel == 10) ParkMovingElements();
         phase = 2;
         MenuOverlay = 1;
       }
@@ -150,10 +155,11 @@ void CheckRoundGoal() {
 void AdvancedTickWork() {
   // Not on main yet: the respawn gate's inputs (FlyerCount, the respawn queue)
   // and ProcessRespawnQueue; StepRespawnGate decides.
+  if (CameraHomeRequest) UpdateCameraFollow();
   if (LogicTick % 30 == 0) {
     RunComboChecks(RoundOver != 0 || !FrankPower);
-    // Not on main yet: the goal flags, the high-score jingles, the spawn pass
-    // and the mascot's walk.
+    if (CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5])) UpdateLevelGoalFlags();
+    // Not on main yet: the high-score jingles, the spawn pass and the mascot's walk.
     StepMultiplier(LogicTick);
     ++Round.RoundTickCount;
   }
@@ -162,8 +168,10 @@ void AdvancedTickWork() {
     ChainTick = LogicTick + kChainStepTicks;
     StepChain();
   }
-  // Not on main yet: level 21's keep-alive (IsTickMultiple guards its period),
-  // the power meter and level 10's posts and protectors every 7 ticks.
+  if (CurrentLevel == 21 && IsTickMultiple(LogicTick, 60 * std::max<std::int64_t>(1, LevelChickenOnCh[1])))
+    KeepListedAlive();
+  if (FrankState == kFrankCollapse) ++FrankFallTicks;
+  // Not on main yet: the power meter and level 10's posts and protectors every 7 ticks.
 }
 
 }  // namespace
@@ -190,15 +198,18 @@ void RunRoundTick() {
   ApplyEvents();
   UpdateAllElements();
   if (TickAdvanced) AdvancedTickWork();
-  // Not on main yet: the hen-house traps, aim assist and the hit flash.
+  if (CurrentLevel == 20) ServeHenHouseTraps();
+  // Not on main yet: aim assist and the hit flash.
   MergeLocalEvents();
-  // Not on main yet: SendEvents(0) and the camera shake.
+  // Not on main yet: SendEvents(0).
   LocalEventQueue.count = 0;
+  if (TickAdvanced) UpdateCameraShake();
 }
 
 void FinishRoundCall() {
   // Not on main yet: the ambient sounds, the weapon board's command 0, the
   // recount of the open TAKE counts and the must-kill elements, and ExtraTargets.
-  Round.TargetCounter = ComputeTargetCounter(TargetsLeft, 0, MustKillDeaths);
+  PlayAmbientSound();
+  Round.TargetCounter = ComputeTargetCounter(TargetsLeft, ExtraTargets, MustKillDeaths);
   if (TargetsLeft + Round.MustKillLeft < 6) FewTargetsLeft = 1;
 }
