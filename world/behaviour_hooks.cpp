@@ -5,6 +5,7 @@
 
 #include "graphics/frame_pacer.h"
 #include "graphics/sprite_object.h"
+#include "shell/level_flow.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actor_def.h"
@@ -13,9 +14,12 @@
 #include "world/element.h"
 #include "world/level_resources.h"
 #include "world/level_rules.h"
+#include "world/mascot.h"
 #include "world/play_state.h"
+#include "world/points.h"
 #include "world/shared_resources.h"
 #include "world/spawning.h"
+#include "world/weapons.h"
 
 namespace {
 
@@ -146,14 +150,10 @@ void DefaultLoopSound(int slot) {
   e.LastSoundX = static_cast<std::int16_t>(v.lastSoundX);
 }
 bool False1(int) { return false; }
-void Nop2(int, int) {}
-void Nop1(int) {}
 void Nop0() {}
-int Zero1(int) { return 0; }
+void Nop1(int) {}
+bool False0() { return false; }
 void NopParticle(int, int, int, int, int, int) {}
-void NopPoints(int, int, int) {}
-void NopBlast(int, int, int, int, int, int) {}
-void NopBurn(int, int, int, int, int) {}
 std::int32_t DefaultYMax(int margin, int depth) { return ProjectByDepthYMax(margin, depth); }
 std::int32_t DefaultYMin(int margin, int depth) { return ProjectByDepthYMin(margin, depth); }
 void DefaultScreenToWorld(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy) {
@@ -164,8 +164,18 @@ void DefaultSpriteToWorld(int sprite, int depth, std::int32_t* wx, std::int32_t*
   ScreenToWorld(o ? o->screenX : 0, o ? o->screenY : 0, depth, wx, wy);
 }
 void DefaultCountKill(int slot) { CountLevelKill(slot); }
+// The play services of the world and the round screens of the shell.
+void DefaultCollect(int slot, int player) { CollectCartridge(slot, player); }
+void DefaultPoints(int points, int x, int y) { AddPoints(points, x, y); }
+void DefaultBlast(int x1, int y1, int x2, int y2, int factor, int player) {
+  BlastElementsInRect(x1, y1, x2, y2, factor, player);
+}
+void DefaultBurn(int x1, int y1, int x2, int y2, int factor) { BurnElementsInRect(x1, y1, x2, y2, factor); }
+void DefaultFrank(int state) { SetFrankState(state); }
+int DefaultEggDamage(int kind) { return EggDamage(kind); }
+int DefaultEggPenalty(int kind) { return EggPenalty(kind); }
+void DefaultNewGame() { NewGame(); }
 void NopTrail(int, int, int) {}
-bool False0() { return false; }
 
 template <typename F>
 void Fill(F& slot, F fallback) {
@@ -197,25 +207,25 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.eggLimitReached, DefaultEggLimit);
   Fill(h.launchSpecial, DefaultSpecial);
   Fill(h.addParticle, NopParticle);
-  Fill(h.collectCartridge, Nop2);
-  Fill(h.addPoints, NopPoints);
-  Fill(h.blastRect, NopBlast);
-  Fill(h.burnRect, NopBurn);
-  Fill(h.setFrankState, Nop1);
-  Fill(h.eggDamage, Zero1);
-  Fill(h.eggPenalty, Zero1);
+  Fill(h.collectCartridge, DefaultCollect);
+  Fill(h.addPoints, DefaultPoints);
+  Fill(h.blastRect, DefaultBlast);
+  Fill(h.burnRect, DefaultBurn);
+  Fill(h.setFrankState, DefaultFrank);
+  Fill(h.eggDamage, DefaultEggDamage);
+  Fill(h.eggPenalty, DefaultEggPenalty);
   Fill(h.projectYMax, DefaultYMax);
   Fill(h.projectYMin, DefaultYMin);
   Fill(h.screenToWorld, DefaultScreenToWorld);
   Fill(h.spriteToWorld, DefaultSpriteToWorld);
-  Fill(h.newGame, Nop0);
-  Fill(h.finishRoundHud, Nop1);
-  Fill(h.triggerHudFlash, Nop0);
-  Fill(h.openInfoOverlay, Nop0);
+  Fill(h.newGame, DefaultNewGame);
   Fill(h.setInfoPanelTexts, Nop0);
   Fill(h.countLevelKill, DefaultCountKill);
   Fill(h.levelExtra, RunExtraCommand);
   Fill(h.resetStarTrail, NopTrail);
+  Fill(h.finishRoundHud, Nop1);
+  Fill(h.triggerHudFlash, Nop0);
+  Fill(h.openInfoOverlay, Nop0);
   Fill(h.resultHudShown, False0);
   Fill(h.roundOverShown, False0);
   Fill(h.openRoundOverOverlay, Nop0);

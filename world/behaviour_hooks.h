@@ -71,7 +71,7 @@ struct BehaviourHooks {
   void (*countLevelKill)(int slot);
   void (*levelExtra)(int slot, int n);
   void (*resetStarTrail)(int trail, int x, int y);
-  // The round's end screens: the result on the HUD, the round-over overlay.
+  // The round's end screens: the result on the HUD, the round-over overlay (the shell's start-up installs them).
   bool (*resultHudShown)();
   bool (*roundOverShown)();
   void (*openRoundOverOverlay)();

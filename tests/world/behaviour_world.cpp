@@ -76,6 +76,11 @@ void Frank(int s) { Calls.frankStates.push_back(s); }
 std::int32_t YMax(int, int) { return Calls.yMax; }
 std::int32_t YMin(int, int) { return Calls.yMin; }
 void NewGame() { ++Calls.newGames; }
+void Collect(int, int) {}
+void HudNop(int) {}
+void Nop() {}
+bool No() { return false; }
+int NoEggEffect(int) { return 0; }
 
 }  // namespace
 
@@ -122,6 +127,15 @@ void BehaviourWorld::SetUp() {
   h.projectYMax = YMax;
   h.projectYMin = YMin;
   h.newGame = NewGame;
+  h.collectCartridge = Collect;
+  h.finishRoundHud = HudNop;
+  h.triggerHudFlash = Nop;
+  h.openInfoOverlay = Nop;
+  h.openRoundOverOverlay = Nop;
+  h.resultHudShown = No;
+  h.roundOverShown = No;
+  h.eggDamage = NoEggEffect;
+  h.eggPenalty = NoEggEffect;
   SetBehaviourHooks(h);
 }
 
