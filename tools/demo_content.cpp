@@ -750,24 +750,43 @@ Bytes Bmp24(const Canvas& c) {
   return content::WriteBmp24(c.w, c.h, rgb);
 }
 
+// A title picture: a dusk sky over hills with hens far off, an emblem with the title, a line below it. The menu
+// backdrop leaves the emblem out: its pages are drawn over the middle.
+Canvas TitleScreen(int w, int h, const Glyphs& glyphs, const std::string& title, const std::string& line) {
+  Canvas c(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(20 + y * 120 / h, 30 + y * 60 / h, 90 - y * 40 / h));
+  for (int x = 0; x < w; ++x) {
+    const int top = h * 3 / 4 + static_cast<int>(h / 16 * Noise1(0x5eed, x * 640.0 / w));
+    c.Rect(x, top, x + 1, h, Rgb(30, 50 + (x % 7), 40));
+  }
+  for (int i = 0; i < 7; ++i) {
+    const int hx = (i * 97 + 40) % w, hy = h / 8 + (i * 53) % (h / 3);
+    c.Ellipse(hx, hy, 7, 4, Rgb(15, 15, 25));
+    c.Ellipse(hx + 7, hy - 3, 3, 3, Rgb(15, 15, 25));
+  }
+  const int s = std::max(1, w / 160);
+  if (!title.empty()) {
+    c.Ellipse(w / 2.0, h * 0.42, w * 0.3, h * 0.16, Rgb(240, 200, 60));
+    c.Ellipse(w / 2.0, h * 0.42, w * 0.25, h * 0.12, Rgb(200, 60, 40));
+    DrawText(c, glyphs, (w - static_cast<int>(title.size()) * 6 * s) / 2, static_cast<int>(h * 0.42) - 7 * s / 2, s,
+             title, Rgb(255, 250, 230));
+  }
+  const int t = std::max(1, s / 2);
+  DrawText(c, glyphs, (w - static_cast<int>(line.size()) * 6 * t) / 2, title.empty() ? h / 24 : h * 3 / 4 - 10 * t, t,
+           line, Rgb(230, 230, 240));
+  return c;
+}
+
 // The loose pictures of the game folder: the two farewell slides and the boss screen, at both sizes.
 bool BuildScreens(const fs::path& data, const fs::path& out) {
   Glyphs glyphs;
   if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
   for (const int w : {640, 800}) {
-    const int h = w * 3 / 4, s = w / 160;
+    const int h = w * 3 / 4;
     for (const char* slide : {"A", "B"}) {
-      Canvas c(w, h);
-      for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(20 + y * 80 / h, 30 + y * 60 / h, 90 - y * 40 / h));
-      c.Ellipse(w / 2.0, h * 0.42, w * 0.3, h * 0.16, Rgb(240, 200, 60));
-      c.Ellipse(w / 2.0, h * 0.42, w * 0.25, h * 0.12, Rgb(200, 60, 40));
-      const std::string title = *slide == 'A' ? "TRANDOLUX" : "SEE YOU SOON";
-      DrawText(c, glyphs, (w - static_cast<int>(title.size()) * 6 * s) / 2, static_cast<int>(h * 0.42) - 7 * s / 2, s,
-               title, Rgb(255, 250, 230));
-      const std::string line = *slide == 'A' ? "THANK YOU FOR PLAYING" : "THE HENS WILL BE BACK";
-      DrawText(c, glyphs, (w - static_cast<int>(line.size()) * 6 * (s / 2)) / 2, h * 3 / 4, s / 2, line,
-               Rgb(230, 230, 240));
+      const Canvas c = *slide == 'A' ? TitleScreen(w, h, glyphs, "TRANDOLUX", "THANK YOU FOR PLAYING")
+                                     : TitleScreen(w, h, glyphs, "SEE YOU SOON", "THE HENS WILL BE BACK");
       const std::string file = std::string("SPL_") + slide + std::to_string(w) + ".PIC";
       if (!content::SaveBytes((out / file).string(), Bmp24(c))) return Fail("cannot write " + file);
     }
@@ -794,18 +813,16 @@ bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::
   if (!pak.Add("GAME.CFG", text)) return Fail(pak.error());
   if (!AddFonts(pak, data, 'L', 22000)) return false;
 
-  Canvas logo(640, 480);
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) logo.px[y * 640 + x] = Rgb(20 + y / 6, 30 + x / 10, 80 + (x ^ y) % 60);
-  logo.Ellipse(320, 240, 180, 90, Rgb(240, 200, 60));
-  logo.Ellipse(320, 240, 150, 70, Rgb(200, 60, 40));
-  const Bytes logo16 = content::WriteImage16(640, 480, logo.px);
-  if (!Add(pak, "LOGOTT.B16", logo16) || !Add(pak, "LOGO.B16", logo16)) return false;
+  Glyphs glyphs;
+  if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
+  if (!Add(pak, "LOGOTT.B16",
+           content::WriteImage16(640, 480, TitleScreen(640, 480, glyphs, "DEMO SET", "MADE HERE").px)) ||
+      !Add(pak, "LOGO.B16",
+           content::WriteImage16(640, 480, TitleScreen(640, 480, glyphs, "TRANDOLUX", "A SHOOTING GALLERY").px)))
+    return false;
   for (const int w : {640, 800}) {
     const int ht = w * 3 / 4;
-    Canvas m(w, ht);
-    for (int y = 0; y < ht; ++y)
-      for (int x = 0; x < w; ++x) m.px[y * w + x] = Rgb(30, 40 + y / 5, 90 + x / 12);
+    const Canvas m = TitleScreen(w, ht, glyphs, "", "TRANDOLUX");
     const Bytes spr = content::WriteSpriteFile(3, content::EncodeRle16Image(w, ht, m.px), {}, 0x10);
     if (!Add(pak, "MENUSCR" + std::to_string(w) + ".SPR", spr)) return false;
   }
