@@ -12,6 +12,7 @@
 #include "shell/ui/stats_panel.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
+#include "shell/ui/widget_sprite.h"
 #include "world/behaviour_hooks.h"
 #include "world/play_hooks.h"
 #include "world/play_state.h"
@@ -90,6 +91,7 @@ void FillOverlays() {
 }  // namespace
 
 void InstallPanelLinks() {
+  SetWidgetSpriteDraw(DrawWidgetSprite);
   FillPlay();
   FillBehaviour();
   FillScreens();

@@ -3,5 +3,6 @@
 #pragma once
 
 // Fills the panel members of PlayHooks, BehaviourHooks, ScreenLinks and
-// OverlayLinks with the panels' operations, keeping every other member.
+// OverlayLinks with the panels' operations, keeping every other member, and
+// draws the picture widgets through the widget sprite.
 void InstallPanelLinks();

@@ -42,6 +42,7 @@ class PanelLinksTest : public PanelTest {
 TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
   InitHudPanel(kW, kH, FontSetA, FontSetL, FontSetL, 1, "0:00", 100, 50, 1000, 10);
   const PlayHooks& h = GetPlayHooks();
+  EXPECT_NE(GetWidgetSpriteDraw(), nullptr);
   h.set_hud_score(1234, 0, 0);
   EXPECT_EQ(Hud.scores[0], 1234);
   h.spawn_score_popup(300, 200, 150, 0);

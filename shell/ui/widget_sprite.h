@@ -1,0 +1,10 @@
+// The one shared sprite object the picture widgets draw HUD sprites through.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Draws a sprite file with its top-left corner at view (x, y), clipped to the
+// view; suits SetWidgetSpriteDraw.
+void DrawWidgetSprite(const std::uint8_t* sprite, std::size_t len, int x, int y, bool mirror);
+// Frees the object and its buffer (tests, shutdown).
+void ResetWidgetSprite();
