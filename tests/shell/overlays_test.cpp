@@ -1,0 +1,298 @@
+// The overlay flow over stand-in panels: the statistics' cut, boards from the menu
+// and from the round-over display, the display's own cycle, a mode-1 game with a
+// record, a network round; the front end's glue: the boss screen, the jingles, the
+// weapon choice, whole members; the exit film's volume law and states.
+#include "shell/ui/overlays.h"
+
+#include "screen_fixture.h"
+#include "shell/settings.h"
+#include "shell/ui/display_mode.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/info_panel.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/weapon_board.h"
+#include "sound/game_sound.h"
+#include "world/game_options.h"
+#include "world/points.h"
+
+namespace {
+
+class OverlaysTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    ResetSettingsState();
+    Open();
+  }
+  void TearDown() override {
+    ResetSettingsState();
+    ScreenTest::TearDown();
+  }
+  // One logic step as the tick driver runs it: the board logic, then the front end.
+  static void Step() {
+    ++StepCounter;
+    ++UpdateCallCount;
+    ++LogicTick;
+    UpdateHighScoreView();
+    if (!MenuOverlay) UpdateFrontEndFrame();
+    if (GameState == kStateRound && RoundPaused && !StatsShowing) StepStatsPanel();
+  }
+  // Steps until `done`, with the messages' deadlines passing by themselves.
+  template <typename F>
+  static bool StepUntil(F done, int limit = 20000) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Step();
+    }
+    return done();
+  }
+};
+
+TEST_F(OverlaysTest, TheStatisticsCannotBeCutInTheirFirst100Ticks) {
+  CurrentLevel = 7;
+  LogicTick = 1000;
+  OpenStatistics();
+  EXPECT_EQ(GameState, kStateOverlay);
+  EXPECT_EQ(StatsShowing, 1);
+  EXPECT_EQ(Overlay.OverlayScreen, kOverlayStats);
+  RawLeftButton = 1;
+  LogicTick = 1099;
+  UpdateStatisticsScreen();
+  EXPECT_EQ(Overlay.StatsDeadline, 2000u);
+  LogicTick = 1100;
+  UpdateStatisticsScreen();
+  EXPECT_EQ(Overlay.StatsDeadline, 1180u);
+  EXPECT_EQ(Overlay.StatsHideSent, 1);
+  RawLeftButton = 0;
+  ASSERT_TRUE(StepUntil([] { return Overlay.StatsResult == kPanelHidden; }, 10));  // the panel has hidden
+  UpdateStatisticsScreen();
+  EXPECT_EQ(StatsShowing, 0);
+  EXPECT_EQ(GameState, kStateRound);
+}
+
+TEST_F(OverlaysTest, Level5sStatisticsLeadIntoTheBonusLevelAndBack) {
+  CurrentLevel = 5;
+  GameMode = 0;
+  OpenStatistics();
+  LogicTick += kStatsTicks + 1;
+  UpdateStatisticsScreen();
+  EXPECT_EQ(CurrentLevel, 21);
+  EXPECT_EQ(GameMode, 1);
+  EXPECT_STREQ(LevelStem, "LEVEL21");
+  EXPECT_EQ(LevelLoading, 1);
+  LevelLoading = 0;
+  Score = LowestHighScore();  // not above it: no record
+  OpenStatistics();
+  LogicTick += kStatsTicks + 1;
+  UpdateStatisticsScreen();
+  EXPECT_EQ(GameMode, 0);
+  EXPECT_EQ(HighScoreBoardOpen, 1);  // no record: straight to the board
+}
+
+TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMenu) {
+  const struct {
+    std::uint8_t roundPaused;
+    std::int32_t state;
+    std::uint32_t exit;
+  } rows[] = {{0, kStateMainMenu, kBoardExitMenu}, {1, kStateFadeOut, kBoardExitFade}};
+  for (const auto& r : rows) {
+    ResetOverlays();
+    GameState = kStateMainMenu;
+    RoundPaused = r.roundPaused;
+    OpenHighScoreOverlay(0);
+    UpdateHighScoreView();  // shown, rows asked for
+    UpdateHighScoreView();  // rows revealed
+    EXPECT_EQ(Overlay.BoardResult, kPanelRevealed);
+    RawLeftButton = 1;
+    UpdateHighScoreView();
+    RawLeftButton = 0;
+    EXPECT_EQ(Overlay.BoardExit, r.exit);
+    UpdateHighScoreView();
+    EXPECT_EQ(HighScoreBoardOpen, 0);
+    EXPECT_EQ(GameState, r.state) << int(r.roundPaused);
+    if (r.state == kStateFadeOut) {
+      EXPECT_EQ(FadeAction, kFadeReturnToMainMenu);
+    }
+  }
+}
+
+TEST_F(OverlaysTest, LeftAloneTheDisplayReturnsToTheMenuAfterTwoBoards) {
+  GameMode = 0;
+  ResumePlay(1);
+  int boards = 0;
+  std::uint8_t open = 0;
+  const bool ended = StepUntil([&] {
+    if (HighScoreBoardOpen && !open) ++boards;
+    open = HighScoreBoardOpen;
+    return GameState == kStateFadeOut;
+  });
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(boards, 2);
+  EXPECT_EQ(FadeAction, kFadeReturnToMainMenu);
+}
+
+TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
+  GameMode = 1;
+  CurrentLevel = 7;
+  GameState = kStateRound;
+  Score = 99999999;
+  std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
+  RoundSeconds = -1;
+  UpdateRoundClock();
+  UpdateRoundClock();
+  EXPECT_EQ(RoundOver, 1);
+  std::vector<std::uint32_t> screens{Overlay.OverlayScreen};
+  StepUntil([&] {
+    if (Overlay.OverlayScreen != screens.back()) screens.push_back(Overlay.OverlayScreen);
+    return HighScoreBoardOpen != 0;
+  });
+  EXPECT_EQ(screens, (std::vector<std::uint32_t>{kOverlayRoundOver, kOverlayInfo, kOverlayNameEntry, kOverlayBoard}));
+  std::uint8_t table[kHighScoreTableBytes];
+  std::memcpy(table, LocalHighScoreTable(1), sizeof table);
+  UnscrambleHighScoreTable(table);
+  EXPECT_EQ(ReadHighScoreEntry(table, 0).score, 99999999);
+  EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, "ACE");
+  EXPECT_EQ(RoundPaused, 1);
+}
+
+TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
+  GameMode = 1;
+  SinglePlayer = 0;
+  IsNetHost = 1;
+  Score = 700;
+  PeerScores[0] = 900;
+  std::memset(PeerNames[0], 'Z', sizeof PeerNames[0]);  // a peer's name without an end
+  GameState = kStateRound;
+  RoundSeconds = -1;
+  UpdateRoundClock();
+  UpdateRoundClock();
+  ASSERT_TRUE(StepUntil([] { return Overlay.NetResultShown != 0; }));
+  EXPECT_EQ(std::strlen(Overlay.WinnerName), kWinnerNameSize - 1);
+  EXPECT_EQ(BestNetScore, 900);
+  ASSERT_TRUE(StepUntil([] { return GameState == kStateFadeOut; }));
+  EXPECT_EQ(FadeAction, kFadeEnterMenuLevelWithMusic);
+  EXPECT_EQ(Screens.NetCloseRunning, 1);
+  DrawFrame();  // no session layer: the close is done at once
+  EXPECT_EQ(SinglePlayer, 1);
+  EXPECT_EQ(IsNetHost, 0);
+}
+
+TEST_F(OverlaysTest, TheRoundClockText) {
+  const struct {
+    std::int32_t seconds;
+    const char* text;
+  } rows[] = {{0, "0:00"}, {9, "0:09"}, {10, "0:10"}, {61, "1:01"}, {600, "10:00"}};
+  for (const auto& r : rows) {
+    char t[16];
+    FormatClockText(r.seconds, t, sizeof t);
+    EXPECT_STREQ(t, r.text);
+  }
+}
+
+TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
+  const struct {
+    std::int32_t state;
+    std::uint8_t overlay;
+  } rows[] = {{kStateRound, 0}, {kStateMainMenu, 1}};
+  for (const auto& r : rows) {
+    GameState = r.state;
+    MenuOverlay = r.overlay;
+    EnterBossScreen();
+    EXPECT_EQ(GameState, kStateBoss);
+    EXPECT_EQ(MenuOverlay, 1);
+    LeaveBossScreen();
+    EXPECT_EQ(GameState, r.state);
+    EXPECT_EQ(MenuOverlay, r.overlay);
+  }
+}
+
+TEST_F(OverlaysTest, EachJinglePlaysOncePerGameAndNotWhileALoadPasses) {
+  MusicVolume = 100;
+  PlayHighScoreFirstJingle();
+  const MusicDuck& duck = CurrentMusicChannel == 5 ? MusicDuck5 : MusicDuck6;
+  EXPECT_EQ(duck.active, 1);
+  EXPECT_EQ(duck.level, 20);
+  EXPECT_EQ(duck.ticks, 600);
+  MusicDuck5 = MusicDuck6 = MusicDuck{};
+  PlayHighScoreFirstJingle();
+  EXPECT_EQ(MusicDuck5.active + MusicDuck6.active, 0);
+  ResetHighScoreJingles();
+  GameState = kStateLoadPassing;
+  PlayHighScoreEntryJingle();
+  EXPECT_EQ(FrontEnd.EntryJinglePlayed, 1);
+  EXPECT_EQ(MusicDuck5.active + MusicDuck6.active, 0);
+}
+
+bool OwnedSet(std::int32_t w) { return w == 2 || w == 4 || w == 5; }
+bool LoadedSet(std::int32_t w) { return w == 2 || w == 4; }
+bool Nothing(std::int32_t) { return false; }
+
+TEST_F(OverlaysTest, TheNextUsableWeapon) {
+  const struct {
+    std::int32_t current;
+    bool (*owned)(std::int32_t);
+    bool (*loaded)(std::int32_t);
+    std::int32_t next;
+  } rows[] = {
+      {2, OwnedSet, LoadedSet, 4}, {1, OwnedSet, LoadedSet, 2}, {4, OwnedSet, LoadedSet, 2},
+      {3, OwnedSet, Nothing, 1},   {2, Nothing, LoadedSet, 1},
+  };
+  for (const auto& r : rows) EXPECT_EQ(NextUsableWeapon(r.current, r.owned, r.loaded), r.next) << r.current;
+}
+
+TEST_F(OverlaysTest, AWholeMemberIntoAFreshBuffer) {
+  WritePak("g.pak", {{"A.BIN", std::string("12345")}});
+  const int pak = OpenPak("g.pak", kPakStreamFlags);
+  std::uint8_t* buffer = nullptr;
+  EXPECT_EQ(LoadFileToBuffer(pak, "A.BIN", &buffer), 5);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(std::memcmp(buffer, "12345", 5), 0);
+  delete[] buffer;
+  EXPECT_EQ(LoadFileToBuffer(pak, "MISSING.BIN", &buffer), -1);
+  EXPECT_EQ(buffer, nullptr);
+}
+
+TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
+  WritePak("language.pak", {{"MENU.CFG",
+                             "[Menu_00]\nTitle = \"Main\"\nCaption_0 = \"Play\"\nFlag_0 = 4\n"
+                             "[Menu_01]\nTitle = \"Other\"\nCaption_0 = \"Back\"\nFlag_0 = 400\n"}});
+  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  std::snprintf(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
+  InMainMenu = 1;
+  OpenMenu(Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_01");
+  SetOwnedWeapons(1);
+  SwitchTo800x600();
+  EXPECT_EQ(ScreenWidth, 800);
+  EXPECT_EQ(DisplayWidth, 800);
+  EXPECT_EQ(DisplayResetRunning, 0);
+  EXPECT_STREQ(Menu.pageName, "Menu_00");
+  EXPECT_EQ(Menu.screenWidth, 800);
+  EXPECT_EQ(Hud.screenWidth, 800);
+  EXPECT_EQ(Info.screenWidth, 800);
+  EXPECT_EQ(GetOwnedWeapons(), kAllWeaponsMask);
+  SwitchTo640x480();
+  EXPECT_EQ(Hud.screenWidth, 640);
+  EXPECT_EQ(ViewOriginX, ViewOriginFor(640));
+}
+
+TEST_F(OverlaysTest, TheFilmVolumeLaw) {
+  const struct {
+    std::int32_t level, hundredths;
+  } rows[] = {{127, 0}, {200, 0}, {100, -382}, {75, -842}, {64, -1096}, {1, -7750}, {0, -10000}, {-3, -10000}};
+  for (const auto& r : rows) EXPECT_EQ(MovieVolumeFor(r.level), r.hundredths) << r.level;
+}
+
+TEST_F(OverlaysTest, AFilmThatWillNotOpenIsFinishedAndStopAlwaysFinishes) {
+  EXPECT_EQ(PlayMovie("nothing.dat", 100), -1);
+  EXPECT_EQ(GetMovieState(), kMovieFinished);
+  for (const std::uint32_t state : {kMovieIdle, kMoviePaused, kMovieRunning, kMovieFinished}) {
+    Movie.MovieState = state;
+    StopMovie();
+    EXPECT_EQ(GetMovieState(), kMovieFinished);
+  }
+  Movie.MovieState = kMovieRunning;
+  OnMovieActivate(0);  // no film: nothing to pause
+  EXPECT_EQ(GetMovieState(), kMovieRunning);
+}
+
+}  // namespace
