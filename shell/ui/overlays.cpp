@@ -18,14 +18,11 @@
 #include "shell/ui/backgrounds.h"
 #include "shell/ui/credits.h"
 #include "shell/ui/frontend_frame.h"
-#include "shell/ui/high_score_board.h"
 #include "shell/ui/hud_panel.h"
-#include "shell/ui/info_panel.h"
-#include "shell/ui/loading_screen.h"
 #include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/panel_links.h"
 #include "shell/ui/state_screens.h"
-#include "shell/ui/stats_panel.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
@@ -544,35 +541,7 @@ void UpdateOverlayBranches() {
 }
 
 void InstallFrontEndPanels() {
-  ScreenLinks sc = GetScreenLinks();
-  sc.updateInfoPanel = UpdateInfoPanel;
-  sc.drawInfoPanel = [](std::int32_t shift) { DrawInfoPanel(shift, 0); };
-  sc.drawStatsPanel = [] { DrawStatsPanel(); };
-  sc.drawHudPanel = [] { DrawHudPanel(); };
-  sc.drawWeaponBoard = [] {
-    if (!ResultHudShown) DrawWeaponBoard();
-  };
-  sc.drawHighScoreBoard = [] { DrawHighScoreBoard(); };
-  // The loading screen draws from the logo's hand-over on.
-  sc.loadingScreenActive = [] { return Shell.LogoHandedOver != 0; };
-  sc.setLoadingPercent = SetLoadingPercent;
-  sc.drawLoadingScreen = [] { DrawLoadingScreen(); };
-  SetScreenLinks(sc);
-  OverlayLinks ov = GetOverlayLinks();
-  ov.initStatsPanel = [](const StatsPanelArgs& a) {
-    InitStatsPanel(ScreenWidth, ScreenHeight, FontSetA, a.texts[0], a.texts + 1, a.shots, a.hits, a.score,
-                   a.chainPoints, a.timeText);
-  };
-  ov.updateStatsPanel = UpdateStatsPanel;
-  ov.initHighScoreBoard = [](const char* title, const char* label) {
-    InitHighScoreBoard(ScreenWidth, ScreenHeight, FontSetA, title, label);
-  };
-  ov.updateHighScoreBoard = UpdateHighScoreBoard;
-  ov.setHudTime = [](const char* text) { SetHudTime(text, RoundSeconds.load()); };
-  ov.finishRoundHud = [](std::int32_t how) { FinishRoundHud(how != 0); };
-  ov.drawHudPanelOnce = [] { DrawHudPanel(); };
-  ov.updateHudPanel = [](std::uint32_t command) { UpdateHudPanel(static_cast<std::int32_t>(command)); };
-  SetOverlayLinks(ov);
+  InstallPanelLinks();
   FrontEndLinks fe{};
   fe.weaponLoaded = [](std::int32_t w) { return GetRoundsLeft(w) > 0 || GetClipCount(w) > 0; };
   fe.requestHudFlash = TriggerHudFlash;

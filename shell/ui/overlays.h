@@ -108,7 +108,7 @@ struct OverlayLinks {
   std::uint32_t (*updateCredits)(std::uint16_t input);
 };
 void SetOverlayLinks(const OverlayLinks& links);
-// The screens', overlays' and glue's links to the panels of shell/ui.
+// The panels' links of shell/ui, and the front end's glue to the weapon board and HUD.
 void InstallFrontEndPanels();
 const OverlayLinks& GetOverlayLinks();
 

@@ -28,6 +28,7 @@
 #include "shell/ui/credits.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/frontend_frame.h"
+#include "shell/ui/hud_panel.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/widget_env.h"
@@ -295,7 +296,7 @@ void DrawHudTexts() {
     if (StatsShowing) {
       UpdateStatisticsScreen();
     } else if (!RoundPaused) {
-      Run(g_links.drawWeaponBoard);
+      if (!ResultHudShown) Run(g_links.drawWeaponBoard);
       UpdateRoundClock();
       Run(g_links.drawHudPanel);
       if (MenuOpen) DrawMenu(Menu);

@@ -110,9 +110,7 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
     UpdateHighScoreView();
     EXPECT_EQ(HighScoreBoardOpen, 0);
     EXPECT_EQ(GameState, r.state) << int(r.roundPaused);
-    if (r.state == kStateFadeOut) {
-      EXPECT_EQ(FadeAction, kFadeReturnToMainMenu);
-    }
+    if (r.state == kStateFadeOut) { EXPECT_EQ(FadeAction, kFadeReturnToMainMenu); }
   }
 }
 
