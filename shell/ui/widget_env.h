@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/shared_resources.h"  // kIdPictureCount: the content table, 0..109 loaded, 110..131 rendered
+
 // One loaded `GlyphFont`: its bytes and their length (null when not loaded).
 struct GlyphFontRef {
   const std::uint8_t* data;
