@@ -22,6 +22,7 @@
 #include "world/camera.h"
 #include "world/game_options.h"
 #include "world/level_rules.h"
+#include "world/level_load.h"
 
 namespace {
 
@@ -48,9 +49,14 @@ void HandOverFromLogo() {
   Shell.LogoHandedOver = 1;
   StartGame();
   EnterMenuLevel();
-  // Not on main yet: the menu flags and "Menu_00" of MenuFileName.
+  MenuOpen = 1;
+  IdleDeadline = StepCounter + kIdleSteps;
   MenuOverlay = 1;
+  InMainMenu = 1;
+  OpenMenuPage("Menu_00");
   RemeasureRefresh = 1;
+  // Not on main yet: forgetting the network frame rate.
+  MenuInput = 8;
 }
 
 void BossKey() {
@@ -71,7 +77,7 @@ void RunPass() {
   if (GameState == kStateLoading) MenuOverlay = 0;
   if (GameState == kStateFilm && (KeyPressed(kScanEscape) || RawLeftButton)) StopMovie();
   if (GameState != kStateBoss && GameState != kStateSlideshow) {
-    // Not on main yet: DispatchMenuCommand.
+    DispatchMenuCommand();
     UpdateHighScoreView();
   }
   ++StepCounter;
@@ -220,7 +226,7 @@ void UpdateFrame() {
 
 void RenderFrame() {
   if (KeyPressed(kScanF12)) TakeScreenshot();
-  // Not on main yet: SpawnRequest and SurfaceRebuildRequest of the level loader.
+  ServeLevelLoadRequests();
   if (GameState == kStateLoading) {
     DrawLoadingState();
     return;

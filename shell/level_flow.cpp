@@ -8,9 +8,13 @@
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
+#include "shell/startup.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/widget_env.h"
 #include "world/behaviour_state.h"
 #include "world/play_state.h"
+#include "world/shared_resources.h"
 
 CampaignState Campaign;
 
@@ -42,11 +46,11 @@ void StartLevelMusic() {
   // Not on main yet: the level music of the sound side.
 }
 
-void OpenMainMenuPage() {
-  // Not on main yet: MenuFileName opened at "Menu_00" by the menu system.
-}
+void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 
 }  // namespace
+
+void OpenMenuPage(const char* page) { OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, page); }
 
 void ResetCampaignState() {
   Campaign = CampaignState{};
@@ -225,7 +229,7 @@ void StartGame() {
   BeginLoading();
   LevelLoading = 1;
   GameState = kStateLoading;
-  // Not on main yet: the shared resources.
+  LoadSharedResources();
   Campaign.ShowLoadPercent = 1;
   CurrentLevel = kMenuLevel;
   SetStem("level12");

@@ -64,6 +64,9 @@ void BuildLevelStem();
 // "LEVEL01".."LEVEL10", "LEVEL20", "LEVEL21"; other numbers leave LevelStem as it is.
 void LevelFileName(std::int32_t level);
 
+// MenuFileName opened at a root page ("Menu_00" or "iMenu_00") in font set A.
+void OpenMenuPage(const char* page);
+
 void NewGame();
 void NewGameFromMenu();
 // A network game from the options' level and time choices (the host's, on a

@@ -12,6 +12,7 @@
 #include "os/clock.h"
 #include "os/process.h"
 #include "os/rand.h"
+#include "os/settings_store.h"
 #include "os/window.h"
 #include "platform/app_hooks.h"
 #include "platform/crash.h"
@@ -21,7 +22,10 @@
 #include "platform/tasks.h"
 #include "shell/frame_driver.h"
 #include "shell/game_config.h"
+#include "shell/game_hooks.h"
 #include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/settings.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/backgrounds.h"
 #include "shell/ui/exit_film.h"
@@ -29,10 +33,13 @@
 #include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/overlays.h"
+#include "shell/ui/option_pages.h"
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
+#include "world/points.h"
+#include "world/shared_resources.h"
 
 StartupValues Startup;
 void ResetStartupValues() { Startup = StartupValues{}; }
@@ -91,6 +98,22 @@ void DrainMessages() {
     if (m.kind == os::MessageKind::Quit) os::Exit(0);
     MainWindowProc(m);
   }
+}
+
+// The installer's part on a first run: a store that holds the game folder and
+// asks for a window, so the game never starts full screen on a desktop it has
+// not seen.
+void SeedSettingsStore() {
+  if (os::OpenSettingsStore()) {
+    os::CloseSettingsStore();
+    return;
+  }
+  if (!os::CreateSettingsStore(".", "")) return;
+  if (!os::OpenSettingsStore()) return;
+  const std::uint8_t window[4] = {1, 0, 0, 0};
+  os::WriteStoreValue("InWindow", os::StoreType::kDword, window, sizeof window);
+  os::CommitSettingsStore();
+  os::CloseSettingsStore();
 }
 
 struct LanguageRow {
@@ -157,10 +180,13 @@ int StartGameServices(const char* commandLine) {
   BeforeExitHook = StopThreadsBeforeExit;
   Step("crash handler");
   // 8. The world reads the game options from world/game_options.h directly.
-  // 9. Not on main yet: the settings store; the defaults stand (a 640 x 480 window).
+  // 9.
   CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
-  const bool in_window = true;
-  const bool big_screen = false;
+  SeedSettingsStore();
+  SettingsStore.config[0] = 0;
+  LoadSettings();
+  const bool in_window = SettingsStore.inWindow != 0;
+  const bool big_screen = GameOptions.resolution == 1;
   // 10-11.
   CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
   ScreenWidth = big_screen ? 800 : 640;
@@ -205,19 +231,22 @@ int StartGameServices(const char* commandLine) {
   // 25.
   TickCallback = UpdateFrame;
   FrameCallback = RenderFrame;
+  InstallGameHooks();
   // 26.
   ResetGameSound();
   SetGameSoundHooks({SoundScreenWidth, SoundLogicTick, nullptr, nullptr});
-  // 27. Not on main yet: ResetUpgrades; the tuning's own derived values follow
-  // the file as soon as it is read (step 30).
+  // 27.
+  ResetUpgrades();
   // 28-29.
   CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
   GlobalPak = OpenPak("global.pak", kPakStreamFlags);
   SpritePak = SoundPak = GlobalPak;
   Step("global.pak");
-  // 30. Not on main yet: the identity pictures.
+  // 30. The upgrades again: their tuning comes from the file just read.
   ReadGameConfig();
+  ResetUpgrades();
   Step("GAME.CFG");
+  LoadIdPictures();
   // 31.
   LoadFonts();
   Step("fonts");
@@ -226,7 +255,8 @@ int StartGameServices(const char* commandLine) {
   SetMenuCallback(Menu, OnMenuSound);
   InstallFrontEndPanels();
   // Not on main yet: the letter picker's sound callback (OnLetterPickerSound).
-  // 34-35. Not on main yet: Score of the points module.
+  // 34-35.
+  Score = 0;
   CurrentLevel = -1;
   GameState = kStateLogo;
   ResetClocks();
@@ -255,7 +285,7 @@ void RunShutdownSteps() {
   ShutdownSound();
   Step("sound stopped");
   FreeGdiText();
-  // 4. Not on main yet: the identity pictures.
+  FreeIdPictures();
   ReleaseInstanceMutex();
   Step("instance released");
   // 6-9. Not on main yet: the menu file, both network sessions and the network lock.
@@ -276,6 +306,8 @@ void RunShutdownSteps() {
 }
 
 void ShutdownGame() {
+  // The options and tables changed in this run outlive it.
+  SaveSettings();
   RunShutdownSteps();
   os::Exit(0);
 }

@@ -14,6 +14,7 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actor_def.h"
+#include "world/behaviour_state.h"
 #include "world/combo_def.h"
 #include "world/element.h"
 #include "world/layers.h"
@@ -23,6 +24,7 @@
 #include "world/level_surfaces.h"
 #include "world/play_state.h"
 #include "world/round_prep.h"
+#include "world/spawning.h"
 
 char LevelPakName[kLevelFileNameSize] = "";
 char LevelCfgName[kLevelFileNameSize] = "";
@@ -131,6 +133,14 @@ void UnloadLevel() {
   LevelObjectCount = 0;
   ComboCount = 0;
   BackgroundSfxCount = 0;
+  // The spawning and behaviour values are the level's; the mascot's power and
+  // the egg damage belong to the game and outlive it.
+  ResetSpawning();
+  const std::int32_t power = FrankPower;
+  const std::uint8_t eggDamage = EggDamageOn;
+  ResetBehaviourState();
+  FrankPower = power;
+  EggDamageOn = eggDamage;
 }
 
 void LoadLevel(const char* name) {

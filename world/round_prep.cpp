@@ -11,6 +11,7 @@
 #include "os/rand.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
+#include "world/behaviour_state.h"
 #include "world/camera.h"
 #include "world/element.h"
 #include "world/game_event.h"
@@ -102,6 +103,11 @@ void LoadSoundSets() {
     std::snprintf(name, sizeof name, "SFXSTAY\\A%d.WAV", i);
     LoadSetSound(name, StaySfxFirst, StaySfxLast);
   }
+  // The behaviour engine picks its cries from these ranges.
+  ShotSfx = {ShotSfxFirst, ShotSfxLast};
+  FallSfx = {FallSfxFirst, FallSfxLast};
+  BossShotSfx = {MetalSfxFirst, MetalSfxLast};
+  StaySfx = {StaySfxFirst, StaySfxLast};
 }
 
 void MakeMeter(int index, std::int32_t width, std::int32_t step) {

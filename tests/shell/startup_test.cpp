@@ -11,6 +11,7 @@
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
 #include "os/null/null_window.h"
+#include "os/settings_store.h"
 #include "platform/app_hooks.h"
 #include "platform/crash.h"
 #include "platform/input.h"
@@ -18,6 +19,7 @@
 #include "shell/frame_driver.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
+#include "shell/settings.h"
 #include "shell/timer_tick.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
@@ -25,6 +27,7 @@
 #include "support/io_fixture.h"
 #include "tools/content/font_writer.h"
 #include "world/play_state.h"
+#include "world/shared_resources.h"
 
 namespace {
 
@@ -68,11 +71,15 @@ class StartupRun : public testio::IoTest {
     // Every test process keeps its own guard.
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     setenv("TMPDIR", dir_.c_str(), 1);
+    // The settings store of a first run lives in the test's folder.
+    store_ = (dir_ / "settings").string();
+    os::SetSettingsStorePath(store_.c_str());
     DisplayExitOnFailure = 0;
     ResetAll();
   }
   void TearDown() override {
     ResetAll();
+    os::SetSettingsStorePath(nullptr);
     IoTest::TearDown();
   }
   static void ResetAll() {
@@ -89,6 +96,7 @@ class StartupRun : public testio::IoTest {
     ResetGameSound();
     ResetInput();
     ResetCrashReporter();
+    FreeIdPictures();
     ReleaseInstanceMutex();
     os::ClearMessages();
     BeforeExitHook = nullptr;
@@ -103,6 +111,11 @@ class StartupRun : public testio::IoTest {
     ASSERT_FALSE(font.empty());
     content::PakWriter language, global;
     ASSERT_TRUE(language.Add("strings.txt", std::string_view("0\n")));
+    for (int i = 0; i < kIdPictureFiles; ++i) {
+      char name[24];
+      std::snprintf(name, sizeof name, "PIC\\id%03d.pic", i);
+      ASSERT_TRUE(language.Add(name, font, false));
+    }
     ASSERT_TRUE(global.Add("GAME.CFG", std::string_view("FRANKPOWER = 150\nEOF\n")));
     for (int i = 1; i <= 9; ++i) {
       ASSERT_TRUE(language.Add("A" + std::to_string(i) + ".FNT", font, false));
@@ -113,6 +126,7 @@ class StartupRun : public testio::IoTest {
     ASSERT_TRUE(language.Write("language.pak"));
     ASSERT_TRUE(global.Write("global.pak"));
   }
+  std::string store_;
 };
 
 TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
@@ -139,6 +153,10 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(AppActive, 0u);  // until the window is activated
   EXPECT_EQ(SpritePak, GlobalPak);
   EXPECT_EQ(SoundPak, GlobalPak);
+  // A first run seeds the store with a window; the identity pictures are in.
+  EXPECT_EQ(SettingsStore.inWindow, 1u);
+  EXPECT_EQ(access(store_.c_str(), F_OK), 0);
+  EXPECT_NE(IdPictures[109], nullptr);
 
   ClearServiceLog();
   RunShutdownSteps();

@@ -1,0 +1,14 @@
+// Every hook table of the world and the engine layers pointed at the functions
+// that serve it: one call at start-up, kept apart so a test can check the tables.
+#pragma once
+
+// The level loader, round preparation, play and behaviour hooks, the level
+// loader's hook of the level flow, and the per-level resets of the shell.
+void InstallGameHooks();
+
+// The per-level values of the tick driver, scoring, weapons and spawning that
+// round preparation puts back at every load.
+void ResetRoundValues();
+
+// The level flow's loader: the real level load.
+void LoadLevelStem(const char* stem);
