@@ -14,23 +14,31 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/frontend_frame.h"
+#include "shell/ui/option_pages.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/screenshot.h"
 #include "shell/ui/state_screens.h"
+#include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "world/camera.h"
 #include "world/game_options.h"
-#include "world/level_rules.h"
 #include "world/level_load.h"
+#include "world/level_rules.h"
 
 namespace {
 
-// Not on main yet: the options block's bindings. Until it is, fire is the left
-// button, reload the right one, and no boss key is bound.
-std::uint32_t FireBinding() { return 1; }
-std::uint32_t ReloadBinding() { return 2; }
-std::uint8_t BossKeyScan() { return 0; }
+// The options block's bindings; an options block never loaded (0) means the
+// left button fires and the right one reloads.
+std::uint32_t FireBinding() {
+  const std::uint32_t b = GameOptions.bindings[option_key::kFire];
+  return b ? b : 1;
+}
+std::uint32_t ReloadBinding() {
+  const std::uint32_t b = GameOptions.bindings[option_key::kReload];
+  return b ? b : 2;
+}
+std::uint8_t BossKeyScan() { return GameOptions.scanCodes[option_key::kBoss]; }
 
 void RunFadeAction() {
   if (RunLevelFadeAction(FadeAction)) return;
@@ -44,7 +52,8 @@ void RunFadeAction() {
 void HandOverFromLogo() {
   if (!LogoDone || Shell.LogoHandedOver) return;
   if (++Shell.LogoHandOverCalls <= 10) return;
-  // Not on main yet: the HUD sprite sets and the loading screen's animation.
+  LoadHudSprites();
+  // Not on main yet: the loading screen's animation.
   GameState = kStateLoading;
   Shell.LogoHandedOver = 1;
   StartGame();

@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "shell/shared_value.h"
+#include "world/weapons.h"  // kUpgradeLevels
 
 constexpr int kTunedWeapons = 6;  // weapons 1..6: pistol, shotgun, sub-machine gun, minigun, laser, flamer
-constexpr int kUpgradeLevels = 3;
 constexpr const char* kGameConfigName = "GAME.CFG";
 constexpr const char* kBadCommandCaption = "BAD COMMAND";
 

@@ -2,19 +2,26 @@
 #include "shell/game_hooks.h"
 
 #include "graphics/display_manager.h"
+#include "platform/input.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/info_panel.h"
+#include "shell/ui/loading_screen.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/panel_links.h"
+#include "shell/ui/state_screens.h"
 #include "shell/ui/widget_env.h"
+#include "shell/weapon_glue.h"
 #include "world/behaviour_hooks.h"
 #include "world/behaviour_state.h"
 #include "world/camera.h"
 #include "world/combos.h"
 #include "world/level_load.h"
+#include "world/level_rules.h"
 #include "world/mascot.h"
-#include "world/play_hooks.h"
 #include "world/points.h"
 #include "world/round_prep.h"
 #include "world/shared_resources.h"
@@ -34,12 +41,11 @@ int EggPenaltyHook(int kind) { return EggPenalty(kind); }
 void CartridgeHook(int slot, int player) { CollectCartridge(slot, player); }
 void QueueRespawnHook(std::int32_t slot) { QueueRespawn(slot); }
 
-// The front end's pictures 0..109 are the shared identity pictures.
-const std::uint8_t* IdPictureSource(int number, std::size_t* len) {
-  if (number < 0 || number >= kIdPictureFiles || !IdPictures[number]) return nullptr;
-  if (len) *len = IdPictureBytes[number];
-  return IdPictures[number];
-}
+void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
+std::uint8_t DetailHook() { return DetailElementShadows; }
+void CountKillHook(int slot) { CountLevelKill(slot); }
+const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
+void MenuDetail(std::int32_t level) { SetGraphicsDetail(level); }
 
 std::uint64_t MenuStepCounter() { return StepCounter; }
 std::int32_t MenuGameState() { return GameState; }
@@ -62,9 +68,12 @@ void InstallMenuLinks() {
   m.fullScreen = MenuFullScreen;
   m.screenWidth = MenuScreenWidth;
   m.newGameFromMenu = NewGameFromMenu;
-  // Not on main yet: the network set-up and its dialogs and round, the
-  // high-score and credits overlays, StopAllSounds, the display-mode switch,
-  // the pause events, the music channel's volume, the detail and shadows.
+  // Not on main yet: the network set-up and its dialogs and round,
+  // StopAllSounds, the display-mode switch, the pause events, the music
+  // channel's volume and the shadows.
+  m.openHighScoreOverlay = OpenHighScoreOverlay;
+  m.openCreditsOverlay = OpenCreditsOverlay;
+  m.setGraphicsDetail = MenuDetail;
   SetMenuCommandLinks(m);
 }
 
@@ -96,18 +105,21 @@ void InstallGameHooks() {
   // Not on main yet: TemporaryMode1 of the statistics screen (levels 20 and 21 pick their tune by it).
   SetLevelLoadHooks(load);
   SetLevelLoadHook(LoadLevelStem);
-  SetIdPictureSource(IdPictureSource);
 
   RoundPrepHooks prep{};
   prep.reset_round_values = ResetRoundValues;
-  // Not on main yet: the bar meters, graphics detail, the HUD and menus, the
-  // loading screen's finish, the info panel, the network status exchange and
-  // the round notice; their defaults let a load run to its end.
+  prep.graphics_detail = DetailHook;
+  prep.finish_loading = FinishLoading;
+  prep.update_info_panel = InfoPanelHook;
+  prep.open_round_notice = OpenRoundNotice;
+  prep.key_pressed = KeyPressed;
+  // Not on main yet: the bar meters, the HUD and menus' rebuild, the info
+  // panel's texts and the network status exchange; their defaults let a load
+  // run to its end.
   SetRoundPrepHooks(prep);
 
-  // Not on main yet: the HUD panel, the info panel and the weapon board; until
-  // they land, play runs on the hooks' no-ops.
-  SetPlayHooks(PlayHooks{});
+  SetHudSpriteSource(HudSpriteSource);
+  SetHudSpriteLoader(LoadHudSprite);
 
   BehaviourHooks b{};
   b.addPoints = AddPointsHook;
@@ -118,11 +130,14 @@ void InstallGameHooks() {
   b.eggPenalty = EggPenaltyHook;
   b.collectCartridge = CartridgeHook;
   b.newGame = NewGame;
-  // Not on main yet: particles and the star trail (scene), the HUD's round end,
-  // flash and info overlay (panels), the level rules' kill count and EXTRA
-  // (behaviour). The sprite, sound, spawning and projection entries keep their
+  b.openInfoOverlay = OpenInfoOverlay;
+  b.countLevelKill = CountKillHook;
+  // Not on main yet: particles and the star trail, the info panel's texts and
+  // the level rules' EXTRA. The sprite, sound, spawning and projection entries keep their
   // real defaults.
   SetBehaviourHooks(b);
 
   InstallMenuLinks();
+  // The panels fill their own members of the play and behaviour tables.
+  InstallPanelLinks();
 }

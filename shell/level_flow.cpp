@@ -13,6 +13,7 @@
 #include "shell/ui/menu_system.h"
 #include "shell/ui/widget_env.h"
 #include "world/behaviour_state.h"
+#include "world/play_hooks.h"
 #include "world/play_state.h"
 #include "world/shared_resources.h"
 
@@ -50,7 +51,7 @@ void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 
 }  // namespace
 
-void OpenMenuPage(const char* page) { OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, page); }
+void OpenMenuPage(const char* page) { OpenMenu(Menu, ScreenWidth, ScreenHeight, kMenuFileName, FontSetA, page); }
 
 void ResetCampaignState() {
   Campaign = CampaignState{};
@@ -196,6 +197,8 @@ void PrepareNewGame() {
 
 void NewGame() {
   PrepareNewGame();
+  // The pistol starts with nine clips.
+  GetPlayHooks().set_clip_count(1, 9);
   CurrentLevel = 5;
   LevelFileName(5);
   LevelAction(3);
@@ -224,8 +227,8 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
 void StartGame() {
   if (Campaign.GameStarted) return;
   Campaign.GameStarted = 1;
-  // Not on main yet: the background picture, the weapon board with OnWeaponSelected,
-  // its mask, ResetGameState and WidgetSprite.
+  // Not on main yet: the background picture, ResetGameState and WidgetSprite.
+  // The weapon board with OnWeaponSelected is made at start-up, once the archives are open.
   BeginLoading();
   LevelLoading = 1;
   GameState = kStateLoading;

@@ -3,18 +3,30 @@
 
 #include <algorithm>
 
+#include "graphics/frame_pacer.h"
+#include "platform/input.h"
+#include "shell/firing.h"
 #include "shell/frame_driver.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/menu_commands.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/frontend_frame.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/option_pages.h"
 #include "shell/ui/overlays.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/actor_def.h"
 #include "world/apply_events.h"
 #include "world/behaviour_state.h"
 #include "world/behaviour_step.h"
 #include "world/camera.h"
 #include "world/combos.h"
+#include "world/element.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/layers.h"
@@ -24,6 +36,9 @@
 #include "world/play_state.h"
 #include "world/points.h"
 #include "world/round_prep.h"
+#include "world/shared_resources.h"
+#include "world/spawning.h"
+#include "world/weapons.h"
 
 RoundState Round;
 
@@ -125,11 +140,13 @@ void CheckRoundGoal() {
     }
     if (Round.TargetEndCalls < 10) {
       ++Round.TargetEndCalls;
-      // Not on main yet: FinishRoundHud(0).
+      FinishRoundHud(false);
       return;
     }
     if (!StatsShowing && RoundEndPending) {
-      // Not on main yet: the statistics, the carried seconds and the HUD layout 2.
+      OpenStatistics();
+      // Not on main yet: the carried seconds.
+      RelayoutHud(true);
       RoundEndPending = 0;
       BonusOver = 0;
     }
@@ -140,26 +157,113 @@ void CheckRoundGoal() {
     }
     if (Round.WaveEndCalls < 10) {
       ++Round.WaveEndCalls;
-      // Not on main yet: FinishRoundHud(1).
+      FinishRoundHud(true);
       return;
     }
     if (!StatsShowing && RoundEndPending) {
-      // Not on main yet: the statistics and the HUD layout 2.
+      OpenStatistics();
       BonusCarrySeconds = 0;
+      RelayoutHud(true);
       RoundEndPending = 0;
     }
   }
 }
 
+// The level's plain flyers: flying actors that carry nothing and have no PERIOD.
+std::int32_t CountPlainFlyers() {
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < std::min(ElementCount, kElementCount); ++i) {
+    const Element& e = ElementTable[i];
+    if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount || ActorDefTable[e.ActorDefIndex].flyCount <= 0)
+      continue;
+    if (e.ObjectIndex < 0 || e.ObjectIndex >= LevelObjectCount) continue;
+    const LevelObjectDef& o = LevelObjectDefs[e.ObjectIndex];
+    if (o.Period == 0 && !o.Carried && e.CarrierIndex < 0) ++n;
+  }
+  return n;
+}
+
+// Step 6: a bound weapon key newly pressed asks for that weapon.
+void WeaponKeys() {
+  constexpr std::uint8_t kLeftControl = 0x1D, kLeftShift = 0x2A;
+  if (KeyDown(kLeftControl) || KeyDown(kLeftShift) || MenuOverlay || IntroPlaying) return;
+  for (std::int32_t w = 1; w <= kWeaponCount; ++w) {
+    const std::uint8_t scan = GameOptions.scanCodes[option_key::kWeapon1 + w - 1];
+    if (scan != 0 && KeyPressed(scan) && w != CurrentWeapon) RequestWeaponSwitch(w);
+  }
+}
+
+// Step 7: Escape closes the weapon board, or opens the in-game menu.
+void EscapeKey() {
+  if (!KeyPressed(kScanEscape) || SceneFadeInCountdown > 0) return;
+  if (Round.WeaponBoardOpen) {
+    CloseWeaponBoard();
+    Round.WeaponBoardOpen = 0;
+    return;
+  }
+  if (MenuOpen || IntroPlaying || StatsShowing || InputBlocked || PlayerPaused[3]) return;
+  MenuOpen = 1;
+  InMainMenu = 0;
+  // Not on main yet: QueuePauseState of the network events.
+  OpenMenuPage("iMenu_00");
+  RemeasureRefresh = 1;
+}
+
+// Step 11: an empty clip reloads on request while a clip is left.
+void Reload() {
+  if (MenuOverlay || GetRoundsLeft(0) > 0 || GetClipCount(0) < 1) return;
+  const bool asked = CurrentWeapon == 4 || (ReloadHeld && !ReloadHeldLast) || ReloadRequest;
+  if (!asked) return;
+  PlayWeaponSound(CurrentWeapon);
+  WeaponBoardCommand(kBoardReloadWord);
+}
+
+// Step 16: a released button ends the shot and the loop sound of weapons 3 and 4.
+void FireLatch() {
+  const bool loopWeapon = CurrentWeapon == 3 || CurrentWeapon == 4;
+  const std::int32_t w = CurrentWeapon >= 1 && CurrentWeapon <= kWeaponCount ? CurrentWeapon : 1;
+  if (!FireHeld) {
+    FireHeldLast = 0;
+    if (loopWeapon && Shot.WeaponLoopPlaying) {
+      StopSound(WeaponSoundSet[w].shot);
+      Shot.WeaponLoopPlaying = 0;
+    }
+  } else {
+    FireHeldLast = 1;
+  }
+  if (!loopWeapon) return;
+  if (GetRoundsLeft(0) < 1 && Shot.WeaponLoopPlaying) {
+    StopSound(WeaponSoundSet[w].shot);
+    Shot.WeaponLoopPlaying = 0;
+    PlayVoice(WeaponSoundSet[w].ts, SoundVolume, 127, 0);
+  } else if (LogicTick > Shot.LoopShotDeadline) {
+    FireHeldLast = 0;
+  }
+}
+
 // Step 18: the work of an advanced tick.
 void AdvancedTickWork() {
-  // Not on main yet: the respawn gate's inputs (FlyerCount, the respawn queue)
-  // and ProcessRespawnQueue; StepRespawnGate decides.
   if (CameraHomeRequest) UpdateCameraFollow();
+  RespawnGateInput gate{};
+  gate.gameMode = GameMode;
+  gate.flyerCount = CountPlainFlyers();
+  gate.queueCount = RespawnQueueCount;
+  gate.waitStart = LevelWaitStart;
+  gate.openTakeSum = OpenTakes;
+  gate.goTime = LevelGoTime;
+  gate.logicTick = LogicTick;
+  gate.authority = IsAuthority();
+  gate.fewTargetsLeft = FewTargetsLeft != 0;
+  if (StepRespawnGate(gate)) {
+    RespawnWaveOpen = 1;
+    ProcessRespawnQueue();
+    RespawnWaveOpen = 0;
+  }
   if (LogicTick % 30 == 0) {
     RunComboChecks(RoundOver != 0 || !FrankPower);
     if (CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5])) UpdateLevelGoalFlags();
-    // Not on main yet: the high-score jingles, the spawn pass and the mascot's walk.
+    // Not on main yet: the high-score jingles and the mascot's walk.
+    if (LogicTick % 90 == 0 && IsAuthority()) SpawnPass();
     StepMultiplier(LogicTick);
     ++Round.RoundTickCount;
   }
@@ -180,19 +284,22 @@ void RunRoundTick() {
   // Not on main yet: decals and particles; the network frame rate and status checks.
   CheckRoundGoal();
   RestartLevelIfLoading();
-  // Not on main yet: the weapon keys, Escape's "iMenu_00" page and the pause key.
+  WeaponKeys();
+  EscapeKey();
+  // Not on main yet: the pause key.
   // Not on main yet: the drift of the "CLOUD" and "SKY" layers.
   if (!MenuOverlay)
     for (int i = 0; i < LayerCount && i < kLayerCount; ++i) FallTargetLayer(LayerTable[i], TickAdvanced, TickScale);
-  // Not on main yet: the reload, the weapon board and the firing of the shot.
+  Reload();
   ReloadRequest = 0;
+  if (!Round.WeaponBoardOpen && !MenuOpen && !IntroPlaying && !StatsShowing && !HighScoreBoardOpen) RunShotStep();
   if (!MenuOverlay) {
     UpdateFrontEndFrame();
   } else {
     if (GameState != kStateBoss) StepInfoPanel();
     if (StatsShowing) PollStatsPanel();
   }
-  FireHeldLast = FireHeld != 0;
+  FireLatch();
   ReloadHeldLast = ReloadHeld != 0;
   MergeRemoteEvents();
   ApplyEvents();
@@ -207,9 +314,10 @@ void RunRoundTick() {
 }
 
 void FinishRoundCall() {
-  // Not on main yet: the ambient sounds, the weapon board's command 0, the
-  // recount of the open TAKE counts and the must-kill elements, and ExtraTargets.
+  // Not on main yet: the recount of the open TAKE counts and the must-kill elements.
   PlayAmbientSound();
+  WeaponBoardCommand(0);
+  UpdateHudPanel(0);
   Round.TargetCounter = ComputeTargetCounter(TargetsLeft, ExtraTargets, MustKillDeaths);
   if (TargetsLeft + Round.MustKillLeft < 6) FewTargetsLeft = 1;
 }

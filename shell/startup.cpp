@@ -32,9 +32,11 @@
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
-#include "shell/ui/overlays.h"
 #include "shell/ui/option_pages.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
+#include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
@@ -188,7 +190,7 @@ int StartGameServices(const char* commandLine) {
   const bool in_window = SettingsStore.inWindow != 0;
   const bool big_screen = GameOptions.resolution == 1;
   // 10-11.
-  CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
+  CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
   ScreenWidth = big_screen ? 800 : 640;
   ScreenHeight = big_screen ? 600 : 480;
   Startup.LogoLastIndex = 1;
@@ -250,6 +252,7 @@ int StartGameServices(const char* commandLine) {
   // 31.
   LoadFonts();
   Step("fonts");
+  ResetWeaponBoard(ScreenWidth, ScreenHeight, OnWeaponSelected);
   // 32-33.
   CreateBackgroundSurface();
   SetMenuCallback(Menu, OnMenuSound);

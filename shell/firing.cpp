@@ -1,0 +1,437 @@
+// Firing by each weapon's pattern, the shot walked front to back, and a hit resolved into events and points.
+#include "shell/firing.h"
+
+#include <algorithm>
+
+#include "os/rand.h"
+#include "platform/input.h"
+#include "shell/game_state.h"
+#include "shell/round_tick.h"
+#include "shell/timer_tick.h"
+#include "shell/ui/weapon_board.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/actor_def.h"
+#include "world/behaviour_hooks.h"
+#include "world/behaviour_state.h"
+#include "world/behaviour_step.h"
+#include "world/camera.h"
+#include "world/element.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/layers.h"
+#include "world/level_object.h"
+#include "world/mascot.h"
+#include "world/play_state.h"
+#include "world/points.h"
+#include "world/script.h"
+#include "world/shared_resources.h"
+#include "world/weapons.h"
+
+ShotState Shot;
+
+namespace {
+
+constexpr std::int16_t kFireRows[kWeaponRows][kFireRowSize] = {
+    {0}, {0}, {10}, {5}, {16, 0, 30, 0, -30, 0, 30, 0, -30, 0, 0}, {10, 0, -20, 20, 0, 0, 25, -20, -20, 0, 0}, {30},
+};
+constexpr std::int32_t kNoCredit = -12345;
+constexpr std::int32_t kPistol = 1, kShotgun = 2, kSmg = 3, kMinigun = 4, kLaser = 5, kFlamer = 6;
+
+struct State {
+  ShotTestHooks tests{};
+};
+State g;
+
+std::int32_t Weapon() { return CurrentWeapon >= 1 && CurrentWeapon <= 6 ? CurrentWeapon : kPistol; }
+std::int32_t Interval() { return WeaponFireRow(Weapon())[0]; }
+
+// rand() mod splash - splash / 2 on each axis; a splash of 0 or less spreads nothing.
+void RandomSpread() {
+  const std::int32_t s = WeaponSplash[Weapon()];
+  if (s <= 0) {
+    Shot.SpreadX = Shot.SpreadY = 0;
+    return;
+  }
+  Shot.SpreadX = static_cast<std::int32_t>(os::Rand() % s) - WeaponSplashHalf[Weapon()];
+  Shot.SpreadY = static_cast<std::int32_t>(os::Rand() % s) - WeaponSplashHalf[Weapon()];
+}
+void WideSpread(std::int32_t range) {
+  Shot.SpreadX = static_cast<std::int32_t>(os::Rand() % (2 * range)) - range;
+  Shot.SpreadY = static_cast<std::int32_t>(os::Rand() % (2 * range)) - range;
+}
+void BurstSpread(std::int32_t steps) {
+  const std::int16_t* row = WeaponFireRow(Weapon());
+  Shot.SpreadX = row[1 + Shot.BurstStep];
+  Shot.SpreadY = row[6 + Shot.BurstStep];
+  if (Shot.BurstStep < steps) ++Shot.BurstStep;
+}
+void ClearHits() { std::fill(std::begin(Shot.HitThisShot), std::end(Shot.HitThisShot), 0); }
+
+std::int32_t Level(std::int32_t num, std::int32_t den) { return SoundVolume * num / den; }
+
+// The next weapon that still has ammunition, the pistol last.
+void SelectUsableWeapon() {
+  for (std::int32_t w = 6; w >= 2; --w)
+    if (w != Weapon() && IsWeaponOwned(w) && (GetRoundsLeft(w) > 0 || GetClipCount(w) > 0)) {
+      RequestWeaponSwitch(w);
+      return;
+    }
+  if (Weapon() != kPistol) RequestWeaponSwitch(kPistol);
+}
+
+void StopLoopSound() {
+  if (!Shot.WeaponLoopPlaying) return;
+  StopSound(WeaponSoundSet[Weapon()].shot);
+  Shot.WeaponLoopPlaying = 0;
+}
+
+void PlayFireSound() {
+  const WeaponSounds& s = WeaponSoundSet[Weapon()];
+  switch (Weapon()) {
+    case kPistol: PlayVoice(s.shot, Level(1, 2), 127, 0); break;
+    case kShotgun:
+    case kLaser:
+      PlayVoice(s.shot, Level(2, 3), 127, 0);
+      if (Weapon() == kLaser) LaserSightPhase = 7;
+      break;
+    case kSmg:
+      if (!Shot.WeaponLoopPlaying) PlayVoice(s.shot, Level(2, 3), 127, 0);
+      Shot.WeaponLoopPlaying = 1;
+      break;
+    case kMinigun:
+      if (!Shot.WeaponLoopPlaying) {
+        const std::int32_t div = std::max(1, 8 - WeaponSplash[kMinigun]);
+        PlayVoice(s.shot, SoundVolume, 127, 704000 / div);
+      }
+      Shot.WeaponLoopPlaying = 1;
+      break;
+    default: PlayVoice(s.shot, SoundVolume, 127, 0); break;
+  }
+}
+
+// Step 6: the weapon's pattern of rounds and spread for this pass.
+void SpendAndSpread(bool realShot) {
+  switch (Weapon()) {
+    case kPistol:
+      FireRound();
+      RandomSpread();
+      break;
+    case kShotgun:
+      if (realShot) {
+        FireRound();
+        ClearHits();
+        Shot.SpreadX = Shot.SpreadY = 0;
+      } else {
+        RandomSpread();
+      }
+      break;
+    case kSmg:
+    case kMinigun:
+      if (realShot) {
+        if (Shot.AltShotCounter % 2 == 0) FireRound();
+        ++Shot.AltShotCounter;
+        const std::uint64_t back =
+            Weapon() == kSmg ? 6 : static_cast<std::uint64_t>(std::max(0, WeaponSplash[kMinigun]));
+        Shot.LoopShotDeadline = LogicTick > back ? LogicTick - back : 0;
+        ClearHits();
+        Shot.BurstStep = 0;
+        if (Weapon() == kSmg)
+          Shot.SpreadX = Shot.SpreadY = 0;
+        else
+          WideSpread(5);
+      } else if (Weapon() == kSmg) {
+        RandomSpread();
+      } else if (Shot.BurstStep <= 3) {
+        BurstSpread(4);
+      } else {
+        WideSpread(50);
+      }
+      break;
+    case kLaser:
+      if (realShot) {
+        FireRound();
+        ClearHits();
+        Shot.BurstStep = 0;
+        Shot.SpreadX = Shot.SpreadY = 0;
+      }
+      if (Shot.BurstStep <= 2)
+        BurstSpread(3);
+      else
+        RandomSpread();
+      break;
+    default:
+      if (realShot) {
+        FireRound();
+        ClearHits();
+        Shot.SpreadX = Shot.SpreadY = 0;
+      } else {
+        WideSpread(50);
+      }
+      break;
+  }
+}
+
+std::int32_t TestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,
+                          std::int32_t* side) {
+  if (!g.tests.hitTestElements) return -1;
+  std::int32_t cx = 0, cy = 0;
+  float strength = 0.0f;
+  const std::int32_t slot = g.tests.hitTestElements(x, y, nearDepth, farDepth, &cx, &cy, &strength, side);
+  if (slot >= 0) Shot.HitStrength = strength;
+  return slot;
+}
+
+// The walk from the front-most layer back; an element found is resolved.
+void WalkShot() {
+  const std::int32_t x = MouseX + Shot.SpreadX, y = MouseY + Shot.SpreadY;
+  const std::int32_t layers = std::clamp(LayerCount, 0, kLayerCount);
+  std::int32_t side = 0;
+  std::int32_t slot = TestElements(x, y, 1, layers > 0 ? LayerTable[layers - 1].Depth : 100, &side);
+  for (std::int32_t L = layers - 1; slot < 0 && L >= 0; --L) {
+    const Layer& layer = LayerTable[L];
+    if (layer.ShotState == 0) {
+      if (g.tests.fireAtScenery && g.tests.fireAtScenery(x, y, L)) return;
+      if (layer.CollisionKind != kLayerNoCollision && g.tests.hitSceneryPixel &&
+          g.tests.hitSceneryPixel(x, y, L, 0) == 1) {
+        if (layer.CollisionKind == 1 && !MenuOverlay) {
+          QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
+          AddPoints(30, MouseX, MouseY);
+          ++Shot.HitCount;
+        }
+        if (Weapon() != kShotgun && Weapon() != kLaser) return;
+      }
+    }
+    if (L >= 1 && layer.Depth != LayerTable[L - 1].Depth)
+      slot = TestElements(x, y, layer.Depth + 1, LayerTable[L - 1].Depth, &side);
+  }
+  if (slot >= 0) ResolveElementHit(slot, side);
+}
+
+void PayAt(std::int32_t points) { AddPoints(points, Shot.PopupX, Shot.PopupY); }
+
+void ShotSound(const Element& e, const ActorDef* a) {
+  if (!a || Weapon() == kLaser || Weapon() == kFlamer) return;
+  const ActorSoundList& list = a->sounds[kSoundListSht];
+  const int count = std::min<int>(list.count, kActorSoundEntries);
+  if (count <= 0) return;
+  const int i = static_cast<int>(os::Rand() % count);
+  std::int32_t volume = 0, pan = 127;
+  ComputePanVolume(a->soundParams[kSoundListSht].param1[i], Hooks().spriteView(e.SpriteObjectSlot).screenX,
+                   a->soundParams[kSoundListSht].param2[i], &volume, &pan);
+  PlayVoice(list.ids[i], volume, pan, 0);
+}
+
+std::int32_t DeathParam(std::int32_t recipe) { return std::max(0, recipe) + 256 * GetPlayerSlot(LocalPlayerId); }
+
+// BY_SHOOT_ONE: a hit within the recipe's SHOOT_LIMIT kills.
+void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
+  e.OwnerPlayer = static_cast<std::int16_t>(LocalPlayerId);
+  if (e.Power <= 0 || !a) return;
+  const int r = std::clamp<int>(e.InsRecipe, 0, kInsRecipeSlots - 1);
+  if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
+  QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
+  if (e.LayerBits & 1) {
+    FrankPower = std::min(FrankPower + e.InitialPower, FrankPowerFull);
+    SetFrankState(os::Rand() % 2 ? 7 : 6);
+  } else if (!o || o->GivesPoints) {
+    PayAt(e.ChainMarked ? TakeChainStepPoints() : NormalizePoints(e.InitialPower));
+    ++Shot.HitCount;
+  }
+  ShotSound(e, a);
+}
+
+// Every other ACTION: damage by how central the hit was, a death or an escape.
+void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
+  const bool front = a && a->flyMode == kFlyFront;
+  const bool toward = e.Action == kActionFly && e.AltState == 0 && front;
+  if (!toward) ++e.RemoteRespawn;
+  if (e.RemoteRespawn >= 3) return;
+  if (e.RemoteRespawn < 2) {
+    if (e.CarrierIndex < 0) {
+      Shot.HitStrength *= LevelAccuracy * (Weapon() == kShotgun ? 1.2f : 1.0f);
+      if (Shot.HitStrength > 1.0f) {
+        Shot.HitStrength = 1.0f;
+        ++e.RemoteRespawn;
+      }
+    } else {
+      QueueEvent(kEventChangeState, e.CarrierIndex + 3 * e.CarryChoice, kStateShotDown, kNoCredit);
+      Shot.HitStrength = 1.0f;
+    }
+  } else {
+    Shot.HitStrength = 1.0f;
+  }
+  if (!toward && e.Power > 0) {
+    const std::int32_t damage = std::max(5, static_cast<std::int32_t>(e.InitialPower * Shot.HitStrength / 5.0f) * 5);
+    e.Power = static_cast<std::int16_t>(e.Power - damage < 1 ? 0 : e.Power - damage);
+  }
+  if (e.Power <= 0) {
+    if (SinglePlayer) KillerTick = LogicTick + static_cast<std::uint64_t>(std::max(0, LevelKillerStart2)) * 120;
+    KillRateCounter.fetch_add(1);
+    // An element without POWER (-1) pays nothing here: its death recipe pays.
+    if (!(o && o->GivesPoints == 0) && e.InitialPower > 0) {
+      std::int32_t points = e.InitialPower;
+      if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
+      AddPoints(points, MouseX + Shot.SpreadX, MouseY + Shot.SpreadY);
+    }
+    ++Shot.HitCount;
+    if (e.ChainMarked) {
+      ChainTick = LogicTick + 240;
+      e.ChainMarked = 0;
+    } else {
+      ChainTick = LogicTick + 600;
+      ChainStep = 0;
+    }
+    if (!o || (!o->Carried && o->Period == 0)) ++KillCount;
+    if (Weapon() == kLaser || Weapon() == kFlamer) {
+      const int A = e.AltState ? PickTypeAnimation6(slot, 0x2204) : PickTypeAnimation5(slot, 0x2226);
+      QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
+    } else if (e.AltState && !toward) {
+      QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2204)));
+    } else if (Weapon() == kShotgun) {
+      QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2684)));
+    } else {
+      const int A = a && a->dedCount > 0 ? PickTypeAnimation5(slot, 0x26a4) : -1;
+      if (A < 0) {
+        e.Y = 10000.0f;
+      } else if (a->dedKind[A] == 2) {
+        QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
+      } else {
+        QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));
+      }
+    }
+    return;
+  }
+  ++Shot.HitCount;
+  if (!a) return;
+  if (front) {
+    QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
+  } else if (!e.InLayout && os::Rand() % 4 == 0) {
+    if (a->turnCount > 0) QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
+  } else if (a->avoCount > 0) {
+    const int A = Weapon() == kShotgun ? PickTypeAnimation4(slot, 0x102) : PickTypeAnimation3(slot, 0x102);
+    QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
+  }
+}
+
+}  // namespace
+
+void ResetShotState() {
+  Shot = ShotState{};
+  g = State{};
+}
+
+const std::int16_t* WeaponFireRow(std::int32_t weapon) { return kFireRows[weapon >= 1 && weapon <= 6 ? weapon : 0]; }
+
+void SetShotTestHooks(const ShotTestHooks& hooks) { g.tests = hooks; }
+
+void ResolveElementHit(std::int32_t slot, std::int32_t side) {
+  if (slot < 0 || slot >= ElementCount || slot >= kElementCount || MenuOverlay) return;
+  Element& e = ElementTable[slot];
+  if (e.GunAllow != -1 && e.GunAllow != Weapon()) return;
+  if (Interval() != 0 && slot < kHitThisShotSize && ++Shot.HitThisShot[slot] >= 2) return;
+  const ActorDef* a =
+      e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
+  const LevelObjectDef* o =
+      e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
+  const int r = std::clamp<int>(e.InsRecipe, 0, kInsRecipeSlots - 1);
+  if (Shot.ChainShot)
+    QueueEvent(kEventChangeState, slot + 10000, kStateShot, LocalPlayerId);
+  else if ((Weapon() == kLaser || Weapon() == kFlamer) && a && a->insShootLimit[r] != 0)
+    QueueEvent(kEventChangeState, slot, kStateBurnHit, LocalPlayerId);
+  else
+    QueueEvent(kEventChangeState, slot, kStateShot, LocalPlayerId);
+  Shot.PopupX = MouseX;
+  Shot.PopupY = MouseY;
+  switch (e.Action) {
+    case kActionByShootOne: HitShootOne(slot, e, a, o); break;
+    case kActionEgg:
+      if (e.Power > 0 && e.Ballistic == 1 && e.Loops == 0) {
+        QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
+        PayAt(EggPenalty(e.FrameHeight));
+        ++Shot.HitCount;
+      }
+      break;
+    case kActionStayCycle:
+      if (e.Power > 0) {
+        if (!(e.LayerBits & 4) && !(e.LayerBits & 8)) QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
+        PayAt(e.InitialPower);
+        ++Shot.HitCount;
+        e.OwnerPlayer = static_cast<std::int16_t>(LocalPlayerId);
+      }
+      break;
+    case kActionByShootByStep:
+    case kActionByShootOneCycle:
+    case kActionByShootCycle:
+      if (e.Power > 0 && e.Ballistic == 0) {
+        QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
+        if (!(e.LayerBits & 4)) {
+          PayAt(e.InitialPower);
+          ++Shot.HitCount;
+          if (e.JoinedStartObject >= 0) QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
+        }
+      }
+      break;
+    case kActionByShootFewCycleDec:
+    case kActionByShootDecGravity:
+      if (e.Speed < 35) {
+        const std::int32_t dir = side == 0 ? 70 : -70;
+        const bool last = o && o->MaxN != kNotGiven && e.HitsReceived + 1 > o->MaxN;
+        QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
+        PayAt(e.InitialPower);
+        ++Shot.HitCount;
+        if (e.JoinedStartObject >= 0) QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
+      }
+      break;
+    case kActionStay:
+    case kActionByShootSpeedupDec:
+      // Not built yet: the linked STAY props and the speed-up hits.
+      break;
+    case kActionFallDown:
+    case kActionAngel:
+    case kActionTurnBack: break;
+    default: HitFlyer(slot, e, a, o); break;
+  }
+}
+
+void RunShotStep() {
+  const std::int32_t interval = Interval();
+  Shot.AutoFireArmed = interval != 0 && Shot.AutoFireCountdown >= 1;
+  const bool chainQueued = ChainList.count > 0;
+  const bool pressed = FireHeld && !FireHeldLast;
+  if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
+  if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
+    if (pressed) PlayVoice(WeaponSoundSet[Weapon()].ts, SoundVolume, 127, 0);
+    if (Weapon() != kPistol && GetClipCount(0) < 1) SelectUsableWeapon();
+    return;
+  }
+  if (!MenuOverlay && !chainQueued) {
+    const bool realShot = Shot.AutoFireCountdown == 0;
+    if (realShot) {
+      if (g.tests.markShotFired) g.tests.markShotFired();
+      ++Shot.ShotCount;
+      PlayFireSound();
+    }
+    SpendAndSpread(realShot);
+    if (Shot.AutoFireCountdown == 0 && interval != 0) Shot.AutoFireCountdown = interval + 1;
+    const bool empty = GetRoundsLeft(0) < 1 && GetClipCount(0) < 1;
+    if (interval == 0 && empty) {
+      StopLoopSound();
+      SelectUsableWeapon();
+    } else if (interval != 0 && empty && Shot.AutoFireCountdown == 1) {
+      SelectUsableWeapon();
+      Shot.AutoFireCountdown = 0;
+    }
+    if (Shot.AutoFireCountdown > 0) --Shot.AutoFireCountdown;
+    Shot.ChainShot = 0;
+    WalkShot();
+    return;
+  }
+  if (MenuOverlay || !chainQueued) return;
+  // A queued chain target is hit where it is, for no round.
+  Shot.ChainShot = 1;
+  const std::int32_t slot = ChainList.slots[ChainList.count - 1];
+  --ChainList.count;
+  ResolveElementHit(slot, 0);
+  Shot.ChainShot = 0;
+}

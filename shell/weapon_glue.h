@@ -1,0 +1,26 @@
+// The HUD sprite table, the weapon board's selection callback and the graphics
+// detail switches: what the shell hands the front end and the world.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kHudSpriteCount = 250;
+extern std::uint8_t* HudSpriteTable[kHudSpriteCount];
+extern std::uint32_t HudSpriteBytes[kHudSpriteCount];
+
+extern std::uint8_t DetailElementShadows, DetailDecals, DetailDecalsMoving, DetailClouds;
+
+// Every HUD sprite from the global archive (the logo from the language archive).
+void LoadHudSprites();
+void FreeHudSprites();
+// One member into HUD sprite n, replacing what was there; false when the
+// number is outside the table or the archive does not hold the member.
+bool LoadHudSprite(int number, const char* member);
+// The sprite n and its length (null when empty).
+const std::uint8_t* HudSprite(int number, std::size_t* len);
+// The member name of HUD sprite n ("" for the numbers that stay empty).
+void HudSpriteName(int number, char* out, std::size_t cap);
+
+void OnWeaponSelected(std::int32_t weapon);
+// Levels 0-2 switch the four off, 6-10 on; any other level changes nothing.
+void SetGraphicsDetail(std::int32_t level);
