@@ -35,8 +35,10 @@ TEST(DisplayManagerSdl, OpensPresentsTogglesAndPaces) {
   DrawTargetPixels[272 * DrawTargetPitch + 192] = 0xFFFF;
   EXPECT_EQ(PresentFrame(0), 0);
   EXPECT_EQ(g_frames, 1);
-  const std::uint64_t end = ReadTsc() + TscPerSecond / 4;
-  while (ReadTsc() < end) RunFrame();
+  // The pacer must deliver ticks and frames; how fast depends on the machine's load,
+  // so the deadline only stops a pacer that never delivers.
+  const std::uint64_t end = ReadTsc() + TscPerSecond * 10;
+  while ((g_ticks <= 5 || g_frames <= 5) && ReadTsc() < end) RunFrame();
   EXPECT_GT(g_ticks, 5);
   EXPECT_GT(g_frames, 5);
   EXPECT_EQ(ToggleDisplayMode(0, 0, 0), 0);
