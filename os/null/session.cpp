@@ -1,0 +1,47 @@
+// The fake backend has no network: every session call fails as unavailable.
+#include "os/session.h"
+
+namespace os {
+
+bool StartSessions() { return false; }
+void StopSessions() {}
+void PumpSessions() {}
+void SetEnumBroadcastTarget(const char*) {}
+Session* CreateSession(bool, void*, SessionHandler) { return nullptr; }
+void DestroySession(Session*) {}
+SessionResult SessionHost(Session*, const SessionDesc&, std::uint16_t, const char16_t*) {
+  return SessionResult::kUnavailable;
+}
+SessionResult SessionEnumHosts(Session*, const SessionGuid&, const char*, std::uint16_t, const void*, std::uint32_t,
+                               std::uint32_t, std::uint32_t, void*, std::uint32_t*) {
+  return SessionResult::kUnavailable;
+}
+SessionResult SessionConnect(Session*, const SessionDesc&, const char*, std::uint16_t, const char16_t*, const void*,
+                             std::uint32_t, std::uint32_t*) {
+  return SessionResult::kUnavailable;
+}
+SessionResult SessionCancel(Session*, std::uint32_t) { return SessionResult::kUnavailable; }
+SessionResult SessionSend(Session*, std::uint32_t, const void*, std::uint32_t, std::uint32_t*) {
+  return SessionResult::kUnavailable;
+}
+SessionResult SessionSetClientInfo(Session*, const char16_t*) { return SessionResult::kUnavailable; }
+SessionResult SessionPeerName(Session*, std::uint32_t, char16_t* name, std::size_t units) {
+  if (name && units) name[0] = 0;
+  return SessionResult::kUnavailable;
+}
+SessionResult SessionDestroyClient(Session*, std::uint32_t, const void*, std::uint32_t) {
+  return SessionResult::kUnavailable;
+}
+SessionResult SessionRoundTrip(Session*, std::uint32_t, std::uint32_t* ms) {
+  if (ms) *ms = 0;
+  return SessionResult::kUnavailable;
+}
+SessionResult SessionSendQueue(Session*, std::uint32_t, std::uint32_t* messages, std::uint32_t* bytes) {
+  if (messages) *messages = 0;
+  if (bytes) *bytes = 0;
+  return SessionResult::kUnavailable;
+}
+std::uint16_t SessionLocalPort(Session*) { return 0; }
+void SessionClose(Session*) {}
+
+}  // namespace os
