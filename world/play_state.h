@@ -40,7 +40,7 @@ extern std::uint8_t WaitingForPeers;
 extern std::uint8_t PeerPresent[kPeerCount];
 extern std::uint8_t PeerReady[kPeerCount];
 extern std::uint8_t AllPeersReady;
-extern char PeerNames[kPeerCount][kPeerNameSize];
+extern char PeerNames[kPlayerSlotCount][kPeerNameSize];  // slot 3 the host
 extern std::int32_t PlayerHudRow[kPlayerSlotCount];
 extern std::uint32_t PlayerPaused[kPlayerSlotCount];
 extern std::int32_t HostScore;
