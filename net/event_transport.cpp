@@ -1,0 +1,502 @@
+// The in-game event transport: batches, coalescing, the start, status checks and departures.
+#include "net/event_transport.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/trace.h"
+#include "shell/game_state.h"
+#include "world/game_options.h"
+#include "world/points.h"
+
+NetPlayer* PeerPlayerTable[kPeerCount];
+std::uint8_t (&PeerActive)[kPeerCount] = PeerPresent;
+GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount];
+PeerBatchBuffer PeerBatchBuffers[kPeerCount];
+std::uint8_t ReadyPending;
+std::uint8_t StartPending = 1;
+std::int32_t NetClock;
+std::uint8_t StatusAwaited[kPlayerSlotCount];
+std::int32_t StatusMisses[kPlayerSlotCount];
+std::uint8_t ConnectionLost;
+std::int32_t LastSentScore;
+std::int32_t FlushCounter;
+std::uint8_t NetReceiveBusy;
+std::uint8_t SettingsReceived;
+std::uint8_t SetupAcked[kPeerCount];
+GameSettingsMessage ReceivedGameSettings;
+
+namespace {
+
+struct State {
+  TransportHooks hooks{};
+  std::uint32_t work[kSendWorkWords] = {};
+};
+State g;
+
+std::uint32_t Word(const void* data, std::size_t index) {
+  std::uint32_t v;
+  std::memcpy(&v, static_cast<const std::uint8_t*>(data) + 4 * index, 4);
+  return v;
+}
+
+// Builds one batch in the work buffer; the first word is left for the count.
+struct BatchBuilder {
+  std::uint32_t* words;
+  std::uint32_t used = 1;
+  void Put(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c) {
+    // Bounded queues keep a batch far below this; reaching it is a broken build.
+    if (used + 4 > kMaxBatchWords + 1) std::exit(kBatchExitCode);
+    words[used++] = type;
+    words[used++] = std::uint32_t(a);
+    words[used++] = std::uint32_t(b);
+    words[used++] = std::uint32_t(c);
+  }
+  void Put(const GameEvent& e) { Put(e.type, e.a, e.b, e.c); }
+  template <std::int32_t N>
+  void PutAll(const GameEventQueue<N>& q) {
+    for (std::int32_t i = 0; i < q.count && i < N; ++i) Put(q.events[i]);
+  }
+  bool Empty() const { return used == 1; }
+  std::uint32_t Finish() {
+    words[0] = used - 1;
+    return used * 4;
+  }
+};
+
+void SendWords(NetPlayer* to, const std::uint32_t* words, std::uint32_t bytes) {
+  DP_Send(&GameNetSession, bytes, words, to, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+}
+
+void FlushPeer(std::int32_t p) {
+  PeerBatchBuffer& b = PeerBatchBuffers[p];
+  std::uint32_t records = b.words[0] / 4;
+  if (!records) return;
+  if (PeerPlayerTable[p]) SendWords(PeerPlayerTable[p], b.words, 4 + 16 * records);
+  b.words[0] = 0;
+}
+
+void RecomputeAllReady() {
+  AllPeersReady = 1;
+  for (int p = 0; p < kPeerCount; ++p)
+    if (PeerActive[p] && !PeerReady[p]) AllPeersReady = 0;
+}
+
+void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
+  const std::uint32_t packet[4] = {a, b, c, d};
+  DP_Send(&GameNetSession, kStatusPacketBytes, packet, to, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+}
+
+void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
+  std::int32_t slot = IsNetHost ? PeerSlotOf(from) : kHostPlayerId;
+  if (IsNetHost && slot < 0) return;
+  std::uint32_t records = Word(data, 0) / 4;
+  for (std::uint32_t r = 0; r < records && 4 + 16 * (r + 1) <= size; ++r) {
+    std::uint32_t rec[4];
+    std::memcpy(rec, data + 4 + 16 * r, 16);
+    if (!IsBatchRecordAccepted(IsNetHost, slot, rec)) {
+      DebugTrace("net: record %u from %d dropped", rec[0], slot);
+      continue;
+    }
+    if (!QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
+      // A full queue cannot be caught up: the game falls out of step, so it ends here.
+      if (IsNetHost) {
+        PeerActive[slot] = 0;
+      } else {
+        ConnectionLost = 1;
+      }
+      return;
+    }
+    if (IsNetHost && !QueuePeerEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3])))
+      return;
+  }
+}
+
+bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo && v <= hi; }
+
+}  // namespace
+
+void SetTransportHooks(const TransportHooks& hooks) { g.hooks = hooks; }
+
+GamePacketKind ClassifyGamePacket(const void* data, std::size_t size) {
+  if (!data || size < 4) return GamePacketKind::kBad;
+  std::uint32_t first = Word(data, 0);
+  if (first == iGameSettings) return GamePacketKind::kSettings;
+  if (first == iGetStatus && size == kStatusPacketBytes) return GamePacketKind::kStatusRequest;
+  if (first == iStatusReply && size == kStatusPacketBytes) return GamePacketKind::kStatusReply;
+  if (first == iSetupReady && size == kSetupReadyBytes) return GamePacketKind::kSetupReady;
+  if (first % 4 != 0 || first > kMaxBatchWords || size != 4 + 4 * std::size_t(first)) return GamePacketKind::kBad;
+  return GamePacketKind::kBatch;
+}
+
+bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t rec[4]) {
+  std::uint32_t type = rec[0];
+  auto a = std::int32_t(rec[1]);
+  auto b = std::int32_t(rec[2]);
+  switch (type) {
+    case kEventAction:
+    case kEventNewPosition:
+    case kEventSetPosition:
+    case kEventChangeState: return true;
+    case iActionPoints: return onHost ? a == slot : (a == kHostPlayerId || InRange(a, 0, kPeerCount - 1));
+    case iChangePauseState:
+      if (!InRange(b, 0, 1) || !InRange(std::int32_t(rec[3]), 0, 1)) return false;
+      return onHost ? a == slot : InRange(a, -1, kHostSlot);
+    case iActionImReady: return onHost ? a == slot : InRange(a, 0, kPeerCount - 1);
+    case iActionPC: {
+      if (onHost || a != kHostPlayerId) return false;
+      // A clock far from ours would make the catch-up run for ages in one call.
+      std::int64_t local = std::int64_t(TargetTick.load() & 0xFFFFFFFFu);
+      std::int64_t diff = std::int64_t(rec[2]) - local;
+      if (diff > 0x7FFFFFFF) diff -= 0x100000000ll;
+      if (diff < -0x7FFFFFFF) diff += 0x100000000ll;
+      return diff >= -kClockWindowTicks && diff <= kClockWindowTicks;
+    }
+    case iActionStartGame: return !onHost && a == LocalPlayerId;
+    case iEndOfDose: return !onHost;
+    default: return false;
+  }
+}
+
+bool ReadGameSettingsMessage(const void* data, std::size_t size, GameSettingsMessage* out) {
+  if (!data || !out || size % 4 != 0 || size < 4 * kSettingsHeaderWords) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  std::size_t words = size / 4;
+  if (Word(data, 0) != iGameSettings) return false;
+  *out = GameSettingsMessage{};
+  std::int32_t v[kSettingsHeaderWords];
+  for (int i = 0; i < kSettingsHeaderWords; ++i) v[i] = std::int32_t(Word(data, std::size_t(i)));
+  out->ammunition = v[1];
+  out->chickens = v[2];
+  out->speed = v[3];
+  out->roundLength = v[4];
+  out->startValue = v[5];
+  out->startLevel = v[6];
+  out->connection = v[7];
+  out->peerCount = v[8];
+  out->receiverId = v[9];
+  if (!InRange(out->ammunition, 0, 2) || !InRange(out->chickens, 0, 2) || !InRange(out->speed, 50, 200) ||
+      !InRange(out->roundLength, 0, 4) || !InRange(out->startLevel, 0, 5) || !InRange(out->connection, 0, 1) ||
+      !InRange(out->peerCount, 1, kPeerCount) || !InRange(out->receiverId, 0, kPeerCount - 1))
+    return false;
+  std::size_t at = kSettingsHeaderWords;
+  bool seen[kPeerCount] = {};
+  seen[out->receiverId] = true;
+  for (int n = 0; n < out->peerCount - 1; ++n) {
+    if (at >= words) return false;
+    auto id = std::int32_t(Word(data, at++));
+    if (!InRange(id, 0, kPeerCount - 1) || seen[id]) return false;
+    seen[id] = true;
+    // The name: its bytes up to the 0 within the packet, in strlen / 4 + 1 words.
+    const std::uint8_t* name = bytes + 4 * at;
+    std::size_t room = 4 * (words - at);
+    std::size_t len = strnlen(reinterpret_cast<const char*>(name), room);
+    if (len == room || len > kPeerNameMaxChars) return false;
+    out->otherIds[n] = id;
+    std::memcpy(out->otherNames[n], name, len);
+    out->otherNames[n][len] = 0;
+    at += len / 4 + 1;
+  }
+  out->otherCount = out->peerCount - 1;
+  return at == words;
+}
+
+std::size_t BuildGameSettingsMessage(const GameSettingsMessage& s, std::uint32_t* words, std::size_t maxWords) {
+  if (maxWords < std::size_t(kSettingsHeaderWords)) return 0;
+  const std::int32_t head[kSettingsHeaderWords] = {std::int32_t(iGameSettings),
+                                                   s.ammunition,
+                                                   s.chickens,
+                                                   s.speed,
+                                                   s.roundLength,
+                                                   s.startValue,
+                                                   s.startLevel,
+                                                   s.connection,
+                                                   s.peerCount,
+                                                   s.receiverId};
+  for (int i = 0; i < kSettingsHeaderWords; ++i) words[i] = std::uint32_t(head[i]);
+  std::size_t at = kSettingsHeaderWords;
+  for (int n = 0; n < s.otherCount && n < kPeerCount - 1; ++n) {
+    std::size_t len = strnlen(s.otherNames[n], kPeerNameMaxChars);
+    std::size_t nameWords = len / 4 + 1;
+    if (at + 1 + nameWords > maxWords) return 0;
+    words[at++] = std::uint32_t(s.otherIds[n]);
+    std::memset(words + at, 0, 4 * nameWords);
+    std::memcpy(words + at, s.otherNames[n], len);
+    at += nameWords;
+  }
+  return 4 * at;
+}
+
+std::int32_t PeerSlotOf(const NetPlayer* p) {
+  if (!p) return -1;
+  for (int s = 0; s < kPeerCount; ++s)
+    if (PeerPlayerTable[s] == p) return s;
+  return -1;
+}
+
+bool QueuePeerEvent(std::int32_t peer, std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c) {
+  if (peer < 0 || peer >= kPeerCount) return false;
+  auto& q = PeerEventQueues[peer];
+  if (q.count >= kPeerQueueCapacity) {
+    DebugTrace("net: peer %d sends more than a tick can hold; dropped", peer);
+    PeerActive[peer] = 0;
+    return false;
+  }
+  q.events[q.count++] = GameEvent{type, a, b, c, 0};
+  return true;
+}
+
+void AppendPeerBatch(std::uint32_t size, const std::uint32_t* batch, std::int32_t peer) {
+  if (peer < 0 || peer >= kPeerCount || size < 4) return;
+  std::uint32_t records = batch[0] / 4;
+  if (4 + 16 * std::size_t(records) > size) return;
+  PeerBatchBuffer& b = PeerBatchBuffers[peer];
+  std::uint32_t held = b.words[0] / 4;
+  // A dose never splits: flush first when it does not fit behind what is held.
+  if (held + records + 1 > std::uint32_t(kPeerBatchRecords)) {
+    FlushPeer(peer);
+    held = 0;
+  }
+  if (records + 1 > std::uint32_t(kPeerBatchRecords)) {
+    // Too big for the buffer even alone: it goes out as its own packet.
+    std::memcpy(g.work, batch, 4 + 16 * std::size_t(records));
+    BatchBuilder big{g.work, 1 + 4 * records};
+    big.Put(iEndOfDose, 0, 0, 0);
+    if (PeerPlayerTable[peer]) SendWords(PeerPlayerTable[peer], g.work, big.Finish());
+    return;
+  }
+  std::memcpy(b.words + 1 + 4 * held, batch + 1, 16 * std::size_t(records));
+  std::uint32_t* end = b.words + 1 + 4 * (held + records);
+  end[0] = iEndOfDose;
+  end[1] = end[2] = end[3] = 0;
+  b.words[0] = 4 * (held + records + 1);
+}
+
+void FlushPeerBatches() {
+  for (int p = 0; p < kPeerCount; ++p) FlushPeer(p);
+}
+
+void SendEvents(std::int32_t immediate) {
+  if (IsNetHost) {
+    bool starting = AllPeersReady && StartPending;
+    for (int slot = 0; slot < kPeerCount; ++slot) {
+      if (!PeerActive[slot]) continue;
+      BatchBuilder batch{g.work};
+      if (starting) {
+        batch.Put(iActionStartGame, slot, 0, 0);
+        StartWaiting = 0;
+        MenuOverlay = 0;
+      }
+      batch.PutAll(ApplyQueue);
+      for (int other = 0; other < kPeerCount; ++other)
+        if (other != slot) batch.PutAll(PeerEventQueues[other]);
+      if (UpdateCallCount % kClockPeriod == 0 && !MenuOverlay)
+        batch.Put(iActionPC, kHostPlayerId, std::int32_t(std::uint32_t(TargetTick.load())), RoundSeconds.load());
+      if (Score != LastSentScore) batch.Put(iActionPoints, kHostPlayerId, Score, 0);
+      if (batch.Empty()) continue;
+      std::uint32_t bytes = batch.Finish();
+      AppendPeerBatch(bytes, g.work, slot);
+    }
+    for (auto& q : PeerEventQueues) q.count = 0;
+    if (starting) StartPending = 0;
+    LastSentScore = Score;
+    if (!StartWaiting && RoundSeconds.load() > 1 && !MenuOverlay && !immediate) {
+      if (FlushCounter > kFlushAfter) {
+        FlushPeerBatches();
+        FlushCounter = 0;
+      }
+    } else {
+      FlushPeerBatches();
+      FlushCounter = 0;
+    }
+    FlushCounter++;
+    return;
+  }
+  if (!IsNetClient) return;
+  if (StartWaiting && UpdateCallCount % kReadyPeriod == 0) ReadyPending = 1;
+  BatchBuilder batch{g.work};
+  if (ReadyPending) {
+    batch.Put(iActionImReady, LocalPlayerId, 0, 0);
+    ReadyPending = 0;
+  }
+  batch.PutAll(LocalEventQueue);
+  if (Score != LastSentScore) {
+    batch.Put(iActionPoints, LocalPlayerId, Score, 0);
+    LastSentScore = Score;
+  }
+  if (batch.Empty()) return;
+  std::uint32_t bytes = batch.Finish();
+  SendWords(nullptr, g.work, bytes);
+}
+
+int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession*) {
+  NetReceiveBusy = 1;
+  if (event == kNetEventMessage) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    std::uint32_t packet[4] = {};
+    switch (ClassifyGamePacket(data, size)) {
+      case GamePacketKind::kSettings:
+        if (!IsNetHost && !SettingsReceived) ApplyGameSettings(data, size);
+        break;
+      case GamePacketKind::kStatusRequest:
+        std::memcpy(packet, bytes, kStatusPacketBytes);
+        OnStatusRequest(packet, player);
+        break;
+      case GamePacketKind::kStatusReply:
+        std::memcpy(packet, bytes, kStatusPacketBytes);
+        OnStatusReply(packet, player);
+        break;
+      case GamePacketKind::kSetupReady: OnPeerReady(player); break;
+      case GamePacketKind::kBatch: ReceiveBatch(bytes, size, player); break;
+      case GamePacketKind::kBad: DebugTrace("net: packet of %u bytes refused", size); break;
+    }
+  } else if (event == kNetEventSessionEnded) {
+    if (!(g.hooks.round_over_open && g.hooks.round_over_open())) ConnectionLost = 1;
+  } else if (event == kNetEventPlayerLeft) {
+    DropDepartedPeers();
+  }
+  NetReceiveBusy = 0;
+  return 0;
+}
+
+void SendStatusRequests() {
+  if (IsNetClient) {
+    SendControl(nullptr, iGetStatus, std::uint32_t(NetClock), std::uint32_t(LocalPlayerId), 0);
+    StatusAwaited[kHostSlot] = 1;
+    return;
+  }
+  if (!IsNetHost) return;
+  for (int p = 0; p < kPeerCount; ++p) {
+    if (!PeerActive[p]) continue;
+    SendControl(PeerPlayerTable[p], iGetStatus, std::uint32_t(NetClock), 0, 0);
+    StatusAwaited[p] = 1;
+  }
+}
+
+void CheckStatusReplies(std::int32_t mode) {
+  if (IsNetClient) {
+    if (!StatusAwaited[kHostSlot]) return;
+    StatusAwaited[kHostSlot] = 0;
+    if (++StatusMisses[kHostSlot] <= kStatusMissLimit) return;
+    if (mode == 0) {
+      if (g.hooks.pump_frames) g.hooks.pump_frames(200);
+      if (g.hooks.update_info_panel) g.hooks.update_info_panel(16);
+      NetClock = 0;
+      if (g.hooks.pump_frames) g.hooks.pump_frames(60);
+      StartWaiting = 0;
+    }
+    if (g.hooks.open_round_notice) g.hooks.open_round_notice();
+    return;
+  }
+  if (!IsNetHost) return;
+  for (int p = 0; p < kPeerCount; ++p) {
+    if (!PeerActive[p] || !StatusAwaited[p]) continue;
+    StatusAwaited[p] = 0;
+    if (++StatusMisses[p] <= kStatusMissLimit) continue;
+    PeerActive[p] = 0;
+    if (mode == 0) {
+      RecomputeAllReady();
+    } else {
+      PlayerPaused[p] = 0;
+      QueuePauseState(p, 0, 1);
+    }
+  }
+}
+
+void OnStatusRequest(const std::uint32_t* packet, NetPlayer* from) {
+  if (IsNetHost) {
+    // The answer goes to whoever asked, whatever id the packet names.
+    if (PeerSlotOf(from) >= 0) SendControl(from, iStatusReply, 1, packet[1], kHostSlot);
+    return;
+  }
+  if (!IsNetClient) return;
+  std::int32_t state = g.hooks.game_state ? g.hooks.game_state() : 0;
+  std::uint32_t reply = state == 2 ? 2 : (state == 5 ? 1 : 0);
+  SendControl(nullptr, iStatusReply, reply, packet[1], std::uint32_t(LocalPlayerId));
+}
+
+void OnStatusReply(const std::uint32_t*, NetPlayer* from) {
+  std::int32_t slot = IsNetHost ? PeerSlotOf(from) : (IsNetClient ? kHostSlot : -1);
+  if (slot < 0) return;
+  StatusAwaited[slot] = 0;
+  StatusMisses[slot] = 0;
+}
+
+void OnPeerReady(NetPlayer* from) {
+  std::int32_t slot = IsNetHost ? PeerSlotOf(from) : -1;
+  if (slot >= 0) SetupAcked[slot] = 1;
+}
+
+void ApplyGameSettings(const void* data, std::size_t size) {
+  GameSettingsMessage m;
+  if (!ReadGameSettingsMessage(data, size, &m)) {
+    // A host that sends settings we cannot play by: leave as for a lost session.
+    DebugTrace("net: the host's settings refused");
+    ConnectionLost = 1;
+    return;
+  }
+  ReceivedGameSettings = m;
+  LocalPlayerId = m.receiverId;
+  NetPlayerCount = std::uint32_t(m.peerCount);
+  NetSpeedPercent = m.speed;
+  for (int i = 0; i < m.otherCount; ++i) SafeStrCopy(PeerNames[m.otherIds[i]], m.otherNames[i], kPeerNameSize);
+  SettingsReceived = 1;
+  const std::uint32_t ack[2] = {iSetupReady, std::uint32_t(LocalPlayerId)};
+  DP_Send(&GameNetSession, kSetupReadyBytes, ack, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+}
+
+void BuildPeerSlots() {
+  if (IsNetHost) {
+    int slot = 0;
+    for (auto& p : PeerPlayerTable) p = nullptr;
+    for (auto& a : PeerActive) a = 0;
+    for (NetPlayer* p = GameNetSession.playerList; p && slot < kPeerCount; p = p->next) {
+      if (!p->active) continue;
+      PeerActive[slot] = 1;
+      p->peerSlot = slot;
+      PeerPlayerTable[slot] = p;
+      NarrowText(PeerNames[slot], p->name, kPeerNameSize);
+      ++slot;
+    }
+    return;
+  }
+  if (GameNetSession.playerList) NarrowText(PeerNames[kHostSlot], GameNetSession.playerList->name, kPeerNameSize);
+}
+
+void DropDepartedPeers() {
+  for (int p = 0; p < kPeerCount; ++p) {
+    bool gone = !PeerPlayerTable[p] || !PeerPlayerTable[p]->active;
+    if (gone && PlayerPaused[p]) {
+      PlayerPaused[p] = 0;
+      QueuePauseState(p, 0, 1);
+    }
+  }
+}
+
+void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone) {
+  QueueEvent(iChangePauseState, GetPlayerSlot(player), paused ? 1 : 0, gone);
+}
+
+void ClearPeerTables() {
+  for (auto& p : PeerPlayerTable) p = nullptr;
+  for (auto& a : PeerActive) a = 0;
+}
+
+void ResetEventTransport() {
+  ClearPeerTables();
+  for (auto& q : PeerEventQueues) q.count = 0;
+  for (auto& b : PeerBatchBuffers) b.words[0] = 0;
+  ReadyPending = 0;
+  StartPending = 1;
+  NetClock = 0;
+  for (auto& s : StatusAwaited) s = 0;
+  for (auto& s : StatusMisses) s = 0;
+  ConnectionLost = 0;
+  LastSentScore = 0;
+  FlushCounter = 0;
+  NetReceiveBusy = 0;
+  SettingsReceived = 0;
+  for (auto& s : SetupAcked) s = 0;
+  ReceivedGameSettings = GameSettingsMessage{};
+  g.hooks = TransportHooks{};
+}

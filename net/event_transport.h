@@ -1,0 +1,116 @@
+// The packets of a running network game: event batches every tick, the start
+// handshake, status checks, the settings packet, and the receive callback.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "net/session_layer.h"
+#include "world/game_event.h"
+#include "world/play_state.h"
+
+constexpr std::uint32_t iGameSettings = 114;
+constexpr std::uint32_t iGetStatus = 115;
+constexpr std::uint32_t iStatusReply = 116;
+constexpr std::uint32_t iSetupReady = 117;
+
+constexpr int kHostSlot = 3;
+constexpr int kPeerQueueCapacity = 1000;
+constexpr int kPeerBatchBytes = 8000;
+constexpr int kPeerBatchWords = kPeerBatchBytes / 4;
+constexpr int kPeerBatchRecords = (kPeerBatchWords - 1) / 4;  // 499
+constexpr int kSendWorkWords = 100000;
+constexpr std::uint32_t kMaxBatchWords = 99999;
+constexpr int kBatchExitCode = -321;
+constexpr int kStatusMissLimit = 4;  // more than this many misses: gone
+constexpr int kStatusPeriod = 100;
+constexpr int kClockPeriod = 120;
+constexpr int kReadyPeriod = 60;
+constexpr int kFlushAfter = 30;
+constexpr std::int64_t kClockWindowTicks = 600;  // a clock record further off is ignored
+constexpr std::size_t kStatusPacketBytes = 16;
+constexpr std::size_t kSetupReadyBytes = 8;
+constexpr int kSettingsHeaderWords = 10;
+constexpr int kPeerNameMaxChars = 13;
+
+struct PeerBatchBuffer {
+  std::uint32_t words[kPeerBatchWords];  // word count, then records
+};
+
+extern NetPlayer* PeerPlayerTable[kPeerCount];
+extern std::uint8_t (&PeerActive)[kPeerCount];  // the world's PeerPresent
+extern GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount];
+extern PeerBatchBuffer PeerBatchBuffers[kPeerCount];
+extern std::uint8_t ReadyPending;
+extern std::uint8_t StartPending;
+extern std::int32_t NetClock;
+extern std::uint8_t StatusAwaited[kPlayerSlotCount];
+extern std::int32_t StatusMisses[kPlayerSlotCount];
+extern std::uint8_t ConnectionLost;
+extern std::int32_t LastSentScore;
+extern std::int32_t FlushCounter;
+extern std::uint8_t NetReceiveBusy;
+extern std::uint8_t SettingsReceived;
+extern std::uint8_t SetupAcked[kPeerCount];
+
+// What the settings packet carries, in its word order.
+struct GameSettingsMessage {
+  std::int32_t ammunition;   // item 4: 0..2
+  std::int32_t chickens;     // item 2: 0..2
+  std::int32_t speed;        // item 3: 50..200 percent
+  std::int32_t roundLength;  // item 1: 0..4, (v + 1) minutes
+  std::int32_t startValue;   // carried, unused
+  std::int32_t startLevel;   // item 5: 0..5, level v + 5
+  std::int32_t connection;   // 1 local network, 0 internet
+  std::int32_t peerCount;    // 1..3
+  std::int32_t receiverId;   // 0..2
+  std::int32_t otherCount;
+  std::int32_t otherIds[kPeerCount - 1];
+  char otherNames[kPeerCount - 1][kPeerNameMaxChars + 1];
+};
+extern GameSettingsMessage ReceivedGameSettings;
+
+// The shell's parts the transport calls; each may be missing (tests).
+struct TransportHooks {
+  void (*open_round_notice)();
+  void (*pump_frames)(std::int32_t count);  // the loader's progress pumps
+  void (*update_info_panel)(std::int32_t what);
+  bool (*round_over_open)();
+  std::int32_t (*game_state)();
+};
+void SetTransportHooks(const TransportHooks& hooks);
+
+// --- Packet readers: every check before anything acts ---------------------
+
+enum class GamePacketKind { kBad, kBatch, kSettings, kStatusRequest, kStatusReply, kSetupReady };
+// Tells the packets apart: control packets by id and exact size, a batch by
+// 4 + 4 N == size with N a multiple of 4 and at most kMaxBatchWords.
+GamePacketKind ClassifyGamePacket(const void* data, std::size_t size);
+// Whether a record of a batch may act: on the host from client `slot`, on a
+// client from the host.
+bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t rec[4]);
+// Reads and checks a settings packet; false leaves `out` unspecified.
+bool ReadGameSettingsMessage(const void* data, std::size_t size, GameSettingsMessage* out);
+// Writes the settings packet for one receiver; returns its size in bytes (0 when it does not fit).
+std::size_t BuildGameSettingsMessage(const GameSettingsMessage& settings, std::uint32_t* words, std::size_t maxWords);
+
+// --- The transport ---------------------------------------------------------
+
+void SendEvents(std::int32_t immediate);
+void AppendPeerBatch(std::uint32_t size, const std::uint32_t* batch, std::int32_t peer);
+void FlushPeerBatches();
+bool QueuePeerEvent(std::int32_t peer, std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
+int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session);
+void SendStatusRequests();
+void CheckStatusReplies(std::int32_t mode);
+void OnStatusRequest(const std::uint32_t* packet, NetPlayer* from);
+void OnStatusReply(const std::uint32_t* packet, NetPlayer* from);
+void ApplyGameSettings(const void* data, std::size_t size);
+void OnPeerReady(NetPlayer* from);
+void BuildPeerSlots();
+void DropDepartedPeers();
+void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone);
+// The peer slot of a player of GameNetSession, or -1.
+std::int32_t PeerSlotOf(const NetPlayer* p);
+// The game session closed: no table may point into its freed player list.
+void ClearPeerTables();
+void ResetEventTransport();

@@ -1,0 +1,269 @@
+// The lobby: who is there, the chat lines, and the start.
+#include "net/lobby.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/trace.h"
+#include "shell/startup.h"
+#include "shell/ui/localised_text.h"
+
+namespace {
+
+struct State {
+  bool helloSeen[kNetPlayerCapacity] = {};
+};
+State g;
+
+// a, the separator, then b, cut to the line.
+void JoinLine(char* line, std::size_t size, const char* a, const char* sep, const char* b) {
+  SafeStrCopy(line, a, size);
+  SafeStrCat(line, sep, size);
+  SafeStrCat(line, b, size);
+}
+
+bool DialogOpen(NetSession* s) { return s->ownerData && static_cast<ChatDialog*>(s->ownerData)->open; }
+ChatDialog* Dialog(NetSession* s) { return static_cast<ChatDialog*>(s->ownerData); }
+
+void NameOf(char* out, std::size_t size, const char16_t* name) { NarrowText(out, name, size); }
+
+// Line of a name and a localised text, shown to all and in the host's own list.
+void AnnounceToAll(NetSession* s, const NetPlayer* p, int textNumber) {
+  char name[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
+  NameOf(name, sizeof name, p->name);
+  JoinLine(line, sizeof line, name, " ", LocalisedText[textNumber]);
+  SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+  if (DialogOpen(s)) AddChatLine(Dialog(s), line);
+}
+
+bool& HelloSeen(NetSession* s, NetPlayer* p) {
+  static bool spare;
+  std::ptrdiff_t i = p - s->players;
+  if (i < 0 || i >= kNetPlayerCapacity) return spare = false;
+  return g.helloSeen[i];
+}
+
+void OnChatLine(NetSession* s, NetPlayer* from, const LobbyMessage& m) {
+  if (!s->isHost) {
+    if (DialogOpen(s)) AddChatLine(Dialog(s), m.text);
+    return;
+  }
+  // The name before "> " is the sender's assigned one, whatever the line says.
+  const char* said = std::strstr(m.text, "> ");
+  char name[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
+  NameOf(name, sizeof name, from->name);
+  JoinLine(line, sizeof line, name, "> ", said ? said + 2 : m.text);
+  if (DialogOpen(s)) AddChatLine(Dialog(s), line);
+  SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+}
+
+}  // namespace
+
+std::size_t LobbyMessageSize(const LobbyMessage& m) { return 8 + strnlen(m.text, kLobbyTextMax) + 1; }
+
+bool ParseLobbyMessage(const void* data, std::size_t size, LobbyMessage* out) {
+  if (!data || size < 1 || !out) return false;
+  *out = LobbyMessage{};
+  const auto* b = static_cast<const std::uint8_t*>(data);
+  out->type = b[0];
+  if (size >= 8) out->parameter = std::uint32_t(b[4] | (b[5] << 8) | (b[6] << 16) | (std::uint32_t(b[7]) << 24));
+  std::size_t n = 0;
+  while (8 + n < size && n < kLobbyTextMax && b[8 + n]) {
+    out->text[n] = char(b[8 + n]);
+    ++n;
+  }
+  out->text[n] = 0;
+  return true;
+}
+
+void MakeLobbyMessage(LobbyMessage* m, std::uint8_t type, std::uint32_t parameter, const char* text) {
+  *m = LobbyMessage{};
+  m->type = type;
+  m->parameter = parameter;
+  SafeStrCopy(m->text, text, kLobbyTextMax + 1);
+}
+
+std::int32_t SendLobbyMessage(NetSession* s, NetPlayer* player, std::uint8_t type, std::uint32_t parameter,
+                              const char* text) {
+  LobbyMessage m;
+  MakeLobbyMessage(&m, type, parameter, text);
+  std::uint8_t wire[kLobbyMessageBytes] = {};
+  wire[0] = m.type;
+  for (int i = 0; i < 4; ++i) wire[4 + i] = std::uint8_t(parameter >> (8 * i));
+  std::memcpy(wire + 8, m.text, LobbyMessageSize(m) - 8);
+  return DP_Send(s, std::uint32_t(LobbyMessageSize(m)), wire, player, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+}
+
+void BuildHelloText(char* out, std::size_t size, const char* field, const char* versionText, const char* languageName) {
+  char head[kHelloFieldMax + 1], version[33], language[33], padded[kHelloPaddedWidth + 1];
+  SafeStrCopy(head, field, sizeof head);
+  SafeStrCopy(version, versionText, sizeof version);
+  SafeStrCopy(language, languageName, sizeof language);
+  std::memset(padded, ' ', kHelloPaddedWidth);
+  padded[kHelloPaddedWidth] = 0;
+  std::memcpy(padded, head, std::strlen(head));
+  std::memcpy(padded + kHelloFieldMax + 1, version,
+              std::min(std::strlen(version), kHelloPaddedWidth - kHelloFieldMax - 1));
+  JoinLine(out, size, padded, "", language);
+}
+
+int LobbyCommonHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player,
+                       NetSession* session) {
+  LobbyMessage m;
+  if (event != kNetEventMessage || !ParseLobbyMessage(data, size, &m)) return 0;
+  if (m.type == kLobbyAnswer) return 1;
+  if (m.type == kLobbyAsk) {
+    SendLobbyMessage(session, player, kLobbyAnswer, 0, "");
+    return 1;
+  }
+  return 0;
+}
+
+std::int32_t BroadcastUserList(NetSession* s, ChatDialog* users) {
+  if (!s || !s->isHost) return -2;
+  SendLobbyMessage(s, nullptr, kLobbyClearUsers, 0, "");
+  if (users) ClearChatUsers(users);
+  char name[kNetPlayerNameUnits];
+  for (NetPlayer* p = s->playerList; p; p = p->next) {
+    if (!p->active) continue;
+    NameOf(name, sizeof name, p->name);
+    SendLobbyMessage(s, nullptr, kLobbyUser, 0, name);
+    if (users) AddChatUser(users, name, 0);
+  }
+  NameOf(name, sizeof name, s->ownName);
+  SendLobbyMessage(s, nullptr, kLobbyUser, 0, name);
+  if (users) AddChatUser(users, name, 0);
+  SendLobbyMessage(s, nullptr, kLobbyUsersEnd, 0, "");
+  return 0;
+}
+
+int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player,
+                     NetSession* session) {
+  NetSession* s = session;
+  if (event == kNetEventPlayerLeft && s->isHost && player) {
+    if (DialogOpen(s)) BroadcastUserList(s, Dialog(s));
+    AnnounceToAll(s, player, 145);
+    HelloSeen(s, player) = false;
+    return 1;
+  }
+  if (event != kNetEventMessage || !player) return 0;
+  if (LobbyCommonHandler(event, size, data, player, session)) return 1;
+  LobbyMessage m;
+  if (!ParseLobbyMessage(data, size, &m)) return 0;
+  // Each side takes only what the other side sends.
+  bool hostOnly =
+      m.type == kLobbyClearUsers || m.type == kLobbyUser || m.type == kLobbyUsersEnd || m.type == kLobbyStart;
+  bool clientOnly = m.type == kLobbyAskUsers || m.type == kLobbyHello;
+  if ((s->isHost && hostOnly) || (!s->isHost && clientOnly) || m.type > kLobbyStart) {
+    DebugTrace("lobby: message %u refused", unsigned(m.type));
+    return 0;
+  }
+  switch (m.type) {
+    case kLobbyChatLine: OnChatLine(s, player, m); break;
+    case kLobbyClearUsers:
+      if (DialogOpen(s)) ClearChatUsers(Dialog(s));
+      break;
+    case kLobbyUser:
+      if (DialogOpen(s)) AddChatUser(Dialog(s), m.text, m.parameter);
+      break;
+    case kLobbyAskUsers:
+      if (DialogOpen(s)) BroadcastUserList(s, Dialog(s));
+      break;
+    case kLobbyHello: {
+      bool& seen = HelloSeen(s, player);
+      if (seen) break;
+      seen = true;
+      AnnounceToAll(s, player, 144);
+      NetConnectionInfo info;
+      if (DP_GetTranferInfo(s, player->id, &info) == 0 && info.roundTripLatencyMs > kLobbyLatencyLimitMs)
+        DestroyClient(s, player, std::uint32_t(kEndLatencyTooHigh));
+      break;
+    }
+    case kLobbyStart: s->startFlag = 1; break;
+    default: break;
+  }
+  return 1;
+}
+
+std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* step) {
+  ChatDialog* d = &LocalChatDialog;
+  switch (*step) {
+    case 0:
+      RestartEveryNthCall();
+      if (s->connectionCount < 0) return *step = -1, -1;
+      if (!OpenChatDialog(d, LocalisedText[153])) return *step = -1, -2;
+      d->startEnabled = 0;
+      g = State{};
+      *step = 1;
+      return 0;
+    case 1:
+      if (EveryNthCall(10)) return 0;
+      s->ownerData = d;
+      s->startFlag = 0;
+      s->locked = 0;
+      SetNetCallback(s, LocalChatHandler);
+      if (!s->isHost) {
+        char hello[kLobbyTextMax + 1];
+        BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
+        SendLobbyMessage(s, nullptr, kLobbyHello, 0, hello);
+      }
+      *step = 2;
+      return 0;
+    case 2:
+      if (s->connectionCount >= 0 && d->open) {
+        if (EveryNthCall(10)) return 0;
+        if (s->isHost)
+          BroadcastUserList(s, d);
+        else
+          SendLobbyMessage(s, nullptr, kLobbyAskUsers, 0, "");
+      }
+      *step = 3;
+      return 0;
+    default: break;
+  }
+  if (!d->open) {
+    SetNetCallback(s, NullNetCallback);
+    return *step = -1, -3;
+  }
+  if (s->connectionCount < 0) {
+    SetNetCallback(s, NullNetCallback);
+    DestroyChatDialog(d);
+    return *step = -1, -1;
+  }
+  std::int32_t result = d->result;
+  d->result = kChatResultNone;
+  if (result == kChatResultNone) {
+    if (!s->isHost && s->startFlag) {
+      SetNetCallback(s, NullNetCallback);
+      DestroyChatDialog(d);
+      return *step = -1, 1;
+    }
+    if (s->isHost && s->playerListChanged) {
+      s->playerListChanged = 0;
+      d->startEnabled = s->connectionCount >= 1;
+    }
+  } else if (result == kChatResultEnter) {
+    char typed[kLobbyTextMax + 1];
+    SafeStrCopy(typed, d->edit, sizeof typed);
+    if (!typed[0]) return 0;
+    std::uint32_t waiting = 0;
+    DP_GetSendStat(s, 0, &waiting, nullptr, 1);
+    if (waiting > 3u * std::uint32_t(s->connectionCount > 0 ? s->connectionCount : 0)) return 0;
+    char own[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
+    NarrowText(own, s->ownName, sizeof own);
+    JoinLine(line, sizeof line, own, "> ", typed);
+    SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+    if (s->isHost) AddChatLine(d, line);
+    d->edit[0] = 0;
+  } else if (result == kChatResultStart && s->isHost) {
+    SendLobbyMessage(s, nullptr, kLobbyStart, 0, "");
+    SetNetCallback(s, NullNetCallback);
+    s->startFlag = 1;
+    DestroyChatDialog(d);
+    return *step = -1, 1;
+  }
+  return 0;
+}
+
+void ResetLobby() { g = State{}; }
