@@ -1,0 +1,40 @@
+// Fuzz target: a packet of a running game received by a host (first byte even)
+// or a client (odd), and the same bytes read as a settings packet.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "net/event_transport.h"
+#include "world/game_event.h"
+#include "world/play_state.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static NetPlayer peers[2];
+  ResetPlayState();
+  ResetGameEvents();
+  ResetEventTransport();
+  bool host = (data[0] & 1) == 0;
+  if (host) {
+    IsNetHost = 1;
+    for (int i = 0; i < 2; ++i) {
+      peers[i] = NetPlayer{};
+      peers[i].active = 1;
+      PeerPlayerTable[i] = &peers[i];
+      PeerActive[i] = 1;
+    }
+  } else {
+    IsNetClient = 1;
+    LocalPlayerId = data[0] >> 6;
+  }
+  // A copy of exactly the packet, so that reading past it is caught.
+  std::vector<std::uint8_t> packet(data + 1, data + size);
+  OnNetworkMessage(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &peers[(data[0] >> 1) & 1],
+                   &GameNetSession);
+  GameSettingsMessage settings;
+  if (ReadGameSettingsMessage(packet.data(), packet.size(), &settings)) {
+    std::uint32_t words[64];
+    BuildGameSettingsMessage(settings, words, 64);
+  }
+  return 0;
+}

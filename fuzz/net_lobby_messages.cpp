@@ -1,0 +1,30 @@
+// Fuzz target: a lobby message received by a host (first byte even) or a client
+// (odd) with the chat dialog open.
+#include <cstdint>
+#include <vector>
+
+#include "net/lobby.h"
+#include "shell/ui/localised_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static bool texts = (SetDefaultLocalisedTexts(), true);
+  (void)texts;
+  static NetSession s;
+  s = NetSession{};
+  ResetLobby();
+  s.isHost = (data[0] & 1) == 0;
+  s.receiveCallback = LocalChatHandler;
+  WidenText(s.ownName, "Host", kNetTextUnits);
+  NetPlayer& p = s.players[0];
+  p.allocated = p.active = 1;
+  WidenText(p.name, "Peer", kNetPlayerNameUnits);
+  s.playerList = &p;
+  OpenChatDialog(&LocalChatDialog, "Local Chat");
+  s.ownerData = &LocalChatDialog;
+  std::vector<std::uint8_t> packet(data + 1, data + size);
+  LocalChatHandler(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &p, &s);
+  LobbyMessage m;
+  ParseLobbyMessage(packet.data(), packet.size(), &m);
+  return 0;
+}

@@ -1,0 +1,244 @@
+// Packets of a running game as they arrive: every crafted bad one is refused and
+// leaves the queues and flags as they were; good ones act.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "net/event_transport.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+
+namespace {
+
+std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> w) {
+  std::vector<std::uint8_t> out(w.size() * 4);
+  std::memcpy(out.data(), w.begin(), out.size());
+  return out;
+}
+
+std::vector<std::uint8_t> Batch(std::vector<std::uint32_t> records, std::int64_t countOverride = -1) {
+  std::vector<std::uint32_t> w{countOverride >= 0 ? std::uint32_t(countOverride) : std::uint32_t(records.size())};
+  w.insert(w.end(), records.begin(), records.end());
+  std::vector<std::uint8_t> out(w.size() * 4);
+  std::memcpy(out.data(), w.data(), out.size());
+  return out;
+}
+
+class TransportPackets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetSessionLayer();
+    ResetPlayState();
+    ResetGameEvents();
+    ResetEventTransport();
+    for (int i = 0; i < 2; ++i) {
+      peers_[i] = NetPlayer{};
+      peers_[i].active = 1;
+      peers_[i].id = 10u + std::uint32_t(i);
+    }
+  }
+  void TearDown() override {
+    ResetEventTransport();
+    ResetPlayState();
+    ResetGameEvents();
+  }
+  void BeHost() {
+    IsNetHost = 1;
+    LocalPlayerId = -1;
+    for (int i = 0; i < 2; ++i) {
+      PeerPlayerTable[i] = &peers_[i];
+      PeerActive[i] = 1;
+    }
+  }
+  void BeClient() {
+    IsNetClient = 1;
+    LocalPlayerId = 1;
+  }
+  void Receive(const std::vector<std::uint8_t>& p, NetPlayer* from) {
+    OnNetworkMessage(kNetEventMessage, std::uint32_t(p.size()), p.data(), from, &GameNetSession);
+  }
+  int Queued() const { return RemoteEventQueue.count; }
+  NetPlayer peers_[2];
+  NetPlayer stranger_{};
+};
+
+TEST_F(TransportPackets, TheHostRefusesBadBatchesAndWhatAClientMayNotSend) {
+  BeHost();
+  std::vector<std::uint8_t> huge(4 + 4 * 100000, 0);
+  std::uint32_t n = 100000;
+  std::memcpy(huge.data(), &n, 4);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> packet;
+    bool fromStranger;
+  } const cases[] = {
+      {"empty", {}, false},
+      {"three bytes", {8, 0, 0}, false},
+      {"truncated batch", Batch({0, 1, 2, 3, 0, 1}, 8), false},
+      {"count not a multiple of 4", Batch({0, 1, 2, 3, 4, 5}, 6), false},
+      {"count beyond the size", Batch({0, 1, 2, 3}, 12), false},
+      {"oversized batch", huge, false},
+      {"status request of the wrong size", Words({115, 0, 0}), false},
+      {"setup ready of the wrong size", Words({117, 0, 0, 0}), false},
+      {"the host's clock", Batch({102, 51, 5, 60}), false},
+      {"a start record", Batch({106, 0, 0, 0}), false},
+      {"an end of dose", Batch({109, 0, 0, 0}), false},
+      {"a text message", Batch({3, 0, 0, 0}), false},
+      {"an unknown type", Batch({999, 0, 0, 0}), false},
+      {"a reserved type", Batch({101, 0, 0, 0}), false},
+      {"another peer's score", Batch({105, 1, 500, 0}), false},
+      {"the host's score", Batch({105, 51, 500, 0}), false},
+      {"another peer's pause", Batch({110, 1, 1, 0}), false},
+      {"another peer's ready", Batch({112, 2, 0, 0}), false},
+      {"a pause with a bad flag", Batch({110, 0, 7, 0}), false},
+      {"a batch from no peer", Batch({0, 1, 2, 3}), true},
+      {"settings from a client", Words({114, 0, 0, 100, 0, 0, 0, 1, 1, 0}), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Receive(c.packet, c.fromStranger ? &stranger_ : &peers_[0]);
+    EXPECT_EQ(Queued(), 0);
+    EXPECT_EQ(PeerEventQueues[0].count, 0);
+    EXPECT_EQ(ConnectionLost, 0);
+    EXPECT_EQ(PeerActive[0], 1);
+    EXPECT_EQ(SettingsReceived, 0);
+  }
+  // What a client may send reaches the remote queue and its forward queue.
+  Receive(Batch({0, 5, 1, 2, 4, 10005, 23, 0, 105, 0, 700, 0, 110, 0, 1, 0, 112, 0, 0, 0}), &peers_[0]);
+  EXPECT_EQ(Queued(), 5);
+  EXPECT_EQ(PeerEventQueues[0].count, 5);
+  EXPECT_EQ(PeerEventQueues[1].count, 0);
+  // A mixed batch keeps its good records only.
+  Receive(Batch({0, 6, 0, 0, 102, 51, 0, 0, 1, 6, 0, 0}), &peers_[1]);
+  EXPECT_EQ(Queued(), 7);
+  EXPECT_EQ(PeerEventQueues[1].count, 2);
+}
+
+TEST_F(TransportPackets, A29RecordBatchIsNoStatusReply) {
+  BeHost();
+  StatusAwaited[0] = 1;
+  StatusMisses[0] = 3;
+  std::vector<std::uint32_t> records;
+  for (int i = 0; i < 29; ++i) records.insert(records.end(), {0, std::uint32_t(i), 0, 0});
+  std::vector<std::uint8_t> batch = Batch(records);
+  ASSERT_EQ(batch.size(), 468u);
+  ASSERT_EQ(batch[0], 116);
+  Receive(batch, &peers_[0]);
+  EXPECT_EQ(Queued(), 29);
+  EXPECT_EQ(StatusMisses[0], 3);
+  // The 16-byte reply names slot 3 of another peer: the sender's own slot is cleared.
+  Receive(Words({116, 1, 0, 3}), &peers_[0]);
+  EXPECT_EQ(StatusMisses[0], 0);
+  EXPECT_EQ(StatusAwaited[0], 0);
+  EXPECT_EQ(Queued(), 29);
+}
+
+TEST_F(TransportPackets, AClientChecksTheHostsRecordsAndSettings) {
+  BeClient();
+  TargetTick = 1000;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> packet;
+    int queued;
+  } const cases[] = {
+      {"a clock near ours", Batch({102, 51, 1100, 60}), 1},
+      {"a clock far ahead", Batch({102, 51, 100000, 60}), 0},
+      {"a clock far behind", Batch({102, 51, 0xFFFFFF00u, 60}), 0},
+      {"a clock with another id", Batch({102, 3, 1000, 60}), 0},
+      {"our start", Batch({106, 1, 0, 0}), 1},
+      {"another's start", Batch({106, 2, 0, 0}), 0},
+      {"a pause of slot -1", Batch({110, 0xFFFFFFFFu, 1, 0}), 1},
+      {"a pause of slot 4", Batch({110, 4, 1, 0}), 0},
+      {"a ready of peer 3", Batch({112, 3, 0, 0}), 0},
+      {"a score of id 7", Batch({105, 7, 10, 0}), 0},
+      {"a score of the host", Batch({105, 51, 10, 0}), 1},
+      {"doses", Batch({0, 1, 0, 0, 109, 0, 0, 0}), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetGameEvents();
+    Receive(c.packet, &peers_[0]);
+    EXPECT_EQ(Queued(), c.queued);
+  }
+}
+
+TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
+  BeClient();
+  GameSettingsMessage good{};
+  good.speed = 100;
+  good.roundLength = 2;
+  good.startLevel = 1;
+  good.connection = 1;
+  good.peerCount = 3;
+  good.receiverId = 1;
+  good.otherCount = 2;
+  good.otherIds[0] = 0;
+  good.otherIds[1] = 2;
+  std::strcpy(good.otherNames[0], "Anna");
+  std::strcpy(good.otherNames[1], "ABCDEFGHIJKLM");
+  std::uint32_t words[64];
+  std::size_t size = BuildGameSettingsMessage(good, words, 64);
+  ASSERT_GT(size, 40u);
+  std::vector<std::uint8_t> base(reinterpret_cast<std::uint8_t*>(words), reinterpret_cast<std::uint8_t*>(words) + size);
+  auto with = [&](std::size_t word, std::uint32_t value) {
+    auto p = base;
+    std::memcpy(p.data() + 4 * word, &value, 4);
+    return p;
+  };
+  std::vector<std::uint8_t> unterminated = base;
+  std::memset(unterminated.data() + size - 16, 'x', 16);
+  std::vector<std::uint8_t> longName = unterminated;
+  longName.resize(longName.size() + 4, 0);  // 16 characters, then the 0
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> packet;
+  } const cases[] = {
+      {"too short", std::vector<std::uint8_t>(base.begin(), base.begin() + 36)},
+      {"size not in words", std::vector<std::uint8_t>(base.begin(), base.end() - 1)},
+      {"missing names", std::vector<std::uint8_t>(base.begin(), base.begin() + 40)},
+      {"trailing words",
+       [&] {
+         auto p = base;
+         p.resize(p.size() + 4);
+         return p;
+       }()},
+      {"ammunition 3", with(1, 3)},
+      {"speed 49", with(3, 49)},
+      {"speed 201", with(3, 201)},
+      {"round length 5", with(4, 5)},
+      {"start level 6", with(6, 6)},
+      {"connection kind 2", with(7, 2)},
+      {"no peers", with(8, 0)},
+      {"four peers", with(8, 4)},
+      {"receiver 3", with(9, 3)},
+      {"a peer named like the receiver", with(10, 1)},
+      {"peer id 5", with(10, 5)},
+      {"an unterminated name", unterminated},
+      {"a name past 13 characters", longName},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetEventTransport();
+    LocalPlayerId = 1;
+    std::memset(PeerNames, 0, sizeof PeerNames);
+    Receive(c.packet, &peers_[0]);
+    EXPECT_EQ(ConnectionLost, 1);
+    EXPECT_EQ(SettingsReceived, 0);
+    EXPECT_EQ(PeerNames[0][0], 0);
+  }
+  ResetEventTransport();
+  LocalPlayerId = 0;
+  Receive(base, &peers_[0]);
+  EXPECT_EQ(ConnectionLost, 0);
+  EXPECT_EQ(SettingsReceived, 1);
+  EXPECT_EQ(LocalPlayerId, 1);
+  EXPECT_EQ(NetPlayerCount, 3u);
+  EXPECT_STREQ(PeerNames[0], "Anna");
+  EXPECT_STREQ(PeerNames[2], "ABCDEFGHIJKLM");
+  // A second settings packet is ignored.
+  Receive(with(3, 150), &peers_[0]);
+  EXPECT_EQ(ReceivedGameSettings.speed, 100);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// Two game processes on 127.0.0.1: the client finds and joins the host, both chat
+// in the lobby, the host starts, sends its settings and ticks of events, and the
+// client receives the host's doses in order while its own events reach the host.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "net/event_transport.h"
+#include "net/join_host.h"
+#include "net/lobby.h"
+#include "net/session_layer.h"
+#include "shell/game_state.h"
+#include "shell/ui/localised_text.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+
+namespace {
+
+constexpr int kTicks = 100;
+
+// Pumps and sleeps until the condition holds; false after realMs.
+template <typename Pred>
+bool Await(Pred done, int realMs = 8000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    NetPump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool ChatHas(const char* line) {
+  for (int i = 0; i < LocalChatDialog.lineCount; ++i)
+    if (std::strcmp(LocalChatDialog.lines[i], line) == 0) return true;
+  return false;
+}
+
+void Start() {
+  NetStartup();
+  os::SetEnumBroadcastTarget("127.0.0.1");
+  ResetNetDialogs();
+  ResetLobby();
+  ResetPlayState();
+  ResetGameEvents();
+  ResetEventTransport();
+  SetDefaultLocalisedTexts();
+}
+
+// The client's whole game; the exit status says where it failed.
+int RunClient(std::uint16_t port) {
+  Start();
+  char16_t name[8];
+  WidenText(name, "Kid", 8);
+  if (DP_Create(&GameNetSession, 0, 0, 1, name, 1, 0) != 0) return 10;
+  char text[32];
+  std::snprintf(text, sizeof text, "127.0.0.1:%u", port);
+  if (DP_EnumHosts(&GameNetSession, text, 0, 0, &GameNetSession.hostList, &GameNetSession.clientOperationHandle,
+                   10000) != 0)
+    return 11;
+  if (!Await([] { return GameNetSession.hostList != nullptr; })) return 12;
+  DP_StopAsync(&GameNetSession, &GameNetSession.clientOperationHandle, 0);
+  if (CopyHost(GameNetSession.hostList, &GameNetSession) != 0) return 13;
+  FreeHostList(&GameNetSession.hostList);
+  if (DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
+  if (!Await([] { return GameNetSession.connectionCount != -1; }) || GameNetSession.connectionCount != 1) return 15;
+
+  std::int32_t step = 0, result = 0;
+  bool typed = false;
+  auto lobby = [&] {
+    result = LocalChatStep(&GameNetSession, "TEST", &step);
+    if (step == 3 && !typed) {
+      SafeStrCopy(LocalChatDialog.edit, "hi host", kChatEditSize);
+      LocalChatDialog.result = kChatResultEnter;
+      typed = true;
+    }
+    return result != 0;
+  };
+  if (!Await(lobby)) return 20;
+  if (result != 1) return 21;
+  // The own line came back from the host; the host's own line arrived too.
+  if (!ChatHas("Kid> hi host") || !ChatHas("Host> welcome")) return 22;
+
+  IsNetClient = 1;
+  SinglePlayer = 0;
+  SetNetCallback(&GameNetSession, OnNetworkMessage);
+  BuildPeerSlots();
+  if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 30;
+  if (!Await([] { return SettingsReceived != 0; })) return 31;
+  if (LocalPlayerId != 0 || ConnectionLost) return 32;
+
+  // Our own events: one a tick, sent at once.
+  for (int i = 0; i < 10; ++i) {
+    LocalEventQueue.count = 0;
+    QueueEvent(kEventNewPosition, 500 + i, 0, 0);
+    SendEvents(0);
+  }
+  LocalEventQueue.count = 0;
+  if (!Await([] { return RemoteEventQueue.count >= 2 * kTicks; })) return 40;
+  for (int i = 0; i < kTicks; ++i) {
+    const GameEvent& e = RemoteEventQueue.events[2 * i];
+    const GameEvent& end = RemoteEventQueue.events[2 * i + 1];
+    if (e.type != kEventAction || e.a != i || e.b != 2 * i || e.c != 3 * i) return 41;
+    if (end.type != iEndOfDose) return 42;
+  }
+  // Stay until the host has seen our events and closes.
+  Await([] { return GameNetSession.connectionCount < 0; });
+  return 0;
+}
+
+TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
+  Start();
+  char16_t name[8];
+  WidenText(name, "Host", 8);
+  std::uint16_t port = 0;
+  for (int i = 0; i < 200 && !port; ++i) {
+    std::uint16_t candidate = std::uint16_t(40000 + (getpid() * 13 + i) % 20000);
+    ASSERT_EQ(DP_Create(&GameNetSession, 1, 0, 4, name, 1, candidate), 0);
+    if (DP_Conect(&GameNetSession, u"Gallery", u"") == 0) port = candidate;
+  }
+  ASSERT_NE(port, 0);
+  SetSessionLocked(&GameNetSession, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child starts its own service; the parent's sockets stay the parent's.
+    _exit(RunClient(port));
+  }
+
+  std::int32_t step = 0, result = 0;
+  bool answered = false;
+  auto lobby = [&] {
+    result = LocalChatStep(&GameNetSession, "TEST", &step);
+    if (step == 3 && !answered && ChatHas("Kid> hi host")) {
+      SafeStrCopy(LocalChatDialog.edit, "welcome", kChatEditSize);
+      LocalChatDialog.result = kChatResultEnter;
+      answered = true;
+    } else if (answered && LocalChatDialog.startEnabled && LocalChatDialog.result == 0) {
+      LocalChatDialog.result = kChatResultStart;
+    }
+    return result != 0;
+  };
+  EXPECT_TRUE(Await(lobby));
+  EXPECT_EQ(result, 1);
+  EXPECT_TRUE(ChatHas("Host> welcome"));
+
+  IsNetHost = 1;
+  SinglePlayer = 0;
+  SetSessionLocked(&GameNetSession, 1);
+  SetNetCallback(&GameNetSession, OnNetworkMessage);
+  BuildPeerSlots();
+  EXPECT_EQ(PeerActive[0], 1);
+  EXPECT_STREQ(PeerNames[0], "Kid");
+  GameSettingsMessage settings{};
+  settings.speed = 100;
+  settings.connection = 1;
+  settings.peerCount = 1;
+  settings.receiverId = 0;
+  std::uint32_t words[64];
+  std::size_t size = BuildGameSettingsMessage(settings, words, 64);
+  // Sent again until acknowledged: the first may reach the client while its lobby still listens.
+  for (int tries = 0; tries < 40 && !SetupAcked[0]; ++tries) {
+    DP_Send(&GameNetSession, std::uint32_t(size), words, PeerPlayerTable[0], nullptr, kNetSendFlags, kNetSendTimeoutMs);
+    Await([] { return SetupAcked[0] != 0; }, 200);
+  }
+  EXPECT_EQ(SetupAcked[0], 1);
+
+  // Ticks of play: the doses are coalesced and go out every 31 ticks.
+  RoundSeconds = 60;
+  StartWaiting = 0;
+  MenuOverlay = 0;
+  for (int i = 0; i < kTicks; ++i) {
+    UpdateCallCount = std::uint64_t(i + 1);
+    ApplyQueue.count = 0;
+    QueueApplyEvent(kEventAction, i, 2 * i, 3 * i);
+    SendEvents(0);
+    NetPump();
+  }
+  ApplyQueue.count = 0;
+  SendEvents(1);
+  EXPECT_TRUE(Await([] { return RemoteEventQueue.count >= 10; }));
+  for (int i = 0; i < RemoteEventQueue.count && i < 10; ++i) {
+    EXPECT_EQ(RemoteEventQueue.events[i].type, kEventNewPosition);
+    EXPECT_EQ(RemoteEventQueue.events[i].a, 500 + i);
+  }
+
+  // Once the client has everything, the host closes; the client leaves with status 0.
+  EXPECT_TRUE(Await([] { return GameNetSession.guaranteedSendsOpen == 0; }));
+  std::int32_t close = 0;
+  while (!NetCloseStep(&GameNetSession, &close, kNetCloseTimeoutMs)) NetPump();
+  int status = -1;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  NetShutdown();
+  ResetEventTransport();
+  ResetPlayState();
+  ResetGameEvents();
+}
+
+}  // namespace
