@@ -77,9 +77,10 @@ int RunClient(std::uint16_t port) {
     result = LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !typed) {
       SafeStrCopy(LocalChatDialog.edit, "hi host", kChatEditSize);
-      LocalChatDialog.result = kChatResultEnter;
       typed = true;
     }
+    // A line waits in the edit while the send queue is full: Enter again.
+    if (step == 3 && LocalChatDialog.edit[0] && LocalChatDialog.result == 0) LocalChatDialog.result = kChatResultEnter;
     return result != 0;
   };
   if (!Await(lobby)) return 20;
@@ -139,11 +140,13 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
     result = LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !answered && ChatHas("Kid> hi host")) {
       SafeStrCopy(LocalChatDialog.edit, "welcome", kChatEditSize);
-      LocalChatDialog.result = kChatResultEnter;
       answered = true;
-    } else if (answered && LocalChatDialog.startEnabled && LocalChatDialog.result == 0) {
-      LocalChatDialog.result = kChatResultStart;
     }
+    if (step != 3 || LocalChatDialog.result != 0) return result != 0;
+    if (LocalChatDialog.edit[0])
+      LocalChatDialog.result = kChatResultEnter;
+    else if (ChatHas("Host> welcome") && LocalChatDialog.startEnabled)
+      LocalChatDialog.result = kChatResultStart;
     return result != 0;
   };
   EXPECT_TRUE(Await(lobby));
