@@ -30,6 +30,68 @@ struct ChatDialog {
   std::uint8_t startEnabled;
 };
 
+// The simple dialogs: open, hidden, and the result of the last button.
+struct NetDialog {
+  std::uint8_t open;
+  std::uint8_t hidden;
+  std::int32_t result;
+  char caption[kDialogCaptionSize];
+};
+constexpr std::int32_t kDialogResultOk = 1;
+constexpr std::int32_t kDialogResultCancel = 2;
+
+// "Session Properties": the game's name and password; the name may be disabled.
+struct SessionPropertiesDialog {
+  NetDialog base;
+  char name[kChatEditSize];
+  char password[kChatEditSize];
+  std::uint8_t nameEnabled;
+};
+
+// A list view as the host lists use it: rows of five cells, an image and a parameter.
+constexpr int kHostListColumns = 5;
+constexpr int kHostListCellSize = 128;  // a cell holds at most 127 characters
+constexpr int kHostListRowCapacity = 65;
+struct NetHostEntry;
+struct HostListRow {
+  char cells[kHostListColumns][kHostListCellSize];
+  std::int32_t image;
+  NetHostEntry* param;
+};
+struct HostListView {
+  HostListRow rows[kHostListRowCapacity];
+  std::int32_t rowCount;
+};
+
+// "Search Host": results of its buttons.
+constexpr std::int32_t kSearchResultNone = 0;
+constexpr std::int32_t kSearchResultToggle = 1;
+constexpr std::int32_t kSearchResultJoin = 2;
+constexpr std::int32_t kSearchResultCreate = 3;
+constexpr std::int32_t kSearchResultOptions = 4;
+struct SearchHostDialog {
+  NetDialog base;
+  char address[kChatEditSize];
+  HostListView list;
+  std::int32_t selectedRow;
+  std::uint8_t searchChecked;
+  std::uint8_t joinEnabled;
+  std::uint8_t createEnabled;
+  std::uint8_t optionsEnabled;
+};
+
+extern NetDialog ConnectingDialog;
+extern NetDialog NetOptionsDialog;
+extern SessionPropertiesDialog SessionPropertiesModel;
+extern SearchHostDialog SearchHostDialogModel;
+
+bool OpenNetDialog(NetDialog* d, const char* caption);
+void DestroyNetDialog(NetDialog* d);
+// The host opens it empty with both fields enabled; a client sees the game's
+// name, not editable.
+bool OpenSessionProperties(SessionPropertiesDialog* d, const char* caption, const char* gameName, bool host);
+bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* address);
+
 extern ChatDialog LocalChatDialog;
 // Set by tests to make opening a dialog fail.
 extern bool NetDialogsRefuseOpen;

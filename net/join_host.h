@@ -4,27 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/dialog_model.h"
 #include "net/session_layer.h"
 
 constexpr int kSessionGameNameUnits = 24;
 constexpr int kSessionHostNameUnits = 13;
 constexpr int kSessionLevelUnits = 2;
 constexpr int kSessionSpareUnits = 1;
-constexpr int kHostListColumns = 5;
-constexpr int kHostListCellSize = 128;  // a cell holds at most 127 characters
-constexpr int kHostListRowCapacity = kNetHostCapacity + 1;
-
-// A list view as the host lists use it: rows of five cells, an image and a parameter.
-struct HostListRow {
-  char cells[kHostListColumns][kHostListCellSize];
-  std::int32_t image;
-  NetHostEntry* param;
-};
-struct HostListView {
-  HostListRow rows[kHostListRowCapacity];
-  std::int32_t rowCount;
-};
-
 // Four space-padded fields, each cut to its width; out holds 41 units.
 void PackSessionName(char16_t* out, const char16_t* gameName, const char16_t* hostName, const char16_t* level,
                      const char16_t* spare);

@@ -1,0 +1,179 @@
+// Joining and hosting in steps on 127.0.0.1, with the dialogs driven by the test.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "net/join_host.h"
+#include "net/session_step.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/option_pages.h"
+#include "tests/net_sdl/loopback.h"
+
+namespace {
+
+class SessionSteps : public trxtest::LoopbackTest {
+ protected:
+  void SetUp() override {
+    trxtest::LoopbackTest::SetUp();
+    ResetSessionLayer();
+    ResetNetDialogs();
+    ResetSessionStep();
+    SetDefaultLocalisedTexts();
+    GameOptions.netMaxPlayers = 0;
+    GameOptions.netStartLevel = 2;
+  }
+  void TearDown() override {
+    for (NetSession* s : {&host_, &client_}) {
+      std::int32_t step = 0;
+      while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
+    }
+    ResetNetDialogs();
+    trxtest::LoopbackTest::TearDown();
+  }
+  // Hosts "Gallery" on a free port, stepping until the host stands.
+  void Host(const char* password) {
+    for (int i = 0; i < 100; ++i) {
+      port_ = std::uint16_t(35000 + (getpid() * 17 + i) % 20000);
+      std::int32_t step = 0, r = 0;
+      trxtest::PumpUntil(
+          [&] {
+            return (r = NetSessionStep(&host_, 1, 0, -1, "Gallery", "Host", password, "", "", "", 0, 1, 1, &step,
+                                       port_)) != 0;
+          },
+          10000, NetPump);
+      if (r == 1) return;
+    }
+    FAIL() << "no port to host on";
+  }
+  // Steps a client; `dialogs` acts on the open dialogs between the steps.
+  template <typename Dialogs>
+  std::int32_t Client(const char* sessionName, const char* address, std::uint8_t noDialog, Dialogs dialogs) {
+    std::int32_t step = 0, r = 0;
+    trxtest::PumpUntil(
+        [&] {
+          r = NetSessionStep(&client_, 0, 0, 1, sessionName, "Kid", "", "", "", address, 0, 1, noDialog, &step, 0);
+          dialogs();
+          return r != 0;
+        },
+        10000, NetPump);
+    return r;
+  }
+  std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+  NetSession host_{}, client_{};
+  std::uint16_t port_ = 0;
+};
+
+TEST_F(SessionSteps, AHostOfTheFirstChoiceHostsForTwoAndAClientTypesThePassword) {
+  Host("pw");
+  EXPECT_EQ(host_.playerLimit, 2);
+  EXPECT_EQ(host_.connectionCount, 0);
+  EXPECT_EQ(host_.locked, 0);
+  char name[64];
+  NarrowText(name, host_.sessionName, sizeof name);
+  EXPECT_EQ(std::string(name), std::string("Gallery") + std::string(17, ' ') + "Host" + std::string(9, ' ') + "3  ");
+  EXPECT_EQ(SessionPropertiesModel.base.open, 0);
+
+  bool shown = false, nameEnabled = true;
+  std::string shownName;
+  std::string address = Address();
+  std::int32_t r = Client("", address.c_str(), 0, [&] {
+    if (SessionPropertiesModel.base.open) {
+      shown = true;
+      nameEnabled = SessionPropertiesModel.nameEnabled;
+      shownName = SessionPropertiesModel.name;
+      std::strcpy(SessionPropertiesModel.password, "pw");
+      SessionPropertiesModel.base.result = kDialogResultOk;
+      SessionPropertiesModel.base.open = 0;
+    }
+  });
+  EXPECT_EQ(r, 1);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(nameEnabled);
+  EXPECT_EQ(shownName, "Gallery" + std::string(17, ' '));
+  EXPECT_EQ(client_.connectionCount, 1);
+  EXPECT_EQ(ConnectingDialog.open, 0);
+  ASSERT_TRUE(trxtest::PumpUntil([&] { return host_.connectionCount == 1; }, 10000, NetPump));
+}
+
+TEST_F(SessionSteps, AGivenSessionNameNeverAsksAndAWrongPasswordFails) {
+  Host("");
+  bool shown = false;
+  std::string address = Address();
+  EXPECT_EQ(Client("HISCORE", address.c_str(), 0, [&] { shown |= SessionPropertiesModel.base.open != 0; }), 1);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(client_.connectionCount, 1);
+
+  // A host that wants a password the client does not give: -1, end reason 4.
+  std::int32_t step = 0;
+  while (!NetCloseStep(&client_, &step, kNetCloseTimeoutMs)) NetPump();
+  step = 0;
+  while (!NetCloseStep(&host_, &step, kNetCloseTimeoutMs)) NetPump();
+  Host("secret");
+  EXPECT_EQ(Client("HISCORE", address.c_str(), 0, [] {}), -1);
+  EXPECT_EQ(client_.connectionCount, -2);
+  EXPECT_EQ(client_.endReason, kEndConnectFailed);
+}
+
+TEST_F(SessionSteps, CreateDuringASearchClosesAndHostsWithTheOptionsLimit) {
+  GameOptions.netMaxPlayers = 1;
+  bool asked = false;
+  std::int32_t r = Client("", "", 1, [&] {
+    if (SearchHostDialogModel.base.open && SearchHostDialogModel.base.result == 0)
+      SearchHostDialogModel.base.result = kSearchResultCreate;
+    if (SessionPropertiesModel.base.open) {
+      asked = true;
+      EXPECT_EQ(SessionPropertiesModel.nameEnabled, 1);
+      EXPECT_STREQ(SessionPropertiesModel.name, "");
+      SessionPropertiesModel.base.result = kDialogResultCancel;
+      SessionPropertiesModel.base.open = 0;
+    }
+  });
+  EXPECT_EQ(r, -4);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(client_.isHost, 1);
+  EXPECT_EQ(client_.playerLimit, 3);
+  EXPECT_EQ(SearchHostDialogModel.base.open, 0);
+}
+
+TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet) {
+  Host("");
+  ASSERT_EQ(DP_Create(&client_, 0, 0, 1, u"Kid", 1, 0), 0);
+  std::int32_t sub = 0;
+  ASSERT_EQ(SearchHostStep(&client_, Address().c_str(), &sub), 0);
+  SearchHostDialog& d = SearchHostDialogModel;
+  EXPECT_STREQ(d.address, Address().c_str());
+  d.base.result = kSearchResultToggle;
+  SearchHostStep(&client_, "", &sub);
+  EXPECT_EQ(d.searchChecked, 1);
+  ASSERT_TRUE(trxtest::PumpUntil(
+      [&] {
+        SearchHostStep(&client_, "", &sub);
+        return d.list.rowCount == 1;
+      },
+      10000, NetPump));
+  EXPECT_EQ(d.joinEnabled, 1);
+  EXPECT_EQ(std::string(d.list.rows[0].cells[3]), "1/2");
+  EXPECT_EQ(std::string(d.list.rows[0].cells[4]), "Host          127.0.0.1:" + std::to_string(port_));
+  EXPECT_EQ(std::string(d.list.rows[0].cells[1]), "3 ");
+
+  // The host goes; the search goes on; after 10 s unseen its row goes too.
+  std::int32_t step = 0;
+  while (!NetCloseStep(&host_, &step, kNetCloseTimeoutMs)) NetPump();
+  for (int i = 0; i < 10; ++i) {
+    trxtest::Advance(1000);
+    trxtest::PumpFor(5);
+    SearchHostStep(&client_, "", &sub);
+  }
+  EXPECT_EQ(d.list.rowCount, 1);
+  trxtest::Advance(1001);
+  SearchHostStep(&client_, "", &sub);
+  EXPECT_EQ(d.list.rowCount, 0);
+  EXPECT_EQ(d.joinEnabled, 0);
+  // Closing the dialog ends the step.
+  d.base.open = 0;
+  EXPECT_EQ(SearchHostStep(&client_, "", &sub), -3);
+  EXPECT_EQ(client_.searching, 0);
+}
+
+}  // namespace
