@@ -5,6 +5,8 @@
 
 #include <enet/enet.h>
 
+#include "os/common/session_wire.h"
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -16,7 +18,9 @@ namespace {
 
 constexpr std::uint8_t kQueryMagic[8] = {'T', 'R', 'X', 'Q', 'U', 'E', 'R', 'Y'};
 constexpr std::uint8_t kResponseMagic[8] = {'T', 'R', 'X', 'R', 'E', 'P', 'L', 'Y'};
-constexpr std::uint8_t kWireVersion = 1;
+using wire::kWireVersion;
+using wire::Reader;
+using wire::Writer;
 constexpr std::size_t kMaxSessions = 16;
 constexpr std::size_t kSpareJoinSlots = 4;
 constexpr std::size_t kMaxEnumOps = 16;
@@ -29,74 +33,6 @@ enum PacketKind : std::uint8_t {
   kTerminate = 5,  // host: terminate data, then the disconnect
   kRefuse = 6,     // host: the refusal's result, then the disconnect
   kBeat = 7,       // either: keep-alive
-};
-
-// Little-endian writer and bounded reader of the handshake packets.
-struct Writer {
-  std::vector<std::uint8_t> bytes;
-  void U8(std::uint8_t v) { bytes.push_back(v); }
-  void U16(std::uint16_t v) {
-    U8(std::uint8_t(v));
-    U8(std::uint8_t(v >> 8));
-  }
-  void U32(std::uint32_t v) {
-    U16(std::uint16_t(v));
-    U16(std::uint16_t(v >> 16));
-  }
-  void Bytes(const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    bytes.insert(bytes.end(), b, b + n);
-  }
-  void Text(const char16_t* t, std::size_t maxUnits) {
-    std::size_t n = 0;
-    while (t && n < maxUnits && t[n]) ++n;
-    U16(std::uint16_t(n));
-    for (std::size_t i = 0; i < n; ++i) U16(std::uint16_t(t[i]));
-  }
-  void Blob(const void* p, std::size_t n) {
-    U16(std::uint16_t(n));
-    Bytes(p, n);
-  }
-};
-
-struct Reader {
-  const std::uint8_t* p;
-  std::size_t left;
-  bool ok = true;
-  bool Take(void* out, std::size_t n) {
-    if (!ok || n > left) return ok = false;
-    if (n) std::memcpy(out, p, n);
-    p += n;
-    left -= n;
-    return true;
-  }
-  std::uint8_t U8() {
-    std::uint8_t v = 0;
-    Take(&v, 1);
-    return v;
-  }
-  std::uint16_t U16() {
-    std::uint8_t b[2] = {};
-    Take(b, 2);
-    return std::uint16_t(b[0] | (b[1] << 8));
-  }
-  std::uint32_t U32() {
-    std::uint32_t lo = U16();
-    return lo | (std::uint32_t(U16()) << 16);
-  }
-  // A text of at most cap - 1 units; a longer one fails the packet.
-  void Text(char16_t* out, std::size_t cap) {
-    std::size_t n = U16();
-    if (n >= cap) ok = false;
-    for (std::size_t i = 0; ok && i < n; ++i) out[i] = char16_t(U16());
-    out[ok ? n : 0] = 0;
-  }
-  std::size_t Blob(std::uint8_t* out, std::size_t cap) {
-    std::size_t n = U16();
-    if (n > cap) ok = false;
-    Take(out, ok ? n : 0);
-    return ok ? n : 0;
-  }
 };
 
 void CopyText(char16_t* dst, std::size_t cap, const char16_t* src) {
@@ -301,30 +237,24 @@ std::uint32_t CurrentPlayers(Session* s) {
 }
 
 void AnswerQuery(Session* s, ENetHost* h) {
-  Reader r{h->receivedData + 8, h->receivedDataLength - 8};
-  if (r.U8() != kWireVersion) return;
-  SessionGuid app;
-  r.Take(app.bytes, 16);
-  std::uint32_t request = r.U32();
-  std::uint8_t data[kMaxUserDataBytes];
-  std::size_t size = r.Blob(data, sizeof data);
-  std::uint32_t stamp = r.U32();
-  if (!r.ok || r.left != 0 || !(app == s->desc.application)) return;
+  static wire::Query q;  // large: kept off the stack
+  if (!wire::ReadQuery(h->receivedData + 8, h->receivedDataLength - 8, &q) || !(q.application == s->desc.application))
+    return;
   SessionMessage m = Message(SessionMessageKind::kEnumHostsQuery);
-  m.data = data;
-  m.size = std::uint32_t(size);
+  m.data = q.data;
+  m.size = std::uint32_t(q.size);
   if (Call(s, m) != 0) return;
   Writer w;
   w.Bytes(kResponseMagic, 8);
   w.U8(kWireVersion);
-  w.U32(request);
+  w.U32(q.request);
   w.Bytes(s->desc.application.bytes, 16);
   w.Bytes(s->desc.instance.bytes, 16);
   w.U32(s->desc.flags);
   w.U32(CurrentPlayers(s));
   w.U32(s->desc.maxPlayers);
   w.Text(s->desc.sessionName, kSessionNameUnits);
-  w.U32(stamp);
+  w.U32(q.stamp);
   ENetBuffer buffer;
   buffer.data = w.bytes.data();
   buffer.dataLength = w.bytes.size();
@@ -332,18 +262,11 @@ void AnswerQuery(Session* s, ENetHost* h) {
 }
 
 void TakeResponse(Session* s, ENetHost* h) {
-  Reader r{h->receivedData + 8, h->receivedDataLength - 8};
-  if (r.U8() != kWireVersion) return;
-  std::uint32_t request = r.U32();
+  wire::Response response;
+  if (!wire::ReadResponse(h->receivedData + 8, h->receivedDataLength - 8, &response)) return;
+  std::uint32_t request = response.request, stamp = response.stamp;
   SessionMessage m = Message(SessionMessageKind::kEnumHostsResponse);
-  r.Take(m.desc.application.bytes, 16);
-  r.Take(m.desc.instance.bytes, 16);
-  m.desc.flags = r.U32();
-  m.desc.currentPlayers = r.U32();
-  m.desc.maxPlayers = r.U32();
-  r.Text(m.desc.sessionName, kSessionNameUnits + 1);
-  std::uint32_t stamp = r.U32();
-  if (!r.ok || r.left != 0) return;
+  m.desc = response.desc;
   for (EnumOp& op : s->enums) {
     if (op.requestId != request) continue;
     m.handle = op.handle;
@@ -409,20 +332,18 @@ void Refuse(Conn* c, SessionResult why) {
   enet_peer_disconnect_later(c->peer, 0);
 }
 
-void HostTakeJoin(Session* s, Conn* c, Reader& r) {
-  SessionGuid app, instance;
-  r.Take(app.bytes, 16);
-  r.Take(instance.bytes, 16);
-  char16_t password[kSessionTextUnits];
-  r.Text(password, kSessionTextUnits);
-  r.Text(c->name, kSessionTextUnits);
-  std::uint8_t data[kMaxUserDataBytes];
-  std::size_t size = r.Blob(data, sizeof data);
-  if (!r.ok || r.left != 0) return Refuse(c, SessionResult::kRefused);
-  if (!(app == s->desc.application) || !(instance == s->desc.instance)) return Refuse(c, SessionResult::kRefused);
-  if ((s->desc.flags & kSessionRequirePassword) && !SameText(password, s->desc.password))
+void HostTakeJoin(Session* s, Conn* c, const std::uint8_t* p, std::size_t n) {
+  static wire::Join join;  // large: kept off the stack
+  if (!wire::ReadJoin(p, n, &join)) return Refuse(c, SessionResult::kRefused);
+  CopyText(c->name, kSessionTextUnits, join.name);
+  if (!(join.application == s->desc.application) || !(join.instance == s->desc.instance))
+    return Refuse(c, SessionResult::kRefused);
+  if ((s->desc.flags & kSessionRequirePassword) && !SameText(join.password, s->desc.password))
     return Refuse(c, SessionResult::kWrongPassword);
   if (s->desc.maxPlayers && CurrentPlayers(s) >= s->desc.maxPlayers) return Refuse(c, SessionResult::kSessionFull);
+  std::uint8_t data[kMaxUserDataBytes];
+  std::size_t size = join.size;
+  std::memcpy(data, join.data, size);
   Deliver(s);
   if (!Registered(s) || s->closing) return;
   SessionMessage m = Message(SessionMessageKind::kIndicateConnect);
@@ -445,10 +366,9 @@ void HostTakeJoin(Session* s, Conn* c, Reader& r) {
 }
 
 void HostReceive(Session* s, Conn* c, const std::uint8_t* data, std::size_t size) {
-  Reader r{data + 1, size - 1};
   switch (data[0]) {
     case kJoin:
-      if (!c->joined) HostTakeJoin(s, c, r);
+      if (!c->joined) HostTakeJoin(s, c, data + 1, size - 1);
       return;
     case kUser:
       if (c->joined && size > 1) {
@@ -461,8 +381,7 @@ void HostReceive(Session* s, Conn* c, const std::uint8_t* data, std::size_t size
     case kInfo:
       if (c->joined) {
         char16_t name[kSessionTextUnits];
-        r.Text(name, kSessionTextUnits);
-        if (!r.ok || r.left) return;
+        if (!wire::ReadName(data + 1, size - 1, name)) return;
         CopyText(c->name, kSessionTextUnits, name);
         SessionMessage m = Message(SessionMessageKind::kClientInfo);
         m.playerId = c->playerId;
@@ -475,16 +394,15 @@ void HostReceive(Session* s, Conn* c, const std::uint8_t* data, std::size_t size
 }
 
 void ClientReceive(Session* s, const std::uint8_t* data, std::size_t size) {
-  Reader r{data + 1, size - 1};
   switch (data[0]) {
     case kAccept: {
-      if (s->accepted || !s->connectHandle) return;
-      r.U32();
+      static wire::Accept accept;  // large: kept off the stack
+      if (s->accepted || !s->connectHandle || !wire::ReadAccept(data + 1, size - 1, &accept)) return;
       SessionMessage m = Message(SessionMessageKind::kConnectComplete);
       m.handle = s->connectHandle;
-      m.replySize = std::uint32_t(r.Blob(m.reply, kMaxReplyBytes));
-      r.Text(s->hostName, kSessionTextUnits);
-      if (!r.ok || r.left) return;
+      m.replySize = std::uint32_t(accept.replySize);
+      std::memcpy(m.reply, accept.reply, accept.replySize);
+      CopyText(s->hostName, kSessionTextUnits, accept.hostName);
       s->accepted = true;
       s->connectHandle = 0;
       Post(s, m);
@@ -499,8 +417,8 @@ void ClientReceive(Session* s, const std::uint8_t* data, std::size_t size) {
       return;
     case kTerminate: {
       std::uint8_t reason[kMaxUserDataBytes];
-      std::size_t n = r.Blob(reason, sizeof reason);
-      if (!r.ok) return;
+      std::size_t n = 0;
+      if (!wire::ReadBlob(data + 1, size - 1, reason, sizeof reason, &n)) return;
       s->terminated = true;
       s->terminateData.assign(reason, reason + n);
       return;
