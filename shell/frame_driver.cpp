@@ -3,6 +3,7 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "net/session_layer.h"
 #include "os/process.h"
 #include "os/window.h"
 #include "platform/input.h"
@@ -253,6 +254,7 @@ void RenderFrame() {
 std::int8_t LoaderProgressCallback(const char*, std::uint32_t, std::uint32_t) {
   // Only the main thread pumps; a load on another thread just goes on.
   if (!os::IsMainThread() || !LevelLoading) return 0;
+  NetPump();
   os::Message m;
   while (os::TakeMessage(&m)) {
     if (m.kind == os::MessageKind::Quit) ShutdownGame();

@@ -9,6 +9,7 @@
 #include "graphics/frame_pacer.h"
 #include "graphics/gdi_text.h"
 #include "graphics/surface_pool.h"
+#include "net/session_layer.h"
 #include "os/clock.h"
 #include "os/process.h"
 #include "os/rand.h"
@@ -208,7 +209,9 @@ int StartGameServices(const char* commandLine) {
   InitKeyboard();
   Step("input");
   CursorInWindow = 1;
-  // 16-18. Not on main yet: the dialog manager and the network lock.
+  // 16-18. Not on main yet: the dialog manager. The network lock, the service
+  // and both sessions marked not initialised (also step 3).
+  NetStartup();
   // 19.
   MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
   // 20.
@@ -268,6 +271,7 @@ int StartGameServices(const char* commandLine) {
 
 void RunMainLoop() {
   for (;;) {
+    NetPump();
     os::Message m;
     if (os::PeekMessage(&m)) {
       os::TakeMessage(&m);
@@ -291,7 +295,8 @@ void RunShutdownSteps() {
   FreeIdPictures();
   ReleaseInstanceMutex();
   Step("instance released");
-  // 6-9. Not on main yet: the menu file, both network sessions and the network lock.
+  // 6-9. Not on main yet: the menu file. Both network sessions close (12 s each at most), then the lock goes.
+  NetShutdown();
   CloseAllPaks();
   CloseAllFiles();
   Step("archives closed");
