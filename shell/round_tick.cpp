@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphics/frame_pacer.h"
+#include "net/event_transport.h"
 #include "platform/input.h"
 #include "shell/firing.h"
 #include "shell/frame_driver.h"
@@ -308,7 +309,7 @@ void RunRoundTick() {
   if (CurrentLevel == 20) ServeHenHouseTraps();
   // Not on main yet: aim assist and the hit flash.
   MergeLocalEvents();
-  // Not on main yet: SendEvents(0).
+  SendEvents(0);  // nothing outside a network game
   LocalEventQueue.count = 0;
   if (TickAdvanced) UpdateCameraShake();
 }
