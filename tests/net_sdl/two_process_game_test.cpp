@@ -14,6 +14,7 @@
 #include "net/join_host.h"
 #include "net/lobby.h"
 #include "net/session_layer.h"
+#include "os/session.h"
 #include "shell/game_state.h"
 #include "shell/ui/localised_text.h"
 #include "world/game_event.h"
@@ -55,6 +56,9 @@ void Start() {
 
 // The client's whole game; the exit status says where it failed.
 int RunClient(std::uint16_t port) {
+  // The fork copied the parent's host session and its socket: drop the copy
+  // unread, or this process would take the parent's packets.
+  os::StopSessions();
   Start();
   char16_t name[8];
   WidenText(name, "Kid", 8);
@@ -129,10 +133,7 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   SetSessionLocked(&GameNetSession, 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    // The child starts its own service; the parent's sockets stay the parent's.
-    _exit(RunClient(port));
-  }
+  if (child == 0) { _exit(RunClient(port)); }
 
   std::int32_t step = 0, result = 0;
   bool answered = false;
