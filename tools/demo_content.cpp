@@ -1,5 +1,5 @@
 // Builds the demo set from data/: draws the art, synthesises the sounds and writes the archives.
-// Usage: demo_content <data dir> <game dir>
+// Usage: demo_content <data dir> <game dir> [<preview dir>]: the preview dir gets each level's first view as PNG.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -21,6 +21,7 @@
 #include "tools/content/pak_writer.h"
 #include "tools/content/picture_convert.h"
 #include "tools/content/picture_writers.h"
+#include "tools/content/png_image.h"
 #include "tools/content/wav_writer.h"
 
 namespace fs = std::filesystem;
@@ -248,7 +249,7 @@ struct LayerSpec {
 };
 
 struct LayerPlan {
-  int main = 0;
+  int main = 0, gridX = 0, gridY = 0;
   std::vector<LayerSpec> layers;
 };
 
@@ -273,6 +274,10 @@ LayerPlan ReadLayerPlan(const std::string& script) {
     if (!inside) continue;
     if (header) {
       plan.main = std::atoi(w[0].c_str());
+      if (w.size() >= 3) {
+        plan.gridX = std::atoi(w[1].c_str());
+        plan.gridY = std::atoi(w[2].c_str());
+      }
       header = false;
       continue;
     }
@@ -330,18 +335,18 @@ void DrawStall(Canvas& c, int x, int ground, std::uint32_t seed) {
   c.Rect(x + 146, ground - 150, x + 154, ground, wood);
 }
 
-// A barn of the given width standing on the ground line: walls, a roof that narrows upwards, a door.
+// A barn of the given width standing on the ground line: walls, a roof that narrows to its ridge, a door.
 void DrawBarn(Canvas& c, int x, int ground, int width, std::uint16_t wall, std::uint16_t door) {
-  const int height = width * 3 / 4, roof = width / 3;
+  const int height = width / 2, roof = width / 4;
   c.Rect(x, ground - height, x + width, ground + 5, wall);
   for (int y = 0; y < roof; ++y)
-    c.Rect(x - 15 + y * width / 2 / roof, ground - height - roof + y, x + width + 15 - y * width / 2 / roof,
-           ground - height - roof + y + 1, Rgb(100, 45, 35));
+    c.Rect(x - 15 + (roof - y) * width / 2 / roof, ground - height - roof + y,
+           x + width + 15 - (roof - y) * width / 2 / roof, ground - height - roof + y + 1, Rgb(100, 45, 35));
   c.Rect(x + width / 3, ground - height / 2, x + width * 2 / 3, ground + 5, door);
 }
 
 // A scenery layer of w x h pixels, drawn from its name: sky, clouds, far hills, the play ground, the front.
-Bytes DrawLayer(const std::string& name, int w, int ht) {
+Canvas DrawLayer(const std::string& name, int w, int ht) {
   const std::uint32_t h = Hash(name);
   Canvas c(w, ht);
   auto starts = [&](const char* p) { return name.rfind(p, 0) == 0; };
@@ -359,7 +364,7 @@ Bytes DrawLayer(const std::string& name, int w, int ht) {
     }
   } else if (starts("HILLS")) {
     for (int x = 0; x < w; ++x) {
-      const int top = static_cast<int>(ht * (0.25 + 0.15 * Noise1(h, x)));
+      const int top = static_cast<int>(ht * (0.1 + 0.1 * Noise1(h, x)));
       for (int y = std::max(top, 0); y < ht; ++y) c.Put(x, y, Rgb(60 + (y - top) / 5, 90 + y / 8, 110 - y / 6));
     }
   } else if (starts("BUNTING")) {
@@ -415,11 +420,38 @@ Bytes DrawLayer(const std::string& name, int w, int ht) {
       for (int x = 150; x + 100 < w; x += 420) DrawBarn(c, x, ground, 180, Rgb(170, 40, 30), Rgb(240, 230, 200));
     } else {
       for (int x = 60; x < w; x += 150 + static_cast<int>((h >> (x % 13)) % 60))
-        DrawTree(c, x, ground + 8, 150 + static_cast<int>((h ^ x) % 60),
+        DrawTree(c, x, ground + 8, 100 + static_cast<int>((h ^ x) % 40),
                  h ^ static_cast<std::uint32_t>(x * 2654435761u));
     }
   }
-  return content::WriteTiledPicture(0, w, ht, c.px, 256, 256, {});
+  return c;
+}
+
+// What the first 640 x 480 view of a level shows of its scenery, as the scene draws the layers at the camera's
+// start: each layer scrolled by its parallax, a bottom layer hung from the bottom of its own world.
+content::RgbaImage PreviewScenery(const std::string& stem, const LayerPlan& plan, const std::vector<Canvas>& layers) {
+  content::RgbaImage out;
+  out.width = 640;
+  out.height = 480;
+  out.rgba.assign(640 * 480 * 4, 255);
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    const Canvas& c = layers[i];
+    const LayerSpec& l = plan.layers[i];
+    int w = 0, worldH = 0;
+    LayerPictureSize(stem, plan, static_cast<int>(i), &w, &worldH);
+    const int lx = plan.gridX * l.divX / 10, ly = plan.gridY * l.divY / 10, oy = l.bottom ? worldH - c.h : 0;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const int px = x + lx, py = y + ly - oy;
+        if (px < 0 || py < 0 || px >= c.w || py >= c.h || !c.px[py * c.w + px]) continue;
+        const std::uint16_t v = c.px[py * c.w + px];
+        std::uint8_t* d = &out.rgba[4 * (y * 640 + x)];
+        d[0] = static_cast<std::uint8_t>((v >> 11) << 3);
+        d[1] = static_cast<std::uint8_t>(((v >> 5) & 0x3F) << 2);
+        d[2] = static_cast<std::uint8_t>((v & 0x1F) << 3);
+      }
+  }
+  return out;
 }
 
 // A short sound from its name: a tone sweep, a noise burst or a mix.
@@ -910,10 +942,11 @@ bool BuildLanguage(const fs::path& data, const fs::path& out) {
   return Write(pak, out / "language.pak");
 }
 
-bool BuildLevel(const std::string& stem, const std::string& script, const fs::path& out) {
+bool BuildLevel(const std::string& stem, const std::string& script, const fs::path& out, const fs::path& preview) {
   content::PakWriter pak;
   if (!pak.Add(Upper(stem) + ".CFG", script)) return Fail(pak.error());
   const LayerPlan plan = ReadLayerPlan(script);
+  std::vector<Canvas> layers;
   for (int i = 0; i < static_cast<int>(plan.layers.size()); ++i) {
     int w = 0, h = 0;
     LayerPictureSize(stem, plan, i, &w, &h);
@@ -923,8 +956,12 @@ bool BuildLevel(const std::string& stem, const std::string& script, const fs::pa
       const std::string& n = plan.layers[i].name;
       h = std::min(h, n.rfind("HILLS", 0) == 0 ? 260 : n.rfind("FENCE", 0) == 0 ? 280 : 350);
     }
-    if (!Add(pak, plan.layers[i].name, DrawLayer(plan.layers[i].name, w, h))) return false;
+    layers.push_back(DrawLayer(plan.layers[i].name, w, h));
+    const Canvas& c = layers.back();
+    if (!Add(pak, plan.layers[i].name, content::WriteTiledPicture(0, c.w, c.h, c.px, 256, 256, {}))) return false;
   }
+  if (!preview.empty() && !content::WritePng((preview / (stem + ".png")).string(), PreviewScenery(stem, plan, layers)))
+    return Fail("cannot write the preview of " + stem);
   for (const auto& name : Named(script, ".SPR"))
     if (!Add(pak, name, DrawFrame(name))) return false;
   // Background sounds come from the level archive; the others from the global one.
@@ -936,11 +973,11 @@ bool BuildLevel(const std::string& stem, const std::string& script, const fs::pa
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: demo_content <data dir> <game dir>\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: demo_content <data dir> <game dir> [<preview dir>]\n");
     return 2;
   }
-  const fs::path data = argv[1], out = argv[2];
+  const fs::path data = argv[1], out = argv[2], preview = argc == 4 ? argv[3] : "";
   std::error_code ec;
   fs::create_directories(out, ec);
   std::map<std::string, std::string> scripts;
@@ -955,6 +992,6 @@ int main(int argc, char** argv) {
   if (!BuildGlobal(data, out, sounds) || !BuildLanguage(data, out) || !BuildMusic(out) || !BuildScreens(data, out))
     return 1;
   for (const auto& [stem, text] : scripts)
-    if (!BuildLevel(stem, text, out)) return 1;
+    if (!BuildLevel(stem, text, out, preview)) return 1;
   return 0;
 }
