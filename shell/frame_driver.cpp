@@ -13,6 +13,7 @@
 #include "shell/round_tick.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/backgrounds.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/option_pages.h"
@@ -75,8 +76,12 @@ void BossKey() {
   if (UpdateCallCount <= MenuKeyRepeatTicks) return;
   if (GameState != kStateMainMenu && GameState != kStateRound && GameState != kStateBoss) return;
   MenuKeyRepeatTicks = UpdateCallCount + 60;
-  // Not on main yet: EnterBossScreen / LeaveBossScreen, the pause events and
-  // the background picture.
+  if (GameState == kStateBoss)
+    LeaveBossScreen();
+  else
+    EnterBossScreen();
+  // Not on main yet: the pause events of the network round.
+  LoadBackground();
 }
 
 void RunPass() {
@@ -179,7 +184,8 @@ void UpdateFrame() {
   // display under the loader.
   if (DisplayResetPending && !LevelLoading) {
     DisplayResetRunning = 1;
-    // Not on main yet: the screen snapshot of state 8.
+    // The frozen scene under an overlay survives the switch.
+    if (GameState == kStateOverlay) SaveScreenSnapshot();
     ToggleDisplayMode(0, ScreenWidth, ScreenHeight);
     DisplayResetPending = 0;
     DisplayResetRunning = 0;
