@@ -41,13 +41,16 @@ TEST_F(RealProgram, ShowsAFrameUnderXvfbAndEndsCleanly) {
   const std::string env = "XDG_CONFIG_HOME='" + (dir_ / "config").string() + "' XDG_RUNTIME_DIR='" +
                           (dir_ / "run").string() +
                           "' SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0";
-  // The program, a look at the screen once it draws, then a termination request.
+  // The program, a look at the screen each second until it draws (a loaded machine
+  // starts slowly), then a termination request.
   // The X client libraries keep memory until exit: the leak checker is off for it.
   const std::string script =
       "'" + std::string(TRX_GAME_EXE) +
-      "' & p=$!; sleep 10; import -window root shot.png; kill -TERM $p; wait $p; echo $? > rc.txt";
+      "' & p=$!; i=0; while [ $i -lt 60 ]; do sleep 1; i=$((i+1)); import -window root shot.png && "
+      "[ \"$(convert shot.png -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)\" != 0 ] && break; done; "
+      "kill -TERM $p; wait $p; echo $? > rc.txt";
   const std::string command = "cd '" + dir_.string() + "' && " + env +
-                              " timeout 120 xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" +
+                              " timeout 180 xvfb-run -a -s '-screen 0 1024x768x24' sh -c '" +
                               [&] {
                                 std::string quoted;
                                 for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
