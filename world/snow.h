@@ -1,0 +1,56 @@
+// Falling snow in three layers at fixed depths and the pool of short-lived particles (puffs, feathers, sparks).
+#pragma once
+#include <cstdint>
+
+constexpr int kSnowLayerCount = 3;
+constexpr int kSnowFlakeRoom = 300;
+constexpr std::int32_t kSnowFlakeOff = 100000;  // x of a flake that is not on the field
+constexpr int kParticleCount = 50;
+constexpr int kSineTableSize = 360;
+
+struct SnowFlake {
+  std::int32_t x;  // tenths of a pixel
+  std::int32_t y;  // world units
+  std::int16_t sway;
+  std::int16_t fall;   // 2..4 per frame
+  std::int16_t spare;  // 50..99, set at the start and never read
+  std::int16_t phase;  // 0..359
+  std::int16_t gust;
+};
+struct SnowLayerRecord {
+  SnowFlake flakes[kSnowFlakeRoom];
+};
+
+extern SnowLayerRecord SnowLayer[kSnowLayerCount];
+extern std::int32_t SnowFlakeCount[kSnowLayerCount];
+extern const std::int32_t SnowLayerDepth[kSnowLayerCount];  // 30, 60, 69
+extern std::int32_t SnowMinX[kSnowLayerCount], SnowMaxX[kSnowLayerCount];
+extern std::int32_t SnowMinY[kSnowLayerCount], SnowMaxY[kSnowLayerCount];
+extern std::int32_t SineTable[kSineTableSize];  // trunc(10 sin(v x 3.14 / 180))
+extern std::int32_t SnowTick;                   // frames of snow motion since InitSnow
+extern std::uint8_t SnowFalling;                // new flakes enter at the top while set (1 at start)
+extern std::int32_t SnowWind;
+extern std::int32_t SnowShiftX, SnowFactorX;  // 10 and 10
+
+// The snow's sprite object and first frame are the behaviour engine's SnowSprite and SnowFrame
+// (registered by the first SNOW element, which also switches the snow on: SnowRegistered); the
+// particles' are SmokeSprite and SmokeFrame (SmokeRegistered switches them on).
+
+struct Particle {
+  std::int32_t x, y, depth;
+  std::int32_t vx, vy;  // tenths of a pixel per tick
+  std::int32_t life;    // 9 .. 0; -1 free
+};
+extern Particle Particles[kParticleCount];
+
+void InitSnow();
+// Draws one layer's flakes and, unless a menu overlays the scene or the scroll lock runs, moves them.
+void DrawSnowLayer(std::int32_t layer);
+
+void ClearParticles();
+void AddParticle(std::int32_t x, std::int32_t y, std::int32_t depth, bool exact, std::int32_t vx, std::int32_t vy);
+void MoveParticles();
+void DrawParticles(std::int32_t farDepth, std::int32_t nearDepth);
+
+// Back to the start-up state (tests).
+void ResetSnow();
