@@ -14,7 +14,7 @@ std::int32_t SnowFlakeCount[kSnowLayerCount];
 const std::int32_t SnowLayerDepth[kSnowLayerCount] = {30, 60, 69};
 std::int32_t SnowMinX[kSnowLayerCount], SnowMaxX[kSnowLayerCount];
 std::int32_t SnowMinY[kSnowLayerCount], SnowMaxY[kSnowLayerCount];
-std::int32_t SineTable[kSineTableSize];
+std::int32_t SnowSineTable[kSineTableSize];
 std::int32_t SnowTick;
 std::uint8_t SnowFalling;
 std::int32_t SnowWind;
@@ -66,7 +66,7 @@ void InitSnow() {
   }
   SnowTick = 0;
   for (int v = 0; v < kSineTableSize; ++v)
-    SineTable[v] = static_cast<std::int32_t>(10.0 * std::sin(static_cast<double>(v) * 3.14 / 180.0));
+    SnowSineTable[v] = static_cast<std::int32_t>(10.0 * std::sin(static_cast<double>(v) * 3.14 / 180.0));
 }
 
 void DrawSnowLayer(std::int32_t s) {
@@ -76,7 +76,7 @@ void DrawSnowLayer(std::int32_t s) {
   ShadowsEnabled = 0;
   const bool still = MenuOverlay || ScrollLockTicks > 0;
   const std::int32_t gustStep = s == 2 ? 10 : 15;
-  const std::int32_t gust = 4 * SineTable[(SnowTick / gustStep) % kSineTableSize] - 20;
+  const std::int32_t gust = 4 * SnowSineTable[(SnowTick / gustStep) % kSineTableSize] - 20;
   const std::int32_t maxX = SnowMaxX[s], maxY = SnowMaxY[s];
   for (int i = 0; i < SnowFlakeCount[s] && i < kSnowFlakeRoom; ++i) {
     SnowFlake& f = SnowLayer[s].flakes[i];
@@ -93,7 +93,7 @@ void DrawSnowLayer(std::int32_t s) {
       f.y = SnowMinY[s];
     }
     f.x += f.sway + SnowWind + f.gust;
-    f.sway = static_cast<std::int16_t>(SineTable[(SnowTick + f.phase) % kSineTableSize]);
+    f.sway = static_cast<std::int16_t>(SnowSineTable[(SnowTick + f.phase) % kSineTableSize]);
     f.gust = static_cast<std::int16_t>(gust);
   }
   if (!still) ++SnowTick;
@@ -157,7 +157,7 @@ void ResetSnow() {
     SnowFlakeCount[s] = 0;
     SnowMinX[s] = SnowMaxX[s] = SnowMinY[s] = SnowMaxY[s] = 0;
   }
-  for (std::int32_t& v : SineTable) v = 0;
+  for (std::int32_t& v : SnowSineTable) v = 0;
   SnowTick = 0;
   SnowFalling = 1;
   SnowWind = 0;

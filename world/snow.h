@@ -2,11 +2,12 @@
 #pragma once
 #include <cstdint>
 
+#include "world/level_rules.h"
+
 constexpr int kSnowLayerCount = 3;
 constexpr int kSnowFlakeRoom = 300;
 constexpr std::int32_t kSnowFlakeOff = 100000;  // x of a flake that is not on the field
 constexpr int kParticleCount = 50;
-constexpr int kSineTableSize = 360;
 
 struct SnowFlake {
   std::int32_t x;  // tenths of a pixel
@@ -26,9 +27,10 @@ extern std::int32_t SnowFlakeCount[kSnowLayerCount];
 extern const std::int32_t SnowLayerDepth[kSnowLayerCount];  // 30, 60, 69
 extern std::int32_t SnowMinX[kSnowLayerCount], SnowMaxX[kSnowLayerCount];
 extern std::int32_t SnowMinY[kSnowLayerCount], SnowMaxY[kSnowLayerCount];
-extern std::int32_t SineTable[kSineTableSize];  // trunc(10 sin(v x 3.14 / 180))
-extern std::int32_t SnowTick;                   // frames of snow motion since InitSnow
-extern std::uint8_t SnowFalling;                // new flakes enter at the top while set (1 at start)
+// The snow's sway: trunc(10 sin(v x 3.14 / 180)), with 3.14 (the level rules' SineTable uses the exact pi).
+extern std::int32_t SnowSineTable[kSineTableSize];
+extern std::int32_t SnowTick;     // frames of snow motion since InitSnow
+extern std::uint8_t SnowFalling;  // new flakes enter at the top while set (1 at start)
 extern std::int32_t SnowWind;
 extern std::int32_t SnowShiftX, SnowFactorX;  // 10 and 10
 

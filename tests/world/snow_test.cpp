@@ -41,7 +41,7 @@ TEST_F(SnowTest, TheSineTableUsesThreePointOneFour) {
     int v, value;
   };
   for (const Case c : {Case{0, 0}, Case{30, 4}, Case{90, 9}, Case{180, 0}, Case{181, 0}, Case{270, -9}, Case{359, 0}})
-    EXPECT_EQ(SineTable[c.v], c.value) << c.v;
+    EXPECT_EQ(SnowSineTable[c.v], c.value) << c.v;
 }
 
 TEST_F(SnowTest, FlakeCountsAreHalvedInTheMenuLevelAndStartOffTheField) {
