@@ -3,6 +3,7 @@
 
 #include "graphics/display_manager.h"
 #include "platform/input.h"
+#include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
@@ -21,10 +22,13 @@
 #include "world/combos.h"
 #include "world/level_load.h"
 #include "world/level_rules.h"
+#include "world/level_surfaces.h"
 #include "world/mascot.h"
 #include "world/points.h"
 #include "world/round_prep.h"
+#include "world/scene_draw.h"
 #include "world/shared_resources.h"
+#include "world/shots.h"
 #include "world/spawning.h"
 #include "world/weapons.h"
 
@@ -45,6 +49,11 @@ void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
 std::uint8_t DetailHook() { return DetailElementShadows; }
 void CountKillHook(int slot) { CountLevelKill(slot); }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
+// A real shot may leave a hole mark and starts without a hit flash.
+void MarkShotFired() {
+  DecalPending = 1;
+  FlashThisShot = 0;
+}
 void MenuDetail(std::int32_t level) { SetGraphicsDetail(level); }
 
 std::uint64_t MenuStepCounter() { return StepCounter; }
@@ -136,6 +145,20 @@ void InstallGameHooks() {
   // the level rules' EXTRA. The sprite, sound, spawning and projection entries keep their
   // real defaults.
   SetBehaviourHooks(b);
+
+  ShotTestHooks shots{};
+  shots.hitTestElements = HitTestElements;
+  shots.fireAtScenery = FireAtScenery;
+  shots.hitSceneryPixel = HitSceneryPixel;
+  shots.markShotFired = MarkShotFired;
+  SetShotTestHooks(shots);
+  ClearDecalsHook = ClearDecals;
+
+  ScreenLinks screens = GetScreenLinks();
+  screens.drawGameScene = DrawGameScene;
+  // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
+  screens.drawReducedScene = DrawGameScene;
+  SetScreenLinks(screens);
 
   InstallMenuLinks();
   // The panels fill their own members of the play and behaviour tables.
