@@ -1,0 +1,94 @@
+// One full frame of a busy play field at 800 x 600 (layers, 120 elements with shadows, snow and particles), and
+// one shot's walk through it.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "os/rand.h"
+#include "tests/world/scene_fixture.h"
+#include "world/level_object.h"
+
+namespace {
+
+using scenefix::SceneRig;
+
+std::uint16_t Bird(int x, int y) {
+  const int dx = x - 16, dy = y - 16;
+  return std::uint16_t(dx * dx + dy * dy < 200 ? 0x8000 | ((x * 37 + y * 11) & 0x7FFF) | 1 : 0);
+}
+
+// The busy field: five layers with keyed sky lines, 120 flying elements in the bands, snow in three layers
+// and every particle alive.
+struct BusyField {
+  SceneRig rig;
+  content::Bytes flake;
+  bool ok = false;
+  BusyField() {
+    if (!rig.Open(800, 600)) return;
+    const int depths[5] = {90, 70, 50, 30, 10};
+    for (int L = 0; L < 5; ++L)
+      rig.AddLayer(depths[L], 0, L * 60, 800, 600 - L * 60, [L](int x, int y) {
+        return std::uint16_t(L > 0 && y < 10 + (x * 7 + L) % 23 ? 0 : 0x0841 * (L + 3) + ((x ^ y) & 3));
+      });
+    os::SeedRand(7);
+    for (int i = 0; i < 120; ++i)
+      rig.AddElement(15 + os::Rand() % 80, kActionFly, os::Rand() % 780, os::Rand() % 580, 32, 32, Bird, true);
+    flake = content::WriteSpriteFile(1, content::WriteImage16(3, 3, std::vector<std::uint16_t>(9, 0xFFFF)), {}, 0x10);
+    for (int i = 0; i < 3; ++i) {
+      SpriteSlotTable[60 + i] = flake.data();
+      SpriteSlotBytes[60 + i] = std::uint32_t(flake.size());
+    }
+    const int snow = rig.AddElement(30, kActionSnow, -100, -100, 3, 3, scenefix::Solid(0xFFFF));
+    SnowSprite = ElementTable[snow].SpriteObjectSlot;
+    SnowFrame = 60;
+    SnowRegistered = 1;
+    InitSnow();
+    for (int s = 0; s < kSnowLayerCount; ++s)
+      for (int i = 0; i < SnowFlakeCount[s]; ++i) SnowLayer[s].flakes[i].x = (os::Rand() % 800) * 10;
+    for (int i = 0; i < 20; ++i)
+      SpriteSlotTable[70 + i] = flake.data(), SpriteSlotBytes[70 + i] = std::uint32_t(flake.size());
+    const int smoke = rig.AddElement(20, kActionBurnSmoke, -100, -100, 3, 3, scenefix::Solid(0xFFFF));
+    ElementTable[smoke].Active = 0;
+    SmokeSprite = ElementTable[smoke].SpriteObjectSlot;
+    SmokeFrame = 70;
+    SmokeRegistered = 1;
+    for (int i = 0; i < kParticleCount; ++i) AddParticle(os::Rand() % 800, os::Rand() % 600, 10 + i, true, 0, 0);
+    ShadowsEnabled = 1;
+    ok = true;
+  }
+  ~BusyField() {
+    for (int i = 60; i < 90; ++i) SpriteSlotTable[i] = nullptr;
+    rig.Close();
+  }
+};
+
+void BM_SceneFrame800x600(benchmark::State& state) {
+  BusyField field;
+  if (!field.ok) {
+    state.SkipWithError("no display");
+    return;
+  }
+  for (auto _ : state) field.rig.Frame();
+  state.counters["hit_order"] = HitOrderCount;
+}
+
+void BM_ShotWalk(benchmark::State& state) {
+  BusyField field;
+  if (!field.ok) {
+    state.SkipWithError("no display");
+    return;
+  }
+  field.rig.Frame();
+  int i = 0;
+  for (auto _ : state) {
+    DecalPending = 0;  // no marks: every shot walks the same field
+    const ShotResult r = WalkShot(37 * i % 800, 23 * i % 600);
+    benchmark::DoNotOptimize(r);
+    ++i;
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_SceneFrame800x600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShotWalk)->Unit(benchmark::kNanosecond);
