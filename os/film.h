@@ -50,7 +50,7 @@ bool DecodeWholeFilm(const char* path, FilmDecodeCounts* counts);
 // A film made from generated pictures (RGB24, top row first) and generated sound
 // (44,100 Hz interleaved stereo): MPEG-4 pictures and 16-bit sound in an AVI
 // file. Either part may be left out (null). False when it could not be written.
-struct FilmWriteSpec {
+struct FilmWriteParams {
   std::int32_t width = 320, height = 240;  // even, at least 16
   std::int32_t fps = 25;
   std::int32_t frames = 0;
@@ -59,6 +59,6 @@ struct FilmWriteSpec {
   void (*sound)(std::int64_t first, std::int16_t* stereo, std::int32_t count, void* user) = nullptr;
   void* user = nullptr;
 };
-bool WriteFilm(const char* path, const FilmWriteSpec& spec);
+bool WriteFilm(const char* path, const FilmWriteParams& params);
 
 }  // namespace os

@@ -54,16 +54,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   Plan plan{seconds * kFps};
-  os::FilmWriteSpec spec;
-  spec.width = kWidth;
-  spec.height = kHeight;
-  spec.fps = kFps;
-  spec.frames = plan.frames;
-  spec.picture = Picture;
-  spec.soundFrames = std::int64_t{seconds} * 44100;
-  spec.sound = Sound;
-  spec.user = &plan;
-  if (!os::WriteFilm(argv[1], spec)) {
+  os::FilmWriteParams params;
+  params.width = kWidth;
+  params.height = kHeight;
+  params.fps = kFps;
+  params.frames = plan.frames;
+  params.picture = Picture;
+  params.soundFrames = std::int64_t{seconds} * 44100;
+  params.sound = Sound;
+  params.user = &plan;
+  if (!os::WriteFilm(argv[1], params)) {
     std::fprintf(stderr, "film_maker_sdl: cannot write %s\n", argv[1]);
     return 1;
   }

@@ -22,6 +22,6 @@ bool DecodeWholeFilm(const char*, FilmDecodeCounts* counts) {
   return false;
 }
 
-bool WriteFilm(const char*, const FilmWriteSpec&) { return false; }
+bool WriteFilm(const char*, const FilmWriteParams&) { return false; }
 
 }  // namespace os

@@ -57,16 +57,16 @@ bool Send(Writer& w, AVCodecContext* c, AVStream* s, AVFrame* f) {
   return avcodec_send_frame(c, f) >= 0 && Drain(w, c, s);
 }
 
-bool AddVideo(Writer& w, const FilmWriteSpec& spec) {
+bool AddVideo(Writer& w, const FilmWriteParams& params) {
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!codec) return false;
   w.videoStream = avformat_new_stream(w.fmt, nullptr);
   w.video = avcodec_alloc_context3(codec);
   if (!w.videoStream || !w.video) return false;
-  w.video->width = spec.width;
-  w.video->height = spec.height;
-  w.video->time_base = AVRational{1, spec.fps};
-  w.video->framerate = AVRational{spec.fps, 1};
+  w.video->width = params.width;
+  w.video->height = params.height;
+  w.video->time_base = AVRational{1, params.fps};
+  w.video->framerate = AVRational{params.fps, 1};
   w.video->pix_fmt = AV_PIX_FMT_YUV420P;
   w.video->gop_size = 12;
   w.video->flags |= AV_CODEC_FLAG_QSCALE;
@@ -93,25 +93,25 @@ bool AddAudio(Writer& w) {
   return avcodec_parameters_from_context(w.audioStream->codecpar, w.audio) >= 0;
 }
 
-bool WritePicture(Writer& w, const FilmWriteSpec& spec, std::int32_t index, std::vector<std::uint8_t>& rgb) {
-  spec.picture(index, rgb.data(), spec.width, spec.height, spec.user);
+bool WritePicture(Writer& w, const FilmWriteParams& params, std::int32_t index, std::vector<std::uint8_t>& rgb) {
+  params.picture(index, rgb.data(), params.width, params.height, params.user);
   AVFrame* f = w.frame;
   av_frame_unref(f);
   f->format = AV_PIX_FMT_YUV420P;
-  f->width = spec.width;
-  f->height = spec.height;
+  f->width = params.width;
+  f->height = params.height;
   if (av_frame_get_buffer(f, 0) < 0) return false;
-  w.sws = sws_getCachedContext(w.sws, spec.width, spec.height, AV_PIX_FMT_RGB24, spec.width, spec.height,
+  w.sws = sws_getCachedContext(w.sws, params.width, params.height, AV_PIX_FMT_RGB24, params.width, params.height,
                                AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
   if (!w.sws) return false;
   const std::uint8_t* src[4] = {rgb.data(), nullptr, nullptr, nullptr};
-  const int srcStride[4] = {spec.width * 3, 0, 0, 0};
-  sws_scale(w.sws, src, srcStride, 0, spec.height, f->data, f->linesize);
+  const int srcStride[4] = {params.width * 3, 0, 0, 0};
+  sws_scale(w.sws, src, srcStride, 0, params.height, f->data, f->linesize);
   f->pts = index;
   return Send(w, w.video, w.videoStream, f);
 }
 
-bool WriteSound(Writer& w, const FilmWriteSpec& spec, std::int64_t first, std::int32_t count) {
+bool WriteSound(Writer& w, const FilmWriteParams& params, std::int64_t first, std::int32_t count) {
   AVFrame* f = w.frame;
   av_frame_unref(f);
   f->format = AV_SAMPLE_FMT_S16;
@@ -119,44 +119,44 @@ bool WriteSound(Writer& w, const FilmWriteSpec& spec, std::int64_t first, std::i
   f->nb_samples = count;
   const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   if (av_channel_layout_copy(&f->ch_layout, &stereo) < 0 || av_frame_get_buffer(f, 0) < 0) return false;
-  spec.sound(first, reinterpret_cast<std::int16_t*>(f->data[0]), count, spec.user);
+  params.sound(first, reinterpret_cast<std::int16_t*>(f->data[0]), count, params.user);
   f->pts = first;
   return Send(w, w.audio, w.audioStream, f);
 }
 
 }  // namespace
 
-bool WriteFilm(const char* path, const FilmWriteSpec& spec) {
-  if (!path || (!spec.picture && !spec.sound)) return false;
-  if (spec.picture && (spec.width < 16 || spec.height < 16 || spec.width % 2 || spec.height % 2 || spec.fps < 1 ||
-                       spec.fps > 120 || spec.frames < 1))
+bool WriteFilm(const char* path, const FilmWriteParams& params) {
+  if (!path || (!params.picture && !params.sound)) return false;
+  if (params.picture && (params.width < 16 || params.height < 16 || params.width % 2 || params.height % 2 ||
+                         params.fps < 1 || params.fps > 120 || params.frames < 1))
     return false;
   Writer w;
   if (avformat_alloc_output_context2(&w.fmt, nullptr, "avi", path) < 0 || !w.fmt) return false;
-  if (spec.picture && !AddVideo(w, spec)) return false;
-  if (spec.sound && (spec.soundFrames < 1 || !AddAudio(w))) return false;
+  if (params.picture && !AddVideo(w, params)) return false;
+  if (params.sound && (params.soundFrames < 1 || !AddAudio(w))) return false;
   w.frame = av_frame_alloc();
   w.packet = av_packet_alloc();
   if (!w.frame || !w.packet) return false;
   if (avio_open(&w.fmt->pb, path, AVIO_FLAG_WRITE) < 0) return false;
   if (avformat_write_header(w.fmt, nullptr) < 0) return false;
-  std::vector<std::uint8_t> rgb(std::size_t(std::max(spec.width, 1)) * std::max(spec.height, 1) * 3);
-  const std::int32_t pictures = spec.picture ? spec.frames : 0;
-  const std::int64_t samples = spec.sound ? spec.soundFrames : 0;
+  std::vector<std::uint8_t> rgb(std::size_t(std::max(params.width, 1)) * std::max(params.height, 1) * 3);
+  const std::int32_t pictures = params.picture ? params.frames : 0;
+  const std::int64_t samples = params.sound ? params.soundFrames : 0;
   std::int64_t written = 0;
   // Sound up to the end of each picture, so the two interleave closely.
   for (std::int32_t i = 0; i <= pictures; ++i) {
-    if (i < pictures && !WritePicture(w, spec, i, rgb)) return false;
+    if (i < pictures && !WritePicture(w, params, i, rgb)) return false;
     const std::int64_t until =
-        i < pictures ? std::min<std::int64_t>(samples, (i + 1) * std::int64_t{kSoundRate} / spec.fps) : samples;
+        i < pictures ? std::min<std::int64_t>(samples, (i + 1) * std::int64_t{kSoundRate} / params.fps) : samples;
     while (written < until) {
       const auto n = static_cast<std::int32_t>(std::min<std::int64_t>(kSoundChunk, until - written));
-      if (!WriteSound(w, spec, written, n)) return false;
+      if (!WriteSound(w, params, written, n)) return false;
       written += n;
     }
   }
-  if (spec.picture && !Send(w, w.video, w.videoStream, nullptr)) return false;
-  if (spec.sound && !Send(w, w.audio, w.audioStream, nullptr)) return false;
+  if (params.picture && !Send(w, w.video, w.videoStream, nullptr)) return false;
+  if (params.sound && !Send(w, w.audio, w.audioStream, nullptr)) return false;
   return av_write_trailer(w.fmt) >= 0;
 }
 

@@ -44,16 +44,16 @@ class FilmTest : public ::testing::Test {
   // A film of `frames` pictures at 25 per second and the same length of sound.
   bool Write(const std::string& path, int frames, bool pictures, bool sound) {
     frames_ = frames;
-    os::FilmWriteSpec spec;
-    spec.width = 64;
-    spec.height = 48;
-    spec.fps = 25;
-    spec.frames = frames;
-    spec.picture = pictures ? TwoColours : nullptr;
-    spec.soundFrames = sound ? std::int64_t{frames} * 44100 / 25 : 0;
-    spec.sound = sound ? Square : nullptr;
-    spec.user = &frames_;
-    return os::WriteFilm(path.c_str(), spec);
+    os::FilmWriteParams params;
+    params.width = 64;
+    params.height = 48;
+    params.fps = 25;
+    params.frames = frames;
+    params.picture = pictures ? TwoColours : nullptr;
+    params.soundFrames = sound ? std::int64_t{frames} * 44100 / 25 : 0;
+    params.sound = sound ? Square : nullptr;
+    params.user = &frames_;
+    return os::WriteFilm(path.c_str(), params);
   }
   static void WriteText(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
