@@ -45,12 +45,13 @@ bool DeferEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t
 
 bool IsRemoteEventAllowed(std::int32_t sender, std::uint32_t type, std::int32_t a) {
   if (IsNetHost) {
-    // A client speaks for its own slot only, and never for the host's clock or start.
+    // A client speaks for its own slot only, and never for the host's clock,
+    // start or dose ends: the host closes every dose itself.
     if (sender < 0 || sender > 2) return false;
     if (IsElementEvent(type)) return true;
     if (type == iActionPoints || type == iActionImReady) return a == sender;
     if (type == iChangePauseState) return a == sender;
-    return type == iEndOfDose;
+    return false;
   }
   if (IsNetClient) {
     // The host sends its own records and forwards the other peers'.

@@ -72,6 +72,7 @@ TEST_F(EventsTest, ReceivedEventsAreCheckedAgainstTheirSender) {
       {true, 1, iActionPoints, kHostPlayerId, false},
       {true, 1, iActionPC, kHostPlayerId, false},  // the host's clock
       {true, 1, iActionStartGame, 0, false},
+      {true, 1, iEndOfDose, 0, false},  // only the host closes doses
       {true, 2, iChangePauseState, 2, true},
       {true, 2, iChangePauseState, -1, false},
       {true, 0, iActionImReady, 0, true},
@@ -81,8 +82,9 @@ TEST_F(EventsTest, ReceivedEventsAreCheckedAgainstTheirSender) {
       {false, kHostPlayerId, iActionPC, kHostPlayerId, true},
       {false, kHostPlayerId, iActionStartGame, 1, true},
       {false, kHostPlayerId, iActionPoints, 2, true},  // forwarded
-      {false, 2, kEventAction, 0, false},              // clients hear only the host
-      {false, kHostPlayerId, 114, 0, false},           // transport packets never queue
+      {false, kHostPlayerId, iEndOfDose, 0, true},
+      {false, 2, kEventAction, 0, false},     // clients hear only the host
+      {false, kHostPlayerId, 114, 0, false},  // transport packets never queue
   };
   for (const auto& r : rows) {
     IsNetHost = r.host;
