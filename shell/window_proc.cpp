@@ -10,6 +10,7 @@
 #include "platform/tasks.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
+#include "shell/ui/exit_film.h"
 #include "shell/ui/menu_system.h"  // LastKeyMessage
 #include "sound/sound_engine.h"
 #include "world/game_options.h"
@@ -48,7 +49,7 @@ void Deactivate(Via via) {
   if (via == Via::ActivateApp) {
     SetTasksActive(0);
     SetSoundsPaused(0);
-    // Not on main yet: the exit film's pause.
+    OnMovieActivate(0);
     OnActivateInput(0);
     AppActive = 0;
     AutoPauseOnDeactivate();
@@ -58,7 +59,7 @@ void Deactivate(Via via) {
     SetTasksActive(0);
     OnActivateInput(0);
     SetSoundsPaused(0);
-    // Not on main yet: the exit film's pause.
+    OnMovieActivate(0);
   }
   Input.AltHeld = 0;
 }
@@ -69,13 +70,13 @@ void Activate(Via via) {
   if (via == Via::ActivateApp) {
     SetSoundsPaused(1);
     SetTasksActive(1);
-    // Not on main yet: the exit film's resume.
+    OnMovieActivate(1);
     OnActivateInput(1);
   } else {
     OnActivateInput(1);
     SetSoundsPaused(1);
     SetTasksActive(1);
-    // Not on main yet: the exit film's resume.
+    OnMovieActivate(1);
   }
 }
 
@@ -166,7 +167,7 @@ int MainWindowProc(const os::Message& m) {
       return 0;
     }
     case os::MessageKind::User:
-      // Not on main yet: the exit film's events (user message 13).
+      if (m.param == os::kFilmEndedMessage) PumpMovieEvents();
       return 0;
     default: return 0;
   }

@@ -385,12 +385,12 @@ bool PumpFilm(Film* film) {
     if (drained && now >= std::max(film->lastPictureEnd, SoundSeconds(film))) film->ended = true;
   }
   if (film->ended && !film->endPosted) {
-    film->endPosted = true;
     if (film->ring) StopAudioBuffer(film->ring);
     Message m;
     m.kind = MessageKind::User;
     m.param = kFilmEndedMessage;
-    PostMessage(m);
+    // A full queue gets the message at a later pump: the film state waits for it.
+    film->endPosted = PostMessage(m);
   }
   return !film->ended;
 }

@@ -57,8 +57,7 @@ void StopMovie() {
 }
 
 void PumpMovieEvents() {
-  if (!Movie.film) return;
-  if (!os::PumpFilm(Movie.film)) StopMovie();
+  if (Movie.film && !os::PumpFilm(Movie.film)) StopMovie();
 }
 
 void ToggleMoviePause() {
@@ -100,8 +99,10 @@ void ToggleMovieMute() {
 }
 
 void DrawMovieFrame() {
-  PumpMovieEvents();
-  if (!Movie.film || !DrawTargetPixels) return;
+  if (!Movie.film) return;
+  // Only decoding here: the end comes as the film's message to the window procedure.
+  os::PumpFilm(Movie.film);
+  if (!DrawTargetPixels) return;
   std::int32_t w = 0, h = 0;
   const std::uint16_t* frame = os::FilmFrame(Movie.film, &w, &h);
   const std::int32_t vw = ScreenWidth, vh = ScreenHeight;

@@ -1,5 +1,7 @@
 // The exit film: "FILM.DAT" played inside the game window through the os film
 // service, its state, the volume law and pause on deactivation.
+// The display's MovieStateHook stays at "no film": the pictures go through the
+// normal frame, and the display skips its presents while that hook reports one.
 #pragma once
 #include <cstdint>
 
@@ -32,7 +34,8 @@ int OpenMovie(const char* file);
 int FitMovieWindow();
 void StopMovie();
 void ReleaseMovieGraph();
-// The film's end message, and the per-frame pump: a film that has ended is stopped.
+// The window procedure's answer to the film's end message: a film that has ended
+// is stopped, so the film state sees it finished.
 void PumpMovieEvents();
 // The low word of the activation state: 0 deactivated, 1 or 2 activated.
 void OnMovieActivate(std::uint32_t state);
@@ -41,5 +44,6 @@ std::uint32_t GetMovieState();
 bool IsMoviePaused();
 void SetMovieVolume(std::int32_t volume);
 void ToggleMovieMute();
-// Pumps the film and draws its newest picture, scaled and letterboxed, into the view.
+// Decodes what the film clock has reached and draws the newest picture, scaled
+// and letterboxed, into the view.
 void DrawMovieFrame();

@@ -1,0 +1,120 @@
+// The exit film on the real decoder through the window procedure: a generated
+// FILM.DAT paused and resumed by the window's activation, finished only by its
+// end message, and the close request that follows.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "os/clock.h"
+#include "os/film.h"
+#include "os/window.h"
+#include "platform/input.h"
+#include "platform/tasks.h"
+#include "shell/game_state.h"
+#include "shell/ui/exit_film.h"
+#include "shell/ui/state_screens.h"
+#include "shell/window_proc.h"
+
+namespace {
+
+void Grey(std::int32_t index, std::uint8_t* rgb, std::int32_t w, std::int32_t h, void*) {
+  for (std::int32_t i = 0; i < w * h * 3; ++i) rgb[i] = static_cast<std::uint8_t>(40 + index * 20);
+}
+
+class ExitFilmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() / ("trx_exit_film_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+    os::ClearMessages();
+    ResetExitFilm();
+    ResetStateScreens();
+    ResetInputState();
+    InitInput(nullptr, nullptr);
+    OnActivateInput(1);
+    InitTasks();
+  }
+  void TearDown() override {
+    ResetTasks();
+    ResetExitFilm();
+    ResetStateScreens();
+    ResetInputState();
+    ResetInput();
+    os::ClearMessages();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+  static bool WriteFilm(std::int32_t frames) {
+    os::FilmWriteParams p;
+    p.width = 32;
+    p.height = 32;
+    p.frames = frames;
+    p.picture = Grey;
+    return os::WriteFilm(kFilmFileName, p);
+  }
+  static void Activation(bool active) {
+    os::Message m;
+    m.kind = os::MessageKind::Activate;
+    m.param = active ? 1 : 0;
+    MainWindowProc(m);
+  }
+  // Takes the queue: the film's messages go to the procedure, a close request is
+  // only counted (the procedure would quit).
+  static void Dispatch(bool* ended, bool* close) {
+    os::Message m;
+    while (os::TakeMessage(&m)) {
+      if (m.kind == os::MessageKind::Close) {
+        *close = true;
+      } else if (m.kind == os::MessageKind::User && m.param == os::kFilmEndedMessage) {
+        *ended = true;
+        EXPECT_EQ(GetMovieState(), kMovieRunning);  // the message finishes it, not the frame
+        MainWindowProc(m);
+      }
+    }
+  }
+
+  std::filesystem::path old_, dir_;
+};
+
+TEST_F(ExitFilmTest, ActivationPausesAndResumesAndTheEndMessageFinishesTheFilm) {
+  ASSERT_TRUE(WriteFilm(6));  // a quarter second
+  GameState = kStateFilm;
+  UpdateExitFilm();
+  ASSERT_EQ(GetMovieState(), kMovieRunning);
+  Activation(false);
+  EXPECT_EQ(GetMovieState(), kMoviePaused);
+  Activation(false);  // a second loss of the focus keeps it paused
+  EXPECT_EQ(GetMovieState(), kMoviePaused);
+  Activation(true);
+  EXPECT_EQ(GetMovieState(), kMovieRunning);
+
+  bool ended = false, close = false;
+  const std::uint32_t start = os::MilliTime();
+  while (!close && os::MilliTime() - start < 10000) {
+    UpdateExitFilm();
+    Dispatch(&ended, &close);
+    os::SleepMs(5);
+  }
+  EXPECT_TRUE(ended);
+  EXPECT_TRUE(close);
+  EXPECT_EQ(GetMovieState(), kMovieFinished);
+  EXPECT_EQ(Movie.film, nullptr);
+  // Activation after the end touches nothing.
+  Activation(false);
+  Activation(true);
+  EXPECT_EQ(GetMovieState(), kMovieFinished);
+}
+
+TEST_F(ExitFilmTest, AStaleEndMessageWithoutAFilmIsHarmless) {
+  os::Message m;
+  m.kind = os::MessageKind::User;
+  m.param = os::kFilmEndedMessage;
+  EXPECT_EQ(MainWindowProc(m), 0);
+  EXPECT_EQ(GetMovieState(), kMovieIdle);
+}
+
+}  // namespace
