@@ -3,7 +3,6 @@
 // the mpg123 command, whose time includes its process start-up.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -19,23 +18,10 @@
 #include "sound/music.h"
 #include "sound/muz_format.h"
 #include "tools/content/muz_writer.h"
+#include "tools/content/temp_folder.h"
 #include "tools/content/wav_writer.h"
 
 namespace {
-
-// A private temporary folder, removed with everything in it when the program ends.
-struct TempFolder {
-  std::string path;
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/trx_XXXXXX";
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
 
 bool LoadWholeFile(const std::string& name, std::vector<std::uint8_t>* out) {
   std::error_code ec;
@@ -72,7 +58,7 @@ const Fixture& Tune() {
     content::Mp3FrameList list;
     std::string error;
     if (!content::EncodeMp3(pcm, 128, &mpeg, &error) || !content::SplitMp3Frames(mpeg, &list, &error)) return x;
-    static const TempFolder folder;
+    static const content::TempFolder folder;
     if (folder.path.empty()) return x;
     const std::string base = folder.path + "/music";
     x.muz = base + ".MUZ";

@@ -1,6 +1,5 @@
 // Fuzzes the music stream reader: the masked header, the frame assembly in
 // input pieces of any size, and the whole music path on a channel.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,22 +16,9 @@
 #include "sound/muz_format.h"
 #include "sound/sound_engine.h"
 #include "sound_fuzz_setup.h"
+#include "tools/content/temp_folder.h"
 
 namespace {
-
-// A private temporary folder, removed with everything in it when the program ends.
-struct TempFolder {
-  std::string path;
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/trx_XXXXXX";
-    if (::mkdtemp(pattern.data())) path = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    if (!path.empty()) std::filesystem::remove_all(path, ec);
-  }
-};
 
 std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
 
@@ -66,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetIoErrorHook(NoRetry);
     return StartSoundForFuzzing();
   }();
-  static const TempFolder folder;
+  static const content::TempFolder folder;
   static const std::string path = folder.path + "/FUZZ.MUZ";
   if (size >= kMuzHeaderSize) UnmaskMuzHeader(data);
   Assemble(data, size);

@@ -36,15 +36,20 @@ void AddLineLocked(const char* text) {
   }
 }
 
+// A null format gives an empty line; a failed format gives an empty line too.
+void FormatLine(char* out, std::size_t size, const char* format, va_list ap) {
+  out[0] = 0;
+  if (format && std::vsnprintf(out, size, format, ap) < 0) out[0] = 0;
+}
+
 }  // namespace
 
 void DebugTrace(const char* format, ...) {
   char text[kDebugTraceMax + 1];
   va_list ap;
   va_start(ap, format);
-  const int n = std::vsnprintf(text, sizeof text, format ? format : "", ap);
+  FormatLine(text, sizeof text, format, ap);
   va_end(ap);
-  if (n < 0) text[0] = 0;
   // One write for the whole line, so lines of two threads never mix.
   char line[sizeof text + 8];
   std::snprintf(line, sizeof line, "INFO: %s\n", text);
@@ -69,9 +74,8 @@ void InfoBoxPrintf(const char* format, ...) {
   char text[kInfoBoxLineMax + 1];
   va_list ap;
   va_start(ap, format);
-  const int n = std::vsnprintf(text, sizeof text, format ? format : "", ap);
+  FormatLine(text, sizeof text, format, ap);
   va_end(ap);
-  if (n < 0) text[0] = 0;
   InfoBoxAddLine(text);
 }
 

@@ -5,8 +5,8 @@
 
 #include "graphics/frame_anim.h"
 #include "graphics/image_formats.h"
-#include "graphics/le_bytes.h"
 #include "graphics/sprite_object.h"
+#include "platform/le_bytes.h"
 #include "world/actor_def.h"
 #include "world/layers.h"
 #include "world/level_load.h"
@@ -87,6 +87,8 @@ void BuildLayerTiles(std::int32_t i) {
       t.y = le::U16(rec + 10);
       t.width = le::U16(rec + 16);
       t.height = le::U16(rec + 18);
+      // A tile reaching past its picture would ask for a surface the picture never fills.
+      if (t.x + t.width > L.PictureWidth || t.y + t.height > L.PictureHeight) BadPicture(i);
       if (t.width == 0 && t.height == 0) {
         t.empty = 1;
         t.poolSlot = -1;

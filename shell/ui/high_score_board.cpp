@@ -205,7 +205,7 @@ void InitHighScoreBoard(std::int32_t width, std::int32_t height, const GlyphFont
     HsbTo16(hue << 16 | 0x6060, &r.colour2);
     RenderTextToSlot(kBoardNameSlotFirst + i, r.name, 0);
     char label[kBoardLabelTextSize + 16];
-    std::snprintf(label, sizeof label, "%s %u", b.labelText, r.value);
+    std::snprintf(label, sizeof label, "%.*s %u", static_cast<int>(sizeof b.labelText - 1), b.labelText, r.value);
     RenderTextToSlot(kBoardLabelSlotFirst + i, label, 0);
     MakePictureRef(kBoardLabelSlotFirst + i, r.label, sizeof r.label);
     MakePictureRef(kBoardNameSlotFirst + i, r.nameRef, sizeof r.nameRef);

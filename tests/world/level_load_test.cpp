@@ -332,16 +332,34 @@ TEST_F(SurfaceNumberTest, TooManySurfacesIsFatal) {
 }
 
 TEST_F(SurfaceNumberTest, ABadPictureIsRefused) {
-  content::Bytes bad = LayerPicture();
-  bad[12] = 31;  // more columns than the grid holds
-  LayerCount = 1;
-  std::strcpy(LayerPictureNames[0], "BAD.TPC");
-  LayerPictures[0] = bad.data();
-  LayerPictureBytes[0] = std::uint32_t(bad.size());
-  try {
-    BuildLevelSurfaces(1);
-    FAIL();
-  } catch (const Fatal& f) { EXPECT_EQ(f, (Fatal{"BAD.TPC", kBadLayerPictureCaption, kBadLayerPictureCode})); }
+  // The head is 20 bytes; the first tile's record follows: x at +8, width at +16, height at +18.
+  struct Case {
+    const char* what;
+    std::size_t at;
+    std::uint8_t lo, hi;
+  } cases[] = {
+      {"more columns than the grid holds", 12, 31, 0},
+      {"a tile of 65535 columns", 20 + 16, 0xFF, 0xFF},
+      {"a tile of 65535 rows", 20 + 18, 0xFF, 0xFF},
+      {"a tile reaching past the right edge", 20 + 8, 9, 0},
+  };
+  for (const Case& c : cases) {
+    content::Bytes bad = LayerPicture();
+    bad[c.at] = c.lo;
+    bad[c.at + 1] = c.hi;
+    LayerCount = 1;
+    std::strcpy(LayerPictureNames[0], "BAD.TPC");
+    LayerPictures[0] = bad.data();
+    LayerPictureBytes[0] = std::uint32_t(bad.size());
+    try {
+      BuildLevelSurfaces(1);
+      ADD_FAILURE() << c.what;
+    } catch (const Fatal& f) {
+      EXPECT_EQ(f, (Fatal{"BAD.TPC", kBadLayerPictureCaption, kBadLayerPictureCode})) << c.what;
+    }
+    LevelSurfaceCount = kSurfacePoolSize;
+    ReleaseLevelSurfaces();
+  }
   LayerPictureNames[0][0] = 0;
 }
 
