@@ -2,6 +2,7 @@
 #include "shell/game_hooks.h"
 
 #include "graphics/display_manager.h"
+#include "net/event_transport.h"
 #include "platform/input.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
@@ -24,6 +25,7 @@
 #include "world/level_rules.h"
 #include "world/level_surfaces.h"
 #include "world/mascot.h"
+#include "world/play_hooks.h"
 #include "world/points.h"
 #include "world/round_prep.h"
 #include "world/scene_draw.h"
@@ -55,6 +57,10 @@ void MarkShotFired() {
   FlashThisShot = 0;
 }
 void MenuDetail(std::int32_t level) { SetGraphicsDetail(level); }
+void MenuPauseState(std::int32_t flag) { QueuePauseState(LocalPlayerId, flag, 0); }
+std::uint8_t TemporaryMode1() { return Overlay.BonusModeSwitched; }
+void ClearEmptyClick() { Shot.EmptyClicked = 0; }
+void ClearLevelPhaseTimer() { PhaseWaitTicks = 0; }
 
 std::uint64_t MenuStepCounter() { return StepCounter; }
 std::int32_t MenuGameState() { return GameState; }
@@ -77,9 +83,10 @@ void InstallMenuLinks() {
   m.fullScreen = MenuFullScreen;
   m.screenWidth = MenuScreenWidth;
   m.newGameFromMenu = NewGameFromMenu;
+  m.queuePauseState = MenuPauseState;
   // Not on main yet: the network set-up and its dialogs and round,
-  // StopAllSounds, the display-mode switch, the pause events, the music
-  // channel's volume and the shadows.
+  // StopAllSounds, the display-mode switch, the music channel's volume and
+  // the shadows.
   m.openHighScoreOverlay = OpenHighScoreOverlay;
   m.openCreditsOverlay = OpenCreditsOverlay;
   m.setGraphicsDetail = MenuDetail;
@@ -111,7 +118,7 @@ void InstallGameHooks() {
   load.prepare_level_switch = PrepareLevelSwitch;
   load.reset_clocks = ResetClocks;
   load.queue_respawn = QueueRespawnHook;
-  // Not on main yet: TemporaryMode1 of the statistics screen (levels 20 and 21 pick their tune by it).
+  load.temporary_mode1 = TemporaryMode1;
   SetLevelLoadHooks(load);
   SetLevelLoadHook(LoadLevelStem);
 
@@ -159,6 +166,11 @@ void InstallGameHooks() {
   // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
   screens.drawReducedScene = DrawGameScene;
   SetScreenLinks(screens);
+
+  PlayHooks play = GetPlayHooks();
+  play.clear_empty_click = ClearEmptyClick;
+  play.clear_level_phase_timer = ClearLevelPhaseTimer;
+  SetPlayHooks(play);
 
   InstallMenuLinks();
   // The panels fill their own members of the play and behaviour tables.
