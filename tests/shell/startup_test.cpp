@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
@@ -68,7 +69,10 @@ class StartupRun : public testio::IoTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    // Every test process keeps its own guard.
+    // Every test process keeps its own guard; the folder goes with the test, so
+    // the variables are put back for the tests after it.
+    SaveEnv("XDG_RUNTIME_DIR", savedRuntime_);
+    SaveEnv("TMPDIR", savedTmp_);
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     setenv("TMPDIR", dir_.c_str(), 1);
     // The settings store of a first run lives in the test's folder.
@@ -80,8 +84,26 @@ class StartupRun : public testio::IoTest {
   void TearDown() override {
     ResetAll();
     os::SetSettingsStorePath(nullptr);
+    RestoreEnv("XDG_RUNTIME_DIR", savedRuntime_);
+    RestoreEnv("TMPDIR", savedTmp_);
     IoTest::TearDown();
   }
+  struct SavedEnv {
+    bool set = false;
+    std::string value;
+  };
+  static void SaveEnv(const char* name, SavedEnv& saved) {
+    const char* v = std::getenv(name);
+    saved.set = v != nullptr;
+    saved.value = v ? v : "";
+  }
+  static void RestoreEnv(const char* name, const SavedEnv& saved) {
+    if (saved.set)
+      setenv(name, saved.value.c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  SavedEnv savedRuntime_, savedTmp_;
   static void ResetAll() {
     ResetTasks();
     ResetShellState();
