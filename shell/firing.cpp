@@ -210,16 +210,59 @@ void WalkShot() {
 
 void PayAt(std::int32_t points) { AddPoints(points, Shot.PopupX, Shot.PopupY); }
 
-void ShotSound(const Element& e, const ActorDef* a) {
-  if (!a || Weapon() == kLaser || Weapon() == kFlamer) return;
-  const ActorSoundList& list = a->sounds[kSoundListSht];
-  const int count = std::min<int>(list.count, kActorSoundEntries);
-  if (count <= 0) return;
+// A random sound of one of the actor's lists, placed by the sprite's screen x; false when the list is empty.
+bool PlayRandomListSound(const Element& e, const ActorDef& a, int list, bool randomFrequency) {
+  const ActorSoundList& sounds = a.sounds[list];
+  const int count = std::min<int>(sounds.count, kActorSoundEntries);
+  if (count <= 0) return false;
   const int i = static_cast<int>(os::Rand() % count);
   std::int32_t volume = 0, pan = 127;
-  ComputePanVolume(a->soundParams[kSoundListSht].param1[i], Hooks().spriteView(e.SpriteObjectSlot).screenX,
-                   a->soundParams[kSoundListSht].param2[i], &volume, &pan);
-  PlayVoice(list.ids[i], volume, pan, 0);
+  ComputePanVolume(a.soundParams[list].param1[i], Hooks().spriteView(e.SpriteObjectSlot).screenX,
+                   a.soundParams[list].param2[i], &volume, &pan);
+  const std::int32_t frequency = randomFrequency ? 20000 + static_cast<std::int32_t>(os::Rand() % 4000) : 0;
+  PlayVoice(sounds.ids[i], volume, pan, frequency);
+  return true;
+}
+
+void ShotSound(const Element& e, const ActorDef* a, bool randomFrequency = false) {
+  if (!a || Weapon() == kLaser || Weapon() == kFlamer) return;
+  PlayRandomListSound(e, *a, kSoundListSht, randomFrequency);
+}
+
+Element* LinkedElement(std::int32_t slot) {
+  return slot >= 0 && slot < ElementCount && slot < kElementCount ? &ElementTable[slot] : nullptr;
+}
+
+// STAY: a prop that takes Loops shots and then downs its linked element; RNDDESTROYABLE n lets
+// only one shot in n count (n of 1 or less: every shot).
+void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
+  if (e.RndDestroyable > 1 && os::Rand() % e.RndDestroyable != 0) return;
+  if (const Element* linked = LinkedElement(e.JoinedEndObject)) {
+    if (e.Loops < 1) {
+      if (linked->Power > 0) {
+        QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
+        PayAt(linked->InitialPower);
+        ++Shot.HitCount;
+      }
+    } else {
+      QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
+      const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
+      AddPoints(e.InitialPower, v.screenX, v.screenY);
+      ++Shot.HitCount;
+    }
+  }
+  ShotSound(e, a);
+}
+
+// BY_SHOOT_SPEEDUP_DEC: every hit speeds it up; the first hit past the object's top speed pays.
+void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
+  QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
+  if (o && e.Speed > o->SpeedUpB - 10 && e.DropStep == 0) {
+    AddPoints(e.InitialPower, MouseX, MouseY);
+    e.DropStep = 1;
+    if (a) PlayRandomListSound(e, *a, kSoundListHit, false);
+  }
+  ShotSound(e, a, true);
 }
 
 std::int32_t DeathParam(std::int32_t recipe) { return std::max(0, recipe) + 256 * GetPlayerSlot(LocalPlayerId); }
@@ -383,10 +426,8 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
         if (e.JoinedStartObject >= 0) QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
       }
       break;
-    case kActionStay:
-    case kActionByShootSpeedupDec:
-      // Not built yet: the linked STAY props and the speed-up hits.
-      break;
+    case kActionStay: HitStay(slot, e, a); break;
+    case kActionByShootSpeedupDec: HitSpeedupDec(slot, e, a, o); break;
     case kActionFallDown:
     case kActionAngel:
     case kActionTurnBack: break;
@@ -401,7 +442,10 @@ void RunShotStep() {
   const bool pressed = FireHeld && !FireHeldLast;
   if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
   if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
-    if (pressed) PlayVoice(WeaponSoundSet[Weapon()].ts, SoundVolume, 127, 0);
+    if (pressed) {
+      PlayVoice(WeaponSoundSet[Weapon()].ts, SoundVolume, 127, 0);
+      Shot.EmptyClicked = 1;
+    }
     if (Weapon() != kPistol && GetClipCount(0) < 1) SelectUsableWeapon();
     return;
   }

@@ -15,6 +15,7 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/hud_panel.h"
+#include "shell/ui/info_panel.h"
 #include "shell/ui/option_pages.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/weapon_board.h"
@@ -37,7 +38,10 @@
 #include "world/play_state.h"
 #include "world/points.h"
 #include "world/round_prep.h"
+#include "world/scene_draw.h"
 #include "world/shared_resources.h"
+#include "world/shots.h"
+#include "world/snow.h"
 #include "world/spawning.h"
 #include "world/weapons.h"
 
@@ -117,9 +121,28 @@ void StepMultiplier(std::uint64_t logicTick) {
   }
 }
 
+void DriftSkyLayers(bool clouds) {
+  const bool right = LayerDriftRight != 0;
+  for (int i = 0; i < LayerCount && i < kLayerCount; ++i) {
+    Layer& l = LayerTable[i];
+    if (!l.Sky && !(clouds && l.Cloud)) continue;
+    if (!IsTickMultiple(LogicTick, l.CloudSkyValue)) continue;
+    l.OffsetX = l.Sky ? DriftSky(l.OffsetX, l.PictureWidth, right) : DriftCloud(l.OffsetX, l.PictureWidth, right);
+  }
+}
+
 namespace {
 
+constexpr std::uint32_t kInfoPanelPauseNotice = 0xA08;  // message kind 5
+constexpr std::uint32_t kInfoPanelHide = 0x10;
+
 bool Level10Or11Phase() { return Level10Phase != 0 || Level11Phase != 0; }
+
+bool OwnsWeaponBeyondPistol() {
+  for (std::int32_t w = 2; w <= kWeaponCount; ++w)
+    if (IsWeaponOwned(w)) return true;
+  return false;
+}
 
 // Steps 3 and 4: the round's end by its game mode's rule.
 void CheckRoundGoal() {
@@ -205,9 +228,56 @@ void EscapeKey() {
   if (MenuOpen || IntroPlaying || StatsShowing || InputBlocked || PlayerPaused[3]) return;
   MenuOpen = 1;
   InMainMenu = 0;
-  // Not on main yet: QueuePauseState of the network events.
+  QueuePauseState(LocalPlayerId, 1, 0);
   OpenMenuPage("iMenu_00");
   RemeasureRefresh = 1;
+  // Not on main yet: forgetting the network frame rate.
+}
+
+// Step 8: the pause key toggles the local player's pause, once per 60 calls.
+void PauseKey() {
+  const std::uint8_t scan = GameOptions.scanCodes[option_key::kPause];
+  if (scan == 0 || !KeyPressed(scan)) return;
+  if (!PauseKeyAllowed(MenuOpen, IntroPlaying, SinglePlayer, RoundSeconds)) return;
+  if (UpdateCallCount <= MenuKeyRepeatTicks) return;
+  MenuKeyRepeatTicks = UpdateCallCount + 60;
+  const std::int32_t slot = std::clamp(GetPlayerSlot(LocalPlayerId), 0, kPlayerSlotCount - 1);
+  const bool wasPaused = PlayerPaused[slot] != 0;
+  QueuePauseState(LocalPlayerId, wasPaused ? 0 : 1, 0);
+  UpdateInfoPanel(wasPaused ? kInfoPanelHide : kInfoPanelPauseNotice);
+}
+
+// Step 12: the board opens by its key or by fire held on the HUD weapon; its key closes it.
+void WeaponBoardKey() {
+  const std::uint8_t scan = GameOptions.scanCodes[option_key::kBoard];
+  const bool key = scan != 0 && KeyPressed(scan);
+  if (Round.WeaponBoardOpen) {
+    if (key) CloseWeaponBoard();
+    return;
+  }
+  if ((MenuOverlay && SinglePlayer) || IntroPlaying || UpdateCallCount <= MenuKeyRepeatTicks) return;
+  const bool hover = WeaponHoverTick() != 0;
+  if (!key && !(FireHeld && hover)) return;
+  if (!OwnsWeaponBeyondPistol()) return;
+  WeaponBoardCommand(kBoardOpen);
+  if (SinglePlayer) MenuOverlay = 1;
+  Round.WeaponBoardOpen = 1;
+  KeyAimAllowed = 0;
+}
+
+// Step 14: a new press on the board chooses the highlighted weapon, anywhere else closes it.
+void WeaponBoardClick() {
+  if (!Round.WeaponBoardOpen || !FireHeld || FireHeldLast) return;
+  if (MouseX >= 128 || MouseY >= 400) {
+    CloseWeaponBoard();
+    return;
+  }
+  WeaponBoardCommand(kBoardChoose);
+  MenuOverlay = 0;
+  Round.WeaponBoardOpen = 0;
+  KeyAimAllowed = 1;
+  Shot.WeaponLoopPlaying = 1;
+  FireHeldLast = 1;
 }
 
 // Step 11: an empty clip reloads on request while a clip is left.
@@ -237,6 +307,7 @@ void FireLatch() {
     StopSound(WeaponSoundSet[w].shot);
     Shot.WeaponLoopPlaying = 0;
     PlayVoice(WeaponSoundSet[w].ts, SoundVolume, 127, 0);
+    Shot.EmptyClicked = 1;
   } else if (LogicTick > Shot.LoopShotDeadline) {
     FireHeldLast = 0;
   }
@@ -263,8 +334,10 @@ void AdvancedTickWork() {
   if (LogicTick % 30 == 0) {
     RunComboChecks(RoundOver != 0 || !FrankPower);
     if (CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5])) UpdateLevelGoalFlags();
-    // Not on main yet: the high-score jingles and the mascot's walk.
+    if (SinglePlayer && Score > LowestHighScore()) PlayHighScoreEntryJingle();
+    if (SinglePlayer && Score > TopHighScore()) PlayHighScoreFirstJingle();
     if (LogicTick % 90 == 0 && IsAuthority()) SpawnPass();
+    StopFrankWalk();
     StepMultiplier(LogicTick);
     ++Round.RoundTickCount;
   }
@@ -276,24 +349,34 @@ void AdvancedTickWork() {
   if (CurrentLevel == 21 && IsTickMultiple(LogicTick, 60 * std::max<std::int64_t>(1, LevelChickenOnCh[1])))
     KeepListedAlive();
   if (FrankState == kFrankCollapse) ++FrankFallTicks;
-  // Not on main yet: the power meter and level 10's posts and protectors every 7 ticks.
+  if (LogicTick % 7 == 0 && GameMode == 0 && !StatsShowing) UpdateFrankMeter(FrankPower);
+  // Not on main yet: level 10's posts and protectors every 7 ticks.
 }
 
 }  // namespace
 
 void RunRoundTick() {
-  // Not on main yet: decals and particles; the network frame rate and status checks.
+  // Both age once per tick, so a held pass leaves them as they are.
+  if (TickAdvanced) {
+    AgeDecals();
+    if (SmokeRegistered) MoveParticles();
+  }
+  // Not on main yet: the network frame rate and status checks.
   CheckRoundGoal();
   RestartLevelIfLoading();
   WeaponKeys();
   EscapeKey();
-  // Not on main yet: the pause key.
-  // Not on main yet: the drift of the "CLOUD" and "SKY" layers.
+  PauseKey();
+  if (!MenuOverlay && SceneFadeInCountdown <= 0 && TickAdvanced) DriftSkyLayers(true);
   if (!MenuOverlay)
     for (int i = 0; i < LayerCount && i < kLayerCount; ++i) FallTargetLayer(LayerTable[i], TickAdvanced, TickScale);
   Reload();
   ReloadRequest = 0;
-  if (!Round.WeaponBoardOpen && !MenuOpen && !IntroPlaying && !StatsShowing && !HighScoreBoardOpen) RunShotStep();
+  WeaponBoardKey();
+  if (Round.WeaponBoardOpen)
+    WeaponBoardClick();
+  else if (!MenuOpen && !IntroPlaying && !StatsShowing && !HighScoreBoardOpen)
+    RunShotStep();
   if (!MenuOverlay) {
     UpdateFrontEndFrame();
   } else {
@@ -307,7 +390,9 @@ void RunRoundTick() {
   UpdateAllElements();
   if (TickAdvanced) AdvancedTickWork();
   if (CurrentLevel == 20) ServeHenHouseTraps();
-  // Not on main yet: aim assist and the hit flash.
+  if (TickAdvanced) UpdateAimAssist();
+  if (FrankWalkTimer > 0) --FrankWalkTimer;
+  if (HitFlashActive) EndHitFlash();
   MergeLocalEvents();
   SendEvents(0);  // nothing outside a network game
   LocalEventQueue.count = 0;

@@ -69,6 +69,10 @@ bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std
 // multiplier up to 3; end once MultiplierEndTick has passed.
 void StepMultiplier(std::uint64_t logicTick);
 
+// The drift of the "SKY" layers (and of the "CLOUD" layers with `clouds`) on this
+// tick, each by its period, in the level's drift direction.
+void DriftSkyLayers(bool clouds);
+
 // One pass of state 2, and the end of an UpdateFrame call in state 2.
 void RunRoundTick();
 void FinishRoundCall();

@@ -22,6 +22,7 @@
 #include "world/level_rules.h"
 #include "world/play_state.h"
 #include "world/script.h"
+#include "world/snow.h"
 
 std::int32_t ShotSfxFirst = -1, ShotSfxLast = 0;
 std::int32_t FallSfxFirst = -1, FallSfxLast = 0;
@@ -34,6 +35,7 @@ std::uint8_t SnowCalm = 0;
 std::int32_t SnowLevelValue = 10;
 std::int32_t MustKillTotal = 0;
 std::uint8_t LoadingAnimationDone = 0;
+std::uint8_t LayerDriftRight = 0;
 SpriteObject* MeterSprites[kMeterSpriteCount];
 std::int32_t LevelOneProps[5] = {-1, -1, -1, -1, -1};
 std::int32_t LevelTwoProps[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -208,8 +210,10 @@ void PrepareLevelRound() {
     }
   }
   Call(g.hooks.reset_round_values);
+  LayerDriftRight = std::uint8_t(os::Rand() % 2);
   CurrentTakeSet = TakeSet;
   CurrentTakeCount = &TakeCount;
+  ClearParticles();
   SightSway = 90;
   CurrentWeapon = 1;
   LoadSoundSets();
@@ -223,6 +227,7 @@ void PrepareLevelRound() {
     if (TakeOnlyList[i].MustKillSeen) MustKillTotal += TakeOnlyList[i].Second;
 
   LevelEventsEarly = std::uint16_t(os::Rand() % 2);
+  InitSnow();
   if (LevelEventsEarly) {
     LevelEventTime1 = RandomRange(5, 50) * 60;
     LevelEventTime2 = LevelEventTime1 + RandomRange(10, 15) * 60;
@@ -275,6 +280,7 @@ void ResetRoundPrep() {
   SnowLevelValue = 10;
   MustKillTotal = 0;
   LoadingAnimationDone = 0;
+  LayerDriftRight = 0;
   for (auto* t : {LevelOneProps, LevelTenPoles, LevelTenPoleTops}) std::fill(t, t + 5, -1);
   std::fill(LevelTwoProps, LevelTwoProps + 11, -1);
   LevelTenEgg = LevelTenMother = LevelTenMarker = LevelTwentyBelt = -1;

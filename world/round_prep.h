@@ -24,7 +24,9 @@ extern std::int32_t LevelEventTime1, LevelEventTime2, LevelEventTime3, LevelEven
 extern std::uint8_t SnowCalm;
 extern std::int32_t SnowLevelValue;  // read by the snow layer: 60 in level 5, else 10
 extern std::int32_t MustKillTotal;
-extern std::uint8_t LoadingAnimationDone;  // set by the loading screen when its closing animation ends
+extern std::uint8_t LoadingAnimationDone;
+// The one direction the level's sky and clouds drift in, drawn per level: 1 right, 0 left.
+extern std::uint8_t LayerDriftRight;  // set by the loading screen when its closing animation ends
 
 // The boss gauges of levels 10 and 11 and their static pictures.
 extern SpriteObject* MeterSprites[kMeterSpriteCount];

@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "os/rand.h"
 #include "platform/input.h"
 #include "shell/game_state.h"
 #include "shell/ui/weapon_board.h"
+#include "world/actor_def.h"
+#include "world/element.h"
 #include "world/game_event.h"
 #include "world/layers.h"
+#include "world/level_object.h"
 #include "world/play_state.h"
 #include "world/points.h"
 #include "world/weapons.h"
@@ -118,6 +124,122 @@ TEST_F(FiringTest, ATargetLayerHitScoresThirtyAndStartsItsFall) {
   EXPECT_EQ(ev.a, 0);
   EXPECT_EQ(ev.b, kStateHitLayer);
   EXPECT_EQ(ev.c, -50);
+}
+
+// Two elements straight in the table: a prop in slot 0 and what it holds in slot 1.
+class HitRuleTest : public FiringTest {
+ protected:
+  void SetUp() override {
+    FiringTest::SetUp();
+    ResetActorDefs();
+    ResetLevelObjects();
+    for (Element& e : ElementTable) e = Element{};
+    ElementCount = 2;
+    ActorDefCount = 1;
+    LevelObjectCount = 1;
+    for (int i = 0; i < 2; ++i) {
+      Element& e = ElementTable[i];
+      e.ActorDefIndex = 0;
+      e.ObjectIndex = 0;
+      e.GunAllow = -1;
+      e.CarrierIndex = -1;
+      e.JoinedStartObject = e.JoinedStart2Object = e.JoinedEndObject = -1;
+      e.SpriteObjectSlot = -1;
+      e.RndDestroyable = 1;
+    }
+    CurrentWeapon = 1;
+    MouseX = 200;
+    MouseY = 150;
+    Score = 0;
+    os::SeedRand(1);
+  }
+  void TearDown() override {
+    for (Element& e : ElementTable) e = Element{};
+    ElementCount = 0;
+    ResetActorDefs();
+    ResetLevelObjects();
+    FiringTest::TearDown();
+  }
+  // The CHANGE_STATE 23 events queued for slot 0, with their parameters.
+  static std::vector<std::int32_t> ShotDownParams() {
+    std::vector<std::int32_t> out;
+    for (int i = 0; i < LocalEventQueue.count; ++i) {
+      const GameEvent& ev = LocalEventQueue.events[i];
+      if (ev.type == kEventChangeState && ev.a == 0 && ev.b == kStateShotDown) out.push_back(ev.c);
+    }
+    return out;
+  }
+};
+
+TEST_F(HitRuleTest, AStayPropCountsItsLoopsThenDownsWhatItHolds) {
+  const struct {
+    std::int16_t loops;
+    std::int16_t linkedPower;
+    bool linked;
+    std::int32_t points;  // paid for the hit
+    bool downed;          // CHANGE_STATE 23 queued for the prop
+  } rows[] = {
+      {2, 10, true, 15, true},   // loops left: the prop's own POWER, at its sprite
+      {0, 10, true, 40, true},   // the last loop: what it holds pays
+      {0, 0, true, 0, false},    // what it held is already down
+      {0, 10, false, 0, false},  // nothing linked: only the shot sound
+  };
+  for (const auto& r : rows) {
+    SetUp();
+    Element& prop = ElementTable[0];
+    prop.Action = kActionStay;
+    prop.Loops = r.loops;
+    prop.Power = prop.InitialPower = 15;
+    prop.JoinedEndObject = r.linked ? 1 : -1;
+    ElementTable[1].Power = r.linkedPower;
+    ElementTable[1].InitialPower = 40;
+    ResolveElementHit(0, 0);
+    EXPECT_EQ(Score, r.points) << r.loops << " " << r.linkedPower;
+    EXPECT_EQ(Shot.HitCount, r.points > 0 ? 1 : 0);
+    EXPECT_EQ(ShotDownParams().size(), r.downed ? 1u : 0u);
+  }
+}
+
+TEST_F(HitRuleTest, RandomDestroyableValuesOfOneOrLessNeverDivide) {
+  for (const std::int16_t n : {std::int16_t{0}, std::int16_t{-3}, std::int16_t{1}}) {
+    SetUp();
+    ElementTable[0].Action = kActionStay;
+    ElementTable[0].RndDestroyable = n;
+    ElementTable[0].JoinedEndObject = 1;
+    ElementTable[1].Power = 5;
+    ElementTable[1].InitialPower = 40;
+    ResolveElementHit(0, 0);
+    EXPECT_EQ(Score, 40) << n;
+  }
+  // A large n lets only some shots count.
+  int counted = 0;
+  for (int i = 0; i < 200; ++i) {
+    LocalEventQueue.count = 0;
+    ElementTable[0].RndDestroyable = 4;
+    ResolveElementHit(0, 0);
+    counted += static_cast<int>(ShotDownParams().size());
+  }
+  EXPECT_GT(counted, 20);
+  EXPECT_LT(counted, 100);
+}
+
+TEST_F(HitRuleTest, ASpeedupHitPaysOnceItRunsFast) {
+  LevelObjectDefs[0].SpeedUpA = 12;
+  LevelObjectDefs[0].SpeedUpB = 60;
+  Element& e = ElementTable[0];
+  e.Action = kActionByShootSpeedupDec;
+  e.InitialPower = e.Power = 25;
+  e.Speed = 40;  // not above 60 - 10
+  ResolveElementHit(0, 0);
+  EXPECT_EQ(ShotDownParams(), std::vector<std::int32_t>{12});
+  EXPECT_EQ(Score, 0);
+  e.Speed = 51;
+  ResolveElementHit(0, 0);
+  EXPECT_EQ(Score, 25);
+  EXPECT_EQ(e.DropStep, 1);
+  ResolveElementHit(0, 0);  // paid once only
+  EXPECT_EQ(Score, 25);
+  EXPECT_EQ(ShotDownParams().size(), 3u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "world/behaviour_state.h"
 #include "world/layers.h"
 #include "world/points.h"
+#include "world/round_prep.h"
 
 namespace {
 
@@ -136,6 +137,41 @@ TEST_F(RoundTickTest, MultiplierCapsAtThree) {
     EXPECT_EQ(MultiplierActive, 0);
   }
   EXPECT_EQ(ScoreMultiplier, kMultiplierCap);
+}
+
+TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
+  const struct {
+    bool right, clouds;
+    std::uint64_t tick;
+    std::int32_t sky, cloud;  // the offsets after the step
+  } rows[] = {
+      {true, true, 4, 701, -110},   // the sky wraps past 900 by twice its width
+      {true, false, 4, 701, -111},  // the menu moves no clouds
+      {true, true, 3, 900, -110},   // not the sky's tick
+      {false, true, 4, 899, 900},   // left: the cloud wraps to 900 below -10 - width
+  };
+  for (const auto& r : rows) {
+    ResetLayers();
+    LayerCount = 3;
+    LayerTable[0].Sky = 1;
+    LayerTable[0].CloudSkyValue = 2;
+    LayerTable[0].OffsetX = 900;
+    LayerTable[0].PictureWidth = 100;
+    LayerTable[1].Cloud = 1;
+    LayerTable[1].CloudSkyValue = 1;
+    LayerTable[1].OffsetX = -111;
+    LayerTable[1].PictureWidth = 100;
+    LayerTable[2].OffsetX = 5;  // neither: it stays
+    LayerTable[2].CloudSkyValue = 1;
+    LayerDriftRight = r.right;
+    LogicTick = r.tick;
+    DriftSkyLayers(r.clouds);
+    EXPECT_EQ(LayerTable[0].OffsetX, r.sky) << r.tick << r.right << r.clouds;
+    EXPECT_EQ(LayerTable[1].OffsetX, r.cloud) << r.tick << r.right << r.clouds;
+    EXPECT_EQ(LayerTable[2].OffsetX, 5);
+  }
+  ResetLayers();
+  LayerDriftRight = 0;
 }
 
 }  // namespace
