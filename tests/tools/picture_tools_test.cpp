@@ -49,7 +49,8 @@ Bytes ReadFile(const fs::path& p) {
 }
 
 // Walks a tiled picture's table and draws every tile into a full picture.
-std::vector<std::uint16_t> AssembleTiled(const Bytes& file, int& w, int& h) {
+// The tiles put back at their cell's corner plus their offset, as the scene draws them.
+std::vector<std::uint16_t> AssembleTiled(const Bytes& file, int cell, int& w, int& h) {
   const int cols = le::U16(file.data() + 12), rows = le::U16(file.data() + 14);
   w = le::U16(file.data() + 16);
   h = le::U16(file.data() + 18);
@@ -57,7 +58,8 @@ std::vector<std::uint16_t> AssembleTiled(const Bytes& file, int& w, int& h) {
   const std::size_t table = le::U32(file.data() + 4);
   for (int i = 0; i < cols * rows; ++i) {
     const std::uint8_t* rec = file.data() + table + 32 * i;
-    const int tx = le::U16(rec + 8), ty = le::U16(rec + 10), tw = le::U16(rec + 16), th = le::U16(rec + 18);
+    const int tx = i % cols * cell + le::U16(rec + 8), ty = i / cols * cell + le::U16(rec + 10);
+    const int tw = le::U16(rec + 16), th = le::U16(rec + 18);
     if (tw == 0 && th == 0) continue;
     const std::size_t at = le::U32(rec);
     EXPECT_EQ(DecodePicture16(file.data() + at, file.size() - at, std::uint16_t(w),
@@ -136,7 +138,7 @@ TEST(TiledPicture, TilesRoundTripAndEmptyTilesAreLeftOut) {
   const std::uint8_t* first = file.data() + le::U32(file.data() + 4);
   EXPECT_EQ(le::U16(first + 16), 0);  // the empty tile
   int w, h;
-  EXPECT_EQ(AssembleTiled(file, w, h), px);
+  EXPECT_EQ(AssembleTiled(file, 32, w, h), px);
   const std::size_t wholeAt = le::U32(file.data());
   EXPECT_EQ(Bytes(file.begin() + wholeAt, file.end()), mask);
   EXPECT_TRUE(content::WriteTiledPicture(0, 31 * 4, 4, std::vector<std::uint16_t>(31 * 16, 1), 4, 4, {}).empty());

@@ -203,6 +203,52 @@ TEST_F(DecalDrawTest, MarksAgeEverySixthTickAndRetireAfterTheLastStage) {
   EXPECT_GE(d.stage, 8);
 }
 
+// A layer picture as the content writer cuts it: every cell lands where it lies in the picture, a cell trimmed
+// to its opaque part too, so the layer covers the whole view and a shot finds the pixel it aims at.
+TEST_F(SceneDrawTest, AWrittenLayerPictureCoversTheViewInEveryCellAndIsShotWhereItLies) {
+  constexpr int kW = 768, kH = 512;
+  const auto colour = [](int x, int y) {
+    if (x >= 256 && x < 300 && y < 256) return std::uint16_t(0);  // the second cell's opaque part starts at 44
+    return std::uint16_t(0x0841 * (1 + x / 256 + 3 * (y / 256)) + (x & 7));
+  };
+  std::vector<std::uint16_t> px(std::size_t(kW) * kH);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) px[std::size_t(y) * kW + x] = colour(x, y);
+  std::vector<std::uint8_t> file = content::WriteTiledPicture(0, kW, kH, px, 256, 256, {});
+  ASSERT_FALSE(file.empty());
+  file.resize(file.size() + 4, 0);
+  LayerCount = 1;
+  LayerTable[0].Depth = 80;
+  LayerTable[0].ScrollX = 70.0f;  // seven pixels into the picture (tenths)
+  LayerPictures[0] = file.data();
+  LayerPictureBytes[0] = static_cast<std::uint32_t>(file.size());
+  BuildLevelSurfaces(1);
+  EXPECT_EQ(LayerTable[0].Tiles[0][1].x, 44);
+  EXPECT_EQ(LayerTable[0].Tiles[0][1].width, 212);
+  const std::uint16_t stale = 0xFFFF;
+  if (LockDrawTarget() == 0) {
+    for (int y = 0; y < 1024 && y < DrawTargetLockHeight; ++y)
+      std::fill_n(DrawTargetPixels + std::size_t(y) * DrawTargetPitch, DrawTargetPitch, stale);
+    UnlockDrawTarget();
+  }
+  rig.Frame();
+  const std::vector<std::uint16_t> view = rig.View();
+  ASSERT_EQ(view.size(), std::size_t(ScreenWidth) * ScreenHeight);
+  int wrong = 0;
+  for (int y = 0; y < ScreenHeight; ++y)
+    for (int x = 0; x < ScreenWidth; ++x) {
+      const std::uint16_t want = colour(x + 7, y);
+      if (view[std::size_t(y) * ScreenWidth + x] != (want ? want : stale)) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  DecalPending = 1;
+  EXPECT_EQ(HitSceneryPixel(400, 100, 0, 0), 1) << "a pixel of the trimmed cell";
+  DecalPending = 1;
+  EXPECT_EQ(HitSceneryPixel(260, 100, 0, 0), 0) << "the cell's transparent edge";
+  LayerPictures[0] = nullptr;
+  LayerPictureBytes[0] = 0;
+}
+
 }  // namespace
 
 // ---- the golden frame ----

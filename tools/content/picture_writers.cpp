@@ -316,21 +316,28 @@ Bytes WriteTiledPicture(std::uint16_t kind, int w, int h, const std::vector<std:
   out.resize(table + 32 * std::size_t(cols) * rows, 0);
   for (int ty = 0; ty < rows; ++ty)
     for (int tx = 0; tx < cols; ++tx) {
-      const int x0 = tx * tileW, y0 = ty * tileH;
-      const int tw = std::min(tileW, w - x0), th = std::min(tileH, h - y0);
+      const int cx = tx * tileW, cy = ty * tileH;
+      const int cw = std::min(tileW, w - cx), ch = std::min(tileH, h - cy);
+      // The tile keeps only its opaque part; the reader places it at the cell's corner plus this offset.
+      int x0 = cw, y0 = ch, x1 = 0, y1 = 0;
+      for (int y = 0; y < ch; ++y)
+        for (int x = 0; x < cw; ++x)
+          if (pixels[std::size_t(cy + y) * w + cx + x] != 0) {
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x + 1);
+            y1 = std::max(y1, y + 1);
+          }
+      if (x1 <= x0 || y1 <= y0) continue;
+      const int tw = x1 - x0, th = y1 - y0;
       std::vector<std::uint16_t> tile;
       tile.reserve(std::size_t(tw) * th);
-      bool any = false;
-      for (int y = 0; y < th; ++y)
-        for (int x = 0; x < tw; ++x) {
-          tile.push_back(pixels[std::size_t(y0 + y) * w + x0 + x]);
-          any = any || tile.back() != 0;
-        }
+      for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) tile.push_back(pixels[std::size_t(cy + y) * w + cx + x]);
       const std::size_t rec = table + 32 * (std::size_t(ty) * cols + tx);
+      SetU32(out, rec, std::uint32_t(out.size()));
       SetU16(out, rec + 8, std::uint16_t(x0));
       SetU16(out, rec + 10, std::uint16_t(y0));
-      if (!any) continue;
-      SetU32(out, rec, std::uint32_t(out.size()));
       SetU16(out, rec + 16, std::uint16_t(tw));
       SetU16(out, rec + 18, std::uint16_t(th));
       const Bytes rle = EncodeRle16Image(tw, th, tile);

@@ -51,8 +51,9 @@ Bytes WriteSpriteFile(std::uint8_t frameType, const Bytes& image, const Bytes& m
 Bytes EncodeHitMask(int wCells, int hCells, const std::vector<bool>& cells);
 Bytes HitMaskFromPixels(int w, int h, const std::vector<bool>& pixels);
 
-// `TiledPicture`: the picture cut into tiles of tileW x tileH (at most 30 x 30
-// tiles), a tile of only colour 0 left empty; wholeImage (for example a mask) is
+// `TiledPicture`: the picture cut into cells of tileW x tileH (at most 30 x 30;
+// the game's cells are 256 x 256), each tile trimmed to its opaque part with the
+// part's offset in its cell, a cell of only colour 0 left empty; wholeImage (for example a mask) is
 // stored after the tiles and its offset written into the head (0 when empty).
 Bytes WriteTiledPicture(std::uint16_t kind, int w, int h, const std::vector<std::uint16_t>& pixels, int tileW,
                         int tileH, const Bytes& wholeImage);
