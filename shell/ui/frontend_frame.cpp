@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "net/event_transport.h"
 #include "os/rand.h"
 #include "platform/pak.h"
 #include "shell/game_state.h"
@@ -63,11 +64,15 @@ void UpdateFrontEndFrame() {
 
 void LeaveNetworkRound() {
   AllPeersReady = 0;
+  SettingsReceived = 0;
+  ReadyPending = 0;
+  StartPending = 1;
   if (g_links.leaveNetworkRound) g_links.leaveNetworkRound();
   GameState = kStateFadeOut;
   FadeStep = 0;
   FadeAction = kFadeEnterMenuLevelWithMusic;
   StopAllSounds();
+  Screens.NetCloseStep = 0;
   Screens.NetCloseRunning = 1;
   for (int i = 0; i < kPeerCount; ++i) PeerPresent[i] = PeerReady[i] = 0;
 }
@@ -90,6 +95,17 @@ void LeaveBossScreen() {
   ToggleSoundPause(kMusicChannelB);
   SetSoundVolume(CurrentMusicChannel, CurrentMusicChannel == kMusicChannelA ? MusicLevel5 : MusicLevel6);
   SyncTimerView();
+}
+
+void QueueBossPause(bool entering) {
+  const std::int32_t slot = GetPlayerSlot(LocalPlayerId);
+  const bool paused = slot >= 0 && slot < kPlayerSlotCount && PlayerPaused[slot] != 0;
+  if (entering) {
+    FrontEnd.BossPlayerWasPaused = paused ? 1 : 0;
+    QueuePauseState(LocalPlayerId, 1, 0);
+  } else if (!FrontEnd.BossPlayerWasPaused) {
+    QueuePauseState(LocalPlayerId, 0, 0);
+  }
 }
 
 void StopAllSounds() {

@@ -7,6 +7,7 @@
 struct FrontEndState {
   std::int32_t BossSavedState = 0;
   std::uint8_t BossSavedOverlay = 0;
+  std::uint8_t BossPlayerWasPaused = 0;  // the local player was paused when the boss screen came
   std::uint8_t EntryJinglePlayed = 0;
   std::uint8_t FirstJinglePlayed = 0;
 };
@@ -28,6 +29,9 @@ void UpdateFrontEndFrame();
 void LeaveNetworkRound();
 void EnterBossScreen();
 void LeaveBossScreen();
+// The boss key's pause for the other players, after entering or leaving: entering
+// pauses the local player, leaving unpauses it unless it was paused before.
+void QueueBossPause(bool entering);
 void StopAllSounds();
 void StopWeaponLoopSound(std::int32_t weapon);
 void PlayHighScoreEntryJingle();

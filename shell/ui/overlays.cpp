@@ -542,6 +542,9 @@ void UpdateOverlayBranches() {
 
 void InstallFrontEndPanels() {
   InstallPanelLinks();
+  ScreenLinks screens = GetScreenLinks();
+  screens.netCloseStep = CloseGameSessionStep;
+  SetScreenLinks(screens);
   FrontEndLinks fe{};
   fe.weaponLoaded = [](std::int32_t w) { return GetRoundsLeft(w) > 0 || GetClipCount(w) > 0; };
   fe.requestHudFlash = TriggerHudFlash;

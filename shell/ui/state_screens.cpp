@@ -15,6 +15,8 @@
 #include "graphics/primitives.h"
 #include "graphics/sprite_object.h"
 #include "graphics/surface_pool.h"
+#include "net/event_transport.h"
+#include "net/session_layer.h"
 #include "os/window.h"
 #include "platform/file_io.h"
 #include "platform/input.h"
@@ -34,7 +36,9 @@
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
+#include "world/apply_events.h"
 #include "world/behaviour_state.h"
+#include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/play_state.h"
 
@@ -153,6 +157,18 @@ void FixColourKeyZero(Image16* picture, std::int32_t width) {
   FixZeroWords(picture->pixels, std::min<std::size_t>(width, picture->width) * rows);
 }
 
+void ExchangeBossScreenEvents() {
+  MergeRemoteEvents();
+  ApplyEvents();
+  MergeLocalEvents();
+  SendEvents(1);  // nothing outside a network game
+  LocalEventQueue.count = 0;
+}
+
+bool CloseGameSessionStep(std::uint32_t limitMs) {
+  return NetCloseStep(&GameNetSession, &Screens.NetCloseStep, limitMs) != 0;
+}
+
 void PostCloseRequest() {
   os::Message m;
   m.kind = os::MessageKind::Close;
@@ -176,7 +192,7 @@ void DrawStateScreen() {
     case kStateFadeOut: UpdateFadeOut(); break;
     case kStateBoss:
       DrawBossScreen();
-      // Not on main yet: the network events of the tick, exchanged here in state 11.
+      ExchangeBossScreenEvents();
       break;
     case kStateFilm: UpdateExitFilm(); break;
     default: break;
@@ -313,7 +329,7 @@ void DrawCursorSprites() {
 }
 
 void OpenRoundNotice() {
-  // Not on main yet: ConnectionLost of the event transport is cleared here.
+  ConnectionLost = 0;
   if (!LoadAborted) {
     Run(g_links.drawHudPanel);
     CaptureViewToBackground();

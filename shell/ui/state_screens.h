@@ -36,6 +36,7 @@ struct StateScreenState {
   std::uint64_t NoticeDeadline = 0;
   std::int32_t FilmPhase = 0;
   std::uint8_t NetCloseRunning = 0;   // the fade-out closes the network session first
+  std::int32_t NetCloseStep = 0;      // that close's step, from 0
   std::int32_t MessageScrollPos = 0;  // the play layer's whole position at the last frame
   std::int32_t MessageShift = 0;      // its change, kept for the projectile launcher
   std::int32_t LoadPercentShown = -1;
@@ -93,3 +94,9 @@ void UpdateExitSlideshow();
 void UpdateExitFilm();
 // The close request that ends the program after the film.
 void PostCloseRequest();
+// The tick driver applies no events in the boss screen: each frame there merges,
+// applies and sends them, so a peer's pause or round end is not held back.
+void ExchangeBossScreenEvents();
+// One step of closing the game session after a network round (the fade-out's
+// netCloseStep); true once it is closed.
+bool CloseGameSessionStep(std::uint32_t limitMs);

@@ -4,6 +4,7 @@
 // weapon choice, whole members; the exit film's volume law and states.
 #include "shell/ui/overlays.h"
 
+#include "net/event_transport.h"
 #include "screen_fixture.h"
 #include "shell/settings.h"
 #include "shell/ui/display_mode.h"
@@ -12,6 +13,7 @@
 #include "shell/ui/menu_system.h"
 #include "shell/ui/weapon_board.h"
 #include "sound/game_sound.h"
+#include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/points.h"
 
@@ -202,6 +204,79 @@ TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
     EXPECT_EQ(GameState, r.state);
     EXPECT_EQ(MenuOverlay, r.overlay);
   }
+}
+
+// A host in a network round: the boss key pauses the local player for the others,
+// the boss screen keeps applying events (a peer's pause arrives meanwhile), and
+// leaving unpauses only a player the boss key paused.
+TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
+  for (const bool pausedBefore : {false, true}) {
+    SCOPED_TRACE(pausedBefore);
+    ResetGameEvents();
+    ResetEventTransport();
+    SinglePlayer = 0;
+    IsNetHost = 1;
+    LocalPlayerId = -1;
+    PlayerPaused[0] = 0;
+    PlayerPaused[3] = pausedBefore;
+    GameState = kStateRound;
+    MenuOverlay = pausedBefore;
+    EnterBossScreen();
+    QueueBossPause(true);
+    ASSERT_EQ(LocalEventQueue.count, 1);
+    EXPECT_EQ(LocalEventQueue.events[0].type, iChangePauseState);
+    EXPECT_EQ(LocalEventQueue.events[0].a, 3);
+    EXPECT_EQ(LocalEventQueue.events[0].b, 1);
+    ASSERT_TRUE(QueueRemoteEvent(0, iChangePauseState, 0, 1, 0));
+    DrawFrame();
+    EXPECT_EQ(LocalEventQueue.count, 0);
+    EXPECT_EQ(RemoteEventQueue.count, 0);
+    EXPECT_EQ(PlayerPaused[0], 1u);
+    DrawFrame();  // the local events sent last frame are applied in this one
+    EXPECT_EQ(PlayerPaused[3], 1u);
+    LeaveBossScreen();
+    QueueBossPause(false);
+    EXPECT_EQ(GameState, kStateRound);
+    ASSERT_EQ(LocalEventQueue.count, pausedBefore ? 0 : 1);
+    if (!pausedBefore) { EXPECT_EQ(LocalEventQueue.events[0].b, 0); }
+  }
+  ResetGameEvents();
+  ResetEventTransport();
+}
+
+// A lost session during a round opens the round notice, which clears the mark; leaving
+// the round resets the start handshake and closes the session in steps from 0.
+TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
+  ResetEventTransport();
+  SinglePlayer = 0;
+  IsNetClient = 1;
+  GameState = kStateRound;
+  ConnectionLost = 1;
+  OpenRoundNotice();
+  EXPECT_EQ(ConnectionLost, 0);
+  EXPECT_EQ(GameState, kStateNotice);
+  SettingsReceived = ReadyPending = 1;
+  StartPending = 0;
+  Screens.NetCloseStep = 2;
+  LeaveNetworkRound();
+  EXPECT_EQ(GameState, kStateFadeOut);
+  EXPECT_EQ(SettingsReceived, 0);
+  EXPECT_EQ(ReadyPending, 0);
+  EXPECT_EQ(StartPending, 1);
+  EXPECT_EQ(Screens.NetCloseStep, 0);
+  // The session layer's close of a session never created ends on the third step.
+  ScreenLinks links = GetScreenLinks();
+  links.netCloseStep = CloseGameSessionStep;
+  SetScreenLinks(links);
+  int frames = 0;
+  while (Screens.NetCloseRunning && frames < 10) {
+    DrawFrame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(SinglePlayer, 1);
+  EXPECT_EQ(IsNetClient, 0);
+  ResetEventTransport();
 }
 
 TEST_F(OverlaysTest, EachJinglePlaysOncePerGameAndNotWhileALoadPasses) {
