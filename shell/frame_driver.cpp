@@ -3,6 +3,7 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "net/event_transport.h"
 #include "net/session_layer.h"
 #include "os/process.h"
 #include "os/window.h"
@@ -80,7 +81,7 @@ void BossKey() {
     LeaveBossScreen();
   else
     EnterBossScreen();
-  // Not on main yet: the pause events of the network round.
+  QueueBossPause(GameState == kStateBoss);
   LoadBackground();
 }
 
@@ -106,7 +107,7 @@ void RunPass() {
     FireHeldLast = FireHeld != 0;
   }
   --Shell.PassesLeft;
-  // Not on main yet: the round notice on a lost connection.
+  if (ConnectionLost) OpenRoundNotice();
   PollInput();
   MapControls();
 }
