@@ -9,11 +9,11 @@
 #include "os/session.h"
 
 constexpr int kNetTextUnits = 260;
-constexpr int kNetPlayerNameUnits = 14;  // 13 characters and the terminating 0
-constexpr int kNetOwnNameMax = 10;       // DP_Create cuts the own name to this
-constexpr int kNetPlayerCapacity = 8;    // remote players a session keeps entries for
-constexpr int kNetHostCapacity = 64;     // found hosts a session keeps at most
-constexpr int kPendingEnumCapacity = 4;
+constexpr int kNetPlayerNameUnits = 14;   // 13 characters and the terminating 0
+constexpr int kNetOwnNameMax = 10;        // DP_Create cuts the own name to this
+constexpr int kNetPlayerCapacity = 8;     // remote players a session keeps entries for
+constexpr int kNetHostCapacity = 64;      // found hosts a session keeps at most
+constexpr int kPendingEnumCapacity = 16;  // games a chat server may list at once
 constexpr int kConnectDataSize = 32;
 constexpr int kEnumQuerySize = 4;
 constexpr int kTerminateDataSize = 4;

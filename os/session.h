@@ -133,6 +133,9 @@ SessionResult SessionSetClientInfo(Session* s, const char16_t* name);
 SessionResult SessionPeerName(Session* s, std::uint32_t playerId, char16_t* name, std::size_t units);
 // Host: drops a client; it ends with kHostTerminated and this data.
 SessionResult SessionDestroyClient(Session* s, std::uint32_t playerId, const void* data, std::uint32_t size);
+// The address a client (host) or the host (client, playerId ignored) talks from,
+// as dotted text.
+SessionResult SessionPeerAddress(Session* s, std::uint32_t playerId, char* host, std::size_t cap, std::uint16_t* port);
 SessionResult SessionRoundTrip(Session* s, std::uint32_t playerId, std::uint32_t* ms);
 // Packets sent to the player (host; 0 all players) or the host (client) and not yet acknowledged.
 SessionResult SessionSendQueue(Session* s, std::uint32_t playerId, std::uint32_t* messages, std::uint32_t* bytes);

@@ -32,6 +32,11 @@ SessionResult SessionPeerName(Session*, std::uint32_t, char16_t* name, std::size
 SessionResult SessionDestroyClient(Session*, std::uint32_t, const void*, std::uint32_t) {
   return SessionResult::kUnavailable;
 }
+SessionResult SessionPeerAddress(Session*, std::uint32_t, char* host, std::size_t cap, std::uint16_t* port) {
+  if (host && cap) host[0] = 0;
+  if (port) *port = 0;
+  return SessionResult::kUnavailable;
+}
 SessionResult SessionRoundTrip(Session*, std::uint32_t, std::uint32_t* ms) {
   if (ms) *ms = 0;
   return SessionResult::kUnavailable;

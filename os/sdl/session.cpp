@@ -749,6 +749,17 @@ SessionResult SessionDestroyClient(Session* s, std::uint32_t playerId, const voi
   return SessionResult::kOk;
 }
 
+SessionResult SessionPeerAddress(Session* s, std::uint32_t playerId, char* host, std::size_t cap, std::uint16_t* port) {
+  if (host && cap) host[0] = 0;
+  if (port) *port = 0;
+  if (!Usable(s)) return SessionResult::kUnavailable;
+  Conn* c = s->isHost ? ConnOfPlayer(s, playerId) : (s->accepted ? ClientConn(s) : nullptr);
+  if (!c || !host || !cap) return SessionResult::kInvalidParam;
+  HostName(c->peer->address, host, cap);
+  if (port) *port = c->peer->address.port;
+  return SessionResult::kOk;
+}
+
 SessionResult SessionRoundTrip(Session* s, std::uint32_t playerId, std::uint32_t* ms) {
   if (ms) *ms = 0;
   if (!Usable(s)) return SessionResult::kUnavailable;

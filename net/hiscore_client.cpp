@@ -1,0 +1,186 @@
+// The high-score submission: the form, the connection, hello, check value and
+// text, then the server's tables.
+#include "net/hiscore_client.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "net/lobby.h"
+#include "net/server_forms.h"
+#include "net/session_step.h"
+#include "shell/settings.h"
+#include "shell/startup.h"
+#include "shell/ui/localised_text.h"
+
+namespace {
+
+struct State {
+  bool tablesReceived = false;
+  bool accepted = false;
+  std::int32_t connectStep = 0;
+  std::int32_t subStep = 0;
+  std::int32_t closeStep = 0;
+  char serverAddress[kServerAddressBytes] = {};
+  std::uint32_t noted = 0;
+  bool haveBuffer = false;
+  std::uint8_t reply[kScoreTableBytes * 2] = {};
+};
+State g;
+
+void CloseConnecting() { DestroyNetDialog(&ConnectingDialog); }
+
+std::int32_t FailExchange() {
+  g.haveBuffer = false;
+  CloseConnecting();
+  return -1;
+}
+
+bool TimedOut() { return os::SessionTime() - g.noted > kScoreWaitMs; }
+
+}  // namespace
+
+void BuildSubmissionText(char* out, std::size_t size, const char* name, const char* address, const char* email,
+                         const char* entryName0, const char* entryName1, std::int32_t value0, std::int32_t score0,
+                         std::int32_t value1, std::int32_t score1) {
+  if (!out || !size) return;
+  auto text = [](const char* t) { return t ? t : ""; };
+  std::snprintf(out, size, "%-32.32s%-32.32s%-32.32s%-16.16s%-16.16s %d %d %d %d", text(name), text(address),
+                text(email), text(entryName0), text(entryName1), value0, score0, value1, score1);
+}
+
+std::int32_t SubmissionCheckValue(const char* text) {
+  std::uint32_t sum = 0;
+  for (const char* c = text; c && *c; ++c)
+    sum += std::uint32_t(std::int32_t(static_cast<signed char>(*c)) + kCheckValueAddend);
+  return std::int32_t(sum);
+}
+
+int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session) {
+  if (LobbyCommonHandler(event, size, data, player, session)) return 1;
+  if (event != kNetEventMessage || !data || size < 1) return 0;
+  std::uint8_t type = static_cast<const std::uint8_t*>(data)[0];
+  if (type == kScoreServerReady) {
+    session->serverReady = 1;
+  } else if (type == kScoreTables && g.haveBuffer && size == kScoreTablesMessageBytes) {
+    std::memcpy(g.reply, static_cast<const std::uint8_t*>(data) + kScoreTablesOffset, sizeof g.reply);
+    // The names go to the boards and the store as text: each ends inside its field.
+    for (std::size_t e = 0; e < sizeof g.reply / kScoreEntryBytes; ++e)
+      g.reply[e * kScoreEntryBytes + kScoreNameOffset + kScoreNameBytes - 1] = 0;
+    g.tablesReceived = true;
+  } else if (type == kScoreAccepted) {
+    g.accepted = true;
+  }
+  return 0;
+}
+
+std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int32_t* subStep) {
+  switch (*subStep) {
+    case 0:
+      g.tablesReceived = g.accepted = false;
+      g.haveBuffer = false;
+      if (r.score0 == 0 && r.score1 == 0) {
+        *subStep = 2;
+        return 0;
+      }
+      if (!OpenHighScoreForm(&HighScoreFormModel, LocalisedText[121], r.name, r.address, r.email, r.score0, r.score1))
+        return -2;
+      *subStep = 1;
+      return 0;
+    case 1:
+      if (HighScoreFormModel.base.open) return 0;
+      if (HighScoreFormModel.base.result != kDialogResultOk) return -3;
+      SafeStrCopy(r.name, HighScoreFormModel.name, kFormFieldBytes);
+      SafeStrCopy(r.address, HighScoreFormModel.address, kFormFieldBytes);
+      SafeStrCopy(r.email, HighScoreFormModel.email, kFormFieldBytes);
+      *subStep = 2;
+      return 0;
+    case 2:
+      SafeStrCopy(g.serverAddress, ServerAddress, sizeof g.serverAddress);
+      g.connectStep = 0;
+      *subStep = 3;
+      return 0;
+    case 3: {
+      std::int32_t c =
+          NetSessionStep(s, 0, 1, 4, "HISCORE", "HISCORE", "", "0", "-", g.serverAddress, 0, 0, 0, &g.connectStep, 0);
+      if (c < 0) return c;
+      if (c == 0) return 0;
+      SetNetCallback(s, HiscoreHandler);
+      if (!OpenNetDialog(&ConnectingDialog, LocalisedText[160])) return -1;
+      *subStep = 4;
+      return 0;
+    }
+    case 4: {
+      if (EveryNthCall(10)) return 0;
+      char hello[kLobbyTextMax + 1];
+      BuildHelloText(hello, sizeof hello, r.helloField, kVersionText, Startup.LanguageName);
+      if (SendLobbyMessage(s, nullptr, kScoreHello, 0, hello) != 0) return FailExchange();
+      g.noted = os::SessionTime();
+      *subStep = 5;
+      return 0;
+    }
+    case 5: {
+      if (TimedOut() || s->connectionCount < 1 || !ConnectingDialog.open) return FailExchange();
+      if (!s->serverReady) return 0;
+      g.haveBuffer = true;
+      char text[kLobbyTextMax + 1], check[16];
+      BuildSubmissionText(text, sizeof text, r.name, r.address, r.email, r.entryName0, r.entryName1, r.value0, r.score0,
+                          r.value1, r.score1);
+      std::snprintf(check, sizeof check, "%d", SubmissionCheckValue(text));
+      if (SendLobbyMessage(s, nullptr, kScoreCheck, 0, check) != 0 ||
+          SendLobbyMessage(s, nullptr, kScoreSubmission, 0, text) != 0)
+        return FailExchange();
+      g.noted = os::SessionTime();
+      *subStep = 6;
+      return 0;
+    }
+    case 6:
+      if (TimedOut() || !ConnectingDialog.open || s->connectionCount < 1) {
+        FailExchange();
+        return g.accepted ? 1 : -1;
+      }
+      if (!g.tablesReceived) return 0;
+      *subStep = 7;
+      return 0;
+    default:
+      if (g.accepted && g.tablesReceived) {
+        if (r.tableOut0) std::memcpy(r.tableOut0, g.reply, kScoreTableBytes);
+        if (r.tableOut1) std::memcpy(r.tableOut1, g.reply + kScoreTableBytes, kScoreTableBytes);
+      }
+      FailExchange();
+      return g.accepted ? 1 : -1;
+  }
+}
+
+std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t* step) {
+  switch (*step) {
+    case 0:
+      RestartEveryNthCall();
+      g.subStep = 0;
+      *step = 1;
+      return 0;
+    case 1: {
+      std::int32_t res = HiscoreSubmitStep(s, r, &g.subStep);
+      if (res == 1) *step = 5;
+      if (res == -3) *step = 4;
+      if (res < 0 && res != -3) *step = 2;
+      g.closeStep = 0;
+      return 0;
+    }
+    case 2: {
+      const char* text = LocalisedText[s->endReason == kEndLatencyTooHigh ? 186 : 148];
+      *step = OpenMessageDialog(&NetMessageDialogModel, LocalisedText[150], text) ? 3 : 4;
+      return 0;
+    }
+    case 3:
+      if (!NetMessageDialogModel.base.open) *step = 4;
+      return 0;
+    default: {
+      if (!NetCloseStep(s, &g.closeStep, kNetCloseTimeoutMs)) return 0;
+      std::int32_t res = *step == 5 ? 1 : -2;
+      *step = -1;
+      return res;
+    }
+  }
+}
+
+void ResetHiscoreClient() { g = State{}; }

@@ -1,0 +1,345 @@
+// The internet chat client and the announcement of a new game.
+#include "net/internet_chat.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "net/join_host.h"
+#include "net/lobby.h"
+#include "net/server_forms.h"
+#include "platform/trace.h"
+#include "shell/startup.h"
+#include "shell/ui/localised_text.h"
+
+NetSession ListingNetSession;
+
+namespace {
+
+constexpr char kOwnScheme[] = "x-trx:/";
+
+struct State {
+  std::uint32_t lastListMs = 0;
+  std::int32_t result = 0;
+  std::int32_t closeStep = 0;
+  bool probed = false;
+  std::uint32_t announcedAt = 0;
+};
+State g;
+
+InternetChatDialog* ChatOf(NetSession* s) {
+  auto* d = static_cast<InternetChatDialog*>(s->ownerData);
+  return d && d->chat.open ? d : nullptr;
+}
+
+void Line(InternetChatDialog* d, const char* a, const char* b) {
+  if (!d) return;
+  // Server texts are shown, never used as a format.
+  char line[kChatLineSize];
+  SafeStrCopy(line, a, sizeof line);
+  SafeStrCat(line, " ", sizeof line);
+  SafeStrCat(line, b, sizeof line);
+  AddChatLine(&d->chat, line);
+}
+
+// Starts the enumeration of one listed game; the records are capped, so a
+// server cannot make this machine send to any number of addresses.
+void EnumerateListedGame(NetSession* s, const char* url) {
+  NetSession* listing = s->listingSession;
+  if (!listing || !IsGameUrl(url)) {
+    DebugTrace("chat: game address refused");
+    return;
+  }
+  PendingEnum* p = nullptr;
+  for (PendingEnum& e : listing->pending)
+    if (!e.allocated) {
+      p = &e;
+      break;
+    }
+  if (!p) {
+    DebugTrace("chat: too many listed games");
+    return;
+  }
+  *p = PendingEnum{};
+  p->allocated = 1;
+  p->next = listing->pendingEnums;
+  listing->pendingEnums = p;
+  if (DP_EnumHosts(listing, url, 1, 1, &p->foundHosts, &p->handle, 10000) != 0) p->handle = 0;
+}
+
+// Sends the edit as a line (to all, or whispered to a user) unless the queue is full.
+void SendTyped(NetSession* s, InternetChatDialog* d, std::uint32_t to) {
+  char typed[kLobbyTextMax + 1];
+  SafeStrCopy(typed, d->chat.edit, sizeof typed);
+  if (!typed[0]) return;
+  std::uint32_t waiting = 0;
+  DP_GetSendStat(s, 0, &waiting, nullptr, 1);
+  if (waiting > 3u * std::uint32_t(s->connectionCount > 0 ? s->connectionCount : 0)) return;
+  char own[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
+  NarrowText(own, s->ownName, sizeof own);
+  SafeStrCopy(line, own, sizeof line);
+  SafeStrCat(line, to ? ") " : "> ", sizeof line);
+  SafeStrCat(line, typed, sizeof line);
+  SendLobbyMessage(s, nullptr, kLobbyChatLine, to, line);
+  d->chat.edit[0] = 0;
+}
+
+void RebuildGames(InternetChatDialog* d, NetSession* listing) {
+  d->games.rowCount = 0;
+  d->selectedGame = -1;
+  for (PendingEnum* p = listing->pendingEnums; p; p = p->next) FillHostList(&d->games, p->foundHosts);
+  d->joinEnabled = d->games.rowCount > 0;
+}
+
+void EmptyGames(InternetChatDialog* d, NetSession* listing, const char* text) {
+  FreeAsyncList(listing);
+  listing->hostListChanged = 0;
+  d->joinEnabled = 0;
+  d->games.rowCount = 0;
+  ListViewSetItem(&d->games, 0, 0, text, 4, nullptr);
+}
+
+// One request of the dialog; true when the chat ends.
+bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int32_t* step) {
+  NetSession* listing = s->listingSession;
+  std::int32_t request = d->chat.result;
+  d->chat.result = 0;
+  switch (request) {
+    case 0:
+      if (listing && listing->hostListChanged) {
+        listing->hostListChanged = 0;
+        RebuildGames(d, listing);
+      }
+      return false;
+    case kInternetChatRefresh:
+      if (s->searching || !listing || os::SessionTime() - g.lastListMs < kRefreshThrottleMs) return false;
+      s->searching = 1;
+      FreeAsyncList(listing);
+      listing->hostListChanged = 1;
+      g.lastListMs = os::SessionTime();
+      SendLobbyMessage(s, nullptr, kChatRefresh, 0, "");
+      return false;
+    case kInternetChatJoin: {
+      NetHostEntry* e = d->selectedGame >= 0 ? ListViewGetItemParam(&d->games, d->selectedGame) : nullptr;
+      if (!e || !e->inUse) return false;
+      if (e->desc.currentPlayers == e->desc.maxPlayers) {
+        HostListRow& row = d->games.rows[d->selectedGame];
+        row = HostListRow{};
+        SafeStrCopy(row.cells[0], LocalisedText[147], kHostListCellSize);
+        row.image = 4;
+        return false;
+      }
+      NetAddressUrl(e->hostAddress, urlOut, kJoinUrlBytes);
+      if (!e->hostAddress.hasHostname || !e->hostAddress.hasPort) {
+        urlOut[0] = 0;
+        EmptyGames(d, listing, LocalisedText[148]);
+        return false;
+      }
+      s->startFlag = 1;
+      g.result = 1;
+      return true;
+    }
+    case kInternetChatCreate:
+      urlOut[0] = 0;
+      s->startFlag = 1;
+      g.result = 2;
+      return true;
+    case kInternetChatOptions:
+      d->hidden = 1;
+      *step = 6;
+      return false;
+    case kInternetChatWhisper: {
+      if (d->selectedUser < 0 || d->selectedUser >= d->userCount) return false;
+      const ServerUserRow& u = d->users[d->selectedUser];
+      if (u.param != 0 && u.image != 3) SendTyped(s, d, u.param);
+      return false;
+    }
+    case kInternetChatEnter: SendTyped(s, d, 0); return false;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool IsGameUrl(const char* text) {
+  if (!text || std::strncmp(text, kOwnScheme, sizeof kOwnScheme - 1) != 0) return false;
+  NetAddress a = ParseHostText(text, 1, 0);
+  return a.hasHostname && a.hasPort;
+}
+
+int InternetChatHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player,
+                        NetSession* session) {
+  if (LobbyCommonHandler(event, size, data, player, session)) return 1;
+  LobbyMessage m;
+  if (event != kNetEventMessage || !ParseLobbyMessage(data, size, &m)) return 0;
+  InternetChatDialog* d = ChatOf(session);
+  switch (m.type) {
+    case kLobbyChatLine:
+      if (d) AddChatLine(&d->chat, m.text);
+      break;
+    case kChatFirewallLine:
+      if (d) AddChatLine(&d->chat, kFirewallLine);
+      break;
+    case kChatServerText: Line(d, LocalisedText[146], m.text); break;
+    case kChatJoinedLine: Line(d, m.text, LocalisedText[144]); break;
+    case kChatLeftLine: Line(d, m.text, LocalisedText[145]); break;
+    case kChatUserGone: SetServerUser(d, m.parameter, "", 0); break;
+    case kChatUser: SetServerUser(d, m.parameter, m.text, 2); break;
+    case kChatUserNoWhisper: SetServerUser(d, m.parameter, m.text, 3); break;
+    case kChatGameUrl:
+      EnumerateListedGame(session, m.text);
+      g.lastListMs = os::SessionTime();
+      break;
+    case kChatGamesEnd:
+      session->searching = 0;
+      g.lastListMs = os::SessionTime();
+      break;
+    default: break;
+  }
+  return 0;
+}
+
+std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloField, std::int32_t* step) {
+  InternetChatDialog* d = &InternetChatDialogModel;
+  if (*step >= 1 && *step <= 9 && s->connectionCount < 0) {
+    g.result = -1;
+    *step = 10;
+  }
+  switch (*step) {
+    case 0:
+      if (s->connectionCount < 0) return *step = -1, -1;
+      RestartEveryNthCall();
+      if (!OpenInternetChatDialog(d, LocalisedText[129])) return *step = -1, -2;
+      d->joinEnabled = 0;
+      s->ownerData = d;
+      s->listingSession = nullptr;
+      g = State{};
+      if (DP_Create(&ListingNetSession, 0, 0, 1, s->ownName, 0, 0) != 0) {
+        g.result = -2;
+        *step = 10;
+        return 0;
+      }
+      s->listingSession = &ListingNetSession;
+      *step = 1;
+      return 0;
+    case 1: {
+      if (EveryNthCall(10)) return 0;
+      s->locked = 0;
+      SetNetCallback(s, InternetChatHandler);
+      char hello[kLobbyTextMax + 1];
+      BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
+      SendLobbyMessage(s, nullptr, kChatHello, 0, hello);
+      *step = 2;
+      return 0;
+    }
+    case 2:
+      if (EveryNthCall(10)) return 0;
+      SendLobbyMessage(s, nullptr, kChatOpenA, 0, "");
+      *step = 3;
+      return 0;
+    case 3:
+      FreeAsyncList(s->listingSession);
+      *step = 4;
+      return 0;
+    case 4:
+      SendLobbyMessage(s, nullptr, kChatOpenB, 0, "");
+      *step = 5;
+      [[fallthrough]];
+    case 5:
+      if (!d->chat.open) {
+        urlOut[0] = 0;
+        s->startFlag = 1;
+        g.result = -3;
+        *step = 10;
+        return 0;
+      }
+      if (HandleRequest(s, d, urlOut, step)) *step = 10;
+      return 0;
+    case 6:
+      if (!OpenNetDialog(&NetOptionsDialog, LocalisedText[169])) {
+        d->hidden = 0;
+        d->chat.result = 0;
+        *step = 5;
+      } else {
+        *step = 7;
+      }
+      return 0;
+    case 7:
+      if (NetOptionsDialog.open) return 0;
+      d->hidden = 0;
+      d->chat.result = 0;
+      *step = 5;
+      return 0;
+    case 10:
+      SetNetCallback(s, NullNetCallback);
+      g.closeStep = 0;
+      *step = s->listingSession ? 11 : 12;
+      return 0;
+    case 11:
+      if (!NetCloseStep(s->listingSession, &g.closeStep, kNetCloseTimeoutMs)) return 0;
+      s->listingSession = nullptr;
+      *step = 12;
+      return 0;
+    default:
+      DestroyInternetChatDialog(d);
+      s->ownerData = nullptr;
+      *step = -1;
+      return g.result;
+  }
+}
+
+int ServerAnnounceHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer*, NetSession*) {
+  if (event != kNetEventServerProbe || size != kEnumQuerySize || !data) return 0;
+  std::int32_t query;
+  std::memcpy(&query, data, 4);
+  if (query == -1) g.probed = true;
+  return 0;
+}
+
+std::int32_t WithdrawServerGame(NetSession* server, NetSession* game) {
+  if (server && game && game->isHost) SendLobbyMessage(server, nullptr, kChatWithdraw, 0, "");
+  return 0;
+}
+
+std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32_t* step) {
+  switch (*step) {
+    case 0:
+      g.probed = false;
+      SetNetCallback(game, ServerAnnounceHandler);
+      g.announcedAt = os::SessionTime();
+      if (!game->isHost) {
+        if (SendLobbyMessage(server, nullptr, kChatJoined, 0, "") == 0) return *step = -1, 1;
+        *step = 2;
+        return 0;
+      }
+      if (SendLobbyMessage(server, nullptr, kChatAnnounce, 0, "") != 0 ||
+          !OpenNetDialog(&ConnectingDialog, LocalisedText[159])) {
+        *step = 2;
+        return 0;
+      }
+      *step = 1;
+      return 0;
+    case 1:
+      if (ConnectingDialog.open && !g.probed && os::SessionTime() - g.announcedAt < kAnnounceWaitMs) return 0;
+      DestroyNetDialog(&ConnectingDialog);
+      SetNetCallback(game, NullNetCallback);
+      if (g.probed) return *step = -1, 1;
+      *step = 2;
+      return 0;
+    case 2:
+      WithdrawServerGame(server, game);
+      SetNetCallback(game, NullNetCallback);
+      OpenMessageDialog(&NetMessageDialogModel, LocalisedText[148], LocalisedText[158]);
+      *step = 3;
+      return 0;
+    default:
+      if (NetMessageDialogModel.base.open) return 0;
+      *step = -1;
+      return -2;
+  }
+}
+
+void ResetInternetChat() {
+  if (ListingNetSession.object) os::DestroySession(ListingNetSession.object);
+  ListingNetSession = NetSession{};
+  g = State{};
+}

@@ -1,0 +1,62 @@
+// The server clients' dialog models.
+#include "net/server_forms.h"
+
+#include <cstring>
+
+#include "net/session_layer.h"
+
+HighScoreFormDialog HighScoreFormModel;
+MessageDialog NetMessageDialogModel;
+InternetChatDialog InternetChatDialogModel;
+
+bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
+                       const char* email, std::int32_t score0, std::int32_t score1) {
+  if (!d || !OpenNetDialog(&d->base, caption)) return false;
+  SafeStrCopy(d->name, name, sizeof d->name);
+  SafeStrCopy(d->address, address, sizeof d->address);
+  SafeStrCopy(d->email, email, sizeof d->email);
+  d->score0 = score0;
+  d->score1 = score1;
+  return true;
+}
+
+bool OpenMessageDialog(MessageDialog* d, const char* caption, const char* text) {
+  if (!d || !OpenNetDialog(&d->base, caption)) return false;
+  SafeStrCopy(d->text, text, sizeof d->text);
+  return true;
+}
+
+bool OpenInternetChatDialog(InternetChatDialog* d, const char* caption) {
+  if (!d) return false;
+  *d = InternetChatDialog{};
+  if (!OpenChatDialog(&d->chat, caption)) return false;
+  d->selectedUser = d->selectedGame = -1;
+  return true;
+}
+
+void DestroyInternetChatDialog(InternetChatDialog* d) {
+  if (d) DestroyChatDialog(&d->chat);
+}
+
+void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, std::int32_t image) {
+  if (!d || !d->chat.open) return;
+  for (std::int32_t i = 0; i < d->userCount; ++i) {
+    if (d->users[i].param != id) continue;
+    std::memmove(&d->users[i], &d->users[i + 1], sizeof d->users[0] * std::size_t(d->userCount - i - 1));
+    d->userCount--;
+    if (d->selectedUser == i) d->selectedUser = -1;
+    if (d->selectedUser > i) d->selectedUser--;
+    break;
+  }
+  if ((image != 2 && image != 3) || d->userCount >= kServerUserCapacity) return;
+  ServerUserRow& row = d->users[d->userCount++];
+  SafeStrCopy(row.name, name, sizeof row.name);
+  row.param = id;
+  row.image = image;
+}
+
+void ResetServerForms() {
+  HighScoreFormModel = HighScoreFormDialog{};
+  NetMessageDialogModel = MessageDialog{};
+  InternetChatDialogModel = InternetChatDialog{};
+}
