@@ -5,10 +5,12 @@
 #include "graphics/bmp_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static std::vector<std::uint8_t> screen(Image16::BytesFor(800, 600));
-  DecodeBmpPicture(data, size, reinterpret_cast<Image16*>(screen.data()), screen.size());
-  // Room for a small picture only: a larger one is refused at its header.
-  static std::vector<std::uint8_t> any(4 + 4 * 64 * 64);
-  DecodeBmpFile(data, size, any.data(), any.size());
+  // Room for a small picture only, so one input decodes at most 64 x 64 pixels: a
+  // screen picture runs the same code as a small one, and is refused at its header.
+  static std::vector<std::uint8_t> small16(Image16::BytesFor(64, 64));
+  DecodeBmpPicture(data, size, reinterpret_cast<Image16*>(small16.data()), small16.size());
+  DecodeBmpPictureAnySize(data, size, reinterpret_cast<Image16*>(small16.data()), small16.size());
+  static std::vector<std::uint8_t> small32(4 + 4 * 64 * 64);
+  DecodeBmpFile(data, size, small32.data(), small32.size());
   return 0;
 }

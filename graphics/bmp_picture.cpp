@@ -176,11 +176,13 @@ void ClearHead(void* out, std::size_t outBytes) {
 
 }  // namespace
 
-int DecodeBmpPicture(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes) {
+namespace {
+
+int DecodeBmp16(const std::uint8_t* data, std::size_t len, bool screenSizesOnly, Image16* out, std::size_t outBytes) {
   if (!out) return -1;
   Bmp bmp;
   const std::size_t maxPixels = outBytes >= 4 ? (outBytes - 4) / 2 : 0;
-  if (!Parse(data, len, true, maxPixels, bmp)) {
+  if (!Parse(data, len, screenSizesOnly, maxPixels, bmp)) {
     ClearHead(out, outBytes);
     return -1;
   }
@@ -191,6 +193,16 @@ int DecodeBmpPicture(const std::uint8_t* data, std::size_t len, Image16* out, st
     le::PutU16(px + 2 * i, std::uint16_t(((r & 0xF8) << 8) | ((g & 0xFC) << 3) | (b >> 3)));
   });
   return 0;
+}
+
+}  // namespace
+
+int DecodeBmpPicture(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes) {
+  return DecodeBmp16(data, len, true, out, outBytes);
+}
+
+int DecodeBmpPictureAnySize(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes) {
+  return DecodeBmp16(data, len, false, out, outBytes);
 }
 
 int LoadBmpPicture(const char* path, Image16* out, std::size_t outBytes) {

@@ -12,6 +12,8 @@
 // take, or does not fit outBytes (the width and height in out are then 0).
 int LoadBmpPicture(const char* path, Image16* out, std::size_t outBytes);
 int DecodeBmpPicture(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes);
+// The same reader for a picture of any size that fits outBytes (fuzzing with a small picture).
+int DecodeBmpPictureAnySize(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes);
 
 // Any size, to u16 width, u16 height, then 4 bytes a pixel (red, green, blue, 0) top-down.
 int LoadBmpFile(const char* path, std::uint8_t* out, std::size_t outBytes);

@@ -103,6 +103,20 @@ TEST(BmpPicture, RefusesOtherSizesDepthsAndTruncation) {
   EXPECT_EQ(DecodeBmpPicture(ok.data(), ok.size(), p.img(), Image16::BytesFor(640, 480)), 0);
 }
 
+TEST(BmpPicture, AnySizeReaderTakesASmallPictureTheScreenReaderRefuses) {
+  std::vector<Rgb> rgb(5 * 3, Rgb{0, 0, 0});
+  rgb[0] = {255, 255, 255};
+  const Bytes file = content::WriteBmp24(5, 3, rgb);
+  Picture p;
+  EXPECT_EQ(DecodeBmpPicture(file.data(), file.size(), p.img(), p.buf.size()), -1);
+  ASSERT_EQ(DecodeBmpPictureAnySize(file.data(), file.size(), p.img(), p.buf.size()), 0);
+  EXPECT_EQ(p.img()->width, 5);
+  EXPECT_EQ(p.img()->height, 3);
+  EXPECT_EQ(p.At(0, 0), 0xFFFF);
+  EXPECT_EQ(p.At(4, 2), 0x0000);
+  EXPECT_EQ(DecodeBmpPictureAnySize(file.data(), file.size(), p.img(), Image16::BytesFor(5, 3) - 1), -1);
+}
+
 // Hand-made RLE streams: the end code, an odd absolute RLE4 run, and runs past the end.
 Bytes RleFile(int bpp, const Bytes& stream) {
   std::vector<Rgb> palette(1 << bpp);
