@@ -164,7 +164,7 @@ TEST_F(ApplyEventsTest, PauseFlagsDriveTheOverlay) {
     EXPECT_EQ(MenuOverlay, s.overlay) << s.slot << " " << s.paused;
   }
   EXPECT_EQ(PlayerPaused[3], 0u);
-  EXPECT_EQ(Board.rowStates.size(), 4u) << "the host shows its peers' rows only";
+  EXPECT_EQ(TestBoard.rowStates.size(), 4u) << "the host shows its peers' rows only";
 }
 
 TEST_F(ApplyEventsTest, NetworkRecords) {

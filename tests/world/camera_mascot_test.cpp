@@ -69,7 +69,7 @@ TEST_F(CameraTest, LevelPhaseEdges) {
   LayerTable[1].WorldWidth = 1000000;
   ScrollCameraRight();
   EXPECT_EQ(Level10Phase, 3);
-  EXPECT_EQ(Board.phaseTimerClears, 1);
+  EXPECT_EQ(TestBoard.phaseTimerClears, 1);
 
   CurrentLevel = 11;
   Level11Phase = 2;
@@ -162,7 +162,7 @@ TEST_F(MascotTest, StateTransitions) {
 
   SetFrankState(11);
   EXPECT_EQ(frank.FlyFrame, 10);
-  EXPECT_EQ(Board.relayouts, 1);
+  EXPECT_EQ(TestBoard.relayouts, 1);
   frank.FlyFrame = 0;
   SetFrankState(5);
   EXPECT_EQ(FrankState, 11) << "the collapse is final";

@@ -83,8 +83,8 @@ TEST_F(CombosTest, LayoutSets) {
   EXPECT_TRUE(LayoutDefs[1].GridDone);
   EXPECT_FALSE(LayoutDefs[0].GridDone);
   EXPECT_EQ(LevelGoalCounters[0], 1u);
-  ASSERT_FALSE(Board.popups.empty());
-  EXPECT_EQ(Board.popups.back().x, 320);
+  ASSERT_FALSE(TestBoard.popups.empty());
+  EXPECT_EQ(TestBoard.popups.back().x, 320);
   CheckLayoutSets();
   EXPECT_EQ(Score, 300);
 }

@@ -45,30 +45,30 @@ struct FakeBoard {
   std::int32_t relayouts = 0;
   std::int32_t phaseTimerClears = 0;
 };
-inline FakeBoard Board;
+inline FakeBoard TestBoard;
 
 inline void InstallFakeBoard() {
-  Board = FakeBoard{};
+  TestBoard = FakeBoard{};
   PlayHooks h{};
-  h.set_hud_score = [](std::int32_t score, std::int32_t, std::int32_t) { Board.hudScores.push_back(score); };
-  h.set_hud_player_state = [](std::int32_t row, std::int32_t state) { Board.rowStates.push_back({row, state}); };
-  h.relayout_hud = [](std::int32_t) { ++Board.relayouts; };
+  h.set_hud_score = [](std::int32_t score, std::int32_t, std::int32_t) { TestBoard.hudScores.push_back(score); };
+  h.set_hud_player_state = [](std::int32_t row, std::int32_t state) { TestBoard.rowStates.push_back({row, state}); };
+  h.relayout_hud = [](std::int32_t) { ++TestBoard.relayouts; };
   h.spawn_score_popup = [](std::int32_t x, std::int32_t y, std::int32_t p, std::int32_t) {
-    Board.popups.push_back({x, y, p});
+    TestBoard.popups.push_back({x, y, p});
   };
-  h.owned_weapons = [] { return Board.owned; };
-  h.set_owned_weapons = [](std::uint32_t m) { Board.owned = m; };
+  h.owned_weapons = [] { return TestBoard.owned; };
+  h.set_owned_weapons = [](std::uint32_t m) { TestBoard.owned = m; };
   h.set_pending_clip_size = [](std::int32_t w, std::int32_t s) {
-    if (w >= 1 && w < 5) Board.size[w] = s;
+    if (w >= 1 && w < 5) TestBoard.size[w] = s;
   };
-  h.clip_size = [](std::int32_t w) { return w >= 0 && w < 7 ? Board.size[w] : 0; };
-  h.get_clip_count = [](std::int32_t w) { return w >= 0 && w < 7 ? Board.clips[w] : 0; };
+  h.clip_size = [](std::int32_t w) { return w >= 0 && w < 7 ? TestBoard.size[w] : 0; };
+  h.get_clip_count = [](std::int32_t w) { return w >= 0 && w < 7 ? TestBoard.clips[w] : 0; };
   h.set_clip_count = [](std::int32_t w, std::int32_t c) {
-    if (w >= 0 && w < 7) Board.clips[w] = c > 9 ? 9 : c;
+    if (w >= 0 && w < 7) TestBoard.clips[w] = c > 9 ? 9 : c;
   };
-  h.weapon_board_command = [](std::uint32_t word) { Board.commands.push_back(word); };
-  h.clear_empty_click = [] { ++Board.emptyClicksCleared; };
-  h.clear_level_phase_timer = [] { ++Board.phaseTimerClears; };
+  h.weapon_board_command = [](std::uint32_t word) { TestBoard.commands.push_back(word); };
+  h.clear_empty_click = [] { ++TestBoard.emptyClicksCleared; };
+  h.clear_level_phase_timer = [] { ++TestBoard.phaseTimerClears; };
   SetPlayHooks(h);
 }
 

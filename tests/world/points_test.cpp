@@ -23,7 +23,7 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
   };
   for (const auto& r : rows) {
     ResetPoints();
-    Board.popups.clear();
+    TestBoard.popups.clear();
     Score = 100;
     CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
     MultiplierActive = r.multiplier != 0;
@@ -32,11 +32,11 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
     AddPoints(r.value, 40, 60);
     EXPECT_EQ(Score, r.score) << r.value << " x" << r.multiplier;
     EXPECT_EQ(CheerMeter.load(), r.cheer) << r.value << " x" << r.multiplier;
-    EXPECT_EQ(Board.popups.size(), r.popups) << r.value;
+    EXPECT_EQ(TestBoard.popups.size(), r.popups) << r.value;
   }
   AddPoints(20, 40, 60);
-  ASSERT_FALSE(Board.popups.empty());
-  EXPECT_EQ(Board.popups.back().y, 40) << "the pop-up rises 20 pixels above the event";
+  ASSERT_FALSE(TestBoard.popups.empty());
+  EXPECT_EQ(TestBoard.popups.back().y, 40) << "the pop-up rises 20 pixels above the event";
 }
 
 TEST_F(PointsTest, TheMeterAtItsThresholdMakesTheMascotCheer) {
@@ -77,13 +77,13 @@ TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
   EXPECT_EQ(LocalEventQueue.events[0].type, kEventChangeState);
   EXPECT_EQ(LocalEventQueue.events[0].b, kStateShotDown);
   EXPECT_EQ(LocalEventQueue.events[0].c, kNoValue);
-  EXPECT_EQ(Board.clips[3], 0);
-  EXPECT_TRUE(Board.commands.empty());
+  EXPECT_EQ(TestBoard.clips[3], 0);
+  EXPECT_TRUE(TestBoard.commands.empty());
 
   CollectCartridge(e, 3);  // the local player (the host's slot)
-  EXPECT_EQ(Board.clips[3], 1);
-  ASSERT_EQ(Board.commands.size(), 1u);
-  EXPECT_EQ(Board.commands[0], kBoardSwitch | 3u) << "on the pistol: switch to it";
+  EXPECT_EQ(TestBoard.clips[3], 1);
+  ASSERT_EQ(TestBoard.commands.size(), 1u);
+  EXPECT_EQ(TestBoard.commands[0], kBoardSwitch | 3u) << "on the pistol: switch to it";
 
   // Round time in mode 1 only; a client never queues the stop event.
   LevelObjectDefs[e].Cartridge = 8;
@@ -120,9 +120,9 @@ TEST_F(PointsTest, CartridgeTable) {
     const std::int32_t e = AddElement();
     LevelObjectDefs[e].Cartridge = static_cast<std::int16_t>(r.cartridge);
     CollectCartridge(e, 3);
-    EXPECT_EQ(Board.owned, r.owned) << r.cartridge;
+    EXPECT_EQ(TestBoard.owned, r.owned) << r.cartridge;
     EXPECT_EQ(WeaponSplash[4], r.splash4) << r.cartridge;
-    EXPECT_EQ(Board.size[1], r.pendingPistol) << r.cartridge;
+    EXPECT_EQ(TestBoard.size[1], r.pendingPistol) << r.cartridge;
   }
 }
 

@@ -10,9 +10,9 @@ using WeaponsTest = PlayField;
 TEST_F(WeaponsTest, ClipsStopAtEightGiven) {
   const struct { std::int32_t before, after; } rows[] = {{0, 1}, {7, 8}, {8, 8}, {9, 9}};
   for (const auto& r : rows) {
-    Board.clips[2] = r.before;
+    TestBoard.clips[2] = r.before;
     AddWeaponClip(2);
-    EXPECT_EQ(Board.clips[2], r.after) << r.before;
+    EXPECT_EQ(TestBoard.clips[2], r.after) << r.before;
   }
 }
 
@@ -21,12 +21,12 @@ TEST_F(WeaponsTest, OneSwitchIn30Ticks) {
   RequestWeaponSwitch(2);
   LogicTick = 110;
   RequestWeaponSwitch(3);
-  ASSERT_EQ(Board.commands.size(), 1u);
-  EXPECT_EQ(Board.commands[0], kBoardSwitch | 2u);
-  EXPECT_EQ(Board.emptyClicksCleared, 1);
+  ASSERT_EQ(TestBoard.commands.size(), 1u);
+  EXPECT_EQ(TestBoard.commands[0], kBoardSwitch | 2u);
+  EXPECT_EQ(TestBoard.emptyClicksCleared, 1);
   LogicTick = 130;
   RequestWeaponSwitch(3);
-  EXPECT_EQ(Board.commands.size(), 2u);
+  EXPECT_EQ(TestBoard.commands.size(), 2u);
 }
 
 TEST_F(WeaponsTest, SplashUpgradesNeverLower) {
@@ -47,39 +47,39 @@ TEST_F(WeaponsTest, SplashUpgradesNeverLower) {
 TEST_F(WeaponsTest, SecondClipUpgradeOnlyAddsAClip) {
   CurrentWeapon = 2;
   UpgradeWeaponClip(2, 1);
-  EXPECT_EQ(Board.size[2], 8);
-  EXPECT_EQ(Board.clips[2], 1);
+  EXPECT_EQ(TestBoard.size[2], 8);
+  EXPECT_EQ(TestBoard.clips[2], 1);
   EXPECT_TRUE(HasClipUpgrade(2, 1));
   ClipUpgradeOwned[2][1] = 0;
   UpgradeWeaponClip(2, 1);
-  EXPECT_EQ(Board.clips[2], 2);
+  EXPECT_EQ(TestBoard.clips[2], 2);
   EXPECT_FALSE(HasClipUpgrade(2, 1)) << "the board already had that size";
-  EXPECT_TRUE(Board.commands.empty()) << "no switch off another weapon than the pistol";
+  EXPECT_TRUE(TestBoard.commands.empty()) << "no switch off another weapon than the pistol";
 }
 
 TEST_F(WeaponsTest, GivingAWeapon) {
   GiveWeapon(8);  // the minigun, new
-  EXPECT_EQ(Board.owned, 9u);
-  EXPECT_EQ(Board.clips[4], 1);
+  EXPECT_EQ(TestBoard.owned, 9u);
+  EXPECT_EQ(TestBoard.clips[4], 1);
   const std::vector<std::uint32_t> announce = {0, 0, kBoardReload | 4u, kBoardSwitch | 4u};
-  EXPECT_EQ(Board.commands, announce);
+  EXPECT_EQ(TestBoard.commands, announce);
 
-  Board.commands.clear();
+  TestBoard.commands.clear();
   LogicTick = 1000;
   GiveWeapon(8);  // owned already, with a clip: only the switch
   const std::vector<std::uint32_t> only = {kBoardSwitch | 4u};
-  EXPECT_EQ(Board.commands, only);
-  EXPECT_EQ(Board.clips[4], 1);
+  EXPECT_EQ(TestBoard.commands, only);
+  EXPECT_EQ(TestBoard.clips[4], 1);
 
-  Board.commands.clear();
+  TestBoard.commands.clear();
   GiveWeapon(6);  // not one weapon's bit
-  EXPECT_TRUE(Board.commands.empty());
+  EXPECT_TRUE(TestBoard.commands.empty());
 }
 
 TEST_F(WeaponsTest, UselessCartridges) {
   const std::int32_t carrier = AddElement(), pickup = AddElement();
   ElementTable[carrier].CarrierIndex = static_cast<std::int16_t>(pickup);
-  Board.owned = 1 | 2;  // pistol and shotgun
+  TestBoard.owned = 1 | 2;  // pistol and shotgun
   ClipUpgradeOwned[1][1] = 1;
   const struct {
     std::int32_t cartridge;
@@ -112,7 +112,7 @@ TEST_F(WeaponsTest, BlastPaysTheFiringPlayerOnly) {
   ElementTable[egg].Action = kActionEgg;
   BlastElementsInRect(0, 0, 300, 200, 3, LocalPlayerId);
   EXPECT_EQ(Score, 180);
-  EXPECT_EQ(Board.popups.size(), 3u);
+  EXPECT_EQ(TestBoard.popups.size(), 3u);
   EXPECT_EQ(LocalEventQueue.count, 3);
   EXPECT_EQ(ElementTable[0].Power, 0);
   EXPECT_EQ(ElementTable[edge].Power, 20);
