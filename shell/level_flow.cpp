@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/frame_pacer.h"
+#include "shell/firing.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
@@ -16,6 +17,7 @@
 #include "world/play_hooks.h"
 #include "world/play_state.h"
 #include "world/shared_resources.h"
+#include "world/weapons.h"
 
 CampaignState Campaign;
 
@@ -254,10 +256,11 @@ void BeginPlay() {
   InitRoundClock();
   if (!InNetGame()) MenuOverlay = 0;
   MenuOpen = 0;
-  // Not on main yet: the HUD layout and the high-score marks of the jingles.
+  // Not on main yet: the HUD layout. The jingles read the high-score lists as they stand.
   RoundEndPending = 1;
   ResetClocks();
-  // Not on main yet: RequestWeaponSwitch(1) and the loop sound.
+  RequestWeaponSwitch(1);
+  Shot.WeaponLoopPlaying = 0;
   SightReady = 0;
   CurrentWeapon = 1;
   ReloadRequest = 1;

@@ -92,7 +92,10 @@ bool StepRespawnGate(const RespawnGateInput& in) {
 
 void FallTargetLayer(Layer& layer, bool tickAdvanced, float tickScale) {
   if (layer.ShotState != 1) return;
-  // Not on main yet: the layer's hit sound, played once.
+  if (layer.HitSound >= 0) {
+    PlayVoice(layer.HitSound, SoundVolume, 127, 0);
+    layer.HitSound = -1;  // played once
+  }
   layer.ScrollY -= static_cast<float>(layer.HitValue) * tickScale;
   if (tickAdvanced) layer.HitValue += 5;
   layer.ScrollX += static_cast<float>(layer.Push) * tickScale;
@@ -138,6 +141,25 @@ constexpr std::uint32_t kInfoPanelHide = 0x10;
 
 bool Level10Or11Phase() { return Level10Phase != 0 || Level11Phase != 0; }
 
+// The open TAKE counts of the list in force.
+std::int32_t OpenTakeSum() {
+  if (!CurrentTakeSet || !CurrentTakeCount) return 0;
+  std::int64_t sum = 0;
+  for (std::int32_t t = 0; t < std::clamp(*CurrentTakeCount, 0, kTakeEntryCount); ++t)
+    sum += std::max(0, CurrentTakeSet[t].Remaining);
+  return static_cast<std::int32_t>(std::min<std::int64_t>(sum, 0x7FFFFFFF));
+}
+
+// Active elements that must be killed; OBJUP ones only count in a second phase.
+std::int32_t CountMustKillLeft(bool phase) {
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < std::clamp(ElementCount, 0, kElementCount); ++i) {
+    const Element& e = ElementTable[i];
+    if (e.MustBeKill && e.Active && (!e.ObjUp || phase)) ++n;
+  }
+  return n;
+}
+
 bool OwnsWeaponBeyondPistol() {
   for (std::int32_t w = 2; w <= kWeaponCount; ++w)
     if (IsWeaponOwned(w)) return true;
@@ -169,7 +191,8 @@ void CheckRoundGoal() {
     }
     if (!StatsShowing && RoundEndPending) {
       OpenStatistics();
-      // Not on main yet: the carried seconds.
+      // The seconds left start the next round's clock.
+      CarrySeconds = BonusCarrySeconds = std::max<std::int32_t>(0, RoundSeconds);
       RelayoutHud(true);
       RoundEndPending = 0;
       BonusOver = 0;
@@ -400,10 +423,14 @@ void RunRoundTick() {
 }
 
 void FinishRoundCall() {
-  // Not on main yet: the recount of the open TAKE counts and the must-kill elements.
   PlayAmbientSound();
   WeaponBoardCommand(0);
-  UpdateHudPanel(0);
+  const bool phase = Level10Or11Phase();
+  if (!(CurrentLevel == 10 && Level10Phase != 0)) TargetsLeft = OpenTakeSum();
+  Round.MustKillLeft = CountMustKillLeft(phase);
   Round.TargetCounter = ComputeTargetCounter(TargetsLeft, ExtraTargets, MustKillDeaths);
+  const bool hidden = Level10Phase == 2 || Level10Phase == 3 || Level11Phase == 2 || Level11Phase == 3;
+  if (!hidden) SetHudCounter(Round.TargetCounter - (BossDead && Round.TargetCounter >= 1 ? 1 : 0));
+  UpdateHudPanel(0);
   if (TargetsLeft + Round.MustKillLeft < 6) FewTargetsLeft = 1;
 }

@@ -4,7 +4,6 @@
 
 struct Layer;
 
-constexpr int kTrapRingSize = 60;
 constexpr std::int32_t kMultiplierCap = 3;
 constexpr std::uint64_t kMultiplierTicks = 900;
 constexpr std::uint64_t kChainStepTicks = 240;
@@ -24,9 +23,6 @@ struct RoundState {
   std::int32_t TargetEndCalls = 0;
   std::int32_t WaveEndCalls = 0;
   std::int32_t MultiplierMeter = 0;  // the HUD's meter, until the HUD keeps it
-  std::uint8_t TrapRingA[kTrapRingSize] = {};
-  std::uint8_t TrapRingB[kTrapRingSize] = {};
-  std::int32_t TrapRingCursor = 0;
 };
 extern RoundState Round;
 void ResetRoundState();

@@ -1,12 +1,19 @@
 // The timer tick, the round clock and the clock resets.
 #include "shell/timer_tick.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "os/rand.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
+#include "world/behaviour_state.h"
+#include "world/element.h"
 #include "world/game_options.h"
+#include "world/level_object.h"
 #include "world/level_rules.h"
 #include "world/script.h"
+#include "world/weapons.h"
 
 TimerShared Timer;
 
@@ -99,7 +106,10 @@ void ResetClocks() {
   Shell.UpdateCallCount = 0;
   Shell.LastPassTick = 0;
   Shell.MenuKeyRepeatTicks = 0;
-  // Not on main yet: the weapon-switch tick, ChainTick, the network send timer.
+  // A switch tick or chain tick of the last round would hold the new one back.
+  WeaponSwitchTick = 0;
+  ChainTick = 0;
+  // Not on main yet: the network send timer.
   ResetLevelRuleClocks();  // RiserTick 120, NextAmbientTick 300
   ScheduleSpawnTimes();
 }
@@ -117,7 +127,20 @@ std::int32_t PeriodSpawnDelay(std::int32_t period) {
 }
 
 void ScheduleSpawnTimes() {
-  // Not on main yet: the element table. Each carrying element gets LogicTick +
-  // CarriedSpawnDelay(CLOCK or CART), each PERIOD object LogicTick +
-  // PeriodSpawnDelay(PERIOD), then KillerTick from KILLERSTART.
+  const std::int32_t count = std::clamp(ElementCount, 0, kElementCount);
+  for (std::int32_t i = 0; i < count; ++i) {
+    Element& e = ElementTable[i];
+    const LevelObjectDef* o =
+        e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
+    const std::int32_t period = o ? o->Period : 0;
+    if (e.CarrierIndex >= 0 && period <= 0) {
+      // The carrier waits for its load: a time bonus by CLOCK, anything else by CART.
+      const bool timeBonus = e.CarrierIndex < count && std::strncmp(ElementTable[e.CarrierIndex].Name, "XIME", 4) == 0;
+      e.SpawnTick = LogicTick + static_cast<std::uint64_t>(CarriedSpawnDelay(timeBonus ? LevelClock : LevelCart));
+    } else if (period > 0) {
+      e.RespawnTick = LogicTick + static_cast<std::uint64_t>(PeriodSpawnDelay(period));
+    }
+  }
+  KillerTick =
+      SinglePlayer ? LogicTick + static_cast<std::uint64_t>(std::max(0, LevelKillerStart2)) * 120 : LogicTick + 60000;
 }

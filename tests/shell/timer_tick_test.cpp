@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 #include "os/rand.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
+#include "world/behaviour_state.h"
+#include "world/element.h"
 #include "world/game_options.h"
+#include "world/level_object.h"
 #include "world/play_state.h"
 
 namespace {
@@ -168,6 +172,48 @@ TEST_F(TimerTickTest, SpawnDelays) {
     EXPECT_LE(d, 60 * 35);
   }
   EXPECT_GE(PeriodSpawnDelay(1), 0);
+}
+
+TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
+  ResetLevelObjects();
+  ResetLevelParameters();
+  for (Element& e : ElementTable) e = Element{};
+  LevelClock = 40;  // 30..59 seconds
+  LevelCart = 4;    // 3..5 seconds
+  LevelKillerStart2 = 5;
+  LevelObjectCount = 2;
+  LevelObjectDefs[0].Period = 0;
+  LevelObjectDefs[1].Period = 30;
+  ElementCount = 4;
+  const struct {
+    std::int16_t object, carrier;
+    const char* name;
+  } rows[] = {{0, 2, "CARRIER"}, {0, 3, "CARRIER"}, {0, -1, "XIME1"}, {1, -1, "HEN"}};
+  for (int i = 0; i < 4; ++i) {
+    ElementTable[i].ObjectIndex = rows[i].object;
+    ElementTable[i].CarrierIndex = rows[i].carrier;
+    std::snprintf(ElementTable[i].Name, sizeof ElementTable[i].Name, "%s", rows[i].name);
+  }
+  LogicTick = 1000;
+  SinglePlayer = 1;
+  os::SeedRand(3);
+  ScheduleSpawnTimes();
+  // Element 0 carries the time bonus: CLOCK; element 1 carries a hen: CART.
+  EXPECT_GE(ElementTable[0].SpawnTick, 1000u + 30 * 60);
+  EXPECT_LT(ElementTable[0].SpawnTick, 1000u + 60 * 60);
+  EXPECT_GE(ElementTable[1].SpawnTick, 1000u + 3 * 60);
+  EXPECT_LT(ElementTable[1].SpawnTick, 1000u + 6 * 60);
+  EXPECT_EQ(ElementTable[2].SpawnTick, 0u);  // carries nothing, no PERIOD
+  EXPECT_GE(ElementTable[3].RespawnTick, 1000u + 25 * 60);
+  EXPECT_LE(ElementTable[3].RespawnTick, 1000u + 35 * 60);
+  EXPECT_EQ(KillerTick, 1000u + 600);
+  SinglePlayer = 0;
+  ScheduleSpawnTimes();
+  EXPECT_EQ(KillerTick, 61000u);
+  for (Element& e : ElementTable) e = Element{};
+  ElementCount = 0;
+  ResetLevelObjects();
+  ResetLevelParameters();
 }
 
 // The main thread raises the counters while the timer lowers them: no update is lost.
