@@ -206,4 +206,231 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
   EXPECT_EQ(sub.message, LocalisedText[148]);
 }
 
+// --- Chat server ----------------------------------------------------------
+
+std::vector<std::pair<std::uint32_t, std::string>> g_botLines;
+int BotHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer*, NetSession*) {
+  LobbyMessage m;
+  if (event == kNetEventMessage && ParseLobbyMessage(data, size, &m) && m.type == kLobbyChatLine)
+    g_botLines.emplace_back(m.parameter, m.text);
+  return 0;
+}
+
+bool BotHeard(const std::string& line) {
+  for (const auto& l : g_botLines)
+    if (l.second == line) return true;
+  return false;
+}
+
+bool ChatShows(const std::string& line) {
+  const ChatDialog& c = InternetChatDialogModel.chat;
+  for (int i = 0; i < c.lineCount; ++i)
+    if (line == c.lines[i]) return true;
+  return false;
+}
+
+class InternetChat : public ServerClients {
+ protected:
+  void SetUp() override {
+    ServerClients::SetUp();
+    g_botLines.clear();
+    PointAt(StartOnFreePort(chat_, u"CHAT", 20));
+  }
+  void TearDown() override {
+    for (NetSession* s : {&bot_, &botGame_}) {
+      std::int32_t step = 0;
+      while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
+    }
+    ServerClients::TearDown();
+  }
+  // Connects a session to the chat server as the set-up does.
+  static void Connect(NetSession* s, const char* name) {
+    ResetSessionStep();
+    std::int32_t step = 0, r = 0;
+    ASSERT_TRUE(trxtest::PumpUntil(
+        [&] {
+          r = NetSessionStep(s, 0, 1, 4, "", name, "", "", "", ServerAddress, 0, 0, 0, &step, 0);
+          return r != 0;
+        },
+        10000, NetPump));
+    ASSERT_EQ(r, 1);
+  }
+  // Runs the chat until the condition holds; false when it ended first or never held.
+  template <typename Pred>
+  bool ChatUntil(Pred done) {
+    return trxtest::PumpUntil(
+               [&] {
+                 if (chatStep_ != -1) chatResult_ = InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_);
+                 return done() || chatStep_ == -1;
+               },
+               10000, NetPump) &&
+           done();
+  }
+  // A second user, straight on the session layer.
+  void BotJoins() {
+    Connect(&bot_, "Bob");
+    SetNetCallback(&bot_, BotHandler);
+    for (std::uint8_t type : {kChatHello, kChatOpenA, kChatOpenB}) SendLobbyMessage(&bot_, nullptr, type, 0, "");
+  }
+  // The bot hosts a game on a free port and announces it.
+  std::uint16_t BotHostsAndAnnounces() {
+    for (int i = 0; i < 100; ++i) {
+      auto port = std::uint16_t(40000 + (getpid() * 11 + i) % 20000);
+      if (DP_Create(&botGame_, 1, 0, 4, u"Bob", 1, port) == 0 && DP_Conect(&botGame_, u"Bob's game", u"") == 0) {
+        SetSessionLocked(&botGame_, 0);
+        chat_.SetProbePort(port);
+        SendLobbyMessage(&bot_, nullptr, kChatAnnounce, 0, "");
+        return port;
+      }
+    }
+    ADD_FAILURE() << "no port to host on";
+    return 0;
+  }
+  std::int32_t UserRow(const char* name) const {
+    for (std::int32_t i = 0; i < InternetChatDialogModel.userCount; ++i)
+      if (std::strcmp(InternetChatDialogModel.users[i].name, name) == 0) return i;
+    return -1;
+  }
+
+  NetSession bot_{}, botGame_{};
+  std::int32_t chatStep_ = 0, chatResult_ = 0;
+  char url_[kJoinUrlBytes] = "";
+};
+
+TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoined) {
+  Connect(&ServerNetSession, "Ann");
+  ASSERT_TRUE(ChatUntil([] { return InternetChatDialogModel.userCount == 1; }));
+  std::vector<std::uint8_t> opening(chat_.Received().begin(), chat_.Received().begin() + 3);
+  EXPECT_EQ(opening, (std::vector<std::uint8_t>{kChatHello, kChatOpenA, kChatOpenB}));
+
+  BotJoins();
+  ASSERT_TRUE(ChatUntil([&] { return UserRow("Bob") >= 0; }));
+  EXPECT_TRUE(ChatUntil([] { return ChatShows(std::string("Bob ") + LocalisedText[144]); }));
+
+  InternetChatDialog& d = InternetChatDialogModel;
+  SafeStrCopy(d.chat.edit, "hello", kChatEditSize);
+  d.chat.result = kInternetChatEnter;
+  EXPECT_TRUE(ChatUntil([] { return BotHeard("Ann> hello") && ChatShows("Ann> hello"); })) << "the echo shows it";
+  EXPECT_EQ(d.chat.edit[0], 0);
+
+  d.selectedUser = UserRow("Bob");
+  SafeStrCopy(d.chat.edit, "psst", kChatEditSize);
+  d.chat.result = kInternetChatWhisper;
+  EXPECT_TRUE(ChatUntil([] { return BotHeard("Ann) psst"); }));
+
+  std::uint16_t port = BotHostsAndAnnounces();
+  ASSERT_TRUE(ChatUntil([&] { return chat_.ListedGames() == 1; })) << "probed before it is listed";
+  trxtest::Advance(kRefreshThrottleMs);
+  d.chat.result = kInternetChatRefresh;
+  ASSERT_TRUE(ChatUntil([] { return InternetChatDialogModel.games.rowCount == 1; }));
+  EXPECT_TRUE(d.joinEnabled);
+  EXPECT_NE(std::string(d.games.rows[0].cells[4]).find(":" + std::to_string(port)), std::string::npos);
+
+  d.selectedGame = 0;
+  d.chat.result = kInternetChatJoin;
+  EXPECT_TRUE(trxtest::PumpUntil(
+      [&] { return (chatResult_ = InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_)) != 0; }, 10000,
+      NetPump));
+  EXPECT_EQ(chatResult_, 1);
+  EXPECT_EQ(std::string(url_), "x-trx:/hostname=127.0.0.1;port=" + std::to_string(port));
+  EXPECT_EQ(ListingNetSession.object, nullptr) << "the listing session lives as long as the chat";
+
+  // The join itself, by the URL, and the report to the server.
+  ResetSessionStep();
+  std::int32_t step = 0, r = 0;
+  ASSERT_TRUE(trxtest::PumpUntil(
+      [&] {
+        return (r = NetSessionStep(&GameNetSession, 0, 0, -1, "", "Ann", "", "", "", url_, 1, 1, 0, &step, 0)) != 0;
+      },
+      10000, NetPump));
+  EXPECT_EQ(r, 1);
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return botGame_.connectionCount == 1; }, 5000, NetPump));
+  step = 0;
+  EXPECT_EQ(ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step), 1);
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatJoined; }, 5000, NetPump));
+}
+
+TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
+  Connect(&ServerNetSession, "Ann");
+  std::uint16_t port = 0;
+  for (int i = 0; i < 100 && !port; ++i) {
+    auto p = std::uint16_t(42000 + (getpid() * 5 + i) % 20000);
+    if (DP_Create(&GameNetSession, 1, 0, 4, u"Ann", 1, p) == 0 && DP_Conect(&GameNetSession, u"Ann's game", u"") == 0)
+      port = p;
+  }
+  ASSERT_NE(port, 0);
+  SetSessionLocked(&GameNetSession, 0);
+  chat_.SetProbePort(port);
+  std::int32_t step = 0, r = 0;
+  ASSERT_TRUE(trxtest::PumpUntil(
+      [&] { return (r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step)) != 0; }, 10000, NetPump));
+  EXPECT_EQ(r, 1);
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.ListedGames() == 1; }, 5000, NetPump));
+
+  // Probed at a port where nothing answers: withdrawn after 8 s and the message.
+  chat_.SetProbePort(std::uint16_t(port == 65535 ? 1 : port + 1));
+  step = 0;
+  std::string message;
+  ASSERT_TRUE(trxtest::PumpUntil(
+      [&] {
+        r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step);
+        if (NetMessageDialogModel.base.open) {
+          message = NetMessageDialogModel.text;
+          NetMessageDialogModel.base.open = 0;
+        }
+        trxtest::Advance(50);
+        return r != 0;
+      },
+      20000, NetPump));
+  EXPECT_EQ(r, -2);
+  EXPECT_EQ(message, LocalisedText[158]);
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatWithdraw; }, 5000, NetPump));
+  EXPECT_EQ(chat_.ListedGames(), 0u);
+}
+
+TEST_F(InternetChat, ServerMessagesAreBoundedAndOnlyOurGameAddressesAreEnumerated) {
+  const struct {
+    const char* url;
+    bool ours;
+  } urls[] = {
+      {"x-trx:/hostname=127.0.0.1;port=5000", true},
+      {"x-trx:/hostname=;port=5000", false},
+      {"x-trx:/hostname=127.0.0.1", false},
+      {"x-trx:/hostname=127.0.0.1;port=0", false},
+      {"http://example.org/hostname=127.0.0.1;port=5000", false},
+      {"", false},
+  };
+  for (const auto& u : urls) EXPECT_EQ(IsGameUrl(u.url), u.ours) << u.url;
+
+  Connect(&ServerNetSession, "Ann");
+  ASSERT_TRUE(ChatUntil([] { return InternetChatDialogModel.userCount == 1; }));
+  auto deliver = [](std::uint8_t type, std::uint32_t parameter, const std::string& text) {
+    std::vector<std::uint8_t> wire(8 + text.size() + 1, 0);
+    wire[0] = type;
+    std::memcpy(&wire[4], &parameter, 4);
+    std::memcpy(&wire[8], text.data(), text.size());
+    InternetChatHandler(kNetEventMessage, std::uint32_t(wire.size()), wire.data(), ServerNetSession.playerList,
+                        &ServerNetSession);
+  };
+  deliver(kChatUser, 77, "Cy");
+  deliver(kChatUserNoWhisper, 77, "Cy");
+  ASSERT_GE(UserRow("Cy"), 0);
+  EXPECT_EQ(InternetChatDialogModel.users[UserRow("Cy")].image, 3) << "one row, the later image";
+  EXPECT_EQ(InternetChatDialogModel.userCount, 2);
+  deliver(kChatUserGone, 77, "");
+  EXPECT_EQ(UserRow("Cy"), -1);
+
+  deliver(kChatServerText, 0, std::string(400, '%'));
+  const ChatDialog& c = InternetChatDialogModel.chat;
+  EXPECT_LT(std::strlen(c.lines[c.lineCount - 1]), std::size_t(kChatLineSize));
+  deliver(kChatFirewallLine, 0, "");
+  EXPECT_STREQ(c.lines[c.lineCount - 1], kFirewallLine);
+
+  for (int i = 0; i < kPendingEnumCapacity + 5; ++i) deliver(kChatGameUrl, 0, "x-trx:/hostname=127.0.0.1;port=9");
+  deliver(kChatGameUrl, 0, "x-other:/hostname=127.0.0.1;port=9");
+  int pending = 0;
+  for (PendingEnum* p = ListingNetSession.pendingEnums; p; p = p->next) ++pending;
+  EXPECT_EQ(pending, kPendingEnumCapacity) << "the listed games are capped";
+}
+
 }  // namespace
