@@ -94,7 +94,9 @@ struct Canvas {
   }
 };
 
-Bytes Sprite16(const Canvas& c) { return content::WriteSpriteFile(0, content::WriteImage16(c.w, c.h, c.px), {}, 0x10); }
+// Frame type 1: a raw picture is used in place only by software sprites; one that is copied draws through a
+// pool surface as well.
+Bytes Sprite16(const Canvas& c) { return content::WriteSpriteFile(1, content::WriteImage16(c.w, c.h, c.px), {}, 0x10); }
 
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
