@@ -1,9 +1,14 @@
-// The network dialogs' model.
+// The network dialogs' model: the manager's slots, each dialog's open and poll,
+// and what a dialog reads back when it closes.
 #include "net/dialog_model.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "net/dialog_slots.h"
+#include "net/dialog_templates.h"
 #include "net/session_layer.h"
+#include "shell/ui/localised_text.h"
 
 ChatDialog LocalChatDialog;
 bool NetDialogsRefuseOpen = false;
@@ -12,25 +17,245 @@ NetDialog ConnectingDialog;
 NetDialog NetOptionsDialog;
 SessionPropertiesDialog SessionPropertiesModel;
 SearchHostDialog SearchHostDialogModel;
+InternetChatDialog InternetChatModel;
+DialogManagerData DialogManager;
+DialogManagerData* ActiveDialogManager = nullptr;
+
+namespace {
+struct State {
+  DialogWindow windows[kDialogSlotCount] = {};
+  NetDialog own[kDialogSlotCount] = {};  // open and result of the slots no step reads directly
+  std::uint32_t opened = 0;
+};
+State g;
+
+constexpr std::size_t kNameEntryRead = 41;  // the entry reads at most 40 characters
+constexpr std::size_t kFormFieldRead = 33;  // and the form's fields 32
+constexpr std::size_t kSessionNameRead = 33;
+constexpr std::size_t kPasswordRead = 17;
+
+// The Win32 GetDlgItemText with a character count: at most read - 1 characters,
+// never more than the destination holds.
+void ReadBack(char* dst, std::size_t cap, const char* src, std::size_t read) {
+  SafeStrCopy(dst, src, cap < read ? cap : read);
+}
+
+const char* Text(int n) { return n >= 0 && n < kLocalisedTextCount ? LocalisedText[n] : ""; }
+
+void ScoreLabel(char* out, std::size_t cap, int textNumber, std::int32_t score) {
+  if (score < 1)
+    out[0] = 0;
+  else
+    std::snprintf(out, cap, "%s %d", Text(textNumber), score);
+}
+
+// What the dialog reads back when its window goes.
+void OnDestroy(std::int32_t slot, DialogWindow& w) {
+  DialogManagerData& m = DialogManager;
+  switch (slot) {
+    case kSlotNameEntry:
+    case kSlotConnecting:
+    case kSlotMessage: m.done[slot] = 1; break;
+    case kSlotHighScore:
+      ReadBack(m.name, sizeof m.name, w.edits[0], kFormFieldRead);
+      ReadBack(m.address, sizeof m.address, w.edits[1], kFormFieldRead);
+      ReadBack(m.email, sizeof m.email, w.edits[2], kFormFieldRead);
+      break;
+    case kSlotNetOptions: {
+      // A list without a selection keeps its value rather than storing -1.
+      const int entries[] = {kOptGameTime, kOptChickens, kOptAmmunition, kOptLevel, kOptMaxPlayers};
+      for (int i = 0; i < 5; ++i)
+        if (w.selections[i] >= 0) m.working[entries[i]].value = static_cast<std::uint32_t>(w.selections[i]);
+      m.working[kOptChickensSpeed].value = static_cast<std::uint32_t>(w.position);
+      break;
+    }
+    default: break;
+  }
+}
+
+std::int32_t SlotOf(const NetDialog* d) {
+  if (d == &ConnectingDialog) return kSlotConnecting;
+  if (d == &NetOptionsDialog) return kSlotNetOptions;
+  if (d == &SessionPropertiesModel.base) return kSlotSession;
+  if (d == &SearchHostDialogModel.base) return kSlotSearchHost;
+  return -1;
+}
+
+std::int32_t SlotOf(const ChatDialog* d) {
+  if (d == &LocalChatDialog) return kSlotLocalChat;
+  if (d == &InternetChatModel.chat) return kSlotInternetChat;
+  return -1;
+}
+
+// A dialog of a slot closes as its window did; a record of no slot just drops its flag.
+template <class D>
+void DestroyBySlot(D* d) {
+  if (!d) return;
+  const std::int32_t slot = SlotOf(d);
+  if (slot >= 0)
+    CloseSlot(slot);
+  else
+    d->open = 0;
+}
+
+void OpenNetworkOptionsWindow(DialogWindow& w) {
+  DialogManagerData& m = DialogManager;
+  std::memcpy(m.working, m.NetGameOptions, sizeof m.working);
+  const int entries[] = {kOptGameTime, kOptChickens, kOptAmmunition, kOptLevel, kOptMaxPlayers};
+  for (int i = 0; i < 5; ++i) w.selections[i] = static_cast<std::int32_t>(m.working[entries[i]].value);
+  const std::uint32_t speed = m.working[kOptChickensSpeed].value;
+  w.position = speed < 50 ? 50 : speed > 200 ? 200 : static_cast<std::int32_t>(speed);
+}
+
+std::int32_t PollDone(std::int32_t slot) {
+  if (DialogSlotOpen(slot)) return 0;
+  const std::int32_t d = DialogManager.done[slot];
+  DialogManager.done[slot] = 0;
+  return d;
+}
+}  // namespace
+
+SlotFields SlotFieldsOf(std::int32_t slot) {
+  switch (slot) {
+    case kSlotNetOptions:
+    case kSlotSession:
+    case kSlotSearchHost:
+    case kSlotConnecting: {
+      NetDialog* d = slot == kSlotNetOptions   ? &NetOptionsDialog
+                     : slot == kSlotSession    ? &SessionPropertiesModel.base
+                     : slot == kSlotSearchHost ? &SearchHostDialogModel.base
+                                               : &ConnectingDialog;
+      return {&d->open, &d->result, &d->hidden, d->caption};
+    }
+    case kSlotLocalChat:
+    case kSlotInternetChat: {
+      ChatDialog* c = slot == kSlotLocalChat ? &LocalChatDialog : &InternetChatModel.chat;
+      return {&c->open, &c->result, &g.windows[slot].hidden, c->caption};
+    }
+    case kSlotNameEntry:
+    case kSlotHighScore:
+    case kSlotMessage:
+      return {&g.own[slot].open, &DialogManager.result[slot], &g.own[slot].hidden, g.own[slot].caption};
+    default: return {nullptr, nullptr, nullptr, nullptr};
+  }
+}
+
+DialogWindow* LiveWindow(std::int32_t slot) {
+  if (!DialogSlotOpen(slot)) return nullptr;
+  return DialogManager.window[slot];
+}
+
+bool DialogSlotOpen(std::int32_t slot) {
+  const SlotFields f = SlotFieldsOf(slot);
+  return f.open && *f.open && DialogManager.window[slot];
+}
+
+DialogWindow* OpenSlot(std::int32_t slot, const char* caption) {
+  const SlotFields f = SlotFieldsOf(slot);
+  if (!f.open || NetDialogsRefuseOpen) return nullptr;
+  if (DialogSlotOpen(slot)) CloseSlot(slot);
+  ActiveDialogManager = &DialogManager;
+  DialogWindow& w = g.windows[slot];
+  w = DialogWindow{};
+  w.order = ++g.opened;
+  DialogManager.window[slot] = &w;
+  DialogManager.done[slot] = 0;
+  *f.open = 1;
+  *f.result = 0;
+  *f.hidden = 0;
+  SafeStrCopy(f.caption, caption, kDialogCaptionSize);
+  SafeStrCopy(w.caption, caption, sizeof w.caption);
+  FocusFirst(slot);
+  PlaceDialogWindow(slot, 0, 0);
+  return &w;
+}
+
+void CloseSlot(std::int32_t slot) {
+  const SlotFields f = SlotFieldsOf(slot);
+  if (!f.open) return;
+  DialogWindow* w = DialogManager.window[slot];
+  // A step that dropped the open flag itself has already let the dialog go.
+  if (w && *f.open) OnDestroy(slot, *w);
+  *f.open = 0;
+  DialogManager.window[slot] = nullptr;
+}
+
+void DestroyDialogSlot(std::int32_t slot) { CloseSlot(slot); }
+
+void InitDialogManager(std::int32_t width, std::int32_t height) {
+  if (width > 0) DialogManager.width = width;
+  if (height > 0) DialogManager.height = height;
+  for (std::int32_t s = 0; s < kDialogSlotCount; ++s)
+    if (DialogSlotOpen(s)) PlaceDialogWindow(s, 0, 0);
+}
+
+void PlaceDialogRect(const DialogPlacement& p, std::int32_t* x, std::int32_t* y) {
+  std::int32_t left = p.left, top = p.top;
+  if (p.newWidth > p.displayWidth && p.fullScreen) {
+    left += p.newWidth / 2 - p.gameWidth / 2;
+    top += p.newHeight / 2 - p.gameHeight / 2;
+  }
+  if (!p.fullScreen) {
+    left += p.frameX;
+    top += p.frameY + p.captionHeight + 1;
+  }
+  *x = left + p.gameWidth / 2 - p.dialogWidth / 2;
+  *y = top + p.gameHeight / 2 - p.dialogHeight / 2;
+}
+
+void PlaceDialogWindow(std::int32_t slot, std::int32_t newWidth, std::int32_t newHeight) {
+  const DialogTemplate* t = DialogTemplateOf(slot);
+  DialogWindow* w = slot >= 0 && slot < kDialogSlotCount ? DialogManager.window[slot] : nullptr;
+  if (!t || !w) return;
+  // The dialogs are drawn in the view itself, which is scaled into the screen
+  // whole: the view's rectangle stands for the client area at every mode.
+  DialogPlacement p{};
+  p.right = DialogManager.width;
+  p.bottom = DialogManager.height;
+  p.fullScreen = true;
+  p.displayWidth = newWidth > DialogManager.width ? newWidth : DialogManager.width;
+  p.gameWidth = DialogManager.width;
+  p.gameHeight = DialogManager.height;
+  p.newWidth = newWidth;
+  p.newHeight = newHeight;
+  w->w = DialogUnitsX(*t, t->cx);
+  w->h = DialogUnitsY(*t, t->cy);
+  p.dialogWidth = w->w;
+  p.dialogHeight = w->h;
+  PlaceDialogRect(p, &w->x, &w->y);
+}
+
+// ---- the older dialogs' opens ----
 
 bool OpenNetDialog(NetDialog* d, const char* caption) {
   if (!d || NetDialogsRefuseOpen) return false;
-  *d = NetDialog{};
-  d->open = 1;
-  SafeStrCopy(d->caption, caption, sizeof d->caption);
-  return true;
+  const std::int32_t slot = SlotOf(d);
+  if (slot == kSlotNetOptions) {
+    const char* texts[kOptionTextCount] = {Text(171), Text(172), Text(174), Text(175), Text(178), Text(179), Text(180)};
+    return OpenNetworkOptionsDialog(caption && caption[0] ? caption : Text(169), texts) == 0;
+  }
+  if (slot < 0) {
+    *d = NetDialog{};
+    d->open = 1;
+    SafeStrCopy(d->caption, caption, sizeof d->caption);
+    return true;
+  }
+  return OpenSlot(slot, caption) != nullptr;
 }
 
-void DestroyNetDialog(NetDialog* d) {
-  if (d) d->open = 0;
-}
+void DestroyNetDialog(NetDialog* d) { DestroyBySlot(d); }
 
 bool OpenSessionProperties(SessionPropertiesDialog* d, const char* caption, const char* gameName, bool host) {
-  if (!d || !OpenNetDialog(&d->base, caption)) return false;
-  SafeStrCopy(d->name, host ? "" : gameName, sizeof d->name);
-  d->password[0] = 0;
-  d->nameEnabled = host;
-  return true;
+  if (!d) return false;
+  if (d != &SessionPropertiesModel) {
+    if (!OpenNetDialog(&d->base, caption)) return false;
+    SafeStrCopy(d->name, host ? "" : gameName, sizeof d->name);
+    d->password[0] = 0;
+    d->nameEnabled = host;
+    d->passwordEnabled = 1;
+    return true;
+  }
+  return OpenSessionDialog(caption, host ? "" : gameName, "", host ? 0u : 1u) == 0;
 }
 
 bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* address) {
@@ -38,6 +263,8 @@ bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* 
   d->base = NetDialog{};
   if (!OpenNetDialog(&d->base, caption)) return false;
   SafeStrCopy(d->address, address, sizeof d->address);
+  if (std::strlen(d->address) > 32) d->address[32] = 0;
+  if (d == &SearchHostDialogModel) SafeStrCopy(DialogManager.searchAddress, address, kSearchAddressSize);
   d->list.rowCount = 0;
   d->selectedRow = 0;
   d->searchChecked = d->joinEnabled = 0;
@@ -47,15 +274,26 @@ bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* 
 
 bool OpenChatDialog(ChatDialog* d, const char* caption) {
   if (!d || NetDialogsRefuseOpen) return false;
+  const std::int32_t slot = SlotOf(d);
   *d = ChatDialog{};
-  d->open = 1;
-  SafeStrCopy(d->caption, caption, sizeof d->caption);
+  if (slot == kSlotInternetChat) {
+    InternetChatModel = InternetChatDialog{};
+    InternetChatModel.selectedUser = InternetChatModel.selectedGame = -1;
+  }
+  if (slot < 0) {
+    d->open = 1;
+    SafeStrCopy(d->caption, caption, sizeof d->caption);
+    return true;
+  }
+  DialogWindow* w = OpenSlot(slot, caption);
+  if (!w) return false;
+  d->selectedLine = -1;
+  w->selections[0] = -1;
+  DialogManager.textLimit = kChatLineLimit;
   return true;
 }
 
-void DestroyChatDialog(ChatDialog* d) {
-  if (d) d->open = 0;
-}
+void DestroyChatDialog(ChatDialog* d) { DestroyBySlot(d); }
 
 void AddChatLine(ChatDialog* d, const char* line) {
   if (!d || !d->open) return;
@@ -77,11 +315,146 @@ void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param) {
   d->userParams[d->userCount++] = param;
 }
 
+void SetInternetChatUser(std::uint32_t id, const char* name, std::int32_t image) {
+  InternetChatDialog& c = InternetChatModel;
+  if (!c.chat.open) return;
+  std::int32_t row = 0;
+  while (row < c.userCount && c.userIds[row] != id) ++row;
+  if (row == c.userCount) {
+    if (c.userCount >= kInternetUserCapacity) return;
+    ++c.userCount;
+  }
+  SafeStrCopy(c.userNames[row], name, kChatUserSize);
+  c.userIds[row] = id;
+  c.userImages[row] = image;
+}
+
+void RemoveInternetChatUser(std::uint32_t id) {
+  InternetChatDialog& c = InternetChatModel;
+  for (std::int32_t row = 0; row < c.userCount; ++row) {
+    if (c.userIds[row] != id) continue;
+    const std::int32_t after = c.userCount - row - 1;
+    std::memmove(c.userNames[row], c.userNames[row + 1], sizeof c.userNames[0] * after);
+    std::memmove(&c.userIds[row], &c.userIds[row + 1], sizeof c.userIds[0] * after);
+    std::memmove(&c.userImages[row], &c.userImages[row + 1], sizeof c.userImages[0] * after);
+    --c.userCount;
+    if (c.selectedUser == row)
+      c.selectedUser = -1;
+    else if (c.selectedUser > row)
+      --c.selectedUser;
+    return;
+  }
+}
+
 void ResetNetDialogs() {
   LocalChatDialog = ChatDialog{};
   ConnectingDialog = NetDialog{};
   NetOptionsDialog = NetDialog{};
   SessionPropertiesModel = SessionPropertiesDialog{};
   SearchHostDialogModel = SearchHostDialog{};
+  InternetChatModel = InternetChatDialog{};
+  DialogManager = DialogManagerData{};
+  ActiveDialogManager = nullptr;
   NetDialogsRefuseOpen = false;
+  g = State{};
 }
+
+// ---- the manager's opens and polls ----
+
+std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int32_t limit) {
+  DialogWindow* w = OpenSlot(kSlotNameEntry, caption);
+  if (!w) return -1;
+  DialogManager.textLimit = limit;
+  SafeStrCopy(DialogManager.text, text, sizeof DialogManager.text);
+  SafeStrCopy(w->edits[0], text, sizeof w->edits[0]);
+  if (limit > 0 && static_cast<std::size_t>(limit) < sizeof w->edits[0]) w->edits[0][limit] = 0;
+  return 0;
+}
+
+std::int32_t PollNameEntryDialog(char* out, std::size_t cap) {
+  if (DialogSlotOpen(kSlotNameEntry) || !DialogManager.done[kSlotNameEntry]) return 0;
+  DialogManager.done[kSlotNameEntry] = 0;
+  if (out && cap) SafeStrCopy(out, DialogManager.text, cap);
+  return DialogManager.result[kSlotNameEntry] == 1 ? 1 : -1;
+}
+
+std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const char* address, const char* email,
+                                 std::int32_t classicScore, std::int32_t arcadeScore) {
+  DialogWindow* w = OpenSlot(kSlotHighScore, caption);
+  if (!w) return -1;
+  DialogManagerData& m = DialogManager;
+  SafeStrCopy(m.name, name, sizeof m.name);
+  SafeStrCopy(m.address, address, sizeof m.address);
+  SafeStrCopy(m.email, email, sizeof m.email);
+  m.classicScore = classicScore;
+  m.arcadeScore = arcadeScore;
+  const char* fields[kDialogEditCount] = {m.name, m.address, m.email};
+  for (int i = 0; i < kDialogEditCount; ++i) {
+    SafeStrCopy(w->edits[i], fields[i], sizeof w->edits[i]);
+    if (std::strlen(w->edits[i]) > 31) w->edits[i][31] = 0;
+  }
+  ScoreLabel(w->labels[0], sizeof w->labels[0], 122, classicScore);
+  ScoreLabel(w->labels[1], sizeof w->labels[1], 123, arcadeScore);
+  return 0;
+}
+
+std::int32_t PollHighScoreDialog(char* name, char* address, char* email, std::size_t cap) {
+  const std::int32_t d = PollDone(kSlotHighScore);
+  if (d == 1) {
+    SafeStrCopy(name, DialogManager.name, cap);
+    SafeStrCopy(address, DialogManager.address, cap);
+    SafeStrCopy(email, DialogManager.email, cap);
+  }
+  return d;
+}
+
+std::int32_t OpenNetworkOptionsDialog(const char* caption, const char* const texts[kOptionTextCount]) {
+  DialogWindow* w = OpenSlot(kSlotNetOptions, caption);
+  if (!w) return -1;
+  for (int i = 0; i < kOptionTextCount; ++i)
+    SafeStrCopy(DialogManager.optionTexts[i], texts ? texts[i] : "", kDialogFieldSize);
+  OpenNetworkOptionsWindow(*w);
+  return 0;
+}
+
+std::int32_t PollNetworkOptionsDialog() {
+  const std::int32_t d = PollDone(kSlotNetOptions);
+  if (d == 1) std::memcpy(DialogManager.NetGameOptions, DialogManager.working, sizeof DialogManager.working);
+  return d;
+}
+
+std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags) {
+  SessionPropertiesDialog& s = SessionPropertiesModel;
+  if (!OpenSlot(kSlotSession, caption)) return -1;
+  SafeStrCopy(s.name, name, 25);
+  SafeStrCopy(s.password, password, 17);
+  s.nameEnabled = (flags & 1) == 0;
+  s.passwordEnabled = (flags & 2) == 0;
+  FocusFirst(kSlotSession);
+  return 0;
+}
+
+std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap) {
+  const std::int32_t d = PollDone(kSlotSession);
+  if (d == 1) {
+    SafeStrCopy(name, DialogManager.sessionName, nameCap);
+    SafeStrCopy(password, DialogManager.password, passwordCap);
+  }
+  return d;
+}
+
+std::int32_t OpenInternetChatDialog(const char* caption) {
+  return OpenChatDialog(&InternetChatModel.chat, caption) ? 0 : -1;
+}
+
+std::int32_t OpenConnectingDialog(const char* caption) { return OpenSlot(kSlotConnecting, caption) ? 0 : -1; }
+
+std::int32_t PollConnectingDialog() { return PollDone(kSlotConnecting) ? 1 : 0; }
+
+std::int32_t OpenMessageDialog(const char* caption, const char* text) {
+  if (!OpenSlot(kSlotMessage, caption)) return -1;
+  SafeStrCopy(DialogManager.text, text, sizeof DialogManager.text);
+  return 0;
+}
+
+std::int32_t PollMessageDialog() { return PollDone(kSlotMessage) ? 1 : 0; }

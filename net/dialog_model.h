@@ -2,6 +2,7 @@
 // the result of the last button, texts, lists and enabled flags. The dialogs
 // themselves draw from this model; tests drive it directly.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 constexpr int kChatLineCapacity = 99;
@@ -46,6 +47,7 @@ struct SessionPropertiesDialog {
   char name[kChatEditSize];
   char password[kChatEditSize];
   std::uint8_t nameEnabled;
+  std::uint8_t passwordEnabled = 1;
 };
 
 // A list view as the host lists use it: rows of five cells, an image and a parameter.
@@ -102,4 +104,173 @@ void DestroyChatDialog(ChatDialog* d);
 void AddChatLine(ChatDialog* d, const char* line);
 void ClearChatUsers(ChatDialog* d);
 void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param);
+// Every dialog closed and the manager back to its start-up state.
 void ResetNetDialogs();
+
+// ---- the dialog manager: one slot a dialog ----
+
+constexpr int kDialogSlotCount = 10;
+enum : std::int32_t {
+  kSlotNameEntry = 0,
+  kSlotHighScore = 1,
+  kSlotNetOptions = 2,
+  kSlotSession = 3,
+  kSlotSearchHost = 4,
+  kSlotLocalChat = 5,
+  kSlotInternetChat = 6,
+  kSlotConnecting = 7,
+  kSlotMessage = 9,
+};
+
+// Control ids the steps and tests name.
+constexpr std::int32_t kIdOk = 1, kIdCancel = 2;
+constexpr std::int32_t kIdNameEntryEdit = 1056;
+constexpr std::int32_t kIdHighScoreName = 1072, kIdHighScoreAddress = 1058, kIdHighScoreEmail = 1057;
+constexpr std::int32_t kIdClassicScore = 1096, kIdArcadeScore = 1098;
+constexpr std::int32_t kIdOptPlayers = 1081, kIdOptLevel = 1080, kIdOptGameTime = 1076, kIdOptChickens = 1077,
+                       kIdOptAmmunition = 1079, kIdOptSpeed = 1097;
+constexpr std::int32_t kIdSessionName = 1072, kIdSessionPassword = 1061;
+constexpr std::int32_t kIdSearchAddress = 1005, kIdSearchToggle = 1059, kIdHostList = 11003, kIdJoin = 11004,
+                       kIdCreate = 11005, kIdOptions = 1058;
+constexpr std::int32_t kIdChatLine = 1009, kIdChatList = 1010, kIdUserList = 1011, kIdStartGame = 1015,
+                       kIdWhisper = 1062, kIdRefresh = 1115;
+constexpr std::int32_t kIdNotice = 1035;
+
+// NetGameOptions entries.
+constexpr int kNetGameOptionCount = 10;
+enum : int {
+  kOptGameTime = 1,
+  kOptChickens = 2,
+  kOptChickensSpeed = 3,
+  kOptAmmunition = 4,
+  kOptLevel = 5,  // extra: the highest level index
+  kOptMaxPlayers = 6,
+};
+struct NetGameOption {
+  std::uint32_t value, extra;
+};
+
+constexpr std::size_t kDialogFieldSize = 40;
+constexpr int kOptionTextCount = 7;
+constexpr std::size_t kManagerTextSize = 100;
+constexpr std::size_t kSessionPasswordSize = 20;
+constexpr std::size_t kSearchAddressSize = 128;
+constexpr std::int32_t kChatLineLimit = 64;
+
+// What Win32 kept in an open dialog's window: its caption, place, the focused
+// control and the live text of edits the steps do not own.
+constexpr int kDialogEditCount = 3;
+struct DialogWindow {
+  char caption[kDialogCaptionSize];
+  std::int32_t x, y, w, h;  // client area in view pixels
+  std::int32_t focus;       // index into the dialog's controls, -1 for none
+  std::uint8_t hidden;
+  char edits[kDialogEditCount][kChatEditSize];
+  std::int32_t selections[6];               // combo boxes and the local users, in control order
+  std::int32_t position;                    // trackbar
+  char labels[2][kDialogCaptionSize + 16];  // the score labels of "High Score"
+  std::uint32_t order;                      // later opened dialogs are drawn on top
+};
+
+// "Internet Chat": the chat of Local Chat, users with icons and the games list.
+constexpr int kInternetUserCapacity = 64;
+struct InternetChatDialog {
+  ChatDialog chat;  // lines, the line edit, open and result
+  std::int32_t userImages[kInternetUserCapacity];
+  char userNames[kInternetUserCapacity][kChatUserSize];
+  std::uint32_t userIds[kInternetUserCapacity];
+  std::int32_t userCount;
+  std::int32_t selectedUser;
+  HostListView games;
+  std::int32_t selectedGame;
+  std::uint8_t joinEnabled;
+};
+extern InternetChatDialog InternetChatModel;
+// Results of "Internet Chat".
+constexpr std::int32_t kInternetResultRefresh = 1, kInternetResultJoin = 2, kInternetResultCreate = 3,
+                       kInternetResultOptions = 4, kInternetResultWhisper = 5, kInternetResultEnter = 6;
+constexpr std::int32_t kDialogResultCancelled = -1;
+
+struct DialogManagerData {
+  std::int32_t width = 640, height = 480;  // the game view
+  DialogWindow* window[kDialogSlotCount] = {};
+  std::int32_t result[kDialogSlotCount] = {};
+  std::uint8_t done[kDialogSlotCount] = {};
+  std::int32_t textLimit = 0;
+  std::int32_t classicScore = 0, arcadeScore = 0;
+  NetGameOption NetGameOptions[kNetGameOptionCount] = {};
+  NetGameOption working[kNetGameOptionCount] = {};
+  char text[kManagerTextSize] = "";
+  char name[kDialogFieldSize] = "", address[kDialogFieldSize] = "", email[kDialogFieldSize] = "";
+  char optionTexts[kOptionTextCount][kDialogFieldSize] = {};
+  char sessionName[kDialogFieldSize] = "";
+  char password[kSessionPasswordSize] = "";
+  char searchAddress[kSearchAddressSize] = "";
+};
+extern DialogManagerData DialogManager;
+extern DialogManagerData* ActiveDialogManager;
+
+// The game view's size, at start-up and after a display-mode switch.
+void InitDialogManager(std::int32_t width, std::int32_t height);
+// Whether the slot's dialog is open (for the older dialogs: their open flag).
+bool DialogSlotOpen(std::int32_t slot);
+// Closes the slot's dialog as the caller's DestroyWindow did (done is set where
+// the dialog sets it on destroy).
+void DestroyDialogSlot(std::int32_t slot);
+
+// Each Open returns 0, or -1 when the slot is taken or the dialog cannot be made.
+std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int32_t limit);
+// 0 while open; 1 OK (text copied, cap bytes) or -1 cancelled.
+std::int32_t PollNameEntryDialog(char* out, std::size_t cap);
+std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const char* address, const char* email,
+                                 std::int32_t classicScore, std::int32_t arcadeScore);
+// 0 while open; 1 Send (the three fields copied, cap bytes each) or 2 cancelled.
+std::int32_t PollHighScoreDialog(char* name, char* address, char* email, std::size_t cap);
+// texts: seven option texts; the last three are the chickens and ammunition items.
+std::int32_t OpenNetworkOptionsDialog(const char* caption, const char* const texts[kOptionTextCount]);
+// 0 while open; 1 OK (the working options committed) or 2 cancelled.
+std::int32_t PollNetworkOptionsDialog();
+// flags: bit 0 disables the name, bit 1 the password.
+std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags);
+std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap);
+std::int32_t OpenInternetChatDialog(const char* caption);
+std::int32_t OpenConnectingDialog(const char* caption);
+std::int32_t PollConnectingDialog();
+std::int32_t OpenMessageDialog(const char* caption, const char* text);
+std::int32_t PollMessageDialog();
+// The Internet Chat's user rows: a user id is one row; a later image replaces it.
+void SetInternetChatUser(std::uint32_t id, const char* name, std::int32_t image);
+void RemoveInternetChatUser(std::uint32_t id);
+
+// Centres the slot's dialog over the game view (newWidth, newHeight: the new
+// screen size after a display change, 0 when opening).
+void PlaceDialogWindow(std::int32_t slot, std::int32_t newWidth, std::int32_t newHeight);
+struct DialogPlacement {
+  std::int32_t left, top, right, bottom;  // the main window
+  bool fullScreen;
+  std::int32_t displayWidth;
+  std::int32_t frameX, frameY, captionHeight;
+  std::int32_t gameWidth, gameHeight;
+  std::int32_t newWidth, newHeight;
+  std::int32_t dialogWidth, dialogHeight;
+};
+// The dialog's new top-left corner.
+void PlaceDialogRect(const DialogPlacement& p, std::int32_t* x, std::int32_t* y);
+
+// ---- what the user does, as the dialog service reports it ----
+void DialogCommand(std::int32_t slot, std::int32_t id);
+void DialogCloseBox(std::int32_t slot);
+// os::kDialogKey* values; Tab and back-Tab move the focus over enabled controls.
+void DialogKey(std::int32_t slot, std::int32_t key);
+void DialogSetText(std::int32_t slot, std::int32_t id, const char* text);
+void DialogSelect(std::int32_t slot, std::int32_t id, std::int32_t row);
+void DialogSetPosition(std::int32_t slot, std::int32_t id, std::int32_t position);
+void DialogFocus(std::int32_t slot, std::int32_t id);
+// The focused control's id, 0 for none.
+std::int32_t DialogFocusedId(std::int32_t slot);
+// The text an edit or static shows now ("" for an unknown id).
+const char* DialogControlText(std::int32_t slot, std::int32_t id);
+bool DialogControlEnabled(std::int32_t slot, std::int32_t id);
+
+// The dialogs become the os dialog service's source.
+void InstallDialogService();

@@ -1,0 +1,25 @@
+// The dialog service's source, shared by both backends.
+#include <cstdio>
+
+#include "os/dialogs.h"
+
+namespace os {
+namespace {
+struct State {
+  DialogSource source;
+  char codePage[32] = "CP1252";
+};
+State g;
+}  // namespace
+
+void SetDialogSource(const DialogSource& source) { g.source = source; }
+const DialogSource& GetDialogSource() { return g.source; }
+
+bool DialogsShown() { return g.source.views && g.source.views(nullptr, 0) > 0; }
+
+void SetDialogCodePage(const char* codePage) {
+  std::snprintf(g.codePage, sizeof g.codePage, "%s", codePage && codePage[0] ? codePage : "CP1252");
+}
+const char* DialogCodePage() { return g.codePage; }
+
+}  // namespace os

@@ -1,0 +1,332 @@
+// The dialogs' rules driven through the control model, as the dialog service
+// would drive them: buttons, Enter and Escape, the close box, limits and Tab.
+#include "net/dialog_model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "os/null/null_dialogs.h"
+#include "shell/ui/localised_text.h"
+
+namespace {
+
+class Dialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetNetDialogs();
+    for (int i = kFirstFileText; i < kLocalisedTextCount; ++i)
+      std::snprintf(LocalisedText[i], kLocalisedTextSize, "T%d", i);
+    InstallDialogService();
+  }
+  void TearDown() override {
+    ResetNetDialogs();
+    ResetLocalisedText();
+  }
+};
+
+TEST_F(Dialogs, NameEntryKeepsAnEmptyTextOpenAndIgnoresItsCloseBox) {
+  ASSERT_EQ(OpenNameEntryDialog("Your name", "", 10), 0);
+  char out[20] = "x";
+  DialogKey(kSlotNameEntry, os::kDialogKeyEnter);
+  DialogCloseBox(kSlotNameEntry);
+  EXPECT_TRUE(DialogSlotOpen(kSlotNameEntry));
+  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 0);
+
+  DialogSetText(kSlotNameEntry, kIdNameEntryEdit, "Alexandra the Great");  // cut at the limit of 10
+  EXPECT_STREQ(DialogControlText(kSlotNameEntry, kIdNameEntryEdit), "Alexandra ");
+  DialogKey(kSlotNameEntry, os::kDialogKeyEnter);
+  EXPECT_FALSE(DialogSlotOpen(kSlotNameEntry));
+  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);
+  EXPECT_STREQ(out, "Alexandra ");
+  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 0);  // done was cleared
+}
+
+TEST_F(Dialogs, NameEntryCopiesNoMoreThanItsDestinationHolds) {
+  ASSERT_EQ(OpenNameEntryDialog("", "", 0), 0);
+  const std::string typed(60, 'n');
+  DialogSetText(kSlotNameEntry, kIdNameEntryEdit, typed.c_str());
+  DialogCommand(kSlotNameEntry, kIdOk);
+  EXPECT_EQ(std::strlen(DialogManager.text), 40u);  // OK reads at most 40
+  char out[8];
+  std::memset(out, 'z', sizeof out);
+  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);
+  EXPECT_EQ(std::string(out), std::string(7, 'n'));
+}
+
+TEST_F(Dialogs, EscapeCancelsAndEnterConfirmsEveryDialog) {
+  struct Case {
+    std::int32_t slot;
+    std::int32_t (*open)();
+    std::int32_t (*poll)();
+    std::int32_t afterEnter, afterEscape;
+  };
+  const Case cases[] = {
+      {kSlotNameEntry, [] { return OpenNameEntryDialog("c", "Bo", 10); },
+       [] {
+         char t[20];
+         return PollNameEntryDialog(t, sizeof t);
+       },
+       1, -1},
+      {kSlotHighScore, [] { return OpenHighScoreDialog("c", "n", "a", "e", 5, 6); },
+       [] {
+         char a[40], b[40], c[40];
+         return PollHighScoreDialog(a, b, c, 40);
+       },
+       1, 2},
+      {kSlotNetOptions, [] { return OpenNetworkOptionsDialog("c", nullptr); }, PollNetworkOptionsDialog, 1, 2},
+      {kSlotSession, [] { return OpenSessionDialog("c", "game", "", 0); },
+       [] {
+         char n[40], p[20];
+         return PollSessionDialog(n, sizeof n, p, sizeof p);
+       },
+       1, 2},
+      {kSlotConnecting, [] { return OpenConnectingDialog("c"); }, PollConnectingDialog, 1, 1},
+      {kSlotMessage, [] { return OpenMessageDialog("c", "text"); }, PollMessageDialog, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slot);
+    for (const std::int32_t key : {os::kDialogKeyEnter, os::kDialogKeyEscape}) {
+      ASSERT_EQ(c.open(), 0);
+      EXPECT_EQ(c.poll(), 0);
+      DialogFocus(c.slot, kIdOk);  // Enter on an edit or OK alike
+      DialogKey(c.slot, key);
+      EXPECT_FALSE(DialogSlotOpen(c.slot));
+      EXPECT_EQ(c.poll(), key == os::kDialogKeyEnter ? c.afterEnter : c.afterEscape);
+    }
+  }
+  EXPECT_EQ(ConnectingDialog.result, -1);  // the step reads Connecting's own record
+}
+
+TEST_F(Dialogs, HighScoreLabelsAreEmptyBelowOneAndFieldsAreReadBackBounded) {
+  ASSERT_EQ(OpenHighScoreDialog("Submit", "Ann", "addr", "mail", 0, 1234), 0);
+  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdClassicScore), "");
+  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdArcadeScore), "T123 1234");
+  EXPECT_STREQ(DialogControlText(kSlotHighScore, 1093), "T124");
+  DialogSetText(kSlotHighScore, kIdHighScoreName, std::string(50, 'q').c_str());
+  EXPECT_EQ(std::strlen(DialogControlText(kSlotHighScore, kIdHighScoreName)), 31u);
+  DialogCommand(kSlotHighScore, kIdOk);
+  char name[40], address[40], email[40];
+  EXPECT_EQ(PollHighScoreDialog(name, address, email, sizeof name), 1);
+  EXPECT_EQ(std::string(name), std::string(31, 'q'));
+  EXPECT_STREQ(address, "addr");
+
+  ASSERT_EQ(OpenHighScoreDialog("Submit", "", "", "", 1, 0), 0);
+  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdClassicScore), "T122 1");
+  DialogCloseBox(kSlotHighScore);
+  EXPECT_EQ(PollHighScoreDialog(name, address, email, sizeof name), 2);
+}
+
+TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
+  DialogManager.NetGameOptions[kOptGameTime].value = 2;
+  DialogManager.NetGameOptions[kOptLevel] = {1, 4};
+  DialogManager.NetGameOptions[kOptChickensSpeed].value = 100;
+  const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
+  for (const bool closeBox : {true, false}) {
+    ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
+    DialogSelect(kSlotNetOptions, kIdOptGameTime, 4);
+    DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 250);
+    if (closeBox)
+      DialogCloseBox(kSlotNetOptions);
+    else
+      DialogCommand(kSlotNetOptions, kIdCancel);
+    EXPECT_EQ(PollNetworkOptionsDialog(), 2);
+    EXPECT_EQ(DialogManager.NetGameOptions[kOptGameTime].value, 2u);
+    EXPECT_EQ(DialogManager.NetGameOptions[kOptChickensSpeed].value, 100u);
+  }
+
+  ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
+  const auto shown = os::null::ShownDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  const os::null::ShownControl* level = shown[0].Control(kIdOptLevel);
+  ASSERT_NE(level, nullptr);
+  EXPECT_EQ(level->rows, 5);  // 1 up to the highest index + 1
+  EXPECT_EQ(level->selected, 1);
+  EXPECT_EQ(shown[0].Control(kIdOptChickens)->cells, (std::vector<std::string>{"few", "some", "many"}));
+  DialogSelect(kSlotNetOptions, kIdOptLevel, 9);  // not a row: ignored
+  DialogSelect(kSlotNetOptions, kIdOptGameTime, 4);
+  DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 250);
+  DialogKey(kSlotNetOptions, os::kDialogKeyEnter);
+  EXPECT_EQ(PollNetworkOptionsDialog(), 1);
+  EXPECT_EQ(DialogManager.NetGameOptions[kOptGameTime].value, 4u);
+  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].value, 1u);
+  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].extra, 4u);
+  EXPECT_EQ(DialogManager.NetGameOptions[kOptChickensSpeed].value, 200u);
+}
+
+TEST_F(Dialogs, SessionNeedsANameAndHonoursItsFlags) {
+  ASSERT_EQ(OpenSessionDialog("Session", "", "", 2), 0);
+  EXPECT_TRUE(DialogControlEnabled(kSlotSession, kIdSessionName));
+  EXPECT_FALSE(DialogControlEnabled(kSlotSession, kIdSessionPassword));
+  DialogSetText(kSlotSession, kIdSessionPassword, "secret");  // disabled: ignored
+  DialogKey(kSlotSession, os::kDialogKeyEnter);
+  EXPECT_TRUE(DialogSlotOpen(kSlotSession));
+  DialogSetText(kSlotSession, kIdSessionName, std::string(40, 'g').c_str());
+  DialogKey(kSlotSession, os::kDialogKeyEnter);
+  char name[40], password[20];
+  EXPECT_EQ(PollSessionDialog(name, sizeof name, password, sizeof password), 1);
+  EXPECT_EQ(std::string(name), std::string(24, 'g'));
+  EXPECT_STREQ(password, "");
+  EXPECT_EQ(SessionPropertiesModel.base.result, kDialogResultOk);
+}
+
+TEST_F(Dialogs, RequestButtonsLeaveTheDialogOpen) {
+  ASSERT_TRUE(OpenSearchHostDialog(&SearchHostDialogModel, "Search", "10.0.0.1"));
+  DialogCommand(kSlotSearchHost, kIdJoin);  // disabled at first
+  EXPECT_EQ(SearchHostDialogModel.base.result, 0);
+  struct Case {
+    std::int32_t id, code;
+  };
+  for (const Case& c : {Case{kIdSearchToggle, 1}, Case{kIdCreate, 3}, Case{kIdOptions, 4}}) {
+    DialogCommand(kSlotSearchHost, c.id);
+    EXPECT_EQ(SearchHostDialogModel.base.result, c.code);
+    EXPECT_TRUE(SearchHostDialogModel.base.open);
+  }
+  SearchHostDialogModel.joinEnabled = 1;
+  DialogCommand(kSlotSearchHost, kIdJoin);
+  EXPECT_EQ(SearchHostDialogModel.base.result, 2);
+  DialogKey(kSlotSearchHost, os::kDialogKeyEscape);
+  EXPECT_FALSE(SearchHostDialogModel.base.open);
+
+  ASSERT_EQ(OpenInternetChatDialog("Chat"), 0);
+  const std::int32_t ids[] = {kIdOk, kIdRefresh, kIdCreate, kIdOptions, kIdWhisper};
+  const std::int32_t codes[] = {6, 1, 3, 4, 5};
+  for (int i = 0; i < 5; ++i) {
+    DialogCommand(kSlotInternetChat, ids[i]);
+    EXPECT_EQ(InternetChatModel.chat.result, codes[i]);
+  }
+  DialogCloseBox(kSlotInternetChat);
+  EXPECT_FALSE(InternetChatModel.chat.open);
+  EXPECT_EQ(InternetChatModel.chat.result, -1);
+
+  ASSERT_TRUE(OpenChatDialog(&LocalChatDialog, "Local"));
+  DialogSetText(kSlotLocalChat, kIdChatLine, std::string(80, 'c').c_str());
+  EXPECT_EQ(std::strlen(LocalChatDialog.edit), 64u);
+  DialogKey(kSlotLocalChat, os::kDialogKeyEnter);
+  EXPECT_EQ(LocalChatDialog.result, kChatResultEnter);
+  LocalChatDialog.startEnabled = 1;
+  DialogCommand(kSlotLocalChat, kIdStartGame);
+  EXPECT_EQ(LocalChatDialog.result, kChatResultStart);
+  EXPECT_TRUE(LocalChatDialog.open);
+}
+
+TEST_F(Dialogs, TabWalksTheEnabledControlsInOrder) {
+  ASSERT_EQ(OpenSessionDialog("Session", "", "", 0), 0);
+  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdSessionName);
+  const std::int32_t order[] = {kIdSessionPassword, kIdOk, kIdCancel, kIdSessionName};
+  for (const std::int32_t id : order) {
+    DialogKey(kSlotSession, os::kDialogKeyTab);
+    EXPECT_EQ(DialogFocusedId(kSlotSession), id);
+  }
+  DialogKey(kSlotSession, os::kDialogKeyBackTab);
+  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdCancel);
+  DialogKey(kSlotSession, os::kDialogKeyEnter);  // Enter on a button presses it
+  EXPECT_FALSE(DialogSlotOpen(kSlotSession));
+
+  ASSERT_EQ(OpenSessionDialog("Session", "Game", "", 1), 0);  // the name is disabled: skipped
+  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdSessionPassword);
+  DialogFocus(kSlotSession, kIdSessionName);
+  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdSessionPassword);
+}
+
+TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
+  ASSERT_EQ(OpenInternetChatDialog("Chat"), 0);
+  SetInternetChatUser(7, "Ann", 2);
+  SetInternetChatUser(9, "Bob", 2);
+  SetInternetChatUser(7, "Ann", 3);  // the same user again: one row, the new icon
+  HostListRow& row = InternetChatModel.games.rows[0];
+  std::strcpy(row.cells[0], "Game");
+  std::strcpy(row.cells[4], "LEVEL05");
+  row.image = 1;
+  InternetChatModel.games.rowCount = 1;
+  AddChatLine(&InternetChatModel.chat, "hello");
+
+  auto shown = os::null::ShownDialogs();
+  ASSERT_EQ(shown.size(), 1u);
+  const os::null::ShownControl* users = shown[0].Control(kIdUserList);
+  EXPECT_EQ(users->cells, (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_EQ(users->images, (std::vector<std::int32_t>{3, 2}));
+  const os::null::ShownControl* games = shown[0].Control(kIdHostList);
+  ASSERT_EQ(games->cells.size(), 5u);
+  EXPECT_EQ(games->cells[0], "Game");
+  EXPECT_EQ(games->cells[4], "LEVEL05");
+  EXPECT_EQ(games->images, (std::vector<std::int32_t>{1}));
+  EXPECT_EQ(shown[0].Control(kIdChatList)->cells, (std::vector<std::string>{"hello"}));
+  EXPECT_FALSE(shown[0].Control(kIdJoin)->enabled);
+
+  os::DialogAction pick;
+  pick.slot = kSlotInternetChat;
+  pick.kind = os::DialogActionKind::Select;
+  pick.id = kIdUserList;
+  pick.value = 1;
+  os::null::SendDialogAction(pick);
+  EXPECT_EQ(InternetChatModel.selectedUser, 1);
+  RemoveInternetChatUser(7);
+  EXPECT_EQ(InternetChatModel.userCount, 1);
+  EXPECT_EQ(InternetChatModel.selectedUser, 0);  // still Bob
+  pick.value = 5;                                // past the rows: ignored
+  os::null::SendDialogAction(pick);
+  EXPECT_EQ(InternetChatModel.selectedUser, 0);
+}
+
+TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {
+  ASSERT_TRUE(OpenSearchHostDialog(&SearchHostDialogModel, "Search", ""));
+  ASSERT_EQ(OpenConnectingDialog("Wait"), 0);
+  auto shown = os::null::ShownDialogs();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[1].slot, kSlotConnecting);
+  EXPECT_EQ(shown[1].Control(kIdNotice)->text, "T161");
+  EXPECT_EQ(shown[1].Control(kIdCancel)->text, "T128");
+  SearchHostDialogModel.base.hidden = 1;
+  EXPECT_EQ(os::null::ShownDialogs().size(), 1u);
+  EXPECT_TRUE(os::DialogsShown());
+  DestroyNetDialog(&ConnectingDialog);
+  EXPECT_FALSE(os::DialogsShown());
+  EXPECT_EQ(PollConnectingDialog(), 1);  // gone by the caller's hand is closed too
+}
+
+TEST_F(Dialogs, PlacementCentresOverTheGameView) {
+  struct Case {
+    bool fullScreen;
+    std::int32_t newWidth, newHeight, displayWidth;
+    std::int32_t x, y;
+  };
+  // A window at (100, 50) with 4-pixel frames and an 18-pixel caption; a 200 x 100 dialog.
+  const Case cases[] = {
+      {false, 0, 0, 1024, 100 + 4 + 320 - 100, 50 + 4 + 18 + 1 + 240 - 50},
+      {true, 0, 0, 640, 100 + 320 - 100, 50 + 240 - 50},
+      {true, 800, 600, 640, 100 + 80 + 320 - 100, 50 + 60 + 240 - 50},  // wider than the display
+      {false, 800, 600, 640, 100 + 4 + 320 - 100, 50 + 4 + 18 + 1 + 240 - 50},
+  };
+  for (const Case& c : cases) {
+    DialogPlacement p{};
+    p.left = 100, p.top = 50, p.right = 740, p.bottom = 530;
+    p.fullScreen = c.fullScreen;
+    p.displayWidth = c.displayWidth;
+    p.frameX = p.frameY = 4;
+    p.captionHeight = 18;
+    p.gameWidth = 640, p.gameHeight = 480;
+    p.newWidth = c.newWidth, p.newHeight = c.newHeight;
+    p.dialogWidth = 200, p.dialogHeight = 100;
+    std::int32_t x = 0, y = 0;
+    PlaceDialogRect(p, &x, &y);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+  }
+  InitDialogManager(800, 600);
+  ASSERT_EQ(OpenConnectingDialog("Wait"), 0);
+  const auto shown = os::null::ShownDialogs();
+  EXPECT_EQ(shown[0].x, 400 - shown[0].w / 2);
+  EXPECT_EQ(shown[0].y, 300 - shown[0].h / 2);
+}
+
+TEST_F(Dialogs, RefusedOpenLeavesTheSlotFree) {
+  NetDialogsRefuseOpen = true;
+  EXPECT_EQ(OpenNameEntryDialog("c", "", 10), -1);
+  EXPECT_EQ(OpenMessageDialog("c", "t"), -1);
+  EXPECT_FALSE(DialogSlotOpen(kSlotNameEntry));
+  EXPECT_EQ(DialogManager.window[kSlotMessage], nullptr);
+}
+
+}  // namespace
