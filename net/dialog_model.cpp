@@ -7,6 +7,7 @@
 
 #include "net/dialog_slots.h"
 #include "net/dialog_templates.h"
+#include "net/server_forms.h"
 #include "net/session_layer.h"
 #include "shell/ui/localised_text.h"
 
@@ -17,7 +18,6 @@ NetDialog ConnectingDialog;
 NetDialog NetOptionsDialog;
 SessionPropertiesDialog SessionPropertiesModel;
 SearchHostDialog SearchHostDialogModel;
-InternetChatDialog InternetChatModel;
 DialogManagerData DialogManager;
 DialogManagerData* ActiveDialogManager = nullptr;
 
@@ -42,13 +42,6 @@ void ReadBack(char* dst, std::size_t cap, const char* src, std::size_t read) {
 
 const char* Text(int n) { return n >= 0 && n < kLocalisedTextCount ? LocalisedText[n] : ""; }
 
-void ScoreLabel(char* out, std::size_t cap, int textNumber, std::int32_t score) {
-  if (score < 1)
-    out[0] = 0;
-  else
-    std::snprintf(out, cap, "%s %d", Text(textNumber), score);
-}
-
 // What the dialog reads back when its window goes.
 void OnDestroy(std::int32_t slot, DialogWindow& w) {
   DialogManagerData& m = DialogManager;
@@ -57,9 +50,9 @@ void OnDestroy(std::int32_t slot, DialogWindow& w) {
     case kSlotConnecting:
     case kSlotMessage: m.done[slot] = 1; break;
     case kSlotHighScore:
-      ReadBack(m.name, sizeof m.name, w.edits[0], kFormFieldRead);
-      ReadBack(m.address, sizeof m.address, w.edits[1], kFormFieldRead);
-      ReadBack(m.email, sizeof m.email, w.edits[2], kFormFieldRead);
+      ReadBack(m.name, sizeof m.name, HighScoreFormModel.name, kFormFieldRead);
+      ReadBack(m.address, sizeof m.address, HighScoreFormModel.address, kFormFieldRead);
+      ReadBack(m.email, sizeof m.email, HighScoreFormModel.email, kFormFieldRead);
       break;
     case kSlotNetOptions: {
       // A list without a selection keeps its value rather than storing -1.
@@ -78,12 +71,14 @@ std::int32_t SlotOf(const NetDialog* d) {
   if (d == &NetOptionsDialog) return kSlotNetOptions;
   if (d == &SessionPropertiesModel.base) return kSlotSession;
   if (d == &SearchHostDialogModel.base) return kSlotSearchHost;
+  if (d == &HighScoreFormModel.base) return kSlotHighScore;
+  if (d == &NetMessageDialogModel.base) return kSlotMessage;
   return -1;
 }
 
 std::int32_t SlotOf(const ChatDialog* d) {
   if (d == &LocalChatDialog) return kSlotLocalChat;
-  if (d == &InternetChatModel.chat) return kSlotInternetChat;
+  if (d == &InternetChatDialogModel.chat) return kSlotInternetChat;
   return -1;
 }
 
@@ -113,31 +108,33 @@ std::int32_t PollDone(std::int32_t slot) {
   DialogManager.done[slot] = 0;
   return d;
 }
+
+NetDialog* BaseOf(std::int32_t slot) {
+  switch (slot) {
+    case kSlotHighScore: return &HighScoreFormModel.base;
+    case kSlotNetOptions: return &NetOptionsDialog;
+    case kSlotSession: return &SessionPropertiesModel.base;
+    case kSlotSearchHost: return &SearchHostDialogModel.base;
+    case kSlotConnecting: return &ConnectingDialog;
+    case kSlotMessage: return &NetMessageDialogModel.base;
+    default: return nullptr;
+  }
+}
 }  // namespace
 
 SlotFields SlotFieldsOf(std::int32_t slot) {
-  switch (slot) {
-    case kSlotNetOptions:
-    case kSlotSession:
-    case kSlotSearchHost:
-    case kSlotConnecting: {
-      NetDialog* d = slot == kSlotNetOptions   ? &NetOptionsDialog
-                     : slot == kSlotSession    ? &SessionPropertiesModel.base
-                     : slot == kSlotSearchHost ? &SearchHostDialogModel.base
-                                               : &ConnectingDialog;
-      return {&d->open, &d->result, &d->hidden, d->caption};
-    }
-    case kSlotLocalChat:
-    case kSlotInternetChat: {
-      ChatDialog* c = slot == kSlotLocalChat ? &LocalChatDialog : &InternetChatModel.chat;
-      return {&c->open, &c->result, &g.windows[slot].hidden, c->caption};
-    }
-    case kSlotNameEntry:
-    case kSlotHighScore:
-    case kSlotMessage:
-      return {&g.own[slot].open, &DialogManager.result[slot], &g.own[slot].hidden, g.own[slot].caption};
-    default: return {nullptr, nullptr, nullptr, nullptr};
+  if (NetDialog* d = BaseOf(slot)) return {&d->open, &d->result, &d->hidden, d->caption};
+  if (slot == kSlotLocalChat)
+    return {&LocalChatDialog.open, &LocalChatDialog.result, &g.windows[slot].hidden, LocalChatDialog.caption};
+  if (slot == kSlotInternetChat) {
+    ChatDialog& c = InternetChatDialogModel.chat;
+    return {&c.open, &c.result, &InternetChatDialogModel.hidden, c.caption};
   }
+  if (slot == kSlotNameEntry) {
+    NetDialog& d = g.own[slot];
+    return {&d.open, &DialogManager.result[slot], &d.hidden, d.caption};
+  }
+  return {nullptr, nullptr, nullptr, nullptr};
 }
 
 DialogWindow* LiveWindow(std::int32_t slot) {
@@ -276,10 +273,6 @@ bool OpenChatDialog(ChatDialog* d, const char* caption) {
   if (!d || NetDialogsRefuseOpen) return false;
   const std::int32_t slot = SlotOf(d);
   *d = ChatDialog{};
-  if (slot == kSlotInternetChat) {
-    InternetChatModel = InternetChatDialog{};
-    InternetChatModel.selectedUser = InternetChatModel.selectedGame = -1;
-  }
   if (slot < 0) {
     d->open = 1;
     SafeStrCopy(d->caption, caption, sizeof d->caption);
@@ -315,44 +308,12 @@ void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param) {
   d->userParams[d->userCount++] = param;
 }
 
-void SetInternetChatUser(std::uint32_t id, const char* name, std::int32_t image) {
-  InternetChatDialog& c = InternetChatModel;
-  if (!c.chat.open) return;
-  std::int32_t row = 0;
-  while (row < c.userCount && c.userIds[row] != id) ++row;
-  if (row == c.userCount) {
-    if (c.userCount >= kInternetUserCapacity) return;
-    ++c.userCount;
-  }
-  SafeStrCopy(c.userNames[row], name, kChatUserSize);
-  c.userIds[row] = id;
-  c.userImages[row] = image;
-}
-
-void RemoveInternetChatUser(std::uint32_t id) {
-  InternetChatDialog& c = InternetChatModel;
-  for (std::int32_t row = 0; row < c.userCount; ++row) {
-    if (c.userIds[row] != id) continue;
-    const std::int32_t after = c.userCount - row - 1;
-    std::memmove(c.userNames[row], c.userNames[row + 1], sizeof c.userNames[0] * after);
-    std::memmove(&c.userIds[row], &c.userIds[row + 1], sizeof c.userIds[0] * after);
-    std::memmove(&c.userImages[row], &c.userImages[row + 1], sizeof c.userImages[0] * after);
-    --c.userCount;
-    if (c.selectedUser == row)
-      c.selectedUser = -1;
-    else if (c.selectedUser > row)
-      --c.selectedUser;
-    return;
-  }
-}
-
 void ResetNetDialogs() {
   LocalChatDialog = ChatDialog{};
   ConnectingDialog = NetDialog{};
   NetOptionsDialog = NetDialog{};
   SessionPropertiesModel = SessionPropertiesDialog{};
   SearchHostDialogModel = SearchHostDialog{};
-  InternetChatModel = InternetChatDialog{};
   DialogManager = DialogManagerData{};
   ActiveDialogManager = nullptr;
   NetDialogsRefuseOpen = false;
@@ -380,21 +341,16 @@ std::int32_t PollNameEntryDialog(char* out, std::size_t cap) {
 
 std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const char* address, const char* email,
                                  std::int32_t classicScore, std::int32_t arcadeScore) {
-  DialogWindow* w = OpenSlot(kSlotHighScore, caption);
-  if (!w) return -1;
+  HighScoreFormDialog& f = HighScoreFormModel;
+  if (!OpenHighScoreForm(&f, caption, name, address, email, classicScore, arcadeScore)) return -1;
   DialogManagerData& m = DialogManager;
   SafeStrCopy(m.name, name, sizeof m.name);
   SafeStrCopy(m.address, address, sizeof m.address);
   SafeStrCopy(m.email, email, sizeof m.email);
   m.classicScore = classicScore;
   m.arcadeScore = arcadeScore;
-  const char* fields[kDialogEditCount] = {m.name, m.address, m.email};
-  for (int i = 0; i < kDialogEditCount; ++i) {
-    SafeStrCopy(w->edits[i], fields[i], sizeof w->edits[i]);
-    if (std::strlen(w->edits[i]) > 31) w->edits[i][31] = 0;
-  }
-  ScoreLabel(w->labels[0], sizeof w->labels[0], 122, classicScore);
-  ScoreLabel(w->labels[1], sizeof w->labels[1], 123, arcadeScore);
+  // The edits hold 31 characters.
+  f.name[31] = f.address[31] = f.email[31] = 0;
   return 0;
 }
 
@@ -443,16 +399,12 @@ std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, 
   return d;
 }
 
-std::int32_t OpenInternetChatDialog(const char* caption) {
-  return OpenChatDialog(&InternetChatModel.chat, caption) ? 0 : -1;
-}
-
 std::int32_t OpenConnectingDialog(const char* caption) { return OpenSlot(kSlotConnecting, caption) ? 0 : -1; }
 
 std::int32_t PollConnectingDialog() { return PollDone(kSlotConnecting) ? 1 : 0; }
 
 std::int32_t OpenMessageDialog(const char* caption, const char* text) {
-  if (!OpenSlot(kSlotMessage, caption)) return -1;
+  if (!OpenMessageDialog(&NetMessageDialogModel, caption, text)) return -1;
   SafeStrCopy(DialogManager.text, text, sizeof DialogManager.text);
   return 0;
 }

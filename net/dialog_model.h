@@ -158,7 +158,8 @@ constexpr std::size_t kSearchAddressSize = 128;
 constexpr std::int32_t kChatLineLimit = 64;
 
 // What Win32 kept in an open dialog's window: its caption, place, the focused
-// control and the live text of edits the steps do not own.
+// control and the live state of controls no step record holds. The high-score
+// form, the message box and the internet chat keep theirs in net/server_forms.h.
 constexpr int kDialogEditCount = 3;
 struct DialogWindow {
   char caption[kDialogCaptionSize];
@@ -172,23 +173,6 @@ struct DialogWindow {
   std::uint32_t order;                      // later opened dialogs are drawn on top
 };
 
-// "Internet Chat": the chat of Local Chat, users with icons and the games list.
-constexpr int kInternetUserCapacity = 64;
-struct InternetChatDialog {
-  ChatDialog chat;  // lines, the line edit, open and result
-  std::int32_t userImages[kInternetUserCapacity];
-  char userNames[kInternetUserCapacity][kChatUserSize];
-  std::uint32_t userIds[kInternetUserCapacity];
-  std::int32_t userCount;
-  std::int32_t selectedUser;
-  HostListView games;
-  std::int32_t selectedGame;
-  std::uint8_t joinEnabled;
-};
-extern InternetChatDialog InternetChatModel;
-// Results of "Internet Chat".
-constexpr std::int32_t kInternetResultRefresh = 1, kInternetResultJoin = 2, kInternetResultCreate = 3,
-                       kInternetResultOptions = 4, kInternetResultWhisper = 5, kInternetResultEnter = 6;
 constexpr std::int32_t kDialogResultCancelled = -1;
 
 struct DialogManagerData {
@@ -233,14 +217,10 @@ std::int32_t PollNetworkOptionsDialog();
 // flags: bit 0 disables the name, bit 1 the password.
 std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags);
 std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap);
-std::int32_t OpenInternetChatDialog(const char* caption);
 std::int32_t OpenConnectingDialog(const char* caption);
 std::int32_t PollConnectingDialog();
 std::int32_t OpenMessageDialog(const char* caption, const char* text);
 std::int32_t PollMessageDialog();
-// The Internet Chat's user rows: a user id is one row; a later image replaces it.
-void SetInternetChatUser(std::uint32_t id, const char* name, std::int32_t image);
-void RemoveInternetChatUser(std::uint32_t id);
 
 // Centres the slot's dialog over the game view (newWidth, newHeight: the new
 // screen size after a display change, 0 when opening).

@@ -7,6 +7,7 @@
 #include "net/dialog_model.h"
 #include "net/dialog_slots.h"
 #include "net/dialog_templates.h"
+#include "net/server_forms.h"
 #include "net/session_layer.h"
 #include "os/dialogs.h"
 #include "shell/ui/localised_text.h"
@@ -54,10 +55,17 @@ const char* HostCell(const void* s, std::int32_t row, std::int32_t column) {
 }
 std::int32_t HostImage(const void* s, std::int32_t row) { return static_cast<const HostListView*>(s)->rows[row].image; }
 const char* InternetUserCell(const void* s, std::int32_t row, std::int32_t) {
-  return static_cast<const InternetChatDialog*>(s)->userNames[row];
+  return static_cast<const InternetChatDialog*>(s)->users[row].name;
 }
 std::int32_t InternetUserImage(const void* s, std::int32_t row) {
-  return static_cast<const InternetChatDialog*>(s)->userImages[row];
+  return static_cast<const InternetChatDialog*>(s)->users[row].image;
+}
+
+void ScoreLabel(char* out, std::size_t cap, int textNumber, std::int32_t score) {
+  if (score < 1)
+    out[0] = 0;
+  else
+    std::snprintf(out, cap, "%s %d", Text(textNumber), score);
 }
 
 constexpr const char* kPlayers[] = {"2", "3", "4"};
@@ -118,13 +126,15 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
   DialogManagerData& m = DialogManager;
   switch (slot) {
     case kSlotNameEntry: BindEdit(b, w.edits[0], sizeof w.edits[0], m.textLimit); break;
-    case kSlotHighScore:
-      if (c.id == kIdHighScoreName) BindEdit(b, w.edits[0], sizeof w.edits[0], 31);
-      if (c.id == kIdHighScoreAddress) BindEdit(b, w.edits[1], sizeof w.edits[1], 31);
-      if (c.id == kIdHighScoreEmail) BindEdit(b, w.edits[2], sizeof w.edits[2], 31);
-      if (c.id == kIdClassicScore) b.label = w.labels[0];
-      if (c.id == kIdArcadeScore) b.label = w.labels[1];
+    case kSlotHighScore: {
+      HighScoreFormDialog& f = HighScoreFormModel;
+      if (c.id == kIdHighScoreName) BindEdit(b, f.name, sizeof f.name, 31);
+      if (c.id == kIdHighScoreAddress) BindEdit(b, f.address, sizeof f.address, 31);
+      if (c.id == kIdHighScoreEmail) BindEdit(b, f.email, sizeof f.email, 31);
+      if (c.id == kIdClassicScore) ScoreLabel(w.labels[0], sizeof w.labels[0], 122, f.score0), b.label = w.labels[0];
+      if (c.id == kIdArcadeScore) ScoreLabel(w.labels[1], sizeof w.labels[1], 123, f.score1), b.label = w.labels[1];
       break;
+    }
     case kSlotNetOptions: {
       const std::int32_t levels = Clamp(static_cast<std::int32_t>(m.working[kOptLevel].extra) + 1, 1, kLevelRowsMax);
       if (c.id == kIdOptGameTime) BindList(b, 5, nullptr, GameTimeCell), b.selected = &w.selections[0];
@@ -166,7 +176,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       break;
     }
     case kSlotInternetChat: {
-      InternetChatDialog& d = InternetChatModel;
+      InternetChatDialog& d = InternetChatDialogModel;
       if (c.id == kIdChatLine) BindEdit(b, d.chat.edit, sizeof d.chat.edit, kChatLineLimit);
       if (c.id == kIdJoin) b.enabled = &d.joinEnabled;
       if (c.id == kIdChatList)
@@ -174,7 +184,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
             b.selected = &d.chat.selectedLine;
       if (c.id == kIdHostList) BindHosts(b, d.games, &d.selectedGame);
       if (c.id == kIdUserList) {
-        BindList(b, Clamp(d.userCount, 0, kInternetUserCapacity), &d, InternetUserCell);
+        BindList(b, Clamp(d.userCount, 0, kServerUserCapacity), &d, InternetUserCell);
         b.headers = PlayerNameHeader();
         b.image = InternetUserImage;
         b.selected = &d.selectedUser;
@@ -182,7 +192,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       break;
     }
     case kSlotMessage:
-      if (c.id == kIdNotice) b.label = m.text;
+      if (c.id == kIdNotice) b.label = NetMessageDialogModel.text;
       break;
     default: break;
   }
@@ -234,9 +244,9 @@ struct RequestCode {
 };
 constexpr RequestCode kSearchRequests[] = {{kIdSearchToggle, 1}, {kIdJoin, 2}, {kIdCreate, 3}, {kIdOptions, 4}};
 constexpr RequestCode kLocalChatRequests[] = {{kIdOk, 1}, {kIdStartGame, 2}};
-constexpr RequestCode kInternetRequests[] = {
-    {kIdOk, kInternetResultEnter},      {kIdRefresh, kInternetResultRefresh}, {kIdJoin, kInternetResultJoin},
-    {kIdCreate, kInternetResultCreate}, {kIdOptions, kInternetResultOptions}, {kIdWhisper, kInternetResultWhisper}};
+constexpr RequestCode kInternetRequests[] = {{kIdOk, kInternetChatEnter},        {kIdRefresh, kInternetChatRefresh},
+                                             {kIdJoin, kInternetChatJoin},       {kIdCreate, kInternetChatCreate},
+                                             {kIdOptions, kInternetChatOptions}, {kIdWhisper, kInternetChatWhisper}};
 
 template <std::size_t N>
 void RequestOrCancel(std::int32_t slot, std::int32_t id, const RequestCode (&codes)[N]) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "net/server_forms.h"
 #include "os/null/null_dialogs.h"
 #include "shell/ui/localised_text.h"
 
@@ -101,6 +102,7 @@ TEST_F(Dialogs, EscapeCancelsAndEnterConfirmsEveryDialog) {
 
 TEST_F(Dialogs, HighScoreLabelsAreEmptyBelowOneAndFieldsAreReadBackBounded) {
   ASSERT_EQ(OpenHighScoreDialog("Submit", "Ann", "addr", "mail", 0, 1234), 0);
+  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdHighScoreName), "Ann");
   EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdClassicScore), "");
   EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdArcadeScore), "T123 1234");
   EXPECT_STREQ(DialogControlText(kSlotHighScore, 1093), "T124");
@@ -189,16 +191,16 @@ TEST_F(Dialogs, RequestButtonsLeaveTheDialogOpen) {
   DialogKey(kSlotSearchHost, os::kDialogKeyEscape);
   EXPECT_FALSE(SearchHostDialogModel.base.open);
 
-  ASSERT_EQ(OpenInternetChatDialog("Chat"), 0);
+  ASSERT_TRUE(OpenInternetChatDialog(&InternetChatDialogModel, "Chat"));
   const std::int32_t ids[] = {kIdOk, kIdRefresh, kIdCreate, kIdOptions, kIdWhisper};
   const std::int32_t codes[] = {6, 1, 3, 4, 5};
   for (int i = 0; i < 5; ++i) {
     DialogCommand(kSlotInternetChat, ids[i]);
-    EXPECT_EQ(InternetChatModel.chat.result, codes[i]);
+    EXPECT_EQ(InternetChatDialogModel.chat.result, codes[i]);
   }
   DialogCloseBox(kSlotInternetChat);
-  EXPECT_FALSE(InternetChatModel.chat.open);
-  EXPECT_EQ(InternetChatModel.chat.result, -1);
+  EXPECT_FALSE(InternetChatDialogModel.chat.open);
+  EXPECT_EQ(InternetChatDialogModel.chat.result, -1);
 
   ASSERT_TRUE(OpenChatDialog(&LocalChatDialog, "Local"));
   DialogSetText(kSlotLocalChat, kIdChatLine, std::string(80, 'c').c_str());
@@ -231,22 +233,23 @@ TEST_F(Dialogs, TabWalksTheEnabledControlsInOrder) {
 }
 
 TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
-  ASSERT_EQ(OpenInternetChatDialog("Chat"), 0);
-  SetInternetChatUser(7, "Ann", 2);
-  SetInternetChatUser(9, "Bob", 2);
-  SetInternetChatUser(7, "Ann", 3);  // the same user again: one row, the new icon
-  HostListRow& row = InternetChatModel.games.rows[0];
+  InternetChatDialog& chat = InternetChatDialogModel;
+  ASSERT_TRUE(OpenInternetChatDialog(&chat, "Chat"));
+  SetServerUser(&chat, 7, "Ann", 2);
+  SetServerUser(&chat, 9, "Bob", 2);
+  SetServerUser(&chat, 7, "Ann", 3);
+  HostListRow& row = chat.games.rows[0];
   std::strcpy(row.cells[0], "Game");
   std::strcpy(row.cells[4], "LEVEL05");
   row.image = 1;
-  InternetChatModel.games.rowCount = 1;
-  AddChatLine(&InternetChatModel.chat, "hello");
+  chat.games.rowCount = 1;
+  AddChatLine(&chat.chat, "hello");
 
   auto shown = os::null::ShownDialogs();
   ASSERT_EQ(shown.size(), 1u);
   const os::null::ShownControl* users = shown[0].Control(kIdUserList);
-  EXPECT_EQ(users->cells, (std::vector<std::string>{"Ann", "Bob"}));
-  EXPECT_EQ(users->images, (std::vector<std::int32_t>{3, 2}));
+  EXPECT_EQ(users->cells, (std::vector<std::string>{"Bob", "Ann"}));
+  EXPECT_EQ(users->images, (std::vector<std::int32_t>{2, 3}));
   const os::null::ShownControl* games = shown[0].Control(kIdHostList);
   ASSERT_EQ(games->cells.size(), 5u);
   EXPECT_EQ(games->cells[0], "Game");
@@ -261,13 +264,12 @@ TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
   pick.id = kIdUserList;
   pick.value = 1;
   os::null::SendDialogAction(pick);
-  EXPECT_EQ(InternetChatModel.selectedUser, 1);
-  RemoveInternetChatUser(7);
-  EXPECT_EQ(InternetChatModel.userCount, 1);
-  EXPECT_EQ(InternetChatModel.selectedUser, 0);  // still Bob
-  pick.value = 5;                                // past the rows: ignored
+  EXPECT_EQ(chat.selectedUser, 1);
+  pick.value = 5;  // past the rows: ignored
   os::null::SendDialogAction(pick);
-  EXPECT_EQ(InternetChatModel.selectedUser, 0);
+  EXPECT_EQ(chat.selectedUser, 1);
+  chat.hidden = 1;  // Options hides the chat
+  EXPECT_TRUE(os::null::ShownDialogs().empty());
 }
 
 TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {
