@@ -9,10 +9,10 @@
 #include "world/behaviour_state.h"
 #include "world/element.h"
 #include "world/level_object.h"
+#include "world/play_access.h"
 
-inline ActorDef& ActorOf(const Element& e) { return ActorDefTable[e.ActorDefIndex]; }
-// Null when the element's object index names no object.
-LevelObjectDef* ObjectOf(const Element& e);
+// The actor of a live element (its index was checked when the element was made).
+inline ActorDef& ActorRef(const Element& e) { return ActorDefTable[e.ActorDefIndex]; }
 
 // A step period from a base and a recipe rate: base x rate / 100, at least 1.
 int RatePeriod(int base, int rate);

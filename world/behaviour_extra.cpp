@@ -30,7 +30,7 @@ bool RecipeOk(const ActorDef& a, int r) { return r >= 0 && r < a.insCount && a.i
 
 // The CH slot of the element's walker, -1 when it has none.
 int WalkerSlotOf(const Element& e) {
-  const int w = ActorOf(e).santa;
+  const int w = ActorRef(e).santa;
   if (w < 0 || w > 1) return -1;
   const int h = WalkerCh[w];
   return h >= 0 && h < kChSlots ? h : -1;
@@ -57,7 +57,7 @@ void Chimney34(int h, int anim, int santa) {
 
 void Advance(int slot, Element& e, int by) {
   const int r = e.FlyFrame + by;
-  if (!RecipeOk(ActorOf(e), r)) {
+  if (!RecipeOk(ActorRef(e), r)) {
     BehaviourTrace("EXTRA names no recipe", slot, r);
     return;
   }

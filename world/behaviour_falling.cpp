@@ -20,7 +20,7 @@ int FrontBank(Element& e) {
   int band = e.Depth / 10;
   band = band < 0 ? 0 : (band > 9 ? 9 : band);
   e.DepthBand = static_cast<std::int16_t>(band);
-  return ActorOf(e).modelFrameCount * band;
+  return ActorRef(e).modelFrameCount * band;
 }
 
 float Near(const Element& e) { return static_cast<float>(100 - e.Depth); }
@@ -71,7 +71,7 @@ void DeathCries(const Element& e, const ActorDef& a, int d) {
 
 void UpdateFallDown(int slot) {
   Element& e = ElementTable[slot];
-  ActorDef& a = ActorOf(e);
+  ActorDef& a = ActorRef(e);
   const int d = e.DeathRecipe;
   if (d < 0 || d >= a.dedCount || d >= kDedRecipeCount) return;
   const int length = a.dedLength[d];
@@ -196,7 +196,7 @@ void UpdateFallDown(int slot) {
 
 void UpdateAngel(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   // Recipe 1 is the angel's; an actor with one death recipe shows recipe 0.
   const int d = a.dedCount > 1 && a.dedLength[1] > 0 ? 1 : 0;
   const bool hasStep = d < a.dedCount && a.dedLength[d] > 0 && a.dedFrames[d];

@@ -55,7 +55,7 @@ void HuntByCursor(int slot, Element& e, int marginX, int marginY) {
 }
 
 void Smoke(const Element& e) {
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (a.smokeA == 10000) return;
   const bool left = e.Speed < 0;
   const int x = static_cast<int>(left ? e.X + a.smokeA : e.X - a.smokeA);
@@ -107,7 +107,7 @@ void Carry(const Element& e) {
 }
 
 void StartInsertion(int slot, Element& e, bool killerAtEdge) {
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (a.insCount <= 0) return;
   const int r = e.AltState == 0 ? PickTypeAnimation1(slot, 0x280) : PickTypeAnimation2(slot, 0x280);
   if (r < 0) return;
@@ -122,7 +122,7 @@ void StartInsertion(int slot, Element& e, bool killerAtEdge) {
 }
 
 int FrontBankOffset(Element& e) {
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (!e.FlyFront) return 0;
   int band = e.Depth / 10;
   if (band < 0) band = 0;
@@ -132,7 +132,7 @@ int FrontBankOffset(Element& e) {
 }
 
 void GlassDeath(int slot, Element& e) {
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   int r = PickTypeAnimation6(slot, 0x20);
   if (r < 0)
     r = 0;
@@ -145,7 +145,7 @@ void GlassDeath(int slot, Element& e) {
 
 void UpdateFly(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (a.flyCount <= 0) return;
   if (e.FlyFrame < 0 || e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
   const int index = e.FlyFrame + FrontBankOffset(e) + a.flyCount * e.AltState;
@@ -234,7 +234,7 @@ void UpdateFly(int slot) {
 
 void UpdateTurnBack(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const int r = e.TurnRecipe;
   if (r < 0 || r >= a.turnCount || a.turnLength[r] <= 0 || !a.turnFrames[r]) {
     BehaviourTrace("turn without a recipe", slot, r);
@@ -270,7 +270,7 @@ void UpdateTurnBack(int slot) {
 
 void UpdateInsertion(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const int r = e.InsRecipe;
   if (r < 0 || r >= a.insCount || a.insLength[r] <= 0 || !a.insFrames[r]) {
     BehaviourTrace("insertion without a recipe", slot, r);
@@ -335,7 +335,7 @@ void UpdateInsertion(int slot) {
 
 void UpdateAvoid(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const int r = e.AvoidRecipe;
   if (r < 0 || r >= a.avoCount || a.avoLength[r] <= 0 || !a.avoFrames[r]) {
     BehaviourTrace("avoid without a recipe", slot, r);

@@ -31,7 +31,7 @@ void PlaceUnmirrored(int slot, Element& e, int frameSlot) {
 
 bool Gate() { return !MenuOverlay && TickAdvanced; }
 
-const ActorSoundList& List(const Element& e, int list) { return ActorOf(e).sounds[list]; }
+const ActorSoundList& List(const Element& e, int list) { return ActorRef(e).sounds[list]; }
 int ListCount(const Element& e, int list) {
   const int n = List(e, list).count;
   return n < kActorSoundEntries ? n : kActorSoundEntries;
@@ -42,7 +42,7 @@ void PlayRandomEntry(const Element& e, int list, bool pitched) {
   const int n = ListCount(e, list);
   if (n <= 0) return;
   const int index = os::Rand() % n;
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   std::int32_t volume = 0, pan = 0;
   ComputePanVolume(a.soundParams[list].param1[index], ViewOf(e).screenX, a.soundParams[list].param2[index], &volume,
                    &pan);
@@ -54,7 +54,7 @@ void PlayRandomEntry(const Element& e, int list, bool pitched) {
 bool EntryPanVolume(const Element& e, int list, std::int32_t* volume, std::int32_t* pan) {
   const int index = e.FlySoundIndex;
   if (index < 0 || index >= ListCount(e, list)) return false;
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   ComputePanVolume(a.soundParams[list].param1[index], ViewOf(e).screenX, a.soundParams[list].param2[index], volume,
                    pan);
   return true;
@@ -83,7 +83,7 @@ bool RecipeZero(const ActorDef& a) { return a.insCount > 0 && a.insLength[0] > 0
 
 void UpdateByStep(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (!RecipeZero(a)) return;
   if (e.InsFrame < 0 || (!a.modelFrames && e.InsFrame >= a.insLength[0])) e.InsFrame = 0;
   PlaceUnmirrored(slot, e, std::abs(a.insFrames[0][a.modelFrames ? 0 : e.InsFrame]));
@@ -138,7 +138,7 @@ void UpdateByStep(int slot) {
 
 void UpdateOneCycle(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const int count = FlyCount(a);
   if (e.FlyFrame < 0 || e.FlyFrame >= kFlyStepCount) e.FlyFrame = 0;
   PlaceUnmirrored(slot, e, FlySlot(a, a.modelFrames ? 0 : e.FlyFrame));
@@ -167,7 +167,7 @@ void UpdateOneCycle(int slot) {
 
 void UpdateCycle(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (e.FlyFrame < 0 || e.FlyFrame >= kFlyStepCount) e.FlyFrame = 0;
   PlaceUnmirrored(slot, e, FlySlot(a, e.FlyFrame));
   if (!Gate() || e.Power != 0) return;
@@ -192,7 +192,7 @@ void UpdateCycle(int slot) {
 
 void UpdateFewCycleDec(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const int count = PlaceSpinner(slot, e, a);
   if (!Gate()) return;
   // Strength 71 throws the spinner off its stand.
@@ -234,7 +234,7 @@ void UpdateFewCycleDec(int slot) {
 
 void UpdateSpeedupDec(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const int range = 50 * FlyCount(a);
   e.FlyFrame = static_cast<std::int16_t>(Wrap(e.FlyFrame, range));
   PlaceUnmirrored(slot, e, FlySlot(a, e.FlyFrame / 50));
@@ -253,7 +253,7 @@ void UpdateSpeedupDec(int slot) {
 
 void UpdateDecGravity(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const int count = PlaceSpinner(slot, e, a);
   if (!Gate() || e.Power != 0) return;
   bool loop = false;

@@ -51,7 +51,7 @@ void UpdateSnow(int slot) {
   if (SnowRegistered) return;
   SnowRegistered = 1;
   SnowSprite = e.SpriteObjectSlot;
-  SnowFrame = ActorOf(e).flyFrames[0];
+  SnowFrame = ActorRef(e).flyFrames[0];
 }
 
 void UpdateBurnSmoke(int slot) {
@@ -59,7 +59,7 @@ void UpdateBurnSmoke(int slot) {
   if (SmokeRegistered) return;
   SmokeRegistered = 1;
   SmokeSprite = e.SpriteObjectSlot;
-  SmokeFrame = ActorOf(e).flyFrames[0];
+  SmokeFrame = ActorRef(e).flyFrames[0];
   e.Active = 0;
 }
 
@@ -111,7 +111,7 @@ void UpdateSight(int slot) {
 
 void UpdateSightMask(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   SightMaskSprite = e.SpriteObjectSlot;
   const int i = CurrentWeapon - 1;
   if (i >= 0 && i < a.flyCount)
@@ -122,7 +122,7 @@ void UpdateSightMask(int slot) {
 
 void UpdateEgg(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (!EggPoolReady) {
     EggPoolReady = 1;
     EggPoolStart = slot;
@@ -193,7 +193,7 @@ void UpdateEgg(int slot) {
 
 void UpdateSpecial(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (!SpecialPoolReady) {
     SpecialPoolReady = 1;
     SpecialPoolStart = slot;
@@ -212,7 +212,7 @@ void UpdateSpecial(int slot) {
 
 void UpdateSynchroTo(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const LevelObjectDef* o = ObjectOf(e);
   if (!o || o->SynchroElement < 0 || o->SynchroElement >= ElementCount) return;
   const int frame = InsFrame(a, 0, ElementTable[o->SynchroElement].InsFrame);

@@ -20,7 +20,7 @@ int FlyFrame(const ActorDef& a, int index) {
 
 void UpdateStay(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   Hooks().placeElementSprite(slot, FlyFrame(a, 0), false);
   if (MenuOverlay) return;
   if (e.Power != 0) return;
@@ -40,7 +40,7 @@ void UpdateStay(int slot) {
 
 void UpdateStayCycle(int slot) {
   Element& e = ElementTable[slot];
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   Hooks().placeElementSprite(slot, FlyFrame(a, e.FlyFrame), false);
   const ActorSoundList& fly = a.sounds[kSoundListFly];
   if (e.StepSoundOn == 0 && fly.count > 0 && SceneFadeInCountdown < 20) {

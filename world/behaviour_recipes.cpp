@@ -577,7 +577,7 @@ int MainLayerDepth() { return MainLayer >= 0 && MainLayer < LayerCount ? LayerTa
 void RunRecipeCommand(int slot, int r, std::uint16_t flags, int frameSlot) {
   if (slot < 0 || slot >= ElementCount) return;
   Element& e = ElementTable[slot];
-  ActorDef& a = ActorOf(e);
+  ActorDef& a = ActorRef(e);
   if (!RecipeOk(a, r)) return;
   int code = kCmdNone, arg1 = 0, arg2 = 0, arg3 = 0;
   const int step = e.InsFrame;

@@ -31,7 +31,7 @@ void JumpTo(int slot, Element& e, const ActorDef& a, int target) {
 }
 
 void PlayRandom(const Element& e, int list) {
-  const ActorSoundList& s = ActorOf(e).sounds[list];
+  const ActorSoundList& s = ActorRef(e).sounds[list];
   if (s.count <= 0) return;
   PlayListSound(e, list, os::Rand() % s.count);
 }
@@ -45,7 +45,7 @@ const Layer* LayerOf(const Element& e) {
 void UpdateShootableElement(int slot) {
   Element& e = ElementTable[slot];
   if (!e.Active) return;
-  ActorDef& a = ActorOf(e);
+  ActorDef& a = ActorRef(e);
   const int A = e.FlyFrame;
   if (!RecipeOk(a, A)) {
     BehaviourTrace("shootable element without a recipe", slot, A);

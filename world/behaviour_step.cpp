@@ -13,11 +13,6 @@
 
 // --- Shared helpers ------------------------------------------------------------
 
-LevelObjectDef* ObjectOf(const Element& e) {
-  if (e.ObjectIndex < 0 || e.ObjectIndex >= kLevelObjectDefCount) return nullptr;
-  return &LevelObjectDefs[e.ObjectIndex];
-}
-
 int RatePeriod(int base, int rate) {
   const int p = rate == 100 ? base : base * rate / 100;
   return p < 1 ? 1 : p;
@@ -37,7 +32,7 @@ SpriteView ViewOf(const Element& e) { return Hooks().spriteView(e.SpriteObjectSl
 void SetSprite(const Element& e, SpriteField field, int value) { Hooks().setSprite(e.SpriteObjectSlot, field, value); }
 
 int PlayListSound(const Element& e, int list, int index, int width) {
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   const ActorSoundList& s = a.sounds[list];
   if (index < 0 || index >= s.count || index >= kActorSoundEntries) return 0;
   std::int32_t volume = 0, pan = 0;
@@ -150,7 +145,7 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
     BehaviourTrace("ACTION out of range", slot, b);
     return;
   }
-  const ActorDef& a = ActorOf(e);
+  const ActorDef& a = ActorRef(e);
   if (b == kActionNothing) {
     e.Action = kActionNothing;
     if (e.CarrierIndex >= 0) {
@@ -245,7 +240,7 @@ const ActorDef* PickerActor(int slot) {
   if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return nullptr;
   const Element& e = ElementTable[slot];
   if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount) return nullptr;
-  return &ActorOf(e);
+  return &ActorRef(e);
 }
 
 int PickWords(int slot, std::uint32_t mask, bool shares, int family) {

@@ -100,7 +100,7 @@ void WalkRight(int slot, Element& e, ActorDef& a, int w) {
 
 void UpdateWalker(int slot, int recipe) {
   Element& e = ElementTable[slot];
-  ActorDef& a = ActorOf(e);
+  ActorDef& a = ActorRef(e);
   const int w = a.santa;
   // Only walkers 0 and 1 have slot records.
   if (w < 0 || w > 1 || recipe < 0 || recipe >= kInsRecipeSlots) return;

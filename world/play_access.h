@@ -20,7 +20,8 @@ inline const ActorDef* ActorOf(const Element& e) {
   return &ActorDefTable[e.ActorDefIndex];
 }
 
-inline const LevelObjectDef* ObjectOf(const Element& e) {
+// Writable: the behaviours change the object's counters through it.
+inline LevelObjectDef* ObjectOf(const Element& e) {
   if (e.ObjectIndex < 0 || e.ObjectIndex >= kLevelObjectDefCount) return nullptr;
   return &LevelObjectDefs[e.ObjectIndex];
 }
