@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/network_setup.h"
 #include "platform/trace.h"
 #include "shell/game_state.h"
 #include "world/game_options.h"
@@ -424,7 +425,9 @@ void OnStatusReply(const std::uint32_t*, NetPlayer* from) {
 
 void OnPeerReady(NetPlayer* from) {
   std::int32_t slot = IsNetHost ? PeerSlotOf(from) : -1;
-  if (slot >= 0) SetupAcked[slot] = 1;
+  if (slot < 0) return;
+  SetupAcked[slot] = 1;
+  SettingsReceived = AllAwaitedPeersAcked();
 }
 
 void ApplyGameSettings(const void* data, std::size_t size) {
@@ -440,9 +443,9 @@ void ApplyGameSettings(const void* data, std::size_t size) {
   NetPlayerCount = std::uint32_t(m.peerCount);
   NetSpeedPercent = m.speed;
   for (int i = 0; i < m.otherCount; ++i) SafeStrCopy(PeerNames[m.otherIds[i]], m.otherNames[i], kPeerNameSize);
+  TakeSettingsRows(m);
   SettingsReceived = 1;
-  const std::uint32_t ack[2] = {iSetupReady, std::uint32_t(LocalPlayerId)};
-  DP_Send(&GameNetSession, kSetupReadyBytes, ack, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+  SendSetupReady();
 }
 
 void BuildPeerSlots() {

@@ -2,7 +2,10 @@
 // only, a session clock that tests move, and pumping with a real-time cap.
 #pragma once
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <cstdint>
@@ -40,6 +43,22 @@ inline std::uint16_t HostOnFreePort(os::Session* s, const os::SessionDesc& d, co
     if (os::SessionHost(s, d, port, name) == os::SessionResult::kOk) return port;
   ADD_FAILURE() << "no free port";
   return 0;
+}
+
+// Waits for a child process, pumping meanwhile; kills it after `seconds`.
+// The wait status, as waitpid gives it.
+inline int WaitForChild(pid_t child, int seconds, void (*pump)()) {
+  int status = -1;
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end) {
+    if (pump) pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  return status;
 }
 
 class LoopbackTest : public ::testing::Test {

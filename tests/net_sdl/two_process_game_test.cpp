@@ -17,6 +17,7 @@
 #include "os/session.h"
 #include "shell/game_state.h"
 #include "shell/ui/localised_text.h"
+#include "tests/net_sdl/loopback.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/play_state.h"
@@ -198,14 +199,7 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   EXPECT_TRUE(Await([] { return GameNetSession.guaranteedSendsOpen == 0; }));
   std::int32_t close = 0;
   while (!NetCloseStep(&GameNetSession, &close, kNetCloseTimeoutMs)) NetPump();
-  int status = -1;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  if (waitpid(child, &status, WNOHANG) == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-  }
+  int status = trxtest::WaitForChild(child, 10, nullptr);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   NetShutdown();

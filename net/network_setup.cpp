@@ -1,0 +1,431 @@
+// The network set-up's state machine, the settings exchange and the start of a
+// network game.
+#include "net/network_setup.h"
+
+#include <cstring>
+
+#include "net/hiscore_client.h"
+#include "net/internet_chat.h"
+#include "net/lobby.h"
+#include "net/server_forms.h"
+#include "net/session_step.h"
+#include "platform/trace.h"
+#include "shell/settings.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/option_pages.h"
+#include "world/game_options.h"
+
+std::int32_t NetSetupState = 0;
+std::uint32_t NetGameSettings[kSettingCount];
+std::int32_t PeerCount = 0;
+std::uint8_t SetupAwaited[kPeerCount];
+std::int32_t SettingsSends[kPeerCount];
+std::int32_t PeerHudRow[kPlayerSlotCount];
+std::int32_t PeerRowOrder[kPeerCount];
+std::uint8_t ReturnToLobby = 0;
+std::int32_t NetSetupCloseStep = 0;
+std::uint16_t NetSetupGamePort = 0;
+
+namespace {
+
+constexpr char kErrorCaption[] = "Trandolux Nivora Edition";
+
+struct State {
+  NetSetupHooks hooks{};
+  char sessionName[kNetTextUnits] = {};
+  char password[kNetTextUnits] = {};
+  char option[4] = {};
+  char levelText[8] = {};
+  char joinAddress[kJoinUrlBytes] = {};
+  std::int32_t stepState = 0;
+  std::int32_t settingsTick = 0;
+  std::int32_t clientWait = 0;
+  std::int32_t backCounter = 0;
+  std::int32_t resumeState = 0;
+  std::int32_t submitStep = 0;
+};
+State g;
+
+bool Lan() { return GameOptions.netConnection != 0; }
+
+void Call(void (*fn)()) {
+  if (fn) fn();
+}
+
+void ClearSessionInputs() { g.sessionName[0] = g.password[0] = g.option[0] = g.levelText[0] = 0; }
+
+void ToState(std::int32_t state) { NetSetupState = state; }
+
+void CloseThen(std::int32_t state) {
+  NetSetupCloseStep = 0;
+  ToState(state);
+}
+
+// The network options as the settings packet carries them, by item.
+void ReadNetOptions() {
+  NetGameSettings[kSettingConnection] = std::uint32_t(GameOptions.netConnection);
+  NetGameSettings[kSettingStartValue] = std::uint32_t(GameOptions.netSetting);
+  NetGameSettings[kSettingRoundLength] = std::uint32_t(GameOptions.netRoundLength);
+  NetGameSettings[kSettingTargets] = std::uint32_t(GameOptions.netTargets);
+  NetGameSettings[kSettingSpeed] = std::uint32_t(GameOptions.netSpeed);
+  NetGameSettings[kSettingObjects] = std::uint32_t(GameOptions.netObjects);
+  NetGameSettings[kSettingLevel] = std::uint32_t(GameOptions.netStartLevel);
+}
+
+bool SlotHasPlayer(int slot) { return PeerPlayerTable[slot] && PeerPlayerTable[slot]->active; }
+
+void BackToMenuStep() {
+  if (++g.backCounter <= kBackSteps) return;
+  ToState(kSetupIdle);
+  Call(g.hooks.reopenMainMenu);
+  SinglePlayer = 1;
+  IsNetHost = IsNetClient = 0;
+}
+
+// The game session is connected: the lobby (local network) or the announcement.
+void GameSessionStep() {
+  bool lanGame = Lan();
+  bool host = !lanGame && !g.joinAddress[0];
+  const char* address = lanGame ? "" : g.joinAddress;
+  std::int32_t r =
+      NetSessionStep(&GameNetSession, host, 0, -1, g.sessionName, PlayerName, g.password, g.option, g.levelText,
+                     address, lanGame ? 0 : 1, 1, lanGame ? 1 : 0, &g.stepState, NetSetupGamePort);
+  if (r == 0) return;
+  Call(g.hooks.storeNetGameOptions);
+  g.stepState = 0;
+  if (r == 1) {
+    ToState(lanGame ? kSetupLobby : kSetupAnnounce);
+  } else if (r == -1 || r == -2) {
+    ShowNetErrorMessage(GameNetSession.endReason,
+                        GameNetSession.endReason == kEndConnectFailed ? kSetupCloseToSearch : kSetupCloseToMenu);
+  } else {
+    CloseThen(r == -4 ? kSetupCloseToSearch : kSetupCloseToMenu);
+  }
+}
+
+void LobbyStep() {
+  std::int32_t r = LocalChatStep(&GameNetSession, PlayerName, &g.stepState);
+  if (r == 0) return;
+  if (r == 1) {
+    IsNetHost = GameNetSession.isHost;
+    IsNetClient = !GameNetSession.isHost;
+    SinglePlayer = 0;
+    SetSessionLocked(&GameNetSession, 1);
+    if (!Lan()) WithdrawServerGame(&ServerNetSession, &GameNetSession);
+    SetTransportHooks(g.hooks.transport);
+    SetNetCallback(&GameNetSession, OnNetworkMessage);
+    g.settingsTick = g.clientWait = 0;
+    SettingsReceived = 0;
+    ConnectionLost = 0;
+    BuildPeerSlots();
+    for (int i = 0; i < kPeerCount; ++i) SetupAcked[i] = SetupAwaited[i] = 0, SettingsSends[i] = 0;
+    ToState(kSetupSettings);
+  } else if (r == -1 || r == -2) {
+    ShowNetErrorMessage(GameNetSession.endReason, kSetupCloseAfterLobby);
+  } else {
+    CloseThen(kSetupCloseAfterLobby);
+  }
+}
+
+void SettingsStep() {
+  if (++g.settingsTick > kSettingsPeriod) {
+    if (!IsNetHost) {
+      if (++g.clientWait > kClientWaitPeriods) {
+        CloseThen(kSetupCloseAfterLobby);
+        return;
+      }
+    } else {
+      SendGameSettings();
+      for (int i = 0; i < kPeerCount; ++i) {
+        if (!SetupAwaited[i] || SetupAcked[i] || SettingsSends[i] <= kSettingsTries) continue;
+        SetupAwaited[i] = 0;
+        DebugTrace("net: peer %d never took the settings", i);
+        if (PeerPlayerTable[i])
+          DestroyClient(&GameNetSession, PeerPlayerTable[i], std::uint32_t(kEndSessionTerminated));
+      }
+      SettingsReceived = AllAwaitedPeersAcked();
+    }
+    g.settingsTick = 0;
+  }
+  if (!IsNetHost && g.hooks.escapePressed && g.hooks.escapePressed()) {
+    CloseThen(kSetupCloseAfterLobby);
+    return;
+  }
+  // Settings that failed their checks leave as a lost session does.
+  if (!IsNetHost && ConnectionLost) {
+    CloseThen(kSetupCloseAfterLobby);
+    return;
+  }
+  if (SettingsReceived) {
+    ToState(kSetupIdle);
+    StartNetGame();
+    return;
+  }
+  if (GameNetSession.connectionCount < 1) CloseThen(kSetupCloseAfterLobby);
+}
+
+// A close of the game session, then the next state by the kind of game.
+void CloseGameSession(std::int32_t lanNext, std::int32_t internetNext, bool clearInputs) {
+  if (!NetCloseStep(&GameNetSession, &NetSetupCloseStep, kNetCloseTimeoutMs)) return;
+  g.stepState = 0;
+  g.backCounter = 0;
+  if (Lan()) {
+    if (clearInputs) ClearSessionInputs();
+    ToState(lanNext);
+  } else {
+    ToState(internetNext);
+  }
+}
+
+void ServerSessionStep() {
+  std::int32_t r =
+      NetSessionStep(&ServerNetSession, 0, 1, 4, "", PlayerName, "", "", "", ServerAddress, 0, 0, 0, &g.stepState, 0);
+  if (r == 0) return;
+  g.stepState = 0;
+  if (r == 1) {
+    g.joinAddress[0] = 0;
+    ToState(kSetupInternetChat);
+    Call(g.hooks.loadNetGameOptions);
+    return;
+  }
+  Call(g.hooks.storeNetGameOptions);
+  if (r == -1 || r == -2)
+    ShowNetErrorMessage(ServerNetSession.endReason, kSetupCloseServer);
+  else
+    CloseThen(kSetupCloseServer);
+}
+
+void ChatStep() {
+  std::int32_t r = InternetChatStep(&ServerNetSession, g.joinAddress, PlayerName, &g.stepState);
+  if (r == 0) return;
+  g.stepState = 0;
+  if (r > 0) {
+    ClearSessionInputs();
+    ToState(kSetupGameSession);
+  } else if (r == -1 || r == -2) {
+    ShowNetErrorMessage(ServerNetSession.endReason, kSetupCloseServer);
+  } else {
+    CloseThen(kSetupCloseServer);
+  }
+  Call(g.hooks.storeNetGameOptions);
+}
+
+void AnnounceStep() {
+  std::int32_t r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &g.stepState);
+  if (r == 0) return;
+  g.stepState = 0;
+  if (r < 0)
+    CloseThen(kSetupCloseToMenu);
+  else
+    ToState(kSetupLobby);
+}
+
+void LeaveHighScores() {
+  ToState(kSetupIdle);
+  Call(g.hooks.showMenuPageAgain);
+}
+
+void HighScoreStep() {
+  if (g.hooks.escapePressed && g.hooks.escapePressed()) {
+    LeaveHighScores();
+    return;
+  }
+  std::uint8_t* local[2] = {LocalHighScoreTable(0), LocalHighScoreTable(1)};
+  for (std::uint8_t* t : local) UnscrambleHighScoreTable(t);
+  HighScoreEntry top[2] = {ReadHighScoreEntry(local[0], 0), ReadHighScoreEntry(local[1], 0)};
+  char names[2][kHighScoreNameBytes];
+  for (int i = 0; i < 2; ++i) SafeStrCopy(names[i], top[i].name, sizeof names[i]);
+  HiscoreRequest request{PlayerName,
+                         FormName,
+                         FormAddress,
+                         FormEmail,
+                         names[0],
+                         top[0].value,
+                         top[0].submitted ? 0 : top[0].score,
+                         names[1],
+                         top[1].value,
+                         top[1].submitted ? 0 : top[1].score,
+                         ServerHighScoreTable(0),
+                         ServerHighScoreTable(1)};
+  std::int32_t r = HiscoreSubmit(&ServerNetSession, request, &g.submitStep);
+  if (r > 0)
+    for (int i = 0; i < 2; ++i) {
+      top[i].submitted = 1;
+      WriteHighScoreEntry(local[i], 0, top[i]);
+    }
+  for (std::uint8_t* t : local) ScrambleHighScoreTable(t);
+  if (r == 0) return;
+  if (r > 0) {
+    if (g.hooks.saveSettings)
+      g.hooks.saveSettings();
+    else
+      SaveSettings();
+  }
+  LeaveHighScores();
+}
+
+}  // namespace
+
+void SetNetSetupHooks(const NetSetupHooks& hooks) { g.hooks = hooks; }
+
+bool AllAwaitedPeersAcked() {
+  for (int i = 0; i < kPeerCount; ++i)
+    if (SetupAwaited[i] && !SetupAcked[i]) return false;
+  return true;
+}
+
+void SendGameSettings() {
+  LocalPlayerId = -1;
+  ReadNetOptions();
+  GameSettingsMessage m{};
+  m.ammunition = std::int32_t(NetGameSettings[kSettingObjects]);
+  m.chickens = std::int32_t(NetGameSettings[kSettingTargets]);
+  m.speed = std::int32_t(NetGameSettings[kSettingSpeed]);
+  m.roundLength = std::int32_t(NetGameSettings[kSettingRoundLength]);
+  m.startValue = std::int32_t(NetGameSettings[kSettingStartValue]);
+  m.startLevel = std::int32_t(NetGameSettings[kSettingLevel]);
+  m.connection = std::int32_t(NetGameSettings[kSettingConnection]);
+  PeerCount = 0;
+  for (int i = 0; i < kPeerCount; ++i)
+    if (SlotHasPlayer(i)) {
+      ++PeerCount;
+      ++SettingsSends[i];
+    }
+  m.peerCount = PeerCount;
+  for (int i = 0; i < kPeerCount; ++i) {
+    if (!SlotHasPlayer(i)) {
+      SetupAwaited[i] = 0;
+      continue;
+    }
+    if (SetupAcked[i]) continue;
+    SetupAwaited[i] = 1;
+    PeerRowOrder[i] = i;
+    PeerHudRow[i] = i + 1;
+    m.receiverId = i;
+    m.otherCount = 0;
+    for (int j = 0; j < kPeerCount; ++j) {
+      if (j == i || !SlotHasPlayer(j)) continue;
+      m.otherIds[m.otherCount] = j;
+      SafeStrCopy(m.otherNames[m.otherCount], PeerNames[j], sizeof m.otherNames[0]);
+      ++m.otherCount;
+    }
+    std::uint32_t words[kSettingsHeaderWords + (kPeerCount - 1) * (1 + kPeerNameMaxChars / 4 + 1)];
+    std::size_t bytes = BuildGameSettingsMessage(m, words, sizeof words / 4);
+    if (bytes)
+      DP_Send(&GameNetSession, std::uint32_t(bytes), words, PeerPlayerTable[i], nullptr, kNetSendFlags,
+              kNetSendTimeoutMs);
+  }
+}
+
+void TakeSettingsRows(const GameSettingsMessage& m) {
+  NetGameSettings[kSettingObjects] = std::uint32_t(m.ammunition);
+  NetGameSettings[kSettingTargets] = std::uint32_t(m.chickens);
+  NetGameSettings[kSettingSpeed] = std::uint32_t(m.speed);
+  NetGameSettings[kSettingRoundLength] = std::uint32_t(m.roundLength);
+  NetGameSettings[kSettingStartValue] = std::uint32_t(m.startValue);
+  NetGameSettings[kSettingLevel] = std::uint32_t(m.startLevel);
+  NetGameSettings[kSettingConnection] = std::uint32_t(m.connection);
+  PeerCount = m.peerCount;
+  PeerHudRow[kHostSlot] = 1;
+  for (int k = 0; k < m.otherCount && k < kPeerCount - 1; ++k) {
+    PeerHudRow[m.otherIds[k]] = k + 2;
+    PeerRowOrder[k] = m.otherIds[k];
+  }
+}
+
+void SendSetupReady() {
+  const std::uint32_t ack[2] = {iSetupReady, std::uint32_t(LocalPlayerId)};
+  DP_Send(&GameNetSession, kSetupReadyBytes, ack, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+}
+
+void StartNetGame() {
+  Difficulty = 1;
+  GameMode = 1;
+  if (g.hooks.newCustomGame)
+    g.hooks.newCustomGame(std::int32_t(NetGameSettings[kSettingLevel]),
+                          std::int32_t(NetGameSettings[kSettingRoundLength]));
+  MenuOverlay = 1;
+}
+
+void ShowNetErrorMessage(std::int32_t reason, std::int32_t resume) {
+  OpenMessageDialog(&NetMessageDialogModel, kErrorCaption, LocalisedText[reason == kEndLatencyTooHigh ? 186 : 148]);
+  g.resumeState = resume;
+  ToState(kSetupErrorMessage);
+}
+
+void PollNetErrorMessage() {
+  if (NetMessageDialogModel.base.open) return;
+  CloseThen(g.resumeState);
+}
+
+void UpdateNetworkSetup() {
+  if (NetSetupState == kSetupIdle) return;
+  if (g.hooks.setIdleDeadline && g.hooks.stepCounter) g.hooks.setIdleDeadline(g.hooks.stepCounter() + kSetupIdleSteps);
+  switch (NetSetupState) {
+    case kSetupName: {
+      char name[kStoredNameBytes];
+      SafeStrCopy(name, PlayerName, sizeof name);
+      // Without the entry dialog the stored name stands.
+      std::int32_t r = g.hooks.pollNameEntry ? g.hooks.pollNameEntry(name, sizeof name) : 1;
+      if (r == 0) return;
+      if (r < 0) {
+        g.backCounter = 0;
+        ToState(kSetupBackToMenu);
+        return;
+      }
+      SafeStrCopy(PlayerName, name, kNetOwnNameMax + 1);
+      ClearSessionInputs();
+      g.joinAddress[0] = 0;
+      g.stepState = 0;
+      ToState(Lan() ? kSetupGameSession : kSetupServerSession);
+      return;
+    }
+    case kSetupLobby: LobbyStep(); return;
+    case kSetupGameSession: GameSessionStep(); return;
+    case kSetupSettings: SettingsStep(); return;
+    case kSetupCloseToMenu: CloseGameSession(kSetupBackToMenu, kSetupInternetChat, false); return;
+    case kSetupCloseToSearch: CloseGameSession(kSetupGameSession, kSetupInternetChat, false); return;
+    case kSetupBackToMenu: BackToMenuStep(); return;
+    case kSetupCloseAfterLobby: CloseGameSession(kSetupGameSession, kSetupInternetChat, true); return;
+    case kSetupErrorMessage: PollNetErrorMessage(); return;
+    case kSetupServerSession: ServerSessionStep(); return;
+    case kSetupInternetChat: ChatStep(); return;
+    case kSetupCloseServer:
+      if (!NetCloseStep(&ServerNetSession, &NetSetupCloseStep, kNetCloseTimeoutMs)) return;
+      g.backCounter = 0;
+      ToState(kSetupBackToMenu);
+      return;
+    case kSetupAnnounce: AnnounceStep(); return;
+    case kSetupHighScores: HighScoreStep(); return;
+    default: ToState(kSetupIdle); return;
+  }
+}
+
+void ReturnToNetworkSetup() {
+  if (!ReturnToLobby) return;
+  ClearSessionInputs();
+  g.stepState = 0;
+  NetSetupCloseStep = 0;
+  ToState(Lan() ? kSetupGameSession : kSetupInternetChat);
+}
+
+void SetNetSetupState(std::int32_t state) { NetSetupState = state; }
+std::int32_t GetNetSetupState() { return NetSetupState; }
+void SetReturnToLobby(bool on) { ReturnToLobby = on ? 1 : 0; }
+void ResetSetupCloseStep() { NetSetupCloseStep = 0; }
+void ResetHighScoreSubmission() {
+  g.submitStep = 0;
+  ResetHiscoreClient();
+}
+
+void ResetNetworkSetup() {
+  g = State{};
+  NetSetupState = 0;
+  for (auto& v : NetGameSettings) v = 0;
+  PeerCount = 0;
+  for (int i = 0; i < kPeerCount; ++i) SetupAwaited[i] = 0, SettingsSends[i] = 0, PeerRowOrder[i] = 0;
+  for (auto& r : PeerHudRow) r = 0;
+  ReturnToLobby = 0;
+  NetSetupCloseStep = 0;
+  NetSetupGamePort = 0;
+}

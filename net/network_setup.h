@@ -1,0 +1,97 @@
+// The network game set-up: from the menu's network item through name entry,
+// finding or hosting a game (on the local network or through the chat server),
+// the lobby and the settings exchange to the start of play; and the submission
+// of the stored high scores.
+#pragma once
+#include <cstdint>
+
+#include "net/event_transport.h"
+
+// States of NetSetupState.
+constexpr std::int32_t kSetupIdle = 0;
+constexpr std::int32_t kSetupName = 1;
+constexpr std::int32_t kSetupLobby = 2;
+constexpr std::int32_t kSetupGameSession = 4;
+constexpr std::int32_t kSetupSettings = 6;
+constexpr std::int32_t kSetupCloseToMenu = 7;
+constexpr std::int32_t kSetupCloseToSearch = 8;
+constexpr std::int32_t kSetupBackToMenu = 9;
+constexpr std::int32_t kSetupCloseAfterLobby = 10;
+constexpr std::int32_t kSetupErrorMessage = 11;
+constexpr std::int32_t kSetupServerSession = 12;
+constexpr std::int32_t kSetupInternetChat = 13;
+constexpr std::int32_t kSetupCloseServer = 14;
+constexpr std::int32_t kSetupAnnounce = 15;
+constexpr std::int32_t kSetupHighScores = 16;
+
+constexpr std::int32_t kSettingsPeriod = 60;  // a period ends when the tick passes this
+constexpr std::int32_t kSettingsTries = 5;    // more sends than this: the peer is dropped
+constexpr std::int32_t kClientWaitPeriods = 5;
+constexpr std::int32_t kBackSteps = 10;
+constexpr std::uint64_t kSetupIdleSteps = 2700;
+
+// NetGameSettings by meaning; the wire order is the packet's.
+enum NetSettingIndex : int {
+  kSettingConnection = 0,  // 1 local network, 0 internet
+  kSettingStartValue = 1,
+  kSettingRoundLength = 2,  // item 1
+  kSettingTargets = 3,      // item 2
+  kSettingSpeed = 4,        // item 3
+  kSettingObjects = 5,      // item 4
+  kSettingLevel = 6,        // item 5
+  kSettingCount = 7,
+};
+
+extern std::int32_t NetSetupState;
+extern std::uint32_t NetGameSettings[kSettingCount];
+extern std::int32_t PeerCount;
+extern std::uint8_t SetupAwaited[kPeerCount];
+extern std::int32_t SettingsSends[kPeerCount];
+extern std::int32_t PeerHudRow[kPlayerSlotCount];
+extern std::int32_t PeerRowOrder[kPeerCount];
+extern std::uint8_t ReturnToLobby;
+// The close step of the set-up's sessions, 0 before a close begins.
+extern std::int32_t NetSetupCloseStep;
+// The port a host of the set-up binds (0: the default game port; tests set their own).
+extern std::uint16_t NetSetupGamePort;
+
+// What the set-up asks of the shell and the dialogs. Null entries answer 0 and do nothing.
+struct NetSetupHooks {
+  // 0 open, 1 OK (the text written), -1 cancelled.
+  std::int32_t (*pollNameEntry)(char* text, std::int32_t size);
+  bool (*escapePressed)();
+  std::uint64_t (*stepCounter)();
+  void (*setIdleDeadline)(std::uint64_t step);
+  // The main menu page again, as after a network game or a cancel.
+  void (*reopenMainMenu)();
+  // The current menu page again (MenuInput 8).
+  void (*showMenuPageAgain)();
+  void (*loadNetGameOptions)();
+  void (*storeNetGameOptions)();
+  // The game itself: level choice 0..5 and round choice 0..4.
+  void (*newCustomGame)(std::int32_t levelChoice, std::int32_t timeChoice);
+  void (*saveSettings)();
+  TransportHooks transport;  // installed when a game is set up
+};
+void SetNetSetupHooks(const NetSetupHooks& hooks);
+
+void UpdateNetworkSetup();
+void StartNetGame();
+void SendGameSettings();
+void SendSetupReady();
+// Host: whether every present peer has acknowledged the settings.
+bool AllAwaitedPeersAcked();
+// The client's share of a received settings packet that passed its checks:
+// NetGameSettings, PeerCount and the HUD rows.
+void TakeSettingsRows(const GameSettingsMessage& m);
+void ShowNetErrorMessage(std::int32_t reason, std::int32_t resume);
+void PollNetErrorMessage();
+// The menu level loaded again after a network game: back to the search or the chat.
+void ReturnToNetworkSetup();
+// The links the menu dispatcher calls.
+void SetNetSetupState(std::int32_t state);
+std::int32_t GetNetSetupState();
+void SetReturnToLobby(bool on);
+void ResetSetupCloseStep();
+void ResetHighScoreSubmission();
+void ResetNetworkSetup();
