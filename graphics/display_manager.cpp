@@ -46,24 +46,29 @@ namespace {
 
 using R = os::DisplayResult;
 
-os::Window* g_window = nullptr;
-os::Display* g_display = nullptr;
-os::Display* g_enum_display = nullptr;  // the device being enumerated
-os::DisplaySurface* g_primary = nullptr;
-os::DisplaySurface* g_back = nullptr;
-os::DisplaySurface* g_work = nullptr;
-bool g_initialised = false;
-os::Rect g_view{0, 0, 0, 0};
-int g_open_depth = 0;  // OpenDisplay calls in progress: a present inside one never reopens
-bool g_falling_back = false;
-
 // The last arguments that opened successfully, for the fallback of a failed reopen.
 struct OpenArgs {
   std::uint32_t flags;
   std::int32_t width, height, depth, dtWidth, dtHeight, device;
 };
-OpenArgs g_good{};
-bool g_have_good = false;
+
+// Everything private to the display manager, so the start-up state and the reset are one definition.
+struct DisplayState {
+  os::Window* window = nullptr;
+  os::Display* display = nullptr;
+  os::Display* enumDisplay = nullptr;  // the device being enumerated
+  os::DisplaySurface* primary = nullptr;
+  os::DisplaySurface* back = nullptr;
+  os::DisplaySurface* work = nullptr;
+  bool initialised = false;
+  os::Rect view{0, 0, 0, 0};
+  int openDepth = 0;  // OpenDisplay calls in progress: a present inside one never reopens
+  bool fallingBack = false;
+  OpenArgs good{};
+  bool haveGood = false;
+};
+
+DisplayState g;
 
 // A failing present path is tried again a few times, not forever.
 constexpr int kPresentTries = 4;
@@ -76,10 +81,10 @@ void Restored() {
 
 void ReleaseSurfaces() {
   ReleasePoolSurfaces();
-  if (g_work) os::ReleaseSurface(g_work);
+  if (g.work) os::ReleaseSurface(g.work);
   // The back buffer belongs to the primary.
-  if (g_primary) os::ReleaseSurface(g_primary);
-  g_work = g_back = g_primary = nullptr;
+  if (g.primary) os::ReleaseSurface(g.primary);
+  g.work = g.back = g.primary = nullptr;
   DrawTarget = nullptr;
   DrawTargetPixels = nullptr;
   DrawTargetLockWidth = DrawTargetLockHeight = 0;
@@ -87,11 +92,11 @@ void ReleaseSurfaces() {
 
 void ReleaseAll(bool restoreMode) {
   ReleaseSurfaces();
-  if (g_display) {
-    if (restoreMode) os::RestoreDisplayMode(g_display);
-    os::ReleaseDisplay(g_display);
+  if (g.display) {
+    if (restoreMode) os::RestoreDisplayMode(g.display);
+    os::ReleaseDisplay(g.display);
   }
-  g_display = nullptr;
+  g.display = nullptr;
 }
 
 bool Is565(const os::PixelMasks& m) { return m.red == 0xF800 && m.green == 0x07E0 && m.blue == 0x001F; }
@@ -115,10 +120,10 @@ R CreateWork() {
   d.width = DrawTargetWidth;
   d.height = DrawTargetHeight;
   d.memory = os::SurfaceMemory::Video;
-  R r = os::CreateSurface(g_display, d, &g_work);
+  R r = os::CreateSurface(g.display, d, &g.work);
   if (r != R::Ok) {
     d.memory = os::SurfaceMemory::System;
-    r = os::CreateSurface(g_display, d, &g_work);
+    r = os::CreateSurface(g.display, d, &g.work);
   }
   return r;
 }
@@ -130,45 +135,45 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
 R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, bool hasTarget) {
   DisplayFlags = flags;
   os::DisplayDeviceId idbuf;
-  R r = os::CreateDisplay(DeviceId(DisplayDeviceIndex, &idbuf), &g_display);
+  R r = os::CreateDisplay(DeviceId(DisplayDeviceIndex, &idbuf), &g.display);
   if (r != R::Ok) return r;
   os::SurfaceDesc pd;
   if (flags & kDisplayWindowed) {
-    os::SetWindowBorderless(g_window, false);
-    if ((r = os::SetCooperativeLevel(g_display, g_window, os::CooperativeLevel::Normal)) != R::Ok) return r;
+    os::SetWindowBorderless(g.window, false);
+    if ((r = os::SetCooperativeLevel(g.display, g.window, os::CooperativeLevel::Normal)) != R::Ok) return r;
     pd.kind = os::SurfaceKind::Primary;
-    if ((r = os::CreateSurface(g_display, pd, &g_primary)) != R::Ok) return r;
+    if ((r = os::CreateSurface(g.display, pd, &g.primary)) != R::Ok) return r;
     if (hasTarget && (r = CreateWork()) != R::Ok) return r;
-    os::SetWindowClientSize(g_window, width, height);
-    os::SetWindowPosition(g_window, (DesktopWidth / 2 - 1) - width / 2, (DesktopHeight / 2 - 1) - height / 2);
+    os::SetWindowClientSize(g.window, width, height);
+    os::SetWindowPosition(g.window, (DesktopWidth / 2 - 1) - width / 2, (DesktopHeight / 2 - 1) - height / 2);
   } else {
-    os::SetWindowBorderless(g_window, true);
-    os::SetWindowPosition(g_window, 0, 0);
-    os::SetWindowClientSize(g_window, width, height);
-    if ((r = os::SetCooperativeLevel(g_display, g_window, os::CooperativeLevel::FullScreenExclusive)) != R::Ok)
+    os::SetWindowBorderless(g.window, true);
+    os::SetWindowPosition(g.window, 0, 0);
+    os::SetWindowClientSize(g.window, width, height);
+    if ((r = os::SetCooperativeLevel(g.display, g.window, os::CooperativeLevel::FullScreenExclusive)) != R::Ok)
       return r;
-    r = os::SetDisplayMode(g_display, width, height, depth, 60);
-    if (r != R::Ok) r = os::SetDisplayMode(g_display, width, height, depth, 0);
+    r = os::SetDisplayMode(g.display, width, height, depth, 60);
+    if (r != R::Ok) r = os::SetDisplayMode(g.display, width, height, depth, 0);
     if (r != R::Ok) return r;
     pd.kind = (flags & kDisplayPageFlip) ? os::SurfaceKind::FlippingPrimary : os::SurfaceKind::Primary;
-    if ((r = os::CreateSurface(g_display, pd, &g_primary)) != R::Ok) return r;
+    if ((r = os::CreateSurface(g.display, pd, &g.primary)) != R::Ok) return r;
     if (flags & kDisplayPageFlip)
-      if ((r = os::GetBackBuffer(g_primary, &g_back)) != R::Ok) return r;
+      if ((r = os::GetBackBuffer(g.primary, &g.back)) != R::Ok) return r;
     if (hasTarget) {
       if ((r = CreateWork()) != R::Ok) return r;
-      if ((r = os::FillSurface(g_work, nullptr, 0)) != R::Ok) return r;
+      if ((r = os::FillSurface(g.work, nullptr, 0)) != R::Ok) return r;
     }
   }
   ++DisplayOpenCount;
-  g_initialised = true;
+  g.initialised = true;
   if (!(flags & kDisplayPageFlip)) {
-    DrawTarget = hasTarget ? g_work : g_primary;
+    DrawTarget = hasTarget ? g.work : g.primary;
     if ((r = os::FillSurface(DrawTarget, nullptr, 0)) != R::Ok) return r;
     PresentFrame(20);
   } else {
-    DrawTarget = hasTarget ? g_work : g_back;
+    DrawTarget = hasTarget ? g.work : g.back;
     for (int i = 0; i < 2; ++i) {
-      if ((r = os::FillSurface(g_back, nullptr, 0)) != R::Ok) return r;
+      if ((r = os::FillSurface(g.back, nullptr, 0)) != R::Ok) return r;
       PresentFrame(20);
     }
   }
@@ -261,16 +266,16 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
     DrawTargetHeight = dtHeight;
     DisplayDeviceIndex = device;
     ViewOriginX = ViewOriginY = 0;
-    g_view = {0, 0, width, height};
+    g.view = {0, 0, width, height};
   } else {
     // Every reopen names its device: the current one, or the primary after a
     // lost mode.
     DisplayDeviceIndex = device;
     ReleaseSurfaces();
-    if (g_display) {
-      if (wasFullScreen && (flags & kDisplayWindowed)) os::RestoreDisplayMode(g_display);
-      os::ReleaseDisplay(g_display);
-      g_display = nullptr;
+    if (g.display) {
+      if (wasFullScreen && (flags & kDisplayWindowed)) os::RestoreDisplayMode(g.display);
+      os::ReleaseDisplay(g.display);
+      g.display = nullptr;
     }
   }
   const bool hasTarget = dtWidth > 0 && dtHeight > 0;
@@ -284,31 +289,31 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
     ViewOriginX = ViewOriginY = 0;
     DisplayOpenCount = 0;
     ReleaseAll((failedFlags & kDisplayFullScreen) != 0);
-    g_initialised = false;
+    g.initialised = false;
     DirectDrawErrorText(os::ResultCode(r), 1);
-    if (first || !g_have_good || g_falling_back) {
+    if (first || !g.haveGood || g.fallingBack) {
       Fatal(1);
       return -1;
     }
     // Back to the last mode that worked, as a reopen that keeps the view origin.
-    g_falling_back = true;
-    DisplayWidth = g_good.width;
-    DisplayHeight = g_good.height;
-    DisplayDepth = g_good.depth;
-    DrawTargetWidth = g_good.dtWidth;
-    DrawTargetHeight = g_good.dtHeight;
-    DisplayDeviceIndex = g_good.device;
+    g.fallingBack = true;
+    DisplayWidth = g.good.width;
+    DisplayHeight = g.good.height;
+    DisplayDepth = g.good.depth;
+    DrawTargetWidth = g.good.dtWidth;
+    DrawTargetHeight = g.good.dtHeight;
+    DisplayDeviceIndex = g.good.device;
     ViewOriginX = ox;
     ViewOriginY = oy;
     DisplayOpenCount = count ? count : 1;
-    const int fb = OpenInner(g_good.flags, -g_good.width, g_good.height, g_good.depth, g_good.dtWidth, g_good.dtHeight,
-                             g_good.device);
-    g_falling_back = false;
+    const int fb = OpenInner(g.good.flags, -g.good.width, g.good.height, g.good.depth, g.good.dtWidth, g.good.dtHeight,
+                             g.good.device);
+    g.fallingBack = false;
     if (fb != 0) Fatal(1);
     return -1;
   }
-  g_good = {DisplayFlags, width, height, depth, dtWidth, dtHeight, device};
-  g_have_good = true;
+  g.good = {DisplayFlags, width, height, depth, dtWidth, dtHeight, device};
+  g.haveGood = true;
   MeasureRefreshRate();
   Restored();
   return 0;
@@ -320,19 +325,19 @@ os::DisplayResult PresentPath(bool* copyFailed) {
   R r;
   if (DisplayFlags & kDisplayWindowed) {
     os::Rect dest{};
-    if (!os::GetWindowClientRect(g_window, &dest)) dest = {0, 0, DisplayWidth, DisplayHeight};
-    r = os::Blit(g_primary, &dest, g_work ? g_work : g_primary, g_work ? &g_view : &dest);
+    if (!os::GetWindowClientRect(g.window, &dest)) dest = {0, 0, DisplayWidth, DisplayHeight};
+    r = os::Blit(g.primary, &dest, g.work ? g.work : g.primary, g.work ? &g.view : &dest);
   } else if (!(DisplayFlags & kDisplayPageFlip)) {
-    r = os::Blit(g_primary, nullptr, g_work ? g_work : g_primary, &g_view);
+    r = os::Blit(g.primary, nullptr, g.work ? g.work : g.primary, &g.view);
   } else {
-    if (g_work) {
-      r = os::BlitFast(g_back, 0, 0, g_work, &g_view, os::BlitKey::None);
+    if (g.work) {
+      r = os::BlitFast(g.back, 0, 0, g.work, &g.view, os::BlitKey::None);
       if (r != R::Ok) {
         *copyFailed = true;
         return r;
       }
     }
-    r = os::Flip(g_primary);
+    r = os::Flip(g.primary);
   }
   return r;
 }
@@ -379,8 +384,8 @@ const char* ResultText(std::int32_t code) {
 
 }  // namespace
 
-os::Display* CurrentDisplay() { return g_display; }
-os::DisplaySurface* PrimarySurface() { return g_primary; }
+os::Display* CurrentDisplay() { return g.display; }
+os::DisplaySurface* PrimarySurface() { return g.primary; }
 
 void DefaultFrameCallback() {}
 
@@ -410,7 +415,7 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
   if (DisplayDeviceCount >= kMaxDisplayDevices) return 0;
   os::Display* d = nullptr;
   if (os::CreateDisplay(id, &d) != R::Ok) return 1;
-  if (os::SetCooperativeLevel(d, g_window, os::CooperativeLevel::Normal) != R::Ok) {
+  if (os::SetCooperativeLevel(d, g.window, os::CooperativeLevel::Normal) != R::Ok) {
     os::ReleaseDisplay(d);
     return 1;
   }
@@ -425,9 +430,9 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
   os::EnumerateDisplayModes(
       d, [](const os::DisplayModeDesc& m, void*) { return EnumDisplayMode(m) != 0; }, nullptr);
   if (DisplayDeviceCount == 0) {
-    g_enum_display = d;
+    g.enumDisplay = d;
     DetectPixelFormat(0, 0xFFFFFF);
-    g_enum_display = nullptr;
+    g.enumDisplay = nullptr;
   }
   ++DisplayDeviceCount;
   os::ReleaseDisplay(d);
@@ -435,7 +440,7 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
 }
 
 int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback) {
-  g_window = window;
+  g.window = window;
   SurfaceRestoreCallback = restoreCallback;
   std::memset(DisplayDevices, 0, sizeof DisplayDevices);
   DisplayDeviceCount = 0;
@@ -448,7 +453,7 @@ int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback) {
 }
 
 std::int32_t DetectPixelFormat(std::uint32_t, std::int32_t colour) {
-  os::Display* d = g_enum_display ? g_enum_display : g_display;
+  os::Display* d = g.enumDisplay ? g.enumDisplay : g.display;
   if (!d) return -1;
   os::SurfaceDesc desc;
   desc.kind = os::SurfaceKind::Primary;
@@ -469,9 +474,9 @@ std::int32_t DetectPixelFormat(std::uint32_t, std::int32_t colour) {
 
 int OpenDisplay(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth,
                 std::int32_t drawTargetWidth, std::int32_t drawTargetHeight, std::int32_t device) {
-  ++g_open_depth;
+  ++g.openDepth;
   const int r = OpenInner(flags, width, height, depth, drawTargetWidth, drawTargetHeight, device);
-  --g_open_depth;
+  --g.openDepth;
   return r;
 }
 
@@ -481,10 +486,10 @@ int PresentFrame(std::int32_t guard) {
     return 0;
   }
   if (ViewOriginX + DisplayWidth <= DrawTargetWidth && ViewOriginY + DisplayHeight <= DrawTargetHeight)
-    g_view = {ViewOriginX, ViewOriginY, ViewOriginX + DisplayWidth, ViewOriginY + DisplayHeight};
+    g.view = {ViewOriginX, ViewOriginY, ViewOriginX + DisplayWidth, ViewOriginY + DisplayHeight};
   R r = R::Generic;
   for (int attempt = 0; attempt < kPresentTries; ++attempt) {
-    const R coop = os::TestCooperativeLevel(g_display);
+    const R coop = os::TestCooperativeLevel(g.display);
     if (coop == R::NoExclusiveMode || coop == R::ExclusiveModeAlreadySet) {
       os::SleepMs(10);
       PresentBusy = 0;
@@ -493,7 +498,7 @@ int PresentFrame(std::int32_t guard) {
     if (coop == R::WrongMode) {
       // Not from inside an open: its own first present would reopen again. The
       // reopen goes to the primary device, whichever the mode was lost on.
-      if (AppActive() && g_open_depth == 0)
+      if (AppActive() && g.openDepth == 0)
         OpenDisplay(DisplayFlags, DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight, 0);
       os::SleepMs(10);
       PresentBusy = 0;
@@ -508,7 +513,7 @@ int PresentFrame(std::int32_t guard) {
     bool copyFailed = false;
     r = PresentPath(&copyFailed);
     if (r == R::SurfaceLost) {
-      const R restore = os::RestoreAllSurfaces(g_display);
+      const R restore = os::RestoreAllSurfaces(g.display);
       if (restore == R::Ok) {
         Restored();
         r = R::Ok;
@@ -563,9 +568,9 @@ int ToggleDisplayMode(std::int32_t keep, std::int32_t width, std::int32_t height
 }
 
 void ShutdownDisplay() {
-  if (!g_initialised) return;
+  if (!g.initialised) return;
   ReleaseAll((DisplayFlags & kDisplayFullScreen) != 0);
-  g_initialised = false;
+  g.initialised = false;
   DisplayOpenCount = 0;
 }
 
@@ -585,10 +590,10 @@ int LockDrawTarget() {
   DrawTargetPitch = lk.pitchBytes / 2;
   DrawTargetLockWidth = lk.width;
   DrawTargetLockHeight = lk.height;
-  if ((DisplayFlags & kDisplayWindowed) && DrawTarget == g_primary) {
+  if ((DisplayFlags & kDisplayWindowed) && DrawTarget == g.primary) {
     // Drawing straight into the screen: start at the window's client area.
     os::Rect client{};
-    if (os::GetWindowClientRect(g_window, &client)) {
+    if (os::GetWindowClientRect(g.window, &client)) {
       const int cx = std::clamp(client.left, 0, lk.width), cy = std::clamp(client.top, 0, lk.height);
       DrawTargetPixels += std::ptrdiff_t(cy) * DrawTargetPitch + cx;
       DrawTargetLockWidth -= cx;
@@ -609,14 +614,14 @@ int UnlockDrawTarget() {
 }
 
 int LockPrimary() {
-  if (!g_primary) return os::ResultCode(R::NoDisplay);
+  if (!g.primary) return os::ResultCode(R::NoDisplay);
   os::SurfaceLock lk;
-  return os::ResultCode(os::LockSurface(g_primary, &lk));
+  return os::ResultCode(os::LockSurface(g.primary, &lk));
 }
 
 int UnlockPrimary() {
-  if (!g_primary) return os::ResultCode(R::NoDisplay);
-  return os::ResultCode(os::UnlockSurface(g_primary));
+  if (!g.primary) return os::ResultCode(R::NoDisplay);
+  return os::ResultCode(os::UnlockSurface(g.primary));
 }
 
 namespace {
@@ -643,8 +648,8 @@ constexpr Glyph kGlyphs[] = {
 const char* GlyphRows(char c) {
   if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   if (c == ' ') return nullptr;
-  for (const Glyph& g : kGlyphs)
-    if (g.c == c) return g.rows;
+  for (const Glyph& glyph : kGlyphs)
+    if (glyph.c == c) return glyph.rows;
   return "111001010000010";
 }
 
@@ -706,12 +711,7 @@ void DebugTextOutBoxed(int x, int y, const char* format, ...) {
 
 void ResetDisplayManager() {
   ReleaseAll((DisplayFlags & kDisplayFullScreen) != 0);
-  g_initialised = false;
-  g_window = nullptr;
-  g_have_good = false;
-  g_falling_back = false;
-  g_open_depth = 0;
-  g_view = {0, 0, 0, 0};
+  g = DisplayState{};
   DisplayFlags = 0;
   DisplayOpenCount = 0;
   PixelFormat555 = 0;

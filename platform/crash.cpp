@@ -2,13 +2,13 @@
 // may run inside a signal handler: no allocation, no stdio, fixed static buffers.
 #include "platform/crash.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "os/crash.h"
 #include "os/message_box.h"
 #include "platform/app_hooks.h"
 #include "platform/input.h"
+#include "platform/shared_value.h"
 #include "platform/tasks.h"
 #include "platform/trace.h"
 
@@ -45,10 +45,14 @@ constexpr ExceptionNameRow kExceptionNames[] = {
     {0, "UNKNOWN EXCEPTION"},
 };
 
-std::atomic<bool> g_once{false};
-std::atomic<CrashReleaseFn> g_release_sound{nullptr};
-std::atomic<CrashReleaseFn> g_release_display{nullptr};
-char g_report[kCrashReportSize];
+struct CrashState {
+  SharedValue<bool> once = false;  // the first crash reports; any later one only returns
+  SharedValue<CrashReleaseFn> releaseSound = nullptr;
+  SharedValue<CrashReleaseFn> releaseDisplay = nullptr;
+  char report[kCrashReportSize] = {};
+};
+
+CrashState g;
 
 // A bounded text builder with the few formats the report needs.
 struct Text {
@@ -160,6 +164,7 @@ struct MapPublic {
   char name[kMapNameSize];
 };
 
+// The lookup's scratch, filled afresh by every lookup: no state to reset.
 MapPublic g_publics[kMapMaxPublics];
 char g_block_source[kMapSourceSize];
 char g_first_source[kMapSourceSize];
@@ -359,22 +364,22 @@ const char* MapFileLookup(std::uintptr_t address) {
 void InstallCrashHandler() { os::InstallCrashSignals(OnCrashSignal); }
 
 void SetCrashShutdownHooks(CrashReleaseFn sound, CrashReleaseFn display) {
-  g_release_sound.store(sound);
-  g_release_display.store(display);
+  g.releaseSound.store(sound);
+  g.releaseDisplay.store(display);
 }
 
 int CrashFilter(const os::CrashRecord& record) {
-  if (g_once.exchange(true)) return 1;
+  if (g.once.exchange(true)) return 1;
   const char* map_text = MapFileLookup(record.address);
   const std::size_t length = FormatCrashReport(record.code, record.address, record.params, record.param_count, map_text,
-                                               g_report, sizeof g_report);
+                                               g.report, sizeof g.report);
   // The report first: whatever fails later, the file is there.
-  if (!os::CrashWriteFile(kCrashLogName, g_report, length)) os::CrashWriteStderr("txerror.log: cannot be written\n");
+  if (!os::CrashWriteFile(kCrashLogName, g.report, length)) os::CrashWriteStderr("txerror.log: cannot be written\n");
   HaltInfoBox();
-  if (CrashReleaseFn f = g_release_sound.load()) f();
+  if (CrashReleaseFn f = g.releaseSound.load()) f();
   HaltInput();
   HaltTasks();
-  if (CrashReleaseFn f = g_release_display.load()) f();
+  if (CrashReleaseFn f = g.releaseDisplay.load()) f();
   // Archives and files are left to the process's end: closing them frees memory,
   // which a handler must not do. The box is shown only on the main thread.
   os::BoxStyle style;
@@ -382,12 +387,8 @@ int CrashFilter(const os::CrashRecord& record) {
   style.icon = os::BoxIcon::Exclamation;
   style.owner = AppWin;
   style.topmost = true;
-  os::MessageBox(g_report, kCrashCaption, style);
+  os::MessageBox(g.report, kCrashCaption, style);
   return 1;
 }
 
-void ResetCrashReporter() {
-  g_once.store(false);
-  g_release_sound.store(nullptr);
-  g_release_display.store(nullptr);
-}
+void ResetCrashReporter() { g = CrashState{}; }

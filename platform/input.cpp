@@ -6,6 +6,7 @@
 
 #include "os/clock.h"
 #include "os/keyboard.h"
+#include "platform/shared_value.h"
 #include "platform/tasks.h"
 
 std::uint8_t KeyState[256];
@@ -23,41 +24,46 @@ struct AxisTuning {
   float factor = 2.0f;
 };
 
-std::uint32_t g_ready;
-std::atomic<std::uint32_t> g_polling;
-std::atomic<std::uint32_t> g_locked;
-std::uint32_t g_suspended;
-bool g_keyboard;  // the keyboard device exists
-std::uint8_t g_last_key;
-std::uint8_t g_last_char;
-std::uint8_t g_previous_char;
-std::uint8_t g_mouse_edge[16];  // by button mask 1, 2, 4, 8
-AxisTuning g_axes[3];
-float g_mouse_pos[3];
-int g_mouse_z;
-std::uint32_t g_button_words[4];
+// Everything private to input, so the start-up state and the reset are one definition.
+struct InputState {
+  std::uint32_t ready = 0;
+  SharedValue<std::uint32_t> polling = 0;
+  SharedValue<std::uint32_t> locked = 0;
+  std::uint32_t suspended = 0;
+  bool keyboard = false;  // the keyboard device exists
+  std::uint8_t lastKey = 0;
+  std::uint8_t lastChar = 0;
+  std::uint8_t previousChar = 0;
+  std::uint8_t mouseEdge[16] = {};  // by button mask 1, 2, 4, 8
+  AxisTuning axes[3];
+  float mousePos[3] = {};
+  int mouseZ = 0;
+  std::uint32_t buttonWords[4] = {};
+};
+
+InputState g;
 
 bool Held(std::uint8_t scan) { return KeyState[scan] & 0x80; }
 
 void PollKeyboard() {
-  if (!g_keyboard) return;
+  if (!g.keyboard) return;
   os::KeyEvent events[os::kKeyQueueSize];
   const int n = os::ReadKeyEvents(events, os::kKeyQueueSize);
   for (int i = 0; i < n; ++i) {
     const std::uint8_t scan = events[i].scan;
     const bool down = events[i].state & 0x80;
     KeyState[scan] = events[i].state;
-    g_last_key = 0;
+    g.lastKey = 0;
     if (down) {
       if (KeyEdge[scan] == 0) KeyEdge[scan] = 2;
-      g_last_key = scan;
+      g.lastKey = scan;
     } else {
       KeyEdge[scan] = 0;
     }
-    g_last_char = down ? TranslateKeyToChar(scan) : 0;
-    if (g_last_char != g_previous_char && CharEdge[g_last_char] == 0) CharEdge[g_last_char] = 2;
-    if (g_last_char != g_previous_char || g_last_char == 0) CharEdge[g_previous_char] = 0;
-    g_previous_char = g_last_char;
+    g.lastChar = down ? TranslateKeyToChar(scan) : 0;
+    if (g.lastChar != g.previousChar && CharEdge[g.lastChar] == 0) CharEdge[g.lastChar] = 2;
+    if (g.lastChar != g.previousChar || g.lastChar == 0) CharEdge[g.previousChar] = 0;
+    g.previousChar = g.lastChar;
   }
   // A press stays new until the poll after the one that saw it was reported.
   for (std::uint8_t& e : KeyEdge)
@@ -75,28 +81,28 @@ void ClearKeyTables() {
 int InitInput(os::Window*, void*) {
   // No game controllers are enumerated on this platform: the joystick slots stay empty.
   std::memset(JoystickStates, 0, sizeof JoystickStates);
-  g_ready = 1;
-  g_polling = 0;
-  g_locked = 0;
-  g_mouse_edge[1] = 2;
-  g_mouse_edge[2] = 2;
+  g.ready = 1;
+  g.polling = 0;
+  g.locked = 0;
+  g.mouseEdge[1] = 2;
+  g.mouseEdge[2] = 2;
   return 0;
 }
 
 int InitKeyboard() {
-  if (!g_ready || g_keyboard) return 1;
+  if (!g.ready || g.keyboard) return 1;
   LockInput();
   std::memset(KeyState, 0, sizeof KeyState);
   os::StartKeyboard();
-  g_keyboard = true;
+  g.keyboard = true;
   UnlockInput();
   return 0;
 }
 
 int InitMouse(int x_min, int x_max, int y_min, int y_max, int z_min, int z_max) {
   SetMouseRange(x_min, x_max, y_min, y_max, z_min, z_max);
-  g_mouse_pos[0] = (g_axes[0].minimum + g_axes[0].maximum) / 2;
-  g_mouse_pos[1] = (g_axes[1].minimum + g_axes[1].maximum) / 2;
+  g.mousePos[0] = (g.axes[0].minimum + g.axes[0].maximum) / 2;
+  g.mousePos[1] = (g.axes[1].minimum + g.axes[1].maximum) / 2;
   // The cursor arrives through window messages; there is no separate mouse device.
   return 1;
 }
@@ -108,50 +114,50 @@ int InitJoystick(int number) {
 }
 
 void PollInput() {
-  if (g_locked || g_suspended) return;
-  g_polling = 1;
-  g_mouse_edge[1] = (MouseButtons & 1) ? 0 : 2;
-  g_mouse_edge[2] = (MouseButtons & 2) ? 0 : 2;
+  if (g.locked || g.suspended) return;
+  g.polling = 1;
+  g.mouseEdge[1] = (MouseButtons & 1) ? 0 : 2;
+  g.mouseEdge[2] = (MouseButtons & 2) ? 0 : 2;
   PollKeyboard();
-  g_polling = 0;
+  g.polling = 0;
 }
 
 void ShutdownInput() {
-  if (!g_ready) return;
+  if (!g.ready) return;
   LockInput();
   StopTask(kInputTaskSlot);
-  if (g_keyboard) os::StopKeyboard();
-  g_keyboard = false;
+  if (g.keyboard) os::StopKeyboard();
+  g.keyboard = false;
   UnlockInput();
-  g_ready = 0;
+  g.ready = 0;
 }
 
 void HaltInput() {
   // Inside a crash: no waiting, no locks; the process ends soon after.
-  g_locked = 1;
-  g_keyboard = false;
+  g.locked = 1;
+  g.keyboard = false;
   ClearKeyTables();
 }
 
 void OnActivateInput(std::uint16_t state) {
   if (state == 0) {
-    g_suspended = 1;
+    g.suspended = 1;
     os::AcquireKeyboard(false);
     ClearKeyTables();
   } else {
     os::AcquireKeyboard(true);
-    g_suspended = 0;
+    g.suspended = 0;
   }
 }
 
 void LockInput() {
-  while (g_polling.load()) os::SleepMs(1);
-  g_locked = 1;
+  while (g.polling.load()) os::SleepMs(1);
+  g.locked = 1;
 }
 
 void UnlockInput() {
-  while (g_polling.load()) os::SleepMs(1);
-  g_locked = 0;
+  while (g.polling.load()) os::SleepMs(1);
+  g.locked = 0;
 }
 
 std::uint8_t KeyDown(std::uint8_t key) {
@@ -172,8 +178,8 @@ std::uint8_t KeyPressed(std::uint8_t key) {
 
 int MouseButtonPressed(std::uint32_t mask) {
   if (mask == 0 || mask >= 16) return 0;
-  if (g_mouse_edge[mask] == 0 || (MouseButtons & mask) != mask) return 0;
-  g_mouse_edge[mask] = 1;
+  if (g.mouseEdge[mask] == 0 || (MouseButtons & mask) != mask) return 0;
+  g.mouseEdge[mask] = 1;
   return 1;
 }
 
@@ -187,23 +193,23 @@ int JoyButtonPressed(int number, int button) {
 
 std::uint8_t GetLastKey() {
   // The window procedure asks inside its key message, whose event is already queued.
-  if (g_last_key == 0) PollKeyboard();
-  return g_last_key;
+  if (g.lastKey == 0) PollKeyboard();
+  return g.lastKey;
 }
 
-std::uint8_t LastChar() { return g_last_char; }
-void ClearLastChar() { g_last_char = 0; }
+std::uint8_t LastChar() { return g.lastChar; }
+void ClearLastChar() { g.lastChar = 0; }
 
 std::uint8_t CharPressed() {
-  if (CharEdge[g_last_char] != 2) return 0;
-  CharEdge[g_last_char] = 1;
-  return g_last_char;
+  if (CharEdge[g.lastChar] != 2) return 0;
+  CharEdge[g.lastChar] = 1;
+  return g.lastChar;
 }
 
 std::uint8_t TakeCharPressed() {
-  if (!g_keyboard) return 0;
+  if (!g.keyboard) return 0;
   const std::uint8_t c = CharPressed();
-  g_last_char = 0;
+  g.lastChar = 0;
   return c;
 }
 
@@ -224,62 +230,52 @@ std::uint8_t TranslateKeyToChar(std::uint8_t scan) {
 void SetMouseSpeed(std::uint32_t axes, float value) {
   if (!(value >= 0.2f && value <= 8.0f)) return;
   for (int a = 0; a < 3; ++a)
-    if (axes & (1u << a)) g_axes[a].speed = value;
+    if (axes & (1u << a)) g.axes[a].speed = value;
 }
 
 void SetMouseThreshold(std::uint32_t axes, std::int32_t value) {
   if (value < 2) return;
   for (int a = 0; a < 3; ++a)
-    if (axes & (1u << a)) g_axes[a].threshold = value;
+    if (axes & (1u << a)) g.axes[a].threshold = value;
 }
 
 void SetMouseFactor(std::uint32_t axes, float value) {
   if (!(value > 0)) return;
   for (int a = 0; a < 3; ++a)
-    if (axes & (1u << a)) g_axes[a].factor = value;
+    if (axes & (1u << a)) g.axes[a].factor = value;
 }
 
 void SetMouseRange(int x_min, int x_max, int y_min, int y_max, int z_min, int z_max) {
-  g_axes[0].minimum = static_cast<float>(x_min);
-  g_axes[0].maximum = static_cast<float>(x_max);
-  g_axes[1].minimum = static_cast<float>(y_min);
-  g_axes[1].maximum = static_cast<float>(y_max);
-  g_axes[2].minimum = static_cast<float>(z_min);
-  g_axes[2].maximum = static_cast<float>(z_max);
+  g.axes[0].minimum = static_cast<float>(x_min);
+  g.axes[0].maximum = static_cast<float>(x_max);
+  g.axes[1].minimum = static_cast<float>(y_min);
+  g.axes[1].maximum = static_cast<float>(y_max);
+  g.axes[2].minimum = static_cast<float>(z_min);
+  g.axes[2].maximum = static_cast<float>(z_max);
 }
 
 void SetMouseState(int x, int y, int z, std::uint32_t buttons) {
-  g_mouse_pos[0] = static_cast<float>(x);
-  g_mouse_pos[1] = static_cast<float>(y);
-  g_mouse_pos[2] = static_cast<float>(z);
+  g.mousePos[0] = static_cast<float>(x);
+  g.mousePos[1] = static_cast<float>(y);
+  g.mousePos[2] = static_cast<float>(z);
   MouseX = x;
   MouseY = y;
-  g_mouse_z = z;
+  g.mouseZ = z;
   MouseButtons = buttons;
-  for (int b = 0; b < 4; ++b) g_button_words[b] = buttons & (1u << b);
+  for (int b = 0; b < 4; ++b) g.buttonWords[b] = buttons & (1u << b);
 }
 
 MouseAxisTuning GetMouseTuning(int axis) {
   if (axis < 0 || axis > 2) return {};
-  const AxisTuning& t = g_axes[axis];
+  const AxisTuning& t = g.axes[axis];
   return {t.minimum, t.maximum, t.speed, t.threshold, t.factor};
 }
 
 void ResetInput() {
-  if (g_keyboard) os::StopKeyboard();
+  if (g.keyboard) os::StopKeyboard();
   ClearKeyTables();
   std::memset(JoystickStates, 0, sizeof JoystickStates);
-  std::memset(g_mouse_edge, 0, sizeof g_mouse_edge);
-  std::memset(g_button_words, 0, sizeof g_button_words);
-  std::memset(g_mouse_pos, 0, sizeof g_mouse_pos);
-  for (AxisTuning& a : g_axes) a = AxisTuning{};
-  g_ready = 0;
-  g_polling = 0;
-  g_locked = 0;
-  g_suspended = 0;
-  g_keyboard = false;
-  g_last_key = g_last_char = g_previous_char = 0;
   MouseX = MouseY = 0;
-  g_mouse_z = 0;
   MouseButtons = 0;
+  g = InputState{};
 }

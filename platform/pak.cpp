@@ -491,6 +491,8 @@ int ChkLoadPakFile(int h, std::uint32_t chunk) {
 
 void ResetPaks() {
   CloseAllPaks();
+  // Closed records keep -1 marks; the start-up records are all zero.
+  for (PakArchive& a : PakArchives) a = PakArchive{};
   GlobalPak = SpritePak = SoundPak = LanguagePak = LevelPak = -1;
   PakNameComparisons = 0;
 }

@@ -34,9 +34,14 @@ namespace {
 // How long StopTask waits for a callback to return before it lets the thread go.
 constexpr auto kStopWait = std::chrono::seconds(2);
 
-std::uint64_t g_mark;
-std::uint64_t g_mark2;
-std::uint32_t g_next_thread_number = 1;
+struct TasksState {
+  std::uint64_t mark = 0;
+  std::uint64_t mark2 = 0;
+  std::uint32_t nextThreadNumber = 1;
+};
+
+TasksState g;
+// Once a process, so it stays out of the state a reset renews.
 bool g_atexit_registered;
 
 // Lets the clock move while calibrating; the fake clock advances by the sleep.
@@ -148,10 +153,10 @@ void CalibrateTsc() {
 }
 
 void WaitTicks(std::uint32_t counts) { BusyWaitUntil(os::ReadTsc() + counts); }
-void MarkTime() { g_mark = os::ReadTsc(); }
-void WaitFromMark(std::uint32_t counts) { BusyWaitUntil(g_mark + counts); }
-void MarkTime2() { g_mark2 = os::ReadTsc(); }
-void WaitFromMark2(std::uint32_t counts) { BusyWaitUntil(g_mark2 + counts); }
+void MarkTime() { g.mark = os::ReadTsc(); }
+void WaitFromMark(std::uint32_t counts) { BusyWaitUntil(g.mark + counts); }
+void MarkTime2() { g.mark2 = os::ReadTsc(); }
+void WaitFromMark2(std::uint32_t counts) { BusyWaitUntil(g.mark2 + counts); }
 
 int InitTasks() {
   if (TasksReady.load()) StopAllTasks();
@@ -198,8 +203,8 @@ int StartTask(std::uint16_t slot, std::uint16_t period_ms, TaskCallback callback
     return 1;
   }
   s.thread = t;
-  std::uint32_t number = g_next_thread_number++;
-  if (number == kTaskFree || number == kTaskStarting) number = g_next_thread_number++;
+  std::uint32_t number = g.nextThreadNumber++;
+  if (number == kTaskFree || number == kTaskStarting) number = g.nextThreadNumber++;
   s.mode = 0;
   s.id.store(number);
   return 0;
@@ -240,15 +245,12 @@ void HaltTasks() {
 
 void ResetTasks() {
   StopAllTasks();
-  for (TaskSlot& s : TaskSlots) {
-    FreeSlot(s);
-    s.callback = nullptr;
-    s.start.store(0);
-  }
+  for (TaskSlot& s : TaskSlots) s = TaskSlot{};
   TasksPaused.store(0);
   TasksReady.store(0);
   ClockFrequency = ~std::uint64_t{0};
   ClockHighRes = 0;
   TscPerSecond = 0;
   CpuMhz = 0;
+  g = TasksState{};
 }

@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/shared_value.h"
+
 // Clock state.
 extern std::uint64_t ClockFrequency;  // all ones until InitClock
 extern std::uint32_t ClockHighRes;    // 1 with a performance counter
@@ -32,13 +34,13 @@ using TaskCallback = void (*)();
 struct TaskThread;  // the thread form's thread and its stop token
 
 struct TaskSlot {
-  std::atomic<std::uint32_t> id;  // kTaskFree, kTaskStarting, or the timer's id / a thread number
-  TaskCallback callback;
-  std::uint32_t period;
-  std::uint8_t mode;               // 1 timer, 0 thread
-  std::atomic<std::uint8_t> busy;  // the timer form's callback is running
-  TaskThread* thread;
-  std::atomic<std::uint64_t> start;  // time-stamp count of the thread form's last call
+  SharedValue<std::uint32_t> id = kTaskFree;  // kTaskFree, kTaskStarting, or the timer's id / a thread number
+  TaskCallback callback = nullptr;
+  std::uint32_t period = 0;
+  std::uint8_t mode = 0;               // 1 timer, 0 thread
+  SharedValue<std::uint8_t> busy = 0;  // the timer form's callback is running
+  TaskThread* thread = nullptr;
+  SharedValue<std::uint64_t> start = 0;  // time-stamp count of the thread form's last call
 };
 extern TaskSlot TaskSlots[kTaskSlotCount];
 extern std::atomic<std::uint32_t> TasksPaused;

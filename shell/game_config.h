@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/shared_value.h"
+#include "platform/shared_value.h"
 #include "world/weapons.h"  // kUpgradeLevels
 
 constexpr int kTunedWeapons = 6;  // weapons 1..6: pistol, shotgun, sub-machine gun, minigun, laser, flamer

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/shared_value.h"
+#include "platform/shared_value.h"
 #include "world/play_state.h"
 
 constexpr int kLevelCount = 22;  // level numbers 0..21

@@ -26,7 +26,11 @@ std::recursive_mutex g_channel_guard;
 // Set on the thread that runs a tick: a lock taken there (the crash path) must
 // not wait for its own tick.
 thread_local bool t_in_tick = false;
-std::uint32_t g_toggle_calls = 0;
+// What the engine keeps privately, renewed whole by the reset.
+struct SoundEngineState {
+  std::uint32_t toggleCalls = 0;  // ToggleSoundsPaused alternates on this count
+};
+SoundEngineState g;
 
 bool IsVoice(int handle) { return (handle & kVoiceHandle) != 0; }
 int VoiceNumber(int handle) { return handle & 0xFF; }
@@ -75,14 +79,14 @@ std::int32_t SoundPanToHundredths(int pan) {
 }
 
 void ResetSoundEngine() {
-  std::memset(SoundVoices, 0, sizeof SoundVoices);
-  std::memset(SoundChannels, 0, sizeof SoundChannels);
+  for (SoundVoice& v : SoundVoices) v = SoundVoice{};
+  for (SoundChannel& c : SoundChannels) c = SoundChannel{};
   SoundDevice = nullptr;
   SoundReady = 0;
   SoundTickBusy.store(0);
   SoundLockFlag.store(0);
   PrimaryFormat = os::AudioFormat{};
-  g_toggle_calls = 0;
+  g = SoundEngineState{};
 }
 
 int InitSound(os::Window*, std::uint32_t rate) {
@@ -360,7 +364,7 @@ void SetSoundsPaused(int flag) {
   SoundUnlock();
 }
 
-void ToggleSoundsPaused() { SetSoundsPaused(static_cast<int>(g_toggle_calls++ & 1u)); }
+void ToggleSoundsPaused() { SetSoundsPaused(static_cast<int>(g.toggleCalls++ & 1u)); }
 
 int GetSoundPan(int handle) {
   if (IsVoice(handle)) return VoiceNumber(handle) < kSoundVoiceCount ? SoundVoices[VoiceNumber(handle)].pan : 0;

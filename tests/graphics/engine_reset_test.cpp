@@ -69,6 +69,32 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   ResetEngineForTests();
 }
 
+// Records a closed handle or a stopped task leaves behind come back as the start-up ones.
+TEST(EngineReset, RecordsComeBackAsAFreshProcessHasThem) {
+  PakArchives[2].descriptor = -1;  // as ClosePak leaves a record
+  PakArchives[2].last_hit = -1;
+  TaskSlots[3].id = kTaskStarting;
+  TaskSlots[3].period = 50;
+  TaskSlots[3].start = 99;
+  SetMouseSpeed(7, 4.0f);
+  SetMouseThreshold(1, 9);
+
+  ResetEngineForTests();
+
+  const PakArchive freshPak{};
+  EXPECT_EQ(PakArchives[2].descriptor, freshPak.descriptor);
+  EXPECT_EQ(PakArchives[2].last_hit, freshPak.last_hit);
+  const TaskSlot freshTask;
+  EXPECT_EQ(TaskSlots[3].id.load(), freshTask.id.load());
+  EXPECT_EQ(TaskSlots[3].id.load(), kTaskFree);
+  EXPECT_EQ(TaskSlots[3].period, 0u);
+  EXPECT_EQ(TaskSlots[3].start.load(), 0u);
+  const MouseAxisTuning x = GetMouseTuning(0);
+  EXPECT_EQ(x.speed, 1.0f);
+  EXPECT_EQ(x.threshold, 4);
+  EXPECT_EQ(GetMouseTuning(2).speed, 1.0f);
+}
+
 // A reopened Info Box after the reset starts with no lines of the last one.
 TEST(EngineReset, TheInfoBoxStartsEmptyAfterAReset) {
   OpenInfoBox(nullptr, nullptr, 0, 0, 0);

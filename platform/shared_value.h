@@ -1,4 +1,4 @@
-// An atomic that a state group can copy, so a group with values the timer thread
+// An atomic that a state record can copy, so a record with values another thread
 // shares still resets by assigning a fresh one.
 #pragma once
 #include <atomic>
