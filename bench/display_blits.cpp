@@ -3,12 +3,11 @@
 // target); "speed" is the reference's time over ours, above 1 when we are faster.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/anchor_ratio.h"
 #include "graphics/buffer_kernels.h"
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
@@ -41,24 +40,18 @@ const std::vector<std::uint16_t>& Picture() {
   return pic;
 }
 
-std::map<std::string, double>& Anchors() {
-  static std::map<std::string, double> m;
-  return m;
-}
-
-// Runs the body, records its time per iteration and reports it against the anchor.
+// Runs the body, records its time per iteration and reports it against the anchor:
+// "speed" is the anchor's time over ours, above 1 when we are faster.
 template <typename Body>
-void Timed(benchmark::State& state, const char* key, bool isAnchor, Body body) {
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) body();
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count() /
-                    double(state.iterations());
+double Timed(benchmark::State& state, const char* key, bool isAnchor, Body body) {
+  const double ns = anchor_ratio::NsPerIteration(state, body);
   state.SetBytesProcessed(std::int64_t(state.iterations()) * kW * kH * 2);
   if (isAnchor) {
-    Anchors()[key] = ns;
-  } else if (Anchors().count(key)) {
-    state.counters["speed"] = Anchors()[key] / ns;
+    anchor_ratio::SetAnchor(key, ns);
+  } else if (anchor_ratio::Anchors().count(key) && ns > 0) {
+    state.counters["speed"] = anchor_ratio::Anchors()[key] / ns;
   }
+  return ns;
 }
 
 std::vector<std::uint16_t>& TargetBuffer() {
@@ -80,10 +73,12 @@ void BM_KeyedBlit_SdlAnchor(benchmark::State& state) {
 void BM_KeyedBlit_Kernel(benchmark::State& state) {
   const auto& pic = Picture();
   auto& t = TargetBuffer();
-  Timed(state, "keyed", false, [&] {
+  const double ns = Timed(state, "keyed", false, [&] {
     BlitRect16Keyed(0, 0, kW, kH, kW, pic.data(), 112, 212, kTarget, t.data(), 0);
     benchmark::ClobberMemory();
   });
+  // The goal: within 1.25 times memcpy of the same rows.
+  anchor_ratio::ReportTimes(state, "x_memcpy", "opaque", ns);
 }
 
 // The display's own keyed blit between two memory surfaces (the pool's path).
@@ -177,10 +172,11 @@ void BM_Present800x600(benchmark::State& state) {
 
 }  // namespace
 
+// The anchors run before the kernels they measure.
+BENCHMARK(BM_OpaqueBlit_MemcpyAnchor);
 BENCHMARK(BM_KeyedBlit_SdlAnchor);
 BENCHMARK(BM_KeyedBlit_Kernel);
 BENCHMARK(BM_KeyedBlit_Surface);
-BENCHMARK(BM_OpaqueBlit_MemcpyAnchor);
 BENCHMARK(BM_OpaqueBlit_Kernel);
 BENCHMARK(BM_Clear_MemsetAnchor);
 BENCHMARK(BM_Clear_Kernel);

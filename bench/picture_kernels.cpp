@@ -1,5 +1,6 @@
 // Benchmarks of the shadow-mask pass, the shaded text of a HUD line and the sprite
-// decode with mirror and darkening, each beside a plain copy of the same pixels.
+// decode with mirror and darkening, each beside a plain copy of the same pixels run
+// first; "x_copy" is the kernel's time over the copy's, "goal" the most it may be.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -7,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/anchor_ratio.h"
 #include "graphics/glyph_font.h"
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
@@ -33,6 +35,13 @@ void PlainCopy(const std::uint16_t* src, int srcPitch, std::uint16_t* dst, int d
 }
 
 // A soft shadow: the lower right half of the sprite, weights fading with distance.
+int ShadowRecords() {
+  int n = 0;
+  for (int y = 0; y < kSprite; ++y)
+    for (int x = 0; x < kSprite; ++x) n += x + y > kSprite;
+  return n;
+}
+
 const content::Bytes& ShadowMask() {
   static const content::Bytes mask = [] {
     std::vector<content::MaskPoint> points;
@@ -44,43 +53,52 @@ const content::Bytes& ShadowMask() {
   return mask;
 }
 
+// The kernel's time against its copy, beside the goal it is held to.
+void Report(benchmark::State& state, const char* anchor, double ns, double goal) {
+  anchor_ratio::ReportTimes(state, "x_copy", anchor, ns);
+  state.counters["goal"] = goal;
+}
+
 void BM_ShadowMaskPass(benchmark::State& state) {
   const auto& mask = ShadowMask();
   std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234);
   const std::uint16_t* src = DrawTarget().data();
-  for (auto _ : state) {
+  const double ns = anchor_ratio::NsPerIteration(state, [&] {
     DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
                    sprite.data(), 0x0010, 12, 0);
     benchmark::DoNotOptimize(sprite.data());
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+  // The goal: under 4 ns a record with the colour pull.
+  state.counters["ns_per_record"] = ns / ShadowRecords();
+  state.counters["goal"] = 4;
+  anchor_ratio::ReportTimes(state, "x_copy", "shadow", ns);
 }
-BENCHMARK(BM_ShadowMaskPass);
 
 // The layer overlays: the same mask without the colour pull.
 void BM_ShadowMaskPassNoColour(benchmark::State& state) {
   const auto& mask = ShadowMask();
   std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234);
   const std::uint16_t* src = DrawTarget().data();
-  for (auto _ : state) {
+  const double ns = anchor_ratio::NsPerIteration(state, [&] {
     DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
                    sprite.data(), 0, 15, 0);
     benchmark::DoNotOptimize(sprite.data());
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+  state.counters["ns_per_record"] = ns / ShadowRecords();
+  anchor_ratio::ReportTimes(state, "x_copy", "shadow", ns);
 }
-BENCHMARK(BM_ShadowMaskPassNoColour);
 
 void BM_ShadowMaskPlainCopy(benchmark::State& state) {
   std::vector<std::uint16_t> sprite(kSprite * kSprite);
   const std::uint16_t* src = DrawTarget().data() + 200 * kTarget + 300;
-  for (auto _ : state) {
-    PlainCopy(src, kTarget, sprite.data(), kSprite, kSprite, kSprite);
-    benchmark::DoNotOptimize(sprite.data());
-  }
+  anchor_ratio::SetAnchor("shadow", anchor_ratio::NsPerIteration(state, [&] {
+                            PlainCopy(src, kTarget, sprite.data(), kSprite, kSprite, kSprite);
+                            benchmark::DoNotOptimize(sprite.data());
+                          }));
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
 }
-BENCHMARK(BM_ShadowMaskPlainCopy);
 
 // A 20-pixel proportional font with both planes and soft edges.
 const content::Bytes& HudFont() {
@@ -110,13 +128,13 @@ void BM_HudTextShaded(benchmark::State& state) {
   const auto& font = HudFont();
   std::vector<std::uint16_t>& t = DrawTarget();
   const TextTarget target{t.data() + 200 * kTarget + 192, kTarget, 640, 480};
-  for (auto _ : state) {
+  const double ns = anchor_ratio::NsPerIteration(state, [&] {
     DrawItemTextShaded(8, 6, font.data(), font.size(), 12, 12, target, kHudLine);
     DrawItemText(3, 0xFFFF, font.data(), font.size(), 10, 10, target, kHudLine);
     benchmark::DoNotOptimize(t.data());
-  }
+  });
+  Report(state, "hud", ns, 20);
 }
-BENCHMARK(BM_HudTextShaded);
 
 void BM_HudTextPlainCopy(benchmark::State& state) {
   const auto& font = HudFont();
@@ -124,13 +142,12 @@ void BM_HudTextPlainCopy(benchmark::State& state) {
   MeasureItemText(&w, &h, font.data(), font.size(), kHudLine);
   std::vector<std::uint16_t>& t = DrawTarget();
   std::vector<std::uint16_t> line(std::size_t(w) * h, 0x4321);
-  for (auto _ : state) {
-    PlainCopy(line.data(), w, t.data() + 210 * kTarget + 202, kTarget, w, h);
-    benchmark::DoNotOptimize(t.data());
-  }
+  anchor_ratio::SetAnchor("hud", anchor_ratio::NsPerIteration(state, [&] {
+                            PlainCopy(line.data(), w, t.data() + 210 * kTarget + 202, kTarget, w, h);
+                            benchmark::DoNotOptimize(t.data());
+                          }));
   state.counters["pixels"] = double(w) * h;
 }
-BENCHMARK(BM_HudTextPlainCopy);
 
 const content::Bytes& Sprite8() {
   static const content::Bytes spr = [] {
@@ -160,24 +177,32 @@ void BM_SpriteDecodeMirrorDarken(benchmark::State& state) {
   const content::Bytes original = spr;
   std::vector<std::uint16_t> surface(128 * kSprite);
   const int colours = (spr[4] | spr[5] << 8) / 2;
-  for (auto _ : state) {
+  const double ns = anchor_ratio::NsPerIteration(state, [&] {
     std::memcpy(spr.data() + 6, original.data() + 6, 2 * std::size_t(colours));
     DarkenPalette(spr.data() + 6, colours);
     DecodeSprite8To16(spr.data(), spr.size(), 128, surface.data(), surface.size(), kDecodeNoHead | kDecodeMirror);
     benchmark::DoNotOptimize(surface.data());
-  }
+  });
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+  Report(state, "sprite", ns, 10);
 }
-BENCHMARK(BM_SpriteDecodeMirrorDarken);
 
 void BM_SpriteDecodePlainCopy(benchmark::State& state) {
   std::vector<std::uint16_t> picture(kSprite * kSprite, 0x5555), surface(128 * kSprite);
-  for (auto _ : state) {
-    PlainCopy(picture.data(), kSprite, surface.data(), 128, kSprite, kSprite);
-    benchmark::DoNotOptimize(surface.data());
-  }
+  anchor_ratio::SetAnchor("sprite", anchor_ratio::NsPerIteration(state, [&] {
+                            PlainCopy(picture.data(), kSprite, surface.data(), 128, kSprite, kSprite);
+                            benchmark::DoNotOptimize(surface.data());
+                          }));
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
 }
-BENCHMARK(BM_SpriteDecodePlainCopy);
 
 }  // namespace
+
+// Each copy runs before the kernel measured against it.
+BENCHMARK(BM_ShadowMaskPlainCopy);
+BENCHMARK(BM_ShadowMaskPass);
+BENCHMARK(BM_ShadowMaskPassNoColour);
+BENCHMARK(BM_HudTextPlainCopy);
+BENCHMARK(BM_HudTextShaded);
+BENCHMARK(BM_SpriteDecodePlainCopy);
+BENCHMARK(BM_SpriteDecodeMirrorDarken);
