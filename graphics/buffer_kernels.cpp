@@ -1,5 +1,6 @@
 // The RGB565 buffer kernels. The mirror, key and flip choices are made once per call,
-// so the inner loops are plain copies the compiler (or SSE2) can run wide.
+// so the inner loops are plain copies the compiler (or SSE2, or AVX2 where the
+// processor has it) can run wide.
 #include "graphics/buffer_kernels.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TRX_KEYED_AVX2 1
 #endif
 
 namespace {
@@ -42,6 +47,32 @@ void KeyedRow(u16* d, const u16* s, int n) {
 #endif
   for (; i < n; ++i)
     if (s[i]) d[i] = s[i];
+}
+
+#if defined(TRX_KEYED_AVX2)
+// Sixteen pixels a step: the rows of a big keyed blit are bound by the extra read of
+// the target, which the wider loads hide.
+__attribute__((target("avx2"))) void KeyedRowAvx2(u16* d, const u16* s, int n) {
+  int i = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 16 <= n; i += 16) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+    const __m256i m = _mm256_cmpeq_epi16(v, zero);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_or_si256(_mm256_and_si256(m, o), v));
+  }
+  KeyedRow(d + i, s + i, n - i);
+}
+#endif
+
+using RowFn = void (*)(u16*, const u16*, int);
+
+// Chosen once, by what the processor running us has.
+RowFn PickKeyedRow() {
+#if defined(TRX_KEYED_AVX2)
+  if (__builtin_cpu_supports("avx2")) return KeyedRowAvx2;
+#endif
+  return KeyedRow;
 }
 
 void MirrorRow(u16* d, const u16* s, int n) {
@@ -97,10 +128,11 @@ void BlitRect16Keyed(int sx, int sy, int w, int h, int srcPitch, const u16* src,
                      u16 flags) {
   RectArgs a;
   if (!src || !dst || !Prepare(sx, sy, w, h, dx, dy, &a)) return;
+  static const RowFn keyedRow = PickKeyedRow();
   if (flags & kBlitMirror)
     EachRow(a, srcPitch, src, dstPitch, dst, flags, KeyedMirrorRow);
   else
-    EachRow(a, srcPitch, src, dstPitch, dst, flags, KeyedRow);
+    EachRow(a, srcPitch, src, dstPitch, dst, flags, keyedRow);
 }
 
 u16 BlitRect16Overlap(int sx, int sy, int w, int h, int srcPitch, const u16* src, int dx, int dy, int dstPitch,

@@ -70,6 +70,20 @@ TEST(BlitRect16, KeyedLeavesZeroOutOnLongRowsToo) {
   EXPECT_EQ(via, dst);
 }
 
+// Every row width through the wide loops and their tails, against the pixel rule.
+TEST(BlitRect16, KeyedMatchesThePixelRuleAtEveryWidth) {
+  for (int w = 1; w <= 70; ++w) {
+    Px src(std::size_t(w) * 2), dst(std::size_t(w) * 2 + 3, 9);
+    for (int i = 0; i < w * 2; ++i) src[i] = (i % 3 == 0 || i % 17 == 5) ? 0 : std::uint16_t(0x8000 + i);
+    Px expected = dst;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < w; ++x)
+        if (src[y * w + x]) expected[y * (w + 1) + 1 + x] = src[y * w + x];
+    BlitRect16Keyed(0, 0, w, 2, w, src.data(), 1, 0, w + 1, dst.data(), 0);
+    ASSERT_EQ(dst, expected) << w;
+  }
+}
+
 TEST(BlitRect16, OverlapReportsWhatWasCovered) {
   const Px src = {0, 3, 0, 4};
   Px onZero = {5, 0, 5, 0};
