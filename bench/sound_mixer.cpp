@@ -13,7 +13,7 @@ namespace {
 
 void BM_MixSixtyFourVoices(benchmark::State& state) {
   os::AudioDevice* device = nullptr;
-  if (os::OpenAudioDevice(&device, os::AudioOutput::kNone) != os::AudioResult::kOk) {
+  if (os::OpenAudioDevice(&device, os::AudioOutput::None) != os::AudioResult::Ok) {
     state.SkipWithError("no mixer");
     return;
   }

@@ -76,7 +76,7 @@ std::size_t RenderGdiText(const char* text, std::uint8_t* out, std::size_t capac
   buf[len + 1] = 0;
 
   int cx = 0, cy = 0;
-  if (os::MeasureText(font, buf, len, &cx, &cy) != os::FontResult::kOk) return 0;
+  if (os::MeasureText(font, buf, len, &cx, &cy) != os::FontResult::Ok) return 0;
   const int w = (cx + 2 + 1) & ~1, h = (cy + 2 + 1) & ~1;
   if (w > kMaxWidth || h > kMaxHeight || w <= 0 || h <= 0) return 0;
   const std::size_t bytes = BitmapBytes(w, h);
@@ -87,7 +87,7 @@ std::size_t RenderGdiText(const char* text, std::uint8_t* out, std::size_t capac
   ClearRect16(0, 0, w + 1, h + 1, kPlanePitch, gTextPlane);
   ClearRect16(0, 0, w + 1, h + 1, kPlanePitch, gOutlinePlane);
   const os::MonoBitmap target{gTextPlane, kPlanePitch, kPlanePitch, kPlaneRows};
-  if (os::DrawText(font, buf, len + 1, 2, 2, target) != os::FontResult::kOk) return 0;
+  if (os::DrawText(font, buf, len + 1, 2, 2, target) != os::FontResult::Ok) return 0;
   OutlineImage16(0xFFFF, w, h, kPlanePitch, gTextPlane, gOutlinePlane, std::size(gOutlinePlane));
 
   le::PutU16(out, std::uint16_t(w));

@@ -10,10 +10,10 @@
 namespace os {
 
 enum class FontResult : int {
-  kOk = 0,
-  kNotStarted,
-  kNoFont,
-  kBadArgument,
+  Ok = 0,
+  NotStarted,
+  NoFont,
+  BadArgument,
 };
 const char* FontResultText(FontResult r);
 

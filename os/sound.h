@@ -8,14 +8,14 @@
 namespace os {
 
 enum class AudioResult : int {
-  kOk = 0,
-  kNoDevice,
-  kBufferLost,
-  kInvalidCall,
-  kInvalidParam,
-  kPrioLevelNeeded,
-  kControlUnavailable,
-  kOutOfMemory,
+  Ok = 0,
+  NoDevice,
+  BufferLost,
+  InvalidCall,
+  InvalidParam,
+  PrioLevelNeeded,
+  ControlUnavailable,
+  OutOfMemory,
 };
 const char* AudioResultText(AudioResult r);
 
@@ -26,7 +26,7 @@ struct AudioDevice;
 struct AudioBuffer;
 
 // Capabilities a buffer is created with. A control a buffer lacks fails with
-// kControlUnavailable and changes nothing.
+// ControlUnavailable and changes nothing.
 constexpr std::uint32_t kAudioPrimary = 0x1;
 constexpr std::uint32_t kAudioCtrlFrequency = 0x2;
 constexpr std::uint32_t kAudioCtrlPan = 0x4;
@@ -72,12 +72,12 @@ struct AudioLock {
 };
 
 enum class AudioOutput {
-  kSpeaker,  // the backend's audio output
-  kNone,     // no output: the mixer runs only when RenderAudio is called
+  Speaker,  // the backend's audio output
+  None,     // no output: the mixer runs only when RenderAudio is called
 };
 
-// One device at a time. Without an audio output the open fails with kNoDevice.
-AudioResult OpenAudioDevice(AudioDevice** out, AudioOutput output = AudioOutput::kSpeaker);
+// One device at a time. Without an audio output the open fails with NoDevice.
+AudioResult OpenAudioDevice(AudioDevice** out, AudioOutput output = AudioOutput::Speaker);
 void CloseAudioDevice(AudioDevice* device);  // releases every buffer left
 AudioResult GetAudioDeviceCaps(AudioDevice* device, AudioDeviceCaps* caps);
 

@@ -93,7 +93,7 @@ int InitSound(os::Window*, std::uint32_t rate) {
   if (SoundDevice) return kSoundOk;
   os::AudioDevice* device = nullptr;
   os::AudioResult r = os::OpenAudioDevice(&device);
-  if (r != os::AudioResult::kOk) return Result(r);
+  if (r != os::AudioResult::Ok) return Result(r);
   std::memset(SoundVoices, 0, sizeof SoundVoices);
   std::memset(SoundChannels, 0, sizeof SoundChannels);
   os::AudioBufferDesc desc;
@@ -101,18 +101,18 @@ int InitSound(os::Window*, std::uint32_t rate) {
   os::AudioBuffer* primary = nullptr;
   r = os::CreateAudioBuffer(device, desc, &primary);
   os::AudioDeviceCaps caps;
-  if (r == os::AudioResult::kOk) r = os::GetAudioDeviceCaps(device, &caps);
-  if (r == os::AudioResult::kOk) {
+  if (r == os::AudioResult::Ok) r = os::GetAudioDeviceCaps(device, &caps);
+  if (r == os::AudioResult::Ok) {
     PrimaryFormat.bits = caps.primary_16bit ? 16 : 8;
     PrimaryFormat.channels = caps.primary_stereo ? 2 : 1;
     PrimaryFormat.rate = rate;
     r = os::SetAudioFormat(primary, PrimaryFormat);
   }
   // Without the task service nothing would refill the streams: no sound then.
-  if (r != os::AudioResult::kOk || !TasksReady.load()) {
+  if (r != os::AudioResult::Ok || !TasksReady.load()) {
     os::ReleaseAudioBuffer(primary);
     os::CloseAudioDevice(device);
-    return r != os::AudioResult::kOk ? Result(r) : kSoundFail;
+    return r != os::AudioResult::Ok ? Result(r) : kSoundFail;
   }
   InitMp3Decoders();
   SoundDevice = device;
@@ -165,7 +165,7 @@ int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t fla
   desc.format.rate = rate;
   os::AudioBuffer* b = nullptr;
   os::AudioResult r = os::CreateAudioBuffer(SoundDevice, desc, &b);
-  if (r != os::AudioResult::kOk) return Result(r);
+  if (r != os::AudioResult::Ok) return Result(r);
   v.buffer = b;
   if (flags & kSoundCtrlFrequency) {
     os::SetAudioFrequency(b, static_cast<std::int32_t>(rate));
@@ -175,10 +175,10 @@ int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t fla
   v.flags = flags;
   os::AudioLock lock;
   r = os::LockAudioBuffer(b, 0, bytes, &lock);
-  if (r != os::AudioResult::kOk) {
+  if (r != os::AudioResult::Ok) {
     os::RestoreAudioBuffer(b);
     r = os::LockAudioBuffer(b, 0, bytes, &lock);
-    if (r != os::AudioResult::kOk) return Result(r);
+    if (r != os::AudioResult::Ok) return Result(r);
   }
   std::memcpy(lock.first, pcm, lock.first_bytes);
   if (lock.second)

@@ -40,7 +40,7 @@ constexpr int kSoundFail = 1;
 // Device failures come back as this base plus the os result.
 constexpr int kSoundDeviceErrorBase = 0x100;
 inline int SoundDeviceError(os::AudioResult r) {
-  return r == os::AudioResult::kOk ? 0 : kSoundDeviceErrorBase + static_cast<int>(r);
+  return r == os::AudioResult::Ok ? 0 : kSoundDeviceErrorBase + static_cast<int>(r);
 }
 
 struct SoundVoice {

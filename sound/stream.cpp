@@ -99,7 +99,7 @@ int PlayStream(int channel, const void* source, std::uint32_t length, std::uint3
   SoundLock();
   os::AudioBuffer* b = nullptr;
   os::AudioResult r = os::CreateAudioBuffer(SoundDevice, desc, &b);
-  if (r != os::AudioResult::kOk) {
+  if (r != os::AudioResult::Ok) {
     SoundUnlock();
     return Result(r);
   }
@@ -190,7 +190,7 @@ void RefillStream(int channel) {
   if (!c.buffer || !c.source) return;
   const std::uint32_t size = StreamBufferSize(c.flags);
   std::uint32_t play = 0;
-  if (os::GetAudioPosition(c.buffer, &play, nullptr) != os::AudioResult::kOk) play = 0;
+  if (os::GetAudioPosition(c.buffer, &play, nullptr) != os::AudioResult::Ok) play = 0;
   if (play == c.writeCursor) return;
   std::uint32_t n = play > c.writeCursor ? play - c.writeCursor : size - (c.writeCursor - play);
   n &= ~15u;
@@ -256,17 +256,17 @@ int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std
   os::AudioBuffer* b = SoundChannels[channel].buffer;
   os::AudioLock lock;
   os::AudioResult r = os::LockAudioBuffer(b, offset, bytes, &lock);
-  if (r != os::AudioResult::kOk) {
+  if (r != os::AudioResult::Ok) {
     switch (r) {
-      case os::AudioResult::kBufferLost: MessageBoxText("DSERR_BUFFERLOST"); break;
-      case os::AudioResult::kInvalidCall: MessageBoxText(" DSERR_INVALIDCALL"); break;
-      case os::AudioResult::kInvalidParam: MessageBoxText("DSERR_INVALIDPARAM"); return Result(r);
-      case os::AudioResult::kPrioLevelNeeded: MessageBoxText("DSERR_PRIOLEVELNEEDED"); break;
+      case os::AudioResult::BufferLost: MessageBoxText("DSERR_BUFFERLOST"); break;
+      case os::AudioResult::InvalidCall: MessageBoxText(" DSERR_INVALIDCALL"); break;
+      case os::AudioResult::InvalidParam: MessageBoxText("DSERR_INVALIDPARAM"); return Result(r);
+      case os::AudioResult::PrioLevelNeeded: MessageBoxText("DSERR_PRIOLEVELNEEDED"); break;
       default: break;
     }
     os::RestoreAudioBuffer(b);
     r = os::LockAudioBuffer(b, offset, bytes, &lock);
-    if (r != os::AudioResult::kOk) return Result(r);
+    if (r != os::AudioResult::Ok) return Result(r);
   }
   const auto* src = static_cast<const std::uint8_t*>(source);
   if (src) {
@@ -277,7 +277,7 @@ int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std
     if (lock.second) std::memset(lock.second, 0, lock.second_bytes);
   }
   r = os::UnlockAudioBuffer(b, lock);
-  if (r != os::AudioResult::kOk) {
+  if (r != os::AudioResult::Ok) {
     MessageBoxText("unlock err");
     return Result(r);
   }
@@ -290,7 +290,7 @@ std::uint32_t GetStreamPlayPosition(int channel) {
   if (!c.buffer) return 0;
   const std::uint32_t size = StreamBufferSize(c.flags);
   std::uint32_t play = 0;
-  if (os::GetAudioPosition(c.buffer, &play, nullptr) != os::AudioResult::kOk) play = 0;
+  if (os::GetAudioPosition(c.buffer, &play, nullptr) != os::AudioResult::Ok) play = 0;
   const std::uint32_t advance = (play + size - c.writeCursor) % size;
   std::uint32_t pos = WrapIntoSegment(c, static_cast<std::uint64_t>(c.playPos) + advance);
   if (c.loopLength == 0 && pos > c.segLength) pos = c.segLength;

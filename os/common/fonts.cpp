@@ -17,10 +17,10 @@ constexpr CharsetInfo kCharsets[] = {
 
 const char* FontResultText(FontResult r) {
   switch (r) {
-    case FontResult::kOk: return "FONT_OK";
-    case FontResult::kNotStarted: return "FONT_NOT_STARTED";
-    case FontResult::kNoFont: return "FONT_NO_FONT";
-    case FontResult::kBadArgument: return "FONT_BAD_ARGUMENT";
+    case FontResult::Ok: return "FONT_OK";
+    case FontResult::NotStarted: return "FONT_NOT_STARTED";
+    case FontResult::NoFont: return "FONT_NO_FONT";
+    case FontResult::BadArgument: return "FONT_BAD_ARGUMENT";
   }
   return "FONT_UNKNOWN";
 }

@@ -41,7 +41,7 @@ struct AudioDevice {
   // thread can still shut sound down.
   std::recursive_mutex mutex;
   std::vector<AudioBuffer*> buffers;
-  AudioOutput output = AudioOutput::kSpeaker;
+  AudioOutput output = AudioOutput::Speaker;
   std::vector<float> mix;
 };
 
@@ -141,41 +141,41 @@ bool Valid(AudioBuffer* b) { return b && b->device && !t_in_render; }
 
 const char* AudioResultText(AudioResult r) {
   switch (r) {
-    case AudioResult::kOk: return "ok";
-    case AudioResult::kNoDevice: return "no audio device";
-    case AudioResult::kBufferLost: return "buffer lost";
-    case AudioResult::kInvalidCall: return "invalid call";
-    case AudioResult::kInvalidParam: return "invalid parameter";
-    case AudioResult::kPrioLevelNeeded: return "priority level needed";
-    case AudioResult::kControlUnavailable: return "control unavailable";
-    case AudioResult::kOutOfMemory: return "out of memory";
+    case AudioResult::Ok: return "ok";
+    case AudioResult::NoDevice: return "no audio device";
+    case AudioResult::BufferLost: return "buffer lost";
+    case AudioResult::InvalidCall: return "invalid call";
+    case AudioResult::InvalidParam: return "invalid parameter";
+    case AudioResult::PrioLevelNeeded: return "priority level needed";
+    case AudioResult::ControlUnavailable: return "control unavailable";
+    case AudioResult::OutOfMemory: return "out of memory";
   }
   return "unknown";
 }
 
 AudioResult OpenAudioDevice(AudioDevice** out, AudioOutput output) {
-  if (!out) return AudioResult::kInvalidParam;
+  if (!out) return AudioResult::InvalidParam;
   *out = nullptr;
-  if (g_device.load()) return AudioResult::kInvalidCall;
+  if (g_device.load()) return AudioResult::InvalidCall;
   auto* d = new (std::nothrow) AudioDevice;
-  if (!d) return AudioResult::kOutOfMemory;
+  if (!d) return AudioResult::OutOfMemory;
   d->output = output;
-  if (output == AudioOutput::kSpeaker) {
+  if (output == AudioOutput::Speaker) {
     // The output pulls RenderAudio as soon as it runs, so it sees a whole device.
     AudioResult r = detail::OpenAudioOutput(d);
-    if (r != AudioResult::kOk) {
+    if (r != AudioResult::Ok) {
       delete d;
       return r;
     }
   }
   g_device.store(d);
   *out = d;
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 void CloseAudioDevice(AudioDevice* device) {
   if (!device || t_in_render) return;
-  if (device->output == AudioOutput::kSpeaker) detail::CloseAudioOutput(device);
+  if (device->output == AudioOutput::Speaker) detail::CloseAudioOutput(device);
   AudioDevice* expected = device;
   g_device.compare_exchange_strong(expected, nullptr);
   {
@@ -187,28 +187,28 @@ void CloseAudioDevice(AudioDevice* device) {
 }
 
 AudioResult GetAudioDeviceCaps(AudioDevice* device, AudioDeviceCaps* caps) {
-  if (!device) return AudioResult::kNoDevice;
-  if (!caps) return AudioResult::kInvalidParam;
+  if (!device) return AudioResult::NoDevice;
+  if (!caps) return AudioResult::InvalidParam;
   *caps = AudioDeviceCaps{};
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult CreateAudioBuffer(AudioDevice* device, const AudioBufferDesc& desc, AudioBuffer** out) {
-  if (!out) return AudioResult::kInvalidParam;
+  if (!out) return AudioResult::InvalidParam;
   *out = nullptr;
-  if (!device || t_in_render) return AudioResult::kNoDevice;
+  if (!device || t_in_render) return AudioResult::NoDevice;
   const bool primary = desc.caps & kAudioPrimary;
   if (!primary) {
     if (desc.format.bits != 16 || (desc.format.channels != 1 && desc.format.channels != 2))
-      return AudioResult::kInvalidParam;
+      return AudioResult::InvalidParam;
     if (desc.format.rate < static_cast<std::uint32_t>(kAudioFrequencyMin) ||
         desc.format.rate > static_cast<std::uint32_t>(kAudioFrequencyMax))
-      return AudioResult::kInvalidParam;
+      return AudioResult::InvalidParam;
     const std::uint32_t block = desc.format.channels * 2u;
-    if (desc.bytes < block || desc.bytes > (1u << 30)) return AudioResult::kInvalidParam;
+    if (desc.bytes < block || desc.bytes > (1u << 30)) return AudioResult::InvalidParam;
   }
   auto* b = new (std::nothrow) AudioBuffer;
-  if (!b) return AudioResult::kOutOfMemory;
+  if (!b) return AudioResult::OutOfMemory;
   b->desc = desc;
   b->primary = primary;
   if (!primary) {
@@ -219,7 +219,7 @@ AudioResult CreateAudioBuffer(AudioDevice* device, const AudioBufferDesc& desc, 
       b->data.assign((desc.bytes + 1u) & ~1u, 0);
     } catch (const std::bad_alloc&) {
       delete b;
-      return AudioResult::kOutOfMemory;
+      return AudioResult::OutOfMemory;
     }
     b->rate = static_cast<std::int32_t>(desc.format.rate);
     UpdateStep(b);
@@ -228,7 +228,7 @@ AudioResult CreateAudioBuffer(AudioDevice* device, const AudioBufferDesc& desc, 
   std::lock_guard<std::recursive_mutex> lock(device->mutex);
   device->buffers.push_back(b);
   *out = b;
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 void ReleaseAudioBuffer(AudioBuffer* buffer) {
@@ -243,45 +243,45 @@ void ReleaseAudioBuffer(AudioBuffer* buffer) {
 }
 
 AudioResult SetAudioFormat(AudioBuffer* primary, const AudioFormat& format) {
-  if (!Valid(primary)) return AudioResult::kInvalidCall;
-  if (!primary->primary) return AudioResult::kInvalidCall;
+  if (!Valid(primary)) return AudioResult::InvalidCall;
+  if (!primary->primary) return AudioResult::InvalidCall;
   if ((format.channels != 1 && format.channels != 2) || (format.bits != 8 && format.bits != 16) || format.rate == 0)
-    return AudioResult::kInvalidParam;
+    return AudioResult::InvalidParam;
   std::lock_guard<std::recursive_mutex> lock(primary->device->mutex);
   primary->desc.format = format;
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult PlayAudioBuffer(AudioBuffer* buffer, bool looping) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->playing = true;
   buffer->looping = looping;
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult StopAudioBuffer(AudioBuffer* buffer) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->playing = false;
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult SetAudioPosition(AudioBuffer* buffer, std::uint32_t bytes) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  if (buffer->primary) return AudioResult::kInvalidCall;
-  if (bytes >= buffer->desc.bytes) return AudioResult::kInvalidParam;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
+  if (buffer->primary) return AudioResult::InvalidCall;
+  if (bytes >= buffer->desc.bytes) return AudioResult::InvalidParam;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->pos = static_cast<std::uint64_t>(bytes / buffer->block) << 32;
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult GetAudioPosition(AudioBuffer* buffer, std::uint32_t* play, std::uint32_t* write) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
   if (buffer->primary) {
     if (play) *play = 0;
     if (write) *write = 0;
-    return AudioResult::kOk;
+    return AudioResult::Ok;
   }
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   std::uint32_t frame = static_cast<std::uint32_t>(buffer->pos >> 32);
@@ -291,63 +291,63 @@ AudioResult GetAudioPosition(AudioBuffer* buffer, std::uint32_t* play, std::uint
     const std::uint64_t ahead = frame + static_cast<std::uint64_t>(detail::AudioOutputFrames());
     *write = static_cast<std::uint32_t>(ahead % buffer->frames) * buffer->block;
   }
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult GetAudioStatus(AudioBuffer* buffer, std::uint32_t* status) {
-  if (!status) return AudioResult::kInvalidParam;
+  if (!status) return AudioResult::InvalidParam;
   *status = 0;
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   if (buffer->playing) *status = kAudioPlaying | (buffer->looping ? kAudioLooping : 0u);
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult SetAudioVolume(AudioBuffer* buffer, std::int32_t hundredths) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  if (!(buffer->desc.caps & kAudioCtrlVolume)) return AudioResult::kControlUnavailable;
-  if (hundredths < kAudioVolumeMin || hundredths > 0) return AudioResult::kInvalidParam;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
+  if (!(buffer->desc.caps & kAudioCtrlVolume)) return AudioResult::ControlUnavailable;
+  if (hundredths < kAudioVolumeMin || hundredths > 0) return AudioResult::InvalidParam;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->volume = hundredths;
   UpdateGains(buffer);
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult SetAudioPan(AudioBuffer* buffer, std::int32_t pan) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  if (!(buffer->desc.caps & kAudioCtrlPan)) return AudioResult::kControlUnavailable;
-  if (pan < kAudioPanLeft || pan > kAudioPanRight) return AudioResult::kInvalidParam;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
+  if (!(buffer->desc.caps & kAudioCtrlPan)) return AudioResult::ControlUnavailable;
+  if (pan < kAudioPanLeft || pan > kAudioPanRight) return AudioResult::InvalidParam;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->pan = pan;
   UpdateGains(buffer);
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult SetAudioFrequency(AudioBuffer* buffer, std::int32_t hz) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  if (!(buffer->desc.caps & kAudioCtrlFrequency) || buffer->primary) return AudioResult::kControlUnavailable;
-  if (hz != 0 && (hz < kAudioFrequencyMin || hz > kAudioFrequencyMax)) return AudioResult::kInvalidParam;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
+  if (!(buffer->desc.caps & kAudioCtrlFrequency) || buffer->primary) return AudioResult::ControlUnavailable;
+  if (hz != 0 && (hz < kAudioFrequencyMin || hz > kAudioFrequencyMax)) return AudioResult::InvalidParam;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
   buffer->rate = hz == 0 ? static_cast<std::int32_t>(buffer->desc.format.rate) : hz;
   UpdateStep(buffer);
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint32_t bytes, AudioLock* out) {
-  if (!out) return AudioResult::kInvalidParam;
+  if (!out) return AudioResult::InvalidParam;
   *out = AudioLock{};
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  if (buffer->primary) return AudioResult::kPrioLevelNeeded;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
+  if (buffer->primary) return AudioResult::PrioLevelNeeded;
   const AudioResult fault = detail::BackendLockResult();
-  if (fault != AudioResult::kOk) return fault;
+  if (fault != AudioResult::Ok) return fault;
   const std::uint32_t size = buffer->desc.bytes;
-  if (bytes == 0 || bytes > size || offset >= size) return AudioResult::kInvalidParam;
+  if (bytes == 0 || bytes > size || offset >= size) return AudioResult::InvalidParam;
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
-  if (buffer->locked) return AudioResult::kInvalidCall;
+  if (buffer->locked) return AudioResult::InvalidCall;
   const std::uint32_t first = std::min(bytes, size - offset);
   try {
     buffer->staging.resize(bytes);
-  } catch (const std::bad_alloc&) { return AudioResult::kOutOfMemory; }
+  } catch (const std::bad_alloc&) { return AudioResult::OutOfMemory; }
   std::memcpy(buffer->staging.data(), buffer->data.data() + offset, first);
   if (bytes > first) std::memcpy(buffer->staging.data() + first, buffer->data.data(), bytes - first);
   buffer->locked = true;
@@ -358,28 +358,28 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
     out->second = buffer->staging.data() + first;
     out->second_bytes = bytes - first;
   }
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult UnlockAudioBuffer(AudioBuffer* buffer, const AudioLock& l) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
   const AudioResult fault = detail::BackendUnlockResult();
   std::lock_guard<std::recursive_mutex> lock(buffer->device->mutex);
-  if (!buffer->locked) return AudioResult::kInvalidCall;
+  if (!buffer->locked) return AudioResult::InvalidCall;
   buffer->locked = false;
-  if (fault != AudioResult::kOk) return fault;
-  if (l.first != buffer->staging.data()) return AudioResult::kInvalidParam;
+  if (fault != AudioResult::Ok) return fault;
+  if (l.first != buffer->staging.data()) return AudioResult::InvalidParam;
   const std::uint32_t size = buffer->desc.bytes;
   const std::uint32_t total = static_cast<std::uint32_t>(buffer->staging.size());
   const std::uint32_t first = std::min(total, size - buffer->lock_offset);
   std::memcpy(buffer->data.data() + buffer->lock_offset, buffer->staging.data(), first);
   if (total > first) std::memcpy(buffer->data.data(), buffer->staging.data() + first, total - first);
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 AudioResult RestoreAudioBuffer(AudioBuffer* buffer) {
-  if (!Valid(buffer)) return AudioResult::kInvalidCall;
-  return AudioResult::kOk;  // memory buffers are never lost
+  if (!Valid(buffer)) return AudioResult::InvalidCall;
+  return AudioResult::Ok;  // memory buffers are never lost
 }
 
 void RenderAudio(AudioDevice* device, std::int16_t* out, std::uint32_t frames) {

@@ -50,16 +50,16 @@ void CloseFont(Font* font) {
 }
 
 FontResult MeasureText(Font* font, const char* text, std::size_t len, int* cx, int* cy) {
-  if (!gStarted) return FontResult::kNotStarted;
-  if (!font || (!text && len)) return FontResult::kBadArgument;
+  if (!gStarted) return FontResult::NotStarted;
+  if (!font || (!text && len)) return FontResult::BadArgument;
   if (cx) *cx = int(len) * AdvanceOf(font);
   if (cy) *cy = font->height;
-  return FontResult::kOk;
+  return FontResult::Ok;
 }
 
 FontResult DrawText(Font* font, const char* text, std::size_t len, int x, int y, const MonoBitmap& target) {
-  if (!gStarted) return FontResult::kNotStarted;
-  if (!font || (!text && len) || !target.pixels) return FontResult::kBadArgument;
+  if (!gStarted) return FontResult::NotStarted;
+  if (!font || (!text && len) || !target.pixels) return FontResult::BadArgument;
   const int adv = AdvanceOf(font);
   auto put = [&](int px, int py, std::uint16_t v) {
     if (px >= 0 && py >= 0 && px < target.width && py < target.height) target.pixels[py * target.pitch + px] = v;
@@ -72,7 +72,7 @@ FontResult DrawText(Font* font, const char* text, std::size_t len, int x, int y,
     for (int j = 1; j <= font->height - 2; ++j)
       for (int i = 0; i <= adv - 2; ++i) put(pen + i, y + j, kFontInk);
   }
-  return FontResult::kOk;
+  return FontResult::Ok;
 }
 
 }  // namespace os

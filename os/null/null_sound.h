@@ -10,7 +10,7 @@ namespace os::null {
 
 // Renders the open device (silence without one): interleaved stereo frames.
 std::vector<std::int16_t> RenderSound(std::uint32_t frames);
-// While set, opening a device with an output fails with kNoDevice.
+// While set, opening a device with an output fails with NoDevice.
 void SetAudioDeviceMissing(bool missing);
 // The next `count` locks (unlocks) of any buffer answer `result`; locks only
 // after `after` more have succeeded.

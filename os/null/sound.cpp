@@ -11,7 +11,7 @@ constexpr std::uint32_t kFakeCallbackFrames = 512;
 
 // A scripted run of failures: `count` answers of `result`, after `after` good ones.
 struct ScriptedFault {
-  AudioResult result = AudioResult::kOk;
+  AudioResult result = AudioResult::Ok;
   int count = 0;
   int after = 0;
 };
@@ -25,10 +25,10 @@ FakeAudioState g;
 
 AudioResult Take(ScriptedFault& f) {
   std::lock_guard lock(g_mutex);
-  if (f.count <= 0) return AudioResult::kOk;
+  if (f.count <= 0) return AudioResult::Ok;
   if (f.after > 0) {
     --f.after;
-    return AudioResult::kOk;
+    return AudioResult::Ok;
   }
   --f.count;
   return f.result;
@@ -38,7 +38,7 @@ AudioResult Take(ScriptedFault& f) {
 namespace detail {
 AudioResult OpenAudioOutput(AudioDevice*) {
   std::lock_guard lock(g_mutex);
-  return g.missing ? AudioResult::kNoDevice : AudioResult::kOk;
+  return g.missing ? AudioResult::NoDevice : AudioResult::Ok;
 }
 void CloseAudioOutput(AudioDevice*) {}
 std::uint32_t AudioOutputFrames() { return kFakeCallbackFrames; }

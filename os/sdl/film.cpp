@@ -270,12 +270,12 @@ double Clock(const Film* f) {
 void FeedRing(Film* f) {
   if (!f->ring) return;
   std::uint32_t play = 0, write = 0;
-  if (GetAudioPosition(f->ring, &play, &write) != AudioResult::kOk) return;
+  if (GetAudioPosition(f->ring, &play, &write) != AudioResult::Ok) return;
   const std::uint32_t ahead = (f->ringWrite + kRingBytes - play) % kRingBytes;
   if (ahead >= kAheadBytes) return;
   const std::uint32_t bytes = (kAheadBytes - ahead) & ~3u;
   AudioLock lk;
-  if (LockAudioBuffer(f->ring, f->ringWrite, bytes, &lk) != AudioResult::kOk) return;
+  if (LockAudioBuffer(f->ring, f->ringWrite, bytes, &lk) != AudioResult::Ok) return;
   std::size_t used = 0;
   auto fill = [&](void* dst, std::uint32_t n) {
     if (!dst) return;
@@ -301,7 +301,7 @@ void StartRing(Film* f) {
   desc.format.channels = 2;
   desc.format.bits = 16;
   desc.format.rate = kOutRate;
-  if (CreateAudioBuffer(device, desc, &f->ring) != AudioResult::kOk) {
+  if (CreateAudioBuffer(device, desc, &f->ring) != AudioResult::Ok) {
     f->ring = nullptr;
     return;
   }

@@ -183,18 +183,18 @@ void CloseFont(Font* font) {
 }
 
 FontResult MeasureText(Font* font, const char* text, std::size_t len, int* cx, int* cy) {
-  if (!gLibrary) return FontResult::kNotStarted;
-  if (!Valid(font) || (!text && len)) return FontResult::kBadArgument;
+  if (!gLibrary) return FontResult::NotStarted;
+  if (!Valid(font) || (!text && len)) return FontResult::BadArgument;
   int width = 0;
   for (char32_t cp : Decode(font, text, len)) width += Advance(font, cp);
   if (cx) *cx = width;
   if (cy) *cy = font->height;
-  return FontResult::kOk;
+  return FontResult::Ok;
 }
 
 FontResult DrawText(Font* font, const char* text, std::size_t len, int x, int y, const MonoBitmap& target) {
-  if (!gLibrary) return FontResult::kNotStarted;
-  if (!Valid(font) || (!text && len) || !target.pixels || target.pitch < target.width) return FontResult::kBadArgument;
+  if (!gLibrary) return FontResult::NotStarted;
+  if (!Valid(font) || (!text && len) || !target.pixels || target.pitch < target.width) return FontResult::BadArgument;
   auto put = [&](long px, long py, std::uint16_t v) {
     if (px >= 0 && py >= 0 && px < target.width && py < target.height) target.pixels[py * target.pitch + px] = v;
   };
@@ -218,7 +218,7 @@ FontResult DrawText(Font* font, const char* text, std::size_t len, int x, int y,
     }
     pen += (g->advance.x + 32) >> 6;
   }
-  return FontResult::kOk;
+  return FontResult::Ok;
 }
 
 }  // namespace os

@@ -17,9 +17,9 @@ void Callback(void* userdata, Uint8* stream, int len) {
 }  // namespace
 
 AudioResult OpenAudioOutput(AudioDevice* device) {
-  if (g_output) return AudioResult::kInvalidCall;
+  if (g_output) return AudioResult::InvalidCall;
   sdl::NoSdlSignalHandlers();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::kNoDevice;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return AudioResult::NoDevice;
   SDL_AudioSpec want{};
   SDL_AudioSpec have{};
   want.freq = static_cast<int>(kAudioOutputRate);
@@ -32,10 +32,10 @@ AudioResult OpenAudioOutput(AudioDevice* device) {
   g_output = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!g_output) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return AudioResult::kNoDevice;
+    return AudioResult::NoDevice;
   }
   SDL_PauseAudioDevice(g_output, 0);
-  return AudioResult::kOk;
+  return AudioResult::Ok;
 }
 
 void CloseAudioOutput(AudioDevice*) {
@@ -46,7 +46,7 @@ void CloseAudioOutput(AudioDevice*) {
 }
 
 std::uint32_t AudioOutputFrames() { return kCallbackFrames; }
-AudioResult BackendLockResult() { return AudioResult::kOk; }
-AudioResult BackendUnlockResult() { return AudioResult::kOk; }
+AudioResult BackendLockResult() { return AudioResult::Ok; }
+AudioResult BackendUnlockResult() { return AudioResult::Ok; }
 
 }  // namespace os::detail

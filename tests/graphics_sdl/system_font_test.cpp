@@ -72,19 +72,19 @@ TEST_F(SystemFontTest, VietnameseTextKeepsItsLastLetter) {
   os::Font* f = os::OpenFont("Arial", 30, 700, 0xA3);
   ASSERT_NE(f, nullptr);
   int ab = 0, c = 0, abc = 0, cy = 0;
-  ASSERT_EQ(os::MeasureText(f, "ab", 2, &ab, &cy), os::FontResult::kOk);
-  ASSERT_EQ(os::MeasureText(f, "c", 1, &c, &cy), os::FontResult::kOk);
-  ASSERT_EQ(os::MeasureText(f, "abc", 3, &abc, &cy), os::FontResult::kOk);
+  ASSERT_EQ(os::MeasureText(f, "ab", 2, &ab, &cy), os::FontResult::Ok);
+  ASSERT_EQ(os::MeasureText(f, "c", 1, &c, &cy), os::FontResult::Ok);
+  ASSERT_EQ(os::MeasureText(f, "abc", 3, &abc, &cy), os::FontResult::Ok);
   EXPECT_GT(c, 0);
   EXPECT_EQ(abc, ab + c);
   // 0x81 is no character of the code page: it becomes '?', and the letter before it stays.
   int a = 0, q = 0, aBad = 0;
-  ASSERT_EQ(os::MeasureText(f, "a", 1, &a, &cy), os::FontResult::kOk);
-  ASSERT_EQ(os::MeasureText(f, "?", 1, &q, &cy), os::FontResult::kOk);
-  ASSERT_EQ(os::MeasureText(f, "a\x81", 2, &aBad, &cy), os::FontResult::kOk);
+  ASSERT_EQ(os::MeasureText(f, "a", 1, &a, &cy), os::FontResult::Ok);
+  ASSERT_EQ(os::MeasureText(f, "?", 1, &q, &cy), os::FontResult::Ok);
+  ASSERT_EQ(os::MeasureText(f, "a\x81", 2, &aBad, &cy), os::FontResult::Ok);
   EXPECT_EQ(aBad, a + q);
   std::vector<std::uint16_t> px(200 * 40, 0);
-  ASSERT_EQ(os::DrawText(f, "l", 1, 0, 0, {px.data(), 200, 200, 40}), os::FontResult::kOk);
+  ASSERT_EQ(os::DrawText(f, "l", 1, 0, 0, {px.data(), 200, 200, 40}), os::FontResult::Ok);
   int ink = 0;
   for (std::uint16_t v : px) ink += v == os::kFontInk;
   EXPECT_GT(ink, 10);
@@ -103,12 +103,12 @@ TEST_F(SystemFontTest, CallsOutsideTheServiceAreSafe) {
   os::StopFonts();
   EXPECT_EQ(os::OpenFont("DejaVu Sans", 20, 400, 0), nullptr);
   int cx = 0, cy = 0;
-  EXPECT_EQ(os::MeasureText(nullptr, "x", 1, &cx, &cy), os::FontResult::kNotStarted);
+  EXPECT_EQ(os::MeasureText(nullptr, "x", 1, &cx, &cy), os::FontResult::NotStarted);
   ASSERT_TRUE(os::StartFonts());
   os::Font* f = os::OpenFont("DejaVu Sans", 20, 400, 0);
   ASSERT_NE(f, nullptr);
   os::StopFonts();  // closes f
-  EXPECT_EQ(os::MeasureText(f, "x", 1, &cx, &cy), os::FontResult::kNotStarted);
+  EXPECT_EQ(os::MeasureText(f, "x", 1, &cx, &cy), os::FontResult::NotStarted);
   os::CloseFont(f);  // already closed: nothing happens
 }
 

@@ -66,12 +66,12 @@ TEST_F(StreamTest, ShortSoundStopsAfterItsOwnLength) {
 TEST_F(StreamTest, AFailedFirstFillOfAShortSoundFailsThePlay) {
   auto s = Ramp(22050);
   // The silence write goes through; both tries of the first fill's lock fail.
-  os::null::FailAudioLocks(os::AudioResult::kBufferLost, 2, 1);
+  os::null::FailAudioLocks(os::AudioResult::BufferLost, 2, 1);
   EXPECT_EQ(PlayStream(2, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128),
             kSoundFail);
   EXPECT_EQ(SoundChannels[2].buffer, nullptr) << "the buffer is released";
   EXPECT_EQ(GetSoundStatus(2), 0);
-  os::null::FailAudioLocks(os::AudioResult::kOk, 0);
+  os::null::FailAudioLocks(os::AudioResult::Ok, 0);
 }
 
 TEST_F(StreamTest, LoopingStereoSoundWrapsInsideItsLoop) {
@@ -165,12 +165,12 @@ TEST_F(StreamTest, LockFailureBoxes) {
     const char* text;
     bool ok;
   } cases[] = {
-      {os::AudioResult::kBufferLost, 1, "DSERR_BUFFERLOST", true},
-      {os::AudioResult::kInvalidCall, 1, " DSERR_INVALIDCALL", true},
-      {os::AudioResult::kPrioLevelNeeded, 1, "DSERR_PRIOLEVELNEEDED", true},
-      {os::AudioResult::kInvalidParam, 1, "DSERR_INVALIDPARAM", false},  // never retried
-      {os::AudioResult::kBufferLost, 2, "DSERR_BUFFERLOST", false},
-      {os::AudioResult::kOutOfMemory, 1, nullptr, true},
+      {os::AudioResult::BufferLost, 1, "DSERR_BUFFERLOST", true},
+      {os::AudioResult::InvalidCall, 1, " DSERR_INVALIDCALL", true},
+      {os::AudioResult::PrioLevelNeeded, 1, "DSERR_PRIOLEVELNEEDED", true},
+      {os::AudioResult::InvalidParam, 1, "DSERR_INVALIDPARAM", false},  // never retried
+      {os::AudioResult::BufferLost, 2, "DSERR_BUFFERLOST", false},
+      {os::AudioResult::OutOfMemory, 1, nullptr, true},
   };
   for (const Case& c : cases) {
     os::null::FailAudioLocks(c.fault, c.count);
@@ -183,9 +183,9 @@ TEST_F(StreamTest, LockFailureBoxes) {
     } else {
       EXPECT_TRUE(boxes.empty());
     }
-    os::null::FailAudioLocks(os::AudioResult::kOk, 0);
+    os::null::FailAudioLocks(os::AudioResult::Ok, 0);
   }
-  os::null::FailAudioUnlocks(os::AudioResult::kInvalidCall, 1);
+  os::null::FailAudioUnlocks(os::AudioResult::InvalidCall, 1);
   EXPECT_NE(WriteStreamBuffer(1, nullptr, 0, 64), 0);
   auto boxes = os::null::TakeRecordedBoxes();
   ASSERT_EQ(boxes.size(), 1u);

@@ -82,20 +82,20 @@ TEST(SdlSound, MusicPlaysOnTheSoundTaskAndStopsByItself) {
 
 TEST(SdlSound, MixerWithoutOutputRendersOnlyWhenAsked) {
   os::AudioDevice* d = nullptr;
-  ASSERT_EQ(os::OpenAudioDevice(&d, os::AudioOutput::kNone), os::AudioResult::kOk);
+  ASSERT_EQ(os::OpenAudioDevice(&d, os::AudioOutput::None), os::AudioResult::Ok);
   os::AudioBufferDesc desc;
   desc.caps = os::kAudioCtrlVolume;
   desc.bytes = 400;
   desc.format.channels = 1;
   os::AudioBuffer* b = nullptr;
-  ASSERT_EQ(os::CreateAudioBuffer(d, desc, &b), os::AudioResult::kOk);
+  ASSERT_EQ(os::CreateAudioBuffer(d, desc, &b), os::AudioResult::Ok);
   os::AudioLock lock;
-  ASSERT_EQ(os::LockAudioBuffer(b, 0, 400, &lock), os::AudioResult::kOk);
+  ASSERT_EQ(os::LockAudioBuffer(b, 0, 400, &lock), os::AudioResult::Ok);
   std::vector<std::int16_t> v(200, 77);
   std::memcpy(lock.first, v.data(), 400);
-  ASSERT_EQ(os::UnlockAudioBuffer(b, lock), os::AudioResult::kOk);
+  ASSERT_EQ(os::UnlockAudioBuffer(b, lock), os::AudioResult::Ok);
   os::PlayAudioBuffer(b, false);
-  EXPECT_EQ(os::SetAudioPan(b, 0), os::AudioResult::kControlUnavailable);
+  EXPECT_EQ(os::SetAudioPan(b, 0), os::AudioResult::ControlUnavailable);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::uint32_t play = 1;
   os::GetAudioPosition(b, &play, nullptr);
