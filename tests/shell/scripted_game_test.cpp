@@ -1,0 +1,154 @@
+// The demo game played headless through the real driver and its frames: a new
+// game of level 5 fired at by injected mouse presses in game mode 0, and one in
+// game mode 1 played to the end of its clock and back to the main menu's level.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/input.h"
+#include "platform/pak.h"
+#include "shell/firing.h"
+#include "shell/frame_driver.h"
+#include "shell/game_hooks.h"
+#include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/round_tick.h"
+#include "shell/timer_tick.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/weapon_glue.h"
+#include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "support/io_fixture.h"
+#include "world/behaviour_hooks.h"
+#include "world/behaviour_state.h"
+#include "world/combos.h"
+#include "world/display_fixture.h"
+#include "world/element.h"
+#include "world/game_options.h"
+#include "world/level_load.h"
+#include "world/play_state.h"
+#include "world/points.h"
+#include "world/scene_draw.h"
+#include "world/script.h"
+#include "world/shared_resources.h"
+#include "world/shots.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+struct Fatal {
+  std::string text;
+};
+void ThrowFatal(const char* text, const char*, int) { throw Fatal{text ? text : ""}; }
+
+class ScriptedGame : public testio::IoTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    for (const auto& e : std::filesystem::directory_iterator(TRX_DEMO_DIR))
+      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
+    SetFatalErrorHook(ThrowFatal);
+    window_ = testlevel::OpenLoadDisplay(RenderFrame);
+    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
+    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(GlobalPak, 0);
+    InstallGameHooks();
+    SinglePlayer = 1;
+    MusicVolume = 0;
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    LoadSharedResources();
+    LoadHudSprites();
+    ResetWeaponBoard(640, 480, OnWeaponSelected);
+  }
+  void TearDown() override {
+    ResetShotState();
+    ResetRoundState();
+    ResetShellState();
+    testlevel::ResetLoadedLevel();
+    ResetBehaviourHooks();
+    ResetPoints();
+    ResetWeaponBoardState();
+    ResetSharedResources();
+    ResetCampaignState();
+    ResetTimerShared();
+    testlevel::CloseLoadDisplay(window_);
+    SetFatalErrorHook(nullptr);
+    IoTest::TearDown();
+  }
+
+  // One timer step and one call of the driver with its frame, as the pacer runs them.
+  static void Frame() {
+    TimerTick();
+    UpdateFrame();
+    PresentFrame(0);  // its frame callback is RenderFrame
+  }
+
+  // Frames until `done`, pressing the left button every `pressEvery` frames of a
+  // round (0: no presses); false when it never came.
+  static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      RawLeftButton = RawRightButton = 0;
+      if (pressEvery > 0 && GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
+        RawRightButton = 2;  // the empty clip is reloaded by hand
+      if (pressEvery > 0 && GameState == kStateRound && !MenuOverlay && i % pressEvery == 0) {
+        // Across the view, a press at a time.
+        MouseX = 40 + (i * 37) % 560;
+        MouseY = 60 + (i * 53) % 360;
+        RawLeftButton = 1;
+      }
+      Frame();
+    }
+    return done();
+  }
+
+  os::Window* window_ = nullptr;
+};
+
+TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
+  GameMode = 0;
+  LogoDone = 1;
+  Shell.LogoHandedOver = 1;
+  MouseX = 320;
+  MouseY = 240;
+  GameState = kStateMainMenu;
+  try {
+    NewGame();
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400, 0));
+    EXPECT_EQ(RoundSeconds.load(), 0);
+    EXPECT_EQ(Score, 0);
+    PlayUntil([] { return false; }, 900, 15);
+    EXPECT_EQ(GameState, kStateRound);
+    // A press a quarter second: the pistol fires each but the few that meet its empty clip.
+    EXPECT_GE(Shot.ShotCount, 40);
+    EXPECT_GE(RoundSeconds.load(), 10);  // mode 0 counts the seconds played
+  } catch (const Fatal& f) { FAIL() << f.text; }
+}
+
+TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
+  GameMode = 1;
+  // Past the start logo, in the main menu.
+  LogoDone = 1;
+  Shell.LogoHandedOver = 1;
+  MouseX = 320;  // the cursor away from the edges, where the camera would follow it
+  MouseY = 240;
+  GameState = kStateMainMenu;
+  try {
+    NewGame();
+    // The round's length, as a tuning file would give it.
+    LevelSeconds[5] = 3;
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400, 0));
+    EXPECT_EQ(RoundSeconds.load(), 3);
+    ASSERT_TRUE(PlayUntil([] { return RoundSeconds.load() < 0; }, 1000, 0));
+    ASSERT_TRUE(PlayUntil([] { return RoundOver != 0; }, 200, 0));
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000, 0));
+  } catch (const Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
