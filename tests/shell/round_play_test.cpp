@@ -6,6 +6,7 @@
 
 #include "platform/input.h"
 #include "platform/pak.h"
+#include "shell/demo_game_fixture.h"
 #include "shell/firing.h"
 #include "shell/game_hooks.h"
 #include "shell/game_state.h"
@@ -13,7 +14,6 @@
 #include "shell/round_tick.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
-#include "support/io_fixture.h"
 #include "world/actor_def.h"
 #include "world/behaviour_hooks.h"
 #include "world/display_fixture.h"
@@ -47,54 +47,19 @@ std::int32_t HitFirstFlyer(std::int32_t, std::int32_t, std::int32_t, std::int32_
   return FirstFlyer();
 }
 
-struct Fatal {
-  std::string text;
-};
-void ThrowFatal(const char* text, const char*, int) { throw Fatal{text ? text : ""}; }
-
-class RoundPlay : public testio::IoTest {
+class RoundPlay : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    for (const auto& e : std::filesystem::directory_iterator(TRX_DEMO_DIR))
-      if (e.path().extension() == ".pak" || e.path().extension() == ".PAK")
-        std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
-    SetFatalErrorHook(ThrowFatal);
-    window_ = testlevel::OpenLoadDisplay(ServeLevelLoadRequests);
-    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
-    InstallGameHooks();
-    SinglePlayer = 1;
-    GameMode = 0;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    LoadSharedResources();
-    ResetWeaponBoard(640, 480, OnWeaponSelected);
+    OpenDemoGame(ServeLevelLoadRequests, false);
   }
-  void TearDown() override {
-    SetShotTestHooks(ShotTestHooks{});
-    ResetShotState();
-    ResetRoundState();
-    ResetShellState();
-    testlevel::ResetLoadedLevel();
-    ResetBehaviourHooks();
-    ResetPoints();
-    ResetWeaponBoardState();
-    ResetSharedResources();
-    ResetCampaignState();
-    testlevel::CloseLoadDisplay(window_);
-    SetFatalErrorHook(nullptr);
-    IoTest::TearDown();
-  }
-  os::Window* window_ = nullptr;
 };
 
 TEST_F(RoundPlay, AScriptedShotOnLevelFiveCountsPoints) {
   CurrentLevel = 5;
   try {
     LoadLevel("LEVEL05");
-  } catch (const Fatal& f) { FAIL() << f.text; }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   ASSERT_GT(ElementCount, 0);
   GameState = kStateRound;
   MenuOverlay = 0;

@@ -8,6 +8,7 @@
 
 #include "platform/input.h"
 #include "platform/pak.h"
+#include "shell/demo_game_fixture.h"
 #include "shell/firing.h"
 #include "shell/frame_driver.h"
 #include "shell/game_hooks.h"
@@ -20,7 +21,6 @@
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
-#include "support/io_fixture.h"
 #include "world/behaviour_hooks.h"
 #include "world/behaviour_state.h"
 #include "world/combos.h"
@@ -39,45 +39,12 @@
 
 namespace {
 
-struct Fatal {
-  std::string text;
-};
-void ThrowFatal(const char* text, const char*, int) { throw Fatal{text ? text : ""}; }
-
-class ScriptedGame : public testio::IoTest {
+class ScriptedGame : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    for (const auto& e : std::filesystem::directory_iterator(TRX_DEMO_DIR))
-      if (e.is_regular_file()) std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
-    SetFatalErrorHook(ThrowFatal);
-    window_ = testlevel::OpenLoadDisplay(RenderFrame);
-    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
-    InstallGameHooks();
-    SinglePlayer = 1;
-    MusicVolume = 0;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
-    LoadSharedResources();
+    OpenDemoGame(RenderFrame, true);
     LoadHudSprites();
-    ResetWeaponBoard(640, 480, OnWeaponSelected);
-  }
-  void TearDown() override {
-    ResetShotState();
-    ResetRoundState();
-    ResetShellState();
-    testlevel::ResetLoadedLevel();
-    ResetBehaviourHooks();
-    ResetPoints();
-    ResetWeaponBoardState();
-    ResetSharedResources();
-    ResetCampaignState();
-    ResetTimerShared();
-    testlevel::CloseLoadDisplay(window_);
-    SetFatalErrorHook(nullptr);
-    IoTest::TearDown();
   }
 
   // One timer step and one call of the driver with its frame, as the pacer runs them.
@@ -105,8 +72,6 @@ class ScriptedGame : public testio::IoTest {
     }
     return done();
   }
-
-  os::Window* window_ = nullptr;
 };
 
 TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
@@ -126,7 +91,7 @@ TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
     // A press a quarter second: the pistol fires each but the few that meet its empty clip.
     EXPECT_GE(Shot.ShotCount, 40);
     EXPECT_GE(RoundSeconds.load(), 10);  // mode 0 counts the seconds played
-  } catch (const Fatal& f) { FAIL() << f.text; }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
 TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
@@ -146,7 +111,7 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
     ASSERT_TRUE(PlayUntil([] { return RoundSeconds.load() < 0; }, 1000, 0));
     ASSERT_TRUE(PlayUntil([] { return RoundOver != 0; }, 200, 0));
     ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000, 0));
-  } catch (const Fatal& f) { FAIL() << f.text; }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
 }  // namespace

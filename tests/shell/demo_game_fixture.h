@@ -1,0 +1,83 @@
+// The start of every test that plays a demo level: the demo set copied into the
+// test's folder, a headless display whose frames a given callback serves, the
+// game's hooks and shared resources; and everything back at its end.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/pak.h"
+#include "shell/firing.h"
+#include "shell/game_hooks.h"
+#include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/round_tick.h"
+#include "shell/timer_tick.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/weapon_glue.h"
+#include "sound/game_sound.h"
+#include "support/io_fixture.h"
+#include "world/behaviour_hooks.h"
+#include "world/display_fixture.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+#include "world/points.h"
+#include "world/script.h"
+#include "world/shared_resources.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace demo_game {
+
+struct Fatal {
+  std::string text;
+};
+inline void ThrowFatal(const char* text, const char*, int) { throw Fatal{text ? text : ""}; }
+
+class DemoGameTest : public testio::IoTest {
+ protected:
+  // The demo set's archives (with `allFiles` its music and pictures too), then
+  // the game opened with `frame` as the display's frame callback.
+  void OpenDemoGame(void (*frame)(), bool allFiles) {
+    for (const auto& e : std::filesystem::directory_iterator(TRX_DEMO_DIR)) {
+      const auto ext = e.path().extension();
+      if (e.is_regular_file() && (allFiles || ext == ".pak" || ext == ".PAK"))
+        std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
+    }
+    SetFatalErrorHook(ThrowFatal);
+    window_ = testlevel::OpenLoadDisplay(frame);
+    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
+    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(GlobalPak, 0);
+    InstallGameHooks();
+    SinglePlayer = 1;
+    GameMode = 0;
+    MusicVolume = 0;
+    ScreenWidth = 640;
+    ScreenHeight = 480;
+    LoadSharedResources();
+    ResetWeaponBoard(640, 480, OnWeaponSelected);
+  }
+  void TearDown() override {
+    SetShotTestHooks(ShotTestHooks{});
+    ResetShotState();
+    ResetRoundState();
+    ResetShellState();
+    testlevel::ResetLoadedLevel();
+    ResetBehaviourHooks();
+    ResetPoints();
+    ResetWeaponBoardState();
+    ResetSharedResources();
+    ResetCampaignState();
+    ResetTimerShared();
+    testlevel::CloseLoadDisplay(window_);
+    SetFatalErrorHook(nullptr);
+    IoTest::TearDown();
+  }
+  os::Window* window_ = nullptr;
+};
+
+}  // namespace demo_game
+
+#endif
