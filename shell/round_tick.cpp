@@ -336,6 +336,41 @@ void FireLatch() {
   }
 }
 
+// Level 10 every 7 ticks: the marker's gauge, the posts that knock out their
+// protectors, and the egg's field once all five are down. A name the level lacks
+// (-1) skips the rule.
+void LevelTenPosts() {
+  auto at = [](std::int32_t slot) -> Element* {
+    return slot >= 0 && slot < std::clamp(ElementCount, 0, kElementCount) ? &ElementTable[slot] : nullptr;
+  };
+  if (Element* mk = at(LevelTenMarker); mk && mk->InsRecipe == 0 && mk->Energy < LevelMamaPar[0]) {
+    mk->InsRecipe = 1;
+    mk->InsFrame = 0;
+  }
+  Element* posts[5];
+  Element* tops[5];
+  for (int i = 0; i < 5; ++i) {
+    posts[i] = at(LevelTenPoles[i]);
+    tops[i] = at(LevelTenPoleTops[i]);
+    if (!posts[i] || !tops[i]) return;
+  }
+  // Posts (a, b) both down knock out protector p (numbers from 1).
+  static constexpr int kPairs[5][3] = {{1, 2, 2}, {2, 3, 1}, {3, 4, 5}, {4, 5, 4}, {1, 5, 3}};
+  for (const auto& p : kPairs)
+    if (posts[p[0] - 1]->InsRecipe == 1 && posts[p[1] - 1]->InsRecipe == 1) tops[p[2] - 1]->Power = 0;
+  for (const Element* t : tops)
+    if (t->Power != 0) return;
+  if (tops[4]->Ballistic != 0) return;
+  Element* field = at(FindElementByName("JAJOFIELD"));
+  Element* egg = at(LevelTenEgg);
+  if (!field || !egg) return;
+  field->InsRecipe = 4;
+  field->InsFrame = 0;
+  egg->Destroyable = 1;
+  egg->LayerBits = 0;
+  tops[4]->Ballistic = 1;
+}
+
 // Step 18: the work of an advanced tick.
 void AdvancedTickWork() {
   if (CameraHomeRequest) UpdateCameraFollow();
@@ -373,7 +408,7 @@ void AdvancedTickWork() {
     KeepListedAlive();
   if (FrankState == kFrankCollapse) ++FrankFallTicks;
   if (LogicTick % 7 == 0 && GameMode == 0 && !StatsShowing) UpdateFrankMeter(FrankPower);
-  // Not on main yet: level 10's posts and protectors every 7 ticks.
+  if (LogicTick % 7 == 0 && CurrentLevel == 10) LevelTenPosts();
 }
 
 }  // namespace
