@@ -3,31 +3,20 @@
 // drivers. Each time is printed beside a plain copy of the view's pixels as
 // its anchor, so runs on different machines compare.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "os/window.h"
+#include "demo_view.h"
 #include "tools/level_session.h"
 #include "world/level_surfaces.h"
 
 namespace {
 
-double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using demo_view::Now;
 
 bool Ready() {
-  static const bool ready = [] {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    if (::chdir(TRX_DEMO_DIR) != 0) return false;
-    DisplayExitOnFailure = 0;
-    os::WindowDesc wd;
-    os::Window* w = os::CreateAppWindow(wd);
-    return w && level_session::OpenView(w) && level_session::OpenGame();
-  }();
+  static const bool ready = demo_view::Open(TRX_DEMO_DIR);
   return ready;
 }
 
