@@ -12,13 +12,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::uint64_t(w) * h > (1u << 14)) return 0;
   const std::uint16_t pitch = std::uint16_t(w + (data[1] & 3));
   std::vector<std::uint16_t> target(std::size_t(pitch) * h + 1);
-  std::vector<std::uint8_t> scratch(data[2] * 16u);
+  // Never empty: an empty vector's null data would ask the player for its own scratch.
+  std::vector<std::uint8_t> scratch(16 + data[2] * 16u);
   FrameAnimPlayer player{};
   InitFrameAnimPitched(&player, pitch, data, size, target.data(), target.size(), data[3] & 1);
-  // Without a scratch the player allocates its own, as large as the file asks
-  // (up to 16 MiB): tried on the first step only, so one input stays fast.
+  // Without a scratch the player allocates its own, as large as the file asks (up
+  // to 16 MiB): tried on the first step of a file that asks little, so one input
+  // stays fast.
+  const bool smallUnpack = player.UnpackSize() <= (1u << 16);
   for (int step = 0; step < 64; ++step) {
-    const bool ownScratch = (data[3] & 2) && step == 0;
+    const bool ownScratch = (data[3] & 2) && step == 0 && smallUnpack;
     const int r = DecodeFrameAnim(&player, data, size, 0, 0, pitch, target.data(), target.size(),
                                   ownScratch ? nullptr : scratch.data(), scratch.size());
     if (r < 0) break;

@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   if (PlayMusicFile(5, path.c_str(), 0, 0, 0x1016, 44100, 127) == 0) {
-    // Two seconds of play: long enough for an end, a loop restart or a stop.
-    for (int tick = 0; tick < 40 && (GetSoundStatus(5) & kSoundStarted); ++tick) {
+    // Four tenths of a second of play: a small input ends, loops or stops within it,
+    // and one input stays a few milliseconds.
+    for (int tick = 0; tick < 8 && (GetSoundStatus(5) & kSoundStarted); ++tick) {
       os::null::RenderSound(2205);
       SoundTick();
     }
