@@ -24,6 +24,7 @@
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
+#include "world/behaviour_step.h"
 #include "world/camera.h"
 #include "world/game_options.h"
 #include "world/level_load.h"
@@ -97,7 +98,13 @@ void RunPass() {
     UpdateHighScoreView();
   }
   ++StepCounter;
-  // Not on main yet: the main menu's living background (elements and sky drift).
+  // The main menu's living background: its elements move and its sky drifts.
+  if (InMainMenu && GameState == kStateMainMenu) {
+    TickAdvanced = 1;
+    if (CurrentLevel == kMenuLevel) MenuOverlay = 0;
+    UpdateAllElements();
+    if (SceneFadeInCountdown <= 0) DriftSkyLayers(false);
+  }
   BossKey();
   // Not on main yet: the snow phase of the level.
   if (GameState == kStateRound) {

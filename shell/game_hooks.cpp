@@ -10,6 +10,7 @@
 #include "shell/menu_commands.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/display_mode.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/ui/overlays.h"
@@ -31,6 +32,8 @@
 #include "world/scene_draw.h"
 #include "world/shared_resources.h"
 #include "world/shots.h"
+#include "world/snow.h"
+#include "world/sparkle.h"
 #include "world/spawning.h"
 #include "world/weapons.h"
 
@@ -46,6 +49,15 @@ int EggDamageHook(int kind) { return EggDamage(kind); }
 int EggPenaltyHook(int kind) { return EggPenalty(kind); }
 void CartridgeHook(int slot, int player) { CollectCartridge(slot, player); }
 void QueueRespawnHook(std::int32_t slot) { QueueRespawn(slot); }
+
+void ParticleHook(int x, int y, int depth, int exact, int vx, int vy) { AddParticle(x, y, depth, exact != 0, vx, vy); }
+// The next frame of the element's animation file into its sprite surface.
+bool FrameAnimHook(int slot) {
+  if (slot < 0 || slot >= kElementCount) return true;
+  const Element& e = ElementTable[slot];
+  return StepSpriteFrameAnim(slot, e.ActorDefIndex, e.SpriteObjectSlot);
+}
+void StarTrailHook(int trail, int x, int y) { ResetStarTrail(trail, x, y); }
 
 void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
 std::uint8_t DetailHook() { return DetailElementShadows; }
@@ -129,9 +141,9 @@ void InstallGameHooks() {
   prep.update_info_panel = InfoPanelHook;
   prep.open_round_notice = OpenRoundNotice;
   prep.key_pressed = KeyPressed;
-  // Not on main yet: the bar meters, the HUD and menus' rebuild, the info
-  // panel's texts and the network status exchange; their defaults let a load
-  // run to its end.
+  prep.rebuild_hud_and_menus = RebuildHudAndMenus;
+  // Not on main yet: the bar meters, the info panel's texts and the network
+  // status exchange; their defaults let a load run to its end.
   SetRoundPrepHooks(prep);
 
   SetHudSpriteSource(HudSpriteSource);
@@ -148,9 +160,11 @@ void InstallGameHooks() {
   b.newGame = NewGame;
   b.openInfoOverlay = OpenInfoOverlay;
   b.countLevelKill = CountKillHook;
-  // Not on main yet: particles and the star trail, the info panel's texts and
-  // the level rules' EXTRA. The sprite, sound, spawning and projection entries keep their
-  // real defaults.
+  b.addParticle = ParticleHook;
+  b.stepFrameAnim = FrameAnimHook;
+  b.resetStarTrail = StarTrailHook;
+  // The sprite, sound, spawning, projection and EXTRA entries keep their real
+  // defaults; the panels fill theirs below.
   SetBehaviourHooks(b);
 
   ShotTestHooks shots{};

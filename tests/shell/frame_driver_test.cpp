@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/menu_commands.h"
 #include "shell/timer_tick.h"
 #include "shell/window_proc.h"
+#include "world/layers.h"
 #include "world/play_state.h"
+#include "world/round_prep.h"
 
 namespace {
 
@@ -21,6 +25,7 @@ class FrameDriverTest : public ::testing::Test {
     ResetPlayState();
     ResetInputState();
     GameState = kStateMainMenu;
+    InMainMenu = 1;
   }
   // One call with the timer `lead` ticks ahead of (or behind) the game.
   static std::uint64_t PassesWithLead(std::int64_t lead) {
@@ -44,6 +49,7 @@ TEST_F(FrameDriverTest, CatchUpPasses) {
 }
 
 TEST_F(FrameDriverTest, AFrozenPassNeverTwiceInARow) {
+  InMainMenu = 0;  // the main menu's living background advances on every pass
   PassesWithLead(-10);
   EXPECT_EQ(TickScale, 1.0f);
   EXPECT_EQ(LogicTick, 1001u);
@@ -67,6 +73,30 @@ TEST_F(FrameDriverTest, UnderAMenuTheTickStandsUnlessTheStatisticsShow) {
   StatsShowing = 1;
   PassesWithLead(0);
   EXPECT_EQ(LogicTick, 1001u);
+}
+
+TEST_F(FrameDriverTest, TheMenuLevelLivesUnderTheMainMenuItsSkyDriftingButNotItsClouds) {
+  ResetLayers();
+  LayerCount = 2;
+  LayerTable[0].Sky = 1;
+  LayerTable[1].Cloud = 1;
+  for (Layer& l : LayerTable) l.CloudSkyValue = 1, l.PictureWidth = 700;
+  LayerDriftRight = 1;
+  CurrentLevel = kMenuLevel;
+  MenuOverlay = 1;  // set by the hand-over from the logo
+  SceneFadeInCountdown = 0;
+  PassesWithLead(0);
+  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(LogicTick, 1000u) << "the overlay still held this pass's tick";
+  EXPECT_EQ(TickAdvanced, 1);
+  EXPECT_EQ(LayerTable[0].OffsetX, 1);
+  EXPECT_EQ(LayerTable[1].OffsetX, 0);
+  SceneFadeInCountdown = 5;  // the fade-in holds the sky
+  PassesWithLead(0);
+  EXPECT_EQ(LayerTable[0].OffsetX, 1);
+  SceneFadeInCountdown = 0;
+  LayerDriftRight = 0;
+  ResetLayers();
 }
 
 TEST_F(FrameDriverTest, ControlMapping) {

@@ -12,6 +12,8 @@
 #include "world/mascot.h"
 #include "world/play_state.h"
 #include "world/points.h"
+#include "world/snow.h"
+#include "world/sparkle.h"
 
 namespace {
 
@@ -45,6 +47,23 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   Score = 0;
   Hooks().addPoints(150, 320, 240);
   EXPECT_EQ(Score, 150);
+}
+
+TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
+  ResetSnow();
+  ClearParticles();
+  Hooks().addParticle(100, 200, 40, 1, 3, -4);
+  const Particle& p = Particles[0];
+  EXPECT_EQ(p.life, 9);
+  EXPECT_EQ(p.x, 100);
+  EXPECT_EQ(p.y, 200);
+  EXPECT_EQ(p.vx, 3);
+  Hooks().resetStarTrail(2, 50, 60);
+  EXPECT_EQ(StarTrails[2].posX, 50);
+  EXPECT_EQ(StarTrails[2].posY, 60);
+  // A slot out of range ends its animation at once instead of looping on.
+  EXPECT_TRUE(Hooks().stepFrameAnim(-1));
+  ResetSnow();
 }
 
 TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
