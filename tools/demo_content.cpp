@@ -509,7 +509,8 @@ bool ReadGlyphs(const fs::path& path, Glyphs& out) {
 }
 
 // A glyph font with every glyph scaled by `scale`, a shadow of colour 1 below and right.
-Bytes GlyphFont(const Glyphs& glyphs, int scale) {
+// top: blank rows above each glyph (the HUD places its score rows a little above the view's top edge).
+Bytes GlyphFont(const Glyphs& glyphs, int scale, int top = 0) {
   std::array<content::FontEntry, 256> entries{};
   for (int ch = 0; ch < 256; ++ch) {
     auto it = glyphs.find(static_cast<unsigned char>(ch));
@@ -518,7 +519,7 @@ Bytes GlyphFont(const Glyphs& glyphs, int scale) {
     if (it == glyphs.end()) continue;
     content::GlyphImage g;
     g.width = 5 * scale + 1;
-    g.height = 7 * scale + 1;
+    g.height = 7 * scale + 1 + top;
     g.advance = static_cast<std::uint8_t>(6 * scale);
     g.pixels.assign(g.width * g.height, 0);
     const auto& rows = it->second;
@@ -526,7 +527,7 @@ Bytes GlyphFont(const Glyphs& glyphs, int scale) {
       return x >= 0 && y >= 0 && x < 5 * scale && y < 7 * scale && rows[y / scale][x / scale] == '#';
     };
     for (int y = 0; y < g.height; ++y)
-      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y) ? 2 : on(x - 1, y - 1) ? 1 : 0;
+      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y - top) ? 2 : on(x - 1, y - top - 1) ? 1 : 0;
     entries[ch].glyph = g;
   }
   return content::WriteGlyphFont(entries);
@@ -600,7 +601,7 @@ bool AddFonts(content::PakWriter& pak, const fs::path& data, char letter, int li
   Glyphs glyphs;
   if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
   for (int n = 1; n <= 9; ++n) {
-    const Bytes font = GlyphFont(glyphs, letter == 'L' ? 1 + (n - 1) / 4 : 1 + (n - 1) / 2);
+    const Bytes font = letter == 'L' ? GlyphFont(glyphs, 2 + (n - 1) / 8, 10) : GlyphFont(glyphs, 1 + (n - 1) / 2);
     const std::string name = std::string(1, letter) + std::to_string(n) + ".FNT";
     if (static_cast<int>(font.size()) > limit) return Fail(name + " is larger than the game reads");
     if (!Add(pak, name, font)) return false;
