@@ -15,6 +15,7 @@
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/backgrounds.h"
+#include "shell/ui/display_mode.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/option_pages.h"
@@ -57,6 +58,8 @@ void HandOverFromLogo() {
   if (!LogoDone || Shell.LogoHandedOver) return;
   if (++Shell.LogoHandOverCalls <= 10) return;
   LoadHudSprites();
+  // The board made at start-up found no HUD sprites yet: it takes its pictures now.
+  InitWeaponBoardForScreen();
   // Not on main yet: the loading screen's animation.
   GameState = kStateLoading;
   Shell.LogoHandedOver = 1;

@@ -1,0 +1,128 @@
+// A drawn fixture level shot at through the round's shot step with the real hit tests: an opaque
+// pixel of an element queues its event and pays its points, a transparent one lets the shot through to
+// what lies behind, a wall keeps a hole mark, and the hit order is the drawing order.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/input.h"
+#include "shell/firing.h"
+#include "shell/game_hooks.h"
+#include "shell/game_state.h"
+#include "shell/round_tick.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/weapon_glue.h"
+#include "world/apply_events.h"
+#include "world/behaviour_hooks.h"
+#include "world/game_options.h"
+#include "world/level_object.h"
+#include "world/points.h"
+#include "world/scene_fixture.h"
+#include "world/weapons.h"
+
+namespace {
+
+using scenefix::Solid;
+
+class ShotScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rig.Open());
+    ResetShotState();
+    ResetPoints();
+    InstallGameHooks();
+    ResetWeaponBoard(640, 480, OnWeaponSelected);
+    SetClipCount(1, 9);
+    ReloadWeapon(1);
+    GameState = kStateRound;
+    MenuOverlay = 0;
+    SinglePlayer = 1;
+    Score = 0;
+    WeaponSplash[1] = WeaponSplashHalf[1] = 0;  // the pistol hits where it aims
+    rig.AddLayer(90, 0, 0, 640, 480, Solid(0x001F));
+    wall = rig.AddLayer(50, 150, 150, 100, 100, Solid(0xF800), kLayerSolid);
+    LayerTable[wall].ShootSing = 1;
+    rig.AddLayer(20, 0, 470, 10, 10, Solid(0x07E0));
+    far = Target(70, Solid(0x1111), 25);
+    // The near one's left half is transparent.
+    near = Target(
+        40, [](int x, int) { return std::uint16_t(x < 10 ? 0 : 0x2222); }, 40);
+    rig.Frame();
+  }
+  void TearDown() override {
+    SetShotTestHooks(ShotTestHooks{});
+    ResetShotState();
+    ResetRoundState();
+    ResetShellState();
+    ResetBehaviourHooks();
+    ResetPoints();
+    ResetWeaponBoardState();
+    rig.Close();
+  }
+  // An element at (100, 100) that pays `points` when it is shot down.
+  int Target(std::int32_t depth, const scenefix::PixelFn& px, std::int16_t points) {
+    const int e = rig.AddElement(depth, kActionByShootCycle, 100, 100, 20, 20, px);
+    ElementTable[e].Power = ElementTable[e].InitialPower = points;
+    ElementTable[e].ObjectIndex = -1;
+    ElementTable[e].GunAllow = -1;  // any weapon
+    ElementTable[e].JoinedStartObject = -1;
+    return e;
+  }
+  void ShootAt(std::int32_t x, std::int32_t y) {
+    LocalEventQueue.count = ApplyQueue.count = 0;
+    MouseX = x;
+    MouseY = y;
+    FireHeld = 1;
+    FireHeldLast = 0;
+    RunShotStep();
+    FireHeld = 0;
+    ASSERT_EQ(Shot.EmptyClicked, 0) << "the pistol has rounds";
+  }
+  bool Queued(std::int32_t slot) const {
+    for (int i = 0; i < LocalEventQueue.count; ++i) {
+      const GameEvent& ev = LocalEventQueue.events[i];
+      if (ev.type == kEventChangeState && ev.a == slot && ev.b == kStateShotDown) return true;
+    }
+    return false;
+  }
+  scenefix::SceneRig rig;
+  int wall = -1, far = -1, near = -1;
+};
+
+TEST_F(ShotScene, TheHitOrderIsTheDrawingOrder) {
+  EXPECT_EQ(rig.HitOrder(), (std::vector<std::uint16_t>{std::uint16_t(far), std::uint16_t(near)}));
+  EXPECT_EQ(rig.ViewPixel(115, 110), 0x2222);
+  EXPECT_EQ(rig.ViewPixel(103, 110), 0x1111);
+}
+
+TEST_F(ShotScene, AnOpaquePixelQueuesTheElementsShotDownAndPaysItsPoints) {
+  ShootAt(115, 110);
+  EXPECT_TRUE(Queued(near));
+  EXPECT_FALSE(Queued(far));
+  EXPECT_EQ(Score, 40);
+  EXPECT_EQ(Shot.HitCount, 1);
+}
+
+TEST_F(ShotScene, ATransparentPixelLetsTheShotThroughToWhatLiesBehind) {
+  ShootAt(103, 110);
+  EXPECT_FALSE(Queued(near));
+  EXPECT_TRUE(Queued(far));
+  EXPECT_EQ(Score, 25);
+}
+
+TEST_F(ShotScene, AShotOnTheWallLeavesItsHoleMarkAndHitsNoElement) {
+  ShootAt(200, 200);
+  int marks = 0;
+  for (const SceneryDecal& d : SceneryDecals)
+    if (d.used && d.layer == wall) ++marks;
+  EXPECT_EQ(marks, 1);
+  EXPECT_EQ(LocalEventQueue.count, 0);
+  EXPECT_EQ(Score, 0);
+  // A shot at the open sky leaves nothing.
+  ShootAt(500, 100);
+  marks = 0;
+  for (const SceneryDecal& d : SceneryDecals) marks += d.used;
+  EXPECT_EQ(marks, 1);
+}
+
+}  // namespace
