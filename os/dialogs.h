@@ -92,6 +92,15 @@ void SetDialogSource(const DialogSource& source);
 const DialogSource& GetDialogSource();
 // True while a dialog is shown: the game's keyboard then gets no keys.
 bool DialogsShown();
+// What the last present drew of the dialogs, for diagnostics and tests; the
+// backend notes it.
+struct DialogDrawStats {
+  std::int32_t dialogs = 0;
+  std::int32_t triangles = 0;
+};
+DialogDrawStats LastDialogDraw();
+void NoteDialogDraw(const DialogDrawStats& stats);
+
 // The code page (an iconv name) of the game's 8-bit texts; typed characters it
 // cannot hold become '?'.
 void SetDialogCodePage(const char* codePage);

@@ -9,6 +9,7 @@
 #include "graphics/frame_pacer.h"
 #include "graphics/gdi_text.h"
 #include "graphics/surface_pool.h"
+#include "net/dialog_model.h"
 #include "net/session_layer.h"
 #include "os/clock.h"
 #include "os/process.h"
@@ -209,14 +210,17 @@ int StartGameServices(const char* commandLine) {
   InitKeyboard();
   Step("input");
   CursorInWindow = 1;
-  // 16-18. Not on main yet: the dialog manager. The network lock, the service
-  // and both sessions marked not initialised (also step 3).
+  // 16-18. The dialog manager; the network lock, the service and both sessions
+  // marked not initialised (also step 3).
+  InitDialogManager(ScreenWidth, ScreenHeight);
   NetStartup();
   // 19.
   MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
   // 20.
   LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   LoadStringTable(LanguagePak, AppWin);
+  // The dialogs' typed text follows the language's code page.
+  InstallDialogService();
   Step("language.pak");
   LanguageNameFor(static_cast<int>(LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
   // 21.

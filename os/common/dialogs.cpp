@@ -8,6 +8,7 @@ namespace {
 struct State {
   DialogSource source;
   char codePage[32] = "CP1252";
+  DialogDrawStats drawn;
 };
 State g;
 }  // namespace
@@ -16,6 +17,9 @@ void SetDialogSource(const DialogSource& source) { g.source = source; }
 const DialogSource& GetDialogSource() { return g.source; }
 
 bool DialogsShown() { return g.source.views && g.source.views(nullptr, 0) > 0; }
+
+DialogDrawStats LastDialogDraw() { return g.drawn; }
+void NoteDialogDraw(const DialogDrawStats& stats) { g.drawn = stats; }
 
 void SetDialogCodePage(const char* codePage) {
   std::snprintf(g.codePage, sizeof g.codePage, "%s", codePage && codePage[0] ? codePage : "CP1252");

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "os/common/display_backend.h"
+#include "os/sdl/sdl_dialogs.h"
 #include "os/sdl/sdl_window.h"
 #include "os/window.h"
 
@@ -106,6 +107,7 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   if (SDL_RenderCopy(r, t, nullptr, nullptr) != 0) return DisplayResult::Generic;
+  sdl::DrawDialogs(r, w, h);
   SDL_RenderPresent(r);
   return DisplayResult::Ok;
 }

@@ -6,6 +6,7 @@
 
 #include "os/common/window_backend.h"
 #include "os/process.h"
+#include "os/sdl/sdl_dialogs.h"
 #include "os/sdl/sdl_window.h"
 #include "os/window.h"
 
@@ -97,6 +98,7 @@ void BackendPumpEvents() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     if (ev.type == g_wake_event.load() && ev.type != 0) continue;
+    if (sdl::TakeDialogEvent(ev)) continue;
     Translate(ev);
   }
 }
@@ -149,6 +151,7 @@ SDL_Texture* ViewTextureOf(Window* w, int width, int height) {
 
 void DropRenderer(Window* w) {
   if (!w) return;
+  ForgetDialogTextures();
   if (w->texture) SDL_DestroyTexture(w->texture);
   if (w->renderer) SDL_DestroyRenderer(w->renderer);
   w->texture = nullptr;

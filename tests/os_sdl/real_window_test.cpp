@@ -3,10 +3,6 @@
 // keys come back as messages. Skipped without Xvfb.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,59 +14,23 @@
 #include "os/display.h"
 #include "os/keyboard.h"
 #include "os/window.h"
-
-extern char** environ;
+#include "support/xvfb_screen.h"
 
 namespace {
 
 using R = os::DisplayResult;
 
-bool Exists(const char* path) {
-  struct stat st;
-  return ::stat(path, &st) == 0;
-}
-
-// The colour a screenshot of the root window shows at (x, y), as #RRGGBB.
-std::string ScreenPixel(int x, int y) {
-  const std::string cmd =
-      "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return "";
-  std::string out;
-  char buf[256];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
-  const auto hash = out.find('#', out.find('\n') + 1);
-  return hash == std::string::npos ? "" : out.substr(hash, 7);
-}
+using test_support::ScreenPixel;
 
 class RealWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!Exists("/usr/bin/Xvfb") || std::system("command -v import >/dev/null 2>&1") != 0)
+    if (!test_support::PathExists("/usr/bin/Xvfb") || !test_support::HaveTool("import"))
       GTEST_SKIP() << "no Xvfb or no screenshot tool";
-    display = 90 + int(::getpid() % 400);
-    const std::string name = ":" + std::to_string(display);
-    const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
-    ASSERT_EQ(::posix_spawn(&server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-    for (int i = 0; i < 100 && !Exists(socket.c_str()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Exists(socket.c_str())) << "the X server did not start";
-    ::setenv("DISPLAY", name.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    // The software renderer: no graphics driver is loaded into the test.
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    ASSERT_TRUE(x.Start(90 + int(::getpid() % 400))) << "the X server did not start";
   }
-  void TearDown() override {
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    ::unsetenv("SDL_RENDER_DRIVER");
-    if (server > 0) {
-      ::kill(server, SIGTERM);
-      ::waitpid(server, nullptr, 0);
-    }
-  }
-  int display = 0;
-  pid_t server = 0;
+  void TearDown() override { x.Stop(); }
+  test_support::XvfbScreen x;
 };
 
 // The window's work, run in a child process that leaves with _exit: the X client

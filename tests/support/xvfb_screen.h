@@ -1,0 +1,72 @@
+// An X server of its own for a test of a real window, and the colour a
+// screenshot shows at a point of it.
+#pragma once
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace test_support {
+
+inline bool PathExists(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0;
+}
+
+inline bool HaveTool(const char* name) {
+  return std::system(("command -v " + std::string(name) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The colour a screenshot of the root window shows at (x, y), as #RRGGBB.
+inline std::string ScreenPixel(int x, int y) {
+  const std::string cmd =
+      "import -window root -crop 1x1+" + std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:- 2>/dev/null";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return "";
+  std::string out;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  ::pclose(p);
+  const auto hash = out.find('#', out.find('\n') + 1);
+  return hash == std::string::npos ? "" : out.substr(hash, 7);
+}
+
+// Xvfb on display :number, with SDL pointed at it and its software renderer (no
+// graphics driver is loaded into the test); Stop puts the dummy driver back.
+struct XvfbScreen {
+  pid_t server = 0;
+
+  bool Start(int number) {
+    const std::string name = ":" + std::to_string(number);
+    const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+    if (::posix_spawn(&server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100 && !PathExists(socket.c_str()); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!PathExists(socket.c_str())) return false;
+    ::setenv("DISPLAY", name.c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    return true;
+  }
+  void Stop() {
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ::unsetenv("SDL_RENDER_DRIVER");
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    server = 0;
+  }
+};
+
+}  // namespace test_support
