@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "os/dialogs.h"
+#include "os/fonts.h"
 #include "os/sdl/sdl_dialogs.h"
 
 namespace os::sdl {
@@ -120,18 +121,21 @@ void FromUtf8(const char* in, char* out, std::size_t cap, std::int32_t limit) {
 
 const char* SansFontFile(char* out, std::size_t cap) {
   out[0] = 0;
+  // Without the font service fontconfig's state is ours to free again.
+  const bool ours = !FontsStarted();
   if (!FcInit()) return out;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
-  if (!pattern) return out;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcChar8* file = nullptr;
-  if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-    std::snprintf(out, cap, "%s", reinterpret_cast<const char*>(file));
-  if (match) FcPatternDestroy(match);
-  FcPatternDestroy(pattern);
+  if (FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"))) {
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcChar8* file = nullptr;
+    if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+      std::snprintf(out, cap, "%s", reinterpret_cast<const char*>(file));
+    if (match) FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+  }
+  if (ours) FcFini();
   return out;
 }
 
