@@ -336,9 +336,8 @@ void FireLatch() {
   }
 }
 
-// Level 10 every 7 ticks: the marker's gauge, the posts that knock out their
-// protectors, and the egg's field once all five are down. A name the level lacks
-// (-1) skips the rule.
+}  // namespace
+
 void LevelTenPosts() {
   auto at = [](std::int32_t slot) -> Element* {
     return slot >= 0 && slot < std::clamp(ElementCount, 0, kElementCount) ? &ElementTable[slot] : nullptr;
@@ -370,6 +369,8 @@ void LevelTenPosts() {
   egg->LayerBits = 0;
   tops[4]->Ballistic = 1;
 }
+
+namespace {
 
 // Step 18: the work of an advanced tick.
 void AdvancedTickWork() {

@@ -69,6 +69,11 @@ void StepMultiplier(std::uint64_t logicTick);
 // tick, each by its period, in the level's drift direction.
 void DriftSkyLayers(bool clouds);
 
+// Level 10 every 7 ticks: the marker's gauge, the posts that knock out their
+// protectors, and the egg's field once all five are down. A name the level
+// lacks (-1) skips the rule.
+void LevelTenPosts();
+
 // One pass of state 2, and the end of an UpdateFrame call in state 2.
 void RunRoundTick();
 void FinishRoundCall();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "shell/game_state.h"
 #include "world/behaviour_state.h"
+#include "world/element.h"
 #include "world/layers.h"
+#include "world/level_object.h"
 #include "world/points.h"
 #include "world/round_prep.h"
 
@@ -172,6 +176,48 @@ TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
   }
   ResetLayers();
   LayerDriftRight = 0;
+}
+
+// Slots 0..4 the posts, 5..9 their protectors, 10 the egg, 11 its field, 12 the marker.
+TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
+  for (Element& e : ElementTable) e = Element{};
+  ElementCount = 13;
+  for (int i = 0; i < 5; ++i) {
+    LevelTenPoles[i] = i;
+    LevelTenPoleTops[i] = 5 + i;
+    ElementTable[5 + i].Power = 10;
+  }
+  LevelTenEgg = 10;
+  LevelTenMarker = 12;
+  std::snprintf(ElementTable[11].Name, sizeof ElementTable[11].Name, "JAJOFIELD");
+  ElementTable[10].LayerBits = 6;
+  ElementTable[12].Energy = 5;
+  LevelMamaPar[0] = 10;
+  // Posts 1 and 2 down: protector 2 only.
+  ElementTable[0].InsRecipe = ElementTable[1].InsRecipe = 1;
+  LevelTenPosts();
+  EXPECT_EQ(ElementTable[12].InsRecipe, 1);  // the marker's gauge fell below MAMAPAR
+  const std::int16_t afterTwo[5] = {10, 0, 10, 10, 10};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ElementTable[5 + i].Power, afterTwo[i]) << i;
+  EXPECT_EQ(ElementTable[11].InsRecipe, 0);
+  // Every post down: all five protectors, then the egg's field opens once.
+  for (int i = 0; i < 5; ++i) ElementTable[i].InsRecipe = 1;
+  LevelTenPosts();
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ElementTable[5 + i].Power, 0) << i;
+  EXPECT_EQ(ElementTable[11].InsRecipe, 4);
+  EXPECT_EQ(ElementTable[10].Destroyable, 1);
+  EXPECT_EQ(ElementTable[10].LayerBits, 0u);
+  EXPECT_EQ(ElementTable[9].Ballistic, 1);
+  // A level without one of the names skips the rule.
+  ElementTable[11].InsRecipe = 0;
+  ElementTable[9].Ballistic = 0;
+  LevelTenPoleTops[2] = -1;
+  LevelTenPosts();
+  EXPECT_EQ(ElementTable[11].InsRecipe, 0);
+  for (Element& e : ElementTable) e = Element{};
+  ElementCount = 0;
+  ResetRoundPrep();
+  ResetLevelParameters();
 }
 
 }  // namespace
