@@ -98,6 +98,35 @@ struct Canvas {
 // pool surface as well.
 Bytes Sprite16(const Canvas& c) { return content::WriteSpriteFile(1, content::WriteImage16(c.w, c.h, c.px), {}, 0x10); }
 
+// Each weapon's cross-hair colour and the reach of its mask (pistol, shotgun, submachine gun, minigun, laser, flamer).
+constexpr std::uint8_t kSightColours[6][3] = {{250, 250, 250}, {250, 210, 40}, {120, 240, 120},
+                                              {250, 140, 40},  {250, 60, 60},  {250, 120, 20}};
+constexpr int kSightMaskRadius[6] = {8, 17, 11, 13, 4, 15};
+
+// A cross-hair: a ring with four arms, turned by tilt steps of about 8 degrees (tilt 0 upright).
+Canvas DrawSight(int weapon, int tilt) {
+  Canvas c(40, 40);
+  const std::uint8_t* rgb = kSightColours[(weapon - 1) % 6];
+  const std::uint16_t colour = Rgb(rgb[0], rgb[1], rgb[2]), edge = Rgb(20, 20, 20);
+  for (int i = 0; i < 120; ++i) {
+    const double a = i * 2 * 3.14159265 / 120;
+    c.Put(20 + static_cast<int>(std::lround(11 * std::cos(a))), 20 + static_cast<int>(std::lround(11 * std::sin(a))),
+          colour);
+  }
+  const double turn = tilt * 0.14;
+  for (int arm = 0; arm < 4; ++arm) {
+    const double a = turn + arm * 3.14159265 / 2;
+    for (int r = 5; r <= 18; ++r) {
+      const int x = 20 + static_cast<int>(std::lround(r * std::cos(a))),
+                y = 20 + static_cast<int>(std::lround(r * std::sin(a)));
+      c.Put(x, y, colour);
+      c.Put(x + 1, y + 1, edge);
+    }
+  }
+  c.Put(20, 20, colour);
+  return c;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -130,6 +159,22 @@ Bytes DrawFrame(const std::string& name) {
     } else {
       c.Rect(40, 20, 48, 24, skin);
     }
+    return Sprite16(c);
+  }
+  if (stem == "SIGHT") return Sprite16(DrawSight(1, 0));
+  if (stem == "SIGHTMASK") {
+    // Drawn tinted over the scene: a soft patch the size of the weapon's spread.
+    Canvas c(40, 40);
+    const int reach = kSightMaskRadius[(f - 1) % 6];
+    c.Ellipse(20, 20, reach, reach, Rgb(20, 20, 30));
+    return Sprite16(c);
+  }
+  if (stem == "CURSOR") {
+    // An arrow with its tip at the top left.
+    Canvas c(20, 28);
+    for (int y = 0; y < 20; ++y) c.Rect(0, y, y * 3 / 4 + 1, y + 1, y == 19 ? Rgb(20, 20, 20) : Rgb(250, 250, 250));
+    for (int y = 0; y < 20; ++y) c.Put(y * 3 / 4 + 1, y, Rgb(20, 20, 20));
+    c.Rect(6, 16, 10, 28, Rgb(250, 250, 250));
     return Sprite16(c);
   }
   if (stem == "METER") {
@@ -888,16 +933,15 @@ bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::
   if (!AddHudSprites(pak)) return false;
   // The weapon HUD frames, the flamer's moving frames and the bullet holes.
   const char* const hud[] = {"CELOWNIK1B", "SHOTGUN", "RABINPOZIOM", "LASER", "MINIGUN", "MIOTACZ"};
-  for (const char* stem : hud) {
+  // Each weapon's cross-hair, frame 1 upright and the later frames turned further (the sight tilts as the mouse
+  // moves); the laser's frames count its charge and stay upright.
+  for (int w = 1; w <= 6; ++w) {
+    const char* stem = hud[w - 1];
     const int frames = std::string(stem) == "LASER" ? 8 : 7;
     for (int f = 1; f <= frames; ++f) {
-      Canvas c(40, 36);
-      c.Rect(2, 14, 30, 22, Rgb(90, 90, 100));
-      c.Rect(24, 10, 38, 26, Rgb(60, 60, 70));
-      c.Rect(4, 4, 4 + f * 4, 8, Rgb(240, 200, 40));
       char name[40];
       std::snprintf(name, sizeof name, "SG\\%s_F%02d.SPR", stem, f);
-      if (!Add(pak, name, Sprite16(c))) return false;
+      if (!Add(pak, name, Sprite16(DrawSight(w, std::string(stem) == "LASER" ? 0 : f - 1)))) return false;
     }
   }
   for (int f = 1; f <= 7; ++f) {
