@@ -267,7 +267,11 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
   } else if (is("MARGEFRAMES")) {
     actors::ReadMargeFrames(r, a);
   } else if (is("SANTA")) {
-    a.santa = static_cast<std::int16_t>(ReadValue(r));
+    const std::int32_t v = ReadValue(r);
+    // Clamped, so that no value wraps into a walker index.
+    a.santa = static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
+    // The walker tables have two rows: any other index leaves the walker rules out for this actor.
+    if (v < -1 || v > 1) DebugTrace("[ACTORS] %.40s: SANTA %d is no walker (0 or 1)", a.name, v);
   } else if (is("BOMBGO")) {
     a.bombGo = 1;
   } else if (is("DISTANCEADD")) {

@@ -88,6 +88,21 @@ TEST_F(ActorsTest, NameStartsEveryFieldFromItsDefault) {
   EXPECT_EQ(A("A").power, 300);
 }
 
+TEST_F(ActorsTest, AWalkerIndexOtherThanTheTwoWalkersIsReported) {
+  const struct {
+    const char* value;
+    int stored;
+    bool reported;
+  } cases[] = {{"300", 300, true}, {"0", 0, false}, {"1", 1, false}, {"2", 2, true}, {"-7", -7, true}};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Actors(std::string("NAME = W\nSANTA = ") + c.value + "\n" + Frames(1) + "END"), Fatal{}) << c.value;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(A("W").santa, c.stored) << c.value;
+    EXPECT_EQ(err.find("SANTA") != std::string::npos, c.reported) << c.value << ": " << err;
+  }
+}
+
 TEST_F(ActorsTest, PowerByDifficulty) {
   const struct {
     int power, difficulty, stored;
