@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -180,12 +181,23 @@ TEST_P(DemoRoundTest, LoadsAndPlaysWithoutAContentError) {
   for (const auto& name : l.shown) EXPECT_EQ(seen.visible.count(name), 1u) << name;
   EXPECT_GT(seen.shots, 0);
   EXPECT_FALSE(seen.fell.empty()) << "a shot flyer falls";
-  // Every element ends the stretch in a state its table allows.
+  // Every element ends the stretch in a state its table allows: a known action, a sprite of its own, a finite
+  // position, and for a recipe player a recipe and step its actor has.
   for (int s = 0; s < ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0) continue;
     EXPECT_GE(e.Action, 0) << e.Name;
     EXPECT_LE(e.Action, kActionSynchroTo) << e.Name;
+    EXPECT_GE(e.SpriteObjectSlot, 0) << e.Name;
+    EXPECT_LT(e.SpriteObjectSlot, kSpriteObjectCount) << e.Name;
+    EXPECT_TRUE(std::isfinite(e.X) && std::isfinite(e.Y)) << e.Name;
+    if (e.Action != kActionByShootOne) continue;
+    const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+    EXPECT_GE(e.FlyFrame, 0) << e.Name;
+    EXPECT_LT(e.FlyFrame, std::max<int>(a.insCount, 1)) << e.Name;
+    if (e.FlyFrame < 0 || e.FlyFrame >= kInsRecipeSlots) continue;
+    EXPECT_GE(e.InsFrame, 0) << e.Name;
+    EXPECT_LE(e.InsFrame, a.insLength[e.FlyFrame]) << e.Name;
   }
 }
 
