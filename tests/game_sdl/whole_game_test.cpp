@@ -257,7 +257,8 @@ class WholeGame : public ::testing::Test {
   }
   void TearDown() override {
     Stop(game_);
-    if (!HasFailure()) fs::remove_all(dir_);
+    // The screenshots stay for a look when the test failed or skipped.
+    if (!HasFailure() && !IsSkipped()) fs::remove_all(dir_);
   }
 
   // Shell command with the display set; its standard output.
@@ -330,6 +331,14 @@ class WholeGame : public ::testing::Test {
   void Key(const char* key) {
     X("xdotool mousemove " + std::to_string(wx_ + ww_ / 2) + " " + std::to_string(wy_ + wh_ / 2));
     X(std::string("xdotool key ") + key);
+  }
+
+  void Burst(int x, int y) {
+    std::string command = "xdotool";
+    for (int dx : {-60, -30, 0, 30, 60})
+      command += " mousemove " + std::to_string(wx_ + std::clamp(x + dx, 1, ww_ - 2)) + " " + std::to_string(wy_ + y) +
+                 " click 1";
+    X(command + " click 3");
   }
 
   void ClickAt(int x, int y) {
@@ -423,7 +432,8 @@ TEST_F(WholeGame, MenuNewGameShotsPointsRoundEndAndExit) {
     int x = 0, y = 0;
     if (!a.rgb.empty() && MovingSpot(a, b, sky, x, y)) {
       ++flyersSeen;
-      ClickAt(x, y);
+      // The flyer has moved on since the picture: a burst across its line, then a reload (right button).
+      Burst(x, y);
       if (flyersSeen == 1) SaveShot("flyer.png");
     } else {
       // Nothing seen moving: fire across the sky anyway.
