@@ -5,15 +5,20 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "net/event_transport.h"
 #include "os/window.h"
 #include "platform/input.h"
 #include "platform/tasks.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 #include "shell/ui/exit_film.h"
+#include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"  // LastKeyMessage
+#include "shell/ui/overlays.h"
 #include "sound/sound_engine.h"
+#include "world/game_event.h"
 #include "world/game_options.h"
+#include "world/play_state.h"
 
 InputState Input;
 void ResetInputState() {
@@ -175,9 +180,16 @@ int MainWindowProc(const os::Message& m) {
 
 void AutoPauseOnDeactivate() {
   if (GameState != kStateRound || SinglePlayer) return;
-  // Not on main yet: the local player's pause state. Once it is there, an
-  // unpaused player gets MenuOverlay, the pause notice, the key guard and a
-  // pause event sent at once (no round tick runs while inactive).
+  const std::int32_t slot = GetPlayerSlot(LocalPlayerId);
+  if (slot < 0 || slot >= kPlayerSlotCount || PlayerPaused[slot]) return;
+  MenuOverlay = 1;
+  UpdateInfoPanel(MessageShowCommand(kMessagePaused));
+  MenuKeyRepeatTicks = UpdateCallCount + 60;
+  QueuePauseState(LocalPlayerId, 1, 0);
+  // No round tick runs while the window is inactive: the pause goes out now.
+  MergeLocalEvents();
+  SendEvents(1);
+  LocalEventQueue.count = 0;
 }
 
 void TrackCursorInClient() {

@@ -26,7 +26,7 @@ constexpr std::uint32_t kBoardReveal = 0x4000;
 constexpr std::int32_t kPanelShown = 1, kPanelHidden = 2, kPanelRevealed = 3;
 // Message kinds and their show commands (8 | kind << 9).
 constexpr std::int32_t kMessageRoundOver = 1, kMessageIntro = 2, kMessageInfo = 3, kMessageNetResult = 4,
-                       kMessageNotice = 7;
+                       kMessagePaused = 5, kMessageNotice = 7;
 constexpr std::uint32_t MessageShowCommand(std::int32_t kind) {
   return kPanelShow | static_cast<std::uint32_t>(kind) << 9;
 }

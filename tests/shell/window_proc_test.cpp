@@ -7,12 +7,19 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "net/event_transport.h"
 #include "os/window.h"
 #include "platform/input.h"
 #include "platform/tasks.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
+#include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/overlays.h"
+#include "world/apply_events.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
 
 namespace {
 
@@ -105,6 +112,41 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
     Key(kUsageA, false);
     PollInput();
   }
+}
+
+// In a network round, losing the window pauses the local player once and sends
+// the pause at once; coming back does not unpause, and a paused player is left alone.
+TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
+  ResetGameEvents();
+  ResetEventTransport();
+  ResetPlayState();
+  SinglePlayer = 0;
+  IsNetHost = 1;
+  LocalPlayerId = -1;
+  GameState = kStateRound;
+  UpdateCallCount = 500;
+  Event(os::InputEventKind::FocusGained);
+  Event(os::InputEventKind::FocusLost);
+  EXPECT_EQ(MenuOverlay, 1);
+  EXPECT_EQ(MenuKeyRepeatTicks, 560u);
+  EXPECT_EQ(Info.kind, kMessagePaused);
+  EXPECT_EQ(LocalEventQueue.count, 0);
+  ASSERT_EQ(ApplyQueue.count, 1);
+  EXPECT_EQ(ApplyQueue.events[0].type, iChangePauseState);
+  EXPECT_EQ(ApplyQueue.events[0].a, 3);
+  EXPECT_EQ(ApplyQueue.events[0].b, 1);
+  ApplyEvents();
+  EXPECT_EQ(PlayerPaused[3], 1u);
+  Event(os::InputEventKind::FocusGained);
+  Event(os::InputEventKind::FocusLost);
+  EXPECT_EQ(ApplyQueue.count + LocalEventQueue.count, 0);
+  EXPECT_EQ(PlayerPaused[3], 1u);
+  SinglePlayer = 1;
+  IsNetHost = 0;
+  ResetGameEvents();
+  ResetEventTransport();
+  ResetPlayState();
+  ResetInfoPanel();
 }
 
 TEST_F(WindowProcTest, CloseIsRefusedOnlyWhileNotAllowed) {
