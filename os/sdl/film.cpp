@@ -280,7 +280,8 @@ void FeedRing(Film* f) {
   auto fill = [&](void* dst, std::uint32_t n) {
     if (!dst) return;
     const std::size_t have = std::min<std::size_t>(n / 2, f->pending.size() - used);
-    std::memcpy(dst, f->pending.data() + used, have * 2);
+    // Before the first decoded sound the queue is empty and has no storage.
+    if (have) std::memcpy(dst, f->pending.data() + used, have * 2);
     std::memset(static_cast<std::uint8_t*>(dst) + have * 2, 0, n - have * 2);
     used += have;
   };
