@@ -17,6 +17,7 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/backgrounds.h"
 #include "shell/ui/credits.h"
+#include "shell/ui/cursor_sprites.h"
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/localised_text.h"
@@ -544,6 +545,8 @@ void InstallFrontEndPanels() {
   InstallPanelLinks();
   ScreenLinks screens = GetScreenLinks();
   screens.netCloseStep = CloseGameSessionStep;
+  screens.drawCursorSprites = DrawMenuCursorSprites;
+  screens.drawCrossHair = DrawRoundCrossHair;
   SetScreenLinks(screens);
   FrontEndLinks fe{};
   fe.weaponLoaded = [](std::int32_t w) { return GetRoundsLeft(w) > 0 || GetClipCount(w) > 0; };

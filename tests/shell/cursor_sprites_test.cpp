@@ -1,0 +1,122 @@
+// The menu cursor and the round's cross-hair drawn from their sprite objects into
+// the fake display: what each draws, the laser without its mask, and the shadow
+// switch left as it was.
+#include "shell/ui/cursor_sprites.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/sprite_object.h"
+#include "screen_fixture.h"
+#include "tools/content/picture_writers.h"
+#include "world/actor_def.h"
+#include "world/behaviour_state.h"
+#include "world/element.h"
+#include "world/level_resources.h"
+#include "world/shared_resources.h"
+
+namespace {
+
+constexpr std::uint16_t kRed = 0xF800, kBlue = 0x001F, kGreen = 0x07E0, kYellow = 0xFFE0;
+constexpr int kShadowObject = 0, kArrowObject = 1, kSightObject = 5, kMaskObject = 6, kArrowSlot = 7;
+
+content::Bytes Frame(int w, int h, std::uint16_t colour) {
+  const std::vector<std::uint16_t> px(std::size_t(w) * h, colour);
+  return content::WriteSpriteFile(3, content::EncodeRle16Image(w, h, px), {}, 0x10);
+}
+
+class CursorSpritesTest : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Open();
+    SoftwareSpriteMode = 1;
+    for (const int i : {kShadowObject, kArrowObject, kSightObject, kMaskObject}) {
+      auto* o = new SpriteObject(0);
+      o->parallax = 0;
+      o->shadow = 0;
+      ASSERT_TRUE(o->AllocOwnBuffer(Image16::BytesFor(32, 32)));
+      SpriteObjectTable[i] = o;
+    }
+  }
+  void TearDown() override {
+    for (const int i : {kShadowObject, kArrowObject, kSightObject, kMaskObject}) {
+      DeleteSpriteObject(SpriteObjectTable[i], 1);
+      SpriteObjectTable[i] = nullptr;
+    }
+    std::memset(WeaponHudFrames + kWeaponHudStride, 0, kWeaponHudFrameBytes);
+    SpriteSlotTable[kArrowSlot] = nullptr;
+    SpriteSlotBytes[kArrowSlot] = 0;
+    ElementTable[1] = Element{};
+    ElementCount = 0;
+    ActorDefTable[0] = ActorDef{};
+    SightSprite = SightMaskSprite = 0;
+    CurrentWeapon = 1;
+    ShadowsEnabled = 1;
+    ResetSpriteObjectState();
+    ScreenTest::TearDown();
+  }
+  static int Count(const std::vector<std::uint16_t>& view, std::uint16_t colour) {
+    return static_cast<int>(std::count(view.begin(), view.end(), colour));
+  }
+  static void Draw(void (*draw)()) {
+    ASSERT_EQ(LockDrawTarget(), 0);
+    draw();
+    UnlockDrawTarget();
+  }
+};
+
+TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFrame) {
+  const content::Bytes shadow = Frame(20, 20, kRed), arrow = Frame(10, 10, kBlue);
+  ASSERT_LE(shadow.size(), kWeaponHudFrameBytes);
+  std::memcpy(WeaponHudFrames + kWeaponHudStride, shadow.data(), shadow.size());
+  SpriteSlotTable[kArrowSlot] = const_cast<std::uint8_t*>(arrow.data());
+  SpriteSlotBytes[kArrowSlot] = static_cast<std::uint32_t>(arrow.size());
+  ActorDefTable[0].flyCount = 1;
+  ActorDefTable[0].flyFrames[0] = -kArrowSlot;  // a mirrored frame is drawn as it is
+  ElementTable[1].ActorDefIndex = 0;
+  ElementCount = 2;
+  MouseX = 100;
+  MouseY = 80;
+  ShadowsEnabled = 0;
+  Draw(DrawMenuCursorSprites);
+  const auto view = View();
+  EXPECT_EQ(Count(view, kBlue), 100);
+  EXPECT_EQ(Count(view, kRed), 400 - 100);
+  EXPECT_EQ(SpriteObjectTable[kArrowObject]->mirror, 0);
+  EXPECT_EQ(ShadowsEnabled, 0);
+
+  // Without an element 1 only the shadow frame follows the mouse.
+  ElementCount = 1;
+  MouseX = 300;
+  Draw(DrawMenuCursorSprites);
+  EXPECT_EQ(Count(View(), kRed), 300 + 400);
+}
+
+TEST_F(CursorSpritesTest, TheCrossHairIsTheSightAndItsMaskExceptForTheLaser) {
+  const content::Bytes sight = Frame(8, 8, kGreen), mask = Frame(6, 6, kYellow);
+  const struct {
+    std::int32_t weapon;
+    int maskPixels;
+  } rows[] = {{1, 36}, {4, 36}, {5, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.weapon);
+    ASSERT_EQ(LockDrawTarget(), 0);
+    for (int y = 0; y < ScreenHeight; ++y)
+      std::fill_n(DrawTargetPixels + std::size_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX, ScreenWidth, 0);
+    UnlockDrawTarget();
+    SightSprite = kSightObject;
+    SightMaskSprite = kMaskObject;
+    SpriteObjectTable[kSightObject]->PlaceSpriteObject(200, 100, 0, sight.data(), sight.size(), -1, false);
+    SpriteObjectTable[kMaskObject]->PlaceSpriteObject(300, 100, 0, mask.data(), mask.size(), -1, false);
+    CurrentWeapon = r.weapon;
+    ShadowsEnabled = 0;
+    Draw(DrawRoundCrossHair);
+    const auto view = View();
+    EXPECT_EQ(Count(view, kGreen), 64);
+    EXPECT_EQ(Count(view, kYellow), r.maskPixels);
+    EXPECT_EQ(ShadowsEnabled, 0);
+  }
+}
+
+}  // namespace
