@@ -3,6 +3,7 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "net/dialog_model.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
@@ -35,7 +36,7 @@ void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
   ScreenHeight = height;
   ViewOriginX = ViewOriginFor(width);
   ViewOriginY = ViewOriginFor(height);
-  // Not on main yet: the dialog manager takes the same size.
+  InitDialogManager(width, height);
   ToggleDisplayMode(1, width, height);
   DisplayResetRunning = 0;
   CreateBackgroundSurface();

@@ -4,6 +4,7 @@
 // weapon choice, whole members; the exit film's volume law and states.
 #include "shell/ui/overlays.h"
 
+#include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "screen_fixture.h"
 #include "shell/settings.h"
@@ -342,9 +343,12 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   EXPECT_EQ(Menu.screenWidth, 800);
   EXPECT_EQ(Hud.screenWidth, 800);
   EXPECT_EQ(Info.screenWidth, 800);
+  EXPECT_EQ(DialogManager.width, 800);
+  EXPECT_EQ(DialogManager.height, 600);
   EXPECT_EQ(GetOwnedWeapons(), kAllWeaponsMask);
   SwitchTo640x480();
   EXPECT_EQ(Hud.screenWidth, 640);
+  EXPECT_EQ(DialogManager.height, 480);
   EXPECT_EQ(ViewOriginX, ViewOriginFor(640));
 }
 
