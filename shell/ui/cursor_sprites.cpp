@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "graphics/display_manager.h"
 #include "graphics/sprite_object.h"
 #include "platform/input.h"
 #include "world/actor_def.h"
@@ -39,21 +40,49 @@ const std::uint8_t* CursorFrame(std::size_t* bytes) {
   return SpriteSlotTable[slot];
 }
 
+// The cursor's two objects are its own, drawn in software into the locked view:
+// entries 0 and 1 of the table belong to whichever elements the level made first,
+// and moving those to the mouse would draw and hit-test them there.
+constexpr std::size_t kCursorPictureBytes = Image16::BytesFor(160, 160);
+struct CursorObject {
+  SpriteObject object{0};
+  CursorObject() {
+    object.parallax = 0;
+    object.AllocOwnBuffer(kCursorPictureBytes);
+  }
+};
+CursorObject& ShadowObject() {
+  static CursorObject o;
+  return o;
+}
+CursorObject& ArrowObject() {
+  static CursorObject o;
+  return o;
+}
+
+void PlaceAndDraw(SpriteObject& o, const std::uint8_t* frame, std::size_t bytes, bool withShadow) {
+  // A level's frames may come back at the same address after a load: decode afresh.
+  o.lastFrame = nullptr;
+  o.mirror = 0;
+  o.PlaceSpriteObject(MouseX, MouseY, 0, frame, bytes, -1, false);
+  if (withShadow)
+    DrawWithShadow(&o);
+  else
+    o.DrawSpriteObject();
+}
+
 }  // namespace
 
 void DrawMenuCursorSprites() {
-  if (SpriteObject* shadow = Object(0)) {
-    shadow->mirror = 0;
-    shadow->PlaceSpriteObject(MouseX, MouseY, 0, WeaponHudFrames + kWeaponHudStride, kWeaponHudFrameBytes, -1, false);
-    DrawWithShadow(shadow);
-  }
-  SpriteObject* arrow = Object(1);
+  const bool lock = !DrawTargetPixels;
+  if (lock && LockDrawTarget() != 0) return;
+  const std::uint8_t software = SoftwareSpriteMode;
+  SoftwareSpriteMode = 1;
+  PlaceAndDraw(ShadowObject().object, WeaponHudFrames + kWeaponHudStride, kWeaponHudFrameBytes, true);
   std::size_t bytes = 0;
-  const std::uint8_t* frame = CursorFrame(&bytes);
-  if (!arrow || !frame) return;
-  arrow->mirror = 0;
-  arrow->PlaceSpriteObject(MouseX, MouseY, 0, frame, bytes, -1, false);
-  arrow->DrawSpriteObject();
+  if (const std::uint8_t* frame = CursorFrame(&bytes)) PlaceAndDraw(ArrowObject().object, frame, bytes, false);
+  SoftwareSpriteMode = software;
+  if (lock) UnlockDrawTarget();
 }
 
 void DrawRoundCrossHair() {

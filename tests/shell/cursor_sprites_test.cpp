@@ -1,6 +1,6 @@
 // The menu cursor and the round's cross-hair drawn from their sprite objects into
-// the fake display: what each draws, the laser without its mask, and the shadow
-// switch left as it was.
+// the fake display: what each draws, the laser without its mask, the elements'
+// objects left alone, and the shadow and software switches left as they were.
 #include "shell/ui/cursor_sprites.h"
 
 #include <algorithm>
@@ -30,7 +30,6 @@ class CursorSpritesTest : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     Open();
-    SoftwareSpriteMode = 1;
     for (const int i : {kShadowObject, kArrowObject, kSightObject, kMaskObject}) {
       auto* o = new SpriteObject(0);
       o->parallax = 0;
@@ -83,8 +82,11 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
   const auto view = View();
   EXPECT_EQ(Count(view, kBlue), 100);
   EXPECT_EQ(Count(view, kRed), 400 - 100);
-  EXPECT_EQ(SpriteObjectTable[kArrowObject]->mirror, 0);
   EXPECT_EQ(ShadowsEnabled, 0);
+  EXPECT_EQ(SoftwareSpriteMode, 0);
+  // The elements' own objects 0 and 1 stay where their elements put them.
+  EXPECT_EQ(SpriteObjectTable[kShadowObject]->frame, nullptr);
+  EXPECT_EQ(SpriteObjectTable[kArrowObject]->frame, nullptr);
 
   // Without an element 1 only the shadow frame follows the mouse.
   ElementCount = 1;
@@ -107,11 +109,13 @@ TEST_F(CursorSpritesTest, TheCrossHairIsTheSightAndItsMaskExceptForTheLaser) {
     UnlockDrawTarget();
     SightSprite = kSightObject;
     SightMaskSprite = kMaskObject;
+    SoftwareSpriteMode = 1;  // the test's objects draw from their own buffers
     SpriteObjectTable[kSightObject]->PlaceSpriteObject(200, 100, 0, sight.data(), sight.size(), -1, false);
     SpriteObjectTable[kMaskObject]->PlaceSpriteObject(300, 100, 0, mask.data(), mask.size(), -1, false);
     CurrentWeapon = r.weapon;
     ShadowsEnabled = 0;
     Draw(DrawRoundCrossHair);
+    SoftwareSpriteMode = 0;
     const auto view = View();
     EXPECT_EQ(Count(view, kGreen), 64);
     EXPECT_EQ(Count(view, kYellow), r.maskPixels);
