@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "os/clock.h"
+#include "os/sound.h"
 #include "os/window.h"
 
 namespace {
@@ -110,6 +113,31 @@ TEST_F(FilmTest, AFilmPlaysOnTheClockToItsEndMessage) {
     if (m.kind == os::MessageKind::User && m.param == os::kFilmEndedMessage) ended = true;
   EXPECT_TRUE(ended);
   os::CloseFilm(film);
+}
+
+// With a sound device open the film's sound is one more stream of its mixer: the
+// device's output carries the tone from the first pump (before any sound is
+// decoded the stream is silent, never stale).
+TEST_F(FilmTest, AFilmsSoundIsMixedIntoTheOpenDevice) {
+  const std::string path = Path("loud.avi");
+  ASSERT_TRUE(Write(path, 10, true, true));
+  os::AudioDevice* device = nullptr;
+  ASSERT_EQ(os::OpenAudioDevice(&device, os::AudioOutput::None), os::AudioResult::Ok);
+  os::Film* film = os::OpenFilm(path.c_str(), nullptr);
+  ASSERT_NE(film, nullptr);
+  os::SetFilmVolume(film, 0);
+  os::SetFilmPaused(film, false);
+  std::vector<std::int16_t> out(2 * 1024);
+  std::int64_t loudest = 0;
+  const std::uint32_t start = os::MilliTime();
+  while (os::PumpFilm(film) && os::MilliTime() - start < 5000) {
+    os::RenderAudio(device, out.data(), 1024);
+    for (const std::int16_t v : out) loudest = std::max<std::int64_t>(loudest, std::abs(v));
+    os::SleepMs(5);
+  }
+  EXPECT_GT(loudest, 1000);
+  os::CloseFilm(film);
+  os::CloseAudioDevice(device);
 }
 
 TEST_F(FilmTest, AFilmWithoutPicturesStillEnds) {
