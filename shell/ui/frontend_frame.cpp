@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/event_transport.h"
+#include "net/network_setup.h"
 #include "os/rand.h"
 #include "platform/pak.h"
 #include "shell/game_state.h"
@@ -72,7 +73,7 @@ void LeaveNetworkRound() {
   FadeStep = 0;
   FadeAction = kFadeEnterMenuLevelWithMusic;
   StopAllSounds();
-  Screens.NetCloseStep = 0;
+  ResetSetupCloseStep();
   Screens.NetCloseRunning = 1;
   for (int i = 0; i < kPeerCount; ++i) PeerPresent[i] = PeerReady[i] = 0;
 }

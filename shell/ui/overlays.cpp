@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/frame_pacer.h"
+#include "net/network_setup.h"
 #include "os/rand.h"
 #include "platform/input.h"
 #include "shell/game_config.h"
@@ -436,7 +437,7 @@ void ResumePlay(std::int32_t board) {
   RoundPaused = 1;
   AutoScrollMode = 1;
   GameState = kStateRound;
-  // Not on main yet: ReturnToLobby of the network set-up is cleared here.
+  ReturnToLobby = 0;
   if (board == 0) {
     OpenLevelIntroOverlay();
   } else if (GameMode == 1) {
@@ -549,6 +550,7 @@ void InstallFrontEndPanels() {
   screens.drawCrossHair = DrawRoundCrossHair;
   SetScreenLinks(screens);
   FrontEndLinks fe{};
+  fe.updateNetworkSetup = UpdateNetworkSetup;
   fe.weaponLoaded = [](std::int32_t w) { return GetRoundsLeft(w) > 0 || GetClipCount(w) > 0; };
   fe.requestHudFlash = TriggerHudFlash;
   SetFrontEndLinks(fe);

@@ -16,6 +16,7 @@
 #include "graphics/sprite_object.h"
 #include "graphics/surface_pool.h"
 #include "net/event_transport.h"
+#include "net/network_setup.h"
 #include "net/session_layer.h"
 #include "os/window.h"
 #include "platform/file_io.h"
@@ -166,7 +167,7 @@ void ExchangeBossScreenEvents() {
 }
 
 bool CloseGameSessionStep(std::uint32_t limitMs) {
-  return NetCloseStep(&GameNetSession, &Screens.NetCloseStep, limitMs) != 0;
+  return NetCloseStep(&GameNetSession, &NetSetupCloseStep, limitMs) != 0;
 }
 
 void PostCloseRequest() {

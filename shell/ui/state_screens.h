@@ -36,7 +36,6 @@ struct StateScreenState {
   std::uint64_t NoticeDeadline = 0;
   std::int32_t FilmPhase = 0;
   std::uint8_t NetCloseRunning = 0;   // the fade-out closes the network session first
-  std::int32_t NetCloseStep = 0;      // that close's step, from 0
   std::int32_t MessageScrollPos = 0;  // the play layer's whole position at the last frame
   std::int32_t MessageShift = 0;      // its change, kept for the projectile launcher
   std::int32_t LoadPercentShown = -1;

@@ -6,6 +6,7 @@
 
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
+#include "net/network_setup.h"
 #include "screen_fixture.h"
 #include "shell/settings.h"
 #include "shell/ui/display_mode.h"
@@ -258,13 +259,13 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   EXPECT_EQ(GameState, kStateNotice);
   SettingsReceived = ReadyPending = 1;
   StartPending = 0;
-  Screens.NetCloseStep = 2;
+  NetSetupCloseStep = 2;
   LeaveNetworkRound();
   EXPECT_EQ(GameState, kStateFadeOut);
   EXPECT_EQ(SettingsReceived, 0);
   EXPECT_EQ(ReadyPending, 0);
   EXPECT_EQ(StartPending, 1);
-  EXPECT_EQ(Screens.NetCloseStep, 0);
+  EXPECT_EQ(NetSetupCloseStep, 0);
   // The session layer's close of a session never created ends on the third step.
   ScreenLinks links = GetScreenLinks();
   links.netCloseStep = CloseGameSessionStep;
