@@ -1,6 +1,7 @@
 // The real program under a virtual X display from start to close: the start logo,
-// the main menu and, after QUIT, the farewell slides and the exit film, each
-// recognised on the screen by its colours, and then the program ends by itself.
+// the main menu (with an F12 screenshot) and, after QUIT, the farewell slides and
+// the exit film, each recognised on the screen by its colours, and then the
+// program ends by itself.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -184,7 +185,8 @@ TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself
       case kWaitMenu:
         if (!look.Menu()) break;
         stage = kQuitting;
-        X(quitKeys);  // QUIT is the last item: extra Downs stop there
+        X("xdotool keydown F12 sleep 0.4 keyup F12");  // a screenshot of the menu
+        X(quitKeys);                                   // QUIT is the last item: extra Downs stop there
         lastQuit = second;
         break;
       case kQuitting:
@@ -220,6 +222,16 @@ TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself
   if (ended) {
     EXPECT_TRUE(WIFEXITED(game_.status));
     EXPECT_EQ(WEXITSTATUS(game_.status), 0);
+  }
+  // The menu's screenshot is a picture ImageMagick reads at the view's size.
+  if (HasTool("identify")) {
+    const std::string probe = "identify -format '%w %h' '" + (dir_ / "00000000.BMP").string() + "' > '" +
+                              (dir_ / "size.txt").string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(probe.c_str()), 0) << "no screenshot of the menu";
+    std::ifstream size(dir_ / "size.txt");
+    std::string wh;
+    std::getline(size, wh);
+    EXPECT_EQ(wh, "640 480");
   }
 }
 
