@@ -11,39 +11,49 @@ namespace {
 bool WritesHead(std::uint16_t flags) { return std::int16_t(flags) < 0x80; }
 
 // Places pixels row by row into a pitched destination, right to left when mirrored.
+// The write pointer steps by dir, so a pixel costs a store and a count.
 struct PixelSink {
   std::uint16_t* row;
   std::uint32_t width;
   std::uint32_t pitch;
   bool mirror;
-  std::uint32_t col = 0;
+  std::uint16_t* at = nullptr;  // the next pixel's place
+  std::ptrdiff_t dir = 1;       // -1 when mirrored
+  std::uint32_t rowLeft = 0;    // pixels still to place in this row
   std::uint64_t left;
 
-  void Put(std::uint16_t v) {
-    row[mirror ? width - 1 - col : col] = v;
-    if (++col == width) {
-      col = 0;
-      row += pitch;
-    }
-    --left;
+  void Begin() {
+    dir = mirror ? -1 : 1;
+    at = mirror && width ? row + (width - 1) : row;
+    rowLeft = width;
   }
+  void NextRow() {
+    row += pitch;
+    at = mirror ? row + (width - 1) : row;
+    rowLeft = width;
+  }
+  void Put(std::uint16_t v) {
+    *at = v;
+    --left;
+    if (--rowLeft)
+      at += dir;
+    else if (left)
+      NextRow();
+  }
+  // A run is one value: mirrored or not, its pixels are one range of the row.
   void Run(std::uint16_t v, std::uint64_t n) {
     if (n > left) n = left;
     while (n) {
-      std::uint32_t span = std::uint32_t(std::min<std::uint64_t>(n, width - col));
-      if (mirror) {
-        std::uint16_t* p = row + (width - 1 - col);
-        for (std::uint32_t i = 0; i < span; ++i) *p-- = v;
-      } else {
-        std::fill(row + col, row + col + span, v);
-      }
-      col += span;
+      const std::uint32_t span = std::uint32_t(std::min<std::uint64_t>(n, rowLeft));
+      std::uint16_t* first = mirror ? at - (span - 1) : at;
+      std::fill(first, first + span, v);
       n -= span;
       left -= span;
-      if (col == width) {
-        col = 0;
-        row += pitch;
-      }
+      rowLeft -= span;
+      if (rowLeft)
+        at += dir * std::ptrdiff_t(span);
+      else if (left)
+        NextRow();
     }
   }
 };
@@ -66,6 +76,7 @@ bool StartDecode(const std::uint8_t* src, std::size_t srcLen, std::size_t headBy
   sink.pitch = pitch;
   sink.mirror = (flags & kDecodeMirror) != 0;
   sink.left = std::uint64_t(w) * h;
+  sink.Begin();
   return true;
 }
 
