@@ -254,3 +254,8 @@ bool DialogControlEnabled(std::int32_t slot, std::int32_t id);
 
 // The dialogs become the os dialog service's source.
 void InstallDialogService();
+
+// The committed network options from the menu's value page 4 (each item's value
+// and limit word) and back.
+void LoadNetGameOptions();
+void StoreNetGameOptions();

@@ -265,6 +265,7 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
       return 0;
     case 7:
       if (NetOptionsDialog.open) return 0;
+      PollNetworkOptionsDialog();  // OK commits the edited options
       d->hidden = 0;
       d->chat.result = 0;
       *step = 5;

@@ -88,6 +88,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
       return 0;
     case 3:
       if (NetOptionsDialog.open) return 0;
+      PollNetworkOptionsDialog();  // OK commits the edited options
       d->base.hidden = 0;
       d->base.result = 0;
       *subStep = 1;

@@ -2,6 +2,7 @@
 #include "shell/game_hooks.h"
 
 #include "graphics/display_manager.h"
+#include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "platform/input.h"
 #include "shell/firing.h"
@@ -95,6 +96,10 @@ void InstallMenuLinks() {
   m.fullScreen = MenuFullScreen;
   m.screenWidth = MenuScreenWidth;
   m.newGameFromMenu = NewGameFromMenu;
+  m.openNameEntryDialog = [](const char* caption, char* text, std::int32_t limit) {
+    OpenNameEntryDialog(caption, text, limit);
+  };
+  m.loadNetGameOptions = LoadNetGameOptions;
   m.queuePauseState = MenuPauseState;
   // Not on main yet: the network set-up and its dialogs and round,
   // StopAllSounds, the display-mode switch, the music channel's volume and

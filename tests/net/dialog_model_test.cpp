@@ -10,6 +10,7 @@
 #include "net/server_forms.h"
 #include "os/null/null_dialogs.h"
 #include "shell/ui/localised_text.h"
+#include "shell/ui/menu_system.h"
 
 namespace {
 
@@ -155,6 +156,23 @@ TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
   EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].value, 1u);
   EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].extra, 4u);
   EXPECT_EQ(DialogManager.NetGameOptions[kOptChickensSpeed].value, 200u);
+}
+
+TEST_F(Dialogs, NetworkOptionsComeFromAndGoBackToTheMenuPage) {
+  const MenuSystem saved = Menu;
+  for (int i = 0; i < kNetGameOptionCount; ++i) Menu.pageValues[4][i] = {std::uint32_t(i), std::uint32_t(10 + i)};
+  LoadNetGameOptions();
+  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].value, 5u);
+  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].extra, 15u);
+  ASSERT_EQ(OpenNetworkOptionsDialog("Options", nullptr), 0);
+  DialogSelect(kSlotNetOptions, kIdOptPlayers, 2);
+  DialogCommand(kSlotNetOptions, kIdOk);
+  EXPECT_EQ(PollNetworkOptionsDialog(), 1);
+  StoreNetGameOptions();
+  EXPECT_EQ(Menu.pageValues[4][kOptMaxPlayers].value, 2u);
+  EXPECT_EQ(Menu.pageValues[4][kOptMaxPlayers].limit, 16u);
+  EXPECT_EQ(Menu.pageValues[4][kOptGameTime].value, 1u);
+  Menu = saved;
 }
 
 TEST_F(Dialogs, SessionNeedsANameAndHonoursItsFlags) {

@@ -1,0 +1,22 @@
+// The network options as the menu's value page 4 holds them.
+#include "net/dialog_model.h"
+#include "shell/ui/menu_system.h"
+
+namespace {
+constexpr std::int32_t kNetOptionsPage = 4;
+}  // namespace
+
+void LoadNetGameOptions() {
+  for (int i = 0; i < kNetGameOptionCount && i < kMenuItems; ++i) {
+    const MenuValue& v = Menu.pageValues[kNetOptionsPage][i];
+    DialogManager.NetGameOptions[i] = {v.value, v.limit};
+  }
+}
+
+void StoreNetGameOptions() {
+  for (int i = 0; i < kNetGameOptionCount && i < kMenuItems; ++i) {
+    MenuValue& v = Menu.pageValues[kNetOptionsPage][i];
+    v.value = DialogManager.NetGameOptions[i].value;
+    v.limit = DialogManager.NetGameOptions[i].extra;
+  }
+}
