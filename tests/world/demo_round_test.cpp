@@ -201,6 +201,46 @@ TEST_P(DemoRoundTest, LoadsAndPlaysWithoutAContentError) {
   }
 }
 
+// A prop that plays its recipe when it is hit (BY_SHOOT_ONE) waits armed, with its points as POWER; the hit
+// starts it, it shows another picture or moves, and then takes no second hit for the same points. The falling
+// apples stay unarmed for now: armed, the scripted round of level 5 (shell tests) scores nothing, cause not found.
+TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
+  ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
+  if (GetParam().number == 10 || GetParam().number == 12) GTEST_SKIP() << "the boss and menu levels script their props";
+  int props = 0;
+  TickAdvanced = 1;
+  for (int s = 0; s < ElementCount; ++s) {
+    Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || (e.LayerBits & 16)) continue;
+    const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+    if (std::string(a.name) == "APPLE") continue;
+    ++props;
+    EXPECT_GT(e.Power, 0) << e.Name << " waits armed";
+    ASSERT_GE(e.FlyFrame, 0);
+    EXPECT_GT(a.insShootLimit[e.FlyFrame], 0) << e.Name << " takes a hit";
+    const int frame = e.InsFrame, recipe = e.FlyFrame;
+    const float y = e.Y;
+    ASSERT_TRUE(QueueApplyEvent(kEventChangeState, s, kStateShotDown, 0));
+    ApplyEvents();
+    EXPECT_EQ(e.Power, 0) << e.Name << " runs";
+    bool reacted = false;
+    for (int t = 0; t < 600 && !reacted; ++t) {
+      ++LogicTick;
+      UpdateAllElements();
+      reacted = e.InsFrame != frame || e.FlyFrame != recipe || e.Y != y;
+    }
+    EXPECT_TRUE(reacted) << e.Name;
+    for (int t = 0; t < 600 && e.Power == 0 && !(a.insFlags[e.FlyFrame] & kInsCycle); ++t) {
+      ++LogicTick;
+      UpdateAllElements();
+    }
+    const bool spent = e.Power < 0 || (a.insFlags[e.FlyFrame] & kInsCycle) || a.insShootLimit[e.FlyFrame] == 0;
+    EXPECT_TRUE(spent) << e.Name << " pays once";
+  }
+  TickAdvanced = 0;
+  EXPECT_GT(props, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Demo, DemoRoundTest,
     ::testing::Values(DemoLevel{"level12", 12, 2, {"FRANK", "WINDMILL"}},
