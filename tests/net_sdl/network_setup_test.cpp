@@ -13,6 +13,7 @@
 
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
+#include "net/join_host.h"
 #include "net/lobby.h"
 #include "net/network_setup.h"
 #include "net/server_forms.h"
@@ -201,6 +202,72 @@ TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   EXPECT_EQ(SinglePlayer, 1);
   NetShutdown();
   ResetNetworkSetup();
+}
+
+TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
+  StartSetup("Kid");
+  IsNetHost = 0;
+  IsNetClient = 1;
+  GameNetSession.connectionCount = 1;
+  NetSetupState = kSetupSettings;
+  int steps = 0;
+  while (NetSetupState == kSetupSettings && steps < 10000) {
+    UpdateNetworkSetup();
+    ++steps;
+  }
+  EXPECT_EQ(steps, (kClientWaitPeriods + 1) * (kSettingsPeriod + 1));
+  EXPECT_EQ(NetSetupState, kSetupCloseAfterLobby);
+  for (int i = 0; i < 5 && NetSetupState == kSetupCloseAfterLobby; ++i) UpdateNetworkSetup();
+  EXPECT_EQ(NetSetupState, kSetupGameSession) << "back to the search";
+  NetShutdown();
+  ResetNetworkSetup();
+  ResetPlayState();
+}
+
+TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
+  StartSetup("Host");
+  std::uint16_t port = 0;
+  for (int i = 0; i < 200 && !port; ++i) {
+    auto candidate = std::uint16_t(46000 + (getpid() * 7 + i) % 19000);
+    if (DP_Create(&GameNetSession, 1, 0, 4, u"Host", 1, candidate) == 0 &&
+        DP_Conect(&GameNetSession, u"Gallery", u"") == 0)
+      port = candidate;
+  }
+  ASSERT_NE(port, 0);
+  SetSessionLocked(&GameNetSession, 0);
+  // A joiner that stays silent: its settings go unanswered.
+  static NetSession mute;
+  mute = NetSession{};
+  ASSERT_EQ(DP_Create(&mute, 0, 0, 1, u"Mute", 1, 0), 0);
+  char address[32];
+  std::snprintf(address, sizeof address, "127.0.0.1:%u", port);
+  ASSERT_EQ(DP_EnumHosts(&mute, address, 0, 0, &mute.hostList, &mute.clientOperationHandle, 10000), 0);
+  ASSERT_TRUE(trxtest::PumpUntil([] { return mute.hostList != nullptr; }, 5000, NetPump));
+  DP_StopAsync(&mute, &mute.clientOperationHandle, 0);
+  ASSERT_EQ(CopyHost(mute.hostList, &mute), 0);
+  ASSERT_EQ(DP_Conect(&mute, mute.sessionName, u""), 0);
+  ASSERT_TRUE(trxtest::PumpUntil([] { return GameNetSession.connectionCount == 1; }, 5000, NetPump));
+
+  IsNetHost = 1;
+  BuildPeerSlots();
+  NetSetupState = kSetupSettings;
+  int steps = 0;
+  while (NetSetupState == kSetupSettings && steps < 2000) {
+    UpdateNetworkSetup();
+    NetPump();
+    ++steps;
+  }
+  EXPECT_EQ(SettingsSends[0], kSettingsTries + 1);
+  EXPECT_EQ(SetupAwaited[0], 0);
+  EXPECT_EQ(steps, (kSettingsTries + 1) * (kSettingsPeriod + 1));
+  EXPECT_TRUE(trxtest::PumpUntil([] { return mute.connectionCount < 0; }, 5000, NetPump)) << "sent away";
+  EXPECT_EQ(mute.endReason, kEndSessionTerminated);
+  std::int32_t close = 0;
+  while (!NetCloseStep(&mute, &close, kNetCloseTimeoutMs)) NetPump();
+  NetShutdown();
+  ResetNetworkSetup();
+  ResetEventTransport();
+  ResetPlayState();
 }
 
 }  // namespace

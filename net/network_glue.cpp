@@ -1,0 +1,47 @@
+// The network set-up's links into the shell: the menu, the game's start, the
+// settings store and the round notice.
+#include "net/network_glue.h"
+
+#include "net/network_setup.h"
+#include "platform/input.h"
+#include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/menu_commands.h"
+#include "shell/settings.h"
+#include "shell/ui/state_screens.h"
+#include "shell/window_proc.h"
+
+namespace {
+
+std::uint64_t SetupStepCounter() { return StepCounter; }
+void SetupIdleDeadline(std::uint64_t step) { IdleDeadline = step; }
+bool SetupEscape() { return KeyDown(kScanEscape) != 0; }
+
+void SetupReopenMainMenu() {
+  OpenMenuPage("Menu_00");
+  MenuOpen = 1;
+}
+
+void SetupNewGame(std::int32_t levelChoice, std::int32_t timeChoice) {
+  LevelLoading = 1;
+  NewCustomGame(levelChoice, timeChoice);
+}
+
+std::int32_t TransportGameState() { return GameState; }
+
+}  // namespace
+
+void InstallNetworkSetupHooks() {
+  NetSetupHooks h{};
+  h.escapePressed = SetupEscape;
+  h.stepCounter = SetupStepCounter;
+  h.setIdleDeadline = SetupIdleDeadline;
+  h.reopenMainMenu = SetupReopenMainMenu;
+  h.newCustomGame = SetupNewGame;
+  h.saveSettings = SaveSettings;
+  h.transport.open_round_notice = OpenRoundNotice;
+  h.transport.game_state = TransportGameState;
+  // Not on main yet: the text entry dialog (the stored name stands meanwhile),
+  // the network options' load and store, and the menu page shown again.
+  SetNetSetupHooks(h);
+}
