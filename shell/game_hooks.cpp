@@ -4,6 +4,8 @@
 #include "graphics/display_manager.h"
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
+#include "net/network_glue.h"
+#include "net/network_setup.h"
 #include "platform/input.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
@@ -107,6 +109,11 @@ void InstallMenuLinks() {
   m.openHighScoreOverlay = OpenHighScoreOverlay;
   m.openCreditsOverlay = OpenCreditsOverlay;
   m.setGraphicsDetail = MenuDetail;
+  m.netSetupState = GetNetSetupState;
+  m.setNetSetupState = SetNetSetupState;
+  m.setReturnToLobby = SetReturnToLobby;
+  m.resetSessionClose = ResetSetupCloseStep;
+  m.resetSubmission = ResetHighScoreSubmission;
   SetMenuCommandLinks(m);
 }
 
@@ -192,6 +199,7 @@ void InstallGameHooks() {
   SetPlayHooks(play);
 
   InstallMenuLinks();
+  InstallNetworkSetupHooks();
   // The panels fill their own members of the play and behaviour tables.
   InstallPanelLinks();
 }
