@@ -322,11 +322,20 @@ void Apply(const GameEvent& ev) {
 
 void ApplyEvents() {
   if (DeferredEventQueue.count > 0) {
+    // The deferred doses came in earlier packets than what was merged since:
+    // they go first, or a client applies the host's ticks out of order.
+    static GameEventQueue<kApplyQueueCapacity> merged;
+    merged = ApplyQueue;
+    ApplyQueue.count = 0;
     for (std::int32_t i = 0; i < DeferredEventQueue.count && i < kDeferredEventCapacity; ++i) {
       const GameEvent& d = DeferredEventQueue.events[i];
       QueueApplyEvent(d.type, d.a, d.b, d.c);
     }
     DeferredEventQueue.count = 0;
+    for (std::int32_t i = 0; i < merged.count && i < kApplyQueueCapacity; ++i) {
+      const GameEvent& m = merged.events[i];
+      QueueApplyEvent(m.type, m.a, m.b, m.c);
+    }
   }
   // The count is read afresh: applying an event may queue more.
   for (std::int32_t i = 0; i < ApplyQueue.count && i < kApplyQueueCapacity; ++i) {

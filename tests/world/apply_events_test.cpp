@@ -98,12 +98,12 @@ TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
   EXPECT_EQ(ElementTable[b].HitsReceived, 0);
   EXPECT_EQ(DeferredEventQueue.count, 2);
 
-  // What the next remote merge brings runs first; the deferred follow.
+  // The deferred came first from the host, so they run before what the next remote merge brings.
   ASSERT_TRUE(QueueRemoteEvent(kHostPlayerId, kEventChangeState, b, kStateShot, 9));
   MergeRemoteEvents();
   ApplyEvents();
   EXPECT_EQ(ElementTable[b].HitsReceived, 3);
-  EXPECT_EQ(ElementTable[b].LastShooter, 3);
+  EXPECT_EQ(ElementTable[b].LastShooter, 9);
   EXPECT_EQ(DeferredEventQueue.count, 0);
 }
 
