@@ -2,6 +2,7 @@
 // network game.
 #include "net/network_setup.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "net/hiscore_client.h"
@@ -67,7 +68,8 @@ void ReadNetOptions() {
   NetGameSettings[kSettingStartValue] = std::uint32_t(GameOptions.netSetting);
   NetGameSettings[kSettingRoundLength] = std::uint32_t(GameOptions.netRoundLength);
   NetGameSettings[kSettingTargets] = std::uint32_t(GameOptions.netTargets);
-  NetGameSettings[kSettingSpeed] = std::uint32_t(GameOptions.netSpeed);
+  // Clients refuse a speed outside 50..200; the stored value may hold more.
+  NetGameSettings[kSettingSpeed] = std::uint32_t(std::clamp(GameOptions.netSpeed, 50, 200));
   NetGameSettings[kSettingObjects] = std::uint32_t(GameOptions.netObjects);
   NetGameSettings[kSettingLevel] = std::uint32_t(GameOptions.netStartLevel);
 }
@@ -341,6 +343,8 @@ void SendSetupReady() {
 void StartNetGame() {
   Difficulty = 1;
   GameMode = 1;
+  // Host and clients fly at the speed the settings carry, or they drift apart.
+  NetSpeedPercent = std::int32_t(NetGameSettings[kSettingSpeed]);
   if (g.hooks.newCustomGame)
     g.hooks.newCustomGame(std::int32_t(NetGameSettings[kSettingLevel]),
                           std::int32_t(NetGameSettings[kSettingRoundLength]));
