@@ -22,96 +22,22 @@
 #include "shell/ui/localised_text.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
+#include "tests/net_sdl/setup_flow.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/play_state.h"
 
 namespace {
 
-struct Fakes {
-  const char* name = "Host";
-  std::int32_t nameAnswer = 1;
-  int reopened = 0;
-  bool started = false;
-  std::int32_t level = -1, time = -1;
-};
-Fakes g_fakes;
-
-std::int32_t PollName(char* text, std::int32_t size) {
-  if (g_fakes.nameAnswer > 0) SafeStrCopy(text, g_fakes.name, std::size_t(size));
-  return g_fakes.nameAnswer;
-}
-void Reopen() { g_fakes.reopened++; }
-void NewGame(std::int32_t level, std::int32_t time) {
-  g_fakes.started = true;
-  g_fakes.level = level;
-  g_fakes.time = time;
-}
-
-void StartSetup(const char* name) {
-  NetStartup();
-  os::SetEnumBroadcastTarget("127.0.0.1");
-  ResetNetDialogs();
-  ResetServerForms();
-  ResetSessionStep();
-  ResetLobby();
-  ResetPlayState();
-  ResetGameEvents();
-  ResetEventTransport();
-  ResetNetworkSetup();
-  SetDefaultLocalisedTexts();
-  g_fakes = Fakes{};
-  g_fakes.name = name;
-  NetSetupHooks hooks{};
-  hooks.pollNameEntry = PollName;
-  hooks.reopenMainMenu = Reopen;
-  hooks.newCustomGame = NewGame;
-  SetNetSetupHooks(hooks);
-  GameOptions.netConnection = 1;
-  GameOptions.netMaxPlayers = 0;
-}
-
-bool ChatHas(const std::string& line) {
-  for (int i = 0; i < LocalChatDialog.lineCount; ++i)
-    if (line == LocalChatDialog.lines[i]) return true;
-  return false;
-}
-
-// Steps the set-up once a pass until the game starts or the set-up ends.
-template <typename Dialogs>
-bool RunSetup(Dialogs dialogs, int realMs = 20000) {
-  NetSetupState = kSetupName;
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-  while (NetSetupState != kSetupIdle) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    UpdateNetworkSetup();
-    dialogs();
-    NetPump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return g_fakes.started;
-}
+using trxtest::RunSetup;
+using trxtest::StartSetup;
+trxtest::SetupFakes& g_fakes = trxtest::SetupSeen;
 
 // The client: searches 127.0.0.1, joins the first game, waits in the lobby and
 // takes the host's settings. The exit status says where it failed.
 int RunClient(std::uint16_t port) {
   StartSetup("Kid");
-  bool searched = false, joined = false;
-  char address[32];
-  std::snprintf(address, sizeof address, "127.0.0.1:%u", port);
-  bool ok = RunSetup([&] {
-    SearchHostDialog& d = SearchHostDialogModel;
-    if (!d.base.open || d.base.result) return;
-    if (!searched) {
-      SafeStrCopy(d.address, address, sizeof d.address);
-      d.base.result = kSearchResultToggle;
-      searched = true;
-    } else if (!joined && d.joinEnabled) {
-      d.selectedRow = 0;
-      d.base.result = kSearchResultJoin;
-      joined = true;
-    }
-  });
+  bool ok = RunSetup(trxtest::ClientDialogs(port));
   if (!ok) return 10 + NetSetupState;
   if (!IsNetClient || IsNetHost || SinglePlayer) return 40;
   if (LocalPlayerId != 0 || PeerCount != 1 || PeerHudRow[kHostSlot] != 1) return 41;
@@ -125,18 +51,7 @@ int RunClient(std::uint16_t port) {
 }
 
 TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) {
-  // A free port, found before the fork so that neither process inherits a socket.
-  ASSERT_TRUE(os::StartSessions());
-  std::uint16_t port = 0;
-  os::Session* probe = os::CreateSession(true, nullptr, nullptr);
-  os::SessionDesc desc{};
-  for (int i = 0; i < 200 && !port; ++i) {
-    auto candidate = std::uint16_t(44000 + (getpid() * 3 + i) % 20000);
-    if (os::SessionHost(probe, desc, candidate, u"probe") == os::SessionResult::kOk) port = candidate;
-  }
-  os::SessionClose(probe);
-  os::DestroySession(probe);
-  os::StopSessions();
+  std::uint16_t port = trxtest::FreeGamePort(44000);
   ASSERT_NE(port, 0);
 
   pid_t child = fork();
@@ -148,25 +63,7 @@ TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) {
   GameOptions.netStartLevel = 2;
   GameOptions.netRoundLength = 1;
   GameOptions.netSpeed = 120;
-  bool created = false, named = false;
-  const std::string joinedLine = std::string("Kid ") + LocalisedText[144];
-  bool ok = RunSetup([&] {
-    SearchHostDialog& search = SearchHostDialogModel;
-    if (!created && search.base.open && !search.base.result) {
-      search.base.result = kSearchResultCreate;
-      created = true;
-    }
-    SessionPropertiesDialog& props = SessionPropertiesModel;
-    if (!named && props.base.open) {
-      SafeStrCopy(props.name, "Gallery", sizeof props.name);
-      props.base.result = kDialogResultOk;
-      props.base.open = 0;
-      named = true;
-    }
-    // Start once the joiner's hello shows, as a player would.
-    if (LocalChatDialog.open && LocalChatDialog.startEnabled && !LocalChatDialog.result && ChatHas(joinedLine))
-      LocalChatDialog.result = kChatResultStart;
-  });
+  bool ok = RunSetup(trxtest::HostDialogs("Kid"));
   EXPECT_TRUE(ok) << "state " << NetSetupState;
   EXPECT_TRUE(IsNetHost);
   EXPECT_EQ(LocalPlayerId, -1);

@@ -1,0 +1,154 @@
+// The network set-up driven as a player would: fakes for the shell's hooks, the
+// host's and the client's dialog answers, and the set-up stepped once a pass.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "net/dialog_model.h"
+#include "net/event_transport.h"
+#include "net/join_host.h"
+#include "net/lobby.h"
+#include "net/network_setup.h"
+#include "net/server_forms.h"
+#include "net/session_step.h"
+#include "shell/ui/localised_text.h"
+#include "shell/ui/option_pages.h"
+#include "tests/net_sdl/loopback.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+
+namespace trxtest {
+
+struct SetupFakes {
+  const char* name = "Host";
+  std::int32_t nameAnswer = 1;
+  int reopened = 0;
+  bool started = false;
+  std::int32_t level = -1, time = -1;
+};
+inline SetupFakes SetupSeen;
+
+inline std::int32_t FakePollName(char* text, std::int32_t size) {
+  if (SetupSeen.nameAnswer > 0) SafeStrCopy(text, SetupSeen.name, std::size_t(size));
+  return SetupSeen.nameAnswer;
+}
+inline void FakeReopen() { SetupSeen.reopened++; }
+inline void FakeNewGame(std::int32_t level, std::int32_t time) {
+  SetupSeen.started = true;
+  SetupSeen.level = level;
+  SetupSeen.time = time;
+}
+
+// Every module of the set-up at its start, the shell faked, a local-network game.
+inline void StartSetup(const char* name) {
+  NetStartup();
+  os::SetEnumBroadcastTarget("127.0.0.1");
+  ResetNetDialogs();
+  ResetServerForms();
+  ResetSessionStep();
+  ResetLobby();
+  ResetPlayState();
+  ResetGameEvents();
+  ResetEventTransport();
+  ResetNetworkSetup();
+  SetDefaultLocalisedTexts();
+  SetupSeen = SetupFakes{};
+  SetupSeen.name = name;
+  NetSetupHooks hooks{};
+  hooks.pollNameEntry = FakePollName;
+  hooks.reopenMainMenu = FakeReopen;
+  hooks.newCustomGame = FakeNewGame;
+  SetNetSetupHooks(hooks);
+  GameOptions.netConnection = 1;
+  GameOptions.netMaxPlayers = 0;
+}
+
+inline bool ChatHas(const std::string& line) {
+  for (int i = 0; i < LocalChatDialog.lineCount; ++i)
+    if (line == LocalChatDialog.lines[i]) return true;
+  return false;
+}
+
+// Steps the set-up once a pass from `from` until the game starts or the set-up ends.
+template <typename Dialogs>
+bool RunSetup(Dialogs dialogs, int realMs = 20000, std::int32_t from = kSetupName) {
+  NetSetupState = from;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  while (NetSetupState != kSetupIdle) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    UpdateNetworkSetup();
+    dialogs();
+    NetPump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return SetupSeen.started;
+}
+
+// A free game port, found before a fork so that neither process inherits a socket.
+inline std::uint16_t FreeGamePort(std::uint16_t base) {
+  if (!os::StartSessions()) return 0;
+  std::uint16_t port = 0;
+  os::Session* probe = os::CreateSession(true, nullptr, nullptr);
+  os::SessionDesc desc{};
+  for (int i = 0; i < 200 && !port; ++i) {
+    auto candidate = std::uint16_t(base + (getpid() * 3 + i) % 20000);
+    if (os::SessionHost(probe, desc, candidate, u"probe") == os::SessionResult::kOk) port = candidate;
+  }
+  os::SessionClose(probe);
+  os::DestroySession(probe);
+  os::StopSessions();
+  return port;
+}
+
+// The client's answers: search the host's address, then join its game.
+struct ClientDialogs {
+  char address[32] = {};
+  bool searched = false, joined = false;
+  explicit ClientDialogs(std::uint16_t port) { std::snprintf(address, sizeof address, "127.0.0.1:%u", port); }
+  void operator()() {
+    SearchHostDialog& d = SearchHostDialogModel;
+    if (!d.base.open || d.base.result) return;
+    if (!searched) {
+      SafeStrCopy(d.address, address, sizeof d.address);
+      d.base.result = kSearchResultToggle;
+      searched = true;
+    } else if (!joined && d.joinEnabled) {
+      d.selectedRow = 0;
+      d.base.result = kSearchResultJoin;
+      joined = true;
+    }
+  }
+};
+
+// The host's answers: create "Gallery", then start once `joiner`'s hello shows
+// (or, without a joiner named, as soon as Start may be pressed).
+struct HostDialogs {
+  std::string joinedLine;
+  bool created = false, named = false;
+  explicit HostDialogs(const char* joiner) : joinedLine(joiner ? std::string(joiner) + " " + LocalisedText[144] : "") {}
+  void operator()() {
+    SearchHostDialog& search = SearchHostDialogModel;
+    if (!created && search.base.open && !search.base.result) {
+      search.base.result = kSearchResultCreate;
+      created = true;
+    }
+    SessionPropertiesDialog& props = SessionPropertiesModel;
+    if (!named && props.base.open) {
+      SafeStrCopy(props.name, "Gallery", sizeof props.name);
+      props.base.result = kDialogResultOk;
+      props.base.open = 0;
+      named = true;
+    }
+    if (LocalChatDialog.open && LocalChatDialog.startEnabled && !LocalChatDialog.result &&
+        (joinedLine.empty() || ChatHas(joinedLine)))
+      LocalChatDialog.result = kChatResultStart;
+  }
+};
+
+}  // namespace trxtest
