@@ -29,10 +29,7 @@ struct State {
 };
 State g;
 
-constexpr std::size_t kNameEntryRead = 41;  // the entry reads at most 40 characters
-constexpr std::size_t kFormFieldRead = 33;  // and the form's fields 32
-constexpr std::size_t kSessionNameRead = 33;
-constexpr std::size_t kPasswordRead = 17;
+constexpr std::size_t kFormFieldRead = 33;  // the form's fields read at most 32 characters
 
 // The Win32 GetDlgItemText with a character count: at most read - 1 characters,
 // never more than the destination holds.
@@ -324,9 +321,15 @@ void ResetNetDialogs() {
 
 std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int32_t limit) {
   DialogWindow* w = OpenSlot(kSlotNameEntry, caption);
-  if (!w) return -1;
-  DialogManager.textLimit = limit;
   SafeStrCopy(DialogManager.text, text, sizeof DialogManager.text);
+  if (!w) {
+    // A caller that polls would otherwise wait for an entry that never comes:
+    // the name it was given stands, as if confirmed.
+    DialogManager.result[kSlotNameEntry] = 1;
+    DialogManager.done[kSlotNameEntry] = 1;
+    return -1;
+  }
+  DialogManager.textLimit = limit;
   SafeStrCopy(w->edits[0], text, sizeof w->edits[0]);
   if (limit > 0 && static_cast<std::size_t>(limit) < sizeof w->edits[0]) w->edits[0][limit] = 0;
   return 0;

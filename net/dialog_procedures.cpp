@@ -217,8 +217,11 @@ void Request(std::int32_t slot, std::int32_t code) { *SlotFieldsOf(slot).result 
 void NameEntryCommand(DialogWindow& w, std::int32_t id) {
   if (id == kIdOk) {
     DialogManager.result[kSlotNameEntry] = 1;
+    // An empty text keeps the dialog open and the name it was given, so a
+    // later Escape still answers with that name.
+    if (!w.edits[0][0]) return;
     SafeStrCopy(DialogManager.text, w.edits[0], kNameEntryRead);
-    if (DialogManager.text[0]) CloseSlot(kSlotNameEntry);
+    CloseSlot(kSlotNameEntry);
   } else if (id == kIdCancel) {
     DialogManager.result[kSlotNameEntry] = -1;
     CloseSlot(kSlotNameEntry);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/frame_pacer.h"
+#include "net/dialog_model.h"
 #include "net/network_setup.h"
 #include "os/rand.h"
 #include "platform/input.h"
@@ -544,6 +545,13 @@ void UpdateOverlayBranches() {
 
 void InstallFrontEndPanels() {
   InstallPanelLinks();
+  OverlayLinks o = GetOverlayLinks();
+  // A dialog that cannot be made answers at once with the name it was given.
+  o.openNameEntryDialog = [](const char* caption, char* text, std::int32_t limit) {
+    OpenNameEntryDialog(caption, text, limit);
+  };
+  o.pollNameEntryDialog = PollNameEntryDialog;
+  SetOverlayLinks(o);
   ScreenLinks screens = GetScreenLinks();
   screens.netCloseStep = CloseGameSessionStep;
   screens.drawCursorSprites = DrawMenuCursorSprites;

@@ -7,6 +7,7 @@
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "net/network_setup.h"
+#include "os/dialogs.h"
 #include "screen_fixture.h"
 #include "shell/settings.h"
 #include "shell/ui/display_mode.h"
@@ -14,9 +15,12 @@
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/weapon_board.h"
+#include "shell/ui/widget_env.h"
 #include "sound/game_sound.h"
+#include "world/behaviour_hooks.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
+#include "world/play_hooks.h"
 #include "world/points.h"
 
 namespace {
@@ -155,6 +159,58 @@ TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
   EXPECT_EQ(ReadHighScoreEntry(table, 0).score, 99999999);
   EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, "ACE");
   EXPECT_EQ(RoundPaused, 1);
+}
+
+TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
+  const struct {
+    bool refuse;
+    const char* typed;
+    std::vector<std::int32_t> keys;
+    const char* stored;
+  } rows[] = {
+      {false, "ZED", {os::kDialogKeyEnter}, "ZED"},
+      {false, "ZED", {os::kDialogKeyEscape}, "ACE"},
+      {false, "", {os::kDialogKeyEnter, os::kDialogKeyEscape}, "ACE"},  // the empty OK kept it open
+      {true, nullptr, {}, "ACE"},                                       // no dialog: the stored name at once
+  };
+  for (const auto& r : rows) {
+    ResetAll();
+    ResetSettingsState();
+    ResetNetDialogs();
+    InstallFrontEndPanels();
+    // Only the name entry's links: the panels stay stand-ins.
+    OverlayLinks links{};
+    links.openNameEntryDialog = GetOverlayLinks().openNameEntryDialog;
+    links.pollNameEntryDialog = GetOverlayLinks().pollNameEntryDialog;
+    ResetAll();
+    ResetPlayHooks();
+    ResetBehaviourHooks();
+    SetWidgetSpriteDraw(nullptr);
+    SetOverlayLinks(links);
+    NetDialogsRefuseOpen = r.refuse;
+    GameMode = 1;
+    CurrentLevel = 7;
+    Score = 99999999;
+    std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
+    OpenNameEntryOverlay();
+    if (!r.refuse) {
+      ASSERT_TRUE(DialogSlotOpen(kSlotNameEntry));
+      EXPECT_STREQ(DialogControlText(kSlotNameEntry, kIdNameEntryEdit), "ACE");
+      Step();
+      EXPECT_EQ(Overlay.NameEntryShown, 1);  // waits for the dialog
+      DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
+      for (const std::int32_t key : r.keys) DialogKey(kSlotNameEntry, key);
+    }
+    Step();
+    EXPECT_EQ(Overlay.NameEntryShown, 0) << r.stored;
+    EXPECT_STREQ(HighScoreName, r.stored);
+    std::uint8_t table[kHighScoreTableBytes];
+    std::memcpy(table, LocalHighScoreTable(1), sizeof table);
+    UnscrambleHighScoreTable(table);
+    EXPECT_EQ(ReadHighScoreEntry(table, 0).score, 99999999);
+    EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, r.stored);
+  }
+  ResetNetDialogs();
 }
 
 TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
