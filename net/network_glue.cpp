@@ -2,6 +2,7 @@
 // settings store and the round notice.
 #include "net/network_glue.h"
 
+#include "net/dialog_model.h"
 #include "net/network_setup.h"
 #include "platform/input.h"
 #include "shell/game_state.h"
@@ -41,7 +42,11 @@ void InstallNetworkSetupHooks() {
   h.saveSettings = SaveSettings;
   h.transport.open_round_notice = OpenRoundNotice;
   h.transport.game_state = TransportGameState;
-  // Not on main yet: the text entry dialog (the stored name stands meanwhile),
-  // the network options' load and store, and the menu page shown again.
+  h.pollNameEntry = [](char* text, std::int32_t size) {
+    return PollNameEntryDialog(text, size > 0 ? static_cast<std::size_t>(size) : 0);
+  };
+  h.loadNetGameOptions = LoadNetGameOptions;
+  h.storeNetGameOptions = StoreNetGameOptions;
+  // Not on main yet: the menu page shown again.
   SetNetSetupHooks(h);
 }

@@ -7,10 +7,14 @@
 #include <cstring>
 #include <string>
 
+#include "net/network_glue.h"
+#include "net/network_setup.h"
 #include "net/server_forms.h"
 #include "os/null/null_dialogs.h"
+#include "shell/settings.h"
 #include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/option_pages.h"
 
 namespace {
 
@@ -341,10 +345,45 @@ TEST_F(Dialogs, PlacementCentresOverTheGameView) {
   EXPECT_EQ(shown[0].y, 300 - shown[0].h / 2);
 }
 
+TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
+  const struct {
+    const char* typed;
+    std::int32_t key;
+    std::int32_t state;
+    const char* name;
+  } rows[] = {
+      {"Kim", os::kDialogKeyEnter, kSetupGameSession, "Kim"},
+      {"Kim", os::kDialogKeyEscape, kSetupBackToMenu, "Bo"},
+  };
+  const GameOptionsBlock saved = GameOptions;
+  for (const auto& r : rows) {
+    ResetSettingsState();
+    ResetNetworkSetup();
+    InstallNetworkSetupHooks();
+    GameOptions.netConnection = 1;
+    std::snprintf(PlayerName, sizeof PlayerName, "Bo");
+    ASSERT_EQ(OpenNameEntryDialog("c", PlayerName, 10), 0);
+    NetSetupState = kSetupName;
+    UpdateNetworkSetup();
+    EXPECT_EQ(NetSetupState, kSetupName);  // waits for the dialog
+    DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
+    DialogKey(kSlotNameEntry, r.key);
+    UpdateNetworkSetup();
+    EXPECT_EQ(NetSetupState, r.state) << r.key;
+    EXPECT_STREQ(PlayerName, r.name);
+  }
+  ResetNetworkSetup();
+  ResetSettingsState();
+  GameOptions = saved;
+}
+
 TEST_F(Dialogs, RefusedOpenLeavesTheSlotFree) {
   NetDialogsRefuseOpen = true;
-  EXPECT_EQ(OpenNameEntryDialog("c", "", 10), -1);
+  EXPECT_EQ(OpenNameEntryDialog("c", "Bo", 10), -1);
   EXPECT_EQ(OpenMessageDialog("c", "t"), -1);
+  char out[20] = "";
+  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);  // the given name, at once
+  EXPECT_STREQ(out, "Bo");
   EXPECT_FALSE(DialogSlotOpen(kSlotNameEntry));
   EXPECT_EQ(DialogManager.window[kSlotMessage], nullptr);
 }
