@@ -81,6 +81,9 @@ struct ShellState {
   std::uint8_t LevelLoading = 0;        // a load runs: the loader's progress hook pumps messages
   std::uint8_t SkipLoaderFrame = 0;     // the pump runs no nested frame meanwhile (a screenshot)
   std::uint8_t LevelActionRunning = 0;  // a level action changes levels: the frame draws nothing
+
+  std::uint8_t NetFrameRateSet = 0;  // a network round set the pacer's rate since the last display change
+  std::int32_t SnowPhase = 0;        // LogicTick within the level's snow period
 };
 extern ShellState Shell;
 // Back to the start-up values.
