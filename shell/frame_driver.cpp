@@ -18,6 +18,7 @@
 #include "shell/ui/display_mode.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/frontend_frame.h"
+#include "shell/ui/loading_screen.h"
 #include "shell/ui/option_pages.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/screenshot.h"
@@ -30,6 +31,8 @@
 #include "world/game_options.h"
 #include "world/level_load.h"
 #include "world/level_rules.h"
+#include "world/round_prep.h"
+#include "world/snow.h"
 
 namespace {
 
@@ -60,7 +63,7 @@ void HandOverFromLogo() {
   LoadHudSprites();
   // The board made at start-up found no HUD sprites yet: it takes its pictures now.
   InitWeaponBoardForScreen();
-  // Not on main yet: the loading screen's animation.
+  // The loading screen draws from here on; BeginLoading lays it out per load.
   GameState = kStateLoading;
   Shell.LogoHandedOver = 1;
   StartGame();
@@ -71,7 +74,7 @@ void HandOverFromLogo() {
   InMainMenu = 1;
   OpenMenuPage("Menu_00");
   RemeasureRefresh = 1;
-  // Not on main yet: forgetting the network frame rate.
+  ForgetNetFrameRate();
   MenuInput = 8;
 }
 
@@ -109,7 +112,7 @@ void RunPass() {
     if (SceneFadeInCountdown <= 0) DriftSkyLayers(false);
   }
   BossKey();
-  // Not on main yet: the snow phase of the level.
+  UpdateSnowPhase();
   if (GameState == kStateRound) {
     RunRoundTick();
   } else {
@@ -123,6 +126,24 @@ void RunPass() {
 }
 
 }  // namespace
+
+void SetNetFrameRateOnce() {
+  if (SinglePlayer || StepCounter <= 10 || Shell.NetFrameRateSet) return;
+  SetFrameRate(60);
+  Shell.NetFrameRateSet = 1;
+}
+
+void ForgetNetFrameRate() { Shell.NetFrameRateSet = 0; }
+
+void UpdateSnowPhase() {
+  // No level prepared yet: no period to count in.
+  if (LevelEventEnd <= 0) return;
+  const std::int32_t p = static_cast<std::int32_t>(LogicTick % static_cast<std::uint64_t>(LevelEventEnd));
+  Shell.SnowPhase = p;
+  const bool first = LevelEventTime1 < p && p < LevelEventTime2;
+  const bool second = LevelEventTime3 < p && p < LevelEventTime4;
+  SnowFalling = first || second ? 1 : 0;
+}
 
 std::uint32_t ControlState(std::uint32_t binding, bool fire) {
   if (binding >= 6) return KeyDown(static_cast<std::uint8_t>(binding >> 8));
@@ -202,7 +223,7 @@ void UpdateFrame() {
     DisplayResetRunning = 0;
     Shell.UpdateGuard = 0;
     RemeasureRefresh = 1;
-    // Not on main yet: forgetting the network frame rate.
+    ForgetNetFrameRate();
     return;
   }
   if (GameState == kStateFadeOut && FadeStep >= kFadeSteps) {
@@ -211,9 +232,12 @@ void UpdateFrame() {
     if (action == kFadeReloadLevelAndPlay) return;
   }
   if (GameState == kStateLoading) {
-    // Not on main yet: the loading screen's tick and the network exchange.
+    TickLoadingScreen(0);
     Shell.UpdateGuard = 0;
     PollInput();
+    // The start wait: the boss screen's exchange, which also empties the local
+    // queue, so no event goes out twice.
+    if (!SinglePlayer && StartWaiting) ExchangeBossScreenEvents();
     return;
   }
   if (Shell.UpdateGuard) return;

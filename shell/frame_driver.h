@@ -21,5 +21,14 @@ void MapControls();
 std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right);
 std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right);
 
+// A network round sets the pacer to 60 frames a second once, after its first
+// 10 passes; a display change or a new page has it set again.
+void SetNetFrameRateOnce();
+void ForgetNetFrameRate();
+
+// The level's snow falls only inside the two windows of its snow period, which
+// the round preparation draws (the level event times).
+void UpdateSnowPhase();
+
 // The loader's progress hook: pumps messages and pacer steps while a level loads.
 std::int8_t LoaderProgressCallback(const char* name, std::uint32_t done, std::uint32_t total);

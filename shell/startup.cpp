@@ -32,6 +32,7 @@
 #include "shell/ui/backgrounds.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/frontend_frame.h"
+#include "shell/ui/letter_picker.h"
 #include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
@@ -168,7 +169,9 @@ int StartGameServices(const char* commandLine) {
     VideoMemoryAllowed = 0;
     VideoMemorySurfaces = 0;
   }
-  // 3. Not on main yet: the two network sessions' marks.
+  // 3.
+  GameNetSession.initialised = 0;
+  ServerNetSession.initialised = 0;
   // 4-5. The window, shown at once; the display gives it its size later.
   os::WindowDesc desc;
   desc.title = kGameWindowName;
@@ -264,7 +267,7 @@ int StartGameServices(const char* commandLine) {
   CreateBackgroundSurface();
   SetMenuCallback(Menu, OnMenuSound);
   InstallFrontEndPanels();
-  // Not on main yet: the letter picker's sound callback (OnLetterPickerSound).
+  SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
   // 34-35.
   Score = 0;
   CurrentLevel = -1;
@@ -280,7 +283,7 @@ void RunMainLoop() {
     if (os::PeekMessage(&m)) {
       os::TakeMessage(&m);
       if (m.kind == os::MessageKind::Quit) ShutdownGame();
-      // Not on main yet: the dialog manager takes its messages first.
+      // The dialogs took their input before it became a message.
       MainWindowProc(m);
     } else if (AppActive) {
       RunFrame();
@@ -299,7 +302,9 @@ void RunShutdownSteps() {
   FreeIdPictures();
   ReleaseInstanceMutex();
   Step("instance released");
-  // 6-9. Not on main yet: the menu file. Both network sessions close (12 s each at most), then the lock goes.
+  // 6-9. Both network sessions close (12 s each at most), then the lock goes.
+  CloseMenuFile(Menu);
+  Step("menu file closed");
   NetShutdown();
   CloseAllPaks();
   CloseAllFiles();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "net/event_transport.h"
 #include "os/rand.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
@@ -109,7 +110,7 @@ void ResetClocks() {
   // A switch tick or chain tick of the last round would hold the new one back.
   WeaponSwitchTick = 0;
   ChainTick = 0;
-  // Not on main yet: the network send timer.
+  FlushCounter = 0;        // the network send timer
   ResetLevelRuleClocks();  // RiserTick 120, NextAmbientTick 300
   ScheduleSpawnTimes();
 }

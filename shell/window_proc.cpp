@@ -9,6 +9,7 @@
 #include "os/window.h"
 #include "platform/input.h"
 #include "platform/tasks.h"
+#include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
 #include "shell/ui/exit_film.h"
@@ -141,7 +142,7 @@ int MainWindowProc(const os::Message& m) {
       return 0;
     case os::MessageKind::DisplayChange:
       RemeasureRefresh = 1;
-      // Not on main yet: forgetting the network frame rate.
+      ForgetNetFrameRate();
       OnActivateInput(0);
       OnActivateInput(1);
       return 0;

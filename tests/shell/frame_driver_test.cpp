@@ -4,14 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include "graphics/frame_pacer.h"
+#include "os/window.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/loading_screen.h"
 #include "shell/window_proc.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
 #include "world/layers.h"
 #include "world/play_state.h"
 #include "world/round_prep.h"
+#include "world/snow.h"
 
 namespace {
 
@@ -136,6 +142,73 @@ TEST_F(FrameDriverTest, DriftWraps) {
     const std::int32_t got = r.cloud ? DriftCloud(r.offset, r.width, r.right) : DriftSky(r.offset, r.width, r.right);
     EXPECT_EQ(got, r.after) << r.cloud << " " << r.right << " " << r.offset;
   }
+}
+
+TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileTheStartWaits) {
+  ResetLoadingScreen();
+  ResetGameEvents();
+  GameState = kStateLoading;
+  Shell.UpdateGuard = 1;  // the load runs inside the outer call
+  UpdateFrame();
+  EXPECT_EQ(Loading.tickCounter, 1);
+  EXPECT_EQ(Shell.UpdateGuard, 0);
+  EXPECT_EQ(StepCounter, 0u) << "no pass while loading";
+  // A network game waiting for its start: the local events go out once.
+  SinglePlayer = 0;
+  StartWaiting = 1;
+  QueueEvent(kEventAction, 5, 0, 0);
+  UpdateFrame();
+  EXPECT_EQ(LocalEventQueue.count, 0);
+  EXPECT_EQ(ApplyQueue.count, 1);
+  EXPECT_EQ(Loading.tickCounter, 2);
+  SinglePlayer = 1;
+  ResetGameEvents();
+  ResetLoadingScreen();
+}
+
+TEST_F(FrameDriverTest, SnowFallsOnlyInsideTheWindowsOfItsPeriod) {
+  LevelEventTime1 = 100;
+  LevelEventTime2 = 200;
+  LevelEventTime3 = 500;
+  LevelEventTime4 = 600;
+  LevelEventEnd = 1500;
+  const struct {
+    std::uint64_t tick;
+    std::uint8_t falling;
+  } rows[] = {{100, 0}, {101, 1}, {199, 1}, {200, 0}, {499, 0}, {550, 1}, {600, 0}, {1601, 1}, {1500 * 7 + 501, 1},
+              {1500, 0}};
+  for (const auto& r : rows) {
+    LogicTick = r.tick;
+    UpdateSnowPhase();
+    EXPECT_EQ(SnowFalling, r.falling) << r.tick;
+    EXPECT_EQ(static_cast<std::uint64_t>(Shell.SnowPhase), r.tick % 1500) << r.tick;
+  }
+  // Before any level is prepared there is no period: the snow is left alone.
+  LevelEventEnd = 0;
+  SnowFalling = 1;
+  UpdateSnowPhase();
+  EXPECT_EQ(SnowFalling, 1);
+  LevelEventTime1 = LevelEventTime2 = LevelEventTime3 = LevelEventTime4 = 0;
+}
+
+TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
+  ResetFramePacer();
+  SinglePlayer = 0;
+  StepCounter = 10;
+  SetNetFrameRateOnce();
+  EXPECT_EQ(Shell.NetFrameRateSet, 0) << "only after the 10th pass";
+  StepCounter = 11;
+  SetNetFrameRateOnce();
+  EXPECT_EQ(Shell.NetFrameRateSet, 1);
+  // A display change forgets it, so the next round tick sets it again.
+  os::Message m;
+  m.kind = os::MessageKind::DisplayChange;
+  MainWindowProc(m);
+  EXPECT_EQ(Shell.NetFrameRateSet, 0);
+  SinglePlayer = 1;
+  SetNetFrameRateOnce();
+  EXPECT_EQ(Shell.NetFrameRateSet, 0) << "a single-player game keeps its pacer";
+  ResetFramePacer();
 }
 
 TEST_F(FrameDriverTest, ADisplaySwitchWaitsForTheLoad) {

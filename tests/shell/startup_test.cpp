@@ -22,6 +22,7 @@
 #include "shell/game_state.h"
 #include "shell/settings.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/letter_picker.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
@@ -111,6 +112,7 @@ class StartupRun : public testio::IoTest {
     ResetTuning();
     ResetInputState();
     ResetStartupValues();
+    ResetLetterPicker();
     ResetPlayState();
     ResetDisplayManager();
     ResetFramePacer();
@@ -179,11 +181,13 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(SettingsStore.inWindow, 1u);
   EXPECT_EQ(access(store_.c_str(), F_OK), 0);
   EXPECT_NE(IdPictures[109], nullptr);
+  EXPECT_NE(LetterPicker.callback, nullptr);
 
   ClearServiceLog();
   RunShutdownSteps();
-  const std::vector<std::string> stopped = {"sound stopped", "instance released", "archives closed", "input stopped",
-                                            "tasks stopped", "display stopped",   "window destroyed"};
+  const std::vector<std::string> stopped = {"sound stopped",   "instance released", "menu file closed",
+                                            "archives closed", "input stopped",     "tasks stopped",
+                                            "display stopped", "window destroyed"};
   EXPECT_EQ(ServiceLog(), stopped);
   EXPECT_EQ(InstanceMutex.load(), 0);
   EXPECT_EQ(DisplayOpenCount, 0u);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "net/event_transport.h"
 #include "os/rand.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
@@ -146,12 +147,14 @@ TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
   StepCounter = 7;
   UpdateCallCount = 9;
   MenuKeyRepeatTicks = 99;
+  FlushCounter = 25;
   ResetClocks();
   EXPECT_EQ(LogicTick, 0u);
   EXPECT_EQ(TargetTick.load(), 0u);
   EXPECT_EQ(StepCounter, 0u);
   EXPECT_EQ(UpdateCallCount, 0u);
   EXPECT_EQ(MenuKeyRepeatTicks, 0u);
+  EXPECT_EQ(FlushCounter, 0) << "the network send timer";
 }
 
 TEST_F(TimerTickTest, SpawnDelays) {
