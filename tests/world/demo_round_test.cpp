@@ -14,6 +14,7 @@
 #include "level_fixture.h"
 #include "os/null/null_display.h"
 #include "os/window.h"
+#include "shell/firing.h"
 #include "shell/game_state.h"
 #include "world/apply_events.h"
 #include "world/behaviour_state.h"
@@ -24,6 +25,8 @@
 #include "world/level_load.h"
 #include "world/level_object.h"
 #include "world/level_section.h"
+#include "world/play_state.h"
+#include "world/points.h"
 #include "world/round_prep.h"
 #include "world/spawning.h"
 
@@ -105,7 +108,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
 
   // The round tick's share of the world: events, elements, the spawn pass and a respawn wave every second. Every
   // 23rd tick a flyer inside the view is shot down and a prop is hit, as the shot walk would.
-  static Fatal Play(int ticks, PlayRecord& seen) {
+  static Fatal Play(int ticks, PlayRecord& seen, bool shoot = true) {
     try {
       TickAdvanced = 1;
       for (int t = 0; t < ticks; ++t) {
@@ -116,7 +119,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
           RespawnWaveOpen = 0;
         }
         SpawnPass();
-        if (t % 23 == 22) Shoot(seen);
+        if (shoot && t % 23 == 22) Shoot(seen);
         ApplyEvents();
         UpdateAllElements();
         Observe(seen);
@@ -202,8 +205,8 @@ TEST_P(DemoRoundTest, LoadsAndPlaysWithoutAContentError) {
 }
 
 // A prop that plays its recipe when it is hit (BY_SHOOT_ONE) waits armed, with its points as POWER; the hit
-// starts it, it shows another picture or moves, and then takes no second hit for the same points. The falling
-// apples stay unarmed for now: armed, the scripted round of level 5 (shell tests) scores nothing, cause not found.
+// starts it, it shows another picture or moves (the apples fall out of the view), and then takes no second hit
+// for the same points.
 TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
   if (GetParam().number == 10 || GetParam().number == 12) GTEST_SKIP() << "the boss and menu levels script their props";
@@ -213,7 +216,6 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || (e.LayerBits & 16)) continue;
     const ActorDef& a = ActorDefTable[e.ActorDefIndex];
-    if (std::string(a.name) == "APPLE") continue;
     ++props;
     EXPECT_GT(e.Power, 0) << e.Name << " waits armed";
     ASSERT_GE(e.FlyFrame, 0);
@@ -239,6 +241,55 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
   }
   TickAdvanced = 0;
   EXPECT_GT(props, 0);
+}
+
+// A flyer's points are its actor's POWER, paid by the shot that brings it down: a death recipe has no points to
+// pay. A falling prop pays once and falls out spent. Nothing pays before the first shot.
+TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
+  ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
+  SinglePlayer = 1;
+  CurrentWeapon = 1;
+  Score = 0;
+  ResetShotState();
+  for (int s = 0; s < ElementCount; ++s) {
+    const Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || e.CreatedFlying != 1 || ActorDefTable[e.ActorDefIndex].dedCount < 1) continue;
+    EXPECT_GT(e.InitialPower, 0) << e.Name << " carries its points";
+  }
+  if (GetParam().number == 12) return;  // the menu's flyers are never shot at
+  PlayRecord seen;
+  ASSERT_EQ(Play(240, seen, false), Fatal{});
+  TickAdvanced = 1;
+  EXPECT_EQ(Score, 0) << "paid before a shot";
+  int flyer = -1;
+  for (int s = 0; s < ElementCount && flyer < 0; ++s)
+    if (ElementTable[s].ActorDefIndex >= 0 && ElementTable[s].Action == kActionFly && InView(ElementTable[s]))
+      flyer = s;
+  ASSERT_GE(flyer, 0);
+  Shot.HitStrength = 1.0f;
+  ResolveElementHit(flyer, 0);
+  EXPECT_EQ(Score, NormalizePoints(ElementTable[flyer].InitialPower)) << ElementTable[flyer].Name;
+  for (int s = 0; s < ElementCount; ++s) {
+    Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || std::string(ActorOf(e)) != "APPLE") continue;
+    const int before = Score;
+    const float y = e.Y;
+    ResolveElementHit(s, 0);
+    EXPECT_EQ(Score - before, NormalizePoints(e.InitialPower)) << e.Name;
+    MergeLocalEvents();
+    LocalEventQueue.count = 0;
+    ApplyEvents();
+    for (int t = 0; t < 900 && e.Power == 0; ++t) {
+      ++LogicTick;
+      UpdateAllElements();
+    }
+    EXPECT_EQ(e.Power, -1) << e.Name << " falls out spent";
+    EXPECT_GT(e.Y, y) << e.Name;
+    const int spent = Score;
+    ResolveElementHit(s, 0);
+    EXPECT_EQ(Score, spent) << e.Name << " pays once";
+  }
+  TickAdvanced = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
