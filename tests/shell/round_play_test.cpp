@@ -31,7 +31,7 @@
 namespace {
 
 // The element the scripted shot hits: the first flyer of the level (the demo's
-// flyers carry no POWER: their death recipe pays the points).
+// flyers carry their points as their actor's POWER, paid by the killing shot).
 std::int32_t FirstFlyer() {
   for (std::int32_t i = 0; i < ElementCount; ++i) {
     const Element& e = ElementTable[i];
