@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "net/event_transport.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
 #include "shell/ui/localised_text.h"
@@ -148,6 +149,12 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
     return 1;
   }
   if (event != kNetEventMessage || !player) return 0;
+  // The host sends its settings only once the game has started: a client whose
+  // Start came before this handler listened starts on them (they come again).
+  if (!s->isHost && ClassifyGamePacket(data, size) == GamePacketKind::kSettings) {
+    s->startFlag = 1;
+    return 1;
+  }
   if (LobbyCommonHandler(event, size, data, player, session)) return 1;
   LobbyMessage m;
   if (!ParseLobbyMessage(data, size, &m)) return 0;

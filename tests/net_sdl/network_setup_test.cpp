@@ -50,7 +50,9 @@ int RunClient(std::uint16_t port) {
   return 0;
 }
 
-TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) {
+// The host's side of a game with the client of RunClient; `joiner` names whose
+// hello the host waits for before Start (null: Start as soon as it may).
+void HostGameWithClient(const char* joiner) {
   std::uint16_t port = trxtest::FreeGamePort(44000);
   ASSERT_NE(port, 0);
 
@@ -63,7 +65,7 @@ TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) {
   GameOptions.netStartLevel = 2;
   GameOptions.netRoundLength = 1;
   GameOptions.netSpeed = 120;
-  bool ok = RunSetup(trxtest::HostDialogs("Kid"));
+  bool ok = RunSetup(trxtest::HostDialogs(joiner));
   EXPECT_TRUE(ok) << "state " << NetSetupState;
   EXPECT_TRUE(IsNetHost);
   EXPECT_EQ(LocalPlayerId, -1);
@@ -83,6 +85,11 @@ TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) {
   ResetPlayState();
   ResetGameEvents();
 }
+
+TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) { HostGameWithClient("Kid"); }
+
+// The Start goes out before the client's lobby listens: the settings that follow start it.
+TEST(NetworkSetup, AStartBeforeTheClientsLobbyListensStillStartsTheClient) { HostGameWithClient(nullptr); }
 
 TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   StartSetup("Host");
