@@ -208,6 +208,8 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
   ResetEventTransport();
   ResetPlayState();
   ResetGameEvents();
+  ResetPoints();  // the scores would reach the next test's processes
+  FreeAllElements();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
+#include "net/internet_chat.h"
 #include "net/join_host.h"
 #include "net/lobby.h"
 #include "net/network_setup.h"
@@ -57,6 +58,7 @@ inline void StartSetup(const char* name) {
   ResetGameEvents();
   ResetEventTransport();
   ResetNetworkSetup();
+  ResetInternetChat();
   SetDefaultLocalisedTexts();
   SetupSeen = SetupFakes{};
   SetupSeen.name = name;
