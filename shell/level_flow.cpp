@@ -1,22 +1,47 @@
 // The level and campaign flow: level actions, fade actions, new games and round starts.
 #include "shell/level_flow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include <mutex>
+
 #include "graphics/frame_pacer.h"
+#include "graphics/sprite_object.h"
+#include "net/event_transport.h"
+#include "platform/input.h"
 #include "shell/firing.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/backgrounds.h"
+#include "shell/ui/display_mode.h"
+#include "shell/ui/frontend_frame.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/loading_screen.h"
+#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/option_pages.h"
+#include "shell/ui/overlays.h"
+#include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
+#include "shell/weapon_glue.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
 #include "world/behaviour_state.h"
+#include "world/element.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/level_load.h"
 #include "world/play_hooks.h"
 #include "world/play_state.h"
+#include "world/points.h"
+#include "world/round_prep.h"
 #include "world/shared_resources.h"
+#include "world/snow.h"
 #include "world/weapons.h"
 
 CampaignState Campaign;
@@ -45,9 +70,11 @@ void LoadStem() {
   if (g_loadHook) g_loadHook(LevelStem);
 }
 
-void StartLevelMusic() {
-  // Not on main yet: the level music of the sound side.
-}
+constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
+constexpr int kLoadingCaptionText = 185;
+constexpr int kShotgun = 2;
+
+void StartLevelMusic() { PlayLevelMusic(1); }
 
 void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 
@@ -108,7 +135,7 @@ void LevelAction(std::int32_t code) {
       if (CurrentLevel != kMenuLevel) {
         SetStem("level12");
         CurrentLevel = kMenuLevel;
-        // Not on main yet: the background picture.
+        LoadBackground();
         LevelLoading = 1;
         GameState = kStateLoading;
         BeginLoading();
@@ -164,7 +191,9 @@ void SetStartingAmmo() {
 }
 
 void ResetUpgrades() {
-  // Not on main yet: the weapon rows' upgrade marks and the walkers' CH slots.
+  ResetWeaponUpgrades();
+  WalkerLastCh[0] = WalkerLastCh[1] = -1;
+  // Not on main yet: the front end's two end-of-round marks.
   FrankPower = GameTuning.FrankFullPower;
   CarrySeconds = 0;
   // A threshold of 0 would divide by zero, and a period of 0 would stop the timer's decay.
@@ -181,7 +210,7 @@ void PrepareNewGame() {
   // Not on main yet: forgetting the network frame rate.
   SetStartingAmmo();
   ResetUpgrades();
-  // Not on main yet: the weapon board laid out for the screen.
+  InitWeaponBoardForScreen();
   // A network game's round length and score goal must not outlive it.
   const TimerShared defaults;
   for (int level = 0; level < kLevelCount; ++level) LevelSeconds[level] = defaults.LevelSeconds[level];
@@ -191,8 +220,23 @@ void PrepareNewGame() {
   ArcadeOver = 0;
   EggDamageOn = 1;
   ClockRunning = 1;
-  // Not on main yet: the jingle marks, the menu's pending input, Score and the
-  // HUD score, and the background picture.
+  ResetHighScoreJingles();
+  UpdateMenu(Menu, MenuInput);
+  MenuInput = 0;
+  Score = 0;
+  SetHudScore(0, 0, 0);
+  LoadBackground();
+}
+
+// The apply, local, remote and peer queues of the last game must not reach this one.
+void EmptyEventQueues() {
+  ApplyQueue.count = 0;
+  LocalEventQueue.count = 0;
+  {
+    std::lock_guard<std::mutex> lock(RemoteEventLock);
+    RemoteEventQueue.count = 0;
+  }
+  for (auto& q : PeerEventQueues) q.count = 0;
 }
 
 }  // namespace
@@ -212,7 +256,12 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   // The choices come from the host: out of range they would index past the tables.
   if (levelChoice < 0 || levelChoice >= kNetLevelChoices || timeChoice < 0 || timeChoice >= kNetTimeChoices)
     return false;
-  // Not on main yet: the network scores, ConnectionLost and the round-over mark.
+  EmptyEventQueues();
+  HostScore = -1;
+  for (std::int32_t& score : PeerScores) score = -1;
+  BestNetScore = -1;
+  ConnectionLost = 0;
+  Overlay.RoundOverShown = 0;
   PrepareNewGame();
   CurrentLevel = 5 + levelChoice;
   BuildLevelStem();
@@ -229,8 +278,11 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
 void StartGame() {
   if (Campaign.GameStarted) return;
   Campaign.GameStarted = 1;
-  // Not on main yet: the background picture, ResetGameState and WidgetSprite.
-  // The weapon board with OnWeaponSelected is made at start-up, once the archives are open.
+  LoadBackground();
+  ResetWeaponBoard(ScreenWidth, ScreenHeight, OnWeaponSelected);
+  ResetWeaponBoardMask();
+  ResetGameState();
+  // The widget sprite makes its object and buffer at its first draw.
   BeginLoading();
   LevelLoading = 1;
   GameState = kStateLoading;
@@ -241,9 +293,20 @@ void StartGame() {
   LevelLoading = 1;
   LoadStem();
   LevelLoading = 0;
-  // Not on main yet: the snow, the InfoPanel and HUD texts, and the menu pages.
+  InitSnow();
+  RebuildHudAndMenus();  // the InfoPanel's texts and the HUD at "0:00"
   OpenMainMenuPage();
   RemeasureRefresh = 1;
+  // Not on main yet: forgetting the network frame rate.
+  for (std::int32_t page = 1; page <= 4; ++page) PushSettingsToMenuPage(page);
+  ClampMenuOption();
+  PushSettingsToMenuPage(5);
+  // Every element's sprite decodes its frame again.
+  for (std::int32_t i = 0; i < std::clamp(ElementCount, 0, kElementCount); ++i) {
+    const std::int32_t slot = ElementTable[i].SpriteObjectSlot;
+    if (slot >= 0 && slot < kSpriteObjectCount && SpriteObjectTable[slot]) SpriteObjectTable[slot]->lastFrame = nullptr;
+  }
+  PresetStartWeapons();
   SyncTimerView();
 }
 
@@ -256,7 +319,8 @@ void BeginPlay() {
   InitRoundClock();
   if (!InNetGame()) MenuOverlay = 0;
   MenuOpen = 0;
-  // Not on main yet: the HUD layout. The jingles read the high-score lists as they stand.
+  SetHudMode(GameMode == 0 ? 1 : 0);
+  // The jingles read the high-score lists as they stand.
   RoundEndPending = 1;
   ResetClocks();
   RequestWeaponSwitch(1);
@@ -265,6 +329,7 @@ void BeginPlay() {
   CurrentWeapon = 1;
   ReloadRequest = 1;
   RemeasureRefresh = 1;
+  // Not on main yet: forgetting the network frame rate.
   SceneFadeInCountdown = kSceneFadeInFrames;
   SyncTimerView();
 }
@@ -272,18 +337,58 @@ void BeginPlay() {
 void BeginLoading() {
   Campaign.LoaderScreenReset = 0;
   FixedRateMode = 1;
-  // Not on main yet: the music volumes and "LOADING.PCM", the background
-  // picture and the loading screen's layout.
+  MusicLevel5 = MusicLevel6 = 0;
+  LoadBackground();
+  MusicWanted5.clear();
+  MusicWanted6.clear();
+  StopSound(kMusicChannelA);
+  StopSound(kMusicChannelB);
+  if (MusicChoice == 0) RequestMusic("LOADING.PCM", 0);
+  InitLoadingScreen(ScreenWidth, ScreenHeight, FontSetA, LocalisedText[kLoadingCaptionText], LoaderStatusCallback);
 }
 
 void LoaderStatusCallback(std::int32_t code) {
   if (code == 0) {
     Campaign.LoaderScreenReset = 1;
     FixedRateMode = 0;
+    // The round preparation waits for this before it lets play begin.
+    LoadingAnimationDone = 1;
   } else if (code == 2) {
     Campaign.LoadingShotPending = 1;
-    // Not on main yet: the loading animation's x.
+    Campaign.LoadingShotX = Loading.runner.x;
   }
+}
+
+void PlayPendingLoadingShot() {
+  if (!Campaign.LoadingShotPending) return;
+  Campaign.LoadingShotPending = 0;
+  const std::int32_t voice = WeaponSoundSet[kShotgun].shot;
+  if (voice <= 0) return;
+  std::int32_t volume = 0, pan = 0;
+  ComputePanVolume(100, Campaign.LoadingShotX + 150, 300, &volume, &pan);
+  PlayVoice(voice, volume, pan, 0);
+}
+
+const char* LevelTuneName() { return LevelMusicName; }
+const char* LevelAltTuneName() { return LevelAltMusicName; }
+
+void ResetGameState() {
+  static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
+  SetGraphicsDetail(kDetailLevels[GameOptions.detail >= 0 && GameOptions.detail <= 2 ? GameOptions.detail : 1]);
+  ApplyQueue.count = 0;
+  MouseX = 200;
+  MouseY = 300;
+  // The sprite objects, slot tables and layers are empty before the first level;
+  // UnloadLevel clears them between levels.
+  for (std::int32_t w = 1; w <= kWeaponCount; ++w) WeaponSplash[w] = SplashUpgradeTable[w][0];
+  for (std::int32_t w = 0; w < kWeaponRows; ++w) WeaponSplashHalf[w] = WeaponSplash[w] / 2;
+  CheerThreshold = 1000;
+  CheerMeter = 0;
+  CheerDecay = CheerThreshold / 300;
+}
+
+void PresetStartWeapons() {
+  for (std::int32_t w = 1; w <= kWeaponCount; ++w) GetPlayHooks().set_clip_count(w, w == 1 ? 9 : 0);
 }
 
 void LoadingProgressStep(const char*) {
@@ -295,7 +400,7 @@ void LoadingProgressStep(const char*) {
 }
 
 void PrepareLevelSwitch() {
-  // Not on main yet: the boss gauges of level 11 and the loader's counters.
+  // The boss gauges, the respawn queue and the loader's counters go with UnloadLevel.
   Campaign.PreviousLevel = CurrentLevel;
   SightReady = 0;
   InterfaceRegistered = 0;
@@ -306,7 +411,7 @@ void PrepareLevelSwitch() {
 void ReturnToMainMenu() {
   RoundPaused = 0;
   AutoScrollMode = 0;
-  // Not on main yet: StopAllSounds.
+  StopAllSounds();
   EnterMenuLevel();
   MenuOpen = 1;
   IdleDeadline = StepCounter + kIdleSteps;
@@ -326,6 +431,7 @@ void ReopenMainMenu() {
   InMainMenu = 1;
   OpenMainMenuPage();
   RemeasureRefresh = 1;
+  // Not on main yet: forgetting the network frame rate.
   MenuInput = 8;
 }
 
@@ -343,7 +449,8 @@ void LoadLevelThenIntro() {
   StartLevelMusic();
   LevelLoading = 0;
   GameState = kStateLoadPassing;
-  // Not on main yet: ResumePlay(0), which starts the round behind the level's intro.
+  // The round starts behind the level's intro.
+  ResumePlay(0);
 }
 
 void ReloadLevelAndPlay() {
@@ -364,7 +471,7 @@ void StartAttractLevel() {
   MenuOpen = 0;
   LoadLevelNumber(5);
   StartLevelMusic();
-  // Not on main yet: ResumePlay(0).
+  ResumePlay(0);
 }
 
 bool RunLevelFadeAction(std::int32_t action) {

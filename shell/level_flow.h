@@ -87,6 +87,15 @@ void ReloadLevelAndPlay();
 void StartAttractLevel();
 
 void LoaderStatusCallback(std::int32_t code);
+// The loading screen's shot (the shotgun's fire sound), once per request; the
+// loader's progress pump calls it.
+void PlayPendingLoadingShot();
+// The music names of the level loaded last, for the sound side's hooks.
+const char* LevelTuneName();
+const char* LevelAltTuneName();
+void ResetGameState();
+// The board's clips: nine for the pistol, none for weapons 2..6.
+void PresetStartWeapons();
 void LoadingProgressStep(const char* name);
 void PrepareLevelSwitch();
 void ResetUpgrades();

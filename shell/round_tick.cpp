@@ -113,14 +113,15 @@ bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std
 }
 
 void StepMultiplier(std::uint64_t logicTick) {
-  if (Round.MultiplierMeter > 8 && !MultiplierActive) {
+  if (Hud.MeterLevel > 8 && !MultiplierActive) {
     MultiplierActive = 1;
-    // Not on main yet: the multiplier sound at three quarters of the sound level.
+    PlayVoice(WhistleVoice, SoundVolume * 3 / 4, 127, 0);
     Round.MultiplierEndTick = logicTick + kMultiplierTicks;
     ScoreMultiplier = std::min(ScoreMultiplier + 1, kMultiplierCap);
   } else if (MultiplierActive && logicTick > Round.MultiplierEndTick) {
     MultiplierActive = 0;
-    // Not on main yet: the HUD flash and the multiplier sound's stop.
+    TriggerHudFlash();
+    StopSound(WhistleVoice | kVoiceHandle);
   }
 }
 
@@ -228,6 +229,17 @@ std::int32_t CountPlainFlyers() {
     if (o.Period == 0 && !o.Carried && e.CarrierIndex < 0) ++n;
   }
   return n;
+}
+
+// Step 2: a network round checks its peers' status replies.
+void NetworkRateAndStatus() {
+  if (SinglePlayer) return;
+  // Not on main yet: the network frame rate.
+  if (StatusCheckDue) {
+    StatusCheckDue = 0;
+    CheckStatusReplies(0);
+    SendStatusRequests();
+  }
 }
 
 // Step 6: a bound weapon key newly pressed asks for that weapon.
@@ -420,7 +432,7 @@ void RunRoundTick() {
     AgeDecals();
     if (SmokeRegistered) MoveParticles();
   }
-  // Not on main yet: the network frame rate and status checks.
+  NetworkRateAndStatus();
   CheckRoundGoal();
   RestartLevelIfLoading();
   WeaponKeys();

@@ -22,7 +22,6 @@ struct RoundState {
   std::uint64_t MultiplierEndTick = 0;
   std::int32_t TargetEndCalls = 0;
   std::int32_t WaveEndCalls = 0;
-  std::int32_t MultiplierMeter = 0;  // the HUD's meter, until the HUD keeps it
 };
 extern RoundState Round;
 void ResetRoundState();
@@ -61,7 +60,7 @@ std::int32_t ComputeTargetCounter(std::int32_t targetsLeft, std::int32_t extraTa
 // Whether the pause key may toggle the pause now (the key guard aside).
 bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std::int32_t roundSeconds);
 
-// The 30-tick multiplier step: activate past a meter of 8, raising the
+// The 30-tick multiplier step: activate past a HUD meter level of 8, raising the
 // multiplier up to 3; end once MultiplierEndTick has passed.
 void StepMultiplier(std::uint64_t logicTick);
 

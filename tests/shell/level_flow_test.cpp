@@ -4,17 +4,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "graphics/frame_pacer.h"
+#include "net/event_transport.h"
 
 #include "platform/pak.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/loading_screen.h"
+#include "sound/game_sound.h"
 #include "support/io_fixture.h"
 #include "world/behaviour_state.h"
+#include "world/game_event.h"
+#include "world/level_load.h"
 #include "world/play_state.h"
+#include "world/points.h"
+#include "world/round_prep.h"
 
 namespace {
 
@@ -56,6 +67,13 @@ class LevelFlowTest : public testio::IoTest {
     ResetTuning();
     ResetMenuCommands();
     ResetBehaviourState();
+    ResetGameSound();
+    ResetLoadingScreen();
+    ResetHudPanel();
+    ResetGameEvents();
+    ResetEventTransport();
+    std::snprintf(LevelMusicName, sizeof LevelMusicName, "%s", "level05.MUZ");
+    SetGameSoundHooks({nullptr, nullptr, LevelTuneName, LevelAltTuneName});
     g_loads.clear();
     g_loadingSeen = 0;
     g_stateSeen = -1;
@@ -89,7 +107,9 @@ TEST_F(LevelFlowTest, AdvanceWalksTheCampaignAndReloadsTheLast) {
     AdvanceLevel();
     FinishFade();
     EXPECT_EQ(g_loads.back(), stem);
-    EXPECT_EQ(GameState, kStateLoadPassing);
+    // The round waits behind the level's intro.
+    EXPECT_EQ(GameState, kStateRound);
+    EXPECT_EQ(RoundPaused, 1);
     EXPECT_EQ(LevelLoading, 0);
   }
   EXPECT_EQ(CurrentLevel, 10);
@@ -144,7 +164,10 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   ScoreGoalFactor = 1000000;
   LevelSeconds[5] = 600;
   MenuOverlay = 1;
+  Score = 4321;  // the last game's
+  GameMode = 0;
   NewGame();
+  EXPECT_EQ(Score, 0);
   EXPECT_EQ(FadeAction, kFadeReloadLevelAndPlay);
   FinishFade();
   ASSERT_EQ(g_loads.size(), 1u);
@@ -157,6 +180,10 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   EXPECT_EQ(CurrentWeapon, 1);
   EXPECT_EQ(MenuOverlay, 0);
   EXPECT_EQ(EggDamageOn, 1);
+  EXPECT_EQ(Hud.mode, 1);  // mode 0 counts the targets left
+  // The load ran behind the loading screen, with its tune asked for.
+  EXPECT_EQ(Loading.cellCount, 33);
+  EXPECT_TRUE(MusicWanted5 == "LOADING.MUZ" || MusicWanted6 == "LOADING.MUZ");
   // A network game before must not leave its goal or round length behind.
   EXPECT_EQ(ScoreGoalFactor, 100000);
   EXPECT_EQ(LevelSeconds[5], TimerShared{}.LevelSeconds[5]);
@@ -206,6 +233,41 @@ TEST_F(LevelFlowTest, NetworkChoices) {
   }
 }
 
+TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
+  QueueEvent(1, 2, 3, 4);
+  QueueApplyEvent(1, 2, 3, 4);
+  ASSERT_TRUE(QueuePeerEvent(0, 1, 2, 3, 4));
+  ConnectionLost = 1;
+  HostScore = 500;
+  PeerScores[1] = 700;
+  BestNetScore = 700;
+  ASSERT_TRUE(NewCustomGame(0, 0));
+  EXPECT_EQ(LocalEventQueue.count, 0);
+  EXPECT_EQ(ApplyQueue.count, 0);
+  EXPECT_EQ(PeerEventQueues[0].count, 0);
+  EXPECT_EQ(ConnectionLost, 0);
+  EXPECT_EQ(HostScore, -1);
+  for (std::int32_t score : PeerScores) EXPECT_EQ(score, -1);
+  EXPECT_EQ(BestNetScore, -1);
+}
+
+TEST_F(LevelFlowTest, LoadingScreenStatusEndsTheWaitAndAimsItsShot) {
+  BeginLoading();
+  EXPECT_EQ(FixedRateMode, 1u);
+  Loading.runner.x = 123;
+  LoaderStatusCallback(2);
+  EXPECT_EQ(Campaign.LoadingShotPending, 1);
+  EXPECT_EQ(Campaign.LoadingShotX, 123);
+  PlayPendingLoadingShot();  // no shotgun voice loaded: only the request goes
+  EXPECT_EQ(Campaign.LoadingShotPending, 0);
+  LoadingAnimationDone = 0;
+  LoaderStatusCallback(1);
+  EXPECT_EQ(LoadingAnimationDone, 0);
+  LoaderStatusCallback(0);
+  EXPECT_EQ(LoadingAnimationDone, 1);
+  EXPECT_EQ(FixedRateMode, 0u);
+}
+
 TEST_F(LevelFlowTest, LoadingPercentStaysAtMost100) {
   Campaign.ShowLoadPercent = 1;
   CurrentLevel = 12;  // 50 items expected
@@ -243,6 +305,10 @@ TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
   EXPECT_EQ(g_loads[0], "level05");
   EXPECT_EQ(AttractPending, 0);
   EXPECT_EQ(MenuOpen, 0);
+  EXPECT_EQ(GameState, kStateRound);
+  EXPECT_EQ(RoundPaused, 1);
+  // The level's own tune follows the loading tune.
+  EXPECT_TRUE(MusicWanted5 == LevelMusicName || MusicWanted6 == LevelMusicName);
   EXPECT_FALSE(RunLevelFadeAction(kFadeExitSlideshow));
   EXPECT_FALSE(RunLevelFadeAction(0));
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "shell/game_state.h"
+#include "shell/ui/hud_panel.h"
 #include "world/behaviour_state.h"
 #include "world/element.h"
 #include "world/layers.h"
@@ -25,6 +26,7 @@ class RoundTickTest : public ::testing::Test {
     ResetShellState();
     ResetPoints();
     ResetBehaviourState();
+    ResetHudPanel();
   }
 };
 
@@ -132,13 +134,16 @@ TEST_F(RoundTickTest, PauseKeyInANetworkGame) {
 TEST_F(RoundTickTest, MultiplierCapsAtThree) {
   std::uint64_t tick = 30;
   for (int i = 0; i < 5; ++i) {
-    Round.MultiplierMeter = 9;
+    ClearHudFlash();
+    Hud.MeterLevel = 9;
     StepMultiplier(tick);
     EXPECT_EQ(MultiplierActive, 1);
     EXPECT_EQ(Round.MultiplierEndTick, tick + kMultiplierTicks);
+    EXPECT_EQ(Hud.draining, 0);
     tick += kMultiplierTicks + 1;
     StepMultiplier(tick);
     EXPECT_EQ(MultiplierActive, 0);
+    EXPECT_EQ(Hud.draining, 1);  // its end runs the full meter down
   }
   EXPECT_EQ(ScoreMultiplier, kMultiplierCap);
 }
