@@ -305,5 +305,6 @@ std::int8_t LoaderProgressCallback(const char*, std::uint32_t, std::uint32_t) {
     RunFrame();
   else if (!AppActive)
     os::WaitMessage(100);
+  PlayPendingLoadingShot();
   return 0;
 }

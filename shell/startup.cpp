@@ -246,7 +246,7 @@ int StartGameServices(const char* commandLine) {
   InstallGameHooks();
   // 26.
   ResetGameSound();
-  SetGameSoundHooks({SoundScreenWidth, SoundLogicTick, nullptr, nullptr});
+  SetGameSoundHooks({SoundScreenWidth, SoundLogicTick, LevelTuneName, LevelAltTuneName});
   // 27.
   ResetUpgrades();
   // 28-29.
