@@ -147,8 +147,8 @@ void UpdateSnowPhase() {
 
 std::uint32_t ControlState(std::uint32_t binding, bool fire) {
   if (binding >= 6) return KeyDown(static_cast<std::uint8_t>(binding >> 8));
-  if (fire) return binding == 1 ? RawLeftButton : RawRightButton;
-  return binding == 2 ? RawRightButton : RawLeftButton;
+  if (fire) return binding == 1 ? LeftButtonForPass() : RightButtonForPass();
+  return binding == 2 ? RightButtonForPass() : LeftButtonForPass();
 }
 
 void MapControls() {
@@ -156,9 +156,10 @@ void MapControls() {
     FireHeld = ControlState(FireBinding(), true);
     ReloadHeld = ControlState(ReloadBinding(), false);
   } else {
-    FireHeld = RawLeftButton;
-    ReloadHeld = RawRightButton;
+    FireHeld = LeftButtonForPass();
+    ReloadHeld = RightButtonForPass();
   }
+  ButtonsReadByPass();
 }
 
 void PaceUpdateCall() {

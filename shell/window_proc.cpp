@@ -166,9 +166,11 @@ int MainWindowProc(const os::Message& m) {
       if (m.button == os::kMouseLeft) {
         MouseButtons = down ? MouseButtons | 1u : MouseButtons & ~1u;
         RawLeftButton = down ? 1 : 0;
+        if (down) Input.PressUnread |= 1;
       } else if (m.button == os::kMouseRight) {
         MouseButtons = down ? MouseButtons | 2u : MouseButtons & ~2u;
         RawRightButton = down ? 2 : 0;
+        if (down) Input.PressUnread |= 2;
       }
       return 0;
     }
@@ -192,6 +194,10 @@ void AutoPauseOnDeactivate() {
   SendEvents(1);
   LocalEventQueue.count = 0;
 }
+
+std::uint32_t LeftButtonForPass() { return RawLeftButton | (Input.PressUnread & 1u); }
+std::uint32_t RightButtonForPass() { return RawRightButton | (Input.PressUnread & 2u); }
+void ButtonsReadByPass() { Input.PressUnread = 0; }
 
 void TrackCursorInClient() {
   if (FullScreen()) {

@@ -29,6 +29,8 @@ struct InputState {
   std::int32_t CursorX = 0, CursorY = 0;  // the last motion's position, not clamped
   std::uint32_t TrackCalls = 0;           // counted in windowed mode only
   std::uint8_t AltHeld = 0;
+  // The RawLeftButton/RawRightButton bits pressed since the last pass read the buttons.
+  std::uint8_t PressUnread = 0;
 };
 extern InputState Input;
 void ResetInputState();
@@ -44,6 +46,11 @@ extern std::uint8_t& CloseAllowed;
 // 0 otherwise.
 int MainWindowProc(const os::Message& message);
 void AutoPauseOnDeactivate();
+// The buttons as a pass reads them: down, or pressed since the last pass even when already
+// released (a quick click's two messages can come in one pump). ButtonsReadByPass ends the pass's read.
+std::uint32_t LeftButtonForPass();
+std::uint32_t RightButtonForPass();
+void ButtonsReadByPass();
 // Once per tick-driver call: whether the cursor lies in the play area.
 void TrackCursorInClient();
 // The display asks this whether the pacer may run the tick.

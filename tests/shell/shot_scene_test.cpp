@@ -5,13 +5,17 @@
 
 #include <vector>
 
+#include "graphics/sprite_object.h"
+#include "os/window.h"
 #include "platform/input.h"
 #include "shell/firing.h"
+#include "shell/frame_driver.h"
 #include "shell/game_hooks.h"
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
+#include "shell/window_proc.h"
 #include "world/apply_events.h"
 #include "world/behaviour_hooks.h"
 #include "world/game_options.h"
@@ -51,6 +55,8 @@ class ShotScene : public ::testing::Test {
   }
   void TearDown() override {
     SetShotTestHooks(ShotTestHooks{});
+    os::ClearMessages();
+    ResetInputState();
     ResetShotState();
     ResetRoundState();
     ResetShellState();
@@ -77,6 +83,20 @@ class ShotScene : public ::testing::Test {
     RunShotStep();
     FireHeld = 0;
     ASSERT_EQ(Shot.EmptyClicked, 0) << "the pistol has rounds";
+  }
+  // One pump of the window's messages, then the end of a pass: the controls are read.
+  static void Pump(std::initializer_list<os::InputEvent> events) {
+    for (const os::InputEvent& e : events) os::FeedInputEvent(e);
+    os::Message m;
+    while (os::TakeMessage(&m)) MainWindowProc(m);
+    MapControls();
+  }
+  static os::InputEvent Button(bool down) {
+    os::InputEvent e;
+    e.kind = os::InputEventKind::MouseButton;
+    e.button = os::kMouseLeft;
+    e.down = down;
+    return e;
   }
   bool Queued(std::int32_t slot) const {
     for (int i = 0; i < LocalEventQueue.count; ++i) {
@@ -123,6 +143,33 @@ TEST_F(ShotScene, AShotOnTheWallLeavesItsHoleMarkAndHitsNoElement) {
   marks = 0;
   for (const SceneryDecal& d : SceneryDecals) marks += d.used;
   EXPECT_EQ(marks, 1);
+}
+
+// The window's own path: the sprites in pool surfaces, and a click whose press and release
+// reach one pump, as a quick click does.
+TEST_F(ShotScene, AQuickClickThroughTheWindowHitsWhatThePointerIsOn) {
+  ASSERT_EQ(SoftwareSpriteMode, 0);
+  os::InputEvent move;
+  move.kind = os::InputEventKind::MouseMotion;
+  move.x = 115;
+  move.y = 110;
+  LocalEventQueue.count = ApplyQueue.count = 0;
+  Pump({move, Button(true), Button(false)});
+  EXPECT_EQ(RawLeftButton, 0u);
+  ASSERT_NE(FireHeld, 0u) << "the press reaches the pass that follows";
+  FireHeldLast = 0;
+  RunShotStep();
+  EXPECT_TRUE(Queued(near));
+  EXPECT_EQ(Score, 40);
+  // The next pass sees the button up, and a held button fires once.
+  FireHeldLast = 1;
+  Pump({});
+  EXPECT_EQ(FireHeld, 0u);
+  Pump({Button(true)});
+  Pump({});
+  EXPECT_NE(FireHeld, 0u);
+  Pump({Button(false)});
+  EXPECT_EQ(FireHeld, 0u);
 }
 
 }  // namespace
