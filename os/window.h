@@ -31,6 +31,8 @@ bool GetWindowClientRect(const Window* window, Rect* out);
 bool IsWindowMinimized(const Window* window);
 bool IsWindowFocused(const Window* window);
 void ShowCursor(bool visible);
+// Brings the window to the front with the keyboard focus (the exit film takes the screen).
+void RaiseAppWindow(Window* window);
 
 // ---- messages ----
 
@@ -47,6 +49,7 @@ enum class MessageKind : std::uint16_t {
   KeyUp,
   Close,          // the user asked to close the window
   DisplayChange,  // the desktop or the window's display changed
+  Expose,         // the window was uncovered or moved: its content wants a redraw
   Quit,           // param: exit code (PostQuitMessage)
   User,           // param, param2: free
 };
@@ -98,6 +101,7 @@ enum class InputEventKind {
   Key,
   CloseRequested,
   DisplayChanged,
+  Exposed,
   Quit,
 };
 

@@ -213,6 +213,7 @@ int FeedInputEvent(const InputEvent& e) {
     case InputEventKind::CloseRequested:
     case InputEventKind::Quit: m.kind = MessageKind::Close; break;
     case InputEventKind::DisplayChanged: m.kind = MessageKind::DisplayChange; break;
+    case InputEventKind::Exposed: m.kind = MessageKind::Expose; break;
     case InputEventKind::None: return 0;
   }
   return Push(m) ? 1 : 0;

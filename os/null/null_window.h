@@ -16,6 +16,7 @@ struct NullWindowState {
   bool minimized = false;
   bool focused = true;
   bool cursorVisible = true;
+  int raised = 0;  // RaiseAppWindow calls
 };
 
 NullWindowState WindowState();

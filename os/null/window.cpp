@@ -81,6 +81,12 @@ void ShowCursor(bool visible) {
   g_state.cursorVisible = visible;
 }
 
+void RaiseAppWindow(Window* window) {
+  if (!Is(window)) return;
+  ++g_state.raised;
+  null::SetWindowFocused(true);
+}
+
 namespace null {
 NullWindowState WindowState() { return g_state; }
 void SetWindowFocused(bool focused) {

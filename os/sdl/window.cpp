@@ -38,6 +38,8 @@ void Translate(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_RESTORED: e.kind = InputEventKind::Restored; break;
         case SDL_WINDOWEVENT_CLOSE: e.kind = InputEventKind::CloseRequested; break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: e.kind = InputEventKind::DisplayChanged; break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED: e.kind = InputEventKind::Exposed; break;
         default: return;
       }
       break;
@@ -232,6 +234,10 @@ bool IsWindowFocused(const Window* window) {
 void ShowCursor(bool visible) {
   g_cursor = visible;
   if (g_window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void RaiseAppWindow(Window* window) {
+  if (Is(window)) SDL_RaiseWindow(window->window);
 }
 
 }  // namespace os

@@ -64,6 +64,7 @@ TEST_F(MessagesTest, EventsBecomeMessages) {
       {Ev(os::InputEventKind::CloseRequested), os::MessageKind::Close, 0},
       {Ev(os::InputEventKind::Quit), os::MessageKind::Close, 0},
       {Ev(os::InputEventKind::DisplayChanged), os::MessageKind::DisplayChange, 0},
+      {Ev(os::InputEventKind::Exposed), os::MessageKind::Expose, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(os::FeedInputEvent(c.in), 1);
@@ -267,8 +268,16 @@ TEST_F(MessagesTest, FakeWindowRemembersAndReportsFocus) {
   ASSERT_TRUE(os::TakeMessage(&m));
   EXPECT_EQ(m.kind, os::MessageKind::Activate);
   EXPECT_EQ(m.param, 0);
-  os::null::SetWindowFocused(true);
+  // Raised, the window takes the focus back, as the window manager would give it.
+  os::RaiseAppWindow(w);
+  EXPECT_TRUE(os::IsWindowFocused(w));
+  EXPECT_EQ(os::null::WindowState().raised, 1);
+  ASSERT_TRUE(os::TakeMessage(&m));
+  EXPECT_EQ(m.kind, os::MessageKind::Activate);
+  EXPECT_EQ(m.param, 1);
   os::DestroyAppWindow(w);
+  os::RaiseAppWindow(w);  // a no-op without the window
+  EXPECT_EQ(os::null::WindowState().raised, 0);
   EXPECT_FALSE(os::GetWindowClientRect(w, &r));
   os::SetWindowTitle(w, "after");  // a no-op once the window is gone
   EXPECT_FALSE(os::null::WindowState().exists);
