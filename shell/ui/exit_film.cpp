@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "graphics/display_manager.h"
+#include "os/window.h"
+#include "platform/app_hooks.h"
 #include "world/play_state.h"
 
 MovieRecord Movie;
@@ -23,6 +25,7 @@ int OpenMovie(const char* file) {
   Movie.film = os::OpenFilm(file, &Movie.info);
   if (!Movie.film) return -1;
   FitMovieWindow();
+  os::RaiseAppWindow(AppWin);
   os::SetFilmVolume(Movie.film, Movie.MovieVolume);
   os::SetFilmPaused(Movie.film, false);
   Movie.MovieState = kMovieRunning;
