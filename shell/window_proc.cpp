@@ -146,6 +146,10 @@ int MainWindowProc(const os::Message& m) {
       OnActivateInput(0);
       OnActivateInput(1);
       return 0;
+    case os::MessageKind::Expose:
+      // No tick runs while inactive: one pacer step presents the last frame again.
+      if (!AppActive && CurrentDisplay() && !PresentBusy) RunFrame();
+      return 0;
     case os::MessageKind::KeyDown: return KeyDownMessage(m);
     case os::MessageKind::KeyUp:
       if (IsAltScan(m.param)) Input.AltHeld = 0;
