@@ -97,7 +97,7 @@ int OnIndicateConnect(NetSession* s, os::SessionMessage& m) {
 }
 
 void OnConnectComplete(NetSession* s, const os::SessionMessage& m) {
-  if (m.result != os::SessionResult::kOk) {
+  if (m.result != os::SessionResult::Ok) {
     s->connectionCount = -2;
     s->endReason = kEndConnectFailed;
     return;
@@ -198,9 +198,9 @@ std::uint32_t DefaultNetCheckResult(std::uint32_t result, const char*) { return 
 
 std::uint32_t NetResultCode(os::SessionResult r) {
   switch (r) {
-    case os::SessionResult::kOk: return 0;
-    case os::SessionResult::kAddressing: return kNetErrAddressing;
-    case os::SessionResult::kHostTerminated: return kNetErrHostTerminatedSession;
+    case os::SessionResult::Ok: return 0;
+    case os::SessionResult::Addressing: return kNetErrAddressing;
+    case os::SessionResult::HostTerminated: return kNetErrHostTerminatedSession;
     default: return 0x80150000u | std::uint32_t(r);
   }
 }
@@ -397,7 +397,7 @@ std::int32_t DP_Create(NetSession* s, std::uint8_t isHost, std::int32_t gameId, 
   s->isHost = isHost;
   s->locked = isHost;
   ClearAddress(&s->deviceAddress, serviceProvider);
-  if (serviceProvider == 2) return Check(os::SessionResult::kUnavailable, "DP_Create SetSP(pGUID_PROTOCOL)");
+  if (serviceProvider == 2) return Check(os::SessionResult::Unavailable, "DP_Create SetSP(pGUID_PROTOCOL)");
   if (port && port <= 65535) {
     s->deviceAddress.port = port;
     s->deviceAddress.hasPort = 1;
@@ -405,7 +405,7 @@ std::int32_t DP_Create(NetSession* s, std::uint8_t isHost, std::int32_t gameId, 
   s->closing = 0;
   s->object = os::CreateSession(isHost, s, NetMessageHandler);
   if (!s->object)
-    return Check(os::SessionResult::kUnavailable,
+    return Check(os::SessionResult::Unavailable,
                  isHost ? "DP_Initialize HOST CoCreateInstance" : "DP_Initialize CLIENT CoCreateInstance");
   s->initialised = 1;
   s->hostExpiry = kHostExpiryMs;
@@ -475,7 +475,7 @@ std::int32_t DP_EnumHosts(NetSession* s, const char* text, std::uint8_t isUrl, s
   os::SessionResult r = os::SessionEnumHosts(s->object, NetApplicationGuid, a.hasHostname ? a.hostname : "",
                                              std::uint16_t(a.hasPort ? a.port : 0), s->connectData, kEnumQuerySize,
                                              count, timeoutMs, context ? context : &s->hostList, handle);
-  if (r == os::SessionResult::kAddressing) return -1;
+  if (r == os::SessionResult::Addressing) return -1;
   return Check(r, "DP_EnumHosts EnumHosts");
 }
 
@@ -484,9 +484,9 @@ std::int32_t DP_StopAsync(NetSession* s, std::uint32_t* handle, std::uint32_t) {
   if (*handle) {
     os::SessionResult r = os::SessionCancel(s->object, *handle);
     // An operation that already ended has nothing left to cancel.
-    if (r == os::SessionResult::kOk)
+    if (r == os::SessionResult::Ok)
       s->cancellationsOpen++;
-    else if (r != os::SessionResult::kInvalidParam && Check(r, "DP_StopAsync CancelAsyncOperation") != 0)
+    else if (r != os::SessionResult::InvalidParam && Check(r, "DP_StopAsync CancelAsyncOperation") != 0)
       return -1;
   }
   *handle = 0;
@@ -521,16 +521,16 @@ int NetMessageHandler(void* context, os::SessionMessage& m) {
   if (!s) return -1;
   auto* player = static_cast<NetPlayer*>(m.playerContext);
   switch (m.kind) {
-    case os::SessionMessageKind::kAsyncOpComplete:
-      if (m.result == os::SessionResult::kUserCancelled && s->cancellationsOpen > 0) s->cancellationsOpen--;
+    case os::SessionMessageKind::AsyncOpComplete:
+      if (m.result == os::SessionResult::UserCancelled && s->cancellationsOpen > 0) s->cancellationsOpen--;
       return 0;
-    case os::SessionMessageKind::kClientInfo:
+    case os::SessionMessageKind::ClientInfo:
       // The host keeps the name it assigned; a rename is not taken.
       if (player) s->playerListChanged = 1;
       return 0;
-    case os::SessionMessageKind::kConnectComplete: OnConnectComplete(s, m); return 0;
-    case os::SessionMessageKind::kCreatePlayer: OnCreatePlayer(s, m); return 0;
-    case os::SessionMessageKind::kDestroyPlayer:
+    case os::SessionMessageKind::ConnectComplete: OnConnectComplete(s, m); return 0;
+    case os::SessionMessageKind::CreatePlayer: OnCreatePlayer(s, m); return 0;
+    case os::SessionMessageKind::DestroyPlayer:
       if (!player || NetLock(s, 1) != 0) return 0;
       player->active = 0;
       player->gone = 1;
@@ -539,8 +539,8 @@ int NetMessageHandler(void* context, os::SessionMessage& m) {
       s->receiveCallback(kNetEventPlayerLeft, 0, nullptr, player, s);
       NetLock(s, 0);
       return 0;
-    case os::SessionMessageKind::kEnumHostsQuery: return OnEnumQuery(s, m);
-    case os::SessionMessageKind::kEnumHostsResponse: {
+    case os::SessionMessageKind::EnumHostsQuery: return OnEnumQuery(s, m);
+    case os::SessionMessageKind::EnumHostsResponse: {
       if (!m.userContext || NetLock(s, 1) != 0) return -1;
       auto** head = static_cast<NetHostEntry**>(m.userContext);
       NetHostEntry* saved = s->hostList;
@@ -554,18 +554,18 @@ int NetMessageHandler(void* context, os::SessionMessage& m) {
       NetLock(s, 0);
       return 0;
     }
-    case os::SessionMessageKind::kIndicateConnect: return OnIndicateConnect(s, m);
-    case os::SessionMessageKind::kReceive: {
+    case os::SessionMessageKind::IndicateConnect: return OnIndicateConnect(s, m);
+    case os::SessionMessageKind::Receive: {
       if (!m.data || !m.size) return 0;
       NetPlayer* from = s->isHost ? player : s->playerList;
       if (!from || !from->active) return 0;
       Raise(s, kNetEventMessage, m.size, m.data, from);
       return 0;
     }
-    case os::SessionMessageKind::kSendComplete:
+    case os::SessionMessageKind::SendComplete:
       if (s->guaranteedSendsOpen > 0) s->guaranteedSendsOpen--;
       return 0;
-    case os::SessionMessageKind::kTerminateSession: OnTerminate(s, m); return 0;
+    case os::SessionMessageKind::TerminateSession: OnTerminate(s, m); return 0;
   }
   return 0;
 }

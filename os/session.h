@@ -9,19 +9,19 @@
 namespace os {
 
 enum class SessionResult : int {
-  kOk = 0,
-  kUnavailable,     // no network on this backend, or the service is not started
-  kInvalidParam,    // a missing argument, an unknown player or a wrong role
-  kAddressing,      // the host or port of an address cannot be used
-  kNoConnection,    // not connected, or the link is gone
-  kRefused,         // the host refused: wrong application, instance or a handler refusal
-  kWrongPassword,   // the host requires another password
-  kSessionFull,     // the host's player limit is reached
-  kTimedOut,        // no answer within the time-out
-  kHostTerminated,  // the host dropped this client (terminate data may follow)
-  kConnectionLost,  // the host closed the session or the link went silent
-  kUserCancelled,   // an asynchronous operation was cancelled
-  kOutOfMemory,
+  Ok = 0,
+  Unavailable,     // no network on this backend, or the service is not started
+  InvalidParam,    // a missing argument, an unknown player or a wrong role
+  Addressing,      // the host or port of an address cannot be used
+  NoConnection,    // not connected, or the link is gone
+  Refused,         // the host refused: wrong application, instance or a handler refusal
+  WrongPassword,   // the host requires another password
+  SessionFull,     // the host's player limit is reached
+  TimedOut,        // no answer within the time-out
+  HostTerminated,  // the host dropped this client (terminate data may follow)
+  ConnectionLost,  // the host closed the session or the link went silent
+  UserCancelled,   // an asynchronous operation was cancelled
+  OutOfMemory,
 };
 const char* SessionResultText(SessionResult r);
 
@@ -54,19 +54,19 @@ struct SessionDesc {
 };
 
 enum class SessionMessageKind : int {
-  kAsyncOpComplete,    // handle, result: an enumeration ended or a connect gave up
-  kClientInfo,         // host: a client's name changed (playerId, playerContext)
-  kConnectComplete,    // client: result, reply data
-  kCreatePlayer,       // host: playerId; the handler sets playerContext. The host's
-                       // own player comes first, from SessionHost, with playerId 1
-  kDestroyPlayer,      // host: playerId, playerContext
-  kEnumHostsQuery,     // host: data; the handler answers 0 to respond
-  kEnumHostsResponse,  // client: desc, hostName, port, roundTripMs, userContext
-  kIndicateConnect,    // host: data (connect data); the handler answers 0 to admit
-                       // and may fill reply and replySize
-  kReceive,            // playerId, playerContext, data (valid during the call only)
-  kSendComplete,       // handle, result
-  kTerminateSession,   // client: result, data (the host's terminate data)
+  AsyncOpComplete,    // handle, result: an enumeration ended or a connect gave up
+  ClientInfo,         // host: a client's name changed (playerId, playerContext)
+  ConnectComplete,    // client: result, reply data
+  CreatePlayer,       // host: playerId; the handler sets playerContext. The host's
+                      // own player comes first, from SessionHost, with playerId 1
+  DestroyPlayer,      // host: playerId, playerContext
+  EnumHostsQuery,     // host: data; the handler answers 0 to respond
+  EnumHostsResponse,  // client: desc, hostName, port, roundTripMs, userContext
+  IndicateConnect,    // host: data (connect data); the handler answers 0 to admit
+                      // and may fill reply and replySize
+  Receive,            // playerId, playerContext, data (valid during the call only)
+  SendComplete,       // handle, result
+  TerminateSession,   // client: result, data (the host's terminate data)
 };
 
 struct SessionMessage {
@@ -93,7 +93,7 @@ using SessionHandler = int (*)(void* context, SessionMessage& message);
 constexpr std::uint32_t kSessionHostPlayerId = 1;
 
 // The service: every call before StartSessions or after StopSessions is a safe
-// failure (kUnavailable) or a no-op.
+// failure (Unavailable) or a no-op.
 bool StartSessions();
 void StopSessions();
 // Delivers every waiting message of every session to its handler.
@@ -111,7 +111,7 @@ Session* CreateSession(bool isHost, void* context, SessionHandler handler);
 // Closes without notices and frees; pending operations end silently.
 void DestroySession(Session* s);
 // Host: binds the port (0: kDefaultGamePort) and starts answering. The own
-// player's kCreatePlayer reaches the handler before this returns.
+// player's CreatePlayer reaches the handler before this returns.
 SessionResult SessionHost(Session* s, const SessionDesc& desc, std::uint16_t port, const char16_t* hostName);
 // Client: asks hostName:port (empty host: the broadcast target; port 0: the
 // default) count times (0: until cancelled), one second apart, and completes
@@ -119,19 +119,19 @@ SessionResult SessionHost(Session* s, const SessionDesc& desc, std::uint16_t por
 SessionResult SessionEnumHosts(Session* s, const SessionGuid& application, const char* hostName, std::uint16_t port,
                                const void* userData, std::uint32_t userSize, std::uint32_t count,
                                std::uint32_t timeoutMs, void* userContext, std::uint32_t* handle);
-// Client: joins the host found at hostName:port. kConnectComplete tells the end.
+// Client: joins the host found at hostName:port. ConnectComplete tells the end.
 SessionResult SessionConnect(Session* s, const SessionDesc& desc, const char* hostName, std::uint16_t port,
                              const char16_t* playerName, const void* connectData, std::uint32_t connectSize,
                              std::uint32_t* handle);
 SessionResult SessionCancel(Session* s, std::uint32_t handle);
 // Guaranteed, ordered, never to oneself. A client sends to its host (playerId is
-// ignored). kSendComplete follows once the peer acknowledged it or left.
+// ignored). SendComplete follows once the peer acknowledged it or left.
 SessionResult SessionSend(Session* s, std::uint32_t playerId, const void* data, std::uint32_t size,
                           std::uint32_t* handle);
 SessionResult SessionSetClientInfo(Session* s, const char16_t* name);
 // The name of a client (host) or of the host (client, playerId ignored).
 SessionResult SessionPeerName(Session* s, std::uint32_t playerId, char16_t* name, std::size_t units);
-// Host: drops a client; it ends with kHostTerminated and this data.
+// Host: drops a client; it ends with HostTerminated and this data.
 SessionResult SessionDestroyClient(Session* s, std::uint32_t playerId, const void* data, std::uint32_t size);
 // The address a client (host) or the host (client, playerId ignored) talks from,
 // as dotted text.
@@ -141,8 +141,8 @@ SessionResult SessionRoundTrip(Session* s, std::uint32_t playerId, std::uint32_t
 SessionResult SessionSendQueue(Session* s, std::uint32_t playerId, std::uint32_t* messages, std::uint32_t* bytes);
 // The port the host listens on, or the client's own port.
 std::uint16_t SessionLocalPort(Session* s);
-// Ends the session: a host's clients see kConnectionLost, a client's host sees
-// kDestroyPlayer. Messages still waiting are dropped.
+// Ends the session: a host's clients see ConnectionLost, a client's host sees
+// DestroyPlayer. Messages still waiting are dropped.
 void SessionClose(Session* s);
 
 }  // namespace os

@@ -9,7 +9,7 @@
 
 namespace os {
 
-enum class StoreType : std::uint8_t { kText = 1, kBinary = 3, kDword = 4 };
+enum class StoreType : std::uint8_t { Text = 1, Binary = 3, Dword = 4 };
 
 constexpr std::size_t kStoreNameMax = 63;
 constexpr std::size_t kStoreValueMax = 65536;

@@ -161,29 +161,29 @@ int LoadRegistrySettings() {
   // missing one leaves that value alone and never stops the others.
   static char directory[kDirectoryBytes];
   static char server[kServerAddressBytes];
-  if (os::ReadStoreValue("Directory", os::StoreType::kText, directory, sizeof directory))
+  if (os::ReadStoreValue("Directory", os::StoreType::Text, directory, sizeof directory))
     std::memcpy(SettingsStore.directory, directory, sizeof directory);
   else
     fail(-2);
-  if (os::ReadStoreValue("Server", os::StoreType::kText, server, sizeof server))
+  if (os::ReadStoreValue("Server", os::StoreType::Text, server, sizeof server))
     std::memcpy(ServerAddress, server, sizeof server);
   else
     fail(-2);
   std::uint8_t window[4];
-  if (os::ReadStoreValue("InWindow", os::StoreType::kDword, window, sizeof window))
+  if (os::ReadStoreValue("InWindow", os::StoreType::Dword, window, sizeof window))
     SettingsStore.inWindow = U32(window);
   else
     fail(-3);
   static std::uint8_t config[kConfigBlobBytes];
   static std::uint8_t configI[kConfigIBlobBytes];
-  if (os::ReadStoreValue("Config", os::StoreType::kBinary, config, sizeof config)) {
+  if (os::ReadStoreValue("Config", os::StoreType::Binary, config, sizeof config)) {
     TransformBytes(config, sizeof config);
     std::memcpy(SettingsStore.config, config, sizeof config);
     HideLocalTables();
   } else {
     fail(-4);
   }
-  if (os::ReadStoreValue("ConfigI", os::StoreType::kBinary, configI, sizeof configI)) {
+  if (os::ReadStoreValue("ConfigI", os::StoreType::Binary, configI, sizeof configI)) {
     TransformBytes(configI, sizeof configI);
     std::memcpy(SettingsStore.configI, configI, sizeof configI);
     for (int mode = 0; mode < 2; ++mode)
@@ -192,7 +192,7 @@ int LoadRegistrySettings() {
     fail(-4);
   }
   std::uint8_t config2[176];
-  if (os::ReadStoreValue("Config2", os::StoreType::kBinary, config2, sizeof config2)) {
+  if (os::ReadStoreValue("Config2", os::StoreType::Binary, config2, sizeof config2)) {
     std::memcpy(SettingsStore.config2, config2, sizeof config2);
     g.config2Read = true;
   } else
@@ -207,10 +207,10 @@ int SaveRegistrySettings() {
   ScrambleSettingsBlobs();
   std::uint8_t window[4];
   PutU32(window, SettingsStore.inWindow);
-  os::WriteStoreValue("Config", os::StoreType::kBinary, SettingsStore.config, kConfigBlobBytes);
-  os::WriteStoreValue("Config2", os::StoreType::kBinary, SettingsStore.config2, sizeof SettingsStore.config2);
-  os::WriteStoreValue("ConfigI", os::StoreType::kBinary, SettingsStore.configI, kConfigIBlobBytes);
-  os::WriteStoreValue("InWindow", os::StoreType::kDword, window, sizeof window);
+  os::WriteStoreValue("Config", os::StoreType::Binary, SettingsStore.config, kConfigBlobBytes);
+  os::WriteStoreValue("Config2", os::StoreType::Binary, SettingsStore.config2, sizeof SettingsStore.config2);
+  os::WriteStoreValue("ConfigI", os::StoreType::Binary, SettingsStore.configI, kConfigIBlobBytes);
+  os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
   UnscrambleSettingsBlobs();
   HideLocalTables();
   os::CommitSettingsStore();  // write errors are not reported

@@ -116,7 +116,7 @@ void SeedSettingsStore() {
   if (!os::CreateSettingsStore(".", "")) return;
   if (!os::OpenSettingsStore()) return;
   const std::uint8_t window[4] = {1, 0, 0, 0};
-  os::WriteStoreValue("InWindow", os::StoreType::kDword, window, sizeof window);
+  os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
   os::CommitSettingsStore();
   os::CloseSettingsStore();
 }

@@ -14,19 +14,19 @@ std::atomic<SessionClockFn> g_session_clock{nullptr};
 
 const char* SessionResultText(SessionResult r) {
   switch (r) {
-    case SessionResult::kOk: return "ok";
-    case SessionResult::kUnavailable: return "network unavailable";
-    case SessionResult::kInvalidParam: return "invalid parameter";
-    case SessionResult::kAddressing: return "bad address";
-    case SessionResult::kNoConnection: return "no connection";
-    case SessionResult::kRefused: return "connection refused";
-    case SessionResult::kWrongPassword: return "wrong password";
-    case SessionResult::kSessionFull: return "session full";
-    case SessionResult::kTimedOut: return "timed out";
-    case SessionResult::kHostTerminated: return "host terminated the session";
-    case SessionResult::kConnectionLost: return "connection lost";
-    case SessionResult::kUserCancelled: return "cancelled";
-    case SessionResult::kOutOfMemory: return "out of memory";
+    case SessionResult::Ok: return "ok";
+    case SessionResult::Unavailable: return "network unavailable";
+    case SessionResult::InvalidParam: return "invalid parameter";
+    case SessionResult::Addressing: return "bad address";
+    case SessionResult::NoConnection: return "no connection";
+    case SessionResult::Refused: return "connection refused";
+    case SessionResult::WrongPassword: return "wrong password";
+    case SessionResult::SessionFull: return "session full";
+    case SessionResult::TimedOut: return "timed out";
+    case SessionResult::HostTerminated: return "host terminated the session";
+    case SessionResult::ConnectionLost: return "connection lost";
+    case SessionResult::UserCancelled: return "cancelled";
+    case SessionResult::OutOfMemory: return "out of memory";
   }
   return "unknown";
 }

@@ -136,8 +136,8 @@ bool CreateSettingsStore(const char* directory, const char* server) {
   if (!SettingsStorePath(path, sizeof path) || !MakeParents(path)) return false;
   std::vector<Value> values;
   const std::string d = directory ? directory : "", s = server ? server : "";
-  values.push_back({"Directory", StoreType::kText, std::vector<std::uint8_t>(d.begin(), d.end())});
-  values.push_back({"Server", StoreType::kText, std::vector<std::uint8_t>(s.begin(), s.end())});
+  values.push_back({"Directory", StoreType::Text, std::vector<std::uint8_t>(d.begin(), d.end())});
+  values.push_back({"Server", StoreType::Text, std::vector<std::uint8_t>(s.begin(), s.end())});
   return WriteFile(path, values);
 }
 
@@ -173,7 +173,7 @@ bool ReadStoreValue(const char* name, StoreType type, void* dst, std::size_t siz
   if (!g.open || !name || !dst || size == 0) return false;
   const Value* v = Find(name);
   if (!v || v->type != type) return false;
-  if (type == StoreType::kText) {
+  if (type == StoreType::Text) {
     if (v->bytes.size() > size) return false;
     std::memset(dst, 0, size);
     // An empty text has no bytes to copy (and its buffer may be null).

@@ -11,7 +11,7 @@ void CloseAudioOutput(AudioDevice* device);
 // Frames one output callback takes (the write cursor's lead over the play cursor).
 std::uint32_t AudioOutputFrames();
 // The fake's scripted answer for the next buffer lock (unlock); the real backend
-// always answers kOk.
+// always answers Ok.
 AudioResult BackendLockResult();
 AudioResult BackendUnlockResult();
 // The device that is open now, or null.

@@ -99,7 +99,7 @@ struct Session {
   // Client side.
   std::uint32_t connectHandle = 0;
   bool accepted = false;
-  SessionResult refusal = SessionResult::kNoConnection;
+  SessionResult refusal = SessionResult::NoConnection;
   bool terminated = false;
   std::vector<std::uint8_t> joinPacket;
   std::vector<std::uint8_t> terminateData;
@@ -157,7 +157,7 @@ void Post(Session* s, const SessionMessage& m, const void* data = nullptr, std::
   s->pending.push_back(std::move(p));
 }
 
-SessionMessage Message(SessionMessageKind kind, SessionResult result = SessionResult::kOk) {
+SessionMessage Message(SessionMessageKind kind, SessionResult result = SessionResult::Ok) {
   SessionMessage m{};
   m.kind = kind;
   m.result = result;
@@ -187,7 +187,7 @@ void ENET_CALLBACK FreeSendTag(ENetPacket* packet) {
       c->queued -= c->queued ? 1 : 0;
       c->queuedBytes -= std::min(c->queuedBytes, tag->bytes);
     }
-    SessionMessage m = Message(SessionMessageKind::kSendComplete);
+    SessionMessage m = Message(SessionMessageKind::SendComplete);
     m.handle = tag->handle;
     Post(s, m);
   }
@@ -240,7 +240,7 @@ void AnswerQuery(Session* s, ENetHost* h) {
   static wire::Query q;  // large: kept off the stack
   if (!wire::ReadQuery(h->receivedData + 8, h->receivedDataLength - 8, &q) || !(q.application == s->desc.application))
     return;
-  SessionMessage m = Message(SessionMessageKind::kEnumHostsQuery);
+  SessionMessage m = Message(SessionMessageKind::EnumHostsQuery);
   m.data = q.data;
   m.size = std::uint32_t(q.size);
   if (Call(s, m) != 0) return;
@@ -265,7 +265,7 @@ void TakeResponse(Session* s, ENetHost* h) {
   wire::Response response;
   if (!wire::ReadResponse(h->receivedData + 8, h->receivedDataLength - 8, &response)) return;
   std::uint32_t request = response.request, stamp = response.stamp;
-  SessionMessage m = Message(SessionMessageKind::kEnumHostsResponse);
+  SessionMessage m = Message(SessionMessageKind::EnumHostsResponse);
   m.desc = response.desc;
   for (EnumOp& op : s->enums) {
     if (op.requestId != request) continue;
@@ -293,7 +293,7 @@ int ENET_CALLBACK Intercept(ENetHost* h, ENetEvent*) {
 }
 
 void EndEnum(Session* s, std::size_t i, SessionResult result) {
-  SessionMessage m = Message(SessionMessageKind::kAsyncOpComplete, result);
+  SessionMessage m = Message(SessionMessageKind::AsyncOpComplete, result);
   m.handle = s->enums[i].handle;
   m.userContext = s->enums[i].userContext;
   s->enums.erase(s->enums.begin() + std::ptrdiff_t(i));
@@ -306,7 +306,7 @@ void RunEnums(Session* s, std::uint32_t now) {
     bool more = op.count == 0 || op.sent < op.count;
     if (more && now - op.lastSend >= kEnumRetryMs) SendQuery(s, op);
     if (!more && now - op.lastSend >= op.timeout) {
-      EndEnum(s, i, SessionResult::kOk);
+      EndEnum(s, i, SessionResult::Ok);
       continue;
     }
     ++i;
@@ -317,7 +317,7 @@ void RunEnums(Session* s, std::uint32_t now) {
 
 void DropConn(Session* s, Conn* c, bool notify) {
   if (c->joined && notify && s->isHost) {
-    SessionMessage m = Message(SessionMessageKind::kDestroyPlayer);
+    SessionMessage m = Message(SessionMessageKind::DestroyPlayer);
     m.playerId = c->playerId;
     m.playerContext = c->context;
     Post(s, m);
@@ -334,22 +334,22 @@ void Refuse(Conn* c, SessionResult why) {
 
 void HostTakeJoin(Session* s, Conn* c, const std::uint8_t* p, std::size_t n) {
   static wire::Join join;  // large: kept off the stack
-  if (!wire::ReadJoin(p, n, &join)) return Refuse(c, SessionResult::kRefused);
+  if (!wire::ReadJoin(p, n, &join)) return Refuse(c, SessionResult::Refused);
   CopyText(c->name, kSessionTextUnits, join.name);
   if (!(join.application == s->desc.application) || !(join.instance == s->desc.instance))
-    return Refuse(c, SessionResult::kRefused);
+    return Refuse(c, SessionResult::Refused);
   if ((s->desc.flags & kSessionRequirePassword) && !SameText(join.password, s->desc.password))
-    return Refuse(c, SessionResult::kWrongPassword);
-  if (s->desc.maxPlayers && CurrentPlayers(s) >= s->desc.maxPlayers) return Refuse(c, SessionResult::kSessionFull);
+    return Refuse(c, SessionResult::WrongPassword);
+  if (s->desc.maxPlayers && CurrentPlayers(s) >= s->desc.maxPlayers) return Refuse(c, SessionResult::SessionFull);
   std::uint8_t data[kMaxUserDataBytes];
   std::size_t size = join.size;
   std::memcpy(data, join.data, size);
   Deliver(s);
   if (!Registered(s) || s->closing) return;
-  SessionMessage m = Message(SessionMessageKind::kIndicateConnect);
+  SessionMessage m = Message(SessionMessageKind::IndicateConnect);
   m.data = data;
   m.size = std::uint32_t(size);
-  if (Call(s, m) != 0) return Refuse(c, SessionResult::kRefused);
+  if (Call(s, m) != 0) return Refuse(c, SessionResult::Refused);
   if (!Registered(s) || s->closing) return;
   c->joined = true;
   c->playerId = s->nextPlayerId++;
@@ -359,7 +359,7 @@ void HostTakeJoin(Session* s, Conn* c, const std::uint8_t* p, std::size_t n) {
   w.Blob(m.reply, std::min<std::size_t>(m.replySize, kMaxReplyBytes));
   w.Text(s->ownName, kSessionTextUnits - 1);
   SendRaw(c->peer, w.bytes);
-  SessionMessage created = Message(SessionMessageKind::kCreatePlayer);
+  SessionMessage created = Message(SessionMessageKind::CreatePlayer);
   created.playerId = c->playerId;
   Call(s, created);
   c->context = created.playerContext;
@@ -372,7 +372,7 @@ void HostReceive(Session* s, Conn* c, const std::uint8_t* data, std::size_t size
       return;
     case kUser:
       if (c->joined && size > 1) {
-        SessionMessage m = Message(SessionMessageKind::kReceive);
+        SessionMessage m = Message(SessionMessageKind::Receive);
         m.playerId = c->playerId;
         m.playerContext = c->context;
         Post(s, m, data + 1, size - 1);
@@ -383,7 +383,7 @@ void HostReceive(Session* s, Conn* c, const std::uint8_t* data, std::size_t size
         char16_t name[kSessionTextUnits];
         if (!wire::ReadName(data + 1, size - 1, name)) return;
         CopyText(c->name, kSessionTextUnits, name);
-        SessionMessage m = Message(SessionMessageKind::kClientInfo);
+        SessionMessage m = Message(SessionMessageKind::ClientInfo);
         m.playerId = c->playerId;
         m.playerContext = c->context;
         Post(s, m);
@@ -398,7 +398,7 @@ void ClientReceive(Session* s, const std::uint8_t* data, std::size_t size) {
     case kAccept: {
       static wire::Accept accept;  // large: kept off the stack
       if (s->accepted || !s->connectHandle || !wire::ReadAccept(data + 1, size - 1, &accept)) return;
-      SessionMessage m = Message(SessionMessageKind::kConnectComplete);
+      SessionMessage m = Message(SessionMessageKind::ConnectComplete);
       m.handle = s->connectHandle;
       m.replySize = std::uint32_t(accept.replySize);
       std::memcpy(m.reply, accept.reply, accept.replySize);
@@ -410,7 +410,7 @@ void ClientReceive(Session* s, const std::uint8_t* data, std::size_t size) {
     }
     case kUser:
       if (s->accepted && size > 1) {
-        SessionMessage m = Message(SessionMessageKind::kReceive);
+        SessionMessage m = Message(SessionMessageKind::Receive);
         m.playerId = kSessionHostPlayerId;
         Post(s, m, data + 1, size - 1);
       }
@@ -424,7 +424,7 @@ void ClientReceive(Session* s, const std::uint8_t* data, std::size_t size) {
       return;
     }
     case kRefuse:
-      if (size == 2 && data[1] <= std::uint8_t(SessionResult::kOutOfMemory)) s->refusal = SessionResult(data[1]);
+      if (size == 2 && data[1] <= std::uint8_t(SessionResult::OutOfMemory)) s->refusal = SessionResult(data[1]);
       return;
     default: return;
   }
@@ -434,8 +434,7 @@ void ClientReceive(Session* s, const std::uint8_t* data, std::size_t size) {
 void ClientLinkEnded(Session* s, SessionResult why) {
   if (Conn* c = ClientConn(s)) DropConn(s, c, false);
   if (s->connectHandle) {
-    SessionMessage m =
-        Message(SessionMessageKind::kConnectComplete, why == SessionResult::kTimedOut ? why : s->refusal);
+    SessionMessage m = Message(SessionMessageKind::ConnectComplete, why == SessionResult::TimedOut ? why : s->refusal);
     m.handle = s->connectHandle;
     s->connectHandle = 0;
     Post(s, m);
@@ -443,8 +442,7 @@ void ClientLinkEnded(Session* s, SessionResult why) {
   }
   if (!s->accepted) return;
   s->accepted = false;
-  SessionMessage m =
-      Message(SessionMessageKind::kTerminateSession, s->terminated ? SessionResult::kHostTerminated : why);
+  SessionMessage m = Message(SessionMessageKind::TerminateSession, s->terminated ? SessionResult::HostTerminated : why);
   Post(s, m, s->terminateData.data(), s->terminateData.size());
 }
 
@@ -478,7 +476,7 @@ void HandleEvent(Session* s, ENetEvent& ev, std::uint32_t now) {
       if (s->isHost)
         DropConn(s, c, true);
       else
-        ClientLinkEnded(s, SessionResult::kConnectionLost);
+        ClientLinkEnded(s, SessionResult::ConnectionLost);
       break;
     case ENET_EVENT_TYPE_NONE: break;
   }
@@ -494,7 +492,7 @@ void RunTimers(Session* s, std::uint32_t now) {
       if (s->isHost)
         DropConn(s, c, true);
       else
-        ClientLinkEnded(s, waiting ? SessionResult::kTimedOut : SessionResult::kConnectionLost);
+        ClientLinkEnded(s, waiting ? SessionResult::TimedOut : SessionResult::ConnectionLost);
       continue;
     }
     if (!waiting && now - c->lastBeat >= kEnumRetryMs) {
@@ -586,30 +584,30 @@ void DestroySession(Session* s) {
 }
 
 SessionResult SessionHost(Session* s, const SessionDesc& desc, std::uint16_t port, const char16_t* hostName) {
-  if (!Usable(s)) return SessionResult::kUnavailable;
-  if (!s->isHost || s->hosting) return SessionResult::kInvalidParam;
+  if (!Usable(s)) return SessionResult::Unavailable;
+  if (!s->isHost || s->hosting) return SessionResult::InvalidParam;
   std::size_t peers = (desc.maxPlayers ? desc.maxPlayers : 32) + kSpareJoinSlots;
   s->host = MakeHost(port ? port : kDefaultGamePort, std::min<std::size_t>(peers, ENET_PROTOCOL_MAXIMUM_PEER_ID));
-  if (!s->host) return SessionResult::kAddressing;
+  if (!s->host) return SessionResult::Addressing;
   s->desc = desc;
   s->desc.sessionName[kSessionNameUnits] = 0;
   s->desc.password[kSessionTextUnits - 1] = 0;
   CopyText(s->ownName, kSessionTextUnits, hostName);
   s->hosting = true;
-  SessionMessage m = Message(SessionMessageKind::kCreatePlayer);
+  SessionMessage m = Message(SessionMessageKind::CreatePlayer);
   m.playerId = kSessionHostPlayerId;
   Call(s, m);
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionEnumHosts(Session* s, const SessionGuid& application, const char* hostName, std::uint16_t port,
                                const void* userData, std::uint32_t userSize, std::uint32_t count,
                                std::uint32_t timeoutMs, void* userContext, std::uint32_t* handle) {
-  if (!Usable(s)) return SessionResult::kUnavailable;
-  if (s->isHost || userSize > kMaxUserDataBytes || (userSize && !userData)) return SessionResult::kInvalidParam;
-  if (s->enums.size() >= kMaxEnumOps) return SessionResult::kOutOfMemory;
+  if (!Usable(s)) return SessionResult::Unavailable;
+  if (s->isHost || userSize > kMaxUserDataBytes || (userSize && !userData)) return SessionResult::InvalidParam;
+  if (s->enums.size() >= kMaxEnumOps) return SessionResult::OutOfMemory;
   EnumOp op;
-  if (!ResolveAddress(hostName, port, &op.target)) return SessionResult::kAddressing;
+  if (!ResolveAddress(hostName, port, &op.target)) return SessionResult::Addressing;
   op.handle = NewHandle();
   op.requestId = g.nextRequest++;
   op.count = count;
@@ -626,21 +624,21 @@ SessionResult SessionEnumHosts(Session* s, const SessionGuid& application, const
   SendQuery(s, op);
   if (handle) *handle = op.handle;
   s->enums.push_back(std::move(op));
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionConnect(Session* s, const SessionDesc& desc, const char* hostName, std::uint16_t port,
                              const char16_t* playerName, const void* connectData, std::uint32_t connectSize,
                              std::uint32_t* handle) {
-  if (!Usable(s)) return SessionResult::kUnavailable;
+  if (!Usable(s)) return SessionResult::Unavailable;
   if (s->isHost || s->connectHandle || s->accepted || connectSize > kMaxUserDataBytes || (connectSize && !connectData))
-    return SessionResult::kInvalidParam;
+    return SessionResult::InvalidParam;
   ENetAddress address;
-  if (!hostName || !hostName[0] || !ResolveAddress(hostName, port, &address)) return SessionResult::kAddressing;
+  if (!hostName || !hostName[0] || !ResolveAddress(hostName, port, &address)) return SessionResult::Addressing;
   for (auto& c : s->conns) enet_peer_reset(c->peer);
   s->conns.clear();
   ENetPeer* peer = enet_host_connect(s->host, &address, 1, 0);
-  if (!peer) return SessionResult::kNoConnection;
+  if (!peer) return SessionResult::NoConnection;
   auto conn = std::make_unique<Conn>();
   conn->peer = peer;
   conn->since = conn->lastHeard = conn->lastBeat = SessionTime();
@@ -656,41 +654,41 @@ SessionResult SessionConnect(Session* s, const SessionDesc& desc, const char* ho
   w.Blob(connectData, connectSize);
   s->joinPacket = std::move(w.bytes);
   s->desc = desc;
-  s->refusal = SessionResult::kNoConnection;
+  s->refusal = SessionResult::NoConnection;
   s->terminated = false;
   s->terminateData.clear();
   s->connectHandle = NewHandle();
   if (handle) *handle = s->connectHandle;
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionCancel(Session* s, std::uint32_t handle) {
-  if (!Usable(s)) return SessionResult::kUnavailable;
+  if (!Usable(s)) return SessionResult::Unavailable;
   for (std::size_t i = 0; i < s->enums.size(); ++i) {
     if (s->enums[i].handle != handle) continue;
-    EndEnum(s, i, SessionResult::kUserCancelled);
-    return SessionResult::kOk;
+    EndEnum(s, i, SessionResult::UserCancelled);
+    return SessionResult::Ok;
   }
   if (handle && handle == s->connectHandle) {
     if (Conn* c = ClientConn(s)) enet_peer_reset(c->peer);
-    s->refusal = SessionResult::kUserCancelled;
-    ClientLinkEnded(s, SessionResult::kUserCancelled);
-    SessionMessage m = Message(SessionMessageKind::kAsyncOpComplete, SessionResult::kUserCancelled);
+    s->refusal = SessionResult::UserCancelled;
+    ClientLinkEnded(s, SessionResult::UserCancelled);
+    SessionMessage m = Message(SessionMessageKind::AsyncOpComplete, SessionResult::UserCancelled);
     m.handle = handle;
     Post(s, m);
-    return SessionResult::kOk;
+    return SessionResult::Ok;
   }
-  return SessionResult::kInvalidParam;
+  return SessionResult::InvalidParam;
 }
 
 SessionResult SessionSend(Session* s, std::uint32_t playerId, const void* data, std::uint32_t size,
                           std::uint32_t* handle) {
-  if (!Usable(s)) return SessionResult::kUnavailable;
-  if (!data || !size || size > kMaxMessageBytes) return SessionResult::kInvalidParam;
+  if (!Usable(s)) return SessionResult::Unavailable;
+  if (!data || !size || size > kMaxMessageBytes) return SessionResult::InvalidParam;
   Conn* c = s->isHost ? ConnOfPlayer(s, playerId) : (s->accepted ? ClientConn(s) : nullptr);
-  if (!c) return s->isHost ? SessionResult::kInvalidParam : SessionResult::kNoConnection;
+  if (!c) return s->isHost ? SessionResult::InvalidParam : SessionResult::NoConnection;
   ENetPacket* packet = enet_packet_create(nullptr, size + 1, ENET_PACKET_FLAG_RELIABLE);
-  if (!packet) return SessionResult::kOutOfMemory;
+  if (!packet) return SessionResult::OutOfMemory;
   packet->data[0] = kUser;
   std::memcpy(packet->data + 1, data, size);
   auto* tag = new SendTag{s, c->playerId, NewHandle(), size};
@@ -701,79 +699,79 @@ SessionResult SessionSend(Session* s, std::uint32_t playerId, const void* data, 
     packet->userData = nullptr;
     delete tag;
     enet_packet_destroy(packet);
-    return SessionResult::kNoConnection;
+    return SessionResult::NoConnection;
   }
   c->queued++;
   c->queuedBytes += size;
   if (handle) *handle = tag->handle;
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionSetClientInfo(Session* s, const char16_t* name) {
-  if (!Usable(s)) return SessionResult::kUnavailable;
-  if (s->isHost || !name) return SessionResult::kInvalidParam;
+  if (!Usable(s)) return SessionResult::Unavailable;
+  if (s->isHost || !name) return SessionResult::InvalidParam;
   CopyText(s->ownName, kSessionTextUnits, name);
   Conn* c = s->accepted ? ClientConn(s) : nullptr;
-  if (!c) return SessionResult::kNoConnection;
+  if (!c) return SessionResult::NoConnection;
   Writer w;
   w.U8(kInfo);
   w.Text(s->ownName, kSessionTextUnits - 1);
-  return SendRaw(c->peer, w.bytes) ? SessionResult::kOk : SessionResult::kNoConnection;
+  return SendRaw(c->peer, w.bytes) ? SessionResult::Ok : SessionResult::NoConnection;
 }
 
 SessionResult SessionPeerName(Session* s, std::uint32_t playerId, char16_t* name, std::size_t units) {
   if (name && units) name[0] = 0;
-  if (!Usable(s)) return SessionResult::kUnavailable;
-  if (!name || !units) return SessionResult::kInvalidParam;
+  if (!Usable(s)) return SessionResult::Unavailable;
+  if (!name || !units) return SessionResult::InvalidParam;
   if (!s->isHost) {
-    if (!s->accepted) return SessionResult::kNoConnection;
+    if (!s->accepted) return SessionResult::NoConnection;
     CopyText(name, units, s->hostName);
-    return SessionResult::kOk;
+    return SessionResult::Ok;
   }
   Conn* c = ConnOfPlayer(s, playerId);
-  if (!c) return SessionResult::kInvalidParam;
+  if (!c) return SessionResult::InvalidParam;
   CopyText(name, units, c->name);
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionDestroyClient(Session* s, std::uint32_t playerId, const void* data, std::uint32_t size) {
-  if (!Usable(s)) return SessionResult::kUnavailable;
+  if (!Usable(s)) return SessionResult::Unavailable;
   Conn* c = s->isHost ? ConnOfPlayer(s, playerId) : nullptr;
-  if (!c || size > kMaxUserDataBytes || (size && !data)) return SessionResult::kInvalidParam;
+  if (!c || size > kMaxUserDataBytes || (size && !data)) return SessionResult::InvalidParam;
   Writer w;
   w.U8(kTerminate);
   w.Blob(data, size);
   SendRaw(c->peer, w.bytes);
   enet_peer_disconnect_later(c->peer, 0);
   DropConn(s, c, true);
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionPeerAddress(Session* s, std::uint32_t playerId, char* host, std::size_t cap, std::uint16_t* port) {
   if (host && cap) host[0] = 0;
   if (port) *port = 0;
-  if (!Usable(s)) return SessionResult::kUnavailable;
+  if (!Usable(s)) return SessionResult::Unavailable;
   Conn* c = s->isHost ? ConnOfPlayer(s, playerId) : (s->accepted ? ClientConn(s) : nullptr);
-  if (!c || !host || !cap) return SessionResult::kInvalidParam;
+  if (!c || !host || !cap) return SessionResult::InvalidParam;
   HostName(c->peer->address, host, cap);
   if (port) *port = c->peer->address.port;
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionRoundTrip(Session* s, std::uint32_t playerId, std::uint32_t* ms) {
   if (ms) *ms = 0;
-  if (!Usable(s)) return SessionResult::kUnavailable;
+  if (!Usable(s)) return SessionResult::Unavailable;
   Conn* c = s->isHost ? ConnOfPlayer(s, playerId) : (s->accepted ? ClientConn(s) : nullptr);
-  if (!c || !ms) return SessionResult::kInvalidParam;
+  if (!c || !ms) return SessionResult::InvalidParam;
   *ms = c->peer->roundTripTime;
-  return SessionResult::kOk;
+  return SessionResult::Ok;
 }
 
 SessionResult SessionSendQueue(Session* s, std::uint32_t playerId, std::uint32_t* messages, std::uint32_t* bytes) {
   std::uint32_t m = 0, b = 0;
-  SessionResult result = SessionResult::kOk;
+  SessionResult result = SessionResult::Ok;
   if (!Usable(s)) {
-    result = SessionResult::kUnavailable;
+    result = SessionResult::Unavailable;
   } else if (s->isHost && playerId == 0) {
     for (auto& c : s->conns) {
       m += c->joined ? c->queued : 0;
@@ -783,7 +781,7 @@ SessionResult SessionSendQueue(Session* s, std::uint32_t playerId, std::uint32_t
     m = c->queued;
     b = c->queuedBytes;
   } else {
-    result = SessionResult::kInvalidParam;
+    result = SessionResult::InvalidParam;
   }
   if (messages) *messages = m;
   if (bytes) *bytes = b;

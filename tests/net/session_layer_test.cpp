@@ -173,7 +173,7 @@ TEST_F(SessionLayer, QueriesAreAnsweredOnlyForTheirOwnGame) {
     std::uint8_t data[8] = {};
     std::memcpy(data, &c.query, 4);
     os::SessionMessage m{};
-    m.kind = os::SessionMessageKind::kEnumHostsQuery;
+    m.kind = os::SessionMessageKind::EnumHostsQuery;
     m.data = data;
     m.size = c.size;
     probes = 0;

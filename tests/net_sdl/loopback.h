@@ -40,7 +40,7 @@ inline void PumpFor(int realMs) {
 inline std::uint16_t HostOnFreePort(os::Session* s, const os::SessionDesc& d, const char16_t* name) {
   std::uint16_t port = std::uint16_t(31000 + (getpid() * 7) % 20000);
   for (int i = 0; i < 200; ++i, port = std::uint16_t(port + 1))
-    if (os::SessionHost(s, d, port, name) == os::SessionResult::kOk) return port;
+    if (os::SessionHost(s, d, port, name) == os::SessionResult::Ok) return port;
   ADD_FAILURE() << "no free port";
   return 0;
 }

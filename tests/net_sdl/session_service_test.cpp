@@ -32,9 +32,9 @@ struct Recorder {
     Entry e{m, {}};
     if (m.data && m.size) e.data.assign(m.data, m.data + m.size);
     r->seen.push_back(e);
-    if (m.kind == SessionMessageKind::kCreatePlayer) m.playerContext = &r->contextTag;
-    if (m.kind == SessionMessageKind::kEnumHostsQuery) return r->answerQuery;
-    if (m.kind == SessionMessageKind::kIndicateConnect) {
+    if (m.kind == SessionMessageKind::CreatePlayer) m.playerContext = &r->contextTag;
+    if (m.kind == SessionMessageKind::EnumHostsQuery) return r->answerQuery;
+    if (m.kind == SessionMessageKind::IndicateConnect) {
       if (!r->reply.empty()) std::memcpy(m.reply, r->reply.data(), r->reply.size());
       m.replySize = std::uint32_t(r->reply.size());
       return r->answerConnect;
@@ -80,8 +80,8 @@ class SessionService : public trxtest::LoopbackTest {
     std::fill(std::begin(d.password), std::end(d.password), 0);
     std::copy(p.begin(), p.end(), d.password);
     EXPECT_EQ(os::SessionConnect(c, d, "127.0.0.1", port_, u"Guest", data, std::uint32_t(std::strlen(data)), nullptr),
-              SessionResult::kOk);
-    trxtest::PumpUntil([&] { return r.Count(SessionMessageKind::kConnectComplete) > 0; });
+              SessionResult::Ok);
+    trxtest::PumpUntil([&] { return r.Count(SessionMessageKind::ConnectComplete) > 0; });
     return c;
   }
   std::uint16_t port_ = 0;
@@ -92,7 +92,7 @@ TEST_F(SessionService, HostAnnouncesItsOwnPlayerAndAnswersQueriesItAccepts) {
   os::SessionDesc d = Desc(u"Gallery", 4, u"");
   os::Session* h = Host(host, d);
   ASSERT_TRUE(h);
-  ASSERT_EQ(host.Count(SessionMessageKind::kCreatePlayer), 1);
+  ASSERT_EQ(host.Count(SessionMessageKind::CreatePlayer), 1);
   EXPECT_EQ(host.seen[0].msg.playerId, os::kSessionHostPlayerId);
 
   os::Session* f = os::CreateSession(false, &finder, Recorder::Handle);
@@ -100,9 +100,9 @@ TEST_F(SessionService, HostAnnouncesItsOwnPlayerAndAnswersQueriesItAccepts) {
   int context = 0;
   std::uint32_t handle = 0;
   ASSERT_EQ(os::SessionEnumHosts(f, trxtest::kTestApp, "127.0.0.1", port_, query, 4, 1, 500, &context, &handle),
-            SessionResult::kOk);
-  trxtest::PumpUntil([&] { return finder.Count(SessionMessageKind::kEnumHostsResponse) > 0; });
-  const auto* found = finder.Last(SessionMessageKind::kEnumHostsResponse);
+            SessionResult::Ok);
+  trxtest::PumpUntil([&] { return finder.Count(SessionMessageKind::EnumHostsResponse) > 0; });
+  const auto* found = finder.Last(SessionMessageKind::EnumHostsResponse);
   ASSERT_TRUE(found);
   EXPECT_EQ(std::u16string(found->msg.desc.sessionName), u"Gallery");
   EXPECT_EQ(found->msg.desc.currentPlayers, 1u);
@@ -111,30 +111,30 @@ TEST_F(SessionService, HostAnnouncesItsOwnPlayerAndAnswersQueriesItAccepts) {
   EXPECT_STREQ(found->msg.hostName, "127.0.0.1");
   EXPECT_EQ(found->msg.port, port_);
   EXPECT_EQ(found->msg.userContext, &context);
-  ASSERT_EQ(host.Count(SessionMessageKind::kEnumHostsQuery), 1);
-  EXPECT_EQ(host.Last(SessionMessageKind::kEnumHostsQuery)->data.size(), 4u);
+  ASSERT_EQ(host.Count(SessionMessageKind::EnumHostsQuery), 1);
+  EXPECT_EQ(host.Last(SessionMessageKind::EnumHostsQuery)->data.size(), 4u);
 
   // One query, then the time-out ends the enumeration.
   trxtest::Advance(499);
   trxtest::PumpFor(30);
-  EXPECT_EQ(finder.Count(SessionMessageKind::kAsyncOpComplete), 0);
+  EXPECT_EQ(finder.Count(SessionMessageKind::AsyncOpComplete), 0);
   trxtest::Advance(2);
-  trxtest::PumpUntil([&] { return finder.Count(SessionMessageKind::kAsyncOpComplete) > 0; });
-  EXPECT_EQ(finder.Last(SessionMessageKind::kAsyncOpComplete)->msg.handle, handle);
+  trxtest::PumpUntil([&] { return finder.Count(SessionMessageKind::AsyncOpComplete) > 0; });
+  EXPECT_EQ(finder.Last(SessionMessageKind::AsyncOpComplete)->msg.handle, handle);
 
   // A host whose handler refuses the query stays silent.
   host.answerQuery = 1;
   ASSERT_EQ(os::SessionEnumHosts(f, trxtest::kTestApp, "127.0.0.1", port_, query, 4, 1, 500, nullptr, nullptr),
-            SessionResult::kOk);
-  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::kEnumHostsQuery) == 2; });
+            SessionResult::Ok);
+  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::EnumHostsQuery) == 2; });
   trxtest::PumpFor(50);
-  EXPECT_EQ(finder.Count(SessionMessageKind::kEnumHostsResponse), 1);
+  EXPECT_EQ(finder.Count(SessionMessageKind::EnumHostsResponse), 1);
   // Another application never reaches the handler.
   os::SessionGuid other = trxtest::kTestApp;
   other.bytes[3] ^= 1;
-  ASSERT_EQ(os::SessionEnumHosts(f, other, "127.0.0.1", port_, query, 4, 1, 500, nullptr, nullptr), SessionResult::kOk);
+  ASSERT_EQ(os::SessionEnumHosts(f, other, "127.0.0.1", port_, query, 4, 1, 500, nullptr, nullptr), SessionResult::Ok);
   trxtest::PumpFor(50);
-  EXPECT_EQ(host.Count(SessionMessageKind::kEnumHostsQuery), 2);
+  EXPECT_EQ(host.Count(SessionMessageKind::EnumHostsQuery), 2);
   os::DestroySession(f);
   os::DestroySession(h);
 }
@@ -144,56 +144,56 @@ TEST_F(SessionService, JoinSendAndSendCompletes) {
   host.reply = {'O', 'K'};
   os::Session* h = Host(host, Desc(u"Gallery", 4, u"pw"));
   os::Session* c = Join(guest, Desc(u"Gallery", 4, u"pw"), u"pw", "hello-data");
-  const auto* done = guest.Last(SessionMessageKind::kConnectComplete);
+  const auto* done = guest.Last(SessionMessageKind::ConnectComplete);
   ASSERT_TRUE(done);
-  ASSERT_EQ(done->msg.result, SessionResult::kOk);
+  ASSERT_EQ(done->msg.result, SessionResult::Ok);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(done->msg.reply), done->msg.replySize), "OK");
-  const auto* asked = host.Last(SessionMessageKind::kIndicateConnect);
+  const auto* asked = host.Last(SessionMessageKind::IndicateConnect);
   ASSERT_TRUE(asked);
   EXPECT_EQ(std::string(asked->data.begin(), asked->data.end()), "hello-data");
-  ASSERT_EQ(host.Count(SessionMessageKind::kCreatePlayer), 2);
-  std::uint32_t id = host.Last(SessionMessageKind::kCreatePlayer)->msg.playerId;
+  ASSERT_EQ(host.Count(SessionMessageKind::CreatePlayer), 2);
+  std::uint32_t id = host.Last(SessionMessageKind::CreatePlayer)->msg.playerId;
   EXPECT_NE(id, os::kSessionHostPlayerId);
   EXPECT_NE(id, 0u);
 
   char16_t name[32];
-  ASSERT_EQ(os::SessionPeerName(h, id, name, 32), SessionResult::kOk);
+  ASSERT_EQ(os::SessionPeerName(h, id, name, 32), SessionResult::Ok);
   EXPECT_EQ(std::u16string(name), u"Guest");
-  ASSERT_EQ(os::SessionPeerName(c, 0, name, 32), SessionResult::kOk);
+  ASSERT_EQ(os::SessionPeerName(c, 0, name, 32), SessionResult::Ok);
   EXPECT_EQ(std::u16string(name), u"Hoster");
 
   // Both directions, in order, with the player context the host set.
   for (int i = 0; i < 3; ++i) {
     std::uint8_t b = std::uint8_t('a' + i);
-    ASSERT_EQ(os::SessionSend(c, 0, &b, 1, nullptr), SessionResult::kOk);
+    ASSERT_EQ(os::SessionSend(c, 0, &b, 1, nullptr), SessionResult::Ok);
   }
   std::vector<std::uint8_t> big(300000, 7);
-  ASSERT_EQ(os::SessionSend(h, id, big.data(), std::uint32_t(big.size()), nullptr), SessionResult::kOk);
+  ASSERT_EQ(os::SessionSend(h, id, big.data(), std::uint32_t(big.size()), nullptr), SessionResult::Ok);
   std::uint32_t messages = 0, bytes = 0;
   os::SessionSendQueue(h, 0, &messages, &bytes);
   EXPECT_EQ(messages, 1u);
   EXPECT_EQ(bytes, 300000u);
   trxtest::PumpUntil([&] {
-    return host.Count(SessionMessageKind::kReceive) == 3 && guest.Count(SessionMessageKind::kReceive) == 1 &&
-           host.Count(SessionMessageKind::kSendComplete) == 1 && guest.Count(SessionMessageKind::kSendComplete) == 3;
+    return host.Count(SessionMessageKind::Receive) == 3 && guest.Count(SessionMessageKind::Receive) == 1 &&
+           host.Count(SessionMessageKind::SendComplete) == 1 && guest.Count(SessionMessageKind::SendComplete) == 3;
   });
   std::string got;
   for (auto& e : host.seen)
-    if (e.msg.kind == SessionMessageKind::kReceive) {
+    if (e.msg.kind == SessionMessageKind::Receive) {
       got += std::string(e.data.begin(), e.data.end());
       EXPECT_EQ(e.msg.playerContext, &host.contextTag);
       EXPECT_EQ(e.msg.playerId, id);
     }
   EXPECT_EQ(got, "abc");
-  EXPECT_EQ(guest.Last(SessionMessageKind::kReceive)->data, big);
+  EXPECT_EQ(guest.Last(SessionMessageKind::Receive)->data, big);
   os::SessionSendQueue(h, 0, &messages, &bytes);
   EXPECT_EQ(messages, 0u);
   EXPECT_EQ(bytes, 0u);
 
   // A rename reaches the host as client info.
-  ASSERT_EQ(os::SessionSetClientInfo(c, u"Other"), SessionResult::kOk);
-  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::kClientInfo) == 1; });
-  ASSERT_EQ(os::SessionPeerName(h, id, name, 32), SessionResult::kOk);
+  ASSERT_EQ(os::SessionSetClientInfo(c, u"Other"), SessionResult::Ok);
+  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::ClientInfo) == 1; });
+  ASSERT_EQ(os::SessionPeerName(h, id, name, 32), SessionResult::Ok);
   EXPECT_EQ(std::u16string(name), u"Other");
   os::DestroySession(c);
   os::DestroySession(h);
@@ -209,11 +209,11 @@ TEST_F(SessionService, RefusalsReachTheJoinerAsFailedConnections) {
     SessionResult expected;
   };
   const Case cases[] = {
-      {"wrong password", u"nope", 4, 0, false, SessionResult::kWrongPassword},
-      {"no password", u"", 4, 0, false, SessionResult::kWrongPassword},
-      {"full session", u"pw", 1, 0, false, SessionResult::kSessionFull},
-      {"handler refuses", u"pw", 4, 1, false, SessionResult::kRefused},
-      {"another instance", u"pw", 4, 0, true, SessionResult::kRefused},
+      {"wrong password", u"nope", 4, 0, false, SessionResult::WrongPassword},
+      {"no password", u"", 4, 0, false, SessionResult::WrongPassword},
+      {"full session", u"pw", 1, 0, false, SessionResult::SessionFull},
+      {"handler refuses", u"pw", 4, 1, false, SessionResult::Refused},
+      {"another instance", u"pw", 4, 0, true, SessionResult::Refused},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -223,11 +223,11 @@ TEST_F(SessionService, RefusalsReachTheJoinerAsFailedConnections) {
     os::Session* h = Host(host, d);
     if (k.otherInstance) d.instance.bytes[1] ^= 0xFF;
     os::Session* c = Join(guest, d, k.password);
-    const auto* done = guest.Last(SessionMessageKind::kConnectComplete);
+    const auto* done = guest.Last(SessionMessageKind::ConnectComplete);
     ASSERT_TRUE(done);
     EXPECT_EQ(done->msg.result, k.expected);
-    EXPECT_EQ(host.Count(SessionMessageKind::kCreatePlayer), 1);
-    EXPECT_EQ(os::SessionSend(c, 0, "x", 1, nullptr), SessionResult::kNoConnection);
+    EXPECT_EQ(host.Count(SessionMessageKind::CreatePlayer), 1);
+    EXPECT_EQ(os::SessionSend(c, 0, "x", 1, nullptr), SessionResult::NoConnection);
     os::DestroySession(c);
     os::DestroySession(h);
   }
@@ -239,37 +239,37 @@ TEST_F(SessionService, DeparturesAndTerminateData) {
   os::Session* h = Host(host, d);
   os::Session* ca = Join(a, d, u"");
   os::Session* cb = Join(b, d, u"");
-  ASSERT_EQ(host.Count(SessionMessageKind::kCreatePlayer), 3);
+  ASSERT_EQ(host.Count(SessionMessageKind::CreatePlayer), 3);
   std::uint32_t idA = 0;
   for (auto& e : host.seen)
-    if (e.msg.kind == SessionMessageKind::kCreatePlayer && e.msg.playerId != os::kSessionHostPlayerId) {
+    if (e.msg.kind == SessionMessageKind::CreatePlayer && e.msg.playerId != os::kSessionHostPlayerId) {
       idA = e.msg.playerId;
       break;
     }
 
   // Dropped with a reason: the client ends with the host's 4 bytes.
   const std::uint8_t reason[4] = {3, 0, 0, 0};
-  ASSERT_EQ(os::SessionDestroyClient(h, idA, reason, 4), SessionResult::kOk);
-  trxtest::PumpUntil([&] { return a.Count(SessionMessageKind::kTerminateSession) == 1; });
-  const auto* end = a.Last(SessionMessageKind::kTerminateSession);
+  ASSERT_EQ(os::SessionDestroyClient(h, idA, reason, 4), SessionResult::Ok);
+  trxtest::PumpUntil([&] { return a.Count(SessionMessageKind::TerminateSession) == 1; });
+  const auto* end = a.Last(SessionMessageKind::TerminateSession);
   ASSERT_TRUE(end);
-  EXPECT_EQ(end->msg.result, SessionResult::kHostTerminated);
+  EXPECT_EQ(end->msg.result, SessionResult::HostTerminated);
   EXPECT_EQ(end->data, std::vector<std::uint8_t>(reason, reason + 4));
-  ASSERT_EQ(host.Count(SessionMessageKind::kDestroyPlayer), 1);
-  EXPECT_EQ(host.Last(SessionMessageKind::kDestroyPlayer)->msg.playerId, idA);
-  EXPECT_EQ(host.Last(SessionMessageKind::kDestroyPlayer)->msg.playerContext, &host.contextTag);
+  ASSERT_EQ(host.Count(SessionMessageKind::DestroyPlayer), 1);
+  EXPECT_EQ(host.Last(SessionMessageKind::DestroyPlayer)->msg.playerId, idA);
+  EXPECT_EQ(host.Last(SessionMessageKind::DestroyPlayer)->msg.playerContext, &host.contextTag);
 
   // A client that closes leaves; a host that closes ends its clients' session.
   os::Session* cc = Join(leaver, d, u"");
-  ASSERT_EQ(host.Count(SessionMessageKind::kCreatePlayer), 4);
+  ASSERT_EQ(host.Count(SessionMessageKind::CreatePlayer), 4);
   os::SessionClose(cc);
-  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::kDestroyPlayer) == 2; });
-  EXPECT_EQ(host.Count(SessionMessageKind::kDestroyPlayer), 2);
+  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::DestroyPlayer) == 2; });
+  EXPECT_EQ(host.Count(SessionMessageKind::DestroyPlayer), 2);
   os::SessionClose(h);
-  trxtest::PumpUntil([&] { return b.Count(SessionMessageKind::kTerminateSession) == 1; });
-  ASSERT_EQ(b.Count(SessionMessageKind::kTerminateSession), 1);
-  EXPECT_EQ(b.Last(SessionMessageKind::kTerminateSession)->msg.result, SessionResult::kConnectionLost);
-  EXPECT_TRUE(b.Last(SessionMessageKind::kTerminateSession)->data.empty());
+  trxtest::PumpUntil([&] { return b.Count(SessionMessageKind::TerminateSession) == 1; });
+  ASSERT_EQ(b.Count(SessionMessageKind::TerminateSession), 1);
+  EXPECT_EQ(b.Last(SessionMessageKind::TerminateSession)->msg.result, SessionResult::ConnectionLost);
+  EXPECT_TRUE(b.Last(SessionMessageKind::TerminateSession)->data.empty());
   for (os::Session* s : {ca, cb, cc, h}) os::DestroySession(s);
 }
 
@@ -286,11 +286,11 @@ TEST_F(SessionService, SilenceAndUnansweredConnectsTimeOutOnTheSessionClock) {
     trxtest::Advance(1000);
     trxtest::PumpFor(20);
   }
-  EXPECT_EQ(host.Count(SessionMessageKind::kDestroyPlayer), 0);
+  EXPECT_EQ(host.Count(SessionMessageKind::DestroyPlayer), 0);
   trxtest::Advance(1001);
-  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::kDestroyPlayer) == 1; });
-  EXPECT_EQ(host.Count(SessionMessageKind::kDestroyPlayer), 1);
-  EXPECT_EQ(loud.Count(SessionMessageKind::kTerminateSession), 0);
+  trxtest::PumpUntil([&] { return host.Count(SessionMessageKind::DestroyPlayer) == 1; });
+  EXPECT_EQ(host.Count(SessionMessageKind::DestroyPlayer), 1);
+  EXPECT_EQ(loud.Count(SessionMessageKind::TerminateSession), 0);
 
   // A host that vanishes: its client's session ends as lost.
   os::DestroySession(h);
@@ -298,19 +298,19 @@ TEST_F(SessionService, SilenceAndUnansweredConnectsTimeOutOnTheSessionClock) {
     trxtest::Advance(1000);
     trxtest::PumpFor(5);
   }
-  trxtest::PumpUntil([&] { return loud.Count(SessionMessageKind::kTerminateSession) == 1; });
-  ASSERT_EQ(loud.Count(SessionMessageKind::kTerminateSession), 1);
-  EXPECT_EQ(loud.Last(SessionMessageKind::kTerminateSession)->msg.result, SessionResult::kConnectionLost);
+  trxtest::PumpUntil([&] { return loud.Count(SessionMessageKind::TerminateSession) == 1; });
+  ASSERT_EQ(loud.Count(SessionMessageKind::TerminateSession), 1);
+  EXPECT_EQ(loud.Last(SessionMessageKind::TerminateSession)->msg.result, SessionResult::ConnectionLost);
 
   // Nobody listens: the connect gives up after 10 s.
   Recorder lonely;
   os::Session* cn = os::CreateSession(false, &lonely, Recorder::Handle);
-  ASSERT_EQ(os::SessionConnect(cn, d, "127.0.0.1", port_, u"Guest", nullptr, 0, nullptr), SessionResult::kOk);
+  ASSERT_EQ(os::SessionConnect(cn, d, "127.0.0.1", port_, u"Guest", nullptr, 0, nullptr), SessionResult::Ok);
   trxtest::PumpFor(20);
   trxtest::Advance(10001);
-  trxtest::PumpUntil([&] { return lonely.Count(SessionMessageKind::kConnectComplete) == 1; });
-  ASSERT_EQ(lonely.Count(SessionMessageKind::kConnectComplete), 1);
-  EXPECT_EQ(lonely.Last(SessionMessageKind::kConnectComplete)->msg.result, SessionResult::kTimedOut);
+  trxtest::PumpUntil([&] { return lonely.Count(SessionMessageKind::ConnectComplete) == 1; });
+  ASSERT_EQ(lonely.Count(SessionMessageKind::ConnectComplete), 1);
+  EXPECT_EQ(lonely.Last(SessionMessageKind::ConnectComplete)->msg.result, SessionResult::TimedOut);
   os::DestroySession(cl);
   os::DestroySession(cn);
 }
@@ -320,20 +320,20 @@ TEST_F(SessionService, CancelEndsAnEndlessEnumerationAndBadCallsFailSafely) {
   os::Session* f = os::CreateSession(false, &finder, Recorder::Handle);
   std::uint32_t handle = 0;
   ASSERT_EQ(os::SessionEnumHosts(f, trxtest::kTestApp, "127.0.0.1", 9, nullptr, 0, 0, 100, nullptr, &handle),
-            SessionResult::kOk);
+            SessionResult::Ok);
   trxtest::Advance(60000);
   trxtest::PumpFor(20);
-  EXPECT_EQ(finder.Count(SessionMessageKind::kAsyncOpComplete), 0);
-  ASSERT_EQ(os::SessionCancel(f, handle), SessionResult::kOk);
-  trxtest::PumpUntil([&] { return finder.Count(SessionMessageKind::kAsyncOpComplete) == 1; });
-  EXPECT_EQ(finder.Last(SessionMessageKind::kAsyncOpComplete)->msg.result, SessionResult::kUserCancelled);
-  EXPECT_EQ(os::SessionCancel(f, handle), SessionResult::kInvalidParam);
+  EXPECT_EQ(finder.Count(SessionMessageKind::AsyncOpComplete), 0);
+  ASSERT_EQ(os::SessionCancel(f, handle), SessionResult::Ok);
+  trxtest::PumpUntil([&] { return finder.Count(SessionMessageKind::AsyncOpComplete) == 1; });
+  EXPECT_EQ(finder.Last(SessionMessageKind::AsyncOpComplete)->msg.result, SessionResult::UserCancelled);
+  EXPECT_EQ(os::SessionCancel(f, handle), SessionResult::InvalidParam);
 
-  EXPECT_EQ(os::SessionSend(f, 0, "x", 1, nullptr), SessionResult::kNoConnection);
-  EXPECT_EQ(os::SessionDestroyClient(f, 2, nullptr, 0), SessionResult::kInvalidParam);
-  EXPECT_EQ(os::SessionHost(f, os::SessionDesc{}, 0, u"x"), SessionResult::kInvalidParam);
-  EXPECT_EQ(os::SessionConnect(f, os::SessionDesc{}, "", 0, u"x", nullptr, 0, nullptr), SessionResult::kAddressing);
-  EXPECT_EQ(os::SessionSend(nullptr, 0, "x", 1, nullptr), SessionResult::kUnavailable);
+  EXPECT_EQ(os::SessionSend(f, 0, "x", 1, nullptr), SessionResult::NoConnection);
+  EXPECT_EQ(os::SessionDestroyClient(f, 2, nullptr, 0), SessionResult::InvalidParam);
+  EXPECT_EQ(os::SessionHost(f, os::SessionDesc{}, 0, u"x"), SessionResult::InvalidParam);
+  EXPECT_EQ(os::SessionConnect(f, os::SessionDesc{}, "", 0, u"x", nullptr, 0, nullptr), SessionResult::Addressing);
+  EXPECT_EQ(os::SessionSend(nullptr, 0, "x", 1, nullptr), SessionResult::Unavailable);
   os::DestroySession(f);
 }
 

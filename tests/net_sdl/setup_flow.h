@@ -100,7 +100,7 @@ inline std::uint16_t FreeGamePort(std::uint16_t base) {
   os::SessionDesc desc{};
   for (int i = 0; i < 200 && !port; ++i) {
     auto candidate = std::uint16_t(base + (getpid() * 3 + i) % 20000);
-    if (os::SessionHost(probe, desc, candidate, u"probe") == os::SessionResult::kOk) port = candidate;
+    if (os::SessionHost(probe, desc, candidate, u"probe") == os::SessionResult::Ok) port = candidate;
   }
   os::SessionClose(probe);
   os::DestroySession(probe);

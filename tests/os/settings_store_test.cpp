@@ -20,21 +20,21 @@ TEST(SettingsStore, ValuesReadBackAfterACommitAndReopenIncludingAnEmptyText) {
   ASSERT_TRUE(os::CreateSettingsStore("dir", "server"));
   ASSERT_TRUE(os::OpenSettingsStore());
   const std::uint32_t number = 0x01020304;
-  ASSERT_TRUE(os::WriteStoreValue("Empty", os::StoreType::kText, "", 0));
-  ASSERT_TRUE(os::WriteStoreValue("Number", os::StoreType::kDword, &number, sizeof number));
+  ASSERT_TRUE(os::WriteStoreValue("Empty", os::StoreType::Text, "", 0));
+  ASSERT_TRUE(os::WriteStoreValue("Number", os::StoreType::Dword, &number, sizeof number));
   ASSERT_TRUE(os::CommitSettingsStore());
   os::CloseSettingsStore();
   ASSERT_TRUE(os::OpenSettingsStore());
 
   char text[8];
   std::memset(text, 'x', sizeof text);
-  EXPECT_TRUE(os::ReadStoreValue("Empty", os::StoreType::kText, text, sizeof text));
+  EXPECT_TRUE(os::ReadStoreValue("Empty", os::StoreType::Text, text, sizeof text));
   EXPECT_EQ(std::string(text), "");
   std::uint32_t back = 0;
-  EXPECT_TRUE(os::ReadStoreValue("Number", os::StoreType::kDword, &back, sizeof back));
+  EXPECT_TRUE(os::ReadStoreValue("Number", os::StoreType::Dword, &back, sizeof back));
   EXPECT_EQ(back, number);
   char server[16] = {};
-  EXPECT_TRUE(os::ReadStoreValue("Server", os::StoreType::kText, server, sizeof server));
+  EXPECT_TRUE(os::ReadStoreValue("Server", os::StoreType::Text, server, sizeof server));
   EXPECT_EQ(std::string(server), "server");
 
   os::CloseSettingsStore();

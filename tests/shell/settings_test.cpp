@@ -49,7 +49,7 @@ class SettingsTest : public ::testing::Test {
   static std::vector<std::uint8_t> Stored(const char* name, std::size_t size) {
     std::vector<std::uint8_t> v(size);
     EXPECT_TRUE(os::OpenSettingsStore());
-    EXPECT_TRUE(os::ReadStoreValue(name, os::StoreType::kBinary, v.data(), size)) << name;
+    EXPECT_TRUE(os::ReadStoreValue(name, os::StoreType::Binary, v.data(), size)) << name;
     os::CloseSettingsStore();
     return v;
   }
@@ -136,7 +136,7 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
     ASSERT_TRUE(os::OpenSettingsStore());
     if (c.shortSize) {
       std::vector<std::uint8_t> junk(c.shortSize, 0xAB);
-      os::WriteStoreValue(c.name, os::StoreType::kBinary, junk.data(), junk.size());
+      os::WriteStoreValue(c.name, os::StoreType::Binary, junk.data(), junk.size());
     } else {
       os::DeleteStoreValue(c.name);
     }
@@ -255,7 +255,7 @@ TEST_F(SettingsTest, AnEmptyDirectoryAndServerReadBackEmpty) {
   ASSERT_TRUE(os::CreateSettingsStore("", ""));
   ASSERT_TRUE(os::OpenSettingsStore());
   char text[16] = "untouched";
-  EXPECT_TRUE(os::ReadStoreValue("Directory", os::StoreType::kText, text, sizeof text));
+  EXPECT_TRUE(os::ReadStoreValue("Directory", os::StoreType::Text, text, sizeof text));
   EXPECT_STREQ(text, "");
   os::CloseSettingsStore();
   LoadRegistrySettings();

@@ -58,7 +58,7 @@ bool ServerHost::Start(std::uint16_t port, const char16_t* name) {
   for (int i = 0; i < 16; ++i) d.instance.bytes[i] = std::uint8_t(0x51 + i * 7 + port);
   d.flags = os::kSessionClientServer;
   SafeStrCopy16(d.sessionName, name, os::kSessionNameUnits + 1);
-  if (os::SessionHost(host_, d, port, name) != os::SessionResult::kOk) {
+  if (os::SessionHost(host_, d, port, name) != os::SessionResult::Ok) {
     Stop();
     return false;
   }
@@ -75,7 +75,7 @@ void ServerHost::Stop() {
 std::uint16_t ServerHost::Port() const { return host_ ? os::SessionLocalPort(host_) : 0; }
 
 bool ServerHost::SendBytes(std::uint32_t playerId, const void* data, std::size_t size) {
-  return host_ && os::SessionSend(host_, playerId, data, std::uint32_t(size), nullptr) == os::SessionResult::kOk;
+  return host_ && os::SessionSend(host_, playerId, data, std::uint32_t(size), nullptr) == os::SessionResult::Ok;
 }
 
 bool ServerHost::SendMessage(std::uint32_t playerId, std::uint8_t type, std::uint32_t parameter, const char* text) {
@@ -93,15 +93,15 @@ void ServerHost::OnLeave(std::uint32_t) {}
 int ServerHost::Handler(void* context, os::SessionMessage& m) {
   auto* self = static_cast<ServerHost*>(context);
   switch (m.kind) {
-    case os::SessionMessageKind::kEnumHostsQuery:
+    case os::SessionMessageKind::EnumHostsQuery:
       return m.size == kEnumQuerySize && m.data && ReadI32(m.data) == kServerGameId ? 0 : 1;
-    case os::SessionMessageKind::kIndicateConnect:
+    case os::SessionMessageKind::IndicateConnect:
       return m.size == kConnectDataSize && m.data && ReadI32(m.data) == kServerGameId ? 0 : 1;
-    case os::SessionMessageKind::kCreatePlayer:
+    case os::SessionMessageKind::CreatePlayer:
       if (m.playerId != os::kSessionHostPlayerId) self->OnJoin(m.playerId);
       return 0;
-    case os::SessionMessageKind::kDestroyPlayer: self->OnLeave(m.playerId); return 0;
-    case os::SessionMessageKind::kReceive: {
+    case os::SessionMessageKind::DestroyPlayer: self->OnLeave(m.playerId); return 0;
+    case os::SessionMessageKind::Receive: {
       LobbyMessage msg;
       if (!ParseLobbyMessage(m.data, m.size, &msg)) return 0;
       self->received_.push_back(msg.type);
@@ -176,7 +176,7 @@ void ChatServer::Probe(ChatUser& u) {
   if (!probe_) probe_ = os::CreateSession(false, this, ProbeHandler);
   char ip[64];
   std::uint16_t port = 0;
-  if (!probe_ || os::SessionPeerAddress(host_, u.id, ip, sizeof ip, &port) != os::SessionResult::kOk) {
+  if (!probe_ || os::SessionPeerAddress(host_, u.id, ip, sizeof ip, &port) != os::SessionResult::Ok) {
     SendMessage(u.id, kChatFirewallLine, 0, "");
     return;
   }
@@ -184,7 +184,7 @@ void ChatServer::Probe(ChatUser& u) {
   u.probeAnswered = false;
   u.gameUrl.clear();
   if (os::SessionEnumHosts(probe_, NetApplicationGuid, ip, probePort_, &query, sizeof query, 1, kProbeTimeoutMs,
-                           reinterpret_cast<void*>(std::uintptr_t(u.id)), &u.probeHandle) != os::SessionResult::kOk) {
+                           reinterpret_cast<void*>(std::uintptr_t(u.id)), &u.probeHandle) != os::SessionResult::Ok) {
     u.probeHandle = 0;
     SendMessage(u.id, kChatFirewallLine, 0, "");
   }
@@ -194,7 +194,7 @@ int ChatServer::ProbeHandler(void* context, os::SessionMessage& m) {
   auto* self = static_cast<ChatServer*>(context);
   ChatUser* u = self->Find(std::uint32_t(reinterpret_cast<std::uintptr_t>(m.userContext)));
   if (!u || !u->probeHandle || m.handle != u->probeHandle) return 0;
-  if (m.kind == os::SessionMessageKind::kEnumHostsResponse && !u->probeAnswered) {
+  if (m.kind == os::SessionMessageKind::EnumHostsResponse && !u->probeAnswered) {
     u->probeAnswered = true;
     NetAddress a{};
     SafeStrCopy(a.hostname, m.hostName, sizeof a.hostname);
@@ -204,7 +204,7 @@ int ChatServer::ProbeHandler(void* context, os::SessionMessage& m) {
     char url[320];
     NetAddressUrl(a, url, sizeof url);
     u->gameUrl = url;
-  } else if (m.kind == os::SessionMessageKind::kAsyncOpComplete) {
+  } else if (m.kind == os::SessionMessageKind::AsyncOpComplete) {
     u->probeHandle = 0;
     if (!u->probeAnswered) self->SendMessage(u->id, kChatFirewallLine, 0, "");
   }
