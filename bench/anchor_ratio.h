@@ -3,7 +3,8 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <map>
 #include <string>
 
@@ -14,12 +15,20 @@ inline std::map<std::string, double>& Anchors() {
   return m;
 }
 
-// Runs the body for every iteration; the wall time of one iteration in ns.
+// This thread's processor time in ns: on a shared machine the wall clock also counts
+// the time other processes had the core, which skews a ratio by the load.
+inline double ThreadNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
+// Runs the body for every iteration; the processor time of one iteration in ns.
 template <typename Body>
 double NsPerIteration(benchmark::State& state, Body body) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const double t0 = ThreadNs();
   for (auto _ : state) body();
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+  const double ns = ThreadNs() - t0;
   return state.iterations() ? ns / double(state.iterations()) : 0;
 }
 

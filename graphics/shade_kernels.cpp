@@ -19,9 +19,8 @@ const std::uint8_t* Indices(const Image8* img) {
   return reinterpret_cast<const std::uint8_t*>(img) + Image8::kHeadBytes;
 }
 
-}  // namespace
-
-std::uint16_t ApplyWeightedRecord(const std::uint8_t* record, unsigned shift, std::uint16_t bg) {
+[[gnu::always_inline]] inline std::uint16_t WeightedRecord(const std::uint8_t* record, unsigned shift,
+                                                           std::uint16_t bg) {
   const std::uint32_t w0 = le::U32(record);
   const std::uint64_t c = w0 & 0x7FF;
   const std::uint64_t rs = w0 & ~0x7FFu, gs = le::U32(record + 4), bs = le::U16(record + 8);
@@ -29,6 +28,12 @@ std::uint16_t ApplyWeightedRecord(const std::uint8_t* record, unsigned shift, st
   const std::uint64_t g = ((gs + (bg & 0x07E0u) * c) >> shift) & 0x07E0;
   const std::uint64_t b = ((bs + (bg & 0x001Fu) * c) >> shift) & 0x001F;
   return std::uint16_t(r | g | b);
+}
+
+}  // namespace
+
+std::uint16_t ApplyWeightedRecord(const std::uint8_t* record, unsigned shift, std::uint16_t bg) {
+  return WeightedRecord(record, shift, bg);
 }
 
 void TintImage16(std::uint16_t colour, std::uint16_t amount, int w, int h, int pitch, std::uint16_t* buf) {
@@ -178,9 +183,26 @@ inline std::uint32_t Divide(std::uint32_t n, std::uint32_t d) {
   return n < (1u << 17) && d < 2048 ? std::uint32_t((n * kReciprocal[d]) >> 32) : n / d;
 }
 
+// A record's stored colour pulled toward one colour by one alpha: each channel of
+// the pull depends on that channel alone, so a call builds the three small tables once.
+struct ColourPull {
+  std::uint16_t red[32], green[64], blue[32];
+  ColourPull(std::uint16_t colour, std::uint16_t alpha) {
+    for (std::uint16_t c = 0; c < 64; ++c) {
+      const std::uint16_t grey = std::uint16_t((c & 0x1F) << 11 | c << 5 | (c & 0x1F));
+      const std::uint16_t t = Blend(grey, colour, alpha);
+      green[c] = t & 0x07E0;
+      if (c < 32) {
+        red[c] = t & 0xF800;
+        blue[c] = t & 0x001F;
+      }
+    }
+  }
+};
+
 // Pulls a record's stored colour toward colour by alpha and applies it over bg.
-std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsigned shift, std::uint16_t colour,
-                                std::uint16_t alpha, std::uint16_t bg) {
+[[gnu::always_inline]] inline std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsigned shift,
+                                                              const ColourPull& pull, std::uint16_t bg) {
   const std::uint32_t w0 = le::U32(rec);
   const std::uint32_t c = w0 & 0x7FF;
   std::uint32_t rs = 0, gs = 0, bs = 0;
@@ -188,12 +210,9 @@ std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsign
   if (k > c) {
     const std::uint32_t d = k - c;
     // The stored colour: each sum over d, kept to its channel's bits.
-    const std::uint32_t r = Divide(w0 >> 11, d) & 0x1F, g = Divide(le::U32(rec + 4) >> 5, d) & 0x3F,
-                        b = Divide(le::U16(rec + 8), d) & 0x1F;
-    const std::uint16_t t = Blend(std::uint16_t(r << 11 | g << 5 | b), colour, alpha);
-    rs = (t & 0xF800u) * d;
-    gs = (t & 0x07E0u) * d;
-    bs = (t & 0x001Fu) * d;
+    rs = pull.red[Divide(w0 >> 11, d) & 0x1F] * d;
+    gs = pull.green[Divide(le::U32(rec + 4) >> 5, d) & 0x3F] * d;
+    bs = pull.blue[Divide(le::U16(rec + 8), d) & 0x1F] * d;
   }
   const std::uint32_t r = ((rs + (bg & 0xF800u) * c) >> shift) & 0xF800;
   const std::uint32_t g = ((gs + (bg & 0x07E0u) * c) >> shift) & 0x07E0;
@@ -205,6 +224,98 @@ bool Inside(std::int64_t px, std::int64_t py, int pitch, int rows) {
   return px >= 0 && py >= 0 && px < pitch && py < rows;
 }
 
+// The most bytes one step of the row stream reads: a row change with both long
+// forms (1 + 3 + 3) and a record.
+constexpr std::size_t kLongestStep = 7 + kRecordBytes;
+
+// A cursor for the part of a stream that holds at least kLongestStep bytes: no
+// step can run out there, so it reads without checks.
+struct UncheckedReader {
+  const std::uint8_t* data;
+  std::size_t pos;
+  static constexpr bool ok = true;
+  static constexpr bool Has(std::size_t) { return true; }
+  std::uint8_t U8() { return data[pos++]; }
+  std::uint16_t U16() {
+    const std::uint16_t v = le::U16(data + pos);
+    pos += 2;
+    return v;
+  }
+};
+
+enum class MaskStep { End, Record, RowRecord };
+
+// One step of a row-form mask: moves (mx, my) and leaves rec at the record;
+// RowRecord when the step changed rows.
+template <typename Reader>
+[[gnu::always_inline]] inline MaskStep NextMaskRecord(Reader& in, std::int64_t& mx, std::int64_t& my,
+                                                      const std::uint8_t*& rec) {
+  MaskStep step = MaskStep::Record;
+  const std::uint8_t b = in.U8();
+  if (!in.ok) return MaskStep::End;
+  if (b == 0xFF) {
+    mx += in.U16();
+  } else if (b != 0) {
+    mx += b;
+  } else {
+    if (!in.Has(2)) return MaskStep::End;
+    if (in.data[in.pos] == 0 && in.data[in.pos + 1] == 0) return MaskStep::End;
+    std::uint32_t n = in.U8();
+    if (n == 0xFF) n = in.U16();
+    my += n;
+    mx = 0;
+    const std::uint8_t first = in.U8();
+    mx += first == 0xFF ? in.U16() : first;
+    step = MaskStep::RowRecord;
+  }
+  if (!in.ok || !in.Has(kRecordBytes)) return MaskStep::End;
+  rec = in.data + in.pos;
+  in.pos += kRecordBytes;
+  return step;
+}
+
+// Walks the stream, checked only near its end; apply(rec, bg) gives a pixel.
+template <typename Apply>
+void WalkShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x, int y, int srcPitch,
+                    int srcRows, const std::uint16_t* src, int dstPitch, int dstWidth, int dstRows, std::uint16_t* dst,
+                    Apply apply) {
+  std::int64_t mx = 0, my = 0;
+  const std::uint8_t* rec = nullptr;
+  // Column mx lands at base + dir x mx in both buffers; the columns lo..hi-1 are
+  // inside the picture and the background row, so a record costs one range check.
+  const std::int64_t dir = mirror ? -1 : 1, first = mirror ? dstPitch - 1 : 0;
+  std::int64_t srcAt = 0, dstAt = 0, lo = 0, hi = 0;
+  // False once the rows have passed the picture (rows only move down).
+  auto enterRow = [&]() {
+    if (my >= dstRows) return false;
+    const std::int64_t sy = std::int64_t(y) + my;
+    lo = hi = 0;
+    if (sy < 0 || sy >= srcRows) return true;
+    srcAt = sy * srcPitch + x + first;
+    dstAt = my * dstPitch + first;
+    lo = mirror ? std::max<std::int64_t>(0, std::int64_t(dstPitch) - srcPitch + x)
+                : std::max<std::int64_t>(0, -std::int64_t(x));
+    hi = std::min<std::int64_t>(dstWidth, mirror ? std::int64_t(dstPitch) + x : std::int64_t(srcPitch) - x);
+    return true;
+  };
+  auto place = [&](MaskStep step) {
+    if (step == MaskStep::RowRecord && !enterRow()) return false;
+    if (mx >= lo && mx < hi) dst[dstAt + dir * mx] = apply(rec, src[srcAt + dir * mx]);
+    return true;
+  };
+  enterRow();
+  UncheckedReader fast{mask, 4};
+  while (maskLen - fast.pos >= kLongestStep) {
+    const MaskStep step = NextMaskRecord(fast, mx, my, rec);
+    if (step == MaskStep::End || !place(step)) return;
+  }
+  le::Reader in{mask, maskLen, fast.pos};
+  for (;;) {
+    const MaskStep step = NextMaskRecord(in, mx, my, rec);
+    if (step == MaskStep::End || !place(step)) return;
+  }
+}
+
 }  // namespace
 
 void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x, int y, int srcPitch,
@@ -214,35 +325,14 @@ void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t 
   dstWidth = std::min(dstWidth, dstPitch);
   const std::uint32_t k = le::U16(mask + 2);
   const unsigned shift = WeightShift(k);
-  le::Reader in{mask, maskLen, 4};
-  std::int64_t mx = 0, my = 0;
-  for (;;) {
-    const std::uint8_t b = in.U8();
-    if (!in.ok) return;
-    if (b == 0xFF) {
-      mx += in.U16();
-    } else if (b != 0) {
-      mx += b;
-    } else {
-      if (!in.Has(2)) return;
-      if (mask[in.pos] == 0 && mask[in.pos + 1] == 0) return;
-      std::uint32_t n = in.U8();
-      if (n == 0xFF) n = in.U16();
-      my += n;
-      mx = 0;
-      const std::uint8_t first = in.U8();
-      mx += first == 0xFF ? in.U16() : first;
-    }
-    if (!in.ok || !in.Has(kRecordBytes)) return;
-    const std::uint8_t* rec = mask + in.pos;
-    in.pos += kRecordBytes;
-    if (my >= dstRows) return;  // rows only move down
-    if (mx >= dstWidth) continue;
-    const std::int64_t col = mirror ? dstPitch - 1 - mx : mx;
-    if (!Inside(x + col, y + my, srcPitch, srcRows)) continue;
-    const std::uint16_t bg = src[(y + my) * srcPitch + x + col];
-    dst[my * dstPitch + col] =
-        colour ? ApplyPulledRecord(rec, k, shift, colour, alpha, bg) : ApplyWeightedRecord(rec, shift, bg);
+  if (colour) {
+    const ColourPull pull(colour, alpha);
+    WalkShadowMask(
+        mirror, mask, maskLen, x, y, srcPitch, srcRows, src, dstPitch, dstWidth, dstRows, dst,
+        [&](const std::uint8_t* rec, std::uint16_t bg) { return ApplyPulledRecord(rec, k, shift, pull, bg); });
+  } else {
+    WalkShadowMask(mirror, mask, maskLen, x, y, srcPitch, srcRows, src, dstPitch, dstWidth, dstRows, dst,
+                   [&](const std::uint8_t* rec, std::uint16_t bg) { return WeightedRecord(rec, shift, bg); });
   }
 }
 
@@ -269,7 +359,7 @@ void DrawShadowMaskInPlace(int a, int b, int w, int h, const std::uint8_t* mask,
       if (std::int64_t(row) >= rowEnd) break;
       const std::int64_t px = std::int64_t(x) + std::int64_t(col) - a, py = std::int64_t(y) + row - b;
       if (!Inside(px, py, srcPitch, srcRows) || !Inside(px, py, dstPitch, dstRows)) continue;
-      dst[py * dstPitch + px] = ApplyWeightedRecord(rec, shift, src[py * srcPitch + px]);
+      dst[py * dstPitch + px] = WeightedRecord(rec, shift, src[py * srcPitch + px]);
     }
   }
 }
