@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/buffer_kernels.h"
 #include "graphics/primitives.h"
@@ -72,10 +75,38 @@ void WalkText(const char* text, int& spacing, OnChar onChar) {
 }
 
 // What a glyph pixel does to the destination: Plane for plane pixels, Edge for edge pixels.
+#if defined(__SSE2__)
+// Shade on eight pixels through a level's exact 16-bit factor, kept in registers.
+struct Shade8 {
+  __m128i m, r;
+  explicit Shade8(unsigned level) {
+    const ShadeFactor f = ShadeFactors[level > 32 ? 32 : level];
+    m = _mm_set1_epi16(std::int16_t(f.m));
+    r = _mm_set1_epi16(std::int16_t(f.r));
+  }
+  __m128i operator()(__m128i p) const {
+    auto channel = [&](__m128i c) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, m), r), 10); };
+    const __m128i red = channel(_mm_srli_epi16(p, 11));
+    const __m128i green = channel(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(0x3F)));
+    const __m128i blue = _mm_max_epi16(channel(_mm_and_si128(p, _mm_set1_epi16(0x1F))), _mm_set1_epi16(1));
+    return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
+  }
+};
+#endif
+
 struct ColourPainter {
   std::uint16_t c1, c2;
   bool mixWithDst;
   void Plane(std::uint16_t& p, bool planeB) const { p = planeB ? c1 : c2; }
+#if defined(__SSE2__)
+  // The plane values of eight pixels, A's then B's.
+  struct Vector {
+    __m128i a, b;
+    __m128i A(__m128i) const { return a; }
+    __m128i B(__m128i) const { return b; }
+  };
+  Vector Vectors() const { return {_mm_set1_epi16(std::int16_t(c2)), _mm_set1_epi16(std::int16_t(c1))}; }
+#endif
   void Edge(std::uint16_t& p, int m0, int m1, int m2, unsigned shift) const {
     const std::uint16_t bg = mixWithDst ? p : c1;
     auto mix = [&](int mask) {
@@ -90,11 +121,84 @@ struct ColourPainter {
 struct ShadePainter {
   unsigned l1, l2;
   void Plane(std::uint16_t& p, bool planeB) const { p = Shade(p, planeB ? l1 : l2); }
+#if defined(__SSE2__)
+  struct Vector {
+    Shade8 a, b;
+    __m128i A(__m128i p) const { return a(p); }
+    __m128i B(__m128i p) const { return b(p); }
+  };
+  Vector Vectors() const { return {Shade8(l2), Shade8(l1)}; }
+#endif
   void Edge(std::uint16_t& p, int, int m1, int m2, unsigned shift) const {
     const std::int64_t level = (std::int64_t(m1) * l1 + std::int64_t(m2) * l2) >> shift;
     p = Shade(p, unsigned(std::clamp<std::int64_t>(level, 0, 32)));
   }
 };
+
+// Eight glyph columns from c0 of one plane row, column c0 in the top bit.
+unsigned PlaneBits8(const Glyph& g, const std::uint8_t* words, int c0) {
+  const std::size_t at = std::size_t(c0) / 16;
+  const int shift = c0 % 16;
+  std::uint32_t w = std::uint32_t(le::U16(words + 2 * at)) << 16;
+  if (shift > 8 && at + 1 < g.wordsPerRow) w |= le::U16(words + 2 * (at + 1));
+  return (w << shift) >> 24;
+}
+
+#if defined(__SSE2__)
+// Eight pixels, top bit first: where a is set plane A's value, then where b is set plane B's.
+template <typename Vector>
+void PaintPlanes8(std::uint16_t* p, unsigned a, unsigned b, const Vector& paint) {
+  const __m128i bit = _mm_setr_epi16(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1);
+  auto lanes = [&](unsigned bits) {
+    return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(std::int16_t(bits)), bit), bit);
+  };
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i ma = lanes(a), mb = lanes(b);
+  v = _mm_or_si128(_mm_and_si128(ma, paint.A(v)), _mm_andnot_si128(ma, v));
+  v = _mm_or_si128(_mm_and_si128(mb, paint.B(v)), _mm_andnot_si128(mb, v));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+#endif
+
+// The plane pixels of glyph columns first..last and rows rowFirst..rowLast, column c
+// of row r at (dx + c, y + r): plane A, then plane B, as the painter says. Each pixel
+// depends only on itself, so the two planes go together, eight columns at a time.
+template <typename Painter>
+void DrawPlanes(const Glyph& g, int first, int last, int rowFirst, int rowLast, std::ptrdiff_t dx, int y,
+                const TextTarget& dst, const Painter& paint) {
+#if defined(__SSE2__)
+  const auto vec = paint.Vectors();
+#endif
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    const std::uint8_t* wordsA = g.planeA + 2 * g.wordsPerRow * row;
+    const std::uint8_t* wordsB = g.planeB + 2 * g.wordsPerRow * row;
+    const std::ptrdiff_t base = std::ptrdiff_t(y + row) * dst.pitch + dx;
+    for (int c0 = first; c0 <= last; c0 += 8) {
+      const int n = std::min(8, last - c0 + 1);
+      const unsigned keep = (0xFF00u >> n) & 0xFF;
+      const unsigned a = PlaneBits8(g, wordsA, c0) & keep, b = PlaneBits8(g, wordsB, c0) & keep;
+      if (!(a | b)) continue;
+      std::uint16_t* p = dst.pixels + base + c0;
+#if defined(__SSE2__)
+      // Eight lanes straight in the target where its row holds them all (the lanes
+      // past the glyph keep their value), else through a copy of the n pixels.
+      if (dx + c0 + 8 <= dst.width) {
+        PaintPlanes8(p, a, b, vec);
+      } else {
+        std::uint16_t lanes[8] = {};
+        std::memcpy(lanes, p, 2 * std::size_t(n));
+        PaintPlanes8(lanes, a, b, vec);
+        std::memcpy(p, lanes, 2 * std::size_t(n));
+      }
+#else
+      for (int i = 0; i < n; ++i) {
+        if ((a >> (7 - i)) & 1) paint.Plane(p[i], false);
+        if ((b >> (7 - i)) & 1) paint.Plane(p[i], true);
+      }
+#endif
+    }
+  }
+}
 
 // Draws glyph columns colFrom..colTo (inclusive) with column colFrom at x.
 template <typename Painter>
@@ -109,16 +213,7 @@ void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextT
   const int first = std::max({colFrom, 0, colFrom - x});
   const int last = std::min({colTo, g.w - 1, colFrom - x + dst.width - 1});
   const int rowFirst = std::max(0, -y), rowLast = std::min(g.h - 1, dst.height - 1 - y);
-  for (int plane = 0; plane < 2; ++plane) {
-    const std::uint8_t* bits = plane ? g.planeB : g.planeA;
-    for (int row = rowFirst; row <= rowLast; ++row) {
-      const std::uint8_t* words = bits + 2 * g.wordsPerRow * row;
-      const std::ptrdiff_t base = std::ptrdiff_t(y + row) * dst.pitch + (x - colFrom);
-      for (int col = first; col <= last; ++col) {
-        if ((le::U16(words + 2 * (col / 16)) >> (15 - col % 16)) & 1) paint.Plane(dst.pixels[base + col], plane == 1);
-      }
-    }
-  }
+  DrawPlanes(g, first, last, rowFirst, rowLast, std::ptrdiff_t(x) - colFrom, y, dst, paint);
   const unsigned shift = WeightShift(g.k);
   le::Reader in{g.rec, g.len, g.edgeAt};
   std::int64_t col = 0, row = 0;

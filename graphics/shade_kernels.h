@@ -3,6 +3,7 @@
 // shadows and scenery overlays. Mask streams are untrusted: every read is checked
 // against the mask's length and every pixel against the given rectangles.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,13 @@ struct AlphaLevel {
   std::uint16_t blue[63];
   std::uint16_t green[127];
   std::uint16_t red[63];
+};
+
+// Darkening as 16-bit arithmetic: for each level an m and r with (c x m + r) >> 10
+// equal to the table's channel value for every c of 0..63 (blue's floor of 1 aside),
+// so vector kernels darken eight pixels at once and stay exact.
+struct ShadeFactor {
+  std::uint16_t m, r;
 };
 
 namespace shade_detail {
@@ -70,12 +78,41 @@ constexpr std::array<std::uint8_t, 1025> MakeShiftTable() {
   for (int k = 1; k <= 10; ++k) t[1u << k] = std::uint8_t(k);
   return t;
 }
+
+// The smallest r that fits m at this level: each c bounds r from both sides.
+constexpr int FactorBias(int level, int m) {
+  if (m < 0) return -1;
+  int lo = 0, hi = 1023;
+  for (int c = 0; c < 64; ++c) {
+    lo = std::max(lo, ShadeValue(c, level) * 1024 - c * m);
+    hi = std::min(hi, (ShadeValue(c, level) + 1) * 1024 - 1 - c * m);
+  }
+  return lo <= hi && 63 * m + lo <= 0xFFFF ? lo : -1;
+}
+constexpr std::array<ShadeFactor, 33> MakeShadeFactors() {
+  std::array<ShadeFactor, 33> t{};
+  for (int l = 0; l <= 32; ++l) {
+    const int m0 = (10000 - 313 * l) * 1024 / 10000;
+    t[l] = {0, 0xFFFF};  // none found: caught below
+    for (int m = m0 - 2; m <= m0 + 3 && t[l].r == 0xFFFF; ++m)
+      if (const int r = FactorBias(l, m); r >= 0) t[l] = {std::uint16_t(m), std::uint16_t(r)};
+  }
+  return t;
+}
+constexpr bool AllFactorsFound(const std::array<ShadeFactor, 33>& t) {
+  for (const ShadeFactor& f : t)
+    if (f.r == 0xFFFF) return false;
+  return true;
+}
 }  // namespace shade_detail
 
 inline constexpr std::array<ShadeLevel, 33> ShadeTable = shade_detail::MakeShadeTable();
 inline constexpr std::array<AlphaLevel, 33> AlphaTable = shade_detail::MakeAlphaTable();
 // [2^k] = k for k = 1..10, every other entry 0.
 inline constexpr std::array<std::uint8_t, 1025> ShiftTable = shade_detail::MakeShiftTable();
+
+inline constexpr std::array<ShadeFactor, 33> ShadeFactors = shade_detail::MakeShadeFactors();
+static_assert(shade_detail::AllFactorsFound(ShadeFactors));
 
 inline std::uint16_t Shade(std::uint16_t p, unsigned level) {
   const ShadeLevel& t = ShadeTable[level > 32 ? 32 : level];

@@ -58,4 +58,61 @@ TEST(FastKernels, ShadowMaskMatchesPlainPass) {
   }
 }
 
+// A font of random glyphs up to 40 wide (so a row spans words), some with edges.
+Bytes RandomFont(std::mt19937& rng) {
+  std::array<content::FontEntry, 256> entries{};
+  for (int c = 'A'; c <= 'H'; ++c) {
+    content::GlyphImage g;
+    g.width = 1 + int(rng() % 40);
+    g.height = 1 + int(rng() % 12);
+    g.advance = std::uint8_t(rng() % 30);
+    g.overlap = std::uint8_t(rng() % 4);
+    g.pixels.resize(std::size_t(g.width) * g.height);
+    for (auto& p : g.pixels) p = std::uint8_t(rng() % 3);
+    if (rng() % 2) {
+      g.k = std::uint16_t(1u << (1 + rng() % 4));
+      for (int e = 0; e < 6; ++e)
+        g.edges.push_back({int(rng() % (g.width + 2)), int(rng() % (g.height + 2)), std::uint8_t(rng() % (g.k + 1)),
+                           std::uint8_t(rng() % (g.k + 1))});
+    }
+    entries[c].glyph = g;
+  }
+  entries[' '].advance = 5;
+  return content::WriteGlyphFont(entries);
+}
+
+TEST(FastKernels, GlyphTextMatchesPlainDrawing) {
+  std::mt19937 rng(12);
+  const char* texts[] = {"ABCDEFGH", "HGFE DCBA", "A/3BC/1D", "AAAA  HHHH", "EBH/", "Z A Z"};
+  for (int round = 0; round < 600; ++round) {
+    Bytes font = RandomFont(rng);
+    if (round % 4 == 0) Mangle(font, rng, 1024);
+    const int w = 1 + int(rng() % 120), h = 1 + int(rng() % 20), pitch = w + int(rng() % 9);
+    const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
+    std::vector<std::uint16_t> fast = start, want = start;
+    const TextTarget tf{fast.data(), pitch, w, h}, tw{want.data(), pitch, w, h};
+    const int x = int(rng() % 60) - (round % 3 == 0 ? 0x10020 : 10), y = int(rng() % 24) - 6;
+    const char* text = texts[round % 6];
+    if (round % 2) {
+      const std::uint16_t c1 = std::uint16_t(rng()), c2 = std::uint16_t(rng());
+      DrawItemText(c1, c2, font.data(), font.size(), x, y, tf, text);
+      plain::ItemText(c1, c2, font.data(), font.size(), x, y, tw, text);
+    } else {
+      const unsigned l1 = rng() % 36, l2 = rng() % 36;
+      DrawItemTextShaded(l1, l2, font.data(), font.size(), x, y, tf, text);
+      plain::ItemTextShaded(l1, l2, font.data(), font.size(), x, y, tw, text);
+    }
+    ASSERT_EQ(fast, want);
+  }
+}
+
+TEST(FastKernels, ShadeFactorsMatchTheTable) {
+  for (unsigned level = 0; level <= 32; ++level)
+    for (unsigned c = 0; c < 64; ++c) {
+      const std::uint16_t v = std::uint16_t((c * ShadeFactors[level].m + ShadeFactors[level].r) >> 10);
+      ASSERT_EQ(v << 5, ShadeTable[level].green[c]) << level << " " << c;
+      if (c < 32) { ASSERT_EQ(std::max<std::uint16_t>(v, 1), ShadeTable[level].blue[c]) << level << " " << c; }
+    }
+}
+
 }  // namespace
