@@ -179,10 +179,6 @@ constexpr std::array<std::uint64_t, 2048> MakeReciprocals() {
 }
 constexpr auto kReciprocal = MakeReciprocals();
 
-inline std::uint32_t Divide(std::uint32_t n, std::uint32_t d) {
-  return n < (1u << 17) && d < 2048 ? std::uint32_t((n * kReciprocal[d]) >> 32) : n / d;
-}
-
 // A record's stored colour pulled toward one colour by one alpha: each channel of
 // the pull depends on that channel alone, so a call builds the three small tables once.
 struct ColourPull {
@@ -209,10 +205,23 @@ struct ColourPull {
   // A record without weight for its stored colour keeps nothing of it.
   if (k > c) {
     const std::uint32_t d = k - c;
-    // The stored colour: each sum over d, kept to its channel's bits.
-    rs = pull.red[Divide(w0 >> 11, d) & 0x1F] * d;
-    gs = pull.green[Divide(le::U32(rec + 4) >> 5, d) & 0x3F] * d;
-    bs = pull.blue[Divide(le::U16(rec + 8), d) & 0x1F] * d;
+    // The stored colour: each sum over d, kept to its channel's bits. One
+    // reciprocal serves the three sums while they are small enough for it.
+    const std::uint32_t nr = w0 >> 11, ng = le::U32(rec + 4) >> 5, nb = le::U16(rec + 8);
+    std::uint32_t qr, qg, qb;
+    if (d < 2048 && (nr | ng) < (1u << 17)) {
+      const std::uint64_t m = kReciprocal[d];
+      qr = std::uint32_t((nr * m) >> 32);
+      qg = std::uint32_t((ng * m) >> 32);
+      qb = std::uint32_t((nb * m) >> 32);
+    } else {
+      qr = nr / d;
+      qg = ng / d;
+      qb = nb / d;
+    }
+    rs = pull.red[qr & 0x1F] * d;
+    gs = pull.green[qg & 0x3F] * d;
+    bs = pull.blue[qb & 0x1F] * d;
   }
   const std::uint32_t r = ((rs + (bg & 0xF800u) * c) >> shift) & 0xF800;
   const std::uint32_t g = ((gs + (bg & 0x07E0u) * c) >> shift) & 0x07E0;
