@@ -425,8 +425,8 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
   std::snprintf(dev.driverName, sizeof dev.driverName, "%s", driverName ? driverName : "");
   std::snprintf(dev.driverDescription, sizeof dev.driverDescription, "%s", description ? description : "");
   os::GetAdapterDescription(d, dev.adapterDescription, sizeof dev.adapterDescription);
-  os::GetDisplayCaps(d, &dev.hardwareCaps, &dev.emulationCaps);
-  dev.hardwareCaps.size = dev.emulationCaps.size = 380;
+  os::GetDisplayCaps(d, &dev.hardwareCaps.caps, &dev.emulationCaps.caps);
+  dev.hardwareCaps.size = dev.emulationCaps.size = kDisplayCapsRecordSize;
   os::EnumerateDisplayModes(
       d, [](const os::DisplayModeDesc& m, void*) { return EnumDisplayMode(m) != 0; }, nullptr);
   if (DisplayDeviceCount == 0) {

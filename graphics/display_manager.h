@@ -24,13 +24,21 @@ struct DisplayModeInfo {
   os::DisplayModeDesc desc;
 };
 
+// A device's capabilities as the device list keeps them, with the record size the
+// game's list has always shown (380); nothing here reads the size.
+struct DisplayDeviceCaps {
+  std::uint32_t size;
+  os::DisplayCaps caps;
+};
+constexpr std::uint32_t kDisplayCapsRecordSize = 380;
+
 struct DisplayDevice {
   std::uint8_t guid[16];  // all zero for the primary display
   char driverName[128];
   char driverDescription[128];
   char adapterDescription[128];
-  os::DisplayCaps hardwareCaps;
-  os::DisplayCaps emulationCaps;
+  DisplayDeviceCaps hardwareCaps;
+  DisplayDeviceCaps emulationCaps;
   std::int32_t modeCount;
   DisplayModeInfo modes[kMaxDisplayModes];
 };

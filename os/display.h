@@ -49,7 +49,6 @@ struct DisplayDeviceId {
 };
 
 struct DisplayCaps {
-  std::uint32_t size;  // of this record
   std::uint32_t flags;
   std::uint64_t videoMemoryTotal;
   std::uint64_t videoMemoryFree;

@@ -64,8 +64,8 @@ bool BackendGetDevice(int index, BackendDevice* out) {
   CopyText(out->description, sizeof out->description, d.description);
   CopyText(out->driverName, sizeof out->driverName, d.driverName);
   CopyText(out->adapterDescription, sizeof out->adapterDescription, d.adapterDescription);
-  out->hardware = {sizeof(DisplayCaps), 0, 64u << 20, 64u << 20};
-  out->emulation = {sizeof(DisplayCaps), 0, 0, 0};
+  out->hardware = {0, 64u << 20, 64u << 20};
+  out->emulation = {0, 0, 0};
   return true;
 }
 int BackendGetModes(int index, DisplayModeDesc* out, int cap) {

@@ -38,8 +38,8 @@ bool BackendGetDevice(int index, BackendDevice* out) {
   CopyText(out->description, sizeof out->description, SDL_GetDisplayName(index));
   CopyText(out->driverName, sizeof out->driverName, SDL_GetCurrentVideoDriver());
   CopyText(out->adapterDescription, sizeof out->adapterDescription, SDL_GetDisplayName(index));
-  out->hardware = {sizeof(DisplayCaps), 0, 0, 0};
-  out->emulation = {sizeof(DisplayCaps), 0, 0, 0};
+  out->hardware = {0, 0, 0};
+  out->emulation = {0, 0, 0};
   return true;
 }
 
