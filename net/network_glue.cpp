@@ -9,6 +9,7 @@
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
 #include "shell/settings.h"
+#include "shell/ui/menu_system.h"
 #include "shell/ui/state_screens.h"
 #include "shell/window_proc.h"
 
@@ -30,6 +31,16 @@ void SetupNewGame(std::int32_t levelChoice, std::int32_t timeChoice) {
 
 std::int32_t TransportGameState() { return GameState; }
 
+void SetupShowMenuPageAgain() {
+  MenuInput = 8;
+  UpdateMenu(Menu, 8);
+}
+
+void SetupPassPendingMenuInput() {
+  UpdateMenu(Menu, static_cast<std::uint16_t>(MenuInput | PointerInput));
+  MenuInput = 0;
+}
+
 }  // namespace
 
 void InstallNetworkSetupHooks() {
@@ -47,6 +58,7 @@ void InstallNetworkSetupHooks() {
   };
   h.loadNetGameOptions = LoadNetGameOptions;
   h.storeNetGameOptions = StoreNetGameOptions;
-  // Not on main yet: the menu page shown again.
+  h.showMenuPageAgain = SetupShowMenuPageAgain;
+  h.passPendingMenuInput = SetupPassPendingMenuInput;
   SetNetSetupHooks(h);
 }

@@ -342,6 +342,7 @@ void SendSetupReady() {
 
 void StartNetGame() {
   Difficulty = 1;
+  Call(g.hooks.passPendingMenuInput);
   GameMode = 1;
   // Host and clients fly at the speed the settings carry, or they drift apart.
   NetSpeedPercent = std::int32_t(NetGameSettings[kSettingSpeed]);

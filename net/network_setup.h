@@ -66,6 +66,8 @@ struct NetSetupHooks {
   void (*reopenMainMenu)();
   // The current menu page again (MenuInput 8).
   void (*showMenuPageAgain)();
+  // The menu input still pending, handed to the menu once more as the game starts.
+  void (*passPendingMenuInput)();
   void (*loadNetGameOptions)();
   void (*storeNetGameOptions)();
   // The game itself: level choice 0..5 and round choice 0..4.

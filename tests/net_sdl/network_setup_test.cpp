@@ -91,6 +91,38 @@ TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) { HostGa
 // The Start goes out before the client's lobby listens: the settings that follow start it.
 TEST(NetworkSetup, AStartBeforeTheClientsLobbyListensStillStartsTheClient) { HostGameWithClient(nullptr); }
 
+TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheSettingsSpeed) {
+  StartSetup("Host");
+  NetGameSettings[kSettingLevel] = 3;
+  NetGameSettings[kSettingRoundLength] = 4;
+  NetGameSettings[kSettingSpeed] = 150;
+  StartNetGame();
+  EXPECT_EQ(g_fakes.calls, "pg");
+  EXPECT_EQ(g_fakes.level, 3);
+  EXPECT_EQ(g_fakes.time, 4);
+  EXPECT_EQ(Difficulty, 1);
+  EXPECT_EQ(GameMode, 1);
+  EXPECT_EQ(MenuOverlay, 1);
+  EXPECT_EQ(NetSpeedPercent, 150);
+  NetShutdown();
+  ResetNetworkSetup();
+  ResetPlayState();
+}
+
+TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
+  StartSetup("Host");
+  NetSetupHooks hooks{};
+  hooks.escapePressed = [] { return true; };
+  hooks.showMenuPageAgain = [] { g_fakes.calls += 'm'; };
+  SetNetSetupHooks(hooks);
+  NetSetupState = kSetupHighScores;
+  UpdateNetworkSetup();
+  EXPECT_EQ(NetSetupState, kSetupIdle);
+  EXPECT_EQ(g_fakes.calls, "m");
+  NetShutdown();
+  ResetNetworkSetup();
+}
+
 TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   StartSetup("Host");
   g_fakes.nameAnswer = -1;

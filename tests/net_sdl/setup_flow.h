@@ -32,6 +32,7 @@ struct SetupFakes {
   int reopened = 0;
   bool started = false;
   std::int32_t level = -1, time = -1;
+  std::string calls;  // the shell links in the order called: 'p' pending menu input, 'g' new game, 'm' menu page
 };
 inline SetupFakes SetupSeen;
 
@@ -41,6 +42,7 @@ inline std::int32_t FakePollName(char* text, std::int32_t size) {
 }
 inline void FakeReopen() { SetupSeen.reopened++; }
 inline void FakeNewGame(std::int32_t level, std::int32_t time) {
+  SetupSeen.calls += 'g';
   SetupSeen.started = true;
   SetupSeen.level = level;
   SetupSeen.time = time;
@@ -66,6 +68,8 @@ inline void StartSetup(const char* name) {
   hooks.pollNameEntry = FakePollName;
   hooks.reopenMainMenu = FakeReopen;
   hooks.newCustomGame = FakeNewGame;
+  hooks.passPendingMenuInput = [] { SetupSeen.calls += 'p'; };
+  hooks.showMenuPageAgain = [] { SetupSeen.calls += 'm'; };
   SetNetSetupHooks(hooks);
   GameOptions.netConnection = 1;
   GameOptions.netMaxPlayers = 0;
