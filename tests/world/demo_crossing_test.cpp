@@ -1,0 +1,80 @@
+// The demo's LEVEL05 through the real round tick: how many flyers cross the first view, and that a round of
+// game mode 0 ends once its targets are shot.
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "shell/demo_game_fixture.h"
+#include "world/actor_def.h"
+#include "world/behaviour_hooks.h"
+#include "world/behaviour_state.h"
+#include "world/combos.h"
+#include "world/element.h"
+#include "world/level_load.h"
+#include "world/mascot.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+class DemoCrossing : public demo_game::DemoGameTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    OpenDemoGame(ServeLevelLoadRequests, false);
+    CurrentLevel = 5;
+    try {
+      LoadLevel("LEVEL05");
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+    GameState = kStateRound;
+    MenuOverlay = 0;
+    FrankPower = FrankPowerFull;
+    MouseX = 320;  // the camera stays where the round starts it
+    MouseY = 240;
+  }
+  static bool FlyerInView(const Element& e) {
+    if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount || ActorDefTable[e.ActorDefIndex].flyCount < 1 ||
+        e.Action != kActionFly || !e.Active)
+      return false;
+    const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
+    return v.visible && v.screenX + v.width > 0 && v.screenX < 640 && v.screenY + v.height > 0 && v.screenY < 480;
+  }
+  static void Pass() {
+    ++LogicTick;
+    TickAdvanced = 1;
+    RunRoundTick();
+    FinishRoundCall();
+  }
+};
+
+// The flyers spread over a world many views wide; enough of them fly that a still view sees a couple at a time.
+TEST_F(DemoCrossing, LevelFiveKeepsFlyersCrossingTheView) {
+  constexpr int kSeconds = 60;
+  int sightings = 0;
+  for (int t = 0; t < kSeconds * 60; ++t) {
+    Pass();
+    if (t % 60 != 59) continue;
+    for (int s = 0; s < ElementCount; ++s) sightings += FlyerInView(ElementTable[s]);
+  }
+  EXPECT_GE(sightings, 2 * kSeconds);
+}
+
+// Shot at whatever flies into the view, a mode-0 round of level 5 clears its wave within a minute.
+TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
+  GameMode = 0;
+  int t = 0;
+  for (; t < 60 * 60 && !WaveCleared; ++t) {
+    for (int s = 0; s < ElementCount; ++s) {
+      if (!FlyerInView(ElementTable[s])) continue;
+      Shot.HitStrength = 1.0f;
+      ResolveElementHit(s, 0);
+      break;
+    }
+    Pass();
+  }
+  EXPECT_TRUE(WaveCleared);
+  EXPECT_GT(Score, 0);
+}
+
+}  // namespace
+
+#endif
