@@ -18,7 +18,7 @@ constexpr int kFontCount = 9;
 // What start-up sets for the rest of the program.
 struct StartupValues {
   std::uint8_t VideoMemoryAllowed = 1;
-  char MenuFileName[16] = "";
+  char MenuFileName[16] = "MENU.CFG";  // kMenuFileName, also before start-up names it
   char RegistryKeyPath[64] = "";
   char LogoPictureNames[2][16] = {"", ""};
   std::int16_t LogoLastIndex = 0;

@@ -15,6 +15,7 @@
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
+#include "shell/startup.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/loading_screen.h"
@@ -324,6 +325,12 @@ TEST_F(LevelFlowTest, ReturnToMainMenuOpensTheMenuOverTheMenuLevel) {
   EXPECT_EQ(InMainMenu, 1);
   EXPECT_EQ(IdleDeadline, StepCounter + kIdleSteps);  // the menu level's clocks start again
   EXPECT_EQ(MenuInput, 8);
+}
+
+// A round prepared without start-up (the benchmarks, the tools) rebuilds its
+// menus from this name: empty, it ended them with an open-file error.
+TEST_F(LevelFlowTest, TheMenuFileIsNamedBeforeStartUpRuns) {
+  EXPECT_STREQ(StartupValues{}.MenuFileName, kMenuFileName);
 }
 
 }  // namespace
