@@ -12,6 +12,7 @@
 #include "net/event_transport.h"
 #include "platform/input.h"
 #include "shell/firing.h"
+#include "shell/frame_driver.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
@@ -36,6 +37,7 @@
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/level_load.h"
+#include "world/level_rules.h"
 #include "world/play_hooks.h"
 #include "world/play_state.h"
 #include "world/points.h"
@@ -207,7 +209,7 @@ namespace {
 // The steps NewGame and NewCustomGame share, up to the background picture.
 void PrepareNewGame() {
   RemeasureRefresh = 1;
-  // Not on main yet: forgetting the network frame rate.
+  ForgetNetFrameRate();
   SetStartingAmmo();
   ResetUpgrades();
   InitWeaponBoardForScreen();
@@ -297,7 +299,7 @@ void StartGame() {
   RebuildHudAndMenus();  // the InfoPanel's texts and the HUD at "0:00"
   OpenMainMenuPage();
   RemeasureRefresh = 1;
-  // Not on main yet: forgetting the network frame rate.
+  ForgetNetFrameRate();
   for (std::int32_t page = 1; page <= 4; ++page) PushSettingsToMenuPage(page);
   ClampMenuOption();
   PushSettingsToMenuPage(5);
@@ -329,7 +331,7 @@ void BeginPlay() {
   CurrentWeapon = 1;
   ReloadRequest = 1;
   RemeasureRefresh = 1;
-  // Not on main yet: forgetting the network frame rate.
+  ForgetNetFrameRate();
   SceneFadeInCountdown = kSceneFadeInFrames;
   SyncTimerView();
 }
@@ -387,6 +389,17 @@ void ResetGameState() {
   CheerDecay = CheerThreshold / 300;
 }
 
+void StartLevelEnding(std::int32_t level) {
+  LevelEndStarted = 1;
+  // The curtain's ending recipe closes the round (its BONUS_OVER).
+  const std::int32_t slot = FindElementByName("SO_END");
+  if (slot >= 0 && slot < std::clamp(ElementCount, 0, kElementCount)) {
+    ElementTable[slot].FlyFrame = 1;  // its Anim
+    ElementTable[slot].InsFrame = 0;
+  }
+  if (level == 20) CameraHomeRequest = 1;
+}
+
 void PresetStartWeapons() {
   for (std::int32_t w = 1; w <= kWeaponCount; ++w) GetPlayHooks().set_clip_count(w, w == 1 ? 9 : 0);
 }
@@ -431,7 +444,7 @@ void ReopenMainMenu() {
   InMainMenu = 1;
   OpenMainMenuPage();
   RemeasureRefresh = 1;
-  // Not on main yet: forgetting the network frame rate.
+  ForgetNetFrameRate();
   MenuInput = 8;
 }
 

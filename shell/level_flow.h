@@ -94,6 +94,9 @@ void PlayPendingLoadingShot();
 const char* LevelTuneName();
 const char* LevelAltTuneName();
 void ResetGameState();
+// The clock of bonus level 20 or 21 ran out: the element "SO_END" starts its
+// ending recipe (level 20 also brings the camera home).
+void StartLevelEnding(std::int32_t level);
 // The board's clips: nine for the pistol, none for weapons 2..6.
 void PresetStartWeapons();
 void LoadingProgressStep(const char* name);

@@ -231,10 +231,10 @@ std::int32_t CountPlainFlyers() {
   return n;
 }
 
-// Step 2: a network round checks its peers' status replies.
+// Step 2: a network round runs at 60 per second and checks its peers' status replies.
 void NetworkRateAndStatus() {
   if (SinglePlayer) return;
-  // Not on main yet: the network frame rate.
+  SetNetFrameRateOnce();
   if (StatusCheckDue) {
     StatusCheckDue = 0;
     CheckStatusReplies(0);
@@ -266,7 +266,7 @@ void EscapeKey() {
   QueuePauseState(LocalPlayerId, 1, 0);
   OpenMenuPage("iMenu_00");
   RemeasureRefresh = 1;
-  // Not on main yet: forgetting the network frame rate.
+  ForgetNetFrameRate();
 }
 
 // Step 8: the pause key toggles the local player's pause, once per 60 calls.

@@ -1,16 +1,19 @@
 // The demo game played headless through the real driver and its frames: a new
-// game of level 5 fired at by injected mouse presses in game mode 0, and one in
-// game mode 1 played to the end of its clock and back to the main menu's level.
+// game of level 5 fired at by injected mouse presses in game mode 0, one in
+// game mode 1 played to the end of its clock and back to the main menu's level,
+// and a won level 5 followed by level 21 until its clock ends.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "graphics/sprite_object.h"
 #include "platform/input.h"
 #include "platform/pak.h"
 #include "shell/demo_game_fixture.h"
 #include "shell/firing.h"
 #include "shell/frame_driver.h"
+#include "shell/game_config.h"
 #include "shell/game_hooks.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
@@ -28,6 +31,7 @@
 #include "world/element.h"
 #include "world/game_options.h"
 #include "world/level_load.h"
+#include "world/level_rules.h"
 #include "world/play_state.h"
 #include "world/points.h"
 #include "world/scene_draw.h"
@@ -54,9 +58,26 @@ class ScriptedGame : public demo_game::DemoGameTest {
     PresentFrame(0);  // its frame callback is RenderFrame
   }
 
+  // The cursor onto the middle of a flyer in view; false when none is.
+  static bool AimAtFlyer() {
+    for (std::int32_t i = 0; i < ElementCount; ++i) {
+      const Element& e = ElementTable[i];
+      if (e.Action != 1 || !e.Active || e.SpriteObjectSlot < 0 || e.SpriteObjectSlot >= kSpriteObjectCount) continue;
+      const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+      if (!o || !o->visible) continue;
+      const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
+      if (x < 10 || x >= ScreenWidth - 10 || y < 10 || y >= ScreenHeight - 10) continue;
+      MouseX = x;
+      MouseY = y;
+      return true;
+    }
+    return false;
+  }
+
   // Frames until `done`, pressing the left button every `pressEvery` frames of a
-  // round (0: no presses); false when it never came.
-  static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery) {
+  // round (0: no presses), across the view or, with `aim`, at a flyer; false when
+  // it never came.
+  static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery, bool aim = false) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
       RawLeftButton = RawRightButton = 0;
@@ -64,8 +85,10 @@ class ScriptedGame : public demo_game::DemoGameTest {
         RawRightButton = 2;  // the empty clip is reloaded by hand
       if (pressEvery > 0 && GameState == kStateRound && !MenuOverlay && i % pressEvery == 0) {
         // Across the view, a press at a time.
-        MouseX = 40 + (i * 37) % 560;
-        MouseY = 60 + (i * 53) % 360;
+        if (!aim || !AimAtFlyer()) {
+          MouseX = 40 + (i * 37) % 560;
+          MouseY = 60 + (i * 53) % 360;
+        }
         RawLeftButton = 1;
       }
       Frame();
@@ -111,6 +134,38 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
     ASSERT_TRUE(PlayUntil([] { return RoundSeconds.load() < 0; }, 1000, 0));
     ASSERT_TRUE(PlayUntil([] { return RoundOver != 0; }, 200, 0));
     ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000, 0));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21UntilItsCurtain) {
+  GameMode = 1;
+  LogoDone = 1;
+  Shell.LogoHandedOver = 1;
+  MouseX = 320;
+  MouseY = 240;
+  GameState = kStateMainMenu;
+  try {
+    NewGame();
+    // The goal and round lengths as a tuning file would give them: the first
+    // flyer shot down wins level 5, whose seconds left level 21 adds to its own 3.
+    ScoreGoalFactor = 5;
+    LevelSeconds[5] = 20;
+    LevelSeconds[21] = 3;
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400, 0));
+    ASSERT_TRUE(PlayUntil([] { return StatsShowing != 0; }, 3600, 7, true));
+    EXPECT_GE(Score, 5);
+    EXPECT_GT(Shot.HitCount, 0);
+    EXPECT_EQ(PointsLocked, 1);
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 21 && !LevelLoading; }, 5000, 0));
+    EXPECT_STREQ(LevelStem, "LEVEL21");
+    EXPECT_EQ(PointsLocked, 0);
+    const std::int32_t curtain = FindElementByName("SO_END");
+    ASSERT_GE(curtain, 0);
+    EXPECT_GT(RoundSeconds.load(), 3);
+    // Its clock runs out and the curtain starts.
+    ASSERT_TRUE(PlayUntil([] { return LevelEndStarted != 0; }, 60 * 70, 0));
+    EXPECT_EQ(ElementTable[curtain].FlyFrame, 1);
+    EXPECT_EQ(ElementTable[curtain].InsFrame, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
