@@ -202,4 +202,7 @@ void InstallGameHooks() {
   InstallNetworkSetupHooks();
   // The panels fill their own members of the play and behaviour tables.
   InstallPanelLinks();
+  OverlayLinks overlays = GetOverlayLinks();
+  overlays.startLevelEnding = StartLevelEnding;
+  SetOverlayLinks(overlays);
 }
