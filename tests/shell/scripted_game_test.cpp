@@ -58,6 +58,16 @@ class ScriptedGame : public demo_game::DemoGameTest {
     PresentFrame(0);  // its frame callback is RenderFrame
   }
 
+  // Past the start logo, in the main menu, in game mode `mode`.
+  static void StartInMainMenu(std::int32_t mode) {
+    GameMode = mode;
+    LogoDone = 1;
+    Shell.LogoHandedOver = 1;
+    MouseX = 320;  // the cursor away from the edges, where the camera would follow it
+    MouseY = 240;
+    GameState = kStateMainMenu;
+  }
+
   // The cursor onto the middle of a flyer in view; false when none is.
   static bool AimAtFlyer() {
     for (std::int32_t i = 0; i < ElementCount; ++i) {
@@ -98,12 +108,7 @@ class ScriptedGame : public demo_game::DemoGameTest {
 };
 
 TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
-  GameMode = 0;
-  LogoDone = 1;
-  Shell.LogoHandedOver = 1;
-  MouseX = 320;
-  MouseY = 240;
-  GameState = kStateMainMenu;
+  StartInMainMenu(0);
   try {
     NewGame();
     ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400, 0));
@@ -118,13 +123,7 @@ TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
 }
 
 TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
-  GameMode = 1;
-  // Past the start logo, in the main menu.
-  LogoDone = 1;
-  Shell.LogoHandedOver = 1;
-  MouseX = 320;  // the cursor away from the edges, where the camera would follow it
-  MouseY = 240;
-  GameState = kStateMainMenu;
+  StartInMainMenu(1);
   try {
     NewGame();
     // The round's length, as a tuning file would give it.
@@ -138,12 +137,7 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
 }
 
 TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21UntilItsCurtain) {
-  GameMode = 1;
-  LogoDone = 1;
-  Shell.LogoHandedOver = 1;
-  MouseX = 320;
-  MouseY = 240;
-  GameState = kStateMainMenu;
+  StartInMainMenu(1);
   try {
     NewGame();
     // The goal and round lengths as a tuning file would give them: the first
