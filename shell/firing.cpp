@@ -271,7 +271,8 @@ std::int32_t DeathParam(std::int32_t recipe) { return std::max(0, recipe) + 256 
 void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
   e.OwnerPlayer = static_cast<std::int16_t>(LocalPlayerId);
   if (e.Power <= 0 || !a) return;
-  const int r = std::clamp<int>(e.InsRecipe, 0, kInsRecipeSlots - 1);
+  // The recipe it shows (its Anim), which a hit moves on to a spent one.
+  const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
   QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
   if (e.LayerBits & 1) {
@@ -377,7 +378,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
       e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
   const LevelObjectDef* o =
       e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
-  const int r = std::clamp<int>(e.InsRecipe, 0, kInsRecipeSlots - 1);
+  const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (Shot.ChainShot)
     QueueEvent(kEventChangeState, slot + 10000, kStateShot, LocalPlayerId);
   else if ((Weapon() == kLaser || Weapon() == kFlamer) && a && a->insShootLimit[r] != 0)

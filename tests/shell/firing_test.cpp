@@ -223,6 +223,28 @@ TEST_F(HitRuleTest, RandomDestroyableValuesOfOneOrLessNeverDivide) {
   EXPECT_LT(counted, 100);
 }
 
+// A prop armed in the recipe it shows takes its hit; one showing its spent
+// recipe does not, whatever its insertion recipe says.
+TEST_F(HitRuleTest, AShootOneHitCountsAgainstTheRecipeItShows) {
+  const struct {
+    std::int16_t shown, insertion;
+    std::int32_t points;
+  } rows[] = {{1, 0, 25}, {0, 1, 0}, {1, 1, 25}};
+  for (const auto& r : rows) {
+    SetUp();
+    ActorDefTable[0].insShootLimit[0] = 0;
+    ActorDefTable[0].insShootLimit[1] = 1;
+    Element& e = ElementTable[0];
+    e.Action = kActionByShootOne;
+    e.InitialPower = e.Power = 25;
+    e.FlyFrame = r.shown;
+    e.InsRecipe = r.insertion;
+    ResolveElementHit(0, 0);
+    EXPECT_EQ(Score, r.points) << r.shown << " " << r.insertion;
+    EXPECT_EQ(ShotDownParams().size(), r.points > 0 ? 1u : 0u);
+  }
+}
+
 TEST_F(HitRuleTest, ASpeedupHitPaysOnceItRunsFast) {
   LevelObjectDefs[0].SpeedUpA = 12;
   LevelObjectDefs[0].SpeedUpB = 60;
