@@ -354,8 +354,8 @@ void LevelTenPosts() {
   auto at = [](std::int32_t slot) -> Element* {
     return slot >= 0 && slot < std::clamp(ElementCount, 0, kElementCount) ? &ElementTable[slot] : nullptr;
   };
-  if (Element* mk = at(LevelTenMarker); mk && mk->InsRecipe == 0 && mk->Energy < LevelMamaPar[0]) {
-    mk->InsRecipe = 1;
+  if (Element* mk = at(LevelTenMarker); mk && mk->FlyFrame == 0 && mk->Energy < LevelMamaPar[0]) {
+    mk->FlyFrame = 1;
     mk->InsFrame = 0;
   }
   Element* posts[5];
@@ -368,14 +368,14 @@ void LevelTenPosts() {
   // Posts (a, b) both down knock out protector p (numbers from 1).
   static constexpr int kPairs[5][3] = {{1, 2, 2}, {2, 3, 1}, {3, 4, 5}, {4, 5, 4}, {1, 5, 3}};
   for (const auto& p : kPairs)
-    if (posts[p[0] - 1]->InsRecipe == 1 && posts[p[1] - 1]->InsRecipe == 1) tops[p[2] - 1]->Power = 0;
+    if (posts[p[0] - 1]->FlyFrame == 1 && posts[p[1] - 1]->FlyFrame == 1) tops[p[2] - 1]->Power = 0;
   for (const Element* t : tops)
     if (t->Power != 0) return;
   if (tops[4]->Ballistic != 0) return;
   Element* field = at(FindElementByName("JAJOFIELD"));
   Element* egg = at(LevelTenEgg);
   if (!field || !egg) return;
-  field->InsRecipe = 4;
+  field->FlyFrame = 4;
   field->InsFrame = 0;
   egg->Destroyable = 1;
   egg->LayerBits = 0;

@@ -199,26 +199,26 @@ TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
   ElementTable[12].Energy = 5;
   LevelMamaPar[0] = 10;
   // Posts 1 and 2 down: protector 2 only.
-  ElementTable[0].InsRecipe = ElementTable[1].InsRecipe = 1;
+  ElementTable[0].FlyFrame = ElementTable[1].FlyFrame = 1;
   LevelTenPosts();
-  EXPECT_EQ(ElementTable[12].InsRecipe, 1);  // the marker's gauge fell below MAMAPAR
+  EXPECT_EQ(ElementTable[12].FlyFrame, 1);  // the marker's gauge fell below MAMAPAR
   const std::int16_t afterTwo[5] = {10, 0, 10, 10, 10};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ElementTable[5 + i].Power, afterTwo[i]) << i;
-  EXPECT_EQ(ElementTable[11].InsRecipe, 0);
+  EXPECT_EQ(ElementTable[11].FlyFrame, 0);
   // Every post down: all five protectors, then the egg's field opens once.
-  for (int i = 0; i < 5; ++i) ElementTable[i].InsRecipe = 1;
+  for (int i = 0; i < 5; ++i) ElementTable[i].FlyFrame = 1;
   LevelTenPosts();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(ElementTable[5 + i].Power, 0) << i;
-  EXPECT_EQ(ElementTable[11].InsRecipe, 4);
+  EXPECT_EQ(ElementTable[11].FlyFrame, 4);
   EXPECT_EQ(ElementTable[10].Destroyable, 1);
   EXPECT_EQ(ElementTable[10].LayerBits, 0u);
   EXPECT_EQ(ElementTable[9].Ballistic, 1);
   // A level without one of the names skips the rule.
-  ElementTable[11].InsRecipe = 0;
+  ElementTable[11].FlyFrame = 0;
   ElementTable[9].Ballistic = 0;
   LevelTenPoleTops[2] = -1;
   LevelTenPosts();
-  EXPECT_EQ(ElementTable[11].InsRecipe, 0);
+  EXPECT_EQ(ElementTable[11].FlyFrame, 0);
   for (Element& e : ElementTable) e = Element{};
   ElementCount = 0;
   ResetRoundPrep();
