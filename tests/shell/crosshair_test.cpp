@@ -1,0 +1,73 @@
+// The round's cross-hair over every demo level with a sight: the sight and its mask are centred on
+// the pointer, where the shot goes.
+#include <gtest/gtest.h>
+
+#include "graphics/sprite_object.h"
+#include "platform/input.h"
+#include "shell/demo_game_fixture.h"
+#include "shell/firing.h"
+#include "shell/game_state.h"
+#include "shell/round_tick.h"
+#include "world/behaviour_state.h"
+#include "world/level_load.h"
+#include "world/play_state.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+struct DemoLevel {
+  const char* stem;
+  std::int32_t number;
+};
+
+class CrossHair : public demo_game::DemoGameTest, public ::testing::WithParamInterface<DemoLevel> {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    OpenDemoGame(ServeLevelLoadRequests, false);
+  }
+};
+
+// The centre of the object's frame against the pointer.
+void ExpectCentredOn(std::int32_t sprite, std::int32_t x, std::int32_t y) {
+  ASSERT_TRUE(sprite >= 0 && sprite < kSpriteObjectCount && SpriteObjectTable[sprite]);
+  const SpriteObject& o = *SpriteObjectTable[sprite];
+  ASSERT_GT(o.frameWidth, 0);
+  EXPECT_EQ(o.screenX + o.frameWidth / 2, x);
+  EXPECT_EQ(o.screenY + o.frameHeight / 2, y);
+}
+
+TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
+  CurrentLevel = GetParam().number;
+  try {
+    LoadLevel(GetParam().stem);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  GameState = kStateRound;
+  MenuOverlay = 0;
+  // Away from the edges, where the camera would follow the pointer.
+  const std::int32_t points[][2] = {{320, 240}, {200, 300}};
+  for (const auto& p : points) {
+    MouseX = p[0];
+    MouseY = p[1];
+    for (int pass = 0; pass < 3; ++pass) {
+      ++LogicTick;
+      TickAdvanced = 1;
+      RunRoundTick();
+      FinishRoundCall();
+    }
+    SCOPED_TRACE(testing::Message() << GetParam().stem << " at " << p[0] << "," << p[1]);
+    ASSERT_TRUE(SightReady);
+    ExpectCentredOn(SightSprite, MouseX, MouseY);
+    ExpectCentredOn(SightMaskSprite, MouseX, MouseY);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoLevels, CrossHair,
+                         ::testing::Values(DemoLevel{"LEVEL05", 5}, DemoLevel{"level06", 6}, DemoLevel{"level07", 7},
+                                           DemoLevel{"level08", 8}, DemoLevel{"level09", 9}, DemoLevel{"level10", 10},
+                                           DemoLevel{"LEVEL21", 21}));
+
+}  // namespace
+
+#endif
