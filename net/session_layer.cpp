@@ -6,6 +6,7 @@
 #include <random>
 
 #include "net/event_transport.h"
+#include "os/clock.h"
 #include "platform/trace.h"
 
 NetSession GameNetSession;
@@ -705,7 +706,11 @@ void NetStartup() {
 void NetShutdown() {
   for (NetSession* s : {&GameNetSession, &ServerNetSession}) {
     std::int32_t step = 0;
-    while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
+    while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) {
+      NetPump();
+      // The wait for open sends checks once a call: a short sleep, not a spin.
+      if (step == 1) os::SleepMs(1);
+    }
   }
   if (g.serviceStarted) os::StopSessions();
   g.serviceStarted = false;

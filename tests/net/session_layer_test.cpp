@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "os/clock.h"
+
 namespace {
 
 class SessionLayer : public ::testing::Test {
@@ -204,6 +206,19 @@ TEST_F(SessionLayer, SendsSkipGonePlayersAndCloseOfANeverCreatedSessionEndsOnThe
   EXPECT_EQ(step, -1);
   EXPECT_EQ(never.closing, 1);
   EXPECT_EQ(never.connectionCount, -1);
+}
+
+// A send that never completes holds the shutdown for the close time-out, with
+// the clock moving between the checks rather than a spin.
+TEST_F(SessionLayer, ShutdownWaitsOutAnOpenSendBySleeping) {
+  NetStartup();
+  GameNetSession.initialised = 1;
+  GameNetSession.guaranteedSendsOpen = 1;
+  const std::uint32_t start = os::MilliTime();
+  NetShutdown();
+  EXPECT_GE(os::MilliTime() - start, kNetCloseTimeoutMs);
+  EXPECT_LE(os::MilliTime() - start, kNetCloseTimeoutMs + 10);
+  EXPECT_EQ(GameNetSession.initialised, 0);
 }
 
 TEST_F(SessionLayer, PacingAndBoundedCopies) {
