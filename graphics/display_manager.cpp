@@ -14,6 +14,7 @@
 #include "os/process.h"
 #include "os/window.h"
 #include "platform/app_hooks.h"
+#include "platform/le_bytes.h"
 
 std::uint32_t DisplayFlags = 0;
 os::DisplaySurface* DrawTarget = nullptr;
@@ -102,12 +103,12 @@ void ReleaseAll(bool restoreMode) {
 bool Is565(const os::PixelMasks& m) { return m.red == 0xF800 && m.green == 0x07E0 && m.blue == 0x001F; }
 bool Is555(const os::PixelMasks& m) { return m.red == 0x7C00 && m.green == 0x03E0 && m.blue == 0x001F; }
 
+// The device list keeps a display's number in the first four bytes of its 16-byte
+// id; all zero is the primary display.
 const os::DisplayDeviceId* DeviceId(int index, os::DisplayDeviceId* buf) {
   if (index < 0 || index >= DisplayDeviceCount) return nullptr;
-  std::memcpy(buf->bytes, DisplayDevices[index].guid, 16);
-  for (std::uint8_t b : buf->bytes)
-    if (b) return buf;
-  return nullptr;  // the primary display
+  buf->number = le::U32(DisplayDevices[index].guid);
+  return buf->number ? buf : nullptr;
 }
 
 void Fatal(int code) {
@@ -421,7 +422,7 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
   }
   DisplayDevice& dev = DisplayDevices[DisplayDeviceCount];
   std::memset(&dev, 0, sizeof dev);
-  if (id) std::memcpy(dev.guid, id->bytes, 16);
+  if (id) le::PutU32(dev.guid, id->number);
   std::snprintf(dev.driverName, sizeof dev.driverName, "%s", driverName ? driverName : "");
   std::snprintf(dev.driverDescription, sizeof dev.driverDescription, "%s", description ? description : "");
   os::GetAdapterDescription(d, dev.adapterDescription, sizeof dev.adapterDescription);

@@ -44,8 +44,9 @@ const char* DisplayResultName(DisplayResult r);
 
 // ---- devices and modes ----
 
+// A display other than the primary one, by its backend number (from 1).
 struct DisplayDeviceId {
-  std::uint8_t bytes[16];  // all zero for the primary display
+  std::uint32_t number;
 };
 
 struct DisplayCaps {

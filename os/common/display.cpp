@@ -170,7 +170,7 @@ DisplayResult CreateDisplay(const DisplayDeviceId* id, Display** out) {
   for (int i = 0; i < n && found < 0; ++i) {
     detail::BackendDevice dev{};
     if (!detail::BackendGetDevice(i, &dev)) continue;
-    if (id ? (!dev.primary && std::memcmp(dev.id.bytes, id->bytes, 16) == 0) : dev.primary) found = i;
+    if (id ? (!dev.primary && dev.id.number == id->number) : dev.primary) found = i;
   }
   if (found < 0) {
     detail::BackendStopVideo();

@@ -34,7 +34,7 @@ bool BackendGetDevice(int index, BackendDevice* out) {
   if (index < 0 || index >= BackendDeviceCount()) return false;
   *out = {};
   out->primary = index == 0;
-  out->id.bytes[0] = static_cast<std::uint8_t>(index + 1);
+  out->id.number = static_cast<std::uint32_t>(index + 1);
   CopyText(out->description, sizeof out->description, SDL_GetDisplayName(index));
   CopyText(out->driverName, sizeof out->driverName, SDL_GetCurrentVideoDriver());
   CopyText(out->adapterDescription, sizeof out->adapterDescription, SDL_GetDisplayName(index));

@@ -132,10 +132,10 @@ TEST_F(DisplayManagerTest, EnumerationRecordsDevicesAndDeepModesOnly) {
   os::null::NullDevice a = DeviceWith({{320, 200, 8, 60, {}}, {640, 480, 16, 60, os::kMasks565}});
   os::null::NullDevice b = a;
   b.primary = false;
-  b.id.bytes[0] = 7;
+  b.id.number = 7;
   b.description = "second";
   std::vector<os::null::NullDevice> many{a, b, b, b, b};
-  for (int i = 1; i < 5; ++i) many[std::size_t(i)].id.bytes[0] = std::uint8_t(i + 1);
+  for (int i = 1; i < 5; ++i) many[std::size_t(i)].id.number = std::uint32_t(i + 1);
   os::null::SetDisplayDevices(many);
   ASSERT_EQ(Init(), 0);
   EXPECT_EQ(DisplayDeviceCount, 4);
@@ -324,7 +324,7 @@ TEST_F(DisplayManagerTest, AWrongModeReopensOnThePrimaryDevice) {
   AppActiveHook = [] { return true; };
   auto second = os::null::StandardDevice();
   second.primary = false;
-  second.id.bytes[0] = 9;
+  second.id.number = 9;
   os::null::SetDisplayDevices({os::null::StandardDevice(), second});
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 1), 0);
