@@ -1,0 +1,52 @@
+// Fuzz target: a run of chat-server or high-score-server messages into the
+// clients' handlers (the chat with its dialog open and a listing session, the
+// announcement's probe, the score client), and the same bytes read as the
+// server's score tables. Each message is one length byte and that many bytes.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "net/hiscore_client.h"
+#include "net/internet_chat.h"
+#include "net/lobby.h"
+#include "net/server_forms.h"
+#include "shell/settings.h"
+#include "shell/ui/localised_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  static bool texts = (SetDefaultLocalisedTexts(), true);
+  (void)texts;
+  static NetSession server;
+  server = NetSession{};
+  ListingNetSession = NetSession{};
+  ResetServerForms();
+  ResetInternetChat();
+  ResetHiscoreClient();
+  OpenInternetChatDialog(&InternetChatDialogModel, "Chat");
+  server.ownerData = &InternetChatDialogModel;
+  server.listingSession = &ListingNetSession;
+  WidenText(server.ownName, "Ann", kNetTextUnits);
+  NetPlayer& p = server.players[0];
+  p.allocated = p.active = 1;
+  server.playerList = &p;
+  const int which = data[0] % 3;
+  std::size_t at = 1;
+  while (at < size) {
+    std::size_t n = data[at++];
+    if (n > size - at) n = size - at;
+    // A copy of exactly the message, so that reading past it is caught.
+    std::vector<std::uint8_t> message(data + at, data + at + n);
+    at += n;
+    const auto bytes = std::uint32_t(message.size());
+    if (which == 0) InternetChatHandler(kNetEventMessage, bytes, message.data(), &p, &server);
+    if (which == 1) ServerAnnounceHandler(kNetEventServerProbe, bytes, message.data(), &p, &server);
+    if (which == 2) HiscoreHandler(kNetEventMessage, bytes, message.data(), &p, &server);
+  }
+  // The tables as the boards read them, from whatever the server sent.
+  std::uint8_t table[kScoreTableBytes] = {};
+  std::memcpy(table, data, size < sizeof table ? size : sizeof table);
+  for (int i = 0; i < 10; ++i) ReadHighScoreEntry(table, i);
+  DestroyInternetChatDialog(&InternetChatDialogModel);
+  return 0;
+}
