@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 1: DestroyDialogSlot(slot); break;
       case 2: a.kind = os::DialogActionKind::Command; break;
       case 3: a.kind = os::DialogActionKind::Close; break;
-      case 4: a.kind = os::DialogActionKind::Key, a.value = value % 6; break;
+      case 4: a.kind = os::DialogActionKind::Key, a.value = value % 8; break;
       case 5: a.kind = os::DialogActionKind::Edit; break;
       case 6: a.kind = os::DialogActionKind::Select; break;
       case 7: a.kind = os::DialogActionKind::Position, a.value = value * 3; break;

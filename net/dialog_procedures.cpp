@@ -309,6 +309,17 @@ void MoveFocus(std::int32_t slot, std::int32_t step) {
   }
 }
 
+// Up and Down on a focused list, combo box or trackbar move its selection or
+// position by one, as the arrow keys do in those controls.
+void StepFocused(std::int32_t slot, DialogWindow& w, const ControlTemplate& c, std::int32_t step) {
+  const Binding b = Bind(slot, w, c);
+  if (!*b.enabled) return;
+  if (b.selected && b.rows > 0)
+    *b.selected = *b.selected < 0 ? 0 : Clamp(*b.selected + step, 0, b.rows - 1);
+  else if (b.position)
+    *b.position = Clamp(*b.position + step, b.minimum, b.maximum);
+}
+
 // ---- the views ----
 
 os::DialogControlView ViewOf(std::int32_t slot, DialogWindow& w, const DialogTemplate& t, std::int32_t index) {
@@ -370,6 +381,7 @@ std::int32_t BuildViews(os::DialogView* out, std::int32_t cap) {
     v.h = w.h;
     v.fontPixels = t.fontPoints * 13 / 8;
     v.titleBar = s != kSlotNameEntry || w.caption[0];
+    v.icon = t.icon;
     const std::int32_t count = t.count < os::kDialogControlCapacity ? t.count : os::kDialogControlCapacity;
     for (std::int32_t c = 0; c < count; ++c) controls[s][c] = ViewOf(s, w, t, c);
     v.controls = controls[s];
@@ -425,6 +437,10 @@ void DialogKey(std::int32_t slot, std::int32_t key) {
     case os::kDialogKeySpace:
       if (onButton) DialogCommand(slot, focused->id);
       break;
+    case os::kDialogKeyUp:
+    case os::kDialogKeyDown:
+      if (focused) StepFocused(slot, *l.window, *focused, key == os::kDialogKeyDown ? 1 : -1);
+      break;
     default: break;
   }
 }
@@ -443,7 +459,9 @@ void DialogSelect(std::int32_t slot, std::int32_t id, std::int32_t row) {
   const Located l = Locate(slot, id);
   if (l.index < 0) return;
   const Binding b = Bind(slot, *l.window, l.tpl->controls[l.index]);
-  if (b.selected && *b.enabled && row >= -1 && row < b.rows) *b.selected = row;
+  if (!b.selected || !*b.enabled || row < -1 || row >= b.rows) return;
+  *b.selected = row;
+  l.window->focus = l.index;  // a click on a row focuses its list
 }
 
 void DialogSetPosition(std::int32_t slot, std::int32_t id, std::int32_t position) {

@@ -69,20 +69,20 @@ constexpr ControlTemplate kMessage[] = {
 
 template <std::size_t N>
 constexpr DialogTemplate Make(std::int32_t resource, const char* title, std::int16_t cx, std::int16_t cy,
-                              const ControlTemplate (&controls)[N], std::int16_t points = 8) {
-  return {resource, title, cx, cy, points, controls, static_cast<std::int32_t>(N)};
+                              std::int32_t icon, const ControlTemplate (&controls)[N], std::int16_t points = 8) {
+  return {resource, title, cx, cy, points, icon, controls, static_cast<std::int32_t>(N)};
 }
 
 const DialogTemplate kTemplates[] = {
-    Make(127, "", 77, 19, kNameEntry, 18),
-    Make(135, "High Score", 201, 145, kHighScore),
-    Make(134, "Network Options", 228, 124, kNetworkOptions),
-    Make(132, "Session Properties", 175, 92, kSession),
-    Make(10002, "Search Host", 303, 177, kSearchHost),
-    Make(10005, "Local Chat", 364, 146, kLocalChat),
-    Make(105, "Internet Chat", 420, 269, kInternetChat),
-    Make(139, "Connecting...", 155, 55, kConnecting),
-    Make(139, "", 155, 55, kMessage),
+    Make(127, "", 77, 19, os::kDialogIconNameEntry, kNameEntry, 18),
+    Make(135, "High Score", 201, 145, os::kDialogIconHighScore, kHighScore),
+    Make(134, "Network Options", 228, 124, os::kDialogIconOptions, kNetworkOptions),
+    Make(132, "Session Properties", 175, 92, os::kDialogIconSession, kSession),
+    Make(10002, "Search Host", 303, 177, os::kDialogIconSearch, kSearchHost),
+    Make(10005, "Local Chat", 364, 146, os::kDialogIconChat, kLocalChat),
+    Make(105, "Internet Chat", 420, 269, os::kDialogIconChat, kInternetChat),
+    Make(139, "Connecting...", 155, 55, os::kDialogIconNotice, kConnecting),
+    Make(139, "", 155, 55, os::kDialogIconNotice, kMessage),
 };
 }  // namespace
 

@@ -19,6 +19,7 @@ struct DialogTemplate {
   const char* title;
   std::int16_t cx, cy;
   std::int16_t fontPoints;
+  std::int32_t icon;  // os::kDialogIcon*
   const ControlTemplate* controls;
   std::int32_t count;
 };

@@ -22,6 +22,19 @@ constexpr std::uint32_t kControlPassword = 2;
 
 constexpr int kDialogListIcons = 5;  // open game, game with password, user, user not whisperable, message row
 
+// The dialogs' window icons, drawn at the left of the title bar.
+enum : std::int32_t {
+  kDialogIconNone = -1,
+  kDialogIconNameEntry = 0,
+  kDialogIconHighScore,
+  kDialogIconOptions,
+  kDialogIconSession,
+  kDialogIconSearch,
+  kDialogIconChat,
+  kDialogIconNotice,
+  kDialogWindowIcons,
+};
+
 // One control as it is to be drawn. Texts are the game's 8-bit texts; they and the
 // cells stay valid until the next call of the source's views().
 struct DialogControlView {
@@ -52,6 +65,7 @@ struct DialogView {
   std::int32_t x = 0, y = 0, w = 0, h = 0;  // client area in view pixels
   std::int32_t fontPixels = 13;
   bool titleBar = true;
+  std::int32_t icon = kDialogIconNone;
   const DialogControlView* controls = nullptr;
   std::int32_t controlCount = 0;
 };
@@ -67,7 +81,7 @@ enum class DialogActionKind : std::uint8_t {
 };
 
 constexpr std::int32_t kDialogKeyEnter = 1, kDialogKeyEscape = 2, kDialogKeyTab = 3, kDialogKeyBackTab = 4,
-                       kDialogKeySpace = 5;
+                       kDialogKeySpace = 5, kDialogKeyUp = 6, kDialogKeyDown = 7;
 
 constexpr int kDialogActionTextSize = 272;
 struct DialogAction {

@@ -21,6 +21,7 @@ std::vector<ShownDialog> ShownDialogs() {
     ShownDialog d;
     d.slot = v.slot;
     d.caption = v.caption ? v.caption : "";
+    d.icon = v.icon;
     d.x = v.x, d.y = v.y, d.w = v.w, d.h = v.h;
     for (std::int32_t c = 0; c < v.controlCount; ++c) {
       const DialogControlView& cv = v.controls[c];

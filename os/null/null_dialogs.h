@@ -21,6 +21,7 @@ struct ShownControl {
 struct ShownDialog {
   std::int32_t slot = 0;
   std::string caption;
+  std::int32_t icon = kDialogIconNone;
   std::int32_t x = 0, y = 0, w = 0, h = 0;
   std::vector<ShownControl> controls;
   const ShownControl* Control(std::int32_t id) const;

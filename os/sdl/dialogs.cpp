@@ -39,6 +39,10 @@ struct State {
   std::int32_t topSlot = -1;
   std::int32_t focusGiven[kDialogViewCapacity] = {};  // the control ImGui was last told to focus, by slot
   bool mouseTaken[3] = {};
+  // A press and its release within one frame: the release waits a frame, so
+  // the dialogs see the click at all.
+  bool pressUnseen[3] = {};
+  bool releaseLater[3] = {};
   DialogAction actions[kActionCapacity];
   int actionCount = 0;
   Converter text;
@@ -255,6 +259,53 @@ void DrawIcon(ImDrawList* d, ImVec2 p, std::int32_t image) {
   }
 }
 
+// The dialogs' own title-bar icons, 16 x 16 at p.
+void DrawWindowIcon(ImDrawList* d, ImVec2 p, std::int32_t icon) {
+  const ImVec2 c(p.x + 8, p.y + 8);
+  const ImU32 ink = IM_COL32(30, 30, 40, 255);
+  switch (icon) {
+    case kDialogIconNameEntry:  // a pencil
+      d->AddLine(ImVec2(p.x + 4, p.y + 12), ImVec2(p.x + 13, p.y + 3), IM_COL32(235, 190, 40, 255), 4.0f);
+      d->AddTriangleFilled(ImVec2(p.x + 2, p.y + 14), ImVec2(p.x + 3, p.y + 10), ImVec2(p.x + 6, p.y + 13), ink);
+      break;
+    case kDialogIconHighScore:  // a cup
+      d->AddRectFilled(ImVec2(p.x + 4, p.y + 2), ImVec2(p.x + 12, p.y + 9), IM_COL32(235, 190, 40, 255), 3.0f);
+      d->AddRectFilled(ImVec2(p.x + 7, p.y + 9), ImVec2(p.x + 9, p.y + 13), IM_COL32(235, 190, 40, 255));
+      d->AddRectFilled(ImVec2(p.x + 4, p.y + 13), ImVec2(p.x + 12, p.y + 15), IM_COL32(160, 120, 30, 255));
+      break;
+    case kDialogIconOptions:  // a wheel
+      for (int k = 0; k < 4; ++k) {
+        const float a = 0.785398f * static_cast<float>(k);
+        const ImVec2 off(6.5f * ImCos(a), 6.5f * ImSin(a));
+        d->AddLine(ImVec2(c.x - off.x, c.y - off.y), ImVec2(c.x + off.x, c.y + off.y), IM_COL32(150, 150, 160, 255), 3);
+      }
+      d->AddCircleFilled(c, 4.5f, IM_COL32(150, 150, 160, 255));
+      d->AddCircleFilled(c, 2.0f, ink);
+      break;
+    case kDialogIconSession:  // a key
+      d->AddCircle(ImVec2(p.x + 5, p.y + 8), 3.0f, IM_COL32(235, 190, 40, 255), 0, 2.0f);
+      d->AddLine(ImVec2(p.x + 8, p.y + 8), ImVec2(p.x + 15, p.y + 8), IM_COL32(235, 190, 40, 255), 2.0f);
+      d->AddLine(ImVec2(p.x + 13, p.y + 8), ImVec2(p.x + 13, p.y + 12), IM_COL32(235, 190, 40, 255), 2.0f);
+      break;
+    case kDialogIconSearch:  // a lens
+      d->AddCircle(ImVec2(p.x + 6, p.y + 6), 4.0f, IM_COL32(220, 230, 250, 255), 0, 2.0f);
+      d->AddLine(ImVec2(p.x + 9, p.y + 9), ImVec2(p.x + 14, p.y + 14), IM_COL32(120, 80, 40, 255), 3.0f);
+      break;
+    case kDialogIconChat:  // a speech bubble
+      d->AddRectFilled(ImVec2(p.x + 1, p.y + 2), ImVec2(p.x + 15, p.y + 11), IM_COL32(240, 240, 240, 255), 3.0f);
+      d->AddTriangleFilled(ImVec2(p.x + 4, p.y + 10), ImVec2(p.x + 8, p.y + 10), ImVec2(p.x + 3, p.y + 15),
+                           IM_COL32(240, 240, 240, 255));
+      for (int k = 0; k < 3; ++k) d->AddCircleFilled(ImVec2(p.x + 5 + 3 * k, p.y + 6.5f), 1.0f, ink);
+      break;
+    case kDialogIconNotice:  // an i in a circle
+      d->AddCircleFilled(c, 7.0f, IM_COL32(50, 90, 200, 255));
+      d->AddRectFilled(ImVec2(p.x + 7, p.y + 7), ImVec2(p.x + 9, p.y + 13), IM_COL32(255, 255, 255, 255));
+      d->AddRectFilled(ImVec2(p.x + 7, p.y + 3), ImVec2(p.x + 9, p.y + 5), IM_COL32(255, 255, 255, 255));
+      break;
+    default: break;
+  }
+}
+
 const char* Cell(const DialogControlView& c, std::int32_t row, std::int32_t column, char* buf, std::size_t cap) {
   ToUtf8(c.cell ? c.cell(c.source, row, column) : "", buf, cap);
   return buf;
@@ -319,6 +370,11 @@ void DrawListBox(std::int32_t slot, const DialogControlView& c) {
   ImGui::EndListBox();
 }
 
+// A list view's cell cut short by its column shows its whole text while hovered.
+void InfoTip(const char* text, float room) {
+  if (ImGui::IsItemHovered() && ImGui::CalcTextSize(text).x > room) ImGui::SetTooltip("%s", text);
+}
+
 void DrawListView(std::int32_t slot, const DialogControlView& c) {
   char buf[kTextBytes];
   const int columns = c.columns > 0 ? c.columns : 1;
@@ -336,8 +392,10 @@ void DrawListView(std::int32_t slot, const DialogControlView& c) {
     ImGui::TableNextRow();
     for (int k = 0; k < columns; ++k) {
       ImGui::TableSetColumnIndex(k);
+      const float room = ImGui::GetContentRegionAvail().x;
       if (k > 0) {
         ImGui::TextUnformatted(Cell(c, r, k, buf, sizeof buf));
+        InfoTip(buf, room);
         continue;
       }
       const std::int32_t image = c.image ? c.image(c.source, r) : -1;
@@ -348,6 +406,7 @@ void DrawListView(std::int32_t slot, const DialogControlView& c) {
       }
       if (ImGui::Selectable(Cell(c, r, 0, buf, sizeof buf), r == c.selected, ImGuiSelectableFlags_SpanAllColumns))
         Queue(slot, DialogActionKind::Select, c.id, r);
+      InfoTip(buf, room - (image >= 0 && image < kDialogListIcons ? 16 + ImGui::GetStyle().ItemSpacing.x : 0));
     }
     ImGui::PopID();
   }
@@ -381,12 +440,44 @@ void DrawTrackbar(std::int32_t slot, const DialogControlView& c) {
     Queue(slot, DialogActionKind::Position, c.id, pos);
   }
   ImGui::PopItemWidth();
+  const std::int32_t range = c.maximum - c.minimum;
+  if (c.tick <= 0 || range <= 0) return;
+  // The tick marks under the slider, where its grab's centre stands at each value.
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const float pad = 2.0f, track = hi.x - lo.x - 2 * pad;
+  const float grab = ImMax(track / static_cast<float>(range + 1), ImGui::GetStyle().GrabMinSize);
+  ImDrawList* d = ImGui::GetWindowDrawList();
+  for (std::int32_t v = c.minimum; v <= c.maximum; v += c.tick) {
+    const float x =
+        lo.x + pad + grab / 2 + (track - grab) * static_cast<float>(v - c.minimum) / static_cast<float>(range);
+    d->AddLine(ImVec2(x, hi.y + 2), ImVec2(x, hi.y + 6), ImGui::GetColorU32(ImGuiCol_Text));
+  }
+}
+
+// Lists, combo boxes and the trackbar take the focus when clicked and show it
+// with a frame; edits and buttons do both themselves.
+void FollowFocus(std::int32_t slot, const DialogControlView& c, ImVec2 at) {
+  if (c.kind != DialogControlKind::ListBox && c.kind != DialogControlKind::ListView &&
+      c.kind != DialogControlKind::ComboBox && c.kind != DialogControlKind::Trackbar)
+    return;
+  const bool oneLine = c.kind == DialogControlKind::ComboBox || c.kind == DialogControlKind::Trackbar;
+  const ImVec2 end(at.x + static_cast<float>(c.w),
+                   at.y + (oneLine ? ImGui::GetFrameHeight() : static_cast<float>(c.h)));
+  if (c.focused) {
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(at.x - 1, at.y - 1), ImVec2(end.x + 1, end.y + 1),
+                                        IM_COL32(255, 255, 255, 255));
+  } else if (c.enabled && ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::IsMouseHoveringRect(at, end, false) &&
+             ImGui::IsWindowHovered(ImGuiHoveredFlags_ChildWindows | ImGuiHoveredFlags_NoPopupHierarchy |
+                                    ImGuiHoveredFlags_AllowWhenBlockedByActiveItem)) {
+    Queue(slot, DialogActionKind::Focus, c.id, 0);
+  }
 }
 
 void DrawControl(std::int32_t slot, const DialogControlView& c, float top) {
   char text[kTextBytes];
   ToUtf8(c.text, text, sizeof text);
   ImGui::SetCursorPos(ImVec2(static_cast<float>(c.x), static_cast<float>(c.y) + top));
+  const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::PushID(c.id);
   ImGui::BeginDisabled(!c.enabled);
   switch (c.kind) {
@@ -401,13 +492,21 @@ void DrawControl(std::int32_t slot, const DialogControlView& c, float top) {
   }
   ImGui::EndDisabled();
   ImGui::PopID();
+  FollowFocus(slot, c, at);
 }
 
+constexpr float kIconPixels = 16.0f;
+bool HasIcon(const DialogView& v) { return v.titleBar && v.icon >= 0 && v.icon < kDialogWindowIcons; }
+
 void DrawDialog(const DialogView& v, bool bringToFront) {
-  char title[kTextBytes + 16];
-  ToUtf8(v.caption, title, kTextBytes);
-  std::snprintf(title + std::strlen(title), 16, "###dialog%d", v.slot);
   ImGui::PushFont(v.fontPixels > 20 ? g.large : g.small);
+  // Spaces before the caption leave the icon its room.
+  char title[kTextBytes + 48];
+  std::size_t used = 0;
+  const float space = ImMax(ImGui::CalcTextSize(" ").x, 1.0f);
+  for (float room = 0; HasIcon(v) && room < kIconPixels + 2 && used < 32; room += space) title[used++] = ' ';
+  ToUtf8(v.caption, title + used, kTextBytes);
+  std::snprintf(title + std::strlen(title), 16, "###dialog%d", v.slot);
   const float top = v.titleBar ? ImGui::GetFrameHeight() : 0.0f;
   ImGui::SetNextWindowPos(ImVec2(static_cast<float>(v.x), static_cast<float>(v.y) - top));
   ImGui::SetNextWindowSize(ImVec2(static_cast<float>(v.w), static_cast<float>(v.h) + top));
@@ -420,6 +519,15 @@ void DrawDialog(const DialogView& v, bool bringToFront) {
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   if (ImGui::Begin(title, v.titleBar ? &open : nullptr, flags)) {
     for (std::int32_t i = 0; i < v.controlCount; ++i) DrawControl(v.slot, v.controls[i], top);
+  }
+  if (HasIcon(v)) {
+    ImGuiWindow* window = ImGui::GetCurrentWindow();
+    const ImRect bar = window->TitleBarRect();
+    window->DrawList->PushClipRect(bar.Min, bar.Max, false);
+    DrawWindowIcon(
+        window->DrawList,
+        ImVec2(bar.Min.x + ImGui::GetStyle().FramePadding.x, bar.Min.y + (bar.GetHeight() - kIconPixels) / 2), v.icon);
+    window->DrawList->PopClipRect();
   }
   if (ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows)) g.keySlot = v.slot;
   ImGui::End();
@@ -487,6 +595,8 @@ bool TakeKey(const SDL_KeyboardEvent& k, bool down) {
   if (sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) key = kDialogKeyEnter;
   if (sc == SDL_SCANCODE_ESCAPE) key = kDialogKeyEscape;
   if (sc == SDL_SCANCODE_SPACE) key = kDialogKeySpace;
+  if (sc == SDL_SCANCODE_UP) key = kDialogKeyUp;
+  if (sc == SDL_SCANCODE_DOWN) key = kDialogKeyDown;
   if (key) {
     if (down && g.keySlot >= 0) {
       Queue(g.keySlot, DialogActionKind::Key, 0, key);
@@ -525,7 +635,15 @@ bool TakeDialogEvent(const SDL_Event& ev) {
       if (b < 0) return Inside(ev.button.x, ev.button.y);
       if (down && !Inside(ev.button.x, ev.button.y)) return false;
       const bool taken = down || g.mouseTaken[b];
-      io.MouseDown[b] = down;
+      if (down) {
+        io.MouseDown[b] = true;
+        g.pressUnseen[b] = true;
+        g.releaseLater[b] = false;
+      } else if (g.pressUnseen[b]) {
+        g.releaseLater[b] = true;
+      } else {
+        io.MouseDown[b] = false;
+      }
       g.mouseTaken[b] = down;
       return taken;
     }
@@ -574,6 +692,11 @@ void DrawDialogs(SDL_Renderer* r, int viewWidth, int viewHeight) {
   for (std::int32_t i = 0; i < n; ++i) DrawDialog(views[i], newTop && i == n - 1);
   ImGui::Render();
   NoteDialogDraw({n, RenderDrawData(r, ImGui::GetDrawData())});
+  for (int b = 0; b < 3; ++b) {
+    g.pressUnseen[b] = false;
+    if (g.releaseLater[b]) io.MouseDown[b] = false;
+    g.releaseLater[b] = false;
+  }
   Deliver();
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "net/network_glue.h"
@@ -292,6 +293,75 @@ TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
   EXPECT_EQ(chat.selectedUser, 1);
   chat.hidden = 1;  // Options hides the chat
   EXPECT_TRUE(os::null::ShownDialogs().empty());
+}
+
+TEST_F(Dialogs, AClickFocusesAListAndTheArrowKeysStepTheFocusedControl) {
+  const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
+  DialogManager.NetGameOptions[kOptLevel] = {0, 2};  // levels 1..3
+  ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
+  const auto selected = [](std::int32_t id) { return os::null::ShownDialogs()[0].Control(id)->selected; };
+  const auto position = [] { return DialogManager.window[kSlotNetOptions]->position; };
+  const struct {
+    std::int32_t id;
+    bool byClick;  // a row picked, else the focus given as a click on the control gives it
+    std::int32_t key, presses;
+    std::int32_t selection, speed;
+  } rows[] = {
+      {kIdOptLevel, true, os::kDialogKeyDown, 1, 2, 100},
+      {kIdOptLevel, false, os::kDialogKeyDown, 5, 2, 100},  // stops at the last row
+      {kIdOptLevel, false, os::kDialogKeyUp, 5, 0, 100},    // and at the first
+      {kIdOptSpeed, false, os::kDialogKeyDown, 3, -1, 103},
+      {kIdOptSpeed, false, os::kDialogKeyUp, 60, -1, 50},  // not below the range
+  };
+  DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 100);
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.id);
+    if (r.byClick)
+      DialogSelect(kSlotNetOptions, r.id, 1);
+    else
+      DialogFocus(kSlotNetOptions, r.id);
+    EXPECT_EQ(DialogFocusedId(kSlotNetOptions), r.id);
+    for (int i = 0; i < r.presses; ++i) DialogKey(kSlotNetOptions, r.key);
+    if (r.selection >= 0) { EXPECT_EQ(selected(r.id), r.selection); }
+    EXPECT_EQ(position(), r.speed);
+  }
+  DialogFocus(kSlotNetOptions, kIdOk);
+  DialogKey(kSlotNetOptions, os::kDialogKeyDown);  // a button takes no arrow
+  EXPECT_EQ(DialogFocusedId(kSlotNetOptions), kIdOk);
+  EXPECT_TRUE(DialogSlotOpen(kSlotNetOptions));
+
+  // A list view: picking a row focuses it, Down goes on from there.
+  SearchHostDialog& search = SearchHostDialogModel;
+  ASSERT_EQ(OpenSearchHostDialog(&search, "Search", ""), true);
+  search.list.rowCount = 3;
+  DialogSelect(kSlotSearchHost, kIdHostList, 0);
+  EXPECT_EQ(DialogFocusedId(kSlotSearchHost), kIdHostList);
+  DialogKey(kSlotSearchHost, os::kDialogKeyDown);
+  EXPECT_EQ(search.selectedRow, 1);
+}
+
+TEST_F(Dialogs, EachDialogShowsItsOwnWindowIcon) {
+  const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "e", "f", "g"};
+  ASSERT_EQ(OpenNameEntryDialog("Name", "", 10), 0);
+  ASSERT_EQ(OpenHighScoreDialog("c", "n", "a", "e", 5, 6), 0);
+  ASSERT_EQ(OpenNetworkOptionsDialog("c", texts), 0);
+  ASSERT_EQ(OpenSessionDialog("c", "game", "", 0), 0);
+  ASSERT_TRUE(OpenSearchHostDialog(&SearchHostDialogModel, "c", ""));
+  ASSERT_TRUE(OpenChatDialog(&LocalChatDialog, "c"));
+  ASSERT_TRUE(OpenInternetChatDialog(&InternetChatDialogModel, "c"));
+  ASSERT_EQ(OpenConnectingDialog("c"), 0);
+  ASSERT_EQ(OpenMessageDialog("c", "t"), 0);
+  std::map<std::int32_t, std::int32_t> icons;
+  for (const auto& d : os::null::ShownDialogs()) icons[d.slot] = d.icon;
+  EXPECT_EQ(icons, (std::map<std::int32_t, std::int32_t>{{kSlotNameEntry, os::kDialogIconNameEntry},
+                                                         {kSlotHighScore, os::kDialogIconHighScore},
+                                                         {kSlotNetOptions, os::kDialogIconOptions},
+                                                         {kSlotSession, os::kDialogIconSession},
+                                                         {kSlotSearchHost, os::kDialogIconSearch},
+                                                         {kSlotLocalChat, os::kDialogIconChat},
+                                                         {kSlotInternetChat, os::kDialogIconChat},
+                                                         {kSlotConnecting, os::kDialogIconNotice},
+                                                         {kSlotMessage, os::kDialogIconNotice}}));
 }
 
 TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "net/dialog_model.h"
+#include "net/dialog_templates.h"
 #include "os/dialogs.h"
 #include "os/display.h"
 #include "os/window.h"
@@ -43,6 +44,12 @@ struct Screen {
     if (os::CreateSurface(display, pd, &primary) != R::Ok || os::CreateSurface(display, vd, &view) != R::Ok)
       return false;
     return os::FillSurface(view, nullptr, 0xF800) == R::Ok;
+  }
+  // A shown window at a known place on the X screen.
+  bool OpenShown() {
+    if (!Open(true)) return false;
+    os::SetWindowPosition(window, 100, 100);
+    return true;
   }
   // Takes the queued messages (counting keys that reached the game) and presents.
   bool Frame(int* gameKeys) {
@@ -90,17 +97,32 @@ TEST_F(DialogWindows, AnOpenDialogIsDrawnOverThePresentedView) {
   EXPECT_EQ(os::LastDialogDraw().dialogs, 0);
 }
 
-// Run in a child that leaves with _exit: the X client libraries keep memory
-// until exit, which the leak checker would report as ours.
-std::string TypeIntoTheNameEntry() {
-  std::string failures;
-  auto check = [&](bool ok, const std::string& what) {
-    if (!ok) failures += what + "\n";
+// What went wrong in a child's run, a line each.
+struct Failures {
+  std::string text;
+  bool operator()(bool ok, const std::string& what) {
+    if (!ok) text += what + "\n";
     return ok;
-  };
+  }
+};
+
+// Runs body in a child that leaves with _exit: the X client libraries keep
+// memory until exit, which the leak checker would report as ours.
+void ExpectNoFailuresInAChild(std::string (*body)()) {
+  EXPECT_EXIT(
+      {
+        const std::string failures = body();
+        std::fputs(failures.c_str(), stderr);
+        std::fflush(stderr);
+        ::_exit(failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+std::string TypeIntoTheNameEntry() {
+  Failures check;
   Screen s;
-  if (!check(s.Open(true), "no window")) return failures;
-  os::SetWindowPosition(s.window, 100, 100);
+  if (!check(s.OpenShown(), "no window")) return check.text;
   check(OpenNameEntryDialog("", "", 10) == 0, "no name entry");
   std::string middle, corner;
   for (int i = 0; i < 40 && (middle.empty() || middle == "#FF0000" || corner != "#FF0000"); ++i) {
@@ -138,7 +160,46 @@ std::string TypeIntoTheNameEntry() {
   check(answer == 1, "the entry answered " + std::to_string(answer));
   check(std::string(name) == "Bo", std::string("the name is \"") + name + "\"");
   check(gameKeys == 0, std::to_string(gameKeys) + " keys reached the game");
-  return failures;
+  return check.text;
+}
+
+// Network Options under the real pointer: a click on a combo box gives it the
+// focus, and Down then steps its choice.
+std::string ClickAComboBoxAndStepIt() {
+  Failures check;
+  Screen s;
+  if (!check(s.OpenShown(), "no window")) return check.text;
+  const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
+  check(OpenNetworkOptionsDialog("Options", texts) == 0, "no options dialog");
+  for (int i = 0; i < 20; ++i) {
+    s.Frame(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  check(DialogFocusedId(kSlotNetOptions) != kIdOptPlayers, "the players' list had the focus at once");
+  const DialogTemplate& t = *DialogTemplateOf(kSlotNetOptions);
+  const DialogWindow& w = *DialogManager.window[kSlotNetOptions];
+  os::Rect client{};
+  os::GetWindowClientRect(s.window, &client);
+  // The players' list sits at 13, 19 in dialog units.
+  const int x = client.left + w.x + DialogUnitsX(t, 13) + 20, y = client.top + w.y + DialogUnitsY(t, 19) + 6;
+  const std::string xdo =
+      "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 >/dev/null 2>&1";
+  check(std::system(xdo.c_str()) == 0, "xdotool failed");
+  for (int i = 0; i < 60 && DialogFocusedId(kSlotNetOptions) != kIdOptPlayers; ++i) {
+    s.Frame(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  check(DialogFocusedId(kSlotNetOptions) == kIdOptPlayers,
+        "the click left the focus on " + std::to_string(DialogFocusedId(kSlotNetOptions)));
+  const std::int32_t before = w.selections[4];
+  check(std::system("xdotool key Down >/dev/null 2>&1") == 0, "xdotool failed");
+  for (int i = 0; i < 60 && w.selections[4] == before; ++i) {
+    s.Frame(nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  check(w.selections[4] == before + 1, "Down left the players' choice at " + std::to_string(w.selections[4]));
+  check(DialogSlotOpen(kSlotNetOptions), "the dialog closed");
+  return check.text;
 }
 
 class DialogsUnderXvfb : public DialogWindows {
@@ -157,15 +218,8 @@ class DialogsUnderXvfb : public DialogWindows {
   test_support::XvfbScreen x;
 };
 
-TEST_F(DialogsUnderXvfb, TypedKeysAndEnterGoToTheDialogOnly) {
-  EXPECT_EXIT(
-      {
-        const std::string failures = TypeIntoTheNameEntry();
-        std::fputs(failures.c_str(), stderr);
-        std::fflush(stderr);
-        ::_exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
+TEST_F(DialogsUnderXvfb, AClickFocusesAComboBoxAndDownStepsIt) { ExpectNoFailuresInAChild(ClickAComboBoxAndStepIt); }
+
+TEST_F(DialogsUnderXvfb, TypedKeysAndEnterGoToTheDialogOnly) { ExpectNoFailuresInAChild(TypeIntoTheNameEntry); }
 
 }  // namespace
