@@ -62,6 +62,17 @@ bool FrameAnimHook(int slot) {
 }
 void StarTrailHook(int trail, int x, int y) { ResetStarTrail(trail, x, y); }
 
+// The boss gauges' bar meters, each bound by round preparation to its meter sprite's picture.
+BarMeter BossBarMeters[kMeterSpriteCount];
+void InitBarMeterHook(std::int32_t meter, std::int32_t width, std::int32_t height, Image16* image,
+                      std::int32_t percent) {
+  if (meter >= 0 && meter < kMeterSpriteCount)
+    InitBarMeter(BossBarMeters[meter], width, height, image, kMeterImageBytes, percent);
+}
+void BarPercentHook(std::int32_t meter, std::int32_t percent) {
+  if (meter >= 0 && meter < kMeterSpriteCount) SetBarPercent(BossBarMeters[meter], percent);
+}
+
 void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
 std::uint8_t DetailHook() { return DetailElementShadows; }
 void CountKillHook(int slot) { CountLevelKill(slot); }
@@ -154,9 +165,11 @@ void InstallGameHooks() {
   prep.open_round_notice = OpenRoundNotice;
   prep.key_pressed = KeyPressed;
   prep.rebuild_hud_and_menus = RebuildHudAndMenus;
-  // Not on main yet: the bar meters, the info panel's texts and the network
-  // status exchange; their defaults let a load run to its end.
+  prep.init_bar_meter = InitBarMeterHook;
+  // Not on main yet: the info panel's texts and the network status exchange;
+  // their defaults let a load run to its end.
   SetRoundPrepHooks(prep);
+  SetBarPercentHook(BarPercentHook);
 
   SetHudSpriteSource(HudSpriteSource);
   SetHudSpriteLoader(LoadHudSprite);
