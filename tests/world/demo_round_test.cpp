@@ -17,6 +17,7 @@
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "world/apply_events.h"
+#include "world/behaviour_hooks.h"
 #include "world/behaviour_state.h"
 #include "world/behaviour_step.h"
 #include "world/combo_def.h"
@@ -216,6 +217,7 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || (e.LayerBits & 16)) continue;
     const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+    if (e.FlyFrame >= 0 && e.FlyFrame < kInsRecipeSlots && a.insShootLimit[e.FlyFrame] == 0) continue;  // scripted
     ++props;
     EXPECT_GT(e.Power, 0) << e.Name << " waits armed";
     ASSERT_GE(e.FlyFrame, 0);
@@ -290,6 +292,37 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
     EXPECT_EQ(Score, spent) << e.Name << " pays once";
   }
   TickAdvanced = 0;
+}
+
+// The bonus round's curtain waits above the view for the round's clock; started as the clock's end starts it
+// (recipe 1, step 0), it drops into the view and ends the round; it is never a target.
+TEST_P(DemoRoundTest, TheBonusCurtainEndsTheRoundOnceStarted) {
+  if (GetParam().number != 21) GTEST_SKIP() << "no bonus round";
+  ASSERT_EQ(Load("LEVEL21", 21), Fatal{});
+  const int slot = FindElementByName("SO_END");
+  ASSERT_GE(slot, 0);
+  Element& e = ElementTable[slot];
+  BonusOver = 0;
+  TickAdvanced = 1;
+  for (int t = 0; t < 600; ++t) {
+    ++LogicTick;
+    UpdateAllElements();
+  }
+  EXPECT_EQ(BonusOver, 0) << "the curtain waits for the clock";
+  EXPECT_FALSE(InView(e) && Hooks().spriteView(e.SpriteObjectSlot).screenY >= 0);
+  e.FlyFrame = 1;
+  e.InsFrame = 0;
+  for (int t = 0; t < 1200 && !BonusOver; ++t) {
+    ++LogicTick;
+    UpdateAllElements();
+  }
+  const std::int32_t score = Score;
+  ResolveElementHit(slot, 0);
+  EXPECT_EQ(Score, score) << "the curtain takes no shot";
+  EXPECT_LT(e.Power, 0);
+  TickAdvanced = 0;
+  EXPECT_EQ(BonusOver, 1);
+  EXPECT_TRUE(InView(e));
 }
 
 INSTANTIATE_TEST_SUITE_P(
