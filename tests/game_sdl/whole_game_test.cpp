@@ -419,7 +419,9 @@ TEST_F(WholeGame, MenuNewGameShotsPointsRoundEndAndExit) {
   const auto roundOver = [&] {
     return opened.Seen("stats.muz") || opened.Seen("level21.pak") || opened.Count("level12.pak") > 1;
   };
-  WaitFor(300, [&] {
+  // The round's clock is three minutes of game time, whose ticks a loaded machine under the sanitizers stretches;
+  // a won round ends sooner.
+  WaitFor(480, [&] {
     if (roundOver()) return true;
     if (polls++ % 10 == 0) SaveShot("round_" + std::to_string(polls / 10) + ".png");
     const Picture a = Shot();
@@ -447,6 +449,11 @@ TEST_F(WholeGame, MenuNewGameShotsPointsRoundEndAndExit) {
   const bool roundEnded = roundOver();
   const bool roundDrawn = hudSeen && flyersSeen > 0;
   if (roundDrawn) { EXPECT_TRUE(roundEnded) << "the round did not end; opened: " << opened.List() << "\n" << Output(); }
+  // The shots paid: the HUD score (its white pixels) grew.
+  if (roundDrawn) {
+    EXPECT_TRUE(pointsSeen) << "shots at " << flyersSeen << " moving spots and " << sweeps
+                            << " sweeps, and the HUD score's pixels never grew";
+  }
   // The bonus level follows level 5's statistics.
   const bool bonusLevel = roundEnded &&
                           WaitFor(120, [&] { return opened.Seen("level21.pak") || opened.Count("level12.pak") > 1; }) &&
@@ -462,10 +469,6 @@ TEST_F(WholeGame, MenuNewGameShotsPointsRoundEndAndExit) {
   std::string pending;
   if (flyersSeen == 0) pending += " no flyer was seen moving in the round;";
   if (!hudSeen) pending += " no HUD score was drawn;";
-  // The score is read from the count of its white pixels, which a few points need not change.
-  if (roundDrawn && !pointsSeen)
-    pending += " shots at " + std::to_string(flyersSeen) + " moving spots and " + std::to_string(sweeps) +
-               " sweeps, and the HUD score's pixels never grew;";
   if (!roundDrawn && !roundEnded) pending += " the round did not end;";
   if (roundEnded && !bonusLevel) pending += " no level 21 after level 5 (the game went back to the menu);";
   if (!pending.empty())
