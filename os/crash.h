@@ -39,9 +39,9 @@ struct CrashRecord {
   std::uintptr_t address;  // the faulting instruction
   // An access violation: [0] 1 for a write, 0 for a read; [1] the address touched.
   std::uintptr_t params[2];
-  int param_count;
+  int paramCount;
   int signal;
-  bool main_thread;  // the fault happened on the main thread
+  bool mainThread;  // the fault happened on the main thread
 };
 
 // The reporter. It runs inside a signal handler: only calls that are safe there

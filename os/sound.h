@@ -45,8 +45,8 @@ struct AudioBufferDesc {
 };
 
 struct AudioDeviceCaps {
-  bool primary_16bit = true;
-  bool primary_stereo = true;
+  bool primary16Bit = true;
+  bool primaryStereo = true;
 };
 
 // Status bits.
@@ -66,9 +66,9 @@ constexpr std::int32_t kAudioFrequencyMax = 200000;
 // A lock hands out one or two regions (two when it wraps at the buffer's end).
 struct AudioLock {
   void* first = nullptr;
-  std::uint32_t first_bytes = 0;
+  std::uint32_t firstBytes = 0;
   void* second = nullptr;
-  std::uint32_t second_bytes = 0;
+  std::uint32_t secondBytes = 0;
 };
 
 enum class AudioOutput {

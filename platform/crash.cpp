@@ -312,7 +312,7 @@ const char* ExceptionName(std::uint32_t code) {
   return "UNKNOWN EXCEPTION";
 }
 
-std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const std::uintptr_t* params, int param_count,
+std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const std::uintptr_t* params, int paramCount,
                               const char* map_text, char* out, std::size_t cap) {
   if (!out || cap == 0) return 0;
   Text t(out, cap);
@@ -323,7 +323,7 @@ std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const 
   t.Str(" *\n");
   t.Str(map_text ? map_text : "");
   t.Char(' ');
-  if (code == os::kCrashAccessViolation && params && param_count >= 2) {
+  if (code == os::kCrashAccessViolation && params && paramCount >= 2) {
     t.Str("while attempting to ");
     t.Str(params[0] ? "write" : "read");
     t.Str(" memory at $");
@@ -371,7 +371,7 @@ void SetCrashShutdownHooks(CrashReleaseFn sound, CrashReleaseFn display) {
 int CrashFilter(const os::CrashRecord& record) {
   if (g.once.exchange(true)) return 1;
   const char* map_text = MapFileLookup(record.address);
-  const std::size_t length = FormatCrashReport(record.code, record.address, record.params, record.param_count, map_text,
+  const std::size_t length = FormatCrashReport(record.code, record.address, record.params, record.paramCount, map_text,
                                                g.report, sizeof g.report);
   // The report first: whatever fails later, the file is there.
   if (!os::CrashWriteFile(kCrashLogName, g.report, length)) os::CrashWriteStderr("txerror.log: cannot be written\n");

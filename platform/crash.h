@@ -35,7 +35,7 @@ void SetCrashShutdownHooks(CrashReleaseFn sound, CrashReleaseFn display);
 const char* ExceptionName(std::uint32_t code);
 // The report text: "Exception at EIP=$..: * name *\n<map text> " and, for an
 // access violation, the access line. Always terminated; returns its length.
-std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const std::uintptr_t* params, int param_count,
+std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const std::uintptr_t* params, int paramCount,
                               const char* map_text, char* out, std::size_t cap);
 // The description of an address from "xelmap.map", or "" without a usable map.
 // The text lives in a static buffer until the next call.

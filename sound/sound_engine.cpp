@@ -103,8 +103,8 @@ int InitSound(os::Window*, std::uint32_t rate) {
   os::AudioDeviceCaps caps;
   if (r == os::AudioResult::Ok) r = os::GetAudioDeviceCaps(device, &caps);
   if (r == os::AudioResult::Ok) {
-    PrimaryFormat.bits = caps.primary_16bit ? 16 : 8;
-    PrimaryFormat.channels = caps.primary_stereo ? 2 : 1;
+    PrimaryFormat.bits = caps.primary16Bit ? 16 : 8;
+    PrimaryFormat.channels = caps.primaryStereo ? 2 : 1;
     PrimaryFormat.rate = rate;
     r = os::SetAudioFormat(primary, PrimaryFormat);
   }
@@ -180,9 +180,8 @@ int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t fla
     r = os::LockAudioBuffer(b, 0, bytes, &lock);
     if (r != os::AudioResult::Ok) return Result(r);
   }
-  std::memcpy(lock.first, pcm, lock.first_bytes);
-  if (lock.second)
-    std::memcpy(lock.second, static_cast<const std::uint8_t*>(pcm) + lock.first_bytes, lock.second_bytes);
+  std::memcpy(lock.first, pcm, lock.firstBytes);
+  if (lock.second) std::memcpy(lock.second, static_cast<const std::uint8_t*>(pcm) + lock.firstBytes, lock.secondBytes);
   return Result(os::UnlockAudioBuffer(b, lock));
 }
 

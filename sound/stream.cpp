@@ -270,11 +270,11 @@ int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std
   }
   const auto* src = static_cast<const std::uint8_t*>(source);
   if (src) {
-    std::memcpy(lock.first, src, lock.first_bytes);
-    if (lock.second) std::memcpy(lock.second, src + lock.first_bytes, lock.second_bytes);
+    std::memcpy(lock.first, src, lock.firstBytes);
+    if (lock.second) std::memcpy(lock.second, src + lock.firstBytes, lock.secondBytes);
   } else {
-    std::memset(lock.first, 0, lock.first_bytes);
-    if (lock.second) std::memset(lock.second, 0, lock.second_bytes);
+    std::memset(lock.first, 0, lock.firstBytes);
+    if (lock.second) std::memset(lock.second, 0, lock.secondBytes);
   }
   r = os::UnlockAudioBuffer(b, lock);
   if (r != os::AudioResult::Ok) {

@@ -79,7 +79,7 @@ void FillFromContext(CrashRecord& r, const siginfo_t* info, void* context) {
   if (r.code == kCrashAccessViolation) {
     r.params[0] = write ? 1 : 0;
     r.params[1] = touched;
-    r.param_count = 2;
+    r.paramCount = 2;
   }
 }
 
@@ -97,7 +97,7 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
   }
   CrashRecord r{};
   r.signal = sig;
-  r.main_thread = IsMainThread();
+  r.mainThread = IsMainThread();
   FillFromContext(r, info, context);
   if (CrashHandlerFn h = g_handler.load()) h(r);
   Reraise(sig);

@@ -353,10 +353,10 @@ AudioResult LockAudioBuffer(AudioBuffer* buffer, std::uint32_t offset, std::uint
   buffer->locked = true;
   buffer->lock_offset = offset;
   out->first = buffer->staging.data();
-  out->first_bytes = first;
+  out->firstBytes = first;
   if (bytes > first) {
     out->second = buffer->staging.data() + first;
-    out->second_bytes = bytes - first;
+    out->secondBytes = bytes - first;
   }
   return AudioResult::Ok;
 }

@@ -285,8 +285,8 @@ void FeedRing(Film* f) {
     std::memset(static_cast<std::uint8_t*>(dst) + have * 2, 0, n - have * 2);
     used += have;
   };
-  fill(lk.first, lk.first_bytes);
-  fill(lk.second, lk.second_bytes);
+  fill(lk.first, lk.firstBytes);
+  fill(lk.second, lk.secondBytes);
   UnlockAudioBuffer(f->ring, lk);
   f->pending.erase(f->pending.begin(), f->pending.begin() + static_cast<std::ptrdiff_t>(used));
   f->ringWrite = (f->ringWrite + bytes) % kRingBytes;

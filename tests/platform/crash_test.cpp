@@ -198,8 +198,8 @@ TEST_F(MapLookup, TheFilterWritesTheLogShowsTheBoxOnceAndStopsTheTasks) {
   r.address = 0x401005;
   r.params[0] = 1;
   r.params[1] = 0;
-  r.param_count = 2;
-  r.main_thread = true;
+  r.paramCount = 2;
+  r.mainThread = true;
   WriteMap(std::string(kHeader) + kPublics + kLines);
   EXPECT_EQ(CrashFilter(r), 1);
   const std::string expected =
