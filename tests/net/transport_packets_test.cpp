@@ -242,3 +242,48 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_notices = 0;
+
+// Five requests without an answer drop a peer (in a round: unpaused, marked gone);
+// an answer, however late, starts the count again. A client opens the round notice.
+TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyResetsTheCount) {
+  BeHost();
+  PlayerPaused[0] = 1;
+  auto period = [] {
+    SendStatusRequests();
+    CheckStatusReplies(1);
+  };
+  for (int i = 0; i < 4; ++i) period();
+  const std::vector<std::uint8_t> reply = Words({iStatusReply, 1, 0, 0});
+  Receive(reply, &peers_[0]);
+  EXPECT_EQ(StatusMisses[0], 0) << "the late reply counts";
+  for (int i = 0; i < 4; ++i) period();
+  EXPECT_EQ(PeerActive[0], 1);
+  period();
+  EXPECT_EQ(PeerActive[0], 0) << "the fifth miss in a row";
+  EXPECT_EQ(PeerActive[1], 0) << "peer 1 never answered either";
+  EXPECT_EQ(PlayerPaused[0], 0u);
+  ASSERT_EQ(LocalEventQueue.count, 2) << "one pause record for each dropped peer";
+  const GameEvent& e = LocalEventQueue.events[1];
+  EXPECT_EQ(e.type, iChangePauseState);
+  EXPECT_EQ(e.a, GetPlayerSlot(0));
+  EXPECT_EQ(e.b, 0);
+  EXPECT_EQ(e.c, 1) << "gone";
+
+  ResetEventTransport();
+  ResetPlayState();
+  BeClient();
+  g_notices = 0;
+  TransportHooks hooks{};
+  hooks.open_round_notice = [] { ++g_notices; };
+  SetTransportHooks(hooks);
+  for (int i = 0; i < 4; ++i) period();
+  EXPECT_EQ(g_notices, 0);
+  period();
+  EXPECT_EQ(g_notices, 1);
+}
+
+}  // namespace
