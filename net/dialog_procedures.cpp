@@ -33,6 +33,7 @@ struct Binding {
   std::int32_t* position = nullptr;
   std::int32_t rows = 0, columns = 0;
   const char* const* headers = nullptr;
+  std::uint32_t centredColumns = 0, headerWidthColumns = 0;
   const char* (*cell)(const void*, std::int32_t, std::int32_t) = nullptr;
   std::int32_t (*image)(const void*, std::int32_t) = nullptr;
   const void* source = nullptr;
@@ -109,6 +110,8 @@ void BindHosts(Binding& b, HostListView& v, std::int32_t* selected) {
   BindList(b, v.rowCount < 0 ? 0 : v.rowCount > kHostListRowCapacity ? kHostListRowCapacity : v.rowCount, &v, HostCell);
   b.columns = kHostColumns;
   b.headers = HostHeaders();
+  b.centredColumns = 0b01110;      // the numbers between the name and the level
+  b.headerWidthColumns = 0b10001;  // the name and the level keep their header's width
   b.image = HostImage;
   b.selected = selected;
 }
@@ -170,6 +173,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       if (c.id == kIdUserList) {
         BindList(b, Clamp(d.userCount, 0, kChatUserCapacity), &d, LocalUserCell);
         b.headers = PlayerNameHeader();
+        b.headerWidthColumns = 1;
         b.image = UserImage;
         b.selected = &w.selections[0];
       }
@@ -186,6 +190,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       if (c.id == kIdUserList) {
         BindList(b, Clamp(d.userCount, 0, kServerUserCapacity), &d, InternetUserCell);
         b.headers = PlayerNameHeader();
+        b.headerWidthColumns = 1;
         b.image = InternetUserImage;
         b.selected = &d.selectedUser;
       }
@@ -343,6 +348,8 @@ os::DialogControlView ViewOf(std::int32_t slot, DialogWindow& w, const DialogTem
   v.selected = b.selected ? *b.selected : -1;
   if (v.selected >= v.rows) v.selected = -1;
   v.headers = b.headers;
+  v.centredColumns = b.centredColumns;
+  v.headerWidthColumns = b.headerWidthColumns;
   v.cell = b.cell;
   v.image = b.image;
   v.source = b.source;

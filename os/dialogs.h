@@ -51,6 +51,8 @@ struct DialogControlView {
   std::int32_t columns = 0;  // list view
   std::int32_t selected = -1;
   const char* const* headers = nullptr;  // list view, one a column
+  // List view columns by bit: cells centred, and a width that fits the header.
+  std::uint32_t centredColumns = 0, headerWidthColumns = 0;
   // Cell text of a row (column 0 for list boxes and combo boxes), and a list
   // view row's icon (-1 for none).
   const char* (*cell)(const void* source, std::int32_t row, std::int32_t column) = nullptr;

@@ -31,6 +31,7 @@ std::vector<ShownDialog> ShownDialogs() {
       sc.text = cv.text ? cv.text : "";
       sc.enabled = cv.enabled, sc.checked = cv.checked, sc.focused = cv.focused;
       sc.rows = cv.rows, sc.selected = cv.selected;
+      sc.centredColumns = cv.centredColumns, sc.headerWidthColumns = cv.headerWidthColumns;
       const std::int32_t columns = cv.columns > 0 ? cv.columns : 1;
       for (std::int32_t r = 0; cv.cell && r < cv.rows; ++r) {
         for (std::int32_t k = 0; k < columns; ++k) sc.cells.emplace_back(cv.cell(cv.source, r, k));

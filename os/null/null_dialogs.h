@@ -15,6 +15,7 @@ struct ShownControl {
   std::string text;
   bool enabled = true, checked = false, focused = false;
   std::int32_t rows = 0, selected = -1;
+  std::uint32_t centredColumns = 0, headerWidthColumns = 0;
   std::vector<std::string> cells;  // row by row, column by column
   std::vector<std::int32_t> images;
 };

@@ -384,7 +384,11 @@ void DrawListView(std::int32_t slot, const DialogControlView& c) {
   ImGui::TableSetupScrollFreeze(0, 1);
   for (int k = 0; k < columns; ++k) {
     ToUtf8(c.headers ? c.headers[k] : "", buf, sizeof buf);
-    ImGui::TableSetupColumn(buf);
+    if (c.headerWidthColumns >> k & 1)
+      ImGui::TableSetupColumn(buf, ImGuiTableColumnFlags_WidthFixed,
+                              ImGui::CalcTextSize(buf).x + 2 * ImGui::GetStyle().CellPadding.x);
+    else
+      ImGui::TableSetupColumn(buf, ImGuiTableColumnFlags_WidthStretch);
   }
   ImGui::TableHeadersRow();
   for (std::int32_t r = 0; r < c.rows; ++r) {
@@ -394,7 +398,11 @@ void DrawListView(std::int32_t slot, const DialogControlView& c) {
       ImGui::TableSetColumnIndex(k);
       const float room = ImGui::GetContentRegionAvail().x;
       if (k > 0) {
-        ImGui::TextUnformatted(Cell(c, r, k, buf, sizeof buf));
+        Cell(c, r, k, buf, sizeof buf);
+        const float width = ImGui::CalcTextSize(buf).x;
+        if (c.centredColumns >> k & 1 && width < room)
+          ImGui::SetCursorPosX(ImGui::GetCursorPosX() + (room - width) / 2);
+        ImGui::TextUnformatted(buf);
         InfoTip(buf, room);
         continue;
       }

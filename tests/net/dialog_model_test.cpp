@@ -274,6 +274,9 @@ TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
   EXPECT_EQ(users->cells, (std::vector<std::string>{"Bob", "Ann"}));
   EXPECT_EQ(users->images, (std::vector<std::int32_t>{2, 3}));
   const os::null::ShownControl* games = shown[0].Control(kIdHostList);
+  EXPECT_EQ(games->centredColumns, 0b01110u);
+  EXPECT_EQ(games->headerWidthColumns, 0b10001u);
+  EXPECT_EQ(users->headerWidthColumns, 1u);
   ASSERT_EQ(games->cells.size(), 5u);
   EXPECT_EQ(games->cells[0], "Game");
   EXPECT_EQ(games->cells[4], "LEVEL05");
@@ -413,6 +416,9 @@ TEST_F(Dialogs, PlacementCentresOverTheGameView) {
   const auto shown = os::null::ShownDialogs();
   EXPECT_EQ(shown[0].x, 400 - shown[0].w / 2);
   EXPECT_EQ(shown[0].y, 300 - shown[0].h / 2);
+  InitDialogManager(640, 480);  // a display switch moves an open dialog along
+  EXPECT_EQ(os::null::ShownDialogs()[0].x, 320 - shown[0].w / 2);
+  EXPECT_EQ(os::null::ShownDialogs()[0].y, 240 - shown[0].h / 2);
 }
 
 TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
