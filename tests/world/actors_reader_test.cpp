@@ -33,6 +33,16 @@ class ActorsTest : public testlevel::LevelTest {
   }
 };
 
+// One test may build and read many levels; each finds its own actors.
+TEST_F(ActorsTest, LevelsBuiltOneAfterAnotherEachLoad) {
+  for (int i = 0; i < 12; ++i) {
+    ResetActorDefs();
+    const std::string name = "KIND" + std::to_string(i);
+    ASSERT_EQ(Actors("NAME = " + name + "\n" + Frames(1) + "RECIPE FLY NORMAL DO 0 END\nEND"), Fatal{}) << i;
+    EXPECT_GE(FindActorDef(name.c_str()), 0) << i;
+  }
+}
+
 TEST_F(ActorsTest, ADefinitionsKeywordsFillItsRecord) {
   ASSERT_EQ(Actors("; birds\nNAME = bird\nPOWER = 10\nDISTANCE = LAYER3\nFLYLEVEL = 50\nCENTER = 16 12\n"
                    "SHTTRANSP NOBURN SHOOTS_CNT BOMBGO\nPOSITION = 3 -4\nEGGPOSITION = 5 6\nSANTA = 2\n"

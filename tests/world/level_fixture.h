@@ -92,6 +92,10 @@ class LevelTest : public testio::IoTest {
     level[std::string(stem) + ".CFG"] = Text(script.empty() ? "EOF\n" : script);
     if (level.size() == 1) level["DUMMY.BIN"] = {0};
     if (global.empty()) global["DUMMY.BIN"] = {0};
+    // The archive table holds ten: the last level's two are closed before a test builds another.
+    if (LevelPak >= 0) ClosePak(LevelPak);
+    if (GlobalPak >= 0) ClosePak(GlobalPak);
+    LevelPak = GlobalPak = SoundPak = SpritePak = -1;
     WriteArchive(std::string(stem) + ".pak", level);
     WriteArchive("global.pak", global);
     LevelPak = OpenPak((std::string(stem) + ".PAK").c_str(), kPakStreamFlags);
