@@ -1,9 +1,10 @@
 // The demo game played headless through the real driver and its frames: a new
 // game of level 5 fired at by injected mouse presses in game mode 0, one in
 // game mode 1 played to the end of its clock and back to the main menu's level,
-// and a won level 5 followed by level 21 until its clock ends.
+// and a won level 5 followed by level 21 whose score enters the high-score table.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/round_tick.h"
+#include "shell/settings.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/weapon_board.h"
@@ -136,8 +138,13 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
-TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21UntilItsCurtain) {
+TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
   StartInMainMenu(1);
+  // Mode 1's table empty, so that any score enters it.
+  ResetSettingsState();
+  for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
+  ScrambleHighScoreTable(LocalHighScoreTable(1));
+  std::snprintf(HighScoreName, sizeof HighScoreName, "%s", "ROUND");
   try {
     NewGame();
     // The goal and round lengths as a tuning file would give them: the first
@@ -160,7 +167,18 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21UntilItsCurtain) {
     ASSERT_TRUE(PlayUntil([] { return LevelEndStarted != 0; }, 60 * 70, 0));
     EXPECT_EQ(ElementTable[curtain].FlyFrame, 1);
     EXPECT_EQ(ElementTable[curtain].InsFrame, 0);
+    // The curtain ends the bonus round with its statistics; then the information
+    // message and the name entry, which records the score; the boards lead back
+    // to the main menu.
+    ASSERT_TRUE(PlayUntil([] { return StatsShowing != 0; }, 60 * 30, 0));
+    EXPECT_EQ(CurrentLevel, 21);
+    const std::int32_t final = Score;
+    EXPECT_GT(final, 0);
+    ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60, 0));
+    EXPECT_EQ(GetTopHighScore1(), final);
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  ResetSettingsState();
 }
 
 }  // namespace
