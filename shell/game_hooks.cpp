@@ -2,6 +2,7 @@
 #include "shell/game_hooks.h"
 
 #include "graphics/display_manager.h"
+#include "graphics/sprite_object.h"
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "net/network_glue.h"
@@ -14,6 +15,7 @@
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/display_mode.h"
+#include "shell/ui/frontend_frame.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/ui/overlays.h"
@@ -97,6 +99,8 @@ bool MenuIntroPlaying() { return IntroPlaying != 0; }
 bool MenuFullScreen() { return (DisplayFlags & kDisplayFullScreen) != 0; }
 std::int32_t MenuScreenWidth() { return ScreenWidth; }
 
+}  // namespace
+
 void InstallMenuLinks() {
   MenuCommandLinks m{};
   m.stepCounter = MenuStepCounter;
@@ -114,9 +118,13 @@ void InstallMenuLinks() {
   };
   m.loadNetGameOptions = LoadNetGameOptions;
   m.queuePauseState = MenuPauseState;
-  // Not on main yet: the network set-up and its dialogs and round,
-  // StopAllSounds, the display-mode switch, the music channel's volume and
-  // the shadows.
+  m.creditsShown = [] { return Overlay.CreditsShown != 0; };
+  m.leaveNetworkRound = LeaveNetworkRound;
+  m.stopAllSounds = StopAllSounds;
+  m.switchTo800x600 = SwitchTo800x600;
+  m.switchTo640x480 = SwitchTo640x480;
+  m.setMusicChannelVolume = SetMusicChannelVolume;
+  m.setShadows = [](bool on) { ShadowsEnabled = on ? 1 : 0; };
   m.openHighScoreOverlay = OpenHighScoreOverlay;
   m.openCreditsOverlay = OpenCreditsOverlay;
   m.setGraphicsDetail = MenuDetail;
@@ -127,8 +135,6 @@ void InstallMenuLinks() {
   m.resetSubmission = ResetHighScoreSubmission;
   SetMenuCommandLinks(m);
 }
-
-}  // namespace
 
 void LoadLevelStem(const char* stem) { LoadLevel(stem); }
 

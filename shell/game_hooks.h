@@ -5,6 +5,8 @@
 // The level loader, round preparation, play and behaviour hooks, the level
 // loader's hook of the level flow, and the per-level resets of the shell.
 void InstallGameHooks();
+// The menu dispatcher's links alone (part of InstallGameHooks).
+void InstallMenuLinks();
 
 // The per-level values of the tick driver, scoring, weapons and spawning that
 // round preparation puts back at every load.

@@ -120,6 +120,15 @@ void StopAllSounds() {
   if (g_links.requestHudFlash) g_links.requestHudFlash();
 }
 
+void SetMusicChannelVolume(std::int32_t volume) {
+  std::int32_t& level = CurrentMusicChannel == kMusicChannelB ? MusicLevel6 : MusicLevel5;
+  // A level of 0 marks a stopped or starting channel: the fade brings it up itself.
+  if (level <= 0) return;
+  // Kept at 1 or more, since the fade would take 0 for a stopped channel and start its tune again.
+  level = volume > 0 ? volume : 1;
+  SetSoundVolume(CurrentMusicChannel, volume);
+}
+
 void StopWeaponLoopSound(std::int32_t weapon) {
   if (g_links.stopWeaponLoop) g_links.stopWeaponLoop(weapon);
 }

@@ -33,6 +33,8 @@ void LeaveBossScreen();
 // pauses the local player, leaving unpauses it unless it was paused before.
 void QueueBossPause(bool entering);
 void StopAllSounds();
+// The menu's music level for the channel that plays now, and its fade record.
+void SetMusicChannelVolume(std::int32_t volume);
 void StopWeaponLoopSound(std::int32_t weapon);
 void PlayHighScoreEntryJingle();
 void PlayHighScoreFirstJingle();

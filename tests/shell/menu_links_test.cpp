@@ -1,0 +1,114 @@
+// The menu dispatcher over the links start-up installs: leaving a round, the music
+// level, the display switch, the detail's shadows and the credits' idle hold.
+#include <gtest/gtest.h>
+
+#include "graphics/sprite_object.h"
+#include "net/event_transport.h"
+#include "screen_fixture.h"
+#include "shell/game_hooks.h"
+#include "shell/menu_fixture.h"
+#include "shell/ui/display_mode.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/option_pages.h"
+#include "shell/ui/widget_env.h"
+#include "sound/game_sound.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+
+namespace {
+
+class MenuLinks : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    Open();
+    ResetMenuSystem();
+    ResetGameSound();
+    ResetEventTransport();
+    WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
+    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(LanguagePak, 0);
+    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_00"), 0);
+    InstallMenuLinks();
+    MenuOpen = 1;
+  }
+  void TearDown() override {
+    CloseMenuFile(Menu);
+    ResetMenuSystem();
+    SetMenuCommandLinks(MenuCommandLinks{});
+    ResetGameSound();
+    ResetEventTransport();
+    ShadowsEnabled = 1;
+    SinglePlayer = 1;
+    ScreenTest::TearDown();
+  }
+};
+
+TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
+  const struct {
+    const char* what;
+    std::uint8_t inMain, single;
+    std::uint32_t event;
+    std::uint32_t value;  // the music item's percent
+    std::int32_t levelBefore;
+    std::int32_t state, fadeAction;
+    std::uint8_t alarm, netClose;
+    std::int32_t levelAfter;
+  } rows[] = {
+      {"leave a single-player round", 0, 1, 0x10000003, 0, 100, kStateFadeOut, 2, 0, 0, 100},
+      {"leave a network round", 0, 0, 0x10000003, 0, 100, kStateFadeOut, kFadeEnterMenuLevelWithMusic, 0, 1, 100},
+      {"main menu music level", 1, 1, 36, 50, 100, kStateRound, -1, 1, 0, 64},
+      {"in-game music level", 0, 1, 33, 50, 100, kStateRound, -1, 1, 0, 64},
+      {"a starting channel keeps its 0", 1, 1, 36, 50, 0, kStateRound, -1, 1, 0, 0},
+      {"silence keeps the channel playing", 0, 1, 33, 0, 100, kStateRound, -1, 1, 0, 1},
+  };
+  for (const auto& r : rows) {
+    InMainMenu = r.inMain;
+    SinglePlayer = r.single;
+    GameState = kStateRound;
+    FadeAction = -1;
+    AlarmPlaying = 1;
+    Screens.NetCloseRunning = 0;
+    CurrentMusicChannel = 5;
+    MusicLevel5 = r.levelBefore;
+    SetItemValue(Menu, 3, 3, r.value, 0);
+    SetItemValue(Menu, 5, 0, r.value, 0);
+    ActOnMenuEvent(r.event);
+    EXPECT_EQ(GameState, r.state) << r.what;
+    EXPECT_EQ(FadeAction, r.fadeAction) << r.what;
+    EXPECT_EQ(AlarmPlaying, r.alarm) << r.what;
+    EXPECT_EQ(Screens.NetCloseRunning, r.netClose) << r.what;
+    EXPECT_EQ(MusicLevel5, r.levelAfter) << r.what;
+  }
+}
+
+TEST_F(MenuLinks, ApplyAtTheOtherWidthSwitchesTheDisplay) {
+  InMainMenu = 1;
+  SetItemValue(Menu, 3, 1, 1, 0);
+  ActOnMenuEvent(0x10000029);
+  EXPECT_EQ(ScreenWidth, 800);
+  EXPECT_EQ(DisplayWidth, 800);
+  EXPECT_STREQ(Menu.pageName, "Menu_00");
+  SetItemValue(Menu, 3, 1, 0, 0);
+  ActOnMenuEvent(0x10000029);
+  EXPECT_EQ(ScreenWidth, 640);
+  EXPECT_EQ(DisplayHeight, 480);
+}
+
+TEST_F(MenuLinks, TheDetailSetsTheShadowsAndTheCreditsHoldTheIdleTimer) {
+  InMainMenu = 1;
+  for (std::int32_t detail : {0, 2, 1}) {
+    GameOptions.detail = detail;
+    DispatchMenuCommand();
+    EXPECT_EQ(ShadowsEnabled, detail != 0 ? 1 : 0) << detail;
+  }
+  StepCounter = 500;
+  IdleDeadline = 7;
+  DispatchMenuCommand();
+  EXPECT_EQ(IdleDeadline, 7u);
+  Overlay.CreditsShown = 1;
+  DispatchMenuCommand();
+  EXPECT_EQ(IdleDeadline, 500 + kIdleSteps);
+}
+
+}  // namespace
