@@ -113,6 +113,7 @@ bool DialogsShown();
 struct DialogDrawStats {
   std::int32_t dialogs = 0;
   std::int32_t triangles = 0;
+  bool dropDownOpen = false;  // a combo box's list is open
 };
 DialogDrawStats LastDialogDraw();
 void NoteDialogDraw(const DialogDrawStats& stats);

@@ -43,6 +43,8 @@ struct State {
   // the dialogs see the click at all.
   bool pressUnseen[3] = {};
   bool releaseLater[3] = {};
+  // Escape with a drop-down open closes the drop-down, not the dialog.
+  bool closeDropDown = false;
   DialogAction actions[kActionCapacity];
   int actionCount = 0;
   Converter text;
@@ -429,6 +431,7 @@ void DrawCombo(std::int32_t slot, const DialogControlView& c) {
     preview[0] = 0;
   ImGui::PushItemWidth(static_cast<float>(c.w));
   if (ImGui::BeginCombo("##combo", preview)) {
+    if (g.closeDropDown) ImGui::CloseCurrentPopup();
     for (std::int32_t r = 0; r < c.rows; ++r) {
       ImGui::PushID(r);
       if (ImGui::Selectable(Cell(c, r, 0, buf, sizeof buf), r == c.selected))
@@ -591,6 +594,8 @@ int ButtonIndex(Uint8 button) {
   return button == SDL_BUTTON_LEFT ? 0 : button == SDL_BUTTON_RIGHT ? 1 : button == SDL_BUTTON_MIDDLE ? 2 : -1;
 }
 
+bool DropDownOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel); }
+
 bool TakeKey(const SDL_KeyboardEvent& k, bool down) {
   ImGuiIO& io = ImGui::GetIO();
   const SDL_Keymod mod = SDL_GetModState();
@@ -605,7 +610,9 @@ bool TakeKey(const SDL_KeyboardEvent& k, bool down) {
   if (sc == SDL_SCANCODE_SPACE) key = kDialogKeySpace;
   if (sc == SDL_SCANCODE_UP) key = kDialogKeyUp;
   if (sc == SDL_SCANCODE_DOWN) key = kDialogKeyDown;
-  if (key) {
+  if (key == kDialogKeyEscape && down && DropDownOpen()) {
+    g.closeDropDown = true;
+  } else if (key) {
     if (down && g.keySlot >= 0) {
       Queue(g.keySlot, DialogActionKind::Key, 0, key);
       Deliver();
@@ -698,8 +705,9 @@ void DrawDialogs(SDL_Renderer* r, int viewWidth, int viewHeight) {
   if (newTop || g.keySlot < 0 || !present[g.keySlot]) g.keySlot = top;
   ImGui::NewFrame();
   for (std::int32_t i = 0; i < n; ++i) DrawDialog(views[i], newTop && i == n - 1);
+  g.closeDropDown = false;
   ImGui::Render();
-  NoteDialogDraw({n, RenderDrawData(r, ImGui::GetDrawData())});
+  NoteDialogDraw({n, RenderDrawData(r, ImGui::GetDrawData()), DropDownOpen()});
   for (int b = 0; b < 3; ++b) {
     g.pressUnseen[b] = false;
     if (g.releaseLater[b]) io.MouseDown[b] = false;

@@ -163,12 +163,10 @@ std::string TypeIntoTheNameEntry() {
   return check.text;
 }
 
-// Network Options under the real pointer: a click on a combo box gives it the
-// focus, and Down then steps its choice.
-std::string ClickAComboBoxAndStepIt() {
-  Failures check;
-  Screen s;
-  if (!check(s.OpenShown(), "no window")) return check.text;
+// Opens Network Options and clicks its players' combo box under the real
+// pointer: the click focuses it and opens its drop-down.
+bool OpenOptionsAndClickThePlayers(Screen& s, Failures& check) {
+  if (!check(s.OpenShown(), "no window")) return false;
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
   check(OpenNetworkOptionsDialog("Options", texts) == 0, "no options dialog");
   for (int i = 0; i < 20; ++i) {
@@ -189,16 +187,48 @@ std::string ClickAComboBoxAndStepIt() {
     s.Frame(nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  check(DialogFocusedId(kSlotNetOptions) == kIdOptPlayers,
-        "the click left the focus on " + std::to_string(DialogFocusedId(kSlotNetOptions)));
-  const std::int32_t before = w.selections[4];
-  check(std::system("xdotool key Down >/dev/null 2>&1") == 0, "xdotool failed");
-  for (int i = 0; i < 60 && w.selections[4] == before; ++i) {
+  return check(DialogFocusedId(kSlotNetOptions) == kIdOptPlayers,
+               "the click left the focus on " + std::to_string(DialogFocusedId(kSlotNetOptions)));
+}
+
+// Presents frames until the condition holds, for at most about a second.
+template <typename Pred>
+void FramesUntil(Screen& s, Pred done) {
+  for (int i = 0; i < 60 && !done(); ++i) {
     s.Frame(nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// A click on a combo box gives it the focus, and Down then steps its choice.
+std::string ClickAComboBoxAndStepIt() {
+  Failures check;
+  Screen s;
+  if (!OpenOptionsAndClickThePlayers(s, check)) return check.text;
+  const DialogWindow& w = *DialogManager.window[kSlotNetOptions];
+  const std::int32_t before = w.selections[4];
+  check(std::system("xdotool key Down >/dev/null 2>&1") == 0, "xdotool failed");
+  FramesUntil(s, [&] { return w.selections[4] != before; });
   check(w.selections[4] == before + 1, "Down left the players' choice at " + std::to_string(w.selections[4]));
   check(DialogSlotOpen(kSlotNetOptions), "the dialog closed");
+  return check.text;
+}
+
+// Escape with the drop-down open closes the drop-down only; the next one
+// cancels the dialog.
+std::string EscapeClosesAnOpenDropDownFirst() {
+  Failures check;
+  Screen s;
+  if (!OpenOptionsAndClickThePlayers(s, check)) return check.text;
+  FramesUntil(s, [] { return os::LastDialogDraw().dropDownOpen; });
+  if (!check(os::LastDialogDraw().dropDownOpen, "the click opened no drop-down")) return check.text;
+  check(std::system("xdotool key Escape >/dev/null 2>&1") == 0, "xdotool failed");
+  FramesUntil(s, [] { return !os::LastDialogDraw().dropDownOpen || !DialogSlotOpen(kSlotNetOptions); });
+  check(DialogSlotOpen(kSlotNetOptions), "Escape cancelled the dialog");
+  check(!os::LastDialogDraw().dropDownOpen, "the drop-down stayed open");
+  check(std::system("xdotool key Escape >/dev/null 2>&1") == 0, "xdotool failed");
+  FramesUntil(s, [] { return !DialogSlotOpen(kSlotNetOptions); });
+  check(!DialogSlotOpen(kSlotNetOptions), "a second Escape left the dialog open");
   return check.text;
 }
 
@@ -219,6 +249,10 @@ class DialogsUnderXvfb : public DialogWindows {
 };
 
 TEST_F(DialogsUnderXvfb, AClickFocusesAComboBoxAndDownStepsIt) { ExpectNoFailuresInAChild(ClickAComboBoxAndStepIt); }
+
+TEST_F(DialogsUnderXvfb, EscapeClosesAnOpenDropDownBeforeTheDialog) {
+  ExpectNoFailuresInAChild(EscapeClosesAnOpenDropDownFirst);
+}
 
 TEST_F(DialogsUnderXvfb, TypedKeysAndEnterGoToTheDialogOnly) { ExpectNoFailuresInAChild(TypeIntoTheNameEntry); }
 
