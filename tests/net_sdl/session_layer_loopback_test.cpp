@@ -6,6 +6,7 @@
 #include "net/join_host.h"
 #include "net/session_layer.h"
 #include "tests/net_sdl/loopback.h"
+#include "tests/net_sdl/session_join.h"
 
 namespace {
 
@@ -39,20 +40,7 @@ class SessionLayerLoopback : public trxtest::LoopbackTest {
     SetSessionLocked(&host_, 0);
   }
   // A client that finds the host on 127.0.0.1 and joins it.
-  void Join(NetSession& c, const char* name, const char* password) {
-    char16_t n[32], pw[32];
-    WidenText(n, name, 32);
-    WidenText(pw, password, 32);
-    ASSERT_EQ(DP_Create(&c, 0, 0, 1, n, 1, 0), 0);
-    char text[32];
-    std::snprintf(text, sizeof text, "127.0.0.1:%u", port_);
-    ASSERT_EQ(DP_EnumHosts(&c, text, 0, 1, &c.hostList, &c.clientOperationHandle, 10000), 0);
-    ASSERT_TRUE(trxtest::PumpUntil([&] { return c.hostList && c.hostList->inUse; }, 10000, NetPump));
-    ASSERT_EQ(CopyHost(c.hostList, &c), 0);
-    FreeHostList(&c.hostList);
-    ASSERT_EQ(DP_Conect(&c, c.sessionName, pw), 0);
-    trxtest::PumpUntil([&] { return c.connectionCount != -1; }, 10000, NetPump);
-  }
+  void Join(NetSession& c, const char* name, const char* password) { trxtest::JoinLocalHost(c, port_, name, password); }
   NetSession host_{}, client_{}, other_{};
   std::uint16_t port_ = 0;
 };
