@@ -263,6 +263,27 @@ Bytes DrawFrame(const std::string& name) {
     }
     return Sprite16(c);
   }
+  if (stem == "GOOSE" || stem == "CRAB" || stem == "GOAT" || stem == "HOG" || stem == "RAT") {
+    // A walker faces left (the game mirrors it walking right): legs that swap with the frame; fallen, on its back.
+    const bool tall = stem == "GOOSE" || stem == "GOAT";
+    Canvas c(44, tall ? 48 : 32);
+    const int ground = c.h - 1, belly = ground - (tall ? 14 : 8);
+    if (dying) {
+      c.Ellipse(22, belly - 2, 18, 8, body);
+      for (int leg = 0; leg < 2; ++leg) c.Rect(14 + leg * 12, belly - 14 - f * 2, 17 + leg * 12, belly - 6, dark);
+      return Sprite16(c);
+    }
+    const int swing = (f % 2 ? 4 : -4) * (f > 2 ? -1 : 1);
+    c.Rect(14 + swing, belly, 18 + swing, ground, dark);
+    c.Rect(26 - swing, belly, 30 - swing, ground, dark);
+    c.Ellipse(24, belly - 6, 17, tall ? 9 : 7, body);
+    const int headY = tall ? belly - 22 : belly - 8;
+    if (tall) c.Rect(8, headY, 12, belly - 6, body);
+    c.Ellipse(8, headY, 6, 5, body);
+    c.Ellipse(6, headY - 1, 1.5, 1.5, eye);
+    c.Rect(0, headY, 3, headY + 2, Rgb(240, 160, 30));
+    return Sprite16(c);
+  }
   if (stem == "MOLE") {
     Canvas c(40, 32);
     c.Ellipse(20, 32 - f * 8, 12, 10, body);

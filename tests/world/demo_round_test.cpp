@@ -54,6 +54,7 @@ struct DemoLevel {
   int number;
   std::size_t flyers;              // actor kinds that must be seen flying in the view
   std::vector<std::string> shown;  // props the first view shows
+  int walkers = 0;                 // elements that walk the ground
 };
 void PrintTo(const DemoLevel& l, std::ostream* os) { *os << l.stem; }
 
@@ -131,6 +132,16 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     }
     TickAdvanced = 0;
     return {};
+  }
+  // The shot's own events applied as the round tick would, then the world stepped while the element runs.
+  static void ApplyTheShotAndPlayWhileItRuns(const Element& e, int ticks) {
+    MergeLocalEvents();
+    LocalEventQueue.count = 0;
+    ApplyEvents();
+    for (int t = 0; t < ticks && e.Power == 0; ++t) {
+      ++LogicTick;
+      UpdateAllElements();
+    }
   }
   static bool InView(const Element& e) {
     const SpriteObject* o = e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount
@@ -278,13 +289,7 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
     const float y = e.Y;
     ResolveElementHit(s, 0);
     EXPECT_EQ(Score - before, NormalizePoints(e.InitialPower)) << e.Name;
-    MergeLocalEvents();
-    LocalEventQueue.count = 0;
-    ApplyEvents();
-    for (int t = 0; t < 900 && e.Power == 0; ++t) {
-      ++LogicTick;
-      UpdateAllElements();
-    }
+    ApplyTheShotAndPlayWhileItRuns(e, 900);
     EXPECT_EQ(e.Power, -1) << e.Name << " falls out spent";
     EXPECT_GT(e.Y, y) << e.Name;
     const int spent = Score;
@@ -325,14 +330,109 @@ TEST_P(DemoRoundTest, TheBonusCurtainEndsTheRoundOnceStarted) {
   EXPECT_TRUE(InView(e));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Demo, DemoRoundTest,
-    ::testing::Values(DemoLevel{"level12", 12, 2, {"FRANK", "WINDMILL"}},
-                      DemoLevel{"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE"}},
-                      DemoLevel{"LEVEL21", 21, 2, {"BOTTLE"}}, DemoLevel{"level06", 6, 2, {"BUOY", "BOTTLE"}},
-                      DemoLevel{"level07", 7, 2, {"LANTERN"}}, DemoLevel{"level08", 8, 2, {"APPLE", "LANTERN"}},
-                      DemoLevel{"level09", 9, 2, {"CRATE", "BOTTLE"}}, DemoLevel{"level10", 10, 2, {"POST", "GUARD"}}),
-    [](const ::testing::TestParamInfo<DemoLevel>& level) { return std::string(level.param.stem); });
+// A walker paces the ground both ways, its legs moving, one of them inside the first view; the killing shot pays
+// its POWER, it lies still and spent, and a second shot pays nothing.
+TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
+  ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
+  std::vector<int> walkers;
+  for (int s = 0; s < ElementCount; ++s) {
+    const Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || e.FlyFrame < 0 || e.FlyFrame >= kInsRecipeSlots)
+      continue;
+    if (ActorDefTable[e.ActorDefIndex].insWalkToA[e.FlyFrame] != 0) walkers.push_back(s);
+  }
+  ASSERT_EQ(static_cast<int>(walkers.size()), GetParam().walkers);
+  if (walkers.empty()) GTEST_SKIP() << "no walkers";
+  SinglePlayer = 1;
+  CurrentWeapon = 1;
+  Score = 0;
+  ResetShotState();
+  struct Walk {
+    float minX = 1e9f, maxX = -1e9f;
+    std::set<int> flips, frames;
+  };
+  bool seen = false;  // one walks inside the first view
+  std::vector<Walk> walks(walkers.size());
+  PlayRecord record;
+  for (int t = 0; t < 900; t += 30) {
+    ASSERT_EQ(Play(30, record, false), Fatal{});
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+      const Element& e = ElementTable[walkers[i]];
+      walks[i].minX = std::min(walks[i].minX, e.X);
+      walks[i].maxX = std::max(walks[i].maxX, e.X);
+      walks[i].flips.insert(e.Flip);
+      walks[i].frames.insert(e.InsFrame);
+      seen = seen || InView(e);
+    }
+  }
+  EXPECT_EQ(Score, 0) << "paid before a shot";
+  TickAdvanced = 1;
+  for (std::size_t i = 0; i < walkers.size(); ++i) {
+    Element& e = ElementTable[walkers[i]];
+    SCOPED_TRACE(e.Name);
+    EXPECT_GT(walks[i].maxX - walks[i].minX, 100.0f);
+    EXPECT_EQ(walks[i].flips.size(), 2u) << "it turns";
+    EXPECT_GE(walks[i].frames.size(), 3u) << "its legs move";
+    EXPECT_GT(e.Power, 0) << "it waits armed";
+    const int before = Score;
+    const float y = e.Y;
+    Shot.HitStrength = 1.0f;
+    ResolveElementHit(walkers[i], 0);
+    EXPECT_EQ(Score - before, NormalizePoints(e.InitialPower));
+    ApplyTheShotAndPlayWhileItRuns(e, 900);
+    EXPECT_EQ(e.Power, -1) << "it falls spent";
+    EXPECT_EQ(e.FlyFrame, ActorDefTable[e.ActorDefIndex].insCount - 1) << "it lies fallen";
+    const float x = e.X;
+    for (int t = 0; t < 120; ++t) {
+      ++LogicTick;
+      UpdateAllElements();
+    }
+    EXPECT_EQ(e.X, x) << "a fallen walker walks no more";
+    EXPECT_EQ(e.Y, y);
+    const int spent = Score;
+    ResolveElementHit(walkers[i], 0);
+    EXPECT_EQ(Score, spent) << "it pays once";
+  }
+  EXPECT_TRUE(seen);
+  TickAdvanced = 0;
+}
+
+// The walk's end clears the hits it has not played yet: a walker hit on the tick it turns is either brought down
+// or armed again by its turn, never left walking unarmed.
+TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
+  ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
+  if (GetParam().walkers == 0) GTEST_SKIP() << "no walkers";
+  SinglePlayer = 1;
+  CurrentWeapon = 1;
+  ResetShotState();
+  TickAdvanced = 1;
+  for (int s = 0; s < ElementCount; ++s) {
+    Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || e.FlyFrame != 0) continue;
+    const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+    if (a.insWalkToA[0] == 0) continue;
+    SCOPED_TRACE(e.Name);
+    e.X = static_cast<float>(a.insWalkToA[0] - 2);  // the next call ends the walk
+    Shot.HitStrength = 1.0f;
+    ResolveElementHit(s, 0);
+    ApplyTheShotAndPlayWhileItRuns(e, 120);
+    EXPECT_NE(e.Power, 0);
+  }
+  TickAdvanced = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoRoundTest,
+                         ::testing::Values(DemoLevel{"level12", 12, 2, {"FRANK", "WINDMILL"}},
+                                           DemoLevel{"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE", "GOOSE"}, 1},
+                                           DemoLevel{"LEVEL21", 21, 2, {"BOTTLE"}},
+                                           DemoLevel{"level06", 6, 2, {"BUOY", "BOTTLE", "CRAB"}, 1},
+                                           DemoLevel{"level07", 7, 2, {"LANTERN", "GOAT"}, 1},
+                                           DemoLevel{"level08", 8, 2, {"APPLE", "LANTERN", "HOG"}, 1},
+                                           DemoLevel{"level09", 9, 2, {"CRATE", "BOTTLE", "RAT"}, 1},
+                                           DemoLevel{"level10", 10, 2, {"POST", "GUARD"}}),
+                         [](const ::testing::TestParamInfo<DemoLevel>& level) {
+                           return std::string(level.param.stem);
+                         });
 
 }  // namespace
 
