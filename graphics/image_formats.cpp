@@ -2,7 +2,11 @@
 #include "graphics/image_formats.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/le_bytes.h"
 
@@ -88,6 +92,81 @@ bool PaletteInside(const std::uint8_t* src, std::size_t srcLen) {
 
 }  // namespace
 
+namespace {
+
+// The 8-bit sprite decode works in two steps: the codes become pixels in stream
+// order in a small buffer (no rows, so a literal stretch is one word test and a
+// run is a few wide stores), then whole stretches of the buffer are placed in
+// the rows. Stores may spill past the stretch they decode: later codes or the
+// buffer's slack take the spill, and only decoded pixels are placed.
+constexpr std::size_t kStreamChunk = 4096;
+constexpr std::size_t kLiteralLanes = 8;
+constexpr std::size_t kFillLanes = 16;
+// One step decodes at most a literal stretch and a 255-pixel run past the chunk.
+constexpr std::size_t kStreamSlack = kLiteralLanes + 255 + kFillLanes;
+
+// Places pixels given in stream order into a pitched picture, right to left when mirrored.
+struct RowPlacer {
+  std::uint16_t* row;
+  std::uint32_t width, pitch;
+  bool mirror;
+  std::uint32_t col = 0;
+
+  void Place(const std::uint16_t* p, std::size_t n) {
+    while (n) {
+      const std::uint32_t span = std::uint32_t(std::min<std::size_t>(n, width - col));
+      if (!mirror)
+        std::memcpy(row + col, p, 2 * std::size_t(span));
+      else
+        CopyReversed(p, row + (width - col - span), span);
+      p += span;
+      n -= span;
+      col += span;
+      if (col == width) {
+        col = 0;
+        row += pitch;
+      }
+    }
+  }
+  // out[n - 1 - i] = in[i].
+  static void CopyReversed(const std::uint16_t* in, std::uint16_t* out, std::uint32_t n) {
+    std::uint32_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 8 <= n; i += 8) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
+      v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8 - i), v);
+    }
+#endif
+    for (; i < n; ++i) out[n - 1 - i] = in[i];
+  }
+};
+
+// Fills lanes at out with v, a whole number of kFillLanes covering n.
+[[gnu::always_inline]] inline void FillLanes(std::uint16_t* out, std::uint16_t v, std::uint32_t n) {
+#if defined(__SSE2__)
+  const __m128i c = _mm_set1_epi16(std::int16_t(v));
+  std::uint32_t i = 0;
+  do {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), c);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), c);
+    i += kFillLanes;
+  } while (i < n);
+#else
+  for (std::uint32_t i = 0; i < n; ++i) out[i] = v;
+#endif
+}
+
+// Byte i of the eight at p is 0xFF: the first such i, or 8.
+[[gnu::always_inline]] inline unsigned LiteralsBefore(std::uint64_t word) {
+  const std::uint64_t x = ~word;  // an 0xFF byte is now zero
+  const std::uint64_t zero = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+  return unsigned(std::countr_zero(zero)) >> 3;  // 64 when there is none
+}
+
+}  // namespace
+
 std::size_t DecodedUnits(std::uint16_t width, std::uint16_t height, std::uint16_t pitch, std::uint16_t flags) {
   if (pitch < width) return 0;
   const std::size_t head = WritesHead(flags) ? 2 : 0;
@@ -126,18 +205,53 @@ int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t
   std::uint16_t palette[256] = {};
   const std::size_t colours = std::min<std::size_t>(paletteBytes / 2, 256);
   for (std::size_t i = 0; i < colours; ++i) palette[i] = le::U16(src + 6 + 2 * i);
+  RowPlacer rows{sink.row, sink.width, sink.pitch, sink.mirror};
+  std::uint64_t left = sink.left;  // pixels not yet placed
+  std::uint16_t buf[kStreamChunk + kStreamSlack];
+  std::size_t have = 0;  // decoded pixels at the front of buf
   std::size_t pos = 6 + paletteBytes;
-  while (sink.left > 0) {
-    if (pos >= srcLen) return kDecodeShort;
-    const std::uint8_t b = src[pos++];
-    if (b != 0xFF) {
-      sink.Put(palette[b]);
-      continue;
+  while (left > 0) {
+    const std::size_t room = std::size_t(std::min<std::uint64_t>(kStreamChunk, left));
+    // Wide steps while the stream holds eight literal bytes and a run's two more.
+    while (have < room && srcLen - pos >= kLiteralLanes + 2) {
+      const std::uint64_t word = le::U32(src + pos) | std::uint64_t(le::U32(src + pos + 4)) << 32;
+      const unsigned literals = LiteralsBefore(word);
+      for (unsigned i = 0; i < kLiteralLanes; ++i) buf[have + i] = palette[std::uint8_t(word >> (8 * i))];
+      have += literals;
+      pos += literals;
+      if (literals == kLiteralLanes) continue;
+      const std::uint16_t colour = palette[src[pos + 1]];
+      const std::uint32_t count = src[pos + 2];
+      pos += 3;
+      FillLanes(buf + have, colour, count);
+      have += count;
     }
-    if (srcLen - pos < 2) return kDecodeShort;
-    const std::uint8_t index = src[pos], count = src[pos + 1];
-    pos += 2;
-    sink.Run(palette[index], count);
+    bool cut = false;
+    while (have < room) {
+      if (pos >= srcLen) {
+        cut = true;
+        break;
+      }
+      const std::uint8_t b = src[pos++];
+      if (b != 0xFF) {
+        buf[have++] = palette[b];
+        continue;
+      }
+      if (srcLen - pos < 2) {
+        cut = true;
+        break;
+      }
+      const std::uint16_t colour = palette[src[pos]];
+      const std::uint8_t count = src[pos + 1];
+      pos += 2;
+      for (unsigned i = 0; i < count; ++i) buf[have++] = colour;
+    }
+    const std::size_t n = std::min(have, room);
+    rows.Place(buf, n);
+    if (cut) return kDecodeShort;
+    left -= n;
+    std::memmove(buf, buf + n, 2 * (have - n));
+    have -= n;
   }
   return kDecodeDone;
 }

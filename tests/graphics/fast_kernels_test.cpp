@@ -106,6 +106,32 @@ TEST(FastKernels, GlyphTextMatchesPlainDrawing) {
   }
 }
 
+// Runs of every length (a few past 255, so the writer splits them), literal
+// stretches longer than a wide step, index 0xFF, pictures past one decode chunk.
+TEST(FastKernels, SpriteDecodeMatchesPlainDecode) {
+  std::mt19937 rng(13);
+  for (int round = 0; round < 800; ++round) {
+    const int w = 1 + int(rng() % (round % 5 == 0 ? 150 : 40)), h = 1 + int(rng() % (round % 5 == 0 ? 90 : 12));
+    std::vector<std::uint16_t> palette(1 + rng() % 256);
+    for (auto& c : palette) c = std::uint16_t(rng());
+    std::vector<std::uint8_t> idx(std::size_t(w) * h);
+    const unsigned stay = rng() % 100;  // how often a pixel repeats the one before
+    for (std::size_t i = 0; i < idx.size(); ++i)
+      idx[i] = (i && rng() % 100 < stay) ? idx[i - 1] : std::uint8_t(rng() % (palette.size() + 3));
+    Bytes spr = content::EncodeRle8Image(w, h, palette, idx);
+    ASSERT_FALSE(spr.empty());
+    if (round % 3 == 0) Mangle(spr, rng, 6 + 2 * palette.size());
+    const std::uint16_t pitch = std::uint16_t(w + int(rng() % 5));
+    const std::uint16_t flags = std::uint16_t((round & 1 ? kDecodeMirror : 0) | (round & 2 ? kDecodeNoHead : 0));
+    const std::size_t units = DecodedUnits(std::uint16_t(w), std::uint16_t(h), pitch, flags);
+    std::vector<std::uint16_t> fast = Noise(units, rng), want = fast;
+    const int got = DecodeSprite8To16(spr.data(), spr.size(), pitch, fast.data(), fast.size(), flags);
+    ASSERT_EQ(got, plain::Sprite8To16(spr.data(), spr.size(), pitch, want.data(), want.size(), flags))
+        << "round " << round;
+    ASSERT_EQ(fast, want) << "round " << round;
+  }
+}
+
 TEST(FastKernels, ShadeFactorsMatchTheTable) {
   for (unsigned level = 0; level <= 32; ++level)
     for (unsigned c = 0; c < 64; ++c) {
