@@ -124,7 +124,13 @@ const content::Bytes& HudFont() {
 }
 constexpr const char* kHudLine = "SCORE 0012345   TIME 01:23   AMMO 24/30";
 
+// state.range(0): the lanes the text takes (16 only where the processor has AVX2).
 void BM_HudTextShaded(benchmark::State& state) {
+  const int before = TextLanes();
+  if (!SetTextLanes(int(state.range(0)))) {
+    state.SkipWithError("the processor lacks these lanes");
+    return;
+  }
   const auto& font = HudFont();
   std::vector<std::uint16_t>& t = DrawTarget();
   const TextTarget target{t.data() + 200 * kTarget + 192, kTarget, 640, 480};
@@ -133,6 +139,7 @@ void BM_HudTextShaded(benchmark::State& state) {
     DrawItemText(3, 0xFFFF, font.data(), font.size(), 10, 10, target, kHudLine);
     benchmark::DoNotOptimize(t.data());
   });
+  SetTextLanes(before);
   Report(state, "hud", ns, 20);
 }
 
@@ -203,6 +210,6 @@ BENCHMARK(BM_ShadowMaskPlainCopy);
 BENCHMARK(BM_ShadowMaskPass);
 BENCHMARK(BM_ShadowMaskPassNoColour);
 BENCHMARK(BM_HudTextPlainCopy);
-BENCHMARK(BM_HudTextShaded);
+BENCHMARK(BM_HudTextShaded)->Arg(16)->Arg(8);
 BENCHMARK(BM_SpriteDecodePlainCopy);
 BENCHMARK(BM_SpriteDecodeMirrorDarken);

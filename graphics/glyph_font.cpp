@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "graphics/buffer_kernels.h"
 #include "graphics/primitives.h"
 #include "graphics/shade_kernels.h"
+#include "graphics/unchecked_reader.h"
 #include "platform/le_bytes.h"
 
 namespace {
@@ -160,6 +162,85 @@ void PaintPlanes8(std::uint16_t* p, unsigned a, unsigned b, const Vector& paint)
 }
 #endif
 
+#if defined(__SSE2__)
+// The widest lanes the text kernels take: AVX2's 16 where the processor has them.
+struct TextLaneState {
+  bool avx2 = __builtin_cpu_supports("avx2");
+};
+TextLaneState gLanes;
+
+// Glyphs up to 16 columns wide (one plane word a row) whose 16 lanes lie inside the
+// target row: the word is the row's mask, so a row is one pass over 16 pixels.
+template <typename Painter>
+void DrawNarrowSse2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, std::uint16_t* at, int pitch,
+                    const Painter& paint) {
+  const auto vec = paint.Vectors();
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    const unsigned a = le::U16(g.planeA + 2 * row) & keep, b = le::U16(g.planeB + 2 * row) & keep;
+    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
+    if ((a | b) >> 8) PaintPlanes8(p, a >> 8, b >> 8, vec);
+    if ((a | b) & 0xFF) PaintPlanes8(p + 8, a & 0xFF, b & 0xFF, vec);
+  }
+}
+
+// Lane i set where bit 15 - i of w is.
+[[gnu::target("avx2")]] inline __m256i Lanes16(unsigned w) {
+  const __m256i bit = _mm256_setr_epi16(std::int16_t(0x8000), 0x4000, 0x2000, 0x1000, 0x800, 0x400, 0x200, 0x100, 0x80,
+                                        0x40, 0x20, 0x10, 8, 4, 2, 1);
+  return _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(std::int16_t(w)), bit), bit);
+}
+
+// Shade on 16 pixels, each lane with its own exact factor (m, r).
+[[gnu::target("avx2")]] inline __m256i Shade16(__m256i p, __m256i m, __m256i r) {
+  const __m256i red = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 11), m), r), 10);
+  const __m256i green = _mm256_srli_epi16(
+      _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(0x3F)), m), r),
+      10);
+  const __m256i blue = _mm256_max_epi16(
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, _mm256_set1_epi16(0x1F)), m), r), 10),
+      _mm256_set1_epi16(1));
+  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11), _mm256_slli_epi16(green, 5)), blue);
+}
+
+template <typename Painter>
+[[gnu::target("avx2")]] void DrawNarrowAvx2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, std::uint16_t* at,
+                                            int pitch, const Painter& paint) {
+  constexpr bool kShade = std::is_same_v<Painter, ShadePainter>;
+  __m256i aValue, bValue, aM, aR, bM, bR;
+  if constexpr (kShade) {
+    const ShadeFactor fa = ShadeFactors[paint.l2 > 32 ? 32 : paint.l2],
+                      fb = ShadeFactors[paint.l1 > 32 ? 32 : paint.l1];
+    aM = _mm256_set1_epi16(std::int16_t(fa.m));
+    aR = _mm256_set1_epi16(std::int16_t(fa.r));
+    bM = _mm256_set1_epi16(std::int16_t(fb.m));
+    bR = _mm256_set1_epi16(std::int16_t(fb.r));
+  } else {
+    aValue = _mm256_set1_epi16(std::int16_t(paint.c2));
+    bValue = _mm256_set1_epi16(std::int16_t(paint.c1));
+  }
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    const unsigned a = le::U16(g.planeA + 2 * row) & keep, b = le::U16(g.planeB + 2 * row) & keep;
+    if (!(a | b)) continue;
+    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
+    const __m256i ma = Lanes16(a), mb = Lanes16(b);
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    if constexpr (kShade) {
+      if (!(a & b)) {
+        // Apart, the planes darken in one pass, each lane by its plane's factor.
+        const __m256i s = Shade16(v, _mm256_blendv_epi8(bM, aM, ma), _mm256_blendv_epi8(bR, aR, ma));
+        v = _mm256_blendv_epi8(v, s, _mm256_or_si256(ma, mb));
+      } else {
+        v = _mm256_blendv_epi8(v, Shade16(v, aM, aR), ma);
+        v = _mm256_blendv_epi8(v, Shade16(v, bM, bR), mb);
+      }
+    } else {
+      v = _mm256_blendv_epi8(_mm256_blendv_epi8(v, aValue, ma), bValue, mb);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+}
+#endif
+
 // The plane pixels of glyph columns first..last and rows rowFirst..rowLast, column c
 // of row r at (dx + c, y + r): plane A, then plane B, as the painter says. Each pixel
 // depends only on itself, so the two planes go together, eight columns at a time.
@@ -167,6 +248,15 @@ template <typename Painter>
 void DrawPlanes(const Glyph& g, int first, int last, int rowFirst, int rowLast, std::ptrdiff_t dx, int y,
                 const TextTarget& dst, const Painter& paint) {
 #if defined(__SSE2__)
+  if (g.wordsPerRow == 1 && first <= last && dx >= 0 && dx + 16 <= dst.width) {
+    const unsigned keep = (0xFFFFu >> first) & (0xFFFFu << (15 - last));
+    std::uint16_t* at = dst.pixels + std::ptrdiff_t(y) * dst.pitch + dx;
+    if (gLanes.avx2)
+      DrawNarrowAvx2(g, keep, rowFirst, rowLast, at, dst.pitch, paint);
+    else
+      DrawNarrowSse2(g, keep, rowFirst, rowLast, at, dst.pitch, paint);
+    return;
+  }
   const auto vec = paint.Vectors();
 #endif
   for (int row = rowFirst; row <= rowLast; ++row) {
@@ -200,39 +290,56 @@ void DrawPlanes(const Glyph& g, int first, int last, int rowFirst, int rowLast, 
   }
 }
 
+// The most bytes one step of the edge stream reads: a row change and a pixel.
+constexpr std::size_t kLongestEdgeStep = 5;
+
+// One step of a glyph's edge stream: moves (col, row) to the next edge pixel and
+// reads its weights; false at the stream's end.
+template <typename Reader>
+[[gnu::always_inline]] inline bool NextEdge(Reader& in, std::int64_t& col, std::int64_t& row, int& m0, int& m1) {
+  std::uint8_t b = in.U8();
+  if (!in.ok) return false;
+  if (b == 0) {
+    if (!in.Has(2)) return false;
+    if (in.data[in.pos] == 0 && in.data[in.pos + 1] == 0) return false;
+    row += in.U8();
+    col = 0;
+    b = in.U8();
+  }
+  col += b;
+  m0 = in.U8();
+  m1 = in.U8();
+  return in.ok;
+}
+
 // Draws glyph columns colFrom..colTo (inclusive) with column colFrom at x.
 template <typename Painter>
 void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextTarget& dst, const Painter& paint) {
-  auto at = [&](int col, int row) -> std::uint16_t* {
-    if (col < colFrom || col > colTo) return nullptr;
-    const std::int64_t dx = std::int64_t(x) + col - colFrom, dy = std::int64_t(y) + row;
-    if (dx < 0 || dy < 0 || dx >= dst.width || dy >= dst.height) return nullptr;
-    return dst.pixels + dy * dst.pitch + dx;
-  };
   // Plane pixels: the columns and rows that land inside the target.
   const int first = std::max({colFrom, 0, colFrom - x});
   const int last = std::min({colTo, g.w - 1, colFrom - x + dst.width - 1});
   const int rowFirst = std::max(0, -y), rowLast = std::min(g.h - 1, dst.height - 1 - y);
   DrawPlanes(g, first, last, rowFirst, rowLast, std::ptrdiff_t(x) - colFrom, y, dst, paint);
+  // Edge pixels: glyph column c of row r at (dx + c, y + r) where c lies in the
+  // window and the pixel in the target.
+  const std::int64_t dx = std::int64_t(x) - colFrom;
+  const std::int64_t colLo = std::max<std::int64_t>(colFrom, -dx),
+                     colHi = std::min<std::int64_t>(colTo, dst.width - 1 - dx);
+  const std::int64_t rowLo = -std::int64_t(y), rowHi = std::min<std::int64_t>(0xFFFF, std::int64_t(dst.height) - 1 - y);
   const unsigned shift = WeightShift(g.k);
-  le::Reader in{g.rec, g.len, g.edgeAt};
   std::int64_t col = 0, row = 0;
-  for (;;) {
-    std::uint8_t b = in.U8();
-    if (!in.ok) return;
-    if (b == 0) {
-      if (!in.Has(2)) return;
-      if (g.rec[in.pos] == 0 && g.rec[in.pos + 1] == 0) return;
-      row += in.U8();
-      col = 0;
-      b = in.U8();
-    }
-    col += b;
-    const int m0 = in.U8(), m1 = in.U8();
-    if (!in.ok) return;
-    if (col > 0xFFFF || row > 0xFFFF) continue;
-    if (std::uint16_t* p = at(int(col), int(row))) paint.Edge(*p, m0, m1, int(g.k) - m0 - m1, shift);
+  int m0 = 0, m1 = 0;
+  auto put = [&] {
+    if (col < colLo || col > colHi || row < rowLo || row > rowHi) return;
+    paint.Edge(dst.pixels[(y + row) * dst.pitch + dx + col], m0, m1, int(g.k) - m0 - m1, shift);
+  };
+  UncheckedReader fast{g.rec, g.edgeAt};
+  while (g.len - fast.pos >= kLongestEdgeStep) {
+    if (!NextEdge(fast, col, row, m0, m1)) return;
+    put();
   }
+  le::Reader in{g.rec, g.len, fast.pos};
+  while (NextEdge(in, col, row, m0, m1)) put();
 }
 
 template <typename Painter>
@@ -256,6 +363,26 @@ void DrawText(const std::uint8_t* font, std::size_t fontLen, int x, int y, const
 }
 
 }  // namespace
+
+bool SetTextLanes(int lanes) {
+#if defined(__SSE2__)
+  if (lanes == 8 || (lanes == 16 && __builtin_cpu_supports("avx2"))) {
+    gLanes.avx2 = lanes == 16;
+    return true;
+  }
+#else
+  (void)lanes;
+#endif
+  return false;
+}
+
+int TextLanes() {
+#if defined(__SSE2__)
+  return gLanes.avx2 ? 16 : 8;
+#else
+  return 1;
+#endif
+}
 
 bool GlyphRecordValid(const std::uint8_t* glyph, std::size_t len) {
   Glyph g;

@@ -44,6 +44,11 @@ void MeasureItemText(std::uint16_t* width, std::uint16_t* height, const std::uin
 // Width = the u16 at offset 4 (advance and overlap together), height = the record's.
 void GetGlyphSize(std::uint16_t* width, std::uint16_t* height, const std::uint8_t* glyph, std::size_t glyphLen);
 
+// The widest lanes the glyph text takes: 16 (AVX2) where the processor has them,
+// else 8 (SSE2). Tests force each; false (nothing changed) when the processor cannot.
+bool SetTextLanes(int lanes);
+int TextLanes();
+
 // Whether a record of len bytes holds its head, both planes and its weight total.
 bool GlyphRecordValid(const std::uint8_t* glyph, std::size_t len);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "graphics/unchecked_reader.h"
 #include "platform/le_bytes.h"
 
 namespace {
@@ -236,21 +237,6 @@ bool Inside(std::int64_t px, std::int64_t py, int pitch, int rows) {
 // The most bytes one step of the row stream reads: a row change with both long
 // forms (1 + 3 + 3) and a record.
 constexpr std::size_t kLongestStep = 7 + kRecordBytes;
-
-// A cursor for the part of a stream that holds at least kLongestStep bytes: no
-// step can run out there, so it reads without checks.
-struct UncheckedReader {
-  const std::uint8_t* data;
-  std::size_t pos;
-  static constexpr bool ok = true;
-  static constexpr bool Has(std::size_t) { return true; }
-  std::uint8_t U8() { return data[pos++]; }
-  std::uint16_t U16() {
-    const std::uint16_t v = le::U16(data + pos);
-    pos += 2;
-    return v;
-  }
-};
 
 enum class MaskStep { End, Record, RowRecord };
 

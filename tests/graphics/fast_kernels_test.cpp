@@ -9,6 +9,7 @@
 #include "graphics/glyph_font.h"
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
+#include "platform/le_bytes.h"
 #include "tests/graphics/plain_kernels.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/picture_writers.h"
@@ -81,11 +82,36 @@ Bytes RandomFont(std::mt19937& rng) {
   return content::WriteGlyphFont(entries);
 }
 
-TEST(FastKernels, GlyphTextMatchesPlainDrawing) {
+// Plane A's bits added to plane B in every glyph: the writer keeps the planes
+// apart, a hostile font need not.
+void OverlapPlanes(Bytes& font) {
+  if (font.size() < 1024) return;
+  for (int c = 'A'; c <= 'H'; ++c) {
+    const std::size_t at = le::U32(font.data() + 4 * c) & 0xFFFFFF;
+    if (at == 0 || font.size() - at < 8) continue;
+    const std::size_t planeBytes = 2 * ((le::U16(font.data() + at) + 15) / 16) * le::U16(font.data() + at + 2);
+    if ((font.size() - at - 8) / 2 < planeBytes) continue;
+    for (std::size_t i = 0; i < planeBytes; ++i) font[at + 8 + planeBytes + i] |= font[at + 8 + i];
+  }
+}
+
+// Each lane width the processor has: the 16-lane path is taken where it can be.
+class GlyphTextLanes : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!SetTextLanes(GetParam())) GTEST_SKIP() << "the processor has no " << GetParam() << "-lane path";
+  }
+  void TearDown() override { SetTextLanes(before_); }
+  int before_ = TextLanes();
+};
+
+TEST_P(GlyphTextLanes, GlyphTextMatchesPlainDrawing) {
+  ASSERT_EQ(TextLanes(), GetParam());
   std::mt19937 rng(12);
   const char* texts[] = {"ABCDEFGH", "HGFE DCBA", "A/3BC/1D", "AAAA  HHHH", "EBH/", "Z A Z"};
   for (int round = 0; round < 600; ++round) {
     Bytes font = RandomFont(rng);
+    if (round % 5 == 1) OverlapPlanes(font);
     if (round % 4 == 0) Mangle(font, rng, 1024);
     const int w = 1 + int(rng() % 120), h = 1 + int(rng() % 20), pitch = w + int(rng() % 9);
     const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
@@ -105,6 +131,39 @@ TEST(FastKernels, GlyphTextMatchesPlainDrawing) {
     ASSERT_EQ(fast, want);
   }
 }
+
+// A column window of one record: the plain glyph drawn whole, then only the window's
+// columns kept (edge pixels included).
+TEST_P(GlyphTextLanes, ClippedRecordMatchesPlainWindow) {
+  std::mt19937 rng(14);
+  for (int round = 0; round < 400; ++round) {
+    Bytes font = RandomFont(rng);
+    if (round % 5 == 1) OverlapPlanes(font);
+    const std::size_t at = font.size() >= 1024 ? le::U32(font.data() + 4 * ('A' + round % 8)) & 0xFFFFFF : 0;
+    plain::Glyph g;
+    if (at == 0 || !plain::ParseGlyph(font.data() + at, font.size() - at, g)) continue;
+    const int w = 1 + int(rng() % 60), h = 1 + int(rng() % 16), pitch = w + int(rng() % 5);
+    const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
+    std::vector<std::uint16_t> fast = start, whole = start, want = start;
+    const TextTarget tf{fast.data(), pitch, w, h}, tw{whole.data(), pitch, w, h};
+    const int x = int(rng() % 40), y = int(rng() % 12) - 4, from = int(rng() % 20) - 2, width = int(rng() % 18);
+    if (round % 2) {
+      const std::uint16_t c1 = std::uint16_t(rng()), c2 = std::uint16_t(rng());
+      DrawItemTextClipped(c1, c2, font.data() + at, font.size() - at, x, y, tf, from, width);
+      plain::DrawGlyph(g, x - from, y, tw, plain::ColourPainter{c1, c2, true});
+    } else {
+      const unsigned l1 = rng() % 36, l2 = rng() % 36;
+      DrawItemTextShadedClipped(l1, l2, font.data() + at, font.size() - at, x, y, tf, from, width);
+      plain::DrawGlyph(g, x - from, y, tw, plain::ShadePainter{l1, l2});
+    }
+    for (int r = 0; r < h; ++r)
+      for (int c = std::max(0, x); c <= std::min(w - 1, x + width); ++c)
+        want[std::size_t(r) * pitch + c] = whole[std::size_t(r) * pitch + c];
+    ASSERT_EQ(fast, want) << "round " << round;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(FastKernels, GlyphTextLanes, ::testing::Values(8, 16));
 
 // Runs of every length (a few past 255, so the writer splits them), literal
 // stretches longer than a wide step, index 0xFF, pictures past one decode chunk.
