@@ -26,6 +26,10 @@ std::uint8_t NetReceiveBusy;
 std::uint8_t SettingsReceived;
 std::uint8_t SetupAcked[kPeerCount];
 GameSettingsMessage ReceivedGameSettings;
+const char* const EventNameTable[kNamedEventCount] = {
+    "iActionSetMouse",  "iActionPC",      "iActionSX",     "iActionSY",  "iActionPoints",
+    "iActionStartGame", "iIDNetPlayer",   "iActivePlayer", "iEndOfDose", "iChangePauseState",
+    "iActionIsReady",   "iActionImReady", nullptr,         nullptr,      "iGetStatus"};
 
 namespace {
 
@@ -96,7 +100,7 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
     std::uint32_t rec[4];
     std::memcpy(rec, data + 4 + 16 * r, 16);
     if (!IsBatchRecordAccepted(IsNetHost, slot, rec)) {
-      DebugTrace("net: record %u from %d dropped", rec[0], slot);
+      DebugTrace("net: record %u %s from %d dropped", rec[0], EventName(rec[0]), slot);
       continue;
     }
     if (!QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
@@ -118,6 +122,12 @@ bool InRange(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v >= lo 
 }  // namespace
 
 void SetTransportHooks(const TransportHooks& hooks) { g.hooks = hooks; }
+
+const char* EventName(std::uint32_t id) {
+  if (id < kFirstNamedEvent || id - kFirstNamedEvent >= std::uint32_t(kNamedEventCount)) return "";
+  const char* name = EventNameTable[id - kFirstNamedEvent];
+  return name ? name : "";
+}
 
 GamePacketKind ClassifyGamePacket(const void* data, std::size_t size) {
   if (!data || size < 4) return GamePacketKind::kBad;
@@ -260,7 +270,7 @@ void AppendPeerBatch(std::uint32_t size, const std::uint32_t* batch, std::int32_
   }
   if (records + 1 > std::uint32_t(kPeerBatchRecords)) {
     // Too big for the buffer even alone: it goes out as its own packet.
-    std::memcpy(g.work, batch, 4 + 16 * std::size_t(records));
+    if (batch != g.work) std::memmove(g.work, batch, 4 + 16 * std::size_t(records));
     BatchBuilder big{g.work, 1 + 4 * records};
     big.Put(iEndOfDose, 0, 0, 0);
     if (PeerPlayerTable[peer]) SendWords(PeerPlayerTable[peer], g.work, big.Finish());

@@ -79,6 +79,13 @@ struct TransportHooks {
 };
 void SetTransportHooks(const TransportHooks& hooks);
 
+// The names of the record ids 101..115 for trace lines (113 and 114 have none).
+constexpr std::uint32_t kFirstNamedEvent = iActionSetMouse;
+constexpr int kNamedEventCount = 15;
+extern const char* const EventNameTable[kNamedEventCount];
+// The name of a record id, or "" when it has none.
+const char* EventName(std::uint32_t id);
+
 // --- Packet readers: every check before anything acts ---------------------
 
 enum class GamePacketKind { kBad, kBatch, kSettings, kStatusRequest, kStatusReply, kSetupReady };

@@ -115,6 +115,21 @@ TEST_F(TransportPackets, TheHostRefusesBadBatchesAndWhatAClientMayNotSend) {
   EXPECT_EQ(PeerEventQueues[1].count, 2);
 }
 
+TEST(TransportNames, RecordIdsHaveTheirNamesForTraceLines) {
+  const struct {
+    std::uint32_t id;
+    const char* name;
+  } cases[] = {{101, "iActionSetMouse"},
+               {109, "iEndOfDose"},
+               {112, "iActionImReady"},
+               {113, ""},
+               {115, "iGetStatus"},
+               {116, ""},
+               {100, ""},
+               {0xFFFFFFFFu, ""}};
+  for (const auto& c : cases) EXPECT_STREQ(EventName(c.id), c.name) << c.id;
+}
+
 TEST_F(TransportPackets, A29RecordBatchIsNoStatusReply) {
   BeHost();
   StatusAwaited[0] = 1;

@@ -189,6 +189,63 @@ TEST_F(TransportLoopback, TheStartRecordGoesOnceToEachPeerWithItsOwnSlot) {
   }
 }
 
+// Without events a host tick sends nothing; the score goes once per change and
+// the clock every 120 update calls, never under a menu overlay.
+TEST_F(TransportLoopback, AQuietTickSendsNothingAndTheScoreAndClockGoOnlyWhenDue) {
+  HostTwoClients();
+  InPlay();
+  TargetTick = 777;
+  struct Case {
+    std::uint64_t call;
+    std::uint8_t overlay;
+    std::int32_t score;
+    Words records;  // what every peer gets, before the end of dose
+  } const cases[] = {
+      {1, 0, 0, {}},
+      {120, 1, 0, {}},
+      {121, 0, 50, {iActionPoints, 51, 50, 0}},
+      {122, 0, 50, {}},
+      {240, 0, 50, {iActionPC, 51, 777, 60}},
+      {241, 1, 80, {iActionPoints, 51, 80, 0}},
+  };
+  std::vector<Words> expected;
+  for (const Case& c : cases) {
+    MenuOverlay = c.overlay;
+    Score = c.score;
+    HostTick(c.call, 1);
+    if (c.records.empty()) continue;
+    Words r = c.records;
+    r.insert(r.end(), {iEndOfDose, 0, 0, 0});
+    expected.push_back(Batch(r));
+  }
+  for (int k = 0; k < 2; ++k) EXPECT_EQ(ClientReceived(k), expected) << "client " << k;
+}
+
+// A tick with more records than a peer's buffer holds goes out alone, after
+// the doses held before it and without waiting for the flush.
+TEST_F(TransportLoopback, ADoseTooBigForAPeerBufferGoesAloneAfterTheHeldOnes) {
+  HostTwoClients();
+  InPlay();
+  FlushCounter = 1;
+  QueueEvent(kEventChangeState, 1, kStateShot, 0);
+  HostTick(1, 0);
+  constexpr int kBig = kPeerBatchRecords + 100;
+  Words big;
+  for (int i = 0; i < kBig; ++i) {
+    QueueEvent(kEventAction, i % 50, 1, i);
+    big.insert(big.end(), {kEventAction, std::uint32_t(i % 50), 1, std::uint32_t(i)});
+  }
+  big.insert(big.end(), {iEndOfDose, 0, 0, 0});
+  HostTick(2, 0);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const std::vector<Words> got = ClientReceived(k);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], Batch({kEventChangeState, 1, std::uint32_t(kStateShot), 0, iEndOfDose, 0, 0, 0}));
+    EXPECT_EQ(got[1], Batch(big));
+  }
+}
+
 // A record from one client reaches the other inside the host's next batch,
 // after the host's own records of the tick; it never goes back to its sender.
 TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
