@@ -131,13 +131,14 @@ void NetworkStartWait() {
   WaitingForPeers = 1;
   AllPeersReady = 0;
   for (std::uint8_t& r : PeerReady) r = 0;
+  Call(g.hooks.begin_start_wait);
   bool noticeShown = false;
   // Each pump runs one frame of the pacer: the wait counts them as its ticks.
   for (int ticks = 0; WaitingForPeers; ++ticks) {
     if (!CanPump()) break;  // nothing could ever clear it
     Pump();
-    Call(g.hooks.send_status_requests);
     if (g.hooks.check_status_replies) g.hooks.check_status_replies(0);
+    Call(g.hooks.send_status_requests);
     if (IsNetHost) {
       bool all = true;
       for (int p = 0; p < kPeerCount; ++p) {
@@ -171,6 +172,7 @@ void FindNames(std::int32_t* out, const char* const* names, int n) {
 }  // namespace
 
 void SetRoundPrepHooks(const RoundPrepHooks& hooks) { g.hooks = hooks; }
+const RoundPrepHooks& GetRoundPrepHooks() { return g.hooks; }
 
 void FreeMeterSprites() {
   for (SpriteObject*& o : MeterSprites) {

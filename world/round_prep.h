@@ -55,11 +55,13 @@ struct RoundPrepHooks {
   // The network start wait.
   void (*send_status_requests)();
   void (*check_status_replies)(std::int32_t);
+  void (*begin_start_wait)();  // the transport's marks for a new wait
   void (*update_info_panel)(std::uint32_t command);
   void (*open_round_notice)();
   std::uint8_t (*key_pressed)(std::uint8_t key);
 };
 void SetRoundPrepHooks(const RoundPrepHooks& hooks);
+const RoundPrepHooks& GetRoundPrepHooks();
 
 void PrepareLevelRound();
 // Every meter sprite freed and nulled (each level switch).
