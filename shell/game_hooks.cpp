@@ -76,6 +76,15 @@ void BarPercentHook(std::int32_t meter, std::int32_t percent) {
 }
 
 void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
+// The transport's side of a new start wait: a client reports ready at once, and
+// the status count starts from nothing.
+void BeginStartWait() {
+  if (IsNetClient) ReadyPending = 1;
+  StatusCheckDue = 0;
+  NetClock = 0;
+  for (std::uint8_t& a : StatusAwaited) a = 0;
+  for (std::int32_t& m : StatusMisses) m = 0;
+}
 std::uint8_t DetailHook() { return DetailElementShadows; }
 void CountKillHook(int slot) { CountLevelKill(slot); }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
@@ -172,8 +181,12 @@ void InstallGameHooks() {
   prep.key_pressed = KeyPressed;
   prep.rebuild_hud_and_menus = RebuildHudAndMenus;
   prep.init_bar_meter = InitBarMeterHook;
-  // Not on main yet: the info panel's texts and the network status exchange;
-  // their defaults let a load run to its end.
+  prep.set_info_panel_texts = SetLevelInfoPanelTexts;
+  prep.check_status_replies = CheckDueStatusReplies;
+  prep.send_status_requests = SendDueStatusRequests;
+  prep.begin_start_wait = BeginStartWait;
+  // No Part names what raises the counter behind upgrade_count; its default 0
+  // keeps the level's own egg values.
   SetRoundPrepHooks(prep);
   SetBarPercentHook(BarPercentHook);
 

@@ -1,6 +1,8 @@
 // The game state group and its reset.
 #include "shell/game_state.h"
 
+#include "world/play_state.h"
+
 ShellState Shell;
 
 void ResetShellState() { Shell = ShellState{}; }
@@ -25,7 +27,7 @@ std::uint32_t& FireHeld = Shell.FireHeld;
 std::uint32_t& ReloadHeld = Shell.ReloadHeld;
 std::uint8_t& FireHeldLast = Shell.FireHeldLast;
 std::uint8_t& ReloadHeldLast = Shell.ReloadHeldLast;
-std::uint8_t& StartWaiting = Shell.StartWaiting;
+std::uint8_t& StartWaiting = WaitingForPeers;
 std::uint8_t& StatusCheckDue = Shell.StatusCheckDue;
 std::uint8_t& LevelLoading = Shell.LevelLoading;
 std::uint8_t& SkipLoaderFrame = Shell.SkipLoaderFrame;

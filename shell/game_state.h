@@ -74,7 +74,6 @@ struct ShellState {
   std::uint8_t FireHeldLast = 0;
   std::uint8_t ReloadHeldLast = 0;
 
-  std::uint8_t StartWaiting = 0;
   std::uint8_t StatusCheckDue = 0;
   std::uint8_t BossPausedBefore = 0;  // the local player was paused when the boss screen came up
 
@@ -110,6 +109,7 @@ extern std::uint32_t& FireHeld;
 extern std::uint32_t& ReloadHeld;
 extern std::uint8_t& FireHeldLast;
 extern std::uint8_t& ReloadHeldLast;
+// The loader's start wait (WaitingForPeers) under the transport's name: one wait, one flag.
 extern std::uint8_t& StartWaiting;
 extern std::uint8_t& StatusCheckDue;
 extern std::uint8_t& LevelLoading;

@@ -195,7 +195,8 @@ void SetStartingAmmo() {
 void ResetUpgrades() {
   ResetWeaponUpgrades();
   WalkerLastCh[0] = WalkerLastCh[1] = -1;
-  // Not on main yet: the front end's two end-of-round marks.
+  // The front end's two end-of-round marks this also clears are named nowhere;
+  // nothing here stands for them.
   FrankPower = GameTuning.FrankFullPower;
   CarrySeconds = 0;
   // A threshold of 0 would divide by zero, and a period of 0 would stop the timer's decay.

@@ -49,6 +49,16 @@ RoundState Round;
 
 void ResetRoundState() { Round = RoundState{}; }
 
+void CheckDueStatusReplies(std::int32_t mode) {
+  if (StatusCheckDue) CheckStatusReplies(mode);
+}
+
+void SendDueStatusRequests() {
+  if (!StatusCheckDue) return;
+  StatusCheckDue = 0;
+  SendStatusRequests();
+}
+
 bool IsTickMultiple(std::uint64_t tick, std::int64_t period) {
   if (period <= 0) return false;
   return tick % static_cast<std::uint64_t>(period) == 0;
@@ -235,11 +245,8 @@ std::int32_t CountPlainFlyers() {
 void NetworkRateAndStatus() {
   if (SinglePlayer) return;
   SetNetFrameRateOnce();
-  if (StatusCheckDue) {
-    StatusCheckDue = 0;
-    CheckStatusReplies(0);
-    SendStatusRequests();
-  }
+  CheckDueStatusReplies(1);
+  SendDueStatusRequests();
 }
 
 // Step 6: a bound weapon key newly pressed asks for that weapon.

@@ -26,6 +26,12 @@ struct RoundState {
 extern RoundState Round;
 void ResetRoundState();
 
+// A network game's due status check (StatusCheckDue), in two calls: the replies
+// counted in `mode` (1 in a round, 0 in the start wait), then new requests, which
+// clear the mark.
+void CheckDueStatusReplies(std::int32_t mode);
+void SendDueStatusRequests();
+
 // True when `tick` is a multiple of `period`; a period of 0 or less (from level
 // data) never matches, so it cannot divide by zero.
 bool IsTickMultiple(std::uint64_t tick, std::int64_t period);

@@ -283,7 +283,8 @@ void RunMainLoop() {
     if (os::PeekMessage(&m)) {
       os::TakeMessage(&m);
       if (m.kind == os::MessageKind::Quit) ShutdownGame();
-      // The dialogs took their input before it became a message.
+      // The SDL pump offered every event to the open dialogs first; only what
+      // they left reaches the window procedure.
       MainWindowProc(m);
     } else if (AppActive) {
       RunFrame();

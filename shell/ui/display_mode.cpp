@@ -1,9 +1,12 @@
 // The display-size switch and the relayout of everything sized to the screen.
 #include "shell/ui/display_mode.h"
 
+#include <array>
+
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
 #include "net/dialog_model.h"
+#include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
@@ -20,6 +23,14 @@
 #include "world/play_state.h"
 
 namespace {
+
+// Texts 88, 89, 86, 87, 105, 102, 103, 104, 100, the name "XXX" and 101.
+std::array<const char*, kInfoTextCount> LevelInfoTexts() {
+  static constexpr int kTexts[kInfoTextCount] = {88, 89, 86, 87, 105, 102, 103, 104, 100, -1, 101};
+  std::array<const char*, kInfoTextCount> texts{};
+  for (int i = 0; i < kInfoTextCount; ++i) texts[i] = kTexts[i] < 0 ? "XXX" : LocalisedText[kTexts[i]];
+  return texts;
+}
 
 std::int32_t HudRows() {
   if (!InNetGame()) return 1;
@@ -51,10 +62,7 @@ void SwitchTo800x600() { SwitchDisplaySize(800, 600); }
 void SwitchTo640x480() { SwitchDisplaySize(640, 480); }
 
 void RebuildHudAndMenus() {
-  static constexpr int kTexts[kInfoTextCount] = {88, 89, 86, 87, 105, 102, 103, 104, 100, -1, 101};
-  const char* texts[kInfoTextCount];
-  for (int i = 0; i < kInfoTextCount; ++i) texts[i] = kTexts[i] < 0 ? "XXX" : LocalisedText[kTexts[i]];
-  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, texts);
+  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, LevelInfoTexts().data());
   InitHudPanel(ScreenWidth, ScreenHeight, FontSetA, FontSetL, FontSetL, HudRows(), "0:00", LevelKwtMenu1[0],
                LevelKwtMenu1[1], LevelKwtMenu2[0], LevelKwtMenu2[1]);
   if (!InMainMenu)
@@ -62,7 +70,12 @@ void RebuildHudAndMenus() {
   else if (!(!SinglePlayer && CurrentLevel == kMenuLevel))
     OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "Menu_00");
   RemeasureRefresh = 1;
-  // Not on main yet: the network pacing flag is cleared here.
+  ForgetNetFrameRate();
+}
+
+void SetLevelInfoPanelTexts() {
+  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, LevelInfoTexts().data());
+  ClearScorePopups();
 }
 
 void InitWeaponBoardForScreen() {

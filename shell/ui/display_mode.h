@@ -10,5 +10,7 @@ void SwitchDisplaySize(std::int32_t width, std::int32_t height);
 void SwitchTo800x600();
 void SwitchTo640x480();
 void RebuildHudAndMenus();
+// The info panel's eleven texts for the screen, and its score pop-ups cleared.
+void SetLevelInfoPanelTexts();
 void InitWeaponBoardForScreen();
 void ResetWeaponBoardMask();

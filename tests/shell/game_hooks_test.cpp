@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include "net/event_transport.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/info_panel.h"
 #include "world/behaviour_hooks.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
 #include "world/level_load.h"
 #include "world/mascot.h"
 #include "world/play_state.h"
 #include "world/points.h"
+#include "world/round_prep.h"
 #include "world/snow.h"
 #include "world/sparkle.h"
 
@@ -76,6 +81,91 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
   EXPECT_EQ(TargetsLeft, 110);
   EXPECT_EQ(FrankState, -1);
   EXPECT_EQ(Round.TargetEndCalls, 0);
+}
+
+// The start wait's status exchange runs only when due, counts the misses before
+// it asks again, and drops a silent peer in the way of its mode.
+TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
+  const RoundPrepHooks& prep = GetRoundPrepHooks();
+  ASSERT_NE(prep.set_info_panel_texts, nullptr);
+  ResetInfoPanel();
+  ScreenWidth = 800;
+  prep.set_info_panel_texts();
+  EXPECT_STREQ(Info.texts[9], "XXX");
+  EXPECT_EQ(Info.screenWidth, 800);
+  ScreenWidth = 640;
+  ResetInfoPanel();
+
+  ResetEventTransport();
+  IsNetClient = 1;
+  StatusAwaited[kHostSlot] = 1;
+  StatusMisses[kHostSlot] = 3;
+  NetClock = 50;
+  StatusCheckDue = 1;
+  prep.begin_start_wait();
+  EXPECT_EQ(ReadyPending, 1);
+  EXPECT_EQ(StatusAwaited[kHostSlot], 0);
+  EXPECT_EQ(StatusMisses[kHostSlot], 0);
+  EXPECT_EQ(NetClock, 0);
+  EXPECT_EQ(StatusCheckDue, 0);
+  IsNetClient = 0;
+
+  const struct {
+    const char* what;
+    std::uint8_t due;
+    bool inRound;
+    std::uint8_t active, awaitedAfter;
+    std::uint32_t paused;
+  } rows[] = {
+      {"not due", 0, true, 1, 1, 1},
+      {"due in a round", 1, true, 0, 0, 0},
+      {"due in the start wait", 1, false, 0, 0, 1},
+  };
+  for (const auto& r : rows) {
+    ResetEventTransport();
+    ResetGameEvents();
+    IsNetHost = 1;
+    PeerActive[0] = 1;
+    StatusAwaited[0] = 1;
+    StatusMisses[0] = kStatusMissLimit;  // this check counts the fifth miss
+    PlayerPaused[0] = 1;
+    StatusCheckDue = r.due;
+    if (r.inRound) {
+      CheckDueStatusReplies(1);
+      SendDueStatusRequests();
+    } else {
+      prep.check_status_replies(0);
+      prep.send_status_requests();
+    }
+    EXPECT_EQ(PeerActive[0], r.active) << r.what;
+    EXPECT_EQ(StatusAwaited[0], r.awaitedAfter) << r.what;
+    EXPECT_EQ(PlayerPaused[0], r.paused) << r.what;
+    EXPECT_EQ(StatusCheckDue, 0) << r.what;
+  }
+  IsNetHost = 0;
+  PlayerPaused[0] = 0;
+  ResetEventTransport();
+  ResetGameEvents();
+}
+
+// The host's own wait ends when its batch carries the start, as a client's does
+// when it applies it: the loader and the transport watch one flag.
+TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
+  ResetEventTransport();
+  ResetGameEvents();
+  WaitingForPeers = 1;
+  EXPECT_EQ(StartWaiting, 1);
+  IsNetHost = 1;
+  PeerActive[0] = 1;
+  AllPeersReady = 1;
+  StartPending = 1;
+  SendEvents(1);
+  EXPECT_EQ(WaitingForPeers, 0);
+  EXPECT_EQ(StartPending, 0);
+  IsNetHost = 0;
+  AllPeersReady = 0;
+  ResetEventTransport();
+  ResetGameEvents();
 }
 
 }  // namespace
