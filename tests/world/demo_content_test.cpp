@@ -15,6 +15,7 @@
 #include "world/combo_def.h"
 #include "world/level_object.h"
 #include "world/level_section.h"
+#include "world/script.h"
 
 #ifdef TRX_DEMO_DIR
 
@@ -237,6 +238,39 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
     ResetComboDefs();
     ClosePak(LevelPak);
     LevelPak = -1;
+  }
+}
+
+// A death recipe keeps no step points, so POINTS there would be read and lost: a flyer's points are its POWER.
+TEST_F(DemoContentTest, NoDeathRecipeCarriesPoints) {
+  for (const char* stem : {"level12", "LEVEL05", "LEVEL21", "level06", "level07", "level08", "level09", "level10"}) {
+    SCOPED_TRACE(stem);
+    const int pak = OpenPak((std::string(stem) + ".PAK").c_str(), kPakStreamFlags);
+    ASSERT_GE(pak, 0);
+    const int h = OpenPakFile(pak, (std::string(stem) + ".CFG").c_str(), "t");
+    ASSERT_GE(h, 0);
+    std::string actor, previous;
+    bool nameNext = false, inDeath = false;
+    int deaths = 0;
+    {
+      ScriptReader r(h);
+      for (char w[kScriptTokenSize]; r.Keyword(w); previous = w) {
+        if (nameNext && std::strcmp(w, "=") != 0) {
+          actor = w;
+          nameNext = false;
+        }
+        if (std::strcmp(w, "NAME") == 0) nameNext = true;
+        if (previous == "RECIPE" && std::strcmp(w, "DED") == 0) {
+          inDeath = true;
+          ++deaths;
+        }
+        if (inDeath && std::strcmp(w, "POINTS") == 0) ADD_FAILURE() << actor << ": POINTS in a death recipe";
+        if (std::strcmp(w, "END") == 0) inDeath = false;
+      }
+    }
+    ClosePakFile(h);
+    ClosePak(pak);
+    if (std::string(stem) != "level12") { EXPECT_GT(deaths, 0); }
   }
 }
 
