@@ -158,6 +158,16 @@ struct RowPlacer {
 #endif
 }
 
+inline std::uint64_t LittleU64(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  } else {
+    return le::U32(p) | std::uint64_t(le::U32(p + 4)) << 32;
+  }
+}
+
 // Byte i of the eight at p is 0xFF: the first such i, or 8.
 [[gnu::always_inline]] inline unsigned LiteralsBefore(std::uint64_t word) {
   const std::uint64_t x = ~word;  // an 0xFF byte is now zero
@@ -213,10 +223,11 @@ int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t
   while (left > 0) {
     const std::size_t room = std::size_t(std::min<std::uint64_t>(kStreamChunk, left));
     // Wide steps while the stream holds eight literal bytes and a run's two more.
-    while (have < room && srcLen - pos >= kLiteralLanes + 2) {
-      const std::uint64_t word = le::U32(src + pos) | std::uint64_t(le::U32(src + pos + 4)) << 32;
+    const std::size_t wideEnd = srcLen >= kLiteralLanes + 2 ? srcLen - (kLiteralLanes + 2) : 0;
+    while (have < room && pos <= wideEnd) {
+      const std::uint64_t word = LittleU64(src + pos);
       const unsigned literals = LiteralsBefore(word);
-      for (unsigned i = 0; i < kLiteralLanes; ++i) buf[have + i] = palette[std::uint8_t(word >> (8 * i))];
+      for (unsigned i = 0; i < kLiteralLanes; ++i) buf[have + i] = palette[src[pos + i]];
       have += literals;
       pos += literals;
       if (literals == kLiteralLanes) continue;
