@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/le_bytes.h"
@@ -100,7 +100,7 @@ namespace {
 // the rows. Stores may spill past the stretch they decode: later codes or the
 // buffer's slack take the spill, and only decoded pixels are placed.
 constexpr std::size_t kStreamChunk = 4096;
-constexpr std::size_t kLiteralLanes = 8;
+constexpr std::size_t kLiteralLanes = 16;
 constexpr std::size_t kFillLanes = 16;
 // One step decodes at most a literal stretch and a 255-pixel run past the chunk.
 constexpr std::size_t kStreamSlack = kLiteralLanes + 255 + kFillLanes;
@@ -175,7 +175,85 @@ inline std::uint64_t LittleU64(const std::uint8_t* p) {
   return unsigned(std::countr_zero(zero)) >> 3;  // 64 when there is none
 }
 
+// The palette map: the source bytes ahead of the decode turned into colours, so a
+// literal stretch is one copy. A multiple of 64, the wide map's step.
+constexpr std::size_t kMapBytes = 1024;
+
+// out[i] = palette[in[i]] for i < n.
+void MapBytesPlain(const std::uint16_t* palette, const std::uint8_t* in, std::size_t n, std::uint16_t* out) {
+  for (std::size_t i = 0; i < n; ++i) out[i] = palette[in[i]];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define TRX_SPRITE_MAP_VBMI 1
+// The same, 64 bytes at a time: the palette's low and high bytes are eight 64-byte
+// tables, two byte permutes look an index up in half of them and its top bit picks
+// the half. out has room up to the next multiple of 64; bytes past n are not read.
+[[gnu::target("avx512f,avx512bw,avx512vbmi")]] void MapBytesVbmi(const std::uint16_t* palette, const std::uint8_t* in,
+                                                                 std::size_t n, std::uint16_t* out) {
+  __m512i lo[4], hi[4];
+  for (int t = 0; t < 4; ++t) {
+    const __m512i a = _mm512_loadu_si512(palette + 64 * t), b = _mm512_loadu_si512(palette + 64 * t + 32);
+    lo[t] = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(a)), _mm512_cvtepi16_epi8(b), 1);
+    hi[t] = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(_mm512_srli_epi16(a, 8))),
+                               _mm512_cvtepi16_epi8(_mm512_srli_epi16(b, 8)), 1);
+  }
+  // Unpacking interleaves within 128-bit lanes: these put the words back in order.
+  const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11),
+                second = _mm512_setr_epi64(4, 5, 12, 13, 6, 7, 14, 15);
+  for (std::size_t i = 0; i < n; i += 64) {
+    const __mmask64 live = n - i >= 64 ? ~__mmask64(0) : (__mmask64(1) << (n - i)) - 1;
+    const __m512i idx = _mm512_maskz_loadu_epi8(live, in + i);
+    const __mmask64 top = _mm512_movepi8_mask(idx);
+    const __m512i l = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(lo[0], idx, lo[1]),
+                                             _mm512_permutex2var_epi8(lo[2], idx, lo[3]));
+    const __m512i h = _mm512_mask_blend_epi8(top, _mm512_permutex2var_epi8(hi[0], idx, hi[1]),
+                                             _mm512_permutex2var_epi8(hi[2], idx, hi[3]));
+    const __m512i a = _mm512_unpacklo_epi8(l, h), b = _mm512_unpackhi_epi8(l, h);
+    _mm512_storeu_si512(out + i, _mm512_permutex2var_epi64(a, first, b));
+    _mm512_storeu_si512(out + i + 32, _mm512_permutex2var_epi64(a, second, b));
+  }
+}
+#endif
+
+// Which map the decode takes: the 64-byte one where the processor has it.
+struct SpriteMapState {
+#if defined(TRX_SPRITE_MAP_VBMI)
+  bool wide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+#else
+  bool wide = false;
+#endif
+};
+SpriteMapState gSpriteMap;
+
+void MapBytes(const std::uint16_t* palette, const std::uint8_t* in, std::size_t n, std::uint16_t* out) {
+#if defined(TRX_SPRITE_MAP_VBMI)
+  if (gSpriteMap.wide) return MapBytesVbmi(palette, in, n, out);
+#endif
+  MapBytesPlain(palette, in, n, out);
+}
+
+// Literal bytes (not 0xFF) at the front of 16.
+[[gnu::always_inline]] inline unsigned LiteralsBefore16(const std::uint8_t* p) {
+  const unsigned first = LiteralsBefore(LittleU64(p)), second = LiteralsBefore(LittleU64(p + 8));
+  return first < 8 ? first : 8 + second;
+}
+
 }  // namespace
+
+bool SetSpriteMapWide(bool wide) {
+#if defined(TRX_SPRITE_MAP_VBMI)
+  if (!wide || (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))) {
+    gSpriteMap.wide = wide;
+    return true;
+  }
+  return false;
+#else
+  return !wide;
+#endif
+}
+
+bool SpriteMapWide() { return gSpriteMap.wide; }
 
 std::size_t DecodedUnits(std::uint16_t width, std::uint16_t height, std::uint16_t pitch, std::uint16_t flags) {
   if (pitch < width) return 0;
@@ -219,19 +297,27 @@ int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t
   std::uint64_t left = sink.left;  // pixels not yet placed
   std::uint16_t buf[kStreamChunk + kStreamSlack];
   std::size_t have = 0;  // decoded pixels at the front of buf
+  std::uint16_t mapped[kMapBytes];
+  std::size_t mapAt = 0, mapEnd = 0;  // mapped[i] is the colour of src[mapAt + i] below mapEnd
   std::size_t pos = 6 + paletteBytes;
   while (left > 0) {
     const std::size_t room = std::size_t(std::min<std::uint64_t>(kStreamChunk, left));
-    // Wide steps while the stream holds eight literal bytes and a run's two more.
+    // Wide steps while the stream holds a whole literal step and a run's two more.
     const std::size_t wideEnd = srcLen >= kLiteralLanes + 2 ? srcLen - (kLiteralLanes + 2) : 0;
     while (have < room && pos <= wideEnd) {
-      const std::uint64_t word = LittleU64(src + pos);
-      const unsigned literals = LiteralsBefore(word);
-      for (unsigned i = 0; i < kLiteralLanes; ++i) buf[have + i] = palette[src[pos + i]];
+      // A step reads the colours of pos .. pos + kLiteralLanes.
+      if (pos + kLiteralLanes + 1 > mapEnd) {
+        mapAt = pos;
+        mapEnd = pos + std::min(kMapBytes, srcLen - pos);
+        MapBytes(palette, src + pos, mapEnd - mapAt, mapped);
+      }
+      const std::uint16_t* ahead = mapped + (pos - mapAt);
+      const unsigned literals = LiteralsBefore16(src + pos);
+      std::memcpy(buf + have, ahead, sizeof(std::uint16_t) * kLiteralLanes);
       have += literals;
       pos += literals;
       if (literals == kLiteralLanes) continue;
-      const std::uint16_t colour = palette[src[pos + 1]];
+      const std::uint16_t colour = ahead[literals + 1];
       const std::uint32_t count = src[pos + 2];
       pos += 3;
       FillLanes(buf + have, colour, count);

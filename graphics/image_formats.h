@@ -49,6 +49,12 @@ constexpr int kDecodeRefused = -1;  // nothing written: the picture does not fit
 // when the pitch is below the width.
 std::size_t DecodedUnits(std::uint16_t width, std::uint16_t height, std::uint16_t pitch, std::uint16_t flags);
 
+// The 8-bit sprite decode maps its palette 64 bytes at a time (AVX-512 VBMI) where
+// the processor has it. Tests force each map; false (nothing changed) when the
+// processor cannot take the wide one.
+bool SetSpriteMapWide(bool wide);
+bool SpriteMapWide();
+
 // `Rle16Image`: W, H, an unread u16, then u16 codes (FFFF colour count is a run).
 int DecodePicture16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
                     std::size_t dstUnits, std::uint16_t flags);

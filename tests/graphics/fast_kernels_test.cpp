@@ -167,7 +167,17 @@ INSTANTIATE_TEST_SUITE_P(FastKernels, GlyphTextLanes, ::testing::Values(8, 16));
 
 // Runs of every length (a few past 255, so the writer splits them), literal
 // stretches longer than a wide step, index 0xFF, pictures past one decode chunk.
-TEST(FastKernels, SpriteDecodeMatchesPlainDecode) {
+class SpriteMaps : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!SetSpriteMapWide(GetParam())) GTEST_SKIP() << "the processor has no wide palette map";
+  }
+  void TearDown() override { SetSpriteMapWide(before_); }
+  bool before_ = SpriteMapWide();
+};
+
+TEST_P(SpriteMaps, SpriteDecodeMatchesPlainDecode) {
+  ASSERT_EQ(SpriteMapWide(), GetParam());
   std::mt19937 rng(13);
   for (int round = 0; round < 800; ++round) {
     const int w = 1 + int(rng() % (round % 5 == 0 ? 150 : 40)), h = 1 + int(rng() % (round % 5 == 0 ? 90 : 12));
@@ -190,6 +200,8 @@ TEST(FastKernels, SpriteDecodeMatchesPlainDecode) {
     ASSERT_EQ(fast, want) << "round " << round;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(FastKernels, SpriteMaps, ::testing::Bool());
 
 TEST(FastKernels, ShadeFactorsMatchTheTable) {
   for (unsigned level = 0; level <= 32; ++level)
