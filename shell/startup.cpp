@@ -234,6 +234,7 @@ int StartGameServices(const char* commandLine) {
   Step("sound");
   // 23-24.
   AppActiveHook = IsAppActive;
+  MovieStateHook = MovieStateForDisplay;
   InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
   OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, ScreenWidth, ScreenHeight, 16, 1024, 1024, 0);
   Step("display");

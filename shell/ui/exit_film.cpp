@@ -83,6 +83,15 @@ void OnMovieActivate(std::uint32_t state) {
 }
 
 std::uint32_t GetMovieState() { return Movie.MovieState; }
+
+int MovieStateForDisplay() {
+  if (Movie.PictureDrawn) {
+    Movie.PictureDrawn = 0;
+    return 0;
+  }
+  const std::uint32_t s = Movie.MovieState;
+  return s == kMoviePaused || s == kMovieRunning ? static_cast<int>(s) : 0;
+}
 bool IsMoviePaused() { return Movie.MovieState == kMoviePaused; }
 
 void SetMovieVolume(std::int32_t volume) {
@@ -126,4 +135,5 @@ void DrawMovieFrame() {
     for (std::int32_t x = 0; x < vw; ++x)
       row[x] = (inside && x >= x0 && x < x0 + dw) ? src[(x - x0) * std::int64_t{w} / dw] : 0;
   }
+  Movie.PictureDrawn = 1;
 }

@@ -1,7 +1,8 @@
 // The exit film: "FILM.DAT" played inside the game window through the os film
 // service, its state, the volume law and pause on deactivation.
-// The display's MovieStateHook stays at "no film": the pictures go through the
-// normal frame, and the display skips its presents while that hook reports one.
+// The film's pictures go through the normal frame: the display's MovieStateHook
+// (MovieStateForDisplay) lets each new picture out once and holds back every
+// other present while the film runs or is paused.
 #pragma once
 #include <cstdint>
 
@@ -19,6 +20,7 @@ struct MovieRecord {
   std::int32_t MutedVolume = 0;  // what an unmute gives back
   os::Film* film = nullptr;
   os::FilmInfo info{};
+  std::uint8_t PictureDrawn = 0;  // the draw target holds a film picture not yet presented
 };
 extern MovieRecord Movie;
 // Closes any film and forgets it (tests).
@@ -41,6 +43,9 @@ void PumpMovieEvents();
 void OnMovieActivate(std::uint32_t state);
 void ToggleMoviePause();
 std::uint32_t GetMovieState();
+// The display's view of the film: 1 paused or 2 running (nothing is presented),
+// else 0; a film picture just drawn reads 0 once, so that it is shown.
+int MovieStateForDisplay();
 bool IsMoviePaused();
 void SetMovieVolume(std::int32_t volume);
 void ToggleMovieMute();

@@ -11,6 +11,7 @@
 #include "screen_fixture.h"
 #include "shell/settings.h"
 #include "shell/ui/display_mode.h"
+#include "shell/ui/high_score_board.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
@@ -211,6 +212,33 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, r.stored);
   }
   ResetNetDialogs();
+}
+
+// The board's label column shows each row's value: the campaign stage of the level
+// the game ended in, which a mode-1 game of level 5 leaves at the defaults' 1.
+TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
+  const struct {
+    std::int32_t level;
+    std::uint32_t stage;
+  } rows[] = {{5, 1}, {21, 2}, {9, 5}, {10, 6}, {kLevelStageCount, 0}};
+  for (const auto& r : rows) {
+    ResetSettingsState();
+    ResetSettings();      // the first run's tables: every value 1
+    SetOverlayLinks({});  // no dialog: the stored name at once
+    GameMode = 1;
+    CurrentLevel = r.level;
+    Score = 99999999;
+    std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
+    OpenNameEntryOverlay();
+    Step();
+    FillBoardFromList2();
+    std::uint32_t value = 0, score = 0;
+    GetHighScoreRowValues(0, &value, &score);
+    EXPECT_EQ(value, r.stage) << r.level;
+    EXPECT_EQ(score, 99999999u) << r.level;
+    GetHighScoreRowValues(1, &value, &score);
+    EXPECT_EQ(value, 1u) << "a default row";
+  }
 }
 
 TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
@@ -427,6 +455,36 @@ TEST_F(OverlaysTest, AFilmThatWillNotOpenIsFinishedAndStopAlwaysFinishes) {
   Movie.MovieState = kMovieRunning;
   OnMovieActivate(0);  // no film: nothing to pause
   EXPECT_EQ(GetMovieState(), kMovieRunning);
+}
+
+// While the film runs or is paused the display presents only the film's own
+// pictures, each once; before and after the film every present goes out.
+TEST_F(OverlaysTest, TheDisplayShowsOnlyTheFilmsPicturesWhileItPlays) {
+  static int presented;
+  presented = 0;
+  const DisplayCallback savedCallback = FrameCallback;
+  int (*const savedHook)() = MovieStateHook;
+  FrameCallback = [] { ++presented; };
+  MovieStateHook = MovieStateForDisplay;
+  const struct {
+    std::uint32_t state;
+    bool pictureDrawn;
+    int presents;  // of two in a row
+  } rows[] = {
+      {kMovieIdle, false, 2},   {kMovieRunning, false, 0}, {kMovieRunning, true, 1},
+      {kMoviePaused, false, 0}, {kMoviePaused, true, 1},   {kMovieFinished, false, 2},
+  };
+  for (const auto& r : rows) {
+    Movie.MovieState = r.state;
+    Movie.PictureDrawn = r.pictureDrawn ? 1 : 0;
+    presented = 0;
+    PresentFrame(0);
+    PresentFrame(0);  // the same picture is not shown twice
+    EXPECT_EQ(presented, r.presents) << r.state;
+  }
+  Movie = MovieRecord{};
+  FrameCallback = savedCallback;
+  MovieStateHook = savedHook;
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "shell/game_state.h"
 #include "shell/settings.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/exit_film.h"
 #include "shell/ui/letter_picker.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
@@ -170,6 +171,7 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(ViewOriginY, 272);
   EXPECT_EQ(TickCallback, &UpdateFrame);
   EXPECT_EQ(FrameCallback, &RenderFrame);
+  EXPECT_EQ(MovieStateHook, &MovieStateForDisplay);
   EXPECT_EQ(GameState, kStateLogo);
   EXPECT_EQ(CurrentLevel, -1);
   EXPECT_EQ(GameTuning.FrankFullPower, 150);
