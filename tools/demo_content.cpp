@@ -263,9 +263,9 @@ Bytes DrawFrame(const std::string& name) {
     }
     return Sprite16(c);
   }
-  if (stem == "GOOSE" || stem == "CRAB" || stem == "GOAT" || stem == "HOG" || stem == "RAT") {
+  if (stem == "GANDER" || stem == "CRAB" || stem == "GOAT" || stem == "HOG" || stem == "RAT") {
     // A walker faces left (the game mirrors it walking right): legs that swap with the frame; fallen, on its back.
-    const bool tall = stem == "GOOSE" || stem == "GOAT";
+    const bool tall = stem == "GANDER" || stem == "GOAT";
     Canvas c(44, tall ? 48 : 32);
     const int ground = c.h - 1, belly = ground - (tall ? 14 : 8);
     if (dying) {

@@ -423,7 +423,7 @@ TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoRoundTest,
                          ::testing::Values(DemoLevel{"level12", 12, 2, {"FRANK", "WINDMILL"}},
-                                           DemoLevel{"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE", "GOOSE"}, 1},
+                                           DemoLevel{"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE", "GANDER"}, 1},
                                            DemoLevel{"LEVEL21", 21, 2, {"BOTTLE"}},
                                            DemoLevel{"level06", 6, 2, {"BUOY", "BOTTLE", "CRAB"}, 1},
                                            DemoLevel{"level07", 7, 2, {"LANTERN", "GOAT"}, 1},
