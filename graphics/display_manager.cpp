@@ -16,32 +16,11 @@
 #include "platform/app_hooks.h"
 #include "platform/le_bytes.h"
 
-std::uint32_t DisplayFlags = 0;
-os::DisplaySurface* DrawTarget = nullptr;
-std::uint16_t* DrawTargetPixels = nullptr;
-std::int32_t DrawTargetPitch = 0;
-std::int32_t DrawTargetLockWidth = 0, DrawTargetLockHeight = 0;
-std::int32_t ViewOriginX = 0, ViewOriginY = 0;
-std::uint32_t DisplayOpenCount = 0;
-std::uint32_t PixelFormat555 = 0;
-std::uint32_t PresentBusy = 0;
-DisplayCallback FrameCallback = DefaultFrameCallback;
-DisplayCallback SurfaceRestoreCallback = nullptr;
-std::int32_t DisplayWidth = 0, DisplayHeight = 0, DisplayDepth = 0;
-std::int32_t DrawTargetWidth = 0, DrawTargetHeight = 0, DisplayDeviceIndex = 0;
-std::int32_t DesktopBitsPerPixel = 0, DesktopWidth = 0, DesktopHeight = 0;
-std::uint16_t DesktopPixelDepth = 16;
-DisplayDevice DisplayDevices[kMaxDisplayDevices];
-std::int32_t DisplayDeviceCount = 0;
+DisplayManagerValues DisplayManager;
 std::uint8_t DisplayExitOnFailure = 1;
 
-namespace {
-int NoMovie() { return 0; }
-bool AlwaysActive() { return true; }
-}  // namespace
-
-int (*MovieStateHook)() = NoMovie;
-bool (*AppActiveHook)() = AlwaysActive;
+int NoMovieState() { return 0; }
+bool AppAlwaysActive() { return true; }
 
 namespace {
 
@@ -713,19 +692,5 @@ void DebugTextOutBoxed(int x, int y, const char* format, ...) {
 void ResetDisplayManager() {
   ReleaseAll((DisplayFlags & kDisplayFullScreen) != 0);
   g = DisplayState{};
-  DisplayFlags = 0;
-  DisplayOpenCount = 0;
-  PixelFormat555 = 0;
-  PresentBusy = 0;
-  ViewOriginX = ViewOriginY = 0;
-  DisplayWidth = DisplayHeight = DisplayDepth = DrawTargetWidth = DrawTargetHeight = DisplayDeviceIndex = 0;
-  DesktopBitsPerPixel = DesktopWidth = DesktopHeight = 0;
-  DesktopPixelDepth = 16;
-  DrawTargetPitch = 0;
-  std::memset(DisplayDevices, 0, sizeof DisplayDevices);
-  DisplayDeviceCount = 0;
-  FrameCallback = DefaultFrameCallback;
-  SurfaceRestoreCallback = nullptr;
-  MovieStateHook = NoMovie;
-  AppActiveHook = AlwaysActive;
+  DisplayManager = DisplayManagerValues{};
 }

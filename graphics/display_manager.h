@@ -45,35 +45,70 @@ struct DisplayDevice {
 
 using DisplayCallback = void (*)();
 
-extern std::uint32_t DisplayFlags;  // what the display was last opened with; 0 while closed
-extern os::DisplaySurface* DrawTarget;
-extern std::uint16_t* DrawTargetPixels;  // null while unlocked
-extern std::int32_t DrawTargetPitch;     // pixels per row
-// The locked target's size, which the primitives clip to.
-extern std::int32_t DrawTargetLockWidth, DrawTargetLockHeight;
-extern std::int32_t ViewOriginX, ViewOriginY;
-extern std::uint32_t DisplayOpenCount;
-extern std::uint32_t PixelFormat555;
-extern std::uint32_t PresentBusy;
-extern DisplayCallback FrameCallback;
-extern DisplayCallback SurfaceRestoreCallback;
+void DefaultFrameCallback();
+// The defaults of the hooks the display asks of the shell: no film, the application active.
+int NoMovieState();
+bool AppAlwaysActive();
 
-// The saved open arguments (DisplayWidth is the width of the open display mode).
-extern std::int32_t DisplayWidth, DisplayHeight, DisplayDepth;
-extern std::int32_t DrawTargetWidth, DrawTargetHeight, DisplayDeviceIndex;
-// Desktop metrics and the probe result (16, 24, 15 or 8).
-extern std::int32_t DesktopBitsPerPixel, DesktopWidth, DesktopHeight;
-extern std::uint16_t DesktopPixelDepth;
+// The manager's named values: start-up state and reset in one definition.
+struct DisplayManagerValues {
+  std::uint32_t DisplayFlags = 0;  // what the display was last opened with; 0 while closed
+  os::DisplaySurface* DrawTarget = nullptr;
+  std::uint16_t* DrawTargetPixels = nullptr;  // null while unlocked
+  std::int32_t DrawTargetPitch = 0;           // pixels per row
+  // The locked target's size, which the primitives clip to.
+  std::int32_t DrawTargetLockWidth = 0, DrawTargetLockHeight = 0;
+  std::int32_t ViewOriginX = 0, ViewOriginY = 0;
+  std::uint32_t DisplayOpenCount = 0;
+  std::uint32_t PixelFormat555 = 0;
+  std::uint32_t PresentBusy = 0;
+  DisplayCallback FrameCallback = DefaultFrameCallback;
+  DisplayCallback SurfaceRestoreCallback = nullptr;
+  // The saved open arguments (DisplayWidth is the width of the open display mode).
+  std::int32_t DisplayWidth = 0, DisplayHeight = 0, DisplayDepth = 0;
+  std::int32_t DrawTargetWidth = 0, DrawTargetHeight = 0, DisplayDeviceIndex = 0;
+  // Desktop metrics and the probe result (16, 24, 15 or 8).
+  std::int32_t DesktopBitsPerPixel = 0, DesktopWidth = 0, DesktopHeight = 0;
+  std::uint16_t DesktopPixelDepth = 16;
+  DisplayDevice DisplayDevices[kMaxDisplayDevices]{};
+  std::int32_t DisplayDeviceCount = 0;
+  // What the display asks of the shell; start-up installs them.
+  int (*MovieStateHook)() = NoMovieState;  // 0 no film, 1 paused, 2 running
+  bool (*AppActiveHook)() = AppAlwaysActive;
+};
+extern DisplayManagerValues DisplayManager;
+// The values under their own names.
+inline std::uint32_t& DisplayFlags = DisplayManager.DisplayFlags;
+inline os::DisplaySurface*& DrawTarget = DisplayManager.DrawTarget;
+inline std::uint16_t*& DrawTargetPixels = DisplayManager.DrawTargetPixels;
+inline std::int32_t& DrawTargetPitch = DisplayManager.DrawTargetPitch;
+inline std::int32_t& DrawTargetLockWidth = DisplayManager.DrawTargetLockWidth;
+inline std::int32_t& DrawTargetLockHeight = DisplayManager.DrawTargetLockHeight;
+inline std::int32_t& ViewOriginX = DisplayManager.ViewOriginX;
+inline std::int32_t& ViewOriginY = DisplayManager.ViewOriginY;
+inline std::uint32_t& DisplayOpenCount = DisplayManager.DisplayOpenCount;
+inline std::uint32_t& PixelFormat555 = DisplayManager.PixelFormat555;
+inline std::uint32_t& PresentBusy = DisplayManager.PresentBusy;
+inline DisplayCallback& FrameCallback = DisplayManager.FrameCallback;
+inline DisplayCallback& SurfaceRestoreCallback = DisplayManager.SurfaceRestoreCallback;
+inline std::int32_t& DisplayWidth = DisplayManager.DisplayWidth;
+inline std::int32_t& DisplayHeight = DisplayManager.DisplayHeight;
+inline std::int32_t& DisplayDepth = DisplayManager.DisplayDepth;
+inline std::int32_t& DrawTargetWidth = DisplayManager.DrawTargetWidth;
+inline std::int32_t& DrawTargetHeight = DisplayManager.DrawTargetHeight;
+inline std::int32_t& DisplayDeviceIndex = DisplayManager.DisplayDeviceIndex;
+inline std::int32_t& DesktopBitsPerPixel = DisplayManager.DesktopBitsPerPixel;
+inline std::int32_t& DesktopWidth = DisplayManager.DesktopWidth;
+inline std::int32_t& DesktopHeight = DisplayManager.DesktopHeight;
+inline std::uint16_t& DesktopPixelDepth = DisplayManager.DesktopPixelDepth;
+inline DisplayDevice (&DisplayDevices)[kMaxDisplayDevices] = DisplayManager.DisplayDevices;
+inline std::int32_t& DisplayDeviceCount = DisplayManager.DisplayDeviceCount;
+inline int (*&MovieStateHook)() = DisplayManager.MovieStateHook;
+inline bool (*&AppActiveHook)() = DisplayManager.AppActiveHook;
 
-extern DisplayDevice DisplayDevices[kMaxDisplayDevices];
-extern std::int32_t DisplayDeviceCount;
-
-// What the display asks of the shell; start-up installs them. The defaults: no film,
-// the application active.
-extern int (*MovieStateHook)();  // 0 no film, 1 paused, 2 running
-extern bool (*AppActiveHook)();
 // A first open that fails (and a reopen whose fallback fails) ends the program after
-// its box: the game cannot run without a display. Tests clear it.
+// its box: the game cannot run without a display. Tests clear it, and the reset
+// leaves it as they set it.
 extern std::uint8_t DisplayExitOnFailure;
 
 int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback);
@@ -89,7 +124,6 @@ int LockDrawTarget();
 int UnlockDrawTarget();
 int LockPrimary();
 int UnlockPrimary();
-void DefaultFrameCallback();
 void DebugTextOut(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void DebugTextOutBoxed(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The text of a result in a static buffer; with show set, also in a box.

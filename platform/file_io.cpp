@@ -15,9 +15,7 @@
 #include "platform/app_hooks.h"
 #include "platform/pak.h"
 
-FileSlot FileSlots[kFileSlotCount];
-IoErrorHookFn IoErrorHook = IoErrorBox;
-IoProgressHookFn IoProgressHook = DefaultIoProgress;
+FileLayerState FileLayer;
 
 namespace {
 
@@ -383,8 +381,6 @@ void ResetFileLayer() {
   CloseAllFiles();
   {
     std::lock_guard lock(g_slot_mutex);
-    for (FileSlot& s : FileSlots) s = FileSlot{};
+    FileLayer = FileLayerState{};
   }
-  IoErrorHook = IoErrorBox;
-  IoProgressHook = DefaultIoProgress;
 }

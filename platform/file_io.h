@@ -23,9 +23,6 @@ using IoErrorHookFn = std::uint8_t (*)(std::int8_t code, const char* text);
 // Answer below zero to abort the load.
 using IoProgressHookFn = std::int8_t (*)(const char* name, std::uint32_t done, std::uint32_t total);
 
-extern IoErrorHookFn IoErrorHook;        // never null
-extern IoProgressHookFn IoProgressHook;  // never null
-
 void SetIoErrorHook(IoErrorHookFn hook);        // null restores IoErrorBox
 void SetIoProgressHook(IoProgressHookFn hook);  // null restores DefaultIoProgress
 std::uint8_t IoErrorBox(std::int8_t code, const char* text);
@@ -49,7 +46,18 @@ struct FileSlot {
   std::uint32_t position;  // mode 2: read position; mode 1 during LoadFile: bytes still to read
   std::uint8_t* buffer;    // mode 2: owned text; mode 1: sticky ReadFile destination
 };
-extern FileSlot FileSlots[kFileSlotCount];
+
+// The layer's slots and hooks: start-up state and reset in one definition.
+struct FileLayerState {
+  FileSlot FileSlots[kFileSlotCount]{};
+  IoErrorHookFn IoErrorHook = IoErrorBox;               // never null
+  IoProgressHookFn IoProgressHook = DefaultIoProgress;  // never null
+};
+extern FileLayerState FileLayer;
+// The values under their own names.
+inline FileSlot (&FileSlots)[kFileSlotCount] = FileLayer.FileSlots;
+inline IoErrorHookFn& IoErrorHook = FileLayer.IoErrorHook;
+inline IoProgressHookFn& IoProgressHook = FileLayer.IoProgressHook;
 
 int OpenFile(const char* name, const char* mode);
 int CloseFile(int handle);

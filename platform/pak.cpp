@@ -16,10 +16,7 @@
 #include "platform/le_bytes.h"
 #include "platform/pak_scramble.h"
 
-PakArchive PakArchives[kPakArchiveCount];
-PakFile PakFiles[kPakFileCount];
-std::int32_t GlobalPak = -1, SpritePak = -1, SoundPak = -1, LanguagePak = -1, LevelPak = -1;
-std::uint32_t PakNameComparisons = 0;
+PakTables Paks;
 
 namespace {
 
@@ -492,7 +489,5 @@ int ChkLoadPakFile(int h, std::uint32_t chunk) {
 void ResetPaks() {
   CloseAllPaks();
   // Closed records keep -1 marks; the start-up records are all zero.
-  for (PakArchive& a : PakArchives) a = PakArchive{};
-  GlobalPak = SpritePak = SoundPak = LanguagePak = LevelPak = -1;
-  PakNameComparisons = 0;
+  Paks = PakTables{};
 }

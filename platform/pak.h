@@ -48,14 +48,25 @@ struct PakArchive {
   std::uint8_t cache_text[kPakCacheSize];
 };
 
-extern PakArchive PakArchives[kPakArchiveCount];
-extern PakFile PakFiles[kPakFileCount];
-
-// The shared archive handles, -1 until set.
-extern std::int32_t GlobalPak, SpritePak, SoundPak, LanguagePak, LevelPak;
-
-// Directory name comparisons made by lookups (to observe the fast path).
-extern std::uint32_t PakNameComparisons;
+// The layer's tables and handles: start-up state and reset in one definition.
+struct PakTables {
+  PakArchive PakArchives[kPakArchiveCount]{};
+  PakFile PakFiles[kPakFileCount]{};
+  // The shared archive handles, -1 until set.
+  std::int32_t GlobalPak = -1, SpritePak = -1, SoundPak = -1, LanguagePak = -1, LevelPak = -1;
+  // Directory name comparisons made by lookups (to observe the fast path).
+  std::uint32_t PakNameComparisons = 0;
+};
+extern PakTables Paks;
+// The values under their own names.
+inline PakArchive (&PakArchives)[kPakArchiveCount] = Paks.PakArchives;
+inline PakFile (&PakFiles)[kPakFileCount] = Paks.PakFiles;
+inline std::int32_t& GlobalPak = Paks.GlobalPak;
+inline std::int32_t& SpritePak = Paks.SpritePak;
+inline std::int32_t& SoundPak = Paks.SoundPak;
+inline std::int32_t& LanguagePak = Paks.LanguagePak;
+inline std::int32_t& LevelPak = Paks.LevelPak;
+inline std::uint32_t& PakNameComparisons = Paks.PakNameComparisons;
 
 int OpenPak(const char* name, std::int32_t flags);
 int OpenPakFromPak(int pak, const char* member);

@@ -22,10 +22,11 @@ constexpr std::uint32_t kMusicRate = 44100;
 std::int32_t DefaultScreenWidth() { return 640; }
 std::uint64_t DefaultLogicTick() { return 0; }
 const char* NoName() { return ""; }
-GameSoundHooks g_hooks{DefaultScreenWidth, DefaultLogicTick, NoName, NoName};
+constexpr GameSoundHooks kDefaultHooks{DefaultScreenWidth, DefaultLogicTick, NoName, NoName};
+GameSoundHooks g_hooks = kDefaultHooks;
 
 std::int32_t ScreenWidth() {
-  std::int32_t w = g_hooks.screen_width();
+  std::int32_t w = g_hooks.screenWidth();
   return w > 0 ? w : 640;  // never a division by zero
 }
 
@@ -86,13 +87,17 @@ int OtherMusicChannel() { return CurrentMusicChannel == 5 ? 6 : 5; }
 }  // namespace
 
 void SetGameSoundHooks(const GameSoundHooks& hooks) {
-  g_hooks.screen_width = hooks.screen_width ? hooks.screen_width : DefaultScreenWidth;
-  g_hooks.logic_tick = hooks.logic_tick ? hooks.logic_tick : DefaultLogicTick;
-  g_hooks.level_music_name = hooks.level_music_name ? hooks.level_music_name : NoName;
-  g_hooks.level_alt_music_name = hooks.level_alt_music_name ? hooks.level_alt_music_name : NoName;
+  const GameSoundHooks& d = kDefaultHooks;
+  g_hooks.screenWidth = hooks.screenWidth ? hooks.screenWidth : d.screenWidth;
+  g_hooks.logicTick = hooks.logicTick ? hooks.logicTick : d.logicTick;
+  g_hooks.levelMusicName = hooks.levelMusicName ? hooks.levelMusicName : d.levelMusicName;
+  g_hooks.levelAltMusicName = hooks.levelAltMusicName ? hooks.levelAltMusicName : d.levelAltMusicName;
 }
 
-void ResetGameSound() { GameMusic = GameMusicState{}; }
+void ResetGameSound() {
+  GameMusic = GameMusicState{};
+  g_hooks = kDefaultHooks;
+}
 
 void UpdateMusicFade5() { UpdateMusicFade(5); }
 void UpdateMusicFade6() { UpdateMusicFade(6); }
@@ -114,8 +119,8 @@ void StartMusicNow(const char* name) {
 
 void PlayLevelMusic(int) {
   switch (MusicChoice) {
-    case 0: RequestMusic(g_hooks.level_music_name(), 0); break;
-    case 1: RequestMusic(g_hooks.level_alt_music_name(), 0); break;
+    case 0: RequestMusic(g_hooks.levelMusicName(), 0); break;
+    case 1: RequestMusic(g_hooks.levelAltMusicName(), 0); break;
     default: StopMusic(); break;
   }
 }
@@ -211,7 +216,7 @@ void UpdateElementLoopSound(ElementLoopSound& e) {
   }
   std::int32_t f;
   if (e.action == 5 && e.dedKind == 4096) {
-    f = kFallPitch[(g_hooks.logic_tick() / 10) % 10] + 8000;
+    f = kFallPitch[(g_hooks.logicTick() / 10) % 10] + 8000;
   } else {
     const std::int32_t dx = e.screenX - e.lastSoundX;
     const std::int32_t half = ScreenWidth() / 2;

@@ -56,10 +56,10 @@ extern std::int32_t AlarmVoice;
 // What these functions read of the game; start-up points them at the game's
 // values. Until then the screen is 640 pixels wide, the tick 0 and the names "".
 struct GameSoundHooks {
-  std::int32_t (*screen_width)();
-  std::uint64_t (*logic_tick)();
-  const char* (*level_music_name)();
-  const char* (*level_alt_music_name)();
+  std::int32_t (*screenWidth)();
+  std::uint64_t (*logicTick)();
+  const char* (*levelMusicName)();
+  const char* (*levelAltMusicName)();
 };
 void SetGameSoundHooks(const GameSoundHooks& hooks);
 
@@ -101,5 +101,5 @@ constexpr std::int32_t kFallPitch[10] = {1000, 8000, 10000, 12000, 14000, 13000,
 void UpdateElementLoopSound(ElementLoopSound& e);
 void StopElementLoopSound(ElementLoopSound& e);
 
-// Start-up and load: clears the names, levels and ducking (tests call it too).
+// Start-up: clears the names, levels and ducking, and the hooks (tests call it too).
 void ResetGameSound();

@@ -1023,4 +1023,5 @@ void ResetLevelSection() {
   DensityAccumulator = NetDensityAccumulator = 0.0f;
   DensityRepeat = 0;
   DensityBookmark = PakFile{};
+  SetLevelSectionLinks(nullptr);
 }

@@ -44,8 +44,6 @@
 #include "world/play_state.h"
 
 StateScreenState Screens;
-void ResetStateScreens() { Screens = StateScreenState{}; }
-
 namespace {
 
 constexpr std::uint8_t kScanLeftShift = 0x2A;
@@ -146,6 +144,10 @@ Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
 Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
 
 void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
+void ResetStateScreens() {
+  Screens = StateScreenState{};
+  g_links = ScreenLinks{};
+}
 const ScreenLinks& GetScreenLinks() { return g_links; }
 
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {
