@@ -94,17 +94,16 @@ void Fatal(int code) {
   if (DisplayExitOnFailure) os::Exit(code);
 }
 
+// The work surface was asked for in video memory and, when that failed, made in
+// system memory. Every surface lives in one memory here, so the fallback is a
+// second try of the same creation.
 R CreateWork() {
   os::SurfaceDesc d;
   d.kind = os::SurfaceKind::Offscreen;
   d.width = DrawTargetWidth;
   d.height = DrawTargetHeight;
-  d.memory = os::SurfaceMemory::Video;
   R r = os::CreateSurface(g.display, d, &g.work);
-  if (r != R::Ok) {
-    d.memory = os::SurfaceMemory::System;
-    r = os::CreateSurface(g.display, d, &g.work);
-  }
+  if (r != R::Ok) r = os::CreateSurface(g.display, d, &g.work);
   return r;
 }
 

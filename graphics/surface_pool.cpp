@@ -12,7 +12,9 @@ std::uint8_t VideoMemorySurfaces = 1;
 namespace {
 // A busy blitter is waited out, but not forever.
 constexpr int kBusyRetries = 1000;
-// Creation in system memory after video memory failed.
+// A surface was asked for in video memory and made in system memory after that
+// failed, a few tries at most. Every surface lives in one memory here: the first
+// try and the retries are the same creation.
 constexpr int kSystemRetries = 3;
 
 int Blt(os::DisplaySurface* dst, int x, int y, os::DisplaySurface* src, const os::Rect& r, os::BlitKey key) {
@@ -35,17 +37,15 @@ void Surface::ReleaseSurface() {
   pixels = nullptr;
 }
 
-int Surface::CreateSurface(int width, int height, bool videoMemory) {
+int Surface::CreateSurface(int width, int height, [[maybe_unused]] bool videoMemory) {
   os::Display* d = CurrentDisplay();
   os::SurfaceDesc desc;
   desc.kind = os::SurfaceKind::Offscreen;
   desc.width = width;
   desc.height = height;
-  desc.memory = (videoMemory && VideoMemorySurfaces == 1) ? os::SurfaceMemory::Video : os::SurfaceMemory::System;
   if (!d || os::TestCooperativeLevel(d) != os::DisplayResult::Ok) return -1;
   ReleaseSurface();
   os::DisplayResult r = os::CreateSurface(d, desc, &surface);
-  desc.memory = os::SurfaceMemory::System;
   for (int i = 0; r != os::DisplayResult::Ok && i < kSystemRetries; ++i) r = os::CreateSurface(d, desc, &surface);
   if (r != os::DisplayResult::Ok) {
     surface = nullptr;

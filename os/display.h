@@ -116,12 +116,9 @@ enum class SurfaceKind {
   FlippingPrimary,  // the screen with one back buffer, shown by Flip
   Offscreen,
 };
-enum class SurfaceMemory { Video, System };  // the same memory here; only a fake can refuse video memory
-
 struct SurfaceDesc {
   SurfaceKind kind = SurfaceKind::Offscreen;
   std::int32_t width = 0, height = 0;  // offscreen only; the screen takes the desktop's or the mode's size
-  SurfaceMemory memory = SurfaceMemory::Video;
 };
 
 DisplayResult CreateSurface(Display* display, const SurfaceDesc& desc, DisplaySurface** out);
@@ -160,7 +157,6 @@ enum class DisplayCall {
   SetDisplayMode,
   TestCooperativeLevel,
   CreateSurface,
-  CreateVideoSurface,  // only surfaces asked for in video memory
   LockSurface,
   UnlockSurface,
   FillSurface,

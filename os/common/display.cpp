@@ -346,8 +346,6 @@ DisplayResult CreateSurface(Display* display, const SurfaceDesc& desc, DisplaySu
   *out = nullptr;
   if (!display) return DisplayResult::NoDisplay;
   if (DisplayResult r = detail::BackendScripted(DisplayCall::CreateSurface); r != DisplayResult::Ok) return r;
-  if (desc.memory == SurfaceMemory::Video)
-    if (DisplayResult r = detail::BackendScripted(DisplayCall::CreateVideoSurface); r != DisplayResult::Ok) return r;
   if (desc.kind == SurfaceKind::Offscreen) {
     if (desc.width <= 0 || desc.height <= 0 || desc.width > 16384 || desc.height > 16384)
       return DisplayResult::InvalidParams;

@@ -103,8 +103,8 @@ TEST_F(SurfacePoolTest, CreationFallsBackAndWaitsForAUsableDisplay) {
   os::null::ScriptDisplayResults(os::DisplayCall::TestCooperativeLevel, {R::NoExclusiveMode});
   EXPECT_EQ(s.CreateSurface(8, 8, true), -1);
   EXPECT_EQ(s.surface, old);  // nothing released
-  os::null::ScriptDisplayResults(os::DisplayCall::CreateVideoSurface, {R::OutOfVideoMemory});
-  EXPECT_EQ(s.CreateSurface(8, 8, true), 0);  // made in system memory instead
+  os::null::ScriptDisplayResults(os::DisplayCall::CreateSurface, {R::OutOfVideoMemory});
+  EXPECT_EQ(s.CreateSurface(8, 8, true), 0);  // made at the retry, in system memory as it was
   EXPECT_EQ(s.pitch, 8);
   os::null::ScriptDisplayResults(os::DisplayCall::CreateSurface, std::vector<R>(10, R::OutOfMemory));
   EXPECT_EQ(s.CreateSurface(8, 8, true), -1);  // bounded retries

@@ -156,12 +156,11 @@ TEST_F(DisplayTest, ScriptedResultsComeInOrderThenTheCallWorks) {
   EXPECT_EQ(os::BlitFast(d, 0, 0, s, nullptr, os::BlitKey::None), R::WasStillDrawing);
   EXPECT_EQ(os::BlitFast(d, 0, 0, s, nullptr, os::BlitKey::None), R::WasStillDrawing);
   EXPECT_EQ(os::BlitFast(d, 0, 0, s, nullptr, os::BlitKey::None), R::Ok);
-  os::null::ScriptDisplayResults(os::DisplayCall::CreateVideoSurface, {R::OutOfVideoMemory});
+  os::null::ScriptDisplayResults(os::DisplayCall::CreateSurface, {R::OutOfVideoMemory});
   os::SurfaceDesc desc;
   desc.width = desc.height = 4;
   os::DisplaySurface* v = nullptr;
   EXPECT_EQ(os::CreateSurface(display, desc, &v), R::OutOfVideoMemory);
-  desc.memory = os::SurfaceMemory::System;
   EXPECT_EQ(os::CreateSurface(display, desc, &v), R::Ok);
   made.push_back(v);
 }
