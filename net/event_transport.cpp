@@ -490,6 +490,11 @@ void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone
   QueueEvent(iChangePauseState, GetPlayerSlot(player), paused ? 1 : 0, gone);
 }
 
+bool PeerSlotGone(std::int32_t slot) {
+  if (slot < 0 || slot >= kPeerCount) return true;
+  return !PeerPlayerTable[slot] || !PeerPlayerTable[slot]->active;
+}
+
 void ClearPeerTables() {
   for (auto& p : PeerPlayerTable) p = nullptr;
   for (auto& a : PeerActive) a = 0;

@@ -116,6 +116,8 @@ void OnPeerReady(NetPlayer* from);
 void BuildPeerSlots();
 void DropDepartedPeers();
 void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone);
+// Host: the slot's player is missing or has left; in a start wait it counts as ready.
+bool PeerSlotGone(std::int32_t slot);
 // The peer slot of a player of GameNetSession, or -1.
 std::int32_t PeerSlotOf(const NetPlayer* p);
 // The game session closed: no table may point into its freed player list.

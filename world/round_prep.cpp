@@ -8,6 +8,7 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/sprite_object.h"
+#include "net/event_transport.h"
 #include "os/rand.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
@@ -53,8 +54,14 @@ constexpr int kNoticeAfterTicks = 120;
 constexpr int kWaitGiveUpTicks = 7200;
 constexpr std::uint8_t kEscapeKey = 1;
 
+struct StartWait {
+  std::int32_t ticks = 0;
+  bool noticeShown = false;
+};
+
 struct State {
   RoundPrepHooks hooks{};
+  StartWait wait;
   // The meters' pictures: static, never freed with the sprites.
   alignas(std::uint16_t) std::uint8_t meterImages[kMeterSpriteCount][kMeterImageBytes] = {};
 };
@@ -128,41 +135,13 @@ void MakeMeter(int index, std::int32_t width, std::int32_t step) {
 }
 
 void NetworkStartWait() {
-  WaitingForPeers = 1;
-  AllPeersReady = 0;
-  for (std::uint8_t& r : PeerReady) r = 0;
-  Call(g.hooks.begin_start_wait);
-  bool noticeShown = false;
+  BeginNetworkStartWait();
   // Each pump runs one frame of the pacer: the wait counts them as its ticks.
-  for (int ticks = 0; WaitingForPeers; ++ticks) {
-    if (!CanPump()) break;  // nothing could ever clear it
+  while (WaitingForPeers && CanPump()) {  // without a pump nothing could ever end it
     Pump();
-    if (g.hooks.check_status_replies) g.hooks.check_status_replies(0);
-    Call(g.hooks.send_status_requests);
-    if (IsNetHost) {
-      bool all = true;
-      for (int p = 0; p < kPeerCount; ++p) {
-        if (PeerPresent[p] && PeerNames[p][0] == 0) PeerReady[p] = 1;
-        if (PeerPresent[p] && !PeerReady[p]) all = false;
-      }
-      if (all) AllPeersReady = 1;
-    }
-    if (ticks > kNoticeAfterTicks && !noticeShown) {
-      if (g.hooks.update_info_panel) g.hooks.update_info_panel(0xC08);
-      noticeShown = true;
-    }
-    const bool escape = g.hooks.key_pressed && g.hooks.key_pressed(kEscapeKey);
-    if (noticeShown && (escape || ticks > kWaitGiveUpTicks)) {
-      Pumps(200);
-      if (g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
-      Pumps(60);
-      Call(g.hooks.open_round_notice);
-      WaitingForPeers = 0;
-      return;
-    }
+    if (!NetworkStartWaitPass()) break;
   }
-  if (noticeShown && g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
-  WaitingForPeers = 0;
+  EndNetworkStartWait();
 }
 
 void FindNames(std::int32_t* out, const char* const* names, int n) {
@@ -173,6 +152,49 @@ void FindNames(std::int32_t* out, const char* const* names, int n) {
 
 void SetRoundPrepHooks(const RoundPrepHooks& hooks) { g.hooks = hooks; }
 const RoundPrepHooks& GetRoundPrepHooks() { return g.hooks; }
+
+void BeginNetworkStartWait() {
+  g.wait = StartWait{};
+  WaitingForPeers = 1;
+  AllPeersReady = 0;
+  for (std::uint8_t& r : PeerReady) r = 0;
+  Call(g.hooks.begin_start_wait);
+}
+
+bool NetworkStartWaitPass() {
+  const std::int32_t ticks = g.wait.ticks++;
+  if (g.hooks.check_status_replies) g.hooks.check_status_replies(0);
+  Call(g.hooks.send_status_requests);
+  if (IsNetHost) {
+    bool all = true;
+    for (int p = 0; p < kPeerCount; ++p) {
+      if (PeerPresent[p] && PeerSlotGone(p)) PeerReady[p] = 1;
+      if (PeerPresent[p] && !PeerReady[p]) all = false;
+    }
+    if (all) AllPeersReady = 1;
+  }
+  if (ticks > kNoticeAfterTicks && !g.wait.noticeShown) {
+    if (g.hooks.update_info_panel) g.hooks.update_info_panel(0xC08);
+    g.wait.noticeShown = true;
+  }
+  const bool escape = g.hooks.key_pressed && g.hooks.key_pressed(kEscapeKey);
+  if (g.wait.noticeShown && (escape || ticks > kWaitGiveUpTicks)) {
+    Pumps(200);
+    if (g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+    g.wait.noticeShown = false;
+    Pumps(60);
+    Call(g.hooks.open_round_notice);
+    WaitingForPeers = 0;
+    return false;
+  }
+  return WaitingForPeers != 0;
+}
+
+void EndNetworkStartWait() {
+  if (g.wait.noticeShown && g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+  g.wait.noticeShown = false;
+  WaitingForPeers = 0;
+}
 
 void FreeMeterSprites() {
   for (SpriteObject*& o : MeterSprites) {

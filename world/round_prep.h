@@ -64,6 +64,13 @@ void SetRoundPrepHooks(const RoundPrepHooks& hooks);
 const RoundPrepHooks& GetRoundPrepHooks();
 
 void PrepareLevelRound();
+// The network start wait that PrepareLevelRound runs, in steps for tests: the
+// begin sets the wait's flags; a pass after each pumped frame runs the status
+// checks, counts the host's ready peers and shows or gives up the waiting
+// notice, and answers whether the wait goes on; the end hides the notice.
+void BeginNetworkStartWait();
+bool NetworkStartWaitPass();
+void EndNetworkStartWait();
 // Every meter sprite freed and nulled (each level switch).
 void FreeMeterSprites();
 // Back to the start-up values (tests).

@@ -147,16 +147,9 @@ void ExpectSameElement(const ElementState& host, const ElementState& client, int
 TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
   std::uint16_t port = trxtest::FreeGamePort(38000);
   ASSERT_NE(port, 0);
-  int pipeEnds[2];
-  ASSERT_EQ(pipe(pipeEnds), 0);
-  pid_t child = fork();
+  int fromClient = -1;
+  const pid_t child = trxtest::ForkClient(true, &fromClient, [&](int out) { return RunClient(port, out); });
   ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipeEnds[0]);
-    _exit(RunClient(port, pipeEnds[1]));
-  }
-  close(pipeEnds[1]);
-  fcntl(pipeEnds[0], F_SETFL, O_NONBLOCK);
 
   trxtest::StartSetup("Host");
   NetSetupGamePort = port;
@@ -176,12 +169,12 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
   std::size_t got = 0;
   EXPECT_TRUE(trxtest::PumpUntil(
       [&] {
-        ssize_t n = read(pipeEnds[0], reinterpret_cast<char*>(&client) + got, sizeof client - got);
+        ssize_t n = read(fromClient, reinterpret_cast<char*>(&client) + got, sizeof client - got);
         if (n > 0) got += std::size_t(n);
         return got == sizeof client;
       },
       30000, NetPump));
-  close(pipeEnds[0]);
+  close(fromClient);
   if (got == sizeof client) {
     EXPECT_EQ(host.elements[kFlyers].hits, kTicks - 1) << "every dose but the last applied";
     for (int i = 0; i < kElements; ++i) ExpectSameElement(host.elements[i], client.elements[i], i);
@@ -198,18 +191,11 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
         << PeerScores[0] << " against " << client.ownScore;
   }
 
-  std::int32_t closeStep = 0;
-  while (!NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) NetPump();
-  int status = trxtest::WaitForChild(child, 15, NetPump);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  NetShutdown();
-  ResetNetworkSetup();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetGameEvents();
+  const int status = trxtest::CloseHostAndReapClient(child, 15);
   ResetPoints();  // the scores would reach the next test's processes
   FreeAllElements();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The network set-up driven as a player would: fakes for the shell's hooks, the
 // host's and the client's dialog answers, and the set-up stepped once a pass.
 #pragma once
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -110,6 +111,41 @@ inline std::uint16_t FreeGamePort(std::uint16_t base) {
   os::DestroySession(probe);
   os::StopSessions();
   return port;
+}
+
+// A client process joined to the test by a pipe: `client` runs in the child
+// with its end (the write end when the client writes) and its answer is the
+// child's exit status. The test keeps the other end, without blocking, in *ours.
+template <typename Client>
+pid_t ForkClient(bool clientWrites, int* ours, Client client) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  const int theirs = clientWrites ? ends[1] : ends[0];
+  *ours = clientWrites ? ends[0] : ends[1];
+  const pid_t child = fork();
+  if (child == 0) {
+    close(*ours);
+    fcntl(theirs, F_SETFL, O_NONBLOCK);
+    _exit(client(theirs));
+  }
+  close(theirs);
+  fcntl(*ours, F_SETFL, O_NONBLOCK);
+  return child;
+}
+
+// The host's end of a two-process test: closes the game session, waits up to
+// `seconds` for the client and puts the network modules back. The client's
+// wait status.
+inline int CloseHostAndReapClient(pid_t child, int seconds) {
+  std::int32_t closeStep = 0;
+  while (!NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) NetPump();
+  const int status = WaitForChild(child, seconds, NetPump);
+  NetShutdown();
+  ResetNetworkSetup();
+  ResetEventTransport();
+  ResetPlayState();
+  ResetGameEvents();
+  return status;
 }
 
 // The client's answers: search the host's address, then join its game.

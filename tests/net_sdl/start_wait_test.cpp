@@ -1,0 +1,104 @@
+// The start wait of a network level in two processes on 127.0.0.1: after the
+// set-up, the host and its client each wait as a level load does, one pass a
+// frame. The client's ready record reaches the host, whose start record ends
+// both waits; a client that begins its wait late is asked for its status, not
+// dropped.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "net/event_transport.h"
+#include "net/network_setup.h"
+#include "shell/game_hooks.h"
+#include "shell/game_state.h"
+#include "shell/ui/state_screens.h"
+#include "tests/net_sdl/loopback.h"
+#include "tests/net_sdl/setup_flow.h"
+#include "world/round_prep.h"
+
+namespace {
+
+int g_notices = 0;
+
+// What the frame of a loading pump does for the wait: the network, the update
+// call with its status period, and the loading state's exchange.
+void LoadingFrame() {
+  NetPump();
+  ++UpdateCallCount;
+  if (UpdateCallCount % kStatusPeriod == 0) StatusCheckDue = 1;
+  if (!SinglePlayer && StartWaiting) ExchangeBossScreenEvents();
+}
+
+// Waits as a level load does, a pass every 2 ms; the passes it took, or -1
+// when it did not end within `realMs`. After `tellAfter` passes a byte goes
+// to `tell`.
+int WaitForTheStart(int realMs, int tellAfter = -1, int tell = -1) {
+  // The game's own wait links, with the screens left out.
+  InstallGameHooks();
+  RoundPrepHooks hooks = GetRoundPrepHooks();
+  hooks.open_round_notice = [] { ++g_notices; };
+  hooks.update_info_panel = nullptr;
+  hooks.key_pressed = nullptr;
+  SetRoundPrepHooks(hooks);
+  BeginNetworkStartWait();
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
+  for (int passes = 1;; ++passes) {
+    if (std::chrono::steady_clock::now() > end) return -1;
+    LoadingFrame();
+    if (passes == tellAfter && write(tell, "w", 1) != 1) return -1;
+    if (!NetworkStartWaitPass()) {
+      EndNetworkStartWait();
+      return passes;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+constexpr int kHostPassesFirst = 2 * kStatusPeriod + 50;
+
+int RunClient(std::uint16_t port, int told) {
+  trxtest::StartSetup("Kid");
+  if (!trxtest::RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetupState;
+  // The client's load takes longer: the host asks for its status meanwhile.
+  char byte = 0;
+  if (!trxtest::PumpUntil([&] { return read(told, &byte, 1) == 1; }, 20000, NetPump)) return 15;
+  if (WaitForTheStart(20000) < 0) return 20;
+  if (WaitingForPeers || StartWaiting || MenuOverlay) return 30;
+  if (g_notices) return 40;
+  trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, NetPump);
+  return 0;
+}
+
+TEST(StartWait, TheClientsReadyStartsBothAndALateClientIsNotDropped) {
+  std::uint16_t port = trxtest::FreeGamePort(39000);
+  ASSERT_NE(port, 0);
+  int toClient = -1;
+  const pid_t child = trxtest::ForkClient(false, &toClient, [&](int in) { return RunClient(port, in); });
+  ASSERT_GE(child, 0);
+
+  trxtest::StartSetup("Host");
+  NetSetupGamePort = port;
+  ASSERT_TRUE(trxtest::RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetupState;
+  ASSERT_EQ(MenuOverlay, 1);
+  g_notices = 0;
+  const int passes = WaitForTheStart(30000, kHostPassesFirst, toClient);
+  close(toClient);
+  EXPECT_GT(passes, kHostPassesFirst) << "the host's wait ended before the client's began";
+  EXPECT_EQ(WaitingForPeers, 0);
+  EXPECT_EQ(StartWaiting, 0);
+  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(StartPending, 0);
+  EXPECT_EQ(g_notices, 0);
+  EXPECT_EQ(PeerActive[0], 1) << "the late client answered its status requests";
+  EXPECT_EQ(StatusMisses[0], 0);
+
+  const int status = trxtest::CloseHostAndReapClient(child, 30);
+  ResetRoundPrep();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
