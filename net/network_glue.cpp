@@ -5,11 +5,14 @@
 #include "net/dialog_model.h"
 #include "net/network_setup.h"
 #include "platform/input.h"
+#include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
 #include "shell/settings.h"
+#include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
 #include "shell/window_proc.h"
 
@@ -30,6 +33,11 @@ void SetupNewGame(std::int32_t levelChoice, std::int32_t timeChoice) {
 }
 
 std::int32_t TransportGameState() { return GameState; }
+void TransportPumpFrames(std::int32_t frames) {
+  for (std::int32_t i = 0; i < frames; ++i) LoaderProgressCallback("", 0, 0);
+}
+void TransportInfoPanel(std::int32_t word) { UpdateInfoPanel(static_cast<std::uint32_t>(word)); }
+bool TransportRoundOverOpen() { return Overlay.RoundOverShown != 0; }
 
 void SetupShowMenuPageAgain() {
   MenuInput = 8;
@@ -53,6 +61,9 @@ void InstallNetworkSetupHooks() {
   h.saveSettings = SaveSettings;
   h.transport.open_round_notice = OpenRoundNotice;
   h.transport.game_state = TransportGameState;
+  h.transport.pump_frames = TransportPumpFrames;
+  h.transport.update_info_panel = TransportInfoPanel;
+  h.transport.round_over_open = TransportRoundOverOpen;
   h.pollNameEntry = [](char* text, std::int32_t size) {
     return PollNameEntryDialog(text, size > 0 ? static_cast<std::size_t>(size) : 0);
   };

@@ -323,4 +323,48 @@ TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATic
   EXPECT_EQ(DeferredEventQueue.count, 0);
 }
 
+// The host answers a status request as slot 3 and asks every active peer with
+// its own clock; a client answers with its game state and its id.
+TEST_F(TransportLoopback, StatusRequestsAndRepliesNameTheirSenders) {
+  HostTwoClients();
+  NetClock = 321;
+  const Words request = {iGetStatus, 1234, std::uint32_t(slot_[0]), 0};
+  ASSERT_EQ(DP_Send(&peers_[0], 16, request.data(), nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
+  ASSERT_TRUE(trxtest::PumpUntil([&] { return !g_received[&peers_[0]].empty(); }, 10000, NetPump));
+  SendStatusRequests();
+  EXPECT_EQ(StatusAwaited[slot_[0]], 1);
+  EXPECT_EQ(StatusAwaited[slot_[1]], 1);
+  const std::vector<Words> ann = ClientReceived(0), bob = ClientReceived(1);
+  EXPECT_EQ(ann, (std::vector<Words>{{iStatusReply, 1, 1234, 3}, {iGetStatus, 321, 0, 0}}));
+  EXPECT_EQ(bob, (std::vector<Words>{{iGetStatus, 321, 0, 0}}));
+}
+
+std::int32_t g_state = 0;
+
+TEST_F(TransportLoopback, AClientAnswersAStatusRequestWithItsStateAndId) {
+  Host(peers_[0], "Host");
+  Join(GameNetSession, "Kid");
+  SetNetCallback(&peers_[0], Record);
+  SetNetCallback(&GameNetSession, OnNetworkMessage);
+  IsNetClient = 1;
+  SinglePlayer = 0;
+  LocalPlayerId = 2;
+  TransportHooks hooks{};
+  hooks.game_state = [] { return g_state; };
+  SetTransportHooks(hooks);
+  const struct {
+    std::int32_t gameState;
+    std::uint32_t answer;
+  } cases[] = {{2, 2}, {5, 1}, {11, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gameState);
+    g_state = c.gameState;
+    const Words request = {iGetStatus, 77, 0, 0};
+    ASSERT_EQ(DP_Send(&peers_[0], 16, request.data(), nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
+    ASSERT_TRUE(trxtest::PumpUntil([&] { return !g_received[&peers_[0]].empty(); }, 10000, NetPump));
+    EXPECT_EQ(g_received[&peers_[0]], (std::vector<Words>{{iStatusReply, c.answer, 77, 2}}));
+    g_received[&peers_[0]].clear();
+  }
+}
+
 }  // namespace
