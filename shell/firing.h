@@ -27,8 +27,8 @@ void ResetShotState();
 // The fire row of a weapon 1..6 (a row of zeros for any other number).
 const std::int16_t* WeaponFireRow(std::int32_t weapon);
 
-// The hit tests of the shot module, behind one table until it lands; null
-// entries find nothing.
+// The hit tests of the shot module, behind one table that start-up fills and
+// tests may fill with their own; null entries find nothing.
 struct ShotTestHooks {
   // Element slot or -1; the band is inclusive; side 0 left half, 1 right half.
   std::int32_t (*hitTestElements)(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,

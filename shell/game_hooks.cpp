@@ -223,6 +223,7 @@ void InstallGameHooks() {
   screens.drawGameScene = DrawGameScene;
   // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
   screens.drawReducedScene = DrawGameScene;
+  screens.menuFrankPose = [] { return MenuFrankPose != 0; };
   SetScreenLinks(screens);
 
   PlayHooks play = GetPlayHooks();

@@ -7,6 +7,7 @@
 #include "net/network_setup.h"
 #include "os/rand.h"
 #include "platform/pak.h"
+#include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/overlays.h"
@@ -130,7 +131,8 @@ void SetMusicChannelVolume(std::int32_t volume) {
 }
 
 void StopWeaponLoopSound(std::int32_t weapon) {
-  if (g_links.stopWeaponLoop) g_links.stopWeaponLoop(weapon);
+  if (weapon >= 1 && weapon <= kWeaponCount) StopSound(WeaponSoundSet[weapon].shot);
+  Shot.WeaponLoopPlaying = 0;
 }
 
 void PlayHighScoreEntryJingle() { PlayJingle(FrontEnd.EntryJinglePlayed, "HIENTRY.PCM", 8); }

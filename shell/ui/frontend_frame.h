@@ -19,7 +19,6 @@ void ResetFrontEnd();
 struct FrontEndLinks {
   bool (*weaponLoaded)(std::int32_t weapon);  // rounds in the clip, or a clip left
   void (*requestHudFlash)();
-  void (*stopWeaponLoop)(std::int32_t weapon);
   void (*updateNetworkSetup)();
   void (*leaveNetworkRound)();  // the event transport's and the session's share
 };
@@ -35,6 +34,7 @@ void QueueBossPause(bool entering);
 void StopAllSounds();
 // The menu's music level for the channel that plays now, and its fade record.
 void SetMusicChannelVolume(std::int32_t volume);
+// The weapon's looping shot voice stopped, and the loop marked as not playing.
 void StopWeaponLoopSound(std::int32_t weapon);
 void PlayHighScoreEntryJingle();
 void PlayHighScoreFirstJingle();

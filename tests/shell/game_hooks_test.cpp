@@ -9,10 +9,12 @@
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/info_panel.h"
+#include "shell/ui/state_screens.h"
 #include "world/behaviour_hooks.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/level_load.h"
+#include "world/level_rules.h"
 #include "world/mascot.h"
 #include "world/play_state.h"
 #include "world/points.h"
@@ -46,6 +48,14 @@ TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
   EXPECT_EQ(h.prepare_level_switch, &PrepareLevelSwitch);
   EXPECT_EQ(h.reset_clocks, &ResetClocks);
   EXPECT_NE(h.queue_respawn, nullptr);
+}
+
+TEST_F(GameHooks, TheMenuSceneFollowsFranksPose) {
+  ASSERT_NE(GetScreenLinks().menuFrankPose, nullptr);
+  for (const std::uint8_t pose : {1, 0}) {
+    MenuFrankPose = pose;
+    EXPECT_EQ(GetScreenLinks().menuFrankPose(), pose != 0);
+  }
 }
 
 TEST_F(GameHooks, TheBehavioursReachThePlayCore) {

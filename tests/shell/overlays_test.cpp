@@ -9,6 +9,7 @@
 #include "net/network_setup.h"
 #include "os/dialogs.h"
 #include "screen_fixture.h"
+#include "shell/firing.h"
 #include "shell/settings.h"
 #include "shell/ui/display_mode.h"
 #include "shell/ui/high_score_board.h"
@@ -397,6 +398,14 @@ TEST_F(OverlaysTest, TheNextUsableWeapon) {
       {3, OwnedSet, Nothing, 1},   {2, Nothing, LoadedSet, 1},
   };
   for (const auto& r : rows) EXPECT_EQ(NextUsableWeapon(r.current, r.owned, r.loaded), r.next) << r.current;
+}
+
+TEST_F(OverlaysTest, StoppingAWeaponsLoopClearsItsMarkForAnyNumber) {
+  for (const std::int32_t weapon : {3, 4, 0, 99}) {
+    Shot.WeaponLoopPlaying = 1;
+    StopWeaponLoopSound(weapon);
+    EXPECT_EQ(Shot.WeaponLoopPlaying, 0) << weapon;
+  }
 }
 
 TEST_F(OverlaysTest, AWholeMemberIntoAFreshBuffer) {
