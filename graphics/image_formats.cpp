@@ -102,8 +102,11 @@ namespace {
 constexpr std::size_t kStreamChunk = 4096;
 constexpr std::size_t kLiteralLanes = 16;
 constexpr std::size_t kFillLanes = 16;
-// One step decodes at most a literal stretch and a 255-pixel run past the chunk.
-constexpr std::size_t kStreamSlack = kLiteralLanes + 255 + kFillLanes;
+// The runs of a window of this many source bytes are found from its 0xFF flags.
+constexpr std::size_t kWindowBytes = 64;
+// One step decodes at most a window's literal stretch and a 255-pixel run past the
+// chunk, each store rounded up to whole lanes.
+constexpr std::size_t kStreamSlack = kWindowBytes + 256 + kFillLanes;
 
 // Places pixels given in stream order into a pitched picture, right to left when mirrored.
 struct RowPlacer {
@@ -233,6 +236,30 @@ void MapBytes(const std::uint16_t* palette, const std::uint8_t* in, std::size_t 
   MapBytesPlain(palette, in, n, out);
 }
 
+// Bit i set where p[i] is 0xFF, for 64 bytes.
+[[gnu::always_inline]] inline std::uint64_t RunFlags64(const std::uint8_t* p) {
+  std::uint64_t m = 0;
+#if defined(__SSE2__)
+  const __m128i ff = _mm_set1_epi8(-1);
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    m |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ff)))) << (16 * i);
+  }
+#else
+  for (int i = 0; i < 64; ++i) m |= std::uint64_t(p[i] == 0xFF) << i;
+#endif
+  return m;
+}
+
+// Copies n pixels (at least 16) in whole 16-pixel steps.
+[[gnu::always_inline]] inline void CopyLanes(std::uint16_t* out, const std::uint16_t* in, std::size_t n) {
+  std::size_t i = 0;
+  do {
+    std::memcpy(out + i, in + i, sizeof(std::uint16_t) * kFillLanes);
+    i += kFillLanes;
+  } while (i < n);
+}
+
 // Literal bytes (not 0xFF) at the front of 16.
 [[gnu::always_inline]] inline unsigned LiteralsBefore16(const std::uint8_t* p) {
   const unsigned first = LiteralsBefore(LittleU64(p)), second = LiteralsBefore(LittleU64(p + 8));
@@ -297,31 +324,56 @@ int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t
   std::uint64_t left = sink.left;  // pixels not yet placed
   std::uint16_t buf[kStreamChunk + kStreamSlack];
   std::size_t have = 0;  // decoded pixels at the front of buf
-  std::uint16_t mapped[kMapBytes];
+  std::uint16_t mapped[kMapBytes] = {};
   std::size_t mapAt = 0, mapEnd = 0;  // mapped[i] is the colour of src[mapAt + i] below mapEnd
+  auto remap = [&](std::size_t at) {
+    mapAt = at;
+    mapEnd = at + std::min(kMapBytes, srcLen - at);
+    MapBytes(palette, src + at, mapEnd - mapAt, mapped);
+  };
   std::size_t pos = 6 + paletteBytes;
+  // The run at pos (FF, index, count) in the colour of its index.
+  auto takeRun = [&](std::uint16_t colour) {
+    const std::uint32_t count = src[pos + 2];
+    pos += 3;
+    FillLanes(buf + have, colour, count);
+    have += count;
+  };
   while (left > 0) {
     const std::size_t room = std::size_t(std::min<std::uint64_t>(kStreamChunk, left));
+    // Windows while the stream holds a whole one and a run's two bytes past it. The
+    // next run is the lowest flag at or past pos, so from run to run the codes'
+    // chain is a bit scan rather than a load.
+    const std::size_t windowEnd = srcLen >= kWindowBytes + 2 ? srcLen - (kWindowBytes + 2) : 0;
+    while (have < room && pos <= windowEnd) {
+      const std::size_t base = pos;
+      // The window reads colours up to base + 64 and copies whole lanes past them.
+      if (base + kWindowBytes + 1 > mapEnd || base + kWindowBytes + kFillLanes > mapAt + kMapBytes) remap(base);
+      const std::uint16_t* windowColours = mapped + (base - mapAt);
+      std::uint64_t runs = RunFlags64(src + base);
+      while (have < room) {
+        const std::size_t from = pos - base, at = std::size_t(std::countr_zero(runs));  // 64: none left
+        CopyLanes(buf + have, windowColours + from, at - from);
+        have += at - from;
+        pos = base + at;
+        if (at == kWindowBytes) break;
+        takeRun(windowColours[at + 1]);
+        if (pos - base >= kWindowBytes) break;
+        runs &= ~std::uint64_t(0) << (pos - base);
+      }
+    }
     // Wide steps while the stream holds a whole literal step and a run's two more.
     const std::size_t wideEnd = srcLen >= kLiteralLanes + 2 ? srcLen - (kLiteralLanes + 2) : 0;
     while (have < room && pos <= wideEnd) {
       // A step reads the colours of pos .. pos + kLiteralLanes.
-      if (pos + kLiteralLanes + 1 > mapEnd) {
-        mapAt = pos;
-        mapEnd = pos + std::min(kMapBytes, srcLen - pos);
-        MapBytes(palette, src + pos, mapEnd - mapAt, mapped);
-      }
+      if (pos + kLiteralLanes + 1 > mapEnd) remap(pos);
       const std::uint16_t* ahead = mapped + (pos - mapAt);
       const unsigned literals = LiteralsBefore16(src + pos);
       std::memcpy(buf + have, ahead, sizeof(std::uint16_t) * kLiteralLanes);
       have += literals;
       pos += literals;
       if (literals == kLiteralLanes) continue;
-      const std::uint16_t colour = ahead[literals + 1];
-      const std::uint32_t count = src[pos + 2];
-      pos += 3;
-      FillLanes(buf + have, colour, count);
-      have += count;
+      takeRun(ahead[literals + 1]);
     }
     bool cut = false;
     while (have < room) {
