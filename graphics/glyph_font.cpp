@@ -175,8 +175,9 @@ template <typename Painter>
 void DrawNarrowSse2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, std::uint16_t* at, int pitch,
                     const Painter& paint) {
   const auto vec = paint.Vectors();
+  const std::uint8_t *planeA = g.planeA, *planeB = g.planeB;
   for (int row = rowFirst; row <= rowLast; ++row) {
-    const unsigned a = le::U16(g.planeA + 2 * row) & keep, b = le::U16(g.planeB + 2 * row) & keep;
+    const unsigned a = le::U16(planeA + 2 * row) & keep, b = le::U16(planeB + 2 * row) & keep;
     std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
     if ((a | b) >> 8) PaintPlanes8(p, a >> 8, b >> 8, vec);
     if ((a | b) & 0xFF) PaintPlanes8(p + 8, a & 0xFF, b & 0xFF, vec);
@@ -218,8 +219,10 @@ template <typename Painter>
     aValue = _mm256_set1_epi16(std::int16_t(paint.c2));
     bValue = _mm256_set1_epi16(std::int16_t(paint.c1));
   }
+  // Locals, so the stores (which may alias anything) do not reload them.
+  const std::uint8_t *planeA = g.planeA, *planeB = g.planeB;
   for (int row = rowFirst; row <= rowLast; ++row) {
-    const unsigned a = le::U16(g.planeA + 2 * row) & keep, b = le::U16(g.planeB + 2 * row) & keep;
+    const unsigned a = le::U16(planeA + 2 * row) & keep, b = le::U16(planeB + 2 * row) & keep;
     if (!(a | b)) continue;
     std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
     const __m256i ma = Lanes16(a), mb = Lanes16(b);
