@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,19 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
     for (const auto& name : l.needed) EXPECT_GE(ObjectByName(name.c_str()), 0) << name;
     EXPECT_GE(ComboCount, 1);
     EXPECT_GE(BackgroundSfxCount, 1);
+    if (l.number != 12) {
+      // A round worth playing: a dozen kinds to shoot, combos, background sounds and a clock.
+      std::set<std::string> kinds;
+      for (int i = 0; i < LevelObjectCount; ++i) {
+        const LevelObjectDef& o = LevelObjectDefs[i];
+        if (o.Action != kActionSight && o.Action != kActionSightMask && o.Action != kActionInterface && !(o.Flags & 16))
+          kinds.insert(o.ActorName);
+      }
+      EXPECT_GE(kinds.size(), 12u);
+      EXPECT_GE(ComboCount, 2);
+      EXPECT_GE(BackgroundSfxCount, 2);
+      EXPECT_GT(LevelClock, 0);
+    }
     UnloadLayers();
     UnloadLevelResources();
     ResetLevelSection();
