@@ -1,6 +1,8 @@
-// The whole game in a real window under Xvfb, driven by keys and the mouse: the
-// logo, the main menu over the menu level, a new game, shots at what flies, the
-// points, the round's end, a second copy refused and a clean exit.
+// The whole game in a real window under Xvfb, played from outside with the
+// screen, the pointer and the keys: the logo, the main menu over the menu level,
+// an option changed, a new score-chase game, level 5 shot clear, the bonus level,
+// the name entry and the board, quit with the exit film, and a second start that
+// still has the name and the option. A second copy is refused meanwhile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,6 +16,7 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +29,17 @@
 #include <thread>
 #include <vector>
 
-#if defined(TRX_DEMO_DIR) && defined(TRX_GAME_EXE)
+#if defined(TRX_DEMO_DIR) && defined(TRX_GAME_EXE) && defined(TRX_X_INPUT)
+
+#include "game_sdl/screen_picture.h"
+#include "game_sdl/x_screen.h"
+#include "os/settings_store.h"
+#include "shell/settings.h"
+#include "shell/ui/option_pages.h"
 
 namespace {
+
+using namespace whole_game;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -173,77 +184,35 @@ class OpenedFiles {
   std::vector<Event> events_;
 };
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb;
-  const std::uint8_t* At(int x, int y) const { return &rgb[(std::size_t(y) * w + x) * 3]; }
+// What the settings store file says, read with the game's own reader.
+struct Stored {
+  bool read = false;
+  std::int32_t musicVolume = -1;
+  std::string names[2];  // each mode's table, names joined by spaces, upper case
 };
 
-struct Box {
-  int x0, y0, x1, y1;
-};
-
-// Reads a binary PPM as import writes it (maximum 255).
-bool ReadPpm(const fs::path& file, Picture& pic) {
-  std::ifstream in(file, std::ios::binary);
-  std::string magic;
-  int maxValue = 0;
-  in >> magic >> pic.w >> pic.h >> maxValue;
-  if (!in || magic != "P6" || maxValue != 255 || pic.w <= 0 || pic.h <= 0 || pic.w > 4096 || pic.h > 4096) return false;
-  in.get();
-  pic.rgb.assign(std::size_t(pic.w) * pic.h * 3, 0);
-  in.read(reinterpret_cast<char*>(pic.rgb.data()), std::streamsize(pic.rgb.size()));
-  return bool(in);
-}
-
-bool Differs(const std::uint8_t* a, const std::uint8_t* b) {
-  for (int c = 0; c < 3; ++c)
-    if (std::abs(int(a[c]) - int(b[c])) > 24) return true;
-  return false;
-}
-
-bool Lit(const Picture& p) {
-  return std::any_of(p.rgb.begin(), p.rgb.end(), [](std::uint8_t v) { return v > 16; });
-}
-
-// The share of the box's pixels that differ between two pictures of one size.
-double DifferingShare(const Picture& a, const Picture& b, Box box) {
-  if (a.w != b.w || a.h != b.h || a.rgb.empty()) return 1.0;
-  long n = 0, all = 0;
-  for (int y = box.y0; y < box.y1; ++y)
-    for (int x = box.x0; x < box.x1; ++x, ++all) n += Differs(a.At(x, y), b.At(x, y));
-  return all ? double(n) / double(all) : 0.0;
-}
-
-long WhitePixels(const Picture& p, Box box) {
-  long n = 0;
-  for (int y = std::max(box.y0, 0); y < std::min(box.y1, p.h); ++y)
-    for (int x = std::max(box.x0, 0); x < std::min(box.x1, p.w); ++x) {
-      const std::uint8_t* c = p.At(x, y);
-      n += c[0] >= 250 && c[1] >= 250 && c[2] >= 250;
+Stored ReadStore(const fs::path& file) {
+  Stored s;
+  if (!fs::exists(file)) return s;
+  os::SetSettingsStorePath(file.c_str());
+  s.read = LoadSettings() == 0;
+  s.musicVolume = GameOptions.musicVolume;
+  for (int mode = 0; mode < 2; ++mode) {
+    std::uint8_t table[kHighScoreTableBytes];
+    std::memcpy(table, LocalHighScoreTable(mode), sizeof table);
+    UnscrambleHighScoreTable(table);
+    for (int i = 0; i < kHighScoreEntries; ++i) {
+      std::string name = ReadHighScoreEntry(table, i).name;
+      for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+      s.names[mode] += name + " ";
     }
-  return n;
+  }
+  os::SetSettingsStorePath(nullptr);
+  return s;
 }
 
-// Clouds drift: a change to or from a pale pixel is not taken for a flyer.
-bool Cloudy(const std::uint8_t* c) { return std::min({c[0], c[1], c[2]}) > 190; }
-
-// Where something moved between two pictures taken a moment apart: the centre
-// of the 16-pixel cell with the most changed pixels, when the scene as a whole
-// stood still (a camera pan changes everything).
-bool MovingSpot(const Picture& a, const Picture& b, Box box, int& sx, int& sy) {
-  if (DifferingShare(a, b, box) > 0.15) return false;
-  int best = 0;
-  for (int cy = box.y0; cy + 16 <= box.y1; cy += 16)
-    for (int cx = box.x0; cx + 16 <= box.x1; cx += 16) {
-      int n = 0;
-      for (int y = cy; y < cy + 16; ++y)
-        for (int x = cx; x < cx + 16; ++x)
-          n += Differs(a.At(x, y), b.At(x, y)) && !Cloudy(a.At(x, y)) && !Cloudy(b.At(x, y));
-      if (n > best) best = n, sx = cx + 8, sy = cy + 8;
-    }
-  return best >= 8;
-}
+// The name typed at the high-score entry.
+constexpr const char* kName = "ROBOTO";
 
 class WholeGame : public ::testing::Test {
  protected:
@@ -290,29 +259,31 @@ class WholeGame : public ::testing::Test {
   }
 
   // The game window's picture, as the screen shows it.
-  void Capture(const fs::path& file) {
-    X("import -window root -crop " + std::to_string(ww_) + "x" + std::to_string(wh_) + "+" + std::to_string(wx_) + "+" +
-      std::to_string(wy_) + " +repage -depth 8 '" + file.string() + "'");
-  }
+  Picture Shot() { return screen_.Grab(wx_, wy_, ww_, wh_); }
 
-  Picture Shot() {
+  // The first picture that differs from prev (the game drew a frame), or the last one taken.
+  Picture NextFrame(const Picture& prev) {
     Picture p;
-    const fs::path file = dir_ / "shot.ppm";
-    fs::remove(file);
-    Capture(file);
-    if (!ReadPpm(file, p) || p.w != ww_ || p.h != wh_) p = Picture{};
+    for (int i = 0; i < 60; ++i) {
+      p = Shot();
+      if (p.Empty() || p.rgb != prev.rgb) break;
+      Sleep(4);
+    }
     return p;
   }
 
-  void SaveShot(const std::string& name) { Capture(dir_ / name); }
+  void SaveShot(const std::string& name) {
+    X("import -window root -crop " + std::to_string(ww_) + "x" + std::to_string(wh_) + "+" + std::to_string(wx_) + "+" +
+      std::to_string(wy_) + " +repage -depth 8 '" + (dir_ / name).string() + "'");
+  }
 
-  // Polls once a second until done() holds or the game ends; false after seconds.
-  bool WaitFor(int seconds, const std::function<bool()>& done) {
+  // Polls every pollMs until done() holds or the game ends; false after seconds.
+  bool WaitFor(int seconds, const std::function<bool()>& done, int pollMs = 1000) {
     const auto end = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < end) {
       if (done()) return true;
       if (!Running()) return false;
-      Sleep(1000);
+      Sleep(pollMs);
     }
     return false;
   }
@@ -328,21 +299,161 @@ class WholeGame : public ::testing::Test {
     return true;
   }
 
-  void Key(const char* key) {
-    X("xdotool mousemove " + std::to_string(wx_ + ww_ / 2) + " " + std::to_string(wy_ + wh_ / 2));
-    X(std::string("xdotool key ") + key);
+  void StartGame() {
+    exitCode_ = -1;
+    game_ = Spawn({TRX_GAME_EXE}, GameEnv(), dir_, dir_ / "out.txt");
   }
 
-  void Burst(int x, int y) {
-    std::string command = "xdotool";
-    for (int dx : {-60, -30, 0, 30, 60})
-      command += " mousemove " + std::to_string(wx_ + std::clamp(x + dx, 1, ww_ - 2)) + " " + std::to_string(wy_ + y) +
-                 " click 1";
-    X(command + " click 3");
+  // Pointer position in the window.
+  void Point(int x, int y) { screen_.MovePointer(wx_ + x, wy_ + y); }
+  // Off every menu item and away from the edges that scroll the view in play.
+  void Park() { Point(100, wh_ - 40); }
+  // The left button held over a few passes: the overlays wait for a held button.
+  void Press() {
+    screen_.Button(1, true);
+    Sleep(200);
+    screen_.Button(1, false);
   }
 
-  void ClickAt(int x, int y) {
-    X("xdotool mousemove " + std::to_string(wx_ + x) + " " + std::to_string(wy_ + y) + " click 1");
+  // A key held long enough for a poll to see it (a quick tap inside one poll is missed).
+  void Hold(const char* key) {
+    screen_.Key(key, true);
+    Sleep(200);
+    screen_.Key(key, false);
+    Sleep(300);
+  }
+
+  // Letters typed one by one, each held over a frame or two.
+  void Type(const std::string& text) {
+    for (char ch : text) {
+      const std::string key(1, char(std::tolower(static_cast<unsigned char>(ch))));
+      screen_.Key(key, true);
+      Sleep(120);
+      screen_.Key(key, false);
+      Sleep(120);
+    }
+  }
+
+  // The menu's text once its page has come to rest: three looks alike, with some text.
+  std::vector<std::uint8_t> MenuAtRest(int seconds) {
+    std::vector<std::uint8_t> last, now;
+    int alike = 0;
+    WaitFor(
+        seconds,
+        [&] {
+          now = TextMask(Shot(), {0, 0, ww_, wh_ - 40});
+          alike = MaskCount(now) > 300 && MaskLikeness(last, now) > 0.98 ? alike + 1 : 0;
+          last = now;
+          return alike >= 2;
+        },
+        500);
+    return now;
+  }
+
+  // Every caption has a (0, 0, 8) outline; the others are filled yellow, the
+  // highlighted one in a colour that pulses. The row at y: its outline and yellow pixels.
+  std::pair<long, long> RowInk(const Picture& p, int y) {
+    long outline = 0, yellow = 0;
+    for (int yy = std::max(0, y - 12); yy < std::min(wh_, y + 12); ++yy)
+      for (int x = 0; x < ww_; ++x) {
+        const std::uint8_t* c = p.At(x, yy);
+        outline += c[0] == 0 && c[1] == 0 && c[2] == 8;
+        yellow += c[0] > 180 && c[1] > 180 && c[2] < 100;
+      }
+    return {outline, yellow};
+  }
+
+  // The highlighted one of a page's rows, the one with the least yellow for its
+  // outline; -1 when no row stands out.
+  int HighlightedRow(const std::vector<int>& rows) {
+    const Picture p = Shot();
+    if (p.Empty()) return -1;
+    int best = -1;
+    double least = 1e9, next = 1e9;
+    rowsSeen_.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const auto [outline, yellow] = RowInk(p, rows[i]);
+      rowsSeen_ += std::to_string(rows[i]) + ":" + std::to_string(outline) + "/" + std::to_string(yellow) + " ";
+      if (outline < 40) return -1;  // a row without text: not this page
+      const double share = double(yellow) / double(outline);
+      if (share < least)
+        next = least, least = share, best = int(i);
+      else
+        next = std::min(next, share);
+    }
+    return least < 0.8 * next ? best : -1;
+  }
+
+  // Moves the highlight to row want of a page at rest, with held Up and Down.
+  bool Select(const std::vector<int>& rows, int want) {
+    for (int tries = 0; tries < 16; ++tries) {
+      MenuAtRest(10);
+      const int at = HighlightedRow(rows);
+      if (at == want) return true;
+      if (at >= 0) Hold(at > want ? "Up" : "Down");
+    }
+    SaveShot("select_" + std::to_string(want) + ".png");
+    ADD_FAILURE() << "row " << want << " not highlighted; rows (y:outline/yellow): " << rowsSeen_;
+    return false;
+  }
+
+  // Enter until arrived() holds: an Enter while a page slides in is dropped.
+  bool EnterUntil(const std::function<bool()>& arrived) {
+    for (int tries = 0; tries < 4; ++tries) {
+      Hold("Return");
+      MenuAtRest(15);
+      if (arrived()) return true;
+    }
+    return false;
+  }
+
+  // The options page shows its captions on the left; the main menu's items are centred.
+  bool OptionsShown() { return MaskCount(TextMask(Shot(), {20, 110, 240, 300})) > 400; }
+  bool MainMenuShown() { return !OptionsShown() && HighlightedRow(MainRows()) >= 0; }
+  std::vector<int> MainRows() const { return {191, 225, 259, 293, 327}; }
+  std::vector<int> OptionRows() const { return {123, 157, 191, 225, 259, 293, 327, 361, 405}; }
+
+  // One look at what flies and a shot at the target nearest the pointer, where it
+  // will be when the shot lands. False when nothing was seen moving.
+  bool AimAndShoot() {
+    Picture f[6];
+    f[0] = Shot();
+    for (int i = 1; i < 6; ++i) f[i] = NextFrame(f[i - 1]);
+    // The HUD's board, score, weapon, gauge and clips, and the cross-hair itself.
+    const std::vector<Box> leftOut{{0, 0, 130, 64},
+                                   {ww_ - 90, 0, ww_, 30},
+                                   {0, wh_ - 60, 90, wh_},
+                                   {ww_ - 50, wh_ - 150, ww_, wh_},
+                                   {ww_ - 100, wh_ - 40, ww_, wh_},
+                                   {aimX_ - 26, aimY_ - 26, aimX_ + 26, aimY_ + 26}};
+    const auto early = MovingSpots(f[0], f[1], f[2], leftOut);
+    const auto late = MovingSpots(f[3], f[4], f[5], leftOut);
+    const auto tracks = FollowSpots(early, f[1].when, late, f[4].when, 60.0, 900.0);
+    const double lead = 0.15;  // the time given to reach the spot
+    const Track* best = nullptr;
+    double bestX = 0, bestY = 0, bestDistance = 1e9;
+    for (const Track& t : tracks) {
+      // A falling spot is a hit flyer on its way down.
+      if (t.vy > 2 * std::fabs(t.vx) && t.vy > 60) continue;
+      const double ahead = std::chrono::duration<double>(Clock::now() - t.when).count() + lead;
+      const double x = t.x + t.vx * ahead, y = t.y + t.vy * ahead;
+      // Near the window's edges the pointer scrolls the view.
+      if (x < 64 || x > ww_ - 64 || y < 34 || y > wh_ - 34) continue;
+      const double d = std::hypot(x - aimX_, y - aimY_);
+      if (d < bestDistance) bestDistance = d, best = &t, bestX = x, bestY = y;
+    }
+    if (!best) return false;
+    const auto arrive = Clock::now() + std::chrono::milliseconds(int(lead * 1000));
+    aimX_ = int(bestX), aimY_ = int(bestY);
+    Point(aimX_, aimY_);
+    // Two shots around the moment it arrives; the pistol holds five, the right button reloads.
+    for (int k = 0; k < 2; ++k) {
+      std::this_thread::sleep_until(arrive + std::chrono::milliseconds(k * 40 - kShotDelayMs - 20));
+      screen_.Click(1);
+      if (++clip_ == 5) screen_.Click(3), clip_ = 0;
+    }
+    ++shots_;
+    return true;
   }
 
   std::string Output() { return ReadText(dir_ / "out.txt"); }
@@ -354,23 +465,36 @@ class WholeGame : public ::testing::Test {
             "ASAN_OPTIONS=detect_leaks=0"};
   }
 
+  fs::path Store() const { return dir_ / "config" / "trandolux" / "settings"; }
+
+  // From a click's sending to the game's pass that reads it.
+  static constexpr int kShotDelayMs = 60;
+
   fs::path dir_;
   VirtualDisplay display_;
+  XScreen screen_;
   pid_t game_ = -1;
   int exitCode_ = -1;
   int wx_ = 0, wy_ = 0, ww_ = 0, wh_ = 0;
+  int aimX_ = 320, aimY_ = 240, clip_ = 0, shots_ = 0;
+  std::string rowsSeen_;
 };
 
-TEST_F(WholeGame, MenuNewGameShotsPointsRoundEndAndExit) {
+TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
   for (const char* tool : {"Xvfb", "xdotool", "import"})
     if (!OnPath(tool)) GTEST_SKIP() << "no " << tool;
   if (!fs::exists(fs::path(TRX_DEMO_DIR) / "global.pak")) GTEST_SKIP() << "no demo set";
   for (const auto& e : fs::directory_iterator(TRX_DEMO_DIR))
     if (e.is_regular_file() && e.path().filename() != "trandolux") fs::copy_file(e.path(), dir_ / e.path().filename());
   ASSERT_TRUE(display_.Start(dir_)) << "Xvfb did not start";
+  ASSERT_TRUE(screen_.Open(display_.Name())) << "no connection to " << display_.Name();
   OpenedFiles opened(dir_);
-  game_ = Spawn({TRX_GAME_EXE}, GameEnv(), dir_, dir_ / "out.txt");
+  StartGame();
   ASSERT_GT(game_, 0);
+  const auto started = Clock::now();
+  const auto seconds = [&] {
+    return long(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count());
+  };
 
   // The logo: a window that shows something.
   Picture logo;
@@ -379,28 +503,47 @@ TEST_F(WholeGame, MenuNewGameShotsPointsRoundEndAndExit) {
   const Box whole{0, 0, ww_, wh_};
 
   // The main menu over the menu level: its archive read, the picture changed.
-  Picture menu;
-  ASSERT_TRUE(WaitFor(90,
-                      [&] {
-                        if (!opened.Seen("level12.pak")) return false;
-                        menu = Shot();
-                        return DifferingShare(logo, menu, whole) > 0.3;
-                      }))
+  ASSERT_TRUE(WaitFor(90, [&] { return opened.Seen("level12.pak") && DifferingShare(logo, Shot(), whole) > 0.3; }))
       << "no main menu after the logo; opened: " << opened.List() << "\n"
       << Output();
+  Park();
+  MenuAtRest(60);
   SaveShot("menu.png");
+  const Stored first = ReadStore(Store());
+  ASSERT_TRUE(first.read) << "no settings store after the start at " << Store();
 
-  // New game, mode 0: Enter on the first item of two pages. A key pressed while
-  // a page slides in may be lost, so Enter is pressed again until the level loads.
+  // OPTIONS (the second item): MUSIC (its fourth item) one step down, then Escape, which applies and goes back.
+  ASSERT_TRUE(Select(MainRows(), 1)) << "OPTIONS could not be highlighted";
+  ASSERT_TRUE(EnterUntil([&] { return OptionsShown(); })) << "Enter on OPTIONS opened no options page";
+  const Box musicValue{ww_ * 3 / 4, 205, ww_, 245};
+  const auto musicBefore = TextMask(Shot(), musicValue);
+  ASSERT_TRUE(Select(OptionRows(), 3)) << "MUSIC could not be highlighted";
+  Hold("Left");
+  MenuAtRest(10);
+  const auto musicAfter = TextMask(Shot(), musicValue);
+  SaveShot("options.png");
+  ASSERT_LT(MaskLikeness(musicBefore, musicAfter), 0.9) << "the MUSIC value did not change";
+  Hold("Escape");
+  MenuAtRest(30);
+  EXPECT_TRUE(MainMenuShown()) << "Escape on the options did not lead back to the main menu";
+  const Stored changed = ReadStore(Store());
+  ASSERT_NE(changed.musicVolume, first.musicVolume) << "the options page's Escape stored no new music volume";
+
+  // NEW GAME, then its first item, SCORE CHASE (mode 0): level 5 with its mode-0 tune. An Enter pressed while a
+  // page slides in is dropped, so it is pressed again until the level loads.
   int presses = 0;
-  ASSERT_TRUE(WaitFor(90,
+  ASSERT_TRUE(WaitFor(120,
                       [&] {
                         if (opened.Seen("level05.pak")) return true;
-                        if (presses < 8) Key("Return"), ++presses;
-                        Sleep(2000);
+                        if (presses < 8) Hold("Return"), ++presses;
+                        MenuAtRest(6);
                         return opened.Seen("level05.pak");
                       }))
       << "no new game after " << presses << " presses of Enter; opened: " << opened.List();
+  Point(aimX_, aimY_);
+  ASSERT_TRUE(WaitFor(60, [&] { return opened.Seen("level05.muz") || opened.Seen("level05c.muz"); }))
+      << "no tune for level 5; opened: " << opened.List();
+  EXPECT_FALSE(opened.Seen("level05c.muz")) << "the game plays AGAINST THE CLOCK, not SCORE CHASE";
 
   // A second copy is refused while the first runs.
   const pid_t second = Spawn({TRX_GAME_EXE}, GameEnv(), dir_, dir_ / "second.txt");
@@ -408,72 +551,156 @@ TEST_F(WholeGame, MenuNewGameShotsPointsRoundEndAndExit) {
   if (secondCode == -1) Stop(second);
   EXPECT_EQ(secondCode, 1) << ReadText(dir_ / "second.txt");
 
-  // The round: shots at whatever moves, until the round's end brings the
-  // statistics' tune or the next level (or the menu level, when the game ends).
-  const Box sky{0, 48, ww_, wh_ - 64};
+  // Level 5 in score chase ends when its targets are shot down: aimed shots until the statistics' tune.
   const Box scoreBox{ww_ - 220, 0, ww_, 56};
   long hudWhite = -1;
-  int flyersSeen = 0, sweeps = 0, polls = 0;
-  bool pointsSeen = false, hudSeen = false;
+  bool pointsSeen = false;
+  int looks = 0;
   const auto roundStart = Clock::now();
-  const auto roundOver = [&] {
-    return opened.Seen("stats.muz") || opened.Seen("level21.pak") || opened.Count("level12.pak") > 1;
-  };
-  // The round's clock is three minutes of game time, whose ticks a loaded machine under the sanitizers stretches;
-  // a won round ends sooner.
-  WaitFor(480, [&] {
-    if (roundOver()) return true;
-    if (polls++ % 10 == 0) SaveShot("round_" + std::to_string(polls / 10) + ".png");
-    const Picture a = Shot();
-    Sleep(150);
-    const Picture b = Shot();
-    if (b.rgb.empty()) return false;
-    const long white = WhitePixels(b, scoreBox);
-    if (hudWhite < 0 && white > 0) hudWhite = white, hudSeen = true;
-    if (hudWhite >= 0 && white > hudWhite + 12) pointsSeen = true;
-    int x = 0, y = 0;
-    if (!a.rgb.empty() && MovingSpot(a, b, sky, x, y)) {
-      ++flyersSeen;
-      // The flyer has moved on since the picture: a burst across its line, then a reload (right button).
-      Burst(x, y);
-      if (flyersSeen == 1) SaveShot("flyer.png");
-    } else {
-      // Nothing seen moving: fire across the sky anyway.
-      ClickAt(40 + (sweeps * 97) % (ww_ - 80), 80 + (sweeps * 53) % (wh_ / 2));
-      ++sweeps;
-    }
-    // A round that draws no HUD in its first minute shows nothing more.
-    return !hudSeen && Clock::now() - roundStart > std::chrono::seconds(60);
+  const bool levelFiveWon = WaitFor(
+      480,
+      [&] {
+        if (opened.Seen("stats.muz")) return true;
+        if (looks++ % 200 == 0) SaveShot("level05_" + std::to_string(looks / 200) + ".png");
+        AimAndShoot();
+        const long white = WhitePixels(Shot(), scoreBox);
+        if (hudWhite < 0 && white > 0) hudWhite = white;
+        if (hudWhite >= 0 && white > hudWhite + 12) pointsSeen = true;
+        return false;
+      },
+      0);
+  SaveShot("level05_end.png");
+  const long levelFiveSeconds =
+      long(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - roundStart).count());
+  std::printf("level 5: %d aimed looks, %d shots at targets, %ld s\n", looks, shots_, levelFiveSeconds);
+  EXPECT_TRUE(pointsSeen) << shots_ << " aimed shots, and the HUD score's pixels never grew";
+  ASSERT_TRUE(levelFiveWon) << "level 5 was not shot clear in " << levelFiveSeconds << " s (" << shots_
+                            << " aimed shots); opened: " << opened.List() << "\n"
+                            << Output();
+
+  // The statistics, then the bonus level.
+  ASSERT_TRUE(WaitFor(120,
+                      [&] {
+                        if (opened.Seen("level21.pak")) return true;
+                        Press();
+                        return false;
+                      }))
+      << "no level 21 after level 5's statistics; opened: " << opened.List();
+  SaveShot("level21.png");
+
+  // Level 21 runs on its clock; its curtain ends it with the statistics again.
+  shots_ = 0;
+  const bool bonusOver = WaitFor(
+      360,
+      [&] {
+        if (opened.Count("stats.muz") > 1) return true;
+        AimAndShoot();
+        return false;
+      },
+      0);
+  SaveShot("level21_end.png");
+  std::printf("level 21: %d shots at targets\n", shots_);
+  ASSERT_TRUE(bonusOver) << "level 21 did not end; opened: " << opened.List() << "\n" << Output();
+
+  // The statistics and the information message go on by themselves, then the name
+  // entry's dialog takes typed letters and Return.
+  Park();
+  int waited = 0;
+  const bool entry = WaitFor(150, [&] {
+    if (opened.Seen("entry.muz")) return true;
+    if (opened.Count("level12.pak") > 1) return true;  // the board cycle went back to the menu
+    if (waited++ % 15 == 0) SaveShot("after_bonus_" + std::to_string(waited / 15) + ".png");
+    return false;
   });
-  SaveShot("round_end.png");
-  const bool roundEnded = roundOver();
-  const bool roundDrawn = hudSeen && flyersSeen > 0;
-  if (roundDrawn) { EXPECT_TRUE(roundEnded) << "the round did not end; opened: " << opened.List() << "\n" << Output(); }
-  // The shots paid: the HUD score (its white pixels) grew.
-  if (roundDrawn) {
-    EXPECT_TRUE(pointsSeen) << "shots at " << flyersSeen << " moving spots and " << sweeps
-                            << " sweeps, and the HUD score's pixels never grew";
-  }
-  // The bonus level follows level 5's statistics.
-  const bool bonusLevel = roundEnded &&
-                          WaitFor(120, [&] { return opened.Seen("level21.pak") || opened.Count("level12.pak") > 1; }) &&
-                          opened.Seen("level21.pak");
+  if (!entry || !opened.Seen("entry.muz")) SaveShot("no_entry.png");
+  ASSERT_TRUE(entry && opened.Seen("entry.muz"))
+      << "no high-score name entry after level 21 (the score was too low for the table?); opened: " << opened.List();
+  Sleep(1500);
+  SaveShot("name_entry.png");
+  Type(kName);
+  Hold("Return");
+  ASSERT_TRUE(WaitFor(30, [&] { return opened.Seen("hidisp.muz") || opened.Seen("hientry.muz"); }))
+      << "no board after the name entry; opened: " << opened.List();
+  Sleep(3000);
+  SaveShot("board.png");
+
+  // Escape on the board fades to the main menu.
+  const int menuLoads = opened.Count("level12.pak");
+  ASSERT_TRUE(WaitFor(
+      120,
+      [&] {
+        if (opened.Count("level12.pak") > menuLoads) return true;
+        Hold("Escape");
+        return false;
+      },
+      1500))
+      << "the board did not lead back to the main menu; opened: " << opened.List();
+  Park();
+  MenuAtRest(60);
+  SaveShot("menu_after_game.png");
+  EXPECT_TRUE(MainMenuShown()) << "no main menu after the board";
+
+  // QUIT, the fifth item: the exit film plays and the program ends with 0.
+  ASSERT_TRUE(Select(MainRows(), 4)) << "QUIT could not be highlighted";
+  SaveShot("quit.png");
+  Hold("Return");
+  // Two farewell pictures wait for a key each (or half a minute); then the film.
+  int looksAtQuit = 0;
+  WaitFor(
+      180,
+      [&] {
+        if (opened.Seen("film.dat")) return true;
+        if (looksAtQuit++ == 4) SaveShot("farewell.png");
+        Hold(MainMenuShown() ? "Return" : "Escape");
+        return false;
+      },
+      2500);
+  int code = WaitExit(game_, 90);
+  if (code != -1) game_ = -1;
+  EXPECT_TRUE(opened.Seen("film.dat")) << "no exit film; opened: " << opened.List();
+  ASSERT_EQ(code, 0) << "after QUIT; opened: " << opened.List() << "\n" << Output();
+  const Stored afterQuit = ReadStore(Store());
+  const bool nameStored =
+      afterQuit.names[0].find(kName) != std::string::npos || afterQuit.names[1].find(kName) != std::string::npos;
+  EXPECT_TRUE(nameStored) << "tables: " << afterQuit.names[0] << "| " << afterQuit.names[1];
+  EXPECT_EQ(afterQuit.musicVolume, changed.musicVolume);
+
+  // A second start in the same folder and store: the option on its page, the name on the board.
+  const int menusBefore = opened.Count("level12.pak");
+  StartGame();
+  ASSERT_TRUE(WaitFor(120, [&] { return FindWindow() && opened.Count("level12.pak") > menusBefore; }))
+      << "no main menu on the second start; opened: " << opened.List() << "\n"
+      << Output();
+  Park();
+  MenuAtRest(90);
+  ASSERT_TRUE(Select(MainRows(), 1)) << "OPTIONS could not be highlighted on the second start";
+  ASSERT_TRUE(EnterUntil([&] { return OptionsShown(); })) << "no options page on the second start";
+  SaveShot("options_again.png");
+  EXPECT_GT(MaskLikeness(musicAfter, TextMask(Shot(), musicValue)), 0.8) << "the MUSIC value is not the one set";
+  Hold("Escape");
+  MenuAtRest(30);
+  // HIGH SCORES, the third item, then the board of the table that holds the name.
+  const int table = afterQuit.names[1].find(kName) != std::string::npos ? 1 : 0;
+  ASSERT_TRUE(Select(MainRows(), 2)) << "HIGH SCORES could not be highlighted";
+  const auto mainText = TextMask(Shot(), whole);
+  ASSERT_TRUE(EnterUntil([&] { return MaskLikeness(mainText, TextMask(Shot(), whole)) < 0.8; }))
+      << "Enter on HIGH SCORES opened no page";
+  for (int i = 0; i < table; ++i) Hold("Down");
+  const int boards = opened.Count("hidisp.muz");
+  Hold("Return");
+  EXPECT_TRUE(WaitFor(30, [&] { return opened.Count("hidisp.muz") > boards; }))
+      << "no board from the menu; opened: " << opened.List();
+  Sleep(3000);
+  SaveShot("board_again.png");
+  EXPECT_EQ(ReadStore(Store()).musicVolume, changed.musicVolume);
 
   // The program ends cleanly on a termination request.
   ASSERT_TRUE(Running()) << "the game ended by itself with " << exitCode_ << "\n" << Output();
   kill(game_, SIGTERM);
-  const int code = WaitExit(game_, 60);
+  const int lastCode = WaitExit(game_, 60);
   game_ = -1;
-  EXPECT_EQ(code, 0) << Output();
-
-  std::string pending;
-  if (flyersSeen == 0) pending += " no flyer was seen moving in the round;";
-  if (!hudSeen) pending += " no HUD score was drawn;";
-  if (!roundDrawn && !roundEnded) pending += " the round did not end;";
-  if (roundEnded && !bonusLevel) pending += " no level 21 after level 5 (the game went back to the menu);";
-  if (!pending.empty())
-    GTEST_SKIP() << "waiting for the round's drawing and flow:" << pending << " (" << sweeps
-                 << " sweeps; opened: " << opened.List() << ")";
+  EXPECT_EQ(lastCode, 0) << Output();
+  std::printf("the whole game took %ld s\n", seconds());
 }
 
 }  // namespace
