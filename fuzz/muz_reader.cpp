@@ -22,6 +22,9 @@ namespace {
 
 std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
 
+constexpr int kPlayTicks = 5;
+constexpr int kTickFrames = 882;
+
 // Frame assembly alone: the body fed in pieces whose sizes come from the data.
 void Assemble(const std::uint8_t* data, std::size_t size) {
   Mp3Stream& s = Mp3Streams[0];
@@ -56,17 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = folder.path + "/FUZZ.MUZ";
   if (size >= kMuzHeaderSize) UnmaskMuzHeader(data);
   Assemble(data, size);
-  // The whole path for every other input: it decodes a full ring each time.
-  if (!ready || folder.path.empty() || size < kMuzHeaderSize || !(data[size - 1] & 1)) return 0;
+  // The whole path for one input in 16: it primes a full ring each time, which
+  // costs as much as the frame assembly of many inputs.
+  if (!ready || folder.path.empty() || size < kMuzHeaderSize || (data[size - 1] & 15) != 15) return 0;
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);
   std::fclose(f);
   if (PlayMusicFile(5, path.c_str(), 0, 0, 0x1016, 44100, 127) == 0) {
-    // Four tenths of a second of play: a small input ends, loops or stops within it,
-    // and one input stays a few milliseconds.
-    for (int tick = 0; tick < 8 && (GetSoundStatus(5) & kSoundStarted); ++tick) {
-      os::null::RenderSound(2205);
+    // A tenth of a second of play, in ticks of 20 ms: a small input ends, loops or
+    // stops within it, and what one input decodes stays bounded.
+    for (int tick = 0; tick < kPlayTicks && (GetSoundStatus(5) & kSoundStarted); ++tick) {
+      os::null::RenderSound(kTickFrames);
       SoundTick();
     }
     StopSound(5);

@@ -8,6 +8,7 @@
 #include "graphics/display_manager.h"
 #include "os/null/null_message_box.h"
 #include "os/window.h"
+#include "platform/le_bytes.h"
 #include "world/layers.h"
 #include "world/level_surfaces.h"
 #include "world/script.h"
@@ -27,8 +28,8 @@ bool OpenOnce() {
   return open;
 }
 
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint32_t U32(const std::uint8_t* p) { return U16(p) | std::uint32_t(U16(p + 2)) << 16; }
+using le::U16;
+using le::U32;
 
 // The tile surfaces one input may ask for, in pixels: a few screens' worth, so
 // one input stays fast and small; the build itself takes whatever the table says.
