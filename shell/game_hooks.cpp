@@ -237,5 +237,12 @@ void InstallGameHooks() {
   InstallPanelLinks();
   OverlayLinks overlays = GetOverlayLinks();
   overlays.startLevelEnding = StartLevelEnding;
+  overlays.shotCount = [] { return Shot.ShotCount; };
+  overlays.hitCount = [] { return Shot.HitCount; };
+  // Both only set flags, so the ones already set stay.
+  overlays.updateGoalFlags = [] {
+    UpdateKillGoalFlags();
+    UpdateLevelGoalFlags();
+  };
   SetOverlayLinks(overlays);
 }

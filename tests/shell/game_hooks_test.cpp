@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "net/event_transport.h"
+#include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/info_panel.h"
+#include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
 #include "world/behaviour_hooks.h"
 #include "world/game_event.h"
@@ -56,6 +58,25 @@ TEST_F(GameHooks, TheMenuSceneFollowsFranksPose) {
     MenuFrankPose = pose;
     EXPECT_EQ(GetScreenLinks().menuFrankPose(), pose != 0);
   }
+}
+
+// The statistics count the round's shots and hits and settle the goal flags first.
+TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
+  const OverlayLinks& o = GetOverlayLinks();
+  ASSERT_NE(o.shotCount, nullptr);
+  ASSERT_NE(o.updateGoalFlags, nullptr);
+  Shot.ShotCount = 12;
+  Shot.HitCount = 5;
+  EXPECT_EQ(o.shotCount(), 12);
+  EXPECT_EQ(o.hitCount(), 5);
+  ResetShotState();
+  CurrentLevel = 6;
+  LevelGoalCounters[0] = LevelGoalCounters[1] = 1;
+  o.updateGoalFlags();
+  EXPECT_EQ(GoalFlags[5], 1);
+  LevelGoalCounters[0] = LevelGoalCounters[1] = 0;
+  GoalFlags[5] = 0;
+  CurrentLevel = -1;
 }
 
 TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
