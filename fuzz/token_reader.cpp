@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool crossed = false;
     ScanPakToken(0, word, sizeof word, round % 5, TokenDelims::Word, &crossed);
     SkipRestOfLine(0, crossed);
-    if (rc < 0 || f.memory_position > f.size) break;
+    if (rc < 0 || f.memoryPosition > f.size) break;
   }
   f = PakFile{};
   return 0;

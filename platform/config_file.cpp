@@ -53,12 +53,12 @@ void ParseValue(ConfigLine& line, const char* v) {
   const char c = v[0];
   if (c == '0' && (v[1] == 'x' || v[1] == 'X')) {
     line.type = kConfigHexList;
-    line.value_count = ForEachElement(v, kConfigMaxNumbers, [&](int i, const char* p) {
+    line.valueCount = ForEachElement(v, kConfigMaxNumbers, [&](int i, const char* p) {
       line.values.u32[i] = static_cast<std::uint32_t>(std::strtoul(p, nullptr, 16));
     });
   } else if (c == 'Y' || c == 'y' || c == 'N' || c == 'n') {
     line.type = kConfigBoolList;
-    line.value_count = ForEachElement(
+    line.valueCount = ForEachElement(
         v, kConfigMaxBytes, [&](int i, const char* p) { line.values.bytes[i] = (*p == 'Y' || *p == 'y') ? 1 : 0; });
   } else if (c == '"') {
     line.type = kConfigString;
@@ -66,7 +66,7 @@ void ParseValue(ConfigLine& line, const char* v) {
     const char* close = std::strchr(start, '"');
     const std::size_t length = close ? static_cast<std::size_t>(close - start) : std::strlen(start);
     CopyCut(line.values.text, kConfigStringMax + 1, start, length);
-    line.value_count = close ? 1 : 0;
+    line.valueCount = close ? 1 : 0;
   } else if (c == '#') {
     line.type = kConfigBytes;
     const char* p = v + 1;
@@ -82,15 +82,15 @@ void ParseValue(ConfigLine& line, const char* v) {
       line.values.bytes[count] = (hi < 0 || lo < 0) ? 0 : static_cast<std::uint8_t>(hi << 4 | lo);
       p += 2;
     }
-    line.value_count = count;
+    line.valueCount = count;
   } else if ((c >= '0' && c <= '9') || c == '-') {
     if (std::strchr(v, '.')) {
       line.type = kConfigFloatList;
-      line.value_count = ForEachElement(v, kConfigMaxNumbers,
-                                        [&](int i, const char* p) { line.values.f32[i] = std::strtof(p, nullptr); });
+      line.valueCount = ForEachElement(v, kConfigMaxNumbers,
+                                       [&](int i, const char* p) { line.values.f32[i] = std::strtof(p, nullptr); });
     } else {
       line.type = kConfigIntList;
-      line.value_count = ForEachElement(v, kConfigMaxNumbers, [&](int i, const char* p) {
+      line.valueCount = ForEachElement(v, kConfigMaxNumbers, [&](int i, const char* p) {
         // Wraps at 32 bits, as a 32-bit conversion does.
         line.values.u32[i] = static_cast<std::uint32_t>(std::strtoll(p, nullptr, 10));
       });
@@ -101,7 +101,7 @@ void ParseValue(ConfigLine& line, const char* v) {
 
 void ClearValues(ConfigLine& line) {
   std::memset(&line.values, 0, sizeof line.values);
-  line.value_count = 0;
+  line.valueCount = 0;
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ int ConfigFile::Load(const char* member) {
     l.type = 0;
     l.section[0] = 0;
     l.key[0] = 0;
-    l.value_count = 0;
+    l.valueCount = 0;
     l.values.u32[0] = 0;
   }
   line_count_ = 0;
@@ -222,7 +222,7 @@ namespace {
 template <class T>
 const T* GetValues(const ConfigLine* l, const T* values, T* dst, std::size_t capacity, std::size_t maximum) {
   if (!l) return nullptr;
-  std::size_t n = l->value_count < 0 ? 0 : static_cast<std::size_t>(l->value_count);
+  std::size_t n = l->valueCount < 0 ? 0 : static_cast<std::size_t>(l->valueCount);
   if (n > maximum) n = maximum;
   if (n > capacity) n = capacity;
   if (dst && n) std::memcpy(dst, values, n * sizeof(T));
@@ -268,7 +268,7 @@ const std::uint8_t* ConfigFile::GetBytes(const char* section, const char* key, s
 
 std::int32_t ConfigFile::ValueCount(const char* section, const char* key) const {
   const int i = Find(section, key);
-  return i <= 0 ? 0 : lines_[i - 1].value_count;
+  return i <= 0 ? 0 : lines_[i - 1].valueCount;
 }
 
 ConfigLine* ConfigFile::Target(const char* section, const char* key) {
@@ -300,7 +300,7 @@ void ConfigFile::SetString(const char* section, const char* key, const char* val
   if (!l) return;
   l->type = kConfigString;
   CopyCut(l->values.text, sizeof l->values.text, value ? value : "");
-  l->value_count = 1;
+  l->valueCount = 1;
 }
 
 namespace {
@@ -311,7 +311,7 @@ void SetValues(ConfigLine* l, std::uint8_t type, T* field, const T* values, int 
   if (count > maximum) count = maximum;
   l->type = type;
   if (count) std::memcpy(field, values, static_cast<std::size_t>(count) * sizeof(T));
-  l->value_count = count;
+  l->valueCount = count;
 }
 }  // namespace
 
@@ -367,14 +367,14 @@ void ConfigFile::Enumerate(EnumerateFn callback, const char* section, const char
     const int kind = l.type & 0x0F;
     if (l.type == kConfigDeleted || kind < 2) continue;
     if (!Matches(l.section, section) || !Matches(l.key, key)) continue;
-    if (callback(l.section, l.key, l.type, &l.values, l.value_count) == 0) return;
+    if (callback(l.section, l.key, l.type, &l.values, l.valueCount) == 0) return;
   }
 }
 
 namespace {
 void WriteValueLine(std::FILE* f, const ConfigLine& l) {
   const int kind = l.type & 0x0F;
-  const int n = l.value_count < 0 ? 0 : l.value_count;
+  const int n = l.valueCount < 0 ? 0 : l.valueCount;
   auto list = [&](int maximum, auto each) {
     std::fprintf(f, "%s = ", l.key);
     const int count = n > maximum ? maximum : n;

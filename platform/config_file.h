@@ -36,7 +36,7 @@ struct ConfigLine {
   char comment[kConfigCommentSize];
   char section[kConfigSectionSize];
   char key[kConfigKeySize];
-  std::int32_t value_count;
+  std::int32_t valueCount;
   union {
     char text[kConfigValueBytes];
     std::uint32_t u32[kConfigMaxNumbers];

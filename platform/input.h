@@ -29,11 +29,11 @@ struct JoystickState {
   std::uint8_t held[32];
   std::uint8_t directions[6];  // x < -500, x > 500, y < -500, y > 500, z < -500, z > 500
   std::uint8_t edges[32];      // 2 new, 1 reported, 0 up
-  std::uint8_t button_count;
-  std::uint8_t axis_count;
+  std::uint8_t buttonCount;
+  std::uint8_t axisCount;
   std::uint8_t present;
-  char instance_name[260];
-  char product_name[260];
+  char instanceName[260];
+  char productName[260];
 };
 extern JoystickState JoystickStates[4];
 

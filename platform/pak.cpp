@@ -51,17 +51,17 @@ bool DirectoryFits(std::uint32_t count, std::uint64_t file_size) {
 
 void ResetRecord(PakArchive& a, const char* name, std::int32_t flags) {
   std::memset(a.header, 0, sizeof a.header);
-  a.cache_record = PakFile{};
-  a.cache_text[0] = 0;
+  a.cacheRecord = PakFile{};
+  a.cacheText[0] = 0;
   std::snprintf(a.name, sizeof a.name, "%s", name);
   a.descriptor = -1;
-  a.file_position = -1;
-  a.open_flags = static_cast<std::uint32_t>(flags);
-  a.from_archive = 0;
+  a.filePosition = -1;
+  a.openFlags = static_cast<std::uint32_t>(flags);
+  a.fromArchive = 0;
   a.directory = nullptr;
-  a.whole_buffer = nullptr;
-  a.last_hit = -1;
-  a.file_size = 0;
+  a.wholeBuffer = nullptr;
+  a.lastHit = -1;
+  a.fileSize = 0;
 }
 
 bool IsWholeArchive(const std::uint8_t* buffer, std::uint32_t size) {
@@ -71,9 +71,9 @@ bool IsWholeArchive(const std::uint8_t* buffer, std::uint32_t size) {
 // Opens an archive whose bytes are all in `buffer` (owned by the record from now on).
 int AdoptWholeBuffer(int pak, std::uint8_t* buffer, std::uint32_t size) {
   PakArchive& a = PakArchives[pak];
-  a.whole_buffer = buffer;
+  a.wholeBuffer = buffer;
   a.directory = reinterpret_cast<PakDirEntry*>(buffer + kPakHeaderSize);
-  a.file_size = size;
+  a.fileSize = size;
   std::memcpy(a.header, buffer, kPakHeaderSize);
   return pak;
 }
@@ -99,12 +99,12 @@ bool EntryMatches(const PakDirEntry& e, const char* request, std::size_t length)
 
 int LookUp(PakArchive& a, const char* request, std::size_t length) {
   const std::int32_t n = static_cast<std::int32_t>(MemberCount(a));
-  if (a.last_hit >= 0 && a.last_hit < n - 1) {
-    for (std::int32_t i = a.last_hit; i <= a.last_hit + 1; ++i)
-      if (EntryMatches(a.directory[i], request, length)) return a.last_hit = i;
+  if (a.lastHit >= 0 && a.lastHit < n - 1) {
+    for (std::int32_t i = a.lastHit; i <= a.lastHit + 1; ++i)
+      if (EntryMatches(a.directory[i], request, length)) return a.lastHit = i;
   }
   for (std::int32_t i = 0; i < n; ++i)
-    if (EntryMatches(a.directory[i], request, length)) return a.last_hit = i;
+    if (EntryMatches(a.directory[i], request, length)) return a.lastHit = i;
   return -1;
 }
 
@@ -121,7 +121,7 @@ int OpenStreamMember(int pak, const char* name, bool probe) {
     const int index = length < 0 ? -1 : LookUp(a, request, static_cast<std::size_t>(length));
     if (index >= 0) {
       const PakDirEntry& e = a.directory[index];
-      if (std::uint64_t(e.offset) + e.size > a.file_size) {
+      if (std::uint64_t(e.offset) + e.size > a.fileSize) {
         if (!probe) Report(kIoReadError, name);  // a probe never reports
         return kIoOpenError;
       }
@@ -148,22 +148,22 @@ int OpenTextMember(int pak, const char* name) {
     Report(kIoOpenError, name);
     return kIoOpenError;
   }
-  if (a.cache_record.mode == kModeText && std::strcmp(a.cache_record.name, upper) == 0) {
+  if (a.cacheRecord.mode == kModeText && std::strcmp(a.cacheRecord.name, upper) == 0) {
     const int h = FreeMemberRecord();
     if (h < 0) {
       Report(kIoHandleError, name);
       return kIoOpenError;
     }
-    auto* text = static_cast<std::uint8_t*>(std::malloc(a.cache_record.size));
+    auto* text = static_cast<std::uint8_t*>(std::malloc(a.cacheRecord.size));
     if (!text) {
       Report(kIoOpenError, upper);
       return kIoOpenError;
     }
-    std::memcpy(text, a.cache_text, a.cache_record.size);
-    PakFiles[h] = a.cache_record;
+    std::memcpy(text, a.cacheText, a.cacheRecord.size);
+    PakFiles[h] = a.cacheRecord;
     PakFiles[h].archive = pak;
     PakFiles[h].buffer = text;
-    PakFiles[h].memory_position = 0;
+    PakFiles[h].memoryPosition = 0;
     return h;
   }
   const int size = PakFileSize(pak, name);
@@ -194,9 +194,9 @@ int OpenTextMember(int pak, const char* name) {
     f.buffer = text;
     f.mode = kModeText;
     if (f.size < kPakCacheSize) {
-      a.cache_record = f;
-      a.cache_record.buffer = nullptr;
-      std::memcpy(a.cache_text, text, f.size);
+      a.cacheRecord = f;
+      a.cacheRecord.buffer = nullptr;
+      std::memcpy(a.cacheText, text, f.size);
     }
     return h;
   }
@@ -272,9 +272,9 @@ int OpenPak(const char* name, std::int32_t flags) {
       return -1;
     }
     a.descriptor = fd;
-    a.file_position = static_cast<std::int32_t>(kPakHeaderSize + dir_bytes);
+    a.filePosition = static_cast<std::int32_t>(kPakHeaderSize + dir_bytes);
     a.directory = dir;
-    a.file_size = static_cast<std::uint32_t>(file_size);
+    a.fileSize = static_cast<std::uint32_t>(file_size);
     std::memcpy(a.header, header, sizeof header);
     return pak;
   }
@@ -312,7 +312,7 @@ int OpenPakFromPak(int pak, const char* member) {
       return kIoOpenPakError;
     }
     ResetRecord(PakArchives[inner], member, kPakInMemory);
-    PakArchives[inner].from_archive = 1;
+    PakArchives[inner].fromArchive = 1;
     return AdoptWholeBuffer(inner, buffer, static_cast<std::uint32_t>(size));
   }
 }
@@ -330,15 +330,15 @@ int ClosePak(int pak) {
     }
   }
   int rc = 0;
-  if (a.whole_buffer) {
-    std::free(a.whole_buffer);
+  if (a.wholeBuffer) {
+    std::free(a.wholeBuffer);
   } else {
     std::free(a.directory);
     if (a.descriptor >= 0 && ::close(a.descriptor) != 0) rc = kIoCloseError;
   }
   std::memset(&a, 0, sizeof a);
   a.descriptor = -1;
-  a.last_hit = -1;
+  a.lastHit = -1;
   return rc;
 }
 
@@ -378,7 +378,7 @@ int SeekPakFile(int h, std::int32_t offset, int origin) {
     return kIoHandleError;
   }
   PakFile& f = PakFiles[h];
-  std::uint32_t& position = f.mode == kModeText ? f.memory_position : f.stream_position;
+  std::uint32_t& position = f.mode == kModeText ? f.memoryPosition : f.streamPosition;
   // Origin 2 counts from the end of the member.
   const std::int64_t base = origin == 1 ? position : origin == 2 ? f.size : 0;
   const std::int64_t target = base + offset;
@@ -398,7 +398,7 @@ int ReadPakFile(int h, void* dst, std::uint32_t count) {
   }
   PakFile& f = PakFiles[h];
   PakArchive& a = PakArchives[f.archive];
-  if (f.stream_position >= f.size) {
+  if (f.streamPosition >= f.size) {
     Report(kIoEofError, f.name);
     return kIoEofError;
   }
@@ -409,24 +409,24 @@ int ReadPakFile(int h, void* dst, std::uint32_t count) {
     return kIoFormatError;
   }
   // A read past the member would run into the next one, or past a buffer.
-  if (count > f.size - f.stream_position) {
+  if (count > f.size - f.streamPosition) {
     Report(kIoReadError, f.name);
     return kIoReadError;
   }
-  const std::uint32_t at = f.offset + f.stream_position;
-  if (a.whole_buffer) {
-    std::memcpy(f.buffer, a.whole_buffer + at, count);
+  const std::uint32_t at = f.offset + f.streamPosition;
+  if (a.wholeBuffer) {
+    std::memcpy(f.buffer, a.wholeBuffer + at, count);
   } else {
     for (;;) {
       const ssize_t got = ::pread(a.descriptor, f.buffer, count, at);
       if (got == static_cast<ssize_t>(count)) break;
-      a.file_position = -1;
+      a.filePosition = -1;
       const int code = got < 0 ? kIoSeekError : kIoReadError;
       if (!Report(code, f.name)) return code;
     }
   }
-  a.file_position = static_cast<std::int32_t>(at + count);
-  f.stream_position += count;
+  a.filePosition = static_cast<std::int32_t>(at + count);
+  f.streamPosition += count;
   f.buffer += count;
   return 0;
 }
@@ -438,7 +438,7 @@ int EofPakFile(int h, std::int8_t unit) {
   }
   const PakFile& f = PakFiles[h];
   const std::uint32_t u = unit <= 0 ? 1u : static_cast<std::uint32_t>(unit);
-  const std::uint32_t position = f.mode == kModeText ? f.memory_position : f.stream_position;
+  const std::uint32_t position = f.mode == kModeText ? f.memoryPosition : f.streamPosition;
   return position >= f.size / u ? 1 : 0;
 }
 
@@ -475,7 +475,7 @@ int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, boo
   // The record's name, kept: closing the member clears it.
   char member[kPakNameSize];
   std::memcpy(member, f.name, sizeof member);
-  return LoadChunked(kMembers, h, member, dst, total, keep_open, &f.memory_position);
+  return LoadChunked(kMembers, h, member, dst, total, keep_open, &f.memoryPosition);
 }
 
 int ChkLoadPakFile(int h, std::uint32_t chunk) {
@@ -483,7 +483,7 @@ int ChkLoadPakFile(int h, std::uint32_t chunk) {
     Report(kIoHandleError, "ChkLoadPakFile");
     return kIoHandleError;
   }
-  return LoadChunkStep(kMembers, h, chunk, &PakFiles[h].memory_position);
+  return LoadChunkStep(kMembers, h, chunk, &PakFiles[h].memoryPosition);
 }
 
 void ResetPaks() {

@@ -26,26 +26,26 @@ struct PakFile {
   std::uint32_t offset;
   std::uint32_t size;
   char name[kPakNameSize];
-  std::uint32_t stream_position;
+  std::uint32_t streamPosition;
   std::int32_t archive;
-  std::uint32_t memory_position;  // text: the token reader's cursor; stream during a load: bytes left
-  std::uint8_t* buffer;           // text: owned text; stream: sticky ReadPakFile destination
-  std::uint32_t mode;             // 0 free, 1 stream, 2 text
+  std::uint32_t memoryPosition;  // text: the token reader's cursor; stream during a load: bytes left
+  std::uint8_t* buffer;          // text: owned text; stream: sticky ReadPakFile destination
+  std::uint32_t mode;            // 0 free, 1 stream, 2 text
 };
 
 struct PakArchive {
   std::uint8_t header[kPakHeaderSize];  // in use when it begins with the magic
   int descriptor;
-  std::int32_t file_position;  // -1 forces a seek
+  std::int32_t filePosition;  // -1 forces a seek
   char name[kPakArchiveNameSize];
-  std::uint32_t open_flags;
-  std::uint32_t from_archive;
+  std::uint32_t openFlags;
+  std::uint32_t fromArchive;
   PakDirEntry* directory;
-  std::uint8_t* whole_buffer;  // memory form: the whole archive
-  std::int32_t last_hit;
-  std::uint32_t file_size;  // to check every entry against the file
-  PakFile cache_record;
-  std::uint8_t cache_text[kPakCacheSize];
+  std::uint8_t* wholeBuffer;  // memory form: the whole archive
+  std::int32_t lastHit;
+  std::uint32_t fileSize;  // to check every entry against the file
+  PakFile cacheRecord;
+  std::uint8_t cacheText[kPakCacheSize];
 };
 
 // The layer's tables and handles: start-up state and reset in one definition.

@@ -23,7 +23,7 @@ bool PakCursor(int member, Cursor& c) {
   if (member < 0 || member >= kPakFileCount) return false;
   PakFile& f = PakFiles[member];
   if (f.mode != 2 || !f.buffer) return false;
-  c = {f.buffer, f.size, &f.memory_position};
+  c = {f.buffer, f.size, &f.memoryPosition};
   return true;
 }
 

@@ -72,7 +72,7 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
 // Records a closed handle or a stopped task leaves behind come back as the start-up ones.
 TEST(EngineReset, RecordsComeBackAsAFreshProcessHasThem) {
   PakArchives[2].descriptor = -1;  // as ClosePak leaves a record
-  PakArchives[2].last_hit = -1;
+  PakArchives[2].lastHit = -1;
   TaskSlots[3].id = kTaskStarting;
   TaskSlots[3].period = 50;
   TaskSlots[3].start = 99;
@@ -83,7 +83,7 @@ TEST(EngineReset, RecordsComeBackAsAFreshProcessHasThem) {
 
   const PakArchive freshPak{};
   EXPECT_EQ(PakArchives[2].descriptor, freshPak.descriptor);
-  EXPECT_EQ(PakArchives[2].last_hit, freshPak.last_hit);
+  EXPECT_EQ(PakArchives[2].lastHit, freshPak.lastHit);
   const TaskSlot freshTask;
   EXPECT_EQ(TaskSlots[3].id.load(), freshTask.id.load());
   EXPECT_EQ(TaskSlots[3].id.load(), kTaskFree);

@@ -76,7 +76,7 @@ TEST_F(Config, ClassifiesLinesAndParsesEveryValueForm) {
     const int i = c->Find("Menu_00", f.key);
     ASSERT_GT(i, 0) << f.key;
     EXPECT_EQ(c->line(i - 1).type, f.type) << f.key;
-    EXPECT_EQ(c->line(i - 1).value_count, f.count) << f.key;
+    EXPECT_EQ(c->line(i - 1).valueCount, f.count) << f.key;
   }
   EXPECT_STREQ(c->GetString("Menu_00", "Title"), "Main menu") << "the comment after the quote is dropped";
   float floats[2];

@@ -165,7 +165,7 @@ TEST_F(PakTest, EmptyMembersAndReadsAtTheEnd) {
   EXPECT_EQ(SeekPakFile(h, 1, 0), 0);
   EXPECT_EQ(ReadPakFile(h, buf, 4), kIoReadError) << "never past the member";
   EXPECT_EQ(SeekPakFile(h, 5, 0), kIoSeekError);
-  EXPECT_EQ(PakFiles[h].stream_position, 1u) << "the stream form keeps its position";
+  EXPECT_EQ(PakFiles[h].streamPosition, 1u) << "the stream form keeps its position";
   EXPECT_EQ(LoadPakFile(pak, "four.bin", buf, 0, false, 3), kIoFormatError) << "does not fit";
   EXPECT_EQ(Recorder::errors,
             (std::vector<HookCall>{{-7, "FOUR.BIN"}, {-1, "FOUR.BIN"}, {-2, "t.pak"}, {-9, "FOUR.BIN"}}));
@@ -249,7 +249,7 @@ TEST_F(PakTest, TextSeeksRewindWhenOutOfRange) {
   EXPECT_EQ(EofPakFile(h, 0), 0);
   EXPECT_EQ(SeekPakFile(h, 1, 1), 0);
   EXPECT_EQ(SeekPakFile(h, 11, 0), kIoSeekError);
-  EXPECT_EQ(PakFiles[h].memory_position, 0u);
+  EXPECT_EQ(PakFiles[h].memoryPosition, 0u);
 }
 
 TEST_F(PakTest, ArchivesInsideArchives) {
