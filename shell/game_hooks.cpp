@@ -160,6 +160,9 @@ void ResetRoundValues() {
   ChainPointsTotal = 0;
   FrankState = -1;
   FrankActor = FrankMeterActor = -1;
+  // The statistics count one round's shots and hits.
+  Shot.ShotCount = 0;
+  Shot.HitCount = 0;
   RequestWeaponSwitch(1);
 }
 

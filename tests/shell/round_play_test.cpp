@@ -55,15 +55,20 @@ class RoundPlay : public demo_game::DemoGameTest {
   }
 };
 
-TEST_F(RoundPlay, AScriptedShotOnLevelFiveCountsPoints) {
-  CurrentLevel = 5;
+bool LoadLevelFive() {
   try {
     LoadLevel("LEVEL05");
-  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-  ASSERT_GT(ElementCount, 0);
+  } catch (const demo_game::Fatal& f) {
+    ADD_FAILURE() << f.text;
+    return false;
+  }
+  return ElementCount > 0;
+}
+
+// 400 round passes with a press every 20 and a reload between; whether a flyer was seen.
+bool PlayRound() {
   GameState = kStateRound;
   MenuOverlay = 0;
-  Score = 0;
   ShotTestHooks tests{};
   tests.hitTestElements = HitFirstFlyer;
   SetShotTestHooks(tests);
@@ -79,10 +84,34 @@ TEST_F(RoundPlay, AScriptedShotOnLevelFiveCountsPoints) {
     RunRoundTick();
     FinishRoundCall();
   }
-  ASSERT_TRUE(sawFlyer);
+  return sawFlyer;
+}
+
+TEST_F(RoundPlay, AScriptedShotOnLevelFiveCountsPoints) {
+  CurrentLevel = 5;
+  Score = 0;
+  ASSERT_TRUE(LoadLevelFive());
+  ASSERT_TRUE(PlayRound());
   EXPECT_GT(Shot.ShotCount, 0);
   EXPECT_GT(Shot.HitCount, 0);
   EXPECT_GT(Score, 0);
+}
+
+// The statistics of the second round count only its own shots and hits.
+TEST_F(RoundPlay, EachRoundCountsItsOwnShotsAndHits) {
+  CurrentLevel = 5;
+  ASSERT_TRUE(LoadLevelFive());
+  ASSERT_TRUE(PlayRound());
+  const std::int32_t firstShots = Shot.ShotCount;
+  ASSERT_GT(firstShots, 0);
+  ASSERT_GT(Shot.HitCount, 0);
+  ASSERT_TRUE(LoadLevelFive());
+  EXPECT_EQ(Shot.ShotCount, 0);
+  EXPECT_EQ(Shot.HitCount, 0);
+  ASSERT_TRUE(PlayRound());
+  EXPECT_GT(Shot.ShotCount, 0);
+  EXPECT_LE(Shot.ShotCount, firstShots) << "the first round's shots were counted again";
+  EXPECT_GT(Shot.HitCount, 0);
 }
 
 }  // namespace
