@@ -1,8 +1,10 @@
 // Applying game events: element actions, positions, hits and the network records.
 #include "world/apply_events.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "os/rand.h"
 #include "platform/trace.h"
@@ -318,36 +320,79 @@ void Apply(const GameEvent& ev) {
   }
 }
 
+// Puts `n` records in front of the deferred queue's own. Past its room, element
+// records go first, newest first: later positions and states set those right
+// again, while a lost start, pause, clock or score record is never sent again.
+void HoldInFront(const GameEvent* first, std::int32_t n) {
+  constexpr std::int32_t kMost = kApplyQueueCapacity + kDeferredEventCapacity;
+  static GameEvent all[kMost];
+  static bool gone[kMost];
+  GameEventQueue<kDeferredEventCapacity>& d = DeferredEventQueue;
+  const std::int32_t kept = std::clamp(d.count, 0, kDeferredEventCapacity);
+  n = std::clamp(n, 0, kApplyQueueCapacity);
+  std::memcpy(all, first, sizeof(GameEvent) * static_cast<std::size_t>(n));
+  std::memcpy(all + n, d.events, sizeof(GameEvent) * static_cast<std::size_t>(kept));
+  const std::int32_t total = n + kept;
+  std::int32_t excess = total - kDeferredEventCapacity;
+  const std::int32_t lost = std::max(excess, 0);
+  std::int32_t lostOther = 0;
+  std::fill(gone, gone + total, false);
+  for (int pass = 0; pass < 2 && excess > 0; ++pass)
+    for (std::int32_t i = total - 1; i >= 0 && excess > 0; --i) {
+      const bool element = all[i].type <= kEventChangeState;
+      if (gone[i] || (pass == 0 && !element)) continue;
+      gone[i] = true;
+      --excess;
+      if (!element) ++lostOther;
+    }
+  d.count = 0;
+  for (std::int32_t i = 0; i < total; ++i)
+    if (!gone[i]) d.events[d.count++] = all[i];
+  if (lost > 0)
+    DebugTrace("DeferredEventQueue full: %d records of later doses dropped, %d of them not element records", lost,
+               lostOther);
+}
+
 }  // namespace
 
 void ApplyEvents() {
+  // Records merged since the deferred doses that found no room behind them
+  // wait at the front of the deferred queue: they are applied in this call
+  // unless a dose ends first.
+  std::int32_t waiting = 0;
   if (DeferredEventQueue.count > 0) {
     // The deferred doses came in earlier packets than what was merged since:
     // they go first, or a client applies the host's ticks out of order.
     static GameEventQueue<kApplyQueueCapacity> merged;
     merged = ApplyQueue;
-    ApplyQueue.count = 0;
-    for (std::int32_t i = 0; i < DeferredEventQueue.count && i < kDeferredEventCapacity; ++i) {
-      const GameEvent& d = DeferredEventQueue.events[i];
-      QueueApplyEvent(d.type, d.a, d.b, d.c);
-    }
-    DeferredEventQueue.count = 0;
-    for (std::int32_t i = 0; i < merged.count && i < kApplyQueueCapacity; ++i) {
-      const GameEvent& m = merged.events[i];
-      QueueApplyEvent(m.type, m.a, m.b, m.c);
-    }
+    const std::int32_t mergedCount = std::clamp(merged.count, 0, kApplyQueueCapacity);
+    const std::int32_t deferred = std::clamp(DeferredEventQueue.count, 0, kDeferredEventCapacity);
+    std::memcpy(ApplyQueue.events, DeferredEventQueue.events, sizeof(GameEvent) * static_cast<std::size_t>(deferred));
+    ApplyQueue.count = deferred;
+    const std::int32_t fit = std::min(mergedCount, kApplyQueueCapacity - deferred);
+    std::memcpy(ApplyQueue.events + deferred, merged.events, sizeof(GameEvent) * static_cast<std::size_t>(fit));
+    ApplyQueue.count += fit;
+    waiting = mergedCount - fit;
+    std::memcpy(DeferredEventQueue.events, merged.events + fit, sizeof(GameEvent) * static_cast<std::size_t>(waiting));
+    DeferredEventQueue.count = waiting;
   }
-  // The count is read afresh: applying an event may queue more.
-  for (std::int32_t i = 0; i < ApplyQueue.count && i < kApplyQueueCapacity; ++i) {
-    const GameEvent ev = ApplyQueue.events[i];
-    if (ev.type == iEndOfDose) {
-      for (std::int32_t k = i + 1; k < ApplyQueue.count && k < kApplyQueueCapacity; ++k) {
-        const GameEvent& later = ApplyQueue.events[k];
-        DeferEvent(later.type, later.a, later.b, later.c);
-      }
+  for (;;) {
+    // The count is read afresh: applying an event may queue more.
+    std::int32_t i = 0;
+    for (; i < ApplyQueue.count && i < kApplyQueueCapacity; ++i) {
+      if (ApplyQueue.events[i].type == iEndOfDose) break;
+      Apply(ApplyQueue.events[i]);
+    }
+    if (i < ApplyQueue.count && i < kApplyQueueCapacity) {
+      const std::int32_t last = std::min(ApplyQueue.count, kApplyQueueCapacity);
+      HoldInFront(ApplyQueue.events + i + 1, last - i - 1);
       break;
     }
-    Apply(ev);
+    if (waiting == 0) break;
+    std::memcpy(ApplyQueue.events, DeferredEventQueue.events, sizeof(GameEvent) * static_cast<std::size_t>(waiting));
+    ApplyQueue.count = waiting;
+    DeferredEventQueue.count = 0;
+    waiting = 0;
   }
   ApplyQueue.count = 0;
 }

@@ -2,6 +2,7 @@
 #include "world/apply_events.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "world/play_fixture.h"
@@ -105,6 +106,64 @@ TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
   EXPECT_EQ(ElementTable[b].HitsReceived, 3);
   EXPECT_EQ(ElementTable[b].LastShooter, 9);
   EXPECT_EQ(DeferredEventQueue.count, 0);
+}
+
+// A client far behind: doses held back plus what arrived since pass the apply
+// queue's room, and nothing is lost or reordered.
+void QueueShots(std::int32_t element, std::int32_t count, std::int32_t shooter, bool endDose) {
+  for (std::int32_t i = 0; i < count; ++i) QueueApplyEvent(kEventChangeState, element, kStateShot, shooter);
+  if (endDose) QueueApplyEvent(iEndOfDose, 0, 0, 0);
+}
+
+TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
+  struct Case {
+    bool secondDoseEnds;  // whether the held-back dose is closed
+    std::int32_t hitsAfterSecondCall;
+  };
+  for (const Case c : {Case{true, 901}, Case{false, 1401}}) {
+    ResetGameEvents();
+    const std::int32_t e = AddElement();
+    IsNetClient = 1;
+    QueueShots(e, 1, 1, true);
+    QueueShots(e, 900, 2, c.secondDoseEnds);
+    ApplyEvents();
+    ASSERT_EQ(ElementTable[e].HitsReceived, 1);
+    QueueShots(e, 500, 3, true);
+    ApplyEvents();
+    EXPECT_EQ(ElementTable[e].HitsReceived, c.hitsAfterSecondCall);
+    EXPECT_EQ(ElementTable[e].LastShooter, c.secondDoseEnds ? 2 : 3);
+    ApplyEvents();
+    EXPECT_EQ(ElementTable[e].HitsReceived, 1401) << "every record arrives";
+    EXPECT_EQ(ElementTable[e].LastShooter, 3);
+    EXPECT_EQ(DeferredEventQueue.count, 0);
+    EXPECT_EQ(ApplyQueue.count, 0);
+  }
+}
+
+// Past the room of both queues the newest element records go with a trace
+// line; the pause record peers rely on is kept.
+TEST_F(ApplyEventsTest, PastBothQueuesElementRecordsGoFirst) {
+  const std::int32_t e = AddElement();
+  IsNetClient = 1;
+  SinglePlayer = 0;
+  QueueShots(e, 1, 1, true);
+  QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  QueueShots(e, 997, 2, false);
+  ApplyEvents();
+  ASSERT_EQ(DeferredEventQueue.count, 998);
+  QueueApplyEvent(iChangePauseState, 1, 1, 0);
+  QueueShots(e, 999, 3, false);
+  testing::internal::CaptureStderr();
+  ApplyEvents();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_NE(trace.find("DeferredEventQueue full: 997 records of later doses dropped, 0 of them"), std::string::npos)
+      << trace;
+  ASSERT_EQ(DeferredEventQueue.count, kDeferredEventCapacity);
+  EXPECT_EQ(DeferredEventQueue.events[997].type, iChangePauseState);
+  EXPECT_EQ(DeferredEventQueue.events[998].c, 3);
+  ApplyEvents();
+  EXPECT_EQ(PlayerPaused[1], 1u);
+  EXPECT_EQ(ElementTable[e].HitsReceived, 1 + 997 + 2);
 }
 
 TEST_F(ApplyEventsTest, AnEventTakesEffectOneTickAfterItWasQueued) {
