@@ -110,8 +110,8 @@ void BindHosts(Binding& b, HostListView& v, std::int32_t* selected) {
   BindList(b, v.rowCount < 0 ? 0 : v.rowCount > kHostListRowCapacity ? kHostListRowCapacity : v.rowCount, &v, HostCell);
   b.columns = kHostColumns;
   b.headers = HostHeaders();
-  b.centredColumns = 0b01110;      // the numbers between the name and the level
-  b.headerWidthColumns = 0b10001;  // the name and the level keep their header's width
+  b.centredColumns = 0b01110;      // the level, the latency and the players
+  b.headerWidthColumns = 0b10001;  // the name and the host keep their header's width
   b.image = HostImage;
   b.selected = selected;
 }

@@ -158,81 +158,80 @@ std::int32_t ViewOriginFor(std::int32_t size) { return (1024 - size) / 2; }
 
 int StartGameServices(const char* commandLine) {
   ClearServiceLog();
-  // 1. A second copy ends before anything else exists.
+  // A second copy ends before anything else exists.
   if (CreateInstanceMutex()) {
     Step("instance refused");
     return 1;
   }
   Step("instance");
-  // 2. "sys" anywhere puts the work surfaces into system memory.
+  // "sys" anywhere puts the work surfaces into system memory.
   if (ContainsText(commandLine, "sys")) {
     VideoMemoryAllowed = 0;
     VideoMemorySurfaces = 0;
   }
-  // 3.
+  // Neither network session is open yet.
   GameNetSession.initialised = 0;
   ServerNetSession.initialised = 0;
-  // 4-5. The window, shown at once; the display gives it its size later.
+  // The window, shown at once; the display gives it its size later.
   os::WindowDesc desc;
   desc.title = kGameWindowName;
   desc.width = desc.height = 300;
   desc.visible = true;
   AppWin = os::CreateAppWindow(desc);
   Step("window");
-  // 6.
+  // Messages the new window raised go before anything waits on it.
   DrainMessages();
-  // 7. The crash reporter, with the sound and display releases it may run.
+  // The crash reporter, with the sound and display releases it may run.
   InstallCrashHandler();
   SetCrashShutdownHooks(ShutdownSound, ReleaseDisplayForCrash);
   BeforeExitHook = StopThreadsBeforeExit;
   Step("crash handler");
-  // 8. The world reads the game options from world/game_options.h directly.
-  // 9.
+  // The stored settings; the world reads the game options from world/game_options.h.
   CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
   SeedSettingsStore();
   SettingsStore.config[0] = 0;
   LoadSettings();
   const bool in_window = SettingsStore.inWindow != 0;
   const bool big_screen = GameOptions.resolution == 1;
-  // 10-11.
+  // The screen size the settings chose, and the start logo's pictures.
   CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
   ScreenWidth = big_screen ? 800 : 640;
   ScreenHeight = big_screen ? 600 : 480;
   Startup.LogoLastIndex = 1;
   CopyText(Startup.LogoPictureNames[0], sizeof Startup.LogoPictureNames[0], "LOGOTT.B16");
   CopyText(Startup.LogoPictureNames[1], sizeof Startup.LogoPictureNames[1], "LOGO.B16");
-  // 12.
+  // Every load from here on drives the loading screen.
   SetIoProgressHook(LoaderProgressCallback);
-  // 13. The warm-up is what varies the random sequence from run to run.
+  // The warm-up is what varies the random sequence from run to run.
   const std::uint64_t warm = os::ReadTsc() % 100;
   for (std::uint64_t i = 0; i < warm; ++i) os::Rand();
-  // 14-15.
+  // The timer tasks, then the mouse and keyboard.
   InitTasks();
   Step("tasks");
   InitInput(AppWin, nullptr);
   InitKeyboard();
   Step("input");
   CursorInWindow = 1;
-  // 16-18. The dialog manager; the network lock, the service and both sessions
-  // marked not initialised (also step 3).
+  // The dialog manager; the network lock, the service and both sessions
+  // marked not initialised.
   InitDialogManager(ScreenWidth, ScreenHeight);
   NetStartup();
-  // 19.
+  // Which of a level's two tunes plays first.
   MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
-  // 20.
+  // The texts before anything shows one.
   LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   LoadStringTable(LanguagePak, AppWin);
   // The dialogs' typed text follows the language's code page.
   InstallDialogService();
   Step("language.pak");
   LanguageNameFor(static_cast<int>(LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
-  // 21.
+  // The timer starts once the window and the texts exist.
   StartTask(kTimerTaskSlot, kTimerPeriodMs, TimerTick, kTaskTimerMode);
   Step("timer");
-  // 22. A failure leaves the game silent.
+  // A failure leaves the game silent.
   InitSound(AppWin, 44100);
   Step("sound");
-  // 23-24.
+  // The display, with the activation and film links it reads.
   AppActiveHook = IsAppActive;
   MovieStateHook = MovieStateForDisplay;
   InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
@@ -241,35 +240,35 @@ int StartGameServices(const char* commandLine) {
   BackgroundSurfaceReady = 1;
   ViewOriginX = ViewOriginFor(ScreenWidth);
   ViewOriginY = ViewOriginFor(ScreenHeight);
-  // 25.
+  // The frame callbacks and the game's hook tables.
   TickCallback = UpdateFrame;
   FrameCallback = RenderFrame;
   InstallGameHooks();
-  // 26.
+  // The game's sound links.
   ResetGameSound();
   SetGameSoundHooks({SoundScreenWidth, SoundLogicTick, LevelTuneName, LevelAltTuneName});
-  // 27.
+  // The weapon upgrades at their built-in tuning.
   ResetUpgrades();
-  // 28-29.
+  // The version text and the shared archive of sprites and sounds.
   CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
   GlobalPak = OpenPak("global.pak", kPakStreamFlags);
   SpritePak = SoundPak = GlobalPak;
   Step("global.pak");
-  // 30. The upgrades again: their tuning comes from the file just read.
+  // The upgrades again: their tuning comes from the file just read.
   ReadGameConfig();
   ResetUpgrades();
   Step("GAME.CFG");
   LoadIdPictures();
-  // 31.
+  // The fonts and the weapon board at the screen size.
   LoadFonts();
   Step("fonts");
   ResetWeaponBoard(ScreenWidth, ScreenHeight, OnWeaponSelected);
-  // 32-33.
+  // The background surface, the menu's sound link and the front-end panels.
   CreateBackgroundSurface();
   SetMenuCallback(Menu, OnMenuSound);
   InstallFrontEndPanels();
   SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
-  // 34-35.
+  // The start logo comes first.
   Score = 0;
   CurrentLevel = -1;
   GameState = kStateLogo;
@@ -296,7 +295,7 @@ void RunMainLoop() {
 }
 
 void RunShutdownSteps() {
-  // 1.
+  // The film and the sound stop before what they read goes.
   StopMovie();
   ShutdownSound();
   Step("sound stopped");
@@ -304,7 +303,7 @@ void RunShutdownSteps() {
   FreeIdPictures();
   ReleaseInstanceMutex();
   Step("instance released");
-  // 6-9. Both network sessions close (12 s each at most), then the lock goes.
+  // Both network sessions close (12 s each at most), then the lock goes.
   CloseMenuFile(Menu);
   Step("menu file closed");
   NetShutdown();
