@@ -25,7 +25,7 @@ std::uint64_t KillerTick, ChainTick;
 std::int32_t ChainStep;
 std::int32_t MustKillDeaths;
 std::uint8_t BonusOver, ArcadeOver, ClassicOver, BossDead, IntroPlaying, BossThrowing;
-std::uint32_t ActiveLayerMask;
+std::uint32_t ActiveLayerMask = 8;
 std::uint8_t QuakeActive;
 std::int32_t QuakeTicks;
 std::uint8_t PointsLocked, MultiplierActive;
@@ -64,7 +64,7 @@ void ResetBehaviourState() {
   ChainStep = 0;
   MustKillDeaths = 0;
   BonusOver = ArcadeOver = ClassicOver = BossDead = IntroPlaying = BossThrowing = 0;
-  ActiveLayerMask = 0;
+  ActiveLayerMask = 8;
   QuakeActive = 0;
   QuakeTicks = 0;
   PointsLocked = MultiplierActive = 0;

@@ -46,7 +46,7 @@ extern std::uint64_t KillerTick, ChainTick;
 extern std::int32_t ChainStep;
 extern std::int32_t MustKillDeaths;
 extern std::uint8_t BonusOver, ArcadeOver, ClassicOver, BossDead, IntroPlaying, BossThrowing;
-extern std::uint32_t ActiveLayerMask;  // the phase bits of the level
+extern std::uint32_t ActiveLayerMask;  // the phase bits of the level: FLAG 8, the bit of elements that always run
 extern std::uint8_t QuakeActive;
 extern std::int32_t QuakeTicks;
 extern std::uint8_t PointsLocked, MultiplierActive;
