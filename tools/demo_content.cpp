@@ -284,6 +284,26 @@ Bytes DrawFrame(const std::string& name) {
     c.Rect(0, headY, 3, headY + 2, Rgb(240, 160, 30));
     return Sprite16(c);
   }
+  if (stem == "TINDUCK" || stem == "TINDUCKL") {
+    // A flat tin duck on its rail stick, head the way it runs; knocked over, it lies tipped back.
+    Canvas c(40, 44);
+    const bool right = stem == "TINDUCK";
+    const auto at = [right](double x) { return right ? x : 40 - x; };
+    const std::uint16_t tin = Rgb(240, 200, 40), rim = Rgb(150, 110, 20);
+    c.Rect(19, 34, 21, 44, rim);
+    if (dying) {
+      c.Ellipse(20, 34 - f, 16, 5, tin);
+      c.Ellipse(at(6), 32 - f, 5, 4, tin);
+      return Sprite16(c);
+    }
+    c.Ellipse(20, 24, 15, 9, tin);
+    c.Ellipse(at(30), 12 + (f % 2), 6, 6, tin);
+    c.Ellipse(at(32), 11 + (f % 2), 1.5, 1.5, Rgb(20, 20, 20));
+    c.Rect(static_cast<int>(std::min(at(35), at(40))), 13, static_cast<int>(std::max(at(35), at(40))), 15,
+           Rgb(240, 120, 30));
+    c.Ellipse(at(16), 22, 7, 4, rim);
+    return Sprite16(c);
+  }
   if (stem == "MOLE") {
     Canvas c(40, 32);
     c.Ellipse(20, 32 - f * 8, 12, 10, body);
