@@ -163,7 +163,7 @@ void MapControls() {
 }
 
 void PaceUpdateCall() {
-  Shell.TickScale = 1.0f;
+  TickScale = 1.0f;
   Shell.HoldThisCall = 0;
   const std::uint64_t target = TargetTick.load();
   if (target > LogicTick + 20 && !MenuOverlay) {
@@ -175,7 +175,7 @@ void PaceUpdateCall() {
     Shell.PassCount = 1;
     if (LogicTick > target + 10 && !Shell.HeldLastCall) {
       Shell.HoldThisCall = 1;
-      Shell.TickScale = 0.0f;
+      TickScale = 0.0f;
     }
     Shell.HeldLastCall = Shell.HoldThisCall;
   }

@@ -188,6 +188,7 @@ void InstallGameHooks() {
   prep.check_status_replies = CheckDueStatusReplies;
   prep.send_status_requests = SendDueStatusRequests;
   prep.begin_start_wait = BeginStartWait;
+  prep.peer_slot_gone = PeerSlotGone;
   // No Part names what raises the counter behind upgrade_count; its default 0
   // keeps the level's own egg values.
   SetRoundPrepHooks(prep);

@@ -5,7 +5,10 @@
 
 ShellState Shell;
 
-void ResetShellState() { Shell = ShellState{}; }
+void ResetShellState() {
+  Shell = ShellState{};
+  ResetShellPlayFlags();
+}
 
 std::int32_t& GameState = Shell.GameState;
 std::int32_t& FadeAction = Shell.FadeAction;
@@ -13,21 +16,13 @@ std::int32_t& FadeStep = Shell.FadeStep;
 std::uint64_t& StepCounter = Shell.StepCounter;
 std::uint64_t& UpdateCallCount = Shell.UpdateCallCount;
 std::uint64_t& MenuKeyRepeatTicks = Shell.MenuKeyRepeatTicks;
-float& TickScale = Shell.TickScale;
-std::uint8_t& TickAdvanced = Shell.TickAdvanced;
 std::uint8_t& DisplayResetPending = Shell.DisplayResetPending;
 std::uint8_t& DisplayResetRunning = Shell.DisplayResetRunning;
 std::uint8_t& LogoDone = Shell.LogoDone;
-std::uint8_t& StatsShowing = Shell.StatsShowing;
-std::uint8_t& InputBlocked = Shell.InputBlocked;
-std::uint8_t& RoundOver = Shell.RoundOver;
-std::uint8_t& RoundPaused = Shell.RoundPaused;
-std::int16_t& AutoScrollMode = Shell.AutoScrollMode;
 std::uint32_t& FireHeld = Shell.FireHeld;
 std::uint32_t& ReloadHeld = Shell.ReloadHeld;
 std::uint8_t& FireHeldLast = Shell.FireHeldLast;
 std::uint8_t& ReloadHeldLast = Shell.ReloadHeldLast;
-std::uint8_t& StartWaiting = WaitingForPeers;
 std::uint8_t& StatusCheckDue = Shell.StatusCheckDue;
 std::uint8_t& LevelLoading = Shell.LevelLoading;
 std::uint8_t& SkipLoaderFrame = Shell.SkipLoaderFrame;

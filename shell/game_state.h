@@ -34,7 +34,8 @@ enum : std::int32_t {
 constexpr std::int32_t kFadeSteps = 32;
 
 // The states, fades and driver values, all of the main thread. LogicTick,
-// MenuOverlay, CurrentLevel and GameMode are kept with the world's play values.
+// MenuOverlay, CurrentLevel and GameMode are kept with the world's play values,
+// and the flags play reads in ShellFlags (TickScale, RoundOver and the rest).
 struct ShellState {
   std::int32_t GameState = kStateLogo;
   std::int32_t FadeAction = 0;
@@ -51,8 +52,6 @@ struct ShellState {
   std::int32_t PassesLeft = 0;
   std::uint8_t HoldThisCall = 0;
   std::uint8_t HeldLastCall = 0;
-  float TickScale = 1.0f;
-  std::uint8_t TickAdvanced = 0;
 
   std::uint8_t UpdateGuard = 0;
   std::uint8_t DisplayResetPending = 0;
@@ -62,12 +61,6 @@ struct ShellState {
   std::uint8_t LogoDone = 0;
   std::uint8_t LogoHandedOver = 0;
   std::int32_t LogoHandOverCalls = 0;
-
-  std::uint8_t StatsShowing = 0;
-  std::uint8_t InputBlocked = 0;
-  std::uint8_t RoundOver = 0;
-  std::uint8_t RoundPaused = 0;
-  std::int16_t AutoScrollMode = 0;
 
   std::uint32_t FireHeld = 0;
   std::uint32_t ReloadHeld = 0;
@@ -85,7 +78,7 @@ struct ShellState {
   std::int32_t SnowPhase = 0;        // LogicTick within the level's snow period
 };
 extern ShellState Shell;
-// Back to the start-up values.
+// Back to the start-up values, ShellFlags too.
 void ResetShellState();
 
 // The given names of the fields, for the code that reads them by name.
@@ -95,22 +88,13 @@ extern std::int32_t& FadeStep;
 extern std::uint64_t& StepCounter;
 extern std::uint64_t& UpdateCallCount;
 extern std::uint64_t& MenuKeyRepeatTicks;
-extern float& TickScale;
-extern std::uint8_t& TickAdvanced;
 extern std::uint8_t& DisplayResetPending;
 extern std::uint8_t& DisplayResetRunning;
 extern std::uint8_t& LogoDone;
-extern std::uint8_t& StatsShowing;
-extern std::uint8_t& InputBlocked;
-extern std::uint8_t& RoundOver;
-extern std::uint8_t& RoundPaused;
-extern std::int16_t& AutoScrollMode;
 extern std::uint32_t& FireHeld;
 extern std::uint32_t& ReloadHeld;
 extern std::uint8_t& FireHeldLast;
 extern std::uint8_t& ReloadHeldLast;
-// The loader's start wait (WaitingForPeers) under the transport's name: one wait, one flag.
-extern std::uint8_t& StartWaiting;
 extern std::uint8_t& StatusCheckDue;
 extern std::uint8_t& LevelLoading;
 extern std::uint8_t& SkipLoaderFrame;

@@ -25,10 +25,10 @@ InputState Input;
 void ResetInputState() {
   Input = InputState{};
   LastKeyMessage = 0;
+  RawLeftButton = 0;
 }
 
 std::uint32_t& AppActive = Input.AppActive;
-std::uint32_t& RawLeftButton = Input.RawLeftButton;
 std::uint32_t& RawRightButton = Input.RawRightButton;
 std::uint32_t& CursorInWindow = Input.CursorInWindow;
 std::uint8_t& CursorInClientArea = Input.CursorInClientArea;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/play_state.h"  // RawLeftButton
+
 namespace os {
 struct Message;
 }
@@ -17,11 +19,10 @@ constexpr std::uint8_t kScanF10 = 0x44;
 constexpr std::uint8_t kScanF12 = 0x58;
 
 // Mouse and keys as the procedure leaves them (MouseX, MouseY and MouseButtons
-// are the input layer's, LastKeyMessage the menu system's), the activation and
-// the cursor flags.
+// are the input layer's, LastKeyMessage the menu system's, RawLeftButton the
+// world's, as play reads it), the activation and the cursor flags.
 struct InputState {
   std::uint32_t AppActive = 0;
-  std::uint32_t RawLeftButton = 0;   // 1 while the left button is down
   std::uint32_t RawRightButton = 0;  // 2 while the right button is down
   std::uint32_t CursorInWindow = 1;
   std::uint8_t CursorInClientArea = 0;
@@ -36,7 +37,6 @@ extern InputState Input;
 void ResetInputState();
 
 extern std::uint32_t& AppActive;
-extern std::uint32_t& RawLeftButton;
 extern std::uint32_t& RawRightButton;
 extern std::uint32_t& CursorInWindow;
 extern std::uint8_t& CursorInClientArea;

@@ -8,7 +8,6 @@
 
 #include "os/rand.h"
 #include "platform/trace.h"
-#include "shell/game_state.h"
 #include "world/combos.h"
 #include "world/game_event.h"
 #include "world/game_options.h"

@@ -2,14 +2,14 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/game_state.h"
-#include "shell/timer_tick.h"
 #include "world/actor_def.h"
 #include "world/behaviour_hooks.h"
 #include "world/behaviour_state.h"
 #include "world/element.h"
 #include "world/level_object.h"
 #include "world/play_access.h"
+#include "world/play_state.h"
+#include "world/round_timer.h"
 
 // The actor of a live element (its index was checked when the element was made).
 inline ActorDef& ActorRef(const Element& e) { return ActorDefTable[e.ActorDefIndex]; }

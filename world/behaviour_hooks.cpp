@@ -5,7 +5,6 @@
 
 #include "graphics/frame_pacer.h"
 #include "graphics/sprite_object.h"
-#include "shell/level_flow.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actor_def.h"
@@ -174,7 +173,6 @@ void DefaultBurn(int x1, int y1, int x2, int y2, int factor) { BurnElementsInRec
 void DefaultFrank(int state) { SetFrankState(state); }
 int DefaultEggDamage(int kind) { return EggDamage(kind); }
 int DefaultEggPenalty(int kind) { return EggPenalty(kind); }
-void DefaultNewGame() { NewGame(); }
 void NopTrail(int, int, int) {}
 
 template <typename F>
@@ -218,7 +216,7 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.projectYMin, DefaultYMin);
   Fill(h.screenToWorld, DefaultScreenToWorld);
   Fill(h.spriteToWorld, DefaultSpriteToWorld);
-  Fill(h.newGame, DefaultNewGame);
+  Fill(h.newGame, Nop0);
   Fill(h.setInfoPanelTexts, Nop0);
   Fill(h.countLevelKill, DefaultCountKill);
   Fill(h.levelExtra, RunExtraCommand);

@@ -63,7 +63,7 @@ struct BehaviourHooks {
   void (*screenToWorld)(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy);
   void (*spriteToWorld)(int sprite, int depth, std::int32_t* wx, std::int32_t* wy);
   // Round flow.
-  void (*newGame)();
+  void (*newGame)();  // the shell installs its NewGame at start-up
   void (*finishRoundHud)(int mode);
   void (*triggerHudFlash)();
   void (*openInfoOverlay)();

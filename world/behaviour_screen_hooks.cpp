@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/input.h"
-#include "shell/window_proc.h"
 #include "world/behaviour_common.h"
 #include "world/behaviour_level_hooks.h"
 #include "world/combos.h"

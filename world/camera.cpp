@@ -5,10 +5,10 @@
 
 #include "graphics/sprite_object.h"
 #include "platform/input.h"
-#include "shell/ui/option_pages.h"
 #include "world/actor_def.h"
 #include "world/behaviour_state.h"
 #include "world/element.h"
+#include "world/game_options.h"
 #include "world/layers.h"
 #include "world/level_object.h"
 #include "world/level_resources.h"

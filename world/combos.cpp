@@ -1,7 +1,6 @@
 // Combination payment, layout sets and the wave-cleared test.
 #include "world/combos.h"
 
-#include "shell/game_state.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/behaviour_state.h"

@@ -5,8 +5,6 @@
 #include <cstdio>
 
 #include "os/rand.h"
-#include "shell/game_state.h"
-#include "shell/timer_tick.h"
 #include "sound/game_sound.h"
 #include "world/behaviour_hooks.h"
 #include "world/behaviour_state.h"
@@ -18,6 +16,7 @@
 #include "world/level_object.h"
 #include "world/play_state.h"
 #include "world/round_prep.h"
+#include "world/round_timer.h"
 
 LevelRulesState LevelRules;
 

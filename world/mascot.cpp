@@ -4,13 +4,13 @@
 #include <cstdint>
 
 #include "platform/trace.h"
-#include "shell/game_state.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/behaviour_state.h"
 #include "world/combos.h"
 #include "world/play_access.h"
 #include "world/play_hooks.h"
+#include "world/play_state.h"
 #include "world/shared_resources.h"
 
 std::int32_t FrankActor = -1;

@@ -15,6 +15,17 @@ std::uint8_t PrePlayOverlay = 0;
 std::int32_t ScrollLockTicks = 0;
 std::int32_t NetSpeedPercent = 100;
 
+ShellPlayFlags ShellFlags;
+void ResetShellPlayFlags() { ShellFlags = ShellPlayFlags{}; }
+float& TickScale = ShellFlags.TickScale;
+std::uint8_t& TickAdvanced = ShellFlags.TickAdvanced;
+std::uint8_t& StatsShowing = ShellFlags.StatsShowing;
+std::uint8_t& InputBlocked = ShellFlags.InputBlocked;
+std::uint8_t& RoundOver = ShellFlags.RoundOver;
+std::uint8_t& RoundPaused = ShellFlags.RoundPaused;
+std::int16_t& AutoScrollMode = ShellFlags.AutoScrollMode;
+std::uint32_t RawLeftButton = 0;
+
 std::uint32_t LevelGoalCounters[kLevelGoalCounterCount] = {};
 std::int32_t Level10Phase = 0;
 std::int32_t Level11Phase = 0;
@@ -23,6 +34,7 @@ std::int32_t LocalPlayerId = -1;
 std::uint8_t IsNetHost = 0;
 std::uint8_t IsNetClient = 0;
 std::uint8_t WaitingForPeers = 0;
+std::uint8_t& StartWaiting = WaitingForPeers;
 std::uint8_t PeerPresent[kPeerCount] = {};
 std::uint8_t PeerReady[kPeerCount] = {};
 std::uint8_t AllPeersReady = 0;
@@ -50,6 +62,8 @@ void ResetPlayState() {
   PrePlayOverlay = 0;
   ScrollLockTicks = 0;
   NetSpeedPercent = 100;
+  ResetShellPlayFlags();
+  RawLeftButton = 0;
   std::memset(LevelGoalCounters, 0, sizeof LevelGoalCounters);
   Level10Phase = 0;
   Level11Phase = 0;

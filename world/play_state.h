@@ -20,6 +20,29 @@ extern std::uint8_t PrePlayOverlay;   // the round has not begun behind a board 
 extern std::int32_t ScrollLockTicks;  // while above 0 the camera does not step
 extern std::int32_t NetSpeedPercent;  // flight speed of a network game, 100 by default
 
+// The tick driver's and the round screens' flags that play reads; the shell
+// writes them, and its reset clears them with its own state.
+struct ShellPlayFlags {
+  float TickScale = 1.0f;
+  std::uint8_t TickAdvanced = 0;
+  std::uint8_t StatsShowing = 0;
+  std::uint8_t InputBlocked = 0;
+  std::uint8_t RoundOver = 0;
+  std::uint8_t RoundPaused = 0;
+  std::int16_t AutoScrollMode = 0;
+};
+extern ShellPlayFlags ShellFlags;
+void ResetShellPlayFlags();
+extern float& TickScale;
+extern std::uint8_t& TickAdvanced;
+extern std::uint8_t& StatsShowing;
+extern std::uint8_t& InputBlocked;
+extern std::uint8_t& RoundOver;
+extern std::uint8_t& RoundPaused;
+extern std::int16_t& AutoScrollMode;
+// The window procedure's left button, 1 while down; its reset clears it.
+extern std::uint32_t RawLeftButton;
+
 // --- The level rules ----------------------------------------------------------
 
 constexpr int kLevelGoalCounterCount = 30;
@@ -37,6 +60,8 @@ extern std::int32_t LocalPlayerId;  // -1 on the host and in a single-player gam
 extern std::uint8_t IsNetHost;
 extern std::uint8_t IsNetClient;
 extern std::uint8_t WaitingForPeers;
+// The loader's start wait under the transport's name: one wait, one flag.
+extern std::uint8_t& StartWaiting;
 extern std::uint8_t PeerPresent[kPeerCount];
 extern std::uint8_t PeerReady[kPeerCount];
 extern std::uint8_t AllPeersReady;

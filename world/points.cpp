@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "os/rand.h"
-#include "shell/timer_tick.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/behaviour_state.h"
@@ -16,6 +15,7 @@
 #include "world/play_access.h"
 #include "world/play_hooks.h"
 #include "world/play_state.h"
+#include "world/round_timer.h"
 #include "world/script.h"
 #include "world/shared_resources.h"
 #include "world/weapons.h"

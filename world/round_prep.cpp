@@ -8,7 +8,6 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/sprite_object.h"
-#include "net/event_transport.h"
 #include "os/rand.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
@@ -168,7 +167,7 @@ bool NetworkStartWaitPass() {
   if (IsNetHost) {
     bool all = true;
     for (int p = 0; p < kPeerCount; ++p) {
-      if (PeerPresent[p] && PeerSlotGone(p)) PeerReady[p] = 1;
+      if (PeerPresent[p] && g.hooks.peer_slot_gone && g.hooks.peer_slot_gone(p)) PeerReady[p] = 1;
       if (PeerPresent[p] && !PeerReady[p]) all = false;
     }
     if (all) AllPeersReady = 1;

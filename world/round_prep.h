@@ -59,6 +59,7 @@ struct RoundPrepHooks {
   void (*update_info_panel)(std::uint32_t command);
   void (*open_round_notice)();
   std::uint8_t (*key_pressed)(std::uint8_t key);
+  bool (*peer_slot_gone)(std::int32_t slot);  // the peer's session left: it counts as ready
 };
 void SetRoundPrepHooks(const RoundPrepHooks& hooks);
 const RoundPrepHooks& GetRoundPrepHooks();

@@ -7,23 +7,11 @@
 #include "sound/game_sound.h"
 #include "world/game_options.h"
 
-GameOptionsBlock GameOptions;
 std::uint8_t FireIsKey = 0, ReloadIsKey = 0;
 std::uint64_t (*OptionStepCounter)() = nullptr;
 void (*PlayVolumeTestSound)(std::int32_t volume) = nullptr;
 
-static_assert(sizeof(GameOptionsBlock) == kGameOptionsBytes);
-static_assert(offsetof(GameOptionsBlock, scanCodes) == 72);
-static_assert(offsetof(GameOptionsBlock, bindings) == 92);
-static_assert(offsetof(GameOptionsBlock, netMaxPlayers) == 172);
-
 namespace {
-constexpr std::uint8_t kDefaultScans[kScanBytes] = {0xCB, 0xCD, 0xC8, 0xD0, 0x1C, 0x01, 0x30, 0x19, 0x10, 0x11,
-                                                    0x12, 0x01, 0x02, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x0F};
-constexpr std::uint32_t kDefaultBindings[kBindingWords] = {0x014BCB01, 0x014DCD01, 0x0148C801, 0x0150D001, 0,
-                                                           0,          0x00303001, 0x00191901, 0x00101001, 0x00111101,
-                                                           0x00121201, 1,          2,          0x00020201, 0x00030301,
-                                                           0x00040401, 0x00050501, 0x00060601, 0x00070701, 0x000F0F01};
 // Value page 1 and 2 items and the binding each edits.
 constexpr int kPage1Bindings[6] = {2, 3, 0, 1, 6, 7};
 constexpr int kPage2Bindings[9] = {11, 12, 13, 14, 15, 16, 17, 18, 19};
@@ -52,31 +40,6 @@ std::int32_t InRange(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int3
 std::uint32_t Value(int page, int item) { return GetItemValue(Menu, page, item); }
 void Set(int page, int item, std::uint32_t v) { SetItemValue(Menu, page, item, v, 0); }
 }  // namespace
-
-void SetDefaultKeyBindings(GameOptionsBlock& o) {
-  std::memcpy(o.scanCodes, kDefaultScans, sizeof kDefaultScans);
-  std::memcpy(o.bindings, kDefaultBindings, sizeof kDefaultBindings);
-}
-
-void SetDefaultGameOptions(GameOptionsBlock& o, std::int32_t detail) {
-  o = GameOptionsBlock{};
-  o.difficulty = 1;
-  o.resolution = 0;
-  o.detail = detail;
-  o.musicVolume = 64;
-  o.soundVolume = 75;
-  o.musicChoice = 0;
-  o.netConnection = 1;
-  o.netSetting = 0;
-  o.netRoundLength = 1;
-  o.netTargets = 1;
-  o.netSpeed = 100;
-  o.netObjects = 1;
-  o.netStartLevel = 0;
-  o.highestStage = 1;
-  o.netMaxPlayers = 2;
-  SetDefaultKeyBindings(o);
-}
 
 void PackGameOptions(const GameOptionsBlock& o, std::uint8_t out[kGameOptionsBytes]) {
   std::memset(out, 0, kGameOptionsBytes);
@@ -117,8 +80,8 @@ void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBloc
   for (int i = 0; i < kBindingWords; ++i) {
     const auto v = static_cast<std::uint32_t>(GetI32(in + 92 + 4 * i));
     // A key word keeps 1 in its low byte; anything else but a button number is damage.
-    const bool sane = v == 0 ? kDefaultBindings[i] == 0 : (v < 6 || (v & 0xFF) == 1);
-    o.bindings[i] = sane ? v : kDefaultBindings[i];
+    const bool sane = v == 0 ? d.bindings[i] == 0 : (v < 6 || (v & 0xFF) == 1);
+    o.bindings[i] = sane ? v : d.bindings[i];
   }
   o.netMaxPlayers = InRange(GetI32(in + 172), 0, 6, d.netMaxPlayers);
   o.scanCodes[option_key::kDismiss] = 0x01;
