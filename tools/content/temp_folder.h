@@ -11,8 +11,9 @@ namespace content {
 
 struct TempFolder {
   std::string path;  // empty when the folder could not be made
-  TempFolder() {
-    const char* base = std::getenv("TMPDIR");
+  // base: the folder to make it in; by default $TMPDIR, else /tmp.
+  explicit TempFolder(const char* base = nullptr) {
+    if (!base || !*base) base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/trx_XXXXXX";
     if (::mkdtemp(pattern.data())) path = pattern;
   }
