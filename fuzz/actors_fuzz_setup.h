@@ -1,12 +1,12 @@
 // A level archive with frames and an include, a global archive with a template and sounds, for the [LAYERS] and
 // [ACTORS] targets.
 #pragma once
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "fuzz_files.h"
 #include "os/null/null_message_box.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
@@ -25,13 +25,18 @@ inline std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
 // A content error ends the run of one input, not the fuzzer.
 inline void Throw(const char*, const char*, int) { throw 0; }
 
-inline std::string Path(const char* stem) { return "/tmp/trx_fuzz_" + std::string(stem) + std::to_string(::getpid()); }
-
+// Between inputs, the records one input may have written and what the game
+// clears between levels: the full resets wipe 8 MB of definitions and 12,000
+// sprite slots, far more than an input reaches.
 inline void Reset() {
-  ResetActorDefs();
+  // A recipe line before any NAME writes the current definition.
+  const std::int32_t touched = std::min(std::max(ActorDefCount, CurrentActorDef) + 1, kActorDefCount);
+  for (std::int32_t i = 0; i < touched; ++i) ActorDefTable[i] = ActorDef{};
+  ActorDefCount = CurrentActorDef = 0;
+  UnloadActorTables();
   ResetLayers();
-  ResetLevelResources();
-  ResetPaks();
+  UnloadLevelResources();
+  CloseAllPaks();
 }
 
 // Splits the input at NUL bytes into the script, an include member and a
@@ -39,8 +44,16 @@ inline void Reset() {
 inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetIoErrorHook(GiveUp);
   SetFatalErrorHook(Throw);
+  // The start-up state once; each target clears after every input with Reset.
+  static const bool started = [] {
+    ResetActorDefs();
+    ResetLayers();
+    ResetLevelResources();
+    ResetPaks();
+    return true;
+  }();
+  (void)started;
   os::null::ResetMessageBoxes();
-  Reset();
   if (size < 1) return -1;
   SinglePlayer = data[0] & 1;
   Difficulty = (data[0] >> 1) % 4;
@@ -70,8 +83,8 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   global.Add("T\\ACTOR.TXT", parts[2]);
   global.Add("S.WAV", wav);
   global.Add("F0.SPR", sprite);
-  const std::string lp = Path("actors_level"), gp = Path("actors_global");
-  if (!level.Write(lp) || !global.Write(gp)) return -1;
+  const std::string lp = fuzz_files::Path("LEVEL.PAK"), gp = fuzz_files::Path("GLOBAL.PAK");
+  if (!fuzz_files::WritePak(level, lp) || !fuzz_files::WritePak(global, gp)) return -1;
   LevelPak = OpenPak(lp.c_str(), kPakStreamFlags);
   GlobalPak = SoundPak = SpritePak = OpenPak(gp.c_str(), kPakStreamFlags);
   if (LevelPak < 0 || GlobalPak < 0) return -1;

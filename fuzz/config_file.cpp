@@ -1,10 +1,9 @@
 // Fuzz target: a configuration member of arbitrary text, loaded, queried and saved.
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 #include <string_view>
 
+#include "fuzz_files.h"
 #include "platform/config_file.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
@@ -13,8 +12,7 @@
 namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
 const std::string& Path(const char* ext) {
-  static const std::string base = "/tmp/trx_fuzz_cfg_" + std::to_string(::getpid());
-  static std::string pak = base + ".pak", saved = base + ".cfg";
+  static const std::string pak = fuzz_files::Path("LANG.PAK"), saved = fuzz_files::Path("SAVED.CFG");
   return ext[0] == 'p' ? pak : saved;
 }
 }  // namespace
@@ -23,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetIoErrorHook(GiveUp);
   content::PakWriter w;
   if (!w.Add("MENU.CFG", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
-  if (!w.Write(Path("pak"))) return 0;
+  if (!fuzz_files::WritePak(w, Path("pak"))) return 0;
   LanguagePak = OpenPak(Path("pak").c_str(), kPakStreamFlags);
   if (LanguagePak < 0) return 0;
   static ConfigFile config;  // large: kept off the stack

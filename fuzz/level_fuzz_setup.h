@@ -1,13 +1,12 @@
 // A level and a global archive written from fuzz input, and the readers' links, for the level-script targets.
 #pragma once
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz_files.h"
 #include "os/null/null_message_box.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
@@ -33,8 +32,6 @@ inline std::int32_t FindLayer(const char* name) {
   FatalContentError("Zla nazwa layera", name, 1005);
 }
 inline std::int32_t GameMode() { return 1; }
-
-inline std::string Path(const char* stem) { return "/tmp/trx_fuzz_" + std::string(stem) + std::to_string(::getpid()); }
 
 // Splits the input at NUL bytes into the script and up to two more members;
 // the first byte picks the game options. Answers the open script member, or -1.
@@ -62,8 +59,8 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   level.Add("LEVEL.CFG", parts[0].empty() ? std::string(" ") : parts[0]);
   level.Add("INC.TXT", parts[1].empty() ? std::string(" ") : parts[1]);
   global.Add("T\\OBJECT.TXT", parts[2].empty() ? std::string(" ") : parts[2]);
-  const std::string lp = Path("level"), gp = Path("global");
-  if (!level.Write(lp) || !global.Write(gp)) return -1;
+  const std::string lp = fuzz_files::Path("LEVEL.PAK"), gp = fuzz_files::Path("GLOBAL.PAK");
+  if (!fuzz_files::WritePak(level, lp) || !fuzz_files::WritePak(global, gp)) return -1;
   LevelPak = OpenPak(lp.c_str(), kPakStreamFlags);
   GlobalPak = OpenPak(gp.c_str(), kPakStreamFlags);
   if (LevelPak < 0 || GlobalPak < 0) return -1;

@@ -1,10 +1,9 @@
 // Fuzz target: a MENU.CFG member of arbitrary text opened at its first page and walked with
 // every kind of input word.
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
+#include "fuzz_files.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
 #include "shell/ui/menu_system.h"
@@ -13,7 +12,7 @@
 namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
 const std::string& PakPath() {
-  static const std::string path = "/tmp/trx_fuzz_menu_" + std::to_string(::getpid()) + ".pak";
+  static const std::string path = fuzz_files::Path("MENU.PAK");
   return path;
 }
 constexpr std::uint16_t kInputs[] = {8, 0, 2, 0, 4, 0, 0x20, 0, 0x40, 0, 1, 4, 0, 0x10, 0, 2, 2, 4, 0, 0x10};
@@ -23,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetIoErrorHook(GiveUp);
   content::PakWriter w;
   if (!w.Add("MENU.CFG", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
-  if (!w.Write(PakPath())) return 0;
+  if (!fuzz_files::WritePak(w, PakPath())) return 0;
   LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
   if (LanguagePak < 0) return 0;
   ResetMenuSystem();

@@ -1,12 +1,11 @@
 // Fuzz target: opening an archive from arbitrary bytes and reading every member.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "fuzz_files.h"
 #include "platform/file_io.h"
 #include "platform/le_bytes.h"
 #include "platform/pak.h"
@@ -16,17 +15,14 @@ namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
 
 const std::string& ArchivePath() {
-  static const std::string path = "/tmp/trx_fuzz_pak_" + std::to_string(::getpid()) + ".pak";
+  static const std::string path = fuzz_files::Path("FUZZ.PAK");
   return path;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   SetIoErrorHook(GiveUp);
-  std::FILE* f = std::fopen(ArchivePath().c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!fuzz_files::WriteBytes(ArchivePath(), data, size)) return 0;
   for (std::int32_t flags : {kPakStreamFlags, kPakInMemory}) {
     const int pak = OpenPak(ArchivePath().c_str(), flags);
     if (pak < 0) continue;

@@ -1,9 +1,8 @@
 // Fuzz target: a strings.txt member of arbitrary bytes read into the text table, then upper-cased.
-#include <unistd.h>
-
 #include <string>
 #include <string_view>
 
+#include "fuzz_files.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
 #include "shell/ui/localised_text.h"
@@ -12,7 +11,7 @@
 namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
 const std::string& PakPath() {
-  static const std::string path = "/tmp/trx_fuzz_strings_" + std::to_string(::getpid()) + ".pak";
+  static const std::string path = fuzz_files::Path("LANG.PAK");
   return path;
 }
 }  // namespace
@@ -21,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetIoErrorHook(GiveUp);
   content::PakWriter w;
   if (!w.Add("strings.txt", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
-  if (!w.Write(PakPath())) return 0;
+  if (!fuzz_files::WritePak(w, PakPath())) return 0;
   LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
   if (LanguagePak < 0) return 0;
   ResetLocalisedText();
