@@ -16,16 +16,7 @@
 #include "shell/ui/option_pages.h"
 #include "world/game_options.h"
 
-std::int32_t NetSetupState = 0;
-std::uint32_t NetGameSettings[kSettingCount];
-std::int32_t PeerCount = 0;
-std::uint8_t SetupAwaited[kPeerCount];
-std::int32_t SettingsSends[kPeerCount];
-std::int32_t PeerHudRow[kPlayerSlotCount];
-std::int32_t PeerRowOrder[kPeerCount];
-std::uint8_t ReturnToLobby = 0;
-std::int32_t NetSetupCloseStep = 0;
-std::uint16_t NetSetupGamePort = 0;
+NetSetupValues NetSetup;
 
 namespace {
 
@@ -425,12 +416,5 @@ void ResetHighScoreSubmission() {
 
 void ResetNetworkSetup() {
   g = State{};
-  NetSetupState = 0;
-  for (auto& v : NetGameSettings) v = 0;
-  PeerCount = 0;
-  for (int i = 0; i < kPeerCount; ++i) SetupAwaited[i] = 0, SettingsSends[i] = 0, PeerRowOrder[i] = 0;
-  for (auto& r : PeerHudRow) r = 0;
-  ReturnToLobby = 0;
-  NetSetupCloseStep = 0;
-  NetSetupGamePort = 0;
+  NetSetup = NetSetupValues{};
 }

@@ -42,18 +42,33 @@ enum NetSettingIndex : int {
   kSettingCount = 7,
 };
 
-extern std::int32_t NetSetupState;
-extern std::uint32_t NetGameSettings[kSettingCount];
-extern std::int32_t PeerCount;
-extern std::uint8_t SetupAwaited[kPeerCount];
-extern std::int32_t SettingsSends[kPeerCount];
-extern std::int32_t PeerHudRow[kPlayerSlotCount];
-extern std::int32_t PeerRowOrder[kPeerCount];
-extern std::uint8_t ReturnToLobby;
-// The close step of the set-up's sessions, 0 before a close begins.
-extern std::int32_t NetSetupCloseStep;
-// The port a host of the set-up binds (0: the default game port; tests set their own).
-extern std::uint16_t NetSetupGamePort;
+// The set-up's named values: start-up state and reset in one definition.
+struct NetSetupValues {
+  std::int32_t NetSetupState = 0;
+  std::uint32_t NetGameSettings[kSettingCount]{};
+  std::int32_t PeerCount = 0;
+  std::uint8_t SetupAwaited[kPeerCount]{};
+  std::int32_t SettingsSends[kPeerCount]{};
+  std::int32_t PeerHudRow[kPlayerSlotCount]{};
+  std::int32_t PeerRowOrder[kPeerCount]{};
+  std::uint8_t ReturnToLobby = 0;
+  // The close step of the set-up's sessions, 0 before a close begins.
+  std::int32_t NetSetupCloseStep = 0;
+  // The port a host of the set-up binds (0: the default game port; tests set their own).
+  std::uint16_t NetSetupGamePort = 0;
+};
+extern NetSetupValues NetSetup;
+// The values under their own names.
+inline std::int32_t& NetSetupState = NetSetup.NetSetupState;
+inline std::uint32_t (&NetGameSettings)[kSettingCount] = NetSetup.NetGameSettings;
+inline std::int32_t& PeerCount = NetSetup.PeerCount;
+inline std::uint8_t (&SetupAwaited)[kPeerCount] = NetSetup.SetupAwaited;
+inline std::int32_t (&SettingsSends)[kPeerCount] = NetSetup.SettingsSends;
+inline std::int32_t (&PeerHudRow)[kPlayerSlotCount] = NetSetup.PeerHudRow;
+inline std::int32_t (&PeerRowOrder)[kPeerCount] = NetSetup.PeerRowOrder;
+inline std::uint8_t& ReturnToLobby = NetSetup.ReturnToLobby;
+inline std::int32_t& NetSetupCloseStep = NetSetup.NetSetupCloseStep;
+inline std::uint16_t& NetSetupGamePort = NetSetup.NetSetupGamePort;
 
 // What the set-up asks of the shell and the dialogs. Null entries answer 0 and do nothing.
 struct NetSetupHooks {

@@ -9,12 +9,7 @@
 #include "platform/shared_value.h"
 #include "platform/tasks.h"
 
-std::uint8_t KeyState[256];
-std::uint8_t KeyEdge[256];
-std::uint8_t CharEdge[256];
-int MouseX, MouseY;
-std::uint32_t MouseButtons;
-JoystickState JoystickStates[4];
+InputLayerValues InputLayer;
 
 namespace {
 
@@ -273,9 +268,6 @@ MouseAxisTuning GetMouseTuning(int axis) {
 
 void ResetInput() {
   if (g.keyboard) os::StopKeyboard();
-  ClearKeyTables();
-  std::memset(JoystickStates, 0, sizeof JoystickStates);
-  MouseX = MouseY = 0;
-  MouseButtons = 0;
+  InputLayer = InputLayerValues{};
   g = InputState{};
 }

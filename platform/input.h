@@ -15,15 +15,6 @@ constexpr std::uint8_t kKeyEitherCtrl = 252;
 // The task slot reserved for a polling task (never started).
 constexpr std::uint16_t kInputTaskSlot = 4;
 
-extern std::uint8_t KeyState[256];  // 0x80 held, 0 released
-extern std::uint8_t KeyEdge[256];   // 2 new press seen by a poll, 1 reported, 0 nothing
-extern std::uint8_t CharEdge[256];  // the same by character code
-
-// Written by the window procedure: cursor in screen pixels, buttons 1 left,
-// 2 right, 4 middle, 8 fourth.
-extern int MouseX, MouseY;
-extern std::uint32_t MouseButtons;
-
 struct JoystickState {
   std::int32_t axes[12];  // x, y, z, rx, ry, rz, two sliders, four hats
   std::uint8_t held[32];
@@ -35,7 +26,27 @@ struct JoystickState {
   char instanceName[260];
   char productName[260];
 };
-extern JoystickState JoystickStates[4];
+
+// The input tables: start-up state and reset in one definition.
+struct InputLayerValues {
+  std::uint8_t KeyState[256] = {};  // 0x80 held, 0 released
+  std::uint8_t KeyEdge[256] = {};   // 2 new press seen by a poll, 1 reported, 0 nothing
+  std::uint8_t CharEdge[256] = {};  // the same by character code
+  // Written by the window procedure: cursor in screen pixels, buttons 1 left,
+  // 2 right, 4 middle, 8 fourth.
+  int MouseX = 0, MouseY = 0;
+  std::uint32_t MouseButtons = 0;
+  JoystickState JoystickStates[4]{};
+};
+extern InputLayerValues InputLayer;
+// The values under their own names.
+inline std::uint8_t (&KeyState)[256] = InputLayer.KeyState;
+inline std::uint8_t (&KeyEdge)[256] = InputLayer.KeyEdge;
+inline std::uint8_t (&CharEdge)[256] = InputLayer.CharEdge;
+inline int& MouseX = InputLayer.MouseX;
+inline int& MouseY = InputLayer.MouseY;
+inline std::uint32_t& MouseButtons = InputLayer.MouseButtons;
+inline JoystickState (&JoystickStates)[4] = InputLayer.JoystickStates;
 
 int InitInput(os::Window* window, void* instance);
 int InitKeyboard();

@@ -12,14 +12,7 @@
 #include "os/timer.h"
 #include "platform/trace.h"
 
-std::uint64_t ClockFrequency = ~std::uint64_t{0};
-std::uint32_t ClockHighRes;
-std::uint64_t TscPerSecond;
-std::uint32_t CpuMhz;
-
-TaskSlot TaskSlots[kTaskSlotCount];
-std::atomic<std::uint32_t> TasksPaused;
-std::atomic<std::uint32_t> TasksReady;
+TaskLayerValues TaskLayer;
 
 struct TaskThread {
   std::atomic<bool> stop{false};
@@ -245,12 +238,6 @@ void HaltTasks() {
 
 void ResetTasks() {
   StopAllTasks();
-  for (TaskSlot& s : TaskSlots) s = TaskSlot{};
-  TasksPaused.store(0);
-  TasksReady.store(0);
-  ClockFrequency = ~std::uint64_t{0};
-  ClockHighRes = 0;
-  TscPerSecond = 0;
-  CpuMhz = 0;
+  TaskLayer = TaskLayerValues{};
   g = TasksState{};
 }

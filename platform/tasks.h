@@ -6,12 +6,6 @@
 
 #include "platform/shared_value.h"
 
-// Clock state.
-extern std::uint64_t ClockFrequency;  // all ones until InitClock
-extern std::uint32_t ClockHighRes;    // 1 with a performance counter
-extern std::uint64_t TscPerSecond;    // set by CalibrateTsc
-extern std::uint32_t CpuMhz;          // TscPerSecond / 1,000,000
-
 std::uint64_t ReadTsc();
 std::uint64_t ReadClock();
 int InitClock();
@@ -42,9 +36,26 @@ struct TaskSlot {
   TaskThread* thread = nullptr;
   SharedValue<std::uint64_t> start = 0;  // time-stamp count of the thread form's last call
 };
-extern TaskSlot TaskSlots[kTaskSlotCount];
-extern std::atomic<std::uint32_t> TasksPaused;
-extern std::atomic<std::uint32_t> TasksReady;
+
+// The clock and the task slots: start-up state and reset in one definition.
+struct TaskLayerValues {
+  std::uint64_t ClockFrequency = ~std::uint64_t{0};  // all ones until InitClock
+  std::uint32_t ClockHighRes = 0;                    // 1 with a performance counter
+  std::uint64_t TscPerSecond = 0;                    // set by CalibrateTsc
+  std::uint32_t CpuMhz = 0;                          // TscPerSecond / 1,000,000
+  TaskSlot TaskSlots[kTaskSlotCount]{};
+  SharedValue<std::uint32_t> TasksPaused = 0;
+  SharedValue<std::uint32_t> TasksReady = 0;
+};
+extern TaskLayerValues TaskLayer;
+// The values under their own names.
+inline std::uint64_t& ClockFrequency = TaskLayer.ClockFrequency;
+inline std::uint32_t& ClockHighRes = TaskLayer.ClockHighRes;
+inline std::uint64_t& TscPerSecond = TaskLayer.TscPerSecond;
+inline std::uint32_t& CpuMhz = TaskLayer.CpuMhz;
+inline TaskSlot (&TaskSlots)[kTaskSlotCount] = TaskLayer.TaskSlots;
+inline SharedValue<std::uint32_t>& TasksPaused = TaskLayer.TasksPaused;
+inline SharedValue<std::uint32_t>& TasksReady = TaskLayer.TasksReady;
 
 // Callbacks run on a timer or task thread, never on the main thread, and return
 // well within their period. StopTask waits for a running callback (at most a

@@ -10,17 +10,7 @@
 #include "sound/game_sound.h"
 #include "world/game_options.h"
 
-std::uint32_t MenuEvent = 0;
-std::uint16_t MenuInput = 0;
-std::uint32_t PointerInput = 0;
-std::uint8_t MenuOpen = 0;
-std::uint8_t HighScoreBoardOpen = 0;
-std::uint64_t IdleDeadline = 0;
-std::uint8_t AttractPending = 0;
-std::uint64_t AttractDeadline = 0;
-std::uint8_t LeftHeldLastCall = 0;
-std::uint8_t ValueItemHeld = 0;
-std::uint8_t InMainMenu = 1;
+MenuCommandValues MenuCommands;
 
 namespace {
 constexpr std::uint8_t kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyUp = 0xC8, kKeyDown = 0xD0;
@@ -283,15 +273,5 @@ void DispatchMenuCommand() {
 
 void ResetMenuCommands() {
   g = State{};
-  MenuEvent = 0;
-  MenuInput = 0;
-  PointerInput = 0;
-  MenuOpen = 0;
-  HighScoreBoardOpen = 0;
-  IdleDeadline = 0;
-  AttractPending = 0;
-  AttractDeadline = 0;
-  LeftHeldLastCall = 0;
-  ValueItemHeld = 0;
-  InMainMenu = 1;
+  MenuCommands = MenuCommandValues{};
 }

@@ -5,18 +5,34 @@
 
 #include "shell/timer_tick.h"  // SceneFadeInCountdown
 
-extern std::uint32_t MenuEvent;
-extern std::uint16_t MenuInput;
-extern std::uint32_t PointerInput;
-extern std::uint8_t MenuOpen;
-extern std::uint8_t HighScoreBoardOpen;
-extern std::uint64_t IdleDeadline;
-extern std::uint8_t AttractPending;
-extern std::uint64_t AttractDeadline;
-extern std::uint8_t LeftHeldLastCall;
-extern std::uint8_t ValueItemHeld;
-// The main menu's set ("Menu_00") is open, else the in-game set ("iMenu_00").
-extern std::uint8_t InMainMenu;
+// The dispatcher's named values: start-up state and reset in one definition.
+struct MenuCommandValues {
+  std::uint32_t MenuEvent = 0;
+  std::uint16_t MenuInput = 0;
+  std::uint32_t PointerInput = 0;
+  std::uint8_t MenuOpen = 0;
+  std::uint8_t HighScoreBoardOpen = 0;
+  std::uint64_t IdleDeadline = 0;
+  std::uint8_t AttractPending = 0;
+  std::uint64_t AttractDeadline = 0;
+  std::uint8_t LeftHeldLastCall = 0;
+  std::uint8_t ValueItemHeld = 0;
+  // The main menu's set ("Menu_00") is open, else the in-game set ("iMenu_00").
+  std::uint8_t InMainMenu = 1;
+};
+extern MenuCommandValues MenuCommands;
+// The values under their own names.
+inline std::uint32_t& MenuEvent = MenuCommands.MenuEvent;
+inline std::uint16_t& MenuInput = MenuCommands.MenuInput;
+inline std::uint32_t& PointerInput = MenuCommands.PointerInput;
+inline std::uint8_t& MenuOpen = MenuCommands.MenuOpen;
+inline std::uint8_t& HighScoreBoardOpen = MenuCommands.HighScoreBoardOpen;
+inline std::uint64_t& IdleDeadline = MenuCommands.IdleDeadline;
+inline std::uint8_t& AttractPending = MenuCommands.AttractPending;
+inline std::uint64_t& AttractDeadline = MenuCommands.AttractDeadline;
+inline std::uint8_t& LeftHeldLastCall = MenuCommands.LeftHeldLastCall;
+inline std::uint8_t& ValueItemHeld = MenuCommands.ValueItemHeld;
+inline std::uint8_t& InMainMenu = MenuCommands.InMainMenu;
 
 constexpr std::uint64_t kIdleSteps = 2700;
 constexpr std::uint64_t kAttractDelay = 90;

@@ -7,14 +7,11 @@
 #include <initializer_list>
 
 #include "os/settings_store.h"
+#include "platform/le_bytes.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/option_pages.h"
 
-SettingsStoreImage SettingsStore;
-char ServerAddress[kServerAddressBytes];
-char FormName[kFormTextBytes], FormAddress[kFormTextBytes], FormEmail[kFormTextBytes];
-char HighScoreName[kStoredNameBytes];
-char PlayerName[kStoredNameBytes];
+SettingsValues Settings;
 const std::uint16_t LevelStageTable[kLevelStageCount] = {1, 1, 2, 3, 4, 1, 3, 2, 4, 5, 6, 5,
                                                          0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 0};
 
@@ -35,18 +32,6 @@ struct State {
   bool config2Read = false;
 };
 State g;
-
-std::uint32_t U32(const std::uint8_t* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  for (int k = 0; k < 4; ++k) p[k] = std::uint8_t(v >> (8 * k));
-}
-std::uint16_t U16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-  p[0] = std::uint8_t(v);
-  p[1] = std::uint8_t(v >> 8);
-}
 
 std::uint8_t* Entry(std::uint8_t* table, int i) { return table + kHighScoreEntryBytes * std::size_t(i); }
 
@@ -80,7 +65,7 @@ void UnhideLocalTables() {
 }
 
 std::int32_t PlainScore(int mode, int index) {
-  const std::uint32_t hidden = U32(Entry(LocalHighScoreTable(mode), index));
+  const std::uint32_t hidden = le::U32(Entry(LocalHighScoreTable(mode), index));
   return static_cast<std::int32_t>(hidden - kScoreOffset);
 }
 
@@ -106,16 +91,16 @@ void ScrambleName(char* text, std::size_t cap) {
 
 void ScrambleHighScoreEntry(std::uint8_t* table, int index) {
   std::uint8_t* e = Entry(table, index);
-  PutU32(e, U32(e) + kScoreOffset);
-  PutU16(e + 4, std::uint16_t(U16(e + 4) + kValueOffset));
+  le::PutU32(e, le::U32(e) + kScoreOffset);
+  le::PutU16(e + 4, std::uint16_t(le::U16(e + 4) + kValueOffset));
   TerminateName(e);
   ScrambleName(reinterpret_cast<char*>(e + 6), kHighScoreNameBytes);
 }
 
 void UnscrambleHighScoreEntry(std::uint8_t* table, int index) {
   std::uint8_t* e = Entry(table, index);
-  PutU32(e, U32(e) - kScoreOffset);
-  PutU16(e + 4, std::uint16_t(U16(e + 4) - kValueOffset));
+  le::PutU32(e, le::U32(e) - kScoreOffset);
+  le::PutU16(e + 4, std::uint16_t(le::U16(e + 4) - kValueOffset));
   TerminateName(e);
   ScrambleName(reinterpret_cast<char*>(e + 6), kHighScoreNameBytes);
 }
@@ -136,8 +121,8 @@ void UnscrambleSettingsBlobs() { ScrambleSettingsBlobs(); }
 HighScoreEntry ReadHighScoreEntry(const std::uint8_t* table, int index) {
   const std::uint8_t* e = table + kHighScoreEntryBytes * std::size_t(index);
   HighScoreEntry r{};
-  r.score = static_cast<std::int32_t>(U32(e));
-  r.value = U16(e + 4);
+  r.score = static_cast<std::int32_t>(le::U32(e));
+  r.value = le::U16(e + 4);
   CopyText(r.name, sizeof r.name, e + 6, kHighScoreNameBytes);
   r.submitted = e[22];
   return r;
@@ -145,8 +130,8 @@ HighScoreEntry ReadHighScoreEntry(const std::uint8_t* table, int index) {
 
 void WriteHighScoreEntry(std::uint8_t* table, int index, const HighScoreEntry& e) {
   std::uint8_t* p = Entry(table, index);
-  PutU32(p, static_cast<std::uint32_t>(e.score));
-  PutU16(p + 4, e.value);
+  le::PutU32(p, static_cast<std::uint32_t>(e.score));
+  le::PutU16(p + 4, e.value);
   StoreText(p + 6, kHighScoreNameBytes, e.name);
   p[22] = e.submitted;
 }
@@ -171,7 +156,7 @@ int LoadRegistrySettings() {
     fail(-2);
   std::uint8_t window[4];
   if (os::ReadStoreValue("InWindow", os::StoreType::Dword, window, sizeof window))
-    SettingsStore.inWindow = U32(window);
+    SettingsStore.inWindow = le::U32(window);
   else
     fail(-3);
   static std::uint8_t config[kConfigBlobBytes];
@@ -206,7 +191,7 @@ int SaveRegistrySettings() {
   UnhideLocalTables();
   ScrambleSettingsBlobs();
   std::uint8_t window[4];
-  PutU32(window, SettingsStore.inWindow);
+  le::PutU32(window, SettingsStore.inWindow);
   os::WriteStoreValue("Config", os::StoreType::Binary, SettingsStore.config, kConfigBlobBytes);
   os::WriteStoreValue("Config2", os::StoreType::Binary, SettingsStore.config2, sizeof SettingsStore.config2);
   os::WriteStoreValue("ConfigI", os::StoreType::Binary, SettingsStore.configI, kConfigIBlobBytes);
@@ -290,7 +275,7 @@ void SortHighScores(int first, int last, std::uint8_t* table) {
   if (first < 0 || last >= kHighScoreEntries || first >= last) return;
   int i = first, j = last;
   const std::int32_t pivot = ReadHighScoreEntry(table, (first + last) / 2).score;
-  auto score = [table](int k) { return static_cast<std::int32_t>(U32(Entry(table, k))); };
+  auto score = [table](int k) { return static_cast<std::int32_t>(le::U32(Entry(table, k))); };
   do {
     while (score(i) > pivot) ++i;
     while (pivot > score(j)) --j;
@@ -357,8 +342,5 @@ std::int32_t ProbeProcessorMhz() {
 
 void ResetSettingsState() {
   g = State{};
-  SettingsStore = SettingsStoreImage{};
-  std::memset(ServerAddress, 0, sizeof ServerAddress);
-  FormName[0] = FormAddress[0] = FormEmail[0] = 0;
-  HighScoreName[0] = PlayerName[0] = 0;
+  Settings = SettingsValues{};
 }

@@ -25,12 +25,24 @@ struct SettingsStoreImage {
   char directory[kDirectoryBytes];
 };
 
-extern SettingsStoreImage SettingsStore;
-extern char ServerAddress[kServerAddressBytes];
-// The submission form's edit buffers, the last high-score name and network name.
-extern char FormName[kFormTextBytes], FormAddress[kFormTextBytes], FormEmail[kFormTextBytes];
-extern char HighScoreName[kStoredNameBytes];
-extern char PlayerName[kStoredNameBytes];
+// The store's image and the texts read from it: start-up state and reset in one definition.
+struct SettingsValues {
+  SettingsStoreImage SettingsStore{};
+  char ServerAddress[kServerAddressBytes] = {};
+  // The submission form's edit buffers, the last high-score name and network name.
+  char FormName[kFormTextBytes] = {}, FormAddress[kFormTextBytes] = {}, FormEmail[kFormTextBytes] = {};
+  char HighScoreName[kStoredNameBytes] = {};
+  char PlayerName[kStoredNameBytes] = {};
+};
+extern SettingsValues Settings;
+// The values under their own names.
+inline SettingsStoreImage& SettingsStore = Settings.SettingsStore;
+inline char (&ServerAddress)[kServerAddressBytes] = Settings.ServerAddress;
+inline char (&FormName)[kFormTextBytes] = Settings.FormName;
+inline char (&FormAddress)[kFormTextBytes] = Settings.FormAddress;
+inline char (&FormEmail)[kFormTextBytes] = Settings.FormEmail;
+inline char (&HighScoreName)[kStoredNameBytes] = Settings.HighScoreName;
+inline char (&PlayerName)[kStoredNameBytes] = Settings.PlayerName;
 extern const std::uint16_t LevelStageTable[kLevelStageCount];
 
 // The local tables of game modes 0 and 1 (hidden in memory) and the server

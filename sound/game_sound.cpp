@@ -8,10 +8,7 @@
 #include "sound/music.h"
 #include "sound/sound_engine.h"
 
-std::int32_t MusicVolume = 127;
-std::int32_t SoundVolume = 100;
-std::int32_t MusicChoice = 0;
-
+SoundSettingsValues SoundSettings;
 GameMusicState GameMusic;
 std::int32_t AlarmVoice = 0;
 
@@ -98,6 +95,8 @@ void ResetGameSound() {
   GameMusic = GameMusicState{};
   g_hooks = kDefaultHooks;
 }
+
+void ResetSoundSettings() { SoundSettings = SoundSettingsValues{}; }
 
 void UpdateMusicFade5() { UpdateMusicFade(5); }
 void UpdateMusicFade6() { UpdateMusicFade(6); }

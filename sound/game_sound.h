@@ -4,11 +4,21 @@
 #include <cstdint>
 #include <string>
 
-// The player's settings: music level 0..127, effects level in percent, and
-// 0 level tune, 1 alternative tune, 2 no music.
-extern std::int32_t MusicVolume;
-extern std::int32_t SoundVolume;
-extern std::int32_t MusicChoice;
+// The player's settings. ResetGameSound leaves them alone (start-up calls it
+// after the settings are read); ResetSoundSettings renews them.
+struct SoundSettingsValues {
+  // Music level 0..127, effects level in percent, and 0 level tune,
+  // 1 alternative tune, 2 no music.
+  std::int32_t MusicVolume = 127;
+  std::int32_t SoundVolume = 100;
+  std::int32_t MusicChoice = 0;
+};
+extern SoundSettingsValues SoundSettings;
+// The values under their own names.
+inline std::int32_t& MusicVolume = SoundSettings.MusicVolume;
+inline std::int32_t& SoundVolume = SoundSettings.SoundVolume;
+inline std::int32_t& MusicChoice = SoundSettings.MusicChoice;
+void ResetSoundSettings();
 
 struct MusicDuck {
   std::uint8_t active;
@@ -50,7 +60,8 @@ inline std::uint8_t& AlarmPlaying = GameMusic.AlarmPlaying;
 inline std::int32_t& LoopVolume = GameMusic.LoopVolume;
 inline std::int32_t& LoopPan = GameMusic.LoopPan;
 
-// The alarm's voice, chosen once by the game and kept across loads.
+// The alarm's voice, chosen once by the game and kept across loads (the level
+// resources' reset clears it).
 extern std::int32_t AlarmVoice;
 
 // What these functions read of the game; start-up points them at the game's

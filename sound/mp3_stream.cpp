@@ -10,8 +10,7 @@
 #include "platform/trace.h"
 #include "sound/muz_format.h"
 
-Mp3Stream Mp3Streams[2];
-Mp3InputArea Mp3InputAreas[2][2];
+Mp3StreamTables Mp3Tables;
 
 namespace {
 bool g_library_ready = false;
@@ -88,9 +87,8 @@ void DoneMp3Decoders() {
 
 void ResetMp3Streams() {
   DoneMp3Decoders();
-  for (Mp3Stream& s : Mp3Streams) s = Mp3Stream{};
-  for (auto& pair : Mp3InputAreas)
-    for (Mp3InputArea& a : pair) a = Mp3InputArea{};
+  // The decoder library stays set up: it is ready once a process.
+  Mp3Tables = Mp3StreamTables{};
 }
 
 void InitMp3Stream(int index, Mp3Stream& s, std::uint32_t frameLimit) {

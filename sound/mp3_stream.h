@@ -33,9 +33,15 @@ struct Mp3Stream {
   mpg123_handle_struct* decoder;
 };
 
-// Channel 6 uses stream 0, channel 5 stream 1.
-extern Mp3Stream Mp3Streams[2];
-extern Mp3InputArea Mp3InputAreas[2][2];
+// The streams and their input areas: start-up state and reset in one definition.
+struct Mp3StreamTables {
+  Mp3Stream Mp3Streams[2]{};  // channel 6 uses stream 0, channel 5 stream 1
+  Mp3InputArea Mp3InputAreas[2][2]{};
+};
+extern Mp3StreamTables Mp3Tables;
+// The values under their own names.
+inline Mp3Stream (&Mp3Streams)[2] = Mp3Tables.Mp3Streams;
+inline Mp3InputArea (&Mp3InputAreas)[2][2] = Mp3Tables.Mp3InputAreas;
 
 struct Mp3FrameInfo {
   int version;  // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5

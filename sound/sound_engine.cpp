@@ -13,13 +13,7 @@
 #include "sound/music.h"
 #include "sound/stream.h"
 
-SoundVoice SoundVoices[kSoundVoiceCount];
-SoundChannel SoundChannels[kSoundChannelCount];
-os::AudioDevice* SoundDevice = nullptr;
-std::uint32_t SoundReady = 0;
-std::atomic<std::uint32_t> SoundTickBusy{0};
-std::atomic<std::uint32_t> SoundLockFlag{0};
-os::AudioFormat PrimaryFormat;
+SoundEngineValues SoundEngine;
 
 namespace {
 std::recursive_mutex g_channel_guard;
@@ -79,13 +73,7 @@ std::int32_t SoundPanToHundredths(int pan) {
 }
 
 void ResetSoundEngine() {
-  for (SoundVoice& v : SoundVoices) v = SoundVoice{};
-  for (SoundChannel& c : SoundChannels) c = SoundChannel{};
-  SoundDevice = nullptr;
-  SoundReady = 0;
-  SoundTickBusy.store(0);
-  SoundLockFlag.store(0);
-  PrimaryFormat = os::AudioFormat{};
+  SoundEngine = SoundEngineValues{};
   g = SoundEngineState{};
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "os/sound.h"
+#include "platform/shared_value.h"
 
 namespace os {
 struct Window;
@@ -92,17 +93,28 @@ struct SoundChannel {
   os::AudioBuffer* buffer;  // channel 0: the primary buffer
 };
 
-extern SoundVoice SoundVoices[kSoundVoiceCount];
-extern SoundChannel SoundChannels[kSoundChannelCount];
-
-extern os::AudioDevice* SoundDevice;  // null while there is no sound
-extern std::uint32_t SoundReady;
-// The lock pair: the main thread sets the flag and waits for a running tick; the
-// tick sets busy and skips itself while the flag is set. Both are sequentially
-// consistent, so the two never proceed together.
-extern std::atomic<std::uint32_t> SoundTickBusy;
-extern std::atomic<std::uint32_t> SoundLockFlag;
-extern os::AudioFormat PrimaryFormat;
+// The engine's records and device: start-up state and reset in one definition.
+struct SoundEngineValues {
+  SoundVoice SoundVoices[kSoundVoiceCount]{};
+  SoundChannel SoundChannels[kSoundChannelCount]{};
+  os::AudioDevice* SoundDevice = nullptr;  // null while there is no sound
+  std::uint32_t SoundReady = 0;
+  // The lock pair: the main thread sets the flag and waits for a running tick; the
+  // tick sets busy and skips itself while the flag is set. Both are sequentially
+  // consistent, so the two never proceed together.
+  SharedValue<std::uint32_t> SoundTickBusy = 0;
+  SharedValue<std::uint32_t> SoundLockFlag = 0;
+  os::AudioFormat PrimaryFormat{};
+};
+extern SoundEngineValues SoundEngine;
+// The values under their own names.
+inline SoundVoice (&SoundVoices)[kSoundVoiceCount] = SoundEngine.SoundVoices;
+inline SoundChannel (&SoundChannels)[kSoundChannelCount] = SoundEngine.SoundChannels;
+inline os::AudioDevice*& SoundDevice = SoundEngine.SoundDevice;
+inline std::uint32_t& SoundReady = SoundEngine.SoundReady;
+inline SharedValue<std::uint32_t>& SoundTickBusy = SoundEngine.SoundTickBusy;
+inline SharedValue<std::uint32_t>& SoundLockFlag = SoundEngine.SoundLockFlag;
+inline os::AudioFormat& PrimaryFormat = SoundEngine.PrimaryFormat;
 
 // The laws, in hundredths of a decibel.
 std::int32_t SoundVolumeToHundredths(int volume);

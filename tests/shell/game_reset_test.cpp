@@ -3,6 +3,8 @@
 // later game's name entry waiting on a dialog nobody answers).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "support/game_reset.h"
 #include "world/level_section.h"
 
@@ -26,6 +28,67 @@ TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(GetScreenLinks().drawCrossHair, nullptr);
   EXPECT_EQ(GetScreenLinks().drawCursorSprites, nullptr);
   EXPECT_EQ(GetLevelSectionLinks().find_element, fresh.find_element);
+}
+
+// Named values other layers read come back with their module's reset; the
+// player's sound levels once outlived every reset.
+TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
+  NetSetupState = kSetupLobby;
+  NetGameSettings[kSettingLevel] = 4;
+  PeerCount = 3;
+  PeerHudRow[2] = 1;
+  NetSetupGamePort = 40123;
+  std::snprintf(ServerAddress, sizeof ServerAddress, "%s", "127.0.0.1");
+  std::snprintf(PlayerName, sizeof PlayerName, "%s", "ODA");
+  std::snprintf(FormEmail, sizeof FormEmail, "%s", "a@b");
+  SettingsStore.inWindow = 1;
+  MusicVolume = 5;
+  SoundVolume = 7;
+  MusicChoice = 2;
+  AlarmVoice = 12;
+  KeyState[30] = 0x80;
+  CharEdge['a'] = 2;
+  MouseButtons = 3;
+  JoystickStates[1].present = 1;
+  CpuMhz = 999;
+  ClockFrequency = 1000;
+  TasksPaused = 1;
+  SoundReady = 1;
+  SoundChannels[5].playPos = 77;
+  PrimaryFormat.rate = 22050;
+  MenuInput = 8;
+  InMainMenu = 0;
+
+  ResetGameForTests();
+
+  const NetSetupValues net;
+  EXPECT_EQ(NetSetupState, net.NetSetupState);
+  EXPECT_EQ(NetGameSettings[kSettingLevel], 0u);
+  EXPECT_EQ(PeerCount, 0);
+  EXPECT_EQ(PeerHudRow[2], 0);
+  EXPECT_EQ(NetSetupGamePort, 0);
+  EXPECT_STREQ(ServerAddress, "");
+  EXPECT_STREQ(PlayerName, "");
+  EXPECT_STREQ(FormEmail, "");
+  EXPECT_EQ(SettingsStore.inWindow, 0u);
+  const SoundSettingsValues sound;
+  EXPECT_EQ(MusicVolume, sound.MusicVolume);
+  EXPECT_EQ(MusicVolume, 127);
+  EXPECT_EQ(SoundVolume, 100);
+  EXPECT_EQ(MusicChoice, 0);
+  EXPECT_EQ(AlarmVoice, 0);
+  EXPECT_EQ(KeyState[30], 0);
+  EXPECT_EQ(CharEdge['a'], 0);
+  EXPECT_EQ(MouseButtons, 0u);
+  EXPECT_EQ(JoystickStates[1].present, 0);
+  EXPECT_EQ(CpuMhz, 0u);
+  EXPECT_EQ(ClockFrequency, ~std::uint64_t{0});
+  EXPECT_EQ(TasksPaused.load(), 0u);
+  EXPECT_EQ(SoundReady, 0u);
+  EXPECT_EQ(SoundChannels[5].playPos, 0u);
+  EXPECT_EQ(PrimaryFormat.rate, os::AudioFormat{}.rate);
+  EXPECT_EQ(MenuInput, 0);
+  EXPECT_EQ(InMainMenu, 1);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 inline void ResetEngineForTests() {
   ResetTasks();
   ResetGameSound();
+  ResetSoundSettings();
   ShutdownSound();
   ResetSoundEngine();
   ResetMp3Streams();
