@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "demo_view.h"
+#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "platform/pak_scramble.h"
 #include "shell/frame_driver.h"
@@ -32,9 +33,7 @@ using demo_view::Now;
 
 constexpr int kBusyFactor = 8;
 
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
-}
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) { return le::U32(b.data() + at); }
 
 // Every count in the script's DUPLICATE and TAKE lines times kBusyFactor.
 std::string Busier(const std::string& script) {

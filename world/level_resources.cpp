@@ -7,6 +7,7 @@
 
 #include "os/process.h"
 #include "os/text.h"
+#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "sound/sound_engine.h"
 #include "world/script.h"
@@ -33,8 +34,6 @@ namespace {
 LoadingProgressStepFn g_progress_hook = nullptr;
 
 void CopyName(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
-
-std::uint16_t U16At(const std::uint8_t* p, std::size_t at) { return std::uint16_t(p[at] | (p[at + 1] << 8)); }
 
 // A member's size, or the content error of a member the archive does not hold.
 std::uint32_t MemberSizeOrFail(int pak, const char* name) {
@@ -67,8 +66,8 @@ std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, 
   SpriteSlotBytes[slot] = cap;
   SpriteSlotOwned[slot] = 1;
   if (LoadPakEntry(pak, name, buffer, cap) < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
-  const std::int32_t w = headerFlag ? U16At(buffer, 6) : U16At(buffer, 32);
-  const std::int32_t h = headerFlag ? U16At(buffer, 8) : U16At(buffer, 34);
+  const std::int32_t w = le::U16(buffer + (headerFlag ? 6 : 32));
+  const std::int32_t h = le::U16(buffer + (headerFlag ? 8 : 34));
   if (width) *width = w;
   if (height) *height = h;
   if (bytes) *bytes = w * h * 2;

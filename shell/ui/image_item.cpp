@@ -2,6 +2,7 @@
 #include "shell/ui/image_item.h"
 
 #include "graphics/display_manager.h"
+#include "platform/le_bytes.h"
 
 using namespace text_item;
 
@@ -15,7 +16,6 @@ std::int32_t Step(const ImageItem& item, std::int32_t speed) {
 
 void Deactivate(ImageItem& item, std::uint32_t bit) { item.flags &= ~(kActive | bit); }
 
-std::int32_t ReadU16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 }  // namespace
 
 ImageItem::ImageItem()
@@ -53,8 +53,8 @@ const std::uint8_t* GetSpriteSize(std::uint16_t number, std::int32_t* width, std
   std::size_t n = 0;
   const std::uint8_t* s = FindHudSprite(number, &n);
   if (!s || n < 36) s = nullptr;
-  if (width) *width = s ? ReadU16(s + 32) : 0;
-  if (height) *height = s ? ReadU16(s + 34) : 0;
+  if (width) *width = s ? le::U16(s + 32) : 0;
+  if (height) *height = s ? le::U16(s + 34) : 0;
   if (len) *len = s ? n : 0;
   return s;
 }

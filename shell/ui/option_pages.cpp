@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/le_bytes.h"
 #include "shell/ui/menu_system.h"
 #include "sound/game_sound.h"
 #include "world/game_options.h"
@@ -24,15 +25,6 @@ struct State {
 };
 State g;
 
-void PutI32(std::uint8_t* p, std::int32_t v) {
-  const auto u = static_cast<std::uint32_t>(v);
-  for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(u >> (8 * k));
-}
-std::int32_t GetI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                                   std::uint32_t(p[3]) << 24);
-}
-
 std::int32_t InRange(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t fallback) {
   return v >= lo && v <= hi ? v : fallback;
 }
@@ -46,44 +38,44 @@ void PackGameOptions(const GameOptionsBlock& o, std::uint8_t out[kGameOptionsByt
   const std::int32_t head[13] = {o.difficulty,  o.resolution,    o.detail,       o.musicVolume,    o.soundVolume,
                                  o.musicChoice, o.netConnection, o.netSetting,   o.netRoundLength, o.netTargets,
                                  o.netSpeed,    o.netObjects,    o.netStartLevel};
-  for (int i = 0; i < 13; ++i) PutI32(out + 4 * i, head[i]);
+  for (int i = 0; i < 13; ++i) le::PutU32(out + 4 * i, static_cast<std::uint32_t>(head[i]));
   std::memcpy(out + 52, o.unused52, 4);
-  PutI32(out + 56, o.reserved56);
+  le::PutU32(out + 56, static_cast<std::uint32_t>(o.reserved56));
   std::memcpy(out + 60, o.unused60, 8);
-  PutI32(out + 68, o.highestStage);
+  le::PutU32(out + 68, static_cast<std::uint32_t>(o.highestStage));
   std::memcpy(out + 72, o.scanCodes, kScanBytes);
-  for (int i = 0; i < kBindingWords; ++i) PutI32(out + 92 + 4 * i, static_cast<std::int32_t>(o.bindings[i]));
-  PutI32(out + 172, o.netMaxPlayers);
+  for (int i = 0; i < kBindingWords; ++i) le::PutU32(out + 92 + 4 * i, o.bindings[i]);
+  le::PutU32(out + 172, static_cast<std::uint32_t>(o.netMaxPlayers));
 }
 
 void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBlock& o) {
   GameOptionsBlock d;
   SetDefaultGameOptions(d, 1);
-  o.difficulty = InRange(GetI32(in + 0), 0, 2, d.difficulty);
-  o.resolution = InRange(GetI32(in + 4), 0, 1, d.resolution);
-  o.detail = InRange(GetI32(in + 8), 0, 2, d.detail);
-  o.musicVolume = InRange(GetI32(in + 12), 0, 127, d.musicVolume);
-  o.soundVolume = InRange(GetI32(in + 16), 0, 100, d.soundVolume);
-  o.musicChoice = InRange(GetI32(in + 20), 0, 2, d.musicChoice);
-  o.netConnection = InRange(GetI32(in + 24), 0, 1, d.netConnection);
-  o.netSetting = GetI32(in + 28);
-  o.netRoundLength = InRange(GetI32(in + 32), 0, 10, d.netRoundLength);
-  o.netTargets = InRange(GetI32(in + 36), 0, 2, d.netTargets);
-  o.netSpeed = InRange(GetI32(in + 40), 1, 1000, d.netSpeed);
-  o.netObjects = InRange(GetI32(in + 44), 0, 2, d.netObjects);
-  o.netStartLevel = InRange(GetI32(in + 48), 0, 5, d.netStartLevel);
+  o.difficulty = InRange(le::I32(in + 0), 0, 2, d.difficulty);
+  o.resolution = InRange(le::I32(in + 4), 0, 1, d.resolution);
+  o.detail = InRange(le::I32(in + 8), 0, 2, d.detail);
+  o.musicVolume = InRange(le::I32(in + 12), 0, 127, d.musicVolume);
+  o.soundVolume = InRange(le::I32(in + 16), 0, 100, d.soundVolume);
+  o.musicChoice = InRange(le::I32(in + 20), 0, 2, d.musicChoice);
+  o.netConnection = InRange(le::I32(in + 24), 0, 1, d.netConnection);
+  o.netSetting = le::I32(in + 28);
+  o.netRoundLength = InRange(le::I32(in + 32), 0, 10, d.netRoundLength);
+  o.netTargets = InRange(le::I32(in + 36), 0, 2, d.netTargets);
+  o.netSpeed = InRange(le::I32(in + 40), 1, 1000, d.netSpeed);
+  o.netObjects = InRange(le::I32(in + 44), 0, 2, d.netObjects);
+  o.netStartLevel = InRange(le::I32(in + 48), 0, 5, d.netStartLevel);
   std::memcpy(o.unused52, in + 52, 4);
-  o.reserved56 = GetI32(in + 56);
+  o.reserved56 = le::I32(in + 56);
   std::memcpy(o.unused60, in + 60, 8);
-  o.highestStage = InRange(GetI32(in + 68), 1, 6, d.highestStage);
+  o.highestStage = InRange(le::I32(in + 68), 1, 6, d.highestStage);
   std::memcpy(o.scanCodes, in + 72, kScanBytes);
   for (int i = 0; i < kBindingWords; ++i) {
-    const auto v = static_cast<std::uint32_t>(GetI32(in + 92 + 4 * i));
+    const auto v = static_cast<std::uint32_t>(le::I32(in + 92 + 4 * i));
     // A key word keeps 1 in its low byte; anything else but a button number is damage.
     const bool sane = v == 0 ? d.bindings[i] == 0 : (v < 6 || (v & 0xFF) == 1);
     o.bindings[i] = sane ? v : d.bindings[i];
   }
-  o.netMaxPlayers = InRange(GetI32(in + 172), 0, 6, d.netMaxPlayers);
+  o.netMaxPlayers = InRange(le::I32(in + 172), 0, 6, d.netMaxPlayers);
   o.scanCodes[option_key::kDismiss] = 0x01;
 }
 

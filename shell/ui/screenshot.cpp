@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "graphics/display_manager.h"
+#include "platform/le_bytes.h"
 #include "shell/game_state.h"
 #include "world/play_state.h"
 
@@ -36,15 +37,6 @@ std::int32_t StemNumber(const char* name, std::size_t n) {
     v = v * 10 + (name[i] - '0');
   }
   return v;
-}
-
-void PutU16(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  out[at] = static_cast<std::uint8_t>(v);
-  out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutU32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-  PutU16(out, at, v & 0xFFFF);
-  PutU16(out, at + 2, v >> 16);
 }
 
 bool WriteAll(int fd, const std::uint8_t* p, std::size_t n) {
@@ -89,13 +81,13 @@ std::vector<std::uint8_t> EncodeScreenshotBmp(std::int32_t width, std::int32_t h
   std::vector<std::uint8_t> out(kBmpHeaderBytes + row * height, 0);
   out[0] = 'B';
   out[1] = 'M';
-  PutU32(out, 2, static_cast<std::uint32_t>(out.size()));
-  PutU32(out, 10, kBmpHeaderBytes);
-  PutU32(out, 14, 40);
-  PutU32(out, 18, static_cast<std::uint32_t>(width));
-  PutU32(out, 22, static_cast<std::uint32_t>(height));
-  PutU16(out, 26, 1);
-  PutU16(out, 28, 24);
+  le::PutU32(out.data() + 2, static_cast<std::uint32_t>(out.size()));
+  le::PutU32(out.data() + 10, kBmpHeaderBytes);
+  le::PutU32(out.data() + 14, 40);
+  le::PutU32(out.data() + 18, static_cast<std::uint32_t>(width));
+  le::PutU32(out.data() + 22, static_cast<std::uint32_t>(height));
+  le::PutU16(out.data() + 26, 1);
+  le::PutU16(out.data() + 28, 24);
   for (std::int32_t y = 0; y < height; ++y) {
     const std::uint16_t* src = pixels + std::size_t(height - 1 - y) * width;
     std::uint8_t* dst = out.data() + kBmpHeaderBytes + row * y;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/le_bytes.h"
 #include "sound/stream.h"
 #include "sound/wav.h"
 #include "sound_fixture.h"
@@ -10,11 +11,11 @@
 
 namespace {
 
-void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) { std::memcpy(v.data() + at, &x, 4); }
+void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x) { le::PutU32(v.data() + at, x); }
 void Append(std::vector<std::uint8_t>& v, const char* tag, std::vector<std::uint8_t> body) {
   v.insert(v.end(), tag, tag + 4);
-  std::uint32_t n = static_cast<std::uint32_t>(body.size());
-  v.insert(v.end(), reinterpret_cast<std::uint8_t*>(&n), reinterpret_cast<std::uint8_t*>(&n) + 4);
+  v.resize(v.size() + 4);
+  Put32(v, v.size() - 4, static_cast<std::uint32_t>(body.size()));
   v.insert(v.end(), body.begin(), body.end());
   Put32(v, 4, static_cast<std::uint32_t>(v.size() - 8));
 }
@@ -29,8 +30,8 @@ std::vector<std::uint8_t> Header(std::uint16_t tag, std::uint16_t channels, std:
 std::vector<std::uint8_t> Smpl(std::uint32_t size, std::uint32_t start, std::uint32_t end) {
   std::vector<std::uint8_t> b(size, 0);
   if (size >= 52) {
-    std::memcpy(b.data() + 44, &start, 4);
-    std::memcpy(b.data() + 48, &end, 4);
+    Put32(b, 44, start);
+    Put32(b, 48, end);
   }
   return b;
 }

@@ -10,6 +10,7 @@
 #include "net/internet_chat.h"
 #include "net/lobby.h"
 #include "net/session_layer.h"
+#include "platform/le_bytes.h"
 
 namespace trxserver {
 
@@ -17,15 +18,6 @@ namespace {
 
 constexpr std::int32_t kServerGameId = 1;
 constexpr std::uint32_t kProbeTimeoutMs = 4000;
-
-std::int32_t ReadI32(const std::uint8_t* p) {
-  return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                      std::uint32_t(p[3]) << 24);
-}
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
-}
 
 std::string Trimmed(const char* text, std::size_t width) {
   std::string s(text, strnlen(text, width));
@@ -81,7 +73,7 @@ bool ServerHost::SendBytes(std::uint32_t playerId, const void* data, std::size_t
 bool ServerHost::SendMessage(std::uint32_t playerId, std::uint8_t type, std::uint32_t parameter, const char* text) {
   std::uint8_t wire[kLobbyMessageBytes] = {};
   wire[0] = type;
-  PutU32(wire + 4, parameter);
+  le::PutU32(wire + 4, parameter);
   std::size_t n = strnlen(text ? text : "", kLobbyTextMax);
   if (n) std::memcpy(wire + 8, text, n);
   return SendBytes(playerId, wire, 8 + n + 1);
@@ -94,9 +86,9 @@ int ServerHost::Handler(void* context, os::SessionMessage& m) {
   auto* self = static_cast<ServerHost*>(context);
   switch (m.kind) {
     case os::SessionMessageKind::EnumHostsQuery:
-      return m.size == kEnumQuerySize && m.data && ReadI32(m.data) == kServerGameId ? 0 : 1;
+      return m.size == kEnumQuerySize && m.data && le::I32(m.data) == kServerGameId ? 0 : 1;
     case os::SessionMessageKind::IndicateConnect:
-      return m.size == kConnectDataSize && m.data && ReadI32(m.data) == kServerGameId ? 0 : 1;
+      return m.size == kConnectDataSize && m.data && le::I32(m.data) == kServerGameId ? 0 : 1;
     case os::SessionMessageKind::CreatePlayer:
       if (m.playerId != os::kSessionHostPlayerId) self->OnJoin(m.playerId);
       return 0;
@@ -254,9 +246,8 @@ std::vector<std::uint8_t> ScoreServer::TablesMessage(std::size_t size) const {
       std::size_t at = kScoreTablesOffset + std::size_t(t) * kScoreTableBytes + std::size_t(e) * kScoreEntryBytes;
       if (at + kScoreEntryBytes > out.size()) continue;
       const ScoreEntry& s = tables_[t][e];
-      PutU32(&out[at], s.score);
-      out[at + 4] = std::uint8_t(s.value);
-      out[at + 5] = std::uint8_t(s.value >> 8);
+      le::PutU32(&out[at], s.score);
+      le::PutU16(&out[at + 4], std::uint16_t(s.value));
       std::memcpy(&out[at + kScoreNameOffset], s.name, kScoreNameBytes);
     }
   return out;
