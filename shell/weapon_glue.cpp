@@ -17,9 +17,7 @@
 #include "world/shared_resources.h"
 #include "world/weapons.h"
 
-std::uint8_t* HudSpriteTable[kHudSpriteCount];
-std::uint32_t HudSpriteBytes[kHudSpriteCount];
-std::uint8_t DetailElementShadows = 1, DetailDecals = 1, DetailDecalsMoving = 1, DetailClouds = 1;
+WeaponGlueValues WeaponGlue;
 
 namespace {
 
@@ -135,4 +133,9 @@ void SetGraphicsDetail(std::int32_t level) {
   } else
     return;
   DetailElementShadows = DetailDecals = DetailDecalsMoving = DetailClouds = on;
+}
+
+void ResetWeaponGlue() {
+  FreeHudSprites();
+  WeaponGlue = WeaponGlueValues{};
 }

@@ -5,10 +5,22 @@
 #include <cstdint>
 
 constexpr int kHudSpriteCount = 250;
-extern std::uint8_t* HudSpriteTable[kHudSpriteCount];
-extern std::uint32_t HudSpriteBytes[kHudSpriteCount];
-
-extern std::uint8_t DetailElementShadows, DetailDecals, DetailDecalsMoving, DetailClouds;
+// The table (it owns its sprites) and the switches: start-up state and reset in one definition.
+struct WeaponGlueValues {
+  std::uint8_t* HudSpriteTable[kHudSpriteCount] = {};
+  std::uint32_t HudSpriteBytes[kHudSpriteCount] = {};
+  std::uint8_t DetailElementShadows = 1, DetailDecals = 1, DetailDecalsMoving = 1, DetailClouds = 1;
+};
+extern WeaponGlueValues WeaponGlue;
+// The values under their own names.
+inline std::uint8_t* (&HudSpriteTable)[kHudSpriteCount] = WeaponGlue.HudSpriteTable;
+inline std::uint32_t (&HudSpriteBytes)[kHudSpriteCount] = WeaponGlue.HudSpriteBytes;
+inline std::uint8_t& DetailElementShadows = WeaponGlue.DetailElementShadows;
+inline std::uint8_t& DetailDecals = WeaponGlue.DetailDecals;
+inline std::uint8_t& DetailDecalsMoving = WeaponGlue.DetailDecalsMoving;
+inline std::uint8_t& DetailClouds = WeaponGlue.DetailClouds;
+// Frees the sprites and sets every detail switch on again (tests).
+void ResetWeaponGlue();
 
 // Every HUD sprite from the global archive (the logo from the language archive).
 void LoadHudSprites();

@@ -58,6 +58,9 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   PrimaryFormat.rate = 22050;
   MenuInput = 8;
   InMainMenu = 0;
+  SetGraphicsDetail(0);
+  HudSpriteTable[3] = new std::uint8_t[4]{};
+  HudSpriteBytes[3] = 4;
 
   ResetGameForTests();
 
@@ -89,6 +92,11 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(PrimaryFormat.rate, os::AudioFormat{}.rate);
   EXPECT_EQ(MenuInput, 0);
   EXPECT_EQ(InMainMenu, 1);
+  // Detail 0 left the shadows and decals off for every later test.
+  EXPECT_EQ(DetailElementShadows, 1);
+  EXPECT_EQ(DetailClouds, 1);
+  EXPECT_EQ(HudSpriteTable[3], nullptr);
+  EXPECT_EQ(HudSpriteBytes[3], 0u);
 }
 
 }  // namespace

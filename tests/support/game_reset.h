@@ -39,6 +39,7 @@
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "shell/ui/widget_sprite.h"
+#include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "support/engine_reset.h"
 #include "world/actor_def.h"
@@ -110,6 +111,7 @@ inline void ResetGameForTests() {
   ResetTuning();
   ResetShellState();
   ResetStartupValues();
+  ResetWeaponGlue();
   // The world: the loaded level freed first, then the tables it read.
   ResetLevelLoad();
   ResetLevelResources();
