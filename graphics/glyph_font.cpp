@@ -3,6 +3,7 @@
 #include "graphics/glyph_font.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,6 +170,50 @@ struct TextLaneState {
 };
 TextLaneState gLanes;
 
+// A whole narrow glyph laid out as 16-lane rows for the painters last used, so a row
+// is a few loads, blends and a store, edges included: per row each lane's shade
+// factor, or its colour and the sums its edge mixes with the target. An entry is
+// found by the record's address and used only while the record's bytes match its
+// copy, so a font freed, reloaded or changed in place never draws from a stale one.
+constexpr int kExpandedRows = 32;
+constexpr std::size_t kExpandedBytes = 512;
+constexpr std::size_t kExpandedSets = 64;  // of two entries each
+
+struct ExpandedGlyph {
+  const std::uint8_t* rec = nullptr;  // null: empty
+  std::size_t used = 0;               // bytes of the record the expansion read
+  std::uint8_t bytes[kExpandedBytes] = {};
+  int h = 0;
+  std::uint32_t k = 0;
+  unsigned shift = 0;
+  // Lane i in bit 15 - i: the planes (inside the glyph's columns) and the edges.
+  std::uint16_t planeA[kExpandedRows] = {}, planeB[kExpandedRows] = {}, edges[kExpandedRows] = {};
+  std::uint8_t m0[kExpandedRows][16] = {}, m1[kExpandedRows][16] = {};
+  // The shade painter's, for its levels: a pixel darkens by plane A, plane B and its
+  // edge in turn, so pass k of a row gives each of its lanes the k-th of its factors.
+  // A row with a lane darkened three times (hostile) takes the plain row pass, which
+  // reads the edges' factors from the first pass.
+  bool shadeReady = false;
+  unsigned l1 = 0, l2 = 0;
+  std::uint8_t shadePasses[kExpandedRows] = {};  // 0..2, or 3: the plain row pass
+  std::uint16_t shadeLanes[kExpandedRows][2] = {};
+  alignas(32) std::uint16_t shadeM[kExpandedRows][2][16] = {};
+  alignas(32) std::uint16_t shadeR[kExpandedRows][2][16] = {};
+  // The colour painter's: the lanes whose colour is known (colourLanes, colour[0]),
+  // and the edge lanes mixed with the target (mixLanes), with the red, green and
+  // blue sums of the two colours (colour[1..3]) and the background weight (colour[4]).
+  bool colourReady = false, mix = false;
+  std::uint16_t c1 = 0, c2 = 0;
+  std::uint16_t colourLanes[kExpandedRows] = {}, mixLanes[kExpandedRows] = {};
+  alignas(32) std::uint16_t colour[kExpandedRows][5][16] = {};
+};
+
+struct ExpandedGlyphState {
+  std::array<std::array<ExpandedGlyph, 2>, kExpandedSets> sets{};
+  std::array<std::uint8_t, kExpandedSets> older{};  // the entry of each set to replace next
+};
+ExpandedGlyphState gExpanded;
+
 // Glyphs up to 16 columns wide (one plane word a row) whose 16 lanes lie inside the
 // target row: the word is the row's mask, so a row is one pass over 16 pixels.
 template <typename Painter>
@@ -203,9 +248,34 @@ void DrawNarrowSse2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, st
   return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11), _mm256_slli_epi16(green, 5)), blue);
 }
 
+[[gnu::target("avx2")]] inline __m256i Load16(const std::uint16_t* p) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+[[gnu::target("avx2")]] inline __m256i MixChannel16(const std::uint16_t* sum, __m256i m0, __m256i bg, __m128i shift,
+                                                    short top) {
+  const __m256i x = _mm256_add_epi16(Load16(sum), _mm256_mullo_epi16(m0, bg));
+  return _mm256_min_epu16(_mm256_srl_epi16(x, shift), _mm256_set1_epi16(top));
+}
+
+// An expanded row's mixed edge pixels over the target's v.
+[[gnu::target("avx2")]] inline __m256i MixEdges16(__m256i v, const ExpandedGlyph& e, int row) {
+  const std::uint16_t(*c)[16] = e.colour[row];
+  // Each channel: (sum + m0 x background) >> shift, at most the channel's top; the
+  // sums stay below 65,536 as the expansion's weights are at most 1,024 in all.
+  const __m128i shift = _mm_cvtsi32_si128(int(e.shift));
+  const __m256i m0 = Load16(c[4]);
+  const __m256i red = MixChannel16(c[1], m0, _mm256_srli_epi16(v, 11), shift, 31);
+  const __m256i green =
+      MixChannel16(c[2], m0, _mm256_and_si256(_mm256_srli_epi16(v, 5), _mm256_set1_epi16(0x3F)), shift, 63);
+  const __m256i blue = MixChannel16(c[3], m0, _mm256_and_si256(v, _mm256_set1_epi16(0x1F)), shift, 31);
+  return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11), _mm256_slli_epi16(green, 5)), blue);
+}
+
+// With an expanded glyph's shade, each row's edge pixels follow its planes.
 template <typename Painter>
 [[gnu::target("avx2")]] void DrawNarrowAvx2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, std::uint16_t* at,
-                                            int pitch, const Painter& paint) {
+                                            int pitch, const Painter& paint, const ExpandedGlyph* expanded = nullptr) {
   constexpr bool kShade = std::is_same_v<Painter, ShadePainter>;
   __m256i aValue, bValue, aM, aR, bM, bR;
   if constexpr (kShade) {
@@ -223,7 +293,8 @@ template <typename Painter>
   const std::uint8_t *planeA = g.planeA, *planeB = g.planeB;
   for (int row = rowFirst; row <= rowLast; ++row) {
     const unsigned a = le::U16(planeA + 2 * row) & keep, b = le::U16(planeB + 2 * row) & keep;
-    if (!(a | b)) continue;
+    const unsigned edges = expanded ? expanded->edges[row] : 0;
+    if (!(a | b | edges)) continue;
     std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
     const __m256i ma = Lanes16(a), mb = Lanes16(b);
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
@@ -239,7 +310,43 @@ template <typename Painter>
     } else {
       v = _mm256_blendv_epi8(_mm256_blendv_epi8(v, aValue, ma), bValue, mb);
     }
+    if constexpr (kShade) {
+      if (edges)
+        v = _mm256_blendv_epi8(v, Shade16(v, Load16(expanded->shadeM[row][0]), Load16(expanded->shadeR[row][0])),
+                               Lanes16(edges));
+    }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+}
+#endif
+
+#if defined(__SSE2__)
+// The rows rowFirst..rowLast of an expanded glyph, column 0 at at.
+template <typename Painter>
+[[gnu::target("avx2")]] void DrawExpandedAvx2(const Glyph& g, const ExpandedGlyph& e, int rowFirst, int rowLast,
+                                              std::uint16_t* at, int pitch, const Painter& paint) {
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
+    if constexpr (std::is_same_v<Painter, ShadePainter>) {
+      const int passes = e.shadePasses[row];
+      if (passes == 0) continue;
+      if (passes > 2) {
+        DrawNarrowAvx2(g, 0xFFFFu << (16 - g.w), row, row, at, pitch, paint, &e);
+        continue;
+      }
+      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      for (int k = 0; k < passes; ++k)
+        v = _mm256_blendv_epi8(v, Shade16(v, Load16(e.shadeM[row][k]), Load16(e.shadeR[row][k])),
+                               Lanes16(e.shadeLanes[row][k]));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    } else {
+      const unsigned known = e.colourLanes[row], mixed = e.mixLanes[row];
+      if (!(known | mixed)) continue;
+      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      __m256i out = _mm256_blendv_epi8(v, Load16(e.colour[row][0]), Lanes16(known));
+      if (mixed) out = _mm256_blendv_epi8(out, MixEdges16(v, e, row), Lanes16(mixed));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+    }
   }
 }
 #endif
@@ -315,6 +422,143 @@ template <typename Reader>
   return in.ok;
 }
 
+#if defined(__SSE2__)
+// Reads a narrow glyph's edges into e; false where the stream walk must draw them:
+// an edge outside the glyph's rows or 16 lanes, out of order or twice on a pixel,
+// with a negative weight, or a stream not ended by its terminator.
+bool ExpandEdges(const Glyph& g, ExpandedGlyph& e) {
+  std::memset(e.edges, 0, sizeof e.edges);
+  const unsigned columns = 0xFFFFu << (16 - g.w);
+  for (int row = 0; row < g.h; ++row) {
+    e.planeA[row] = std::uint16_t(le::U16(g.planeA + 2 * row) & columns);
+    e.planeB[row] = std::uint16_t(le::U16(g.planeB + 2 * row) & columns);
+  }
+  le::Reader in{g.rec, std::min(g.len, kExpandedBytes), g.edgeAt};
+  std::int64_t col = 0, row = 0, last = -1;
+  int m0 = 0, m1 = 0;
+  while (NextEdge(in, col, row, m0, m1)) {
+    const std::int64_t at = row * 16 + col;
+    if (row >= g.h || col >= 16 || at <= last || m0 + m1 > int(g.k)) return false;
+    last = at;
+    e.edges[row] |= std::uint16_t(0x8000u >> col);
+    e.m0[row][col] = std::uint8_t(m0);
+    e.m1[row][col] = std::uint8_t(m1);
+  }
+  if (!in.ok || !in.Has(2) || in.data[in.pos] || in.data[in.pos + 1]) return false;
+  e.used = in.pos + 2;
+  return true;
+}
+
+// The weights of the edge in lane i of a row: m0, m1 and m2.
+struct EdgeWeights {
+  int m0, m1, m2;
+};
+EdgeWeights WeightsAt(const ExpandedGlyph& e, int row, int i) {
+  const int m0 = e.m0[row][i], m1 = e.m1[row][i];
+  return {m0, m1, int(e.k) - m0 - m1};
+}
+
+void PrepareRows(ExpandedGlyph& e, const ShadePainter& paint) {
+  if (e.shadeReady && e.l1 == paint.l1 && e.l2 == paint.l2) return;
+  const ShadeFactor fa = ShadeFactors[std::min(paint.l2, 32u)], fb = ShadeFactors[std::min(paint.l1, 32u)];
+  for (int row = 0; row < e.h; ++row) {
+    const unsigned a = e.planeA[row], b = e.planeB[row], edges = e.edges[row];
+    int passes = 0;
+    std::uint16_t lanes[2] = {};
+    ShadeFactor edge[16] = {};
+    for (int i = 0; i < 16; ++i) {
+      const unsigned bit = 0x8000u >> i;
+      ShadeFactor f[3];
+      int n = 0;
+      if (a & bit) f[n++] = fa;
+      if (b & bit) f[n++] = fb;
+      if (edges & bit) {
+        const EdgeWeights w = WeightsAt(e, row, i);
+        const std::int64_t level = (std::int64_t(w.m1) * paint.l1 + std::int64_t(w.m2) * paint.l2) >> e.shift;
+        edge[i] = f[n++] = ShadeFactors[std::size_t(std::clamp<std::int64_t>(level, 0, 32))];
+      }
+      passes = std::max(passes, n);
+      for (int k = 0; k < std::min(n, 2); ++k) {
+        lanes[k] |= std::uint16_t(bit);
+        e.shadeM[row][k][i] = f[k].m;
+        e.shadeR[row][k][i] = f[k].r;
+      }
+    }
+    for (int i = 0; passes > 2 && i < 16; ++i) {
+      e.shadeM[row][0][i] = edge[i].m;
+      e.shadeR[row][0][i] = edge[i].r;
+    }
+    e.shadePasses[row] = std::uint8_t(passes);
+    e.shadeLanes[row][0] = lanes[0];
+    e.shadeLanes[row][1] = lanes[1];
+  }
+  e.shadeReady = true;
+  e.l1 = paint.l1;
+  e.l2 = paint.l2;
+}
+
+void PrepareRows(ExpandedGlyph& e, const ColourPainter& paint) {
+  if (e.colourReady && e.c1 == paint.c1 && e.c2 == paint.c2 && e.mix == paint.mixWithDst) return;
+  for (int row = 0; row < e.h; ++row) {
+    const unsigned a = e.planeA[row], b = e.planeB[row], edges = e.edges[row];
+    unsigned known = a | b, mixed = 0;
+    std::uint16_t(*c)[16] = e.colour[row];
+    for (int i = 0; i < 16; ++i) {
+      const unsigned bit = 0x8000u >> i;
+      // Plane B is drawn over plane A, the edges over both.
+      std::uint16_t p = b & bit ? paint.c1 : paint.c2;
+      if (edges & bit) {
+        const EdgeWeights w = WeightsAt(e, row, i);
+        if (paint.mixWithDst && !((a | b) & bit)) {
+          mixed |= bit;
+          auto sum = [&](int at, int bits) {
+            return std::uint16_t(w.m1 * ((paint.c1 >> at) & bits) + w.m2 * ((paint.c2 >> at) & bits));
+          };
+          c[1][i] = sum(11, 0x1F);
+          c[2][i] = sum(5, 0x3F);
+          c[3][i] = sum(0, 0x1F);
+          c[4][i] = std::uint16_t(w.m0);
+          continue;
+        }
+        paint.Edge(p, w.m0, w.m1, w.m2, e.shift);
+        known |= bit;
+      }
+      c[0][i] = p;
+    }
+    e.colourLanes[row] = std::uint16_t(known);
+    e.mixLanes[row] = std::uint16_t(mixed);
+  }
+  e.colourReady = true;
+  e.c1 = paint.c1;
+  e.c2 = paint.c2;
+  e.mix = paint.mixWithDst;
+}
+
+// The expanded form of a narrow glyph for this painter, or null.
+template <typename Painter>
+const ExpandedGlyph* Expanded(const Glyph& g, const Painter& paint) {
+  if (g.wordsPerRow != 1 || g.h > kExpandedRows || g.k > 1024) return nullptr;
+  const std::uint64_t at = reinterpret_cast<std::uintptr_t>(g.rec);
+  const std::size_t set = std::size_t(((at ^ (at >> 11)) * 0x9E3779B97F4A7C15u) >> 32) % kExpandedSets;
+  auto& entries = gExpanded.sets[set];
+  const std::size_t way = entries[1].rec == g.rec ? 1 : entries[0].rec == g.rec ? 0 : gExpanded.older[set];
+  gExpanded.older[set] = std::uint8_t(way ^ 1);
+  ExpandedGlyph& e = entries[way];
+  if (e.rec != g.rec || g.len < e.used || std::memcmp(g.rec, e.bytes, e.used) != 0) {
+    e.rec = nullptr;
+    e.shadeReady = e.colourReady = false;
+    if (!ExpandEdges(g, e)) return nullptr;
+    std::memcpy(e.bytes, g.rec, e.used);
+    e.rec = g.rec;
+    e.h = g.h;
+    e.k = g.k;
+    e.shift = WeightShift(g.k);
+  }
+  PrepareRows(e, paint);
+  return &e;
+}
+#endif
+
 // Draws glyph columns colFrom..colTo (inclusive) with column colFrom at x.
 template <typename Painter>
 void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextTarget& dst, const Painter& paint) {
@@ -322,6 +566,16 @@ void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextT
   const int first = std::max({colFrom, 0, colFrom - x});
   const int last = std::min({colTo, g.w - 1, colFrom - x + dst.width - 1});
   const int rowFirst = std::max(0, -y), rowLast = std::min(g.h - 1, dst.height - 1 - y);
+#if defined(__SSE2__)
+  // A whole narrow glyph with its 16 lanes inside the target: every edge lane is
+  // inside too, so the expanded rows draw planes and edges in one pass.
+  if (gLanes.avx2 && colFrom == 0 && colTo >= 15 && x >= 0 && x + 16 <= dst.width && first <= last) {
+    if (const ExpandedGlyph* e = Expanded(g, paint)) {
+      DrawExpandedAvx2(g, *e, rowFirst, rowLast, dst.pixels + std::ptrdiff_t(y) * dst.pitch + x, dst.pitch, paint);
+      return;
+    }
+  }
+#endif
   DrawPlanes(g, first, last, rowFirst, rowLast, std::ptrdiff_t(x) - colFrom, y, dst, paint);
   // Edge pixels: glyph column c of row r at (dx + c, y + r) where c lies in the
   // window and the pixel in the target.
@@ -533,7 +787,12 @@ std::int64_t WalkFixed(int x, int y, const char* text, const TextTarget* target,
 
 void SetPrintFont(const std::uint8_t* font, std::size_t fontLen) { gPrint = {font, font ? fontLen : 0}; }
 
-void ResetPrintFont() { gPrint = PrintFontState{}; }
+void ResetPrintFont() {
+  gPrint = PrintFontState{};
+#if defined(__SSE2__)
+  gExpanded = ExpandedGlyphState{};
+#endif
+}
 
 void DrawFontText(int x, int y, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t, const char* text,
                   const TextTarget& buf) {

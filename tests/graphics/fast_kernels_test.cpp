@@ -2,6 +2,7 @@
 // pixels of their plain one-at-a-time forms, on made and on mangled inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -159,6 +160,74 @@ TEST_P(GlyphTextLanes, ClippedRecordMatchesPlainWindow) {
     for (int r = 0; r < h; ++r)
       for (int c = std::max(0, x); c <= std::min(w - 1, x + width); ++c)
         want[std::size_t(r) * pitch + c] = whole[std::size_t(r) * pitch + c];
+    ASSERT_EQ(fast, want) << "round " << round;
+  }
+}
+
+// Glyphs the text keeps in expanded form (up to 16 x 32, edges inside their rows and
+// lanes, weights that add up): drawn again and again with either painter, changed in
+// place, and replaced by new fonts that may take the same address.
+Bytes NarrowFont(std::mt19937& rng) {
+  std::array<content::FontEntry, 256> entries{};
+  for (int c = 'A'; c <= 'H'; ++c) {
+    content::GlyphImage g;
+    g.width = 1 + int(rng() % 16);
+    g.height = 1 + int(rng() % 32);
+    g.advance = std::uint8_t(rng() % 18);
+    g.overlap = std::uint8_t(rng() % 3);
+    g.pixels.resize(std::size_t(g.width) * g.height);
+    for (auto& p : g.pixels) p = std::uint8_t(rng() % 3);
+    g.k = std::uint16_t(c == 'H' ? 3 : 1u << (rng() % 11));  // 'H': not a power of two
+    for (int e = 0; e < 12; ++e) {
+      const int m0 = int(rng() % (std::min(255, int(g.k)) + 1));
+      const int m1 = int(rng() % (std::min(255, int(g.k) - m0) + 1));
+      g.edges.push_back({int(rng() % 16), int(rng() % g.height), std::uint8_t(m0), std::uint8_t(m1)});
+    }
+    std::sort(g.edges.begin(), g.edges.end(),
+              [](const auto& a, const auto& b) { return a.y * 16 + a.x < b.y * 16 + b.x; });
+    g.edges.erase(std::unique(g.edges.begin(), g.edges.end(),
+                              [](const auto& a, const auto& b) { return a.x == b.x && a.y == b.y; }),
+                  g.edges.end());
+    if (!g.edges.empty() && g.edges[0].x == 0 && g.edges[0].y == 0) g.edges.erase(g.edges.begin());
+    entries[c].glyph = g;
+  }
+  return content::WriteGlyphFont(entries);
+}
+
+TEST_P(GlyphTextLanes, ExpandedGlyphsFollowTheirRecords) {
+  std::mt19937 rng(15);
+  Bytes font;
+  for (int round = 0; round < 300; ++round) {
+    if (round % 10 == 0) font = NarrowFont(rng);
+    if (round % 20 == 10) OverlapPlanes(font);  // pixels darkened by both planes and an edge
+    ASSERT_GE(font.size(), 1024u);
+    if (round % 10 == 5) {
+      // A plane word and an edge weight change under the same address.
+      const std::size_t at = le::U32(font.data() + 4 * ('A' + rng() % 8)) & 0xFFFFFF;
+      font[at + 8 + rng() % 4] ^= 0x5A;
+      font[font.size() - 1 - rng() % 8] ^= 0x01;
+    }
+    const int w = 20 + int(rng() % 140), h = 1 + int(rng() % 40), pitch = w + int(rng() % 5);
+    const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
+    std::vector<std::uint16_t> fast = start, want = start;
+    const TextTarget tf{fast.data(), pitch, w, h}, tw{want.data(), pitch, w, h};
+    const int x = int(rng() % 30), y = int(rng() % 16) - 4;
+    const char* text = round % 3 ? "ABCDEFGH" : "HAG/2BED";
+    switch (round % 4) {
+      case 0:
+      case 1: {
+        const std::uint16_t c1 = std::uint16_t(rng()), c2 = std::uint16_t(rng());
+        const int sx = round % 4 ? x : -x;  // with and without the target's colour under the edges
+        DrawItemText(c1, c2, font.data(), font.size(), sx, y, tf, text);
+        plain::ItemText(c1, c2, font.data(), font.size(), sx, y, tw, text);
+        break;
+      }
+      default: {
+        const unsigned l1 = rng() % 36, l2 = rng() % 36;
+        DrawItemTextShaded(l1, l2, font.data(), font.size(), x, y, tf, text);
+        plain::ItemTextShaded(l1, l2, font.data(), font.size(), x, y, tw, text);
+      }
+    }
     ASSERT_EQ(fast, want) << "round " << round;
   }
 }
