@@ -284,6 +284,25 @@ Bytes DrawFrame(const std::string& name) {
     c.Rect(0, headY, 3, headY + 2, Rgb(240, 160, 30));
     return Sprite16(c);
   }
+  if (stem == "BUNDLE") {
+    // A parcel in a cloth sling, knotted at the top; it swings a little with the frame.
+    Canvas c(32, 36);
+    const int sway = f == 2 ? 2 : 0;
+    c.Ellipse(16 + sway, 22, 13, 12, Rgb(240, 235, 220));
+    c.Rect(10 + sway, 14, 22 + sway, 30, Rgb(170, 120, 60));
+    c.Ellipse(16 + sway, 6, 4, 5, Rgb(220, 215, 200));
+    return Sprite16(c);
+  }
+  if (stem == "BASKET") {
+    // A wicker basket on the ground; filled, a parcel shows in it and it rocks.
+    Canvas c(56, 40);
+    const int tilt = f == 2 ? 2 : f == 3 ? -2 : 0;
+    if (f > 1) c.Rect(18, 4 + tilt, 38, 20, Rgb(170, 120, 60));
+    c.Rect(4, 14 + tilt, 52, 40 - tilt, Rgb(180, 130, 60));
+    for (int x = 6; x < 52; x += 6) c.Rect(x, 14 + tilt, x + 2, 40 - tilt, Rgb(120, 80, 30));
+    c.Rect(2, 12 + tilt, 54, 16 + tilt, Rgb(120, 80, 30));
+    return Sprite16(c);
+  }
   if (stem == "TINDUCK" || stem == "TINDUCKL") {
     // A flat tin duck on its rail stick, head the way it runs; knocked over, it lies tipped back.
     Canvas c(40, 44);

@@ -1,4 +1,5 @@
-// The demo levels' CH-slot content through the real level load and round tick: level 21's running tin ducks.
+// The demo levels' CH-slot content through the real level load and round tick: level 7's parcel that drops into
+// a basket, and level 21's running tin ducks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "shell/timer_tick.h"
 #include "world/actor_def.h"
 #include "world/behaviour_state.h"
+#include "world/camera.h"
 #include "world/display_fixture.h"
 #include "world/element.h"
 #include "world/game_options.h"
@@ -129,6 +131,70 @@ TEST_F(DemoChSlots, LevelTwentyOneDuckPaysOnceAndComesBackArmed) {
   EXPECT_GE(hiddenAt, 0);
   EXPECT_LT(hiddenAt, 120);
   EXPECT_TRUE(back);
+}
+
+// Level 7's stork carries its parcel; shot, it lets go, and the parcel falls steering for the nearest CH point,
+// lands in its free basket (which plays its filled recipe from step 3) and pays its POWER once, then waits
+// parked until the stork carries it again.
+TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
+  Load("level07", 7);
+  SinglePlayer = 1;
+  CurrentWeapon = 1;
+  int stork = -1, parcel = -1;
+  for (int s = 0; s < ElementCount; ++s) {
+    if (Plays(ElementTable[s], "STORK")) stork = s;
+    if (Plays(ElementTable[s], "BUNDLE")) parcel = s;
+  }
+  ASSERT_GE(stork, 0);
+  ASSERT_GE(parcel, 0);
+  Element& carrier = ElementTable[stork];
+  Element& drop = ElementTable[parcel];
+  ASSERT_EQ(carrier.CarrierIndex, parcel) << "the stork carries the parcel";
+  EXPECT_EQ(drop.Y, 10000.0f) << "parked until carried";
+  bool carried = false;  // the stork flies with its parcel in the view
+  for (int t = 0; t < 4000 && !carried; ++t) {
+    Tick(1);
+    carried = carrier.Action == kActionFly && InView(carrier) && InView(drop);
+  }
+  ASSERT_TRUE(carried);
+  EXPECT_EQ(drop.Power, 20) << "carried, it waits";
+  const int before = Score;
+  ResolveElementHit(parcel, 0);
+  Tick(2);
+  EXPECT_EQ(Score, before) << "the parcel takes no shot itself";
+  Shot.HitStrength = 1.0f;
+  ResolveElementHit(stork, 0);
+  const int afterStork = Score;
+  EXPECT_EQ(afterStork - before, NormalizePoints(carrier.InitialPower));
+  int landedIn = -1, lastK = -1;
+  for (int t = 0; t < 600 && landedIn < 0; ++t) {
+    Tick(1);
+    std::int32_t sx = 0, sy = 0, k = -1, dx = 0;
+    WorldToScreen(drop.X, drop.Y, drop.Depth, &sx, &sy);
+    NearestStandPoint(sx, sy, &k, &dx);
+    if (drop.Power == 0) lastK = k;
+    if (drop.Power == -1 && drop.Y == 10000.0f) landedIn = lastK;
+  }
+  ASSERT_GE(landedIn, 0) << "the parcel landed";
+  EXPECT_EQ(drop.FlyFront, 0) << "it never missed";
+  EXPECT_EQ(Score - afterStork, NormalizePoints(drop.InitialPower)) << "the landing pays the parcel's POWER";
+  const int basket = ChIdxElements[landedIn];
+  ASSERT_GE(basket, 0) << "slot " << landedIn << " has a basket";
+  EXPECT_EQ(ElementTable[basket].FlyFrame, 1) << "the basket is filled";
+  EXPECT_GE(ElementTable[basket].InsFrame, 3);
+  const int paid = Score;
+  bool parked = true, back = false;
+  for (int t = 0; t < 3000 && !back; ++t) {
+    Tick(1);
+    if (carrier.Action == kActionFly && drop.Power == 20)
+      back = true;
+    else
+      parked = parked && !InView(drop) && drop.Power == -1;
+  }
+  EXPECT_EQ(Score, paid) << "it pays once";
+  EXPECT_EQ(ElementTable[basket].FlyFrame, 2) << "the basket rocks, then stands filled";
+  EXPECT_TRUE(parked) << "the landed parcel stays out of sight";
+  EXPECT_TRUE(back) << "until the stork carries it again";
 }
 
 }  // namespace
