@@ -12,6 +12,7 @@
 
 #include "net/event_transport.h"
 #include "net/network_setup.h"
+#include "shell/game_state.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"
 #include "tests/world/behaviour_world.h"

@@ -41,33 +41,7 @@
 #include "shell/ui/widget_sprite.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
-#include "support/engine_reset.h"
-#include "world/actor_def.h"
-#include "world/behaviour_hooks.h"
-#include "world/behaviour_state.h"
-#include "world/camera.h"
-#include "world/combo_def.h"
-#include "world/combos.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/layers.h"
-#include "world/level_load.h"
-#include "world/level_object.h"
-#include "world/level_resources.h"
-#include "world/level_rules.h"
-#include "world/level_section.h"
-#include "world/level_surfaces.h"
-#include "world/mascot.h"
-#include "world/play_hooks.h"
-#include "world/play_state.h"
-#include "world/points.h"
-#include "world/round_prep.h"
-#include "world/scene_draw.h"
-#include "world/shared_resources.h"
-#include "world/shots.h"
-#include "world/snow.h"
-#include "world/spawning.h"
-#include "world/weapons.h"
+#include "support/world_reset.h"
 
 inline void ResetGameForTests() {
   ResetTasks();
@@ -105,7 +79,6 @@ inline void ResetGameForTests() {
   ResetMenuCommands();
   ResetCampaignState();
   ResetShotState();
-  ResetTimerShared();
   ResetInputState();
   ResetSettingsState();
   ResetTuning();
@@ -113,31 +86,6 @@ inline void ResetGameForTests() {
   ResetStartupValues();
   ResetWeaponGlue();
   // The world: the loaded level freed first, then the tables it read.
-  ResetLevelLoad();
-  ResetLevelResources();
-  ResetLevelObjects();
-  ResetActorDefs();
-  ResetComboDefs();
-  ResetCombos();
-  ResetSharedResources();
-  ResetLayers();
-  ResetRoundPrep();
-  ResetShots();
-  ResetWeapons();
-  ResetCamera();
-  ResetSnow();
-  ResetLevelRules();
-  ResetSpawning();
-  ResetLevelSection();
-  ResetBehaviourState();
-  ResetPlayState();
-  ResetBehaviourHooks();
-  ResetLevelSurfaces();
-  ResetGameEvents();
-  ResetSceneDraw();
-  ResetGameOptions();
-  ResetPlayHooks();
-  ResetPoints();
-  ResetMascot();
+  ResetWorldState();
   ResetEngineForTests();
 }

@@ -2,12 +2,12 @@
 // launches and level 20's stage.
 #include "world/behaviour_level_hooks.h"
 #include "behaviour_world.h"
-#include "shell/window_proc.h"
 #include "world/behaviour_step.h"
 #include "world/combos.h"
 #include "world/layers.h"
 #include "world/level_rules.h"
 #include "world/mascot.h"
+#include "world/play_state.h"
 #include "world/round_prep.h"
 
 namespace {

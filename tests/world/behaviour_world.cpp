@@ -94,7 +94,7 @@ void BehaviourWorld::SetUp() {
   ResetActorDefs();
   ResetGameEvents();
   ResetPlayState();
-  ResetShellState();
+  ResetShellPlayFlags();
   ResetTimerShared();
   ResetBehaviourState();
   ResetLevelRules();

@@ -10,8 +10,6 @@
 
 #include "os/rand.h"
 #include "platform/input.h"
-#include "shell/game_state.h"
-#include "shell/timer_tick.h"
 #include "sound/game_sound.h"
 #include "world/actor_def.h"
 #include "world/behaviour_hooks.h"
@@ -21,6 +19,7 @@
 #include "world/game_options.h"
 #include "world/level_object.h"
 #include "world/play_state.h"
+#include "world/round_timer.h"
 #include "world/shared_resources.h"
 
 // One step of an INS recipe as a test writes it.

@@ -4,9 +4,9 @@
 
 #include "behaviour_world.h"
 #include "platform/input.h"
-#include "shell/ui/option_pages.h"
 #include "world/camera.h"
 #include "world/combo_def.h"
+#include "world/game_options.h"
 #include "world/layers.h"
 #include "world/round_prep.h"
 

@@ -9,8 +9,6 @@
 
 #include "graphics/sprite_object.h"
 #include "os/rand.h"
-#include "shell/game_state.h"
-#include "shell/timer_tick.h"
 #include "world/actor_def.h"
 #include "world/behaviour_state.h"
 #include "world/camera.h"
@@ -25,6 +23,7 @@
 #include "world/play_hooks.h"
 #include "world/play_state.h"
 #include "world/points.h"
+#include "world/round_timer.h"
 #include "world/weapons.h"
 
 struct FakeBoard {
@@ -85,7 +84,7 @@ struct PlayField : ::testing::Test {
   static void ResetAll() {
     ResetGameEvents();
     ResetPlayState();
-    ResetShellState();
+    ResetShellPlayFlags();
     ResetTimerShared();
     ResetBehaviourState();
     ResetPoints();

@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "display_fixture.h"
 #include "graphics/sprite_object.h"
-#include "level_fixture.h"
 #include "os/null/null_display.h"
 #include "os/window.h"
 #include "shell/firing.h"
@@ -21,8 +19,10 @@
 #include "world/behaviour_state.h"
 #include "world/behaviour_step.h"
 #include "world/combo_def.h"
+#include "world/display_fixture.h"
 #include "world/element.h"
 #include "world/game_event.h"
+#include "world/level_fixture.h"
 #include "world/level_load.h"
 #include "world/level_object.h"
 #include "world/level_section.h"

@@ -9,11 +9,11 @@
 
 #include "graphics/bmp_picture.h"
 #include "graphics/image16.h"
-#include "level_fixture.h"
 #include "os/null/null_message_box.h"
 #include "shell/game_config.h"
 #include "shell/startup.h"
 #include "world/combo_def.h"
+#include "world/level_fixture.h"
 #include "world/level_object.h"
 #include "world/level_section.h"
 #include "world/script.h"
