@@ -20,6 +20,7 @@ std::int32_t NetClock;
 std::uint8_t StatusAwaited[kPlayerSlotCount];
 std::int32_t StatusMisses[kPlayerSlotCount];
 std::uint8_t ConnectionLost;
+std::uint8_t RoundOverOpened;
 std::int32_t LastSentScore;
 std::int32_t FlushCounter;
 std::uint8_t NetReceiveBusy;
@@ -362,7 +363,7 @@ int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, 
       case GamePacketKind::kBad: DebugTrace("net: packet of %u bytes refused", size); break;
     }
   } else if (event == kNetEventSessionEnded) {
-    if (!(g.hooks.round_over_open && g.hooks.round_over_open())) ConnectionLost = 1;
+    if (!RoundOverOpened && !(g.hooks.round_over_open && g.hooks.round_over_open())) ConnectionLost = 1;
   } else if (event == kNetEventPlayerLeft) {
     DropDepartedPeers();
   }
@@ -510,6 +511,7 @@ void ResetEventTransport() {
   for (auto& s : StatusAwaited) s = 0;
   for (auto& s : StatusMisses) s = 0;
   ConnectionLost = 0;
+  RoundOverOpened = 0;
   LastSentScore = 0;
   FlushCounter = 0;
   NetReceiveBusy = 0;

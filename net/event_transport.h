@@ -46,6 +46,9 @@ extern std::int32_t NetClock;
 extern std::uint8_t StatusAwaited[kPlayerSlotCount];
 extern std::int32_t StatusMisses[kPlayerSlotCount];
 extern std::uint8_t ConnectionLost;
+// This network game's round-over message has opened: a session that ends after
+// it is the round's end, not a lost connection. The next network game clears it.
+extern std::uint8_t RoundOverOpened;
 extern std::int32_t LastSentScore;
 extern std::int32_t FlushCounter;
 extern std::uint8_t NetReceiveBusy;

@@ -27,6 +27,7 @@
 #include "world/behaviour_state.h"
 #include "world/camera.h"
 #include "world/combos.h"
+#include "world/layers.h"
 #include "world/level_load.h"
 #include "world/level_rules.h"
 #include "world/level_surfaces.h"
@@ -98,6 +99,12 @@ void MenuPauseState(std::int32_t flag) { QueuePauseState(LocalPlayerId, flag, 0)
 std::uint8_t TemporaryMode1() { return Overlay.BonusModeSwitched; }
 void ClearEmptyClick() { Shot.EmptyClicked = 0; }
 void ClearLevelPhaseTimer() { PhaseWaitTicks = 0; }
+
+// In pixels: a point of the play layer moves on screen by its offset, kept in
+// tenths, over 10, and the score pop-ups follow it.
+float PlayLayerScroll() {
+  return MainLayer >= 0 && MainLayer < kLayerCount ? LayerTable[MainLayer].ScrollX / 10.0f : 0.0f;
+}
 
 std::uint64_t MenuStepCounter() { return StepCounter; }
 std::int32_t MenuGameState() { return GameState; }
@@ -228,6 +235,9 @@ void InstallGameHooks() {
   // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
   screens.drawReducedScene = DrawGameScene;
   screens.menuFrankPose = [] { return MenuFrankPose != 0; };
+  screens.playLayerScroll = PlayLayerScroll;
+  // The pointer stays visible behind the name entry dialog.
+  screens.nameEntryWantsCursor = [] { return Overlay.NameEntryShown != 0; };
   SetScreenLinks(screens);
 
   PlayHooks play = GetPlayHooks();
@@ -243,6 +253,7 @@ void InstallGameHooks() {
   overlays.startLevelEnding = StartLevelEnding;
   overlays.shotCount = [] { return Shot.ShotCount; };
   overlays.hitCount = [] { return Shot.HitCount; };
+  overlays.markRoundEndedForNet = [] { RoundOverOpened = 1; };
   // Both only set flags, so the ones already set stay.
   overlays.updateGoalFlags = [] {
     UpdateKillGoalFlags();

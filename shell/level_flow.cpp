@@ -264,6 +264,7 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   for (std::int32_t& score : PeerScores) score = -1;
   BestNetScore = -1;
   ConnectionLost = 0;
+  RoundOverOpened = 0;
   Overlay.RoundOverShown = 0;
   PrepareNewGame();
   CurrentLevel = 5 + levelChoice;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "net/event_transport.h"
+#include "net/session_layer.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
@@ -15,6 +16,7 @@
 #include "world/behaviour_hooks.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
+#include "world/layers.h"
 #include "world/level_load.h"
 #include "world/level_rules.h"
 #include "world/mascot.h"
@@ -52,6 +54,29 @@ TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
   EXPECT_NE(h.queue_respawn, nullptr);
 }
 
+// Score pop-ups move with the play layer, a pixel for every ten tenths of its
+// offset; the name entry keeps the cursor.
+TEST_F(GameHooks, TheMessagesFollowThePlayLayerAndTheNameEntryShowsTheCursor) {
+  const ScreenLinks& s = GetScreenLinks();
+  ASSERT_NE(s.playLayerScroll, nullptr);
+  ASSERT_NE(s.nameEntryWantsCursor, nullptr);
+  MainLayer = 1;
+  LayerTable[1].ScrollX = 2205.0f;
+  EXPECT_FLOAT_EQ(s.playLayerScroll(), 220.5f);
+  DrawMenuMessages();
+  LayerTable[1].ScrollX = 2305.0f;
+  DrawMenuMessages();
+  EXPECT_EQ(Screens.MessageShift, -10) << "the scenery moved 10 pixels left";
+  MainLayer = -1;
+  EXPECT_FLOAT_EQ(s.playLayerScroll(), 0.0f);
+  LayerTable[1].ScrollX = 0.0f;
+  MainLayer = 0;
+  for (const std::uint8_t shown : {1, 0}) {
+    Overlay.NameEntryShown = shown;
+    EXPECT_EQ(s.nameEntryWantsCursor(), shown != 0);
+  }
+}
+
 TEST_F(GameHooks, TheMenuSceneFollowsFranksPose) {
   ASSERT_NE(GetScreenLinks().menuFrankPose, nullptr);
   for (const std::uint8_t pose : {1, 0}) {
@@ -77,6 +102,23 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
   LevelGoalCounters[0] = LevelGoalCounters[1] = 0;
   GoalFlags[5] = 0;
   CurrentLevel = -1;
+}
+
+// A session that ends once the round-over message has opened is the round's end,
+// even after the message has given way to the network result.
+TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
+  ResetEventTransport();
+  IsNetClient = 1;
+  OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
+  EXPECT_EQ(ConnectionLost, 1) << "during the round";
+  ConnectionLost = 0;
+  OpenRoundOverOverlay();
+  EXPECT_EQ(RoundOverOpened, 1);
+  Overlay.RoundOverShown = 0;  // the message has closed
+  OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
+  EXPECT_EQ(ConnectionLost, 0);
+  ResetOverlays();
+  ResetEventTransport();
 }
 
 TEST_F(GameHooks, TheBehavioursReachThePlayCore) {

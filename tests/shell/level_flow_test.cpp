@@ -239,6 +239,7 @@ TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
   QueueApplyEvent(1, 2, 3, 4);
   ASSERT_TRUE(QueuePeerEvent(0, 1, 2, 3, 4));
   ConnectionLost = 1;
+  RoundOverOpened = 1;
   HostScore = 500;
   PeerScores[1] = 700;
   BestNetScore = 700;
@@ -247,6 +248,7 @@ TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
   EXPECT_EQ(ApplyQueue.count, 0);
   EXPECT_EQ(PeerEventQueues[0].count, 0);
   EXPECT_EQ(ConnectionLost, 0);
+  EXPECT_EQ(RoundOverOpened, 0);
   EXPECT_EQ(HostScore, -1);
   for (std::int32_t score : PeerScores) EXPECT_EQ(score, -1);
   EXPECT_EQ(BestNetScore, -1);
