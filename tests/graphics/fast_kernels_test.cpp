@@ -73,9 +73,14 @@ Bytes RandomFont(std::mt19937& rng) {
     for (auto& p : g.pixels) p = std::uint8_t(rng() % 3);
     if (rng() % 2) {
       g.k = std::uint16_t(1u << (1 + rng() % 4));
-      for (int e = 0; e < 6; ++e)
-        g.edges.push_back({int(rng() % (g.width + 2)), int(rng() % (g.height + 2)), std::uint8_t(rng() % (g.k + 1)),
-                           std::uint8_t(rng() % (g.k + 1))});
+      for (int e = 0; e < 6; ++e) {
+        const int ex = int(rng() % (g.width + 2)), ey = int(rng() % (g.height + 2));
+        const auto m0 = std::uint8_t(rng() % (g.k + 1)), m1 = std::uint8_t(rng() % (g.k + 1));
+        // The edge list cannot code (0, 0) or one place twice: the writer would refuse the whole font.
+        const bool taken = std::any_of(g.edges.begin(), g.edges.end(),
+                                       [&](const content::GlyphImage::Edge& d) { return d.x == ex && d.y == ey; });
+        if ((ex || ey) && !taken) g.edges.push_back({ex, ey, m0, m1});
+      }
     }
     entries[c].glyph = g;
   }
@@ -112,6 +117,7 @@ TEST_P(GlyphTextLanes, GlyphTextMatchesPlainDrawing) {
   const char* texts[] = {"ABCDEFGH", "HGFE DCBA", "A/3BC/1D", "AAAA  HHHH", "EBH/", "Z A Z"};
   for (int round = 0; round < 600; ++round) {
     Bytes font = RandomFont(rng);
+    ASSERT_FALSE(font.empty()) << "round " << round;
     if (round % 5 == 1) OverlapPlanes(font);
     if (round % 4 == 0) Mangle(font, rng, 1024);
     const int w = 1 + int(rng() % 120), h = 1 + int(rng() % 20), pitch = w + int(rng() % 9);
@@ -139,6 +145,7 @@ TEST_P(GlyphTextLanes, ClippedRecordMatchesPlainWindow) {
   std::mt19937 rng(14);
   for (int round = 0; round < 400; ++round) {
     Bytes font = RandomFont(rng);
+    ASSERT_FALSE(font.empty()) << "round " << round;
     if (round % 5 == 1) OverlapPlanes(font);
     const std::size_t at = font.size() >= 1024 ? le::U32(font.data() + 4 * ('A' + round % 8)) & 0xFFFFFF : 0;
     plain::Glyph g;
