@@ -1,9 +1,12 @@
-// Fuzz target: the run-length picture decoders and the byte codec on arbitrary bytes.
+// Fuzz target: the run-length picture decoders and the byte codec on arbitrary bytes; the fast
+// sprite decode against its plain copy.
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "graphics/image_formats.h"
 #include "platform/le_bytes.h"
+#include "tests/graphics/plain_kernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -34,8 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t units = DecodedUnits(w, h, pitch, flags);
   if (units == 0) return 0;
   // Exactly the room the decode needs, so any write beyond it is caught.
-  std::vector<std::uint16_t> out(units);
+  std::vector<std::uint16_t> out(units, 0x5A5A);
   auto decode = which == 0 ? DecodePicture16 : which == 1 ? DecodeSprite8To16 : DecodePicture12;
-  decode(data, size, pitch, out.data(), out.size(), flags);
+  const int got = decode(data, size, pitch, out.data(), out.size(), flags);
+  if (which == 1) {
+    // The fast sprite decode gives the plain one's answer and pixels, whatever the bytes.
+    std::vector<std::uint16_t> want(units, 0x5A5A);
+    if (plain::Sprite8To16(data, size, pitch, want.data(), want.size(), flags) != got || want != out) std::abort();
+  }
   return 0;
 }
