@@ -1,14 +1,13 @@
 // Fuzzes the music stream reader: the masked header, the frame assembly in
 // input pieces of any size, and the whole music path on a channel.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fuzz_files.h"
 #include "os/null/null_sound.h"
 #include "platform/file_io.h"
 #include "sound/mp3_stream.h"
@@ -16,7 +15,6 @@
 #include "sound/muz_format.h"
 #include "sound/sound_engine.h"
 #include "sound_fuzz_setup.h"
-#include "tools/content/temp_folder.h"
 
 namespace {
 
@@ -55,17 +53,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetIoErrorHook(NoRetry);
     return StartSoundForFuzzing();
   }();
-  static const content::TempFolder folder;
-  static const std::string path = folder.path + "/FUZZ.MUZ";
+  static const std::string path = fuzz_files::Path("FUZZ.MUZ");
   if (size >= kMuzHeaderSize) UnmaskMuzHeader(data);
   Assemble(data, size);
   // The whole path for one input in 16: it primes a full ring each time, which
   // costs as much as the frame assembly of many inputs.
-  if (!ready || folder.path.empty() || size < kMuzHeaderSize || (data[size - 1] & 15) != 15) return 0;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
+  if (!ready || size < kMuzHeaderSize || (data[size - 1] & 15) != 15) return 0;
+  if (!fuzz_files::WriteBytes(path, data, size)) return 0;
   if (PlayMusicFile(5, path.c_str(), 0, 0, 0x1016, 44100, 127) == 0) {
     // A tenth of a second of play, in ticks of 20 ms: a small input ends, loops or
     // stops within it, and what one input decodes stays bounded.

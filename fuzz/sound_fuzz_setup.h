@@ -5,11 +5,14 @@
 #include "platform/tasks.h"
 #include "sound/sound_engine.h"
 
-// The sound task stands paused, polling with real sleeps: the targets tick by hand.
+// The targets tick by hand: the sound task's thread, which would only poll, is
+// stopped once the engine has started it.
 inline bool StartSoundForFuzzing() {
   ResetSoundEngine();
   InitTasks();
   os::null::SetRealSleep(true);
   SetTasksActive(0);
-  return InitSound(nullptr, 44100) == 0;
+  const bool ready = InitSound(nullptr, 44100) == 0;
+  StopAllTasks();
+  return ready;
 }
