@@ -27,9 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (LanguagePak < 0) return 0;
   ResetMenuSystem();
   if (OpenMenu(Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00") == 0) {
-    // Items move for a while after each word; empty updates let them come to rest.
-    for (std::uint16_t input : kInputs)
-      for (int i = 0; i < 40; ++i) UpdateMenu(Menu, i == 0 ? input : 0);
+    // A word is taken at once unless the menu waits for its page to come to
+    // rest (a chosen item, a page opening): then empty updates carry it on.
+    for (std::uint16_t input : kInputs) {
+      UpdateMenu(Menu, input);
+      for (int i = 1; i < 40 && Menu.state != 0; ++i) UpdateMenu(Menu, 0);
+    }
     DrawMenu(Menu);
   }
   CloseMenuFile(Menu);

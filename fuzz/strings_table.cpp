@@ -10,6 +10,7 @@
 
 namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
+constexpr int kCasedTexts = 8;
 const std::string& PakPath() {
   static const std::string path = fuzz_files::Path("LANG.PAK");
   return path;
@@ -26,7 +27,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetLocalisedText();
   LoadStringTable(LanguagePak);
   SetLanguageLocale();
-  for (int i = kFirstFileText; i < kLocalisedTextCount; ++i) UpperCaseText(LocalisedText[i], kLocalisedTextSize);
+  // Each upper-casing opens and closes two conversions, which loads and unloads
+  // the code page's module: the texts the file gave, a few, and one empty text.
+  int cased = 0;
+  bool emptyCased = false;
+  for (int i = kFirstFileText; i < kLocalisedTextCount && cased < kCasedTexts; ++i) {
+    const bool empty = LocalisedText[i][0] == 0;
+    if (empty && emptyCased) continue;
+    emptyCased = emptyCased || empty;
+    UpperCaseText(LocalisedText[i], kLocalisedTextSize);
+    ++cased;
+  }
   RestoreLocale();
   CloseAllPaks();
   return 0;
