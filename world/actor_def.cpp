@@ -2,32 +2,9 @@
 #include "world/actor_def.h"
 
 #include <cstring>
+#include <memory>
 
-ActorDef ActorDefTable[kActorDefCount];
-std::int32_t ActorDefCount = 0;
-
-ChooseListEntry ChooseList[kChooseListCount];
-std::int16_t ChooseListCount = 0;
-char RunTargetNames[kRunTargetCount][kRunTargetNameSize];
-std::int32_t RunTargetCount = 0;
-MultiRunEntry MultiRunRec[kMultiRunCount];
-std::int32_t MultiRunCount = 0;
-
-std::int32_t CurrentActorDef = 0;
-std::int32_t ActorFrameCount = 0;
-float ScaleFactor = 1.0f;
-char ScaleDigits[3];
-FrameDirectoryState FrameDirectory;
-std::int32_t TemplateNumber = 0;
-char TemplateDigits[3];
-std::uint8_t AdamPoints = 0;
-std::uint16_t BgColour = 0;
-std::uint8_t BgColourSet = 0;
-std::uint16_t BgTintLevel = 0;
-std::uint8_t RecipeThrowsEggs = 0;
-
-char ModelFrameNames[kModelFrameCount][kModelFrameNameSize];
-std::uint32_t ModelFrameSlots[kModelFrameCount];
+ActorDefValues ActorDefs;
 
 std::int32_t FindActorDef(const char* name) {
   for (std::int32_t i = 0; i < ActorDefCount && i < kActorDefCount; ++i) {
@@ -60,24 +37,8 @@ void UnloadActorTables() {
 }
 
 void ResetActorDefs() {
-  for (auto& a : ActorDefTable) a = ActorDef{};
-  ActorDefCount = 0;
-  for (auto& c : ChooseList) c = ChooseListEntry{};
-  for (auto& n : RunTargetNames) n[0] = 0;
-  for (auto& m : MultiRunRec) m = MultiRunEntry{};
   UnloadActorTables();
-  CurrentActorDef = 0;
-  ActorFrameCount = 0;
-  ScaleFactor = 1.0f;
-  ScaleDigits[0] = 0;
-  FrameDirectory = FrameDirectoryState{};
-  TemplateNumber = 0;
-  TemplateDigits[0] = 0;
-  AdamPoints = 0;
-  BgColour = 0;
-  BgColourSet = 0;
-  BgTintLevel = 0;
-  RecipeThrowsEggs = 0;
-  std::memset(ModelFrameNames, 0, sizeof ModelFrameNames);
-  std::memset(ModelFrameSlots, 0, sizeof ModelFrameSlots);
+  // Built in place: the tables are too large for a fresh copy on the stack.
+  std::destroy_at(&ActorDefs);
+  std::construct_at(&ActorDefs);
 }

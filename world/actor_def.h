@@ -262,10 +262,6 @@ struct ActorDef {
   std::int16_t santa;  // -1 none
 };
 
-extern ActorDef ActorDefTable[kActorDefCount];
-extern std::int32_t ActorDefCount;
-
-// Tables that recipe commands fill while they are read; emptied with the level.
 constexpr int kChooseListCount = 120;
 constexpr int kChooseListChoices = 20;
 constexpr int kRunTargetCount = 60;
@@ -273,7 +269,6 @@ constexpr std::size_t kRunTargetNameSize = 32;
 constexpr int kMultiRunCount = 10;
 constexpr int kMultiRunEntries = 10;
 constexpr std::size_t kMultiRunNameSize = 20;
-
 struct ChooseListEntry {
   std::int16_t choices[kChooseListChoices];
   std::int16_t count;
@@ -284,33 +279,65 @@ struct MultiRunEntry {
   std::int16_t values[kMultiRunEntries];
   char names[kMultiRunEntries][kMultiRunNameSize];
 };
-extern ChooseListEntry ChooseList[kChooseListCount];
-extern std::int16_t ChooseListCount;
-extern char RunTargetNames[kRunTargetCount][kRunTargetNameSize];  // as written, not upper-cased
-extern std::int32_t RunTargetCount;
-extern MultiRunEntry MultiRunRec[kMultiRunCount];
-extern std::int32_t MultiRunCount;
-
-// Reader state of the section.
 struct FrameDirectoryState {
   char dir[64];
   bool global;  // DIRGLOBAL: frames from the global archive
 };
-extern std::int32_t CurrentActorDef;
-extern std::int32_t ActorFrameCount;
-extern float ScaleFactor;
-extern char ScaleDigits[3];
-extern FrameDirectoryState FrameDirectory;
-extern std::int32_t TemplateNumber;  // kept between levels
-extern char TemplateDigits[3];
-extern std::uint8_t AdamPoints;
-extern std::uint16_t BgColour;  // level-wide BGCOLOR; the level load clears BgColourSet
-extern std::uint8_t BgColourSet;
-extern std::uint16_t BgTintLevel;
-extern std::uint8_t RecipeThrowsEggs;
+// The module's named values: start-up state and reset in one definition.
+struct ActorDefValues {
+  ActorDef ActorDefTable[kActorDefCount]{};
+  std::int32_t ActorDefCount = 0;
 
-extern char ModelFrameNames[kModelFrameCount][kModelFrameNameSize];
-extern std::uint32_t ModelFrameSlots[kModelFrameCount];
+  // Tables that recipe commands fill while they are read; emptied with the level.
+
+  ChooseListEntry ChooseList[kChooseListCount]{};
+  std::int16_t ChooseListCount = 0;
+  char RunTargetNames[kRunTargetCount][kRunTargetNameSize]{};  // as written, not upper-cased
+  std::int32_t RunTargetCount = 0;
+  MultiRunEntry MultiRunRec[kMultiRunCount]{};
+  std::int32_t MultiRunCount = 0;
+
+  // Reader state of the section.
+  std::int32_t CurrentActorDef = 0;
+  std::int32_t ActorFrameCount = 0;
+  float ScaleFactor = 1.0f;
+  char ScaleDigits[3]{};
+  FrameDirectoryState FrameDirectory{};
+  std::int32_t TemplateNumber = 0;  // kept between levels
+  char TemplateDigits[3]{};
+  std::uint8_t AdamPoints = 0;
+  std::uint16_t BgColour = 0;  // level-wide BGCOLOR; the level load clears BgColourSet
+  std::uint8_t BgColourSet = 0;
+  std::uint16_t BgTintLevel = 0;
+  std::uint8_t RecipeThrowsEggs = 0;
+
+  char ModelFrameNames[kModelFrameCount][kModelFrameNameSize]{};
+  std::uint32_t ModelFrameSlots[kModelFrameCount]{};
+};
+extern ActorDefValues ActorDefs;
+// The values under their own names.
+inline ActorDef (&ActorDefTable)[kActorDefCount] = ActorDefs.ActorDefTable;
+inline std::int32_t& ActorDefCount = ActorDefs.ActorDefCount;
+inline ChooseListEntry (&ChooseList)[kChooseListCount] = ActorDefs.ChooseList;
+inline std::int16_t& ChooseListCount = ActorDefs.ChooseListCount;
+inline char (&RunTargetNames)[kRunTargetCount][kRunTargetNameSize] = ActorDefs.RunTargetNames;
+inline std::int32_t& RunTargetCount = ActorDefs.RunTargetCount;
+inline MultiRunEntry (&MultiRunRec)[kMultiRunCount] = ActorDefs.MultiRunRec;
+inline std::int32_t& MultiRunCount = ActorDefs.MultiRunCount;
+inline std::int32_t& CurrentActorDef = ActorDefs.CurrentActorDef;
+inline std::int32_t& ActorFrameCount = ActorDefs.ActorFrameCount;
+inline float& ScaleFactor = ActorDefs.ScaleFactor;
+inline char (&ScaleDigits)[3] = ActorDefs.ScaleDigits;
+inline FrameDirectoryState& FrameDirectory = ActorDefs.FrameDirectory;
+inline std::int32_t& TemplateNumber = ActorDefs.TemplateNumber;
+inline char (&TemplateDigits)[3] = ActorDefs.TemplateDigits;
+inline std::uint8_t& AdamPoints = ActorDefs.AdamPoints;
+inline std::uint16_t& BgColour = ActorDefs.BgColour;
+inline std::uint8_t& BgColourSet = ActorDefs.BgColourSet;
+inline std::uint16_t& BgTintLevel = ActorDefs.BgTintLevel;
+inline std::uint8_t& RecipeThrowsEggs = ActorDefs.RecipeThrowsEggs;
+inline char (&ModelFrameNames)[kModelFrameCount][kModelFrameNameSize] = ActorDefs.ModelFrameNames;
+inline std::uint32_t (&ModelFrameSlots)[kModelFrameCount] = ActorDefs.ModelFrameSlots;
 
 struct SoundList {
   std::uint16_t count;

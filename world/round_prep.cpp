@@ -24,26 +24,7 @@
 #include "world/script.h"
 #include "world/snow.h"
 
-std::int32_t ShotSfxFirst = -1, ShotSfxLast = 0;
-std::int32_t FallSfxFirst = -1, FallSfxLast = 0;
-std::int32_t MetalSfxFirst = -1, MetalSfxLast = 0;
-std::int32_t StaySfxFirst = -1, StaySfxLast = 0;
-std::int16_t SfxPickList[20];
-std::uint16_t LevelEventsEarly = 0;
-std::int32_t LevelEventTime1 = 0, LevelEventTime2 = 0, LevelEventTime3 = 0, LevelEventTime4 = 0, LevelEventEnd = 0;
-std::uint8_t SnowCalm = 0;
-std::int32_t SnowLevelValue = 10;
-std::int32_t MustKillTotal = 0;
-std::uint8_t LoadingAnimationDone = 0;
-std::uint8_t LayerDriftRight = 0;
-SpriteObject* MeterSprites[kMeterSpriteCount];
-std::int32_t LevelOneProps[5] = {-1, -1, -1, -1, -1};
-std::int32_t LevelTwoProps[11] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-std::int32_t LevelTenPoles[5] = {-1, -1, -1, -1, -1};
-std::int32_t LevelTenPoleTops[5] = {-1, -1, -1, -1, -1};
-std::int32_t LevelTenEgg = -1, LevelTenMother = -1, LevelTenMarker = -1;
-std::int32_t LevelTwentyBelt = -1;
-std::uint8_t GoalFlags[6];
+RoundPrepValues RoundPrep;
 
 namespace {
 
@@ -294,18 +275,5 @@ void PrepareLevelRound() {
 void ResetRoundPrep() {
   FreeMeterSprites();
   g = State{};
-  ShotSfxFirst = FallSfxFirst = MetalSfxFirst = StaySfxFirst = -1;
-  ShotSfxLast = FallSfxLast = MetalSfxLast = StaySfxLast = 0;
-  std::memset(SfxPickList, 0, sizeof SfxPickList);
-  LevelEventsEarly = 0;
-  LevelEventTime1 = LevelEventTime2 = LevelEventTime3 = LevelEventTime4 = LevelEventEnd = 0;
-  SnowCalm = 0;
-  SnowLevelValue = 10;
-  MustKillTotal = 0;
-  LoadingAnimationDone = 0;
-  LayerDriftRight = 0;
-  for (auto* t : {LevelOneProps, LevelTenPoles, LevelTenPoleTops}) std::fill(t, t + 5, -1);
-  std::fill(LevelTwoProps, LevelTwoProps + 11, -1);
-  LevelTenEgg = LevelTenMother = LevelTenMarker = LevelTwentyBelt = -1;
-  std::memset(GoalFlags, 0, sizeof GoalFlags);
+  RoundPrep = RoundPrepValues{};
 }

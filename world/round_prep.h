@@ -13,32 +13,78 @@ constexpr int kMeterImageHeight = 32;
 constexpr std::size_t kMeterImageBytes = Image16::BytesFor(kMeterImageWidth, kMeterImageHeight);
 
 // Sound sets: ranges of sound ids; First -1 when the set loaded nothing.
-extern std::int32_t ShotSfxFirst, ShotSfxLast;
-extern std::int32_t FallSfxFirst, FallSfxLast;
-extern std::int32_t MetalSfxFirst, MetalSfxLast;
-extern std::int32_t StaySfxFirst, StaySfxLast;
-extern std::int16_t SfxPickList[20];
+// The module's named values: start-up state and reset in one definition.
+struct RoundPrepValues {
+  std::int32_t ShotSfxFirst = -1;
+  std::int32_t ShotSfxLast = 0;
+  std::int32_t FallSfxFirst = -1;
+  std::int32_t FallSfxLast = 0;
+  std::int32_t MetalSfxFirst = -1;
+  std::int32_t MetalSfxLast = 0;
+  std::int32_t StaySfxFirst = -1;
+  std::int32_t StaySfxLast = 0;
+  std::int16_t SfxPickList[20]{};
 
-extern std::uint16_t LevelEventsEarly;
-extern std::int32_t LevelEventTime1, LevelEventTime2, LevelEventTime3, LevelEventTime4, LevelEventEnd;
-extern std::uint8_t SnowCalm;
-extern std::int32_t SnowLevelValue;  // read by the snow layer: 60 in level 5, else 10
-extern std::int32_t MustKillTotal;
-extern std::uint8_t LoadingAnimationDone;
-// The one direction the level's sky and clouds drift in, drawn per level: 1 right, 0 left.
-extern std::uint8_t LayerDriftRight;  // set by the loading screen when its closing animation ends
+  std::uint16_t LevelEventsEarly = 0;
+  std::int32_t LevelEventTime1 = 0;
+  std::int32_t LevelEventTime2 = 0;
+  std::int32_t LevelEventTime3 = 0;
+  std::int32_t LevelEventTime4 = 0;
+  std::int32_t LevelEventEnd = 0;
+  std::uint8_t SnowCalm = 0;
+  std::int32_t SnowLevelValue = 10;  // read by the snow layer: 60 in level 5, else 10
+  std::int32_t MustKillTotal = 0;
+  std::uint8_t LoadingAnimationDone = 0;
+  // The one direction the level's sky and clouds drift in, drawn per level: 1 right, 0 left.
+  std::uint8_t LayerDriftRight = 0;  // set by the loading screen when its closing animation ends
 
-// The boss gauges of levels 10 and 11 and their static pictures.
-extern SpriteObject* MeterSprites[kMeterSpriteCount];
+  // The boss gauges of levels 10 and 11 and their static pictures.
+  SpriteObject* MeterSprites[kMeterSpriteCount]{};
 
-// Elements the level rules address by name (-1 when missing).
-extern std::int32_t LevelOneProps[5];                             // PALKA1..3, WINO, FLOWER
-extern std::int32_t LevelTwoProps[11];                            // BANKA1..7, SZPIC, HUSTAWKA_CH, WIEW, CIEZ
-extern std::int32_t LevelTenPoles[5];                             // PALW1E..PALW5E
-extern std::int32_t LevelTenPoleTops[5];                          // PALW1PR..PALW5PR
-extern std::int32_t LevelTenEgg, LevelTenMother, LevelTenMarker;  // also JajoElement, -, Mk0Element
-extern std::int32_t LevelTwentyBelt;                              // also TasmaElement
-extern std::uint8_t GoalFlags[6];
+  // Elements the level rules address by name (-1 when missing).
+  std::int32_t LevelOneProps[5]{-1, -1, -1, -1, -1};  // PALKA1..3, WINO, FLOWER
+  std::int32_t LevelTwoProps[11]{-1, -1, -1, -1, -1, -1,
+                                 -1, -1, -1, -1, -1};    // BANKA1..7, SZPIC, HUSTAWKA_CH, WIEW, CIEZ
+  std::int32_t LevelTenPoles[5]{-1, -1, -1, -1, -1};     // PALW1E..PALW5E
+  std::int32_t LevelTenPoleTops[5]{-1, -1, -1, -1, -1};  // PALW1PR..PALW5PR
+  std::int32_t LevelTenEgg = -1;
+  std::int32_t LevelTenMother = -1;
+  std::int32_t LevelTenMarker = -1;   // also JajoElement, -, Mk0Element
+  std::int32_t LevelTwentyBelt = -1;  // also TasmaElement
+  std::uint8_t GoalFlags[6]{};
+};
+extern RoundPrepValues RoundPrep;
+// The values under their own names.
+inline std::int32_t& ShotSfxFirst = RoundPrep.ShotSfxFirst;
+inline std::int32_t& ShotSfxLast = RoundPrep.ShotSfxLast;
+inline std::int32_t& FallSfxFirst = RoundPrep.FallSfxFirst;
+inline std::int32_t& FallSfxLast = RoundPrep.FallSfxLast;
+inline std::int32_t& MetalSfxFirst = RoundPrep.MetalSfxFirst;
+inline std::int32_t& MetalSfxLast = RoundPrep.MetalSfxLast;
+inline std::int32_t& StaySfxFirst = RoundPrep.StaySfxFirst;
+inline std::int32_t& StaySfxLast = RoundPrep.StaySfxLast;
+inline std::int16_t (&SfxPickList)[20] = RoundPrep.SfxPickList;
+inline std::uint16_t& LevelEventsEarly = RoundPrep.LevelEventsEarly;
+inline std::int32_t& LevelEventTime1 = RoundPrep.LevelEventTime1;
+inline std::int32_t& LevelEventTime2 = RoundPrep.LevelEventTime2;
+inline std::int32_t& LevelEventTime3 = RoundPrep.LevelEventTime3;
+inline std::int32_t& LevelEventTime4 = RoundPrep.LevelEventTime4;
+inline std::int32_t& LevelEventEnd = RoundPrep.LevelEventEnd;
+inline std::uint8_t& SnowCalm = RoundPrep.SnowCalm;
+inline std::int32_t& SnowLevelValue = RoundPrep.SnowLevelValue;
+inline std::int32_t& MustKillTotal = RoundPrep.MustKillTotal;
+inline std::uint8_t& LoadingAnimationDone = RoundPrep.LoadingAnimationDone;
+inline std::uint8_t& LayerDriftRight = RoundPrep.LayerDriftRight;
+inline SpriteObject* (&MeterSprites)[kMeterSpriteCount] = RoundPrep.MeterSprites;
+inline std::int32_t (&LevelOneProps)[5] = RoundPrep.LevelOneProps;
+inline std::int32_t (&LevelTwoProps)[11] = RoundPrep.LevelTwoProps;
+inline std::int32_t (&LevelTenPoles)[5] = RoundPrep.LevelTenPoles;
+inline std::int32_t (&LevelTenPoleTops)[5] = RoundPrep.LevelTenPoleTops;
+inline std::int32_t& LevelTenEgg = RoundPrep.LevelTenEgg;
+inline std::int32_t& LevelTenMother = RoundPrep.LevelTenMother;
+inline std::int32_t& LevelTenMarker = RoundPrep.LevelTenMarker;
+inline std::int32_t& LevelTwentyBelt = RoundPrep.LevelTwentyBelt;
+inline std::uint8_t (&GoalFlags)[6] = RoundPrep.GoalFlags;
 
 // What the preparation calls of the shell, the front end, the network layer and
 // the play modules whose per-level values it resets. Null members do nothing

@@ -27,13 +27,7 @@
 #include "world/shots.h"
 #include "world/snow.h"
 
-std::uint16_t HitOrderList[kHitOrderSize];
-std::int16_t HitOrderCount;
-std::uint8_t DrawnThisFrame[kElementCount];
-std::int32_t LastCameraX, LastCameraY;
-std::uint8_t DetailLayerShadows;
-std::uint8_t DetailShadowsWhileScrolling;
-std::int32_t BossGaugeWatched;
+SceneDrawValues SceneDraw;
 
 namespace {
 
@@ -427,16 +421,5 @@ void DrawGameScene() {
 
 void ResetSceneDraw() {
   g = State{};
-  std::memset(HitOrderList, 0, sizeof HitOrderList);
-  HitOrderCount = 0;
-  std::memset(DrawnThisFrame, 0, sizeof DrawnThisFrame);
-  LastCameraX = LastCameraY = 0;
-  DetailLayerShadows = 1;
-  DetailShadowsWhileScrolling = 0;
-  BossGaugeWatched = -1;
+  SceneDraw = SceneDrawValues{};
 }
-
-namespace {
-// The start-up state is the reset's.
-[[maybe_unused]] const bool kSceneReady = (ResetSceneDraw(), true);
-}  // namespace

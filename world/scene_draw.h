@@ -11,15 +11,29 @@
 constexpr int kHitOrderSize = kElementCount;
 constexpr int kBossGaugeCount = 5;
 
-extern std::uint16_t HitOrderList[kHitOrderSize];
-extern std::int16_t HitOrderCount;
-extern std::uint8_t DrawnThisFrame[kElementCount];
-extern std::int32_t LastCameraX, LastCameraY;
-// Graphics-detail switches of the shell.
-extern std::uint8_t DetailLayerShadows;  // 1 at start
-extern std::uint8_t DetailShadowsWhileScrolling;
-// The element whose animation 5, 6 or 7 shows the fifth gauge of level 10; -1 none.
-extern std::int32_t BossGaugeWatched;
+// The module's named values: start-up state and reset in one definition.
+struct SceneDrawValues {
+  std::uint16_t HitOrderList[kHitOrderSize]{};
+  std::int16_t HitOrderCount{};
+  std::uint8_t DrawnThisFrame[kElementCount]{};
+  std::int32_t LastCameraX{};
+  std::int32_t LastCameraY{};
+  // Graphics-detail switches of the shell.
+  std::uint8_t DetailLayerShadows = 1;  // 1 at start
+  std::uint8_t DetailShadowsWhileScrolling{};
+  // The element whose animation 5, 6 or 7 shows the fifth gauge of level 10; -1 none.
+  std::int32_t BossGaugeWatched = -1;
+};
+extern SceneDrawValues SceneDraw;
+// The values under their own names.
+inline std::uint16_t (&HitOrderList)[kHitOrderSize] = SceneDraw.HitOrderList;
+inline std::int16_t& HitOrderCount = SceneDraw.HitOrderCount;
+inline std::uint8_t (&DrawnThisFrame)[kElementCount] = SceneDraw.DrawnThisFrame;
+inline std::int32_t& LastCameraX = SceneDraw.LastCameraX;
+inline std::int32_t& LastCameraY = SceneDraw.LastCameraY;
+inline std::uint8_t& DetailLayerShadows = SceneDraw.DetailLayerShadows;
+inline std::uint8_t& DetailShadowsWhileScrolling = SceneDraw.DetailShadowsWhileScrolling;
+inline std::int32_t& BossGaugeWatched = SceneDraw.BossGaugeWatched;
 
 // The shell redraws a boss gauge's meter picture (gauge 0..4) for a percent.
 using SetBarPercentFn = void (*)(std::int32_t gauge, std::int32_t percent);

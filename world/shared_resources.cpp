@@ -8,19 +8,10 @@
 #include "world/level_resources.h"
 #include "world/script.h"
 
-std::uint8_t* IdPictures[kIdPictureCount];
-std::uint32_t IdPictureBytes[kIdPictureCount];
-WeaponSounds WeaponSoundSet[kWeaponCount + 1];
-std::int32_t RicochetVoices[3];
 // AlarmVoice is the sound layer's (game_sound); the loader fills it.
 std::int32_t BonusVoice, ParcelVoice, LayoutBonusVoice, CartridgeVoice, VolumeTestVoice, WhistleVoice;
-std::int32_t MenuItemVoices[2];
-std::int32_t BombVoices[2];
-std::int32_t FrankVoices[9];
-std::int32_t EggVoices[5];
-std::uint8_t WeaponHudFrames[(kWeaponCount + 1) * kWeaponHudStride];
-std::uint8_t FlamerMoveFrames[kFlamerMoveFrameCount][kFlamerMoveFrameBytes];
-std::uint8_t HoleFrames[kHoleFrameCount][kHoleFrameBytes];
+
+SharedResourceValues SharedResources;
 
 namespace {
 
@@ -157,15 +148,7 @@ void LoadSharedResources() {
 
 void ResetSharedResources() {
   FreeIdPictures();
-  for (auto& s : WeaponSoundSet) s = WeaponSounds{};
-  for (auto& v : RicochetVoices) v = 0;
+  SharedResources = SharedResourceValues{};
   BonusVoice = ParcelVoice = LayoutBonusVoice = CartridgeVoice = VolumeTestVoice = AlarmVoice = WhistleVoice = 0;
-  MenuItemVoices[0] = MenuItemVoices[1] = 0;
-  BombVoices[0] = BombVoices[1] = 0;
-  for (auto& v : FrankVoices) v = 0;
-  for (auto& v : EggVoices) v = 0;
-  std::memset(WeaponHudFrames, 0, sizeof WeaponHudFrames);
-  std::memset(FlamerMoveFrames, 0, sizeof FlamerMoveFrames);
-  std::memset(HoleFrames, 0, sizeof HoleFrames);
   g_decal_hook = nullptr;
 }

@@ -22,28 +22,45 @@ constexpr int kSharedSoundCount = 46;  // ids 1..46 from a fresh start
 constexpr int kSharedFrameTooBigCode = 1071;  // the name / "Za duzy plik"
 constexpr const char* kSharedFrameTooBigCaption = "Za duzy plik";
 
-extern std::uint8_t* IdPictures[kIdPictureCount];
-extern std::uint32_t IdPictureBytes[kIdPictureCount];
-
 struct WeaponSounds {
   std::int32_t shot, ts, reload;
   char shotName[kWeaponSoundNameSize], tsName[kWeaponSoundNameSize], reloadName[kWeaponSoundNameSize];
 };
-extern WeaponSounds WeaponSoundSet[kWeaponCount + 1];  // indexed by weapon 1..6; entry 0 unused
-
-extern std::int32_t RicochetVoices[3];
 extern std::int32_t BonusVoice, ParcelVoice, LayoutBonusVoice, CartridgeVoice, VolumeTestVoice, AlarmVoice,
     WhistleVoice;
-extern std::int32_t MenuItemVoices[2];
-extern std::int32_t BombVoices[2];
-extern std::int32_t FrankVoices[9];
-extern std::int32_t EggVoices[5];
+// The module's named values: start-up state and reset in one definition.
+struct SharedResourceValues {
+  std::uint8_t* IdPictures[kIdPictureCount]{};
+  std::uint32_t IdPictureBytes[kIdPictureCount]{};
 
-// Weapon w, frame f at w * kWeaponHudStride + f * kWeaponHudFrameBytes.
-extern std::uint8_t WeaponHudFrames[(kWeaponCount + 1) * kWeaponHudStride];
-// The behaviour side calls these FlameTiltFrames.
-extern std::uint8_t FlamerMoveFrames[kFlamerMoveFrameCount][kFlamerMoveFrameBytes];
-extern std::uint8_t HoleFrames[kHoleFrameCount][kHoleFrameBytes];
+  WeaponSounds WeaponSoundSet[kWeaponCount + 1]{};  // indexed by weapon 1..6; entry 0 unused
+
+  std::int32_t RicochetVoices[3]{};
+  std::int32_t MenuItemVoices[2]{};
+  std::int32_t BombVoices[2]{};
+  std::int32_t FrankVoices[9]{};
+  std::int32_t EggVoices[5]{};
+
+  // Weapon w, frame f at w * kWeaponHudStride + f * kWeaponHudFrameBytes.
+  std::uint8_t WeaponHudFrames[(kWeaponCount + 1) * kWeaponHudStride]{};
+  // The behaviour side calls these FlameTiltFrames.
+  std::uint8_t FlamerMoveFrames[kFlamerMoveFrameCount][kFlamerMoveFrameBytes]{};
+  std::uint8_t HoleFrames[kHoleFrameCount][kHoleFrameBytes]{};
+};
+extern SharedResourceValues SharedResources;
+// The values under their own names.
+inline std::uint8_t* (&IdPictures)[kIdPictureCount] = SharedResources.IdPictures;
+inline std::uint32_t (&IdPictureBytes)[kIdPictureCount] = SharedResources.IdPictureBytes;
+inline WeaponSounds (&WeaponSoundSet)[kWeaponCount + 1] = SharedResources.WeaponSoundSet;
+inline std::int32_t (&RicochetVoices)[3] = SharedResources.RicochetVoices;
+inline std::int32_t (&MenuItemVoices)[2] = SharedResources.MenuItemVoices;
+inline std::int32_t (&BombVoices)[2] = SharedResources.BombVoices;
+inline std::int32_t (&FrankVoices)[9] = SharedResources.FrankVoices;
+inline std::int32_t (&EggVoices)[5] = SharedResources.EggVoices;
+inline std::uint8_t (&WeaponHudFrames)[(kWeaponCount + 1) * kWeaponHudStride] = SharedResources.WeaponHudFrames;
+inline std::uint8_t (&FlamerMoveFrames)[kFlamerMoveFrameCount][kFlamerMoveFrameBytes] =
+    SharedResources.FlamerMoveFrames;
+inline std::uint8_t (&HoleFrames)[kHoleFrameCount][kHoleFrameBytes] = SharedResources.HoleFrames;
 
 // The frames each weapon's set holds (the laser has eight).
 std::int32_t WeaponHudFramesOf(std::int32_t weapon);

@@ -27,22 +27,10 @@
 #include "world/shared_resources.h"
 #include "world/weapons.h"
 
-SceneryDecal SceneryDecals[kSceneryDecalCount];
-std::uint8_t DecalPending;
-std::uint8_t FlashThisShot;
-std::uint8_t HitFlashActive;
-std::uint64_t HitFlashEnd;
-std::uint8_t AimAssistOn;
-std::int32_t AimAssistStep;
-std::int32_t AimTarget;
-std::uint8_t AimLock;
-std::int32_t AimLastTarget;
-std::int32_t AimTicks;
-std::int32_t AimPullX, AimPullY;
-std::int32_t AimRefX, AimRefY;
-
 static_assert(offsetof(SceneryDecal, frameWidth) == offsetof(SceneryDecal, frameHead) + 32);
 static_assert(offsetof(SceneryDecal, framePixels) == offsetof(SceneryDecal, frameHead) + 36);
+
+ShotValues Shots;
 
 namespace {
 
@@ -355,18 +343,7 @@ ShotResult WalkShot(std::int32_t x, std::int32_t y) {
   return r;
 }
 
-void ResetShots() {
-  for (SceneryDecal& d : SceneryDecals) d = SceneryDecal{};
-  DecalPending = FlashThisShot = HitFlashActive = 0;
-  HitFlashEnd = 0;
-  AimAssistOn = 0;
-  AimAssistStep = 4;
-  AimTarget = -1;
-  AimLock = 0;
-  AimLastTarget = -1;
-  AimTicks = 0;
-  AimPullX = AimPullY = AimRefX = AimRefY = 0;
-}
+void ResetShots() { Shots = ShotValues{}; }
 
 namespace {
 // The start-up state is the reset's; the surface builder empties the marks after every build.

@@ -35,23 +35,45 @@ struct SceneryDecal {
 };
 constexpr std::size_t kDecalFrameBytes = 32 + 4 + 2 * kDecalFramePixels;
 
-extern SceneryDecal SceneryDecals[kSceneryDecalCount];
+// The module's named values: start-up state and reset in one definition.
+struct ShotValues {
+  SceneryDecal SceneryDecals[kSceneryDecalCount]{};
 
-// Per-shot flags: the driver sets DecalPending and clears FlashThisShot at each shot and pellet.
-extern std::uint8_t DecalPending;
-extern std::uint8_t FlashThisShot;
-extern std::uint8_t HitFlashActive;
-extern std::uint64_t HitFlashEnd;
+  // Per-shot flags: the driver sets DecalPending and clears FlashThisShot at each shot and pellet.
+  std::uint8_t DecalPending{};
+  std::uint8_t FlashThisShot{};
+  std::uint8_t HitFlashActive{};
+  std::uint64_t HitFlashEnd{};
 
-// Aim assist (off unless the shell switches it on).
-extern std::uint8_t AimAssistOn;
-extern std::int32_t AimAssistStep;  // 4
-extern std::int32_t AimTarget;      // remembered target slot, -1 none
-extern std::uint8_t AimLock;
-extern std::int32_t AimLastTarget;  // -1 at start
-extern std::int32_t AimTicks;
-extern std::int32_t AimPullX, AimPullY;
-extern std::int32_t AimRefX, AimRefY;  // where the cursor was a tick earlier
+  // Aim assist (off unless the shell switches it on).
+  std::uint8_t AimAssistOn{};
+  std::int32_t AimAssistStep = 4;  // 4
+  std::int32_t AimTarget = -1;     // remembered target slot, -1 none
+  std::uint8_t AimLock{};
+  std::int32_t AimLastTarget = -1;  // -1 at start
+  std::int32_t AimTicks{};
+  std::int32_t AimPullX{};
+  std::int32_t AimPullY{};
+  std::int32_t AimRefX{};
+  std::int32_t AimRefY{};  // where the cursor was a tick earlier
+};
+extern ShotValues Shots;
+// The values under their own names.
+inline SceneryDecal (&SceneryDecals)[kSceneryDecalCount] = Shots.SceneryDecals;
+inline std::uint8_t& DecalPending = Shots.DecalPending;
+inline std::uint8_t& FlashThisShot = Shots.FlashThisShot;
+inline std::uint8_t& HitFlashActive = Shots.HitFlashActive;
+inline std::uint64_t& HitFlashEnd = Shots.HitFlashEnd;
+inline std::uint8_t& AimAssistOn = Shots.AimAssistOn;
+inline std::int32_t& AimAssistStep = Shots.AimAssistStep;
+inline std::int32_t& AimTarget = Shots.AimTarget;
+inline std::uint8_t& AimLock = Shots.AimLock;
+inline std::int32_t& AimLastTarget = Shots.AimLastTarget;
+inline std::int32_t& AimTicks = Shots.AimTicks;
+inline std::int32_t& AimPullX = Shots.AimPullX;
+inline std::int32_t& AimPullY = Shots.AimPullY;
+inline std::int32_t& AimRefX = Shots.AimRefX;
+inline std::int32_t& AimRefY = Shots.AimRefY;
 
 // The element hit at the screen point within the depth band [nearDepth, farDepth], front-most
 // sprite first; -1 when none (or when water took the shot). strength is 0..1; side 0 left, 1 right.

@@ -9,17 +9,9 @@
 #include "world/level_resources.h"
 #include "world/play_state.h"
 
-SnowLayerRecord SnowLayer[kSnowLayerCount];
-std::int32_t SnowFlakeCount[kSnowLayerCount];
 const std::int32_t SnowLayerDepth[kSnowLayerCount] = {30, 60, 69};
-std::int32_t SnowMinX[kSnowLayerCount], SnowMaxX[kSnowLayerCount];
-std::int32_t SnowMinY[kSnowLayerCount], SnowMaxY[kSnowLayerCount];
-std::int32_t SnowSineTable[kSineTableSize];
-std::int32_t SnowTick;
-std::uint8_t SnowFalling;
-std::int32_t SnowWind;
-std::int32_t SnowShiftX, SnowFactorX;
-Particle Particles[kParticleCount];
+
+SnowValues Snow;
 
 namespace {
 
@@ -151,22 +143,4 @@ void DrawParticles(std::int32_t farDepth, std::int32_t nearDepth) {
   if (drew) Hide(o);
 }
 
-void ResetSnow() {
-  for (SnowLayerRecord& l : SnowLayer) l = SnowLayerRecord{};
-  for (int s = 0; s < kSnowLayerCount; ++s) {
-    SnowFlakeCount[s] = 0;
-    SnowMinX[s] = SnowMaxX[s] = SnowMinY[s] = SnowMaxY[s] = 0;
-  }
-  for (std::int32_t& v : SnowSineTable) v = 0;
-  SnowTick = 0;
-  SnowFalling = 1;
-  SnowWind = 0;
-  SnowShiftX = 10;
-  SnowFactorX = 10;
-  ClearParticles();
-}
-
-namespace {
-// The start-up state is the reset's.
-[[maybe_unused]] const bool kSnowReady = (ResetSnow(), true);
-}  // namespace
+void ResetSnow() { Snow = SnowValues{}; }
