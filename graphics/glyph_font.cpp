@@ -87,7 +87,9 @@ struct Shade8 {
     m = _mm_set1_epi16(std::int16_t(f.m));
     r = _mm_set1_epi16(std::int16_t(f.r));
   }
-  __m128i operator()(__m128i p) const {
+  __m128i operator()(__m128i p) const { return Lanes(p, m, r); }
+  // Each lane by its own factor (m, r).
+  static __m128i Lanes(__m128i p, __m128i m, __m128i r) {
     auto channel = [&](__m128i c) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, m), r), 10); };
     const __m128i red = channel(_mm_srli_epi16(p, 11));
     const __m128i green = channel(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(0x3F)));
@@ -95,6 +97,17 @@ struct Shade8 {
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
   }
 };
+
+// Lane i of eight set where bit 7 - i of bits is.
+inline __m128i Lanes8(unsigned bits) {
+  const __m128i bit = _mm_setr_epi16(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1);
+  return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(std::int16_t(bits)), bit), bit);
+}
+
+// a where mask is set, else b.
+inline __m128i Select8(__m128i mask, __m128i a, __m128i b) {
+  return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+}
 #endif
 
 struct ColourPainter {
@@ -151,14 +164,10 @@ unsigned PlaneBits8(const Glyph& g, const std::uint8_t* words, int c0) {
 // Eight pixels, top bit first: where a is set plane A's value, then where b is set plane B's.
 template <typename Vector>
 void PaintPlanes8(std::uint16_t* p, unsigned a, unsigned b, const Vector& paint) {
-  const __m128i bit = _mm_setr_epi16(0x80, 0x40, 0x20, 0x10, 8, 4, 2, 1);
-  auto lanes = [&](unsigned bits) {
-    return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16(std::int16_t(bits)), bit), bit);
-  };
   __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i ma = lanes(a), mb = lanes(b);
-  v = _mm_or_si128(_mm_and_si128(ma, paint.A(v)), _mm_andnot_si128(ma, v));
-  v = _mm_or_si128(_mm_and_si128(mb, paint.B(v)), _mm_andnot_si128(mb, v));
+  const __m128i ma = Lanes8(a), mb = Lanes8(b);
+  v = Select8(ma, paint.A(v), v);
+  v = Select8(mb, paint.B(v), v);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
 }
 #endif
@@ -316,6 +325,62 @@ template <typename Painter>
                                Lanes16(edges));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+  }
+}
+#endif
+
+#if defined(__SSE2__)
+inline __m128i Load8(const std::uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// Eight lanes of an expanded row's mixed edge pixels over the target's v, from lane at.
+inline __m128i MixEdges8(__m128i v, const ExpandedGlyph& e, int row, int at) {
+  const std::uint16_t(*c)[16] = e.colour[row];
+  const __m128i shift = _mm_cvtsi32_si128(int(e.shift)), m0 = Load8(c[4] + at);
+  auto channel = [&](const std::uint16_t* sum, __m128i bg, short top) {
+    const __m128i x = _mm_srl_epi16(_mm_add_epi16(Load8(sum + at), _mm_mullo_epi16(m0, bg)), shift);
+    return _mm_sub_epi16(x, _mm_subs_epu16(x, _mm_set1_epi16(top)));  // the unsigned minimum
+  };
+  const __m128i red = channel(c[1], _mm_srli_epi16(v, 11), 31);
+  const __m128i green = channel(c[2], _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(0x3F)), 63);
+  const __m128i blue = channel(c[3], _mm_and_si128(v, _mm_set1_epi16(0x1F)), 31);
+  return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
+}
+
+// Eight lanes from lane at of a shade pass: lanes where bits (of 16) are set darken.
+inline void ShadePass8(std::uint16_t* p, unsigned bits, const std::uint16_t* m, const std::uint16_t* r, int at) {
+  const unsigned eight = (bits >> (8 - at)) & 0xFF;
+  if (!eight) return;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+  const __m128i s = Shade8::Lanes(v, Load8(m + at), Load8(r + at));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), Select8(Lanes8(eight), s, v));
+}
+
+// The rows rowFirst..rowLast of an expanded glyph in two halves of eight lanes.
+template <typename Painter>
+void DrawExpandedSse2(const Glyph& g, const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at, int pitch,
+                      const Painter& paint) {
+  for (int row = rowFirst; row <= rowLast; ++row) {
+    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
+    for (int half = 0; half < 16; half += 8) {
+      if constexpr (std::is_same_v<Painter, ShadePainter>) {
+        const int passes = e.shadePasses[row];
+        if (passes > 2) {
+          // The planes, then the edges by the factors the first pass holds.
+          if (half == 0) DrawNarrowSse2(g, 0xFFFFu << (16 - g.w), row, row, at, pitch, paint);
+          ShadePass8(p, e.edges[row], e.shadeM[row][0], e.shadeR[row][0], half);
+          continue;
+        }
+        for (int k = 0; k < passes; ++k) ShadePass8(p, e.shadeLanes[row][k], e.shadeM[row][k], e.shadeR[row][k], half);
+      } else {
+        const unsigned known = (e.colourLanes[row] >> (8 - half)) & 0xFF,
+                       mixed = (e.mixLanes[row] >> (8 - half)) & 0xFF;
+        if (!(known | mixed)) continue;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + half));
+        __m128i out = Select8(Lanes8(known), Load8(e.colour[row][0] + half), v);
+        if (mixed) out = Select8(Lanes8(mixed), MixEdges8(v, e, row, half), out);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + half), out);
+      }
+    }
   }
 }
 #endif
@@ -569,9 +634,13 @@ void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextT
 #if defined(__SSE2__)
   // A whole narrow glyph with its 16 lanes inside the target: every edge lane is
   // inside too, so the expanded rows draw planes and edges in one pass.
-  if (gLanes.avx2 && colFrom == 0 && colTo >= 15 && x >= 0 && x + 16 <= dst.width && first <= last) {
+  if (colFrom == 0 && colTo >= 15 && x >= 0 && x + 16 <= dst.width && first <= last) {
     if (const ExpandedGlyph* e = Expanded(g, paint)) {
-      DrawExpandedAvx2(g, *e, rowFirst, rowLast, dst.pixels + std::ptrdiff_t(y) * dst.pitch + x, dst.pitch, paint);
+      std::uint16_t* at = dst.pixels + std::ptrdiff_t(y) * dst.pitch + x;
+      if (gLanes.avx2)
+        DrawExpandedAvx2(g, *e, rowFirst, rowLast, at, dst.pitch, paint);
+      else
+        DrawExpandedSse2(g, *e, rowFirst, rowLast, at, dst.pitch, paint);
       return;
     }
   }
