@@ -110,7 +110,7 @@ void PlayFireSound() {
   }
 }
 
-// Step 6: the weapon's pattern of rounds and spread for this pass.
+// The weapon's pattern of rounds and spread for this pass.
 void SpendAndSpread(bool realShot) {
   switch (Weapon()) {
     case kPistol:

@@ -195,7 +195,7 @@ void DispatchMenuCommand() {
                                     : (highlighted == 33 || highlighted == 34);
   ValueItemHeld = levelItem;
   const bool keyItem = KeyBindingHighlighted(highlighted);
-  // 2. Each later key overrides the earlier ones.
+  // Each later key overrides the earlier ones.
   if (KeyPressed(kKeyDown)) MenuInput = menu_input::kDown;
   if (KeyPressed(kKeyUp)) MenuInput = menu_input::kUp;
   const bool left = levelItem ? KeyDown(kKeyLeft) : KeyPressed(kKeyLeft);
@@ -205,9 +205,9 @@ void DispatchMenuCommand() {
     if (right) MenuInput = menu_input::kStepUp;
   }
   if (KeyPressed(kKeyEscape)) MenuInput = menu_input::kBackItem;
-  // 3. The previous call's code.
+  // The previous call's code.
   ActOnMenuEvent(MenuEvent);
-  // 4. Enter and clicks.
+  // Enter and clicks.
   const bool leftButton = MouseButtons & 1;
   const bool rightButton = MouseButtons & 2;
   const bool enter = KeyPressed(kKeyReturn) || KeyPressed(kKeyPadEnter);
@@ -244,7 +244,7 @@ void DispatchMenuCommand() {
     }
     PointerInput = 128;
   }
-  // 5. Idle timer and attract play.
+  // Idle timer and attract play.
   const std::uint64_t step = Call(g.links.stepCounter);
   const bool moved = MouseX != g.lastMouseX || MouseY != g.lastMouseY;
   g.lastMouseX = MouseX;
@@ -259,10 +259,10 @@ void DispatchMenuCommand() {
     Call(g.links.startFade, 6);
     Call(g.links.setGameMode, Call(g.links.gameMode) == 1 ? 0 : 1);
   }
-  // 6.
+  // The menu takes the input of this call, then it is spent.
   MenuEvent = UpdateMenu(Menu, static_cast<std::uint16_t>(MenuInput | PointerInput | (leftButton ? 128 : 0)));
   MenuInput = 0;
-  // 7. Detail.
+  // Detail.
   static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
   const std::int32_t detail = GameOptions.detail >= 0 && GameOptions.detail <= 2 ? GameOptions.detail : 1;
   Call(g.links.setGraphicsDetail, kDetailLevels[detail]);

@@ -75,7 +75,7 @@ void SetMenuCommandLinks(const MenuCommandLinks& links);
 // True for the 23 key-binding paths on which the arrows do not step.
 bool IsArrowExemptItem(std::uint32_t path);
 void DispatchMenuCommand();
-// The effect of one code (step 3), for the shell's own callers and tests.
+// The effect of one code, for the shell's own callers and tests.
 void ActOnMenuEvent(std::uint32_t event);
 
 void ResetMenuCommands();

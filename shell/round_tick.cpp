@@ -177,7 +177,7 @@ bool OwnsWeaponBeyondPistol() {
   return false;
 }
 
-// Steps 3 and 4: the round's end by its game mode's rule.
+// The round's end by its game mode's rule.
 void CheckRoundGoal() {
   if (!SinglePlayer) return;
   if (GameMode == 1) {
@@ -241,7 +241,7 @@ std::int32_t CountPlainFlyers() {
   return n;
 }
 
-// Step 2: a network round runs at 60 per second and checks its peers' status replies.
+// A network round runs at 60 per second and checks its peers' status replies.
 void NetworkRateAndStatus() {
   if (SinglePlayer) return;
   SetNetFrameRateOnce();
@@ -249,7 +249,7 @@ void NetworkRateAndStatus() {
   SendDueStatusRequests();
 }
 
-// Step 6: a bound weapon key newly pressed asks for that weapon.
+// A bound weapon key newly pressed asks for that weapon.
 void WeaponKeys() {
   constexpr std::uint8_t kLeftControl = 0x1D, kLeftShift = 0x2A;
   if (KeyDown(kLeftControl) || KeyDown(kLeftShift) || MenuOverlay || IntroPlaying) return;
@@ -259,7 +259,7 @@ void WeaponKeys() {
   }
 }
 
-// Step 7: Escape closes the weapon board, or opens the in-game menu.
+// Escape closes the weapon board, or opens the in-game menu.
 void EscapeKey() {
   if (!KeyPressed(kScanEscape) || SceneFadeInCountdown > 0) return;
   if (Round.WeaponBoardOpen) {
@@ -276,7 +276,7 @@ void EscapeKey() {
   ForgetNetFrameRate();
 }
 
-// Step 8: the pause key toggles the local player's pause, once per 60 calls.
+// The pause key toggles the local player's pause, once per 60 calls.
 void PauseKey() {
   const std::uint8_t scan = GameOptions.scanCodes[option_key::kPause];
   if (scan == 0 || !KeyPressed(scan)) return;
@@ -289,7 +289,7 @@ void PauseKey() {
   UpdateInfoPanel(wasPaused ? kInfoPanelHide : kInfoPanelPauseNotice);
 }
 
-// Step 12: the board opens by its key or by fire held on the HUD weapon; its key closes it.
+// The board opens by its key or by fire held on the HUD weapon; its key closes it.
 void WeaponBoardKey() {
   const std::uint8_t scan = GameOptions.scanCodes[option_key::kBoard];
   const bool key = scan != 0 && KeyPressed(scan);
@@ -307,7 +307,7 @@ void WeaponBoardKey() {
   KeyAimAllowed = 0;
 }
 
-// Step 14: a new press on the board chooses the highlighted weapon, anywhere else closes it.
+// A new press on the board chooses the highlighted weapon, anywhere else closes it.
 void WeaponBoardClick() {
   if (!Round.WeaponBoardOpen || !FireHeld || FireHeldLast) return;
   if (MouseX >= 128 || MouseY >= 400) {
@@ -322,7 +322,7 @@ void WeaponBoardClick() {
   FireHeldLast = 1;
 }
 
-// Step 11: an empty clip reloads on request while a clip is left.
+// An empty clip reloads on request while a clip is left.
 void Reload() {
   if (MenuOverlay || GetRoundsLeft(0) > 0 || GetClipCount(0) < 1) return;
   const bool asked = CurrentWeapon == 4 || (ReloadHeld && !ReloadHeldLast) || ReloadRequest;
@@ -331,7 +331,7 @@ void Reload() {
   WeaponBoardCommand(kBoardReloadWord);
 }
 
-// Step 16: a released button ends the shot and the loop sound of weapons 3 and 4.
+// A released button ends the shot and the loop sound of weapons 3 and 4.
 void FireLatch() {
   const bool loopWeapon = CurrentWeapon == 3 || CurrentWeapon == 4;
   const std::int32_t w = CurrentWeapon >= 1 && CurrentWeapon <= kWeaponCount ? CurrentWeapon : 1;
@@ -391,7 +391,7 @@ void LevelTenPosts() {
 
 namespace {
 
-// Step 18: the work of an advanced tick.
+// The work of an advanced tick.
 void AdvancedTickWork() {
   if (CameraHomeRequest) UpdateCameraFollow();
   RespawnGateInput gate{};

@@ -7,17 +7,17 @@
 extern const std::int16_t ChApproachRight[8];
 extern const std::int16_t JumpPointsLeft[3], JumpPointsRight[3], JumpShifts[3];
 
-// Step 10: a WALKTO walker of recipe A moves 2 pixels toward its target and visits the CH slots on its way.
+// A WALKTO walker of recipe A moves 2 pixels toward its target and visits the CH slots on its way.
 void UpdateWalker(int slot, int recipe);
-// Step 12: a falling CARTRIDGE 50..52 object steers toward the nearest CH point and lands in it when it is free.
+// A falling CARTRIDGE 50..52 object steers toward the nearest CH point and lands in it when it is free.
 void UpdateChDrop(int slot);
-// Step 3: the mascot, his meter and the two pictures (FLAG 16); they stand in screen coordinates.
+// The mascot, his meter and the two pictures (FLAG 16); they stand in screen coordinates.
 void UpdateScreenElement(int slot);
-// Step 7: level 10's "MK0" wobble and level 12's menu pose and intro skip; false when the call must end.
+// Level 10's "MK0" wobble and level 12's menu pose and intro skip; false when the call must end.
 bool RunLevelStepHooks(int slot);
-// Step 14: level 20's stage risers, the curtain and the thrown elements.
+// Level 20's stage risers, the curtain and the thrown elements.
 void UpdateLevelTwentyStage(int slot);
-// Step 16 in level 21: a shot jump past 1000 launches a special element at the sprite.
+// In level 21 a shot jump past 1000 launches a special element at the sprite.
 void LaunchShotJumpSpecial(int slot);
 // A thrown element's sideways step by its HEN class (the first animation of its pair is the faster) and its fall speed
 // after the class's gravity rule at the moved x.

@@ -53,21 +53,21 @@ void UpdateShootableElement(int slot) {
   }
   if (e.InsFrame < 0 || e.InsFrame >= a.insLength[A]) e.InsFrame = 0;
   const LevelObjectDef* o = ObjectOf(e);
-  // 2. The frame slot (a mirrored frame is placed by its number).
+  // The frame slot (a mirrored frame is placed by its number).
   int frameSlot = a.modelFrames && RecipeOk(a, 0) ? a.insFrames[0][0] : a.insFrames[A][e.InsFrame];
   frameSlot = std::abs(frameSlot);
-  // 3. The mascot's screen elements (the frame they set shows from the next call).
+  // The mascot's screen elements (the frame they set shows from the next call).
   if (e.LayerBits & 16) UpdateScreenElement(slot);
-  // 4. Placement.
+  // Placement.
   SetSprite(e, SpriteField::Mirror, e.Flip);
   Hooks().placeElementSprite(slot, frameSlot, e.Flip != 0);
-  // 5. The boss gauge.
+  // The boss gauge.
   if (o && e.Energy > 0 && o->EnergyKind >= 1 && o->EnergyKind <= 5 && e.InitialEnergy > 0)
     EnergyGauge[o->EnergyKind - 1] = e.Energy * 100 / e.InitialEnergy;
   if (MenuOverlay || SceneFadeInCountdown > 0) return;
-  // 7. Level 10's wobble, level 12's pose and intro skip.
+  // Level 10's wobble, level 12's pose and intro skip.
   if (!RunLevelStepHooks(slot)) return;
-  // 8. Burn smoke.
+  // Burn smoke.
   const SpriteView view = ViewOf(e);
   if (view.darkened && LogicTick % 6 == 0 && e.SmokePuffs > 0) {
     int cx = 0, cy = 0;
@@ -78,7 +78,7 @@ void UpdateShootableElement(int slot) {
     e.SmokePuffs = static_cast<std::int16_t>(e.SmokePuffs - 1);
   }
   if (TickAdvanced) {
-    // 9. MOVETO.
+    // MOVETO.
     const int v = a.insMoveToC[A];
     if (v == -1) {
       e.X += MoveStepX * 0.7f;
@@ -101,9 +101,9 @@ void UpdateShootableElement(int slot) {
         JumpTo(slot, e, a, A + a.insMoveToD[A]);
       }
     }
-    // 10. WALKTO.
+    // WALKTO.
     if (a.insWalkToA[A] != 0) UpdateWalker(slot, A);
-    // 11. The header shifts.
+    // The header shifts.
     if (a.insShiftX[A]) {
       if (CurrentLevel == 20) {
         e.X += static_cast<float>(a.insShiftX[A]) / 3.0f;
@@ -116,7 +116,7 @@ void UpdateShootableElement(int slot) {
     if (a.insShiftXD[A]) e.X += static_cast<float>(a.insShiftXD[A]) / 10.0f;
     if (a.insShiftYD[A]) e.Y += static_cast<float>(a.insShiftYD[A]) / 10.0f;
   }
-  // 12. The run gate and the header motions.
+  // The run gate and the header motions.
   if (e.Power != 0 && !(e.LayerBits & 8)) return;
   std::uint16_t flags = a.insFlags[A];
   if (flags & 0x100) {
@@ -146,15 +146,15 @@ void UpdateShootableElement(int slot) {
     if (rise < 1) rise = 1;
     e.Y -= static_cast<float>(rise);
   }
-  // 13. The step gate.
+  // The step gate.
   int p = a.insSpeed[A];
   if (p > 1000) p -= 1000;
   if (!AnimationStep(RatePeriod(e.Tempo, p))) return;
-  // 14. Level 20's stage.
+  // Level 20's stage.
   if (CurrentLevel == 20) UpdateLevelTwentyStage(slot);
-  // 15. FallDy counts steps since the last jump.
+  // FallDy counts steps since the last jump.
   e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 1);
-  // 16. The shot jump.
+  // The shot jump.
   if (e.HitsReceived >= a.insShootJump[A].first) {
     int t = a.insShootJump[A].second;
     bool keepFrame = false;
@@ -188,7 +188,7 @@ void UpdateShootableElement(int slot) {
       }
     }
   }
-  // 17. Explosive objects bring down their surroundings on every step.
+  // Explosive objects bring down their surroundings on every step.
   if (o && o->Kill == 1 && IsAuthority()) {
     const int sx = view.screenX, sy = view.screenY;
     if (CurrentLevel == 6)
@@ -196,16 +196,16 @@ void UpdateShootableElement(int slot) {
     else
       Hooks().blastRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, LocalPlayerId);
   }
-  // 18. The joined animation.
+  // The joined animation.
   if (o && o->JoinedAnimaCount > 0 && o->JoinedAnimaValue == e.InsFrame && o->JoinedAnimaObject >= 0 &&
       o->JoinedAnimaObject < ElementCount)
     ElementTable[o->JoinedAnimaObject].Power = 0;
-  // 19. Hit or death sound at step 1.
+  // Hit or death sound at step 1.
   if (e.InsFrame == 1) {
     if (e.FlyFrame == 0) PlayRandom(e, kSoundListHit);
     if (e.FlyFrame >= 1) PlayRandom(e, kSoundListDed);
   }
-  // 20. A chunked animation ends the element when it has played.
+  // A chunked animation ends the element when it has played.
   if (a.modelFrames) {
     e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
     if (Hooks().stepFrameAnim(slot)) {
@@ -217,7 +217,7 @@ void UpdateShootableElement(int slot) {
   }
   const int r = e.FlyFrame;
   if (!RecipeOk(a, r) || e.InsFrame < 0 || e.InsFrame >= a.insLength[r]) return;
-  // 21. Step points.
+  // Step points.
   const int points = a.insPoints[r] ? a.insPoints[r][e.InsFrame] : 0;
   if (points != 0) {
     int cx = 0, cy = 0;
@@ -231,7 +231,7 @@ void UpdateShootableElement(int slot) {
       Hooks().addPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx)),
                         static_cast<int>(e.Y - ly + static_cast<float>(cy) - 30.0f));
   }
-  // 22. The step sound; 999 is the shared bomb, its second copy while the first plays.
+  // The step sound; 999 is the shared bomb, its second copy while the first plays.
   int voice = a.insSound[r] ? a.insSound[r][e.InsFrame] : -1;
   if (voice == 999) voice = (Hooks().voiceStatus(BombVoices[0] + 0x200) & 0x40) ? BombVoices[1] : BombVoices[0];
   if (voice != -1) {
@@ -243,6 +243,6 @@ void UpdateShootableElement(int slot) {
     ComputePanVolume(e.StepSoundVolume, view.screenX, e.StepSoundWidth, &vol, &pan);
     Hooks().playVoice(voice, vol, pan, 20000 + os::Rand() % 4000);
   }
-  // 23. The hand-over: the entry recipe's command, with its flags as this call holds them.
+  // The hand-over: the entry recipe's command, with its flags as this call holds them.
   RunRecipeCommand(slot, A, flags, frameSlot);
 }

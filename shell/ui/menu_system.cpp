@@ -385,9 +385,9 @@ bool MenuCursorOnItem(const MenuSystem& m, std::int32_t item, std::int32_t x, st
 }
 
 std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
-  // 1.
+  // The path names the current item.
   m.path = (m.path & ~0xFu) | static_cast<std::uint32_t>((m.currentItem + 1) & 0xF);
-  // 2.
+  // While anything moves the input waits; at rest the pending state acts.
   bool skipToItems = false;
   if (m.state != 0) {
     bool rest = true;
@@ -442,10 +442,9 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
   if (!skipToItems) {
     const bool mouse = input & kMouse;
     bool skipStepUp = false;
-    // 3.
+    // Value steps, then a key capture.
     if (input & kStepUp) skipStepUp = !StepValue(m, +1, mouse);
     if (!skipStepUp) {
-      // 4.
       if ((input & kCapture) && ItemExists(m, m.currentItem) && (m.items[m.currentItem].flags & kValueShown)) {
         const int i = m.currentItem;
         if (!(m.items[i].flags & kValueHidden)) {
@@ -454,10 +453,9 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
         }
         m.state = input & (kCapture | kCaptureButtons);
       }
-      // 5.
       if (input & kStepDown) StepValue(m, -1, mouse);
     }
-    // 6.
+    // Down and up skip disabled items and stop at the ends.
     if ((input & kDown) && m.itemCount > 0) {
       bool moved = false;
       for (;;) {
@@ -474,7 +472,6 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
         Highlight(m, m.currentItem, false);
       }
     }
-    // 7.
     if ((input & kUp) && m.itemCount > 0) {
       bool moved = false;
       for (;;) {
@@ -489,7 +486,7 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
       }
       if (moved) Highlight(m, m.currentItem, false);
     }
-    // 8. Without a back item there is nothing to go back to.
+    // Without a back item there is nothing to go back to.
     if (input & kBackItem) {
       int back = -1;
       for (int i = 0; i < m.itemCount; ++i)
@@ -505,7 +502,7 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
         input = 0;
       }
     }
-    // 9.
+    // Activation: a plain item sends the page out sideways, a back item vertically.
     if ((input & kActivate) && ItemExists(m, m.currentItem) &&
         (m.items[m.currentItem].flags & (kActivatable | kAction)) && m.state == 0) {
       if ((input & kMouse) && !CursorOverAnyEnabled(m, MouseX, MouseY))
@@ -519,15 +516,13 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
         input |= kDismiss;
       }
     }
-    // 10.
     if (input & kDismiss) LeaveVertically(m);
-    // 11.
     if (input & kRebuild) {
       ReadMenuPage(m);
       LayoutPage(m);
     }
   }
-  // 12.
+  // The items move on; the one under a moving mouse becomes current.
   const bool cursorMoved = MouseX != MenuCursorX || MouseY != MenuCursorY;
   for (int i = 0; i < m.itemCount; ++i) {
     UpdateTextItem(m.captions[i]);

@@ -535,7 +535,7 @@ void UnescapePercent(char* dst, std::size_t cap, const char* src) {
 }
 
 void UpdateTextItem(TextItem& item) {
-  // 1. Delay.
+  // Delay.
   if (item.delay == 1) {
     item.flags |= kActive;
     item.delay = 0;
@@ -543,14 +543,14 @@ void UpdateTextItem(TextItem& item) {
     --item.delay;
   }
   if (!(item.flags & kActive)) return;
-  // 2. The whole text.
+  // The whole text.
   std::memcpy(item.shownText, item.sourceText, sizeof item.shownText);
   std::int32_t fullWidth = 0, fullHeight = 0;
   Measure(item, item.sourceText, &fullWidth, &fullHeight);
   const std::uint16_t fc = item.frameCounter;
   const bool moving = item.delay == 0;
   bool done = false;
-  // 3. Rise.
+  // Rise.
   if ((item.flags & kRise) && moving) {
     item.y -= Step(item, item.verticalSpeed);
     if ((fc & 7) == 0 && item.y - item.targetY < 180 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
@@ -559,7 +559,7 @@ void UpdateTextItem(TextItem& item) {
       item.flags &= ~kRise;
     }
   }
-  // 4. Drop.
+  // Drop.
   if ((item.flags & kDrop) && moving) {
     item.y += Step(item, item.verticalSpeed);
     if ((fc & 3) == 0 && item.targetY - item.y < 180 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
@@ -568,7 +568,7 @@ void UpdateTextItem(TextItem& item) {
       item.flags &= ~kDrop;
     }
   }
-  // 5. Enter from the right.
+  // Enter from the right.
   if ((item.flags & kEnterRight) && moving) {
     item.x -= Step(item, item.horizontalSpeed);
     if ((fc & 1) == 0 && item.x - item.targetX < 200 && item.horizontalSpeed >= kHalf) item.horizontalSpeed -= kHalf;
@@ -582,7 +582,7 @@ void UpdateTextItem(TextItem& item) {
       item.flags &= ~kEnterRight;
     }
   }
-  // 6. Enter from the left, revealing the text from its end.
+  // Enter from the left, revealing the text from its end.
   if (item.flags & kEnterLeft) {
     if (moving) {
       item.x += Step(item, item.horizontalSpeed);
@@ -602,7 +602,7 @@ void UpdateTextItem(TextItem& item) {
       item.flags &= ~kEnterLeft;
     }
   }
-  // 7. Leave up.
+  // Leave up.
   if (!done && (item.flags & kLeaveUp) && moving) {
     item.y -= Step(item, item.verticalSpeed);
     if (item.y + item.height < 0) {
@@ -618,7 +618,7 @@ void UpdateTextItem(TextItem& item) {
       }
     }
   }
-  // 8. Leave down.
+  // Leave down.
   if (!done && (item.flags & kLeaveDown) && moving) {
     item.y += Step(item, item.verticalSpeed);
     if (item.y > item.screenHeight) {
@@ -630,12 +630,12 @@ void UpdateTextItem(TextItem& item) {
     }
   }
   if (!done) {
-    // 9. Leave left.
+    // Leave left.
     if ((item.flags & kLeaveLeft) && !(item.flags & kLeaveUp) && moving) {
       item.x -= Step(item, item.horizontalSpeed);
       if ((fc & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
     }
-    // 10. Spacing pulse.
+    // Spacing pulse.
     if ((item.flags & (kSpacingPulseOnce | kSpacingPulse)) && !item.pictureMode) {
       int period = static_cast<int>((item.flags >> 27) & 3);
       if (period == 0) period = 1;  // a period of 0 would divide by zero
@@ -658,7 +658,7 @@ void UpdateTextItem(TextItem& item) {
       Measure(item, item.shownText, &item.width, &h);
       if ((item.flags & kCentred) && !(item.flags & ItemBusyMask)) item.x = (item.screenWidth - item.width) / 2;
     }
-    // 11. Measure what is shown.
+    // Measure what is shown.
     if (item.pictureMode) {
       item.width = fullWidth;
       item.height = fullHeight;
@@ -667,10 +667,9 @@ void UpdateTextItem(TextItem& item) {
     } else {
       Measure(item, item.shownText, &item.width, &item.height);
     }
-    // 12. Edges, the font pulse and the colours.
+    // Edges, the font pulse and the colours.
     Edges(item, fullWidth);
   }
-  // 13.
   ++item.frameCounter;
 }
 
