@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "os/files.h"
+
 namespace os {
 namespace {
 constexpr char kMagic[8] = {'T', 'R', 'X', 'S', 'T', 'O', 'R', '1'};
@@ -146,7 +148,8 @@ bool OpenSettingsStore() {
   g.values.clear();
   char path[4096];
   if (!SettingsStorePath(path, sizeof path)) return false;
-  const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // A FIFO or device planted at the path would block the read for ever.
+  const int fd = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
   if (fd < 0) return false;
   std::vector<std::uint8_t> file;
   std::uint8_t buf[8192];

@@ -1,6 +1,7 @@
 // The settings store's typed values read back as written, the empty text too,
 // from the file the store commits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -37,6 +38,23 @@ TEST(SettingsStore, ValuesReadBackAfterACommitAndReopenIncludingAnEmptyText) {
   EXPECT_TRUE(os::ReadStoreValue("Server", os::StoreType::Text, server, sizeof server));
   EXPECT_EQ(std::string(server), "server");
 
+  os::CloseSettingsStore();
+  os::SetSettingsStorePath(nullptr);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SettingsStore, AFifoAtThePathIsRefusedRatherThanWaitedOn) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("trx_store_fifo_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "settings").string();
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  os::SetSettingsStorePath(file.c_str());
+  EXPECT_FALSE(os::OpenSettingsStore());
+  EXPECT_FALSE(os::SettingsStoreOpen());
+  // Creating the store replaces the FIFO with a real file.
+  ASSERT_TRUE(os::CreateSettingsStore("dir", "server"));
+  EXPECT_TRUE(os::OpenSettingsStore());
   os::CloseSettingsStore();
   os::SetSettingsStorePath(nullptr);
   std::filesystem::remove_all(dir);
