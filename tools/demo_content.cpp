@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -581,20 +582,6 @@ Bytes Synth(const std::string& name, int millis = 0) {
   return content::BuildWav16(s, 1, rate);
 }
 
-// A glyph record holding a framed block, for the identity pictures the fonts do not reach.
-Bytes IdPicture(int id) {
-  content::GlyphImage g;
-  g.width = 24 + id % 8;
-  g.height = 12;
-  g.advance = static_cast<std::uint8_t>(g.width);
-  g.pixels.assign(g.width * g.height, 0);
-  for (int y = 0; y < g.height; ++y)
-    for (int x = 0; x < g.width; ++x)
-      g.pixels[y * g.width + x] =
-          (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1) ? 2 : ((x + y + id) % 5 == 0);
-  return content::EncodeGlyphRecord(g);
-}
-
 // The bitmap glyphs of data/fonts: a character and seven rows of five cells.
 using Glyphs = std::map<unsigned char, std::vector<std::string>>;
 
@@ -611,6 +598,70 @@ bool ReadGlyphs(const fs::path& path, Glyphs& out) {
     out[static_cast<unsigned char>(line[0])] = rows;
   }
   return !out.empty();
+}
+
+// The words of the identity pictures the screens show as text lines: the loading caption, the board's
+// headings, the message lines and the statistics' labels.
+const char* IdPictureWords(int id) {
+  switch (id) {
+    case 26: return "LOADING";
+    case 83: return "HIGH SCORES";
+    case 84: return "AGAINST THE CLOCK";
+    case 85: return "LEVEL";
+    case 86: return "GET";
+    case 87: return "READY";
+    case 88: return "ROUND";
+    case 89: return "OVER";
+    case 90: return "THIS ROUND";
+    case 91: return "SHOTS";
+    case 92: return "HITS";
+    case 93: return "ACCURACY";
+    case 94: return "SCORE";
+    case 95: return "TIME LEFT";
+    case 96: return "TIME";
+    case 100: return "WINNER";
+    case 101: return "GAME OVER";
+    case 102: return "TIME UP";
+    case 103: return "THE ROUND";
+    case 104: return "IS OVER";
+    case 105: return "SHOOT WHAT MOVES";
+    case 106: return "PAUSED";
+    case 107: return "ALL CLEAR";
+    case 108: return "EVERY TARGET";
+    case 109: return "IS DOWN";
+    default: return nullptr;
+  }
+}
+
+// An identity picture: its words in the bitmap glyphs with a shadow of colour 1, or a framed block
+// for the pictures no screen of the demo shows.
+Bytes IdPicture(int id, const Glyphs& glyphs) {
+  content::GlyphImage g;
+  if (const char* words = IdPictureWords(id)) {
+    const int n = static_cast<int>(std::strlen(words));
+    const int scale = 6 * 3 * n <= 255 ? 3 : 2;  // the advance is one byte
+    g.width = 6 * scale * n;
+    g.height = 7 * scale + 1;
+    g.advance = static_cast<std::uint8_t>(g.width);
+    g.pixels.assign(g.width * g.height, 0);
+    auto on = [&](int x, int y) {
+      if (x < 0 || y < 0 || y >= 7 * scale || x % (6 * scale) >= 5 * scale) return false;
+      const auto it = glyphs.find(static_cast<unsigned char>(words[x / (6 * scale)]));
+      return it != glyphs.end() && it->second[y / scale][(x % (6 * scale)) / scale] == '#';
+    };
+    for (int y = 0; y < g.height; ++y)
+      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y) ? 2 : on(x - 1, y - 1) ? 1 : 0;
+    return content::EncodeGlyphRecord(g);
+  }
+  g.width = 24 + id % 8;
+  g.height = 12;
+  g.advance = static_cast<std::uint8_t>(g.width);
+  g.pixels.assign(g.width * g.height, 0);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x)
+      g.pixels[y * g.width + x] =
+          (x == 0 || y == 0 || x == g.width - 1 || y == g.height - 1) ? 2 : ((x + y + id) % 5 == 0);
+  return content::EncodeGlyphRecord(g);
 }
 
 // A glyph font with every glyph scaled by `scale`, a shadow of colour 1 below and right.
@@ -1037,10 +1088,12 @@ bool BuildLanguage(const fs::path& data, const fs::path& out) {
     if (!ReadText(data / "language" / name, text)) return Fail(std::string("no ") + name);
     if (!pak.Add(name, text, true)) return Fail(pak.error());
   }
+  Glyphs glyphs;
+  if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
   for (int i = 0; i < 110; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "PIC\\id%03d.pic", i);
-    if (!Add(pak, name, IdPicture(i))) return false;
+    if (!Add(pak, name, IdPicture(i, glyphs))) return false;
   }
   Canvas logo(200, 80);
   logo.Ellipse(100, 40, 98, 38, Rgb(240, 200, 60));
