@@ -319,6 +319,9 @@ void Apply(const GameEvent& ev) {
   }
 }
 
+// What waits of the merged records moves whole into the deferred queue.
+static_assert(kDeferredEventCapacity >= kApplyQueueCapacity);
+
 // Puts `n` records in front of the deferred queue's own. Past its room, element
 // records go first, newest first: later positions and states set those right
 // again, while a lost start, pause, clock or score record is never sent again.
