@@ -12,6 +12,7 @@
 #include "graphics/glyph_font.h"
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
+#include "graphics/sprite_object.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/picture_writers.h"
 
@@ -169,16 +170,6 @@ const content::Bytes& Sprite8() {
   return spr;
 }
 
-// The burnt look: the palette darkened before the decode, as the sprite objects do.
-void DarkenPalette(std::uint8_t* palette, int colours) {
-  for (int i = 0; i < colours; ++i) {
-    std::uint16_t p = std::uint16_t(palette[2 * i] | palette[2 * i + 1] << 8);
-    if (p) p = Shade(p, 10);
-    palette[2 * i] = std::uint8_t(p);
-    palette[2 * i + 1] = std::uint8_t(p >> 8);
-  }
-}
-
 void BM_SpriteDecodeMirrorDarken(benchmark::State& state) {
   content::Bytes spr = Sprite8();
   const content::Bytes original = spr;
@@ -186,7 +177,9 @@ void BM_SpriteDecodeMirrorDarken(benchmark::State& state) {
   const int colours = (spr[4] | spr[5] << 8) / 2;
   const double ns = anchor_ratio::NsPerIteration(state, [&] {
     std::memcpy(spr.data() + 6, original.data() + 6, 2 * std::size_t(colours));
-    DarkenPalette(spr.data() + 6, colours);
+    // The burnt look: the palette darkened before the decode, as the sprite objects do
+    // (their copy of the frame keeps the palette 2-aligned, as this vector's does).
+    DarkenRow565(colours, reinterpret_cast<std::uint16_t*>(spr.data() + 6));
     DecodeSprite8To16(spr.data(), spr.size(), 128, surface.data(), surface.size(), kDecodeNoHead | kDecodeMirror);
     benchmark::DoNotOptimize(surface.data());
   });

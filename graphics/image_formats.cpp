@@ -100,22 +100,35 @@ namespace {
 // the rows. Stores may spill past the stretch they decode: later codes or the
 // buffer's slack take the spill, and only decoded pixels are placed.
 constexpr std::size_t kStreamChunk = 4096;
-constexpr std::size_t kLiteralLanes = 16;
-constexpr std::size_t kFillLanes = 16;
+// Pixels a copy or fill step moves.
+constexpr std::size_t kLanes = 16;
 // The runs of a window of this many source bytes are found from its 0xFF flags.
 constexpr std::size_t kWindowBytes = 64;
 // One step decodes at most a window's literal stretch and a 255-pixel run past the
 // chunk, each store rounded up to whole lanes.
-constexpr std::size_t kStreamSlack = kWindowBytes + 256 + kFillLanes;
+constexpr std::size_t kStreamSlack = kWindowBytes + 256 + kLanes;
 
-// Places pixels given in stream order into a pitched picture, right to left when mirrored.
+// Sixteen pixels as a plain vector type at any address: the AVX2 path moves them
+// in one register, the baseline in two, from the same code.
+typedef std::uint16_t Pixels16 __attribute__((vector_size(2 * kLanes), aligned(1), may_alias));
+
+[[gnu::always_inline]] inline void Copy16(std::uint16_t* out, const std::uint16_t* in) {
+  *reinterpret_cast<Pixels16*>(out) = *reinterpret_cast<const Pixels16*>(in);
+}
+[[gnu::always_inline]] inline void Fill16(std::uint16_t* out, std::uint16_t v) {
+  *reinterpret_cast<Pixels16*>(out) = Pixels16{} + v;
+}
+
+// Places pixels given in stream order into a pitched picture, right to left when
+// mirrored; kWide reverses 16 pixels a step (a shuffle AVX2 has in two instructions).
+template <bool kWide>
 struct RowPlacer {
   std::uint16_t* row;
   std::uint32_t width, pitch;
   bool mirror;
   std::uint32_t col = 0;
 
-  void Place(const std::uint16_t* p, std::size_t n) {
+  [[gnu::always_inline]] void Place(const std::uint16_t* p, std::size_t n) {
     while (n) {
       const std::uint32_t span = std::uint32_t(std::min<std::size_t>(n, width - col));
       if (!mirror)
@@ -132,8 +145,15 @@ struct RowPlacer {
     }
   }
   // out[n - 1 - i] = in[i].
-  static void CopyReversed(const std::uint16_t* in, std::uint16_t* out, std::uint32_t n) {
+  [[gnu::always_inline]] static void CopyReversed(const std::uint16_t* in, std::uint16_t* out, std::uint32_t n) {
     std::uint32_t i = 0;
+    if constexpr (kWide) {
+      for (; i + kLanes <= n; i += kLanes) {
+        const Pixels16 v = *reinterpret_cast<const Pixels16*>(in + i);
+        *reinterpret_cast<Pixels16*>(out + n - kLanes - i) =
+            __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+      }
+    }
 #if defined(__SSE2__)
     for (; i + 8 <= n; i += 8) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
@@ -146,19 +166,13 @@ struct RowPlacer {
   }
 };
 
-// Fills lanes at out with v, a whole number of kFillLanes covering n.
+// Fills whole steps at out with v, covering n (at least one step).
 [[gnu::always_inline]] inline void FillLanes(std::uint16_t* out, std::uint16_t v, std::uint32_t n) {
-#if defined(__SSE2__)
-  const __m128i c = _mm_set1_epi16(std::int16_t(v));
   std::uint32_t i = 0;
   do {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), c);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), c);
-    i += kFillLanes;
+    Fill16(out + i, v);
+    i += kLanes;
   } while (i < n);
-#else
-  for (std::uint32_t i = 0; i < n; ++i) out[i] = v;
-#endif
 }
 
 inline std::uint64_t LittleU64(const std::uint8_t* p) {
@@ -219,13 +233,25 @@ void MapBytesPlain(const std::uint16_t* palette, const std::uint8_t* in, std::si
 }
 #endif
 
-// Which map the decode takes: the 64-byte one where the processor has it.
-struct SpriteMapState {
+bool HasVbmi() {
 #if defined(TRX_SPRITE_MAP_VBMI)
-  bool wide = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 #else
-  bool wide = false;
+  return false;
 #endif
+}
+bool HasAvx2() {
+#if defined(TRX_SPRITE_MAP_VBMI)
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+  return false;
+#endif
+}
+
+// Which map and which code path the decode takes: the widest the processor has.
+struct SpriteMapState {
+  bool wide = HasVbmi();
+  bool avx2 = HasAvx2();
 };
 SpriteMapState gSpriteMap;
 
@@ -251,36 +277,150 @@ void MapBytes(const std::uint16_t* palette, const std::uint8_t* in, std::size_t 
   return m;
 }
 
-// Copies n pixels (at least 16) in whole 16-pixel steps.
-[[gnu::always_inline]] inline void CopyLanes(std::uint16_t* out, const std::uint16_t* in, std::size_t n) {
-  std::size_t i = 0;
-  do {
-    std::memcpy(out + i, in + i, sizeof(std::uint16_t) * kFillLanes);
-    i += kFillLanes;
-  } while (i < n);
-}
-
 // Literal bytes (not 0xFF) at the front of 16.
 [[gnu::always_inline]] inline unsigned LiteralsBefore16(const std::uint8_t* p) {
   const unsigned first = LiteralsBefore(LittleU64(p)), second = LiteralsBefore(LittleU64(p + 8));
   return first < 8 ? first : 8 + second;
 }
 
+// Decodes the codes of the 64 source bytes at s into out until they or the room
+// before stop run out; colours[i] is the colour of s[i], runs the bytes' 0xFF flags.
+// Returns where the next code starts (past 64 when the last run reaches beyond).
+// A literal stretch or a run is one step; longer ones are rare and loop.
+[[gnu::always_inline]] inline std::size_t DecodeWindow(const std::uint8_t* s, const std::uint16_t* colours,
+                                                       std::uint64_t runs, std::uint16_t*& out,
+                                                       const std::uint16_t* stop) {
+  std::uint16_t* o = out;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t at = std::size_t(std::countr_zero(runs));  // 64: none left
+    const std::size_t literals = at - from;
+    Copy16(o, colours + from);
+    if (literals > kLanes) [[unlikely]]
+      for (std::size_t i = kLanes; i < literals; i += kLanes) Copy16(o + i, colours + from + i);
+    o += literals;
+    if (at == kWindowBytes) {
+      from = at;
+      break;
+    }
+    const std::uint32_t count = s[at + 2];
+    const std::uint16_t colour = colours[at + 1];
+    Fill16(o, colour);
+    if (count > kLanes) [[unlikely]]
+      for (std::uint32_t i = kLanes; i < count; i += kLanes) Fill16(o + i, colour);
+    o += count;
+    from = at + 3;
+    if (from >= kWindowBytes || o >= stop) break;
+    runs &= ~std::uint64_t(0) << from;
+  }
+  out = o;
+  return from;
+}
+
+// The codes after the palette, placed in the sink's rows; the same body compiles
+// for the baseline and for AVX2.
+template <bool kWide>
+[[gnu::always_inline]] inline int DecodeSprite8Codes(const std::uint8_t* src, std::size_t srcLen,
+                                                     const std::uint16_t* palette, const PixelSink& sink) {
+  RowPlacer<kWide> rows{sink.row, sink.width, sink.pitch, sink.mirror};
+  std::uint64_t left = sink.left;  // pixels not yet placed
+  std::uint16_t buf[kStreamChunk + kStreamSlack];
+  std::uint16_t* out = buf;  // past the decoded pixels at the front of buf
+  std::uint16_t mapped[kMapBytes] = {};
+  std::size_t mapAt = 0, mapEnd = 0;  // mapped[i] is the colour of src[mapAt + i] below mapEnd
+  auto remap = [&](std::size_t at) {
+    mapAt = at;
+    mapEnd = at + std::min(kMapBytes, srcLen - at);
+    MapBytes(palette, src + at, mapEnd - mapAt, mapped);
+  };
+  std::size_t pos = 6 + le::U16(src + 4);
+  while (left > 0) {
+    const std::size_t room = std::size_t(std::min<std::uint64_t>(kStreamChunk, left));
+    const std::uint16_t* const stop = buf + room;
+    // Windows while the stream holds a whole one and a run's two bytes past it. The
+    // next run is the lowest flag at or past pos, so from run to run the codes'
+    // chain is a bit scan rather than a load.
+    const std::size_t windowEnd = srcLen >= kWindowBytes + 2 ? srcLen - (kWindowBytes + 2) : 0;
+    while (out < stop && pos <= windowEnd) {
+      // The window reads colours up to pos + 64 and copies whole lanes past them.
+      if (pos + kWindowBytes + 1 > mapEnd || pos + kWindowBytes + kLanes > mapAt + kMapBytes) remap(pos);
+      pos += DecodeWindow(src + pos, mapped + (pos - mapAt), RunFlags64(src + pos), out, stop);
+    }
+    // Single steps while the stream holds a whole one and a run's two more.
+    const std::size_t stepEnd = srcLen >= kLanes + 2 ? srcLen - (kLanes + 2) : 0;
+    while (out < stop && pos <= stepEnd) {
+      // A step reads the colours of pos .. pos + kLanes.
+      if (pos + kLanes + 1 > mapEnd) remap(pos);
+      const std::uint16_t* ahead = mapped + (pos - mapAt);
+      const unsigned literals = LiteralsBefore16(src + pos);
+      Copy16(out, ahead);
+      out += literals;
+      pos += literals;
+      if (literals == kLanes) continue;
+      const std::uint32_t count = src[pos + 2];
+      FillLanes(out, ahead[literals + 1], count);
+      out += count;
+      pos += 3;
+    }
+    bool cut = false;
+    while (out < stop) {
+      if (pos >= srcLen) {
+        cut = true;
+        break;
+      }
+      const std::uint8_t b = src[pos++];
+      if (b != 0xFF) {
+        *out++ = palette[b];
+        continue;
+      }
+      if (srcLen - pos < 2) {
+        cut = true;
+        break;
+      }
+      const std::uint16_t colour = palette[src[pos]];
+      const std::uint8_t count = src[pos + 1];
+      pos += 2;
+      for (unsigned i = 0; i < count; ++i) *out++ = colour;
+    }
+    const std::size_t have = std::size_t(out - buf), n = std::min(have, room);
+    rows.Place(buf, n);
+    if (cut) return kDecodeShort;
+    left -= n;
+    std::memmove(buf, buf + n, 2 * (have - n));
+    out = buf + (have - n);
+  }
+  return kDecodeDone;
+}
+
+int DecodeSprite8CodesBase(const std::uint8_t* src, std::size_t srcLen, const std::uint16_t* palette,
+                           const PixelSink& sink) {
+  return DecodeSprite8Codes<false>(src, srcLen, palette, sink);
+}
+
+#if defined(TRX_SPRITE_MAP_VBMI)
+[[gnu::target("avx2,bmi,bmi2")]] int DecodeSprite8CodesAvx2(const std::uint8_t* src, std::size_t srcLen,
+                                                            const std::uint16_t* palette, const PixelSink& sink) {
+  return DecodeSprite8Codes<true>(src, srcLen, palette, sink);
+}
+#endif
+
 }  // namespace
 
 bool SetSpriteMapWide(bool wide) {
-#if defined(TRX_SPRITE_MAP_VBMI)
-  if (!wide || (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"))) {
-    gSpriteMap.wide = wide;
-    return true;
-  }
-  return false;
-#else
-  return !wide;
-#endif
+  if (wide && !HasVbmi()) return false;
+  gSpriteMap.wide = wide;
+  return true;
 }
 
 bool SpriteMapWide() { return gSpriteMap.wide; }
+
+bool SetSpriteDecodeAvx2(bool avx2) {
+  if (avx2 && !HasAvx2()) return false;
+  gSpriteMap.avx2 = avx2;
+  return true;
+}
+
+bool SpriteDecodeAvx2() { return gSpriteMap.avx2; }
 
 std::size_t DecodedUnits(std::uint16_t width, std::uint16_t height, std::uint16_t pitch, std::uint16_t flags) {
   if (pitch < width) return 0;
@@ -320,89 +460,10 @@ int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t
   std::uint16_t palette[256] = {};
   const std::size_t colours = std::min<std::size_t>(paletteBytes / 2, 256);
   for (std::size_t i = 0; i < colours; ++i) palette[i] = le::U16(src + 6 + 2 * i);
-  RowPlacer rows{sink.row, sink.width, sink.pitch, sink.mirror};
-  std::uint64_t left = sink.left;  // pixels not yet placed
-  std::uint16_t buf[kStreamChunk + kStreamSlack];
-  std::size_t have = 0;  // decoded pixels at the front of buf
-  std::uint16_t mapped[kMapBytes] = {};
-  std::size_t mapAt = 0, mapEnd = 0;  // mapped[i] is the colour of src[mapAt + i] below mapEnd
-  auto remap = [&](std::size_t at) {
-    mapAt = at;
-    mapEnd = at + std::min(kMapBytes, srcLen - at);
-    MapBytes(palette, src + at, mapEnd - mapAt, mapped);
-  };
-  std::size_t pos = 6 + paletteBytes;
-  // The run at pos (FF, index, count) in the colour of its index.
-  auto takeRun = [&](std::uint16_t colour) {
-    const std::uint32_t count = src[pos + 2];
-    pos += 3;
-    FillLanes(buf + have, colour, count);
-    have += count;
-  };
-  while (left > 0) {
-    const std::size_t room = std::size_t(std::min<std::uint64_t>(kStreamChunk, left));
-    // Windows while the stream holds a whole one and a run's two bytes past it. The
-    // next run is the lowest flag at or past pos, so from run to run the codes'
-    // chain is a bit scan rather than a load.
-    const std::size_t windowEnd = srcLen >= kWindowBytes + 2 ? srcLen - (kWindowBytes + 2) : 0;
-    while (have < room && pos <= windowEnd) {
-      const std::size_t base = pos;
-      // The window reads colours up to base + 64 and copies whole lanes past them.
-      if (base + kWindowBytes + 1 > mapEnd || base + kWindowBytes + kFillLanes > mapAt + kMapBytes) remap(base);
-      const std::uint16_t* windowColours = mapped + (base - mapAt);
-      std::uint64_t runs = RunFlags64(src + base);
-      while (have < room) {
-        const std::size_t from = pos - base, at = std::size_t(std::countr_zero(runs));  // 64: none left
-        CopyLanes(buf + have, windowColours + from, at - from);
-        have += at - from;
-        pos = base + at;
-        if (at == kWindowBytes) break;
-        takeRun(windowColours[at + 1]);
-        if (pos - base >= kWindowBytes) break;
-        runs &= ~std::uint64_t(0) << (pos - base);
-      }
-    }
-    // Wide steps while the stream holds a whole literal step and a run's two more.
-    const std::size_t wideEnd = srcLen >= kLiteralLanes + 2 ? srcLen - (kLiteralLanes + 2) : 0;
-    while (have < room && pos <= wideEnd) {
-      // A step reads the colours of pos .. pos + kLiteralLanes.
-      if (pos + kLiteralLanes + 1 > mapEnd) remap(pos);
-      const std::uint16_t* ahead = mapped + (pos - mapAt);
-      const unsigned literals = LiteralsBefore16(src + pos);
-      std::memcpy(buf + have, ahead, sizeof(std::uint16_t) * kLiteralLanes);
-      have += literals;
-      pos += literals;
-      if (literals == kLiteralLanes) continue;
-      takeRun(ahead[literals + 1]);
-    }
-    bool cut = false;
-    while (have < room) {
-      if (pos >= srcLen) {
-        cut = true;
-        break;
-      }
-      const std::uint8_t b = src[pos++];
-      if (b != 0xFF) {
-        buf[have++] = palette[b];
-        continue;
-      }
-      if (srcLen - pos < 2) {
-        cut = true;
-        break;
-      }
-      const std::uint16_t colour = palette[src[pos]];
-      const std::uint8_t count = src[pos + 1];
-      pos += 2;
-      for (unsigned i = 0; i < count; ++i) buf[have++] = colour;
-    }
-    const std::size_t n = std::min(have, room);
-    rows.Place(buf, n);
-    if (cut) return kDecodeShort;
-    left -= n;
-    std::memmove(buf, buf + n, 2 * (have - n));
-    have -= n;
-  }
-  return kDecodeDone;
+#if defined(TRX_SPRITE_MAP_VBMI)
+  if (gSpriteMap.avx2) return DecodeSprite8CodesAvx2(src, srcLen, palette, sink);
+#endif
+  return DecodeSprite8CodesBase(src, srcLen, palette, sink);
 }
 
 namespace {

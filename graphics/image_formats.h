@@ -54,6 +54,10 @@ std::size_t DecodedUnits(std::uint16_t width, std::uint16_t height, std::uint16_
 // processor cannot take the wide one.
 bool SetSpriteMapWide(bool wide);
 bool SpriteMapWide();
+// Its copies, fills and mirrored rows take 16 pixels a register (AVX2) where the
+// processor has it; forced the same way.
+bool SetSpriteDecodeAvx2(bool avx2);
+bool SpriteDecodeAvx2();
 
 // `Rle16Image`: W, H, an unread u16, then u16 codes (FFFF colour count is a run).
 int DecodePicture16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,

@@ -515,16 +515,13 @@ void SpriteObject::ShadowPass(int dx, int dy) {
 
 void DarkenRow565(std::int32_t count, std::uint16_t* pixels) {
   if (!pixels) return;
+  // Without branches, so the compiler darkens a vector of colours a step.
   for (std::int32_t i = 0; i < count; ++i) {
-    const std::uint16_t p = pixels[i];
-    if (p == 0) continue;
-    int r = p >> 11, gr = (p >> 5) & 0x3F, b = p & 0x1F;
-    if (r >= 25 && gr > 55 && b >= 25) continue;
-    r = std::max(r - 10, 0);
-    gr = std::max(gr - 20, 0);
-    b = std::max(b - 10, 0);
-    const std::uint16_t q = std::uint16_t((r << 11) | (gr << 5) | b);
-    pixels[i] = q ? q : 1;
+    const unsigned p = pixels[i];
+    const unsigned r = p >> 11, gr = (p >> 5) & 0x3F, b = p & 0x1F;
+    const bool keep = p == 0 || (r >= 25 && gr > 55 && b >= 25);
+    const unsigned q = (r > 10 ? r - 10 : 0) << 11 | (gr > 20 ? gr - 20 : 0) << 5 | (b > 10 ? b - 10 : 0);
+    pixels[i] = std::uint16_t(keep ? p : (q ? q : 1));
   }
 }
 

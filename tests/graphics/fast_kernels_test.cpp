@@ -10,6 +10,7 @@
 #include "graphics/glyph_font.h"
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
+#include "graphics/sprite_object.h"
 #include "platform/le_bytes.h"
 #include "tests/graphics/plain_kernels.h"
 #include "tools/content/font_writer.h"
@@ -243,17 +244,26 @@ INSTANTIATE_TEST_SUITE_P(FastKernels, GlyphTextLanes, ::testing::Values(8, 16));
 
 // Runs of every length (a few past 255, so the writer splits them), literal
 // stretches longer than a wide step, index 0xFF, pictures past one decode chunk.
-class SpriteMaps : public ::testing::TestWithParam<bool> {
+// The parameter: bit 0 the wide palette map, bit 1 the AVX2 copies.
+class SpriteMaps : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (!SetSpriteMapWide(GetParam())) GTEST_SKIP() << "the processor has no wide palette map";
+    if (!SetSpriteMapWide(Wide())) GTEST_SKIP() << "the processor has no wide palette map";
+    if (!SetSpriteDecodeAvx2(Avx2())) GTEST_SKIP() << "the processor has no AVX2";
   }
-  void TearDown() override { SetSpriteMapWide(before_); }
-  bool before_ = SpriteMapWide();
+  void TearDown() override {
+    SetSpriteMapWide(wideBefore_);
+    SetSpriteDecodeAvx2(avx2Before_);
+  }
+  bool Wide() const { return (GetParam() & 1) != 0; }
+  bool Avx2() const { return (GetParam() & 2) != 0; }
+  bool wideBefore_ = SpriteMapWide();
+  bool avx2Before_ = SpriteDecodeAvx2();
 };
 
 TEST_P(SpriteMaps, SpriteDecodeMatchesPlainDecode) {
-  ASSERT_EQ(SpriteMapWide(), GetParam());
+  ASSERT_EQ(SpriteMapWide(), Wide());
+  ASSERT_EQ(SpriteDecodeAvx2(), Avx2());
   std::mt19937 rng(13);
   for (int round = 0; round < 800; ++round) {
     const int w = 1 + int(rng() % (round % 5 == 0 ? 150 : 40)), h = 1 + int(rng() % (round % 5 == 0 ? 90 : 12));
@@ -277,7 +287,16 @@ TEST_P(SpriteMaps, SpriteDecodeMatchesPlainDecode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FastKernels, SpriteMaps, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(FastKernels, SpriteMaps, ::testing::Values(0, 1, 2, 3));
+
+// Every colour: the darkening the sprite palettes take before a decode.
+TEST(FastKernels, DarkenedPaletteMatchesPlainDarkening) {
+  std::vector<std::uint16_t> fast(65536), want(65536);
+  for (std::size_t i = 0; i < fast.size(); ++i) fast[i] = want[i] = std::uint16_t(i);
+  DarkenRow565(std::int32_t(fast.size()), fast.data());
+  plain::DarkenRow565(std::int32_t(want.size()), want.data());
+  ASSERT_EQ(fast, want);
+}
 
 TEST(FastKernels, ShadeFactorsMatchTheTable) {
   for (unsigned level = 0; level <= 32; ++level)

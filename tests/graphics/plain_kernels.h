@@ -14,6 +14,21 @@
 
 namespace plain {
 
+// ---- the darkened palette ----
+inline void DarkenRow565(std::int32_t count, std::uint16_t* pixels) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::uint16_t p = pixels[i];
+    if (p == 0) continue;
+    int r = p >> 11, gr = (p >> 5) & 0x3F, b = p & 0x1F;
+    if (r >= 25 && gr > 55 && b >= 25) continue;
+    r = std::max(r - 10, 0);
+    gr = std::max(gr - 20, 0);
+    b = std::max(b - 10, 0);
+    const std::uint16_t q = std::uint16_t((r << 11) | (gr << 5) | b);
+    pixels[i] = q ? q : 1;
+  }
+}
+
 // ---- the row-form shadow mask ----
 inline std::uint16_t PulledRecord(const std::uint8_t* rec, std::uint32_t k, unsigned shift, std::uint16_t colour,
                                   std::uint16_t alpha, std::uint16_t bg) {
