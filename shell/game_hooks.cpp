@@ -160,6 +160,8 @@ void ResetRoundValues() {
   MultiplierActive = 0;
   ScoreMultiplier = 1;
   RoundOver = 0;
+  // The last round's end blocked fire; a new level takes shots again.
+  InputBlocked = 0;
   KillersReleased = 0;
   WaveCleared = 0;
   QuakeActive = 0;

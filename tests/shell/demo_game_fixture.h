@@ -18,8 +18,10 @@
 #include "shell/weapon_glue.h"
 #include "sound/game_sound.h"
 #include "support/io_fixture.h"
+#include "world/actor_def.h"
 #include "world/behaviour_hooks.h"
 #include "world/display_fixture.h"
+#include "world/element.h"
 #include "world/game_options.h"
 #include "world/play_state.h"
 #include "world/points.h"
@@ -34,6 +36,23 @@ struct Fatal {
   std::string text;
 };
 inline void ThrowFatal(const char* text, const char*, int) { throw Fatal{text ? text : ""}; }
+
+// The element a scripted shot hits: the first flyer of the level (the demo's
+// flyers carry their points as their actor's POWER, paid by the killing shot).
+inline std::int32_t FirstFlyer() {
+  for (std::int32_t i = 0; i < ElementCount; ++i) {
+    const Element& e = ElementTable[i];
+    if (e.Action == 1 && e.ActorDefIndex >= 0 && ActorDefTable[e.ActorDefIndex].flyCount > 0) return i;
+  }
+  return -1;
+}
+inline std::int32_t HitFirstFlyer(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t* cx,
+                                  std::int32_t* cy, float* strength, std::int32_t* side) {
+  *cx = *cy = 0;
+  *strength = 1.0f;
+  *side = 0;
+  return FirstFlyer();
+}
 
 class DemoGameTest : public testio::IoTest {
  protected:

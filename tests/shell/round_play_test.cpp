@@ -30,22 +30,8 @@
 
 namespace {
 
-// The element the scripted shot hits: the first flyer of the level (the demo's
-// flyers carry their points as their actor's POWER, paid by the killing shot).
-std::int32_t FirstFlyer() {
-  for (std::int32_t i = 0; i < ElementCount; ++i) {
-    const Element& e = ElementTable[i];
-    if (e.Action == 1 && e.ActorDefIndex >= 0 && ActorDefTable[e.ActorDefIndex].flyCount > 0) return i;
-  }
-  return -1;
-}
-std::int32_t HitFirstFlyer(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t* cx, std::int32_t* cy,
-                           float* strength, std::int32_t* side) {
-  *cx = *cy = 0;
-  *strength = 1.0f;
-  *side = 0;
-  return FirstFlyer();
-}
+using demo_game::FirstFlyer;
+using demo_game::HitFirstFlyer;
 
 class RoundPlay : public demo_game::DemoGameTest {
  protected:

@@ -1,0 +1,83 @@
+// The bonus level after a cleared level 5, through the real level load and round tick: it takes shots again.
+#include <gtest/gtest.h>
+
+#include "platform/input.h"
+#include "shell/demo_game_fixture.h"
+#include "shell/firing.h"
+#include "shell/game_state.h"
+#include "shell/round_tick.h"
+#include "world/actor_def.h"
+#include "world/behaviour_state.h"
+#include "world/combos.h"
+#include "world/element.h"
+#include "world/level_load.h"
+#include "world/mascot.h"
+#include "world/play_state.h"
+#include "world/points.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+class DemoBonusRound : public demo_game::DemoGameTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    OpenDemoGame(ServeLevelLoadRequests, false);
+    ShotTestHooks tests{};
+    tests.hitTestElements = demo_game::HitFirstFlyer;
+    SetShotTestHooks(tests);
+    MouseX = 320;
+    MouseY = 240;
+  }
+  static bool Load(const char* stem, int number) {
+    CurrentLevel = number;
+    try {
+      LoadLevel(stem);
+    } catch (const demo_game::Fatal& f) {
+      ADD_FAILURE() << f.text;
+      return false;
+    }
+    GameState = kStateRound;
+    MenuOverlay = 0;
+    FrankPower = FrankPowerFull;
+    return ElementCount > 0;
+  }
+  // Round passes with a press every 20 and a reload between; fire reaches the shot only while input is not
+  // blocked, as the frame driver passes it on.
+  static void Play(int passes) {
+    for (int pass = 0; pass < passes; ++pass) {
+      ++LogicTick;
+      TickAdvanced = 1;
+      FireHeld = pass % 20 == 0 ? 1 : 0;
+      ReloadHeld = pass % 20 == 10 ? 1 : 0;
+      if (InputBlocked) FireHeld = ReloadHeld = 0;
+      RunRoundTick();
+      FinishRoundCall();
+    }
+  }
+};
+
+// Level 5's cleared wave blocks input for the end of the round; the bonus level loaded after it counts its own
+// shots and hits and pays them.
+TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
+  GameMode = 0;
+  ASSERT_TRUE(Load("LEVEL05", 5));
+  WaveCleared = 1;
+  Play(12);
+  ASSERT_EQ(InputBlocked, 1) << "the cleared round ends with input blocked";
+  StatsShowing = 0;  // the statistics have gone, as they do before the bonus level loads
+  GameMode = 1;
+  Score = 100;
+  ASSERT_TRUE(Load("LEVEL21", 21));
+  EXPECT_EQ(InputBlocked, 0);
+  EXPECT_EQ(Shot.ShotCount, 0);
+  Play(400);
+  EXPECT_GT(Shot.ShotCount, 10);
+  EXPECT_GT(Shot.HitCount, 0);
+  EXPECT_GT(Score, 100);
+}
+
+}  // namespace
+
+#endif
