@@ -18,8 +18,9 @@ constexpr std::uint64_t kSlideHoldTicks = 1800;
 constexpr std::uint64_t kNoticeSteps = 180;
 constexpr std::uint32_t kNetCloseLimitMs = 12000;
 constexpr std::size_t kSplashNameSize = 16;
-// The one-line notice under the main menu; index 10 shows the glyph 0x1D.
-constexpr const char* kMenuNoticeText = "Trandolux  Nivora Edition  V.2.00 Demo";
+// The one-line notice under the main menu; index 10 shows the glyph 0x1D. In capitals: the glyph set's
+// lower-case "x" is its own small letter.
+constexpr const char* kMenuNoticeText = "TRANDOLUX  NIVORA EDITION  V.2.00 DEMO";
 
 // SplashPhase values.
 enum : std::int32_t { kSplashLoad = 0, kSplashFadeIn = 1, kSplashHold = 2, kSplashFadeOut = 3 };
