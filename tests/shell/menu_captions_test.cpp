@@ -1,16 +1,20 @@
 // The game's own MENU.CFG read through the menu system: every page's captions
-// read as plain text, and a two-column item's value stands in its right column.
+// read as plain text, a two-column item's value stands in its right column, and
+// every sub-page can be left; the notice under the menu draws in capitals.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "graphics/glyph_font.h"
 #include "platform/pak.h"
 #include "shell/menu_fixture.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/state_screens.h"
 #include "shell/widget_fixture.h"
 #include "support/io_fixture.h"
 
@@ -61,6 +65,63 @@ TEST_F(GameMenuFile, EveryCaptionIsPlainTextAndValuesStandApart) {
     }
   }
   EXPECT_GE(seen.size(), 8u) << "the walk reaches the option and key pages";
+}
+
+// Escape picks a page's back item; a page without one keeps the player on it.
+TEST_F(GameMenuFile, EverySubPageHasABackItemThatLeavesIt) {
+  struct Page {
+    std::string name, parent;
+  };
+  std::vector<Page> pending{{"Menu_00", ""}, {"iMenu_00", ""}};
+  std::vector<std::string> seen;
+  while (!pending.empty()) {
+    const Page page = pending.back();
+    pending.pop_back();
+    if (std::find(seen.begin(), seen.end(), page.name) != seen.end()) continue;
+    seen.push_back(page.name);
+    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), page.name.c_str()), 0);
+    menus::Settle(Menu);
+    int backs = 0;
+    for (int i = 0; i < Menu.itemCount; ++i) {
+      const MenuItemRecord& r = Menu.items[i];
+      backs += (r.flags & menu_flag::kBack) != 0;
+      if ((r.flags & menu_flag::kActivatable) && !(r.flags & menu_flag::kBack) && r.link[0] &&
+          !std::strchr(r.link, '|'))
+        pending.push_back({r.link, page.name});
+    }
+    if (page.parent.empty()) continue;
+    EXPECT_EQ(backs, 1) << page.name;
+  }
+  EXPECT_GE(seen.size(), 10u) << "the walk reaches the option and key pages of both menus";
+
+  // Escape on the keyboard page, reached from the options, goes back up.
+  for (const char* root : {"Menu_00", "iMenu_00"}) {
+    SCOPED_TRACE(root);
+    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), root), 0);
+    menus::Settle(Menu);
+    menus::Choose(Menu, {1, std::string(root) == "Menu_00" ? 7 : 4});
+    EXPECT_STREQ(Menu.pageName, std::string(root) == "Menu_00" ? "Menu_82" : "iMenu_52");
+    UpdateMenu(Menu, menu_input::kBackItem);
+    menus::Settle(Menu);
+    EXPECT_STREQ(Menu.pageName, std::string(root) == "Menu_00" ? "Menu_02" : "iMenu_02");
+  }
+}
+
+// The glyph set keeps a small "x" for "640 x 480", so a lower-case letter in the notice shows as itself.
+TEST_F(GameMenuFile, TheMenuNoticeDrawsInCapitals) {
+  std::vector<std::uint8_t> font(200000);
+  const int n = LoadPakFile(LanguagePak, "A3.FNT", font.data(), 0, false, static_cast<std::uint32_t>(font.size()));
+  ASSERT_GT(n, 0);
+  std::string upper = kMenuNoticeText;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  constexpr int kW = 640, kH = 40;
+  std::vector<std::uint16_t> drawn(kW * kH), capitals(kW * kH);
+  DrawItemText(0xFFFF, 0xFFFF, font.data(), static_cast<std::size_t>(n), 8, 10, TextTarget{drawn.data(), kW, kW, kH},
+               kMenuNoticeText);
+  DrawItemText(0xFFFF, 0xFFFF, font.data(), static_cast<std::size_t>(n), 8, 10, TextTarget{capitals.data(), kW, kW, kH},
+               upper.c_str());
+  EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0xFFFF), 0);
+  EXPECT_TRUE(drawn == capitals) << kMenuNoticeText;
 }
 
 }  // namespace
