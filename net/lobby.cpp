@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "net/event_transport.h"
+#include "platform/le_bytes.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
 #include "shell/ui/localised_text.h"
@@ -68,7 +69,7 @@ bool ParseLobbyMessage(const void* data, std::size_t size, LobbyMessage* out) {
   *out = LobbyMessage{};
   const auto* b = static_cast<const std::uint8_t*>(data);
   out->type = b[0];
-  if (size >= 8) out->parameter = std::uint32_t(b[4] | (b[5] << 8) | (b[6] << 16) | (std::uint32_t(b[7]) << 24));
+  if (size >= 8) out->parameter = le::U32(b + 4);
   std::size_t n = 0;
   while (8 + n < size && n < kLobbyTextMax && b[8 + n]) {
     out->text[n] = char(b[8 + n]);
@@ -91,7 +92,7 @@ std::int32_t SendLobbyMessage(NetSession* s, NetPlayer* player, std::uint8_t typ
   MakeLobbyMessage(&m, type, parameter, text);
   std::uint8_t wire[kLobbyMessageBytes] = {};
   wire[0] = m.type;
-  for (int i = 0; i < 4; ++i) wire[4 + i] = std::uint8_t(parameter >> (8 * i));
+  le::PutU32(wire + 4, parameter);
   std::memcpy(wire + 8, m.text, LobbyMessageSize(m) - 8);
   return DP_Send(s, std::uint32_t(LobbyMessageSize(m)), wire, player, nullptr, kNetSendFlags, kNetSendTimeoutMs);
 }

@@ -7,6 +7,7 @@
 
 #include "net/event_transport.h"
 #include "os/clock.h"
+#include "platform/le_bytes.h"
 #include "platform/trace.h"
 
 NetSession GameNetSession;
@@ -80,7 +81,7 @@ int OnIndicateConnect(NetSession* s, os::SessionMessage& m) {
   if (NetLock(s, 1) != 0) return 1;
   char16_t candidate[kNetPlayerNameUnits] = {};
   for (int i = 0; i < kNetPlayerNameUnits - 1; ++i) {
-    std::uint16_t u = std::uint16_t(m.data[4 + 2 * i] | (m.data[5 + 2 * i] << 8));
+    const std::uint16_t u = le::U16(m.data + 4 + 2 * i);
     if (!u) break;
     candidate[i] = char16_t(u);
   }
@@ -88,10 +89,7 @@ int OnIndicateConnect(NetSession* s, os::SessionMessage& m) {
   PickJoinerName(s, candidate, name);
   std::memcpy(m.reply, m.data, kConnectDataSize);
   std::memset(m.reply + 4, 0, kConnectDataSize - 4);
-  for (int i = 0; i < kNetPlayerNameUnits && name[i]; ++i) {
-    m.reply[4 + 2 * i] = std::uint8_t(name[i]);
-    m.reply[5 + 2 * i] = std::uint8_t(name[i] >> 8);
-  }
+  for (int i = 0; i < kNetPlayerNameUnits && name[i]; ++i) le::PutU16(m.reply + 4 + 2 * i, std::uint16_t(name[i]));
   m.replySize = kConnectDataSize;
   NetLock(s, 0);
   return 0;
@@ -106,8 +104,7 @@ void OnConnectComplete(NetSession* s, const os::SessionMessage& m) {
   if (NetLock(s, 1) != 0) return;
   if (m.replySize == kConnectDataSize && (m.reply[4] | m.reply[5])) {
     char16_t name[kNetPlayerNameUnits] = {};
-    for (int i = 0; i < kNetPlayerNameUnits - 1; ++i)
-      name[i] = char16_t(m.reply[4 + 2 * i] | (m.reply[5 + 2 * i] << 8));
+    for (int i = 0; i < kNetPlayerNameUnits - 1; ++i) name[i] = char16_t(le::U16(m.reply + 4 + 2 * i));
     SafeStrCopy16(s->ownName, name, kNetPlayerNameUnits);
   }
   NetPlayer* host = NewPlayerEntry(s);

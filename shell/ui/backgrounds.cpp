@@ -13,6 +13,7 @@
 #include "graphics/primitives.h"
 #include "graphics/surface_pool.h"
 #include "platform/file_io.h"
+#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "shell/game_state.h"
 #include "shell/startup.h"
@@ -64,7 +65,7 @@ void LoadMenuPicture(const char* name, Surface& s) {
   if (got <= static_cast<int>(sprite_file::kHeadBytes) + 6) return;
   const std::uint8_t* pic = member.data() + sprite_file::kHeadBytes;
   const std::size_t len = static_cast<std::size_t>(got) - sprite_file::kHeadBytes;
-  const std::size_t w = pic[0] | pic[1] << 8, h = pic[2] | pic[3] << 8;
+  const std::size_t w = le::U16(pic), h = le::U16(pic + 2);
   if (w == 0 || h == 0 || w > kMaxPictureSide || h > kMaxPictureSide) return;
   // Decoded at its own size and then clipped: the picture's size is the file's word.
   std::vector<std::uint16_t> pixels(w * h);
