@@ -19,7 +19,9 @@ constexpr std::size_t kSessionNameRead = 33;
 constexpr std::size_t kPasswordRead = 17;
 constexpr int kHostColumns = 5;
 
-std::uint8_t g_on = 1;
+// What a control with no enable flag of its own reads: never written, so it is
+// no state to reset.
+constexpr std::uint8_t kAlwaysEnabled = 1;
 
 // One control tied to the model: where its text, flags, selection and rows live.
 struct Binding {
@@ -27,7 +29,7 @@ struct Binding {
   std::size_t cap = 0;
   std::int32_t limit = 0;
   const char* label = nullptr;  // what a static or button shows
-  const std::uint8_t* enabled = &g_on;
+  const std::uint8_t* enabled = &kAlwaysEnabled;
   std::uint8_t* checked = nullptr;
   std::int32_t* selected = nullptr;
   std::int32_t* position = nullptr;

@@ -5,28 +5,13 @@
 #include <cstring>
 
 #include "net/network_setup.h"
+#include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "shell/game_state.h"
 #include "world/game_options.h"
 #include "world/points.h"
 
-NetPlayer* PeerPlayerTable[kPeerCount];
 std::uint8_t (&PeerActive)[kPeerCount] = PeerPresent;
-GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount];
-PeerBatchBuffer PeerBatchBuffers[kPeerCount];
-std::uint8_t ReadyPending;
-std::uint8_t StartPending = 1;
-std::int32_t NetClock;
-std::uint8_t StatusAwaited[kPlayerSlotCount];
-std::int32_t StatusMisses[kPlayerSlotCount];
-std::uint8_t ConnectionLost;
-std::uint8_t RoundOverOpened;
-std::int32_t LastSentScore;
-std::int32_t FlushCounter;
-std::uint8_t NetReceiveBusy;
-std::uint8_t SettingsReceived;
-std::uint8_t SetupAcked[kPeerCount];
-GameSettingsMessage ReceivedGameSettings;
 const char* const EventNameTable[kNamedEventCount] = {
     "iActionSetMouse",  "iActionPC",      "iActionSX",     "iActionSY",  "iActionPoints",
     "iActionStartGame", "iIDNetPlayer",   "iActivePlayer", "iEndOfDose", "iChangePauseState",
@@ -34,11 +19,49 @@ const char* const EventNameTable[kNamedEventCount] = {
 
 namespace {
 
+// Everything the transport keeps, the named values too: one fresh record leaves
+// nothing of a last session's queues, batches or handshake behind.
 struct State {
+  NetPlayer* PeerPlayerTable[kPeerCount] = {};
+  GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount] = {};
+  PeerBatchBuffer PeerBatchBuffers[kPeerCount] = {};
+  std::uint8_t ReadyPending = 0;
+  std::uint8_t StartPending = 1;
+  std::int32_t NetClock = 0;
+  std::uint8_t StatusAwaited[kPlayerSlotCount] = {};
+  std::int32_t StatusMisses[kPlayerSlotCount] = {};
+  std::uint8_t ConnectionLost = 0;
+  std::uint8_t RoundOverOpened = 0;
+  std::int32_t LastSentScore = 0;
+  std::int32_t FlushCounter = 0;
+  std::uint8_t NetReceiveBusy = 0;
+  std::uint8_t SettingsReceived = 0;
+  std::uint8_t SetupAcked[kPeerCount] = {};
+  GameSettingsMessage ReceivedGameSettings{};
   TransportHooks hooks{};
   std::uint32_t work[kSendWorkWords] = {};
 };
 State g;
+}  // namespace
+
+NetPlayer* (&PeerPlayerTable)[kPeerCount] = g.PeerPlayerTable;
+GameEventQueue<kPeerQueueCapacity> (&PeerEventQueues)[kPeerCount] = g.PeerEventQueues;
+PeerBatchBuffer (&PeerBatchBuffers)[kPeerCount] = g.PeerBatchBuffers;
+std::uint8_t& ReadyPending = g.ReadyPending;
+std::uint8_t& StartPending = g.StartPending;
+std::int32_t& NetClock = g.NetClock;
+std::uint8_t (&StatusAwaited)[kPlayerSlotCount] = g.StatusAwaited;
+std::int32_t (&StatusMisses)[kPlayerSlotCount] = g.StatusMisses;
+std::uint8_t& ConnectionLost = g.ConnectionLost;
+std::uint8_t& RoundOverOpened = g.RoundOverOpened;
+std::int32_t& LastSentScore = g.LastSentScore;
+std::int32_t& FlushCounter = g.FlushCounter;
+std::uint8_t& NetReceiveBusy = g.NetReceiveBusy;
+std::uint8_t& SettingsReceived = g.SettingsReceived;
+std::uint8_t (&SetupAcked)[kPeerCount] = g.SetupAcked;
+GameSettingsMessage& ReceivedGameSettings = g.ReceivedGameSettings;
+
+namespace {
 
 std::uint32_t Word(const void* data, std::size_t index) {
   std::uint32_t v;
@@ -502,21 +525,8 @@ void ClearPeerTables() {
 }
 
 void ResetEventTransport() {
+  // PeerActive is the world's PeerPresent; its slots name no player after this.
   ClearPeerTables();
-  for (auto& q : PeerEventQueues) q.count = 0;
-  for (auto& b : PeerBatchBuffers) b.words[0] = 0;
-  ReadyPending = 0;
-  StartPending = 1;
-  NetClock = 0;
-  for (auto& s : StatusAwaited) s = 0;
-  for (auto& s : StatusMisses) s = 0;
-  ConnectionLost = 0;
-  RoundOverOpened = 0;
-  LastSentScore = 0;
-  FlushCounter = 0;
-  NetReceiveBusy = 0;
-  SettingsReceived = 0;
-  for (auto& s : SetupAcked) s = 0;
-  ReceivedGameSettings = GameSettingsMessage{};
-  g.hooks = TransportHooks{};
+  // Rebuilt in place: the send buffer makes the record too large for the stack.
+  RebuildInPlace(g);
 }

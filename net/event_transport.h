@@ -36,24 +36,24 @@ struct PeerBatchBuffer {
   std::uint32_t words[kPeerBatchWords];  // word count, then records
 };
 
-extern NetPlayer* PeerPlayerTable[kPeerCount];
+extern NetPlayer* (&PeerPlayerTable)[kPeerCount];
 extern std::uint8_t (&PeerActive)[kPeerCount];  // the world's PeerPresent
-extern GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount];
-extern PeerBatchBuffer PeerBatchBuffers[kPeerCount];
-extern std::uint8_t ReadyPending;
-extern std::uint8_t StartPending;
-extern std::int32_t NetClock;
-extern std::uint8_t StatusAwaited[kPlayerSlotCount];
-extern std::int32_t StatusMisses[kPlayerSlotCount];
-extern std::uint8_t ConnectionLost;
+extern GameEventQueue<kPeerQueueCapacity> (&PeerEventQueues)[kPeerCount];
+extern PeerBatchBuffer (&PeerBatchBuffers)[kPeerCount];
+extern std::uint8_t& ReadyPending;
+extern std::uint8_t& StartPending;
+extern std::int32_t& NetClock;
+extern std::uint8_t (&StatusAwaited)[kPlayerSlotCount];
+extern std::int32_t (&StatusMisses)[kPlayerSlotCount];
+extern std::uint8_t& ConnectionLost;
 // This network game's round-over message has opened: a session that ends after
 // it is the round's end, not a lost connection. The next network game clears it.
-extern std::uint8_t RoundOverOpened;
-extern std::int32_t LastSentScore;
-extern std::int32_t FlushCounter;
-extern std::uint8_t NetReceiveBusy;
-extern std::uint8_t SettingsReceived;
-extern std::uint8_t SetupAcked[kPeerCount];
+extern std::uint8_t& RoundOverOpened;
+extern std::int32_t& LastSentScore;
+extern std::int32_t& FlushCounter;
+extern std::uint8_t& NetReceiveBusy;
+extern std::uint8_t& SettingsReceived;
+extern std::uint8_t (&SetupAcked)[kPeerCount];
 
 // What the settings packet carries, in its word order.
 struct GameSettingsMessage {
@@ -70,7 +70,7 @@ struct GameSettingsMessage {
   std::int32_t otherIds[kPeerCount - 1];
   char otherNames[kPeerCount - 1][kPeerNameMaxChars + 1];
 };
-extern GameSettingsMessage ReceivedGameSettings;
+extern GameSettingsMessage& ReceivedGameSettings;
 
 // The shell's parts the transport calls; each may be missing (tests).
 struct TransportHooks {

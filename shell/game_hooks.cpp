@@ -43,6 +43,10 @@
 #include "world/spawning.h"
 #include "world/weapons.h"
 
+GameHooksValues GameHooks;
+BarMeter (&BossBarMeters)[kMeterSpriteCount] = GameHooks.BossBarMeters;
+void ResetGameHooks() { GameHooks = GameHooksValues{}; }
+
 namespace {
 
 void AddPointsHook(int points, int x, int y) { AddPoints(points, x, y); }
@@ -65,8 +69,6 @@ bool FrameAnimHook(int slot) {
 }
 void StarTrailHook(int trail, int x, int y) { ResetStarTrail(trail, x, y); }
 
-// The boss gauges' bar meters, each bound by round preparation to its meter sprite's picture.
-BarMeter BossBarMeters[kMeterSpriteCount];
 void InitBarMeterHook(std::int32_t meter, std::int32_t width, std::int32_t height, Image16* image,
                       std::int32_t percent) {
   if (meter >= 0 && meter < kMeterSpriteCount)

@@ -1,6 +1,8 @@
 // Every hook table of the world and the engine layers pointed at the functions
 // that serve it: one call at start-up, kept apart so a test can check the tables.
 #pragma once
+#include "shell/ui/loading_screen.h"  // BarMeter
+#include "world/round_prep.h"         // kMeterSpriteCount
 
 // The level loader, round preparation, play and behaviour hooks, the level
 // loader's hook of the level flow, and the per-level resets of the shell.
@@ -14,3 +16,13 @@ void ResetRoundValues();
 
 // The level flow's loader: the real level load.
 void LoadLevelStem(const char* stem);
+
+// The module's own state: the boss gauges' bar meters, each bound by round
+// preparation to its meter sprite's picture (the picture is the sprite's, not
+// the meter's, so a reset frees nothing).
+struct GameHooksValues {
+  BarMeter BossBarMeters[kMeterSpriteCount] = {};
+};
+extern GameHooksValues GameHooks;
+extern BarMeter (&BossBarMeters)[kMeterSpriteCount];
+void ResetGameHooks();

@@ -19,6 +19,7 @@
 #include "platform/app_hooks.h"
 #include "platform/crash.h"
 #include "platform/file_io.h"
+#include "platform/fresh_record.h"
 #include "platform/input.h"
 #include "platform/pak.h"
 #include "platform/tasks.h"
@@ -47,23 +48,21 @@
 #include "world/shared_resources.h"
 
 StartupValues Startup;
-void ResetStartupValues() { Startup = StartupValues{}; }
+// Rebuilt in place: the font buffers make the record too large for the stack.
+void ResetStartupValues() { RebuildInPlace(Startup); }
 
 std::uint8_t& VideoMemoryAllowed = Startup.VideoMemoryAllowed;
 std::uint16_t& MusicVariantToggle = Startup.MusicVariantToggle;
 std::uint8_t& BackgroundSurfaceReady = Startup.BackgroundSurfaceReady;
 
-std::uint8_t LanguageFonts[kFontCount][kLanguageFontSize];
-std::uint8_t GlobalFonts[kFontCount][kGlobalFontSize];
-std::int32_t LanguageFontBytes[kFontCount];
-std::int32_t GlobalFontBytes[kFontCount];
+std::uint8_t (&LanguageFonts)[kFontCount][kLanguageFontSize] = Startup.LanguageFonts;
+std::uint8_t (&GlobalFonts)[kFontCount][kGlobalFontSize] = Startup.GlobalFonts;
+std::int32_t (&LanguageFontBytes)[kFontCount] = Startup.LanguageFontBytes;
+std::int32_t (&GlobalFontBytes)[kFontCount] = Startup.GlobalFontBytes;
 
 namespace {
 
-std::vector<std::string>& Log() {
-  static std::vector<std::string> log;
-  return log;
-}
+std::vector<std::string>& Log() { return Startup.serviceLog; }
 void Step(const char* name) { Log().emplace_back(name); }
 
 void CopyText(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src); }

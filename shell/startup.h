@@ -26,6 +26,12 @@ struct StartupValues {
   char VersionText[16] = "";
   std::uint16_t MusicVariantToggle = 0;
   std::uint8_t BackgroundSurfaceReady = 0;
+  // The 9 glyph fonts of each archive and the bytes each holds.
+  std::uint8_t LanguageFonts[kFontCount][kLanguageFontSize] = {};
+  std::uint8_t GlobalFonts[kFontCount][kGlobalFontSize] = {};
+  std::int32_t LanguageFontBytes[kFontCount] = {};
+  std::int32_t GlobalFontBytes[kFontCount] = {};
+  std::vector<std::string> serviceLog;
 };
 extern StartupValues Startup;
 void ResetStartupValues();
@@ -42,11 +48,10 @@ void LanguageNameFor(int number, char* out, std::size_t cap);
 // (1024 - size) / 2: where the view lies in the draw target.
 std::int32_t ViewOriginFor(std::int32_t size);
 
-// The 9 glyph fonts of each archive and the bytes each holds.
-extern std::uint8_t LanguageFonts[kFontCount][kLanguageFontSize];
-extern std::uint8_t GlobalFonts[kFontCount][kGlobalFontSize];
-extern std::int32_t LanguageFontBytes[kFontCount];
-extern std::int32_t GlobalFontBytes[kFontCount];
+extern std::uint8_t (&LanguageFonts)[kFontCount][kLanguageFontSize];
+extern std::uint8_t (&GlobalFonts)[kFontCount][kGlobalFontSize];
+extern std::int32_t (&LanguageFontBytes)[kFontCount];
+extern std::int32_t (&GlobalFontBytes)[kFontCount];
 
 // The entry. Returns only for a second copy (1); every other end of the program
 // goes through ShutdownGame or a service's own exit.

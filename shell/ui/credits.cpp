@@ -5,8 +5,9 @@
 #include <cstring>
 #include <new>
 
-CreditsScreen Credits;
-std::uint8_t CreditsPageShown = 0;
+#include "platform/fresh_record.h"
+
+CreditsValues CreditsModule;
 
 namespace {
 
@@ -139,11 +140,7 @@ CreditsScreen::CreditsScreen()
       lines() {}
 CreditsScreen::~CreditsScreen() = default;
 
-void ResetCredits() {
-  Credits.~CreditsScreen();
-  new (&Credits) CreditsScreen();
-  CreditsPageShown = 0;
-}
+void ResetCredits() { RebuildInPlace(CreditsModule); }
 
 void NextCreditsPageName(char* name, std::size_t cap) {
   const std::size_t n = strnlen(name, cap);

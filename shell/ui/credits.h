@@ -57,9 +57,15 @@ class CreditsScreen {
   CreditLine lines[kCreditLines];
 };
 
-extern CreditsScreen Credits;
-// The current page has come to rest and is being shown.
-extern std::uint8_t CreditsPageShown;
+// The module's values: start-up state and reset in one definition.
+struct CreditsValues {
+  CreditsScreen Credits;
+  // The current page has come to rest and is being shown.
+  std::uint8_t CreditsPageShown = 0;
+};
+extern CreditsValues CreditsModule;
+inline CreditsScreen& Credits = CreditsModule.Credits;
+inline std::uint8_t& CreditsPageShown = CreditsModule.CreditsPageShown;
 
 int OpenCredits(CreditsScreen& c, std::int32_t screenWidth, std::int32_t screenHeight, const char* fileName,
                 const GlyphFontRef* fontSet, const char* pageName);

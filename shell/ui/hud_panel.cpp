@@ -9,8 +9,7 @@
 #include "world/combos.h"
 #include "world/play_state.h"
 
-HudPanel Hud;
-std::uint8_t ResultHudShown = 0;
+HudPanelValues HudPanelModule;
 
 namespace {
 constexpr std::uint32_t kHudTextFlags = 0x12200000;
@@ -341,7 +340,4 @@ void SetHudRowHook(std::int32_t row, HudRowHook hook) {
   if (row >= 0 && row < Hud.rowCount) Hud.rowHooks[row] = hook;
 }
 
-void ResetHudPanel() {
-  Hud = HudPanel{};
-  ResultHudShown = 0;
-}
+void ResetHudPanel() { HudPanelModule = HudPanelValues{}; }

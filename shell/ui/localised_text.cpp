@@ -10,9 +10,6 @@
 #include "platform/pak.h"
 #include "platform/token_reader.h"
 
-char LocalisedText[kLocalisedTextCount][kLocalisedTextSize];
-std::uint32_t LanguageNumber = 0;
-
 namespace {
 struct LocaleEntry {
   std::uint32_t language;
@@ -36,11 +33,20 @@ constexpr LocaleEntry kLocales[] = {
 };
 
 constexpr std::size_t kLocaleNameSize = 32;
+// The named values live in the record too, so one assignment resets the module.
 struct State {
+  char LocalisedText[kLocalisedTextCount][kLocalisedTextSize] = {};
+  std::uint32_t LanguageNumber = 0;
   char saved[kLocaleNameSize] = "C";
   char current[kLocaleNameSize] = "C";
 };
 State g;
+}  // namespace
+
+char (&LocalisedText)[kLocalisedTextCount][kLocalisedTextSize] = g.LocalisedText;
+std::uint32_t& LanguageNumber = g.LanguageNumber;
+
+namespace {
 
 void CopyName(char* dst, const char* src) { std::snprintf(dst, kLocaleNameSize, "%s", src ? src : "C"); }
 
@@ -158,8 +164,4 @@ void UpperCaseText(char* text, std::size_t cap) {
   if (!multiByte) os::AsciiUpperInPlace(text);
 }
 
-void ResetLocalisedText() {
-  g = State{};
-  std::memset(LocalisedText, 0, sizeof LocalisedText);
-  LanguageNumber = 0;
-}
+void ResetLocalisedText() { g = State{}; }

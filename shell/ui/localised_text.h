@@ -13,8 +13,8 @@ constexpr std::size_t kLocalisedTextSize = 200;
 constexpr int kFirstFileText = 120;  // slots 120..186 come from the file
 constexpr int kPauseNoticeSlot = 185;
 
-extern char LocalisedText[kLocalisedTextCount][kLocalisedTextSize];
-extern std::uint32_t LanguageNumber;
+extern char (&LocalisedText)[kLocalisedTextCount][kLocalisedTextSize];
+extern std::uint32_t& LanguageNumber;
 
 // The system-font choice of a language.
 struct LanguageFont {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "os/keyboard.h"
+#include "platform/fresh_record.h"
 #include "platform/input.h"
 #include "platform/trace.h"
 #include "shell/ui/localised_text.h"
@@ -16,9 +17,7 @@ using namespace menu_flag;
 using namespace menu_input;
 using namespace text_item;
 
-MenuSystem Menu;
-std::int32_t MenuCursorX = 0, MenuCursorY = 0;
-std::uint32_t LastKeyMessage = 0;
+MenuSystemValues MenuModule;
 
 namespace {
 constexpr std::int32_t kSpeed10 = 10 << 16;
@@ -659,9 +658,4 @@ void IntToText(std::int32_t value, char* out, std::size_t cap) {
   if (out && cap) std::snprintf(out, cap, "%d", value);
 }
 
-void ResetMenuSystem() {
-  Menu.~MenuSystem();
-  new (&Menu) MenuSystem();
-  MenuCursorX = MenuCursorY = 0;
-  LastKeyMessage = 0;
-}
+void ResetMenuSystem() { RebuildInPlace(MenuModule); }

@@ -95,12 +95,20 @@ class MenuSystem {
 };
 
 // The one menu object of the game.
-extern MenuSystem Menu;
-// The cursor position seen at the last update (view pixels).
-extern std::int32_t MenuCursorX, MenuCursorY;
-// The last key-down word of the window procedure: 1 | DIK << 8 | scan << 16 |
-// extended << 24; 0 after a capture took it.
-extern std::uint32_t LastKeyMessage;
+// The module's values: start-up state and reset in one definition.
+struct MenuSystemValues {
+  MenuSystem Menu;
+  // The cursor position seen at the last update (view pixels).
+  std::int32_t MenuCursorX = 0, MenuCursorY = 0;
+  // The last key-down word of the window procedure: 1 | DIK << 8 | scan << 16 |
+  // extended << 24; 0 after a capture took it.
+  std::uint32_t LastKeyMessage = 0;
+};
+extern MenuSystemValues MenuModule;
+inline MenuSystem& Menu = MenuModule.Menu;
+inline std::int32_t& MenuCursorX = MenuModule.MenuCursorX;
+inline std::int32_t& MenuCursorY = MenuModule.MenuCursorY;
+inline std::uint32_t& LastKeyMessage = MenuModule.LastKeyMessage;
 
 // The key-message word of a set-1 scan code (0x80 marks an extended key).
 std::uint32_t KeyWordFromScan(std::uint8_t scan);

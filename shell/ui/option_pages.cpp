@@ -8,22 +8,30 @@
 #include "sound/game_sound.h"
 #include "world/game_options.h"
 
-std::uint8_t FireIsKey = 0, ReloadIsKey = 0;
-std::uint64_t (*OptionStepCounter)() = nullptr;
-void (*PlayVolumeTestSound)(std::int32_t volume) = nullptr;
-
 namespace {
 // Value page 1 and 2 items and the binding each edits.
 constexpr int kPage1Bindings[6] = {2, 3, 0, 1, 6, 7};
 constexpr int kPage2Bindings[9] = {11, 12, 13, 14, 15, 16, 17, 18, 19};
 
+// The named values live in the record too, so one assignment resets the module.
 struct State {
+  std::uint8_t FireIsKey = 0, ReloadIsKey = 0;
+  OptionStepCounterFn OptionStepCounter = nullptr;
+  VolumeTestSoundFn PlayVolumeTestSound = nullptr;
   bool pushed[kMenuValuePages] = {};
   std::int32_t lastPreviewed = -1;
   std::uint64_t lastPreviewStep = 0;
   bool previewPlayed = false;
 };
 State g;
+}  // namespace
+
+std::uint8_t& FireIsKey = g.FireIsKey;
+std::uint8_t& ReloadIsKey = g.ReloadIsKey;
+OptionStepCounterFn& OptionStepCounter = g.OptionStepCounter;
+VolumeTestSoundFn& PlayVolumeTestSound = g.PlayVolumeTestSound;
+
+namespace {
 
 std::int32_t InRange(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t fallback) {
   return v >= lo && v <= hi ? v : fallback;
@@ -215,10 +223,8 @@ void PreviewSoundVolume() {
   g.lastPreviewed = SoundVolume;
 }
 
+// The options block is the world's: its own reset puts it back.
 void ResetOptionPages() {
   g = State{};
-  SetDefaultGameOptions(GameOptions, 1);
-  FireIsKey = ReloadIsKey = 0;
-  OptionStepCounter = nullptr;
-  PlayVolumeTestSound = nullptr;
+  ResetGameOptions();
 }

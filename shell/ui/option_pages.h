@@ -7,11 +7,13 @@
 #include "world/game_options.h"
 
 // Whether the fire and reload bindings are keys (6 or more) rather than buttons.
-extern std::uint8_t FireIsKey, ReloadIsKey;
+extern std::uint8_t &FireIsKey, &ReloadIsKey;
 // What the shell installs for the volume preview: the step counter and the
 // player of the "VOLTEST.WAV" voice.
-extern std::uint64_t (*OptionStepCounter)();
-extern void (*PlayVolumeTestSound)(std::int32_t volume);
+using OptionStepCounterFn = std::uint64_t (*)();
+using VolumeTestSoundFn = void (*)(std::int32_t volume);
+extern OptionStepCounterFn& OptionStepCounter;
+extern VolumeTestSoundFn& PlayVolumeTestSound;
 
 // Little-endian image of the block and back; Unpack puts every field that is out
 // of its range back to its default, and forces the dismiss key to Escape.

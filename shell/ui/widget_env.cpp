@@ -7,12 +7,12 @@
 #include "graphics/gdi_text.h"
 #include "world/shared_resources.h"
 
-GlyphFontRef FontSetA[kFontSetSize];
-GlyphFontRef FontSetL[kFontSetSize];
-std::uint8_t TextBlendEnabled = 1;
-
 namespace {
+// The named values live in the record too, so one assignment resets the module.
 struct State {
+  GlyphFontRef FontSetA[kFontSetSize] = {};
+  GlyphFontRef FontSetL[kFontSetSize] = {};
+  std::uint8_t TextBlendEnabled = 1;
   IdPictureSourceFn pictures = SharedIdPicture;
   HudSpriteSourceFn sprites = nullptr;
   WidgetSpriteDrawFn draw = nullptr;
@@ -22,6 +22,10 @@ struct State {
 };
 State g;
 }  // namespace
+
+GlyphFontRef (&FontSetA)[kFontSetSize] = g.FontSetA;
+GlyphFontRef (&FontSetL)[kFontSetSize] = g.FontSetL;
+std::uint8_t& TextBlendEnabled = g.TextBlendEnabled;
 
 void SetIdPictureSource(IdPictureSourceFn source) { g.pictures = source; }
 
@@ -78,9 +82,4 @@ WidgetSpriteDrawFn GetWidgetSpriteDraw() { return g.draw; }
 void SetHudSpriteLoader(HudSpriteLoadFn loader) { g.loader = loader; }
 bool LoadHudSpriteMember(int number, const char* member) { return g.loader && member && g.loader(number, member); }
 
-void ResetWidgetEnv() {
-  g = State{};
-  for (auto& f : FontSetA) f = {};
-  for (auto& f : FontSetL) f = {};
-  TextBlendEnabled = 1;
-}
+void ResetWidgetEnv() { g = State{}; }

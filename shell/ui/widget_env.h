@@ -14,11 +14,11 @@ struct GlyphFontRef {
 };
 constexpr int kFontSetSize = 9;  // "A1..A9.FNT", "L1..L9.FNT"
 // Filled by start-up; index i holds font i + 1.
-extern GlyphFontRef FontSetA[kFontSetSize];
-extern GlyphFontRef FontSetL[kFontSetSize];
+extern GlyphFontRef (&FontSetA)[kFontSetSize];
+extern GlyphFontRef (&FontSetL)[kFontSetSize];
 
 // The blending of text edges; follows the shadow switch of the detail option.
-extern std::uint8_t TextBlendEnabled;
+extern std::uint8_t& TextBlendEnabled;
 
 // ---- pictures ----
 constexpr int kLoadedIdPictures = 110;     // "PIC\idNNN.pic"

@@ -13,6 +13,7 @@
 #include "net/session_step.h"
 #include "shell/firing.h"
 #include "shell/game_config.h"
+#include "shell/game_hooks.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
@@ -84,6 +85,7 @@ inline void ResetGameForTests() {
   ResetTuning();
   ResetShellState();
   ResetStartupValues();
+  ResetGameHooks();
   ResetWeaponGlue();
   // The world: the loaded level freed first, then the tables it read.
   ResetWorldState();
