@@ -10,12 +10,10 @@
 #include "platform/pak.h"
 #include "platform/trace.h"
 #include "world/level_section.h"
+#include "world/record_reset.h"
 #include "world/script.h"
 
-ComboDef ComboDefs[kComboDefCount];
-std::int32_t ComboCount = 0;
-BackgroundSfxRecord BackgroundSfx[kBackgroundSfxCount];
-std::int32_t BackgroundSfxCount = 0;
+ComboDefValues ComboDefTables;
 
 namespace {
 
@@ -143,9 +141,4 @@ void LoadBackgroundSfxSection(int member) {
   }
 }
 
-void ResetComboDefs() {
-  for (ComboDef& c : ComboDefs) c = ComboDef{};
-  ComboCount = 0;
-  for (BackgroundSfxRecord& s : BackgroundSfx) s = BackgroundSfxRecord{};
-  BackgroundSfxCount = 0;
-}
+void ResetComboDefs() { RebuildRecord(ComboDefTables); }

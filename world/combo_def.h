@@ -29,10 +29,19 @@ struct BackgroundSfxRecord {
   std::int16_t Width;   // percent of the screen width
 };
 
-extern ComboDef ComboDefs[kComboDefCount];
-extern std::int32_t ComboCount;
-extern BackgroundSfxRecord BackgroundSfx[kBackgroundSfxCount];
-extern std::int32_t BackgroundSfxCount;
+// The module's named values: start-up state and reset in one definition.
+struct ComboDefValues {
+  ComboDef ComboDefs[kComboDefCount]{};
+  std::int32_t ComboCount = 0;
+  BackgroundSfxRecord BackgroundSfx[kBackgroundSfxCount]{};
+  std::int32_t BackgroundSfxCount = 0;
+};
+extern ComboDefValues ComboDefTables;
+// The values under their own names.
+inline ComboDef (&ComboDefs)[kComboDefCount] = ComboDefTables.ComboDefs;
+inline std::int32_t& ComboCount = ComboDefTables.ComboCount;
+inline BackgroundSfxRecord (&BackgroundSfx)[kBackgroundSfxCount] = ComboDefTables.BackgroundSfx;
+inline std::int32_t& BackgroundSfxCount = ComboDefTables.BackgroundSfxCount;
 
 // Reads [COMBO] of the open level script; the elements must exist. Without the
 // section ComboCount is 0.
