@@ -17,16 +17,10 @@
 #include "world/layers.h"
 #include "world/level_object.h"
 #include "world/play_state.h"
+#include "world/record_reset.h"
 #include "world/script.h"
 
-std::uint16_t RespawnQueue[kRespawnQueueSize];
-std::int16_t RespawnQueueCount;
-std::int32_t OpenTakes, ActiveMustKill;
-std::uint8_t KillersReleased;
-std::uint8_t RespawnWaveOpen;
-std::uint8_t LayoutSpawning;
-std::int32_t LayoutLeaderX, LayoutLeaderY, LayoutCopyX, LayoutCopyY;
-std::uint8_t Level11MiddleHeight;
+SpawnPassValues SpawnPassState;
 const std::int16_t ChApproachLeft[kSpawnSlotCount] = {479, 681, 1105, 1394, 1562, 0, 2034, 2226};
 
 namespace {
@@ -445,12 +439,4 @@ void StoreElementPosition(std::int32_t slot, std::int32_t value) {
   e->StoredY = static_cast<std::int16_t>(std::lround(e->Y));
 }
 
-void ResetSpawning() {
-  RespawnQueueCount = 0;
-  OpenTakes = ActiveMustKill = 0;
-  KillersReleased = 0;
-  RespawnWaveOpen = 0;
-  LayoutSpawning = 0;
-  LayoutLeaderX = LayoutLeaderY = LayoutCopyX = LayoutCopyY = 0;
-  Level11MiddleHeight = 0;
-}
+void ResetSpawning() { RebuildRecord(SpawnPassState); }

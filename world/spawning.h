@@ -20,14 +20,31 @@ void LaunchSpecialElement(std::int32_t x, std::int32_t y, std::int32_t depth, st
 // --- Spawning the elements ---------------------------------------------------
 
 constexpr int kRespawnQueueSize = 200;
-extern std::uint16_t RespawnQueue[kRespawnQueueSize];
-extern std::int16_t RespawnQueueCount;
-extern std::int32_t OpenTakes, ActiveMustKill;
-extern std::uint8_t KillersReleased;
-extern std::uint8_t RespawnWaveOpen;  // set by the tick driver while a wave may bring queued elements back
-extern std::uint8_t LayoutSpawning;
-extern std::int32_t LayoutLeaderX, LayoutLeaderY, LayoutCopyX, LayoutCopyY;
-extern std::uint8_t Level11MiddleHeight;  // level 11 spawns its middle-height elements mid-screen
+// The pass's named values: start-up state and reset in one definition.
+struct SpawnPassValues {
+  std::uint16_t RespawnQueue[kRespawnQueueSize]{};
+  std::int16_t RespawnQueueCount = 0;
+  std::int32_t OpenTakes = 0, ActiveMustKill = 0;
+  std::uint8_t KillersReleased = 0;
+  std::uint8_t RespawnWaveOpen = 0;  // set by the tick driver while a wave may bring queued elements back
+  std::uint8_t LayoutSpawning = 0;
+  std::int32_t LayoutLeaderX = 0, LayoutLeaderY = 0, LayoutCopyX = 0, LayoutCopyY = 0;
+  std::uint8_t Level11MiddleHeight = 0;  // level 11 spawns its middle-height elements mid-screen
+};
+extern SpawnPassValues SpawnPassState;
+// The values under their own names.
+inline std::uint16_t (&RespawnQueue)[kRespawnQueueSize] = SpawnPassState.RespawnQueue;
+inline std::int16_t& RespawnQueueCount = SpawnPassState.RespawnQueueCount;
+inline std::int32_t& OpenTakes = SpawnPassState.OpenTakes;
+inline std::int32_t& ActiveMustKill = SpawnPassState.ActiveMustKill;
+inline std::uint8_t& KillersReleased = SpawnPassState.KillersReleased;
+inline std::uint8_t& RespawnWaveOpen = SpawnPassState.RespawnWaveOpen;
+inline std::uint8_t& LayoutSpawning = SpawnPassState.LayoutSpawning;
+inline std::int32_t& LayoutLeaderX = SpawnPassState.LayoutLeaderX;
+inline std::int32_t& LayoutLeaderY = SpawnPassState.LayoutLeaderY;
+inline std::int32_t& LayoutCopyX = SpawnPassState.LayoutCopyX;
+inline std::int32_t& LayoutCopyY = SpawnPassState.LayoutCopyY;
+inline std::uint8_t& Level11MiddleHeight = SpawnPassState.Level11MiddleHeight;
 constexpr int kSpawnSlotCount = 8;
 extern const std::int16_t ChApproachLeft[kSpawnSlotCount];  // slot 5 is never used
 
@@ -52,5 +69,5 @@ void PickFreeSpawnSlot(std::int32_t slot);
 void StartFirstIdleOf3(const char* name1, const char* name2, const char* name3);
 // Stores value and the rounded position into the element's stored fields.
 void StoreElementPosition(std::int32_t slot, std::int32_t value);
-// Back to the first values: the queue, the wave and layout state, the slot records.
+// Back to the first values: the queue, the wave and layout state (every level and the tests).
 void ResetSpawning();
