@@ -14,15 +14,10 @@
 #include "world/element.h"
 #include "world/game_options.h"
 #include "world/level_object.h"
+#include "world/record_reset.h"
 #include "world/script.h"
 
-float DensityFactor = 0.0f;
-float NetDensityFactor = 0.0f;
-std::uint8_t InNetBlock = 0;
-float DensityAccumulator = 0.0f;
-float NetDensityAccumulator = 0.0f;
-std::int32_t DensityRepeat = 0;
-PakFile DensityBookmark = {};
+LevelSectionValues LevelSectionState;
 
 namespace {
 
@@ -1018,10 +1013,6 @@ void LoadLevelSection(int member) {
 }
 
 void ResetLevelSection() {
-  DensityFactor = NetDensityFactor = 0.0f;
-  InNetBlock = 0;
-  DensityAccumulator = NetDensityAccumulator = 0.0f;
-  DensityRepeat = 0;
-  DensityBookmark = PakFile{};
+  RebuildRecord(LevelSectionState);
   SetLevelSectionLinks(nullptr);
 }

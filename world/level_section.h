@@ -6,15 +6,27 @@
 
 // Set by PrepareLevelSectionLoad from the network game set-up (single-player
 // games too): the step a "{" block adds outside and inside a NET block.
-extern float DensityFactor;
-extern float NetDensityFactor;
+// The reader's named values: start-up state and reset in one definition.
+struct LevelSectionValues {
+  float DensityFactor = 0.0f;
+  float NetDensityFactor = 0.0f;
 
-// Reader state.
-extern std::uint8_t InNetBlock;
-extern float DensityAccumulator;
-extern float NetDensityAccumulator;
-extern std::int32_t DensityRepeat;  // passes of the current "{" block so far
-extern PakFile DensityBookmark;     // the script's read state at the last accepted "{"
+  // Reader state.
+  std::uint8_t InNetBlock = 0;
+  float DensityAccumulator = 0.0f;
+  float NetDensityAccumulator = 0.0f;
+  std::int32_t DensityRepeat = 0;  // passes of the current "{" block so far
+  PakFile DensityBookmark{};       // the script's read state at the last accepted "{"
+};
+extern LevelSectionValues LevelSectionState;
+// The values under their own names.
+inline float& DensityFactor = LevelSectionState.DensityFactor;
+inline float& NetDensityFactor = LevelSectionState.NetDensityFactor;
+inline std::uint8_t& InNetBlock = LevelSectionState.InNetBlock;
+inline float& DensityAccumulator = LevelSectionState.DensityAccumulator;
+inline float& NetDensityAccumulator = LevelSectionState.NetDensityAccumulator;
+inline std::int32_t& DensityRepeat = LevelSectionState.DensityRepeat;
+inline PakFile& DensityBookmark = LevelSectionState.DensityBookmark;
 
 // What the readers need of the shell, the layers, the elements and the sounds.
 // The defaults stand in until those modules are linked; tests replace them.
@@ -37,5 +49,5 @@ void PrepareLevelSectionLoad();
 // the section the level has no objects. Every name and index is checked here.
 void LoadLevelSection(int member);
 
-// The reader state as at start-up (tests).
+// The reader state and the links as at start-up (tests).
 void ResetLevelSection();
