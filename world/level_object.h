@@ -182,27 +182,7 @@ struct CarryMultiList {
   std::uint16_t Objects[kCarryMultiMembers];
 };
 
-extern LevelObjectDef LevelObjectDefs[kLevelObjectDefCount];
-extern std::int32_t LevelObjectCount;
-extern ObjectGroup ObjectGroups[kObjectGroupCount];
-extern LayoutDef LayoutDefs[kLayoutDefCount];
-extern std::int32_t LayoutCount;
-extern CarryMultiList CarryMultiLists[kCarryMultiListCount];
-extern std::int32_t CarryMultiCount;
-extern std::int32_t KillerCount;  // KILLER lines of the level
-// The objects read from the last INCLUDE member; -1 before any (the camera reads them).
-extern std::int32_t IncludeFirstObject, IncludeLastObject;
-
-// Template state: the name objects of a template get, its number as text and
-// the density its number gives. TemplateNumber itself (world/actor_def.h) is
-// shared with the actor templates.
 constexpr int kTemplateNameSize = 64;
-extern char TemplateName[kTemplateNameSize];
-extern char TemplateNumberText[16];
-extern float ObjectDensity;
-
-// ObjectDensity = (50 - n) / 38 + 0.1, kept within 0.1 to 1.0.
-void SetObjectDensity(std::int32_t number);
 
 // --- Pick-up lists ----------------------------------------------------------
 
@@ -223,50 +203,133 @@ struct TakeOnlyEntry {
   std::uint8_t MustKillSeen;
 };
 
-// One entry more than a list holds: TakeListConsume answers the count for a name
-// the list lacks, and that index must read as an empty entry.
-extern TakeEntry TakeSet[kTakeEntryCount + 1];
-extern TakeEntry TakeSetUp[kTakeEntryCount + 1];
-extern std::int32_t TakeCount, TakeCountUp;
-extern TakeEntry* CurrentTakeSet;       // TakeSet, or TakeSetUp after STAGEUP
-extern std::int32_t* CurrentTakeCount;  // &TakeCount or &TakeCountUp
-extern TakeOnlyEntry TakeOnlyList[kTakeOnlyCount];
-extern std::int32_t TakeOnlyCount;
+// --- Level parameters -------------------------------------------------------
 
+// The parameters with their defaults, restored before every level.
+struct LevelParameterSet {
+  std::int32_t KwtMenu1[2] = {75, 100};
+  std::int32_t KwtMenu2[2] = {75, 100};
+  float EggMinTime = 1.5f;
+  float EggMinTimeUp = 1.5f;
+  std::int16_t Gravity = 15;
+  std::int16_t Fall = 6;
+  std::int32_t BossEggSpeed = 30;
+  std::int16_t ChickenOnCh[2] = {4, 5};
+  std::int16_t SantaPoints[3] = {50, 50, -200};
+  std::int16_t MaxChDist = 450;
+  std::int32_t EggSpeed = 5;
+  std::int32_t EggSpeedUp = 5;
+  std::int32_t EggLimit = 20;
+  std::int32_t EggLimitUp = 20;
+  std::int32_t Clock = 20;
+  std::int32_t Cart = 20;
+  std::int16_t WaitStart = 30;
+  std::int16_t WaitStartUp = 30;
+  std::int16_t GoCh = 5;
+  std::int16_t GoTime = 3;
+  std::int16_t KillerStart = 5;
+  std::int32_t KillerStart2 = 30;
+  std::int16_t EggPoints[3] = {5, 10, 15};
+  std::int16_t EggPower[3] = {5, 10, 15};
+  std::int16_t BonusTime = 0;
+  std::int32_t MamaPar[5] = {};
+  float Accuracy = 1.2f;
+  std::int16_t KrgbUp = 0;
+};
+
+// The module's named values: start-up state and reset in one definition. The
+// take cursors point into the record itself, so it is rebuilt in place, never
+// assigned.
+struct LevelObjectValues {
+  LevelObjectDef LevelObjectDefs[kLevelObjectDefCount]{};
+  std::int32_t LevelObjectCount = 0;
+  ObjectGroup ObjectGroups[kObjectGroupCount]{};
+  LayoutDef LayoutDefs[kLayoutDefCount]{};
+  std::int32_t LayoutCount = 0;
+  CarryMultiList CarryMultiLists[kCarryMultiListCount]{};
+  std::int32_t CarryMultiCount = 0;
+  std::int32_t KillerCount = 0;  // KILLER lines of the level
+  // The objects read from the last INCLUDE member; -1 before any (the camera reads them).
+  std::int32_t IncludeFirstObject = -1, IncludeLastObject = -1;
+
+  // Template state: the name objects of a template get, its number as text and
+  // the density its number gives. TemplateNumber itself (world/actor_def.h) is
+  // shared with the actor templates.
+  char TemplateName[kTemplateNameSize]{};
+  char TemplateNumberText[16]{};
+  float ObjectDensity = 1.0f;
+
+  // One entry more than a list holds: TakeListConsume answers the count for a name
+  // the list lacks, and that index must read as an empty entry.
+  TakeEntry TakeSet[kTakeEntryCount + 1]{};
+  TakeEntry TakeSetUp[kTakeEntryCount + 1]{};
+  std::int32_t TakeCount = 0, TakeCountUp = 0;
+  TakeEntry* CurrentTakeSet = TakeSet;          // TakeSet, or TakeSetUp after STAGEUP
+  std::int32_t* CurrentTakeCount = &TakeCount;  // &TakeCount or &TakeCountUp
+  TakeOnlyEntry TakeOnlyList[kTakeOnlyCount]{};
+  std::int32_t TakeOnlyCount = 0;
+
+  LevelParameterSet Params{};
+
+  LevelObjectValues& operator=(const LevelObjectValues&) = delete;
+};
+extern LevelObjectValues LevelObjects;
+// The values under their own names.
+inline LevelObjectDef (&LevelObjectDefs)[kLevelObjectDefCount] = LevelObjects.LevelObjectDefs;
+inline std::int32_t& LevelObjectCount = LevelObjects.LevelObjectCount;
+inline ObjectGroup (&ObjectGroups)[kObjectGroupCount] = LevelObjects.ObjectGroups;
+inline LayoutDef (&LayoutDefs)[kLayoutDefCount] = LevelObjects.LayoutDefs;
+inline std::int32_t& LayoutCount = LevelObjects.LayoutCount;
+inline CarryMultiList (&CarryMultiLists)[kCarryMultiListCount] = LevelObjects.CarryMultiLists;
+inline std::int32_t& CarryMultiCount = LevelObjects.CarryMultiCount;
+inline std::int32_t& KillerCount = LevelObjects.KillerCount;
+inline std::int32_t& IncludeFirstObject = LevelObjects.IncludeFirstObject;
+inline std::int32_t& IncludeLastObject = LevelObjects.IncludeLastObject;
+inline char (&TemplateName)[kTemplateNameSize] = LevelObjects.TemplateName;
+inline char (&TemplateNumberText)[16] = LevelObjects.TemplateNumberText;
+inline float& ObjectDensity = LevelObjects.ObjectDensity;
+inline TakeEntry (&TakeSet)[kTakeEntryCount + 1] = LevelObjects.TakeSet;
+inline TakeEntry (&TakeSetUp)[kTakeEntryCount + 1] = LevelObjects.TakeSetUp;
+inline std::int32_t& TakeCount = LevelObjects.TakeCount;
+inline std::int32_t& TakeCountUp = LevelObjects.TakeCountUp;
+inline TakeEntry*& CurrentTakeSet = LevelObjects.CurrentTakeSet;
+inline std::int32_t*& CurrentTakeCount = LevelObjects.CurrentTakeCount;
+inline TakeOnlyEntry (&TakeOnlyList)[kTakeOnlyCount] = LevelObjects.TakeOnlyList;
+inline std::int32_t& TakeOnlyCount = LevelObjects.TakeOnlyCount;
+inline std::int32_t (&LevelKwtMenu1)[2] = LevelObjects.Params.KwtMenu1;
+inline std::int32_t (&LevelKwtMenu2)[2] = LevelObjects.Params.KwtMenu2;
+inline float& LevelEggMinTime = LevelObjects.Params.EggMinTime;
+inline float& LevelEggMinTimeUp = LevelObjects.Params.EggMinTimeUp;
+inline std::int16_t& LevelGravity = LevelObjects.Params.Gravity;
+inline std::int16_t& LevelFall = LevelObjects.Params.Fall;
+inline std::int32_t& LevelBossEggSpeed = LevelObjects.Params.BossEggSpeed;
+inline std::int16_t (&LevelChickenOnCh)[2] = LevelObjects.Params.ChickenOnCh;
+inline std::int16_t (&LevelSantaPoints)[3] = LevelObjects.Params.SantaPoints;
+inline std::int16_t& LevelMaxChDist = LevelObjects.Params.MaxChDist;
+inline std::int32_t& LevelEggSpeed = LevelObjects.Params.EggSpeed;
+inline std::int32_t& LevelEggSpeedUp = LevelObjects.Params.EggSpeedUp;
+inline std::int32_t& LevelEggLimit = LevelObjects.Params.EggLimit;
+inline std::int32_t& LevelEggLimitUp = LevelObjects.Params.EggLimitUp;
+inline std::int32_t& LevelClock = LevelObjects.Params.Clock;
+inline std::int32_t& LevelCart = LevelObjects.Params.Cart;
+inline std::int16_t& LevelWaitStart = LevelObjects.Params.WaitStart;
+inline std::int16_t& LevelWaitStartUp = LevelObjects.Params.WaitStartUp;
+inline std::int16_t& LevelGoCh = LevelObjects.Params.GoCh;
+inline std::int16_t& LevelGoTime = LevelObjects.Params.GoTime;
+inline std::int16_t& LevelKillerStart = LevelObjects.Params.KillerStart;
+inline std::int32_t& LevelKillerStart2 = LevelObjects.Params.KillerStart2;
+inline std::int16_t (&LevelEggPoints)[3] = LevelObjects.Params.EggPoints;
+inline std::int16_t (&LevelEggPower)[3] = LevelObjects.Params.EggPower;
+inline std::int16_t& LevelBonusTime = LevelObjects.Params.BonusTime;
+inline std::int32_t (&LevelMamaPar)[5] = LevelObjects.Params.MamaPar;
+inline float& LevelAccuracy = LevelObjects.Params.Accuracy;
+inline std::int16_t& KrgbUpValue = LevelObjects.Params.KrgbUp;
+
+// ObjectDensity = (50 - n) / 38 + 0.1, kept within 0.1 to 1.0.
+void SetObjectDensity(std::int32_t number);
 // The index of `name` in the current list, one claim taken from it; the current
 // count when the list has no such name.
 std::int32_t TakeListConsume(const char* name);
-
-// --- Level parameters -------------------------------------------------------
-
-extern std::int32_t (&LevelKwtMenu1)[2];
-extern std::int32_t (&LevelKwtMenu2)[2];
-extern float& LevelEggMinTime;
-extern float& LevelEggMinTimeUp;
-extern std::int16_t& LevelGravity;
-extern std::int16_t& LevelFall;
-extern std::int32_t& LevelBossEggSpeed;
-extern std::int16_t (&LevelChickenOnCh)[2];
-extern std::int16_t (&LevelSantaPoints)[3];
-extern std::int16_t& LevelMaxChDist;
-extern std::int32_t& LevelEggSpeed;
-extern std::int32_t& LevelEggSpeedUp;
-extern std::int32_t& LevelEggLimit;
-extern std::int32_t& LevelEggLimitUp;
-extern std::int32_t& LevelClock;
-extern std::int32_t& LevelCart;
-extern std::int16_t& LevelWaitStart;
-extern std::int16_t& LevelWaitStartUp;
-extern std::int16_t& LevelGoCh;
-extern std::int16_t& LevelGoTime;
-extern std::int16_t& LevelKillerStart;
-extern std::int32_t& LevelKillerStart2;
-extern std::int16_t (&LevelEggPoints)[3];
-extern std::int16_t (&LevelEggPower)[3];
-extern std::int16_t& LevelBonusTime;
-extern std::int32_t (&LevelMamaPar)[5];
-extern float& LevelAccuracy;
-extern std::int16_t& KrgbUpValue;
 
 // Before every level (UnloadLevel): every parameter back to its default, both
 // pick-up lists and the take-only list empty with the normal list current, no
