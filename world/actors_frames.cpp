@@ -5,6 +5,7 @@
 
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
+#include "platform/le_bytes.h"
 #include "world/actor_def.h"
 #include "world/actors_internal.h"
 #include "world/level_resources.h"
@@ -52,7 +53,7 @@ void TintFrame(std::int32_t slot, std::uint16_t amount) {
   const std::uint32_t size = SpriteSlotBytes[slot];
   constexpr std::size_t kPalette = sprite_file::kHeadBytes + 6;
   if (!file || size < kPalette || file[sprite_file::kTypeAt] != sprite_file::kTypeRle8) return;
-  const std::uint32_t paletteBytes = file[sprite_file::kHeadBytes + 4] | (file[sprite_file::kHeadBytes + 5] << 8);
+  const std::uint32_t paletteBytes = le::U16(file + sprite_file::kHeadBytes + 4);
   if (kPalette + paletteBytes > size) return;
   const int colours = static_cast<int>(paletteBytes / 2);
   TintImage16(BgColour, amount, colours, 1, colours, reinterpret_cast<std::uint16_t*>(file + kPalette));

@@ -9,6 +9,7 @@
 #include "graphics/display_manager.h"
 #include "graphics/shade_kernels.h"
 #include "platform/file_io.h"
+#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "world/level_resources.h"
 
@@ -188,9 +189,8 @@ bool StarTrail::SavePath(const char* name) {
   path[kLastPathPoint].x = static_cast<std::int16_t>(pathCount);
   std::uint8_t bytes[kStarPathFileBytes];
   for (int i = 0; i < kStarPathPoints; ++i) {
-    const auto x = static_cast<std::uint16_t>(path[i].x), y = static_cast<std::uint16_t>(path[i].y);
-    bytes[4 * i] = std::uint8_t(x), bytes[4 * i + 1] = std::uint8_t(x >> 8);
-    bytes[4 * i + 2] = std::uint8_t(y), bytes[4 * i + 3] = std::uint8_t(y >> 8);
+    le::PutU16(bytes + 4 * i, static_cast<std::uint16_t>(path[i].x));
+    le::PutU16(bytes + 4 * i + 2, static_cast<std::uint16_t>(path[i].y));
   }
   return SaveFile(name, bytes, kStarPathFileBytes) == 0;
 }
@@ -199,8 +199,8 @@ bool StarTrail::LoadPath(const char* member) {
   std::uint8_t bytes[kStarPathFileBytes] = {};
   const int n = LoadPakEntry(GlobalPak, member, bytes, kStarPathFileBytes);
   for (int i = 0; i < kStarPathPoints; ++i) {
-    path[i].x = static_cast<std::int16_t>(bytes[4 * i] | (bytes[4 * i + 1] << 8));
-    path[i].y = static_cast<std::int16_t>(bytes[4 * i + 2] | (bytes[4 * i + 3] << 8));
+    path[i].x = static_cast<std::int16_t>(le::U16(bytes + 4 * i));
+    path[i].y = static_cast<std::int16_t>(le::U16(bytes + 4 * i + 2));
   }
   // The count shares the last point: at most 511 points are real.
   pathCount =

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -68,14 +71,38 @@ struct Recorder {
   }
 };
 
+// The folder of the test now running, removed at exit as well: a death test's child
+// makes its own in SetUp and leaves through exit(), so its TearDown never runs. A forked
+// child shares its parent's folder and leaves it alone.
+struct TestFolder {
+  static inline std::filesystem::path path;
+  static inline pid_t owner = 0;
+
+  static void Hold(const std::filesystem::path& dir) {
+    static const bool registered = std::atexit(Release) == 0;
+    (void)registered;
+    path = dir;
+    owner = ::getpid();
+  }
+  static void Release() {
+    if (path.empty() || owner != ::getpid()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    path.clear();
+  }
+};
+
 // Each test runs in a fresh directory with clean tables and recording hooks.
 class IoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("trx_io_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A parameterised test's name holds a '/': keep the folder one level deep.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    dir_ = std::filesystem::temp_directory_path() / ("trx_io_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
+    TestFolder::Hold(dir_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     ResetPaks();
@@ -89,7 +116,7 @@ class IoTest : public ::testing::Test {
     ResetPaks();
     ResetFileLayer();
     std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    TestFolder::Release();
   }
 
   static void WriteBytes(const std::string& name, const std::string& bytes) {
