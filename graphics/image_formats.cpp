@@ -144,25 +144,27 @@ struct RowPlacer {
       }
     }
   }
-  // out[n - 1 - i] = in[i].
+  // out[n - 1 - i] = in[i], walking out down from its end.
   [[gnu::always_inline]] static void CopyReversed(const std::uint16_t* in, std::uint16_t* out, std::uint32_t n) {
-    std::uint32_t i = 0;
+    std::uint16_t* o = out + n;
     if constexpr (kWide) {
-      for (; i + kLanes <= n; i += kLanes) {
-        const Pixels16 v = *reinterpret_cast<const Pixels16*>(in + i);
-        *reinterpret_cast<Pixels16*>(out + n - kLanes - i) =
+      for (; o - out >= std::ptrdiff_t(kLanes); in += kLanes) {
+        o -= kLanes;
+        const Pixels16 v = *reinterpret_cast<const Pixels16*>(in);
+        *reinterpret_cast<Pixels16*>(o) =
             __builtin_shufflevector(v, v, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
       }
     }
 #if defined(__SSE2__)
-    for (; i + 8 <= n; i += 8) {
-      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    for (; o - out >= 8; in += 8) {
+      o -= 8;
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
       v = _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2));
       v = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(0, 1, 2, 3)), _MM_SHUFFLE(0, 1, 2, 3));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 8 - i), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
     }
 #endif
-    for (; i < n; ++i) out[n - 1 - i] = in[i];
+    while (o > out) *--o = *in++;
   }
 };
 
@@ -459,7 +461,10 @@ int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t
   // An index beyond the palette gives colour 0; more than 256 colours cannot be addressed.
   std::uint16_t palette[256] = {};
   const std::size_t colours = std::min<std::size_t>(paletteBytes / 2, 256);
-  for (std::size_t i = 0; i < colours; ++i) palette[i] = le::U16(src + 6 + 2 * i);
+  if constexpr (std::endian::native == std::endian::little)
+    std::memcpy(palette, src + 6, 2 * colours);
+  else
+    for (std::size_t i = 0; i < colours; ++i) palette[i] = le::U16(src + 6 + 2 * i);
 #if defined(TRX_SPRITE_MAP_VBMI)
   if (gSpriteMap.avx2) return DecodeSprite8CodesAvx2(src, srcLen, palette, sink);
 #endif
