@@ -285,6 +285,43 @@ Bytes DrawFrame(const std::string& name) {
     c.Rect(0, headY, 3, headY + 2, Rgb(240, 160, 30));
     return Sprite16(c);
   }
+  if (stem == "SWEEP") {
+    // A chimney sweep in black with a top hat and a round brush over his shoulder, facing left; J crouched,
+    // I only his hat and brush above the chimney pot, D fallen on his back.
+    Canvas c(44, 48);
+    const std::uint16_t coat = Rgb(40, 40, 50), skin = Rgb(230, 190, 150), brush = Rgb(90, 70, 50);
+    if (dying) {
+      c.Ellipse(22, 40, 18, 6, coat);
+      c.Ellipse(6, 38, 5, 5, skin);
+      c.Rect(28, 28 - f * 3, 32, 38, coat);
+      return Sprite16(c);
+    }
+    const bool inside = name.find("_I") != std::string::npos, crouch = name.find("_J") != std::string::npos;
+    const int top = inside ? 20 : crouch ? 10 : 0;
+    c.Rect(12, top, 24, top + 8, coat);
+    c.Rect(9, top + 8, 27, top + 10, coat);
+    c.Ellipse(36, top + 4, 7, 7, brush);
+    c.Rect(34, top + 8, 36, top + 24, brush);
+    if (inside) return Sprite16(c);
+    c.Ellipse(17, top + 14, 5, 5, skin);
+    c.Rect(10, top + 19, 26, top + 36, coat);
+    const int swing = crouch ? 0 : (f % 2 ? 4 : -4) * (f > 2 ? -1 : 1);
+    c.Rect(11 + swing, top + 36, 15 + swing, 48, coat);
+    c.Rect(21 - swing, top + 36, 25 - swing, 48, coat);
+    return Sprite16(c);
+  }
+  if (stem == "KOMIN") {
+    // A brick chimney on the roof line; smoking, a puff rises from it.
+    Canvas c(40, 64);
+    c.Rect(6, 24, 34, 64, Rgb(150, 60, 40));
+    for (int y = 28; y < 64; y += 8) c.Rect(6, y, 34, y + 1, Rgb(90, 40, 30));
+    c.Rect(3, 20, 37, 26, Rgb(110, 50, 35));
+    if (f > 1) {
+      c.Ellipse(20 + (f - 2) * 4, 12, 8, 6, Rgb(200, 200, 200));
+      c.Ellipse(14 - (f - 2) * 3, 4, 6, 4, Rgb(220, 220, 220));
+    }
+    return Sprite16(c);
+  }
   if (stem == "BUNDLE") {
     // A parcel in a cloth sling, knotted at the top; it swings a little with the frame.
     Canvas c(32, 36);

@@ -1,9 +1,11 @@
 // The demo levels' CH-slot content through the real level load and round tick: level 7's parcel that drops into
-// a basket, and level 21's running tin ducks.
+// a basket, level 8's sweep that visits the chimneys, and level 21's running tin ducks.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <map>
+#include <set>
+#include <string>
 
 #include "graphics/sprite_object.h"
 #include "shell/demo_game_fixture.h"
@@ -21,6 +23,7 @@
 #include "world/level_object.h"
 #include "world/play_state.h"
 #include "world/points.h"
+#include "world/spawning.h"
 
 #ifdef TRX_DEMO_DIR
 
@@ -195,6 +198,85 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   EXPECT_EQ(ElementTable[basket].FlyFrame, 2) << "the basket rocks, then stands filled";
   EXPECT_TRUE(parked) << "the landed parcel stays out of sight";
   EXPECT_TRUE(back) << "until the stork carries it again";
+}
+
+// Level 8's sweep, the second walker, walks the roofs through the whole set of walker recipes: it leaps the gaps,
+// steps into a free chimney (which puffs and smokes, busy) and waits inside until it clears, climbs out with the
+// slot released and walks on; it looks into a chimney that smokes on its own. Shot, it pays its POWER, falls
+// off the roof and comes out of a free chimney again, armed.
+TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
+  Load("level08", 8);
+  SinglePlayer = 1;
+  CurrentWeapon = 1;
+  int sweep = -1;
+  for (int s = 0; s < ElementCount; ++s)
+    if (Plays(ElementTable[s], "SWEEP")) sweep = s;
+  ASSERT_GE(sweep, 0);
+  Element& e = ElementTable[sweep];
+  const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+  ASSERT_EQ(a.santa, 1);
+  for (int i = 0; i < 8; ++i) {
+    const std::string chimney = "KOMIN" + std::to_string(i + 1);
+    EXPECT_EQ(FindElementByName(chimney.c_str()), ChNrElements[i]) << chimney << " is the element of CH slot " << i;
+  }
+  std::set<int> recipes;  // every recipe the sweep played
+  const auto step = [&] {
+    Tick(1);
+    recipes.insert(e.FlyFrame);
+  };
+  bool waited = false, released = false, walkedOn = false, puffed = false;
+  int entered = -1;
+  for (int t = 0; t < 12000 && !walkedOn; ++t) {
+    const int was = e.FlyFrame;
+    step();
+    if (e.FlyFrame == 14 && was != 14) {
+      entered = WalkerCh[1];
+      ASSERT_GE(entered, 0);
+      ASSERT_LT(entered, 8);
+      EXPECT_EQ(ChReserved[entered], 1) << "the slot is claimed on the way in";
+    }
+    if (entered < 0) continue;
+    const Element& chimney = ElementTable[ChNrElements[entered]];
+    puffed = puffed || chimney.FlyFrame == 1;
+    waited = waited || (e.FlyFrame == 14 && ChBusy[entered] && ChBusy2[entered]);
+    if (was == 15 && e.FlyFrame != 15) released = !ChReserved[entered] && !ChBusy2[entered];
+    walkedOn = released && a.insWalkToA[e.FlyFrame] != 0;
+  }
+  EXPECT_TRUE(puffed) << "the chimney puffs";
+  EXPECT_TRUE(waited) << "it waits inside while the chimney is busy";
+  EXPECT_TRUE(released) << "it climbs out and releases the slot";
+  ASSERT_TRUE(walkedOn);
+  // Looking in: a chimney busy on its own, not claimed, as the sweep walks up to it from the right.
+  bool looked = false;
+  for (int t = 0; t < 12000 && !looked; ++t) {
+    step();
+    looked = e.FlyFrame == 26;
+  }
+  EXPECT_TRUE(looked) << "it looks into a busy chimney";
+  // Both ways it leaps the gaps between the roofs.
+  const auto leapt = [&] { return recipes.count(6) && recipes.count(7) && recipes.count(12) && recipes.count(13); };
+  for (int t = 0; t < 12000 && !leapt(); ++t) step();
+  for (int r : {6, 7, 12, 13})
+    if (!recipes.count(r)) ADD_FAILURE() << "never leapt with recipe " << r;
+  // Shot while it walks: it pays once, falls, and comes out of a free chimney again.
+  for (int t = 0; t < 3000 && !(a.insWalkToA[e.FlyFrame] != 0 && e.Power > 0); ++t) step();
+  ASSERT_GT(e.Power, 0);
+  Score = 0;
+  Shot.HitStrength = 1.0f;
+  ResolveElementHit(sweep, 0);
+  EXPECT_EQ(Score, NormalizePoints(e.InitialPower));
+  bool fell = false, out = false;
+  for (int t = 0; t < 3000 && !out; ++t) {
+    Tick(1);
+    fell = fell || e.FlyFrame == a.insCount - 1;
+    out = fell && e.FlyFrame == 15;
+  }
+  ASSERT_TRUE(out) << "it falls and comes out of a chimney";
+  EXPECT_EQ(e.Y, 249.0f);
+  EXPECT_EQ(e.X, static_cast<float>(ChApproachLeft[WalkerCh[1]]));
+  EXPECT_NE(WalkerCh[1], 5) << "never the slot no walker comes to from the right";
+  for (int t = 0; t < 600 && e.Power <= 0; ++t) Tick(1);
+  EXPECT_GT(e.Power, 0) << "armed again";
 }
 
 }  // namespace
