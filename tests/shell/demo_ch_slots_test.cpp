@@ -9,6 +9,7 @@
 
 #include "graphics/sprite_object.h"
 #include "shell/demo_game_fixture.h"
+#include "shell/demo_gift_tally.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
@@ -220,7 +221,10 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
     EXPECT_EQ(FindElementByName(chimney.c_str()), ChNrElements[i]) << chimney << " is the element of CH slot " << i;
   }
   std::set<int> recipes;  // every recipe the sweep played
+  Score = 0;
+  demo_gifts::CountGifts();
   const auto step = [&] {
+    demo_gifts::MarkGiftStep();
     Tick(1);
     recipes.insert(e.FlyFrame);
   };
@@ -261,6 +265,8 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   // Shot while it walks: it pays once, falls, and comes out of a free chimney again.
   for (int t = 0; t < 3000 && !(a.insWalkToA[e.FlyFrame] != 0 && e.Power > 0); ++t) step();
   ASSERT_GT(e.Power, 0);
+  EXPECT_EQ(Score, demo_gifts::Gifts.points) << "the chimneys' gifts are all it pays unshot";
+  EXPECT_EQ(demo_gifts::Gifts.points % LevelSantaPoints[0], 0) << "a gift pays the first SANTA value";
   Score = 0;
   Shot.HitStrength = 1.0f;
   ResolveElementHit(sweep, 0);
@@ -269,6 +275,8 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   for (int t = 0; t < 3000 && !out; ++t) {
     Tick(1);
     fell = fell || e.FlyFrame == a.insCount - 1;
+    // A hit on the tick a walk ends is dropped and the walk's end arms him again: he is shot again.
+    if (!fell && e.Power > 0 && a.insWalkToA[e.FlyFrame] != 0) ResolveElementHit(sweep, 0);
     out = fell && e.FlyFrame == 15;
   }
   ASSERT_TRUE(out) << "it falls and comes out of a chimney";

@@ -12,6 +12,7 @@
 #include "graphics/sprite_object.h"
 #include "os/null/null_display.h"
 #include "os/window.h"
+#include "shell/demo_gift_tally.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "world/apply_events.h"
@@ -123,6 +124,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
         SpawnPass();
         if (shoot && t % 23 == 22) Shoot(seen);
         ApplyEvents();
+        demo_gifts::MarkGiftStep();
         UpdateAllElements();
         Observe(seen);
       }
@@ -347,6 +349,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
   CurrentWeapon = 1;
   Score = 0;
   ResetShotState();
+  demo_gifts::CountGifts();
   struct Walk {
     float minX = 1e9f, maxX = -1e9f;
     std::set<int> flips, frames;
@@ -365,7 +368,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
       seen = seen || InView(e);
     }
   }
-  EXPECT_EQ(Score, 0) << "paid before a shot";
+  EXPECT_EQ(Score, demo_gifts::Gifts.points) << "paid before a shot, other than a chimney's gift";
   TickAdvanced = 1;
   for (std::size_t i = 0; i < walkers.size(); ++i) {
     Element& e = ElementTable[walkers[i]];
