@@ -9,25 +9,37 @@
 #include "net/dialog_templates.h"
 #include "net/server_forms.h"
 #include "net/session_layer.h"
+#include "platform/fresh_record.h"
 #include "shell/ui/localised_text.h"
 
-ChatDialog LocalChatDialog;
-bool NetDialogsRefuseOpen = false;
-
-NetDialog ConnectingDialog;
-NetDialog NetOptionsDialog;
-SessionPropertiesDialog SessionPropertiesModel;
-SearchHostDialog SearchHostDialogModel;
-DialogManagerData DialogManager;
-DialogManagerData* ActiveDialogManager = nullptr;
-
 namespace {
+// The named models live in the record too, so one assignment resets the module.
 struct State {
+  ChatDialog LocalChatDialog{};
+  bool NetDialogsRefuseOpen = false;
+  NetDialog ConnectingDialog{};
+  NetDialog NetOptionsDialog{};
+  SessionPropertiesDialog SessionPropertiesModel{};
+  SearchHostDialog SearchHostDialogModel{};
+  DialogManagerData DialogManager{};
+  DialogManagerData* ActiveDialogManager = nullptr;
   DialogWindow windows[kDialogSlotCount] = {};
   NetDialog own[kDialogSlotCount] = {};  // open and result of the slots no step reads directly
   std::uint32_t opened = 0;
 };
 State g;
+}  // namespace
+
+ChatDialog& LocalChatDialog = g.LocalChatDialog;
+bool& NetDialogsRefuseOpen = g.NetDialogsRefuseOpen;
+NetDialog& ConnectingDialog = g.ConnectingDialog;
+NetDialog& NetOptionsDialog = g.NetOptionsDialog;
+SessionPropertiesDialog& SessionPropertiesModel = g.SessionPropertiesModel;
+SearchHostDialog& SearchHostDialogModel = g.SearchHostDialogModel;
+DialogManagerData& DialogManager = g.DialogManager;
+DialogManagerData*& ActiveDialogManager = g.ActiveDialogManager;
+
+namespace {
 
 constexpr std::size_t kFormFieldRead = 33;  // the form's fields read at most 32 characters
 
@@ -305,17 +317,7 @@ void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param) {
   d->userParams[d->userCount++] = param;
 }
 
-void ResetNetDialogs() {
-  LocalChatDialog = ChatDialog{};
-  ConnectingDialog = NetDialog{};
-  NetOptionsDialog = NetDialog{};
-  SessionPropertiesModel = SessionPropertiesDialog{};
-  SearchHostDialogModel = SearchHostDialog{};
-  DialogManager = DialogManagerData{};
-  ActiveDialogManager = nullptr;
-  NetDialogsRefuseOpen = false;
-  g = State{};
-}
+void ResetNetDialogs() { RebuildInPlace(g); }
 
 // ---- the manager's opens and polls ----
 

@@ -82,10 +82,10 @@ struct SearchHostDialog {
   std::uint8_t optionsEnabled;
 };
 
-extern NetDialog ConnectingDialog;
-extern NetDialog NetOptionsDialog;
-extern SessionPropertiesDialog SessionPropertiesModel;
-extern SearchHostDialog SearchHostDialogModel;
+extern NetDialog& ConnectingDialog;
+extern NetDialog& NetOptionsDialog;
+extern SessionPropertiesDialog& SessionPropertiesModel;
+extern SearchHostDialog& SearchHostDialogModel;
 
 bool OpenNetDialog(NetDialog* d, const char* caption);
 void DestroyNetDialog(NetDialog* d);
@@ -94,9 +94,9 @@ void DestroyNetDialog(NetDialog* d);
 bool OpenSessionProperties(SessionPropertiesDialog* d, const char* caption, const char* gameName, bool host);
 bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* address);
 
-extern ChatDialog LocalChatDialog;
+extern ChatDialog& LocalChatDialog;
 // Set by tests to make opening a dialog fail.
-extern bool NetDialogsRefuseOpen;
+extern bool& NetDialogsRefuseOpen;
 
 bool OpenChatDialog(ChatDialog* d, const char* caption);
 void DestroyChatDialog(ChatDialog* d);
@@ -191,8 +191,8 @@ struct DialogManagerData {
   char password[kSessionPasswordSize] = "";
   char searchAddress[kSearchAddressSize] = "";
 };
-extern DialogManagerData DialogManager;
-extern DialogManagerData* ActiveDialogManager;
+extern DialogManagerData& DialogManager;
+extern DialogManagerData*& ActiveDialogManager;
 
 // The game view's size, at start-up and after a display-mode switch.
 void InitDialogManager(std::int32_t width, std::int32_t height);

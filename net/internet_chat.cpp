@@ -7,17 +7,18 @@
 #include "net/join_host.h"
 #include "net/lobby.h"
 #include "net/server_forms.h"
+#include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
 #include "shell/ui/localised_text.h"
-
-NetSession ListingNetSession;
 
 namespace {
 
 constexpr char kOwnScheme[] = "x-trx:/";
 
+// The listing session lives in the record too, so one assignment resets the module.
 struct State {
+  NetSession ListingNetSession{};
   std::uint32_t lastListMs = 0;
   std::int32_t result = 0;
   std::int32_t closeStep = 0;
@@ -25,6 +26,11 @@ struct State {
   std::uint32_t announcedAt = 0;
 };
 State g;
+}  // namespace
+
+NetSession& ListingNetSession = g.ListingNetSession;
+
+namespace {
 
 InternetChatDialog* ChatOf(NetSession* s) {
   auto* d = static_cast<InternetChatDialog*>(s->ownerData);
@@ -341,6 +347,5 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
 
 void ResetInternetChat() {
   if (ListingNetSession.object) os::DestroySession(ListingNetSession.object);
-  ListingNetSession = NetSession{};
-  g = State{};
+  RebuildInPlace(g);
 }

@@ -4,10 +4,20 @@
 #include <cstring>
 
 #include "net/session_layer.h"
+#include "platform/fresh_record.h"
 
-HighScoreFormDialog HighScoreFormModel;
-MessageDialog NetMessageDialogModel;
-InternetChatDialog InternetChatDialogModel;
+namespace {
+struct State {
+  HighScoreFormDialog HighScoreFormModel{};
+  MessageDialog NetMessageDialogModel{};
+  InternetChatDialog InternetChatDialogModel{};
+};
+State g;
+}  // namespace
+
+HighScoreFormDialog& HighScoreFormModel = g.HighScoreFormModel;
+MessageDialog& NetMessageDialogModel = g.NetMessageDialogModel;
+InternetChatDialog& InternetChatDialogModel = g.InternetChatDialogModel;
 
 bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
                        const char* email, std::int32_t score0, std::int32_t score1) {
@@ -55,8 +65,4 @@ void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, st
   row.image = image;
 }
 
-void ResetServerForms() {
-  HighScoreFormModel = HighScoreFormDialog{};
-  NetMessageDialogModel = MessageDialog{};
-  InternetChatDialogModel = InternetChatDialog{};
-}
+void ResetServerForms() { RebuildInPlace(g); }

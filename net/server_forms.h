@@ -50,9 +50,9 @@ struct InternetChatDialog {
   std::uint8_t joinEnabled;
 };
 
-extern HighScoreFormDialog HighScoreFormModel;
-extern MessageDialog NetMessageDialogModel;
-extern InternetChatDialog InternetChatDialogModel;
+extern HighScoreFormDialog& HighScoreFormModel;
+extern MessageDialog& NetMessageDialogModel;
+extern InternetChatDialog& InternetChatDialogModel;
 
 bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
                        const char* email, std::int32_t score0, std::int32_t score1);

@@ -7,25 +7,35 @@
 
 #include "net/event_transport.h"
 #include "os/clock.h"
+#include "platform/fresh_record.h"
 #include "platform/le_bytes.h"
 #include "platform/trace.h"
 
-NetSession GameNetSession;
-NetSession ServerNetSession;
 const os::SessionGuid NetApplicationGuid = {
     {0x7C, 0x1E, 0x93, 0x4A, 0xD2, 0x58, 0x4F, 0x0B, 0xA6, 0x31, 0x5E, 0x8D, 0x27, 0xC4, 0x90, 0x6F}};
 std::recursive_mutex NetLockSection;
-NetCheckResultFn NetCheckResult = DefaultNetCheckResult;
 
 namespace {
 
+// The sessions and the result check live in the record too, so one assignment
+// resets the module.
 struct State {
+  NetSession GameNetSession{};
+  NetSession ServerNetSession{};
+  NetCheckResultFn NetCheckResult = DefaultNetCheckResult;
   int nthCounter = 0;
   bool lockReady = false;
   bool serviceStarted = false;
   std::uint32_t instanceCounter = 0;
 };
 State g;
+}  // namespace
+
+NetSession& GameNetSession = g.GameNetSession;
+NetSession& ServerNetSession = g.ServerNetSession;
+NetCheckResultFn& NetCheckResult = g.NetCheckResult;
+
+namespace {
 
 constexpr char kUrlScheme[] = "x-trx:/";
 
@@ -720,11 +730,7 @@ void NetPump() {
 }
 
 void ResetSessionLayer() {
-  for (NetSession* s : {&GameNetSession, &ServerNetSession}) {
+  for (NetSession* s : {&GameNetSession, &ServerNetSession})
     if (s->object) os::DestroySession(s->object);
-    *s = NetSession{};
-    s->receiveCallback = NullNetCallback;
-  }
-  NetCheckResult = DefaultNetCheckResult;
-  g = State{};
+  RebuildInPlace(g);
 }

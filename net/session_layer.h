@@ -81,6 +81,9 @@ struct PendingEnum {
 struct NetSession;
 using NetCallback = int (*)(std::uint32_t event, std::uint32_t sizeOrCode, const void* data, NetPlayer* player,
                             NetSession* session);
+// The callback of a session no one has given one: answers every event with 0.
+int NullNetCallback(std::uint32_t event, std::uint32_t sizeOrCode, const void* data, NetPlayer* player,
+                    NetSession* session);
 
 struct NetConnectionInfo {
   std::uint32_t size;
@@ -114,7 +117,7 @@ struct NetSession {
   std::int32_t hostExpiry;
   std::uint8_t hostListChanged;
   PendingEnum* pendingEnums;
-  NetCallback receiveCallback;
+  NetCallback receiveCallback = NullNetCallback;
   void* ownerData;
   std::uint8_t searching;
   std::int32_t serverReady;
@@ -127,19 +130,16 @@ struct NetSession {
   PendingEnum pending[kPendingEnumCapacity];
 };
 
-extern NetSession GameNetSession;    // lobby and game, game id 0
-extern NetSession ServerNetSession;  // chat and high-score server, game id 1
+extern NetSession& GameNetSession;    // lobby and game, game id 0
+extern NetSession& ServerNetSession;  // chat and high-score server, game id 1
 extern const os::SessionGuid NetApplicationGuid;
 extern std::recursive_mutex NetLockSection;
 
 using NetCheckResultFn = std::uint32_t (*)(std::uint32_t result, const char* label);
-extern NetCheckResultFn NetCheckResult;
+extern NetCheckResultFn& NetCheckResult;
 std::uint32_t DefaultNetCheckResult(std::uint32_t result, const char* label);
 // The result code of a service result, as NetCheckResult sees it.
 std::uint32_t NetResultCode(os::SessionResult r);
-
-int NullNetCallback(std::uint32_t event, std::uint32_t sizeOrCode, const void* data, NetPlayer* player,
-                    NetSession* session);
 
 std::int32_t DP_Create(NetSession* s, std::uint8_t isHost, std::int32_t gameId, std::int32_t playerLimit,
                        const char16_t* name, std::int32_t serviceProvider, std::uint32_t port);

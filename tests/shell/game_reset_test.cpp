@@ -100,6 +100,15 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   SettingsReceived = 1;
   SetupAcked[2] = 1;
   ReceivedGameSettings.peerCount = 3;
+  // The dialog models and the sessions.
+  LocalChatDialog.lineCount = 2;
+  NetDialogsRefuseOpen = true;
+  ActiveDialogManager = &DialogManager;
+  HighScoreFormModel.score0 = 500;
+  ListingNetSession.playerLimit = 4;
+  GameNetSession.connectionCount = 2;
+  ServerNetSession.receiveCallback = nullptr;
+  NetCheckResult = [](std::uint32_t, const char*) { return std::uint32_t{1}; };
 
   ResetGameForTests();
 
@@ -177,6 +186,16 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(SettingsReceived, 0);
   EXPECT_EQ(SetupAcked[2], 0);
   EXPECT_EQ(ReceivedGameSettings.peerCount, 0);
+  EXPECT_EQ(LocalChatDialog.lineCount, 0);
+  EXPECT_FALSE(NetDialogsRefuseOpen);
+  EXPECT_EQ(ActiveDialogManager, nullptr);
+  EXPECT_EQ(HighScoreFormModel.score0, 0);
+  EXPECT_EQ(ListingNetSession.playerLimit, 0);
+  EXPECT_EQ(GameNetSession.connectionCount, 0);
+  // A session starts and resets with the callback that answers 0.
+  EXPECT_EQ(ServerNetSession.receiveCallback, &NullNetCallback);
+  EXPECT_EQ(ListingNetSession.receiveCallback, &NullNetCallback);
+  EXPECT_EQ(NetCheckResult, &DefaultNetCheckResult);
 }
 
 }  // namespace
