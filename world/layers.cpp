@@ -25,9 +25,6 @@ std::uint8_t LayerPictureOwned[kLayerCount];
 std::uint32_t LayerPictureBytes[kLayerCount];
 std::int32_t WorldScrollWidth = 0, WorldScrollHeight = 0;
 
-// Weak until the level loader defines it.
-[[gnu::weak]] char LevelPakName[260] = "";
-
 namespace {
 
 constexpr int kTooManyLayersCode = 1007;

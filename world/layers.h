@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/level_load.h"  // LevelPakName, which the reader reads
+
 constexpr int kLayerCount = 30;  // LayerTable's room
 constexpr std::size_t kLayerNameSize = 32;
 constexpr int kLayerTileGrid = 30;  // tiles a layer picture is cut into, per axis
@@ -64,10 +66,6 @@ extern std::uint32_t LayerPictureBytes[kLayerCount];  // the buffer sizes of Lay
 
 // The camera's scroll range plus the view size, in world units.
 extern std::int32_t WorldScrollWidth, WorldScrollHeight;
-
-// The level archive's name, owned by the level loader; defined weakly beside
-// the reader until the loader defines it.
-extern char LevelPakName[];
 
 // Reads "[LAYERS]" of the script member; a missing section leaves LayerCount 0.
 void LoadLayersSection(int script);
