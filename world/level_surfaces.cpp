@@ -11,13 +11,10 @@
 #include "world/layers.h"
 #include "world/level_load.h"
 #include "world/level_resources.h"
+#include "world/record_reset.h"
 #include "world/script.h"
 
-std::int32_t NextSurfaceSlot = 0;
-SpriteSurfaceRecord SpriteSurfaceTable[kSurfacePoolSize];
-std::int32_t SpriteSurfaceCount = 0;
-std::int32_t LevelSurfaceCount = 0;
-std::uint32_t LevelSurfaceBytes = 0;
+LevelSurfaceValues LevelSurfaces;
 void (*ClearDecalsHook)() = nullptr;
 
 namespace {
@@ -145,10 +142,5 @@ void ResetSurfaceSlots() {
 
 void ResetLevelSurfaces() {
   ResetSurfaceSlots();
-  NextSurfaceSlot = 0;
-  for (SpriteSurfaceRecord& r : SpriteSurfaceTable) r = SpriteSurfaceRecord{};
-  SpriteSurfaceCount = 0;
-  LevelSurfaceCount = 0;
-  LevelSurfaceBytes = 0;
-  ClearDecalsHook = nullptr;
+  RebuildRecord(LevelSurfaces);
 }

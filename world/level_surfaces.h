@@ -22,13 +22,25 @@ struct SpriteSurfaceRecord {
   std::int32_t actorDef;
 };
 
-extern std::int32_t NextSurfaceSlot;  // the next slot handed out; 0 after the unload
-extern SpriteSurfaceRecord SpriteSurfaceTable[kSurfacePoolSize];
-extern std::int32_t SpriteSurfaceCount;
-extern std::int32_t LevelSurfaceCount;   // slots the level holds, sprites and tiles
-extern std::uint32_t LevelSurfaceBytes;  // pixel bytes of the sprite surfaces
+// The module's named values: start-up state and reset in one definition.
+struct LevelSurfaceValues {
+  std::int32_t NextSurfaceSlot = 0;  // the next slot handed out; 0 after the unload
+  SpriteSurfaceRecord SpriteSurfaceTable[kSurfacePoolSize]{};
+  std::int32_t SpriteSurfaceCount = 0;
+  std::int32_t LevelSurfaceCount = 0;   // slots the level holds, sprites and tiles
+  std::uint32_t LevelSurfaceBytes = 0;  // pixel bytes of the sprite surfaces
+};
+extern LevelSurfaceValues LevelSurfaces;
+// The values under their own names.
+inline std::int32_t& NextSurfaceSlot = LevelSurfaces.NextSurfaceSlot;
+inline SpriteSurfaceRecord (&SpriteSurfaceTable)[kSurfacePoolSize] = LevelSurfaces.SpriteSurfaceTable;
+inline std::int32_t& SpriteSurfaceCount = LevelSurfaces.SpriteSurfaceCount;
+inline std::int32_t& LevelSurfaceCount = LevelSurfaces.LevelSurfaceCount;
+inline std::uint32_t& LevelSurfaceBytes = LevelSurfaces.LevelSurfaceBytes;
 
-// Set by the shot module: empties the scenery decals after a build. May be null.
+// Set by the shot module at start-up and by the game hooks: empties the scenery
+// decals after a build. May be null. A link, not the module's state: the reset
+// keeps it.
 extern void (*ClearDecalsHook)();
 
 // Unless layersOnly: re-creates and refills the sprite surfaces. With layersOnly
@@ -40,5 +52,5 @@ void RebuildLevelSurfaces();
 void ReleaseLevelSurfaces();
 // Calls ReleaseSurface on all 1,536 pool surfaces.
 void ResetSurfaceSlots();
-// Everything back to the start-up state (tests).
+// Every pool surface released and the record rebuilt (tests).
 void ResetLevelSurfaces();
