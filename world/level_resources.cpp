@@ -10,28 +10,12 @@
 #include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "sound/sound_engine.h"
+#include "world/record_reset.h"
 #include "world/script.h"
 
-std::uint8_t* SpriteSlotTable[kSpriteSlotCount];
-std::uint32_t SpriteSlotBytes[kSpriteSlotCount];
-std::uint8_t SpriteSlotOwned[kSpriteSlotCount];
-std::int16_t SpriteSlotCutOffsetX[kSpriteSlotCount], SpriteSlotCutOffsetY[kSpriteSlotCount];
-std::int16_t SpriteSlotHotspotX[kSpriteSlotCount], SpriteSlotHotspotY[kSpriteSlotCount];
-std::uint32_t FrameSlotMap[kFrameSlotMapSize];
-
-char SoundNameTable[kSoundNameCount][kSoundNameSize];
-std::int32_t LastSoundIndex = 0;
-std::int32_t NextSoundSlot = 1;
-std::int32_t FirstLevelSoundId = 1;
-char SpecialSoundName[16] = "XXX";
-char LoadingItemName[kLoadingItemNameSize];
-
-void* LevelAllocList[kLevelAllocCapacity];
-std::int32_t LevelAllocCount = 0;
+LevelResourceValues LevelResources;
 
 namespace {
-
-LoadingProgressStepFn g_progress_hook = nullptr;
 
 void CopyName(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
 
@@ -44,7 +28,7 @@ std::uint32_t MemberSizeOrFail(int pak, const char* name) {
 
 }  // namespace
 
-void SetLoadingProgressStepHook(LoadingProgressStepFn hook) { g_progress_hook = hook; }
+void SetLoadingProgressStepHook(LoadingProgressStepFn hook) { LevelResources.ProgressStep = hook; }
 
 std::int32_t FindFreeSpriteSlot() {
   std::int32_t slot = 0;
@@ -65,6 +49,7 @@ std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, 
   SpriteSlotTable[slot] = buffer;
   SpriteSlotBytes[slot] = cap;
   SpriteSlotOwned[slot] = 1;
+  if (slot >= SpriteSlotHighWater) SpriteSlotHighWater = slot + 1;
   if (LoadPakEntry(pak, name, buffer, cap) < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
   const std::int32_t w = le::U16(buffer + (headerFlag ? 6 : 32));
   const std::int32_t h = le::U16(buffer + (headerFlag ? 8 : 34));
@@ -76,7 +61,7 @@ std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, 
 
 int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity) {
   CopyName(LoadingItemName, sizeof LoadingItemName, name);
-  if (g_progress_hook) g_progress_hook(LoadingItemName);
+  if (LevelResources.ProgressStep) LevelResources.ProgressStep(LoadingItemName);
   return LoadPakFile(pak, name, buffer, 0, false, capacity);
 }
 
@@ -168,13 +153,15 @@ void* AllocLevelBlock(std::size_t bytes) {
 }
 
 void UnloadLevelResources() {
-  for (int slot = 0; slot < kSpriteSlotCount; ++slot) {
+  // Only loads fill slots, and only below the mark.
+  for (int slot = 0; slot < SpriteSlotHighWater && slot < kSpriteSlotCount; ++slot) {
     SpriteSlotCutOffsetX[slot] = SpriteSlotCutOffsetY[slot] = 0;
     if (SpriteSlotTable[slot] && SpriteSlotOwned[slot]) delete[] SpriteSlotTable[slot];
     SpriteSlotTable[slot] = nullptr;
     SpriteSlotBytes[slot] = 0;
     SpriteSlotOwned[slot] = 0;
   }
+  SpriteSlotHighWater = 0;
   for (auto& name : SoundNameTable) name[0] = 0;
   for (std::int32_t id = FirstLevelSoundId; id < NextSoundSlot; ++id) FreeVoice(id);
   NextSoundSlot = FirstLevelSoundId;
@@ -185,12 +172,6 @@ void UnloadLevelResources() {
 void ResetLevelResources() {
   UnloadLevelResources();
   for (std::int32_t id = 1; id < NextSoundSlot; ++id) FreeVoice(id);
-  std::memset(SpriteSlotHotspotX, 0, sizeof SpriteSlotHotspotX);
-  std::memset(SpriteSlotHotspotY, 0, sizeof SpriteSlotHotspotY);
-  std::memset(FrameSlotMap, 0, sizeof FrameSlotMap);
-  NextSoundSlot = 1;
-  FirstLevelSoundId = 1;
-  CopyName(SpecialSoundName, sizeof SpecialSoundName, "XXX");
-  LoadingItemName[0] = 0;
-  g_progress_hook = nullptr;
+  // Built in place: the slot tables are too large for a fresh copy on the stack.
+  RebuildRecord(LevelResources);
 }

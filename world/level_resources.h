@@ -20,28 +20,55 @@ constexpr int kTooManyLevelBlocksCode = 1070;  // "Za duzo blokow poziomu" / "Oo
 constexpr const char* kMissingMemberCaption = "Brak pliku";
 constexpr const char* kBadSpriteFileCaption = "Zly plik sprite'a";
 
-// Sprite images of the level: SpriteSlotTable[slot] is the loaded sprite file.
-extern std::uint8_t* SpriteSlotTable[kSpriteSlotCount];
-extern std::uint32_t SpriteSlotBytes[kSpriteSlotCount];  // the buffer size of each image
-extern std::uint8_t SpriteSlotOwned[kSpriteSlotCount];
-extern std::int16_t SpriteSlotCutOffsetX[kSpriteSlotCount], SpriteSlotCutOffsetY[kSpriteSlotCount];
-extern std::int16_t SpriteSlotHotspotX[kSpriteSlotCount], SpriteSlotHotspotY[kSpriteSlotCount];
-// The slot of each frame of the actor being read.
-extern std::uint32_t FrameSlotMap[kFrameSlotMapSize];
-
-// The sound registry: ids are voice numbers of the sound engine (1..199 play).
-extern char SoundNameTable[kSoundNameCount][kSoundNameSize];
-extern std::int32_t LastSoundIndex;
-extern std::int32_t NextSoundSlot;  // 1 at start-up
-extern std::int32_t FirstLevelSoundId;
-extern char SpecialSoundName[16];  // "XXX" until the shared bomb voices are loaded, then "BOMBA.WAV"
-extern char LoadingItemName[kLoadingItemNameSize];
-
-extern void* LevelAllocList[kLevelAllocCapacity];
-extern std::int32_t LevelAllocCount;
-
 // The loading screen's step; the shell installs it (null: none).
 using LoadingProgressStepFn = void (*)(const char* name);
+
+// The module's named values: start-up state and reset in one definition.
+struct LevelResourceValues {
+  // Sprite images of the level: SpriteSlotTable[slot] is the loaded sprite file.
+  std::uint8_t* SpriteSlotTable[kSpriteSlotCount]{};
+  std::uint32_t SpriteSlotBytes[kSpriteSlotCount]{};  // the buffer size of each image
+  std::uint8_t SpriteSlotOwned[kSpriteSlotCount]{};
+  std::int16_t SpriteSlotCutOffsetX[kSpriteSlotCount]{}, SpriteSlotCutOffsetY[kSpriteSlotCount]{};
+  std::int16_t SpriteSlotHotspotX[kSpriteSlotCount]{}, SpriteSlotHotspotY[kSpriteSlotCount]{};
+  // One past the highest slot a load has filled: the unload walks only these.
+  std::int32_t SpriteSlotHighWater = 0;
+  // The slot of each frame of the actor being read.
+  std::uint32_t FrameSlotMap[kFrameSlotMapSize]{};
+
+  // The sound registry: ids are voice numbers of the sound engine (1..199 play).
+  char SoundNameTable[kSoundNameCount][kSoundNameSize]{};
+  std::int32_t LastSoundIndex = 0;
+  std::int32_t NextSoundSlot = 1;
+  std::int32_t FirstLevelSoundId = 1;
+  char SpecialSoundName[16] = "XXX";  // "XXX" until the shared bomb voices are loaded, then "BOMBA.WAV"
+  char LoadingItemName[kLoadingItemNameSize]{};
+
+  void* LevelAllocList[kLevelAllocCapacity]{};
+  std::int32_t LevelAllocCount = 0;
+
+  LoadingProgressStepFn ProgressStep = nullptr;
+};
+extern LevelResourceValues LevelResources;
+// The values under their own names.
+inline std::uint8_t* (&SpriteSlotTable)[kSpriteSlotCount] = LevelResources.SpriteSlotTable;
+inline std::uint32_t (&SpriteSlotBytes)[kSpriteSlotCount] = LevelResources.SpriteSlotBytes;
+inline std::uint8_t (&SpriteSlotOwned)[kSpriteSlotCount] = LevelResources.SpriteSlotOwned;
+inline std::int16_t (&SpriteSlotCutOffsetX)[kSpriteSlotCount] = LevelResources.SpriteSlotCutOffsetX;
+inline std::int16_t (&SpriteSlotCutOffsetY)[kSpriteSlotCount] = LevelResources.SpriteSlotCutOffsetY;
+inline std::int16_t (&SpriteSlotHotspotX)[kSpriteSlotCount] = LevelResources.SpriteSlotHotspotX;
+inline std::int16_t (&SpriteSlotHotspotY)[kSpriteSlotCount] = LevelResources.SpriteSlotHotspotY;
+inline std::int32_t& SpriteSlotHighWater = LevelResources.SpriteSlotHighWater;
+inline std::uint32_t (&FrameSlotMap)[kFrameSlotMapSize] = LevelResources.FrameSlotMap;
+inline char (&SoundNameTable)[kSoundNameCount][kSoundNameSize] = LevelResources.SoundNameTable;
+inline std::int32_t& LastSoundIndex = LevelResources.LastSoundIndex;
+inline std::int32_t& NextSoundSlot = LevelResources.NextSoundSlot;
+inline std::int32_t& FirstLevelSoundId = LevelResources.FirstLevelSoundId;
+inline char (&SpecialSoundName)[16] = LevelResources.SpecialSoundName;
+inline char (&LoadingItemName)[kLoadingItemNameSize] = LevelResources.LoadingItemName;
+inline void* (&LevelAllocList)[kLevelAllocCapacity] = LevelResources.LevelAllocList;
+inline std::int32_t& LevelAllocCount = LevelResources.LevelAllocCount;
+
 void SetLoadingProgressStepHook(LoadingProgressStepFn hook);
 
 // The first free slot; fatal 1067 when that is the last one.
@@ -73,5 +100,6 @@ void* AllocLevelBlock(std::size_t bytes);
 
 // The level unload's share: sprite slots, sound names and level voices, the heap blocks.
 void UnloadLevelResources();
-// Everything back to the start-up state, the shared sounds included (tests).
+// Everything back to the start-up state, the shared sounds included (tests): the
+// level unloaded and the shared voices freed, then the record rebuilt.
 void ResetLevelResources();

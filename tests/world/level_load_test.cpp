@@ -19,6 +19,7 @@
 #include "world/element.h"
 #include "world/level_load.h"
 #include "world/level_object.h"
+#include "world/level_resources.h"
 #include "world/level_section.h"
 #include "world/level_surfaces.h"
 #include "world/round_prep.h"
@@ -197,6 +198,27 @@ TEST_F(LevelLoadTest, ObjectErrorsEndWithTheirMessages) {
     EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.objects.substr(0, 30);
     ResetPaks();
     OpenGlobal();
+  }
+}
+
+// The unload walks only the slots a load filled; none stays filled, so the next
+// level's frames start at slot 0 again.
+TEST_F(LevelLoadTest, TheUnloadLeavesEverySpriteSlotEmpty) {
+  OpenGlobal();
+  WriteLevel("LEVEL05", Script(kThreeObjects));
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_EQ(Load("LEVEL05"), Fatal{}) << round;
+    ASSERT_GE(SpriteSlotHighWater, 2) << "both frames of KURA";
+    EXPECT_EQ(FrameSlotMap[0], 0u) << round;
+    SpriteSlotCutOffsetY[SpriteSlotHighWater - 1] = 5;
+    UnloadLevel();
+    EXPECT_EQ(SpriteSlotHighWater, 0);
+    int filled = 0;
+    for (int i = 0; i < kSpriteSlotCount; ++i)
+      filled += SpriteSlotTable[i] || SpriteSlotBytes[i] || SpriteSlotOwned[i] || SpriteSlotCutOffsetX[i] ||
+                SpriteSlotCutOffsetY[i];
+    EXPECT_EQ(filled, 0) << round;
+    FreeAllElements();
   }
 }
 
