@@ -23,32 +23,17 @@
 #include "world/level_section.h"
 #include "world/level_surfaces.h"
 #include "world/play_state.h"
+#include "world/record_reset.h"
 #include "world/round_prep.h"
 #include "world/spawning.h"
 
-char LevelPakName[kLevelFileNameSize] = "";
-char LevelCfgName[kLevelFileNameSize] = "";
-char LevelMusicName[kLevelFileNameSize] = "";
-char LevelAltMusicName[kLevelFileNameSize] = "";
-std::int32_t LevelScript = -1;
-std::uint8_t LevelReady = 0;
-std::uint8_t SpawnRequest = 0;
-std::uint8_t SurfaceRebuildRequest = 0;
-std::uint8_t LevelObjectsSpawned = 0;
-std::int16_t RespawnQueuedAtSpawn = 0;
-std::int32_t LevelOneCycleCount = 0;
+LevelLoadValues LevelLoad;
 
 namespace {
 
 // A frame callback that never comes (no display, a film in front) must not hold
 // the load forever: after this many pumps the loader serves the job itself.
 constexpr int kMaxPumpsPerRequest = 600;
-
-struct State {
-  LevelLoadHooks hooks{};
-  char stem[kLevelFileNameSize] = "";
-};
-State g;
 
 void Call(void (*fn)()) {
   if (fn) fn();
@@ -107,16 +92,17 @@ void DeleteLevelSpriteObjects() {
 
 }  // namespace
 
-void SetLevelLoadHooks(const LevelLoadHooks& hooks) { g.hooks = hooks; }
-const LevelLoadHooks& GetLevelLoadHooks() { return g.hooks; }
+void SetLevelLoadHooks(const LevelLoadHooks& hooks) { LevelLoad.Hooks = hooks; }
+const LevelLoadHooks& GetLevelLoadHooks() { return LevelLoad.Hooks; }
 
 void MakeLevelFileNames(const char* name) {
   const char* stem = StemOf(name);
-  std::snprintf(g.stem, sizeof g.stem, "%s", stem);
+  std::snprintf(LevelLoad.LevelStem, sizeof LevelLoad.LevelStem, "%s", stem);
   Format(LevelPakName, "%s.PAK", name);
   Format(LevelCfgName, "%s.CFG", stem);
   bool mode1 = GameMode == 1;
-  if (CurrentLevel == 20 || CurrentLevel == 21) mode1 = !(g.hooks.temporary_mode1 && g.hooks.temporary_mode1());
+  if (CurrentLevel == 20 || CurrentLevel == 21)
+    mode1 = !(LevelLoad.Hooks.temporary_mode1 && LevelLoad.Hooks.temporary_mode1());
   Format(LevelMusicName, mode1 ? "%sC.MUZ" : "%s.MUZ", name);
   Format(LevelAltMusicName, "%sB.MUZ", name);
 }
@@ -149,7 +135,7 @@ void LoadLevel(const char* name) {
   LinkSectionReaders();
   PrepareLevelSectionLoad();
   BgColourSet = 0;
-  Call(g.hooks.prepare_level_switch);
+  Call(LevelLoad.Hooks.prepare_level_switch);
   FreeMeterSprites();
   RespawnQueuedAtSpawn = 0;
   for (int i = 0; i < 200; ++i) StopSound(i | 0x200);
@@ -164,7 +150,7 @@ void LoadLevel(const char* name) {
   LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
   LevelScript = OpenPakFile(LevelPak, LevelCfgName, "t");
   LoadLayersSection(LevelScript);
-  Call(g.hooks.reset_clocks);
+  Call(LevelLoad.Hooks.reset_clocks);
   LoadActorsSection(LevelScript);
   LoadLevelSection(LevelScript);
   ApplyTakeOnly();
@@ -199,9 +185,9 @@ void LoadLevel(const char* name) {
       L.AnchorShift = 0;
     }
   }
-  Call(g.hooks.reset_clocks);
+  Call(LevelLoad.Hooks.reset_clocks);
   PrepareLevelRound();
-  if (!std::strstr(g.stem, "12")) StopSound(5);
+  if (!std::strstr(LevelLoad.LevelStem, "12")) StopSound(5);
 }
 
 void ServeLevelLoadRequests() {
@@ -224,10 +210,5 @@ void ResetLevelLoad() {
   FreeAllElements();
   ResetLevelSurfaces();
   FreeMeterSprites();
-  g = State{};
-  LevelPakName[0] = LevelCfgName[0] = LevelMusicName[0] = LevelAltMusicName[0] = 0;
-  LevelScript = -1;
-  LevelReady = SpawnRequest = SurfaceRebuildRequest = LevelObjectsSpawned = 0;
-  RespawnQueuedAtSpawn = 0;
-  LevelOneCycleCount = 0;
+  RebuildRecord(LevelLoad);
 }

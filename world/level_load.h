@@ -6,18 +6,6 @@
 
 constexpr int kLevelFileNameSize = 260;
 
-extern char LevelPakName[kLevelFileNameSize];       // "%s.PAK"
-extern char LevelCfgName[kLevelFileNameSize];       // "%s.CFG" of the stem
-extern char LevelMusicName[kLevelFileNameSize];     // "%sC.MUZ" in game mode 1, else "%s.MUZ"
-extern char LevelAltMusicName[kLevelFileNameSize];  // "%sB.MUZ"
-extern std::int32_t LevelScript;                    // member handle while the load reads the script
-extern std::uint8_t LevelReady;                     // the level's surfaces are built
-extern std::uint8_t SpawnRequest;                   // hand-shakes served by the frame callback
-extern std::uint8_t SurfaceRebuildRequest;
-extern std::uint8_t LevelObjectsSpawned;  // the restore callback rebuilds surfaces only while set
-extern std::int16_t RespawnQueuedAtSpawn;
-extern std::int32_t LevelOneCycleCount;
-
 // What the load calls of the shell and of the spawning code; null members do
 // nothing. The pump is the file layer's progress hook (the shell's loader
 // callback), called as ("", 0, 0).
@@ -27,6 +15,38 @@ struct LevelLoadHooks {
   void (*queue_respawn)(std::int32_t element);
   std::uint8_t (*temporary_mode1)();  // levels 20 and 21 choose their music by it
 };
+
+// The module's named values: start-up state and reset in one definition.
+struct LevelLoadValues {
+  char LevelPakName[kLevelFileNameSize]{};       // "%s.PAK"
+  char LevelCfgName[kLevelFileNameSize]{};       // "%s.CFG" of the stem
+  char LevelMusicName[kLevelFileNameSize]{};     // "%sC.MUZ" in game mode 1, else "%s.MUZ"
+  char LevelAltMusicName[kLevelFileNameSize]{};  // "%sB.MUZ"
+  std::int32_t LevelScript = -1;                 // member handle while the load reads the script
+  std::uint8_t LevelReady = 0;                   // the level's surfaces are built
+  std::uint8_t SpawnRequest = 0;                 // hand-shakes served by the frame callback
+  std::uint8_t SurfaceRebuildRequest = 0;
+  std::uint8_t LevelObjectsSpawned = 0;  // the restore callback rebuilds surfaces only while set
+  std::int16_t RespawnQueuedAtSpawn = 0;
+  std::int32_t LevelOneCycleCount = 0;
+
+  LevelLoadHooks Hooks{};
+  char LevelStem[kLevelFileNameSize]{};  // the name without its folder
+};
+extern LevelLoadValues LevelLoad;
+// The values under their own names.
+inline char (&LevelPakName)[kLevelFileNameSize] = LevelLoad.LevelPakName;
+inline char (&LevelCfgName)[kLevelFileNameSize] = LevelLoad.LevelCfgName;
+inline char (&LevelMusicName)[kLevelFileNameSize] = LevelLoad.LevelMusicName;
+inline char (&LevelAltMusicName)[kLevelFileNameSize] = LevelLoad.LevelAltMusicName;
+inline std::int32_t& LevelScript = LevelLoad.LevelScript;
+inline std::uint8_t& LevelReady = LevelLoad.LevelReady;
+inline std::uint8_t& SpawnRequest = LevelLoad.SpawnRequest;
+inline std::uint8_t& SurfaceRebuildRequest = LevelLoad.SurfaceRebuildRequest;
+inline std::uint8_t& LevelObjectsSpawned = LevelLoad.LevelObjectsSpawned;
+inline std::int16_t& RespawnQueuedAtSpawn = LevelLoad.RespawnQueuedAtSpawn;
+inline std::int32_t& LevelOneCycleCount = LevelLoad.LevelOneCycleCount;
+
 void SetLevelLoadHooks(const LevelLoadHooks& hooks);
 const LevelLoadHooks& GetLevelLoadHooks();
 

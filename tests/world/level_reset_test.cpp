@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "world/combo_def.h"
+#include "world/level_load.h"
 #include "world/level_object.h"
+#include "world/level_resources.h"
 #include "world/level_section.h"
+#include "world/level_surfaces.h"
 #include "world/spawning.h"
 
 namespace {
@@ -20,6 +23,9 @@ bool MatchesFresh(const Record& live, void (*adjust)(Record&, const Record&) = n
   if (adjust) adjust(*fresh, live);
   return std::memcmp(&live, fresh.get(), sizeof(Record)) == 0;
 }
+
+void NoStep(const char*) {}
+void NoSwitch() {}
 
 // A fresh record's take cursors point into that record: compare them apart.
 void SameTakeCursors(LevelObjectValues& fresh, const LevelObjectValues& live) {
@@ -48,21 +54,48 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   CurrentTakeCount = &TakeCountUp;
   LevelGravity = 3;
   LevelMamaPar[4] = 6;
+  SpriteSlotHotspotX[kSpriteSlotCount - 2] = 4;
+  FrameSlotMap[kFrameSlotMapSize - 1] = 3;
+  std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "%s", "BOMBA.WAV");
+  std::snprintf(LoadingItemName, sizeof LoadingItemName, "%s", "K1.SPR");
+  SetLoadingProgressStepHook(NoStep);
+  AllocLevelBlock(16);
+  FirstLevelSoundId = NextSoundSlot = 3;
+  std::snprintf(LevelMusicName, sizeof LevelMusicName, "%s", "LEVEL05.MUZ");
+  LevelScript = 2;
+  LevelObjectsSpawned = 1;
+  LevelOneCycleCount = 9;
+  LevelLoadHooks hooks{};
+  hooks.prepare_level_switch = NoSwitch;
+  SetLevelLoadHooks(hooks);
+  MakeLevelFileNames("levels/LEVEL05");
+  SpriteSurfaceTable[kSurfacePoolSize - 1].height = 8;
+  SpriteSurfaceCount = 2;
+  LevelSurfaceBytes = 512;
 
   ResetComboDefs();
   ResetSpawning();
   ResetLevelSection();
   ResetLevelObjects();
+  ResetLevelLoad();
+  ResetLevelResources();
+  ResetLevelSurfaces();
 
   EXPECT_TRUE(MatchesFresh(ComboDefTables));
   EXPECT_TRUE(MatchesFresh(SpawnPassState));
   EXPECT_TRUE(MatchesFresh(LevelSectionState));
   EXPECT_TRUE(MatchesFresh(LevelObjects, SameTakeCursors));
+  EXPECT_TRUE(MatchesFresh(LevelLoad));
+  EXPECT_TRUE(MatchesFresh(LevelResources));
+  EXPECT_TRUE(MatchesFresh(LevelSurfaces));
   EXPECT_EQ(CurrentTakeSet, TakeSet) << "the cursor points at the rebuilt record's own list";
   EXPECT_EQ(CurrentTakeCount, &TakeCount);
   EXPECT_EQ(LevelGravity, 15);
   EXPECT_EQ(IncludeFirstObject, -1);
   EXPECT_EQ(LevelObjectDefs[999].Speed, 1);
+  EXPECT_STREQ(SpecialSoundName, "XXX");
+  EXPECT_EQ(NextSoundSlot, 1);
+  EXPECT_EQ(LevelScript, -1);
 }
 
 // Between levels only the parameters and lists go; the objects stay for the next
@@ -83,6 +116,15 @@ TEST(LevelReset, TheLevelParametersResetKeepsTheObjects) {
   EXPECT_EQ(TakeCountUp, 0);
   EXPECT_EQ(CurrentTakeSet, TakeSet);
   EXPECT_EQ(CurrentTakeCount, &TakeCount);
+}
+
+// The surface build's decal link is installed once by the shots; a test's reset
+// once left every later level build with its decals uncleared.
+TEST(LevelReset, TheSurfaceResetKeepsTheDecalLink) {
+  void (*const link)() = ClearDecalsHook;
+  ResetLevelSurfaces();
+  EXPECT_EQ(ClearDecalsHook, link);
+  EXPECT_NE(ClearDecalsHook, nullptr);
 }
 
 }  // namespace
