@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "block_cache.h"
 #include "fuzz_files.h"
 #include "os/null/null_sound.h"
 #include "platform/file_io.h"
