@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/mascot.h"
+
 // A voice range of the level: first voice, -1 when empty, and the last.
 struct VoiceSet {
   std::int32_t first = -1;
@@ -54,7 +56,7 @@ struct BehaviourStateValues {
 
   // Eggs that stick cost this much; EggDamageOn is set by a new game.
   std::uint8_t EggDamageOn{};
-  std::int32_t FrankPower{};
+  std::int32_t FrankPower = kFrankPowerDefault;  // the mascot starts at full power
 
   // The shootable step's shared motion and the boss gauges.
   float MoveStepX{};

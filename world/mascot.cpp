@@ -13,12 +13,7 @@
 #include "world/play_state.h"
 #include "world/shared_resources.h"
 
-std::int32_t FrankActor = -1;
-std::int32_t FrankMeterActor = -1;
-std::int32_t FrankState = -1;
-std::int32_t FrankWalkTimer = 0;
-std::int32_t FrankPowerFull = 100;
-std::uint8_t FrankExhausted = 0;
+MascotValues Mascot;
 
 namespace {
 
@@ -90,11 +85,4 @@ bool SetFrankPowerFull(std::int32_t value) {
   return true;
 }
 
-void ResetMascot() {
-  FrankActor = -1;
-  FrankMeterActor = -1;
-  FrankState = -1;
-  FrankWalkTimer = 0;
-  FrankPower = FrankPowerFull;
-  FrankExhausted = 0;
-}
+void ResetMascot() { Mascot = MascotValues{}; }

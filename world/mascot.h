@@ -3,13 +3,26 @@
 #pragma once
 #include <cstdint>
 
-extern std::int32_t FrankActor;       // element slot, -1 none
-extern std::int32_t FrankMeterActor;  // element slot, -1 none
-extern std::int32_t FrankState;       // 0..11, -1 before any
-extern std::int32_t FrankWalkTimer;   // the tick driver lowers it
-// FrankPower, the remaining power, is kept with the behaviour engine's values.
-extern std::int32_t FrankPowerFull;  // FRANKPOWER, never 0
-extern std::uint8_t FrankExhausted;
+constexpr std::int32_t kFrankPowerDefault = 100;  // FRANKPOWER unless GAME.CFG sets it
+
+// The module's named values: start-up state and reset in one definition.
+struct MascotValues {
+  std::int32_t FrankActor = -1;       // element slot, -1 none
+  std::int32_t FrankMeterActor = -1;  // element slot, -1 none
+  std::int32_t FrankState = -1;       // 0..11, -1 before any
+  std::int32_t FrankWalkTimer = 0;    // the tick driver lowers it
+  // FrankPower, the remaining power, is kept with the behaviour engine's values.
+  std::int32_t FrankPowerFull = kFrankPowerDefault;  // FRANKPOWER, never 0
+  std::uint8_t FrankExhausted = 0;
+};
+extern MascotValues Mascot;
+// The values under their own names.
+inline std::int32_t& FrankActor = Mascot.FrankActor;
+inline std::int32_t& FrankMeterActor = Mascot.FrankMeterActor;
+inline std::int32_t& FrankState = Mascot.FrankState;
+inline std::int32_t& FrankWalkTimer = Mascot.FrankWalkTimer;
+inline std::int32_t& FrankPowerFull = Mascot.FrankPowerFull;
+inline std::uint8_t& FrankExhausted = Mascot.FrankExhausted;
 
 constexpr std::int32_t kFrankActorPower = 854;
 constexpr std::int32_t kFrankMeterPower = 853;
@@ -23,5 +36,5 @@ void SettleFrankMeter();
 // FRANKPOWER from GAME.CFG; 0 or less is refused (the meter divides by it).
 bool SetFrankPowerFull(std::int32_t value);
 
-// Back to the start values (tests, round preparation).
+// Back to the start-up state (tests). The remaining power is the behaviour engine's.
 void ResetMascot();
