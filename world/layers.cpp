@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "os/process.h"
 #include "os/rand.h"
@@ -16,14 +17,7 @@
 #include "world/play_state.h"
 #include "world/script.h"
 
-Layer LayerTable[kLayerCount];
-std::int32_t LayerCount = 0;
-std::int32_t MainLayer = 0;
-char LayerPictureNames[kLayerCount][kLayerNameSize];
-std::uint8_t* LayerPictures[kLayerCount];
-std::uint8_t LayerPictureOwned[kLayerCount];
-std::uint32_t LayerPictureBytes[kLayerCount];
-std::int32_t WorldScrollWidth = 0, WorldScrollHeight = 0;
+LayerValues Layers;
 
 namespace {
 
@@ -242,8 +236,7 @@ void UnloadLayers() {
 
 void ResetLayers() {
   UnloadLayers();
-  for (auto& layer : LayerTable) layer = Layer{};
-  LayerCount = 0;
-  MainLayer = 0;
-  WorldScrollWidth = WorldScrollHeight = 0;
+  // Built in place: the tiles make the record too large for a fresh copy on the stack.
+  std::destroy_at(&Layers);
+  std::construct_at(&Layers);
 }

@@ -56,16 +56,29 @@ struct Layer {
   std::uint32_t WholeImageOffset;  // of the picture's whole-image data (kinds 16 and 17), 0 none
 };
 
-extern Layer LayerTable[kLayerCount];
-extern std::int32_t LayerCount;
-extern std::int32_t MainLayer;
-extern char LayerPictureNames[kLayerCount][kLayerNameSize];
-extern std::uint8_t* LayerPictures[kLayerCount];
-extern std::uint8_t LayerPictureOwned[kLayerCount];
-extern std::uint32_t LayerPictureBytes[kLayerCount];  // the buffer sizes of LayerPictures
-
-// The camera's scroll range plus the view size, in world units.
-extern std::int32_t WorldScrollWidth, WorldScrollHeight;
+// The module's named values: start-up state and reset in one definition.
+struct LayerValues {
+  Layer LayerTable[kLayerCount]{};
+  std::int32_t LayerCount = 0;
+  std::int32_t MainLayer = 0;
+  char LayerPictureNames[kLayerCount][kLayerNameSize]{};
+  std::uint8_t* LayerPictures[kLayerCount]{};
+  std::uint8_t LayerPictureOwned[kLayerCount]{};
+  std::uint32_t LayerPictureBytes[kLayerCount]{};  // the buffer sizes of LayerPictures
+  // The camera's scroll range plus the view size, in world units.
+  std::int32_t WorldScrollWidth = 0, WorldScrollHeight = 0;
+};
+extern LayerValues Layers;
+// The values under their own names.
+inline Layer (&LayerTable)[kLayerCount] = Layers.LayerTable;
+inline std::int32_t& LayerCount = Layers.LayerCount;
+inline std::int32_t& MainLayer = Layers.MainLayer;
+inline char (&LayerPictureNames)[kLayerCount][kLayerNameSize] = Layers.LayerPictureNames;
+inline std::uint8_t* (&LayerPictures)[kLayerCount] = Layers.LayerPictures;
+inline std::uint8_t (&LayerPictureOwned)[kLayerCount] = Layers.LayerPictureOwned;
+inline std::uint32_t (&LayerPictureBytes)[kLayerCount] = Layers.LayerPictureBytes;
+inline std::int32_t& WorldScrollWidth = Layers.WorldScrollWidth;
+inline std::int32_t& WorldScrollHeight = Layers.WorldScrollHeight;
 
 // Reads "[LAYERS]" of the script member; a missing section leaves LayerCount 0.
 void LoadLayersSection(int script);
