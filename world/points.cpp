@@ -20,15 +20,9 @@
 #include "world/shared_resources.h"
 #include "world/weapons.h"
 
-std::int32_t Score = 0;
-std::int32_t CheerThreshold = 100;
-std::int32_t ScoreMultiplier = 1;
 std::uint8_t& ScoreFrozen = PointsLocked;
-std::int32_t KillCount = 0;
 const std::int32_t ChainStepPoints[kChainStepCount] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100, 0};
-std::int32_t ChainPointsTotal = 0;
-std::int32_t TargetsLeft = 0;
-ChainListRecord ChainList{};
+PointValues Points;
 
 namespace {
 
@@ -200,10 +194,6 @@ void ResetRoundPoints() {
 
 void ResetPoints() {
   ResetRoundPoints();
-  Score = 0;
-  CheerThreshold = 100;
-  ScoreMultiplier = 1;
   MultiplierActive = 0;
-  ChainPointsTotal = 0;
-  TargetsLeft = 0;
+  Points = PointValues{};
 }

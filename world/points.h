@@ -7,15 +7,9 @@
 // MultiplierActive and PointsLocked are kept with the behaviour engine's
 // (world/behaviour_state.h).
 
-extern std::int32_t Score;            // never below 0
-extern std::int32_t CheerThreshold;   // 100 unless GAME.CFG sets it
-extern std::int32_t ScoreMultiplier;  // 1..3 while MultiplierActive
-extern std::uint8_t& ScoreFrozen;     // PointsLocked: while set every value is ignored
-extern std::int32_t KillCount;
+extern std::uint8_t& ScoreFrozen;  // PointsLocked: while set every value is ignored
 constexpr int kChainStepCount = 12;
 extern const std::int32_t ChainStepPoints[kChainStepCount];
-extern std::int32_t ChainPointsTotal;
-extern std::int32_t TargetsLeft;
 
 // Elements the tick driver treats as hit by the local player, one a tick. A
 // blast appends each element at most once after emptying it, so it never needs
@@ -26,7 +20,26 @@ struct ChainListRecord {
   std::int16_t values[kChainListCapacity];  // 1 a chain mark, else the blast factor
   std::int16_t count;
 };
-extern ChainListRecord ChainList;
+
+// The module's named values: start-up state and reset in one definition.
+struct PointValues {
+  std::int32_t Score = 0;             // never below 0
+  std::int32_t CheerThreshold = 100;  // 100 unless GAME.CFG sets it
+  std::int32_t ScoreMultiplier = 1;   // 1..3 while MultiplierActive
+  std::int32_t KillCount = 0;
+  std::int32_t ChainPointsTotal = 0;
+  std::int32_t TargetsLeft = 0;
+  ChainListRecord ChainList{};
+};
+extern PointValues Points;
+// The values under their own names.
+inline std::int32_t& Score = Points.Score;
+inline std::int32_t& CheerThreshold = Points.CheerThreshold;
+inline std::int32_t& ScoreMultiplier = Points.ScoreMultiplier;
+inline std::int32_t& KillCount = Points.KillCount;
+inline std::int32_t& ChainPointsTotal = Points.ChainPointsTotal;
+inline std::int32_t& TargetsLeft = Points.TargetsLeft;
+inline ChainListRecord& ChainList = Points.ChainList;
 bool AppendChainList(std::int32_t slot, std::int32_t value);  // false when full
 
 // Cartridge values of a level object.
@@ -49,5 +62,6 @@ void FatalStop(int condition, const char* text);
 
 // The round's share: cheer meter, chain, kill count, chain list, freeze.
 void ResetRoundPoints();
-// Everything, the game's score too (tests, a new game).
+// The record back to its start-up state, with the round's share above and the
+// multiplier flag, which live with the timer and the behaviour engine (tests).
 void ResetPoints();
