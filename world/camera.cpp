@@ -17,11 +17,8 @@
 #include "world/play_hooks.h"
 #include "world/play_state.h"
 
-std::int32_t CameraX = 0;
-std::int32_t CameraY = 0;
-std::uint32_t ScrollSpeed = 1;
+CameraValues Camera;
 std::int32_t& SightSway = SightTilt;
-std::int16_t PrePlayScrollHint = 0;
 
 const std::int16_t StandPoints[kStandPointCount][2] = {{470, 350},  {681, 351},  {1096, 357}, {1400, 352},
                                                        {1566, 340}, {1733, 338}, {2031, 351}, {2222, 353}};
@@ -306,9 +303,4 @@ void UpdateCameraShake() {
   if (--QuakeTicks < 0) QuakeActive = 0;
 }
 
-void ResetCamera() {
-  CameraX = 0;
-  CameraY = 0;
-  ScrollSpeed = 1;
-  PrePlayScrollHint = 0;
-}
+void ResetCamera() { Camera = CameraValues{}; }

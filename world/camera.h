@@ -4,11 +4,20 @@
 #pragma once
 #include <cstdint>
 
-extern std::int32_t CameraX;  // world units; the layer loader sets the start
-extern std::int32_t CameraY;
-extern std::uint32_t ScrollSpeed;       // a step moves the camera by 16 x ScrollSpeed
-extern std::int32_t& SightSway;         // the behaviour engine's SightTilt; the horizontal steps move it by 6
-extern std::int16_t PrePlayScrollHint;  // refused step behind the pre-play overlay: 2 left/up, 1 right/down
+// The module's named values: start-up state and reset in one definition.
+struct CameraValues {
+  std::int32_t CameraX = 0;  // world units; the layer loader sets the start
+  std::int32_t CameraY = 0;
+  std::uint32_t ScrollSpeed = 1;       // a step moves the camera by 16 x ScrollSpeed
+  std::int16_t PrePlayScrollHint = 0;  // refused step behind the pre-play overlay: 2 left/up, 1 right/down
+};
+extern CameraValues Camera;
+// The values under their own names.
+inline std::int32_t& CameraX = Camera.CameraX;
+inline std::int32_t& CameraY = Camera.CameraY;
+inline std::uint32_t& ScrollSpeed = Camera.ScrollSpeed;
+inline std::int16_t& PrePlayScrollHint = Camera.PrePlayScrollHint;
+extern std::int32_t& SightSway;  // the behaviour engine's SightTilt; the horizontal steps move it by 6
 
 constexpr int kStandPointCount = 8;
 extern const std::int16_t StandPoints[kStandPointCount][2];
@@ -49,5 +58,5 @@ void MoveCrosshairByKeys();
 // Once per tick while QuakeActive: the shake of EARTHQUAKE, 61 ticks.
 void UpdateCameraShake();
 
-// Back to the start values (tests, start-up).
+// Back to the start-up state (tests).
 void ResetCamera();
