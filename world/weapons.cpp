@@ -15,11 +15,6 @@
 
 namespace {
 
-constexpr std::int16_t kDefaultClips[kWeaponRows][kUpgradeLevels] = {
-    {0, 0, 0}, {5, 10, 15}, {4, 8, 12}, {10, 20, 30}, {20, 30, 40}, {15, 20, 30}, {15, 20, 30}};
-constexpr std::int16_t kDefaultSplash[kWeaponRows][kUpgradeLevels] = {
-    {0, 0, 0}, {8, 8, 8}, {30, 40, 50}, {12, 14, 16}, {-8, -6, -4}, {50, 60, 70}, {-50, -30, -15}};
-
 bool ValidWeapon(std::int32_t w) { return w >= 1 && w < kWeaponRows; }
 bool ValidSlot(std::int32_t w, std::int32_t level) { return ValidWeapon(w) && level >= 0 && level < kUpgradeLevels; }
 
@@ -34,17 +29,7 @@ bool CountsAsKill(const Element& e) {
 
 }  // namespace
 
-std::int16_t ClipUpgradeTable[kWeaponRows][kUpgradeLevels];
-std::int16_t SplashUpgradeTable[kWeaponRows][kUpgradeLevels];
-std::uint8_t ClipUpgradeOwned[kWeaponRows][kUpgradeLevels];
-std::uint8_t SplashUpgradeOwned[kWeaponRows][kUpgradeLevels];
-std::int32_t WeaponSplash[kWeaponRows];
-std::int32_t WeaponSplashHalf[kWeaponRows];
-std::uint64_t WeaponSwitchTick = 0;
-
-namespace {
-[[maybe_unused]] const bool g_startState = (ResetWeapons(), true);
-}  // namespace
+WeaponValues Weapons;
 
 bool ClipCartridgeUpgrade(std::int32_t cartridge, std::int32_t* weapon, std::int32_t* level) {
   // Cartridges 10..23 in pairs of levels 1 and 2; 12 and 15 give nothing.
@@ -225,11 +210,4 @@ void ResetWeaponUpgrades() {
   WeaponSwitchTick = 0;
 }
 
-void ResetWeapons() {
-  for (int w = 0; w < kWeaponRows; ++w)
-    for (int l = 0; l < kUpgradeLevels; ++l) {
-      ClipUpgradeTable[w][l] = kDefaultClips[w][l];
-      SplashUpgradeTable[w][l] = kDefaultSplash[w][l];
-    }
-  ResetWeaponUpgrades();
-}
+void ResetWeapons() { Weapons = WeaponValues{}; }

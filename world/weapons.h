@@ -11,13 +11,35 @@ constexpr std::uint64_t kWeaponSwitchGate = 30;
 constexpr std::uint32_t kBoardSwitch = 0x80000;
 constexpr std::uint32_t kBoardReload = 0x200000;
 
-extern std::int16_t ClipUpgradeTable[kWeaponRows][kUpgradeLevels];
-extern std::int16_t SplashUpgradeTable[kWeaponRows][kUpgradeLevels];
-extern std::uint8_t ClipUpgradeOwned[kWeaponRows][kUpgradeLevels];
-extern std::uint8_t SplashUpgradeOwned[kWeaponRows][kUpgradeLevels];
-extern std::int32_t WeaponSplash[kWeaponRows];
-extern std::int32_t WeaponSplashHalf[kWeaponRows];
-extern std::uint64_t WeaponSwitchTick;
+// The module's named values: start-up state and reset in one definition. The
+// tables hold their defaults until GAME.CFG replaces them.
+struct WeaponValues {
+  std::int16_t ClipUpgradeTable[kWeaponRows][kUpgradeLevels] = {{0, 0, 0},    {5, 10, 15},  {4, 8, 12},  {10, 20, 30},
+                                                                {20, 30, 40}, {15, 20, 30}, {15, 20, 30}};
+  std::int16_t SplashUpgradeTable[kWeaponRows][kUpgradeLevels] = {
+      {0, 0, 0}, {8, 8, 8}, {30, 40, 50}, {12, 14, 16}, {-8, -6, -4}, {50, 60, 70}, {-50, -30, -15}};
+  std::uint8_t ClipUpgradeOwned[kWeaponRows][kUpgradeLevels]{};
+  std::uint8_t SplashUpgradeOwned[kWeaponRows][kUpgradeLevels]{};
+  std::int32_t WeaponSplash[kWeaponRows]{};  // the splash table's level 0 at start
+  std::int32_t WeaponSplashHalf[kWeaponRows]{};
+  std::uint64_t WeaponSwitchTick = 0;
+
+  WeaponValues() {
+    for (int w = 0; w < kWeaponRows; ++w) {
+      WeaponSplash[w] = SplashUpgradeTable[w][0];
+      WeaponSplashHalf[w] = WeaponSplash[w] / 2;
+    }
+  }
+};
+extern WeaponValues Weapons;
+// The values under their own names.
+inline std::int16_t (&ClipUpgradeTable)[kWeaponRows][kUpgradeLevels] = Weapons.ClipUpgradeTable;
+inline std::int16_t (&SplashUpgradeTable)[kWeaponRows][kUpgradeLevels] = Weapons.SplashUpgradeTable;
+inline std::uint8_t (&ClipUpgradeOwned)[kWeaponRows][kUpgradeLevels] = Weapons.ClipUpgradeOwned;
+inline std::uint8_t (&SplashUpgradeOwned)[kWeaponRows][kUpgradeLevels] = Weapons.SplashUpgradeOwned;
+inline std::int32_t (&WeaponSplash)[kWeaponRows] = Weapons.WeaponSplash;
+inline std::int32_t (&WeaponSplashHalf)[kWeaponRows] = Weapons.WeaponSplashHalf;
+inline std::uint64_t& WeaponSwitchTick = Weapons.WeaponSwitchTick;
 
 void AddWeaponClip(std::int32_t weapon);
 std::int32_t WeaponFromBit(std::uint32_t bit);  // 1, 2, 4 .. 32 give 1..6, else 0
@@ -46,5 +68,5 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
 
 // A new game: the marks cleared, the splashes at level 0, the switch gate open.
 void ResetWeaponUpgrades();
-// The tables back to their defaults too (tests, start-up before GAME.CFG).
+// Back to the start-up state, the tables at their defaults (tests).
 void ResetWeapons();
