@@ -4,21 +4,12 @@
 #include <atomic>
 #include <cstdint>
 
-// --- The shell: clocks, view and round -------------------------------------
+#include "platform/shared_value.h"
 
-extern std::uint64_t LogicTick;                 // game ticks of 1/60 s
-extern std::atomic<std::uint64_t> TargetTick;   // advanced by the 17 ms timer
-extern std::atomic<std::int32_t> RoundSeconds;  // the round clock, also run by the timer
-extern std::int32_t ScreenWidth;                // 640 or 800
-extern std::int32_t ScreenHeight;               // 480 or 600
-extern std::int32_t GameMode;                   // 0 or 1 (mode 1: the round clock counts down)
-extern std::int32_t CurrentLevel;               // 12 the menu background, -1 none
-extern std::int32_t CurrentWeapon;              // 1 pistol .. 6 flamer
-extern std::uint8_t MenuOverlay;
-extern std::uint8_t PlayPaused;
-extern std::uint8_t PrePlayOverlay;   // the round has not begun behind a board or intro
-extern std::int32_t ScrollLockTicks;  // while above 0 the camera does not step
-extern std::int32_t NetSpeedPercent;  // flight speed of a network game, 100 by default
+constexpr int kLevelGoalCounterCount = 30;
+constexpr int kPeerCount = 3;        // peers 0..2
+constexpr int kPlayerSlotCount = 4;  // slot 3 is the host
+constexpr int kPeerNameSize = 128;
 
 // The tick driver's and the round screens' flags that play reads; the shell
 // writes them, and its reset clears them with its own state.
@@ -31,47 +22,90 @@ struct ShellPlayFlags {
   std::uint8_t RoundPaused = 0;
   std::int16_t AutoScrollMode = 0;
 };
-extern ShellPlayFlags ShellFlags;
+
+// The module's named values: start-up state and reset in one definition.
+struct PlayStateValues {
+  // --- The shell: clocks, view and round
+  std::uint64_t LogicTick = 0;                // game ticks of 1/60 s
+  SharedValue<std::uint64_t> TargetTick{0};   // advanced by the 17 ms timer
+  SharedValue<std::int32_t> RoundSeconds{0};  // the round clock, also run by the timer
+  std::int32_t GameMode = 0;                  // 0 or 1 (mode 1: the round clock counts down)
+  std::int32_t CurrentLevel = -1;             // 12 the menu background, -1 none
+  std::int32_t CurrentWeapon = 1;             // 1 pistol .. 6 flamer
+  std::uint8_t MenuOverlay = 0;
+  std::uint8_t PlayPaused = 0;
+  std::uint8_t PrePlayOverlay = 0;     // the round has not begun behind a board or intro
+  std::int32_t ScrollLockTicks = 0;    // while above 0 the camera does not step
+  std::int32_t NetSpeedPercent = 100;  // flight speed of a network game, 100 by default
+  ShellPlayFlags ShellFlags{};
+  std::uint32_t RawLeftButton = 0;  // the window procedure's left button, 1 while down
+
+  // --- The level rules
+  std::uint32_t LevelGoalCounters[kLevelGoalCounterCount]{};
+  std::int32_t Level10Phase = 0;  // 0 before the phase change, 2 and 3 the walk, 4 the boss
+  std::int32_t Level11Phase = 0;
+
+  // --- The network game
+  std::int32_t LocalPlayerId = -1;  // -1 on the host and in a single-player game
+  std::uint8_t IsNetHost = 0;
+  std::uint8_t IsNetClient = 0;
+  std::uint8_t WaitingForPeers = 0;
+  std::uint8_t PeerPresent[kPeerCount]{};
+  std::uint8_t PeerReady[kPeerCount]{};
+  std::uint8_t AllPeersReady = 0;
+  char PeerNames[kPlayerSlotCount][kPeerNameSize]{};  // slot 3 the host
+  std::int32_t PlayerHudRow[kPlayerSlotCount]{};
+  std::uint32_t PlayerPaused[kPlayerSlotCount]{};
+  std::int32_t HostScore = 0;
+  std::int32_t PeerScores[kPeerCount]{};
+  std::int32_t BestNetScore = 0;
+  char BestNetScoreName[kPeerNameSize]{};
+};
+extern PlayStateValues PlayState;
+// The values under their own names.
+inline std::uint64_t& LogicTick = PlayState.LogicTick;
+inline std::atomic<std::uint64_t>& TargetTick = PlayState.TargetTick;
+inline std::atomic<std::int32_t>& RoundSeconds = PlayState.RoundSeconds;
+// The view size is the sprite objects' (graphics/sprite_object.cpp).
+extern std::int32_t ScreenWidth;   // 640 or 800
+extern std::int32_t ScreenHeight;  // 480 or 600
+inline std::int32_t& GameMode = PlayState.GameMode;
+inline std::int32_t& CurrentLevel = PlayState.CurrentLevel;
+inline std::int32_t& CurrentWeapon = PlayState.CurrentWeapon;
+inline std::uint8_t& MenuOverlay = PlayState.MenuOverlay;
+inline std::uint8_t& PlayPaused = PlayState.PlayPaused;
+inline std::uint8_t& PrePlayOverlay = PlayState.PrePlayOverlay;
+inline std::int32_t& ScrollLockTicks = PlayState.ScrollLockTicks;
+inline std::int32_t& NetSpeedPercent = PlayState.NetSpeedPercent;
+inline ShellPlayFlags& ShellFlags = PlayState.ShellFlags;
 void ResetShellPlayFlags();
-extern float& TickScale;
-extern std::uint8_t& TickAdvanced;
-extern std::uint8_t& StatsShowing;
-extern std::uint8_t& InputBlocked;
-extern std::uint8_t& RoundOver;
-extern std::uint8_t& RoundPaused;
-extern std::int16_t& AutoScrollMode;
-// The window procedure's left button, 1 while down; its reset clears it.
-extern std::uint32_t RawLeftButton;
-
-// --- The level rules ----------------------------------------------------------
-
-constexpr int kLevelGoalCounterCount = 30;
-extern std::uint32_t LevelGoalCounters[kLevelGoalCounterCount];
-extern std::int32_t Level10Phase;  // 0 before the phase change, 2 and 3 the walk, 4 the boss
-extern std::int32_t Level11Phase;
-
-// --- The network game ------------------------------------------------------
-
-constexpr int kPeerCount = 3;        // peers 0..2
-constexpr int kPlayerSlotCount = 4;  // slot 3 is the host
-constexpr int kPeerNameSize = 128;
-
-extern std::int32_t LocalPlayerId;  // -1 on the host and in a single-player game
-extern std::uint8_t IsNetHost;
-extern std::uint8_t IsNetClient;
-extern std::uint8_t WaitingForPeers;
+inline float& TickScale = PlayState.ShellFlags.TickScale;
+inline std::uint8_t& TickAdvanced = PlayState.ShellFlags.TickAdvanced;
+inline std::uint8_t& StatsShowing = PlayState.ShellFlags.StatsShowing;
+inline std::uint8_t& InputBlocked = PlayState.ShellFlags.InputBlocked;
+inline std::uint8_t& RoundOver = PlayState.ShellFlags.RoundOver;
+inline std::uint8_t& RoundPaused = PlayState.ShellFlags.RoundPaused;
+inline std::int16_t& AutoScrollMode = PlayState.ShellFlags.AutoScrollMode;
+inline std::uint32_t& RawLeftButton = PlayState.RawLeftButton;
+inline std::uint32_t (&LevelGoalCounters)[kLevelGoalCounterCount] = PlayState.LevelGoalCounters;
+inline std::int32_t& Level10Phase = PlayState.Level10Phase;
+inline std::int32_t& Level11Phase = PlayState.Level11Phase;
+inline std::int32_t& LocalPlayerId = PlayState.LocalPlayerId;
+inline std::uint8_t& IsNetHost = PlayState.IsNetHost;
+inline std::uint8_t& IsNetClient = PlayState.IsNetClient;
+inline std::uint8_t& WaitingForPeers = PlayState.WaitingForPeers;
 // The loader's start wait under the transport's name: one wait, one flag.
-extern std::uint8_t& StartWaiting;
-extern std::uint8_t PeerPresent[kPeerCount];
-extern std::uint8_t PeerReady[kPeerCount];
-extern std::uint8_t AllPeersReady;
-extern char PeerNames[kPlayerSlotCount][kPeerNameSize];  // slot 3 the host
-extern std::int32_t PlayerHudRow[kPlayerSlotCount];
-extern std::uint32_t PlayerPaused[kPlayerSlotCount];
-extern std::int32_t HostScore;
-extern std::int32_t PeerScores[kPeerCount];
-extern std::int32_t BestNetScore;
-extern char BestNetScoreName[kPeerNameSize];
+inline std::uint8_t& StartWaiting = PlayState.WaitingForPeers;
+inline std::uint8_t (&PeerPresent)[kPeerCount] = PlayState.PeerPresent;
+inline std::uint8_t (&PeerReady)[kPeerCount] = PlayState.PeerReady;
+inline std::uint8_t& AllPeersReady = PlayState.AllPeersReady;
+inline char (&PeerNames)[kPlayerSlotCount][kPeerNameSize] = PlayState.PeerNames;
+inline std::int32_t (&PlayerHudRow)[kPlayerSlotCount] = PlayState.PlayerHudRow;
+inline std::uint32_t (&PlayerPaused)[kPlayerSlotCount] = PlayState.PlayerPaused;
+inline std::int32_t& HostScore = PlayState.HostScore;
+inline std::int32_t (&PeerScores)[kPeerCount] = PlayState.PeerScores;
+inline std::int32_t& BestNetScore = PlayState.BestNetScore;
+inline char (&BestNetScoreName)[kPeerNameSize] = PlayState.BestNetScoreName;
 
 // -1 (the host) is slot 3; any other id is returned unchanged.
 std::int32_t GetPlayerSlot(std::int32_t playerId);
