@@ -13,8 +13,7 @@
 #include "world/points.h"
 #include "world/shared_resources.h"
 
-std::uint8_t WaveCleared = 0;
-std::uint8_t ForceWaveCleared = 0;
+ComboValues Combos;
 
 namespace {
 
@@ -122,7 +121,4 @@ void RunComboChecks(bool roundEnded) {
   if (LogicTick > kWaveCheckStart && !roundEnded) CheckWaveCleared();
 }
 
-void ResetCombos() {
-  WaveCleared = 0;
-  ForceWaveCleared = 0;
-}
+void ResetCombos() { Combos = ComboValues{}; }

@@ -3,8 +3,15 @@
 #pragma once
 #include <cstdint>
 
-extern std::uint8_t WaveCleared;
-extern std::uint8_t ForceWaveCleared;
+// The module's named values: start-up state and reset in one definition.
+struct ComboValues {
+  std::uint8_t WaveCleared = 0;
+  std::uint8_t ForceWaveCleared = 0;
+};
+extern ComboValues Combos;
+// The values under their own names.
+inline std::uint8_t& WaveCleared = Combos.WaveCleared;
+inline std::uint8_t& ForceWaveCleared = Combos.ForceWaveCleared;
 // RoundOver is the shell's (shell/game_state.h).
 
 constexpr std::uint64_t kComboPayDelay = 20;
@@ -19,4 +26,5 @@ void CheckWaveCleared();
 // tick 120 while the round runs, the wave test.
 void RunComboChecks(bool roundEnded);
 
+// Back to the start-up state (tests).
 void ResetCombos();
