@@ -4,10 +4,7 @@
 #include "platform/trace.h"
 #include "world/play_state.h"
 
-GameEventQueue<kLocalEventCapacity> LocalEventQueue{};
-GameEventQueue<kApplyQueueCapacity> ApplyQueue{};
-GameEventQueue<kRemoteEventCapacity> RemoteEventQueue{};
-GameEventQueue<kDeferredEventCapacity> DeferredEventQueue{};
+GameEventValues GameEvents;
 std::mutex RemoteEventLock;
 
 namespace {
@@ -92,9 +89,7 @@ void MergeRemoteEvents() {
 }
 
 void ResetGameEvents() {
-  LocalEventQueue = {};
-  ApplyQueue = {};
-  DeferredEventQueue = {};
+  // The network threads append to the remote queue under the lock.
   std::lock_guard<std::mutex> lock(RemoteEventLock);
-  RemoteEventQueue = {};
+  GameEvents = GameEventValues{};
 }

@@ -58,10 +58,19 @@ struct GameEventQueue {
 
 // Main thread only, except RemoteEventQueue: the network threads append to it
 // under RemoteEventLock, and MergeRemoteEvents drains it under the same lock.
-extern GameEventQueue<kLocalEventCapacity> LocalEventQueue;
-extern GameEventQueue<kApplyQueueCapacity> ApplyQueue;
-extern GameEventQueue<kRemoteEventCapacity> RemoteEventQueue;
-extern GameEventQueue<kDeferredEventCapacity> DeferredEventQueue;
+struct GameEventValues {
+  GameEventQueue<kLocalEventCapacity> LocalEventQueue{};
+  GameEventQueue<kApplyQueueCapacity> ApplyQueue{};
+  GameEventQueue<kRemoteEventCapacity> RemoteEventQueue{};
+  GameEventQueue<kDeferredEventCapacity> DeferredEventQueue{};
+};
+extern GameEventValues GameEvents;
+// The queues under their own names.
+inline GameEventQueue<kLocalEventCapacity>& LocalEventQueue = GameEvents.LocalEventQueue;
+inline GameEventQueue<kApplyQueueCapacity>& ApplyQueue = GameEvents.ApplyQueue;
+inline GameEventQueue<kRemoteEventCapacity>& RemoteEventQueue = GameEvents.RemoteEventQueue;
+inline GameEventQueue<kDeferredEventCapacity>& DeferredEventQueue = GameEvents.DeferredEventQueue;
+// Not state: it outlives every reset.
 extern std::mutex RemoteEventLock;
 
 // Each appends one event; past the capacity the event is dropped with a trace
@@ -84,5 +93,5 @@ void MergeLocalEvents();
 // Appends the remote queue to the apply queue and empties it.
 void MergeRemoteEvents();
 
-// Every queue empty (tests, and the start of a network game).
+// Every queue empty: the start-up state (tests, and the start of a network game).
 void ResetGameEvents();
