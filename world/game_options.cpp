@@ -3,12 +3,7 @@
 
 #include <cstring>
 
-std::int32_t Difficulty = 1;
-std::uint8_t SinglePlayer = 1;
-std::uint32_t NetDensitySetting = 0;
-std::uint32_t NetBlockSetting = 0;
-std::uint32_t NetPlayerCount = 0;
-GameOptionsBlock GameOptions;
+GameOptionValues WorldOptions;
 
 static_assert(sizeof(GameOptionsBlock) == kGameOptionsBytes);
 static_assert(offsetof(GameOptionsBlock, scanCodes) == 72);
@@ -49,11 +44,10 @@ void SetDefaultGameOptions(GameOptionsBlock& o, std::int32_t detail) {
   SetDefaultKeyBindings(o);
 }
 
-void ResetGameOptions() {
-  Difficulty = 1;
-  SinglePlayer = 1;
-  NetDensitySetting = 0;
-  NetBlockSetting = 0;
-  NetPlayerCount = 0;
-  SetDefaultGameOptions(GameOptions, 1);
+GameOptionsBlock DefaultGameOptions(std::int32_t detail) {
+  GameOptionsBlock o{};
+  SetDefaultGameOptions(o, detail);
+  return o;
 }
+
+void ResetGameOptions() { WorldOptions = GameOptionValues{}; }

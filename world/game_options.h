@@ -4,12 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-extern std::int32_t Difficulty;          // the game option 0, 1 or 2
-extern std::uint8_t SinglePlayer;        // 1 in a single-player game, 0 in a network game
-extern std::uint32_t NetDensitySetting;  // network game options, 0 to 2
-extern std::uint32_t NetBlockSetting;
-extern std::uint32_t NetPlayerCount;  // sent by the host; read as 0 to 3
-
 constexpr std::size_t kGameOptionsBytes = 176;
 constexpr int kScanBytes = 20;
 constexpr int kBindingWords = 20;
@@ -44,11 +38,30 @@ constexpr int kActivate = 4, kDismiss = 5, kBoss = 6, kPause = 7;
 constexpr int kFire = 11, kReload = 12, kWeapon1 = 13, kBoard = 19;
 }  // namespace option_key
 
-extern GameOptionsBlock GameOptions;
-
 // The 100 bytes of key defaults (offsets 72 to 171) and the whole default block
 // (the detail option is the caller's: it depends on the processor).
 void SetDefaultKeyBindings(GameOptionsBlock& o);
 void SetDefaultGameOptions(GameOptionsBlock& o, std::int32_t detail);
-// Back to the start-up values; the block back to its defaults at detail 1.
+GameOptionsBlock DefaultGameOptions(std::int32_t detail);
+
+// The module's named values: start-up state and reset in one definition. The
+// block holds its defaults at detail 1 until the settings are read.
+struct GameOptionValues {
+  std::int32_t Difficulty = 1;          // the game option 0, 1 or 2
+  std::uint8_t SinglePlayer = 1;        // 1 in a single-player game, 0 in a network game
+  std::uint32_t NetDensitySetting = 0;  // network game options, 0 to 2
+  std::uint32_t NetBlockSetting = 0;
+  std::uint32_t NetPlayerCount = 0;  // sent by the host; read as 0 to 3
+  GameOptionsBlock GameOptions = DefaultGameOptions(1);
+};
+extern GameOptionValues WorldOptions;
+// The values under their own names.
+inline std::int32_t& Difficulty = WorldOptions.Difficulty;
+inline std::uint8_t& SinglePlayer = WorldOptions.SinglePlayer;
+inline std::uint32_t& NetDensitySetting = WorldOptions.NetDensitySetting;
+inline std::uint32_t& NetBlockSetting = WorldOptions.NetBlockSetting;
+inline std::uint32_t& NetPlayerCount = WorldOptions.NetPlayerCount;
+inline GameOptionsBlock& GameOptions = WorldOptions.GameOptions;
+
+// Back to the start-up state (tests).
 void ResetGameOptions();
