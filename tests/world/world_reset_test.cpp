@@ -2,15 +2,25 @@
 // and the reset brings back what a test left behind.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "world/actor_def.h"
 #include "world/behaviour_state.h"
+#include "world/camera.h"
+#include "world/combos.h"
+#include "world/game_event.h"
+#include "world/game_options.h"
+#include "world/layers.h"
+#include "world/mascot.h"
+#include "world/play_state.h"
+#include "world/points.h"
 #include "world/round_prep.h"
 #include "world/scene_draw.h"
 #include "world/shared_resources.h"
 #include "world/shots.h"
 #include "world/snow.h"
+#include "world/weapons.h"
 
 namespace {
 
@@ -72,6 +82,131 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
   EXPECT_EQ(LevelTenEgg, -1);
   EXPECT_EQ(RicochetVoices[1], 0);
   EXPECT_EQ(BonusVoice, 0);
+}
+
+// The options block started zeroed while its reset gave the defaults; the
+// mascot's power started at 0 while its reset filled it.
+TEST(WorldReset, FreshPlayRecordsHoldTheGameStartValues) {
+  const GameOptionValues options;
+  const GameOptionsBlock defaults = DefaultGameOptions(1);
+  EXPECT_EQ(std::memcmp(&options.GameOptions, &defaults, sizeof defaults), 0);
+  EXPECT_EQ(options.GameOptions.musicVolume, 64);
+  EXPECT_EQ(options.Difficulty, 1);
+  EXPECT_EQ(options.SinglePlayer, 1);
+  const BehaviourStateValues behaviour;
+  const MascotValues mascot;
+  EXPECT_EQ(behaviour.FrankPower, mascot.FrankPowerFull);
+  EXPECT_EQ(mascot.FrankState, -1);
+  const WeaponValues weapons;
+  for (int w = 0; w < kWeaponRows; ++w) {
+    EXPECT_EQ(weapons.WeaponSplash[w], weapons.SplashUpgradeTable[w][0]) << w;
+    EXPECT_EQ(weapons.WeaponSplashHalf[w], weapons.SplashUpgradeTable[w][0] / 2) << w;
+  }
+  EXPECT_EQ(weapons.ClipUpgradeTable[2][1], 8);
+  EXPECT_EQ(weapons.SplashUpgradeTable[6][2], -15);
+  const PlayStateValues play;
+  EXPECT_EQ(play.CurrentLevel, -1);
+  EXPECT_EQ(play.LocalPlayerId, -1);
+  EXPECT_EQ(play.NetSpeedPercent, 100);
+  EXPECT_EQ(play.ShellFlags.TickScale, 1.0f);
+}
+
+TEST(WorldReset, PlayResetsBringBackFreshRecords) {
+  FrankState = 11;
+  FrankPowerFull = 250;
+  FrankExhausted = 1;
+  LayerCount = 4;
+  MainLayer = 2;
+  LayerTable[3].Depth = 70;
+  WorldScrollWidth = 9000;
+  LayerPictures[1] = new std::uint8_t[8]{};
+  LayerPictureOwned[1] = 1;
+  LayerPictureBytes[1] = 8;
+  Score = 5000;
+  CheerThreshold = 7;
+  ChainList.count = 3;
+  CameraX = 1200;
+  ScrollSpeed = 4;
+  PrePlayScrollHint = 2;
+  SplashUpgradeTable[2][0] = 99;
+  ClipUpgradeOwned[3][1] = 1;
+  WeaponSplash[2] = 99;
+  WeaponSwitchTick = 77;
+  LogicTick = 900;
+  TargetTick = 901;
+  RoundSeconds = 33;
+  CurrentLevel = 7;
+  RoundOver = 1;
+  TickScale = 0.5f;
+  RawLeftButton = 1;
+  LevelGoalCounters[4] = 6;
+  PeerNames[3][0] = 'X';
+  BestNetScore = 40;
+  WaveCleared = 1;
+  ForceWaveCleared = 1;
+  QueueEvent(kEventAction, 1, 2, 3);
+  ApplyQueue.count = 5;
+  DeferredEventQueue.count = 2;
+  Difficulty = 2;
+  SinglePlayer = 0;
+  NetPlayerCount = 3;
+  GameOptions.musicVolume = 1;
+  GameOptions.bindings[3] = 0;
+
+  ResetMascot();
+  ResetLayers();
+  ResetPoints();
+  ResetCamera();
+  ResetWeapons();
+  ResetPlayState();
+  ResetCombos();
+  ResetGameEvents();
+  ResetGameOptions();
+
+  const MascotValues mascot;
+  EXPECT_EQ(FrankState, mascot.FrankState);
+  EXPECT_EQ(FrankPowerFull, mascot.FrankPowerFull);
+  EXPECT_EQ(FrankExhausted, 0);
+  EXPECT_EQ(LayerCount, 0);
+  EXPECT_EQ(MainLayer, 0);
+  EXPECT_EQ(LayerTable[3].Depth, 0);
+  EXPECT_EQ(WorldScrollWidth, 0);
+  EXPECT_EQ(LayerPictures[1], nullptr) << "freed, then cleared";
+  EXPECT_EQ(LayerPictureOwned[1], 0);
+  const PointValues points;
+  EXPECT_EQ(Score, points.Score);
+  EXPECT_EQ(CheerThreshold, points.CheerThreshold);
+  EXPECT_EQ(ChainList.count, 0);
+  const CameraValues camera;
+  EXPECT_EQ(CameraX, camera.CameraX);
+  EXPECT_EQ(ScrollSpeed, camera.ScrollSpeed);
+  EXPECT_EQ(PrePlayScrollHint, 0);
+  const WeaponValues weapons;
+  EXPECT_EQ(std::memcmp(SplashUpgradeTable, weapons.SplashUpgradeTable, sizeof SplashUpgradeTable), 0);
+  EXPECT_EQ(std::memcmp(ClipUpgradeOwned, weapons.ClipUpgradeOwned, sizeof ClipUpgradeOwned), 0);
+  EXPECT_EQ(std::memcmp(WeaponSplash, weapons.WeaponSplash, sizeof WeaponSplash), 0);
+  EXPECT_EQ(WeaponSwitchTick, 0u);
+  const auto play = std::make_unique<PlayStateValues>();
+  EXPECT_EQ(LogicTick, 0u);
+  EXPECT_EQ(TargetTick.load(), 0u);
+  EXPECT_EQ(RoundSeconds.load(), 0);
+  EXPECT_EQ(CurrentLevel, play->CurrentLevel);
+  EXPECT_EQ(RoundOver, 0);
+  EXPECT_EQ(TickScale, play->ShellFlags.TickScale);
+  EXPECT_EQ(RawLeftButton, 0u);
+  EXPECT_EQ(LevelGoalCounters[4], 0u);
+  EXPECT_EQ(PeerNames[3][0], 0);
+  EXPECT_EQ(BestNetScore, 0);
+  EXPECT_EQ(WaveCleared, 0);
+  EXPECT_EQ(ForceWaveCleared, 0);
+  EXPECT_EQ(LocalEventQueue.count, 0);
+  EXPECT_EQ(ApplyQueue.count, 0);
+  EXPECT_EQ(DeferredEventQueue.count, 0);
+  EXPECT_EQ(Difficulty, 1);
+  EXPECT_EQ(SinglePlayer, 1);
+  EXPECT_EQ(NetPlayerCount, 0u);
+  const GameOptionsBlock defaults = DefaultGameOptions(1);
+  EXPECT_EQ(std::memcmp(&GameOptions, &defaults, sizeof defaults), 0);
 }
 
 }  // namespace
