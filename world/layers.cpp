@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "os/process.h"
 #include "os/rand.h"
 #include "os/text.h"
+#include "platform/fresh_record.h"
 #include "platform/pak.h"
 #include "world/camera.h"
 #include "world/game_options.h"
@@ -237,6 +237,5 @@ void UnloadLayers() {
 void ResetLayers() {
   UnloadLayers();
   // Built in place: the tiles make the record too large for a fresh copy on the stack.
-  std::destroy_at(&Layers);
-  std::construct_at(&Layers);
+  RebuildInPlace(Layers);
 }
