@@ -107,8 +107,8 @@ void PrepareLevelRules() {
 }
 
 void ResetLevelRuleClocks() {
-  LevelRules.NextAmbientTick = 300;
-  LevelRules.RiserTick = 120;
+  LevelRules.NextAmbientTick = kFirstAmbientTick;
+  LevelRules.RiserTick = kFirstRiserTick;
 }
 
 int SharedRand(int n) {

@@ -6,6 +6,8 @@
 constexpr int kTrapRequestSlots = 60;
 constexpr int kWalkerTables = 6;  // two walkers use them; room for six keeps a bad SANTA inside
 constexpr int kSineTableSize = 360;
+constexpr std::uint64_t kFirstAmbientTick = 300;  // the round clocks' start: the first ambient sound
+constexpr std::uint64_t kFirstRiserTick = 120;    // and the first stage riser
 
 // The level rules' own values, one group with one reset (start-up and tests); the round start and the clocks reset
 // their shares of it (PrepareLevelRules, ResetLevelRuleClocks).
@@ -18,7 +20,7 @@ struct LevelRulesState {
   std::uint8_t TrapRingB[kTrapRequestSlots] = {};
   std::int32_t TrapRingCursor = 0;
   // Ambient sounds.
-  std::uint64_t NextAmbientTick = 300;
+  std::uint64_t NextAmbientTick = kFirstAmbientTick;
   std::int32_t AmbientPick = 0;
   // The second phase of levels 10 and 11.
   std::int32_t PhaseWaitTicks = 0;
@@ -31,7 +33,7 @@ struct LevelRulesState {
   std::uint8_t MenuFrankPose = 0;
   std::int32_t WobblePhase = 0;
   // Level 20's stage.
-  std::uint64_t RiserTick = 120;
+  std::uint64_t RiserTick = kFirstRiserTick;
   std::uint8_t LevelEndStarted = 0;
   std::uint8_t CameraHomeRequest = 0;
   // Keyboard scrolling (the weapon board clears it while open).
