@@ -94,8 +94,8 @@ void BossKey() {
 
 void RunPass() {
   if ((!MenuOverlay && !Shell.HoldThisCall) || StatsShowing) ++LogicTick;
-  TickAdvanced = LogicTick != Shell.LastPassTick;
-  Shell.LastPassTick = LogicTick;
+  TickAdvanced = LogicTick != Shell.Clocks.LastPassTick;
+  Shell.Clocks.LastPassTick = LogicTick;
   if (InputBlocked) FireHeld = ReloadHeld = 0;
   if (GameState == kStateLoading) MenuOverlay = 0;
   if (GameState == kStateFilm && (KeyPressed(kScanEscape) || RawLeftButton)) StopMovie();

@@ -13,9 +13,9 @@ void ResetShellState() {
 std::int32_t& GameState = Shell.GameState;
 std::int32_t& FadeAction = Shell.FadeAction;
 std::int32_t& FadeStep = Shell.FadeStep;
-std::uint64_t& StepCounter = Shell.StepCounter;
-std::uint64_t& UpdateCallCount = Shell.UpdateCallCount;
-std::uint64_t& MenuKeyRepeatTicks = Shell.MenuKeyRepeatTicks;
+std::uint64_t& StepCounter = Shell.Clocks.StepCounter;
+std::uint64_t& UpdateCallCount = Shell.Clocks.UpdateCallCount;
+std::uint64_t& MenuKeyRepeatTicks = Shell.Clocks.MenuKeyRepeatTicks;
 std::uint8_t& DisplayResetPending = Shell.DisplayResetPending;
 std::uint8_t& DisplayResetRunning = Shell.DisplayResetRunning;
 std::uint8_t& LogoDone = Shell.LogoDone;

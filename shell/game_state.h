@@ -36,16 +36,20 @@ constexpr std::int32_t kFadeSteps = 32;
 // The states, fades and driver values, all of the main thread. LogicTick,
 // MenuOverlay, CurrentLevel and GameMode are kept with the world's play values,
 // and the flags play reads in ShellFlags (TickScale, RoundOver and the rest).
+// The driver's counters that start again with every level and round (ResetClocks).
+struct ShellClocks {
+  std::uint64_t StepCounter = 0;
+  std::uint64_t UpdateCallCount = 0;
+  std::uint64_t LastPassTick = 0;        // LogicTick at the previous pass
+  std::uint64_t MenuKeyRepeatTicks = 0;  // the key guard: UpdateCallCount it waits for
+};
 struct ShellState {
   std::int32_t GameState = kStateLogo;
   std::int32_t FadeAction = 0;
   std::int32_t FadeStep = 0;
 
-  std::uint64_t StepCounter = 0;
-  std::uint64_t UpdateCallCount = 0;
-  std::uint64_t NetCallCounter = 0;      // the network transport's call count
-  std::uint64_t LastPassTick = 0;        // LogicTick at the previous pass
-  std::uint64_t MenuKeyRepeatTicks = 0;  // the key guard: UpdateCallCount it waits for
+  ShellClocks Clocks{};
+  std::uint64_t NetCallCounter = 0;  // the network transport's call count
 
   std::uint8_t CatchUpMode = 0;
   std::int32_t PassCount = 0;

@@ -81,11 +81,9 @@ void InitRoundClock() {
 void ResetClocks() {
   LogicTick = 0;
   TargetTick = 0;
-  Shell.StepCounter = 0;
-  Shell.UpdateCallCount = 0;
-  Shell.LastPassTick = 0;
-  Shell.MenuKeyRepeatTicks = 0;
-  // A switch tick or chain tick of the last round would hold the new one back.
+  Shell.Clocks = ShellClocks{};
+  // The round's share of the world's values (the modules' own resets are for tests):
+  // a switch tick or chain tick of the last round would hold the new one back.
   WeaponSwitchTick = 0;
   ChainTick = 0;
   FlushCounter = 0;        // the network send timer

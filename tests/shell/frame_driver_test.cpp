@@ -59,7 +59,7 @@ TEST_F(FrameDriverTest, AFrozenPassNeverTwiceInARow) {
   PassesWithLead(-10);
   EXPECT_EQ(TickScale, 1.0f);
   EXPECT_EQ(LogicTick, 1001u);
-  Shell.LastPassTick = 1000;  // the tick the game stands at
+  Shell.Clocks.LastPassTick = 1000;  // the tick the game stands at
   PassesWithLead(-11);
   EXPECT_EQ(TickScale, 0.0f);
   EXPECT_EQ(LogicTick, 1000u);  // the frozen pass still ran

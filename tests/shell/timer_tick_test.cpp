@@ -15,6 +15,7 @@
 #include "world/element.h"
 #include "world/game_options.h"
 #include "world/level_object.h"
+#include "world/level_rules.h"
 #include "world/play_state.h"
 
 namespace {
@@ -147,14 +148,18 @@ TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
   StepCounter = 7;
   UpdateCallCount = 9;
   MenuKeyRepeatTicks = 99;
+  Shell.Clocks.LastPassTick = 49;
   FlushCounter = 25;
+  RiserTick = 3;
   ResetClocks();
   EXPECT_EQ(LogicTick, 0u);
   EXPECT_EQ(TargetTick.load(), 0u);
   EXPECT_EQ(StepCounter, 0u);
   EXPECT_EQ(UpdateCallCount, 0u);
   EXPECT_EQ(MenuKeyRepeatTicks, 0u);
+  EXPECT_EQ(Shell.Clocks.LastPassTick, 0u);
   EXPECT_EQ(FlushCounter, 0) << "the network send timer";
+  EXPECT_EQ(RiserTick, LevelRulesState{}.RiserTick);
 }
 
 TEST_F(TimerTickTest, SpawnDelays) {
