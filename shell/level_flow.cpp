@@ -62,14 +62,12 @@ const std::int32_t LoadTotals[kLoadTotalCount] = {90,   6200, 5500, 4390, 6000, 
 
 namespace {
 
-LevelLoadHook g_loadHook = nullptr;
-
 void SetStem(const char* stem) { std::snprintf(LevelStem, sizeof LevelStem, "%s", stem); }
 
 // The loader runs with LevelLoading set so its progress hook pumps the window.
 void LoadStem() {
   PrepareLevelSwitch();
-  if (g_loadHook) g_loadHook(LevelStem);
+  if (Campaign.loadHook) Campaign.loadHook(LevelStem);
 }
 
 constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
@@ -84,12 +82,9 @@ void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 
 void OpenMenuPage(const char* page) { OpenMenu(Menu, ScreenWidth, ScreenHeight, kMenuFileName, FontSetA, page); }
 
-void ResetCampaignState() {
-  Campaign = CampaignState{};
-  g_loadHook = nullptr;
-}
+void ResetCampaignState() { Campaign = CampaignState{}; }
 
-void SetLevelLoadHook(LevelLoadHook hook) { g_loadHook = hook; }
+void SetLevelLoadHook(LevelLoadHook hook) { Campaign.loadHook = hook; }
 
 std::int32_t CampaignPosition(std::int32_t level) {
   static constexpr std::int32_t kPositions[kLoadTotalCount] = {1, 1, 2, 3, 4, 1, 3, 2, 4, 5, 6,

@@ -11,6 +11,10 @@ constexpr std::int32_t kNetLevelChoices = 6;  // level choice 0..5: levels 5..10
 constexpr std::int32_t kNetTimeChoices = 10;  // game-time choice 0..9: 1..10 minutes
 constexpr int kRoundTimeTextSize = 16;
 
+// The loader that reads LevelStem into the world. Until the level loader is
+// wired in, a test (or start-up) installs one; null loads nothing.
+using LevelLoadHook = void (*)(const char* stem);
+
 struct CampaignState {
   char LevelStem[kLevelStemSize] = "";
   std::int32_t LevelToLoad = 0;
@@ -30,6 +34,7 @@ struct CampaignState {
   std::uint8_t ReloadRequest = 0;
   std::int32_t PendingClip[3] = {0, 0, 0};  // applied at the next reload of weapons 1..3
   char RoundTimeText[kRoundTimeTextSize] = "0:00";
+  LevelLoadHook loadHook = nullptr;
 };
 extern CampaignState Campaign;
 void ResetCampaignState();
@@ -44,9 +49,6 @@ extern std::uint8_t& RoundEndPending;
 extern std::uint8_t& ReloadRequest;
 extern const std::int32_t LoadTotals[kLoadTotalCount];
 
-// The loader that reads LevelStem into the world. Until the level loader is
-// wired in, a test (or start-up) installs one; null loads nothing.
-using LevelLoadHook = void (*)(const char* stem);
 void SetLevelLoadHook(LevelLoadHook hook);
 
 // The campaign position of a level number (0 outside the table).
