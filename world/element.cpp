@@ -4,26 +4,15 @@
 #include <cstring>
 
 #include "graphics/sprite_object.h"
+#include "platform/fresh_record.h"
 #include "world/camera.h"
 #include "world/layers.h"
 #include "world/level_resources.h"
 
-Element ElementTable[kElementCount];
-std::int32_t ElementCount = 0;
-std::int16_t ChNrElements[kChElementTableSize];
-std::int16_t ChIdxElements[kChElementTableSize];
+ElementValues Elements;
 
-namespace {
-// The tables start as after a reset.
-[[maybe_unused]] const bool g_startState = (FreeAllElements(), true);
-}  // namespace
-
-void FreeAllElements() {
-  for (Element& e : ElementTable) e = Element{};
-  ElementCount = 0;
-  for (std::int16_t& s : ChNrElements) s = -1;
-  for (std::int16_t& s : ChIdxElements) s = -1;
-}
+// Built in place: a thousand elements are too large for a fresh copy on the stack.
+void FreeAllElements() { RebuildInPlace(Elements); }
 
 std::int32_t AllocElement() {
   for (std::int32_t i = 0; i < kElementCount; ++i) {

@@ -119,10 +119,24 @@ struct Element {
   float SetScale;
 };
 
-extern Element ElementTable[kElementCount];
-extern std::int32_t ElementCount;  // highest slot in use + 1
-extern std::int16_t ChNrElements[kChElementTableSize];
-extern std::int16_t ChIdxElements[kChElementTableSize];
+// The module's named values: start-up state and reset in one definition.
+struct ElementValues {
+  Element ElementTable[kElementCount]{};
+  std::int32_t ElementCount = 0;  // highest slot in use + 1
+  std::int16_t ChNrElements[kChElementTableSize];
+  std::int16_t ChIdxElements[kChElementTableSize];
+
+  ElementValues() {
+    for (std::int16_t& s : ChNrElements) s = -1;
+    for (std::int16_t& s : ChIdxElements) s = -1;
+  }
+};
+extern ElementValues Elements;
+// The values under their own names.
+inline Element (&ElementTable)[kElementCount] = Elements.ElementTable;
+inline std::int32_t& ElementCount = Elements.ElementCount;
+inline std::int16_t (&ChNrElements)[kChElementTableSize] = Elements.ChNrElements;
+inline std::int16_t (&ChIdxElements)[kChElementTableSize] = Elements.ChIdxElements;
 
 // The first free slot; ElementCount becomes slot + 1. -1 when all are in use.
 std::int32_t AllocElement();
@@ -138,7 +152,8 @@ void SpawnLevelObjects();
 // After [LEVEL]: which objects of each TAKEONLY entry take part.
 void ApplyTakeOnly();
 
-// Marks all slots free, ElementCount 0, the CH tables -1.
+// Marks all slots free, ElementCount 0, the CH tables -1: the record rebuilt
+// fresh (the level unload, and the start-up state for tests).
 void FreeAllElements();
 
 // Points the sprite objects at the camera, the world size and the sprite slots'
