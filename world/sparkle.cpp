@@ -9,6 +9,7 @@
 #include "graphics/display_manager.h"
 #include "graphics/shade_kernels.h"
 #include "platform/file_io.h"
+#include "platform/fresh_record.h"
 #include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "world/level_resources.h"
@@ -30,6 +31,11 @@ bool Fits(std::int32_t w, std::int32_t h) {
 }  // namespace
 
 StarTrail::~StarTrail() = default;
+
+void ResetStarTrails() {
+  // Built in place: a trail is not copied, and each is too large for the stack.
+  for (StarTrail& t : StarTrails) RebuildInPlace(t);
+}
 
 // The C library's generator, kept by the object.
 std::int32_t StarTrail::Rand() {

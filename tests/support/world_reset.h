@@ -27,6 +27,7 @@
 #include "world/shared_resources.h"
 #include "world/shots.h"
 #include "world/snow.h"
+#include "world/sparkle.h"
 #include "world/spawning.h"
 #include "world/weapons.h"
 
@@ -46,6 +47,7 @@ inline void ResetWorldState() {
   ResetWeapons();
   ResetCamera();
   ResetSnow();
+  ResetStarTrails();
   ResetLevelRules();
   ResetSpawning();
   ResetLevelSection();

@@ -9,6 +9,7 @@
 #include "world/behaviour_state.h"
 #include "world/camera.h"
 #include "world/combos.h"
+#include "world/element.h"
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/layers.h"
@@ -20,6 +21,7 @@
 #include "world/shared_resources.h"
 #include "world/shots.h"
 #include "world/snow.h"
+#include "world/sparkle.h"
 #include "world/weapons.h"
 
 namespace {
@@ -207,6 +209,33 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   EXPECT_EQ(NetPlayerCount, 0u);
   const GameOptionsBlock defaults = DefaultGameOptions(1);
   EXPECT_EQ(std::memcmp(&GameOptions, &defaults, sizeof defaults), 0);
+}
+
+// The element tables got their first values from a reset run at static
+// start-up, and the star trails had no reset at all.
+TEST(WorldReset, ElementsAndStarTrailsComeBackFresh) {
+  const auto fresh = std::make_unique<ElementValues>();
+  EXPECT_EQ(fresh->ElementTable[999].ActorDefIndex, -1) << "a slot starts free";
+  EXPECT_EQ(fresh->ChNrElements[0], -1);
+  EXPECT_EQ(fresh->ChIdxElements[999], -1);
+  ASSERT_GE(AllocElement(), 0);
+  ElementTable[0].ActorDefIndex = 3;
+  ChNrElements[5] = 2;
+  StarTrails[2].posX = 50;
+  StarTrails[2].active = 1;
+  StarTrails[2].randState = 77;
+  StarTrails[2].frames[3][10] = 9;
+
+  FreeAllElements();
+  ResetStarTrails();
+
+  EXPECT_EQ(ElementCount, 0);
+  EXPECT_EQ(ElementTable[0].ActorDefIndex, -1);
+  EXPECT_EQ(ChNrElements[5], -1);
+  EXPECT_EQ(StarTrails[2].posX, 0);
+  EXPECT_EQ(StarTrails[2].active, 0);
+  EXPECT_EQ(StarTrails[2].randState, 1u);
+  EXPECT_EQ(StarTrails[2].frames[3][10], 0);
 }
 
 }  // namespace
