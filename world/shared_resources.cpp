@@ -8,14 +8,9 @@
 #include "world/level_resources.h"
 #include "world/script.h"
 
-// AlarmVoice is the sound layer's (game_sound); the loader fills it.
-std::int32_t BonusVoice, ParcelVoice, LayoutBonusVoice, CartridgeVoice, VolumeTestVoice, WhistleVoice;
-
 SharedResourceValues SharedResources;
 
 namespace {
-
-SharedDecalHookFn g_decal_hook = nullptr;
 
 // Per weapon 1..6: shot, ts, reload.
 constexpr const char* kWeaponSoundNames[kWeaponCount][3] = {
@@ -49,7 +44,7 @@ void LoadFixed(int pak, const char* name, std::uint8_t* slot, std::size_t bytes)
 
 std::int32_t WeaponHudFramesOf(std::int32_t weapon) { return weapon == 5 ? 8 : 7; }
 
-void SetSharedDecalHook(SharedDecalHookFn hook) { g_decal_hook = hook; }
+void SetSharedDecalHook(SharedDecalHookFn hook) { SharedResources.decalHook = hook; }
 
 void LoadIdPictures() {
   for (int i = 0; i < kIdPictureFiles; ++i) {
@@ -143,12 +138,11 @@ void LoadSharedResources() {
     std::snprintf(name, sizeof name, "STRZALM_F%02d.B8", f + 1);
     LoadFixed(SpritePak, name, HoleFrames[f], kHoleFrameBytes);
   }
-  if (g_decal_hook) g_decal_hook();
+  if (SharedResources.decalHook) SharedResources.decalHook();
 }
 
 void ResetSharedResources() {
   FreeIdPictures();
   SharedResources = SharedResourceValues{};
-  BonusVoice = ParcelVoice = LayoutBonusVoice = CartridgeVoice = VolumeTestVoice = AlarmVoice = WhistleVoice = 0;
-  g_decal_hook = nullptr;
+  AlarmVoice = 0;  // the sound layer's, filled by this loader
 }

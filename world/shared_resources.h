@@ -26,10 +26,14 @@ struct WeaponSounds {
   std::int32_t shot, ts, reload;
   char shotName[kWeaponSoundNameSize], tsName[kWeaponSoundNameSize], reloadName[kWeaponSoundNameSize];
 };
-extern std::int32_t BonusVoice, ParcelVoice, LayoutBonusVoice, CartridgeVoice, VolumeTestVoice, AlarmVoice,
-    WhistleVoice;
+// AlarmVoice is the sound layer's (game_sound); the loader fills it.
+extern std::int32_t AlarmVoice;
+using SharedDecalHookFn = void (*)();
 // The module's named values: start-up state and reset in one definition.
 struct SharedResourceValues {
+  std::int32_t BonusVoice{}, ParcelVoice{}, LayoutBonusVoice{}, CartridgeVoice{}, VolumeTestVoice{}, WhistleVoice{};
+  SharedDecalHookFn decalHook = nullptr;
+
   std::uint8_t* IdPictures[kIdPictureCount]{};
   std::uint32_t IdPictureBytes[kIdPictureCount]{};
 
@@ -49,6 +53,12 @@ struct SharedResourceValues {
 };
 extern SharedResourceValues SharedResources;
 // The values under their own names.
+inline std::int32_t& BonusVoice = SharedResources.BonusVoice;
+inline std::int32_t& ParcelVoice = SharedResources.ParcelVoice;
+inline std::int32_t& LayoutBonusVoice = SharedResources.LayoutBonusVoice;
+inline std::int32_t& CartridgeVoice = SharedResources.CartridgeVoice;
+inline std::int32_t& VolumeTestVoice = SharedResources.VolumeTestVoice;
+inline std::int32_t& WhistleVoice = SharedResources.WhistleVoice;
 inline std::uint8_t* (&IdPictures)[kIdPictureCount] = SharedResources.IdPictures;
 inline std::uint32_t (&IdPictureBytes)[kIdPictureCount] = SharedResources.IdPictureBytes;
 inline WeaponSounds (&WeaponSoundSet)[kWeaponCount + 1] = SharedResources.WeaponSoundSet;
@@ -71,7 +81,6 @@ void FreeIdPictures();
 // The shared voices, then the weapon, flamer and hole frames. Creating the decal
 // sprite objects is left to the sprite-object module's hook.
 void LoadSharedResources();
-using SharedDecalHookFn = void (*)();
 void SetSharedDecalHook(SharedDecalHookFn hook);
 
 // Everything back to the start-up state (tests); frees the identity pictures.
