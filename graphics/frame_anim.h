@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/le_bytes.h"
+
 namespace frame_anim {
 constexpr std::size_t kHeadBytes = 20;
 constexpr std::size_t kChunkHeadBytes = 6;
@@ -29,13 +31,10 @@ struct FrameAnimPlayer {
   std::uint32_t paletteOffset;
   std::uint16_t paletteColours;
 
-  std::uint16_t Frames() const { return std::uint16_t(head[4] | (head[5] << 8)); }
-  std::uint16_t Width() const { return std::uint16_t(head[6] | (head[7] << 8)); }
-  std::uint16_t Height() const { return std::uint16_t(head[8] | (head[9] << 8)); }
-  std::uint32_t UnpackSize() const {
-    return std::uint32_t(head[16]) | (std::uint32_t(head[17]) << 8) | (std::uint32_t(head[18]) << 16) |
-           (std::uint32_t(head[19]) << 24);
-  }
+  std::uint16_t Frames() const { return le::U16(head + 4); }
+  std::uint16_t Width() const { return le::U16(head + 6); }
+  std::uint16_t Height() const { return le::U16(head + 8); }
+  std::uint32_t UnpackSize() const { return le::U32(head + 16); }
 };
 
 // Resets the player, copies the head and clears the target: an `Image16` of the

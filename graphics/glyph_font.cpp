@@ -346,13 +346,24 @@ inline __m128i MixEdges8(__m128i v, const ExpandedGlyph& e, int row, int at) {
   return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
 }
 
-// Eight lanes from lane at of a shade pass: lanes where bits (of 16) are set darken.
-inline void ShadePass8(std::uint16_t* p, unsigned bits, const std::uint16_t* m, const std::uint16_t* r, int at) {
+// Eight lanes from lane at of a shade pass over v: lanes where bits (of 16) are set
+// darken; false (v as it was) when none does.
+inline bool ShadePass8(__m128i& v, unsigned bits, const std::uint16_t* m, const std::uint16_t* r, int at) {
   const unsigned eight = (bits >> (8 - at)) & 0xFF;
-  if (!eight) return;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-  const __m128i s = Shade8::Lanes(v, Load8(m + at), Load8(r + at));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), Select8(Lanes8(eight), s, v));
+  if (!eight) return false;
+  v = Select8(Lanes8(eight), Shade8::Lanes(v, Load8(m + at), Load8(r + at)), v);
+  return true;
+}
+
+// The shade passes of an expanded row on eight lanes from lane at, in registers:
+// one load and at most one store, as the 16-lane path does.
+inline void ShadeExpanded8(std::uint16_t* p, const ExpandedGlyph& e, int row, int passes, int at) {
+  if (passes == 0) return;
+  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+  bool changed = false;
+  for (int k = 0; k < passes; ++k)
+    changed |= ShadePass8(v, e.shadeLanes[row][k], e.shadeM[row][k], e.shadeR[row][k], at);
+  if (changed) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), v);
 }
 
 // The rows rowFirst..rowLast of an expanded glyph in two halves of eight lanes.
@@ -367,10 +378,12 @@ void DrawExpandedSse2(const Glyph& g, const ExpandedGlyph& e, int rowFirst, int 
         if (passes > 2) {
           // The planes, then the edges by the factors the first pass holds.
           if (half == 0) DrawNarrowSse2(g, 0xFFFFu << (16 - g.w), row, row, at, pitch, paint);
-          ShadePass8(p, e.edges[row], e.shadeM[row][0], e.shadeR[row][0], half);
+          __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + half));
+          if (ShadePass8(v, e.edges[row], e.shadeM[row][0], e.shadeR[row][0], half))
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + half), v);
           continue;
         }
-        for (int k = 0; k < passes; ++k) ShadePass8(p, e.shadeLanes[row][k], e.shadeM[row][k], e.shadeR[row][k], half);
+        ShadeExpanded8(p, e, row, passes, half);
       } else {
         const unsigned known = (e.colourLanes[row] >> (8 - half)) & 0xFF,
                        mixed = (e.mixLanes[row] >> (8 - half)) & 0xFF;
