@@ -2,6 +2,7 @@
 // a basket, level 8's sweep that visits the chimneys, and level 21's running tin ducks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -199,6 +200,27 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   EXPECT_EQ(ElementTable[basket].FlyFrame, 2) << "the basket rocks, then stands filled";
   EXPECT_TRUE(parked) << "the landed parcel stays out of sight";
   EXPECT_TRUE(back) << "until the stork carries it again";
+}
+
+// Level 7's stork, the carrier, flies at its FLYY height over its whole crossing: its height is kept every 60
+// ticks, so it swings at most one correction's worth (2 a tick for 60 ticks) below it.
+TEST_F(DemoChSlots, LevelSevenStorkHoldsItsHeight) {
+  Load("level07", 7);
+  const int slot = FindElementByName("STORK1");
+  ASSERT_GE(slot, 0);
+  const Element& e = ElementTable[slot];
+  int flying = 0;
+  float lowest = -1e9f;
+  for (int t = 0; t < 4800; ++t) {
+    Tick(1);
+    if (!e.Active || e.Action != kActionFly) continue;
+    ++flying;
+    EXPECT_FLOAT_EQ(e.StartY, -260.0f);
+    lowest = std::max(lowest, e.Y - e.StartY);
+    EXPECT_GE(e.Y, e.StartY - 2.0f);
+  }
+  EXPECT_GT(flying, 1200) << "it crosses the level";
+  EXPECT_LE(lowest, 124.0f);
 }
 
 // Level 8's sweep, the second walker, walks the roofs through the whole set of walker recipes: it leaps the gaps,
