@@ -3,6 +3,8 @@
 #pragma once
 #include <memory>
 
+// Value-initialised: zeroed first (padding too), then the member initialisers, so
+// the record matches a fresh one byte for byte and may point into itself.
 template <class T>
 void RebuildInPlace(T& record) {
   std::destroy_at(&record);

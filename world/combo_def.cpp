@@ -7,10 +7,10 @@
 
 #include "os/process.h"
 #include "os/text.h"
+#include "platform/fresh_record.h"
 #include "platform/pak.h"
 #include "platform/trace.h"
 #include "world/level_section.h"
-#include "world/record_reset.h"
 #include "world/script.h"
 
 ComboDefValues ComboDefTables;
@@ -141,4 +141,4 @@ void LoadBackgroundSfxSection(int member) {
   }
 }
 
-void ResetComboDefs() { RebuildRecord(ComboDefTables); }
+void ResetComboDefs() { RebuildInPlace(ComboDefTables); }

@@ -9,6 +9,7 @@
 #include "graphics/sprite_object.h"
 #include "graphics/surface_pool.h"
 #include "platform/file_io.h"
+#include "platform/fresh_record.h"
 #include "platform/pak.h"
 #include "platform/trace.h"
 #include "sound/game_sound.h"
@@ -23,7 +24,6 @@
 #include "world/level_section.h"
 #include "world/level_surfaces.h"
 #include "world/play_state.h"
-#include "world/record_reset.h"
 #include "world/round_prep.h"
 #include "world/spawning.h"
 
@@ -210,5 +210,5 @@ void ResetLevelLoad() {
   FreeAllElements();
   ResetLevelSurfaces();
   FreeMeterSprites();
-  RebuildRecord(LevelLoad);
+  RebuildInPlace(LevelLoad);
 }

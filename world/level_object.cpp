@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "world/record_reset.h"
+#include "platform/fresh_record.h"
 
 LevelObjectValues LevelObjects;
 
@@ -42,4 +42,4 @@ void ResetLevelParameters() {
   IncludeFirstObject = IncludeLastObject = -1;
 }
 
-void ResetLevelObjects() { RebuildRecord(LevelObjects); }
+void ResetLevelObjects() { RebuildInPlace(LevelObjects); }

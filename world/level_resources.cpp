@@ -7,10 +7,10 @@
 
 #include "os/process.h"
 #include "os/text.h"
+#include "platform/fresh_record.h"
 #include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "sound/sound_engine.h"
-#include "world/record_reset.h"
 #include "world/script.h"
 
 LevelResourceValues LevelResources;
@@ -173,5 +173,5 @@ void ResetLevelResources() {
   UnloadLevelResources();
   for (std::int32_t id = 1; id < NextSoundSlot; ++id) FreeVoice(id);
   // Built in place: the slot tables are too large for a fresh copy on the stack.
-  RebuildRecord(LevelResources);
+  RebuildInPlace(LevelResources);
 }

@@ -9,12 +9,12 @@
 #include "os/process.h"
 #include "os/rand.h"
 #include "os/text.h"
+#include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "world/actor_def.h"
 #include "world/element.h"
 #include "world/game_options.h"
 #include "world/level_object.h"
-#include "world/record_reset.h"
 #include "world/script.h"
 
 LevelSectionValues LevelSectionState;
@@ -1013,6 +1013,6 @@ void LoadLevelSection(int member) {
 }
 
 void ResetLevelSection() {
-  RebuildRecord(LevelSectionState);
+  RebuildInPlace(LevelSectionState);
   SetLevelSectionLinks(nullptr);
 }

@@ -6,12 +6,12 @@
 #include "graphics/frame_anim.h"
 #include "graphics/image_formats.h"
 #include "graphics/sprite_object.h"
+#include "platform/fresh_record.h"
 #include "platform/le_bytes.h"
 #include "world/actor_def.h"
 #include "world/layers.h"
 #include "world/level_load.h"
 #include "world/level_resources.h"
-#include "world/record_reset.h"
 #include "world/script.h"
 
 LevelSurfaceValues LevelSurfaces;
@@ -142,5 +142,5 @@ void ResetSurfaceSlots() {
 
 void ResetLevelSurfaces() {
   ResetSurfaceSlots();
-  RebuildRecord(LevelSurfaces);
+  RebuildInPlace(LevelSurfaces);
 }

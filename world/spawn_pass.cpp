@@ -7,6 +7,7 @@
 
 #include "graphics/sprite_object.h"
 #include "os/rand.h"
+#include "platform/fresh_record.h"
 #include "sound/game_sound.h"
 #include "world/behaviour_common.h"
 #include "world/behaviour_state.h"
@@ -17,7 +18,6 @@
 #include "world/layers.h"
 #include "world/level_object.h"
 #include "world/play_state.h"
-#include "world/record_reset.h"
 #include "world/script.h"
 
 SpawnPassValues SpawnPassState;
@@ -439,4 +439,4 @@ void StoreElementPosition(std::int32_t slot, std::int32_t value) {
   e->StoredY = static_cast<std::int16_t>(std::lround(e->Y));
 }
 
-void ResetSpawning() { RebuildRecord(SpawnPassState); }
+void ResetSpawning() { RebuildInPlace(SpawnPassState); }
