@@ -15,7 +15,9 @@
 #include "graphics/surface_pool.h"
 #include "platform/le_bytes.h"
 
-SpriteObjectValues SpriteObjectSettings;
+std::int32_t ScreenWidth = 640, ScreenHeight = 480;
+std::uint8_t SoftwareSpriteMode = 0;
+std::uint8_t ShadowsEnabled = 1;
 SpriteObject* SpriteObjectTable[kSpriteObjectCount];
 
 namespace {
@@ -544,5 +546,8 @@ std::int32_t ProjectByDepthYMax(std::int32_t c, std::int32_t depth) {
 
 void ResetSpriteObjectState() {
   g = State{};
-  SpriteObjectSettings = SpriteObjectValues{};
+  SoftwareSpriteMode = 0;
+  ShadowsEnabled = 1;
+  ScreenWidth = 640;
+  ScreenHeight = 480;
 }

@@ -19,20 +19,11 @@
 #include "world/shared_resources.h"
 #include "world/weapons.h"
 
-namespace {
-
-// One record for the module, so one assignment resets it.
-struct State {
-  FrontEndState FrontEnd{};
-  FrontEndLinks links{};
-};
-State g;
-FrontEndLinks& g_links = g.links;
-}  // namespace
-
-FrontEndState& FrontEnd = g.FrontEnd;
+FrontEndState FrontEnd;
 
 namespace {
+
+FrontEndLinks g_links{};
 
 constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
 
@@ -53,7 +44,10 @@ bool Loaded(std::int32_t weapon) { return g_links.weaponLoaded && g_links.weapon
 
 }  // namespace
 
-void ResetFrontEnd() { g = State{}; }
+void ResetFrontEnd() {
+  FrontEnd = FrontEndState{};
+  g_links = FrontEndLinks{};
+}
 
 void SetFrontEndLinks(const FrontEndLinks& links) { g_links = links; }
 

@@ -43,6 +43,7 @@
 #include "world/game_options.h"
 #include "world/play_state.h"
 
+StateScreenState Screens;
 namespace {
 
 constexpr std::uint8_t kScanLeftShift = 0x2A;
@@ -50,18 +51,7 @@ constexpr std::uint8_t kScanLeftShift = 0x2A;
 alignas(Image16) std::uint8_t g_fadeTarget[Image16::BytesFor(800, 600)];
 alignas(Image16) std::uint8_t g_fadeShown[Image16::BytesFor(800, 600)];
 
-// One record for the module, so one assignment resets it.
-struct State {
-  StateScreenState Screens{};
-  ScreenLinks links{};
-};
-State g;
-ScreenLinks& g_links = g.links;
-}  // namespace
-
-StateScreenState& Screens = g.Screens;
-
-namespace {
+ScreenLinks g_links{};
 
 template <typename R, typename... A, typename... B>
 R Call(R (*fn)(A...), R fallback, B... args) {
@@ -154,7 +144,10 @@ Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
 Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
 
 void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
-void ResetStateScreens() { g = State{}; }
+void ResetStateScreens() {
+  Screens = StateScreenState{};
+  g_links = ScreenLinks{};
+}
 const ScreenLinks& GetScreenLinks() { return g_links; }
 
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {
