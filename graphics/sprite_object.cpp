@@ -15,9 +15,7 @@
 #include "graphics/surface_pool.h"
 #include "platform/le_bytes.h"
 
-std::int32_t ScreenWidth = 640, ScreenHeight = 480;
-std::uint8_t SoftwareSpriteMode = 0;
-std::uint8_t ShadowsEnabled = 1;
+SpriteObjectValues SpriteObjectSettings;
 SpriteObject* SpriteObjectTable[kSpriteObjectCount];
 
 namespace {
@@ -546,8 +544,5 @@ std::int32_t ProjectByDepthYMax(std::int32_t c, std::int32_t depth) {
 
 void ResetSpriteObjectState() {
   g = State{};
-  SoftwareSpriteMode = 0;
-  ShadowsEnabled = 1;
-  ScreenWidth = 640;
-  ScreenHeight = 480;
+  SpriteObjectSettings = SpriteObjectValues{};
 }

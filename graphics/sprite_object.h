@@ -12,9 +12,6 @@ constexpr int kSpriteObjectCount = 800;
 // Entries 2..21 are the scenery decals; they survive level changes.
 constexpr int kFirstDecalSpriteObject = 2;
 constexpr int kDecalSpriteObjectCount = 20;
-// The game view, 640 x 480 or 800 x 600; start-up sets it.
-extern std::int32_t ScreenWidth, ScreenHeight;
-
 // What placement reads of the world: the camera (world units), the scroll range
 // plus the view (WorldScrollWidth/Height) and the per-slot hotspots and CUTFRAMES
 // offsets of the sprite slots. graphics/ cannot see the world's globals, so the
@@ -36,10 +33,20 @@ std::int32_t SpriteCameraY();
 std::int32_t SpriteWorldScrollWidth();
 std::int32_t SpriteWorldScrollHeight();
 
-// While set, frames go into the objects' own buffers and are drawn by the software
-// kernels straight into the locked DrawTarget.
-extern std::uint8_t SoftwareSpriteMode;
-extern std::uint8_t ShadowsEnabled;  // the shadow pass runs only while set (1 at start)
+// The module's named values: start-up state and reset in one definition.
+struct SpriteObjectValues {
+  std::int32_t ScreenWidth = 640, ScreenHeight = 480;  // the game view, 640 x 480 or 800 x 600; start-up sets it
+  // While set, frames go into the objects' own buffers and are drawn by the software
+  // kernels straight into the locked DrawTarget.
+  std::uint8_t SoftwareSpriteMode = 0;
+  std::uint8_t ShadowsEnabled = 1;  // the shadow pass runs only while set
+};
+extern SpriteObjectValues SpriteObjectSettings;
+// The values under their own names.
+inline std::int32_t& ScreenWidth = SpriteObjectSettings.ScreenWidth;
+inline std::int32_t& ScreenHeight = SpriteObjectSettings.ScreenHeight;
+inline std::uint8_t& SoftwareSpriteMode = SpriteObjectSettings.SoftwareSpriteMode;
+inline std::uint8_t& ShadowsEnabled = SpriteObjectSettings.ShadowsEnabled;
 
 class SpriteObject {
  public:

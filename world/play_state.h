@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "graphics/sprite_object.h"  // the view size, ScreenWidth and ScreenHeight
 #include "platform/shared_value.h"
 
 constexpr int kLevelGoalCounterCount = 30;
@@ -66,9 +67,6 @@ extern PlayStateValues PlayState;
 inline std::uint64_t& LogicTick = PlayState.LogicTick;
 inline std::atomic<std::uint64_t>& TargetTick = PlayState.TargetTick;
 inline std::atomic<std::int32_t>& RoundSeconds = PlayState.RoundSeconds;
-// The view size is the sprite objects' (graphics/sprite_object.cpp).
-extern std::int32_t ScreenWidth;   // 640 or 800
-extern std::int32_t ScreenHeight;  // 480 or 600
 inline std::int32_t& GameMode = PlayState.GameMode;
 inline std::int32_t& CurrentLevel = PlayState.CurrentLevel;
 inline std::int32_t& CurrentWeapon = PlayState.CurrentWeapon;

@@ -19,11 +19,20 @@
 #include "world/shared_resources.h"
 #include "world/weapons.h"
 
-FrontEndState FrontEnd;
-
 namespace {
 
-FrontEndLinks g_links{};
+// One record for the module, so one assignment resets it.
+struct State {
+  FrontEndState FrontEnd{};
+  FrontEndLinks links{};
+};
+State g;
+FrontEndLinks& g_links = g.links;
+}  // namespace
+
+FrontEndState& FrontEnd = g.FrontEnd;
+
+namespace {
 
 constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
 
@@ -44,10 +53,7 @@ bool Loaded(std::int32_t weapon) { return g_links.weaponLoaded && g_links.weapon
 
 }  // namespace
 
-void ResetFrontEnd() {
-  FrontEnd = FrontEndState{};
-  g_links = FrontEndLinks{};
-}
+void ResetFrontEnd() { g = State{}; }
 
 void SetFrontEndLinks(const FrontEndLinks& links) { g_links = links; }
 

@@ -7,8 +7,6 @@
 #include "platform/input.h"
 #include "shell/ui/localised_text.h"
 
-LetterPickerScreen LetterPicker;
-
 namespace {
 using namespace text_item;
 
@@ -18,10 +16,17 @@ constexpr int kGridRows = 5;
 constexpr const char* kExtraLabels[9] = {"*", "+", "=", "#", "(", ")", ":", "@", "'"};
 constexpr const char* kPunctuation[5] = {"?", "!", ".", "-", "<"};
 
+// One record for the module, so one assignment resets it.
 struct State {
+  LetterPickerScreen LetterPicker{};
   PickerKeySourceFn keys = nullptr;
 };
 State g;
+}  // namespace
+
+LetterPickerScreen& LetterPicker = g.LetterPicker;
+
+namespace {
 
 bool Idle(const TextItem& item) { return (item.flags & ItemBusyMask) == 0; }
 int RowOf(int cell) { return cell / kColumns; }
@@ -323,7 +328,4 @@ std::int32_t DrawLetterPicker() {
   return 0;
 }
 
-void ResetLetterPicker() {
-  LetterPicker = LetterPickerScreen{};
-  g = State{};
-}
+void ResetLetterPicker() { g = State{}; }

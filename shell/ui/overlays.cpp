@@ -36,11 +36,7 @@
 #include "world/play_state.h"
 #include "world/points.h"
 
-OverlayState Overlay;
-
 namespace {
-
-OverlayLinks g_links{};
 
 // Until a panel is installed, a stand-in answers at once: a show has finished at
 // the next update, a hide likewise, so the flow never waits on a missing panel.
@@ -56,7 +52,20 @@ struct StandIns {
   StandIn info, stats, board;
   std::int32_t infoKind = 0;
 };
-StandIns g_stand;
+// One record for the module, so one assignment resets it.
+struct State {
+  OverlayState Overlay{};
+  OverlayLinks links{};
+  StandIns stand{};
+};
+State g;
+OverlayLinks& g_links = g.links;
+StandIns& g_stand = g.stand;
+}  // namespace
+
+OverlayState& Overlay = g.Overlay;
+
+namespace {
 
 std::int32_t InfoCommand(std::uint32_t command) {
   if (const auto fn = GetScreenLinks().updateInfoPanel) return fn(command);
@@ -231,11 +240,7 @@ void CreditsBranch() {
 
 }  // namespace
 
-void ResetOverlays() {
-  Overlay = OverlayState{};
-  g_links = OverlayLinks{};
-  g_stand = StandIns{};
-}
+void ResetOverlays() { g = State{}; }
 
 void SetOverlayLinks(const OverlayLinks& links) { g_links = links; }
 const OverlayLinks& GetOverlayLinks() { return g_links; }

@@ -74,7 +74,7 @@ struct OverlayState {
   char WinnerName[kWinnerNameSize] = "";
   char StatsTimeText[kClockTextSize] = "";
 };
-extern OverlayState Overlay;
+extern OverlayState& Overlay;
 void ResetOverlays();
 
 // What the statistics panel is laid out with.

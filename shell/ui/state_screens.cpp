@@ -43,7 +43,6 @@
 #include "world/game_options.h"
 #include "world/play_state.h"
 
-StateScreenState Screens;
 namespace {
 
 constexpr std::uint8_t kScanLeftShift = 0x2A;
@@ -51,7 +50,18 @@ constexpr std::uint8_t kScanLeftShift = 0x2A;
 alignas(Image16) std::uint8_t g_fadeTarget[Image16::BytesFor(800, 600)];
 alignas(Image16) std::uint8_t g_fadeShown[Image16::BytesFor(800, 600)];
 
-ScreenLinks g_links{};
+// One record for the module, so one assignment resets it.
+struct State {
+  StateScreenState Screens{};
+  ScreenLinks links{};
+};
+State g;
+ScreenLinks& g_links = g.links;
+}  // namespace
+
+StateScreenState& Screens = g.Screens;
+
+namespace {
 
 template <typename R, typename... A, typename... B>
 R Call(R (*fn)(A...), R fallback, B... args) {
@@ -144,10 +154,7 @@ Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
 Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
 
 void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
-void ResetStateScreens() {
-  Screens = StateScreenState{};
-  g_links = ScreenLinks{};
-}
+void ResetStateScreens() { g = State{}; }
 const ScreenLinks& GetScreenLinks() { return g_links; }
 
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {

@@ -46,6 +46,21 @@ class SpriteObjectTest : public ::testing::Test {
   void TearDown() override { ResetSpriteObjectState(); }
 };
 
+TEST_F(SpriteObjectTest, TheResetGivesTheStartUpViewAndSwitches) {
+  ScreenWidth = 800;
+  ScreenHeight = 600;
+  SoftwareSpriteMode = 1;
+  ShadowsEnabled = 0;
+  ResetSpriteObjectState();
+  EXPECT_EQ(ScreenWidth, 640);
+  EXPECT_EQ(ScreenHeight, 480);
+  EXPECT_EQ(SoftwareSpriteMode, 0);
+  EXPECT_EQ(ShadowsEnabled, 1);
+  // The names are the record's own values.
+  EXPECT_EQ(&ScreenWidth, &SpriteObjectSettings.ScreenWidth);
+  EXPECT_EQ(&ShadowsEnabled, &SpriteObjectSettings.ShadowsEnabled);
+}
+
 TEST_F(SpriteObjectTest, DepthFactorFollowsDepth) {
   struct Case {
     int depth;

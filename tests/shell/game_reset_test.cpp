@@ -109,6 +109,12 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   GameNetSession.connectionCount = 2;
   ServerNetSession.receiveCallback = nullptr;
   NetCheckResult = [](std::uint32_t, const char*) { return std::uint32_t{1}; };
+  Overlay.OverlayScreen = kOverlayCredits;
+  Overlay.CreditsResult = 2;
+  FrontEnd.BossPlayerWasPaused = 1;
+  Screens.LoadPercentShown = 40;
+  LetterPicker.screenWidth = 800;
+  LetterPicker.currentCell = 9;
 
   ResetGameForTests();
 
@@ -196,6 +202,14 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(ServerNetSession.receiveCallback, &NullNetCallback);
   EXPECT_EQ(ListingNetSession.receiveCallback, &NullNetCallback);
   EXPECT_EQ(NetCheckResult, &DefaultNetCheckResult);
+  const OverlayState overlay;
+  EXPECT_EQ(Overlay.OverlayScreen, overlay.OverlayScreen);
+  EXPECT_EQ(Overlay.CreditsResult, overlay.CreditsResult);
+  EXPECT_EQ(FrontEnd.BossPlayerWasPaused, FrontEndState{}.BossPlayerWasPaused);
+  EXPECT_EQ(Screens.LoadPercentShown, StateScreenState{}.LoadPercentShown);
+  const LetterPickerScreen picker;
+  EXPECT_EQ(LetterPicker.screenWidth, picker.screenWidth);
+  EXPECT_EQ(LetterPicker.currentCell, picker.currentCell);
 }
 
 }  // namespace
