@@ -134,6 +134,16 @@ void GoToFilm() {
   Screens.FilmPhase = 0;
 }
 
+// True when an even tick has come since the previous logo or slideshow frame.
+// The driver's passes advance the tick as well as the frame does, so at two
+// ticks a frame the tick's parity alone would keep a fade-in waiting for ever.
+bool EvenTickCame() {
+  const std::uint64_t last = Screens.LastSplashTick;
+  Screens.LastSplashTick = LogicTick;
+  if (LogicTick <= last) return LogicTick % 2 == 0;  // the first frame, or the clocks were reset
+  return LogicTick / 2 > last / 2;
+}
+
 bool LeavePressed() { return KeyPressed(kScanEscape) || RawLeftButton; }
 
 void DrawMenuNotice() {
@@ -227,6 +237,7 @@ void DrawLoadingState() {
 
 void UpdateStartLogo() {
   StateScreenState& s = Screens;
+  const bool evenTick = EvenTickCame();
   switch (s.SplashPhase) {
     case kSplashLoad:
       LoadLogo(s.SplashIndex);
@@ -234,7 +245,7 @@ void UpdateStartLogo() {
       s.SplashFadeStep = 0;
       break;
     case kSplashFadeIn:
-      if (LogicTick > 60 && LogicTick % 2 == 0) {
+      if (LogicTick > 60 && evenTick) {
         FadeImageStep(FadeTargetPicture, FadeShownPicture);
         if (++s.SplashFadeStep >= kFadeSteps) {
           s.SplashPhase = kSplashHold;
@@ -421,6 +432,7 @@ void StartExitSlideshow() {
 
 void UpdateExitSlideshow() {
   StateScreenState& s = Screens;
+  const bool evenTick = EvenTickCame();
   switch (s.SplashPhase) {
     case kSplashLoad:
       ClearPicture(FadeShownPicture, 0);
@@ -432,7 +444,7 @@ void UpdateExitSlideshow() {
       s.SplashFadeStep = 0;
       break;
     case kSplashFadeIn:
-      if (LogicTick % 2 == 0) {
+      if (evenTick) {
         FadeImageStep(FadeTargetPicture, FadeShownPicture);
         if (++s.SplashFadeStep >= kFadeSteps) {
           s.SplashPhase = kSplashHold;

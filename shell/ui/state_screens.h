@@ -31,6 +31,7 @@ struct StateScreenState {
   std::uint16_t SplashIndex = 0;
   std::uint64_t HoldDeadline = 0;
   std::uint64_t HoldStart = 0;
+  std::uint64_t LastSplashTick = 0;  // LogicTick at the previous logo or slideshow frame
   char SlideNames[2][kSplashNameSize] = {"", ""};
   std::int16_t SlideshowLastIndex = 1;
   std::uint8_t QuitAfterSlideshow = 0;

@@ -141,6 +141,29 @@ TEST_F(StateScreensTest, AClickInTheHoldsFirstTickIsIgnoredAndSkipsFromTheNext) 
   EXPECT_EQ(CloseAllowed, 1);
 }
 
+// Outside a menu the driver's pass advances the tick as well, and at a 30 Hz pace
+// that is two ticks a frame: a fade-in started on an odd tick must still end.
+TEST_F(StateScreensTest, FadeInsEndWhenTheTickMovesTwoAFrameFromAnOddTick) {
+  WriteGlobal();
+  WriteSlide("SPL_A640.PIC", 255, 0, 0);
+  Open();
+  const auto twoTicksAFrame = [](auto done) {
+    for (int i = 0; i < 400; ++i) {
+      if (done()) return true;
+      DrawFrame();
+      ++LogicTick;
+    }
+    return done();
+  };
+  StartLogo();  // tick 61
+  EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the logo's fade-in";
+  ResetStateScreens();
+  StartExitSlideshow();
+  LogicTick = 101;
+  EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the slide's fade-in";
+  EXPECT_EQ(ViewPixel(5, 5), kRed);
+}
+
 TEST_F(StateScreensTest, BlackSlidePixelsStayOpaque) {
   Open();
   WriteSlide("SPL_A640.PIC", 0, 0, 0);
