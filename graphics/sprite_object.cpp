@@ -7,6 +7,9 @@
 #include <limits>
 #include <new>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "graphics/buffer_kernels.h"
 #include "graphics/display_manager.h"
@@ -513,8 +516,28 @@ void SpriteObject::ShadowPass(int dx, int dy) {
 
 void DarkenRow565(std::int32_t count, std::uint16_t* pixels) {
   if (!pixels) return;
-  // Without branches, so the compiler darkens a vector of colours a step.
-  for (std::int32_t i = 0; i < count; ++i) {
+  std::int32_t i = 0;
+#if defined(__SSE2__)
+  // Eight colours a step in 16-bit lanes: every channel is below 64, so signed
+  // compares and saturating subtractions give the colour-by-colour result.
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  for (; count - i >= 8; i += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    const __m128i r = _mm_srli_epi16(p, 11), gr = _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(0x3F)),
+                  b = _mm_and_si128(p, _mm_set1_epi16(0x1F));
+    const __m128i bright =
+        _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi16(r, _mm_set1_epi16(24)), _mm_cmpgt_epi16(gr, _mm_set1_epi16(55))),
+                      _mm_cmpgt_epi16(b, _mm_set1_epi16(24)));
+    const __m128i keep = _mm_or_si128(bright, _mm_cmpeq_epi16(p, zero));
+    __m128i q = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(_mm_subs_epu16(r, _mm_set1_epi16(10)), 11),
+                                          _mm_slli_epi16(_mm_subs_epu16(gr, _mm_set1_epi16(20)), 5)),
+                             _mm_subs_epu16(b, _mm_set1_epi16(10)));
+    q = _mm_or_si128(q, _mm_and_si128(_mm_cmpeq_epi16(q, zero), one));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + i),
+                     _mm_or_si128(_mm_and_si128(keep, p), _mm_andnot_si128(keep, q)));
+  }
+#endif
+  for (; i < count; ++i) {
     const unsigned p = pixels[i];
     const unsigned r = p >> 11, gr = (p >> 5) & 0x3F, b = p & 0x1F;
     const bool keep = p == 0 || (r >= 25 && gr > 55 && b >= 25);

@@ -298,6 +298,17 @@ TEST(FastKernels, DarkenedPaletteMatchesPlainDarkening) {
   ASSERT_EQ(fast, want);
 }
 
+// Counts that end inside a wide step darken exactly count colours and leave the rest.
+TEST(FastKernels, DarkenedPaletteStopsAtItsCount) {
+  std::mt19937 rng(17);
+  for (const std::int32_t count : {0, 1, 7, 8, 9, 15, 17, 199, 256}) {
+    std::vector<std::uint16_t> fast = Noise(264, rng), want = fast;
+    DarkenRow565(count, fast.data() + 1);
+    plain::DarkenRow565(count, want.data() + 1);
+    ASSERT_EQ(fast, want) << count;
+  }
+}
+
 TEST(FastKernels, ShadeFactorsMatchTheTable) {
   for (unsigned level = 0; level <= 32; ++level)
     for (unsigned c = 0; c < 64; ++c) {
