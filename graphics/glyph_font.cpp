@@ -87,13 +87,14 @@ struct Shade8 {
     m = _mm_set1_epi16(std::int16_t(f.m));
     r = _mm_set1_epi16(std::int16_t(f.r));
   }
-  __m128i operator()(__m128i p) const { return Lanes(p, m, r); }
-  // Each lane by its own factor (m, r).
-  static __m128i Lanes(__m128i p, __m128i m, __m128i r) {
+  __m128i operator()(__m128i p) const { return Lanes(p, m, r, _mm_set1_epi16(1)); }
+  // Each lane by its own factor (m, r) and least blue (1, or 0 where m = 1024 and
+  // r = 0 give the lane back as it was).
+  static __m128i Lanes(__m128i p, __m128i m, __m128i r, __m128i blueFloor) {
     auto channel = [&](__m128i c) { return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(c, m), r), 10); };
     const __m128i red = channel(_mm_srli_epi16(p, 11));
     const __m128i green = channel(_mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(0x3F)));
-    const __m128i blue = _mm_max_epi16(channel(_mm_and_si128(p, _mm_set1_epi16(0x1F))), _mm_set1_epi16(1));
+    const __m128i blue = _mm_max_epi16(channel(_mm_and_si128(p, _mm_set1_epi16(0x1F))), blueFloor);
     return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
   }
 };
@@ -188,6 +189,25 @@ constexpr int kExpandedRows = 32;
 constexpr std::size_t kExpandedBytes = 512;
 constexpr std::size_t kExpandedSets = 64;  // of two entries each
 
+// One shade pass over a row: each lane's factor and least blue.
+struct ShadeRow {
+  alignas(32) std::uint16_t m[16], r[16], blueFloor[16];
+};
+constexpr ShadeFactor kKeepFactor{1024, 0};  // (c x 1024 + 0) >> 10 = c for every c < 64
+
+// A coloured row: out = (target & keep) | value, and where mixLanes is set the edge
+// mixed with the target: (sum + m0 x background) >> shift for each channel's sum of
+// the two colours.
+struct ColourRow {
+  alignas(32) std::uint16_t keep[16], value[16], mixLanes[16], red[16], green[16], blue[16], m0[16];
+};
+// What a row does: the first pass over all its lanes (or a coloured row), and the
+// second pass or the mixed edges of its first or second eight lanes. Eight lanes
+// with nothing to do take the first pass too, as keeping factors or keep masks,
+// which is cheaper than testing them.
+constexpr std::uint8_t kShadeRow = 1, kSecondFirst = 2, kSecondSecond = 4;  // shadeWork
+constexpr std::uint8_t kPaintRow = 1, kMixFirst = 2, kMixSecond = 4;        // colourWork
+
 struct ExpandedGlyph {
   const std::uint8_t* rec = nullptr;  // null: empty
   std::size_t used = 0;               // bytes of the record the expansion read
@@ -199,22 +219,18 @@ struct ExpandedGlyph {
   std::uint16_t planeA[kExpandedRows] = {}, planeB[kExpandedRows] = {}, edges[kExpandedRows] = {};
   std::uint8_t m0[kExpandedRows][16] = {}, m1[kExpandedRows][16] = {};
   // The shade painter's, for its levels: a pixel darkens by plane A, plane B and its
-  // edge in turn, so pass k of a row gives each of its lanes the k-th of its factors.
-  // A row with a lane darkened three times (hostile) takes the plain row pass, which
-  // reads the edges' factors from the first pass.
-  bool shadeReady = false;
+  // edge in turn, so pass k of a row gives each lane the k-th of its factors, and the
+  // lanes with fewer the factor that keeps them: no lane masks, no blends. Levels that
+  // darken a pixel three times (hostile) leave the glyph to the plain drawing.
+  bool shadeReady = false, shadeFits = false;
   unsigned l1 = 0, l2 = 0;
-  std::uint8_t shadePasses[kExpandedRows] = {};  // 0..2, or 3: the plain row pass
-  std::uint16_t shadeLanes[kExpandedRows][2] = {};
-  alignas(32) std::uint16_t shadeM[kExpandedRows][2][16] = {};
-  alignas(32) std::uint16_t shadeR[kExpandedRows][2][16] = {};
-  // The colour painter's: the lanes whose colour is known (colourLanes, colour[0]),
-  // and the edge lanes mixed with the target (mixLanes), with the red, green and
-  // blue sums of the two colours (colour[1..3]) and the background weight (colour[4]).
+  std::uint8_t shadeWork[kExpandedRows] = {};  // kShadeRow, kSecondFirst, kSecondSecond
+  ShadeRow shade[kExpandedRows][2] = {};
+  // The colour painter's, for its colours and mixing.
   bool colourReady = false, mix = false;
   std::uint16_t c1 = 0, c2 = 0;
-  std::uint16_t colourLanes[kExpandedRows] = {}, mixLanes[kExpandedRows] = {};
-  alignas(32) std::uint16_t colour[kExpandedRows][5][16] = {};
+  std::uint8_t colourWork[kExpandedRows] = {};  // kPaintRow, kMixFirst, kMixSecond
+  ColourRow colour[kExpandedRows] = {};
 };
 
 struct ExpandedGlyphState {
@@ -245,15 +261,15 @@ void DrawNarrowSse2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, st
   return _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(std::int16_t(w)), bit), bit);
 }
 
-// Shade on 16 pixels, each lane with its own exact factor (m, r).
-[[gnu::target("avx2")]] inline __m256i Shade16(__m256i p, __m256i m, __m256i r) {
+// Shade on 16 pixels, each lane with its own exact factor (m, r) and least blue.
+[[gnu::target("avx2")]] inline __m256i Shade16(__m256i p, __m256i m, __m256i r, __m256i blueFloor) {
   const __m256i red = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(p, 11), m), r), 10);
   const __m256i green = _mm256_srli_epi16(
       _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi16(p, 5), _mm256_set1_epi16(0x3F)), m), r),
       10);
   const __m256i blue = _mm256_max_epi16(
       _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(p, _mm256_set1_epi16(0x1F)), m), r), 10),
-      _mm256_set1_epi16(1));
+      blueFloor);
   return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11), _mm256_slli_epi16(green, 5)), blue);
 }
 
@@ -267,26 +283,25 @@ void DrawNarrowSse2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, st
   return _mm256_min_epu16(_mm256_srl_epi16(x, shift), _mm256_set1_epi16(top));
 }
 
-// An expanded row's mixed edge pixels over the target's v.
-[[gnu::target("avx2")]] inline __m256i MixEdges16(__m256i v, const ExpandedGlyph& e, int row) {
-  const std::uint16_t(*c)[16] = e.colour[row];
+// A coloured row's mixed edge pixels over the target's v.
+[[gnu::target("avx2")]] inline __m256i MixEdges16(__m256i v, const ColourRow& c, unsigned shiftBits) {
   // Each channel: (sum + m0 x background) >> shift, at most the channel's top; the
   // sums stay below 65,536 as the expansion's weights are at most 1,024 in all.
-  const __m128i shift = _mm_cvtsi32_si128(int(e.shift));
-  const __m256i m0 = Load16(c[4]);
-  const __m256i red = MixChannel16(c[1], m0, _mm256_srli_epi16(v, 11), shift, 31);
+  const __m128i shift = _mm_cvtsi32_si128(int(shiftBits));
+  const __m256i m0 = Load16(c.m0);
+  const __m256i red = MixChannel16(c.red, m0, _mm256_srli_epi16(v, 11), shift, 31);
   const __m256i green =
-      MixChannel16(c[2], m0, _mm256_and_si256(_mm256_srli_epi16(v, 5), _mm256_set1_epi16(0x3F)), shift, 63);
-  const __m256i blue = MixChannel16(c[3], m0, _mm256_and_si256(v, _mm256_set1_epi16(0x1F)), shift, 31);
+      MixChannel16(c.green, m0, _mm256_and_si256(_mm256_srli_epi16(v, 5), _mm256_set1_epi16(0x3F)), shift, 63);
+  const __m256i blue = MixChannel16(c.blue, m0, _mm256_and_si256(v, _mm256_set1_epi16(0x1F)), shift, 31);
   return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi16(red, 11), _mm256_slli_epi16(green, 5)), blue);
 }
 
-// With an expanded glyph's shade, each row's edge pixels follow its planes.
 template <typename Painter>
 [[gnu::target("avx2")]] void DrawNarrowAvx2(const Glyph& g, unsigned keep, int rowFirst, int rowLast, std::uint16_t* at,
-                                            int pitch, const Painter& paint, const ExpandedGlyph* expanded = nullptr) {
+                                            int pitch, const Painter& paint) {
   constexpr bool kShade = std::is_same_v<Painter, ShadePainter>;
   __m256i aValue, bValue, aM, aR, bM, bR;
+  const __m256i one = _mm256_set1_epi16(1);
   if constexpr (kShade) {
     const ShadeFactor fa = ShadeFactors[paint.l2 > 32 ? 32 : paint.l2],
                       fb = ShadeFactors[paint.l1 > 32 ? 32 : paint.l1];
@@ -302,27 +317,21 @@ template <typename Painter>
   const std::uint8_t *planeA = g.planeA, *planeB = g.planeB;
   for (int row = rowFirst; row <= rowLast; ++row) {
     const unsigned a = le::U16(planeA + 2 * row) & keep, b = le::U16(planeB + 2 * row) & keep;
-    const unsigned edges = expanded ? expanded->edges[row] : 0;
-    if (!(a | b | edges)) continue;
+    if (!(a | b)) continue;
     std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
     const __m256i ma = Lanes16(a), mb = Lanes16(b);
     __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     if constexpr (kShade) {
       if (!(a & b)) {
         // Apart, the planes darken in one pass, each lane by its plane's factor.
-        const __m256i s = Shade16(v, _mm256_blendv_epi8(bM, aM, ma), _mm256_blendv_epi8(bR, aR, ma));
+        const __m256i s = Shade16(v, _mm256_blendv_epi8(bM, aM, ma), _mm256_blendv_epi8(bR, aR, ma), one);
         v = _mm256_blendv_epi8(v, s, _mm256_or_si256(ma, mb));
       } else {
-        v = _mm256_blendv_epi8(v, Shade16(v, aM, aR), ma);
-        v = _mm256_blendv_epi8(v, Shade16(v, bM, bR), mb);
+        v = _mm256_blendv_epi8(v, Shade16(v, aM, aR, one), ma);
+        v = _mm256_blendv_epi8(v, Shade16(v, bM, bR, one), mb);
       }
     } else {
       v = _mm256_blendv_epi8(_mm256_blendv_epi8(v, aValue, ma), bValue, mb);
-    }
-    if constexpr (kShade) {
-      if (edges)
-        v = _mm256_blendv_epi8(v, Shade16(v, Load16(expanded->shadeM[row][0]), Load16(expanded->shadeR[row][0])),
-                               Lanes16(edges));
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
   }
@@ -332,68 +341,51 @@ template <typename Painter>
 #if defined(__SSE2__)
 inline __m128i Load8(const std::uint16_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 
-// Eight lanes of an expanded row's mixed edge pixels over the target's v, from lane at.
-inline __m128i MixEdges8(__m128i v, const ExpandedGlyph& e, int row, int at) {
-  const std::uint16_t(*c)[16] = e.colour[row];
-  const __m128i shift = _mm_cvtsi32_si128(int(e.shift)), m0 = Load8(c[4] + at);
+// Eight lanes from lane at of a coloured row's mixed edge pixels over the target's v.
+inline __m128i MixEdges8(__m128i v, const ColourRow& c, unsigned shiftBits, int at) {
+  const __m128i shift = _mm_cvtsi32_si128(int(shiftBits)), m0 = Load8(c.m0 + at);
   auto channel = [&](const std::uint16_t* sum, __m128i bg, short top) {
     const __m128i x = _mm_srl_epi16(_mm_add_epi16(Load8(sum + at), _mm_mullo_epi16(m0, bg)), shift);
     return _mm_sub_epi16(x, _mm_subs_epu16(x, _mm_set1_epi16(top)));  // the unsigned minimum
   };
-  const __m128i red = channel(c[1], _mm_srli_epi16(v, 11), 31);
-  const __m128i green = channel(c[2], _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(0x3F)), 63);
-  const __m128i blue = channel(c[3], _mm_and_si128(v, _mm_set1_epi16(0x1F)), 31);
+  const __m128i red = channel(c.red, _mm_srli_epi16(v, 11), 31);
+  const __m128i green = channel(c.green, _mm_and_si128(_mm_srli_epi16(v, 5), _mm_set1_epi16(0x3F)), 63);
+  const __m128i blue = channel(c.blue, _mm_and_si128(v, _mm_set1_epi16(0x1F)), 31);
   return _mm_or_si128(_mm_or_si128(_mm_slli_epi16(red, 11), _mm_slli_epi16(green, 5)), blue);
 }
 
-// Eight lanes from lane at of a shade pass over v: lanes where bits (of 16) are set
-// darken; false (v as it was) when none does.
-inline bool ShadePass8(__m128i& v, unsigned bits, const std::uint16_t* m, const std::uint16_t* r, int at) {
-  const unsigned eight = (bits >> (8 - at)) & 0xFF;
-  if (!eight) return false;
-  v = Select8(Lanes8(eight), Shade8::Lanes(v, Load8(m + at), Load8(r + at)), v);
-  return true;
+inline __m128i ShadePass8(__m128i v, const ShadeRow& s, int lane) {
+  return Shade8::Lanes(v, Load8(s.m + lane), Load8(s.r + lane), Load8(s.blueFloor + lane));
 }
 
-// The shade passes of an expanded row on eight lanes from lane at, in registers:
-// one load and at most one store, as the 16-lane path does.
-inline void ShadeExpanded8(std::uint16_t* p, const ExpandedGlyph& e, int row, int passes, int at) {
-  if (passes == 0) return;
-  __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-  bool changed = false;
-  for (int k = 0; k < passes; ++k)
-    changed |= ShadePass8(v, e.shadeLanes[row][k], e.shadeM[row][k], e.shadeR[row][k], at);
-  if (changed) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + at), v);
+inline __m128i PaintColours8(__m128i v, const ColourRow& c, unsigned shift, int lane, bool mix) {
+  const __m128i out = _mm_or_si128(_mm_and_si128(v, Load8(c.keep + lane)), Load8(c.value + lane));
+  return mix ? _mm_or_si128(out, _mm_and_si128(MixEdges8(v, c, shift, lane), Load8(c.mixLanes + lane))) : out;
 }
 
-// The rows rowFirst..rowLast of an expanded glyph in two halves of eight lanes.
+// The rows rowFirst..rowLast of an expanded glyph, column 0 at at, in two halves of
+// eight lanes: both loaded, passed or coloured, and stored.
 template <typename Painter>
-void DrawExpandedSse2(const Glyph& g, const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at, int pitch,
-                      const Painter& paint) {
+void DrawExpandedSse2(const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at, int pitch) {
   for (int row = rowFirst; row <= rowLast; ++row) {
-    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
-    for (int half = 0; half < 16; half += 8) {
-      if constexpr (std::is_same_v<Painter, ShadePainter>) {
-        const int passes = e.shadePasses[row];
-        if (passes > 2) {
-          // The planes, then the edges by the factors the first pass holds.
-          if (half == 0) DrawNarrowSse2(g, 0xFFFFu << (16 - g.w), row, row, at, pitch, paint);
-          __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + half));
-          if (ShadePass8(v, e.edges[row], e.shadeM[row][0], e.shadeR[row][0], half))
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + half), v);
-          continue;
-        }
-        ShadeExpanded8(p, e, row, passes, half);
-      } else {
-        const unsigned known = (e.colourLanes[row] >> (8 - half)) & 0xFF,
-                       mixed = (e.mixLanes[row] >> (8 - half)) & 0xFF;
-        if (!(known | mixed)) continue;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + half));
-        __m128i out = Select8(Lanes8(known), Load8(e.colour[row][0] + half), v);
-        if (mixed) out = Select8(Lanes8(mixed), MixEdges8(v, e, row, half), out);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + half), out);
-      }
+    constexpr bool kShade = std::is_same_v<Painter, ShadePainter>;
+    const unsigned work = kShade ? e.shadeWork[row] : e.colourWork[row];
+    if (!work) continue;
+    __m128i* q = reinterpret_cast<__m128i*>(at + std::ptrdiff_t(row) * pitch);
+    __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1);
+    if constexpr (kShade) {
+      const ShadeRow* s = e.shade[row];
+      v0 = ShadePass8(v0, s[0], 0);
+      v1 = ShadePass8(v1, s[0], 8);
+      if (work & kSecondFirst) v0 = ShadePass8(v0, s[1], 0);
+      if (work & kSecondSecond) v1 = ShadePass8(v1, s[1], 8);
+    } else {
+      const ColourRow& c = e.colour[row];
+      v0 = PaintColours8(v0, c, e.shift, 0, work & kMixFirst);
+      v1 = PaintColours8(v1, c, e.shift, 8, work & kMixSecond);
     }
+    _mm_storeu_si128(q, v0);
+    _mm_storeu_si128(q + 1, v1);
   }
 }
 #endif
@@ -401,29 +393,28 @@ void DrawExpandedSse2(const Glyph& g, const ExpandedGlyph& e, int rowFirst, int 
 #if defined(__SSE2__)
 // The rows rowFirst..rowLast of an expanded glyph, column 0 at at.
 template <typename Painter>
-[[gnu::target("avx2")]] void DrawExpandedAvx2(const Glyph& g, const ExpandedGlyph& e, int rowFirst, int rowLast,
-                                              std::uint16_t* at, int pitch, const Painter& paint) {
+[[gnu::target("avx2")]] void DrawExpandedAvx2(const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at,
+                                              int pitch) {
   for (int row = rowFirst; row <= rowLast; ++row) {
-    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
+    __m256i* q = reinterpret_cast<__m256i*>(at + std::ptrdiff_t(row) * pitch);
     if constexpr (std::is_same_v<Painter, ShadePainter>) {
-      const int passes = e.shadePasses[row];
-      if (passes == 0) continue;
-      if (passes > 2) {
-        DrawNarrowAvx2(g, 0xFFFFu << (16 - g.w), row, row, at, pitch, paint, &e);
-        continue;
+      const unsigned work = e.shadeWork[row];
+      if (!work) continue;
+      __m256i v = _mm256_loadu_si256(q);
+      for (int k = 0; k < (work & (kSecondFirst | kSecondSecond) ? 2 : 1); ++k) {
+        const ShadeRow& s = e.shade[row][k];
+        v = Shade16(v, Load16(s.m), Load16(s.r), Load16(s.blueFloor));
       }
-      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      for (int k = 0; k < passes; ++k)
-        v = _mm256_blendv_epi8(v, Shade16(v, Load16(e.shadeM[row][k]), Load16(e.shadeR[row][k])),
-                               Lanes16(e.shadeLanes[row][k]));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+      _mm256_storeu_si256(q, v);
     } else {
-      const unsigned known = e.colourLanes[row], mixed = e.mixLanes[row];
-      if (!(known | mixed)) continue;
-      const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-      __m256i out = _mm256_blendv_epi8(v, Load16(e.colour[row][0]), Lanes16(known));
-      if (mixed) out = _mm256_blendv_epi8(out, MixEdges16(v, e, row), Lanes16(mixed));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), out);
+      const unsigned work = e.colourWork[row];
+      if (!work) continue;
+      const ColourRow& c = e.colour[row];
+      const __m256i v = _mm256_loadu_si256(q);
+      __m256i out = _mm256_or_si256(_mm256_and_si256(v, Load16(c.keep)), Load16(c.value));
+      if (work & (kMixFirst | kMixSecond))
+        out = _mm256_or_si256(out, _mm256_and_si256(MixEdges16(v, c, e.shift), Load16(c.mixLanes)));
+      _mm256_storeu_si256(q, out);
     }
   }
 }
@@ -536,14 +527,14 @@ EdgeWeights WeightsAt(const ExpandedGlyph& e, int row, int i) {
   return {m0, m1, int(e.k) - m0 - m1};
 }
 
-void PrepareRows(ExpandedGlyph& e, const ShadePainter& paint) {
-  if (e.shadeReady && e.l1 == paint.l1 && e.l2 == paint.l2) return;
+// False where a pixel darkens three times: the glyph then takes the plain drawing.
+bool PrepareRows(ExpandedGlyph& e, const ShadePainter& paint) {
+  if (e.shadeReady && e.l1 == paint.l1 && e.l2 == paint.l2) return e.shadeFits;
   const ShadeFactor fa = ShadeFactors[std::min(paint.l2, 32u)], fb = ShadeFactors[std::min(paint.l1, 32u)];
+  bool fits = true;
   for (int row = 0; row < e.h; ++row) {
     const unsigned a = e.planeA[row], b = e.planeB[row], edges = e.edges[row];
-    int passes = 0;
-    std::uint16_t lanes[2] = {};
-    ShadeFactor edge[16] = {};
+    int passes[2] = {};
     for (int i = 0; i < 16; ++i) {
       const unsigned bit = 0x8000u >> i;
       ShadeFactor f[3];
@@ -553,34 +544,35 @@ void PrepareRows(ExpandedGlyph& e, const ShadePainter& paint) {
       if (edges & bit) {
         const EdgeWeights w = WeightsAt(e, row, i);
         const std::int64_t level = (std::int64_t(w.m1) * paint.l1 + std::int64_t(w.m2) * paint.l2) >> e.shift;
-        edge[i] = f[n++] = ShadeFactors[std::size_t(std::clamp<std::int64_t>(level, 0, 32))];
+        f[n++] = ShadeFactors[std::size_t(std::clamp<std::int64_t>(level, 0, 32))];
       }
-      passes = std::max(passes, n);
-      for (int k = 0; k < std::min(n, 2); ++k) {
-        lanes[k] |= std::uint16_t(bit);
-        e.shadeM[row][k][i] = f[k].m;
-        e.shadeR[row][k][i] = f[k].r;
+      fits = fits && n <= 2;
+      passes[i / 8] = std::max(passes[i / 8], std::min(n, 2));
+      for (int k = 0; k < 2; ++k) {
+        ShadeRow& s = e.shade[row][k];
+        const ShadeFactor use = k < n ? f[k] : kKeepFactor;
+        s.m[i] = use.m;
+        s.r[i] = use.r;
+        s.blueFloor[i] = k < n ? 1 : 0;
       }
     }
-    for (int i = 0; passes > 2 && i < 16; ++i) {
-      e.shadeM[row][0][i] = edge[i].m;
-      e.shadeR[row][0][i] = edge[i].r;
-    }
-    e.shadePasses[row] = std::uint8_t(passes);
-    e.shadeLanes[row][0] = lanes[0];
-    e.shadeLanes[row][1] = lanes[1];
+    e.shadeWork[row] = std::uint8_t((passes[0] || passes[1] ? kShadeRow : 0) | (passes[0] > 1 ? kSecondFirst : 0) |
+                                    (passes[1] > 1 ? kSecondSecond : 0));
   }
   e.shadeReady = true;
+  e.shadeFits = fits;
   e.l1 = paint.l1;
   e.l2 = paint.l2;
+  return fits;
 }
 
-void PrepareRows(ExpandedGlyph& e, const ColourPainter& paint) {
-  if (e.colourReady && e.c1 == paint.c1 && e.c2 == paint.c2 && e.mix == paint.mixWithDst) return;
+bool PrepareRows(ExpandedGlyph& e, const ColourPainter& paint) {
+  if (e.colourReady && e.c1 == paint.c1 && e.c2 == paint.c2 && e.mix == paint.mixWithDst) return true;
   for (int row = 0; row < e.h; ++row) {
     const unsigned a = e.planeA[row], b = e.planeB[row], edges = e.edges[row];
     unsigned known = a | b, mixed = 0;
-    std::uint16_t(*c)[16] = e.colour[row];
+    ColourRow& c = e.colour[row];
+    c = ColourRow{};
     for (int i = 0; i < 16; ++i) {
       const unsigned bit = 0x8000u >> i;
       // Plane B is drawn over plane A, the edges over both.
@@ -592,24 +584,30 @@ void PrepareRows(ExpandedGlyph& e, const ColourPainter& paint) {
           auto sum = [&](int at, int bits) {
             return std::uint16_t(w.m1 * ((paint.c1 >> at) & bits) + w.m2 * ((paint.c2 >> at) & bits));
           };
-          c[1][i] = sum(11, 0x1F);
-          c[2][i] = sum(5, 0x3F);
-          c[3][i] = sum(0, 0x1F);
-          c[4][i] = std::uint16_t(w.m0);
+          c.mixLanes[i] = 0xFFFF;
+          c.red[i] = sum(11, 0x1F);
+          c.green[i] = sum(5, 0x3F);
+          c.blue[i] = sum(0, 0x1F);
+          c.m0[i] = std::uint16_t(w.m0);
           continue;
         }
         paint.Edge(p, w.m0, w.m1, w.m2, e.shift);
         known |= bit;
       }
-      c[0][i] = p;
+      if (known & bit)
+        c.value[i] = p;
+      else
+        c.keep[i] = 0xFFFF;
     }
-    e.colourLanes[row] = std::uint16_t(known);
-    e.mixLanes[row] = std::uint16_t(mixed);
+    const unsigned painted = known | mixed;
+    e.colourWork[row] =
+        std::uint8_t((painted ? kPaintRow : 0) | (mixed >> 8 ? kMixFirst : 0) | (mixed & 0xFF ? kMixSecond : 0));
   }
   e.colourReady = true;
   e.c1 = paint.c1;
   e.c2 = paint.c2;
   e.mix = paint.mixWithDst;
+  return true;
 }
 
 // The expanded form of a narrow glyph for this painter, or null.
@@ -632,8 +630,7 @@ const ExpandedGlyph* Expanded(const Glyph& g, const Painter& paint) {
     e.k = g.k;
     e.shift = WeightShift(g.k);
   }
-  PrepareRows(e, paint);
-  return &e;
+  return PrepareRows(e, paint) ? &e : nullptr;
 }
 #endif
 
@@ -651,9 +648,9 @@ void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextT
     if (const ExpandedGlyph* e = Expanded(g, paint)) {
       std::uint16_t* at = dst.pixels + std::ptrdiff_t(y) * dst.pitch + x;
       if (gLanes.avx2)
-        DrawExpandedAvx2(g, *e, rowFirst, rowLast, at, dst.pitch, paint);
+        DrawExpandedAvx2<Painter>(*e, rowFirst, rowLast, at, dst.pitch);
       else
-        DrawExpandedSse2(g, *e, rowFirst, rowLast, at, dst.pitch, paint);
+        DrawExpandedSse2<Painter>(*e, rowFirst, rowLast, at, dst.pitch);
       return;
     }
   }
