@@ -170,9 +170,25 @@ void ShadeByMaskScaled(int w, int h, std::uint16_t stepFraction, std::int16_t st
 
 namespace {
 
+// Deposit and extract are microcode on the AMD families before 19h: far slower
+// than the shifts they replace.
+bool HasFastBitOps() {
+#if defined(__x86_64__)
+  return __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("amdfam15h") && !__builtin_cpu_is("amdfam17h");
+#else
+  return false;
+#endif
+}
+
+struct ShadowMaskState {
+  bool bitOps = HasFastBitOps();
+};
+ShadowMaskState gShadowMask;
+
 constexpr std::size_t kRecordBytes = 10;
 
-// ceil(2^32 / d): n / d as a multiply and a shift, exact for n < 2^17 and d < 2^11.
+// ceil(2^32 / d): n / d as a multiply and a shift, exact for n < 2^21 and d < 2^11
+// (the error of n x ceil(2^32 / d) stays under 2^32 / d).
 constexpr std::array<std::uint64_t, 2048> MakeReciprocals() {
   std::array<std::uint64_t, 2048> t{};
   for (std::uint64_t d = 1; d < 2048; ++d) t[d] = ((std::uint64_t(1) << 32) + d - 1) / d;
@@ -180,29 +196,81 @@ constexpr std::array<std::uint64_t, 2048> MakeReciprocals() {
 }
 constexpr auto kReciprocal = MakeReciprocals();
 
+// The pulled record's three channel sums side by side in one word, blue at bit 0,
+// green at 21 and red at 43: once pulled, a channel's sum is at most its top value
+// times k (k < 2^16), so no field carries into the next and one multiply by the
+// weight serves all three.
+constexpr int kGreenField = 21, kRedField = 43;
+
+constexpr std::uint64_t Fields(std::uint64_t r, std::uint64_t g, std::uint64_t b) {
+  return r << kRedField | g << kGreenField | b;
+}
+
 // A record's stored colour pulled toward one colour by one alpha: each channel of
 // the pull depends on that channel alone, so a call builds the three small tables once.
 struct ColourPull {
-  std::uint16_t red[32], green[64], blue[32];
+  std::uint64_t red[32], green[64], blue[32];
   ColourPull(std::uint16_t colour, std::uint16_t alpha) {
     for (std::uint16_t c = 0; c < 64; ++c) {
       const std::uint16_t grey = std::uint16_t((c & 0x1F) << 11 | c << 5 | (c & 0x1F));
       const std::uint16_t t = Blend(grey, colour, alpha);
-      green[c] = t & 0x07E0;
+      green[c] = Fields(0, (t >> 5) & 0x3F, 0);
       if (c < 32) {
-        red[c] = t & 0xF800;
-        blue[c] = t & 0x001F;
+        red[c] = Fields(t >> 11, 0, 0);
+        blue[c] = Fields(0, 0, t & 0x1F);
       }
     }
   }
 };
 
+constexpr std::uint64_t kFieldMask = Fields(0x1F, 0x3F, 0x1F);
+
+// A pixel's fields as the sum of its two bytes' (green straddles them).
+constexpr std::array<std::uint64_t, 256> MakeSpread(bool high) {
+  std::array<std::uint64_t, 256> t{};
+  for (std::uint32_t v = 0; v < 256; ++v) {
+    const std::uint32_t p = high ? v << 8 : v;
+    t[v] = Fields(p >> 11, (p >> 5) & 0x3F, p & 0x1F);
+  }
+  return t;
+}
+constexpr auto kSpreadHigh = MakeSpread(true), kSpreadLow = MakeSpread(false);
+
+// Spreads a pixel's channels into the fields, and gathers the top bits of each field
+// back into a pixel: one deposit and one extract where the processor has them fast.
+template <bool kBitOps>
+[[gnu::always_inline]] inline std::uint64_t SpreadPixel(std::uint16_t p) {
+#if defined(__x86_64__)
+  if constexpr (kBitOps) {
+    std::uint64_t v;
+    asm("pdepq %2, %1, %0" : "=r"(v) : "r"(std::uint64_t(p)), "r"(kFieldMask));
+    return v;
+  }
+#endif
+  return kSpreadHigh[p >> 8] + kSpreadLow[p & 0xFF];
+}
+template <bool kBitOps>
+[[gnu::always_inline]] inline std::uint16_t GatherPixel(std::uint64_t sum, unsigned shift, std::uint64_t mask) {
+#if defined(__x86_64__)
+  if constexpr (kBitOps) {
+    std::uint64_t v;
+    asm("pextq %2, %1, %0" : "=r"(v) : "r"(sum), "r"(mask));
+    return std::uint16_t(v);
+  }
+#endif
+  (void)mask;
+  sum >>= shift;
+  return std::uint16_t((sum >> (kRedField - 11) & 0xF800) | (sum >> (kGreenField - 5) & 0x07E0) | (sum & 0x001F));
+}
+
 // Pulls a record's stored colour toward colour by alpha and applies it over bg.
+template <bool kBitOps>
 [[gnu::always_inline]] inline std::uint16_t ApplyPulledRecord(const std::uint8_t* rec, std::uint32_t k, unsigned shift,
-                                                              const ColourPull& pull, std::uint16_t bg) {
+                                                              std::uint64_t gather, const ColourPull& pull,
+                                                              std::uint16_t bg) {
   const std::uint32_t w0 = le::U32(rec);
   const std::uint32_t c = w0 & 0x7FF;
-  std::uint32_t rs = 0, gs = 0, bs = 0;
+  std::uint64_t sum = SpreadPixel<kBitOps>(bg) * c;
   // A record without weight for its stored colour keeps nothing of it.
   if (k > c) {
     const std::uint32_t d = k - c;
@@ -210,7 +278,7 @@ struct ColourPull {
     // reciprocal serves the three sums while they are small enough for it.
     const std::uint32_t nr = w0 >> 11, ng = le::U32(rec + 4) >> 5, nb = le::U16(rec + 8);
     std::uint32_t qr, qg, qb;
-    if (d < 2048 && (nr | ng) < (1u << 17)) {
+    if ((d | ng >> 10) < 2048) {
       const std::uint64_t m = kReciprocal[d];
       qr = std::uint32_t((nr * m) >> 32);
       qg = std::uint32_t((ng * m) >> 32);
@@ -220,14 +288,9 @@ struct ColourPull {
       qg = ng / d;
       qb = nb / d;
     }
-    rs = pull.red[qr & 0x1F] * d;
-    gs = pull.green[qg & 0x3F] * d;
-    bs = pull.blue[qb & 0x1F] * d;
+    sum += (pull.red[qr & 0x1F] | pull.green[qg & 0x3F] | pull.blue[qb & 0x1F]) * d;
   }
-  const std::uint32_t r = ((rs + (bg & 0xF800u) * c) >> shift) & 0xF800;
-  const std::uint32_t g = ((gs + (bg & 0x07E0u) * c) >> shift) & 0x07E0;
-  const std::uint32_t b = ((bs + (bg & 0x001Fu) * c) >> shift) & 0x001F;
-  return std::uint16_t(r | g | b);
+  return GatherPixel<kBitOps>(sum, shift, gather);
 }
 
 bool Inside(std::int64_t px, std::int64_t py, int pitch, int rows) {
@@ -269,36 +332,55 @@ template <typename Reader>
   return step;
 }
 
+// Where a row-form mask draws: the background and the picture.
+struct MaskTarget {
+  int x, y, srcPitch, srcRows;
+  const std::uint16_t* src;
+  int dstPitch, dstWidth, dstRows;
+  std::uint16_t* dst;
+};
+
+// One row of the picture: the columns lo .. lo + span - 1 are inside the picture and
+// the background row, and src and dst point at column lo's pixels (mirrored, the
+// next column is the pixel before), so a record costs one range check.
+struct MaskRow {
+  const std::uint16_t* src;
+  std::uint16_t* dst;
+  std::int64_t lo;
+  std::uint64_t span;
+};
+
+template <bool kMirror>
+MaskRow RowWindow(const MaskTarget& t, std::int64_t my) {
+  const std::int64_t sy = std::int64_t(t.y) + my;
+  const std::int64_t lo = kMirror ? std::max<std::int64_t>(0, std::int64_t(t.dstPitch) - t.srcPitch + t.x)
+                                  : std::max<std::int64_t>(0, -std::int64_t(t.x));
+  const std::int64_t hi =
+      std::min<std::int64_t>(t.dstWidth, kMirror ? std::int64_t(t.dstPitch) + t.x : std::int64_t(t.srcPitch) - t.x);
+  if (sy < 0 || sy >= t.srcRows || hi <= lo) return {t.src, t.dst, 0, 0};
+  const std::int64_t col = kMirror ? t.dstPitch - 1 - lo : lo;
+  return {t.src + sy * t.srcPitch + t.x + col, t.dst + my * t.dstPitch + col, lo, std::uint64_t(hi - lo)};
+}
+
 // Walks the stream, checked only near its end; apply(rec, bg) gives a pixel.
-template <typename Apply>
-void WalkShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x, int y, int srcPitch,
-                    int srcRows, const std::uint16_t* src, int dstPitch, int dstWidth, int dstRows, std::uint16_t* dst,
-                    Apply apply) {
+template <bool kMirror, typename Apply>
+void WalkShadowMask(const std::uint8_t* mask, std::size_t maskLen, const MaskTarget& t, Apply apply) {
   std::int64_t mx = 0, my = 0;
   const std::uint8_t* rec = nullptr;
-  // Column mx lands at base + dir x mx in both buffers; the columns lo..hi-1 are
-  // inside the picture and the background row, so a record costs one range check.
-  const std::int64_t dir = mirror ? -1 : 1, first = mirror ? dstPitch - 1 : 0;
-  std::int64_t srcAt = 0, dstAt = 0, lo = 0, hi = 0;
+  MaskRow row = RowWindow<kMirror>(t, 0);
   // False once the rows have passed the picture (rows only move down).
-  auto enterRow = [&]() {
-    if (my >= dstRows) return false;
-    const std::int64_t sy = std::int64_t(y) + my;
-    lo = hi = 0;
-    if (sy < 0 || sy >= srcRows) return true;
-    srcAt = sy * srcPitch + x + first;
-    dstAt = my * dstPitch + first;
-    lo = mirror ? std::max<std::int64_t>(0, std::int64_t(dstPitch) - srcPitch + x)
-                : std::max<std::int64_t>(0, -std::int64_t(x));
-    hi = std::min<std::int64_t>(dstWidth, mirror ? std::int64_t(dstPitch) + x : std::int64_t(srcPitch) - x);
-    return true;
-  };
   auto place = [&](MaskStep step) {
-    if (step == MaskStep::RowRecord && !enterRow()) return false;
-    if (mx >= lo && mx < hi) dst[dstAt + dir * mx] = apply(rec, src[srcAt + dir * mx]);
+    if (step == MaskStep::RowRecord) {
+      if (my >= t.dstRows) return false;
+      row = RowWindow<kMirror>(t, my);
+    }
+    const std::uint64_t u = std::uint64_t(mx - row.lo);
+    if (u < row.span) {
+      const std::ptrdiff_t at = kMirror ? -std::ptrdiff_t(u) : std::ptrdiff_t(u);
+      row.dst[at] = apply(rec, row.src[at]);
+    }
     return true;
   };
-  enterRow();
   UncheckedReader fast{mask, 4};
   while (maskLen - fast.pos >= kLongestStep) {
     const MaskStep step = NextMaskRecord(fast, mx, my, rec);
@@ -311,7 +393,33 @@ void WalkShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t 
   }
 }
 
+template <typename Apply>
+void WalkShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, const MaskTarget& t,
+                    Apply apply) {
+  if (mirror)
+    WalkShadowMask<true>(mask, maskLen, t, apply);
+  else
+    WalkShadowMask<false>(mask, maskLen, t, apply);
+}
+
+template <bool kBitOps>
+void DrawPulledMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, const MaskTarget& t,
+                    std::uint32_t k, unsigned shift, const ColourPull& pull) {
+  const std::uint64_t gather = kFieldMask << shift;
+  WalkShadowMask(mirror, mask, maskLen, t, [&](const std::uint8_t* rec, std::uint16_t bg) {
+    return ApplyPulledRecord<kBitOps>(rec, k, shift, gather, pull, bg);
+  });
+}
+
 }  // namespace
+
+bool SetShadowMaskBitOps(bool on) {
+  if (on && !HasFastBitOps()) return false;
+  gShadowMask.bitOps = on;
+  return true;
+}
+
+bool ShadowMaskBitOps() { return gShadowMask.bitOps; }
 
 void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t maskLen, int x, int y, int srcPitch,
                     int srcRows, const std::uint16_t* src, int dstPitch, int dstWidth, int dstRows, std::uint16_t* dst,
@@ -320,13 +428,15 @@ void DrawShadowMask(std::uint16_t mirror, const std::uint8_t* mask, std::size_t 
   dstWidth = std::min(dstWidth, dstPitch);
   const std::uint32_t k = le::U16(mask + 2);
   const unsigned shift = WeightShift(k);
+  const MaskTarget t{x, y, srcPitch, srcRows, src, dstPitch, dstWidth, dstRows, dst};
   if (colour) {
     const ColourPull pull(colour, alpha);
-    WalkShadowMask(
-        mirror, mask, maskLen, x, y, srcPitch, srcRows, src, dstPitch, dstWidth, dstRows, dst,
-        [&](const std::uint8_t* rec, std::uint16_t bg) { return ApplyPulledRecord(rec, k, shift, pull, bg); });
+    if (gShadowMask.bitOps)
+      DrawPulledMask<true>(mirror, mask, maskLen, t, k, shift, pull);
+    else
+      DrawPulledMask<false>(mirror, mask, maskLen, t, k, shift, pull);
   } else {
-    WalkShadowMask(mirror, mask, maskLen, x, y, srcPitch, srcRows, src, dstPitch, dstWidth, dstRows, dst,
+    WalkShadowMask(mirror, mask, maskLen, t,
                    [&](const std::uint8_t* rec, std::uint16_t bg) { return WeightedRecord(rec, shift, bg); });
   }
 }

@@ -169,6 +169,12 @@ void ShadeByMaskScaled(int w, int h, std::uint16_t stepFraction, std::int16_t st
                        const Image8* mask, std::size_t maskBytes, std::uint16_t* dst);
 
 // ---- masks ----
+// The colour-pulled mask records spread a pixel's channels into one word and gather
+// them back with one bit deposit and one extract where the processor has them fast
+// (BMI2, on cores that do not run them in microcode). Tests force each; false
+// (nothing changed) when the processor cannot.
+bool SetShadowMaskBitOps(bool on);
+bool ShadowMaskBitOps();
 // A row-form `ShadowMask`: background from src at (x + mx, y + my), result to dst at
 // (mx, my); mirrored, column mx goes to dstPitch - 1 - mx in both. A colour other than
 // 0 first pulls every stored colour toward it by alpha. Mask points at or beyond

@@ -34,31 +34,97 @@ std::vector<std::uint16_t> Noise(std::size_t n, std::mt19937& rng) {
   return v;
 }
 
-TEST(FastKernels, ShadowMaskMatchesPlainPass) {
-  std::mt19937 rng(11);
-  for (int round = 0; round < 1500; ++round) {
-    const int w = 1 + int(rng() % 40), h = 1 + int(rng() % 30);
-    const std::uint16_t k = std::uint16_t(round % 7 == 0 ? 1 + rng() % 3000 : 1u << (1 + rng() % 10));
-    std::vector<content::MaskPoint> points;
-    const int count = int(rng() % (w * h + 1));
-    for (int i = 0; i < count; ++i)
-      points.push_back({int(rng() % (w + 4)), int(rng() % (h + 300)) % (h + 2), std::uint16_t(rng()),
-                        std::uint16_t(rng() % (k + 1))});
-    Bytes mask = content::EncodeShadowMask(k, points);
-    if (round % 3 == 0) Mangle(mask, rng, 4);
-    const int pitch = w + int(rng() % 3), srcPitch = w + 8, srcRows = h + 8;
-    const std::vector<std::uint16_t> src = Noise(std::size_t(srcPitch) * srcRows, rng);
-    const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
-    std::vector<std::uint16_t> fast = start, want = start;
-    const std::uint16_t mirror = std::uint16_t(rng() % 2), colour = std::uint16_t(rng() % 3 ? rng() : 0),
-                        alpha = std::uint16_t(rng() % 40);
-    const int x = int(rng() % 12) - 2, y = int(rng() % 12) - 2, width = std::max(1, w - int(rng() % 3));
-    DrawShadowMask(mirror, mask.data(), mask.size(), x, y, srcPitch, srcRows, src.data(), pitch, width, h, fast.data(),
-                   colour, alpha, 0);
-    plain::ShadowMask(mirror, mask.data(), mask.size(), x, y, srcPitch, srcRows, src.data(), pitch, width, h,
-                      want.data(), colour, alpha);
-    ASSERT_EQ(fast, want) << "round " << round;
+// Runs body once on each path of the pulled shadow records the processor has.
+template <typename Body>
+void ForEachShadowMaskPath(Body body) {
+  const bool before = ShadowMaskBitOps();
+  for (const bool bitOps : {false, true}) {
+    if (!SetShadowMaskBitOps(bitOps)) continue;
+    SCOPED_TRACE(bitOps ? "bit deposit and extract" : "shifts");
+    body();
   }
+  SetShadowMaskBitOps(before);
+}
+
+TEST(FastKernels, ShadowMaskMatchesPlainPass) {
+  ForEachShadowMaskPath([] {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 1500; ++round) {
+      const int w = 1 + int(rng() % 40), h = 1 + int(rng() % 30);
+      const std::uint16_t k = std::uint16_t(round % 7 == 0 ? 1 + rng() % 3000 : 1u << (1 + rng() % 10));
+      std::vector<content::MaskPoint> points;
+      const int count = int(rng() % (w * h + 1));
+      for (int i = 0; i < count; ++i)
+        points.push_back({int(rng() % (w + 4)), int(rng() % (h + 300)) % (h + 2), std::uint16_t(rng()),
+                          std::uint16_t(rng() % (k + 1))});
+      Bytes mask = content::EncodeShadowMask(k, points);
+      if (round % 3 == 0) Mangle(mask, rng, 4);
+      const int pitch = w + int(rng() % 3), srcPitch = w + 8, srcRows = h + 8;
+      const std::vector<std::uint16_t> src = Noise(std::size_t(srcPitch) * srcRows, rng);
+      const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
+      std::vector<std::uint16_t> fast = start, want = start;
+      const std::uint16_t mirror = std::uint16_t(rng() % 2), colour = std::uint16_t(rng() % 3 ? rng() : 0),
+                          alpha = std::uint16_t(rng() % 40);
+      const int x = int(rng() % 12) - 2, y = int(rng() % 12) - 2, width = std::max(1, w - int(rng() % 3));
+      DrawShadowMask(mirror, mask.data(), mask.size(), x, y, srcPitch, srcRows, src.data(), pitch, width, h,
+                     fast.data(), colour, alpha, 0);
+      plain::ShadowMask(mirror, mask.data(), mask.size(), x, y, srcPitch, srcRows, src.data(), pitch, width, h,
+                        want.data(), colour, alpha);
+      ASSERT_EQ(fast, want) << "round " << round;
+      // Drawn over itself, as the scenery overlays are: a record reads what the
+      // records before it wrote.
+      DrawShadowMask(mirror, mask.data(), mask.size(), 0, 0, pitch, h, fast.data(), pitch, width, h, fast.data(),
+                     colour, alpha, 0);
+      plain::ShadowMask(mirror, mask.data(), mask.size(), 0, 0, pitch, h, want.data(), pitch, width, h, want.data(),
+                        colour, alpha);
+      ASSERT_EQ(fast, want) << "in place, round " << round;
+    }
+  });
+}
+
+// The pulled records at the edges of their arithmetic: weight scales that are no
+// power of two (no shift), scales past the reciprocal table, weights at and past the
+// scale, and stored sums at their widest, so a channel's field is at its fullest.
+TEST(FastKernels, ShadowMaskPullAtItsLimits) {
+  struct Case {
+    std::uint16_t k;                 // the scale the mask claims
+    std::uint32_t c;                 // the record's weight
+    std::uint32_t red, green, blue;  // the stored sums
+  };
+  const Case cases[] = {
+      {2, 1, 1, 1, 1},
+      {1024, 0, 31 * 1024, 63 * 1024, 31 * 1024},
+      {1024, 1023, 0x1FFFFF, 0xFFFFFFFFu >> 5, 0xFFFF},
+      {2047, 0, 0x1FFFFF, 0x1FFFFF, 0xFFFF},
+      {2048, 0, 0x1FFFFF, 0x200000, 0xFFFF},
+      {2049, 1, 0x1FFFFF, 0x7FFFFFF, 0xFFFF},
+      {3000, 2047, 12345, 67890, 4321},
+      {65535, 0, 0x1FFFFF, 0x7FFFFFF, 0xFFFF},
+      {65535, 2047, 0x1FFFFF, 0x7FFFFFF, 0xFFFF},
+      {5, 7, 100, 200, 300},
+  };
+  ForEachShadowMaskPath([&] {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "k " << c.k << " c " << c.c);
+      Bytes mask = content::EncodeShadowMask(1024, {{1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}});
+      ASSERT_FALSE(mask.empty());
+      le::PutU16(mask.data() + 2, c.k);
+      // Each record follows its one-byte advance.
+      ASSERT_EQ(mask.size(), 4 + 3 * 11 + 3u);
+      for (std::size_t at = 5; at + 10 <= mask.size() - 3; at += 11) {
+        le::PutU32(mask.data() + at, (c.c & 0x7FF) | c.red << 11);
+        le::PutU32(mask.data() + at + 4, c.green << 5);
+        le::PutU16(mask.data() + at + 8, std::uint16_t(c.blue));
+      }
+      for (const std::uint16_t colour : {0xFFFF, 0x0001, 0xF800, 0x07E0}) {
+        const std::vector<std::uint16_t> src = {0, 0xFFFF, 0x0000, 0x8410, 0, 0xFFFF, 0x0000, 0x8410};
+        std::vector<std::uint16_t> fast(4, 0x1234), want = fast;
+        DrawShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 2, src.data(), 4, 4, 1, fast.data(), colour, 32, 0);
+        plain::ShadowMask(0, mask.data(), mask.size(), 0, 0, 4, 2, src.data(), 4, 4, 1, want.data(), colour, 32);
+        ASSERT_EQ(fast, want) << "colour " << colour;
+      }
+    }
+  });
 }
 
 // A font of random glyphs up to 40 wide (so a row spans words), some with edges.
