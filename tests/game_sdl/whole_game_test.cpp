@@ -150,6 +150,12 @@ class OpenedFiles {
     return int(std::count_if(events_.begin(), events_.end(), [&](const Event& e) { return e.name == Lower(name); }));
   }
   bool Seen(const std::string& name) { return Count(name) > 0; }
+  // Every tune opened so far.
+  int Tunes() {
+    Drain();
+    return int(std::count_if(events_.begin(), events_.end(),
+                             [](const Event& e) { return e.name.find(".muz") != std::string::npos; }));
+  }
   // The archives and tunes opened, with the second of each.
   std::string List() {
     Drain();
@@ -629,8 +635,10 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
     Sleep(1500);
     SaveShot("name_entry.png");
     Type(kName);
+    const int tunesBefore = opened.Tunes();
     Hold("Return");
-    ASSERT_TRUE(WaitFor(30, [&] { return opened.Seen("hidisp.muz") || opened.Seen("hientry.muz"); }))
+    // The board comes with the level's tune again.
+    ASSERT_TRUE(WaitFor(30, [&] { return opened.Tunes() > tunesBefore; }))
         << "no board after the name entry; opened: " << opened.List();
     Sleep(3000);
     SaveShot("board.png");
