@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "demo_view.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "platform/pak.h"
 #include "platform/pak_scramble.h"
 #include "shell/frame_driver.h"

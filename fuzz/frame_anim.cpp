@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "graphics/frame_anim.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < frame_anim::kHeadBytes) return 0;

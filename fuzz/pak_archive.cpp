@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz_files.h"
+#include "os/le_bytes.h"
 #include "platform/file_io.h"
-#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "platform/token_reader.h"
 

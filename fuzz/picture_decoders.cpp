@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graphics/image_formats.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "tests/graphics/plain_kernels.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

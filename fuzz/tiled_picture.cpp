@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "graphics/display_manager.h"
+#include "os/le_bytes.h"
 #include "os/null/null_message_box.h"
 #include "os/window.h"
-#include "platform/le_bytes.h"
 #include "world/layers.h"
 #include "world/level_surfaces.h"
 #include "world/script.h"

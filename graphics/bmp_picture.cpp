@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "os/files.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "graphics/frame_pacer.h"
 #include "graphics/surface_pool.h"
 #include "os/clock.h"
+#include "os/le_bytes.h"
 #include "os/message_box.h"
 #include "os/process.h"
 #include "os/window.h"
 #include "platform/app_hooks.h"
-#include "platform/le_bytes.h"
 
 DisplayManagerValues DisplayManager;
 std::uint8_t DisplayExitOnFailure = 1;

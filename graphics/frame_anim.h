@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace frame_anim {
 constexpr std::size_t kHeadBytes = 20;

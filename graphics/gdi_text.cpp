@@ -8,7 +8,7 @@
 #include "graphics/buffer_kernels.h"
 #include "graphics/glyph_font.h"
 #include "os/fonts.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "graphics/primitives.h"
 #include "graphics/shade_kernels.h"
 #include "graphics/unchecked_reader.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace {
 

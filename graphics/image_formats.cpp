@@ -8,7 +8,7 @@
 #include <immintrin.h>
 #endif
 
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "graphics/unchecked_reader.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace {
 

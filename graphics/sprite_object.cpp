@@ -16,7 +16,7 @@
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
 #include "graphics/surface_pool.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 SpriteObjectValues SpriteObjectSettings;
 SpriteObject* SpriteObjectTable[kSpriteObjectCount];

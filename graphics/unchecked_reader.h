@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 struct UncheckedReader {
   const std::uint8_t* data;

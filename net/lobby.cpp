@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "net/event_transport.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
 #include "shell/ui/localised_text.h"

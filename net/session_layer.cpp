@@ -7,8 +7,8 @@
 
 #include "net/event_transport.h"
 #include "os/clock.h"
+#include "os/le_bytes.h"
 #include "platform/fresh_record.h"
-#include "platform/le_bytes.h"
 #include "platform/trace.h"
 
 const os::SessionGuid NetApplicationGuid = {

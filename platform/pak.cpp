@@ -11,9 +11,9 @@
 #include <cstring>
 
 #include "os/files.h"
+#include "os/le_bytes.h"
 #include "os/text.h"
 #include "platform/file_io.h"
-#include "platform/le_bytes.h"
 #include "platform/pak_scramble.h"
 
 PakTables Paks;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "os/le_bytes.h"
 #include "os/settings_store.h"
-#include "platform/le_bytes.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/option_pages.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 constexpr std::uint32_t kMuzHeaderSize = 20;
 // Header words 0..3 are masked with these; word 4's two halves with the 16-bit masks.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace {
 using le::U16;

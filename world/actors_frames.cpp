@@ -5,7 +5,7 @@
 
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "world/actor_def.h"
 #include "world/actors_internal.h"
 #include "world/level_resources.h"

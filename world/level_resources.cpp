@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "os/le_bytes.h"
 #include "os/process.h"
 #include "os/text.h"
 #include "platform/fresh_record.h"
-#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "sound/sound_engine.h"
 #include "world/script.h"

@@ -8,9 +8,9 @@
 #include "graphics/buffer_kernels.h"
 #include "graphics/display_manager.h"
 #include "graphics/shade_kernels.h"
+#include "os/le_bytes.h"
 #include "platform/file_io.h"
 #include "platform/fresh_record.h"
-#include "platform/le_bytes.h"
 #include "platform/pak.h"
 #include "world/level_resources.h"
 

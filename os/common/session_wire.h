@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "os/le_bytes.h"
 #include "os/session.h"
 
 namespace os::wire {
@@ -16,12 +17,14 @@ struct Writer {
   std::vector<std::uint8_t> bytes;
   void U8(std::uint8_t v) { bytes.push_back(v); }
   void U16(std::uint16_t v) {
-    U8(std::uint8_t(v));
-    U8(std::uint8_t(v >> 8));
+    std::uint8_t b[2];
+    le::PutU16(b, v);
+    Bytes(b, 2);
   }
   void U32(std::uint32_t v) {
-    U16(std::uint16_t(v));
-    U16(std::uint16_t(v >> 16));
+    std::uint8_t b[4];
+    le::PutU32(b, v);
+    Bytes(b, 4);
   }
   void Bytes(const void* p, std::size_t n) {
     const auto* b = static_cast<const std::uint8_t*>(p);
@@ -58,11 +61,12 @@ struct Reader {
   std::uint16_t U16() {
     std::uint8_t b[2] = {};
     Take(b, 2);
-    return std::uint16_t(b[0] | (b[1] << 8));
+    return le::U16(b);
   }
   std::uint32_t U32() {
-    std::uint32_t lo = U16();
-    return lo | (std::uint32_t(U16()) << 16);
+    std::uint8_t b[4] = {};
+    Take(b, 4);
+    return le::U32(b);
   }
   // A text of at most cap - 1 units; a longer one fails the packet.
   void Text(char16_t* out, std::size_t cap) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "os/files.h"
+#include "os/le_bytes.h"
 
 namespace os {
 namespace {
@@ -60,8 +61,7 @@ void Parse(const std::vector<std::uint8_t>& file) {
     std::string name(reinterpret_cast<const char*>(&file[p + 1]), nameLen);
     p += 1 + nameLen;
     const std::uint8_t type = file[p++];
-    const std::uint32_t len = std::uint32_t(file[p]) | std::uint32_t(file[p + 1]) << 8 |
-                              std::uint32_t(file[p + 2]) << 16 | std::uint32_t(file[p + 3]) << 24;
+    const std::uint32_t len = le::U32(&file[p]);
     p += 4;
     if (!ValidType(type) || len > kStoreValueMax || file.size() - p < len) return;
     if (name.find('\0') != std::string::npos || Find(name.c_str())) return;
@@ -98,7 +98,9 @@ bool WriteFile(const std::string& path, const std::vector<Value>& values) {
     out.insert(out.end(), v.name.begin(), v.name.end());
     out.push_back(std::uint8_t(v.type));
     const std::uint32_t len = std::uint32_t(v.bytes.size());
-    for (int k = 0; k < 4; ++k) out.push_back(std::uint8_t(len >> (8 * k)));
+    std::uint8_t lenBytes[4];
+    le::PutU32(lenBytes, len);
+    out.insert(out.end(), lenBytes, lenBytes + 4);
     out.insert(out.end(), v.bytes.begin(), v.bytes.end());
   }
   const std::string tmp = path + ".tmp";

@@ -2,7 +2,7 @@
 #include "shell/ui/image_item.h"
 
 #include "graphics/display_manager.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 using namespace text_item;
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "shell/ui/menu_system.h"
 #include "sound/game_sound.h"
 #include "world/game_options.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "graphics/display_manager.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "shell/game_state.h"
 #include "world/play_state.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "graphics/bmp_picture.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "tools/content/bmp_writer.h"
 
 namespace {

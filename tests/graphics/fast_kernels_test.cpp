@@ -11,7 +11,7 @@
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
 #include "graphics/sprite_object.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "tests/graphics/plain_kernels.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/picture_writers.h"

@@ -7,8 +7,8 @@
 #include "graphics/gdi_text.h"
 #include "graphics/glyph_font.h"
 #include "os/fonts.h"
+#include "os/le_bytes.h"
 #include "os/null/null_fonts.h"
-#include "platform/le_bytes.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "graphics/glyph_font.h"
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace plain {
 

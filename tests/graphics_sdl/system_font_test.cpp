@@ -7,7 +7,7 @@
 
 #include "graphics/gdi_text.h"
 #include "os/fonts.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace {
 

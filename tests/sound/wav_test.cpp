@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "sound/stream.h"
 #include "sound/wav.h"
 #include "sound_fixture.h"

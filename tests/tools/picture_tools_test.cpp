@@ -14,7 +14,7 @@
 #include "graphics/glyph_font.h"
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 #include "tools/content/picture_convert.h"
 #include "tools/content/picture_writers.h"
 #include "tools/content/png_image.h"

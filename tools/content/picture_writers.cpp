@@ -6,7 +6,7 @@
 #include <map>
 
 #include "graphics/image_formats.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace content {
 

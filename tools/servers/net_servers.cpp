@@ -10,7 +10,7 @@
 #include "net/internet_chat.h"
 #include "net/lobby.h"
 #include "net/session_layer.h"
-#include "platform/le_bytes.h"
+#include "os/le_bytes.h"
 
 namespace trxserver {
 

@@ -1,4 +1,4 @@
-// Little-endian fields inside byte buffers, for every layer: the file formats are
+// Little-endian fields inside byte buffers, for every layer from os/ up: the formats are
 // unaligned, so every field is read and written byte by byte, never through a pointer cast.
 #pragma once
 #include <cstddef>
