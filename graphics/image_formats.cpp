@@ -104,9 +104,9 @@ constexpr std::size_t kStreamChunk = 4096;
 constexpr std::size_t kLanes = 16;
 // The runs of a window of this many source bytes are found from its 0xFF flags.
 constexpr std::size_t kWindowBytes = 64;
-// One step decodes at most a window's literal stretch and a 255-pixel run past the
-// chunk, each store rounded up to whole lanes.
-constexpr std::size_t kStreamSlack = kWindowBytes + 256 + kLanes;
+// A window starts inside the chunk and decodes at most its literals and a run every
+// three bytes, each store rounded up to whole lanes.
+constexpr std::size_t kStreamSlack = kWindowBytes + (kWindowBytes / 3 + 1) * 256 + kLanes;
 
 // Sixteen pixels as a plain vector type at any address: the AVX2 path moves them
 // in one register, the baseline in two, from the same code.
@@ -285,26 +285,42 @@ void MapBytes(const std::uint16_t* palette, const std::uint8_t* in, std::size_t 
   return first < 8 ? first : 8 + second;
 }
 
-// Decodes the codes of the 64 source bytes at s into out until they or the room
-// before stop run out; colours[i] is the colour of s[i], runs the bytes' 0xFF flags.
-// Returns where the next code starts (past 64 when the last run reaches beyond).
-// A literal stretch or a run is one step; longer ones are rare and loop.
+// The run heads among the 0xFF flags of a window that starts at a code: a flag one
+// or two bytes after a head is that run's index or count. Mostly no two flags are
+// that close, and then every flag is a head.
+[[gnu::always_inline]] inline std::uint64_t RunHeads(std::uint64_t flags) {
+  if ((flags & (flags << 1 | flags << 2)) == 0) [[likely]]
+    return flags;
+  std::uint64_t heads = 0;
+  while (flags) {
+    const unsigned at = unsigned(std::countr_zero(flags));
+    heads |= std::uint64_t(1) << at;
+    flags = at + 3 < kWindowBytes ? flags & (~std::uint64_t(0) << (at + 3)) : 0;
+  }
+  return heads;
+}
+
+// Copies n colours (at least one step is stored).
+[[gnu::always_inline]] inline void CopyLanes(std::uint16_t* out, const std::uint16_t* in, std::size_t n) {
+  Copy16(out, in);
+  if (n > kLanes) [[unlikely]]
+    for (std::size_t i = kLanes; i < n; i += kLanes) Copy16(out + i, in + i);
+}
+
+// Decodes the codes of the 64 source bytes at s into out; colours[i] is the colour
+// of s[i], heads the bit of every run's head. Returns where the next code starts
+// (past 64 when the last run reaches beyond). A head is the lowest bit left, so
+// from run to run the chain is one bit clear; the buffer's slack takes a whole
+// window, so no run checks the room.
 [[gnu::always_inline]] inline std::size_t DecodeWindow(const std::uint8_t* s, const std::uint16_t* colours,
-                                                       std::uint64_t runs, std::uint16_t*& out,
-                                                       const std::uint16_t* stop) {
+                                                       std::uint64_t heads, std::uint16_t*& out) {
   std::uint16_t* o = out;
   std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = std::size_t(std::countr_zero(runs));  // 64: none left
-    const std::size_t literals = at - from;
-    Copy16(o, colours + from);
-    if (literals > kLanes) [[unlikely]]
-      for (std::size_t i = kLanes; i < literals; i += kLanes) Copy16(o + i, colours + from + i);
-    o += literals;
-    if (at == kWindowBytes) {
-      from = at;
-      break;
-    }
+  while (heads) {
+    const std::size_t at = std::size_t(std::countr_zero(heads));
+    heads &= heads - 1;
+    CopyLanes(o, colours + from, at - from);
+    o += at - from;
     const std::uint32_t count = s[at + 2];
     const std::uint16_t colour = colours[at + 1];
     Fill16(o, colour);
@@ -312,11 +328,12 @@ void MapBytes(const std::uint16_t* palette, const std::uint8_t* in, std::size_t 
       for (std::uint32_t i = kLanes; i < count; i += kLanes) Fill16(o + i, colour);
     o += count;
     from = at + 3;
-    if (from >= kWindowBytes || o >= stop) break;
-    runs &= ~std::uint64_t(0) << from;
   }
-  out = o;
-  return from;
+  // The literals after the last run: none when it reaches past the window.
+  const std::size_t tail = from < kWindowBytes ? kWindowBytes - from : 0;
+  CopyLanes(o, colours + from, tail);
+  out = o + tail;
+  return from + tail;
 }
 
 // The codes after the palette, placed in the sink's rows; the same body compiles
@@ -344,9 +361,10 @@ template <bool kWide>
     // chain is a bit scan rather than a load.
     const std::size_t windowEnd = srcLen >= kWindowBytes + 2 ? srcLen - (kWindowBytes + 2) : 0;
     while (out < stop && pos <= windowEnd) {
-      // The window reads colours up to pos + 64 and copies whole lanes past them.
-      if (pos + kWindowBytes + 1 > mapEnd || pos + kWindowBytes + kLanes > mapAt + kMapBytes) remap(pos);
-      pos += DecodeWindow(src + pos, mapped + (pos - mapAt), RunFlags64(src + pos), out, stop);
+      // The window reads colours up to pos + 64 and copies whole lanes from as far
+      // as pos + 66 (past a run at its end).
+      if (pos + kWindowBytes + 1 > mapEnd || pos + kWindowBytes + 2 + kLanes > mapAt + kMapBytes) remap(pos);
+      pos += DecodeWindow(src + pos, mapped + (pos - mapAt), RunHeads(RunFlags64(src + pos)), out);
     }
     // Single steps while the stream holds a whole one and a run's two more.
     const std::size_t stepEnd = srcLen >= kLanes + 2 ? srcLen - (kLanes + 2) : 0;

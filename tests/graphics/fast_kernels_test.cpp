@@ -308,6 +308,16 @@ TEST_P(GlyphTextLanes, ExpandedGlyphsFollowTheirRecords) {
 
 INSTANTIATE_TEST_SUITE_P(FastKernels, GlyphTextLanes, ::testing::Values(8, 16));
 
+// The decode of spr over noise gives the plain decode's result and pixels.
+void ExpectPlainSprite8To16(const Bytes& spr, int w, int h, std::uint16_t pitch, std::uint16_t flags,
+                            std::mt19937& rng) {
+  const std::size_t units = DecodedUnits(std::uint16_t(w), std::uint16_t(h), pitch, flags);
+  std::vector<std::uint16_t> fast = Noise(units, rng), want = fast;
+  const int got = DecodeSprite8To16(spr.data(), spr.size(), pitch, fast.data(), fast.size(), flags);
+  ASSERT_EQ(got, plain::Sprite8To16(spr.data(), spr.size(), pitch, want.data(), want.size(), flags));
+  ASSERT_EQ(fast, want);
+}
+
 // Runs of every length (a few past 255, so the writer splits them), literal
 // stretches longer than a wide step, index 0xFF, pictures past one decode chunk.
 // The parameter: bit 0 the wide palette map, bit 1 the AVX2 copies.
@@ -344,12 +354,37 @@ TEST_P(SpriteMaps, SpriteDecodeMatchesPlainDecode) {
     if (round % 3 == 0) Mangle(spr, rng, 6 + 2 * palette.size());
     const std::uint16_t pitch = std::uint16_t(w + int(rng() % 5));
     const std::uint16_t flags = std::uint16_t((round & 1 ? kDecodeMirror : 0) | (round & 2 ? kDecodeNoHead : 0));
-    const std::size_t units = DecodedUnits(std::uint16_t(w), std::uint16_t(h), pitch, flags);
-    std::vector<std::uint16_t> fast = Noise(units, rng), want = fast;
-    const int got = DecodeSprite8To16(spr.data(), spr.size(), pitch, fast.data(), fast.size(), flags);
-    ASSERT_EQ(got, plain::Sprite8To16(spr.data(), spr.size(), pitch, want.data(), want.size(), flags))
-        << "round " << round;
-    ASSERT_EQ(fast, want) << "round " << round;
+    ExpectPlainSprite8To16(spr, w, h, pitch, flags, rng);
+    if (HasFatalFailure()) FAIL() << "round " << round;
+  }
+}
+
+// Flags one or two bytes apart: index 0xFF (always a run), runs of 255 and more,
+// single literals between them, so a window's 0xFF bytes are heads, indices and
+// counts in every mix.
+TEST_P(SpriteMaps, CloseRunFlagsMatchPlainDecode) {
+  std::mt19937 rng(19);
+  std::vector<std::uint16_t> palette(256);
+  for (auto& c : palette) c = std::uint16_t(rng());
+  for (int round = 0; round < 60; ++round) {
+    const int w = 40 + int(rng() % 120), h = 8 + int(rng() % 40);
+    std::vector<std::uint8_t> idx;
+    while (idx.size() < std::size_t(w) * h) {
+      switch (rng() % 4) {
+        case 0: idx.push_back(0xFF); break;
+        case 1: idx.insert(idx.end(), 250 + rng() % 20, std::uint8_t(rng() % 3 ? 0xFE : 0xFF)); break;
+        case 2: idx.insert(idx.end(), 1 + rng() % 6, std::uint8_t(rng())); break;
+        default: idx.push_back(std::uint8_t(rng() % 0xFF));
+      }
+    }
+    idx.resize(std::size_t(w) * h);
+    Bytes spr = content::EncodeRle8Image(w, h, palette, idx);
+    ASSERT_FALSE(spr.empty());
+    if (round % 4 == 3) Mangle(spr, rng, 6 + 2 * palette.size());
+    const std::uint16_t pitch = std::uint16_t(w + int(rng() % 3));
+    const std::uint16_t flags = std::uint16_t((round & 1 ? kDecodeMirror : 0) | kDecodeNoHead);
+    ExpectPlainSprite8To16(spr, w, h, pitch, flags, rng);
+    if (HasFatalFailure()) FAIL() << "round " << round;
   }
 }
 
