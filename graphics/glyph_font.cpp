@@ -194,6 +194,11 @@ struct ShadeRow {
   alignas(32) std::uint16_t m[16], r[16], blueFloor[16];
 };
 constexpr ShadeFactor kKeepFactor{1024, 0};  // (c x 1024 + 0) >> 10 = c for every c < 64
+// A shade pass over lanes 8..11 of every row, row r's at 4 r, so the two rows' four
+// load as one register.
+struct ShadeTails {
+  alignas(16) std::uint16_t m[4 * (kExpandedRows + 1)], r[4 * (kExpandedRows + 1)], blueFloor[4 * (kExpandedRows + 1)];
+};
 
 // A coloured row: out = (target & keep) | value, and where mixLanes is set the edge
 // mixed with the target: (sum + m0 x background) >> shift for each channel's sum of
@@ -218,6 +223,7 @@ struct ExpandedGlyph {
   // Lane i in bit 15 - i: the planes (inside the glyph's columns) and the edges.
   std::uint16_t planeA[kExpandedRows] = {}, planeB[kExpandedRows] = {}, edges[kExpandedRows] = {};
   std::uint8_t m0[kExpandedRows][16] = {}, m1[kExpandedRows][16] = {};
+  int lanes = 16;  // 8, 12 or 16: the first lanes any row draws in
   // The shade painter's, for its levels: a pixel darkens by plane A, plane B and its
   // edge in turn, so pass k of a row gives each lane the k-th of its factors, and the
   // lanes with fewer the factor that keeps them: no lane masks, no blends. Levels that
@@ -226,6 +232,7 @@ struct ExpandedGlyph {
   unsigned l1 = 0, l2 = 0;
   std::uint8_t shadeWork[kExpandedRows] = {};  // kShadeRow, kSecondFirst, kSecondSecond
   ShadeRow shade[kExpandedRows][2] = {};
+  ShadeTails shadeTails[2] = {};
   // The colour painter's, for its colours and mixing.
   bool colourReady = false, mix = false;
   std::uint16_t c1 = 0, c2 = 0;
@@ -363,30 +370,91 @@ inline __m128i PaintColours8(__m128i v, const ColourRow& c, unsigned shift, int 
   return mix ? _mm_or_si128(out, _mm_and_si128(MixEdges8(v, c, shift, lane), Load8(c.mixLanes + lane))) : out;
 }
 
-// The rows rowFirst..rowLast of an expanded glyph, column 0 at at, in two halves of
-// eight lanes: both loaded, passed or coloured, and stored.
-template <typename Painter>
-void DrawExpandedSse2(const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at, int pitch) {
+inline __m128i LoadU8(const std::uint16_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void StoreU8(std::uint16_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Lanes 8..11 of rows a and b as one register, and back.
+inline __m128i LoadTails(const std::uint16_t* a, const std::uint16_t* b) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + 8));
+  return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(low), reinterpret_cast<const __m64*>(b + 8)));
+}
+inline void StoreTails(std::uint16_t* a, std::uint16_t* b, __m128i v) {
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(a + 8), v);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(b + 8), _mm_castsi128_ps(v));
+}
+
+// The shade of a glyph that draws in lanes 0..11 only: two rows in three registers,
+// the first eight lanes of each and both rows' last four together. The rows must not
+// overlap, as all of a pair is loaded before it is stored.
+void ShadeRowPairsSse2(const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at, int pitch) {
+  auto firstEight = [&](const std::uint16_t* p, int row, unsigned work) {
+    const __m128i v = ShadePass8(LoadU8(p), e.shade[row][0], 0);
+    return work & kSecondFirst ? ShadePass8(v, e.shade[row][1], 0) : v;
+  };
+  auto tails = [&](__m128i v, int row, unsigned work) {
+    for (int k = 0; k < (work & kSecondSecond ? 2 : 1); ++k) {
+      const ShadeTails& t = e.shadeTails[k];
+      v = Shade8::Lanes(v, LoadU8(t.m + 4 * row), LoadU8(t.r + 4 * row), LoadU8(t.blueFloor + 4 * row));
+    }
+    return v;
+  };
+  int row = rowFirst;
+  for (; row < rowLast; row += 2) {
+    const unsigned w0 = e.shadeWork[row], w1 = e.shadeWork[row + 1];
+    if (!(w0 | w1)) continue;
+    std::uint16_t *p0 = at + std::ptrdiff_t(row) * pitch, *p1 = p0 + pitch;
+    const __m128i t = tails(LoadTails(p0, p1), row, w0 | w1);
+    const __m128i v0 = firstEight(p0, row, w0), v1 = firstEight(p1, row + 1, w1);
+    StoreU8(p0, v0);
+    StoreU8(p1, v1);
+    StoreTails(p0, p1, t);
+  }
+  if (row == rowLast && e.shadeWork[row]) {
+    // The last of an odd count: its tail with the next row's lanes as a stand-in.
+    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
+    const __m128i t = tails(LoadTails(p, p), row, e.shadeWork[row]), v = firstEight(p, row, e.shadeWork[row]);
+    StoreU8(p, v);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 8), t);
+  }
+}
+
+// The rows rowFirst..rowLast of an expanded glyph, column 0 at at, in eight lanes: the
+// first eight of each row, then the second where the glyph draws there. Lanes a row
+// leaves alone take keeping factors or keep masks, cheaper than testing them.
+template <typename Painter, bool kSecond>
+void DrawExpandedRowsSse2(const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at, int pitch) {
+  constexpr bool kShade = std::is_same_v<Painter, ShadePainter>;
   for (int row = rowFirst; row <= rowLast; ++row) {
-    constexpr bool kShade = std::is_same_v<Painter, ShadePainter>;
     const unsigned work = kShade ? e.shadeWork[row] : e.colourWork[row];
     if (!work) continue;
-    __m128i* q = reinterpret_cast<__m128i*>(at + std::ptrdiff_t(row) * pitch);
-    __m128i v0 = _mm_loadu_si128(q), v1 = _mm_loadu_si128(q + 1);
-    if constexpr (kShade) {
-      const ShadeRow* s = e.shade[row];
-      v0 = ShadePass8(v0, s[0], 0);
-      v1 = ShadePass8(v1, s[0], 8);
-      if (work & kSecondFirst) v0 = ShadePass8(v0, s[1], 0);
-      if (work & kSecondSecond) v1 = ShadePass8(v1, s[1], 8);
-    } else {
-      const ColourRow& c = e.colour[row];
-      v0 = PaintColours8(v0, c, e.shift, 0, work & kMixFirst);
-      v1 = PaintColours8(v1, c, e.shift, 8, work & kMixSecond);
+    std::uint16_t* p = at + std::ptrdiff_t(row) * pitch;
+    // Every store last: the target may alias anything, so a store between would
+    // reload the glyph's fields.
+    auto eight = [&](__m128i v, int lane, bool more) {
+      if constexpr (kShade) {
+        v = ShadePass8(v, e.shade[row][0], lane);
+        return more ? ShadePass8(v, e.shade[row][1], lane) : v;
+      } else {
+        return PaintColours8(v, e.colour[row], e.shift, lane, more);
+      }
+    };
+    const __m128i v0 = eight(LoadU8(p), 0, work & kSecondFirst);
+    if constexpr (kSecond) {
+      const __m128i v1 = eight(LoadU8(p + 8), 8, work & kSecondSecond);
+      StoreU8(p + 8, v1);
     }
-    _mm_storeu_si128(q, v0);
-    _mm_storeu_si128(q + 1, v1);
+    StoreU8(p, v0);
   }
+}
+
+template <typename Painter>
+void DrawExpandedSse2(const ExpandedGlyph& e, int rowFirst, int rowLast, std::uint16_t* at, int pitch) {
+  if (std::is_same_v<Painter, ShadePainter> && e.lanes == 12 && std::abs(pitch) >= 16)
+    ShadeRowPairsSse2(e, rowFirst, rowLast, at, pitch);
+  else if (e.lanes > 8)
+    DrawExpandedRowsSse2<Painter, true>(e, rowFirst, rowLast, at, pitch);
+  else
+    DrawExpandedRowsSse2<Painter, false>(e, rowFirst, rowLast, at, pitch);
 }
 #endif
 
@@ -515,6 +583,9 @@ bool ExpandEdges(const Glyph& g, ExpandedGlyph& e) {
   }
   if (!in.ok || !in.Has(2) || in.data[in.pos] || in.data[in.pos + 1]) return false;
   e.used = in.pos + 2;
+  unsigned drawn = 0;
+  for (int r = 0; r < g.h; ++r) drawn |= e.planeA[r] | e.planeB[r] | e.edges[r];
+  e.lanes = drawn & 0xFF ? (drawn & 0xF ? 16 : 12) : 8;
   return true;
 }
 
@@ -556,6 +627,12 @@ bool PrepareRows(ExpandedGlyph& e, const ShadePainter& paint) {
         s.blueFloor[i] = k < n ? 1 : 0;
       }
     }
+    for (int k = 0; k < 2; ++k)
+      for (int j = 0; j < 4; ++j) {
+        e.shadeTails[k].m[4 * row + j] = e.shade[row][k].m[8 + j];
+        e.shadeTails[k].r[4 * row + j] = e.shade[row][k].r[8 + j];
+        e.shadeTails[k].blueFloor[4 * row + j] = e.shade[row][k].blueFloor[8 + j];
+      }
     e.shadeWork[row] = std::uint8_t((passes[0] || passes[1] ? kShadeRow : 0) | (passes[0] > 1 ? kSecondFirst : 0) |
                                     (passes[1] > 1 ? kSecondSecond : 0));
   }

@@ -240,12 +240,13 @@ TEST_P(GlyphTextLanes, ClippedRecordMatchesPlainWindow) {
 
 // Glyphs the text keeps in expanded form (up to 16 x 32, edges inside their rows and
 // lanes, weights that add up): drawn again and again with either painter, changed in
-// place, and replaced by new fonts that may take the same address.
-Bytes NarrowFont(std::mt19937& rng) {
+// place, and replaced by new fonts that may take the same address. With fewer
+// columns, pixels and edges stay in the first ones.
+Bytes NarrowFont(std::mt19937& rng, int columns = 16) {
   std::array<content::FontEntry, 256> entries{};
   for (int c = 'A'; c <= 'H'; ++c) {
     content::GlyphImage g;
-    g.width = 1 + int(rng() % 16);
+    g.width = 1 + int(rng() % columns);
     g.height = 1 + int(rng() % 32);
     g.advance = std::uint8_t(rng() % 18);
     g.overlap = std::uint8_t(rng() % 3);
@@ -255,7 +256,7 @@ Bytes NarrowFont(std::mt19937& rng) {
     for (int e = 0; e < 12; ++e) {
       const int m0 = int(rng() % (std::min(255, int(g.k)) + 1));
       const int m1 = int(rng() % (std::min(255, int(g.k) - m0) + 1));
-      g.edges.push_back({int(rng() % 16), int(rng() % g.height), std::uint8_t(m0), std::uint8_t(m1)});
+      g.edges.push_back({int(rng() % columns), int(rng() % g.height), std::uint8_t(m0), std::uint8_t(m1)});
     }
     std::sort(g.edges.begin(), g.edges.end(),
               [](const auto& a, const auto& b) { return a.y * 16 + a.x < b.y * 16 + b.x; });
@@ -266,6 +267,30 @@ Bytes NarrowFont(std::mt19937& rng) {
     entries[c].glyph = g;
   }
   return content::WriteGlyphFont(entries);
+}
+
+// Whether the text by the kernels equals the plain drawing on a noise target 20 to
+// 19 + widths wide, at x 0..29 and y from yFrom in ySpan rows: in rounds 0 and 1 of
+// every four coloured (round 0 without the target's colour under the edges), else
+// shaded, with random colours or levels.
+bool MatchesPlainDrawing(const Bytes& font, int round, int widths, int yFrom, int ySpan, std::mt19937& rng) {
+  const int w = 20 + int(rng() % unsigned(widths)), h = 1 + int(rng() % 40), pitch = w + int(rng() % 5);
+  const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
+  std::vector<std::uint16_t> fast = start, want = start;
+  const TextTarget tf{fast.data(), pitch, w, h}, tw{want.data(), pitch, w, h};
+  const int x = int(rng() % 30), y = int(rng() % unsigned(ySpan)) + yFrom;
+  const char* text = round % 3 ? "ABCDEFGH" : "HAG/2BED";
+  if (round % 4 < 2) {
+    const std::uint16_t c1 = std::uint16_t(rng()), c2 = std::uint16_t(rng());
+    const int sx = round % 4 ? x : -x;
+    DrawItemText(c1, c2, font.data(), font.size(), sx, y, tf, text);
+    plain::ItemText(c1, c2, font.data(), font.size(), sx, y, tw, text);
+  } else {
+    const unsigned l1 = rng() % 36, l2 = rng() % 36;
+    DrawItemTextShaded(l1, l2, font.data(), font.size(), x, y, tf, text);
+    plain::ItemTextShaded(l1, l2, font.data(), font.size(), x, y, tw, text);
+  }
+  return fast == want;
 }
 
 TEST_P(GlyphTextLanes, ExpandedGlyphsFollowTheirRecords) {
@@ -281,28 +306,18 @@ TEST_P(GlyphTextLanes, ExpandedGlyphsFollowTheirRecords) {
       font[at + 8 + rng() % 4] ^= 0x5A;
       font[font.size() - 1 - rng() % 8] ^= 0x01;
     }
-    const int w = 20 + int(rng() % 140), h = 1 + int(rng() % 40), pitch = w + int(rng() % 5);
-    const std::vector<std::uint16_t> start = Noise(std::size_t(pitch) * h, rng);
-    std::vector<std::uint16_t> fast = start, want = start;
-    const TextTarget tf{fast.data(), pitch, w, h}, tw{want.data(), pitch, w, h};
-    const int x = int(rng() % 30), y = int(rng() % 16) - 4;
-    const char* text = round % 3 ? "ABCDEFGH" : "HAG/2BED";
-    switch (round % 4) {
-      case 0:
-      case 1: {
-        const std::uint16_t c1 = std::uint16_t(rng()), c2 = std::uint16_t(rng());
-        const int sx = round % 4 ? x : -x;  // with and without the target's colour under the edges
-        DrawItemText(c1, c2, font.data(), font.size(), sx, y, tf, text);
-        plain::ItemText(c1, c2, font.data(), font.size(), sx, y, tw, text);
-        break;
-      }
-      default: {
-        const unsigned l1 = rng() % 36, l2 = rng() % 36;
-        DrawItemTextShaded(l1, l2, font.data(), font.size(), x, y, tf, text);
-        plain::ItemTextShaded(l1, l2, font.data(), font.size(), x, y, tw, text);
-      }
-    }
-    ASSERT_EQ(fast, want) << "round " << round;
+    ASSERT_TRUE(MatchesPlainDrawing(font, round, 140, -4, 16, rng)) << "round " << round;
+  }
+}
+
+// Glyphs drawn in their first 8 or 12 lanes only (two rows' last four may go together),
+// from any first row, so a pair or a last row alone starts anywhere.
+TEST_P(GlyphTextLanes, GlyphsInTheirFirstLanesMatchPlainDrawing) {
+  std::mt19937 rng(16);
+  for (int round = 0; round < 300; ++round) {
+    Bytes font = NarrowFont(rng, round % 2 ? 12 : 8);
+    if (round % 10 == 4) OverlapPlanes(font);
+    ASSERT_TRUE(MatchesPlainDrawing(font, round, 100, -12, 24, rng)) << "round " << round;
   }
 }
 
