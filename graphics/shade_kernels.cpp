@@ -304,10 +304,10 @@ constexpr std::size_t kLongestStep = 7 + kRecordBytes;
 enum class MaskStep { End, Record, RowRecord };
 
 // One step of a row-form mask: moves (mx, my) and leaves rec at the record;
-// RowRecord when the step changed rows.
+// RowRecord when the step changed rows. A new row starts mx at rowStart.
 template <typename Reader>
 [[gnu::always_inline]] inline MaskStep NextMaskRecord(Reader& in, std::int64_t& mx, std::int64_t& my,
-                                                      const std::uint8_t*& rec) {
+                                                      const std::uint8_t*& rec, std::int64_t rowStart) {
   MaskStep step = MaskStep::Record;
   const std::uint8_t b = in.U8();
   if (!in.ok) return MaskStep::End;
@@ -321,7 +321,7 @@ template <typename Reader>
     std::uint32_t n = in.U8();
     if (n == 0xFF) n = in.U16();
     my += n;
-    mx = 0;
+    mx = rowStart;
     const std::uint8_t first = in.U8();
     mx += first == 0xFF ? in.U16() : first;
     step = MaskStep::RowRecord;
@@ -340,55 +340,66 @@ struct MaskTarget {
   std::uint16_t* dst;
 };
 
-// One row of the picture: the columns lo .. lo + span - 1 are inside the picture and
-// the background row, and src and dst point at column lo's pixels (mirrored, the
-// next column is the pixel before), so a record costs one range check.
+// The columns mx of lo .. hi - 1 are inside the picture and inside the background
+// rows, the same for every row.
+struct MaskColumns {
+  std::int64_t lo, hi;
+};
+
+template <bool kMirror>
+MaskColumns ColumnsInside(const MaskTarget& t) {
+  return {
+      kMirror ? std::max<std::int64_t>(0, std::int64_t(t.dstPitch) - t.srcPitch + t.x)
+              : std::max<std::int64_t>(0, -std::int64_t(t.x)),
+      std::min<std::int64_t>(t.dstWidth, kMirror ? std::int64_t(t.dstPitch) + t.x : std::int64_t(t.srcPitch) - t.x)};
+}
+
+// One row of the picture: src and dst point at column lo's pixels (mirrored, the
+// next column is the pixel before), and the span columns from there are inside
+// (none where the row is outside the background).
 struct MaskRow {
   const std::uint16_t* src;
   std::uint16_t* dst;
-  std::int64_t lo;
   std::uint64_t span;
 };
 
 template <bool kMirror>
-MaskRow RowWindow(const MaskTarget& t, std::int64_t my) {
+MaskRow RowWindow(const MaskTarget& t, MaskColumns cols, std::int64_t my) {
   const std::int64_t sy = std::int64_t(t.y) + my;
-  const std::int64_t lo = kMirror ? std::max<std::int64_t>(0, std::int64_t(t.dstPitch) - t.srcPitch + t.x)
-                                  : std::max<std::int64_t>(0, -std::int64_t(t.x));
-  const std::int64_t hi =
-      std::min<std::int64_t>(t.dstWidth, kMirror ? std::int64_t(t.dstPitch) + t.x : std::int64_t(t.srcPitch) - t.x);
-  if (sy < 0 || sy >= t.srcRows || hi <= lo) return {t.src, t.dst, 0, 0};
-  const std::int64_t col = kMirror ? t.dstPitch - 1 - lo : lo;
-  return {t.src + sy * t.srcPitch + t.x + col, t.dst + my * t.dstPitch + col, lo, std::uint64_t(hi - lo)};
+  if (sy < 0 || sy >= t.srcRows || cols.hi <= cols.lo) return {t.src, t.dst, 0};
+  const std::int64_t col = kMirror ? t.dstPitch - 1 - cols.lo : cols.lo;
+  return {t.src + sy * t.srcPitch + t.x + col, t.dst + my * t.dstPitch + col, std::uint64_t(cols.hi - cols.lo)};
 }
 
-// Walks the stream, checked only near its end; apply(rec, bg) gives a pixel.
+// Walks the stream, checked only near its end; apply(rec, bg) gives a pixel. The
+// walk counts columns from lo, so a record costs one range check and the loop keeps
+// few values live.
 template <bool kMirror, typename Apply>
 void WalkShadowMask(const std::uint8_t* mask, std::size_t maskLen, const MaskTarget& t, Apply apply) {
-  std::int64_t mx = 0, my = 0;
+  const MaskColumns cols = ColumnsInside<kMirror>(t);
+  std::int64_t u = -cols.lo, my = 0;
   const std::uint8_t* rec = nullptr;
-  MaskRow row = RowWindow<kMirror>(t, 0);
+  MaskRow row = RowWindow<kMirror>(t, cols, 0);
   // False once the rows have passed the picture (rows only move down).
   auto place = [&](MaskStep step) {
-    if (step == MaskStep::RowRecord) {
+    if (step == MaskStep::RowRecord) [[unlikely]] {
       if (my >= t.dstRows) return false;
-      row = RowWindow<kMirror>(t, my);
+      row = RowWindow<kMirror>(t, cols, my);
     }
-    const std::uint64_t u = std::uint64_t(mx - row.lo);
-    if (u < row.span) {
-      const std::ptrdiff_t at = kMirror ? -std::ptrdiff_t(u) : std::ptrdiff_t(u);
+    if (std::uint64_t(u) < row.span) {
+      const std::ptrdiff_t at = kMirror ? -u : u;
       row.dst[at] = apply(rec, row.src[at]);
     }
     return true;
   };
   UncheckedReader fast{mask, 4};
   while (maskLen - fast.pos >= kLongestStep) {
-    const MaskStep step = NextMaskRecord(fast, mx, my, rec);
+    const MaskStep step = NextMaskRecord(fast, u, my, rec, -cols.lo);
     if (step == MaskStep::End || !place(step)) return;
   }
   le::Reader in{mask, maskLen, fast.pos};
   for (;;) {
-    const MaskStep step = NextMaskRecord(in, mx, my, rec);
+    const MaskStep step = NextMaskRecord(in, u, my, rec, -cols.lo);
     if (step == MaskStep::End || !place(step)) return;
   }
 }
