@@ -15,10 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint16_t> px(64 * 40, 0x4208);
   const TextTarget target{px.data(), 64, 64, 40};
   const int x = int(std::int8_t(data[1 % size])) * 2;
-  DrawItemText(0xFFFF, 0x1234, font, fontLen, x, 3, target, text.c_str());
-  DrawItemTextShaded(8, 6, font, fontLen, x, 3, target, text.c_str());
-  DrawItemTextClipped(3, 4, font, fontLen, x, 2, target, data[2 % size] % 40, data[3 % size] % 40);
-  DrawItemTextShadedClipped(8, 6, font, fontLen, 5, 2, target, data[2 % size] % 40, data[3 % size] % 40);
+  // Each lane width the processor has (the expanded glyphs differ between them).
+  const int lanesBefore = TextLanes();
+  for (const int lanes : {8, 16}) {
+    if (!SetTextLanes(lanes)) continue;
+    DrawItemText(0xFFFF, 0x1234, font, fontLen, x, 3, target, text.c_str());
+    DrawItemTextShaded(8, 6, font, fontLen, x, 3, target, text.c_str());
+    DrawItemTextClipped(3, 4, font, fontLen, x, 2, target, data[2 % size] % 40, data[3 % size] % 40);
+    DrawItemTextShadedClipped(8, 6, font, fontLen, 5, 2, target, data[2 % size] % 40, data[3 % size] % 40);
+  }
+  SetTextLanes(lanesBefore);
   std::uint16_t w, h;
   MeasureItemText(&w, &h, font, fontLen, text.c_str());
   GetGlyphSize(&w, &h, font, fontLen);

@@ -392,11 +392,11 @@ void ShadeRowPairsSse2(const ExpandedGlyph& e, int rowFirst, int rowLast, std::u
     return work & kSecondFirst ? ShadePass8(v, e.shade[row][1], 0) : v;
   };
   auto tails = [&](__m128i v, int row, unsigned work) {
-    for (int k = 0; k < (work & kSecondSecond ? 2 : 1); ++k) {
-      const ShadeTails& t = e.shadeTails[k];
-      v = Shade8::Lanes(v, LoadU8(t.m + 4 * row), LoadU8(t.r + 4 * row), LoadU8(t.blueFloor + 4 * row));
-    }
-    return v;
+    auto pass = [&](__m128i u, const ShadeTails& t) {
+      return Shade8::Lanes(u, LoadU8(t.m + 4 * row), LoadU8(t.r + 4 * row), LoadU8(t.blueFloor + 4 * row));
+    };
+    v = pass(v, e.shadeTails[0]);
+    return work & kSecondSecond ? pass(v, e.shadeTails[1]) : v;
   };
   int row = rowFirst;
   for (; row < rowLast; row += 2) {
@@ -469,10 +469,10 @@ template <typename Painter>
       const unsigned work = e.shadeWork[row];
       if (!work) continue;
       __m256i v = _mm256_loadu_si256(q);
-      for (int k = 0; k < (work & (kSecondFirst | kSecondSecond) ? 2 : 1); ++k) {
-        const ShadeRow& s = e.shade[row][k];
-        v = Shade16(v, Load16(s.m), Load16(s.r), Load16(s.blueFloor));
-      }
+      // The second pass by a test, not a counted loop: the loop's upkeep costs more.
+      v = Shade16(v, Load16(e.shade[row][0].m), Load16(e.shade[row][0].r), Load16(e.shade[row][0].blueFloor));
+      if (work & (kSecondFirst | kSecondSecond))
+        v = Shade16(v, Load16(e.shade[row][1].m), Load16(e.shade[row][1].r), Load16(e.shade[row][1].blueFloor));
       _mm256_storeu_si256(q, v);
     } else {
       const unsigned work = e.colourWork[row];
