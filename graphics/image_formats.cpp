@@ -2,6 +2,7 @@
 #include "graphics/image_formats.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #if defined(__SSE2__)
@@ -210,12 +211,18 @@ void MapBytesPlain(const std::uint16_t* palette, const std::uint8_t* in, std::si
 // the half. out has room up to the next multiple of 64; bytes past n are not read.
 [[gnu::target("avx512f,avx512bw,avx512vbmi")]] void MapBytesVbmi(const std::uint16_t* palette, const std::uint8_t* in,
                                                                  std::size_t n, std::uint16_t* out) {
+  // Byte i of a table is byte 2i (low) or 2i + 1 (high) of the 64 words a, b.
+  static constexpr auto kPick = [] {
+    std::array<std::uint8_t, 128> p{};
+    for (int i = 0; i < 64; ++i) p[i] = std::uint8_t(2 * i), p[64 + i] = std::uint8_t(2 * i + 1);
+    return p;
+  }();
+  const __m512i evens = _mm512_loadu_si512(kPick.data()), odds = _mm512_loadu_si512(kPick.data() + 64);
   __m512i lo[4], hi[4];
   for (int t = 0; t < 4; ++t) {
     const __m512i a = _mm512_loadu_si512(palette + 64 * t), b = _mm512_loadu_si512(palette + 64 * t + 32);
-    lo[t] = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(a)), _mm512_cvtepi16_epi8(b), 1);
-    hi[t] = _mm512_inserti64x4(_mm512_castsi256_si512(_mm512_cvtepi16_epi8(_mm512_srli_epi16(a, 8))),
-                               _mm512_cvtepi16_epi8(_mm512_srli_epi16(b, 8)), 1);
+    lo[t] = _mm512_permutex2var_epi8(a, evens, b);
+    hi[t] = _mm512_permutex2var_epi8(a, odds, b);
   }
   // Unpacking interleaves within 128-bit lanes: these put the words back in order.
   const __m512i first = _mm512_setr_epi64(0, 1, 8, 9, 2, 3, 10, 11),
