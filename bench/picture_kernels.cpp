@@ -60,7 +60,7 @@ void Report(benchmark::State& state, const char* anchor, double ns, double goal)
   state.counters["goal"] = goal;
 }
 
-void BM_ShadowMaskPass(benchmark::State& state) {
+void ColourShadowPass(benchmark::State& state) {
   const auto& mask = ShadowMask();
   std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234);
   const std::uint16_t* src = DrawTarget().data();
@@ -74,6 +74,17 @@ void BM_ShadowMaskPass(benchmark::State& state) {
   state.counters["ns_per_record"] = ns / ShadowRecords();
   state.counters["goal"] = 4;
   anchor_ratio::ReportTimes(state, "x_copy", "shadow", ns);
+}
+
+void BM_ShadowMaskPass(benchmark::State& state) { ColourShadowPass(state); }
+
+// The same pass with the channels spread and gathered by shifts, as on processors
+// without a fast bit deposit and extract (the same path where this one has none).
+void BM_ShadowMaskPassShifts(benchmark::State& state) {
+  const bool before = ShadowMaskBitOps();
+  SetShadowMaskBitOps(false);
+  ColourShadowPass(state);
+  SetShadowMaskBitOps(before);
 }
 
 // The layer overlays: the same mask without the colour pull.
@@ -201,6 +212,7 @@ void BM_SpriteDecodePlainCopy(benchmark::State& state) {
 // Each copy runs before the kernel measured against it.
 BENCHMARK(BM_ShadowMaskPlainCopy);
 BENCHMARK(BM_ShadowMaskPass);
+BENCHMARK(BM_ShadowMaskPassShifts);
 BENCHMARK(BM_ShadowMaskPassNoColour);
 BENCHMARK(BM_HudTextPlainCopy);
 BENCHMARK(BM_HudTextShaded)->Arg(16)->Arg(8);
