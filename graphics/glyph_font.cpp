@@ -33,7 +33,7 @@ struct Glyph {
   std::size_t edgeAt;  // the edge stream, from rec
 };
 
-bool ParseGlyph(const std::uint8_t* rec, std::size_t len, Glyph& g) {
+[[gnu::always_inline]] inline bool ParseGlyph(const std::uint8_t* rec, std::size_t len, Glyph& g) {
   if (!rec || len < kRecordHeadBytes) return false;
   g.rec = rec;
   g.len = len;
@@ -714,14 +714,11 @@ const ExpandedGlyph* Expanded(const Glyph& g, const Painter& paint) {
 // Draws glyph columns colFrom..colTo (inclusive) with column colFrom at x.
 template <typename Painter>
 void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextTarget& dst, const Painter& paint) {
-  // Plane pixels: the columns and rows that land inside the target.
-  const int first = std::max({colFrom, 0, colFrom - x});
-  const int last = std::min({colTo, g.w - 1, colFrom - x + dst.width - 1});
   const int rowFirst = std::max(0, -y), rowLast = std::min(g.h - 1, dst.height - 1 - y);
 #if defined(__SSE2__)
   // A whole narrow glyph with its 16 lanes inside the target: every edge lane is
   // inside too, so the expanded rows draw planes and edges in one pass.
-  if (colFrom == 0 && colTo >= 15 && x >= 0 && x + 16 <= dst.width && first <= last) {
+  if (colFrom == 0 && colTo >= 15 && x >= 0 && x + 16 <= dst.width && g.w > 0) {
     if (const ExpandedGlyph* e = Expanded(g, paint)) {
       std::uint16_t* at = dst.pixels + std::ptrdiff_t(y) * dst.pitch + x;
       if (gLanes.avx2)
@@ -732,6 +729,9 @@ void DrawGlyph(const Glyph& g, int x, int y, int colFrom, int colTo, const TextT
     }
   }
 #endif
+  // Plane pixels: the columns and rows that land inside the target.
+  const int first = std::max({colFrom, 0, colFrom - x});
+  const int last = std::min({colTo, g.w - 1, colFrom - x + dst.width - 1});
   DrawPlanes(g, first, last, rowFirst, rowLast, std::ptrdiff_t(x) - colFrom, y, dst, paint);
   // Edge pixels: glyph column c of row r at (dx + c, y + r) where c lies in the
   // window and the pixel in the target.
