@@ -1,19 +1,14 @@
-// What the demo-level benchmarks share: a seconds clock, and the demo set's
-// folder opened on the real backend with SDL's dummy drivers.
+// What the demo-level benchmarks share: the demo set's folder opened on the real
+// backend with SDL's dummy drivers.
 #pragma once
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 
 #include "os/window.h"
 #include "tools/level_session.h"
 
 namespace demo_view {
-
-inline double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 // The window, the view and the game's archives in the demo folder; false when any is missing.
 inline bool Open(const char* folder) {

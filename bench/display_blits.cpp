@@ -1,8 +1,8 @@
-// Blits, clears and the present of the display, each beside a reference measured in
-// the same run (SDL's own keyed blit; memcpy and memset of the same rows of the same
-// target); "speed" is the reference's time over ours, above 1 when we are faster.
+// Blits, clears and the present of the display, each in turn with a reference in one
+// loop (SDL's own keyed blit; memcpy and memset of the same rows of the same target).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,18 +40,16 @@ const std::vector<std::uint16_t>& Picture() {
   return pic;
 }
 
-// Runs the body, records its time per iteration and reports it against the anchor:
-// "speed" is the anchor's time over ours, above 1 when we are faster.
-template <typename Body>
-double Timed(benchmark::State& state, const char* key, bool isAnchor, Body body) {
-  const double ns = anchor_ratio::NsPerIteration(state, body);
+// The body in turn with its reference; "speed" is the reference's time over ours,
+// above 1 when we are faster.
+template <typename Ref, typename Body>
+anchor_ratio::Pairs Timed(benchmark::State& state, const std::string& figure, const std::string& anchor, Ref ref,
+                          Body body, double goal = 0, double (*clock)() = anchor_ratio::ThreadNs) {
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, ref, body, clock);
   state.SetBytesProcessed(std::int64_t(state.iterations()) * kW * kH * 2);
-  if (isAnchor) {
-    anchor_ratio::SetAnchor(key, ns);
-  } else if (anchor_ratio::Anchors().count(key) && ns > 0) {
-    state.counters["speed"] = anchor_ratio::Anchors()[key] / ns;
-  }
-  return ns;
+  if (p.ratio > 0) state.counters["speed"] = 1 / p.ratio;
+  anchor_ratio::AddRatioRow(figure, anchor, p, goal);
+  return p;
 }
 
 std::vector<std::uint16_t>& TargetBuffer() {
@@ -59,33 +57,55 @@ std::vector<std::uint16_t>& TargetBuffer() {
   return t;
 }
 
-void BM_KeyedBlit_SdlAnchor(benchmark::State& state) {
+// The C library's own memcpy and memset, as the kernels call them: through a
+// pointer the compiler cannot see through, so they are not inlined as string
+// instructions.
+void* (*volatile g_library_memcpy)(void*, const void*, std::size_t) = std::memcpy;
+void* (*volatile g_library_memset)(void*, int, std::size_t) = std::memset;
+
+// memcpy of the same rows into the same place of the target.
+void MemcpyRows() {
+  const auto& pic = Picture();
+  auto& t = TargetBuffer();
+  for (int y = 0; y < kH; ++y)
+    g_library_memcpy(&t[std::size_t(212 + y) * kTarget + 112], &pic[std::size_t(y) * kW], std::size_t(kW) * 2);
+  benchmark::ClobberMemory();
+}
+
+void KeyedKernel() {
+  BlitRect16Keyed(0, 0, kW, kH, kW, Picture().data(), 112, 212, kTarget, TargetBuffer().data(), 0);
+  benchmark::ClobberMemory();
+}
+
+// The kernel beside SDL's own keyed blit of the same picture to the same place.
+void BM_KeyedBlit_BesideSdl(benchmark::State& state) {
   const auto& pic = Picture();
   os::bench::KeyedBlitAnchor* a = os::bench::CreateKeyedBlitAnchor(pic.data(), kW, kH, kTarget, kTarget);
   if (!a) {
     state.SkipWithError("no SDL surface");
     return;
   }
-  Timed(state, "keyed", true, [&] { os::bench::RunKeyedBlitAnchor(a, 112, 212); });
+  Timed(
+      state, "keyed blit 800x600", "SDL's keyed blit", [&] { os::bench::RunKeyedBlitAnchor(a, 112, 212); },
+      KeyedKernel);
   os::bench::DestroyKeyedBlitAnchor(a);
 }
 
+// The goal: within 1.25 times memcpy of the same rows.
 void BM_KeyedBlit_Kernel(benchmark::State& state) {
-  const auto& pic = Picture();
-  auto& t = TargetBuffer();
-  const double ns = Timed(state, "keyed", false, [&] {
-    BlitRect16Keyed(0, 0, kW, kH, kW, pic.data(), 112, 212, kTarget, t.data(), 0);
-    benchmark::ClobberMemory();
-  });
-  // The goal: within 1.25 times memcpy of the same rows.
-  anchor_ratio::ReportTimes(state, "x_memcpy", "opaque", ns);
+  const anchor_ratio::Pairs p =
+      Timed(state, "keyed blit 800x600, beside memcpy", "memcpy", MemcpyRows, KeyedKernel, 1.25);
+  state.counters["x_memcpy"] = p.ratio;
 }
 
 // The display's own keyed blit between two memory surfaces (the pool's path).
 void BM_KeyedBlit_Surface(benchmark::State& state) {
   os::Display* d = nullptr;
-  if (os::CreateDisplay(nullptr, &d) != os::DisplayResult::Ok) {
+  const auto& pic = Picture();
+  os::bench::KeyedBlitAnchor* a = os::bench::CreateKeyedBlitAnchor(pic.data(), kW, kH, kTarget, kTarget);
+  if (!a || os::CreateDisplay(nullptr, &d) != os::DisplayResult::Ok) {
     state.SkipWithError("no display");
+    if (a) os::bench::DestroyKeyedBlitAnchor(a);
     return;
   }
   os::SurfaceDesc sd;
@@ -98,59 +118,45 @@ void BM_KeyedBlit_Surface(benchmark::State& state) {
   os::CreateSurface(d, sd, &dst);
   os::SurfaceLock lk;
   os::LockSurface(src, &lk);
-  for (int y = 0; y < kH; ++y)
-    std::memcpy(lk.pixels + y * (lk.pitchBytes / 2), &Picture()[std::size_t(y) * kW], kW * 2);
+  for (int y = 0; y < kH; ++y) std::memcpy(lk.pixels + y * (lk.pitchBytes / 2), &pic[std::size_t(y) * kW], kW * 2);
   os::UnlockSurface(src);
   os::SetSourceColorKey(src, 0, 0);
-  Timed(state, "keyed", false, [&] { os::BlitFast(dst, 112, 212, src, nullptr, os::BlitKey::Source); });
+  Timed(
+      state, "surface keyed blit 800x600", "SDL's keyed blit", [&] { os::bench::RunKeyedBlitAnchor(a, 112, 212); },
+      [&] { os::BlitFast(dst, 112, 212, src, nullptr, os::BlitKey::Source); });
   os::ReleaseSurface(src);
   os::ReleaseSurface(dst);
   os::ReleaseDisplay(d);
-}
-
-// The C library's own memcpy and memset, as the kernels call them: through a
-// pointer the compiler cannot see through, so they are not inlined as string
-// instructions.
-void* (*volatile g_library_memcpy)(void*, const void*, std::size_t) = std::memcpy;
-void* (*volatile g_library_memset)(void*, int, std::size_t) = std::memset;
-
-// memcpy of the same rows into the same place of the target.
-void BM_OpaqueBlit_MemcpyAnchor(benchmark::State& state) {
-  const auto& pic = Picture();
-  auto& t = TargetBuffer();
-  Timed(state, "opaque", true, [&] {
-    for (int y = 0; y < kH; ++y)
-      g_library_memcpy(&t[std::size_t(212 + y) * kTarget + 112], &pic[std::size_t(y) * kW], std::size_t(kW) * 2);
-    benchmark::ClobberMemory();
-  });
+  os::bench::DestroyKeyedBlitAnchor(a);
 }
 
 void BM_OpaqueBlit_Kernel(benchmark::State& state) {
   const auto& pic = Picture();
   auto& t = TargetBuffer();
-  Timed(state, "opaque", false, [&] {
+  Timed(state, "opaque blit 800x600", "memcpy", MemcpyRows, [&] {
     BlitRect16(0, 0, kW, kH, kW, pic.data(), 112, 212, kTarget, t.data(), 0);
-    benchmark::ClobberMemory();
-  });
-}
-
-void BM_Clear_MemsetAnchor(benchmark::State& state) {
-  auto& t = TargetBuffer();
-  Timed(state, "clear", true, [&] {
-    for (int y = 0; y < kH; ++y) g_library_memset(&t[std::size_t(212 + y) * kTarget + 112], 0, std::size_t(kW) * 2);
     benchmark::ClobberMemory();
   });
 }
 
 void BM_Clear_Kernel(benchmark::State& state) {
   auto& t = TargetBuffer();
-  Timed(state, "clear", false, [&] {
-    ClearRect16(112, 212, kW, kH, kTarget, t.data());
-    benchmark::ClobberMemory();
-  });
+  Timed(
+      state, "clear 800x600", "memset",
+      [&] {
+        for (int y = 0; y < kH; ++y) g_library_memset(&t[std::size_t(212 + y) * kTarget + 112], 0, std::size_t(kW) * 2);
+        benchmark::ClobberMemory();
+      },
+      [&] {
+        ClearRect16(112, 212, kW, kH, kTarget, t.data());
+        benchmark::ClobberMemory();
+      });
 }
 
-// One present of the 800 x 600 view through the real backend, window and all.
+// One present of the 800 x 600 view through the real backend, window and all, in
+// turn with a memcpy of the same frame. The present is timed on the whole process's
+// processor time, since a renderer may hand part of it to threads of its own; the
+// goal is at most 3 times the copy.
 void BM_Present800x600(benchmark::State& state) {
   os::WindowDesc wd;
   wd.width = kW;
@@ -164,20 +170,19 @@ void BM_Present800x600(benchmark::State& state) {
   }
   ViewOriginX = (kTarget - kW) / 2;
   ViewOriginY = (kTarget - kH) / 2;
-  for (auto _ : state) PresentFrame(20);
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * kW * kH * 2);
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string figure = std::string("present 800x600, ") + (driver && *driver ? driver : "default") + " video";
+  Timed(
+      state, figure, "memcpy", MemcpyRows, [] { PresentFrame(20); }, 3, anchor_ratio::ProcessNs);
   ShutdownDisplay();
   os::DestroyAppWindow(w);
 }
 
 }  // namespace
 
-// The anchors run before the kernels they measure.
-BENCHMARK(BM_OpaqueBlit_MemcpyAnchor);
-BENCHMARK(BM_KeyedBlit_SdlAnchor);
+BENCHMARK(BM_KeyedBlit_BesideSdl);
 BENCHMARK(BM_KeyedBlit_Kernel);
 BENCHMARK(BM_KeyedBlit_Surface);
 BENCHMARK(BM_OpaqueBlit_Kernel);
-BENCHMARK(BM_Clear_MemsetAnchor);
 BENCHMARK(BM_Clear_Kernel);
 BENCHMARK(BM_Present800x600);

@@ -1,11 +1,11 @@
-// The game's music path decoding a three-minute stream, beside libmpg123
-// decoding the same MPEG data in this process (the reference of the ratio) and
+// The game's music path decoding a three-minute stream, in turn with libmpg123
+// decoding the same MPEG data in this process (the reference of the ratio), and
 // the mpg123 command, whose time includes its process start-up.
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
+#include <sys/resource.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/anchor_ratio.h"
 #include "platform/file_io.h"
 #include "sound/mp3_stream.h"
 #include "sound/music.h"
@@ -82,7 +83,7 @@ double GamePathSeconds(const Fixture& f) {
   c.readBuffer = new std::uint8_t[3 * c.chunk];
   c.file = OpenFile(f.muz.c_str(), "rb");
   std::vector<std::uint8_t> ring(kMusicRingSize);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = anchor_ratio::ThreadNs();
   std::uint8_t header[kMuzHeaderSize];
   ReadFile(c.file, header, kMuzHeaderSize, false);
   const MuzHeader h = UnmaskMuzHeader(header);
@@ -95,7 +96,7 @@ double GamePathSeconds(const Fixture& f) {
     DecodeMuzInto(5, ring.data() + at, n);
     at = (at + n) % kMusicRingSize;
   }
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double s = (anchor_ratio::ThreadNs() - start) / 1e9;
   const bool whole = Mp3Streams[MusicStreamIndex(5)].framesDecoded == h.frameLimit;
   CloseFile(c.file);
   delete[] c.readBuffer;
@@ -116,7 +117,7 @@ double LibrarySeconds(const Fixture& f) {
   mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   mpg123_format_none(h);
   mpg123_format(h, 44100, MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  const auto start = std::chrono::steady_clock::now();
+  const double start = anchor_ratio::ThreadNs();
   std::uint64_t bytes = 0;
   bool ok = mpg123_open_feed(h) == MPG123_OK && mpg123_feed(h, mpeg.data(), mpeg.size()) == MPG123_OK;
   while (ok) {
@@ -129,55 +130,68 @@ double LibrarySeconds(const Fixture& f) {
     benchmark::DoNotOptimize(audio);
     bytes += n;
   }
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double s = (anchor_ratio::ThreadNs() - start) / 1e9;
   mpg123_delete(h);
   return ok && bytes > 0 ? s : -1.0;
 }
 
+// The processor time of the children that ended so far, in seconds.
+double ChildrenSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// The command's processor time (and its shell's), start-up included.
 double CommandSeconds(const Fixture& f) {
   const std::string cmd = "mpg123 -q -t " + f.mp3 + " >/dev/null 2>&1";
-  const auto start = std::chrono::steady_clock::now();
+  const double start = ChildrenSeconds();
   const int rc = std::system(cmd.c_str());
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double s = ChildrenSeconds() - start;
   return rc == 0 ? s : -1.0;
 }
 
+// The library and the game's path in turn, on this thread's processor time.
 void BM_MusicPathBesideMpg123(benchmark::State& state) {
   const Fixture& f = Tune();
   if (!f.ok) {
     state.SkipWithError("no fixture");
     return;
   }
-  double game = 0, library = 0, command = 0;
-  bool haveCommand = true;
+  std::vector<double> game, library, command, ratios;
   for (auto _ : state) {
     const double l = LibrarySeconds(f);
     if (l < 0) {
       state.SkipWithError("libmpg123 did not decode the stream");
       return;
     }
-    // The command is optional: without it the library stands alone.
-    const double c = CommandSeconds(f);
     const double g = GamePathSeconds(f);
     if (g < 0) {
       state.SkipWithError("the game's path did not decode every frame");
       return;
     }
-    state.SetIterationTime(g);
-    game += g;
-    library += l;
-    if (c < 0) haveCommand = false;
-    command += c;
+    // The command is optional: without it the library stands alone.
+    const double c = CommandSeconds(f);
+    if (c >= 0) command.push_back(c);
+    game.push_back(g);
+    library.push_back(l);
+    ratios.push_back(g / l);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["game_s"] = game / n;
-  state.counters["libmpg123_s"] = library / n;
-  state.counters["ratio"] = game / library;  // the goal: at most 1.10, against the library in this process
-  if (haveCommand) {
-    state.counters["mpg123_cmd_s"] = command / n;  // includes the command's start-up
-    state.counters["ratio_cmd"] = game / command;
+  const double ratio = anchor_ratio::Median(ratios), gameS = anchor_ratio::Median(game);
+  constexpr double kGoal = 1.10;  // against the library in this process
+  state.counters["game_s"] = gameS;
+  state.counters["libmpg123_s"] = anchor_ratio::Median(library);
+  state.counters["ratio"] = ratio;
+  anchor_ratio::AddRow({"music path, 3 minutes decoded", anchor_ratio::Time(gameS * 1e9),
+                        "libmpg123 " + anchor_ratio::Time(anchor_ratio::Median(library) * 1e9),
+                        anchor_ratio::Times(ratio), "<= " + anchor_ratio::Times(kGoal),
+                        anchor_ratio::Met(ratio <= kGoal)});
+  if (command.size() == game.size()) {
+    state.counters["mpg123_cmd_s"] = anchor_ratio::Median(command);  // includes the command's start-up
+    state.counters["ratio_cmd"] = gameS / anchor_ratio::Median(command);
   }
 }
-BENCHMARK(BM_MusicPathBesideMpg123)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MusicPathBesideMpg123)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

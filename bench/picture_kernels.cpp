@@ -1,11 +1,12 @@
 // Benchmarks of the shadow-mask pass, the shaded text of a HUD line and the sprite
-// decode with mirror and darkening, each beside a plain copy of the same pixels run
-// first; "x_copy" is the kernel's time over the copy's, "goal" the most it may be.
+// decode with mirror and darkening, each in turn with a plain copy of the same
+// pixels; "x_copy" is the median of the kernel's time over the copy's, pair by pair.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/anchor_ratio.h"
@@ -54,62 +55,65 @@ const content::Bytes& ShadowMask() {
   return mask;
 }
 
-// The kernel's time against its copy, beside the goal it is held to.
-void Report(benchmark::State& state, const char* anchor, double ns, double goal) {
-  anchor_ratio::ReportTimes(state, "x_copy", anchor, ns);
-  state.counters["goal"] = goal;
+// The shadow's anchor: the sprite's rectangle of the target copied into the sprite.
+void ShadowCopy(std::uint16_t* sprite) {
+  PlainCopy(DrawTarget().data() + 200 * kTarget + 300, kTarget, sprite, kSprite, kSprite, kSprite);
+  benchmark::DoNotOptimize(sprite);
 }
 
-void ColourShadowPass(benchmark::State& state) {
-  const auto& mask = ShadowMask();
-  std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234);
-  const std::uint16_t* src = DrawTarget().data();
-  const double ns = anchor_ratio::NsPerIteration(state, [&] {
-    DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
-                   sprite.data(), 0x0010, 12, 0);
-    benchmark::DoNotOptimize(sprite.data());
-  });
+// The goal: under 4 ns a record with the colour pull.
+constexpr double kShadowGoalNs = 4;
+
+void ShadowRows(benchmark::State& state, const std::string& figure, const anchor_ratio::Pairs& p, bool goal) {
+  const double perRecord = p.workNs / ShadowRecords();
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
-  // The goal: under 4 ns a record with the colour pull.
-  state.counters["ns_per_record"] = ns / ShadowRecords();
-  state.counters["goal"] = 4;
-  anchor_ratio::ReportTimes(state, "x_copy", "shadow", ns);
+  state.counters["ns_per_record"] = perRecord;
+  state.counters["x_copy"] = p.ratio;
+  if (goal) state.counters["goal"] = kShadowGoalNs;
+  anchor_ratio::AddRow({figure + ", a record", anchor_ratio::Format("%.2f ns", perRecord),
+                        "copy " + anchor_ratio::Time(p.anchorNs), anchor_ratio::Times(p.ratio),
+                        goal ? anchor_ratio::Format("<= %.0f ns", kShadowGoalNs) : "-",
+                        goal ? anchor_ratio::Met(perRecord <= kShadowGoalNs) : "-"});
 }
 
-void BM_ShadowMaskPass(benchmark::State& state) { ColourShadowPass(state); }
+void ColourShadowPass(benchmark::State& state, const std::string& figure, bool goal) {
+  const auto& mask = ShadowMask();
+  std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234), copy(kSprite * kSprite);
+  const std::uint16_t* src = DrawTarget().data();
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(
+      state, [&] { ShadowCopy(copy.data()); },
+      [&] {
+        DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
+                       sprite.data(), 0x0010, 12, 0);
+        benchmark::DoNotOptimize(sprite.data());
+      });
+  ShadowRows(state, figure, p, goal);
+}
+
+void BM_ShadowMaskPass(benchmark::State& state) { ColourShadowPass(state, "shadow pass, colour", true); }
 
 // The same pass with the channels spread and gathered by shifts, as on processors
 // without a fast bit deposit and extract (the same path where this one has none).
 void BM_ShadowMaskPassShifts(benchmark::State& state) {
   const bool before = ShadowMaskBitOps();
   SetShadowMaskBitOps(false);
-  ColourShadowPass(state);
+  ColourShadowPass(state, "shadow pass, colour by shifts", false);
   SetShadowMaskBitOps(before);
 }
 
 // The layer overlays: the same mask without the colour pull.
 void BM_ShadowMaskPassNoColour(benchmark::State& state) {
   const auto& mask = ShadowMask();
-  std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234);
+  std::vector<std::uint16_t> sprite(kSprite * kSprite, 0x1234), copy(kSprite * kSprite);
   const std::uint16_t* src = DrawTarget().data();
-  const double ns = anchor_ratio::NsPerIteration(state, [&] {
-    DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
-                   sprite.data(), 0, 15, 0);
-    benchmark::DoNotOptimize(sprite.data());
-  });
-  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
-  state.counters["ns_per_record"] = ns / ShadowRecords();
-  anchor_ratio::ReportTimes(state, "x_copy", "shadow", ns);
-}
-
-void BM_ShadowMaskPlainCopy(benchmark::State& state) {
-  std::vector<std::uint16_t> sprite(kSprite * kSprite);
-  const std::uint16_t* src = DrawTarget().data() + 200 * kTarget + 300;
-  anchor_ratio::SetAnchor("shadow", anchor_ratio::NsPerIteration(state, [&] {
-                            PlainCopy(src, kTarget, sprite.data(), kSprite, kSprite, kSprite);
-                            benchmark::DoNotOptimize(sprite.data());
-                          }));
-  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(
+      state, [&] { ShadowCopy(copy.data()); },
+      [&] {
+        DrawShadowMask(0, mask.data(), mask.size(), 300, 200, kTarget, kTarget, src, kSprite, kSprite, kSprite,
+                       sprite.data(), 0, 15, 0);
+        benchmark::DoNotOptimize(sprite.data());
+      });
+  ShadowRows(state, "shadow pass, no colour", p, false);
 }
 
 // A 20-pixel proportional font with both planes and soft edges.
@@ -136,6 +140,13 @@ const content::Bytes& HudFont() {
 }
 constexpr const char* kHudLine = "SCORE 0012345   TIME 01:23   AMMO 24/30";
 
+// The kernel's ratio beside the most it may be.
+void Report(benchmark::State& state, const std::string& figure, const anchor_ratio::Pairs& p, double goal) {
+  state.counters["x_copy"] = p.ratio;
+  state.counters["goal"] = goal;
+  anchor_ratio::AddRatioRow(figure, "copy", p, goal);
+}
+
 // state.range(0): the lanes the text takes (16 only where the processor has AVX2).
 void BM_HudTextShaded(benchmark::State& state) {
   const int before = TextLanes();
@@ -144,28 +155,25 @@ void BM_HudTextShaded(benchmark::State& state) {
     return;
   }
   const auto& font = HudFont();
-  std::vector<std::uint16_t>& t = DrawTarget();
-  const TextTarget target{t.data() + 200 * kTarget + 192, kTarget, 640, 480};
-  const double ns = anchor_ratio::NsPerIteration(state, [&] {
-    DrawItemTextShaded(8, 6, font.data(), font.size(), 12, 12, target, kHudLine);
-    DrawItemText(3, 0xFFFF, font.data(), font.size(), 10, 10, target, kHudLine);
-    benchmark::DoNotOptimize(t.data());
-  });
-  SetTextLanes(before);
-  Report(state, "hud", ns, 20);
-}
-
-void BM_HudTextPlainCopy(benchmark::State& state) {
-  const auto& font = HudFont();
   std::uint16_t w, h;
   MeasureItemText(&w, &h, font.data(), font.size(), kHudLine);
   std::vector<std::uint16_t>& t = DrawTarget();
   std::vector<std::uint16_t> line(std::size_t(w) * h, 0x4321);
-  anchor_ratio::SetAnchor("hud", anchor_ratio::NsPerIteration(state, [&] {
-                            PlainCopy(line.data(), w, t.data() + 210 * kTarget + 202, kTarget, w, h);
-                            benchmark::DoNotOptimize(t.data());
-                          }));
+  const TextTarget target{t.data() + 200 * kTarget + 192, kTarget, 640, 480};
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(
+      state,
+      [&] {
+        PlainCopy(line.data(), w, t.data() + 210 * kTarget + 202, kTarget, w, h);
+        benchmark::DoNotOptimize(t.data());
+      },
+      [&] {
+        DrawItemTextShaded(8, 6, font.data(), font.size(), 12, 12, target, kHudLine);
+        DrawItemText(3, 0xFFFF, font.data(), font.size(), 10, 10, target, kHudLine);
+        benchmark::DoNotOptimize(t.data());
+      });
+  SetTextLanes(before);
   state.counters["pixels"] = double(w) * h;
+  Report(state, "HUD line, " + std::to_string(state.range(0)) + " lanes", p, 20);
 }
 
 const content::Bytes& Sprite8() {
@@ -184,37 +192,30 @@ const content::Bytes& Sprite8() {
 void BM_SpriteDecodeMirrorDarken(benchmark::State& state) {
   content::Bytes spr = Sprite8();
   const content::Bytes original = spr;
-  std::vector<std::uint16_t> surface(128 * kSprite);
-  const int colours = (spr[4] | spr[5] << 8) / 2;
-  const double ns = anchor_ratio::NsPerIteration(state, [&] {
-    std::memcpy(spr.data() + 6, original.data() + 6, 2 * std::size_t(colours));
-    // The burnt look: the palette darkened before the decode, as the sprite objects do
-    // (their copy of the frame keeps the palette 2-aligned, as this vector's does).
-    DarkenRow565(colours, reinterpret_cast<std::uint16_t*>(spr.data() + 6));
-    DecodeSprite8To16(spr.data(), spr.size(), 128, surface.data(), surface.size(), kDecodeNoHead | kDecodeMirror);
-    benchmark::DoNotOptimize(surface.data());
-  });
-  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
-  Report(state, "sprite", ns, 10);
-}
-
-void BM_SpriteDecodePlainCopy(benchmark::State& state) {
   std::vector<std::uint16_t> picture(kSprite * kSprite, 0x5555), surface(128 * kSprite);
-  anchor_ratio::SetAnchor("sprite", anchor_ratio::NsPerIteration(state, [&] {
-                            PlainCopy(picture.data(), kSprite, surface.data(), 128, kSprite, kSprite);
-                            benchmark::DoNotOptimize(surface.data());
-                          }));
+  const int colours = (spr[4] | spr[5] << 8) / 2;
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(
+      state,
+      [&] {
+        PlainCopy(picture.data(), kSprite, surface.data(), 128, kSprite, kSprite);
+        benchmark::DoNotOptimize(surface.data());
+      },
+      [&] {
+        std::memcpy(spr.data() + 6, original.data() + 6, 2 * std::size_t(colours));
+        // The burnt look: the palette darkened before the decode, as the sprite objects do
+        // (their copy of the frame keeps the palette 2-aligned, as this vector's does).
+        DarkenRow565(colours, reinterpret_cast<std::uint16_t*>(spr.data() + 6));
+        DecodeSprite8To16(spr.data(), spr.size(), 128, surface.data(), surface.size(), kDecodeNoHead | kDecodeMirror);
+        benchmark::DoNotOptimize(surface.data());
+      });
   state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
+  Report(state, "sprite decode, mirror and darken", p, 10);
 }
 
 }  // namespace
 
-// Each copy runs before the kernel measured against it.
-BENCHMARK(BM_ShadowMaskPlainCopy);
 BENCHMARK(BM_ShadowMaskPass);
 BENCHMARK(BM_ShadowMaskPassShifts);
 BENCHMARK(BM_ShadowMaskPassNoColour);
-BENCHMARK(BM_HudTextPlainCopy);
 BENCHMARK(BM_HudTextShaded)->Arg(16)->Arg(8);
-BENCHMARK(BM_SpriteDecodePlainCopy);
 BENCHMARK(BM_SpriteDecodeMirrorDarken);

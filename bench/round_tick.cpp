@@ -1,7 +1,8 @@
 // One round pass of a busy level once its flyers are out (the round tick and the
 // end of its call), and the frame of the same state, on the real backend with
-// SDL's dummy drivers; the goal is a pass and its frame under 1 ms together. The
-// busy level is the demo's LEVEL05 with eight times its flyers.
+// SDL's dummy drivers, each in turn with a memcpy of the frame; the goal is a pass
+// and its frame under 1 ms together. The busy level is the demo's LEVEL05 with eight
+// times its flyers.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/anchor_ratio.h"
 #include "demo_view.h"
 #include "os/le_bytes.h"
 #include "platform/pak.h"
@@ -28,8 +30,6 @@
 #include "world/scene_draw.h"
 
 namespace {
-
-using demo_view::Now;
 
 constexpr int kBusyFactor = 8;
 
@@ -116,20 +116,25 @@ std::int32_t LiveElements() {
   return n;
 }
 
+// One pass of the round as the game's tick runs it.
+void Pass() {
+  ++LogicTick;
+  TickAdvanced = 1;
+  RunRoundTick();
+  FinishRoundCall();
+  benchmark::DoNotOptimize(Score);
+}
+
 void BM_RoundPass(benchmark::State& state) {
   if (!Ready()) {
     state.SkipWithError("no demo set, no display or no busy level");
     return;
   }
-  for (auto _ : state) {
-    ++LogicTick;
-    TickAdvanced = 1;
-    RunRoundTick();
-    FinishRoundCall();
-    benchmark::DoNotOptimize(Score);
-  }
+  anchor_ratio::FrameCopy copy(640, 480);
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, Pass);
   state.counters["elements"] = ElementCount;
   state.counters["active"] = LiveElements();
+  anchor_ratio::AddFrameRows("round pass, busy level 5", copy.Name(), p);
 }
 BENCHMARK(BM_RoundPass)->Unit(benchmark::kMicrosecond);
 
@@ -139,17 +144,14 @@ void BM_RoundPassAndFrame(benchmark::State& state) {
     return;
   }
   FrameCallback = RenderFrame;
-  for (auto _ : state) {
-    const auto start = Now();
-    ++LogicTick;
-    TickAdvanced = 1;
-    RunRoundTick();
-    FinishRoundCall();
+  anchor_ratio::FrameCopy copy(640, 480);
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, [] {
+    Pass();
     PresentFrame(0);  // the frame callback draws the round
-    state.SetIterationTime(Now() - start);
-  }
+  });
   state.counters["elements"] = ElementCount;
+  anchor_ratio::AddFrameRows("round pass and its frame, busy level 5", copy.Name(), p, 1e6);
 }
-BENCHMARK(BM_RoundPassAndFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundPassAndFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

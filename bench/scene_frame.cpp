@@ -1,9 +1,10 @@
-// One full frame of a busy play field at 800 x 600 (layers, 120 elements with shadows, snow and particles), and
-// one shot's walk through it.
+// One full frame of a busy play field at 800 x 600 (layers, 120 elements with shadows, snow and particles), in turn
+// with a memcpy of the frame, and one shot's walk through it.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "bench/anchor_ratio.h"
 #include "os/rand.h"
 #include "tests/world/scene_fixture.h"
 #include "world/level_object.h"
@@ -68,8 +69,10 @@ void BM_SceneFrame800x600(benchmark::State& state) {
     state.SkipWithError("no display");
     return;
   }
-  for (auto _ : state) field.rig.Frame();
+  anchor_ratio::FrameCopy copy(800, 600);
+  const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, [&] { field.rig.Frame(); });
   state.counters["hit_order"] = HitOrderCount;
+  anchor_ratio::AddFrameRows("scene frame 800x600, busy field", copy.Name(), p);
 }
 
 void BM_ShotWalk(benchmark::State& state) {

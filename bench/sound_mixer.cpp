@@ -1,12 +1,13 @@
 // The mixer: one second of 64 playing voices with volume and pan, rendered in
-// output-callback blocks. core_percent is the share of one core it takes.
+// output-callback blocks. core_percent is the share of one core it takes: this
+// thread's processor time over the audio time rendered.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "bench/anchor_ratio.h"
 #include "os/sound.h"
 
 namespace {
@@ -38,15 +39,22 @@ void BM_MixSixtyFourVoices(benchmark::State& state) {
     os::PlayAudioBuffer(b, true);
   }
   std::vector<std::int16_t> out(2 * 512);
-  double seconds = 0;
+  double ns = 0;
+  std::uint64_t frames = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (std::uint32_t done = 0; done < os::kAudioOutputRate; done += 512) os::RenderAudio(device, out.data(), 512);
+    const double start = anchor_ratio::ThreadNs();
+    for (std::uint32_t done = 0; done < os::kAudioOutputRate; done += 512, frames += 512)
+      os::RenderAudio(device, out.data(), 512);
     benchmark::DoNotOptimize(out.data());
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ns += anchor_ratio::ThreadNs() - start;
   }
-  // Each iteration is one second of sound: the time it takes is the core share.
-  state.counters["core_percent"] = 100.0 * seconds / static_cast<double>(state.iterations());  // the goal: below 1
+  const double audioNs = 1e9 * double(frames) / os::kAudioOutputRate;
+  const double percent = audioNs > 0 ? 100.0 * ns / audioNs : 0;
+  constexpr double kGoalPercent = 1;
+  state.counters["core_percent"] = percent;
+  anchor_ratio::AddRow({"mixer, 64 voices, share of a core", anchor_ratio::Time(ns) + " CPU",
+                        anchor_ratio::Time(audioNs) + " of audio", anchor_ratio::Format("%.2f %%", percent),
+                        anchor_ratio::Format("< %.0f %%", kGoalPercent), anchor_ratio::Met(percent < kGoalPercent)});
   os::CloseAudioDevice(device);
 }
 BENCHMARK(BM_MixSixtyFourVoices)->Unit(benchmark::kMillisecond);
