@@ -46,7 +46,6 @@ template <typename Ref, typename Body>
 anchor_ratio::Pairs Timed(benchmark::State& state, const std::string& figure, const std::string& anchor, Ref ref,
                           Body body, double goal = 0, double (*clock)() = anchor_ratio::ThreadNs) {
   const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, ref, body, clock);
-  state.SetBytesProcessed(std::int64_t(state.iterations()) * kW * kH * 2);
   if (p.ratio > 0) state.counters["speed"] = 1 / p.ratio;
   anchor_ratio::AddRatioRow(figure, anchor, p, goal);
   return p;
@@ -153,29 +152,42 @@ void BM_Clear_Kernel(benchmark::State& state) {
       });
 }
 
+// The window and the 800 x 600 view, opened once for the process: Google Benchmark
+// runs a case several times while it sizes the run.
+struct PresentView {
+  os::Window* window = nullptr;
+  bool open = false;
+  PresentView() {
+    os::WindowDesc wd;
+    wd.width = kW;
+    wd.height = kH;
+    window = os::CreateAppWindow(wd);
+    DisplayExitOnFailure = 0;
+    open = window && InitDisplayDevices(window, nullptr) == 0 && OpenDisplay(1, kW, kH, 16, kTarget, kTarget, 0) == 0;
+  }
+  ~PresentView() {
+    if (open) ShutdownDisplay();
+    if (window) os::DestroyAppWindow(window);
+  }
+};
+
 // One present of the 800 x 600 view through the real backend, window and all, in
 // turn with a memcpy of the same frame. The present is timed on the whole process's
 // processor time, since a renderer may hand part of it to threads of its own; the
 // goal is at most 3 times the copy.
 void BM_Present800x600(benchmark::State& state) {
-  os::WindowDesc wd;
-  wd.width = kW;
-  wd.height = kH;
-  os::Window* w = os::CreateAppWindow(wd);
-  DisplayExitOnFailure = 0;
-  if (!w || InitDisplayDevices(w, nullptr) != 0 || OpenDisplay(1, kW, kH, 16, kTarget, kTarget, 0) != 0) {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  const std::string figure = std::string("present 800x600, ") + (driver && *driver ? driver : "default") + " video";
+  static PresentView view;
+  if (!view.open) {
     state.SkipWithError("no display");
-    if (w) os::DestroyAppWindow(w);
+    anchor_ratio::AddRow({figure, "no display", "-", "-", "-", "not measured"});
     return;
   }
   ViewOriginX = (kTarget - kW) / 2;
   ViewOriginY = (kTarget - kH) / 2;
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const std::string figure = std::string("present 800x600, ") + (driver && *driver ? driver : "default") + " video";
   Timed(
       state, figure, "memcpy", MemcpyRows, [] { PresentFrame(20); }, 3, anchor_ratio::ProcessNs);
-  ShutdownDisplay();
-  os::DestroyAppWindow(w);
 }
 
 }  // namespace

@@ -66,7 +66,6 @@ constexpr double kShadowGoalNs = 4;
 
 void ShadowRows(benchmark::State& state, const std::string& figure, const anchor_ratio::Pairs& p, bool goal) {
   const double perRecord = p.workNs / ShadowRecords();
-  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
   state.counters["ns_per_record"] = perRecord;
   state.counters["x_copy"] = p.ratio;
   if (goal) state.counters["goal"] = kShadowGoalNs;
@@ -208,7 +207,6 @@ void BM_SpriteDecodeMirrorDarken(benchmark::State& state) {
         DecodeSprite8To16(spr.data(), spr.size(), 128, surface.data(), surface.size(), kDecodeNoHead | kDecodeMirror);
         benchmark::DoNotOptimize(surface.data());
       });
-  state.SetItemsProcessed(state.iterations() * kSprite * kSprite);
   Report(state, "sprite decode, mirror and darken", p, 10);
 }
 
