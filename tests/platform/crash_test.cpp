@@ -228,7 +228,7 @@ TEST_F(MapLookup, TheFilterWritesTheLogShowsTheBoxOnceAndStopsTheTasks) {
 
 // The 1-based line of the crash probe's source that holds the text, 0 when none does.
 int ProbeSourceLine(const std::string& text) {
-  const auto source = std::filesystem::path(__FILE__).parent_path().parent_path() / "crash_probe" / "crash_probe.cpp";
+  const auto source = std::filesystem::path(TRX_TEST_SOURCE_DIR) / "crash_probe" / "crash_probe.cpp";
   std::ifstream f(source);
   std::string line;
   for (int n = 1; std::getline(f, line); ++n)

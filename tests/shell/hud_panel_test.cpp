@@ -164,7 +164,7 @@ TEST_F(HudPanelTest, BusyHudMatchesItsGoldenPicture) {
   for (int i = 0; i < 4; ++i) UpdateHudPanel(0);
   DrawHudPanel();
 
-  const std::filesystem::path golden = std::filesystem::path(__FILE__).parent_path() / "golden" / "busy_hud.png";
+  const std::filesystem::path golden = std::filesystem::path(TRX_TEST_SOURCE_DIR) / "shell" / "golden" / "busy_hud.png";
   content::RgbaImage got;
   got.width = kW;
   got.height = kH;
