@@ -113,7 +113,8 @@ bool DialogsShown();
 struct DialogDrawStats {
   std::int32_t dialogs = 0;
   std::int32_t triangles = 0;
-  bool dropDownOpen = false;  // a combo box's list is open
+  bool dropDownOpen = false;     // a combo box's list is open
+  std::int32_t captionsCut = 0;  // dialogs whose caption was wider than their title bar
 };
 DialogDrawStats LastDialogDraw();
 void NoteDialogDraw(const DialogDrawStats& stats);

@@ -35,6 +35,8 @@ struct State {
   Uint64 lastTicks = 0;
   SDL_Rect rects[kDialogViewCapacity] = {};  // where the dialogs were drawn, view pixels
   int rectCount = 0;
+  float shift = 0;            // the controls' move in a widened dialog
+  int captionsCut = 0;        // dialogs of this draw whose caption did not fit
   std::int32_t keySlot = -1;  // the dialog that gets the keys
   std::int32_t topSlot = -1;
   std::int32_t focusGiven[kDialogViewCapacity] = {};  // the control ImGui was last told to focus, by slot
@@ -316,8 +318,8 @@ const char* Cell(const DialogControlView& c, std::int32_t row, std::int32_t colu
 void DrawStatic(const DialogControlView& c, const char* text, float top) {
   const float width = ImGui::CalcTextSize(text).x;
   if (c.flags & kControlCentred && width < static_cast<float>(c.w))
-    ImGui::SetCursorPosX(static_cast<float>(c.x) + (static_cast<float>(c.w) - width) / 2);
-  ImGui::PushTextWrapPos(static_cast<float>(c.x + c.w));
+    ImGui::SetCursorPosX(static_cast<float>(c.x) + g.shift + (static_cast<float>(c.w) - width) / 2);
+  ImGui::PushTextWrapPos(static_cast<float>(c.x + c.w) + g.shift);
   ImGui::TextUnformatted(text);
   ImGui::PopTextWrapPos();
   (void)top;
@@ -487,7 +489,7 @@ void FollowFocus(std::int32_t slot, const DialogControlView& c, ImVec2 at) {
 void DrawControl(std::int32_t slot, const DialogControlView& c, float top) {
   char text[kTextBytes];
   ToUtf8(c.text, text, sizeof text);
-  ImGui::SetCursorPos(ImVec2(static_cast<float>(c.x), static_cast<float>(c.y) + top));
+  ImGui::SetCursorPos(ImVec2(static_cast<float>(c.x) + g.shift, static_cast<float>(c.y) + top));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::PushID(c.id);
   ImGui::BeginDisabled(!c.enabled);
@@ -517,10 +519,19 @@ void DrawDialog(const DialogView& v, bool bringToFront) {
   const float space = ImMax(ImGui::CalcTextSize(" ").x, 1.0f);
   for (float room = 0; HasIcon(v) && room < kIconPixels + 2 && used < 32; room += space) title[used++] = ' ';
   ToUtf8(v.caption, title + used, kTextBytes);
+  // A caption wider than its dialog widens the window about its centre and the
+  // controls move with the middle, so the caption is never cut.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float titleRoom =
+      ImGui::CalcTextSize(title).x + 2 * style.FramePadding.x + ImGui::GetFontSize() + 2 * style.ItemInnerSpacing.x;
+  const int widen = v.titleBar && titleRoom > static_cast<float>(v.w) ? static_cast<int>(titleRoom) + 1 - v.w : 0;
+  const int x = v.x - widen / 2, w = v.w + widen;
+  g.shift = static_cast<float>(widen / 2);
+  if (v.titleBar && titleRoom > static_cast<float>(w)) ++g.captionsCut;
   std::snprintf(title + std::strlen(title), 16, "###dialog%d", v.slot);
   const float top = v.titleBar ? ImGui::GetFrameHeight() : 0.0f;
-  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(v.x), static_cast<float>(v.y) - top));
-  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(v.w), static_cast<float>(v.h) + top));
+  ImGui::SetNextWindowPos(ImVec2(static_cast<float>(x), static_cast<float>(v.y) - top));
+  ImGui::SetNextWindowSize(ImVec2(static_cast<float>(w), static_cast<float>(v.h) + top));
   if (bringToFront) ImGui::SetNextWindowFocus();
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                            ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar |
@@ -546,7 +557,7 @@ void DrawDialog(const DialogView& v, bool bringToFront) {
   ImGui::PopFont();
   if (!open) Queue(v.slot, DialogActionKind::Close, 0, 0);
   if (g.rectCount < kDialogViewCapacity)
-    g.rects[g.rectCount++] = {v.x, v.y - static_cast<int>(top), v.w, v.h + static_cast<int>(top)};
+    g.rects[g.rectCount++] = {x, v.y - static_cast<int>(top), w, v.h + static_cast<int>(top)};
 }
 
 int RenderDrawData(SDL_Renderer* r, const ImDrawData* data) {
@@ -704,10 +715,12 @@ void DrawDialogs(SDL_Renderer* r, int viewWidth, int viewHeight) {
   g.topSlot = top;
   if (newTop || g.keySlot < 0 || !present[g.keySlot]) g.keySlot = top;
   ImGui::NewFrame();
+  g.captionsCut = 0;
   for (std::int32_t i = 0; i < n; ++i) DrawDialog(views[i], newTop && i == n - 1);
+  g.shift = 0;
   g.closeDropDown = false;
   ImGui::Render();
-  NoteDialogDraw({n, RenderDrawData(r, ImGui::GetDrawData()), DropDownOpen()});
+  NoteDialogDraw({n, RenderDrawData(r, ImGui::GetDrawData()), DropDownOpen(), g.captionsCut});
   for (int b = 0; b < 3; ++b) {
     g.pressUnseen[b] = false;
     if (g.releaseLater[b]) io.MouseDown[b] = false;

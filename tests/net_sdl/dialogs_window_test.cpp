@@ -97,6 +97,23 @@ TEST_F(DialogWindows, AnOpenDialogIsDrawnOverThePresentedView) {
   EXPECT_EQ(os::LastDialogDraw().dialogs, 0);
 }
 
+// The name entry is a narrow dialog in a large font: its caption in capitals
+// and the widest captions of the other dialogs still show whole.
+TEST_F(DialogWindows, ACaptionWiderThanItsDialogIsNotCut) {
+  Screen s;
+  ASSERT_TRUE(s.Open(false));
+  ASSERT_EQ(OpenNameEntryDialog("ENTER YOUR NAME", "Ann", 10), 0);
+  ASSERT_TRUE(s.Frame(nullptr));
+  EXPECT_EQ(os::LastDialogDraw().dialogs, 1);
+  EXPECT_EQ(os::LastDialogDraw().captionsCut, 0);
+  ASSERT_EQ(OpenConnectingDialog("WAITING FOR THE OTHER PLAYERS"), 0);
+  ASSERT_TRUE(s.Frame(nullptr));
+  EXPECT_EQ(os::LastDialogDraw().dialogs, 2);
+  EXPECT_EQ(os::LastDialogDraw().captionsCut, 0);
+  DestroyDialogSlot(kSlotConnecting);
+  DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
+}
+
 // What went wrong in a child's run, a line each.
 struct Failures {
   std::string text;
