@@ -151,6 +151,40 @@ std::uint32_t ReadMp3Header(Mp3Stream& s) {
   return h;
 }
 
+namespace {
+// The four queued bytes from `at` on, without taking them; the caller has checked that they are queued.
+std::uint32_t PeekMp3Word(const Mp3Stream& s, std::uint32_t at) {
+  std::uint32_t h = 0;
+  int got = 0;
+  for (std::uint32_t q = 0; q < s.queueCount && got < 4; ++q) {
+    const Mp3InputArea* a = s.queue[q];
+    const std::uint32_t left = a->length > a->readPos ? a->length - a->readPos : 0;
+    if (at >= left) {
+      at -= left;
+      continue;
+    }
+    for (std::uint32_t i = a->readPos + at; i < a->length && got < 4; ++i, ++got) h = (h << 8) | a->data[i];
+    at = 0;
+  }
+  return h;
+}
+
+// After damage: drops bytes up to the next header that is playable and, when its
+// frame is queued whole, followed by another one (so a stray sync in the rubbish
+// is passed over). Answers whether the queue now starts with a header.
+bool FindMp3Header(Mp3Stream& s) {
+  while (s.queued >= 4) {
+    Mp3FrameInfo info;
+    if (IsPlayableMp3Header(PeekMp3Word(s, 0), &info)) {
+      const std::uint32_t next = static_cast<std::uint32_t>(info.frameBytes);
+      if (s.queued < next + 4 || IsPlayableMp3Header(PeekMp3Word(s, next), nullptr)) return true;
+    }
+    ReadMp3Byte(s);
+  }
+  return false;
+}
+}  // namespace
+
 int DecodeMp3Frame(Mp3Stream& s, const std::uint8_t* input, std::uint32_t inputBytes, std::uint8_t* output,
                    std::uint32_t outputCapacity, std::uint32_t* outputBytes) {
   if (outputBytes) *outputBytes = 0;
@@ -163,9 +197,13 @@ int DecodeMp3Frame(Mp3Stream& s, const std::uint8_t* input, std::uint32_t inputB
   if (s.frameSize == 0) {
     // Fewer than 4 bytes end the data only when no more input will come.
     if (s.queued < 4) return s.inputEnded ? 2 : 1;
-    s.header = ReadMp3Header(s);
     Mp3FrameInfo info;
-    if (!IsPlayableMp3Header(s.header, &info)) return -1;
+    if (!IsPlayableMp3Header(PeekMp3Word(s, 0), &info)) {
+      // Damaged bytes: play on from the next frame, as far as the input reaches.
+      if (!FindMp3Header(s)) return s.inputEnded ? 2 : 1;
+      IsPlayableMp3Header(PeekMp3Word(s, 0), &info);
+    }
+    s.header = ReadMp3Header(s);
     s.frameSize = info.frameBytes;
   }
   const std::uint32_t body = static_cast<std::uint32_t>(s.frameSize) - 4;

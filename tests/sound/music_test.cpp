@@ -359,6 +359,46 @@ TEST_F(MusicTest, DamagedFramesEndTheTune) {
   ExpectSame(heard, 0, want, "frames before the damage");
 }
 
+// Rubbish inside the file costs at most the frame it falls into: the reader finds
+// the next frame and plays on to the tune's end.
+TEST_F(MusicTest, DamagedBytesInsideTheTuneAreSkipped) {
+  content::Mp3FrameList f = EncodeTune(4.0);
+  const auto clean = content::BuildMuz(f, std::nullopt);
+  auto lastSound = [](const std::vector<std::int16_t>& heard) {
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < heard.size(); ++i)
+      if (heard[i] != 0) last = i;
+    return last / 2;
+  };
+  ASSERT_EQ(PlayMusicFile(5, Save("clean.MUZ", clean).c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
+  const std::size_t whole = lastSound(Listen(20 * 44100));
+  ASSERT_GT(whole, 3 * 44100u);
+  // A stray header whose frame is not followed by another one.
+  std::vector<std::uint8_t> strayHeader = {0xFF, 0xFB, 0x90, 0x64, 1, 2, 3, 4, 5, 6, 7};
+  const struct {
+    const char* what;
+    std::size_t at;  // in the file
+    std::vector<std::uint8_t> rubbish;
+  } cases[] = {
+      {"7 bytes inside a frame", 5000, {1, 2, 3, 4, 5, 6, 7}},
+      {"7 bytes between frames", kMuzHeaderSize + f.offsets[20], {0xFF, 0xFF, 0xFF, 0, 0x12, 0x34, 0x56}},
+      {"a stray frame header", kMuzHeaderSize + f.offsets[30], strayHeader},
+      {"rubbish across an input area's end", 16384 + 10, std::vector<std::uint8_t>(3000, 0x5A)},
+  };
+  for (const auto& c : cases) {
+    auto muz = clean;
+    std::vector<std::uint8_t> masked;
+    for (std::uint8_t b : c.rubbish) masked.push_back(MaskMuzByte(b));
+    muz.insert(muz.begin() + static_cast<std::ptrdiff_t>(c.at), masked.begin(), masked.end());
+    ASSERT_EQ(PlayMusicFile(5, Save("rubbish.MUZ", muz).c_str(), 0, 0, kMusicFlags, 44100, 127), 0) << c.what;
+    bool stopped = false;
+    const std::size_t heard = lastSound(Listen(20 * 44100, &stopped));
+    EXPECT_TRUE(stopped) << c.what;
+    EXPECT_NEAR(static_cast<double>(heard), static_cast<double>(whole), 1152.0) << c.what;
+    StopSound(5);
+  }
+}
+
 TEST_F(MusicTest, RefillTakesOneOrTwoChunksOfFreeRing) {
   content::Mp3FrameList f = EncodeTune(8.0);
   const std::string path = Save("chunks.MUZ", content::BuildMuz(f, std::nullopt));
