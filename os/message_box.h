@@ -21,6 +21,9 @@ struct BoxStyle {
 // the text goes to standard error and the give-up answer comes back at once.
 BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& style);
 
+// The same, with the text on standard error as well, once even when no box can show.
+BoxAnswer MessageBoxAndStderr(const char* text, const char* caption, const BoxStyle& style);
+
 // The answer a user who gives up would choose.
 constexpr BoxAnswer GiveUpAnswer(BoxButtons b) { return b == BoxButtons::Ok ? BoxAnswer::Ok : BoxAnswer::Cancel; }
 

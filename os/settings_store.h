@@ -29,6 +29,12 @@ bool CreateSettingsStore(const char* directory, const char* server);
 // cannot be read. A damaged file keeps the values before the damage.
 bool OpenSettingsStore();
 bool SettingsStoreOpen();
+// The file opened last was damaged: empty, not a store, cut short, garbage after
+// its values, or larger than any store. The values before the damage are kept.
+bool SettingsStoreDamaged();
+// Moves the store's file aside to a fresh name beside it ("settings.damaged",
+// then "settings.damaged-2", ...), written into kept. False when it stays where it was.
+bool SetAsideSettingsStore(char* kept, std::size_t cap);
 // Copies a value into dst (size bytes). Binary and number values must have
 // exactly that length; a text may be shorter, is zero-filled and always ends in
 // a terminator. False (dst untouched) when missing, of another type or size.

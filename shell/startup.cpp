@@ -12,6 +12,7 @@
 #include "net/dialog_model.h"
 #include "net/session_layer.h"
 #include "os/clock.h"
+#include "os/message_box.h"
 #include "os/process.h"
 #include "os/rand.h"
 #include "os/settings_store.h"
@@ -106,18 +107,50 @@ void DrainMessages() {
 
 // The installer's part on a first run: a store that holds the game folder and
 // asks for a window, so the game never starts full screen on a desktop it has
-// not seen.
-void SeedSettingsStore() {
+// not seen. A damaged store is moved aside, never written over, and a fresh one
+// takes its place with the installer's values it still held whole; answers
+// whether that happened.
+bool SeedSettingsStore() {
+  char directory[kDirectoryBytes] = ".", server[kServerAddressBytes] = "";
+  std::uint8_t window[4] = {1, 0, 0, 0};
+  char kept[4096] = "";
   if (os::OpenSettingsStore()) {
+    if (!os::SettingsStoreDamaged()) {
+      os::CloseSettingsStore();
+      return false;
+    }
+    char scratch[kDirectoryBytes];
+    if (os::ReadStoreValue("Directory", os::StoreType::Text, scratch, sizeof scratch))
+      CopyText(directory, sizeof directory, scratch);
+    if (os::ReadStoreValue("Server", os::StoreType::Text, scratch, sizeof server))
+      CopyText(server, sizeof server, scratch);
+    std::uint8_t stored[4];
+    if (os::ReadStoreValue("InWindow", os::StoreType::Dword, stored, sizeof stored)) std::memcpy(window, stored, 4);
     os::CloseSettingsStore();
-    return;
+    char path[4096] = "";
+    os::SettingsStorePath(path, sizeof path);
+    const bool setAside = os::SetAsideSettingsStore(kept, sizeof kept);
+    char text[3 * 4096];
+    if (setAside)
+      std::snprintf(text, sizeof text,
+                    "The settings file %s was damaged.\nIt was kept as %s, and the game starts with its default "
+                    "settings.",
+                    path, kept);
+    else
+      std::snprintf(text, sizeof text,
+                    "The settings file %s is damaged and could not be moved aside.\nThe game runs with its default "
+                    "settings and leaves the file as it is.",
+                    path);
+    const os::BoxStyle style{os::BoxButtons::Ok, os::BoxIcon::Exclamation, AppWin, true};
+    os::MessageBoxAndStderr(text, kSettingsCaption, style);
+    if (!setAside) return false;
   }
-  if (!os::CreateSettingsStore(".", "")) return;
-  if (!os::OpenSettingsStore()) return;
-  const std::uint8_t window[4] = {1, 0, 0, 0};
+  if (!os::CreateSettingsStore(directory, server)) return false;
+  if (!os::OpenSettingsStore()) return false;
   os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
   os::CommitSettingsStore();
   os::CloseSettingsStore();
+  return kept[0] != 0;
 }
 
 struct LanguageRow {
@@ -159,6 +192,8 @@ int StartGameServices(const char* commandLine) {
   ClearServiceLog();
   // A second copy ends before anything else exists.
   if (CreateInstanceMutex()) {
+    // Without a window the refusal would be silent.
+    std::fputs("Trandolux: a copy of the game is already running for this user.\n", stderr);
     Step("instance refused");
     return 1;
   }
@@ -187,9 +222,11 @@ int StartGameServices(const char* commandLine) {
   Step("crash handler");
   // The stored settings; the world reads the game options from world/game_options.h.
   CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
-  SeedSettingsStore();
+  const bool freshStore = SeedSettingsStore();
   SettingsStore.config[0] = 0;
   LoadSettings();
+  // In place of a damaged store: a whole one at once, not only at the logo's end.
+  if (freshStore) ApplyFirstRunDefaults();
   const bool in_window = SettingsStore.inWindow != 0;
   const bool big_screen = GameOptions.resolution == 1;
   // The screen size the settings chose, and the start logo's pictures.

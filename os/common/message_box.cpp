@@ -10,7 +10,8 @@
 namespace os {
 namespace {
 std::atomic<MessageBoxHook> g_box_hook{nullptr};
-}
+thread_local bool t_on_stderr = false;  // the text is on standard error already
+}  // namespace
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_box_hook.store(hook); }
 
@@ -25,10 +26,21 @@ BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& styl
   return answer;
 }
 
-namespace detail {
-BoxAnswer HeadlessBox(const char* text, const char* caption, const BoxStyle& style) {
+BoxAnswer MessageBoxAndStderr(const char* text, const char* caption, const BoxStyle& style) {
   std::fprintf(stderr, "[%s]\n%s\n", caption ? caption : "", text ? text : "");
   std::fflush(stderr);
+  t_on_stderr = true;
+  const BoxAnswer answer = MessageBox(text, caption, style);
+  t_on_stderr = false;
+  return answer;
+}
+
+namespace detail {
+BoxAnswer HeadlessBox(const char* text, const char* caption, const BoxStyle& style) {
+  if (!t_on_stderr) {
+    std::fprintf(stderr, "[%s]\n%s\n", caption ? caption : "", text ? text : "");
+    std::fflush(stderr);
+  }
   return GiveUpAnswer(style.buttons);
 }
 }  // namespace detail

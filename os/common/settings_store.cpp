@@ -28,6 +28,7 @@ struct Value {
 struct State {
   std::string overridePath;
   bool open = false;
+  bool damaged = false;  // the file opened last did not read to its end as values
   std::vector<Value> values;
 };
 State g;
@@ -51,25 +52,31 @@ Value* Find(const char* name) {
 
 bool ValidType(std::uint8_t t) { return t == 1 || t == 3 || t == 4; }
 
-void Parse(const std::vector<std::uint8_t>& file) {
+// Keeps the values before any damage; answers whether the whole file was values.
+bool Parse(const std::vector<std::uint8_t>& file) {
   g.values.clear();
-  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return;
+  if (file.size() < sizeof kMagic || std::memcmp(file.data(), kMagic, sizeof kMagic) != 0) return false;
   std::size_t p = sizeof kMagic;
-  while (p < file.size() && g.values.size() < std::size_t(kStoreValueCount)) {
+  while (p < file.size()) {
+    if (g.values.size() >= std::size_t(kStoreValueCount)) return false;
     const std::size_t nameLen = file[p];
-    if (nameLen == 0 || nameLen > kStoreNameMax || file.size() - p < 1 + nameLen + 1 + 4) return;
+    if (nameLen == 0 || nameLen > kStoreNameMax || file.size() - p < 1 + nameLen + 1 + 4) return false;
     std::string name(reinterpret_cast<const char*>(&file[p + 1]), nameLen);
     p += 1 + nameLen;
     const std::uint8_t type = file[p++];
     const std::uint32_t len = le::U32(&file[p]);
     p += 4;
-    if (!ValidType(type) || len > kStoreValueMax || file.size() - p < len) return;
-    if (name.find('\0') != std::string::npos || Find(name.c_str())) return;
+    if (!ValidType(type) || len > kStoreValueMax || file.size() - p < len) return false;
+    if (name.find('\0') != std::string::npos || Find(name.c_str())) return false;
     g.values.push_back(
         {name, StoreType(type), std::vector<std::uint8_t>(file.begin() + long(p), file.begin() + long(p + len))});
     p += len;
   }
+  return true;
 }
+
+// The biggest file a store of full values makes; anything longer is damage.
+constexpr std::size_t kStoreFileMax = std::size_t(kStoreValueCount) * (kStoreValueMax + 80);
 
 bool WriteAll(int fd, const std::vector<std::uint8_t>& data) {
   std::size_t done = 0;
@@ -147,6 +154,7 @@ bool CreateSettingsStore(const char* directory, const char* server) {
 
 bool OpenSettingsStore() {
   g.open = false;
+  g.damaged = false;
   g.values.clear();
   char path[4096];
   if (!SettingsStorePath(path, sizeof path)) return false;
@@ -164,15 +172,34 @@ bool OpenSettingsStore() {
     }
     if (n == 0) break;
     file.insert(file.end(), buf, buf + n);
-    if (file.size() > std::size_t(kStoreValueCount) * (kStoreValueMax + 80)) break;
+    if (file.size() > kStoreFileMax) break;
   }
   ::close(fd);
-  Parse(file);
+  g.damaged = !Parse(file) || file.size() > kStoreFileMax;
   g.open = true;
   return true;
 }
 
 bool SettingsStoreOpen() { return g.open; }
+
+bool SettingsStoreDamaged() { return g.open && g.damaged; }
+
+bool SetAsideSettingsStore(char* kept, std::size_t cap) {
+  char path[4096];
+  if (!kept || cap == 0 || !SettingsStorePath(path, sizeof path)) return false;
+  // A name no earlier damage took, so no kept file is ever overwritten.
+  for (int n = 1; n < 1000; ++n) {
+    const int len =
+        n == 1 ? std::snprintf(kept, cap, "%s.damaged", path) : std::snprintf(kept, cap, "%s.damaged-%d", path, n);
+    if (len <= 0 || std::size_t(len) >= cap) return false;
+    // link() refuses an existing name, where rename() would replace it.
+    if (::link(path, kept) == 0) return ::unlink(path) == 0;
+    if (errno == EEXIST) continue;
+    // A file system without hard links: the name was free a moment ago.
+    return ::access(kept, F_OK) != 0 && ::rename(path, kept) == 0;
+  }
+  return false;
+}
 
 bool ReadStoreValue(const char* name, StoreType type, void* dst, std::size_t size) {
   if (!g.open || !name || !dst || size == 0) return false;

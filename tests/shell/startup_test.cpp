@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "os/null/null_message_box.h"
 #include "os/null/null_window.h"
 #include "os/settings_store.h"
 #include "platform/app_hooks.h"
@@ -197,6 +200,85 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(TaskSlots[kTimerTaskSlot].id.load(), kTaskFree);
 }
 
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+void PutFileBytes(const std::string& path, const std::vector<char>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+// A damaged store is kept beside a whole fresh one, the player is told once, and
+// the installer's values read whole before the damage live on.
+TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
+  WriteGameData();
+  // A store as a played game leaves it, with a server the installer set.
+  ASSERT_TRUE(os::CreateSettingsStore("/games/trandolux", "127.0.0.1:4000"));
+  ASSERT_TRUE(os::OpenSettingsStore());
+  const std::uint8_t full[4] = {0, 0, 0, 0};
+  os::WriteStoreValue("InWindow", os::StoreType::Dword, full, 4);
+  std::vector<std::uint8_t> blob(996, 0x33);
+  os::WriteStoreValue("Config", os::StoreType::Binary, blob.data(), blob.size());
+  ASSERT_TRUE(os::CommitSettingsStore());
+  os::CloseSettingsStore();
+  const std::vector<char> good = FileBytes(store_);
+  std::vector<char> random(3000);
+  for (std::size_t i = 0; i < random.size(); ++i) random[i] = char((i * 2654435761u) >> 13);
+  std::vector<char> huge = good;
+  huge.resize(5 << 20, char(0xFF));
+  const struct {
+    const char* what;
+    std::vector<char> bytes;
+    const char* server;  // what the fresh store keeps
+    std::uint32_t inWindow;
+  } cases[] = {
+      {"truncated", std::vector<char>(good.begin(), good.end() - 200), "127.0.0.1:4000", 0},
+      {"random", random, "", 1},
+      {"empty", {}, "", 1},
+      {"huge", huge, "127.0.0.1:4000", 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(store_ + ".damaged");
+    PutFileBytes(store_, c.bytes);
+    os::null::TakeRecordedBoxes();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(StartGameServices(""), 0) << c.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto boxes = os::null::TakeRecordedBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0].caption, kSettingsCaption);
+    EXPECT_NE(boxes[0].text.find(store_ + ".damaged"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(err.find(boxes[0].text), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(FileBytes(store_ + ".damaged"), c.bytes) << c.what;
+    // The fresh store is whole: the installer's values and every value the game writes.
+    ASSERT_TRUE(os::OpenSettingsStore()) << c.what;
+    EXPECT_FALSE(os::SettingsStoreDamaged()) << c.what;
+    char server[32] = "?", directory[256];
+    std::uint8_t window[4], config2[176];
+    std::vector<std::uint8_t> config(996), configI(616);
+    EXPECT_TRUE(os::ReadStoreValue("Server", os::StoreType::Text, server, sizeof server)) << c.what;
+    EXPECT_STREQ(server, c.server) << c.what;
+    EXPECT_TRUE(os::ReadStoreValue("Directory", os::StoreType::Text, directory, sizeof directory)) << c.what;
+    EXPECT_TRUE(os::ReadStoreValue("InWindow", os::StoreType::Dword, window, 4)) << c.what;
+    EXPECT_EQ(window[0], c.inWindow) << c.what;
+    EXPECT_TRUE(os::ReadStoreValue("Config", os::StoreType::Binary, config.data(), config.size())) << c.what;
+    EXPECT_TRUE(os::ReadStoreValue("ConfigI", os::StoreType::Binary, configI.data(), configI.size())) << c.what;
+    EXPECT_TRUE(os::ReadStoreValue("Config2", os::StoreType::Binary, config2, sizeof config2)) << c.what;
+    os::CloseSettingsStore();
+    EXPECT_EQ(SettingsStore.config[0], 1) << "the defaults are stored";
+    RunShutdownSteps();
+    ResetAll();
+    // The next start finds a good store and says nothing.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(StartGameServices(""), 0) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos) << c.what;
+    EXPECT_TRUE(os::null::TakeRecordedBoxes().empty()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(store_ + ".damaged-2")) << c.what;
+    RunShutdownSteps();
+    ResetAll();
+  }
+}
+
 TEST_F(StartupRun, ASecondCopyIsRefusedBeforeAnythingStarts) {
   int to_child[2], to_parent[2];
   ASSERT_EQ(pipe(to_child), 0);
@@ -214,7 +296,10 @@ TEST_F(StartupRun, ASecondCopyIsRefusedBeforeAnythingStarts) {
   char held = 0;
   ASSERT_EQ(read(to_parent[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
+  testing::internal::CaptureStderr();
   EXPECT_EQ(StartGameServices(""), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Trandolux: a copy of the game is already running for this user.\n");
   EXPECT_EQ(ServiceLog(), std::vector<std::string>{"instance refused"});
   EXPECT_EQ(AppWin, nullptr);
   EXPECT_FALSE(os::null::WindowState().exists);
