@@ -31,9 +31,45 @@ std::int32_t AtLeast(std::int32_t v, std::int32_t low, const char* what) {
 
 int DifficultyIndex() { return std::clamp<std::int32_t>(Difficulty, 0, 2); }
 
+// A number word checked against the field before it is converted: one that does
+// not fit is held at the field's limit, with a trace line. A word that is no
+// number leaves the value as it was.
+void ReadBoundedInt(ScriptReader& r, std::int32_t& value) {
+  char word[kScriptTokenSize];
+  if (!r.Word(word)) return;
+  const char* p = word;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  if (*p < '0' || *p > '9') return;
+  std::int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p)
+    if (v <= std::int64_t{INT32_MAX} + 1) v = v * 10 + (*p - '0');
+  if (negative) v = -v;
+  const std::int32_t held = Clamp32(v);
+  if (held != v) DebugTrace("GAME.CFG: %s does not fit: taken as %d", word, held);
+  value = held;
+}
+
 void ReadInts(ScriptReader& r, std::int32_t* out, int n) {
   r.DropEquals();
-  for (int i = 0; i < n; ++i) r.Int(out[i]);
+  for (int i = 0; i < n; ++i) ReadBoundedInt(r, out[i]);
+}
+
+// The word as the box shows it: what cannot be printed as \xNN.
+void EscapeWord(const char* word, char* out, std::size_t cap) {
+  std::size_t n = 0;
+  for (const char* p = word; *p && n + 5 < cap; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7F) {
+      out[n++] = static_cast<char>(c);
+    } else {
+      out[n++] = '\\';
+      out[n++] = 'x';
+      out[n++] = "0123456789ABCDEF"[c >> 4];
+      out[n++] = "0123456789ABCDEF"[c & 15];
+    }
+  }
+  out[n] = 0;
 }
 
 void ReadFloats(ScriptReader& r, float* out, int n) {
@@ -89,6 +125,8 @@ void ReadGameConfigMember(int member) {
   ScriptReader r(member);
   char word[kScriptTokenSize];
   while (r.Keyword(word)) {
+    // A NUL byte in the text reads as an empty word: nothing to act on.
+    if (word[0] == 0) continue;
     if (std::strcmp(word, "EOF") == 0) break;
     if (std::strcmp(word, "DEBUG") == 0) {
       std::int32_t ignored[2] = {0, 0};
@@ -126,7 +164,9 @@ void ReadGameConfigMember(int member) {
         }
       }
       if (!known) {
-        ShowMessage(word, kBadCommandCaption);
+        char shown[4 * kScriptTokenSize + 1];
+        EscapeWord(word, shown, sizeof shown);
+        ShowMessage(shown, kBadCommandCaption);
         break;
       }
     }

@@ -161,4 +161,57 @@ TEST_F(GameConfigTest, ALongWordIsCutNotOverrun) {
   EXPECT_LT(boxes[0].text.size(), 300u);
 }
 
+// Words that are not keywords: nothing stops at an empty word, and a bad one is
+// shown with what cannot be printed as escapes, never as raw bytes.
+TEST_F(GameConfigTest, EmptyAndBinaryWords) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* box;  // "" for none
+  } cases[] = {
+      {"NUL bytes between keywords", "FRANKPOWER = 120\n\0\0\nLEVELPOINTS = 1 2 3\nEOF\n"s, ""},
+      {"a NUL byte ending a line", "FRANKPOWER = 120 \0\nLEVELPOINTS = 1 2 3\nEOF\n"s, ""},
+      {"control and high bytes", "FRANKPOWER = 120\n\x01\x1b[31m\xff\x7f = 1\nLEVELPOINTS = 1 2 3\nEOF\n"s,
+       "\\x01\\x1B[31M\\xFF\\x7F"},
+  };
+  for (const auto& c : cases) {
+    ResetTuning();
+    Read(c.text);
+    EXPECT_EQ(GameTuning.FrankFullPower, 120) << c.what;
+    const auto boxes = os::null::TakeRecordedBoxes();
+    if (!*c.box) {
+      EXPECT_TRUE(boxes.empty()) << c.what << ": " << (boxes.empty() ? "" : boxes[0].text);
+      EXPECT_EQ(GameTuning.LevelPoints[2], 3) << c.what;
+      continue;
+    }
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_EQ(boxes[0].caption, "BAD COMMAND");
+    EXPECT_EQ(boxes[0].text, c.box) << c.what;
+  }
+}
+
+// A number too large for its field is held at the field's limit, not wrapped.
+TEST_F(GameConfigTest, ANumberPastTheFieldIsHeldAtItsLimit) {
+  const struct {
+    const char* text;
+    std::int32_t power;
+  } cases[] = {
+      {"FRANKPOWER = 99999999999\nEOF\n", INT32_MAX}, {"FRANKPOWER = 2147483648\nEOF\n", INT32_MAX},
+      {"FRANKPOWER = 2147483647\nEOF\n", INT32_MAX},  {"FRANKPOWER = 999999999999999999999999999999\nEOF\n", INT32_MAX},
+      {"FRANKPOWER = -99999999999\nEOF\n", 1},        {"FRANKPOWER = 150\nEOF\n", 150},
+  };
+  for (const auto& c : cases) {
+    ResetTuning();
+    Read(c.text);
+    EXPECT_EQ(GameTuning.FrankFullPower, c.power) << c.text;
+  }
+  ResetTuning();
+  Read("STARTTIME = 99999999999 -99999999999 7\nEOF\n");
+  EXPECT_EQ(GameTuning.StartTime[0], INT32_MAX);
+  EXPECT_EQ(GameTuning.StartTime[1], INT32_MIN);
+  EXPECT_EQ(GameTuning.StartTime[2], 7);
+  EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
+}
+
 }  // namespace
