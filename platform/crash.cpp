@@ -349,9 +349,11 @@ std::uint32_t ParseHexNumber(const char* text) {
   return ParseHexNumberN(text, std::strlen(text));
 }
 
-const char* MapFileLookup(std::uintptr_t address) {
+const char* MapFileLookup(std::uintptr_t address) { return MapFileLookupAt(kCrashMapName, address); }
+
+const char* MapFileLookupAt(const char* mapPath, std::uintptr_t address) {
   g_lookup_text[0] = 0;
-  const int fd = os::CrashOpenRead(kCrashMapName);
+  const int fd = os::CrashOpenRead(mapPath);
   if (fd < 0) return "";
   // Large buffers stay off the (alternate) stack.
   static WordReader reader;

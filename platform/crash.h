@@ -40,6 +40,8 @@ std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const 
 // The description of an address from "xelmap.map", or "" without a usable map.
 // The text lives in a static buffer until the next call.
 const char* MapFileLookup(std::uintptr_t address);
+// The same from a map file elsewhere (the fuzz target's private folder).
+const char* MapFileLookupAt(const char* mapPath, std::uintptr_t address);
 // The value of 1 to 8 hexadecimal digits; any other text gives 0.
 std::uint32_t ParseHexNumber(const char* text);
 // As above for the first `length` characters of text.

@@ -1,5 +1,6 @@
 // film_maker_sdl OUT [SECONDS]: writes the demo exit film: drawn pictures (a sky
 // that darkens, a sun that sets, the title bar) and a falling tone, generated here.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -48,19 +49,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: film_maker_sdl OUT [SECONDS]\n");
     return 2;
   }
-  const int seconds = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (seconds < 1 || seconds > 60) {
-    std::fprintf(stderr, "film_maker_sdl: SECONDS must be 1..60\n");
+  // A fraction of a second makes a film small enough to seed the film opener's fuzz target.
+  const double seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
+  if (!(seconds >= 0.1 && seconds <= 60)) {
+    std::fprintf(stderr, "film_maker_sdl: SECONDS must be 0.1..60\n");
     return 2;
   }
-  Plan plan{seconds * kFps};
+  Plan plan{std::max(1, static_cast<int>(std::lround(seconds * kFps)))};
   os::FilmWriteParams params;
   params.width = kWidth;
   params.height = kHeight;
   params.fps = kFps;
   params.frames = plan.frames;
   params.picture = Picture;
-  params.soundFrames = std::int64_t{seconds} * 44100;
+  params.soundFrames = std::llround(seconds * 44100);
   params.sound = Sound;
   params.user = &plan;
   if (!os::WriteFilm(argv[1], params)) {

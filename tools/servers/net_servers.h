@@ -20,6 +20,8 @@ class ServerHost {
   std::uint16_t Port() const;
   // The types of every message received, in order (tests read the opening).
   const std::vector<std::uint8_t>& Received() const { return received_; }
+  // A message as the session service hands it over (the fuzz target feeds its own).
+  int Deliver(os::SessionMessage& m) { return Handler(this, m); }
 
  protected:
   // The lobby message form: type, three zeros, parameter, text and its 0.
