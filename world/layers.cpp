@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kTooManyLayersCode = 1007;
 constexpr int kBadMainLayerCode = 1008;
+constexpr int kLayerValueCode = 1011;
+constexpr const char* kLayerValueCaption = "Zla wartosc layera";
 
 // A mask member of the level archive, or nothing when it is empty or missing.
 void LoadMask(const char* name, std::uint8_t*& mask, std::uint8_t& owned, std::uint32_t& bytes) {
@@ -47,7 +49,11 @@ void FreeMask(std::uint8_t*& mask, std::uint8_t& owned, std::uint32_t& bytes) {
   bytes = 0;
 }
 
-std::int32_t AtoiWord(const char* w) { return static_cast<std::int32_t>(std::atoi(w)); }
+// A world value worked out in 64 bits; one its 32-bit field cannot hold is a content error naming the layer.
+std::int32_t Fit(std::int64_t v, const char* layer) {
+  if (v < INT32_MIN || v > INT32_MAX) FatalContentError(layer, kLayerValueCaption, kLayerValueCode);
+  return static_cast<std::int32_t>(v);
+}
 
 }  // namespace
 
@@ -56,9 +62,9 @@ void LoadLayersSection(int script) {
   if (!SeekScriptSection(script, "[LAYERS]")) return;
   ScriptReader r(script);
   std::int32_t gx = 0, gy = 0;
-  r.Int(MainLayer);
-  r.Int(gx);
-  r.Int(gy);
+  r.Int(MainLayer, "[LAYERS]");
+  r.Int(gx, "[LAYERS]");
+  r.Int(gy, "[LAYERS]");
 
   std::int32_t mainWidth = 25600, mainHeight = 7200;
   if (std::strstr(LevelPakName, "20")) {
@@ -96,32 +102,35 @@ void LoadLayersSection(int script) {
       r.UpperWord(b);
       if (std::strcmp(word, "METALMASK") == 0) {
         LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
-        r.Int(L.DivX);
-        r.Int(L.DivY);
+        r.Int(L.DivX, LayerPictureNames[n]);
+        r.Int(L.DivY, LayerPictureNames[n]);
       } else {
-        L.DivX = AtoiWord(word);
-        L.DivY = AtoiWord(b);
+        L.DivX = ScriptInt(word, LayerPictureNames[n]);
+        L.DivY = ScriptInt(b, LayerPictureNames[n]);
       }
     } else if (std::strcmp(word, "METALMASK") == 0) {
       LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
-      r.Int(L.DivX);
-      r.Int(L.DivY);
+      r.Int(L.DivX, LayerPictureNames[n]);
+      r.Int(L.DivY, LayerPictureNames[n]);
     } else {
-      L.DivX = AtoiWord(word);
-      L.DivY = AtoiWord(b);
+      L.DivX = ScriptInt(word, LayerPictureNames[n]);
+      L.DivY = ScriptInt(b, LayerPictureNames[n]);
     }
     L.HitSound = -1;
-    L.ScrollX = static_cast<float>(gx * L.DivX);
-    L.ScrollY = static_cast<float>(gy * L.DivY);
-    L.Depth = 100 - (L.DivX * 10) / 16;
-    r.Int(L.OffsetX);
+    L.ScrollX = static_cast<float>(std::int64_t(gx) * L.DivX);
+    L.ScrollY = static_cast<float>(std::int64_t(gy) * L.DivY);
+    // Depth is a percentage: a divisor that puts it outside 0..100 is no layer the scene can place.
+    const std::int64_t depth = 100 - (std::int64_t(L.DivX) * 10) / 16;
+    if (depth < 0 || depth > 100) FatalContentError(LayerPictureNames[n], kLayerValueCaption, kLayerValueCode);
+    L.Depth = static_cast<std::int32_t>(depth);
+    r.Int(L.OffsetX, LayerPictureNames[n]);
     r.UpperWord(word);
     if (std::strcmp(word, "TOP") == 0)
       L.OffsetY = kLayerOffsetTop;
     else if (std::strcmp(word, "BOTTOM") == 0)
       L.OffsetY = kLayerOffsetBottom;
     else
-      L.OffsetY = AtoiWord(word);
+      L.OffsetY = ScriptInt(word, LayerPictureNames[n]);
     r.UpperWord(word);
     L.ShootSing = std::strcmp(word, "SHOOT_SING") == 0;
     L.Cloud = 0;
@@ -137,11 +146,11 @@ void LoadLayersSection(int script) {
     } else if (std::strcmp(word, "CLOUD") == 0) {
       L.CollisionKind = kLayerNoCollision;
       L.Cloud = 1;
-      r.Int(L.CloudSkyValue);
+      r.Int(L.CloudSkyValue, LayerPictureNames[n]);
     } else if (std::strcmp(word, "SKY") == 0) {
       L.CollisionKind = kLayerNoCollision;
       L.Sky = 1;
-      r.Int(L.CloudSkyValue);
+      r.Int(L.CloudSkyValue, LayerPictureNames[n]);
     } else {
       L.CollisionKind = kLayerSolid;
     }
@@ -161,19 +170,21 @@ void LoadLayersSection(int script) {
   M.WorldWidth = mainWidth;
   M.WorldHeight = mainHeight;
   // A main layer that does not scroll would divide by zero below; it scrolls as 1.
-  const std::int32_t mdx = M.DivX ? M.DivX : 1, mdy = M.DivY ? M.DivY : 1;
-  const std::int32_t W = ScreenWidth, H = ScreenHeight;
+  const std::int64_t mdx = M.DivX ? M.DivX : 1, mdy = M.DivY ? M.DivY : 1;
+  const std::int64_t W = ScreenWidth, H = ScreenHeight;
   for (std::int32_t i = 0; i < LayerCount; ++i) {
     if (i == MainLayer) continue;
     Layer& L = LayerTable[i];
-    L.WorldWidth = ((M.WorldWidth - W * 10) / mdx) * L.DivX + W * 10;
-    L.WorldHeight = ((M.WorldHeight - H * 10) / mdy) * L.DivY + H * 10;
-    L.WorldHeight480 = ((M.WorldHeight - 4800) / mdy) * L.DivY + 4800;
+    const char* name = LayerPictureNames[i];
+    L.WorldWidth = Fit(((M.WorldWidth - W * 10) / mdx) * L.DivX + W * 10, name);
+    L.WorldHeight = Fit(((M.WorldHeight - H * 10) / mdy) * L.DivY + H * 10, name);
+    L.WorldHeight480 = Fit(((M.WorldHeight - 4800) / mdy) * L.DivY + 4800, name);
   }
-  WorldScrollWidth = ((M.WorldWidth / 10 - W) * 10 / mdx) * 16 + W;
-  WorldScrollHeight = ((M.WorldHeight / 10 - H) * 10 / mdy) * 16 + H;
-  CameraX = gx * 16 - (WorldScrollWidth - W) / 2;
-  CameraY = gy * 16 - (WorldScrollHeight - H) / 2;
+  const char* mainName = LayerPictureNames[MainLayer];
+  WorldScrollWidth = Fit(((M.WorldWidth / 10 - W) * 10 / mdx) * 16 + W, mainName);
+  WorldScrollHeight = Fit(((M.WorldHeight / 10 - H) * 10 / mdy) * 16 + H, mainName);
+  CameraX = Fit(std::int64_t(gx) * 16 - (WorldScrollWidth - W) / 2, mainName);
+  CameraY = Fit(std::int64_t(gy) * 16 - (WorldScrollHeight - H) / 2, mainName);
 }
 
 std::int32_t FindLayerPictureName(const char* name, std::int32_t count) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/image_formats.h"
 #include "os/le_bytes.h"
 #include "os/process.h"
 #include "os/text.h"
@@ -24,6 +25,49 @@ std::uint32_t MemberSizeOrFail(int pak, const char* name) {
   const int size = PakFileSize(pak, name);
   if (size < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
   return static_cast<std::uint32_t>(size);
+}
+
+// Whether a sprite file's image holds every pixel its head promises: a plain
+// image its rows, a run-length one codes that cover width x height. A frame
+// cut short would draw blank or as garbage.
+bool SpriteImageWhole(const std::uint8_t* file, std::uint32_t size, std::uint64_t pixels) {
+  const std::uint8_t type = file[sprite_file::kTypeAt];
+  const std::uint8_t* image = file + sprite_file::kHeadBytes;
+  const std::uint64_t len = size - sprite_file::kHeadBytes;
+  switch (type) {
+    case 0:
+    case 1: return len >= 4 + pixels * 2;
+    case 3: {
+      std::uint64_t covered = 0;
+      for (std::uint64_t at = 6; covered < pixels && at + 2 <= len;) {
+        if (le::U16(image + at) != 0xFFFF) {
+          ++covered;
+          at += 2;
+        } else {
+          if (at + 6 > len) return false;
+          covered += le::U16(image + at + 4);
+          at += 6;
+        }
+      }
+      return covered >= pixels;
+    }
+    case 5: {
+      if (len < 6) return false;
+      std::uint64_t covered = 0;
+      for (std::uint64_t at = 6 + le::U16(image + 4); covered < pixels && at < len;) {
+        if (image[at] != 0xFF) {
+          ++covered;
+          ++at;
+        } else {
+          if (at + 3 > len) return false;
+          covered += image[at + 2];
+          at += 3;
+        }
+      }
+      return covered >= pixels;
+    }
+    default: return true;  // types that prepare nothing
+  }
 }
 
 }  // namespace
@@ -53,9 +97,14 @@ std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, 
   if (LoadPakEntry(pak, name, buffer, cap) < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
   const std::int32_t w = le::U16(buffer + (headerFlag ? 6 : 32));
   const std::int32_t h = le::U16(buffer + (headerFlag ? 8 : 34));
+  // 65535 x 65535 x 2 does not fit the 32-bit size; such a frame is no sprite the game can hold.
+  const std::int64_t frameBytes = std::int64_t(w) * h * 2;
+  if (frameBytes > INT32_MAX) FatalContentError(name, kBadSpriteFileCaption, kBadSpriteFileCode);
+  if (!headerFlag && !SpriteImageWhole(buffer, size, std::uint64_t(w) * std::uint64_t(h)))
+    FatalContentError(name, kBadSpriteFileCaption, kBadSpriteFileCode);
   if (width) *width = w;
   if (height) *height = h;
-  if (bytes) *bytes = w * h * 2;
+  if (bytes) *bytes = static_cast<std::int32_t>(frameBytes);
   return slot;
 }
 

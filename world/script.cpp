@@ -25,8 +25,11 @@ std::int32_t ScaleMarked(std::int32_t x, std::int32_t quarters) {
 }
 
 void DefaultFatal(const char* text, const char* caption, int code) {
-  // Exit statuses are cut to 8 bits; the full code goes to the trace.
-  DebugTrace("content error %d: %.60s / %.60s", code, caption, text);
+  // The status cannot carry the code; stderr does, whatever the trace shows.
+  char line[200];
+  std::snprintf(line, sizeof line, "content error %d: %.60s / %.60s (exit status %d)\n", code, caption, text,
+                ContentErrorStatus(code));
+  os::DebugOutput(line);
   ShowMessage(text, caption);
 }
 
@@ -90,7 +93,30 @@ void SetFatalErrorHook(FatalErrorHookFn hook) { g_fatal_hook = hook ? hook : Def
 
 void FatalContentError(const char* text, const char* caption, int code) {
   g_fatal_hook(text ? text : "", caption ? caption : "", code);
-  os::Exit(code);
+  os::Exit(ContentErrorStatus(code));
+}
+
+int ContentErrorStatus(int code) { return code >= 1 && code <= 127 ? code : kContentErrorStatus; }
+
+bool ScriptNumber(const char* word, const char* keyword, std::int64_t lo, std::int64_t hi, std::int64_t& out) {
+  const char* s = word ? word : "";
+  const bool negative = *s == '-';
+  if (*s == '+' || *s == '-') ++s;
+  if (*s < '0' || *s > '9') return false;
+  // Past the largest field the digits need not be added up any further.
+  constexpr std::int64_t kBeyond = std::int64_t(1) << 40;
+  std::int64_t v = 0;
+  for (; *s >= '0' && *s <= '9'; ++s) v = std::min(v * 10 + (*s - '0'), kBeyond);
+  if (negative) v = -v;
+  if (v < lo || v > hi) FatalContentError(keyword && *keyword ? keyword : word, kNumberRangeCaption, kNumberRangeCode);
+  out = v;
+  return true;
+}
+
+std::int32_t ScriptInt(const char* word, const char* keyword) {
+  std::int64_t v = 0;
+  ScriptNumber(word, keyword, INT32_MIN, INT32_MAX, v);
+  return static_cast<std::int32_t>(v);
 }
 
 bool SeekScriptSection(int member, const char* header) {
@@ -136,7 +162,10 @@ bool ScriptReader::Keyword(std::span<char> out) {
 
 bool ScriptReader::KeywordAsWritten(std::span<char> out) {
   while (Word(out)) {
-    if (out[0] != ';') return true;
+    if (out[0] != ';') {
+      std::snprintf(last_keyword_, sizeof last_keyword_, "%s", out.data());
+      return true;
+    }
     SkipRestOfLine(member(), crossed_line_end_);
   }
   return false;
@@ -147,10 +176,22 @@ void ScriptReader::DropEquals() {
   Word(dropped);
 }
 
-void ScriptReader::Int(std::int32_t& value) {
-  int v = value;
-  ScanPakFile(member(), "%d", &v);
-  value = v;
+void ScriptReader::IntIn(std::int64_t lo, std::int64_t hi, std::int64_t& value, const char* keyword) {
+  char word[kScriptTokenSize];
+  if (!Word(word)) return;
+  ScriptNumber(word, keyword ? keyword : last_keyword_, lo, hi, value);
+}
+
+void ScriptReader::Int(std::int32_t& value, const char* keyword) {
+  std::int64_t v = value;
+  IntIn(INT32_MIN, INT32_MAX, v, keyword);
+  value = static_cast<std::int32_t>(v);
+}
+
+void ScriptReader::Int(std::int16_t& value, const char* keyword) {
+  std::int64_t v = value;
+  IntIn(INT16_MIN, INT16_MAX, v, keyword);
+  value = static_cast<std::int16_t>(v);
 }
 
 void ScriptReader::Float(float& value) { ScanPakFile(member(), "%f", &value); }

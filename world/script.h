@@ -37,6 +37,21 @@ using FatalErrorHookFn = void (*)(const char* text, const char* caption, int cod
 void SetFatalErrorHook(FatalErrorHookFn hook);  // null restores the default
 [[noreturn]] void FatalContentError(const char* text, const char* caption, int code);
 
+// The exit status of a content error: a code of 1 to 127 is its own status,
+// every other code (negative, or 128 and above, which the 8-bit status would
+// cut or confuse with a death by a signal) exits with kContentErrorStatus.
+constexpr int kContentErrorStatus = 100;
+int ContentErrorStatus(int code);
+
+constexpr int kNumberRangeCode = 1075;  // the keyword / "Liczba poza zakresem"
+constexpr const char* kNumberRangeCaption = "Liczba poza zakresem";
+
+// The number of a word as "%d" reads it (sign, digits up to the first other
+// character; false when there is none). A number outside lo..hi is a content
+// error naming `keyword`.
+bool ScriptNumber(const char* word, const char* keyword, std::int64_t lo, std::int64_t hi, std::int64_t& out);
+std::int32_t ScriptInt(const char* word, const char* keyword);  // 0 when the word holds no number
+
 // --- Reading scripts --------------------------------------------------------
 
 constexpr std::size_t kScriptTokenSize = 256;
@@ -74,7 +89,12 @@ class ScriptReader {
   // Reads the "=" word (or whatever stands there) and drops it.
   void DropEquals();
   // A number word; the target keeps its value when the word does not convert.
-  void Int(std::int32_t& value);
+  // A number its field cannot hold is a content error naming `keyword`, by
+  // default the last keyword read.
+  void Int(std::int32_t& value, const char* keyword = nullptr);
+  void Int(std::int16_t& value, const char* keyword = nullptr);
+  // The last word read as a keyword, as written.
+  const char* LastKeyword() const { return last_keyword_; }
   void Float(float& value);
   // A word stored into a fixed name field; false when it had to be cut.
   bool Name(std::span<char> out, bool upper);
@@ -96,4 +116,6 @@ class ScriptReader {
   Entry stack_[3];
   int depth_ = 1;
   bool crossed_line_end_ = true;  // whether the last word read ended its line
+  char last_keyword_[32] = "";
+  void IntIn(std::int64_t lo, std::int64_t hi, std::int64_t& value, const char* keyword);
 };

@@ -1,6 +1,8 @@
 // Level-script conventions: values, random ranges, sections, comments, includes, fatal errors.
 #include "world/script.h"
 
+#include <string>
+
 #include "os/null/null_message_box.h"
 #include "os/rand.h"
 #include "platform/token_reader.h"
@@ -169,7 +171,25 @@ TEST(ScriptFatal, TheHookGetsTextCaptionAndTheFullCode) {
 
 TEST(ScriptFatal, TheDefaultShowsTheMessageThenExits) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(FatalContentError("Za duzo elementow?", "O kurde", 763), ::testing::ExitedWithCode(763 & 0xFF), "");
+  // Codes an 8-bit status would cut, or would show as a death by a signal, exit
+  // with the one content-error status; the code stays on stderr.
+  const struct {
+    int code, status;
+  } rows[] = {{763, kContentErrorStatus},
+              {1009, kContentErrorStatus},
+              {385, kContentErrorStatus},
+              {390, kContentErrorStatus},
+              {-1, kContentErrorStatus},
+              {1, 1},
+              {3, 3},
+              {127, 127},
+              {128, kContentErrorStatus}};
+  for (const auto& r : rows) {
+    const std::string shown = "content error " + std::to_string(r.code) + ": O kurde";
+    EXPECT_EXIT(FatalContentError("Za duzo elementow?", "O kurde", r.code), ::testing::ExitedWithCode(r.status), shown)
+        << r.code;
+  }
+  static_assert(kContentErrorStatus < 128);
   os::null::ResetMessageBoxes();
   ShowMessage("Brak rzeczy do 'Carry'", "OBJ");
   const auto boxes = os::null::TakeRecordedBoxes();
