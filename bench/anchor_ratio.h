@@ -36,19 +36,24 @@ inline double ProcessNs() {
   return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
 }
 
-inline double Median(std::vector<double> v) {
+// The value a share `q` of the values lies below, between neighbours where it falls between.
+inline double Quantile(std::vector<double> v, double q) {
   if (v.empty()) return 0;
-  const auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-  std::nth_element(v.begin(), mid, v.end());
-  if (v.size() % 2) return *mid;
-  return (*mid + *std::max_element(v.begin(), mid)) / 2;
+  std::sort(v.begin(), v.end());
+  const double at = q * double(v.size() - 1);
+  const std::size_t lo = std::size_t(at);
+  const std::size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (at - double(lo));
 }
 
+inline double Median(std::vector<double> v) { return Quantile(std::move(v), 0.5); }
+
 struct Pairs {
-  double anchorNs = 0;  // the reference's median, one call
-  double workNs = 0;    // the work's median, one call
-  double ratio = 0;     // the median of work over reference, pair by pair
-  int reps = 1;         // calls of each side in one half of a pair
+  double anchorNs = 0;       // the reference's median, one call
+  double workNs = 0;         // the work's median, one call
+  double ratio = 0;          // the median of work over reference, pair by pair
+  double low = 0, high = 0;  // the quartiles of those ratios: the spread a run saw
+  int reps = 1;              // calls of each side in one half of a pair
 };
 
 // Each benchmark iteration is one pair. A half repeats its body until the smaller
@@ -79,6 +84,8 @@ Pairs Alternate(benchmark::State& state, Ref&& ref, Work&& work, double (*clock)
   p.anchorNs = Median(refs);
   p.workNs = Median(works);
   p.ratio = Median(ratios);
+  p.low = Quantile(ratios, 0.25);
+  p.high = Quantile(ratios, 0.75);
   state.counters["ns"] = p.workNs;
   state.counters["anchor_ns"] = p.anchorNs;
   state.counters["pairs"] = double(state.iterations());
@@ -139,11 +146,15 @@ inline std::string Time(double ns) {
 }
 
 inline std::string Times(double ratio) { return Format("%.2fx", ratio); }
+// The median with its quartiles.
+inline std::string Spread(const Pairs& p) {
+  return Times(p.ratio) + " (" + Format("%.2f", p.low) + "-" + Format("%.2f", p.high) + ")";
+}
 inline std::string Met(bool met) { return met ? "met" : "NOT MET"; }
 
 // The usual row: the work against its anchor, and at most `goal` times it.
 inline void AddRatioRow(const std::string& figure, const std::string& anchor, const Pairs& p, double goal = 0) {
-  AddRow({figure, Time(p.workNs), anchor + " " + Time(p.anchorNs), Times(p.ratio), goal > 0 ? "<= " + Times(goal) : "-",
+  AddRow({figure, Time(p.workNs), anchor + " " + Time(p.anchorNs), Spread(p), goal > 0 ? "<= " + Times(goal) : "-",
           goal > 0 ? Met(p.ratio <= goal) : "-"});
 }
 

@@ -185,8 +185,10 @@ void BM_MusicPathBesideMpg123(benchmark::State& state) {
   state.counters["ratio"] = ratio;
   anchor_ratio::AddRow({"music path, 3 minutes decoded", anchor_ratio::Time(gameS * 1e9),
                         "libmpg123 " + anchor_ratio::Time(anchor_ratio::Median(library) * 1e9),
-                        anchor_ratio::Times(ratio), "<= " + anchor_ratio::Times(kGoal),
-                        anchor_ratio::Met(ratio <= kGoal)});
+                        anchor_ratio::Times(ratio) + " (" +
+                            anchor_ratio::Format("%.2f", anchor_ratio::Quantile(ratios, 0.25)) + "-" +
+                            anchor_ratio::Format("%.2f", anchor_ratio::Quantile(ratios, 0.75)) + ")",
+                        "<= " + anchor_ratio::Times(kGoal), anchor_ratio::Met(ratio <= kGoal)});
   if (command.size() == game.size()) {
     state.counters["mpg123_cmd_s"] = anchor_ratio::Median(command);  // includes the command's start-up
     state.counters["ratio_cmd"] = gameS / anchor_ratio::Median(command);

@@ -70,7 +70,7 @@ void ShadowRows(benchmark::State& state, const std::string& figure, const anchor
   state.counters["x_copy"] = p.ratio;
   if (goal) state.counters["goal"] = kShadowGoalNs;
   anchor_ratio::AddRow({figure + ", a record", anchor_ratio::Format("%.2f ns", perRecord),
-                        "copy " + anchor_ratio::Time(p.anchorNs), anchor_ratio::Times(p.ratio),
+                        "copy " + anchor_ratio::Time(p.anchorNs), anchor_ratio::Spread(p),
                         goal ? anchor_ratio::Format("<= %.0f ns", kShadowGoalNs) : "-",
                         goal ? anchor_ratio::Met(perRecord <= kShadowGoalNs) : "-"});
 }
