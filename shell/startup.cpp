@@ -297,6 +297,8 @@ int StartGameServices(const char* commandLine) {
   LoadIdPictures();
   // The fonts and the weapon board at the screen size.
   LoadFonts();
+  // Key names, board names and notices stand beside menu text (font step 3).
+  FitLanguageFontsToMenuFont(FontSetA[3], AppWin);
   Step("fonts");
   ResetWeaponBoard(ScreenWidth, ScreenHeight, OnWeaponSelected);
   // The background surface, the menu's sound link and the front-end panels.

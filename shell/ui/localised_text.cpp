@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "graphics/gdi_text.h"
+#include "graphics/glyph_font.h"
 #include "os/fonts.h"
 #include "os/text.h"
 #include "platform/pak.h"
 #include "platform/token_reader.h"
+#include "shell/ui/widget_env.h"
 
 namespace {
 struct LocaleEntry {
@@ -74,6 +76,19 @@ void InitLanguageFonts(const os::Window* window) {
   InitGdiText(window, f.face, f.heights[0], f.heights[1], f.heights[2], true, f.charset);
 }
 }  // namespace
+
+void FitLanguageFontsToMenuFont(const GlyphFontRef& menuFont, const os::Window* window) {
+  if (!menuFont.data || menuFont.len == 0) return;
+  std::uint16_t w = 0, h = 0;
+  MeasureItemText(&w, &h, menuFont.data, menuFont.len, "/0A");
+  // The rendering adds two pixels about the cell and rounds up to even.
+  const std::int32_t cell = h - 2;
+  if (cell < 4) return;
+  const LanguageFont f = LanguageFontOf(LanguageNumber);
+  std::int32_t heights[3];
+  for (int i = 0; i < 3; ++i) heights[i] = (cell * f.heights[i] + f.heights[0] / 2) / f.heights[0];
+  InitGdiText(window, f.face, heights[0], heights[1], heights[2], true, f.charset);
+}
 
 LanguageFont LanguageFontOf(std::uint32_t language) {
   switch (language) {

@@ -445,7 +445,9 @@ void LayoutFormatted(TextItem& item, std::int32_t x, std::int32_t y, std::uint32
   if (flags & kEnterLeft) {
     item.x = -40;
     item.typedCount = 1;
-    item.pictureCut = item.width - 16;
+    // A picture narrower than the first 16 columns has nothing to hide; a
+    // negative cut would widen it and stop a right-aligned one short.
+    item.pictureCut = std::max(item.width - 16, 0);
     item.horizontalSpeed = One(9);
   }
   if (flags & kRise) {
