@@ -176,8 +176,14 @@ struct PresentView {
 // processor time, since a renderer may hand part of it to threads of its own; the
 // goal is at most 3 times the copy.
 void BM_Present800x600(benchmark::State& state) {
-  const char* driver = std::getenv("SDL_VIDEODRIVER");
-  const std::string figure = std::string("present 800x600, ") + (driver && *driver ? driver : "default") + " video";
+  // The figure names the video driver and the renderer asked for, when one is.
+  const auto named = [](const char* variable, const char* otherwise) {
+    const char* v = std::getenv(variable);
+    return std::string(v && *v ? v : otherwise);
+  };
+  std::string figure = "present 800x600, " + named("SDL_VIDEODRIVER", "default") + " video, " +
+                       named("SDL_RENDER_DRIVER", "own choice of") + " renderer";
+  if (named("SDL_FRAMEBUFFER_ACCELERATION", "") == "0") figure += ", window surface unaccelerated";
   static PresentView view;
   if (!view.open) {
     state.SkipWithError("no display");
