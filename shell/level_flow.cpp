@@ -50,7 +50,6 @@ CampaignState Campaign;
 
 char (&LevelStem)[kLevelStemSize] = Campaign.LevelStem;
 std::int32_t& LevelToLoad = Campaign.LevelToLoad;
-std::uint8_t& LoadAborted = Campaign.LoadAborted;
 std::uint8_t& CampaignDone = Campaign.CampaignDone;
 std::int32_t& ItemsLoaded = Campaign.ItemsLoaded;
 std::int32_t& LoadPercent = Campaign.LoadPercent;

@@ -18,7 +18,6 @@ using LevelLoadHook = void (*)(const char* stem);
 struct CampaignState {
   char LevelStem[kLevelStemSize] = "";
   std::int32_t LevelToLoad = 0;
-  std::uint8_t LoadAborted = 0;
   std::uint8_t CampaignDone = 0;
   std::int32_t ItemsLoaded = 0;
   std::int32_t LoadPercent = 0;
@@ -41,7 +40,6 @@ void ResetCampaignState();
 
 extern char (&LevelStem)[kLevelStemSize];
 extern std::int32_t& LevelToLoad;
-extern std::uint8_t& LoadAborted;
 extern std::uint8_t& CampaignDone;
 extern std::int32_t& ItemsLoaded;
 extern std::int32_t& LoadPercent;

@@ -37,6 +37,7 @@ constexpr std::uint8_t kEscapeKey = 1;
 struct StartWait {
   std::int32_t ticks = 0;
   bool noticeShown = false;
+  bool gaveUp = false;  // ended in the round notice, which leads back to the menu level
 };
 
 struct State {
@@ -136,6 +137,8 @@ const RoundPrepHooks& GetRoundPrepHooks() { return g.hooks; }
 void BeginNetworkStartWait() {
   g.wait = StartWait{};
   WaitingForPeers = 1;
+  // Set for the whole wait: a round notice opened meanwhile shows no HUD behind it.
+  LoadAborted = 1;
   AllPeersReady = 0;
   for (std::uint8_t& r : PeerReady) r = 0;
   Call(g.hooks.begin_start_wait);
@@ -165,6 +168,7 @@ bool NetworkStartWaitPass() {
     Pumps(60);
     Call(g.hooks.open_round_notice);
     WaitingForPeers = 0;
+    g.wait.gaveUp = true;
     return false;
   }
   return WaitingForPeers != 0;
@@ -174,6 +178,8 @@ void EndNetworkStartWait() {
   if (g.wait.noticeShown && g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
   g.wait.noticeShown = false;
   WaitingForPeers = 0;
+  // Only a wait that gave up keeps the load from beginning play.
+  if (!g.wait.gaveUp) LoadAborted = 0;
 }
 
 void FreeMeterSprites() {
