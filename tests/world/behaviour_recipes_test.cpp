@@ -3,6 +3,10 @@
 #include "behaviour_world.h"
 #include "world/behaviour_step.h"
 #include "world/combo_def.h"
+#include "world/level_rules.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -333,8 +337,29 @@ TEST_F(Recipes, GuardedTargetsDoNothing) {
     AddIns(a, With(3, 0, r.step));
     const int e = Runner(a);
     ElementTable[e].ChNr = static_cast<std::int16_t>(r.chNr);
+    // What an unguarded command would write: the slot tables, the walkers'
+    // marks, the combinations, the runner's depth and every other element.
+    // Byte copies, so that padding compares equal too.
+    const BehaviourStateValues before = BehaviourValues;
+    const LevelRulesState rulesBefore = LevelRules;
+    std::vector<unsigned char> others(sizeof ElementTable), combos(sizeof ComboDefs);
+    std::memcpy(others.data(), ElementTable, others.size());
+    std::memcpy(combos.data(), ComboDefs, combos.size());
+    const std::int16_t depth = ElementTable[e].Depth;
     Tick();
     EXPECT_EQ(ElementTable[e].InsFrame, 1) << r.what;
+    EXPECT_EQ(ElementTable[e].Depth, depth) << r.what;
+    EXPECT_EQ(std::memcmp(before.ChBusy, ChBusy, sizeof ChBusy), 0) << r.what;
+    EXPECT_EQ(std::memcmp(before.ChBusy2, ChBusy2, sizeof ChBusy2), 0) << r.what;
+    EXPECT_EQ(std::memcmp(before.ChReserved, ChReserved, sizeof ChReserved), 0) << r.what;
+    EXPECT_EQ(std::memcmp(before.ChGift, ChGift, sizeof ChGift), 0) << r.what;
+    EXPECT_EQ(std::memcmp(rulesBefore.WalkerMark, WalkerMark, sizeof WalkerMark), 0) << r.what;
+    EXPECT_EQ(std::memcmp(combos.data(), ComboDefs, sizeof ComboDefs), 0) << r.what;
+    for (int i = 0; i < kElementCount; ++i) {
+      if (i == e) continue;
+      EXPECT_EQ(std::memcmp(others.data() + i * sizeof(Element), &ElementTable[i], sizeof(Element)), 0)
+          << r.what << " " << i;
+    }
   }
 }
 

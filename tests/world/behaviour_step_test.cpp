@@ -1,6 +1,7 @@
 // The element step: dispatch by ACTION, the hidden and free slots, the ACTION start values and the gate.
 #include "world/behaviour_step.h"
 #include "behaviour_world.h"
+#include "graphics/sprite_object.h"
 
 namespace {
 
@@ -169,12 +170,17 @@ TEST_F(Step, TheDefaultServicesTakeElementsWithoutSpritesOrSlots) {
   const int e = Flyer();
   ResetBehaviourHooks();  // the real services: no sprite object, no loaded frame
   ElementTable[e].PermSoundCount = 1;
+  const int sprite = ElementTable[e].SpriteObjectSlot;
   for (int action : {1, 3, 4, 5, 6, 7, 9, 10, 11, 19, 20, 22, 28, 34}) {
     ElementTable[e].Action = static_cast<std::int16_t>(action);
     ElementTable[e].Ballistic = 1;
     RunTicks(3);
+    // The step goes on without a picture: the element keeps its actor and slot,
+    // and no service makes a sprite object for it.
+    EXPECT_GE(ElementTable[e].ActorDefIndex, 0) << action;
+    EXPECT_EQ(ElementTable[e].SpriteObjectSlot, sprite) << action;
+    if (sprite >= 0 && sprite < kSpriteObjectCount) { EXPECT_EQ(SpriteObjectTable[sprite], nullptr) << action; }
   }
-  SUCCEED();
 }
 
 }  // namespace
