@@ -12,8 +12,6 @@
 #include "shell/ui/option_pages.h"
 
 SettingsValues Settings;
-const std::uint16_t LevelStageTable[kLevelStageCount] = {1, 1, 2, 3, 4, 1, 3, 2, 4, 5, 6, 5,
-                                                         0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 0};
 
 namespace {
 constexpr std::uint32_t kScoreOffset = 0x5A17C3E9u;

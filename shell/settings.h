@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "world/level_rules.h"  // LevelStageTable
+
 constexpr std::size_t kConfigBlobBytes = 996;
 constexpr std::size_t kConfigIBlobBytes = 616;
 constexpr std::size_t kDirectoryBytes = 256;
@@ -15,7 +17,6 @@ constexpr int kHighScoreEntries = 10;
 constexpr std::size_t kHighScoreEntryBytes = 24;
 constexpr std::size_t kHighScoreTableBytes = kHighScoreEntries * kHighScoreEntryBytes;
 constexpr std::size_t kHighScoreNameBytes = 16;
-constexpr int kLevelStageCount = 24;
 
 struct SettingsStoreImage {
   std::uint8_t config[kConfigBlobBytes];
@@ -43,7 +44,6 @@ inline char (&FormAddress)[kFormTextBytes] = Settings.FormAddress;
 inline char (&FormEmail)[kFormTextBytes] = Settings.FormEmail;
 inline char (&HighScoreName)[kStoredNameBytes] = Settings.HighScoreName;
 inline char (&PlayerName)[kStoredNameBytes] = Settings.PlayerName;
-extern const std::uint16_t LevelStageTable[kLevelStageCount];
 
 // The local tables of game modes 0 and 1 (hidden in memory) and the server
 // tables (plain): ten 24-byte entries each.

@@ -140,17 +140,19 @@ void ApplyChangeState(const GameEvent& ev) {
       e->InsFrame = 0;
       break;
     case kStateShotDown: {
-      e->LastShooter = I16(c);
+      // A pick-up's stop carries no value: the shooter, side and speed stay.
+      const bool stop = c == kNoValue;
+      if (!stop) e->LastShooter = I16(c);
       e->ShotDownTick = static_cast<std::uint32_t>(LogicTick);
       e->Power = 0;
-      e->FallSide = c < 0;
+      if (!stop) e->FallSide = c < 0;
       if (c < 0) c = c == INT32_MIN ? INT32_MAX : -c;
-      if (e->Action == kActionByShootSpeedupDec) {
+      if (e->Action == kActionByShootSpeedupDec && !stop) {
         const LevelObjectDef* o = ObjectOf(*e);
         std::int32_t speed = e->Speed + c;
         if (o && speed > o->SpeedUpB) speed = o->SpeedUpB;
         e->Speed = I16(speed);
-      } else {
+      } else if (!stop) {
         e->Speed = I16(c);
       }
       e->FallSpeedX = 0;

@@ -45,7 +45,10 @@ void RunAt(const Element& e, int arg1, int arg2) {
   char name[kRunTargetNameSize + 16];
   const int number = static_cast<int>((e.SetScale * 100.0f + 0.5f) / 2.0f);
   std::snprintf(name, sizeof name, "%.*s%.2d", static_cast<int>(kRunTargetNameSize - 1), RunTargetNames[arg1], number);
-  if (std::strncmp(name, "ROCKET", 6) == 0) RocketLaunched = 1;
+  if (std::strncmp(name, "ROCKET", 6) == 0) {
+    RocketLaunched = 1;
+    LevelGoalCounters[1] = 1;  // the LAYOUT goal's rocket counter
+  }
   const int t = FindElementByName(name);
   if (t < 0) return;
   QueueApplyEvent(kEventNewPosition, t, static_cast<int>(e.X + static_cast<float>(arg2 / 256)),

@@ -158,10 +158,6 @@ std::int32_t DefaultYMin(int margin, int depth) { return ProjectByDepthYMin(marg
 void DefaultScreenToWorld(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy) {
   ScreenToWorld(sx, sy, depth, wx, wy);
 }
-void DefaultSpriteToWorld(int sprite, int depth, std::int32_t* wx, std::int32_t* wy) {
-  const SpriteObject* o = ObjectAt(sprite);
-  ScreenToWorld(o ? o->screenX : 0, o ? o->screenY : 0, depth, wx, wy);
-}
 void DefaultCountKill(int slot) { CountLevelKill(slot); }
 // The play services of the world and the round screens of the shell.
 void DefaultCollect(int slot, int player) { CollectCartridge(slot, player); }
@@ -215,7 +211,6 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.projectYMax, DefaultYMax);
   Fill(h.projectYMin, DefaultYMin);
   Fill(h.screenToWorld, DefaultScreenToWorld);
-  Fill(h.spriteToWorld, DefaultSpriteToWorld);
   Fill(h.newGame, Nop0);
   Fill(h.setInfoPanelTexts, Nop0);
   Fill(h.countLevelKill, DefaultCountKill);
@@ -224,7 +219,6 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.finishRoundHud, Nop1);
   Fill(h.triggerHudFlash, Nop0);
   Fill(h.openInfoOverlay, Nop0);
-  Fill(h.resultHudShown, False0);
   Fill(h.roundOverShown, False0);
   Fill(h.openRoundOverOverlay, Nop0);
   return h;

@@ -61,7 +61,6 @@ struct BehaviourHooks {
   std::int32_t (*projectYMax)(int margin, int depth);
   std::int32_t (*projectYMin)(int margin, int depth);
   void (*screenToWorld)(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy);
-  void (*spriteToWorld)(int sprite, int depth, std::int32_t* wx, std::int32_t* wy);
   // Round flow.
   void (*newGame)();  // the shell installs its NewGame at start-up
   void (*finishRoundHud)(int mode);
@@ -72,7 +71,6 @@ struct BehaviourHooks {
   void (*levelExtra)(int slot, int n);
   void (*resetStarTrail)(int trail, int x, int y);
   // The round's end screens: the result on the HUD, the round-over overlay (the shell's start-up installs them).
-  bool (*resultHudShown)();
   bool (*roundOverShown)();
   void (*openRoundOverOverlay)();
 };

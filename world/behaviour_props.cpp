@@ -68,6 +68,7 @@ void UpdateStayCycle(int slot) {
         czop->Power = -1;
       }
       CzopFallen = 1;
+      LevelKillCounters[5] = 1;  // the level-1 goal's prop counter
     }
     const ActorSoundList& hit = a.sounds[kSoundListHit];
     if (hit.count > 0) PlayListSound(e, kSoundListHit, os::Rand() % hit.count);

@@ -7,6 +7,7 @@
 #include "sound/game_sound.h"
 #include "world/behaviour_common.h"
 #include "world/behaviour_step.h"
+#include "world/camera.h"
 #include "world/combo_def.h"
 #include "world/game_options.h"
 #include "world/layers.h"
@@ -251,7 +252,8 @@ void Stars(const Step& s) {
 void ThrEgg(const Step& s) {
   if (SinglePlayer && !InsideViewMargins(s.e)) return;
   std::int32_t wx = 0, wy = 0;
-  Hooks().spriteToWorld(s.e.SpriteObjectSlot, s.e.Depth, &wx, &wy);
+  // The camera's projection: a mirrored sprite's point lies a frame width further right.
+  SpriteToWorld(s.e.SpriteObjectSlot, s.e.Depth, &wx, &wy);
   int ox = static_cast<int>(static_cast<float>(s.arg1) * s.e.SetScale);
   if (ViewOf(s.e).mirror) ox = -ox;
   const LevelObjectDef* o = ObjectOf(s.e);

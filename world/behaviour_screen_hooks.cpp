@@ -58,7 +58,7 @@ void UpdateScreenElement(int slot) {
     return;
   }
   const bool collapsed = FrankState == kFrankCollapse;
-  const bool resultShown = Hooks().resultHudShown();
+  const bool resultShown = ResultHudShown != 0;
   if (e.Power == kPictureTired) {
     e.InsFrame = collapsed ? 1 : 0;
     if (resultShown) Hide(e);

@@ -19,6 +19,8 @@
 #include "world/round_timer.h"
 
 LevelRulesState LevelRules;
+const std::uint16_t LevelStageTable[kLevelStageCount] = {1, 1, 2, 3, 4, 1, 3, 2, 4, 5, 6, 5,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 0};
 
 std::uint8_t (&WalkerMark)[kWalkerTables][8] = LevelRules.WalkerMark;
 std::int32_t (&WalkerVisits)[kWalkerTables][8] = LevelRules.WalkerVisits;

@@ -8,6 +8,10 @@ constexpr int kWalkerTables = 6;  // two walkers use them; room for six keeps a 
 constexpr int kSineTableSize = 360;
 constexpr std::uint64_t kFirstAmbientTick = 300;  // the round clocks' start: the first ambient sound
 constexpr std::uint64_t kFirstRiserTick = 120;    // and the first stage riser
+constexpr int kLevelStageCount = 24;
+
+// The campaign stage a level number counts as (0 for levels outside the campaign).
+extern const std::uint16_t LevelStageTable[kLevelStageCount];
 
 // The level rules' own values, one group with one reset (start-up and tests); the round start and the clocks reset
 // their shares of it (PrepareLevelRules, ResetLevelRuleClocks).

@@ -53,6 +53,9 @@ struct PlayStateValues {
   std::uint8_t WaitingForPeers = 0;
   // The last load's start wait ended in the round notice: play does not begin.
   std::uint8_t LoadAborted = 0;
+  // The HUD shows the round's result: the weapon board and the mascot's tired
+  // picture stay away until round preparation clears it.
+  std::uint8_t ResultHudShown = 0;
   std::uint8_t PeerPresent[kPeerCount]{};
   std::uint8_t PeerReady[kPeerCount]{};
   std::uint8_t AllPeersReady = 0;
@@ -97,6 +100,7 @@ inline std::uint8_t& WaitingForPeers = PlayState.WaitingForPeers;
 // The loader's start wait under the transport's name: one wait, one flag.
 inline std::uint8_t& StartWaiting = PlayState.WaitingForPeers;
 inline std::uint8_t& LoadAborted = PlayState.LoadAborted;
+inline std::uint8_t& ResultHudShown = PlayState.ResultHudShown;
 inline std::uint8_t (&PeerPresent)[kPeerCount] = PlayState.PeerPresent;
 inline std::uint8_t (&PeerReady)[kPeerCount] = PlayState.PeerReady;
 inline std::uint8_t& AllPeersReady = PlayState.AllPeersReady;

@@ -220,6 +220,8 @@ void PrepareLevelRound() {
     }
   }
   Call(g.hooks.reset_round_values);
+  // The last round's result leaves the HUD: the weapon board and the mascot come back.
+  ResultHudShown = 0;
   LayerDriftRight = std::uint8_t(os::Rand() % 2);
   CurrentTakeSet = TakeSet;
   CurrentTakeCount = &TakeCount;
@@ -254,6 +256,9 @@ void PrepareLevelRound() {
   Level11Phase = 0;
   PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
   Call(g.hooks.set_info_panel_texts);
+  // The network set-up offers the start levels of every stage reached so far.
+  if (CurrentLevel >= 0 && CurrentLevel < kLevelStageCount && LevelStageTable[CurrentLevel] > GameOptions.highestStage)
+    GameOptions.highestStage = LevelStageTable[CurrentLevel];
   if (g.hooks.upgrade_count && g.hooks.upgrade_count() > 2) {
     LevelEggLimit = LevelEggLimitUp = 5;
     LevelEggSpeed = LevelEggSpeedUp = 20;

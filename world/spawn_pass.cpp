@@ -19,6 +19,7 @@
 #include "world/level_object.h"
 #include "world/play_state.h"
 #include "world/script.h"
+#include "world/weapons.h"
 
 SpawnPassValues SpawnPassState;
 const std::int16_t ChApproachLeft[kSpawnSlotCount] = {479, 681, 1105, 1394, 1562, 0, 2034, 2226};
@@ -349,7 +350,8 @@ void SpawnPass() {
     }
     LevelObjectDef* obj = ObjectFor(e);
     if (!e.Periodic || !obj || obj->MaxN <= 0 || e.Action != kActionNothing) continue;
-    if (LogicTick > e.RespawnTick) PeriodicSpawn(slot, e, *obj);
+    // A carrier of a pick-up of no use now waits, keeping its MaxN.
+    if (LogicTick > e.RespawnTick && !IsCartridgeUseless(slot)) PeriodicSpawn(slot, e, *obj);
   }
 }
 

@@ -1,6 +1,7 @@
 // Spawning services of the behaviours: parking, TAKE credits, eggs thrown from the egg pool, special launches.
 #include "world/spawning.h"
 
+#include "graphics/sprite_object.h"
 #include "os/rand.h"
 #include "world/behaviour_state.h"
 #include "world/camera.h"
@@ -95,6 +96,10 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, 
   egg->DropStep = 20;
   egg->Loops = 0;
   egg->Ballistic = 1;
+  // A pooled egg may come back from a tinted throw.
+  if (egg->SpriteObjectSlot >= 0 && egg->SpriteObjectSlot < kSpriteObjectCount &&
+      SpriteObjectTable[egg->SpriteObjectSlot])
+    SpriteObjectTable[egg->SpriteObjectSlot]->tinted = 0;
 }
 
 void LaunchSpecialElement(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t power,

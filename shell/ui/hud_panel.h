@@ -62,12 +62,9 @@ struct HudPanel {
 // The module's values: start-up state and reset in one definition.
 struct HudPanelValues {
   HudPanel Hud;
-  // Set with the HUD's round result; the frame drawing leaves the weapon board out.
-  std::uint8_t ResultHudShown = 0;
 };
 extern HudPanelValues HudPanelModule;
 inline HudPanel& Hud = HudPanelModule.Hud;
-inline std::uint8_t& ResultHudShown = HudPanelModule.ResultHudShown;
 
 void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* fontsA, const GlyphFontRef* fontsB,
                   const GlyphFontRef* fontsC, std::int32_t rowCount, const char* clockText, std::int32_t w1,

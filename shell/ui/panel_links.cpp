@@ -51,7 +51,6 @@ void FillBehaviour() {
   h.finishRoundHud = [](int mode) { FinishRoundHud(mode != 0); };
   h.triggerHudFlash = TriggerHudFlash;
   h.setInfoPanelTexts = [] { SetInfoTexts(nullptr); };
-  h.resultHudShown = [] { return ResultHudShown != 0; };
   h.roundOverShown = [] { return Overlay.RoundOverShown != 0; };
   h.openRoundOverOverlay = OpenRoundOverOverlay;
   h.openInfoOverlay = OpenInfoOverlay;

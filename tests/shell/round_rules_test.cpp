@@ -1,19 +1,62 @@
-// Round rules through the game as it runs: the demo levels loaded for real,
-// the hooks as start-up installs them, the driver's own ticks and frames.
+// Round rules through the game as it runs: demo levels and levels written here
+// with the content writers, loaded for real, the hooks as start-up installs
+// them, and the driver's own ticks and frames.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "graphics/sprite_object.h"
+#include "platform/input.h"
 #include "platform/pak.h"
 #include "shell/demo_game_fixture.h"
 #include "shell/frame_driver.h"
+#include "shell/game_config.h"
 #include "shell/game_hooks.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/settings.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/weapon_glue.h"
+#include "shell/window_proc.h"
+#include "tools/content/pak_writer.h"
+#include "tools/content/picture_writers.h"
+#include "world/behaviour_state.h"
+#include "world/combo_def.h"
+#include "world/element.h"
+#include "world/game_options.h"
+#include "world/level_object.h"
+#include "world/level_rules.h"
 #include "world/play_state.h"
+#include "world/points.h"
+#include "world/round_prep.h"
+#include "world/round_timer.h"
+#include "world/weapons.h"
 
 #ifdef TRX_DEMO_DIR
 
 namespace {
+
+content::Bytes Solid(int w, int h, std::uint16_t colour) {
+  return content::WriteSpriteFile(3, content::EncodeRle16Image(w, h, std::vector<std::uint16_t>(w * h, colour)), {},
+                                  0x10);
+}
+
+// A level archive of one sky layer, the given actors (frames F1.SPR and F2.SPR,
+// 32 x 32) and objects.
+void WriteLevel(const char* stem, const std::string& actors, const std::string& objects, const std::string& more = "") {
+  const std::string script = "[LAYERS]\n0 150 75\nSKY.TPC 16 16 0 TOP NO NO_COLLISION\n[ACTORS]\n" + actors +
+                             "END\n[LEVEL]\n" + objects + "END\n" + more + "EOF\n";
+  content::PakWriter w;
+  ASSERT_TRUE(w.Add(std::string(stem) + ".CFG", script)) << w.error();
+  ASSERT_TRUE(
+      w.Add("SKY.TPC", content::WriteTiledPicture(0, 16, 16, std::vector<std::uint16_t>(256, 0x07E0), 8, 8, {})));
+  ASSERT_TRUE(w.Add("F1.SPR", Solid(32, 32, 0xF800)));
+  ASSERT_TRUE(w.Add("F2.SPR", Solid(32, 32, 0x001F)));
+  ASSERT_TRUE(w.Write(std::string(stem) + ".pak")) << w.error();
+}
 
 class RoundRules : public demo_game::DemoGameTest {
  protected:
@@ -21,6 +64,88 @@ class RoundRules : public demo_game::DemoGameTest {
     IoTest::SetUp();
     OpenDemoGame(RenderFrame, true);
     LoadHudSprites();
+    // Past the start logo, whose hand-over would load the HUD's pictures again.
+    LogoDone = 1;
+    Shell.LogoHandedOver = 1;
+    MouseX = 320;
+    MouseY = 240;
+  }
+
+  // One timer step and one call of the driver with its frame, as the pacer runs them.
+  static void Frame() {
+    TimerTick();
+    UpdateFrame();
+    PresentFrame(0);
+  }
+  static void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+
+  // The cursor onto the middle of a flyer in view; false when none is.
+  static bool AimAtFlyer() {
+    for (std::int32_t i = 0; i < ElementCount; ++i) {
+      const Element& e = ElementTable[i];
+      if (e.Action != 1 || !e.Active || e.SpriteObjectSlot < 0 || e.SpriteObjectSlot >= kSpriteObjectCount) continue;
+      const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+      if (!o || !o->visible) continue;
+      const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
+      if (x < 10 || x >= ScreenWidth - 10 || y < 10 || y >= ScreenHeight - 10) continue;
+      MouseX = x;
+      MouseY = y;
+      return true;
+    }
+    return false;
+  }
+  // Frames until `done`, with `pressEvery` > 0 a press at a flyer every so many
+  // frames of a round (and the empty clip reloaded); false when it never came.
+  static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery = 0) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (done()) return true;
+      RawLeftButton = RawRightButton = 0;
+      if (pressEvery > 0 && GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
+        RawRightButton = 2;
+      if (pressEvery > 0 && GameState == kStateRound && !MenuOverlay && i % pressEvery == 0 && AimAtFlyer())
+        RawLeftButton = 1;
+      Frame();
+    }
+    return done();
+  }
+
+  // Level `level` loaded by the fade action that begins play.
+  static void LoadAndPlay(std::int32_t level) {
+    CurrentLevel = level;
+    LevelFileName(level);
+    ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
+    ASSERT_EQ(GameState, kStateRound);
+  }
+
+  // A press of the left button whose shot the hit test gives to element `slot`
+  // (the aim itself is not what these tests are about).
+  static inline std::int32_t target = -1;
+  static std::int32_t HitTarget(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t* cx,
+                                std::int32_t* cy, float* strength, std::int32_t* side) {
+    *cx = *cy = 0;
+    *strength = 1.0f;
+    *side = 0;
+    return target;
+  }
+  static void ShootAt(std::int32_t slot) {
+    ASSERT_GE(slot, 0);
+    target = slot;
+    ShotTestHooks hooks{};
+    hooks.hitTestElements = HitTarget;
+    SetShotTestHooks(hooks);
+    // A press the pistol is not ready for is pressed again.
+    const std::int32_t before = Shot.ShotCount;
+    for (int i = 0; i < 10 && Shot.ShotCount == before; ++i) {
+      RawLeftButton = 1;
+      Frames(2);
+      RawLeftButton = 0;
+      Frames(10);
+    }
+    ASSERT_GT(Shot.ShotCount, before);
+    Frames(40);
+    target = -1;
   }
 };
 
@@ -38,6 +163,168 @@ TEST_F(RoundRules, AStartWaitThatGivesUpKeepsTheGameInTheRoundNotice) {
     EXPECT_EQ(LevelLoading, 1) << "the next level load clears it";
     EXPECT_EQ(WaitingForPeers, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Level 1's goal: the props shot over (one shot fells the first, which fells
+// the next) count from the fourth on, with the kills of the named targets,
+// toward the goal flag the statistics show.
+TEST_F(RoundRules, TheFourthPropOfLevelOneCountsTowardItsGoal) {
+  std::string objects;
+  for (int i = 1; i <= 4; ++i) {
+    objects += "OBJECT PROP" + std::to_string(i) + "\nACTOR = PROP\nACTION = STAY_CYCLE\nPOSITION = NEW_POS " +
+               std::to_string(300 + 100 * i) + " 460\nPOWER = 10\n";
+    if (i < 4) objects += "JOINEDSTARTANIMA = PROP" + std::to_string(i + 1) + "\n";
+  }
+  objects += "OBJECT CZOP\nACTOR = PROP\nACTION = STAY_CYCLE\nPOSITION = NEW_POS 600 380\nPOWER = 10\n";
+  WriteLevel("LEVEL01", "NAME = PROP\nFRAMES = F1.SPR F2.SPR END\nRECIPE FLY NORMAL = 0 1 END\n", objects);
+  try {
+    LoadAndPlay(1);
+    Frames(60);  // the scene's fade-in
+    ShootAt(FindElementByName("PROP1"));
+    EXPECT_EQ(Level1PropHits, 4);
+    EXPECT_EQ(ElementTable[FindElementByName("CZOP")].Power, -1) << "the fourth fells the mascot's prop";
+    EXPECT_EQ(LevelKillCounters[5], 1);
+    // The named targets' kills are the hit rule's; with them the goal is met.
+    for (int i = 0; i < 5; ++i) LevelKillCounters[i] = 2;
+    UpdateKillGoalFlags();
+    EXPECT_EQ(GoalFlags[0], 1);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A periodic carrier of a pick-up of no use now (a weapon already owned) stays
+// parked and keeps its count of spawns; one of a weapon not owned spawns.
+TEST_F(RoundRules, ACarrierOfAWeaponAlreadyOwnedDoesNotSpawn) {
+  WriteLevel("LEVEL03", "NAME = BOX\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\nRECIPE FLY NORMAL = 0 1 END\n",
+             "OBJECT GUN\nACTOR = BOX\nACTION = NOTHING\nPOSITION = NEW_POS 300 200\nCARTRIDGE 60\n"
+             "OBJECT PARCEL\nACTOR = BOX\nACTION = FLY\nPOSITION = RND\nSPEED = 3\nPERIOD = 1\nMAXN = 5\n"
+             "CARRY GUN\n");
+  const struct {
+    bool owned;
+    bool spawns;
+  } cases[] = {{false, true}, {true, false}};  // a level load keeps the weapons owned
+  for (const auto& c : cases) {
+    try {
+      LoadAndPlay(3);
+      if (c.owned) GiveWeapon(2);
+      ASSERT_EQ(IsWeaponOwned(2), c.owned);
+      const std::int32_t parcel = FindElementByName("PARCEL");
+      ASSERT_GE(parcel, 0);
+      const LevelObjectDef& o = LevelObjectDefs[ElementTable[parcel].ObjectIndex];
+      ASSERT_EQ(o.MaxN, 5);
+      Frames(600);
+      EXPECT_EQ(o.MaxN < 5, c.spawns) << "owned " << c.owned << ", MaxN " << o.MaxN;
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// A flyer of the demo's kind whose death starts a rocket: the LAYOUT goal's
+// second counter, with a layout paid the goal flag.
+TEST_F(RoundRules, ARocketStartedByADeathCountsTowardTheLayoutGoal) {
+  WriteLevel("LEVEL03",
+             "NAME = BIRD\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\n"
+             "RECIPE FLY NORMAL DO 0 1 END\nRECIPE DED FALL GRAVITY DO 0 RUN_AT ROCKET 0 0 1 1 1 END\n",
+             "OBJECT BIRD1\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\n");
+  try {
+    LoadAndPlay(3);
+    const std::int32_t bird = FindElementByName("BIRD1");
+    ASSERT_GE(bird, 0);
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[FindElementByName("BIRD1")].Action == kActionFly; }, 600));
+    ShootAt(bird);
+    EXPECT_EQ(RocketLaunched, 1);
+    EXPECT_EQ(LevelGoalCounters[1], 1u);
+    LevelGoalCounters[0] = 1;  // a layout paid: the combos' rule
+    UpdateLevelGoalFlags();
+    EXPECT_EQ(GoalFlags[5], 1);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// In a network game a pick-up stops with its carrier's fall, and a prop stops
+// when shot: neither stop's "no value" becomes a speed or the shooter, so the
+// host's shot that completes a combination of the two pays it.
+TEST_F(RoundRules, StopsLeaveTheShooterOfACombinationAsItIs) {
+  WriteLevel("LEVEL03",
+             "NAME = BIRD\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\n"
+             "RECIPE FLY NORMAL DO 0 1 END\nRECIPE DED FALL GRAVITY DO 0 1 END\n",
+             "OBJECT CLIP\nACTOR = BIRD\nACTION = NOTHING\nPOSITION = NEW_POS 300 200\nCARTRIDGE 3\nSPEED = 7\n"
+             "OBJECT PARCEL\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nSPEED = 10\nCARRY CLIP\n"
+             "OBJECT POST\nACTOR = BIRD\nACTION = STAY_CYCLE\nPOSITION = NEW_POS 500 460\nPOWER = 10\nSPEED = 7\n",
+             // The carrier's object is renamed, so the combination names it so.
+             "[COMBO]\nNAME = PAIR\nOBJECTS = XLIP POST END\nPOSITION = 300 300\nPOINTS = 50\nEND\n");
+  try {
+    LoadAndPlay(3);
+    // The host of a network game whose peers have left.
+    SinglePlayer = 0;
+    IsNetHost = 1;
+    const std::int32_t parcel = FindElementByName("PARCEL"), clip = FindElementByName("XLIP"),
+                       post = FindElementByName("POST");
+    ASSERT_GE(parcel, 0);
+    ASSERT_GE(clip, 0);
+    ASSERT_GE(post, 0);
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[FindElementByName("PARCEL")].Action == kActionFly; }, 3000));
+    ShootAt(parcel);
+    EXPECT_EQ(ElementTable[clip].Power, 0) << "the pick-up stopped";
+    EXPECT_EQ(ElementTable[clip].Speed, 7);
+    const std::int32_t before = Score;
+    ShootAt(post);
+    EXPECT_EQ(ElementTable[post].Power, -1) << "the prop falls";
+    EXPECT_EQ(ElementTable[post].LastShooter, LocalPlayerId);
+    Frames(60);
+    EXPECT_EQ(ComboDefs[0].Closed, 1);
+    EXPECT_GE(Score - before, 50) << "the combination paid";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The campaign's highest stage reached follows the levels loaded, so that the
+// network set-up can offer the start levels of every stage reached.
+TEST_F(RoundRules, TheHighestStageReachedRisesWithTheLevelsLoaded) {
+  const struct { std::int32_t level, stage; } loads[] = {{5, 1}, {7, 2}, {6, 3}, {5, 3}};
+  ASSERT_EQ(GameOptions.highestStage, 1);
+  for (const auto& l : loads) {
+    try {
+      LoadAndPlay(l.level);
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+    EXPECT_EQ(GameOptions.highestStage, l.stage) << "level " << l.level;
+  }
+}
+
+// A second game in the same run: after a game against the clock played to its
+// round's end and back to the main menu, the next game shows its HUD, pays its
+// shots and ends its round when its goal is met.
+TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
+  GameMode = 1;
+  GameState = kStateMainMenu;
+  // Mode 1's table empty, so that the first game's score enters it.
+  ResetSettingsState();
+  for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
+  ScrambleHighScoreTable(LocalHighScoreTable(1));
+  std::snprintf(HighScoreName, sizeof HighScoreName, "%s", "FIRST");
+  try {
+    NewGame();
+    LevelSeconds[5] = 8;
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400));
+    ASSERT_TRUE(PlayUntil([] { return RoundOver != 0; }, 1200, 7));
+    EXPECT_GT(Score, 0);
+    EXPECT_EQ(ResultHudShown, 1);
+    ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60)) << "the high-score board";
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000));
+
+    NewGame();
+    // The goal as a tuning file would give it: the first flyer shot down meets it.
+    ScoreGoalFactor = 5;
+    LevelSeconds[5] = 60;
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5 && !LevelLoading; }, 400));
+    EXPECT_EQ(ResultHudShown, 0) << "the weapon board and the mascot are drawn";
+    EXPECT_EQ(RoundOver, 0);
+    EXPECT_EQ(StatsShowing, 0);
+    EXPECT_EQ(InputBlocked, 0);
+    EXPECT_EQ(PointsLocked, 0);
+    EXPECT_GT(GetClipCount(1), 0) << "the pistol's cartridges";
+    EXPECT_EQ(Score, 0);
+    ASSERT_TRUE(PlayUntil([] { return StatsShowing != 0; }, 3600, 7)) << "score " << Score;
+    EXPECT_GE(Score, 5);
+    EXPECT_GT(Shot.HitCount, 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  ResetSettingsState();
 }
 
 }  // namespace

@@ -132,7 +132,6 @@ void BehaviourWorld::SetUp() {
   h.triggerHudFlash = Nop;
   h.openInfoOverlay = Nop;
   h.openRoundOverOverlay = Nop;
-  h.resultHudShown = No;
   h.roundOverShown = No;
   h.eggDamage = NoEggEffect;
   h.eggPenalty = NoEggEffect;
