@@ -24,11 +24,15 @@ void Next(ScriptReader& r, std::span<char> out, bool keyword, bool upper) {
   const bool ok = keyword ? r.Keyword(out) : (upper ? r.UpperWord(out) : r.Word(out));
   if (ok) return;
   // A list or section that runs off the end of its text would never end.
-  const char* text = Place.inTemplate ? "Brak EOA" : Place.inInclude ? "Brak EOI" : "Brak END";
-  FatalContentError(text, "[ACTORS]", kScriptEndedCode);
+  r.MissingEnd("[ACTORS]", "TAKEGLOBALACTOR", "EOA");
 }
 
-std::int32_t Scaled(std::int32_t v) { return static_cast<std::int32_t>(v * ScaleFactor + 0.5f); }
+std::int32_t Scaled(std::int32_t v) {
+  const float f = v * ScaleFactor + 0.5f;
+  // A script number times the scale may not fit 32 bits (and the conversion would be undefined).
+  if (!(f > -2147483648.0f && f < 2147483648.0f)) FatalContentError("TAKESCALE", kNumberRangeCaption, kNumberRangeCode);
+  return static_cast<std::int32_t>(f);
+}
 
 bool FillDigits(char* name, const char* digits) {
   char* q = std::strstr(name, "??");
@@ -137,8 +141,8 @@ void ReadSoundList(ScriptReader& r, SoundList& out) {
     std::int32_t p1 = 0, p2 = 0;
     r.Int(p1);
     r.Int(p2);
-    out.param1[i] = static_cast<std::int16_t>(p1);
-    out.param2[i] = static_cast<std::int16_t>(p2);
+    out.param1[i] = FitI16(p1, "SOUND");
+    out.param2[i] = FitI16(p2, "SOUND");
   }
 }
 
@@ -208,7 +212,7 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     a.shotsPass = 1;
   } else if (is("POWER")) {
     const std::int32_t v = ReadValue(r);
-    a.power = static_cast<std::int16_t>((v < 0 || v > 299 || v == 102) ? v : NormalizePoints(ScaleByDifficulty(v)));
+    a.power = FitI16((v < 0 || v > 299 || v == 102) ? v : NormalizePoints(ScaleByDifficulty(v)), "POWER");
   } else if (is("NOBURN")) {
     a.burnable = 0;
   } else if (is("DIR") || is("DIRGLOBAL")) {
@@ -225,14 +229,14 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     r.Int(x);
     r.Int(y);
     if (is("EGGPOSITION")) {
-      a.eggPosX = static_cast<std::int16_t>(Scaled(x));
-      a.eggPosY = static_cast<std::int16_t>(Scaled(y));
+      a.eggPosX = FitI16(Scaled(x), w);
+      a.eggPosY = FitI16(Scaled(y), w);
     } else if (is("CENTER")) {
       a.centerX = Scaled(x);
       a.centerY = Scaled(y);
     } else {
-      a.positionX = static_cast<std::int16_t>(x);
-      a.positionY = static_cast<std::int16_t>(y);
+      a.positionX = FitI16(x, w);
+      a.positionY = FitI16(y, w);
     }
   } else if (is("RECIPE")) {
     actors::ReadRecipe(r, a);
@@ -256,7 +260,7 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     r.Int(x);
     r.Int(y);
     if (Place.inTemplate) x = TemplateNumber;
-    a.takeScale = static_cast<std::int16_t>(x);
+    a.takeScale = FitI16(x, w);
     actors::FormatDigits(ScaleDigits, x);
     // A scale of b = 0 would divide by zero: the scale stays.
     if (y != 0) ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
@@ -280,11 +284,11 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     ReadDistance(r, a);
   } else if (is("FLYLEVEL")) {
     const std::int32_t v = ReadValue(r);
-    a.flyLevel = static_cast<std::int16_t>(v == -1 ? std::max(4 * TemplateNumber - 60, 1) : v);
+    a.flyLevel = FitI16(v == -1 ? std::max(4 * TemplateNumber - 60, 1) : v, w);
   } else if (is("TRANSPARENT")) {
-    a.transparent = static_cast<std::int16_t>(ReadValue(r));
+    a.transparent = FitI16(ReadValue(r), w);
   } else if (is("TRANSPARENTTYPE")) {
-    a.transparentType = static_cast<std::int16_t>(ReadValue(r));
+    a.transparentType = FitI16(ReadValue(r), w);
   } else if (is("BGCOLOR")) {
     std::int32_t cr = 0, cg = 0, cb = 0, ca = 0;
     r.DropEquals();
@@ -309,6 +313,8 @@ void LoadActorsSection(int script) {
   for (;;) {
     Next(r, w, true, true);
     if (std::strcmp(w, "END") == 0) break;
+    // Read on, the next section's lines would change the last actor.
+    if (ScriptReader::EndsSection(w)) r.MissingEnd("[ACTORS]", "TAKEGLOBALACTOR", "EOA");
     if (std::strcmp(w, "INCLUDE") == 0) {
       char member[kScriptTokenSize];
       Next(r, member, false, false);

@@ -9,7 +9,6 @@
 #include "os/text.h"
 #include "platform/fresh_record.h"
 #include "platform/pak.h"
-#include "platform/trace.h"
 #include "world/level_section.h"
 #include "world/script.h"
 
@@ -18,8 +17,6 @@ ComboDefValues ComboDefTables;
 namespace {
 
 constexpr int kBeyondTableCode = 1010;
-
-void TraceMissingEnd(const char* section) { DebugTrace("script error: %s ends without END", section); }
 
 // The current record, or the end of the program when no NAME opened one.
 ComboDef& Current(int index, const char* keyword) {
@@ -32,11 +29,9 @@ void ReadMembers(ScriptReader& r, int index) {
   r.DropEquals();
   char word[kScriptTokenSize];
   c.MemberCount = 0;
+  const int opened = r.Line();
   while (true) {
-    if (!r.UpperWord(word)) {
-      TraceMissingEnd("[COMBO] OBJECTS");
-      return;
-    }
+    if (!r.UpperWord(word) || ScriptReader::EndsSection(word)) MissingBlockEnd("END", "OBJECTS", opened, "[COMBO]");
     if (std::strcmp(word, "END") == 0) return;
     const std::int32_t element = GetLevelSectionLinks().find_element(word);
     if (element < 0) FatalContentError(word, "BAD NAME OF OBJECT IN COMBO", 1006);
@@ -56,10 +51,7 @@ void LoadComboSection(int member) {
   char keyword[kScriptTokenSize];
   int index = -1;
   while (true) {
-    if (!r.Keyword(keyword)) {
-      TraceMissingEnd("[COMBO]");
-      break;
-    }
+    if (!r.Keyword(keyword) || ScriptReader::EndsSection(keyword)) r.MissingEnd("[COMBO]", "", "");
     if (std::strcmp(keyword, "END") == 0) break;
     if (std::strcmp(keyword, "NAME") == 0) {
       r.DropEquals();
@@ -120,10 +112,7 @@ void LoadBackgroundSfxSection(int member) {
   char word[kScriptTokenSize];
   while (true) {
     // The end word is compared as written: a lower-case "end" names a sound.
-    if (!r.KeywordAsWritten(word)) {
-      TraceMissingEnd("[BKG_RND_SFX]");
-      return;
-    }
+    if (!r.KeywordAsWritten(word) || ScriptReader::EndsSection(word)) r.MissingEnd("[BKG_RND_SFX]", "", "");
     if (std::strcmp(word, "END") == 0) return;
     std::int32_t volume = 0, x = 0, width = 0;
     r.Int(volume);
@@ -134,9 +123,9 @@ void LoadBackgroundSfxSection(int member) {
     os::AsciiUpperInPlace(word);
     BackgroundSfxRecord& s = BackgroundSfx[BackgroundSfxCount];
     s.SoundId = GetLevelSectionLinks().load_sound(LevelPak, word);
-    s.Volume = static_cast<std::int16_t>(volume);
-    s.PosX = static_cast<std::int16_t>(x);
-    s.Width = static_cast<std::int16_t>(width);
+    s.Volume = FitI16(volume, word);
+    s.PosX = FitI16(x, word);
+    s.Width = FitI16(width, word);
     ++BackgroundSfxCount;
   }
 }

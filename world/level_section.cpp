@@ -154,15 +154,10 @@ class LevelReader {
   void Run() {
     InNetBlock = 0;
     while (!stop_) {
-      if (!r_.Keyword(word_)) {
-        if (!EndOfSource()) break;
-        continue;
-      }
+      if (!r_.Keyword(word_)) EndOfSource();
       if (Is(word_, "END")) break;
-      if (Is(word_, "EOF")) {
-        Trace("script error: no END before", word_);
-        break;
-      }
+      // A header or EOF before END: the section would read on into the next one.
+      if (ScriptReader::EndsSection(word_)) EndOfSource();
       Statement();
     }
     LevelObjectCount = last_ + 1;
@@ -172,32 +167,21 @@ class LevelReader {
  private:
   // --- Sources and skipping --------------------------------------------------
 
-  // The end of an include or template without its end word closes it; the end
-  // of the script ends the section.
-  bool EndOfSource() {
-    switch (r_.source()) {
-      case ScriptReader::Source::Include:
-        Trace("script error: include ends without", "EOI");
-        EndInclude();
-        return true;
-      case ScriptReader::Source::Template:
-        Trace("script error: template ends without", "EOO");
-        EndTemplate();
-        return true;
-      case ScriptReader::Source::Script: Trace("script error: the section ends without", "END"); return false;
-    }
-    return false;
-  }
+  // An include, template or the section itself that ends before its end word.
+  [[noreturn]] void EndOfSource() { r_.MissingEnd("[LEVEL]", "TAKEGLOBALOBJECT", "EOO"); }
 
-  // Drops words (no comments known) up to `end`; at the end of the member the
-  // section stops.
-  bool SkipTo(const char* end) {
+  // Drops words (no comments known) up to `end`. The end of the section or of
+  // the member first is a content error naming `opener` and its line (by
+  // default the keyword being handled, on the line of the last word read).
+  bool SkipTo(const char* end, const char* opener = nullptr, int line = 0) {
+    if (!opener) opener = word_;
+    if (line <= 0) line = r_.Line();
     char w[kScriptTokenSize];
-    while (r_.UpperWord(w))
+    while (r_.UpperWord(w)) {
       if (Is(w, end)) return true;
-    Trace("script error: no end word", end);
-    stop_ = true;
-    return false;
+      if (Is(w, "END") || ScriptReader::EndsSection(w)) break;
+    }
+    MissingBlockEnd(end, opener, line, "[LEVEL]");
   }
 
   void EndInclude() {
@@ -217,11 +201,23 @@ class LevelReader {
     CurrentTakeCount = &TakeCount;
   }
 
+  // Numbers name the statement's keyword when they do not fit their field.
   std::int32_t Int() {
     std::int32_t v = 0;
-    r_.Int(v);
+    r_.Int(v, word_);
     return v;
   }
+  std::int16_t Int16() {
+    std::int16_t v = 0;
+    r_.Int(v, word_);
+    return v;
+  }
+  std::int32_t Count() {
+    std::int32_t v = 0;
+    r_.IntAtLeast(v, 0, word_);
+    return v;
+  }
+  std::int16_t Narrow(std::int64_t v) { return FitI16(v, word_); }
   float Float() {
     float v = 0.0f;
     r_.Float(v);
@@ -307,8 +303,14 @@ class LevelReader {
       FatalContentError(text, "Zla liczba wariantow", kBeyondTableCode);
     }
     const std::int32_t k = SinglePlayer ? os::Rand() % n : 0;
-    while (SkipTo(mark))
-      if (Int() == k) return;
+    const int line = r_.Line();
+    char opener[48];
+    std::snprintf(opener, sizeof opener, "%s %d", keyword, n);
+    while (SkipTo(mark, opener, line)) {
+      std::int32_t got = 0;
+      r_.Int(got, mark);
+      if (got == k) return;
+    }
   }
 
   float& Accumulator() { return InNetBlock ? NetDensityAccumulator : DensityAccumulator; }
@@ -408,25 +410,24 @@ class LevelReader {
       ByDifficulty(f, stage_up_ ? LevelEggMinTimeUp : LevelEggMinTime);
     } else if (Is(word_, "GRAVITY")) {
       r_.DropEquals();
-      LevelGravity = static_cast<std::int16_t>(Int());
+      LevelGravity = Int16();
     } else if (Is(word_, "FALL")) {
       r_.DropEquals();
-      LevelFall = static_cast<std::int16_t>(Int());
+      LevelFall = Int16();
     } else if (Is(word_, "BOSSEGGSPEED")) {
       r_.DropEquals();
       const std::int32_t t[3] = {Int(), Int(), Int()};
       ByDifficulty(t, LevelBossEggSpeed);
     } else if (Is(word_, "CHICKEN_ON_CH")) {
       r_.DropEquals();
-      LevelChickenOnCh[0] = static_cast<std::int16_t>(Int());
-      LevelChickenOnCh[1] = static_cast<std::int16_t>(Int());
+      LevelChickenOnCh[0] = Int16();
+      LevelChickenOnCh[1] = Int16();
     } else if (Is(word_, "SANTA")) {
       r_.DropEquals();
       for (std::int16_t& s : LevelSantaPoints) s = static_cast<std::int16_t>(NormalizePoints(ScaleByDifficulty(Int())));
     } else if (Is(word_, "MAXCHDIST")) {
       r_.DropEquals();
-      const std::int16_t t[3] = {static_cast<std::int16_t>(Int()), static_cast<std::int16_t>(Int()),
-                                 static_cast<std::int16_t>(Int())};
+      const std::int16_t t[3] = {Int16(), Int16(), Int16()};
       ByDifficulty(t, LevelMaxChDist);
     } else if (Is(word_, "EGGSPEEDDIFF")) {
       r_.DropEquals();
@@ -450,24 +451,24 @@ class LevelReader {
       (stage_up_ ? LevelWaitStartUp : LevelWaitStart) = static_cast<std::int16_t>(mode == 1 ? v[0] : v[1]);
     } else if (Is(word_, "GOCH")) {
       r_.DropEquals();
-      LevelGoCh = static_cast<std::int16_t>(Int());
+      LevelGoCh = Int16();
     } else if (Is(word_, "GOTIME")) {
       r_.DropEquals();
-      LevelGoTime = static_cast<std::int16_t>(Int());
+      LevelGoTime = Int16();
     } else if (Is(word_, "KILLERSTART")) {
       r_.DropEquals();
-      LevelKillerStart = static_cast<std::int16_t>(Int());
+      LevelKillerStart = Int16();
       LevelKillerStart2 = Int();
     } else if (Is(word_, "EGGPOINTS") || Is(word_, "EGGPOWER")) {
       std::int16_t(&target)[3] = Is(word_, "EGGPOINTS") ? LevelEggPoints : LevelEggPower;
       r_.DropEquals();
-      for (std::int16_t& t : target) t = static_cast<std::int16_t>(Int());
+      for (std::int16_t& t : target) t = Int16();
     } else if (Is(word_, "FRANKPOWER")) {
       r_.DropEquals();
       Int();
     } else if (Is(word_, "BONUSTIME")) {
       r_.DropEquals();
-      LevelBonusTime = static_cast<std::int16_t>(Int());
+      LevelBonusTime = Int16();
     } else if (Is(word_, "MAMAPAR")) {
       r_.DropEquals();
       Ints(LevelMamaPar, 5);
@@ -488,7 +489,7 @@ class LevelReader {
     if (Is(word_, "TAKE")) {
       char name[kScriptTokenSize];
       r_.UpperWord(name);
-      const std::int32_t n = Int();
+      const std::int32_t n = Count();
       std::int32_t& count = *CurrentTakeCount;
       if (count >= kTakeEntryCount) FatalContentError(name, "Za duzo TAKE", kBeyondTableCode);
       TakeEntry& e = CurrentTakeSet[count];
@@ -506,8 +507,8 @@ class LevelReader {
     StoreName(e.Name, name);
     std::int32_t first, second, spread = 32000;
     if (mlt) {
-      first = Int();
-      second = Int();
+      first = Count();
+      second = Count();
       if (Difficulty == 0) {
         first = ScaleThreeQuarters(first);
         second = ScaleThreeQuarters(second);
@@ -521,16 +522,15 @@ class LevelReader {
       spread = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t(second) - first, 0));
       if (Is(name, "KRGB_UP")) KrgbUpValue = static_cast<std::int16_t>(second);
     } else if (diff) {
-      std::int32_t t[3];
-      Ints(t, 3);
+      const std::int32_t t[3] = {Count(), Count(), Count()};
       first = Difficulty == 0 ? t[0] : Difficulty == 1 ? ScaleByNetSetting(t[1]) : t[2];
       second = first;
     } else {
-      first = second = ScaleByNetSetting(Int());
+      first = second = ScaleByNetSetting(Count());
     }
-    e.First = static_cast<std::int16_t>(first);
-    e.Second = static_cast<std::int16_t>(second);
-    e.Spread = static_cast<std::int16_t>(spread);
+    e.First = Narrow(first);
+    e.Second = Narrow(second);
+    e.Spread = Narrow(spread);
     e.MustKillSeen = 0;
     ++TakeOnlyCount;
     return true;
@@ -557,11 +557,10 @@ class LevelReader {
       if (!Is(word_, a.keyword)) continue;
       LevelObjectDef& o = Obj();
       r_.DropEquals();
-      const std::int32_t n = Int();
       if (a.wide)
-        o.*a.wide = n;
+        o.*a.wide = Int();
       else
-        o.*a.narrow = static_cast<std::int16_t>(n);
+        o.*a.narrow = Int16();
       return true;
     }
     for (const Switch& s : kSwitches) {
@@ -662,20 +661,20 @@ class LevelReader {
       StoreName(o.CarryName, name);
       o.Carried = 1;
       if (Is(word_, "CARRYPOS")) {
-        o.SpeedUpA = static_cast<std::int16_t>(Int());
-        o.SpeedUpB = static_cast<std::int16_t>(Int());
+        o.SpeedUpA = Int16();
+        o.SpeedUpB = Int16();
       }
     } else if (Is(word_, "CARRYMULTI")) {
       CarryMulti();
     } else if (Is(word_, "DUPLICATE")) {
       Obj();
       r_.DropEquals();
-      const std::int32_t n = Int();
+      const std::int32_t n = Count();
       for (std::int32_t i = 0; i < n; ++i) NewRecord(true);
     } else if (Is(word_, "LAYOUT")) {
       Layout();
     } else if (Is(word_, "CARTRIDGE")) {
-      Obj().Cartridge = static_cast<std::int16_t>(Int());
+      Obj().Cartridge = Int16();
     } else if (Is(word_, "FLAG")) {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
@@ -683,8 +682,8 @@ class LevelReader {
     } else if (Is(word_, "SPEEDUP")) {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
-      o.SpeedUpA = static_cast<std::int16_t>(Int());
-      o.SpeedUpB = static_cast<std::int16_t>(Int());
+      o.SpeedUpA = Int16();
+      o.SpeedUpB = Int16();
     } else if (Is(word_, "ANGEL")) {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
@@ -697,7 +696,7 @@ class LevelReader {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
       o.Period = Int();
-      o.MaxN = static_cast<std::int16_t>(Int());
+      o.MaxN = Int16();
     } else if (Is(word_, "PERIODNMLT") || Is(word_, "PERIODNMLTNEG")) {
       LevelObjectDef& o = Obj();
       r_.DropEquals();
@@ -825,8 +824,8 @@ class LevelReader {
     o.PositionKind = p;
     if (p == kPositionNew) {
       o.NewPosSet = 1;
-      o.NewPosX = static_cast<std::int16_t>(Int());
-      o.NewPosY = static_cast<std::int16_t>(Int());
+      o.NewPosX = Int16();
+      o.NewPosY = Int16();
     }
   }
 
@@ -943,7 +942,7 @@ class LevelReader {
       copy.LayoutCell = c;
     }
     ++LayoutCount;
-    SkipTo("TEAMEND");
+    SkipTo("TEAMEND", "LAYOUT");
     team_ = false;
   }
 

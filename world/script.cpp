@@ -113,6 +113,11 @@ bool ScriptNumber(const char* word, const char* keyword, std::int64_t lo, std::i
   return true;
 }
 
+std::int16_t FitI16(std::int64_t v, const char* keyword) {
+  if (v < INT16_MIN || v > INT16_MAX) FatalContentError(keyword, kNumberRangeCaption, kNumberRangeCode);
+  return static_cast<std::int16_t>(v);
+}
+
 std::int32_t ScriptInt(const char* word, const char* keyword) {
   std::int64_t v = 0;
   ScriptNumber(word, keyword, INT32_MIN, INT32_MAX, v);
@@ -132,7 +137,35 @@ bool SeekScriptSection(int member, const char* header) {
   return false;
 }
 
-ScriptReader::ScriptReader(int member) : stack_{{member, Source::Script}} {}
+void MissingBlockEnd(const char* endWord, const char* opener, int line, const char* section) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Brak %.32s po %.40s z linii %d", endWord, opener, line);
+  FatalContentError(text, section, kMissingEndCode);
+}
+
+ScriptReader::ScriptReader(int member) : stack_{{member, Source::Script, 0}} { stack_[0].openedAt = Line(); }
+
+int ScriptReader::Line() const {
+  const int m = member();
+  if (m < 0 || m >= kPakFileCount || PakFiles[m].mode != 2 || !PakFiles[m].buffer) return 0;
+  const PakFile& f = PakFiles[m];
+  std::uint32_t pos = std::min(f.memoryPosition, f.size);
+  // Back over the delimiters behind the last word, to the word itself.
+  while (pos > 0 && (f.buffer[pos - 1] == ' ' || f.buffer[pos - 1] == '\t' || f.buffer[pos - 1] == '\r' ||
+                     f.buffer[pos - 1] == '\n'))
+    --pos;
+  return 1 + static_cast<int>(std::count(f.buffer, f.buffer + pos, '\n'));
+}
+
+void ScriptReader::MissingEnd(const char* section, const char* templateOpener, const char* templateEnd) const {
+  const Entry& e = stack_[depth_ - 1];
+  switch (e.kind) {
+    case Source::Include: MissingBlockEnd("EOI", "INCLUDE", e.openedAt, section);
+    case Source::Template: MissingBlockEnd(templateEnd, templateOpener, e.openedAt, section);
+    case Source::Script: break;
+  }
+  MissingBlockEnd("END", section, e.openedAt, section);
+}
 
 ScriptReader::~ScriptReader() {
   while (depth_ > 1) Pop();
@@ -164,6 +197,7 @@ bool ScriptReader::KeywordAsWritten(std::span<char> out) {
   while (Word(out)) {
     if (out[0] != ';') {
       std::snprintf(last_keyword_, sizeof last_keyword_, "%s", out.data());
+      os::AsciiUpperInPlace(last_keyword_);
       return true;
     }
     SkipRestOfLine(member(), crossed_line_end_);
@@ -185,6 +219,12 @@ void ScriptReader::IntIn(std::int64_t lo, std::int64_t hi, std::int64_t& value, 
 void ScriptReader::Int(std::int32_t& value, const char* keyword) {
   std::int64_t v = value;
   IntIn(INT32_MIN, INT32_MAX, v, keyword);
+  value = static_cast<std::int32_t>(v);
+}
+
+void ScriptReader::IntAtLeast(std::int32_t& value, std::int32_t lo, const char* keyword) {
+  std::int64_t v = value;
+  IntIn(lo, INT32_MAX, v, keyword);
   value = static_cast<std::int32_t>(v);
 }
 
@@ -223,9 +263,10 @@ bool ScriptReader::Push(int pak, const char* name, Source kind) {
       return false;
     }
   }
+  const int at = Line();
   const int h = OpenPakFile(pak, name, "t");
   if (h < 0) return false;
-  stack_[depth_++] = {h, kind};
+  stack_[depth_++] = {h, kind, at};
   return true;
 }
 

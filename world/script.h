@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 // --- Values ---------------------------------------------------------------
@@ -51,8 +52,16 @@ constexpr const char* kNumberRangeCaption = "Liczba poza zakresem";
 // error naming `keyword`.
 bool ScriptNumber(const char* word, const char* keyword, std::int64_t lo, std::int64_t hi, std::int64_t& out);
 std::int32_t ScriptInt(const char* word, const char* keyword);  // 0 when the word holds no number
+// A value worked out from script numbers, held to the i16 field that stores it.
+std::int16_t FitI16(std::int64_t v, const char* keyword);
 
 // --- Reading scripts --------------------------------------------------------
+
+constexpr int kMissingEndCode = 1009;  // "Brak <end word> po <opener> z linii <n>" / the section
+
+// A block whose end word never came before the end of its section: names the
+// word that opened it and the line it stands on.
+[[noreturn]] void MissingBlockEnd(const char* endWord, const char* opener, int line, const char* section);
 
 constexpr std::size_t kScriptTokenSize = 256;
 
@@ -93,7 +102,9 @@ class ScriptReader {
   // default the last keyword read.
   void Int(std::int32_t& value, const char* keyword = nullptr);
   void Int(std::int16_t& value, const char* keyword = nullptr);
-  // The last word read as a keyword, as written.
+  // The same for a count or value that may not fall below `lo`.
+  void IntAtLeast(std::int32_t& value, std::int32_t lo, const char* keyword);
+  // The last word read as a keyword, upper-cased.
   const char* LastKeyword() const { return last_keyword_; }
   void Float(float& value);
   // A word stored into a fixed name field; false when it had to be cut.
@@ -102,6 +113,15 @@ class ScriptReader {
   void RestOfLine(std::span<char> out);
 
   bool AtEnd() const;
+
+  // The line of the current source that holds the last word read (1-based).
+  int Line() const;
+  // The section, include or template being read ended before its end word
+  // (END, EOI, or `templateEnd` of a template opened by `templateOpener`): a
+  // content error naming where it began.
+  [[noreturn]] void MissingEnd(const char* section, const char* templateOpener, const char* templateEnd) const;
+  // A word that ends a section from outside it: "EOF" or a section header.
+  static bool EndsSection(const char* word) { return word[0] == '[' || std::strcmp(word, "EOF") == 0; }
 
   // Opens `name` of the archive in text form and reads from it until Pop. A
   // second source of a kind already open is refused (false) with a trace line.
@@ -112,6 +132,7 @@ class ScriptReader {
   struct Entry {
     int member;
     Source kind;
+    int openedAt;  // the section header's line, or the line of the word that opened the source
   };
   Entry stack_[3];
   int depth_ = 1;

@@ -206,11 +206,20 @@ TEST_F(ActorsTest, ScriptsThatEndTooSoonAreContentErrors) {
     Members level;
     Fatal fatal;
   } rows[] = {
-      {"NAME = A", {}, {"Brak END", "[ACTORS]", kScriptEndedCode}},
-      {"NAME = A\n" + Frames(2) + "RECIPE INS BEGIN 0 1", {}, {"Brak END", "[ACTORS]", kScriptEndedCode}},
-      {"NAME = A\nSOUND HIT = HIT.WAV 1 2", {}, {"Brak END", "[ACTORS]", kScriptEndedCode}},
-      {"NAME = A\nFRAMES = F0.SPR", {}, {"Brak END", "[ACTORS]", kScriptEndedCode}},
-      {"INCLUDE M.TXT\nEND", {{"M.TXT", Text("NAME = A\n")}}, {"Brak EOI", "[ACTORS]", kScriptEndedCode}},
+      {"NAME = A", {}, {"Brak END po [ACTORS] z linii 1", "[ACTORS]", kScriptEndedCode}},
+      {"NAME = A\n" + Frames(2) + "RECIPE INS BEGIN 0 1",
+       {},
+       {"Brak END po [ACTORS] z linii 1", "[ACTORS]", kScriptEndedCode}},
+      {"NAME = A\nSOUND HIT = HIT.WAV 1 2", {}, {"Brak END po [ACTORS] z linii 1", "[ACTORS]", kScriptEndedCode}},
+      {"NAME = A\nFRAMES = F0.SPR", {}, {"Brak END po [ACTORS] z linii 1", "[ACTORS]", kScriptEndedCode}},
+      {"\n\nINCLUDE M.TXT\nEND",
+       {{"M.TXT", Text("NAME = A\n")}},
+       {"Brak EOI po INCLUDE z linii 4", "[ACTORS]", kScriptEndedCode}},
+      // The next section's header ends the actors: its lines never reach the last actor.
+      {"NAME = A\nPOWER = 10\n[LEVEL]\nPOWER = 20\nEND",
+       {},
+       {"Brak END po [ACTORS] z linii 1", "[ACTORS]", kScriptEndedCode}},
+      {"NAME = A\nEOF\nEND", {}, {"Brak END po [ACTORS] z linii 1", "[ACTORS]", kScriptEndedCode}},
   };
   for (const auto& r : rows) {
     Clear();

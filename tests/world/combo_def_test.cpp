@@ -170,12 +170,29 @@ TEST_F(ComboTest, BadNamesAndFullTablesEndTheLoad) {
   }
 }
 
-TEST_F(ComboTest, SectionsWithoutTheirEndStopAtTheEndOfTheScript) {
-  Load("[COMBO]\nNAME = A\nOBJECTS = KURA1\n");
-  EXPECT_EQ(ComboCount, 1);
-  EXPECT_EQ(ComboDefs[0].MemberCount, 1);
-  Load("[BKG_RND_SFX]\nA.WAV 1 2 3\n");
-  EXPECT_EQ(BackgroundSfxCount, 1);
+// Every section and the OBJECTS list end with END: the end of the script, EOF or
+// the next header first is a content error naming where the section began.
+TEST_F(ComboTest, SectionsWithoutTheirEndAreContentErrors) {
+  const struct {
+    const char* script;
+    const char* text;
+    const char* caption;
+  } rows[] = {
+      {"[COMBO]\nNAME = A\nOBJECTS = KURA1\n", "Brak END po OBJECTS z linii 3", "[COMBO]"},
+      {"[COMBO]\nNAME = A\nOBJECTS = KURA1 END\n", "Brak END po [COMBO] z linii 1", "[COMBO]"},
+      {"\n[COMBO]\nNAME = A\nOBJECTS = KURA1 END\n[BKG_RND_SFX]\nEND\n", "Brak END po [COMBO] z linii 2", "[COMBO]"},
+      {"[COMBO]\nNAME = A\nEOF\n", "Brak END po [COMBO] z linii 1", "[COMBO]"},
+      {"[BKG_RND_SFX]\nA.WAV 1 2 3\n", "Brak END po [BKG_RND_SFX] z linii 1", "[BKG_RND_SFX]"},
+      {"[BKG_RND_SFX]\nA.WAV 1 2 3\n[COMBO]\nEND\n", "Brak END po [BKG_RND_SFX] z linii 1", "[BKG_RND_SFX]"},
+  };
+  for (const auto& r : rows) {
+    Level::fatals.clear();
+    EXPECT_THROW(Load(r.script), int) << r.script;
+    ASSERT_EQ(Level::fatals.size(), 1u) << r.script;
+    EXPECT_EQ(Level::fatals[0].text, r.text) << r.script;
+    EXPECT_EQ(Level::fatals[0].caption, r.caption) << r.script;
+    EXPECT_EQ(Level::fatals[0].code, kMissingEndCode) << r.script;
+  }
 }
 
 // With the default links the members are found in, and marked on, the element table.

@@ -470,22 +470,36 @@ TEST_F(LevelSectionTest, TablesAreBoundedByAContentError) {
   EXPECT_EQ(LoadFatal(group + "END\n").caption, "Za duzo w grupie");
 }
 
-TEST_F(LevelSectionTest, MissingEndWordsStopAtTheEndOfTheMember) {
-  const char* rows[] = {
-      "[LEVEL]\nOBJECT A\n",
-      "[LEVEL]\nOBJECT A\nNETBEGIN\nOBJECT B\nEND\n",
-      "[LEVEL]\nOBJECT A\nTEAMRND 2\nTEAMNO 5\nEND\n",
-      "[LEVEL]\nOBJECT A\nLAYOUT 1 1 1 1\n*\nEND\n",
-      "[LEVEL]\nOBJECT A\nINCLUDE NOEOI.TXT\nOBJECT C\nEND\n",
+// A block or section left open names the word that opened it and its line, not
+// whatever later line the reader had eaten its way to.
+TEST_F(LevelSectionTest, MissingEndWordsAreContentErrorsNamingTheOpenBlock) {
+  const struct {
+    const char* script;
+    bool network;
+    const char* text;
+  } rows[] = {
+      {"[LEVEL]\nOBJECT A\n", false, "Brak END po [LEVEL] z linii 1"},
+      {"\n[LEVEL]\nOBJECT A\nEOF\n", false, "Brak END po [LEVEL] z linii 2"},
+      {"[LEVEL]\nOBJECT A\n[COMBO]\nEND\n", false, "Brak END po [LEVEL] z linii 1"},
+      {"[LEVEL]\nOBJECT A\nNETBEGIN\nOBJECT B\nEND\n[COMBO]\nNETEND\nEND\n", false,
+       "Brak NETEND po NETBEGIN z linii 3"},
+      {"[LEVEL]\nOBJECT A\nSINGLEBEGIN\nOBJECT B\nEND\n", true, "Brak SINGLEEND po SINGLEBEGIN z linii 3"},
+      {"[LEVEL]\nOBJECT A\n\nTEAMBEGIN\nOBJECT B\nEND\n", true, "Brak TEAMEND po TEAMBEGIN z linii 4"},
+      {"[LEVEL]\nOBJECT A\nTEAMRND 2\nTEAMNO 5\nOBJECT B\nEND\n", false, "Brak TEAMNO po TEAMRND 2 z linii 3"},
+      {"[LEVEL]\nOBJECT A\nLAYOUTRND 3\nEND\n", false, "Brak LAYOUTNO po LAYOUTRND 3 z linii 3"},
+      {"[LEVEL]\nOBJECT A\nINCLUDE NOEOI.TXT\nOBJECT C\nEND\n", false, "Brak EOI po INCLUDE z linii 3"},
+      {"[LEVEL]\nOBJECT A\nTAKEGLOBALOBJECT = T DIR 10\nEND\n", false, "Brak EOO po TAKEGLOBALOBJECT z linii 3"},
   };
-  for (const char* s : rows) {
+  for (const auto& r : rows) {
     members_.push_back({"NOEOI.TXT", "OBJECT B\n"});
+    globals_ = {{"DIR\\OBJECT.TXT", "OBJECT T\n"}};
+    SinglePlayer = r.network ? 0 : 1;
     os::SeedRand(1);
-    Load(s);
-    EXPECT_GE(LevelObjectCount, 1) << s;
-    EXPECT_STREQ(Obj(0).Name, "A") << s;
+    const Fatal f = LoadFatal(r.script);
+    EXPECT_EQ(f.text, r.text) << r.script;
+    EXPECT_EQ(f.caption, "[LEVEL]") << r.script;
+    EXPECT_EQ(f.code, kMissingEndCode) << r.script;
   }
-  EXPECT_EQ(LevelObjectCount, 3) << "an include without EOI closes at its end";
 }
 
 // One level holding every block, read as a single player and as a network client.
@@ -567,11 +581,47 @@ TEST_F(LevelSectionTest, EveryBlockInOneLevelDiffersBetweenGamesOnlyWhereTheRule
 TEST_F(LevelSectionTest, NumbersAtTheLimitsDoNotOverflow) {
   Difficulty = 2;
   Load(
-      "[LEVEL]\nOBJECT A\nPERIODMLT = 2147483647\nANGEL = 2147483647\nTAKEONLYMLT X -2147483648 2147483647\n"
+      "[LEVEL]\nOBJECT A\nPERIODMLT = 2147483647\nANGEL = 2147483647\nTAKEONLYMLT X 0 20000\n"
       "OBJECT B\nPERIODMLTNEG = -2147483648\nEND\n");
   EXPECT_EQ(LevelObjectCount, 2);
   EXPECT_EQ(TakeOnlyCount, 1);
   EXPECT_EQ(LoadFatal("[LEVEL]\n{\nOBJECT A\nGROUP = 2147483647\n}\nEND\n").caption, "Zly numer grupy");
+}
+
+// A number its field cannot hold, or a count below 0, names its keyword; it
+// used to wrap (99999999999 became 1,215,752,191) or make a negative count.
+TEST_F(LevelSectionTest, NumbersThatDoNotFitTheirFieldNameTheKeyword) {
+  Difficulty = 2;
+  const struct {
+    const char* body;
+    const char* keyword;  // null: loads
+  } rows[] = {
+      {"CLOCK = 99999999999", "CLOCK"},
+      {"CLOCK = -2147483649", "CLOCK"},
+      {"GRAVITY = 40000", "GRAVITY"},
+      {"OBJECT A\nSORT = 32768", "SORT"},
+      {"OBJECT A\nCARTRIDGE -32769", "CARTRIDGE"},
+      {"TAKE HEN -1", "TAKE"},
+      {"TAKEONLY HEN -3", "TAKEONLY"},
+      {"TAKEONLYMLT HEN -1 5", "TAKEONLYMLT"},
+      {"TAKEONLYDIFF HEN 1 -1 2", "TAKEONLYDIFF"},
+      {"TAKEONLYMLT HEN 0 2147483647", "TAKEONLYMLT"},
+      {"OBJECT A\nDUPLICATE = -1", "DUPLICATE"},
+      {"GRAVITY = -32768\nCLOCK = 2147483647\nTAKE HEN 0\nTAKEONLY HEN 0\nOBJECT A\nDUPLICATE = 0", nullptr},
+  };
+  for (const auto& r : rows) {
+    const std::string level = std::string("[LEVEL]\n") + r.body + "\nEND\n";
+    FatalRecorder::calls.clear();
+    if (!r.keyword) {
+      Load(level);
+      EXPECT_TRUE(FatalRecorder::calls.empty()) << r.body;
+      continue;
+    }
+    const Fatal f = LoadFatal(level);
+    EXPECT_EQ(f.text, r.keyword) << r.body;
+    EXPECT_EQ(f.caption, kNumberRangeCaption) << r.body;
+    EXPECT_EQ(f.code, kNumberRangeCode) << r.body;
+  }
 }
 
 TEST(ObjectDensity, FromTheTemplateNumber) {
