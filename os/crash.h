@@ -72,4 +72,17 @@ void CrashClose(int fd);
 // Text on standard error.
 void CrashWriteStderr(const char* text);
 
+// The report's box, shown by a fresh start of this program that shares no
+// display connection and no lock with this one (a box shown from inside the
+// crash waits for ever on a display lock the interrupted code holds); this
+// process does not wait for it. Without a display, or when no process can be
+// started, the text goes to standard error. Safe in a signal handler.
+void ShowCrashBox(const char* text, const char* caption);
+
+// Whether the address lies in the program's own image (its code and data).
+bool AddressInProgram(std::uintptr_t address);
+// The file mapped at the address (a shared library, say), read from the
+// process's map; false when no file is mapped there. Safe in a signal handler.
+bool MappedFileAt(std::uintptr_t address, char* out, std::size_t cap);
+
 }  // namespace os

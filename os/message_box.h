@@ -34,6 +34,8 @@ void SetMessageBoxHook(MessageBoxHook hook);
 namespace detail {
 // Implemented by each backend.
 BoxAnswer ShowBackendBox(const char* text, const char* caption, const BoxStyle& style);
+// The crash report's box (os::ShowCrashBox); called inside a signal handler.
+void ShowCrashBackendBox(const char* text, const char* caption);
 // The headless form: text on standard error, the give-up answer.
 BoxAnswer HeadlessBox(const char* text, const char* caption, const BoxStyle& style);
 }  // namespace detail

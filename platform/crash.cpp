@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "os/crash.h"
-#include "os/message_box.h"
 #include "platform/app_hooks.h"
 #include "platform/input.h"
 #include "platform/shared_value.h"
@@ -214,6 +213,7 @@ const char* Lookup(WordReader& in, std::uintptr_t fault) {
   bool have_base[5] = {};
   std::uintptr_t base[5] = {};
   std::uintptr_t delta = 0;
+  bool relocated = false;  // the map has " AppWin": its addresses are this run's
   int count = 0;
   bool more = false;  // a "Line" word ended the publics
   for (;;) {
@@ -239,9 +239,21 @@ const char* Lookup(WordReader& in, std::uintptr_t fault) {
       base[p.segment] = std::uintptr_t{p.address} - p.offset;
       have_base[p.segment] = true;
     }
-    if (std::strcmp(p.name, " AppWin") == 0)
+    if (std::strcmp(p.name, " AppWin") == 0) {
       delta = reinterpret_cast<std::uintptr_t>(&AppWin) - std::uintptr_t{p.address};
+      relocated = true;
+    }
     ++count;
+  }
+
+  // A map placed on this run describes the program's image only: a fault outside
+  // it (in a library, say) names no function of ours, only where it lies.
+  if (relocated && !os::AddressInProgram(fault)) {
+    Text t(g_lookup_text, sizeof g_lookup_text);
+    t.Str("At: ");
+    t.Str(os::MappedFileAt(fault, g_block_source, sizeof g_block_source) ? g_block_source : "no file");
+    t.Str("\nIn Function:  outside the program,  Line: 0");
+    return g_lookup_text;
   }
 
   const char* function = "";
@@ -383,13 +395,8 @@ int CrashFilter(const os::CrashRecord& record) {
   HaltTasks();
   if (CrashReleaseFn f = g.releaseDisplay.load()) f();
   // Archives and files are left to the process's end: closing them frees memory,
-  // which a handler must not do. The box is shown only on the main thread.
-  os::BoxStyle style;
-  style.buttons = os::BoxButtons::Ok;
-  style.icon = os::BoxIcon::Exclamation;
-  style.owner = AppWin;
-  style.topmost = true;
-  os::MessageBox(g.report, kCrashCaption, style);
+  // which a handler must not do.
+  os::ShowCrashBox(g.report, kCrashCaption);
   return 1;
 }
 

@@ -203,6 +203,72 @@ void CrashClose(int fd) {
   if (fd >= 0) ::close(fd);
 }
 
+// The linker's marks of the program's own image, its first byte and its end.
+extern "C" char __executable_start;
+extern "C" char _end;
+
+bool AddressInProgram(std::uintptr_t address) {
+  return address >= reinterpret_cast<std::uintptr_t>(&__executable_start) &&
+         address < reinterpret_cast<std::uintptr_t>(&_end);
+}
+
+bool MappedFileAt(std::uintptr_t address, char* out, std::size_t cap) {
+  if (!out || cap == 0) return false;
+  out[0] = 0;
+  const int fd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Line by line, "start-end perms offset device inode path", in fixed buffers.
+  static char chunk[4096];
+  static char line[1024];
+  std::size_t used = 0;
+  bool found = false;
+  auto parse = [&]() {
+    line[used] = 0;
+    char* p = line;
+    auto hex = [&p]() {
+      std::uintptr_t v = 0;
+      for (;; ++p) {
+        const char c = *p;
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return v;
+        v = v << 4 | static_cast<std::uintptr_t>(d);
+      }
+    };
+    const std::uintptr_t start = hex();
+    if (*p != '-') return;
+    ++p;
+    const std::uintptr_t end = hex();
+    if (address < start || address >= end) return;
+    for (int field = 0; field < 4 && *p; ++field) {  // perms, offset, device, inode
+      while (*p == ' ') ++p;
+      while (*p && *p != ' ') ++p;
+    }
+    while (*p == ' ') ++p;
+    if (*p != '/') return;
+    std::size_t n = 0;
+    for (; p[n] && p[n] != '\n' && n + 1 < cap; ++n) out[n] = p[n];
+    out[n] = 0;
+    found = true;
+  };
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got && !found; ++i) {
+      if (chunk[i] == '\n') {
+        parse();
+        used = 0;
+      } else if (used + 1 < sizeof line) {
+        line[used++] = chunk[i];
+      }
+    }
+    if (found) break;
+  }
+  if (!found && used) parse();
+  ::close(fd);
+  return found;
+}
+
 void CrashWriteStderr(const char* text) {
   if (!text) return;
   std::size_t len = std::strlen(text);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "os/common/process_backend.h"
+#include "os/crash.h"
 #include "os/process.h"
 
 namespace os {
@@ -33,6 +34,17 @@ BoxAnswer MessageBoxAndStderr(const char* text, const char* caption, const BoxSt
   const BoxAnswer answer = MessageBox(text, caption, style);
   t_on_stderr = false;
   return answer;
+}
+
+void ShowCrashBox(const char* text, const char* caption) {
+  if (!text) text = "";
+  if (!caption) caption = "";
+  const BoxStyle style{BoxButtons::Ok, BoxIcon::Exclamation, nullptr, true};
+  if (MessageBoxHook hook = g_box_hook.load()) {
+    hook(text, caption, style);
+    return;
+  }
+  detail::ShowCrashBackendBox(text, caption);
 }
 
 namespace detail {

@@ -33,6 +33,11 @@ void SetWhileBoxShown(void (*action)()) { g_while_shown.store(action); }
 }  // namespace null
 
 namespace detail {
+// Recorded as any box is: the fake has no display to deadlock on.
+void ShowCrashBackendBox(const char* text, const char* caption) {
+  ShowBackendBox(text, caption, BoxStyle{BoxButtons::Ok, BoxIcon::Exclamation, nullptr, true});
+}
+
 BoxAnswer ShowBackendBox(const char* text, const char* caption, const BoxStyle& style) {
   if (void (*action)() = g_while_shown.load()) action();
   std::lock_guard lock(g_mutex);

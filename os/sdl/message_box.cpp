@@ -1,20 +1,106 @@
 // Message boxes through SDL; headless when no display is there to show them.
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "os/crash.h"
 #include "os/message_box.h"
 #include "os/sdl/sdl_window.h"
 
+extern char** environ;
+
 namespace os::detail {
 namespace {
+// getenv only reads the environment: safe inside the crash handler too.
 bool HaveDisplay() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
+
+// How a crashed run hands its report to the fresh start that shows it.
+constexpr char kTextVar[] = "TRX_CRASH_BOX_TEXT=";
+constexpr char kCaptionVar[] = "TRX_CRASH_BOX_CAPTION=";
+constexpr int kMaxEnvironment = 1024;
+
+char g_text_entry[sizeof kTextVar + 2048];
+char g_caption_entry[sizeof kCaptionVar + 128];
+char* g_environment[kMaxEnvironment + 3];
+
+void Join(char* out, std::size_t cap, const char* a, const char* b) {
+  std::size_t n = 0;
+  for (; *a && n + 1 < cap; ++a) out[n++] = *a;
+  for (; *b && n + 1 < cap; ++b) out[n++] = *b;
+  out[n] = 0;
+}
+
+bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+void StderrBox(const char* text, const char* caption) {
+  CrashWriteStderr("[");
+  CrashWriteStderr(caption);
+  CrashWriteStderr("]\n");
+  CrashWriteStderr(text);
+  CrashWriteStderr("\n");
+}
+
+// The fresh start's side, before main and before anything of the game runs: a
+// start that carries a report shows it and ends.
+__attribute__((constructor)) void ShowHandedOverCrashBox() {
+  const char* text = std::getenv("TRX_CRASH_BOX_TEXT");
+  if (!text) return;
+  const char* caption = std::getenv("TRX_CRASH_BOX_CAPTION");
+  ShowBackendBox(text, caption ? caption : "", BoxStyle{BoxButtons::Ok, BoxIcon::Exclamation, nullptr, true});
+  ::_exit(0);
+}
 }  // namespace
+
+void ShowCrashBackendBox(const char* text, const char* caption) {
+  if (!HaveDisplay()) {
+    StderrBox(text, caption);
+    return;
+  }
+  Join(g_text_entry, sizeof g_text_entry, kTextVar, text);
+  Join(g_caption_entry, sizeof g_caption_entry, kCaptionVar, caption);
+  int n = 0;
+  for (char** e = environ; e && *e && n < kMaxEnvironment; ++e)
+    if (!StartsWith(*e, "TRX_CRASH_BOX_")) g_environment[n++] = *e;
+  g_environment[n++] = g_text_entry;
+  g_environment[n++] = g_caption_entry;
+  g_environment[n] = nullptr;
+  static char program[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  int failed[2];
+  if (length <= 0 || ::pipe2(failed, O_CLOEXEC) != 0) {
+    StderrBox(text, caption);
+    return;
+  }
+  program[length] = 0;
+  static char* argv[] = {program, nullptr};
+  // A plain copy of the process made by the system call itself: no fork handlers
+  // run (the allocator's among them, whose locks the crash may hold), and the
+  // child only replaces itself. A byte on the pipe says the replacing failed; the
+  // pipe closes by itself when it worked.
+  const long child = ::syscall(SYS_clone, SIGCHLD, nullptr, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    ::execve(program, argv, g_environment);
+    const char byte = 1;
+    (void)!::write(failed[1], &byte, 1);
+    ::_exit(127);
+  }
+  ::close(failed[1]);
+  char byte = 0;
+  ssize_t got;
+  do { got = ::read(failed[0], &byte, 1); } while (got < 0 && errno == EINTR);
+  ::close(failed[0]);
+  if (child < 0 || got > 0) StderrBox(text, caption);
+}
 
 BoxAnswer ShowBackendBox(const char* text, const char* caption, const BoxStyle& style) {
   if (!HaveDisplay()) return HeadlessBox(text, caption, style);

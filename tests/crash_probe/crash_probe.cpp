@@ -7,6 +7,8 @@
 #include <cstring>
 #include <thread>
 
+#include "os/sdl/sdl_test_hooks.h"
+#include "os/window.h"
 #include "platform/crash.h"
 #include "platform/tasks.h"
 
@@ -59,6 +61,17 @@ int main(int argc, char** argv) {
     std::abort();
   } else if (std::strcmp(mode, "stack") == 0) {
     g_sink = CrashProbeRecurse(0);
+  } else if (std::strcmp(mode, "xlocked") == 0) {
+    // A window on X whose display lock another thread holds, then a fault.
+    os::WindowDesc desc;
+    desc.title = "crash probe";
+    desc.width = desc.height = 200;
+    desc.visible = true;
+    os::Window* w = os::CreateAppWindow(desc);
+    if (!w || !os::sdl::HoldDisplayLockForTest(w)) return 4;
+    std::puts("locked");
+    std::fflush(stdout);
+    g_sink = CrashProbeDivide(5, g_zero);
   } else if (std::strcmp(mode, "thread") == 0) {
     InitTasks();
     std::thread t([] { g_sink = CrashProbeDivide(3, g_zero); });

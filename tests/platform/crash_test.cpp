@@ -1,6 +1,9 @@
 // The crash report's text, the map-file lookup, the filter, and real crashes in a child.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
+
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "platform/input.h"
 #include "platform/tasks.h"
 #include "probe_process.h"
+#include "support/xvfb_screen.h"
 
 namespace {
 
@@ -280,6 +284,82 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     EXPECT_NE(err.find(log), std::string::npos) << err;
     std::filesystem::remove_all(dir);
   }
+}
+
+// With a map placed on this run, an address in a library names no function of
+// ours but the library it lies in; one in the program still names its function.
+TEST_F(MapLookup, AnAddressOutsideTheProgramNamesTheLibraryItLiesIn) {
+  WriteMap(std::string(kHeader) + " 0002:00000000       ?AppWin@@3PAUHWND__@@A 00403000     a.obj\n" + kLines);
+  void* libc = dlsym(RTLD_DEFAULT, "gnu_get_libc_version");
+  ASSERT_NE(libc, nullptr);
+  const std::string outside = MapFileLookup(reinterpret_cast<std::uintptr_t>(libc));
+  EXPECT_EQ(outside.rfind("At: /", 0), 0u) << outside;
+  EXPECT_NE(outside.find("libc.so"), std::string::npos) << outside;
+  EXPECT_NE(outside.find("\nIn Function:  outside the program,  Line: 0"), std::string::npos) << outside;
+  EXPECT_EQ(outside.find("AppWin"), std::string::npos) << outside;
+  // Nowhere mapped at all.
+  const std::string nowhere = MapFileLookup(0x10);
+  EXPECT_EQ(nowhere, "At: no file\nIn Function:  outside the program,  Line: 0");
+  // Inside the image the nearest public below still answers.
+  const std::string inside = MapFileLookup(reinterpret_cast<std::uintptr_t>(&AppWin));
+  EXPECT_NE(inside.find("In Function:   AppWin,"), std::string::npos) << inside;
+}
+
+// The processes started to show a crash box for a run in `dir`.
+std::vector<pid_t> CrashBoxesIn(const std::filesystem::path& dir) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;
+  while (dirent* e = readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(e->d_name));
+    if (pid <= 0) continue;
+    std::error_code ec;
+    const std::string proc_dir = std::string("/proc/") + e->d_name;
+    if (std::filesystem::read_symlink(proc_dir + "/cwd", ec) != dir || ec) continue;
+    if (ReadFile(proc_dir + "/environ").find("TRX_CRASH_BOX_TEXT=Exception at") != std::string::npos)
+      found.push_back(pid);
+  }
+  closedir(proc);
+  return found;
+}
+
+// A fault while another thread holds the display's lock: a box shown from inside
+// the crash would wait for that lock for ever. The report is written, the box
+// comes up from a fresh start of the program, and the crashed one ends.
+TEST(CrashInChild, ADisplayLockHeldElsewhereStopsNeitherTheReportNorTheEnd) {
+  if (!test_support::PathExists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+  test_support::XvfbScreen x;
+  ASSERT_TRUE(x.Start(500 + int(::getpid() % 400))) << "the X server did not start";
+  const auto dir = probe::FreshDir("crash_xlocked");
+  probe::Child child = probe::Start("xlocked", dir, false);
+  ASSERT_GT(child.pid, 0);
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 300 && !ended; ++i) {
+    if (::waitpid(child.pid, &status, WNOHANG) == child.pid)
+      ended = true;
+    else
+      ::usleep(100 * 1000);
+  }
+  if (!ended) {
+    ::kill(child.pid, SIGKILL);
+    ::waitpid(child.pid, &status, 0);
+  }
+  std::vector<pid_t> boxes;
+  for (int i = 0; i < 50 && boxes.empty(); ++i) {
+    boxes = CrashBoxesIn(dir);
+    if (boxes.empty()) ::usleep(100 * 1000);
+  }
+  for (pid_t pid : boxes) ::kill(pid, SIGKILL);
+  ::close(child.stdout_fd);
+  ::close(child.stderr_fd);
+  x.Stop();
+  ASSERT_TRUE(ended) << "the crashed process hung";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGFPE);
+  EXPECT_NE(ReadFile(dir / kCrashLogName).find("* INTEGER DIVIDE BY ZERO *"), std::string::npos);
+  EXPECT_FALSE(boxes.empty()) << "no fresh start shows the box";
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
