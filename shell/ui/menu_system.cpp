@@ -10,8 +10,10 @@
 #include "os/keyboard.h"
 #include "platform/fresh_record.h"
 #include "platform/input.h"
+#include "platform/pak.h"
 #include "platform/trace.h"
 #include "shell/ui/localised_text.h"
+#include "world/script.h"
 
 using namespace menu_flag;
 using namespace menu_input;
@@ -352,6 +354,10 @@ std::uint32_t KeyWordFromScan(std::uint8_t scan) {
 int OpenMenu(MenuSystem& m, std::int32_t screenWidth, std::int32_t screenHeight, const char* fileName,
              const GlyphFontRef* fontSet, const char* pageName) {
   const int r = m.menuFile.Load(fileName);
+  // A menu file that holds no section at all (blank, or not a menu file)
+  // would leave the game with an empty main menu and no way on.
+  if (m.menuFile.section_count() == 0 && PakFileExists(LanguagePak, fileName))
+    FatalContentError("No menu page in the menu file", fileName, kNoMenuPageCode);
   m.screenWidth = screenWidth;
   m.screenHeight = screenHeight;
   m.fontSet = fontSet;
@@ -553,8 +559,8 @@ void SetMenuCallback(MenuSystem& m, MenuCallback callback) { m.callback = callba
 
 void SetMenuValuesPage(MenuSystem& m, std::int32_t page) {
   if (page < 0 || page >= kMenuValuePages) return;
+  // No trace line: every options page would print one.
   m.valuePage = page;
-  DebugTrace(" slev: %d\n", page);
 }
 
 std::uint32_t GetItemValue(const MenuSystem& m, std::int32_t page, std::int32_t item) {

@@ -9,6 +9,7 @@
 #include "shell/ui/text_item.h"
 
 constexpr int kMenuItems = 10;
+constexpr int kNoMenuPageCode = 1090;  // a menu file with no page: "No menu page in the menu file" / its name
 constexpr int kMenuValuePages = 6;
 constexpr int kMenuStackSize = 8;
 constexpr int kMenuMaxDepth = 6;  // nibbles 1..6 of the path

@@ -11,6 +11,7 @@
 #include "shell/ui/localised_text.h"
 #include "shell/widget_fixture.h"
 #include "support/io_fixture.h"
+#include "world/script.h"
 
 namespace {
 using namespace menu_input;
@@ -253,6 +254,43 @@ TEST_F(MenuTest, UnknownPageIsEmpty) {
   Open("Nowhere");
   EXPECT_EQ(Menu.itemCount, 0);
   UpdateMenu(Menu, kDown | kUp | kActivate);
+}
+
+// A menu file that yields no page at all is a content error naming the file; one
+// with pages but not the one asked for still opens an empty page.
+TEST_F(MenuTest, AMenuFileWithoutPagesIsAContentError) {
+  struct Thrown {
+    std::string text, caption;
+    int code;
+  };
+  SetFatalErrorHook([](const char* text, const char* caption, int code) { throw Thrown{text, caption, code}; });
+  const struct {
+    const char* what;
+    std::string cfg;
+    bool error;
+  } cases[] = {
+      {"blank", "", true},
+      {"spaces and line ends", "  \n\n\t\n", true},
+      {"garbage", std::string("\x01\x02 zz\xff = = \n;;; 12\n\x7f\x80\x81", 20), true},
+      {"keys without a section", "Title = \"Main\"\nCaption_0 = \"Play\"\n", true},
+      {"a page, not the one asked for", "[Other]\nTitle = \"Other\"\nCaption_0 = \"Go\"\nFlag_0 = 0x0\n", false},
+  };
+  for (const auto& c : cases) {
+    CloseAllPaks();
+    WritePak("language.pak", {{"MENU.CFG", c.cfg}});
+    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(LanguagePak, 0);
+    bool thrown = false;
+    try {
+      OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00");
+    } catch (const Thrown& t) {
+      thrown = true;
+      EXPECT_EQ(t.caption, "MENU.CFG") << c.what;
+      EXPECT_EQ(t.code, kNoMenuPageCode) << c.what;
+    }
+    EXPECT_EQ(thrown, c.error) << c.what;
+  }
+  SetFatalErrorHook(nullptr);
 }
 
 }  // namespace
