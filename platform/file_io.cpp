@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -83,8 +84,22 @@ std::uint8_t IoErrorBox(std::int8_t code, const char* text) {
   // A box off the main thread could end the program under the main loop's
   // feet; there the failed step simply gives up.
   if (!os::IsMainThread()) return 0;
-  char message[kIoErrorTextSize];
-  FormatIoErrorText(code, text, message);
+  char formatted[kIoErrorTextSize];
+  FormatIoErrorText(code, text, formatted);
+  // An archive not found beside the program: a start from another folder. Say
+  // where it was looked for and where the game is.
+  char message[kIoErrorTextSize + 2 * 4096 + 128];
+  std::snprintf(message, sizeof message, "%s", formatted);
+  if (code == kIoOpenPakError && text && text[0] != '/' && ::access(text, F_OK) != 0) {
+    char here[4096] = "", program[4096] = "";
+    if (!::getcwd(here, sizeof here)) std::snprintf(here, sizeof here, "?");
+    const ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
+    program[n > 0 ? n : 0] = 0;
+    if (char* slash = std::strrchr(program, '/')) *slash = 0;
+    std::snprintf(message, sizeof message,
+                  "%s\n\n    Looked for in: %s\n    The game runs from its own folder%s%s: start it there.", formatted,
+                  here, program[0] ? ", " : "", program);
+  }
   const os::BoxStyle style{os::BoxButtons::OkCancel, os::BoxIcon::Exclamation, AppWin, true};
   if (os::MessageBox(message, kIoErrorCaption, style) == os::BoxAnswer::Ok) return 1;
   // The task threads stop first: the sound thread may be reading a stream.

@@ -46,11 +46,11 @@ void Free(int n) {
   HudSpriteBytes[n] = 0;
 }
 
-bool LoadFrom(int pak, int number, const char* member) {
+bool LoadFrom(int pak, int number, const char* member, bool quiet = false) {
   if (number < 0 || number >= kHudSpriteCount || !member || !*member) return false;
   // The HUD draws what it has: a sprite missing from the archive stays empty.
   if (pak < 0 || !PakFileExists(pak, member)) {
-    DebugTrace("HUD sprite %d: no %s", number, member);
+    if (!quiet) DebugTrace("HUD sprite %d: no %s", number, member);
     return false;
   }
   Free(number);
@@ -95,12 +95,21 @@ const std::uint8_t* HudSprite(int number, std::size_t* len) {
 }
 
 void LoadHudSprites() {
-  char name[64];
+  char name[64], first[64] = "";
+  int missing = 0, firstNumber = -1;
   for (int n = 0; n < kHudSpriteCount; ++n) {
     HudSpriteName(n, name, sizeof name);
     if (!name[0]) continue;
-    LoadFrom(n == kLogoSprite ? LanguagePak : GlobalPak, n, name);
+    if (LoadFrom(n == kLogoSprite ? LanguagePak : GlobalPak, n, name, true)) continue;
+    if (missing++ == 0) {
+      firstNumber = n;
+      std::snprintf(first, sizeof first, "%s", name);
+    }
   }
+  // One line for a cut archive, not one a sprite.
+  if (missing == 1) DebugTrace("HUD sprite %d: no %s", firstNumber, first);
+  if (missing > 1)
+    DebugTrace("HUD sprites: %d missing from the archives, the first %d (%s)", missing, firstNumber, first);
 }
 
 void FreeHudSprites() {

@@ -186,4 +186,15 @@ TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
   EXPECT_EQ(GetItemValue(Menu, 5, 0), 99u);
 }
 
+// Entering the options pages prints nothing: the terminal stays quiet unless
+// something is wrong.
+TEST_F(DispatchTest, TheValuePagesAreEnteredQuietly) {
+  testing::internal::CaptureStderr();
+  for (std::uint32_t event : {0x1000782Au, 0x10000027u, 0x10000028u, 0x10000827u}) ActOnMenuEvent(event);
+  InMainMenu = 0;
+  for (std::uint32_t event : {0x1000752Au, 0x10000025u, 0x10000527u}) ActOnMenuEvent(event);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Menu.valuePage, 2);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,6 +28,7 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/letter_picker.h"
+#include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
@@ -317,6 +319,20 @@ TEST_F(StartupRun, AFontLargerThanItsBufferIsRefused) {
   EXPECT_TRUE(refused);
   EXPECT_EQ(GlobalFontBytes[8], 0);
   EXPECT_GT(GlobalFontBytes[7], 0);
+  RunShutdownSteps();
+}
+
+// A global archive without the HUD's sprites says so in one line, not one a sprite.
+TEST_F(StartupRun, MissingHudSpritesTakeOneLine) {
+  WriteGameData();
+  ASSERT_EQ(StartGameServices(""), 0);
+  testing::internal::CaptureStderr();
+  LoadHudSprites();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("INFO: HUD sprites: "), std::string::npos) << err;
+  EXPECT_NE(err.find(" missing from the archives"), std::string::npos) << err;
+  FreeHudSprites();
   RunShutdownSteps();
 }
 
