@@ -853,11 +853,12 @@ Canvas DrawRound(int weapon, int s) {
   return c;
 }
 
-// The energy gauge of weapons 5 and 6 at level s (0 full .. 15 empty).
+// The energy gauge of weapons 5 and 6 at level s (0 full .. 15 empty): a low bar, so
+// that it stays under the thermometer as the rounds do.
 Canvas DrawGauge(int weapon, int s) {
-  Canvas c(20, 92, Rgb(30, 30, 30));
+  Canvas c(60, 24, Rgb(30, 30, 30));
   const std::uint16_t fill = weapon == 5 ? Rgb(60, 180, 240) : Rgb(240, 120, 30);
-  c.Rect(3, 3 + s * 86 / 16, 17, 89, fill);
+  c.Rect(3, 3, 3 + (16 - s) * 54 / 16, 21, fill);
   return c;
 }
 
@@ -878,17 +879,19 @@ Canvas DrawClock(int n, bool ringing) {
   return c;
 }
 
-// The multiplier thermometer at level n of 9; smoking, puffs rise from its top.
+// The multiplier thermometer at level n of 9; smoking, puffs rise from its top. It
+// ends above the weapon board's rounds; the smoking one is placed 6 pixels left of
+// it and 44 above, so its thermometer sits that far in and ends level with it.
 Canvas DrawThermometer(int n, int smoke) {
-  const int w = smoke >= 0 ? 40 : 24;
-  Canvas c(w, 140);
-  const int x = (w - 24) / 2;
-  c.Rect(x + 8, 20, x + 16, 120, Rgb(230, 230, 240));
-  c.Ellipse(x + 12, 126, 11, 11, Rgb(220, 30, 30));
-  const int level = smoke >= 0 ? 9 : n;
-  c.Rect(x + 10, 118 - level * 10, x + 14, 122, Rgb(220, 30, 30));
-  for (int i = 0; smoke >= 0 && i < 3; ++i)
-    c.Ellipse(w / 2.0 + (i - 1) * 8 + smoke % 3, 16 - i * 4 - smoke, 5 + i, 4 + i, Rgb(200, 200, 200));
+  const bool smoking = smoke >= 0;
+  const int w = smoking ? 40 : 24, top = smoking ? 44 : 0, x = smoking ? 6 : 0;
+  Canvas c(w, top + 100);
+  c.Rect(x + 8, top + 8, x + 16, top + 82, Rgb(230, 230, 240));
+  c.Ellipse(x + 12, top + 88, 11, 11, Rgb(220, 30, 30));
+  const int level = smoking ? 9 : n;
+  c.Rect(x + 10, top + 80 - level * 8, x + 14, top + 84, Rgb(220, 30, 30));
+  for (int i = 0; smoking && i < 3; ++i)
+    c.Ellipse(x + 12 + (i - 1) * 8 + smoke % 3, top - 2 - i * 10 - smoke * 2, 5 + i, 4 + i, Rgb(200, 200, 200));
   return c;
 }
 
