@@ -31,11 +31,18 @@ bool ReadWavImage(const void* image, std::size_t size, WavImage* out) {
   std::uint64_t pos = 20 + formatSize;
   // The walk skips each chunk by its size (no pad byte) and ends at the first
   // chunk that does not fit in the image.
-  while (pos < riffEnd && pos + 8 <= size) {
+  while (pos < riffEnd) {
+    if (pos + 8 > size) {
+      out->cut = true;
+      break;
+    }
     const std::uint32_t tag = U32(p + pos);
     const std::uint64_t length = U32(p + pos + 4);
     const std::uint64_t body = pos + 8;
-    if (body + length > size) break;
+    if (body + length > size) {
+      out->cut = true;
+      break;
+    }
     if (FourCcEquals(tag, "smpl") && length > 40) {
       if (length >= 52 && out->samples) {
         const std::uint64_t start = static_cast<std::uint64_t>(U32(p + body + 44)) * out->blockAlign;

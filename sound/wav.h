@@ -14,6 +14,7 @@ struct WavImage {
   bool hasLoop;
   std::uint32_t loopStart;   // bytes
   std::uint32_t loopLength;  // bytes
+  bool cut;                  // a chunk inside the RIFF size runs past the image: the file was cut short
 };
 
 // Answers false when the image is not RIFF WAVE with a PCM (tag 1) format chunk.

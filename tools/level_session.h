@@ -1,7 +1,8 @@
 // A level loaded the way the game loads it, for the viewer, the level
 // benchmarks and the load test on the real backend: the game folder's
 // archives, the shared resources, LoadLevel with its hand-shakes served through
-// the frame callback, and one step of the elements to place them.
+// the frame callback, and one step of the elements to place them; drawn as the
+// game draws its scene.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "world/layers.h"
 #include "world/level_load.h"
 #include "world/play_state.h"
+#include "world/scene_draw.h"
 #include "world/shared_resources.h"
 
 namespace level_session {
@@ -56,25 +58,6 @@ inline void Load(const char* stem, std::int32_t number) {
   UpdateAllElements();
 }
 
-// The level's first look, drawn into the unlocked draw target: every layer
-// from the first listed (the farthest) to the last, its picture's left edge at
-// the view's left, a layer placed at the top of the world at the view's top and
-// one placed at the bottom resting on the view's bottom; then the placed sprite
-// objects from far to near. The scene's own drawing adds the camera, scrolling
-// by depth, shots and effects; this shows what the level holds.
-inline void DrawLayerTiles() {
-  for (std::int32_t i = 0; i < std::clamp(LayerCount, 0, kLayerCount); ++i) {
-    const Layer& L = LayerTable[i];
-    const std::int32_t top = L.OffsetY > 0 ? DisplayHeight - L.PictureHeight : 0;
-    for (int ty = 0; ty < std::min(L.TileRows, kLayerTileGrid); ++ty)
-      for (int tx = 0; tx < std::min(L.TileColumns, kLayerTileGrid); ++tx) {
-        const LayerTile& t = L.Tiles[ty][tx];
-        if (t.empty || t.poolSlot < 0 || t.poolSlot >= kSurfacePoolSize || t.x >= DisplayWidth) continue;
-        SurfacePool[t.poolSlot].BltSurfaceKeyed(ViewOriginX + t.x, ViewOriginY + top + t.y, 0, 0, t.width, t.height);
-      }
-  }
-}
-
 // The sprite objects of the level's active elements that the last step placed in view.
 inline std::vector<SpriteObject*> PlacedSprites() {
   std::vector<SpriteObject*> placed;
@@ -98,9 +81,13 @@ inline void DrawPlacedSprites(const std::vector<SpriteObject*>& placed) {
   if (lock) UnlockDrawTarget();
 }
 
+// The level's first look, drawn into the unlocked draw target by the game's own
+// scene drawing (layers at their scroll positions, tiles a cell apart, the
+// elements between them), so the viewer cannot show what the game would not.
 inline void DrawLevel() {
-  DrawLayerTiles();
-  DrawPlacedSprites(PlacedSprites());
+  if (LockDrawTarget() != 0) return;
+  DrawGameScene();
+  UnlockDrawTarget();
 }
 
 }  // namespace level_session

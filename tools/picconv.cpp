@@ -19,6 +19,8 @@ using namespace content;
 
 namespace {
 
+constexpr int kLayerCellPixels = 256;  // the cell the scene places each layer tile in
+
 int Usage() {
   std::fputs(
       "usage: picconv b16 IN.png OUT              16-bit picture\n"
@@ -28,7 +30,8 @@ int Usage() {
       "       picconv spr IN.png OUT [--type 0|1|3|5] [--columns]\n"
       "                                           sprite frame; soft edges become its shadow mask\n"
       "       picconv tiled IN.png OUT [--tile N] [--kind K] [--mask]\n"
-      "                                           layer picture of N x N tiles (default 128)\n"
+      "                                           layer picture of N x N tiles (default 256, the\n"
+      "                                           game's cell; a level takes no other size)\n"
       "       picconv hitmask IN.png OUT          water or metal mask of the opaque pixels\n"
       "       picconv anim OUT IN.png... [--plain | --packed]\n"
       "                                           frame animation, one PNG a frame\n"
@@ -121,7 +124,9 @@ Bytes Sprite(const RgbaImage& img, const Args& args) {
 }
 
 Bytes Tiled(const RgbaImage& img, const Args& args) {
-  const int tile = args.Int("--tile", 128);
+  const int tile = args.Int("--tile", kLayerCellPixels);
+  if (tile != kLayerCellPixels)
+    std::fprintf(stderr, "picconv: tiles of %d pixels; a level's layer loader takes only %d\n", tile, kLayerCellPixels);
   const int kind = args.Int("--kind", args.Has("--mask") ? 0x10 : 0);
   Bytes whole;
   if (args.Has("--mask") || kind == 0x10 || kind == 0x11) {

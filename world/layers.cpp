@@ -225,6 +225,7 @@ void LoadLayerPictures() {
     if (LayerPictureOwned[i]) delete[] LayerPictures[i];
     LayerPictures[i] = new std::uint8_t[cap]();
     LayerPictureBytes[i] = cap;
+    LayerPictureMembers[i] = static_cast<std::uint32_t>(size);
     LayerPictureOwned[i] = 1;
     if (LoadPakEntry(LevelPak, LayerPictureNames[i], LayerPictures[i], cap) < 0) {
       FatalContentError(LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
@@ -238,6 +239,7 @@ void UnloadLayers() {
     LayerPictures[i] = nullptr;
     LayerPictureOwned[i] = 0;
     LayerPictureBytes[i] = 0;
+    LayerPictureMembers[i] = 0;
     LayerPictureNames[i][0] = 0;
     Layer& L = LayerTable[i];
     FreeMask(L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);

@@ -8,6 +8,7 @@
 constexpr int kLayerCount = 30;  // LayerTable's room
 constexpr std::size_t kLayerNameSize = 32;
 constexpr int kLayerTileGrid = 30;  // tiles a layer picture is cut into, per axis
+constexpr int kLayerCell = 256;     // pixels a tile's cell spans, per axis
 
 // Layer kinds of CollisionKind.
 constexpr std::int32_t kLayerNoCollision = 0;  // NO_COLLISION, CLOUD, SKY
@@ -64,7 +65,8 @@ struct LayerValues {
   char LayerPictureNames[kLayerCount][kLayerNameSize]{};
   std::uint8_t* LayerPictures[kLayerCount]{};
   std::uint8_t LayerPictureOwned[kLayerCount]{};
-  std::uint32_t LayerPictureBytes[kLayerCount]{};  // the buffer sizes of LayerPictures
+  std::uint32_t LayerPictureBytes[kLayerCount]{};    // the buffer sizes of LayerPictures
+  std::uint32_t LayerPictureMembers[kLayerCount]{};  // the members' own sizes, 0 when not loaded from one
   // The camera's scroll range plus the view size, in world units.
   std::int32_t WorldScrollWidth = 0, WorldScrollHeight = 0;
 };
@@ -77,6 +79,7 @@ inline char (&LayerPictureNames)[kLayerCount][kLayerNameSize] = Layers.LayerPict
 inline std::uint8_t* (&LayerPictures)[kLayerCount] = Layers.LayerPictures;
 inline std::uint8_t (&LayerPictureOwned)[kLayerCount] = Layers.LayerPictureOwned;
 inline std::uint32_t (&LayerPictureBytes)[kLayerCount] = Layers.LayerPictureBytes;
+inline std::uint32_t (&LayerPictureMembers)[kLayerCount] = Layers.LayerPictureMembers;
 inline std::int32_t& WorldScrollWidth = Layers.WorldScrollWidth;
 inline std::int32_t& WorldScrollHeight = Layers.WorldScrollHeight;
 

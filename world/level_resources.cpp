@@ -12,6 +12,7 @@
 #include "platform/fresh_record.h"
 #include "platform/pak.h"
 #include "sound/sound_engine.h"
+#include "sound/wav.h"
 #include "world/script.h"
 
 LevelResourceValues LevelResources;
@@ -172,6 +173,10 @@ std::int32_t LoadSound(int pak, const char* name) {
   if (LoadPakEntry(pak, work, scratch.data(), static_cast<std::uint32_t>(scratch.size())) < 0) {
     FatalContentError(work, kMissingMemberCaption, kMissingMemberCode);
   }
+  // A WAV cut short would load as silence, or as part of itself, without a word.
+  WavImage wav;
+  if (ReadWavImage(scratch.data(), size, &wav) && wav.cut)
+    FatalContentError(work, kCutSoundFileCaption, kCutSoundFileCode);
   const std::int32_t id = CreateSoundSlot(scratch.data(), size, loop);
   SetSoundName(id, work);
   return id;

@@ -17,6 +17,8 @@ constexpr int kSoundNameTooLongCode = 1;       // the name / "Za dluga nazwa dzw
 constexpr int kMissingMemberCode = 1068;       // the name / "Brak pliku"
 constexpr int kBadSpriteFileCode = 1069;       // the name / "Zly plik sprite'a"
 constexpr int kTooManyLevelBlocksCode = 1070;  // "Za duzo blokow poziomu" / "Oooo!"
+constexpr int kCutSoundFileCode = 1076;        // the name / "Zly plik dzwieku"
+constexpr const char* kCutSoundFileCaption = "Zly plik dzwieku";
 constexpr const char* kMissingMemberCaption = "Brak pliku";
 constexpr const char* kBadSpriteFileCaption = "Zly plik sprite'a";
 

@@ -62,12 +62,17 @@ void RefillSpriteSurface(std::int32_t slot) {
 void BuildLayerTiles(std::int32_t i) {
   Layer& L = LayerTable[i];
   const std::uint8_t* pic = LayerPictures[i];
-  const std::size_t len = LayerPictureBytes[i];
+  // The member's own size: the buffer's padding must not pass for the end of a cut picture.
+  const std::size_t len =
+      LayerPictureMembers[i] ? std::min(LayerPictureMembers[i], LayerPictureBytes[i]) : LayerPictureBytes[i];
   if (!pic || len < kTiledHeadBytes) BadPicture(i);
   const std::uint32_t whole = le::U32(pic);
   const std::uint32_t table = le::U32(pic + 4);
   const std::uint16_t cols = le::U16(pic + 12), rows = le::U16(pic + 14);
   if (cols > kLayerTileGrid || rows > kLayerTileGrid) BadPicture(i);
+  // One tile a cell: a grid of smaller tiles would be placed a cell apart.
+  const std::uint16_t w = le::U16(pic + 16), h = le::U16(pic + 18);
+  if (cols != (w + kLayerCell - 1) / kLayerCell || rows != (h + kLayerCell - 1) / kLayerCell) BadPicture(i);
   if (table > len || (len - table) / kTileRecordBytes < std::size_t(cols) * rows) BadPicture(i);
   L.PictureKind = le::U16(pic + 8);
   L.PictureWidth = le::U16(pic + 16);
@@ -84,8 +89,13 @@ void BuildLayerTiles(std::int32_t i) {
       t.y = le::U16(rec + 10);
       t.width = le::U16(rec + 16);
       t.height = le::U16(rec + 18);
-      // A tile reaching past its picture would ask for a surface the picture never fills.
-      if (t.x + t.width > L.PictureWidth || t.y + t.height > L.PictureHeight) BadPicture(i);
+      // The scene draws and hit-tests tile (c, r) at 256 c, 256 r plus its offset: a
+      // tile that does not fit its cell, or reaches past its picture, would show with gaps.
+      if (t.width != 0 || t.height != 0) {
+        if (t.x + t.width > kLayerCell || t.y + t.height > kLayerCell) BadPicture(i);
+        if (tx * kLayerCell + t.x + t.width > L.PictureWidth || ty * kLayerCell + t.y + t.height > L.PictureHeight)
+          BadPicture(i);
+      }
       if (t.width == 0 && t.height == 0) {
         t.empty = 1;
         t.poolSlot = -1;
@@ -95,13 +105,15 @@ void BuildLayerTiles(std::int32_t i) {
       t.poolSlot = NextSurfaceSlot;
       Surface& s = SurfacePool[NextSurfaceSlot];
       const std::uint32_t at = le::U32(rec);
+      // A picture cut short would leave its tiles blank: the layer would vanish without a word.
+      if (at >= len) BadPicture(i);
       if (s.CreateSurface(t.width, t.height, true) == 0 && s.LockSurface() == 0) {
         t.pitch = s.pitch;
         // The decoder refuses an image larger than the surface and stops at the member's end.
-        if (at < len)
-          DecodePicture16(pic + at, len - at, s.pitch, s.pixels, std::size_t(s.pitch) * std::size_t(t.height),
-                          kDecodeNoHead);
+        const int decoded = DecodePicture16(pic + at, len - at, s.pitch, s.pixels,
+                                            std::size_t(s.pitch) * std::size_t(t.height), kDecodeNoHead);
         s.UnlockSurface();
+        if (decoded != kDecodeDone) BadPicture(i);
       }
       ++NextSurfaceSlot;
       if (NextSurfaceSlot >= kSkippedSlotFirst && NextSurfaceSlot <= kSkippedSlotLast)

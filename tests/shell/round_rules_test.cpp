@@ -52,7 +52,7 @@ void WriteLevel(const char* stem, const std::string& actors, const std::string& 
   content::PakWriter w;
   ASSERT_TRUE(w.Add(std::string(stem) + ".CFG", script)) << w.error();
   ASSERT_TRUE(
-      w.Add("SKY.TPC", content::WriteTiledPicture(0, 16, 16, std::vector<std::uint16_t>(256, 0x07E0), 8, 8, {})));
+      w.Add("SKY.TPC", content::WriteTiledPicture(0, 16, 16, std::vector<std::uint16_t>(256, 0x07E0), 256, 256, {})));
   ASSERT_TRUE(w.Add("F1.SPR", Solid(32, 32, 0xF800)));
   ASSERT_TRUE(w.Add("F2.SPR", Solid(32, 32, 0x001F)));
   ASSERT_TRUE(w.Write(std::string(stem) + ".pak")) << w.error();

@@ -30,12 +30,12 @@ using testlevel::Fatal;
 using testlevel::Members;
 using testlevel::Text;
 
-// A layer picture of 2 x 2 tiles of 8 x 8, the top right tile empty.
+// A layer picture of 2 x 2 tiles of the game's 256 x 256 cells, the top right tile empty.
 content::Bytes LayerPicture() {
-  std::vector<std::uint16_t> px(16 * 16, 0x07E0);
-  for (int y = 0; y < 8; ++y)
-    for (int x = 8; x < 16; ++x) px[y * 16 + x] = 0;
-  return content::WriteTiledPicture(0, 16, 16, px, 8, 8, {});
+  std::vector<std::uint16_t> px(512 * 512, 0x07E0);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 256; x < 512; ++x) px[y * 512 + x] = 0;
+  return content::WriteTiledPicture(0, 512, 512, px, 256, 256, {});
 }
 
 content::Bytes Frame(std::uint16_t colour) {
@@ -198,6 +198,51 @@ TEST_F(LevelLoadTest, ObjectErrorsEndWithTheirMessages) {
     EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.objects.substr(0, 30);
     ResetPaks();
     OpenGlobal();
+  }
+}
+
+// A member shorter than its head says, or a layer cut into tiles other than the
+// game's cells, used to load with its tiles or sound blank and no word.
+TEST_F(LevelLoadTest, CutMembersAndTilesOutsideTheirCellsAreContentErrors) {
+  const content::Bytes picture = LayerPicture();
+  const auto cut = [](content::Bytes b, std::size_t keep) {
+    b.resize(keep);
+    return b;
+  };
+  std::vector<std::uint16_t> px(512 * 512, 0x07E0);
+  const content::Bytes smallTiles = content::WriteTiledPicture(0, 512, 512, px, 128, 128, {});
+  const std::int16_t samples[64] = {};
+  const content::Bytes wav = content::BuildWav16(samples, 1, 22050);
+  const Fatal badPicture{"SKY.TPC", kBadLayerPictureCaption, kBadLayerPictureCode};
+  const Fatal badFrame{"K1.SPR", kBadSpriteFileCaption, kBadSpriteFileCode};
+  const Fatal badWav{"HIT.WAV", kCutSoundFileCaption, kCutSoundFileCode};
+  const struct {
+    const char* what;
+    const char* member;
+    content::Bytes bytes;
+    bool inGlobal;
+    Fatal fatal;
+  } rows[] = {
+      {"whole", "SKY.TPC", picture, false, {}},
+      {"picture cut in half", "SKY.TPC", cut(picture, picture.size() / 2), false, badPicture},
+      {"picture short of its last byte", "SKY.TPC", cut(picture, picture.size() - 1), false, badPicture},
+      {"picture of 128-pixel tiles", "SKY.TPC", smallTiles, false, badPicture},
+      {"frame cut", "K1.SPR", cut(Frame(0xF800), 40), false, badFrame},
+      {"sound cut", "HIT.WAV", cut(wav, wav.size() - 10), true, badWav},
+      {"sound whole", "HIT.WAV", wav, true, {}},
+  };
+  for (const auto& r : rows) {
+    Members level{{"SKY.TPC", picture}, {"K1.SPR", Frame(0xF800)}, {"K2.SPR", Frame(0x001F)}};
+    Members global{{"HIT.WAV", wav}};
+    (r.inGlobal ? global : level)[r.member] = r.bytes;
+    level["LEVEL05.CFG"] =
+        Text("[LAYERS]\n0 20 10\nSKY.TPC 16 16 0 TOP NO TO_SHOOT_L HIT.WAV\n" + Script(kThreeObjects, false));
+    WriteArchive("LEVEL05.pak", level);
+    WriteArchive("global.pak", global);
+    GlobalPak = SoundPak = SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
+    EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.what;
+    ResetAll();
+    ResetPaks();
   }
 }
 
