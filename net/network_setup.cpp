@@ -260,6 +260,7 @@ void HighScoreStep() {
 }  // namespace
 
 void SetNetSetupHooks(const NetSetupHooks& hooks) { g.hooks = hooks; }
+const NetSetupHooks& GetNetSetupHooks() { return g.hooks; }
 
 bool AllAwaitedPeersAcked() {
   for (int i = 0; i < kPeerCount; ++i)

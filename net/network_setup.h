@@ -91,6 +91,7 @@ struct NetSetupHooks {
   TransportHooks transport;  // installed when a game is set up
 };
 void SetNetSetupHooks(const NetSetupHooks& hooks);
+const NetSetupHooks& GetNetSetupHooks();
 
 void UpdateNetworkSetup();
 void StartNetGame();

@@ -368,6 +368,7 @@ void ResetShotState() {
 const std::int16_t* WeaponFireRow(std::int32_t weapon) { return kFireRows[weapon >= 1 && weapon <= 6 ? weapon : 0]; }
 
 void SetShotTestHooks(const ShotTestHooks& hooks) { g.tests = hooks; }
+const ShotTestHooks& GetShotTestHooks() { return g.tests; }
 
 void ResolveElementHit(std::int32_t slot, std::int32_t side) {
   if (slot < 0 || slot >= ElementCount || slot >= kElementCount || MenuOverlay) return;

@@ -38,6 +38,7 @@ struct ShotTestHooks {
   void (*markShotFired)();  // a real shot began (the scenery's hole mark)
 };
 void SetShotTestHooks(const ShotTestHooks& hooks);
+const ShotTestHooks& GetShotTestHooks();
 
 // The whole shot step of one pass: firing, the walk and the hit's resolution.
 void RunShotStep();

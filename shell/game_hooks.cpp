@@ -55,19 +55,7 @@ void BlastHook(int x1, int y1, int x2, int y2, int factor, int player) {
 }
 void BurnHook(int x1, int y1, int x2, int y2, int factor) { BurnElementsInRect(x1, y1, x2, y2, factor); }
 void FrankStateHook(int state) { SetFrankState(state); }
-int EggDamageHook(int kind) { return EggDamage(kind); }
-int EggPenaltyHook(int kind) { return EggPenalty(kind); }
-void CartridgeHook(int slot, int player) { CollectCartridge(slot, player); }
 void QueueRespawnHook(std::int32_t slot) { QueueRespawn(slot); }
-
-void ParticleHook(int x, int y, int depth, int exact, int vx, int vy) { AddParticle(x, y, depth, exact != 0, vx, vy); }
-// The next frame of the element's animation file into its sprite surface.
-bool FrameAnimHook(int slot) {
-  if (slot < 0 || slot >= kElementCount) return true;
-  const Element& e = ElementTable[slot];
-  return StepSpriteFrameAnim(slot, e.ActorDefIndex, e.SpriteObjectSlot);
-}
-void StarTrailHook(int trail, int x, int y) { ResetStarTrail(trail, x, y); }
 
 void InitBarMeterHook(std::int32_t meter, std::int32_t width, std::int32_t height, Image16* image,
                       std::int32_t percent) {
@@ -89,7 +77,6 @@ void BeginStartWait() {
   for (std::int32_t& m : StatusMisses) m = 0;
 }
 std::uint8_t DetailHook() { return DetailElementShadows; }
-void CountKillHook(int slot) { CountLevelKill(slot); }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
 // A real shot may leave a hole mark and starts without a hit flash.
 void MarkShotFired() {
@@ -200,8 +187,6 @@ void InstallGameHooks() {
   prep.send_status_requests = SendDueStatusRequests;
   prep.begin_start_wait = BeginStartWait;
   prep.peer_slot_gone = PeerSlotGone;
-  // No Part names what raises the counter behind upgrade_count; its default 0
-  // keeps the level's own egg values.
   SetRoundPrepHooks(prep);
   SetBarPercentHook(BarPercentHook);
 
@@ -213,15 +198,8 @@ void InstallGameHooks() {
   b.blastRect = BlastHook;
   b.burnRect = BurnHook;
   b.setFrankState = FrankStateHook;
-  b.eggDamage = EggDamageHook;
-  b.eggPenalty = EggPenaltyHook;
-  b.collectCartridge = CartridgeHook;
   b.newGame = NewGame;
   b.openInfoOverlay = OpenInfoOverlay;
-  b.countLevelKill = CountKillHook;
-  b.addParticle = ParticleHook;
-  b.stepFrameAnim = FrameAnimHook;
-  b.resetStarTrail = StarTrailHook;
   // The sprite, sound, spawning, projection and EXTRA entries keep their real
   // defaults; the panels fill theirs below.
   SetBehaviourHooks(b);
@@ -232,7 +210,6 @@ void InstallGameHooks() {
   shots.hitSceneryPixel = HitSceneryPixel;
   shots.markShotFired = MarkShotFired;
   SetShotTestHooks(shots);
-  ClearDecalsHook = ClearDecals;
 
   ScreenLinks screens = GetScreenLinks();
   screens.drawGameScene = DrawGameScene;

@@ -173,6 +173,7 @@ void ActInGame(std::uint32_t e) {
 }  // namespace
 
 void SetMenuCommandLinks(const MenuCommandLinks& links) { g.links = links; }
+const MenuCommandLinks& GetMenuCommandLinks() { return g.links; }
 
 bool IsArrowExemptItem(std::uint32_t path) {
   return (path >= 0x821 && path <= 0x826) || (path >= 0x7821 && path <= 0x7825) || path == 0x7829 ||

@@ -71,6 +71,7 @@ struct MenuCommandLinks {
   void (*setShadows)(bool on);
 };
 void SetMenuCommandLinks(const MenuCommandLinks& links);
+const MenuCommandLinks& GetMenuCommandLinks();
 
 // True for the 23 key-binding paths on which the arrows do not step.
 bool IsArrowExemptItem(std::uint32_t path);

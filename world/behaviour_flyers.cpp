@@ -11,6 +11,7 @@
 #include "world/game_event.h"
 #include "world/game_options.h"
 #include "world/play_state.h"
+#include "world/snow.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ void Smoke(const Element& e) {
   const int dx = static_cast<int>(left ? e.SetScale * 100.0f : -(e.SetScale * 100.0f));
   int dy = static_cast<int>(e.SetScale * 100.0f);
   if (std::strncmp(e.Name, "ROCK", 4) == 0) dy *= 2;
-  Hooks().addParticle(x, y, e.Depth, 1, dx, dy);
+  AddParticle(x, y, e.Depth, 1, dx, dy);
 }
 
 bool InsideEggMargins(const Element& e) {

@@ -7,6 +7,7 @@
 #include "world/behaviour_common.h"
 #include "world/behaviour_step.h"
 #include "world/play_state.h"
+#include "world/scene_draw.h"
 
 namespace {
 
@@ -110,7 +111,7 @@ void UpdateByStep(int slot) {
   bool wrapped = false;
   e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
   if (a.modelFrames) {
-    wrapped = Hooks().stepFrameAnim(slot) || e.InsFrame >= 30000;
+    wrapped = StepElementFrameAnim(slot) || e.InsFrame >= 30000;
   } else {
     wrapped = e.InsFrame >= a.insLength[0];
   }
@@ -146,7 +147,7 @@ void UpdateOneCycle(int slot) {
   if (e.FlyFrame == 0 && e.JoinedStartObject != -1) StartPower(e.JoinedStartObject);
   e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
   if (a.modelFrames) {
-    if (Hooks().stepFrameAnim(slot)) {
+    if (StepElementFrameAnim(slot)) {
       e.FlyFrame = 0;
       e.Power = 20;
       StartPower(e.JoinedEndObject);
@@ -173,7 +174,7 @@ void UpdateCycle(int slot) {
   if (!Gate() || e.Power != 0) return;
   if (AnimationStep(e.Tempo)) {
     if (a.modelFrames) {
-      Hooks().stepFrameAnim(slot);
+      StepElementFrameAnim(slot);
     } else {
       e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
       if (e.FlyFrame >= FlyCount(a)) e.FlyFrame = 0;

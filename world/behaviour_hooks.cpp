@@ -148,28 +148,21 @@ void DefaultLoopSound(int slot) {
   e.LoopSoundId = static_cast<std::int16_t>(v.loopSoundId);
   e.LastSoundX = static_cast<std::int16_t>(v.lastSoundX);
 }
-bool False1(int) { return false; }
 void Nop0() {}
 void Nop1(int) {}
 bool False0() { return false; }
-void NopParticle(int, int, int, int, int, int) {}
 std::int32_t DefaultYMax(int margin, int depth) { return ProjectByDepthYMax(margin, depth); }
 std::int32_t DefaultYMin(int margin, int depth) { return ProjectByDepthYMin(margin, depth); }
 void DefaultScreenToWorld(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy) {
   ScreenToWorld(sx, sy, depth, wx, wy);
 }
-void DefaultCountKill(int slot) { CountLevelKill(slot); }
 // The play services of the world and the round screens of the shell.
-void DefaultCollect(int slot, int player) { CollectCartridge(slot, player); }
 void DefaultPoints(int points, int x, int y) { AddPoints(points, x, y); }
 void DefaultBlast(int x1, int y1, int x2, int y2, int factor, int player) {
   BlastElementsInRect(x1, y1, x2, y2, factor, player);
 }
 void DefaultBurn(int x1, int y1, int x2, int y2, int factor) { BurnElementsInRect(x1, y1, x2, y2, factor); }
 void DefaultFrank(int state) { SetFrankState(state); }
-int DefaultEggDamage(int kind) { return EggDamage(kind); }
-int DefaultEggPenalty(int kind) { return EggPenalty(kind); }
-void NopTrail(int, int, int) {}
 
 template <typename F>
 void Fill(F& slot, F fallback) {
@@ -183,7 +176,6 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.spriteView, DefaultView);
   Fill(h.setSprite, DefaultSet);
   Fill(h.frameCut, DefaultCut);
-  Fill(h.stepFrameAnim, False1);
   Fill(h.playVoice, DefaultPlay);
   Fill(h.setVoiceVolume, DefaultVolume);
   Fill(h.setVoicePan, DefaultPan);
@@ -200,22 +192,16 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.throwEgg, DefaultEgg);
   Fill(h.eggLimitReached, DefaultEggLimit);
   Fill(h.launchSpecial, DefaultSpecial);
-  Fill(h.addParticle, NopParticle);
-  Fill(h.collectCartridge, DefaultCollect);
   Fill(h.addPoints, DefaultPoints);
   Fill(h.blastRect, DefaultBlast);
   Fill(h.burnRect, DefaultBurn);
   Fill(h.setFrankState, DefaultFrank);
-  Fill(h.eggDamage, DefaultEggDamage);
-  Fill(h.eggPenalty, DefaultEggPenalty);
   Fill(h.projectYMax, DefaultYMax);
   Fill(h.projectYMin, DefaultYMin);
   Fill(h.screenToWorld, DefaultScreenToWorld);
   Fill(h.newGame, Nop0);
   Fill(h.setInfoPanelTexts, Nop0);
-  Fill(h.countLevelKill, DefaultCountKill);
   Fill(h.levelExtra, RunExtraCommand);
-  Fill(h.resetStarTrail, NopTrail);
   Fill(h.finishRoundHud, Nop1);
   Fill(h.triggerHudFlash, Nop0);
   Fill(h.openInfoOverlay, Nop0);

@@ -29,7 +29,6 @@ struct BehaviourHooks {
   SpriteView (*spriteView)(int sprite);
   void (*setSprite)(int sprite, SpriteField field, int value);
   void (*frameCut)(int frameSlot, int* cutX, int* cutY);
-  bool (*stepFrameAnim)(int slot);  // true after the last chunk
   // Sound.
   int (*playVoice)(int voice, int volume, int pan, int frequency);
   void (*setVoiceVolume)(int handle, int volume);
@@ -48,15 +47,11 @@ struct BehaviourHooks {
   void (*throwEgg)(int x, int y, int depth, bool forced);
   bool (*eggLimitReached)();
   void (*launchSpecial)(int x, int y, int depth, int kind, int depthOffset);
-  void (*addParticle)(int x, int y, int depth, int exact, int dx, int dy);
-  void (*collectCartridge)(int slot, int playerSlot);
   // Shots, points, combos, the mascot.
   void (*addPoints)(int points, int x, int y);
   void (*blastRect)(int x1, int y1, int x2, int y2, int factor, int player);
   void (*burnRect)(int x1, int y1, int x2, int y2, int factor);
   void (*setFrankState)(int state);
-  int (*eggDamage)(int kind);
-  int (*eggPenalty)(int kind);
   // Projection.
   std::int32_t (*projectYMax)(int margin, int depth);
   std::int32_t (*projectYMin)(int margin, int depth);
@@ -67,9 +62,7 @@ struct BehaviourHooks {
   void (*triggerHudFlash)();
   void (*openInfoOverlay)();
   void (*setInfoPanelTexts)();
-  void (*countLevelKill)(int slot);
   void (*levelExtra)(int slot, int n);
-  void (*resetStarTrail)(int trail, int x, int y);
   // The round's end screens: the result on the HUD, the round-over overlay (the shell's start-up installs them).
   bool (*roundOverShown)();
   void (*openRoundOverOverlay)();

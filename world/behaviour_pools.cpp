@@ -7,6 +7,7 @@
 #include "sound/game_sound.h"
 #include "world/behaviour_common.h"
 #include "world/behaviour_step.h"
+#include "world/camera.h"
 #include "world/play_state.h"
 #include "world/shared_resources.h"
 
@@ -37,9 +38,9 @@ void Stick(Element& e) {
   Hooks().playVoice(voice, SoundVolume, 127, 0);
   Hooks().setFrankState(pick == 0 ? (v.screenX < ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
   if (GameMode == 1) {
-    Hooks().addPoints(-Hooks().eggPenalty(e.FrameHeight), v.screenX, v.screenY);
+    Hooks().addPoints(-EggPenalty(e.FrameHeight), v.screenX, v.screenY);
   } else if (!StatsShowing && EggDamageOn) {
-    FrankPower -= Hooks().eggDamage(e.FrameHeight);
+    FrankPower -= EggDamage(e.FrameHeight);
     if (FrankPower < 0) FrankPower = 0;
   }
 }

@@ -5,6 +5,7 @@
 #include "world/behaviour_step.h"
 #include "world/game_event.h"
 #include "world/play_state.h"
+#include "world/scene_draw.h"
 
 namespace {
 
@@ -85,5 +86,5 @@ void UpdateStayCycle(int slot) {
   if (!AnimationStep(falling ? 1 : e.Tempo)) return;
   e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
   if (e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
-  if (a.modelFrames) Hooks().stepFrameAnim(slot);
+  if (a.modelFrames) StepElementFrameAnim(slot);
 }

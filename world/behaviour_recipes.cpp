@@ -15,6 +15,7 @@
 #include "world/play_state.h"
 #include "world/script.h"
 #include "world/shared_resources.h"
+#include "world/sparkle.h"
 
 namespace {
 
@@ -239,12 +240,12 @@ void Stars(const Step& s) {
   const int x = static_cast<int>(static_cast<float>(s.arg1) - (main ? main->ScrollX / 10.0f : 0.0f) - 100.0f);
   const int y = static_cast<int>(static_cast<float>(s.arg2) - (main ? main->ScrollY / 10.0f : 0.0f) - 300.0f);
   if (s.arg3 >= 0 && s.arg3 <= 2) {
-    Hooks().resetStarTrail(s.arg3, x, y);
+    ResetStarTrail(s.arg3, x, y);
   } else if (s.arg3 == 3) {
     if (StarTrailTurn & 1)
-      Hooks().resetStarTrail(3, x, y + 30);
+      ResetStarTrail(3, x, y + 30);
     else
-      Hooks().resetStarTrail(4, x, y);
+      ResetStarTrail(4, x, y);
     ++StarTrailTurn;
   }
 }
@@ -295,7 +296,7 @@ bool Command(const Step& s, int code) {
       if (e.HitsReceived >= s.arg1) {
         SwitchTo(s, s.r + s.arg2);
         e.FallSpeedY = 0;
-        if (CurrentLevel == 1 && SinglePlayer) Hooks().countLevelKill(s.slot);
+        if (CurrentLevel == 1 && SinglePlayer) CountLevelKill(s.slot);
       }
       break;
     case kCmdIfShootSeqSync:

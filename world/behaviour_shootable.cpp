@@ -13,7 +13,9 @@
 #include "world/game_options.h"
 #include "world/layers.h"
 #include "world/play_state.h"
+#include "world/scene_draw.h"
 #include "world/shared_resources.h"
+#include "world/snow.h"
 
 namespace {
 
@@ -74,7 +76,7 @@ void UpdateShootableElement(int slot) {
     Hooks().frameCut(frameSlot, &cx, &cy);
     std::int32_t wx = 0, wy = 0;
     Hooks().screenToWorld(view.screenX + cx + view.width / 2, view.screenY + cy + view.height / 2, e.Depth, &wx, &wy);
-    Hooks().addParticle(wx, wy, e.Depth, 1, 0, 0);
+    AddParticle(wx, wy, e.Depth, 1, 0, 0);
     e.SmokePuffs = static_cast<std::int16_t>(e.SmokePuffs - 1);
   }
   if (TickAdvanced) {
@@ -208,7 +210,7 @@ void UpdateShootableElement(int slot) {
   // A chunked animation ends the element when it has played.
   if (a.modelFrames) {
     e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
-    if (Hooks().stepFrameAnim(slot)) {
+    if (StepElementFrameAnim(slot)) {
       e.Power = -1;
       if (e.HideAfterUse) e.X = -10000.0f;
       if (e.JoinedEndObject >= 0 && e.JoinedEndObject < ElementCount) ElementTable[e.JoinedEndObject].Power = 0;

@@ -10,6 +10,7 @@
 #include "world/behaviour_pickers.h"
 #include "world/game_options.h"
 #include "world/play_state.h"
+#include "world/points.h"
 
 // --- Shared helpers ------------------------------------------------------------
 
@@ -192,7 +193,7 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
       e.FallSpeedY = -6;
       e.FallSpeedYTenths = -60;
       e.FallSpeedX = e.Speed;
-      Hooks().collectCartridge(slot, (c >> 8) & 0xFF);
+      CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
       e.TakePending = 1;
       break;
     case kActionAngel:
@@ -225,7 +226,7 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
       e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
       if (a.burnable) SetSprite(e, SpriteField::Darkened, 1);
       SetSprite(e, SpriteField::ClearCache, 1);
-      Hooks().collectCartridge(slot, (c >> 8) & 0xFF);
+      CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
       e.TakePending = 1;
       break;
     default: break;

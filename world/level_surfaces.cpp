@@ -13,9 +13,9 @@
 #include "world/level_load.h"
 #include "world/level_resources.h"
 #include "world/script.h"
+#include "world/shots.h"
 
 LevelSurfaceValues LevelSurfaces;
-void (*ClearDecalsHook)() = nullptr;
 
 namespace {
 
@@ -135,7 +135,8 @@ void BuildLevelSurfaces(std::uint8_t layersOnly) {
     for (std::int32_t i = 0; i < n; ++i) BuildLayerTiles(i);
   }
   LevelSurfaceCount = NextSurfaceSlot;
-  if (ClearDecalsHook) ClearDecalsHook();
+  // Marks on the old pictures would sit on the new ones.
+  ClearDecals();
 }
 
 void RebuildLevelSurfaces() { BuildLevelSurfaces(1); }

@@ -41,7 +41,6 @@ inline std::uint32_t& LevelSurfaceBytes = LevelSurfaces.LevelSurfaceBytes;
 // Set by the shot module at start-up and by the game hooks: empties the scenery
 // decals after a build. May be null. A link, not the module's state: the reset
 // keeps it.
-extern void (*ClearDecalsHook)();
 
 // Unless layersOnly: re-creates and refills the sprite surfaces. With layersOnly
 // or once LevelReady is set: cuts every layer picture into its tile surfaces.

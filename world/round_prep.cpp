@@ -259,11 +259,6 @@ void PrepareLevelRound() {
   // The network set-up offers the start levels of every stage reached so far.
   if (CurrentLevel >= 0 && CurrentLevel < kLevelStageCount && LevelStageTable[CurrentLevel] > GameOptions.highestStage)
     GameOptions.highestStage = LevelStageTable[CurrentLevel];
-  if (g.hooks.upgrade_count && g.hooks.upgrade_count() > 2) {
-    LevelEggLimit = LevelEggLimitUp = 5;
-    LevelEggSpeed = LevelEggSpeedUp = 20;
-    LevelEggMinTime = LevelEggMinTimeUp = 1.0f;
-  }
   if (!SinglePlayer && CurrentLevel != 12) NetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
 

@@ -88,7 +88,7 @@ inline std::uint8_t (&GoalFlags)[6] = RoundPrep.GoalFlags;
 
 // What the preparation calls of the shell, the front end, the network layer and
 // the play modules whose per-level values it resets. Null members do nothing
-// (graphics_detail answers 1, upgrade_count 0, key_pressed 0).
+// (graphics_detail answers 1, key_pressed 0).
 struct RoundPrepHooks {
   void (*reset_round_values)();  // the per-level values other modules own
   void (*init_bar_meter)(std::int32_t meter, std::int32_t width, std::int32_t step, Image16* image,
@@ -97,7 +97,6 @@ struct RoundPrepHooks {
   void (*rebuild_hud_and_menus)();
   void (*finish_loading)();
   void (*set_info_panel_texts)();
-  std::int32_t (*upgrade_count)();
   // The network start wait.
   void (*send_status_requests)();
   void (*check_status_replies)(std::int32_t);

@@ -378,6 +378,12 @@ bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spr
   return r != 0;
 }
 
+bool StepElementFrameAnim(std::int32_t slot) {
+  if (slot < 0 || slot >= kElementCount) return true;
+  const Element& e = ElementTable[slot];
+  return StepSpriteFrameAnim(slot, e.ActorDefIndex, e.SpriteObjectSlot);
+}
+
 void DrawGameScene() {
   const bool software = SoftwareSpriteMode != 0;
   if (!software) UnlockDrawTarget();

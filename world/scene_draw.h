@@ -56,6 +56,9 @@ void ClearSpriteMarks();
 // Plays the next frame of an actor's animation file into the element's sprite surface; true when the
 // animation wrapped (or failed).
 bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spriteSlot);
+// The same for element `slot` with its own actor and sprite; a slot out of range
+// ends its animation at once instead of looping on.
+bool StepElementFrameAnim(std::int32_t slot);
 
 // Back to the start-up state (tests).
 void ResetSceneDraw();

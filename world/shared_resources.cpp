@@ -44,8 +44,6 @@ void LoadFixed(int pak, const char* name, std::uint8_t* slot, std::size_t bytes)
 
 std::int32_t WeaponHudFramesOf(std::int32_t weapon) { return weapon == 5 ? 8 : 7; }
 
-void SetSharedDecalHook(SharedDecalHookFn hook) { SharedResources.decalHook = hook; }
-
 void LoadIdPictures() {
   for (int i = 0; i < kIdPictureFiles; ++i) {
     char name[24];
@@ -138,7 +136,6 @@ void LoadSharedResources() {
     std::snprintf(name, sizeof name, "STRZALM_F%02d.B8", f + 1);
     LoadFixed(SpritePak, name, HoleFrames[f], kHoleFrameBytes);
   }
-  if (SharedResources.decalHook) SharedResources.decalHook();
 }
 
 void ResetSharedResources() {

@@ -28,11 +28,9 @@ struct WeaponSounds {
 };
 // AlarmVoice is the sound layer's (game_sound); the loader fills it.
 extern std::int32_t AlarmVoice;
-using SharedDecalHookFn = void (*)();
 // The module's named values: start-up state and reset in one definition.
 struct SharedResourceValues {
   std::int32_t BonusVoice{}, ParcelVoice{}, LayoutBonusVoice{}, CartridgeVoice{}, VolumeTestVoice{}, WhistleVoice{};
-  SharedDecalHookFn decalHook = nullptr;
 
   std::uint8_t* IdPictures[kIdPictureCount]{};
   std::uint32_t IdPictureBytes[kIdPictureCount]{};
@@ -81,7 +79,6 @@ void FreeIdPictures();
 // The shared voices, then the weapon, flamer and hole frames. Creating the decal
 // sprite objects is left to the sprite-object module's hook.
 void LoadSharedResources();
-void SetSharedDecalHook(SharedDecalHookFn hook);
 
 // Everything back to the start-up state (tests); frees the identity pictures.
 void ResetSharedResources();

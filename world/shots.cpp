@@ -347,5 +347,5 @@ void ResetShots() { Shots = ShotValues{}; }
 
 namespace {
 // The start-up state is the reset's; the surface builder empties the marks after every build.
-[[maybe_unused]] const bool kShotsReady = (ResetShots(), ClearDecalsHook = ClearDecals, true);
+[[maybe_unused]] const bool kShotsReady = (ResetShots(), true);
 }  // namespace

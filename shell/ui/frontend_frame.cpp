@@ -56,6 +56,7 @@ bool Loaded(std::int32_t weapon) { return g_links.weaponLoaded && g_links.weapon
 void ResetFrontEnd() { g = State{}; }
 
 void SetFrontEndLinks(const FrontEndLinks& links) { g_links = links; }
+const FrontEndLinks& GetFrontEndLinks() { return g_links; }
 
 void UpdateFrontEndFrame() {
   const OverlayLinks& ov = GetOverlayLinks();
@@ -75,7 +76,6 @@ void LeaveNetworkRound() {
   SettingsReceived = 0;
   ReadyPending = 0;
   StartPending = 1;
-  if (g_links.leaveNetworkRound) g_links.leaveNetworkRound();
   GameState = kStateFadeOut;
   FadeStep = 0;
   FadeAction = kFadeEnterMenuLevelWithMusic;

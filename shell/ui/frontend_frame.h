@@ -20,9 +20,9 @@ struct FrontEndLinks {
   bool (*weaponLoaded)(std::int32_t weapon);  // rounds in the clip, or a clip left
   void (*requestHudFlash)();
   void (*updateNetworkSetup)();
-  void (*leaveNetworkRound)();  // the event transport's and the session's share
 };
 void SetFrontEndLinks(const FrontEndLinks& links);
+const FrontEndLinks& GetFrontEndLinks();
 
 void UpdateFrontEndFrame();
 void LeaveNetworkRound();

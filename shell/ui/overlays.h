@@ -104,8 +104,6 @@ struct OverlayLinks {
   void (*startLevelEnding)(std::int32_t level);  // SO_END of levels 20 and 21
   std::int32_t (*shotCount)();
   std::int32_t (*hitCount)();
-  void (*openCredits)(std::int32_t w, std::int32_t h, const char* file, const char* page);
-  std::uint32_t (*updateCredits)(std::uint16_t input);
 };
 void SetOverlayLinks(const OverlayLinks& links);
 // The panels' links of shell/ui, and the front end's glue to the weapon board and HUD.

@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "net/event_transport.h"
+#include "net/network_setup.h"
 #include "net/session_layer.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/menu_commands.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/frontend_frame.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
@@ -20,9 +26,11 @@
 #include "world/level_load.h"
 #include "world/level_rules.h"
 #include "world/mascot.h"
+#include "world/play_hooks.h"
 #include "world/play_state.h"
 #include "world/points.h"
 #include "world/round_prep.h"
+#include "world/scene_draw.h"
 #include "world/snow.h"
 #include "world/sparkle.h"
 
@@ -46,6 +54,38 @@ class GameHooks : public ::testing::Test {
     ResetMascot();
   }
 };
+
+// The entries of a table of function pointers that are empty.
+template <typename Table>
+std::vector<std::size_t> EmptyEntries(const Table& table) {
+  using Entry = void (*)();
+  static_assert(sizeof(Table) % sizeof(Entry) == 0, "a table of function pointers only");
+  std::vector<std::size_t> empty;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&table);
+  for (std::size_t i = 0; i < sizeof(Table) / sizeof(Entry); ++i) {
+    Entry entry = nullptr;
+    std::memcpy(&entry, bytes + i * sizeof(Entry), sizeof(Entry));
+    if (!entry) empty.push_back(i);
+  }
+  return empty;
+}
+
+// After start-up's wiring no link does nothing in silence: an empty entry is
+// either a call that is never made or a dead leftover.
+TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
+  InstallFrontEndPanels();
+  using None = std::vector<std::size_t>;
+  EXPECT_EQ(EmptyEntries(GetLevelLoadHooks()), None{}) << "level load";
+  EXPECT_EQ(EmptyEntries(GetRoundPrepHooks()), None{}) << "round preparation";
+  EXPECT_EQ(EmptyEntries(Hooks()), None{}) << "behaviours";
+  EXPECT_EQ(EmptyEntries(GetPlayHooks()), None{}) << "play";
+  EXPECT_EQ(EmptyEntries(GetShotTestHooks()), None{}) << "shots";
+  EXPECT_EQ(EmptyEntries(GetScreenLinks()), None{}) << "screens";
+  EXPECT_EQ(EmptyEntries(GetOverlayLinks()), None{}) << "overlays";
+  EXPECT_EQ(EmptyEntries(GetFrontEndLinks()), None{}) << "front end";
+  EXPECT_EQ(EmptyEntries(GetMenuCommandLinks()), None{}) << "menu commands";
+  EXPECT_EQ(EmptyEntries(GetNetSetupHooks()), None{}) << "network set-up and its transport";
+}
 
 TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
   const LevelLoadHooks& h = GetLevelLoadHooks();
@@ -130,17 +170,17 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
 TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
   ResetSnow();
   ClearParticles();
-  Hooks().addParticle(100, 200, 40, 1, 3, -4);
+  AddParticle(100, 200, 40, true, 3, -4);
   const Particle& p = Particles[0];
   EXPECT_EQ(p.life, 9);
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.y, 200);
   EXPECT_EQ(p.vx, 3);
-  Hooks().resetStarTrail(2, 50, 60);
+  ResetStarTrail(2, 50, 60);
   EXPECT_EQ(StarTrails[2].posX, 50);
   EXPECT_EQ(StarTrails[2].posY, 60);
   // A slot out of range ends its animation at once instead of looping on.
-  EXPECT_TRUE(Hooks().stepFrameAnim(-1));
+  EXPECT_TRUE(StepElementFrameAnim(-1));
   ResetSnow();
 }
 

@@ -68,9 +68,7 @@ TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
     GameMode = 0;
     EggDamageOn = 1;
     FrankPower = 100;
-    BehaviourHooks h = Hooks();
-    h.eggDamage = [](int) { return 10; };
-    SetBehaviourHooks(h);
+    for (std::int16_t& v : LevelEggPower) v = 10;
     const int e = onScreen ? Egg(3000.0f, 2000.0f, 60) : Egg(-90000.0f, 2000.0f, 60);
     RunTicks(3);
     if (onScreen) {
@@ -93,10 +91,8 @@ TEST_F(Specials, ModeOneCostsPointsAndModeZeroPower) {
     GameMode = mode;
     EggDamageOn = 1;
     FrankPower = 100;
-    BehaviourHooks h = Hooks();
-    h.eggDamage = [](int) { return 10; };
-    h.eggPenalty = [](int) { return 25; };
-    SetBehaviourHooks(h);
+    for (std::int16_t& v : LevelEggPower) v = 10;
+    for (std::int16_t& v : LevelEggPoints) v = 25;
     Egg(3000.0f, 2000.0f, 60);
     RunTicks(3);
     EXPECT_EQ(FrankPower, mode ? 100 : 90) << mode;

@@ -66,9 +66,6 @@ void FromPool(int slot) { Calls.respawnedFromPool.push_back(slot); }
 void Egg(int x, int y, int depth, bool forced) { Calls.eggs.push_back({x, y, depth, forced ? 1 : 0}); }
 bool EggLimit() { return Calls.eggLimit; }
 void Special(int x, int y, int depth, int kind, int off) { Calls.specials.push_back({x, y, depth, kind, off}); }
-void Particle(int x, int y, int depth, int exact, int dx, int dy) {
-  Calls.particles.push_back({x, y, depth, exact, dx, dy});
-}
 void Points(int p, int x, int y) { Calls.points.push_back({p, x, y}); }
 void Blast(int a, int b, int c, int d, int f, int p) { Calls.blasts.push_back({a, b, c, d, f, p}); }
 void Burn(int a, int b, int c, int d, int f) { Calls.burns.push_back({a, b, c, d, f}); }
@@ -76,11 +73,9 @@ void Frank(int s) { Calls.frankStates.push_back(s); }
 std::int32_t YMax(int, int) { return Calls.yMax; }
 std::int32_t YMin(int, int) { return Calls.yMin; }
 void NewGame() { ++Calls.newGames; }
-void Collect(int, int) {}
 void HudNop(int) {}
 void Nop() {}
 bool No() { return false; }
-int NoEggEffect(int) { return 0; }
 
 }  // namespace
 
@@ -105,6 +100,9 @@ void BehaviourWorld::SetUp() {
   MouseX = MouseY = -1000;
   SoundVolume = 100;
   os::SeedRand(1);
+  // Eggs cost nothing unless a test gives the level's bands.
+  for (std::int16_t& v : LevelEggPower) v = 0;
+  for (std::int16_t& v : LevelEggPoints) v = 0;
   BehaviourHooks h{};
   h.placeSprite = Place;
   h.placeElementSprite = PlaceElement;
@@ -119,7 +117,6 @@ void BehaviourWorld::SetUp() {
   h.throwEgg = Egg;
   h.eggLimitReached = EggLimit;
   h.launchSpecial = Special;
-  h.addParticle = Particle;
   h.addPoints = Points;
   h.blastRect = Blast;
   h.burnRect = Burn;
@@ -127,14 +124,11 @@ void BehaviourWorld::SetUp() {
   h.projectYMax = YMax;
   h.projectYMin = YMin;
   h.newGame = NewGame;
-  h.collectCartridge = Collect;
   h.finishRoundHud = HudNop;
   h.triggerHudFlash = Nop;
   h.openInfoOverlay = Nop;
   h.openRoundOverOverlay = Nop;
   h.roundOverShown = No;
-  h.eggDamage = NoEggEffect;
-  h.eggPenalty = NoEggEffect;
   SetBehaviourHooks(h);
 }
 

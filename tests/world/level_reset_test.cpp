@@ -12,6 +12,7 @@
 #include "world/level_resources.h"
 #include "world/level_section.h"
 #include "world/level_surfaces.h"
+#include "world/shots.h"
 #include "world/spawning.h"
 
 namespace {
@@ -118,13 +119,14 @@ TEST(LevelReset, TheLevelParametersResetKeepsTheObjects) {
   EXPECT_EQ(CurrentTakeCount, &TakeCount);
 }
 
-// The surface build's decal link is installed once by the shots; a test's reset
-// once left every later level build with its decals uncleared.
-TEST(LevelReset, TheSurfaceResetKeepsTheDecalLink) {
-  void (*const link)() = ClearDecalsHook;
+// The surface build clears the decals itself; a test's reset once left every
+// later level build with its decals uncleared through an emptied link.
+TEST(LevelReset, TheSurfaceBuildAfterAResetClearsTheDecals) {
   ResetLevelSurfaces();
-  EXPECT_EQ(ClearDecalsHook, link);
-  EXPECT_NE(ClearDecalsHook, nullptr);
+  SceneryDecals[3].used = 1;
+  BuildLevelSurfaces(1);
+  EXPECT_EQ(SceneryDecals[3].used, 0);
+  ResetShots();
 }
 
 }  // namespace
