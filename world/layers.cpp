@@ -87,7 +87,8 @@ void LoadLayersSection(int script) {
   char word[kScriptTokenSize], b[kScriptTokenSize];
   r.UpperWord(word);
   for (auto& layer : LayerTable) layer.Depth = 0;
-  while (word[0] && word[0] != '[') {
+  // The next header ends the layers; so does EOF, which names no picture.
+  while (word[0] && word[0] != '[' && std::strcmp(word, "EOF") != 0) {
     if (LayerCount >= kLayerCount) FatalContentError("Za duzo layerow", word, kTooManyLayersCode);
     const std::int32_t n = LayerCount;
     Layer& L = LayerTable[n];

@@ -65,6 +65,15 @@ TEST_F(DamagedContentTest, LayerNumbersThatDoNotFitAreContentErrors) {
   Expect(rows, std::size(rows));
 }
 
+TEST_F(DamagedContentTest, LayersEndAtEofAsAtAHeader) {
+  for (const char* end : {"EOF\n", "[ACTORS]\nEND\n"}) {
+    Clear();
+    ASSERT_EQ(Load(Level(std::string("[LAYERS]\n0 0 0\nA 16 16 0 TOP NO X\n") + end)), Fatal{}) << end;
+    EXPECT_EQ(LayerCount, 1) << end;
+    ResetPaks();
+  }
+}
+
 // A sprite file whose head says more than its image holds: cut short, or a
 // frame of 65535 x 65535 whose size does not fit the loader's 32 bits.
 TEST_F(DamagedContentTest, SpriteFramesThatTheirHeadOutgrowsAreContentErrors) {
