@@ -15,7 +15,9 @@ if(TRX_FUZZ)
     message(FATAL_ERROR "TRX_FUZZ needs clang (CXX=clang++)")
   endif()
   # Every library is instrumented for coverage; only the targets link the fuzzer's main.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour stops the input, as in the test build, so a fuzz run cannot pass it by.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

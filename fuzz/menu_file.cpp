@@ -9,9 +9,12 @@
 #include "platform/pak.h"
 #include "shell/ui/menu_system.h"
 #include "tools/content/pak_writer.h"
+#include "world/script.h"
 
 namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
+// A menu file without a page is a content error: it ends the input, not the fuzzer.
+void Throw(const char*, const char*, int) { throw 0; }
 const std::string& PakPath() {
   static const std::string path = fuzz_files::Path("MENU.PAK");
   return path;
@@ -65,7 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
   if (LanguagePak < 0) return 0;
   ResetMenuSystem();
-  if (OpenMenu(Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00") == 0) {
+  SetFatalErrorHook(Throw);
+  int opened = -1;
+  try {
+    opened = OpenMenu(Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00");
+  } catch (int) { opened = -1; }
+  if (opened == 0) {
     // The walk for one input length in four: it opens three more pages, which costs as
     // much as reading and laying out the first page of several inputs.
     if (size % 4 == 0)

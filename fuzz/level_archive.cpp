@@ -1,0 +1,114 @@
+// Fuzz target: a whole level loaded from its archive as the level flow loads one,
+// on the fake display with the loader's frame pump. The input is split at NUL
+// bytes into the script and three members (a layer picture and two frames); the
+// first byte picks, member by member, the input's bytes or a good member written
+// here, so the script meets real pictures and the pictures a real script.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_files.h"
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "graphics/sprite_object.h"
+#include "os/message_box.h"
+#include "os/null/null_display.h"
+#include "os/window.h"
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "tools/content/pak_writer.h"
+#include "tools/content/picture_writers.h"
+#include "world/combo_def.h"
+#include "world/level_load.h"
+#include "world/level_object.h"
+#include "world/level_section.h"
+#include "world/round_prep.h"
+#include "world/script.h"
+
+namespace {
+std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
+// A content error ends the load of one input, not the fuzzer.
+void Throw(const char*, const char*, int) { throw 0; }
+os::BoxAnswer NoBox(const char*, const char*, const os::BoxStyle& style) { return os::GiveUpAnswer(style.buttons); }
+std::int8_t Pump(const char*, std::uint32_t, std::uint32_t) {
+  PresentFrame(0);
+  return 0;
+}
+void Frame() { ServeLevelLoadRequests(); }
+
+const char* kScript =
+    "[LAYERS]\n0 20 10\nSKY.TPC 16 16 0 TOP NO NO_COLLISION\n"
+    "[ACTORS]\nNAME = KURA\nFRAMES = K1.SPR K2.SPR END\nRECIPE FLY NORMAL = 0 1 END\nEND\n"
+    "[LEVEL]\nOBJECT A\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\nEND\nEOF\n";
+
+content::Bytes GoodLayer() {
+  std::vector<std::uint16_t> px(16 * 16, 0x07E0);
+  return content::WriteTiledPicture(0, 16, 16, px, 8, 8, {});
+}
+content::Bytes GoodFrame(std::uint16_t colour) {
+  return content::WriteSpriteFile(3, content::EncodeRle16Image(6, 4, std::vector<std::uint16_t>(24, colour)), {}, 0x10);
+}
+
+void ResetLevel() {
+  ResetLevelLoad();
+  ResetRoundPrep();
+  ResetLevelObjects();
+  ResetLevelSection();
+  ResetComboDefs();
+  ResetSpriteObjectState();
+}
+
+bool OpenDisplayOnce() {
+  static bool open = [] {
+    os::null::ResetDisplay();
+    ResetDisplayManager();
+    ResetFramePacer();
+    DisplayExitOnFailure = 0;
+    os::WindowDesc wd;
+    wd.title = "level";
+    os::Window* window = os::CreateAppWindow(wd);
+    return window && InitDisplayDevices(window, RestoreLevelSurfaces) == 0 &&
+           OpenDisplay(1, 640, 480, 16, 1024, 1024, 0) == 0;
+  }();
+  FrameCallback = Frame;
+  return open;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1 || !OpenDisplayOnce()) return 0;
+  SetIoErrorHook(GiveUp);
+  SetIoProgressHook(Pump);
+  SetFatalErrorHook(Throw);
+  os::SetMessageBoxHook(NoBox);
+  CloseAllPaks();
+  ResetLevel();
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string parts[4];
+  for (std::string& p : parts) {
+    const std::size_t cut = rest.find('\0');
+    p = std::string(rest.substr(0, cut));
+    rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+  }
+  auto bytes = [](const std::string& s) { return content::Bytes(s.begin(), s.end()); };
+  const std::uint8_t pick = data[0];
+  content::PakWriter level, global;
+  level.Add("LEVEL05.CFG", (pick & 1) || parts[0].empty() ? std::string(kScript) : parts[0]);
+  level.Add("SKY.TPC", (pick & 2) ? GoodLayer() : bytes(parts[1]), false);
+  level.Add("K1.SPR", (pick & 4) ? GoodFrame(0xF800) : bytes(parts[2]), false);
+  level.Add("K2.SPR", (pick & 8) ? GoodFrame(0x001F) : bytes(parts[3]), false);
+  global.Add("DUMMY.BIN", content::Bytes{0}, false);
+  static const std::string levelPath = fuzz_files::Path("LEVEL05.PAK"), globalPath = fuzz_files::Path("GLOBAL.PAK");
+  if (!fuzz_files::WritePak(level, levelPath) || !fuzz_files::WritePak(global, globalPath)) return 0;
+  GlobalPak = SoundPak = SpritePak = OpenPak(globalPath.c_str(), kPakStreamFlags);
+  if (GlobalPak < 0) return 0;
+  // The loader forms "<stem>.PAK" in the working folder's sense: give it the full stem.
+  const std::string stem = levelPath.substr(0, levelPath.size() - 4);
+  try {
+    LoadLevel(stem.c_str());
+  } catch (int) {}
+  UnloadLevel();
+  CloseAllPaks();
+  return 0;
+}
