@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -420,6 +421,92 @@ TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
     ResolveElementHit(s, 0);
     ApplyTheShotAndPlayWhileItRuns(e, 120);
     EXPECT_NE(e.Power, 0);
+  }
+  TickAdvanced = 0;
+}
+
+// What the placement hook last drew for each element slot.
+struct Placed {
+  std::vector<int> frame = std::vector<int>(kElementCount, -1);
+  void (*place)(int, int, bool) = nullptr;
+};
+Placed Placements;
+void PlaceRecording(int slot, int frameSlot, bool mirrored) {
+  if (slot >= 0 && slot < kElementCount) Placements.frame[slot] = frameSlot;
+  Placements.place(slot, frameSlot, mirrored);
+}
+
+// Every sprite slot the actor's own recipes name.
+std::set<int> OwnFrames(const ActorDef& a) {
+  std::set<int> own;
+  const auto add = [&](const std::int16_t* frames, int n) {
+    for (int i = 0; frames && i < n; ++i) own.insert(std::abs(frames[i]));
+  };
+  add(a.flyFrames, std::min<int>(a.flyCount, kFlyStepCount));
+  for (int r = 0; r < a.insCount && r < kInsRecipeSlots; ++r) add(a.insFrames[r], a.insLength[r]);
+  for (int r = 0; r < a.dedCount && r < kDedRecipeCount; ++r) add(a.dedFrames[r], a.dedLength[r]);
+  for (int r = 0; r < a.turnCount && r < kTurnRecipeCount; ++r) add(a.turnFrames[r], a.turnLength[r]);
+  for (int r = 0; r < a.avoCount && r < kAvoRecipeCount; ++r) add(a.avoFrames[r], a.avoLength[r]);
+  return own;
+}
+
+bool IsHitProp(int action) { return action >= kActionStay && action <= kActionByShootSpeedupDec; }
+bool IsCycleProp(int action) { return action >= kActionByShootByStep && action <= kActionByShootCycle; }
+
+// A prop shows its own actor's pictures, never a flyer's: what looks like a target is one.
+TEST_P(DemoRoundTest, ItsPropsWearTheirOwnPictures) {
+  ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
+  BehaviourHooks h = Hooks();
+  Placements = Placed{};
+  Placements.place = h.placeElementSprite;
+  h.placeElementSprite = PlaceRecording;
+  SetBehaviourHooks(h);
+  PlayRecord seen;
+  ASSERT_EQ(Play(300, seen, false), Fatal{});
+  int props = 0;
+  for (int s = 0; s < ElementCount; ++s) {
+    const Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || !IsHitProp(e.Action) || (e.LayerBits & 16) || Placements.frame[s] < 0) continue;
+    const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+    if (a.modelFrames) continue;
+    ++props;
+    EXPECT_EQ(OwnFrames(a).count(Placements.frame[s]), 1u) << e.Name << " shows frame slot " << Placements.frame[s];
+  }
+  EXPECT_GT(props, 0);
+}
+
+// A prop that spins when shot waits armed; the hit pays its POWER and sets it turning, and a second hit pays
+// nothing.
+TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
+  ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
+  SinglePlayer = 1;
+  CurrentWeapon = 1;
+  Score = 0;
+  ResetShotState();
+  TickAdvanced = 1;
+  for (int s = 0; s < ElementCount; ++s) {
+    Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || !IsCycleProp(e.Action) || (e.LayerBits & 16)) continue;
+    SCOPED_TRACE(e.Name);
+    EXPECT_GT(e.Power, 0) << "it waits armed";
+    const int before = Score, frame = e.FlyFrame;
+    Shot.HitStrength = 1.0f;
+    ResolveElementHit(s, 0);
+    EXPECT_GT(Score - before, 0);
+    EXPECT_EQ(Score - before, e.Power > 0 ? NormalizePoints(e.InitialPower) : 0);
+    bool turned = false;
+    MergeLocalEvents();
+    LocalEventQueue.count = 0;
+    ApplyEvents();
+    for (int t = 0; t < 300 && !turned; ++t) {
+      ++LogicTick;
+      UpdateAllElements();
+      turned = e.FlyFrame != frame;
+    }
+    EXPECT_TRUE(turned);
+    const int spent = Score;
+    ResolveElementHit(s, 0);
+    EXPECT_EQ(Score, spent) << "it pays once";
   }
   TickAdvanced = 0;
 }
