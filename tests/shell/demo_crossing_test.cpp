@@ -4,6 +4,8 @@
 
 #include "platform/input.h"
 #include "shell/demo_game_fixture.h"
+#include "shell/game_config.h"
+#include "shell/level_flow.h"
 #include "world/actor_def.h"
 #include "world/behaviour_hooks.h"
 #include "world/behaviour_state.h"
@@ -73,6 +75,36 @@ TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
   }
   EXPECT_TRUE(WaveCleared);
   EXPECT_GT(Score, 0);
+}
+
+// Against the clock, level 5's score goal is within a fair player's three minutes: a shot every 45 ticks, at a
+// flyer in the view or else at a prop in the view that still pays, two shots in three hitting.
+TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
+  Difficulty = 1;
+  ReadGameConfig();
+  GameMode = 1;
+  Score = 0;
+  RoundEndPending = 1;
+  const auto propInView = [](const Element& e) {
+    if (e.ActorDefIndex < 0 || !e.Active || e.Power <= 0 || (e.LayerBits & 16)) return false;
+    if (e.Action < kActionByShootOne || e.Action > kActionByShootCycle) return false;
+    const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
+    return v.visible && v.screenX >= 0 && v.screenX + v.width <= 640 && v.screenY >= 0 && v.screenY + v.height <= 480;
+  };
+  int shots = 0, t = 0;
+  for (; t < 180 * 60 && !StatsShowing; ++t) {
+    int target = -1;
+    for (int s = 0; t % 45 == 0 && s < ElementCount && target < 0; ++s)
+      if (FlyerInView(ElementTable[s])) target = s;
+    for (int s = 0; t % 45 == 0 && s < ElementCount && target < 0; ++s)
+      if (propInView(ElementTable[s])) target = s;
+    if (target >= 0 && ++shots % 3 != 0) {
+      Shot.HitStrength = 1.0f;
+      ResolveElementHit(target, 0);
+    }
+    Pass();
+  }
+  EXPECT_TRUE(StatsShowing) << "score " << Score << " after " << shots << " shots";
 }
 
 }  // namespace

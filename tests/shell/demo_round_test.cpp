@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -12,10 +13,12 @@
 
 #include "graphics/sprite_object.h"
 #include "os/null/null_display.h"
+#include "os/rand.h"
 #include "os/window.h"
 #include "shell/demo_gift_tally.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
+#include "shell/settings.h"
 #include "world/apply_events.h"
 #include "world/behaviour_hooks.h"
 #include "world/behaviour_state.h"
@@ -65,6 +68,8 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
   void SetUp() override {
     LevelTest::SetUp();
     ResetAll();
+    os::SeedRand(
+        1);  // the generator's first state, as in a program of its own: what the level does is the same in any order
     for (const std::string& name :
          {std::string("global.pak"), std::string("language.pak"), std::string(GetParam().stem) + ".PAK"})
       std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / name, dir_ / name);
@@ -509,6 +514,41 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
     EXPECT_EQ(Score, spent) << "it pays once";
   }
   TickAdvanced = 0;
+}
+
+// What the level pays when everything in it is shot: each TAKE entry's kills at its kind's points, every periodic
+// object as often as it comes, every prop once, and its combos. A played level holds at least three times the
+// lowest entry of the default high-score tables, so the name entry is within a fair player's reach.
+TEST_P(DemoRoundTest, ItsReachablePayIsThreeTimesTheLowestDefaultEntry) {
+  if (GetParam().number == 12) GTEST_SKIP() << "the menu level is never played";
+  ResetSettings();
+  const int lowest = std::min(GetLowestHighScore0(), GetLowestHighScore1());
+  ResetSettingsState();
+  ASSERT_GT(lowest, 0);
+  Difficulty = 1;  // the first run's
+  ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
+  int takes = 0, props = 0, combos = 0;
+  for (int i = 0; i < TakeCount; ++i) {
+    int points = 0;
+    for (int s = 0; s < ElementCount && points == 0; ++s) {
+      const Element& e = ElementTable[s];
+      if (e.ActorDefIndex >= 0 && e.TakeIndex == i && e.InitialPower > 0) points = NormalizePoints(e.InitialPower);
+    }
+    takes += TakeSet[i].Remaining * points;  // the kills the round asks of the entry
+  }
+  for (int s = 0; s < ElementCount; ++s) {
+    const Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || e.TakeIndex >= 0 || e.InitialPower <= 0 || e.InitialPower == 102) continue;
+    if (e.ObjectIndex < 0 || e.ObjectIndex >= LevelObjectCount) continue;
+    const LevelObjectDef& o = LevelObjectDefs[e.ObjectIndex];
+    if (!o.GivesPoints || (e.LayerBits & (1 | 16)) || (IsCycleProp(e.Action) && (e.LayerBits & 4))) continue;
+    const int times = o.Period >= 1 && o.MaxN != kNotGiven ? o.MaxN : 1;
+    props += times * NormalizePoints(e.InitialPower);
+  }
+  for (int c = 0; c < ComboCount; ++c) combos += ComboDefs[c].Points;
+  const int pay = takes + props + combos;
+  std::printf("%s pays %d: targets %d, props %d, combos %d\n", GetParam().stem, pay, takes, props, combos);
+  EXPECT_GE(pay, 3 * lowest) << "targets " << takes << ", props " << props << ", combos " << combos;
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoRoundTest,
