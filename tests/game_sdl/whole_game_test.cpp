@@ -190,11 +190,15 @@ class OpenedFiles {
   std::vector<Event> events_;
 };
 
+// The name typed at the high-score entry.
+constexpr const char* kName = "ROBOTO";
+
 // What the settings store file says, read with the game's own reader.
 struct Stored {
   bool read = false;
   std::int32_t musicVolume = -1;
-  std::string names[2];  // each mode's table, names joined by spaces, upper case
+  std::string names[2];                // each mode's table, names joined by spaces, upper case
+  std::int32_t scoreOf[2] = {-1, -1};  // each mode's best entry under the typed name, -1 none
 };
 
 Stored ReadStore(const fs::path& file) {
@@ -211,14 +215,12 @@ Stored ReadStore(const fs::path& file) {
       std::string name = ReadHighScoreEntry(table, i).name;
       for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
       s.names[mode] += name + " ";
+      if (name == kName) s.scoreOf[mode] = std::max(s.scoreOf[mode], ReadHighScoreEntry(table, i).score);
     }
   }
   os::SetSettingsStorePath(nullptr);
   return s;
 }
-
-// The name typed at the high-score entry.
-constexpr const char* kName = "ROBOTO";
 
 class WholeGame : public ::testing::Test {
  protected:
@@ -601,10 +603,12 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
 
   // Level 21 runs on its clock; its curtain ends it with the statistics again.
   shots_ = 0;
+  int bonusLooks = 0;
   const bool bonusOver = WaitFor(
       360,
       [&] {
         if (opened.Count("stats.muz") > 1) return true;
+        if (bonusLooks++ % 200 == 0) SaveShot("level21_" + std::to_string(bonusLooks / 200) + ".png");
         AimAndShoot();
         return false;
       },
@@ -624,14 +628,12 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
     return false;
   });
   ASSERT_TRUE(entry) << "neither a name entry nor the main menu after level 21; opened: " << opened.List();
-  // A score under the table's lowest earns no entry: the aim, not the game, fell short (a slow
-  // machine's shots land late, and the time deduction grows), so that is reported, not failed.
+  // Level 5 and the bonus level pay well over the default table's lowest entry even to the bot's aim.
   const bool named = opened.Seen("entry.muz");
-  std::string pending;
-  if (!named) {
-    SaveShot("no_entry.png");
-    pending += " the score stayed under the high-score table's lowest, so no name was entered;";
-  } else {
+  if (!named) SaveShot("no_entry.png");
+  ASSERT_TRUE(named) << "no name entry after level 21: the score stayed under the table's lowest; opened: "
+                     << opened.List();
+  {
     Sleep(1500);
     SaveShot("name_entry.png");
     Type(kName);
@@ -682,7 +684,8 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
   const Stored afterQuit = ReadStore(Store());
   const bool nameStored =
       afterQuit.names[0].find(kName) != std::string::npos || afterQuit.names[1].find(kName) != std::string::npos;
-  if (named) { EXPECT_TRUE(nameStored) << "tables: " << afterQuit.names[0] << "| " << afterQuit.names[1]; }
+  EXPECT_TRUE(nameStored) << "tables: " << afterQuit.names[0] << "| " << afterQuit.names[1];
+  std::printf("the bot's score: %d\n", std::max(afterQuit.scoreOf[0], afterQuit.scoreOf[1]));
   EXPECT_EQ(afterQuit.musicVolume, changed.musicVolume);
 
   // A second start in the same folder and store: the option on its page, the name on the board.
@@ -721,7 +724,6 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
   game_ = -1;
   EXPECT_EQ(lastCode, 0) << Output();
   std::printf("the whole game took %ld s\n", seconds());
-  if (!pending.empty()) GTEST_SKIP() << "every stage but one passed:" << pending;
 }
 
 }  // namespace
