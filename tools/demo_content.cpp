@@ -504,6 +504,8 @@ Canvas DrawLayer(const std::string& name, int w, int ht) {
   } else if (starts("CLOUD")) {
     for (int i = 0; i * 150 < w; ++i) {
       const double cx = 60 + i * 150 + (h >> (i % 16)) % 60, cy = 40 + (h >> ((i + 5) % 16)) % (ht / 3 + 1);
+      // A cloud the picture would cut shows a straight edge where the layer ends.
+      if (cx + 25 + 32 >= w - 1 || cy + 18 >= ht - 1) continue;
       c.Ellipse(cx, cy, 60, 18, Rgb(235, 225, 230));
       c.Ellipse(cx + 25, cy - 10, 32, 16, Rgb(250, 245, 245));
     }

@@ -6,6 +6,10 @@
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
+#include "shell/ui/state_screens.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/ui/widget_env.h"
+#include "shell/weapon_glue.h"
 #include "world/actor_def.h"
 #include "world/behaviour_state.h"
 #include "world/combos.h"
@@ -76,6 +80,34 @@ TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
   EXPECT_GT(Shot.ShotCount, 10);
   EXPECT_GT(Shot.HitCount, 0);
   EXPECT_GT(Score, 100);
+}
+
+// Level 5's round result leaves the weapon board out of its last frames; the bonus
+// level prepared after it shows the current weapon again.
+TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
+  // The HUD pictures, and the board laid out with them, as start-up has them.
+  LoadHudSprites();
+  ResetWeaponBoard(640, 480, nullptr);
+  static int weaponDraws;
+  weaponDraws = 0;
+  const WidgetSpriteDrawFn saved = GetWidgetSpriteDraw();
+  SetWidgetSpriteDraw([](const std::uint8_t* sprite, std::size_t, int, int, bool) {
+    std::size_t len = 0;
+    if (sprite && sprite == HudSprite(0, &len)) ++weaponDraws;
+  });
+  GameMode = 0;
+  ASSERT_TRUE(Load("LEVEL05", 5));
+  WaveCleared = 1;
+  Play(12);
+  ASSERT_EQ(InputBlocked, 1);
+  StatsShowing = 0;
+  GameMode = 1;
+  ASSERT_TRUE(Load("LEVEL21", 21));
+  for (int i = 0; i < 200; ++i) WeaponBoardCommand(0);
+  RoundPaused = 0;
+  DrawRoundScreen();
+  SetWidgetSpriteDraw(saved);
+  EXPECT_GT(weaponDraws, 0) << "the pistol's picture is drawn in the bonus round";
 }
 
 }  // namespace
