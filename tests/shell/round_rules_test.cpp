@@ -111,6 +111,9 @@ class RoundRules : public demo_game::DemoGameTest {
     return done();
   }
 
+  // The level object a test watches.
+  static inline std::int32_t watched = -1;
+
   // Level `level` loaded by the fade action that begins play.
   static void LoadAndPlay(std::int32_t level) {
     CurrentLevel = level;
@@ -209,10 +212,11 @@ TEST_F(RoundRules, ACarrierOfAWeaponAlreadyOwnedDoesNotSpawn) {
       ASSERT_EQ(IsWeaponOwned(2), c.owned);
       const std::int32_t parcel = FindElementByName("PARCEL");
       ASSERT_GE(parcel, 0);
-      const LevelObjectDef& o = LevelObjectDefs[ElementTable[parcel].ObjectIndex];
-      ASSERT_EQ(o.MaxN, 5);
-      Frames(600);
-      EXPECT_EQ(o.MaxN < 5, c.spawns) << "owned " << c.owned << ", MaxN " << o.MaxN;
+      watched = ElementTable[parcel].ObjectIndex;
+      ASSERT_EQ(LevelObjectDefs[watched].MaxN, 5);
+      // Its period is a second, give or take five: a minute is room enough for its first spawn.
+      const bool spawned = PlayUntil([] { return LevelObjectDefs[watched].MaxN < 5; }, 3600);
+      EXPECT_EQ(spawned, c.spawns) << "owned " << c.owned << ", MaxN " << LevelObjectDefs[watched].MaxN;
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   }
 }
