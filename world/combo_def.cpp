@@ -81,14 +81,14 @@ void LoadComboSection(int member) {
       std::int32_t x = 0, y = 0;
       r.Int(x);
       r.Int(y);
-      c.PosX = static_cast<std::uint16_t>(x);
-      c.PosY = static_cast<std::uint16_t>(y);
+      c.PosX = FitU16(x, keyword);
+      c.PosY = FitU16(y, keyword);
     } else if (std::strcmp(keyword, "POINTS") == 0) {
       ComboDef& c = Current(index, keyword);
       r.DropEquals();
       std::int32_t n = 0;
       r.Int(n);
-      c.Points = static_cast<std::uint16_t>(NormalizePoints(ScaleByDifficulty(n)));
+      c.Points = FitU16(NormalizePoints(ScaleByDifficulty(n)), keyword);
     } else if (std::strcmp(keyword, "SOUND") == 0) {
       ComboDef& c = Current(index, keyword);
       r.DropEquals();
@@ -98,8 +98,8 @@ void LoadComboSection(int member) {
       r.Int(a);
       r.Int(b);
       c.SoundId = links.load_sound(GlobalPak, wav);
-      c.SoundParam1 = static_cast<std::uint16_t>(a);
-      c.SoundParam2 = static_cast<std::uint16_t>(b);
+      c.SoundParam1 = FitU16(a, keyword);
+      c.SoundParam2 = FitU16(b, keyword);
     }
   }
   ComboCount = index + 1;

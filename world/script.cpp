@@ -118,6 +118,11 @@ std::int16_t FitI16(std::int64_t v, const char* keyword) {
   return static_cast<std::int16_t>(v);
 }
 
+std::uint16_t FitU16(std::int64_t v, const char* keyword) {
+  if (v < 0 || v > UINT16_MAX) FatalContentError(keyword, kNumberRangeCaption, kNumberRangeCode);
+  return static_cast<std::uint16_t>(v);
+}
+
 std::int32_t ScriptInt(const char* word, const char* keyword) {
   std::int64_t v = 0;
   ScriptNumber(word, keyword, INT32_MIN, INT32_MAX, v);

@@ -54,6 +54,7 @@ bool ScriptNumber(const char* word, const char* keyword, std::int64_t lo, std::i
 std::int32_t ScriptInt(const char* word, const char* keyword);  // 0 when the word holds no number
 // A value worked out from script numbers, held to the i16 field that stores it.
 std::int16_t FitI16(std::int64_t v, const char* keyword);
+std::uint16_t FitU16(std::int64_t v, const char* keyword);
 
 // --- Reading scripts --------------------------------------------------------
 

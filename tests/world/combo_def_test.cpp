@@ -195,6 +195,32 @@ TEST_F(ComboTest, SectionsWithoutTheirEndAreContentErrors) {
   }
 }
 
+// The records hold u16 (and the background sounds i16) values: one that does
+// not fit names its keyword, where it used to wrap.
+TEST_F(ComboTest, NumbersThatDoNotFitTheirFieldNameTheKeyword) {
+  const struct {
+    const char* script;
+    const char* keyword;
+  } rows[] = {
+      {"[COMBO]\nNAME = A\nPOSITION = -5 200\nEND\n", "POSITION"},
+      {"[COMBO]\nNAME = A\nPOSITION = 5 65536\nEND\n", "POSITION"},
+      {"[COMBO]\nNAME = A\nPOINTS = 70000\nEND\n", "POINTS"},
+      {"[COMBO]\nNAME = A\nSOUND = X.WAV 1 -1\nEND\n", "SOUND"},
+      {"[BKG_RND_SFX]\nwind.wav 40000 1 1\nEND\n", "WIND.WAV"},
+      {"[BKG_RND_SFX]\nwind.wav 1 1 99999999999\nEND\n", "WIND.WAV"},
+  };
+  for (const auto& r : rows) {
+    Level::fatals.clear();
+    EXPECT_THROW(Load(r.script), int) << r.script;
+    ASSERT_EQ(Level::fatals.size(), 1u) << r.script;
+    EXPECT_EQ(Level::fatals[0].text, r.keyword) << r.script;
+    EXPECT_EQ(Level::fatals[0].code, kNumberRangeCode) << r.script;
+  }
+  Level::fatals.clear();
+  Load("[COMBO]\nNAME = A\nPOSITION = 0 65535\nEND\n[BKG_RND_SFX]\nwind.wav -32768 32767 0\nEND\n");
+  EXPECT_TRUE(Level::fatals.empty());
+}
+
 // With the default links the members are found in, and marked on, the element table.
 TEST_F(ComboTest, MembersComeFromTheElementTable) {
   SetLevelSectionLinks(nullptr);
