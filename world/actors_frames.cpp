@@ -1,5 +1,6 @@
 // Frame lists of the [ACTORS] reader: FRAMES, MODELFRAMES and MARGEFRAMES, cut offsets, hotspots, tints.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +30,10 @@ struct ListState {
 float DivS(float v) { return ScaleFactor != 0.0f ? v / ScaleFactor : v; }
 std::int32_t Divisor(const ActorDef& a) { return a.cutDivisor ? a.cutDivisor : 1; }
 std::int16_t I16(double v) { return static_cast<std::int16_t>(static_cast<std::int32_t>(v)); }
+// A scaled value its i16 field must hold; the conversion of a value past it would be undefined.
+std::int16_t FitScaled(double v, const char* keyword) {
+  return FitI16(std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<std::int64_t>(v) : INT64_MAX, keyword);
+}
 
 void CheckFrameRoom(const ActorDef& a, std::int32_t index, std::int32_t limit) {
   if (index >= limit) FatalContentError("Za duzo klatek", a.name, kTooManyFramesCode);
@@ -69,11 +74,11 @@ std::uint16_t TintAmount(std::int32_t over) {
 
 void SetHotspot(std::int32_t slot, std::int32_t x, std::int32_t y) {
   if (actors::Place.inInclude && ScaleFactor < 0.99f) {
-    SpriteSlotHotspotX[slot] = I16(DivS(static_cast<float>(x)));
-    SpriteSlotHotspotY[slot] = I16(DivS(static_cast<float>(y)));
+    SpriteSlotHotspotX[slot] = FitScaled(DivS(static_cast<float>(x)), "FRAMES");
+    SpriteSlotHotspotY[slot] = FitScaled(DivS(static_cast<float>(y)), "FRAMES");
   } else {
-    SpriteSlotHotspotX[slot] = static_cast<std::int16_t>(x);
-    SpriteSlotHotspotY[slot] = static_cast<std::int16_t>(y);
+    SpriteSlotHotspotX[slot] = FitI16(x, "FRAMES");
+    SpriteSlotHotspotY[slot] = FitI16(y, "FRAMES");
   }
 }
 
@@ -106,11 +111,11 @@ void OneFrame(ScriptReader& r, ActorDef& a, char* name, ListState& st, bool pick
     ReadXY(r, ox, oy);
     const std::int32_t d = Divisor(a);
     if (numbered) {
-      SpriteSlotCutOffsetX[slot] = I16((ox * S + 0.5) / d);
-      SpriteSlotCutOffsetY[slot] = I16((oy * S + 0.5) / d);
+      SpriteSlotCutOffsetX[slot] = FitScaled((ox * S + 0.5) / d, "CUTFRAMES");
+      SpriteSlotCutOffsetY[slot] = FitScaled((oy * S + 0.5) / d, "CUTFRAMES");
     } else {
-      SpriteSlotCutOffsetX[slot] = static_cast<std::int16_t>(ox / d);
-      SpriteSlotCutOffsetY[slot] = static_cast<std::int16_t>(oy / d);
+      SpriteSlotCutOffsetX[slot] = FitI16(std::int64_t(ox) / d, "CUTFRAMES");
+      SpriteSlotCutOffsetY[slot] = FitI16(std::int64_t(oy) / d, "CUTFRAMES");
     }
     if (ox == 0 && !st.foundX) {
       st.foundX = true;

@@ -65,6 +65,20 @@ TEST_F(DamagedContentTest, LayerNumbersThatDoNotFitAreContentErrors) {
   Expect(rows, std::size(rows));
 }
 
+TEST_F(DamagedContentTest, ActorNumbersThatDoNotFitTheirFieldNameTheKeyword) {
+  const std::string head = "[LAYERS]\n0 0 0\nA 16 16 0 TOP NO X\n[ACTORS]\nNAME = B\n";
+  const std::string tail = "RECIPE FLY NORMAL DO 0 END\nEND\nEOF\n";
+  const Row rows[] = {
+      {head + "POSITION = 40000 0\nFRAMES = F.SPR END\n" + tail, {"POSITION", kNumberRangeCaption, kNumberRangeCode}},
+      {head + "FLYLEVEL = -40000\nFRAMES = F.SPR END\n" + tail, {"FLYLEVEL", kNumberRangeCaption, kNumberRangeCode}},
+      {head + "CUTFRAMES 2\nFRAMES = F.SPR 99999 0 END\n" + tail, {"CUTFRAMES", kNumberRangeCaption, kNumberRangeCode}},
+      {head + "CUTFRAMES -1\nFRAMES = F.SPR -2147483648 0 END\n" + tail,
+       {"CUTFRAMES", kNumberRangeCaption, kNumberRangeCode}},
+      {head + "POSITION = -32768 32767\nCUTFRAMES 2\nFRAMES = F.SPR 65534 0 END\n" + tail, {}},
+  };
+  Expect(rows, std::size(rows), {{"F.SPR", Sprite()}});
+}
+
 TEST_F(DamagedContentTest, LayersEndAtEofAsAtAHeader) {
   for (const char* end : {"EOF\n", "[ACTORS]\nEND\n"}) {
     Clear();
