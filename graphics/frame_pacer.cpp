@@ -190,4 +190,26 @@ void RunFrame() {
   PresentBusy = 0;
 }
 
+std::uint64_t NextPacerStepTime() {
+  const std::uint64_t now = ReadTsc();
+  if (RemeasureRefresh || FramePeriod <= 0) return now;
+  const std::int64_t tps = Tps();
+  // Past the stall rule's second the next pass resynchronises at once.
+  if (Since(now, LastPresentTime) > tps || Since(now, LastTickTime) > tps) return now;
+  const std::uint64_t P = std::uint64_t(FramePeriod);
+  std::uint64_t due;
+  if (FixedRateMode)
+    due = LastPresentTime + P;
+  else if (!VsyncMode)
+    due = LastTickTime + P;
+  else {
+    // A frame step is due once more than V has passed; the pass then waits for the blank itself.
+    const std::uint64_t frame = LastPresentTime + std::uint64_t(BlankPeriod) + 1;
+    const std::uint64_t tick = LastTickTime + P;
+    due = Since(frame, tick) < 0 ? frame : tick;
+  }
+  if (Since(NextSecond, due) < 0) due = NextSecond + 1;
+  return Since(due, now) < 0 ? now : due;
+}
+
 void ResetFramePacer() { FramePacer = FramePacerValues{}; }

@@ -40,6 +40,10 @@ inline std::uint32_t& FixedStepCounter = FramePacer.FixedStepCounter;
 inline void (*&TickCallback)() = FramePacer.TickCallback;
 
 void RunFrame();
+// The time-stamp count from which a pass of RunFrame has something to do (a step,
+// the one-second rule, a remeasure); a pass before it changes nothing, so the
+// main loop may wait until then.
+std::uint64_t NextPacerStepTime();
 void MeasureRefreshRate();
 // Counts from the start of one vertical blank to the start of the next; 0 when the
 // blank cannot be seen (every wait is bounded).

@@ -80,6 +80,10 @@ bool PeekMessage(Message* out);
 bool TakeMessage(Message* out);
 // Waits until a message is there or the time is out; true when one waits.
 bool WaitMessage(std::uint32_t timeoutMs);
+// Waits until a message is there or the time-stamp counter (ReadTsc, counting
+// tscPerSecond a second) reaches dueTsc; true when a message waits. The fake
+// backend moves its clock to the due time instead of waiting.
+bool WaitMessageUntil(std::uint64_t dueTsc, std::uint64_t tscPerSecond);
 // Queues a message; any thread. False when the queue is full.
 bool PostMessage(const Message& message);
 void PostQuitMessage(std::int32_t code);

@@ -293,15 +293,44 @@ void RenderFrame() {
   DrawStateScreen();
 }
 
-std::int8_t LoaderProgressCallback(const char*, std::uint32_t, std::uint32_t) {
-  // Only the main thread pumps; a load on another thread just goes on.
-  if (!os::IsMainThread() || !LevelLoading) return 0;
-  NetPump();
+namespace {
+// The longest wait between two pumps of an open session (ENet's timers run in them).
+constexpr std::uint64_t kNetStepsPerSecond = 250;
+
+void DispatchWaitingMessages() {
   os::Message m;
   while (os::TakeMessage(&m)) {
     if (m.kind == os::MessageKind::Quit) ShutdownGame();
     MainWindowProc(m);
   }
+}
+}  // namespace
+
+bool NetSessionOpen() { return GameNetSession.object || ServerNetSession.object; }
+
+bool WaitForPacerStep() {
+  std::uint64_t due = NextPacerStepTime();
+  const std::uint64_t now = ReadTsc();
+  if (std::int64_t(due - now) <= 0) return false;
+  const std::uint64_t tps = TscPerSecond ? TscPerSecond : 1000000000ull;
+  if (NetSessionOpen() && std::int64_t(due - now) > std::int64_t(tps / kNetStepsPerSecond))
+    due = now + tps / kNetStepsPerSecond;
+  os::WaitMessageUntil(due, tps);
+  return true;
+}
+
+std::int8_t LoaderProgressCallback(const char* name, std::uint32_t, std::uint32_t) {
+  // Only the main thread pumps; a load on another thread just goes on.
+  if (!os::IsMainThread() || !LevelLoading) return 0;
+  if (NetSessionOpen()) NetPump();
+  DispatchWaitingMessages();
+  // A wait's pump lasts until its step is due; the messages that come meanwhile
+  // go to the window at once.
+  if (name && !*name)
+    while (LevelLoading && AppActive && !SkipLoaderFrame && WaitForPacerStep()) {
+      if (NetSessionOpen()) NetPump();
+      DispatchWaitingMessages();
+    }
   if (AppActive && !SkipLoaderFrame)
     RunFrame();
   else if (!AppActive)

@@ -314,22 +314,25 @@ int StartGameServices(const char* commandLine) {
   return 0;
 }
 
-void RunMainLoop() {
-  for (;;) {
-    NetPump();
-    os::Message m;
-    if (os::PeekMessage(&m)) {
-      os::TakeMessage(&m);
-      if (m.kind == os::MessageKind::Quit) ShutdownGame();
-      // The SDL pump offered every event to the open dialogs first; only what
-      // they left reaches the window procedure.
-      MainWindowProc(m);
-    } else if (AppActive) {
-      RunFrame();
-    } else {
-      os::WaitMessage(1000);
-    }
+void RunMainLoopPass() {
+  if (NetSessionOpen()) NetPump();
+  os::Message m;
+  if (os::PeekMessage(&m)) {
+    os::TakeMessage(&m);
+    if (m.kind == os::MessageKind::Quit) ShutdownGame();
+    // The SDL pump offered every event to the open dialogs first; only what
+    // they left reaches the window procedure.
+    MainWindowProc(m);
+  } else if (AppActive) {
+    // Between steps the loop sleeps on the window's events instead of spinning.
+    if (!WaitForPacerStep()) RunFrame();
+  } else {
+    os::WaitMessage(1000);
   }
+}
+
+void RunMainLoop() {
+  for (;;) RunMainLoopPass();
 }
 
 void RunShutdownSteps() {

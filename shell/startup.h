@@ -62,6 +62,8 @@ int GameMain(const char* commandLine);
 // the loop itself, and the shutdown's steps without the exit.
 int StartGameServices(const char* commandLine);
 [[noreturn]] void RunMainLoop();
+// One pass of the loop: a message, a pacer step, or a wait for either.
+void RunMainLoopPass();
 void RunShutdownSteps();
 
 // Each service's start and stop as start-up and shutdown run them, in order

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
 #include "graphics/sprite_object.h"
 #include "os/rand.h"
 #include "platform/file_io.h"
@@ -234,6 +235,8 @@ void PrepareLevelRound() {
   Call(g.hooks.finish_loading);
   if (CanPump())
     for (int i = 0; i < kMaxLoadingPumps && !LoadingAnimationDone; ++i) Pump();
+  // The load is over whether or not the animation's end reported it.
+  FixedRateMode = 0;
   MustKillTotal = 0;
   for (std::int32_t i = 0; i < std::clamp(TakeOnlyCount, 0, kTakeOnlyCount); ++i)
     if (TakeOnlyList[i].MustKillSeen) MustKillTotal += TakeOnlyList[i].Second;

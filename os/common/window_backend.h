@@ -8,6 +8,9 @@ namespace os::detail {
 void BackendPumpEvents();
 // Waits up to the time for an event of the windowing system (or a wake-up).
 void BackendWaitEvents(std::uint32_t timeoutMs);
+// Waits for an event of the windowing system (or a wake-up) until the
+// time-stamp counter reaches dueTsc.
+void BackendWaitUntil(std::uint64_t dueTsc, std::uint64_t tscPerSecond);
 // Wakes a BackendWaitEvents of the main thread (a message was posted).
 void BackendWakeWaiter();
 // Waits until a message is posted or the time is out (for a backend without

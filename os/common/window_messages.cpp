@@ -128,6 +128,14 @@ bool WaitMessage(std::uint32_t timeoutMs) {
   }
 }
 
+bool WaitMessageUntil(std::uint64_t dueTsc, std::uint64_t tscPerSecond) {
+  detail::BackendPumpEvents();
+  if (Front(nullptr, false)) return true;
+  detail::BackendWaitUntil(dueTsc, tscPerSecond ? tscPerSecond : 1);
+  detail::BackendPumpEvents();
+  return Front(nullptr, false);
+}
+
 bool PostMessage(const Message& message) {
   if (!Push(message)) return false;
   detail::BackendWakeWaiter();

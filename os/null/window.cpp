@@ -1,7 +1,9 @@
 // The fake window: remembers what was asked of it; its events come from tests.
 #include <mutex>
 
+#include "os/clock.h"
 #include "os/common/window_backend.h"
+#include "os/null/null_clock.h"
 #include "os/null/null_window.h"
 #include "os/null/null_window_backend.h"
 #include "os/window.h"
@@ -23,6 +25,13 @@ bool Is(const Window* w) { return w == &g_window && g_state.exists; }
 namespace detail {
 void BackendPumpEvents() {}
 void BackendWaitEvents(std::uint32_t timeoutMs) { WaitForPostedMessage(timeoutMs); }
+// The scripted clock stands still unless moved: the wait is the move.
+void BackendWaitUntil(std::uint64_t dueTsc, std::uint64_t tscPerSecond) {
+  const std::uint64_t now = ReadTsc();
+  if (dueTsc <= now) return;
+  const unsigned __int128 ns = static_cast<unsigned __int128>(dueTsc - now) * null::kFakeTscHz / tscPerSecond;
+  null::AdvanceFakeTimeNs(static_cast<std::uint64_t>(ns));
+}
 void BackendWakeWaiter() {}
 bool NullWindowExposed(const Window* w, bool* minimized, bool* focused) {
   if (!Is(w)) return false;

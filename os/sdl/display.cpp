@@ -4,9 +4,12 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
+#include "os/clock.h"
 #include "os/common/display_backend.h"
 #include "os/sdl/sdl_dialogs.h"
 #include "os/sdl/sdl_window.h"
@@ -112,7 +115,13 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   return DisplayResult::Ok;
 }
 
-void BackendAfterBlankPoll(std::uint64_t) {}
+// The blank is emulated on the clock, so a wait for its change may sleep: all but
+// the last moment, which is spun so that the change is seen on time.
+void BackendAfterBlankPoll(std::uint64_t nextChange) {
+  constexpr std::uint64_t kSpinNs = 300000;
+  const std::uint64_t now = PerformanceCounter();
+  if (nextChange > now + kSpinNs) std::this_thread::sleep_for(std::chrono::nanoseconds(nextChange - now - kSpinNs));
+}
 void BackendReleaseDisplay(Display*) {}
 
 }  // namespace os::detail

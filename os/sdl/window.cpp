@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "os/clock.h"
 #include "os/common/window_backend.h"
 #include "os/process.h"
 #include "os/sdl/sdl_dialogs.h"
@@ -111,6 +112,18 @@ void BackendWaitEvents(std::uint32_t timeoutMs) {
   }
   // In slices, so a termination signal is seen soon.
   SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(timeoutMs, 20)));
+}
+void BackendWaitUntil(std::uint64_t dueTsc, std::uint64_t tscPerSecond) {
+  const std::uint64_t now = ReadTsc();
+  if (dueTsc <= now) return;
+  // Whole milliseconds, rounded up: waking early would only spin until the due time.
+  const unsigned __int128 ms = (static_cast<unsigned __int128>(dueTsc - now) * 1000 + tscPerSecond - 1) / tscPerSecond;
+  const std::uint32_t wait = ms > 1000 ? 1000u : static_cast<std::uint32_t>(ms);
+  if (!g_window) {
+    WaitForPostedMessage(wait);
+    return;
+  }
+  SDL_WaitEventTimeout(nullptr, int(std::min<std::uint32_t>(wait, 20)));
 }
 void BackendWakeWaiter() {
   const Uint32 type = g_wake_event.load();

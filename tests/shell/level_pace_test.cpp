@@ -1,0 +1,111 @@
+// The pacer through the real level flow on the null backend, with the hooks as
+// start-up wires them: every load (the menu level after the logo, a new game of
+// level 5, the next level) plays the loading animation to its end and leaves the
+// pacer in its timer mode, and the main loop then presents one frame a tick.
+#include <gtest/gtest.h>
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "os/null/null_clock.h"
+#include "os/null/null_display.h"
+#include "platform/file_io.h"
+#include "platform/tasks.h"
+#include "shell/demo_game_fixture.h"
+#include "shell/frame_driver.h"
+#include "shell/game_state.h"
+#include "shell/level_flow.h"
+#include "shell/startup.h"
+#include "shell/ui/loading_screen.h"
+#include "shell/window_proc.h"
+#include "world/round_prep.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+constexpr std::uint64_t kSecond = 1'000'000'000ull;
+
+class LevelPace : public demo_game::DemoGameTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    os::null::SetFakeTimeNs(100 * kSecond);
+    TscPerSecond = kSecond;
+    OpenDemoGame(RenderFrame, true);
+    os::null::SetFrameCaptureLimit(0);
+    // The emulated blank is polled on the scripted clock, which each poll moves on.
+    os::null::SetBlankPollAdvancesClock(true);
+    SetIoProgressHook(LoaderProgressCallback);
+    TickCallback = UpdateFrame;
+    FrameCallback = RenderFrame;
+    AppActiveHook = IsAppActive;
+    AppActive = 1;
+  }
+  void TearDown() override {
+    TickCallback = nullptr;
+    AppActiveHook = nullptr;
+    os::null::SetBlankPollAdvancesClock(false);
+    DemoGameTest::TearDown();
+    TscPerSecond = 0;
+  }
+
+  // Passes of the main loop until `done`, or false once `seconds` of the clock passed.
+  static bool RunUntil(bool (*done)(), std::uint64_t seconds) {
+    const std::uint64_t end = os::null::FakeTimeNs() + seconds * kSecond;
+    while (!done()) {
+      if (os::null::FakeTimeNs() > end) return false;
+      RunMainLoopPass();
+    }
+    return true;
+  }
+
+  // After a load: the animation ran to its end, the pacer is back in its timer
+  // mode and a counted run of the loop presents each of its ticks.
+  static void ExpectNormalPace(const char* load) {
+    SCOPED_TRACE(load);
+    EXPECT_EQ(LevelLoading, 0);
+    EXPECT_EQ(LoadingAnimationDone, 1) << "the closing animation was cut short";
+    EXPECT_FALSE(Loading.caption.flags & text_item::kActive);
+    EXPECT_EQ(FixedRateMode, 0u);
+    // The round's start asks for the refresh to be measured again: that pass first.
+    ASSERT_TRUE(RunUntil([] { return RemeasureRefresh == 0; }, 2));
+    const std::uint64_t settled = UpdateCallCount + 10;
+    while (UpdateCallCount < settled) RunMainLoopPass();
+    const std::uint64_t ticks = UpdateCallCount;
+    const int presents = os::null::PresentedFrameCount();
+    const std::uint64_t start = os::null::FakeTimeNs();
+    while (UpdateCallCount < ticks + 120) RunMainLoopPass();
+    EXPECT_EQ(os::null::PresentedFrameCount() - presents, 120);
+    // Two seconds' worth, give or take the scripted blank's polls.
+    EXPECT_NEAR(double(os::null::FakeTimeNs() - start) / kSecond, 2.0, 0.2);
+    EXPECT_EQ(FixedRateMode, 0u);
+  }
+};
+
+TEST_F(LevelPace, EveryLoadOfTheLevelFlowEndsInTheTimerModeAtOnePresentATick) {
+  try {
+    // The logo is over: the driver hands over to the main menu's level.
+    GameState = kStateLogo;
+    LogoDone = 1;
+    ASSERT_TRUE(
+        RunUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel && !LevelLoading; }, 60));
+    ExpectNormalPace("menu level");
+
+    const std::uint64_t beforeGame = UpdateCallCount;
+    NewGame();
+    ASSERT_TRUE(RunUntil([] { return GameState == kStateRound && CurrentLevel == 5 && !LevelLoading; }, 60));
+    // The fade, the load and the loading screen's closing took ticks of their own.
+    EXPECT_GT(UpdateCallCount - beforeGame, 100u);
+    ExpectNormalPace("new game of level 5");
+
+    AdvanceLevel();
+    ASSERT_TRUE(RunUntil(
+        [] { return CurrentLevel == 7 && !LevelLoading && GameState != kStateLoading && GameState != kStateFadeOut; },
+        60));
+    ExpectNormalPace("next level");
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
