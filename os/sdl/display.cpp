@@ -20,6 +20,15 @@ namespace {
 constexpr int kMaxDevices = 4;
 
 void CopyText(char* dst, std::size_t cap, const char* s) { std::snprintf(dst, cap, "%s", s ? s : ""); }
+
+// RGB565 to 32-bit XRGB, each channel's top bits repeated into its low ones.
+void WidenRow(std::uint32_t* out, const std::uint16_t* in, std::int32_t n) {
+  for (std::int32_t x = 0; x < n; ++x) {
+    const std::uint32_t p = in[x];
+    const std::uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
+    out[x] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+  }
+}
 }  // namespace
 
 bool BackendStartVideo() {
@@ -106,7 +115,17 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   SDL_Renderer* r = sdl::RendererOf(win);
   SDL_Texture* t = sdl::ViewTextureOf(win, w, h);
   if (!r || !t) return DisplayResult::Generic;
-  if (SDL_UpdateTexture(t, nullptr, pixels, pitch * 2) != 0) return DisplayResult::Generic;
+  if (sdl::ViewTextureWide(win)) {
+    void* out = nullptr;
+    int outPitch = 0;
+    if (SDL_LockTexture(t, nullptr, &out, &outPitch) != 0) return DisplayResult::Generic;
+    for (std::int32_t y = 0; y < h; ++y)
+      WidenRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out) + std::size_t(y) * outPitch),
+               pixels + std::size_t(y) * pitch, w);
+    SDL_UnlockTexture(t);
+  } else if (SDL_UpdateTexture(t, nullptr, pixels, pitch * 2) != 0) {
+    return DisplayResult::Generic;
+  }
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
   if (SDL_RenderCopy(r, t, nullptr, nullptr) != 0) return DisplayResult::Generic;

@@ -13,6 +13,8 @@ SDL_Window* SdlWindowOf(const Window* window);
 // after the renderer was reset. Null when they cannot be made.
 SDL_Renderer* RendererOf(Window* window);
 SDL_Texture* ViewTextureOf(Window* window, int width, int height);
+// Whether the view texture holds 32-bit pixels (the RGB565 view is widened into it).
+bool ViewTextureWide(const Window* window);
 // Drops the renderer's objects (after a device reset, or when the window goes).
 void DropRenderer(Window* window);
 // Before any SDL subsystem starts: SDL's own SIGTERM and SIGINT handlers would

@@ -1,8 +1,13 @@
 // The real window on SDL2, and the translation of SDL's events into our input events.
 #include <SDL2/SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include "os/clock.h"
 #include "os/common/window_backend.h"
@@ -18,6 +23,7 @@ struct Window {
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   int textureW = 0, textureH = 0;
+  bool textureWide = false;  // 32-bit pixels: the view is widened as it is uploaded
 };
 
 namespace {
@@ -137,10 +143,55 @@ void BackendWakeWaiter() {
 namespace sdl {
 SDL_Window* SdlWindowOf(const Window* window) { return Is(window) ? window->window : nullptr; }
 
+namespace {
+// OpenGL drawn by the processor (a plain X server, Xvfb) costs more than a copy
+// into the window's own surface, and keeps a rasteriser's threads and library.
+bool SoftwareGl(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = get ? reinterpret_cast<const char*>(get(kGlRenderer)) : nullptr;
+  return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
+}
+
+// Asked of a child process before this one starts its video, so that a software
+// rasteriser never comes into this one. A renderer or driver the user named, and
+// the headless drivers, are taken as they come.
+bool OnlySoftwareGl() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) ||
+      (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) ||
+      SDL_WasInit(SDL_INIT_VIDEO))
+    return false;
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    int code = 2;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+      SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
+      SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+      if (r) code = SoftwareGl(r) ? 1 : 0;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  for (int i = 0; i < 500; ++i) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+    SDL_Delay(10);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
+}
+bool g_surface_present = false;  // the window's own surface shows the view
+}  // namespace
+
 SDL_Renderer* RendererOf(Window* w) {
   if (!Is(w)) return nullptr;
   if (!w->renderer) {
-    w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
+    if (!g_surface_present) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_ACCELERATED);
     if (!w->renderer) w->renderer = SDL_CreateRenderer(w->window, -1, SDL_RENDERER_SOFTWARE);
   }
   return w->renderer;
@@ -154,8 +205,14 @@ SDL_Texture* ViewTextureOf(Window* w, int width, int height) {
     w->texture = nullptr;
   }
   if (!w->texture) {
-    w->texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+    // In the window's own format where the view can be widened into it, so that
+    // neither the renderer nor the driver converts it again.
+    const Uint32 wanted = SDL_GetWindowPixelFormat(w->window);
+    const bool wide = wanted == SDL_PIXELFORMAT_RGB888 || wanted == SDL_PIXELFORMAT_ARGB8888;
+    w->texture = SDL_CreateTexture(r, wide ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_RGB565,
+                                   SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!w->texture) return nullptr;
+    w->textureWide = wide;
     w->textureW = width;
     w->textureH = height;
     // Letterboxed, whole view, nearest pixel.
@@ -172,7 +229,10 @@ void DropRenderer(Window* w) {
   w->texture = nullptr;
   w->renderer = nullptr;
   w->textureW = w->textureH = 0;
+  w->textureWide = false;
 }
+
+bool ViewTextureWide(const Window* w) { return Is(w) && w->texture && w->textureWide; }
 }  // namespace sdl
 
 Window* CreateAppWindow(const WindowDesc& desc) {
@@ -181,6 +241,13 @@ Window* CreateAppWindow(const WindowDesc& desc) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   sdl::NoSdlSignalHandlers();
+  static const bool softwareOnly = sdl::OnlySoftwareGl();
+  if (softwareOnly) {
+    // The software renderer draws into the window's surface, which SDL would
+    // otherwise show through an OpenGL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl::g_surface_present = true;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   Uint32 flags = desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   SDL_Window* sw = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y, desc.width > 0 ? desc.width : 640,
