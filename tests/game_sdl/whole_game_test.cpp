@@ -658,9 +658,16 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
         << "the board did not lead back to the main menu; opened: " << opened.List();
   }
   Park();
-  MenuAtRest(60);
+  // The loading screen plays its closing first, and its caption at rest is no menu.
+  const bool menuAfterGame = WaitFor(
+      60,
+      [&] {
+        MenuAtRest(10);
+        return MainMenuShown();
+      },
+      0);
   SaveShot("menu_after_game.png");
-  EXPECT_TRUE(MainMenuShown()) << "no main menu after the board";
+  EXPECT_TRUE(menuAfterGame) << "no main menu after the board";
 
   // QUIT, the fifth item: the exit film plays and the program ends with 0.
   ASSERT_TRUE(Select(MainRows(), 4)) << "QUIT could not be highlighted";
