@@ -9,6 +9,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "os/clock.h"
 #include "os/common/display_backend.h"
 #include "os/sdl/sdl_dialogs.h"
@@ -23,7 +27,24 @@ void CopyText(char* dst, std::size_t cap, const char* s) { std::snprintf(dst, ca
 
 // RGB565 to 32-bit XRGB, each channel's top bits repeated into its low ones.
 void WidenRow(std::uint32_t* out, const std::uint16_t* in, std::int32_t n) {
-  for (std::int32_t x = 0; x < n; ++x) {
+  std::int32_t x = 0;
+#if defined(__SSE2__)
+  const __m128i low5 = _mm_set1_epi16(0x1F), low6 = _mm_set1_epi16(0x3F), alpha = _mm_set1_epi16(short(0xFF00));
+  for (; x + 8 <= n; x += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    const __m128i r = _mm_srli_epi16(p, 11);
+    const __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), low6);
+    const __m128i b = _mm_and_si128(p, low5);
+    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
+    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
+    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
+    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
+    const __m128i ar = _mm_or_si128(alpha, r8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(gb, ar));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi16(gb, ar));
+  }
+#endif
+  for (; x < n; ++x) {
     const std::uint32_t p = in[x];
     const std::uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
     out[x] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
@@ -115,6 +136,18 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   SDL_Renderer* r = sdl::RendererOf(win);
   SDL_Texture* t = sdl::ViewTextureOf(win, w, h);
   if (!r || !t) return DisplayResult::Generic;
+  if (SDL_Surface* screen = sdl::UnscaledWindowSurface(win, w, h)) {
+    // The view widened straight into the window's surface: no texture, no blit.
+    if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return DisplayResult::Generic;
+    for (std::int32_t y = 0; y < h; ++y)
+      WidenRow(
+          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(screen->pixels) + std::size_t(y) * screen->pitch),
+          pixels + std::size_t(y) * pitch, w);
+    if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    sdl::DrawDialogs(r, w, h);
+    SDL_RenderPresent(r);
+    return DisplayResult::Ok;
+  }
   if (sdl::ViewTextureWide(win)) {
     void* out = nullptr;
     int outPitch = 0;
@@ -126,8 +159,12 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   } else if (SDL_UpdateTexture(t, nullptr, pixels, pitch * 2) != 0) {
     return DisplayResult::Generic;
   }
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
+  // Only a letterboxed view leaves bars to clear.
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0 || outW != w || outH != h) {
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+  }
   if (SDL_RenderCopy(r, t, nullptr, nullptr) != 0) return DisplayResult::Generic;
   sdl::DrawDialogs(r, w, h);
   SDL_RenderPresent(r);

@@ -15,6 +15,9 @@ SDL_Renderer* RendererOf(Window* window);
 SDL_Texture* ViewTextureOf(Window* window, int width, int height);
 // Whether the view texture holds 32-bit pixels (the RGB565 view is widened into it).
 bool ViewTextureWide(const Window* window);
+// The window's own 32-bit surface when the software renderer shows the view on it
+// unscaled, so the view can be written straight into it; else null.
+SDL_Surface* UnscaledWindowSurface(Window* window, int width, int height);
 // Drops the renderer's objects (after a device reset, or when the window goes).
 void DropRenderer(Window* window);
 // Before any SDL subsystem starts: SDL's own SIGTERM and SIGINT handlers would

@@ -233,6 +233,16 @@ void DropRenderer(Window* w) {
 }
 
 bool ViewTextureWide(const Window* w) { return Is(w) && w->texture && w->textureWide; }
+
+SDL_Surface* UnscaledWindowSurface(Window* w, int width, int height) {
+  if (!g_surface_present || !Is(w) || !w->renderer) return nullptr;
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0 || outW != width || outH != height) return nullptr;
+  SDL_Surface* s = SDL_GetWindowSurface(w->window);
+  if (!s || s->w != width || s->h != height || !s->format) return nullptr;
+  const Uint32 f = s->format->format;
+  return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888 ? s : nullptr;
+}
 }  // namespace sdl
 
 Window* CreateAppWindow(const WindowDesc& desc) {
