@@ -50,6 +50,14 @@ struct State {
   DialogAction actions[kActionCapacity];
   int actionCount = 0;
   Converter text;
+  // Per edit: the model's text of the last frame and what the field last handed
+  // back. An active field keeps its own copy; a model that changes the text
+  // itself (a chat line sent) must reach it.
+  struct EditSeen {
+    ImGuiID id = 0;
+    char model[kTextBytes] = "";
+    char edited[kTextBytes] = "";
+  } edits[kDialogViewCapacity * 2];
 };
 State g;
 
@@ -325,9 +333,25 @@ void DrawStatic(const DialogControlView& c, const char* text, float top) {
   (void)top;
 }
 
+State::EditSeen& SeenOf(ImGuiID id) {
+  for (State::EditSeen& e : g.edits)
+    if (e.id == id) return e;
+  for (State::EditSeen& e : g.edits)
+    if (e.id == 0) return e = State::EditSeen{id};
+  return g.edits[0] = State::EditSeen{id};
+}
+
 void DrawEdit(std::int32_t slot, const DialogControlView& c, const char* text) {
   static char buf[kTextBytes];
   std::snprintf(buf, sizeof buf, "%s", text);
+  const ImGuiID id = ImGui::GetID("##edit");
+  State::EditSeen& seen = SeenOf(id);
+  if (ImGui::GetActiveID() == id && std::strcmp(text, seen.model) != 0 && std::strcmp(text, seen.edited) != 0) {
+    // The model changed the text: the field lets go of its copy and takes it up again.
+    ImGui::ClearActiveID();
+    ImGui::SetKeyboardFocusHere();
+  }
+  std::snprintf(seen.model, sizeof seen.model, "%s", text);
   if (c.focused && g.focusGiven[slot] != c.id) {
     ImGui::SetKeyboardFocusHere();
     g.focusGiven[slot] = c.id;
@@ -344,6 +368,7 @@ void DrawEdit(std::int32_t slot, const DialogControlView& c, const char* text) {
     g.focusGiven[slot] = c.id;
   }
   if (changed) {
+    std::snprintf(seen.edited, sizeof seen.edited, "%s", buf);
     Queue(slot, DialogActionKind::Edit, c.id, 0);
     if (g.actionCount > 0) FromUtf8(buf, g.actions[g.actionCount - 1].text, kDialogActionTextSize, c.limit);
   }

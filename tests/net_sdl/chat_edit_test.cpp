@@ -1,0 +1,169 @@
+// The lobby's chat line in a real window under Xvfb: typed, sent with Enter,
+// and then empty in the field too, so that new typing starts a new line and a
+// second Enter does not send the old one again.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "net/dialog_model.h"
+#include "net/dialog_templates.h"
+#include "net/lobby.h"
+#include "net/session_layer.h"
+#include "os/dialogs.h"
+#include "os/display.h"
+#include "os/window.h"
+#include "shell/ui/localised_text.h"
+#include "support/xvfb_screen.h"
+#include "tests/net_sdl/loopback.h"
+
+namespace {
+
+using R = os::DisplayResult;
+
+// A shown window with a display and a view presented each frame.
+struct Screen {
+  os::Window* window = nullptr;
+  os::Display* display = nullptr;
+  os::DisplaySurface* primary = nullptr;
+  os::DisplaySurface* view = nullptr;
+
+  bool Open() {
+    os::WindowDesc wd;
+    wd.title = "chat";
+    wd.width = 640;
+    wd.height = 480;
+    wd.visible = true;
+    window = os::CreateAppWindow(wd);
+    if (!window || os::CreateDisplay(nullptr, &display) != R::Ok) return false;
+    os::SetCooperativeLevel(display, window, os::CooperativeLevel::Normal);
+    os::SurfaceDesc pd;
+    pd.kind = os::SurfaceKind::Primary;
+    os::SurfaceDesc vd;
+    vd.width = 640;
+    vd.height = 480;
+    if (os::CreateSurface(display, pd, &primary) != R::Ok || os::CreateSurface(display, vd, &view) != R::Ok)
+      return false;
+    os::SetWindowPosition(window, 100, 100);
+    return os::FillSurface(view, nullptr, 0x001F) == R::Ok;
+  }
+  void Frame() {
+    os::Message m;
+    while (os::TakeMessage(&m)) {}
+    os::Rect client{};
+    os::GetWindowClientRect(window, &client);
+    os::Blit(primary, &client, view, nullptr);
+  }
+  ~Screen() {
+    os::ReleaseSurface(view);
+    os::ReleaseSurface(primary);
+    if (display) os::ReleaseDisplay(display);
+    if (window) os::DestroyAppWindow(window);
+    os::ClearMessages();
+  }
+};
+
+int LinesSaying(const char* line) {
+  int n = 0;
+  for (int i = 0; i < LocalChatDialog.lineCount; ++i) n += std::strcmp(LocalChatDialog.lines[i], line) == 0;
+  return n;
+}
+
+std::string Edit() { return DialogControlText(kSlotLocalChat, kIdChatLine); }
+
+// The host's lobby, alone, a frame a step, typed into from outside. What went wrong, a line each.
+std::string TypeTwoLines() {
+  std::string failures;
+  auto check = [&](bool ok, const std::string& what) {
+    if (!ok) failures += what + "\n";
+    return ok;
+  };
+  NetStartup();
+  SetDefaultLocalisedTexts();
+  char16_t name[8];
+  WidenText(name, "Host", 8);
+  bool hosting = false;
+  for (int i = 0; i < 200 && !hosting; ++i) {
+    const auto port = std::uint16_t(33000 + (getpid() * 5 + i) % 20000);
+    if (DP_Create(&GameNetSession, 1, 0, 4, name, 1, port) != 0) return "no session";
+    hosting = DP_Conect(&GameNetSession, u"Gallery", u"") == 0;
+  }
+  if (!check(hosting, "no free port")) return failures;
+  Screen s;
+  if (!check(s.Open(), "no window")) return failures;
+  std::int32_t step = 0;
+  auto frames = [&](int n, auto done) {
+    for (int i = 0; i < n && !done(); ++i) {
+      LocalChatStep(&GameNetSession, "TEST", &step);
+      NetPump();
+      s.Frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  };
+  frames(200, [&] { return step == 3; });
+  if (!check(step == 3 && LocalChatDialog.open, "no lobby")) return failures;
+  frames(10, [] { return false; });
+
+  const DialogTemplate& t = *DialogTemplateOf(kSlotLocalChat);
+  const DialogWindow& w = *DialogManager.window[kSlotLocalChat];
+  os::Rect client{};
+  os::GetWindowClientRect(s.window, &client);
+  // The chat line sits at 7, 127 in dialog units.
+  const int x = client.left + w.x + DialogUnitsX(t, 7) + 30, y = client.top + w.y + DialogUnitsY(t, 127) + 6;
+  const std::string click =
+      "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 type ab >/dev/null 2>&1";
+  check(std::system(click.c_str()) == 0, "xdotool failed");
+  frames(60, [] { return Edit() == "ab"; });
+  check(Edit() == "ab", "the line holds \"" + Edit() + "\" after typing ab");
+  check(std::system("xdotool key Return >/dev/null 2>&1") == 0, "xdotool failed");
+  frames(60, [] { return LinesSaying("Host> ab") > 0; });
+  check(LinesSaying("Host> ab") == 1, "Enter did not send the line");
+  frames(5, [] { return false; });
+  check(Edit().empty(), "the line still holds \"" + Edit() + "\" after it was sent");
+
+  check(std::system("xdotool type c >/dev/null 2>&1") == 0, "xdotool failed");
+  frames(60, [] { return !Edit().empty(); });
+  check(Edit() == "c", "typing c after the send gives \"" + Edit() + "\"");
+  check(std::system("xdotool key Return >/dev/null 2>&1") == 0, "xdotool failed");
+  frames(60, [] { return LinesSaying("Host> c") > 0 || LinesSaying("Host> abc") > 0; });
+  check(LinesSaying("Host> c") == 1, "the second line was not sent as typed");
+  check(LinesSaying("Host> ab") == 1 && LinesSaying("Host> abc") == 0, "the first line was sent again");
+  NetShutdown();
+  return failures;
+}
+
+class ChatUnderXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test_support::PathExists("/usr/bin/Xvfb") || !test_support::HaveTool("import") ||
+        !test_support::HaveTool("xdotool"))
+      GTEST_SKIP() << "no Xvfb, screenshot tool or xdotool";
+    ResetNetDialogs();
+    InstallDialogService();
+    ASSERT_TRUE(x.Start(100 + int(::getpid() % 400))) << "the X server did not start";
+  }
+  void TearDown() override {
+    x.Stop();
+    ResetNetDialogs();
+    os::SetDialogSource({});
+  }
+  test_support::XvfbScreen x;
+};
+
+// In a child that leaves with _exit: the X client libraries keep memory until exit.
+TEST_F(ChatUnderXvfb, TheSentLineLeavesTheFieldEmpty) {
+  EXPECT_EXIT(
+      {
+        const std::string failures = TypeTwoLines();
+        std::fputs(failures.c_str(), stderr);
+        std::fflush(stderr);
+        ::_exit(failures.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
