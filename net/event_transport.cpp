@@ -32,16 +32,23 @@ struct State {
   std::int32_t StatusMisses[kPlayerSlotCount] = {};
   std::uint8_t ConnectionLost = 0;
   std::uint8_t RoundOverOpened = 0;
+  std::uint8_t SessionLost = 0;
   std::int32_t LastSentScore = 0;
   std::int32_t FlushCounter = 0;
   std::uint8_t NetReceiveBusy = 0;
   std::uint8_t SettingsReceived = 0;
   std::uint8_t SetupAcked[kPeerCount] = {};
+  std::uint32_t RelayDropped[kPeerCount] = {};
   GameSettingsMessage ReceivedGameSettings{};
   TransportHooks hooks{};
   std::uint32_t work[kSendWorkWords] = {};
 };
 State g;
+
+// Refused input is told in bursts and counts: a flood must not fill the log.
+TraceLimit g_packetRefusals{"net: packet refused"};
+TraceLimit g_recordRefusals{"net: record dropped"};
+TraceLimit g_queueRefusals{"net: peer queue full"};
 }  // namespace
 
 NetPlayer* (&PeerPlayerTable)[kPeerCount] = g.PeerPlayerTable;
@@ -54,11 +61,13 @@ std::uint8_t (&StatusAwaited)[kPlayerSlotCount] = g.StatusAwaited;
 std::int32_t (&StatusMisses)[kPlayerSlotCount] = g.StatusMisses;
 std::uint8_t& ConnectionLost = g.ConnectionLost;
 std::uint8_t& RoundOverOpened = g.RoundOverOpened;
+std::uint8_t& SessionLost = g.SessionLost;
 std::int32_t& LastSentScore = g.LastSentScore;
 std::int32_t& FlushCounter = g.FlushCounter;
 std::uint8_t& NetReceiveBusy = g.NetReceiveBusy;
 std::uint8_t& SettingsReceived = g.SettingsReceived;
 std::uint8_t (&SetupAcked)[kPeerCount] = g.SetupAcked;
+std::uint32_t (&RelayDropped)[kPeerCount] = g.RelayDropped;
 GameSettingsMessage& ReceivedGameSettings = g.ReceivedGameSettings;
 
 namespace {
@@ -124,7 +133,13 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
     std::uint32_t rec[4];
     std::memcpy(rec, data + 4 + 16 * r, 16);
     if (!IsBatchRecordAccepted(IsNetHost, slot, rec)) {
-      DebugTrace("net: record %u %s from %d dropped", rec[0], EventName(rec[0]), slot);
+      LimitedTrace(g_recordRefusals, "net: record %u %s from %d dropped", rec[0], EventName(rec[0]), slot);
+      continue;
+    }
+    // What one sender may have relayed in a tick: more would overrun the other
+    // peers' receive queues, so the surplus is dropped here, for everyone alike.
+    if (IsNetHost && PeerEventQueues[slot].count >= kRelayPerSenderTick) {
+      ++g.RelayDropped[slot];
       continue;
     }
     if (!QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
@@ -132,7 +147,7 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
       if (IsNetHost) {
         PeerActive[slot] = 0;
       } else {
-        ConnectionLost = 1;
+        ConnectionLost = SessionLost = 1;
       }
       return;
     }
@@ -273,7 +288,7 @@ bool QueuePeerEvent(std::int32_t peer, std::uint32_t type, std::int32_t a, std::
   if (peer < 0 || peer >= kPeerCount) return false;
   auto& q = PeerEventQueues[peer];
   if (q.count >= kPeerQueueCapacity) {
-    DebugTrace("net: peer %d sends more than a tick can hold; dropped", peer);
+    LimitedTrace(g_queueRefusals, "net: peer %d sends more than a tick can hold; dropped", peer);
     PeerActive[peer] = 0;
     return false;
   }
@@ -383,10 +398,10 @@ int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, 
         break;
       case GamePacketKind::kSetupReady: OnPeerReady(player); break;
       case GamePacketKind::kBatch: ReceiveBatch(bytes, size, player); break;
-      case GamePacketKind::kBad: DebugTrace("net: packet of %u bytes refused", size); break;
+      case GamePacketKind::kBad: LimitedTrace(g_packetRefusals, "net: packet of %u bytes refused", size); break;
     }
   } else if (event == kNetEventSessionEnded) {
-    if (!RoundOverOpened && !(g.hooks.round_over_open && g.hooks.round_over_open())) ConnectionLost = 1;
+    if (!RoundOverOpened && !(g.hooks.round_over_open && g.hooks.round_over_open())) ConnectionLost = SessionLost = 1;
   } else if (event == kNetEventPlayerLeft) {
     DropDepartedPeers();
   }
@@ -413,6 +428,7 @@ void CheckStatusReplies(std::int32_t mode) {
     if (!StatusAwaited[kHostSlot]) return;
     StatusAwaited[kHostSlot] = 0;
     if (++StatusMisses[kHostSlot] <= kStatusMissLimit) return;
+    SessionLost = 1;
     if (mode == 0) {
       if (g.hooks.pump_frames) g.hooks.pump_frames(200);
       if (g.hooks.update_info_panel) g.hooks.update_info_panel(16);

@@ -19,6 +19,9 @@ constexpr int kPeerBatchBytes = 8000;
 constexpr int kPeerBatchWords = kPeerBatchBytes / 4;
 constexpr int kPeerBatchRecords = (kPeerBatchWords - 1) / 4;  // 499
 constexpr int kSendWorkWords = 100000;
+// Host: the records one client may have relayed in a tick. Two senders' share
+// and a full coalesced buffer still fit a receiver's remote queue.
+constexpr int kRelayPerSenderTick = (kRemoteEventCapacity - kPeerBatchRecords) / (kPeerCount - 1);
 constexpr std::uint32_t kMaxBatchWords = 99999;
 constexpr int kBatchExitCode = -321;
 constexpr int kStatusMissLimit = 4;  // more than this many misses: gone
@@ -49,11 +52,16 @@ extern std::uint8_t& ConnectionLost;
 // This network game's round-over message has opened: a session that ends after
 // it is the round's end, not a lost connection. The next network game clears it.
 extern std::uint8_t& RoundOverOpened;
+// The last network round ended because the session was lost: the set-up shows
+// its message when the menu level is back. The next network game clears it.
+extern std::uint8_t& SessionLost;
 extern std::int32_t& LastSentScore;
 extern std::int32_t& FlushCounter;
 extern std::uint8_t& NetReceiveBusy;
 extern std::uint8_t& SettingsReceived;
 extern std::uint8_t (&SetupAcked)[kPeerCount];
+// Host: the records of each client dropped over its relay share.
+extern std::uint32_t (&RelayDropped)[kPeerCount];
 
 // What the settings packet carries, in its word order.
 struct GameSettingsMessage {

@@ -164,7 +164,8 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
       m.type == kLobbyClearUsers || m.type == kLobbyUser || m.type == kLobbyUsersEnd || m.type == kLobbyStart;
   bool clientOnly = m.type == kLobbyAskUsers || m.type == kLobbyHello;
   if ((s->isHost && hostOnly) || (!s->isHost && clientOnly) || m.type > kLobbyStart) {
-    DebugTrace("lobby: message %u refused", unsigned(m.type));
+    static TraceLimit refusals{"lobby: message refused"};
+    LimitedTrace(refusals, "lobby: message %u refused", unsigned(m.type));
     return 0;
   }
   switch (m.type) {

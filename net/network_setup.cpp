@@ -70,6 +70,8 @@ bool SlotHasPlayer(int slot) { return PeerPlayerTable[slot] && PeerPlayerTable[s
 void BackToMenuStep() {
   if (++g.backCounter <= kBackSteps) return;
   ToState(kSetupIdle);
+  // The player left the network set-up: the menu level's next load stays in the menu.
+  ReturnToLobby = 0;
   Call(g.hooks.reopenMainMenu);
   SinglePlayer = 1;
   IsNetHost = IsNetClient = 0;
@@ -109,7 +111,7 @@ void LobbyStep() {
     SetNetCallback(&GameNetSession, OnNetworkMessage);
     g.settingsTick = g.clientWait = 0;
     SettingsReceived = 0;
-    ConnectionLost = 0;
+    ConnectionLost = SessionLost = 0;
     BuildPeerSlots();
     for (int i = 0; i < kPeerCount; ++i) SetupAcked[i] = SetupAwaited[i] = 0, SettingsSends[i] = 0;
     ToState(kSetupSettings);
@@ -403,7 +405,12 @@ void ReturnToNetworkSetup() {
   ClearSessionInputs();
   g.stepState = 0;
   NetSetupCloseStep = 0;
-  ToState(Lan() ? kSetupGameSession : kSetupInternetChat);
+  const std::int32_t next = Lan() ? kSetupGameSession : kSetupInternetChat;
+  ToState(next);
+  if (SessionLost) {
+    SessionLost = 0;
+    ShowNetErrorMessage(kEndSessionTerminated, next);
+  }
 }
 
 void SetNetSetupState(std::int32_t state) { NetSetupState = state; }

@@ -49,7 +49,6 @@ struct NetSetupValues {
   std::int32_t PeerCount = 0;
   std::uint8_t SetupAwaited[kPeerCount]{};
   std::int32_t SettingsSends[kPeerCount]{};
-  std::int32_t PeerHudRow[kPlayerSlotCount]{};
   std::int32_t PeerRowOrder[kPeerCount]{};
   std::uint8_t ReturnToLobby = 0;
   // The close step of the set-up's sessions, 0 before a close begins.
@@ -64,7 +63,8 @@ inline std::uint32_t (&NetGameSettings)[kSettingCount] = NetSetup.NetGameSetting
 inline std::int32_t& PeerCount = NetSetup.PeerCount;
 inline std::uint8_t (&SetupAwaited)[kPeerCount] = NetSetup.SetupAwaited;
 inline std::int32_t (&SettingsSends)[kPeerCount] = NetSetup.SettingsSends;
-inline std::int32_t (&PeerHudRow)[kPlayerSlotCount] = NetSetup.PeerHudRow;
+// The world's table: the round's score and pause records find their HUD rows there.
+inline std::int32_t (&PeerHudRow)[kPlayerSlotCount] = PlayerHudRow;
 inline std::int32_t (&PeerRowOrder)[kPeerCount] = NetSetup.PeerRowOrder;
 inline std::uint8_t& ReturnToLobby = NetSetup.ReturnToLobby;
 inline std::int32_t& NetSetupCloseStep = NetSetup.NetSetupCloseStep;

@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 
+#include "os/clock.h"
 #include "os/files.h"
 #include "os/process.h"
 
@@ -54,6 +55,36 @@ void DebugTrace(const char* format, ...) {
   char line[sizeof text + 8];
   std::snprintf(line, sizeof line, "INFO: %s\n", text);
   os::DebugOutput(line);
+}
+
+void LimitedTrace(TraceLimit& limit, const char* format, ...) {
+  // The network threads and the main thread share a limit.
+  static std::mutex limits;
+  std::uint32_t held = 0;
+  bool tell = false;
+  {
+    std::lock_guard lock(limits);
+    const std::uint32_t now = os::MilliTime() / 1000;
+    if (now != limit.second) {
+      held = limit.held;
+      limit.held = 0;
+      if (now - limit.second > 1) limit.told = 0;
+      limit.second = now;
+    }
+    tell = limit.told < kTraceBurst;
+    if (tell)
+      ++limit.told;
+    else
+      ++limit.held;
+  }
+  if (held) DebugTrace("%u more lines of \"%s\" held back", held, limit.kind);
+  if (!tell) return;
+  char text[kDebugTraceMax + 1];
+  va_list ap;
+  va_start(ap, format);
+  FormatLine(text, sizeof text, format, ap);
+  va_end(ap);
+  DebugTrace("%s", text);
 }
 
 void OpenInfoBox(void*, void*, std::uint32_t flags, int, int) {

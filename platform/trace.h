@@ -16,6 +16,18 @@ constexpr const char* kInfoBoxLogName = "INFO_BOX.LOG";
 // "INFO: ", the formatted text (cut to 127 characters) and a line end.
 void DebugTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A kind of line that a flood could repeat (a refused packet): the first
+// kTraceBurst lines of a burst go out, then one line a second counts those held
+// back. A second without any starts a new burst.
+constexpr std::uint32_t kTraceBurst = 10;
+struct TraceLimit {
+  const char* kind;  // names the lines in the count line
+  std::uint32_t told = 0;
+  std::uint32_t held = 0;
+  std::uint32_t second = 0;  // MilliTime / 1000 of the last line of the kind
+};
+void LimitedTrace(TraceLimit& limit, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // The Info Box has no window on this platform: it is its list of lines. x and y
 // are kept for the record only.
 void OpenInfoBox(void* instance, void* unused, std::uint32_t flags, int x, int y);

@@ -76,6 +76,14 @@ void BeginStartWait() {
   for (std::uint8_t& a : StatusAwaited) a = 0;
   for (std::int32_t& m : StatusMisses) m = 0;
 }
+// The menu level back after a network game: the main menu, and the set-up's
+// search over it (the set-up leaves it be when the game did not come from it).
+void MenuLevelPrepared() {
+  if (!ReturnToLobby) return;
+  OpenMenuPage("Menu_00");
+  MenuOpen = 1;
+  ReturnToNetworkSetup();
+}
 std::uint8_t DetailHook() { return DetailElementShadows; }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
 // A real shot may leave a hole mark and starts without a hit flash.
@@ -187,6 +195,8 @@ void InstallGameHooks() {
   prep.send_status_requests = SendDueStatusRequests;
   prep.begin_start_wait = BeginStartWait;
   prep.peer_slot_gone = PeerSlotGone;
+  prep.update_calls = [] { return UpdateCallCount; };
+  prep.menu_level_prepared = MenuLevelPrepared;
   SetRoundPrepHooks(prep);
   SetBarPercentHook(BarPercentHook);
 

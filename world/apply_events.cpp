@@ -20,7 +20,8 @@
 namespace {
 
 void Drop(const GameEvent& ev, const char* why) {
-  DebugTrace("event %u (%d, %d, %d) dropped: %s", ev.type, ev.a, ev.b, ev.c, why);
+  static TraceLimit drops{"event dropped"};
+  LimitedTrace(drops, "event %u (%d, %d, %d) dropped: %s", ev.type, ev.a, ev.b, ev.c, why);
 }
 
 std::int16_t I16(std::int32_t v) { return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }

@@ -13,7 +13,8 @@ template <std::int32_t N>
 bool Append(GameEventQueue<N>& q, const char* name, const GameEvent& e) {
   if (q.count < 0) q.count = 0;
   if (q.count >= N) {
-    DebugTrace("%s full: event %u (%d, %d, %d) dropped", name, e.type, e.a, e.b, e.c);
+    static TraceLimit full{"event queue full"};
+    LimitedTrace(full, "%s full: event %u (%d, %d, %d) dropped", name, e.type, e.a, e.b, e.c);
     return false;
   }
   q.events[q.count++] = e;
@@ -69,7 +70,8 @@ bool IsRemoteEventAllowed(std::int32_t sender, std::uint32_t type, std::int32_t 
 
 bool QueueRemoteEvent(std::int32_t sender, std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c) {
   if (!IsRemoteEventAllowed(sender, type, a)) {
-    DebugTrace("remote event %u (%d, %d, %d) from %d refused", type, a, b, c, sender);
+    static TraceLimit refusals{"remote event refused"};
+    LimitedTrace(refusals, "remote event %u (%d, %d, %d) from %d refused", type, a, b, c, sender);
     return false;
   }
   std::lock_guard<std::mutex> lock(RemoteEventLock);

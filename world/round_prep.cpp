@@ -51,9 +51,22 @@ State g;
 
 bool CanPump() { return CurrentDisplay() && IoProgressHook != DefaultIoProgress; }
 void Pump() { IoProgressHook("", 0, 0); }
+// A pump runs a frame only when the pacer's period has come: the wait counts
+// update calls, or a fast machine would spin through it in a moment. True when
+// the pump ran one.
+bool PumpTick() {
+  if (!g.hooks.update_calls) {
+    Pump();
+    return true;
+  }
+  const std::uint64_t before = g.hooks.update_calls();
+  Pump();
+  return g.hooks.update_calls() != before;
+}
 void Pumps(int n) {
   if (!CanPump()) return;
-  for (int i = 0; i < n; ++i) Pump();
+  for (int i = 0; i < n;)
+    if (PumpTick()) ++i;
 }
 
 template <typename Fn>
@@ -120,7 +133,7 @@ void NetworkStartWait() {
   BeginNetworkStartWait();
   // Each pump runs one frame of the pacer: the wait counts them as its ticks.
   while (WaitingForPeers && CanPump()) {  // without a pump nothing could ever end it
-    Pump();
+    if (!PumpTick()) continue;
     if (!NetworkStartWaitPass()) break;
   }
   EndNetworkStartWait();
@@ -134,6 +147,8 @@ void FindNames(std::int32_t* out, const char* const* names, int n) {
 
 void SetRoundPrepHooks(const RoundPrepHooks& hooks) { g.hooks = hooks; }
 const RoundPrepHooks& GetRoundPrepHooks() { return g.hooks; }
+
+void RunNetworkStartWait() { NetworkStartWait(); }
 
 void BeginNetworkStartWait() {
   g.wait = StartWait{};
@@ -262,6 +277,7 @@ void PrepareLevelRound() {
   // The network set-up offers the start levels of every stage reached so far.
   if (CurrentLevel >= 0 && CurrentLevel < kLevelStageCount && LevelStageTable[CurrentLevel] > GameOptions.highestStage)
     GameOptions.highestStage = LevelStageTable[CurrentLevel];
+  if (CurrentLevel == 12) Call(g.hooks.menu_level_prepared);
   if (!SinglePlayer && CurrentLevel != 12) NetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
 

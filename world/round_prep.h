@@ -105,6 +105,8 @@ struct RoundPrepHooks {
   void (*open_round_notice)();
   std::uint8_t (*key_pressed)(std::uint8_t key);
   bool (*peer_slot_gone)(std::int32_t slot);  // the peer's session left: it counts as ready
+  std::uint64_t (*update_calls)();            // the wait's clock; without it every pump counts
+  void (*menu_level_prepared)();              // the menu level is ready: the network set-up may go on
 };
 void SetRoundPrepHooks(const RoundPrepHooks& hooks);
 const RoundPrepHooks& GetRoundPrepHooks();
@@ -114,6 +116,8 @@ void PrepareLevelRound();
 // begin sets the wait's flags; a pass after each pumped frame runs the status
 // checks, counts the host's ready peers and shows or gives up the waiting
 // notice, and answers whether the wait goes on; the end hides the notice.
+// The whole wait as the load runs it: pumps, and a pass for every update call.
+void RunNetworkStartWait();
 void BeginNetworkStartWait();
 bool NetworkStartWaitPass();
 void EndNetworkStartWait();

@@ -1,11 +1,13 @@
 // The display-size switch and the relayout of everything sized to the screen.
 #include "shell/ui/display_mode.h"
 
+#include <algorithm>
 #include <array>
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
 #include "net/dialog_model.h"
+#include "net/network_setup.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
@@ -34,9 +36,8 @@ std::array<const char*, kInfoTextCount> LevelInfoTexts() {
 
 std::int32_t HudRows() {
   if (!InNetGame()) return 1;
-  std::int32_t rows = 1;
-  for (int i = 0; i < kPeerCount; ++i) rows += PeerPresent[i] ? 1 : 0;
-  return rows;
+  // Every client's row and the host's: a client knows them from the settings only.
+  return std::clamp(1 + PeerCount, 1, 1 + kPeerCount);
 }
 
 }  // namespace

@@ -205,7 +205,9 @@ std::int32_t UpdateInfoPanel(std::uint32_t word) {
       p.kind = 0;
       return kind;
     }
-    word = 0;
+    // A hide that comes while the message still slides in is kept: a wait that
+    // ends early would leave its notice over the whole round.
+    if (!(p.state == 8 && (word & 0xFFFF) == kPanelHideBit)) word = 0;
   }
   if (word & kPanelShowBit) {
     p.kind = static_cast<std::int8_t>((word & 0xE00) >> 9);

@@ -1,0 +1,73 @@
+// The start wait's notice on the real info panel, as the game's hooks wire it:
+// shown once the wait is long, and gone when the start ends the wait, even
+// when the start comes while the notice still slides in.
+#include <gtest/gtest.h>
+
+#include "panel_fixture.h"
+#include "shell/game_hooks.h"
+#include "shell/ui/info_panel.h"
+#include "shell/ui/overlays.h"
+#include "world/game_options.h"
+#include "world/play_state.h"
+#include "world/round_prep.h"
+
+namespace {
+using namespace panels;
+
+class StartNotice : public PanelTest {
+ protected:
+  void SetUp() override {
+    PanelTest::SetUp();
+    ResetInfoPanel();
+    const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
+    SetInfoPanelTexts(kW, kH, FontSetA, texts);
+    InstallGameHooks();
+    RoundPrepHooks hooks = GetRoundPrepHooks();
+    hooks.open_round_notice = nullptr;
+    hooks.key_pressed = nullptr;
+    hooks.peer_slot_gone = nullptr;  // the peer stays, and is not ready
+    hooks.send_status_requests = nullptr;
+    hooks.check_status_replies = nullptr;
+    SetRoundPrepHooks(hooks);
+    IsNetHost = 1;
+    SinglePlayer = 0;
+    PeerPresent[0] = 1;
+  }
+  void TearDown() override {
+    ResetRoundPrep();
+    ResetPlayState();
+    SinglePlayer = 1;
+    ResetInfoPanel();
+    PanelTest::TearDown();
+  }
+  // The wait's passes, each after a frame that updates the panel as the loading
+  // screen's does; the start comes before pass `startAt`.
+  void WaitUntilTheStart(int startAt) {
+    BeginNetworkStartWait();
+    for (int pass = 0; pass < startAt; ++pass) {
+      UpdateInfoPanel(kPanelUpdate);
+      ASSERT_TRUE(NetworkStartWaitPass());
+    }
+    WaitingForPeers = 0;  // what the host's send of the start does
+    UpdateInfoPanel(kPanelUpdate);
+    EXPECT_FALSE(NetworkStartWaitPass());
+    EndNetworkStartWait();
+  }
+};
+
+TEST_F(StartNotice, TheNoticeLeavesWhenTheWaitEnds) {
+  // The notice comes after 120 passes: a start at once after it, and one well after it settled.
+  for (int startAt : {125, 400}) {
+    ResetInfoPanel();
+    const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
+    SetInfoPanelTexts(kW, kH, FontSetA, texts);
+    WaitUntilTheStart(startAt);
+    for (int frame = 0; frame < 600 && Info.kind != 0; ++frame) UpdateInfoPanel(kPanelUpdate);
+    EXPECT_EQ(Info.kind, 0) << "the notice stays over the round after a start at pass " << startAt;
+    ClearCanvas();
+    DrawInfoPanel(0, 0);
+    EXPECT_EQ(LitIn(0, 0, kW, kH), 0) << startAt;
+  }
+}
+
+}  // namespace
