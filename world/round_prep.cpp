@@ -38,8 +38,13 @@ constexpr std::uint8_t kEscapeKey = 1;
 struct StartWait {
   std::int32_t ticks = 0;
   bool noticeShown = false;
-  bool gaveUp = false;  // ended in the round notice, which leads back to the menu level
+  bool gaveUp = false;         // ended in the round notice, which leads back to the menu level
+  bool paced = false;          // a pump has run an update call
+  std::int32_t idlePumps = 0;  // pumps without one before the first
 };
+// Pumps without an update call after which a pump with no pacer behind it
+// counts itself: the pacer's first frame comes long before.
+constexpr std::int32_t kUnpacedPumps = 1000;
 
 struct State {
   RoundPrepHooks hooks{};
@@ -61,7 +66,8 @@ bool PumpTick() {
   }
   const std::uint64_t before = g.hooks.update_calls();
   Pump();
-  return g.hooks.update_calls() != before;
+  if (g.hooks.update_calls() != before) return g.wait.paced = true;
+  return !g.wait.paced && ++g.wait.idlePumps > kUnpacedPumps;
 }
 void Pumps(int n) {
   if (!CanPump()) return;

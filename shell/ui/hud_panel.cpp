@@ -234,7 +234,11 @@ void SetHudPlayerName(std::int32_t row, const char* name) {
   RenderName(row);
   char ref[kHudNameSize + 2];
   NameRef(row, ref, sizeof ref);
-  SetItemText(Hud.nameTexts[row], ref, 0);
+  // Names end at the row's right edge, whatever their length.
+  TextItem& item = Hud.nameTexts[row];
+  const std::int32_t x0 = item.x, w0 = item.width;
+  SetItemText(item, ref, 1);
+  item.width = w0 - (item.x - x0);
 }
 
 void TriggerHudFlash() { Hud.draining = 1; }
