@@ -261,9 +261,12 @@ void ParseRecipe(ScriptReader& r, std::int32_t frameCount) {
         FatalContentError(text, ActorName(), kBadCommandCode);
       }
     }
-    const std::int16_t frame = I16(std::atoi(w));
-    const std::int32_t magnitude = frame < 0 ? -std::int32_t(frame) : frame;
+    // Read wide: 65536 would wrap to frame 0 in 16 bits and pass the check.
+    std::int64_t wide = 0;
+    ScriptNumber(w, "RECIPE", INT64_MIN, INT64_MAX, wide);
+    const std::int64_t magnitude = wide < 0 ? -wide : wide;
     if (magnitude >= frameCount) FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
+    const std::int16_t frame = static_cast<std::int16_t>(wide);
     if (!room) FatalContentError("Za dluga recepta", ActorName(), kRecipeTooLongCode);
     RecipeScratch.frame[next] = frame;
     RecipeScratch.count = I16(next + 1);

@@ -74,6 +74,10 @@ TEST_F(DamagedContentTest, ActorNumbersThatDoNotFitTheirFieldNameTheKeyword) {
       {head + "CUTFRAMES 2\nFRAMES = F.SPR 99999 0 END\n" + tail, {"CUTFRAMES", kNumberRangeCaption, kNumberRangeCode}},
       {head + "CUTFRAMES -1\nFRAMES = F.SPR -2147483648 0 END\n" + tail,
        {"CUTFRAMES", kNumberRangeCaption, kNumberRangeCode}},
+      {head + "FRAMES = F.SPR END\nRECIPE FLY NORMAL DO 65536 END\nEND\nEOF\n",
+       {"Numer klatki za duzy", "Analiza recepty", 1004}},
+      {head + "FRAMES = F.SPR END\nRECIPE FLY NORMAL DO -99999999999999999999 END\nEND\nEOF\n",
+       {"Numer klatki za duzy", "Analiza recepty", 1004}},
       {head + "POSITION = -32768 32767\nCUTFRAMES 2\nFRAMES = F.SPR 65534 0 END\n" + tail, {}},
   };
   Expect(rows, std::size(rows), {{"F.SPR", Sprite()}});
