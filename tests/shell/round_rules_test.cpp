@@ -24,6 +24,7 @@
 #include "tools/content/pak_writer.h"
 #include "tools/content/picture_writers.h"
 #include "world/behaviour_state.h"
+#include "world/camera.h"
 #include "world/combo_def.h"
 #include "world/element.h"
 #include "world/game_options.h"
@@ -149,6 +150,21 @@ class RoundRules : public demo_game::DemoGameTest {
     ASSERT_GT(Shot.ShotCount, before);
     Frames(40);
     target = -1;
+  }
+  // Presses at element `slot` (the hit test gives it the shot) until `done`.
+  static bool ShootUntil(std::int32_t slot, bool (*done)(), int maxFrames) {
+    target = slot;
+    ShotTestHooks hooks{};
+    hooks.hitTestElements = HitTarget;
+    SetShotTestHooks(hooks);
+    bool met = false;
+    for (int i = 0; i < maxFrames && !(met = done()); ++i) {
+      RawLeftButton = i % 12 < 2 ? 1 : 0;
+      Frame();
+    }
+    RawLeftButton = 0;
+    target = -1;
+    return met || done();
   }
 };
 
@@ -329,6 +345,36 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     EXPECT_GT(Shot.HitCount, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   ResetSettingsState();
+}
+
+// A thrower facing right (its sprite mirrored) throws from its frame's right
+// edge: the camera's projection of its sprite plus the frame's width.
+TEST_F(RoundRules, AMirroredThrowerThrowsFromItsFramesRightEdge) {
+  // The egg first, so that the tick of the throw has already stepped it; the
+  // thrower stands in view of this level's camera (x -7200).
+  WriteLevel("LEVEL03",
+             "NAME = EGGS\nFRAMES = F1.SPR F2.SPR END\nRECIPE FLY NORMAL = 0 1 END\n"
+             "NAME = HEN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 THREGG 0 0 1 END\n",
+             "OBJECT EGG1\nACTOR = EGGS\nACTION = EGG\nPOSITION = NEW_POS 0 0\n"
+             "OBJECT HEN1\nACTOR = HEN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\nFLIP\n");
+  try {
+    LoadAndPlay(3);
+    const std::int32_t hen = FindElementByName("HEN1"), egg = FindElementByName("EGG1");
+    ASSERT_GE(hen, 0);
+    ASSERT_GE(egg, 0);
+    watched = egg;
+    ASSERT_TRUE(ShootUntil(
+        hen, [] { return ElementTable[watched].Ballistic != 0; }, 600))
+        << "no egg thrown";
+    const SpriteObject* o = SpriteObjectTable[ElementTable[hen].SpriteObjectSlot];
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->mirror, 1);
+    ASSERT_GT(o->frameWidth, 0);
+    std::int32_t wx = 0, wy = 0;
+    ScreenToWorld(o->screenX, o->screenY, ElementTable[hen].Depth, &wx, &wy);
+    EXPECT_EQ(static_cast<std::int32_t>(ElementTable[egg].X / 10.0f), wx + o->frameWidth);
+    EXPECT_EQ(static_cast<std::int32_t>(ElementTable[egg].Y / 10.0f), wy);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
 }  // namespace
