@@ -377,6 +377,31 @@ TEST_F(RoundRules, AMirroredThrowerThrowsFromItsFramesRightEdge) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// An egg of a translucent actor waits in the pool tinted; the throw that takes
+// it draws it untinted.
+TEST_F(RoundRules, AnEggTakenFromThePoolStartsUntinted) {
+  WriteLevel("LEVEL03",
+             "NAME = EGGS\nTRANSPARENT = 16\nFRAMES = F1.SPR F2.SPR END\nRECIPE FLY NORMAL = 0 1 END\n"
+             "NAME = HEN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 THREGG 0 0 1 END\n",
+             "OBJECT EGG1\nACTOR = EGGS\nACTION = EGG\nPOSITION = NEW_POS 0 0\n"
+             "OBJECT HEN1\nACTOR = HEN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\n");
+  try {
+    LoadAndPlay(3);
+    const std::int32_t hen = FindElementByName("HEN1"), egg = FindElementByName("EGG1");
+    ASSERT_GE(hen, 0);
+    ASSERT_GE(egg, 0);
+    watched = egg;
+    const SpriteObject* o = SpriteObjectTable[ElementTable[egg].SpriteObjectSlot];
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->tinted, 1) << "the pool's egg";
+    // A hit plays the thrower's recipe.
+    ASSERT_TRUE(ShootUntil(
+        hen, [] { return ElementTable[watched].Ballistic != 0; }, 600))
+        << "no egg thrown";
+    EXPECT_EQ(o->tinted, 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
