@@ -1,5 +1,6 @@
 // Every test program runs headless, whoever starts it: SDL's dummy drivers and a
 // scratch folder, unless the environment already names others.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,8 @@ struct HeadlessEnvironment {
     // by side never share one.
     char config[4096];
     const char* tmp = std::getenv("TRX_TEST_TMP");
+    // A fresh build has no scratch folder yet, and a test may be the first to write there.
+    if (tmp && tmp[0] == '/') mkdir(tmp, 0700);
     if (tmp && tmp[0] == '/' &&
         std::snprintf(config, sizeof config, "%s/config-%ld", tmp, long(getpid())) < int(sizeof config))
       setenv("XDG_CONFIG_HOME", config, 1);
