@@ -443,11 +443,9 @@ TEST_F(WholeGameNetwork, PlayARoundToItsEndThenLoseTheClientInASecond) {
   ASSERT_TRUE(WaitFor(120, [&] { return host_.FindWindow() && client_.FindWindow(); })) << host_.Output();
   ASSERT_TRUE(WaitFor(120, [&] { return host_.Opened("level12.pak") > 0 && client_.Opened("level12.pak") > 0; }));
   Sleep(8000);  // the menu slides in
-  // Side by side: a copy left idle in the menu would start its attract mode.
-  bool clientThere = false;
-  std::thread client([&] { clientThere = ToSearch(client_, "kim"); });
+  // One after the other, soon enough that neither starts its attract mode.
   const bool hostThere = ToSearch(host_, "ann");
-  client.join();
+  const bool clientThere = ToSearch(client_, "kim");
   if (!hostThere) host_.Save("no_search.png");
   if (!clientThere) client_.Save("no_search.png");
   ASSERT_TRUE(hostThere) << "the host found no search dialog";
