@@ -10,6 +10,7 @@
 #include "shell/game_state.h"
 #include "world/game_options.h"
 #include "world/points.h"
+#include "world/round_prep.h"
 
 std::uint8_t (&PeerActive)[kPeerCount] = PeerPresent;
 const char* const EventNameTable[kNamedEventCount] = {
@@ -434,7 +435,7 @@ void CheckStatusReplies(std::int32_t mode) {
       if (g.hooks.update_info_panel) g.hooks.update_info_panel(16);
       NetClock = 0;
       if (g.hooks.pump_frames) g.hooks.pump_frames(60);
-      StartWaiting = 0;
+      GiveUpNetworkStartWait();
     }
     if (g.hooks.open_round_notice) g.hooks.open_round_notice();
     return;

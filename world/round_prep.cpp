@@ -204,6 +204,12 @@ void EndNetworkStartWait() {
   if (!g.wait.gaveUp) LoadAborted = 0;
 }
 
+void GiveUpNetworkStartWait() {
+  PlayState.WaitingForPeers = 0;
+  PlayState.LoadAborted = 1;
+  g.wait.gaveUp = true;
+}
+
 void FreeMeterSprites() {
   for (SpriteObject*& o : MeterSprites) {
     DeleteSpriteObject(o, 1);  // the static picture is not the object's own buffer

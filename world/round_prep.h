@@ -121,6 +121,9 @@ void RunNetworkStartWait();
 void BeginNetworkStartWait();
 bool NetworkStartWaitPass();
 void EndNetworkStartWait();
+// A give-up from outside the pass (a client whose host stopped answering): the
+// wait ends as its own give-up does, and the load keeps the round notice.
+void GiveUpNetworkStartWait();
 // Every meter sprite freed and nulled (each level switch).
 void FreeMeterSprites();
 // Back to the start-up values (tests).

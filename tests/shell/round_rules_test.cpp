@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "graphics/frame_pacer.h"
 #include "graphics/sprite_object.h"
+#include "net/event_transport.h"
+#include "net/network_setup.h"
+#include "os/null/null_clock.h"
+#include "os/null/null_display.h"
 #include "platform/input.h"
 #include "platform/pak.h"
 #include "shell/demo_game_fixture.h"
@@ -168,12 +173,15 @@ class RoundRules : public demo_game::DemoGameTest {
   }
 };
 
-// A host whose peers never report ready gives its start wait up after the
-// waiting notice: the load leaves the game in the round notice it opened.
-TEST_F(RoundRules, AStartWaitThatGivesUpKeepsTheGameInTheRoundNotice) {
+// A start wait that gives up leaves the load in the round notice it opened:
+// the host's when its peers never report ready (after the waiting notice), a
+// client's when the host stops answering its status requests.
+void GiveUpTheStartWait(bool client) {
   try {
     SinglePlayer = 0;
-    IsNetHost = 1;
+    (client ? IsNetClient : IsNetHost) = 1;
+    // The transport's links as the set-up installs them when a game is agreed.
+    SetTransportHooks(GetNetSetupHooks().transport);
     CurrentLevel = 5;
     BuildLevelStem();
     ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
@@ -181,7 +189,45 @@ TEST_F(RoundRules, AStartWaitThatGivesUpKeepsTheGameInTheRoundNotice) {
     EXPECT_EQ(LoadAborted, 1);
     EXPECT_EQ(LevelLoading, 1) << "the next level load clears it";
     EXPECT_EQ(WaitingForPeers, 0);
+    if (client) {
+      EXPECT_EQ(SessionLost, 1);
+      EXPECT_GT(StatusMisses[kHostSlot], kStatusMissLimit);
+    }
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+TEST_F(RoundRules, AStartWaitThatGivesUpKeepsTheGameInTheRoundNotice) { GiveUpTheStartWait(false); }
+
+// The loader's pump as start-up installs it, on the scripted clock: each pump
+// waits for the pacer's step and runs the driver's update call, whose count
+// makes the status checks of a network wait due.
+class PacedRoundRules : public RoundRules {
+ protected:
+  static constexpr std::uint64_t kSecond = 1'000'000'000ull;
+  void SetUp() override {
+    RoundRules::SetUp();
+    os::null::SetFakeTimeNs(100 * kSecond);
+    TscPerSecond = kSecond;
+    os::null::SetFrameCaptureLimit(0);
+    os::null::SetBlankPollAdvancesClock(true);
+    SetIoProgressHook(LoaderProgressCallback);
+    TickCallback = UpdateFrame;
+    FrameCallback = RenderFrame;
+    AppActiveHook = IsAppActive;
+    AppActive = 1;
+  }
+  void TearDown() override {
+    TickCallback = nullptr;
+    AppActiveHook = nullptr;
+    os::null::SetBlankPollAdvancesClock(false);
+    RoundRules::TearDown();
+    TscPerSecond = 0;
+  }
+};
+
+TEST_F(PacedRoundRules, AClientsStartWaitThatLosesTheHostKeepsTheGameInTheRoundNotice) {
+  GiveUpTheStartWait(true);
+  EXPECT_LT(UpdateCallCount, 7200u) << "the host's silence ends the wait, not the wait's own limit";
 }
 
 // Level 1's goal: the props shot over (one shot fells the first, which fells
