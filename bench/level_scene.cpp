@@ -10,7 +10,7 @@
 #include "bench/anchor_ratio.h"
 #include "demo_view.h"
 #include "tools/level_session.h"
-#include "world/level_surfaces.h"
+#include "world/level/surfaces.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "shell/weapon_glue.h"
 #include "tools/content/pak_writer.h"
 #include "tools/content/temp_folder.h"
-#include "world/game_options.h"
-#include "world/points.h"
-#include "world/scene_draw.h"
+#include "world/drawing/scene_draw.h"
+#include "world/play/game_options.h"
+#include "world/scoring/points.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "bench/anchor_ratio.h"
 #include "os/rand.h"
 #include "tests/world/scene_fixture.h"
-#include "world/level_object.h"
+#include "world/level/object.h"
 
 namespace {
 

@@ -29,15 +29,20 @@ function(trx_use_backend target backend)
   target_link_libraries(${target} PRIVATE os)
 endfunction()
 
-# trx_library(<name> [DIR <dir>] [DEPS <libs>...])
-# A static library of every .cpp in the folder (not recursive). A folder with no
-# sources yet becomes an interface library, so the tree builds while it grows.
+# trx_library(<name> [DIR <dir>] [RECURSE] [DEPS <libs>...])
+# A static library of every .cpp in the folder (with RECURSE, in its subfolders
+# too). A folder with no sources yet becomes an interface library, so the tree
+# builds while it grows.
 function(trx_library name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "DIR" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  endif()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})

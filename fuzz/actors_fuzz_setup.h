@@ -13,11 +13,11 @@
 #include "tools/content/pak_writer.h"
 #include "tools/content/picture_writers.h"
 #include "tools/content/wav_writer.h"
-#include "world/actor_def.h"
-#include "world/game_options.h"
-#include "world/layers.h"
-#include "world/level_resources.h"
-#include "world/script.h"
+#include "world/actors/def.h"
+#include "world/level/layers.h"
+#include "world/level/resources.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
 
 namespace actors_fuzz {
 

@@ -1,6 +1,6 @@
 // Fuzz target: the [COMBO] and [BKG_RND_SFX] readers over a level script.
 #include "level_fuzz_setup.h"
-#include "world/combo_def.h"
+#include "world/level/combo_def.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int h = level_fuzz::OpenLevel(data, size);

@@ -19,12 +19,12 @@
 #include "platform/pak.h"
 #include "tools/content/pak_writer.h"
 #include "tools/content/picture_writers.h"
-#include "world/combo_def.h"
-#include "world/level_load.h"
-#include "world/level_object.h"
-#include "world/level_section.h"
-#include "world/round_prep.h"
-#include "world/script.h"
+#include "world/level/combo_def.h"
+#include "world/level/load.h"
+#include "world/level/object.h"
+#include "world/level/script.h"
+#include "world/level/section.h"
+#include "world/play/round_prep.h"
 
 namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }

@@ -11,9 +11,9 @@
 #include "platform/file_io.h"
 #include "platform/pak.h"
 #include "tools/content/pak_writer.h"
-#include "world/game_options.h"
-#include "world/level_section.h"
-#include "world/script.h"
+#include "world/level/script.h"
+#include "world/level/section.h"
+#include "world/play/game_options.h"
 
 namespace level_fuzz {
 

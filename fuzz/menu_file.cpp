@@ -9,7 +9,7 @@
 #include "platform/pak.h"
 #include "shell/ui/menu_system.h"
 #include "tools/content/pak_writer.h"
-#include "world/script.h"
+#include "world/level/script.h"
 
 namespace {
 std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }

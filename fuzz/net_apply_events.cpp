@@ -7,13 +7,13 @@
 #include "net/event_transport.h"
 #include "os/rand.h"
 #include "shell/game_hooks.h"
-#include "world/actor_def.h"
-#include "world/apply_events.h"
-#include "world/element.h"
-#include "world/game_event.h"
-#include "world/layers.h"
-#include "world/level_object.h"
-#include "world/play_state.h"
+#include "world/actors/def.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/play/apply_events.h"
+#include "world/play/game_event.h"
+#include "world/play/state.h"
+#include "world/spawning/element.h"
 
 namespace {
 constexpr int kElements = 6;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "net/event_transport.h"
-#include "world/game_event.h"
-#include "world/play_state.h"
+#include "world/play/game_event.h"
+#include "world/play/state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

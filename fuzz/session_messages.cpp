@@ -10,8 +10,8 @@
 
 #include "net/event_transport.h"
 #include "net/session_layer.h"
-#include "world/game_event.h"
-#include "world/play_state.h"
+#include "world/play/game_event.h"
+#include "world/play/state.h"
 
 namespace {
 std::uint8_t Take(const std::uint8_t*& p, const std::uint8_t* end) { return p < end ? *p++ : 0; }

@@ -9,9 +9,9 @@
 #include "os/le_bytes.h"
 #include "os/null/null_message_box.h"
 #include "os/window.h"
-#include "world/layers.h"
-#include "world/level_surfaces.h"
-#include "world/script.h"
+#include "world/level/layers.h"
+#include "world/level/script.h"
+#include "world/level/surfaces.h"
 
 namespace {
 

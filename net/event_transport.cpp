@@ -8,9 +8,9 @@
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "shell/game_state.h"
-#include "world/game_options.h"
-#include "world/points.h"
-#include "world/round_prep.h"
+#include "world/play/game_options.h"
+#include "world/play/round_prep.h"
+#include "world/scoring/points.h"
 
 std::uint8_t (&PeerActive)[kPeerCount] = PeerPresent;
 const char* const EventNameTable[kNamedEventCount] = {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "net/session_layer.h"
-#include "world/game_event.h"
-#include "world/play_state.h"
+#include "world/play/game_event.h"
+#include "world/play/state.h"
 
 constexpr std::uint32_t iGameSettings = 114;
 constexpr std::uint32_t iGetStatus = 115;

@@ -14,7 +14,7 @@
 #include "shell/settings.h"
 #include "shell/ui/localised_text.h"
 #include "shell/ui/option_pages.h"
-#include "world/game_options.h"
+#include "world/play/game_options.h"
 
 NetSetupValues NetSetup;
 

@@ -26,13 +26,13 @@
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
-#include "world/behaviour_step.h"
-#include "world/camera.h"
-#include "world/game_options.h"
-#include "world/level_load.h"
-#include "world/level_rules.h"
-#include "world/round_prep.h"
-#include "world/snow.h"
+#include "world/behaviour/step.h"
+#include "world/drawing/camera.h"
+#include "world/drawing/snow.h"
+#include "world/level/load.h"
+#include "world/level/rules.h"
+#include "world/play/game_options.h"
+#include "world/play/round_prep.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "platform/pak.h"
 #include "platform/trace.h"
 #include "shell/timer_tick.h"
-#include "world/game_options.h"
-#include "world/script.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
 
 Tuning GameTuning;
 std::int32_t& ScoreGoalFactor = GameTuning.ScoreGoalFactor;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/shared_value.h"
-#include "world/weapons.h"  // kUpgradeLevels
+#include "world/shooting/weapons.h"  // kUpgradeLevels
 
 constexpr int kTunedWeapons = 6;  // weapons 1..6: pistol, shotgun, sub-machine gun, minigun, laser, flamer
 constexpr const char* kGameConfigName = "GAME.CFG";

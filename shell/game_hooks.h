@@ -2,7 +2,7 @@
 // that serve it: one call at start-up, kept apart so a test can check the tables.
 #pragma once
 #include "shell/ui/loading_screen.h"  // BarMeter
-#include "world/round_prep.h"         // kMeterSpriteCount
+#include "world/play/round_prep.h"    // kMeterSpriteCount
 
 // The level loader, round preparation, play and behaviour hooks, the level
 // loader's hook of the level flow, and the per-level resets of the shell.

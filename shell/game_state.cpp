@@ -1,7 +1,7 @@
 // The game state group and its reset.
 #include "shell/game_state.h"
 
-#include "world/play_state.h"
+#include "world/play/state.h"
 
 ShellState Shell;
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "world/play_state.h"  // LogicTick, MenuOverlay, CurrentLevel, GameMode
+#include "world/play/state.h"  // LogicTick, MenuOverlay, CurrentLevel, GameMode
 
 // GameState values (3 and 10 are not used).
 enum : std::int32_t {

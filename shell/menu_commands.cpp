@@ -8,7 +8,7 @@
 #include "shell/ui/option_pages.h"
 #include "shell/ui/widget_env.h"
 #include "sound/game_sound.h"
-#include "world/game_options.h"
+#include "world/play/game_options.h"
 
 MenuCommandValues MenuCommands;
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "world/level_rules.h"  // LevelStageTable
+#include "world/level/rules.h"  // LevelStageTable
 
 constexpr std::size_t kConfigBlobBytes = 996;
 constexpr std::size_t kConfigIBlobBytes = 616;

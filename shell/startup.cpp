@@ -45,7 +45,7 @@
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
-#include "world/points.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
 
 StartupValues Startup;
@@ -220,7 +220,7 @@ int StartGameServices(const char* commandLine) {
   SetCrashShutdownHooks(ShutdownSound, ReleaseDisplayForCrash);
   BeforeExitHook = StopThreadsBeforeExit;
   Step("crash handler");
-  // The stored settings; the world reads the game options from world/game_options.h.
+  // The stored settings; the world reads the game options from world/play/game_options.h.
   CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
   const bool freshStore = SeedSettingsStore();
   SettingsStore.config[0] = 0;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "world/play_state.h"  // ScreenWidth, ScreenHeight
+#include "world/play/state.h"  // ScreenWidth, ScreenHeight
 
 constexpr const char* kGameWindowName = "Trandolux Nivora Edition";
 constexpr const char* kRegistryKeyPath = "Software\\Quellmark\\Trandolux Nivora Demo2";

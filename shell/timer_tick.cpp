@@ -4,11 +4,11 @@
 #include "net/event_transport.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
-#include "world/behaviour_state.h"
-#include "world/game_options.h"
-#include "world/level_rules.h"
-#include "world/script.h"
-#include "world/weapons.h"
+#include "world/behaviour/state.h"
+#include "world/level/rules.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The 17 ms timer tick and the round clocks it drives; the counters it shares
-// with the main thread are the world's (world/round_timer.h).
+// with the main thread are the world's (world/play/round_timer.h).
 #pragma once
 #include <cstdint>
 
-#include "world/play_state.h"
-#include "world/round_timer.h"
+#include "world/play/round_timer.h"
+#include "world/play/state.h"
 
 constexpr std::uint16_t kTimerTaskSlot = 1;
 constexpr std::uint16_t kTimerPeriodMs = 17;

@@ -11,11 +11,11 @@
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "sound/sound_engine.h"
-#include "world/behaviour_state.h"
-#include "world/level_resources.h"
-#include "world/play_state.h"
+#include "world/behaviour/state.h"
+#include "world/level/resources.h"
+#include "world/play/state.h"
 #include "world/shared_resources.h"
-#include "world/weapons.h"
+#include "world/shooting/weapons.h"
 
 WeaponGlueValues WeaponGlue;
 

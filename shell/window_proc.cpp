@@ -17,9 +17,9 @@
 #include "shell/ui/menu_system.h"  // LastKeyMessage
 #include "shell/ui/overlays.h"
 #include "sound/sound_engine.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
 
 InputState Input;
 void ResetInputState() {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "world/play_state.h"  // RawLeftButton
+#include "world/play/state.h"  // RawLeftButton
 
 namespace os {
 struct Message;

@@ -13,13 +13,13 @@
 #include "graphics/surface_pool.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
-#include "world/behaviour_step.h"
-#include "world/element.h"
-#include "world/layers.h"
-#include "world/level_load.h"
-#include "world/play_state.h"
-#include "world/scene_draw.h"
+#include "world/behaviour/step.h"
+#include "world/drawing/scene_draw.h"
+#include "world/level/layers.h"
+#include "world/level/load.h"
+#include "world/play/state.h"
 #include "world/shared_resources.h"
+#include "world/spawning/element.h"
 
 namespace level_session {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/pak.h"
-#include "world/level_resources.h"
-#include "world/script.h"
+#include "world/level/resources.h"
+#include "world/level/script.h"
 
 SharedResourceValues SharedResources;
 

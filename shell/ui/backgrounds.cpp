@@ -20,7 +20,7 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/state_screens.h"
 #include "sound/game_sound.h"
-#include "world/level_load.h"
+#include "world/level/load.h"
 
 BackgroundState Backgrounds;
 void ResetBackgrounds() { Backgrounds = BackgroundState{}; }

@@ -6,12 +6,12 @@
 #include "graphics/display_manager.h"
 #include "graphics/sprite_object.h"
 #include "platform/input.h"
-#include "world/actor_def.h"
-#include "world/behaviour_state.h"
-#include "world/element.h"
-#include "world/level_resources.h"
-#include "world/play_state.h"
+#include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/level/resources.h"
+#include "world/play/state.h"
 #include "world/shared_resources.h"
+#include "world/spawning/element.h"
 
 namespace {
 

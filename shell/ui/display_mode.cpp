@@ -20,9 +20,9 @@
 #include "shell/ui/menu_system.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
-#include "world/game_options.h"
-#include "world/level_object.h"
-#include "world/play_state.h"
+#include "world/level/object.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "graphics/display_manager.h"
 #include "os/window.h"
 #include "platform/app_hooks.h"
-#include "world/play_state.h"
+#include "world/play/state.h"
 
 MovieRecord Movie;
 

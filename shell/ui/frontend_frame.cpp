@@ -14,10 +14,10 @@
 #include "shell/ui/state_screens.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
-#include "world/behaviour_state.h"
-#include "world/play_state.h"
+#include "world/behaviour/state.h"
+#include "world/play/state.h"
 #include "world/shared_resources.h"
-#include "world/weapons.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "shell/game_state.h"
 #include "shell/ui/info_panel.h"
-#include "world/combos.h"
-#include "world/play_state.h"
+#include "world/play/state.h"
+#include "world/scoring/combos.h"
 
 HudPanelValues HudPanelModule;
 

@@ -13,7 +13,7 @@
 #include "platform/pak.h"
 #include "platform/trace.h"
 #include "shell/ui/localised_text.h"
-#include "world/script.h"
+#include "world/level/script.h"
 
 using namespace menu_flag;
 using namespace menu_input;

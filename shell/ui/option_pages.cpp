@@ -6,7 +6,7 @@
 #include "os/le_bytes.h"
 #include "shell/ui/menu_system.h"
 #include "sound/game_sound.h"
-#include "world/game_options.h"
+#include "world/play/game_options.h"
 
 namespace {
 // Value page 1 and 2 items and the binding each edits.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "world/game_options.h"
+#include "world/play/game_options.h"
 
 // Whether the fire and reload bindings are keys (6 or more) rather than buttons.
 extern std::uint8_t &FireIsKey, &ReloadIsKey;

@@ -30,11 +30,11 @@
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
-#include "world/behaviour_state.h"
-#include "world/combos.h"
-#include "world/mascot.h"
-#include "world/play_state.h"
-#include "world/points.h"
+#include "world/behaviour/state.h"
+#include "world/play/mascot.h"
+#include "world/play/state.h"
+#include "world/scoring/combos.h"
+#include "world/scoring/points.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "shell/ui/widget_sprite.h"
-#include "world/behaviour_hooks.h"
-#include "world/play_hooks.h"
-#include "world/play_state.h"
+#include "world/behaviour/hooks.h"
+#include "world/play/hooks.h"
+#include "world/play/state.h"
 
 namespace {
 // The info texts of StartGame: pictures 88, 89, 86, 87, 105, 102, 103, 104, 100, a

@@ -13,7 +13,7 @@
 #include "graphics/display_manager.h"
 #include "os/le_bytes.h"
 #include "shell/game_state.h"
-#include "world/play_state.h"
+#include "world/play/state.h"
 
 namespace {
 

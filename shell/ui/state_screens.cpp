@@ -37,11 +37,11 @@
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
-#include "world/apply_events.h"
-#include "world/behaviour_state.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
+#include "world/behaviour/state.h"
+#include "world/play/apply_events.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/input.h"
 #include "shell/round_tick.h"
 #include "shell/ui/widget_env.h"
-#include "world/play_state.h"
+#include "world/play/state.h"
 
 WeaponBoard Board;
 

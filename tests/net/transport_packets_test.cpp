@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "net/event_transport.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
 
 namespace {
 

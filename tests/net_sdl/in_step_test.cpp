@@ -16,9 +16,9 @@
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"
 #include "tests/world/behaviour_world.h"
-#include "world/apply_events.h"
-#include "world/behaviour_step.h"
-#include "world/points.h"
+#include "world/behaviour/step.h"
+#include "world/play/apply_events.h"
+#include "world/scoring/points.h"
 
 namespace {
 

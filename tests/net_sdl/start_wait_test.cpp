@@ -17,7 +17,7 @@
 #include "shell/ui/state_screens.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"
-#include "world/round_prep.h"
+#include "world/play/round_prep.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include "shell/game_state.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/session_join.h"
-#include "world/apply_events.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
-#include "world/points.h"
+#include "world/play/apply_events.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
 
 namespace {
 

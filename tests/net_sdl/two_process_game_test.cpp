@@ -18,9 +18,9 @@
 #include "shell/game_state.h"
 #include "shell/ui/localised_text.h"
 #include "tests/net_sdl/loopback.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include "graphics/sprite_object.h"
 #include "shell/demo_game_fixture.h"
-#include "world/behaviour_state.h"
-#include "world/level_load.h"
-#include "world/play_state.h"
-#include "world/round_prep.h"
-#include "world/scene_draw.h"
+#include "world/behaviour/state.h"
+#include "world/drawing/scene_draw.h"
+#include "world/level/load.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
 
 #ifdef TRX_DEMO_DIR
 

@@ -8,9 +8,9 @@
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
-#include "world/behaviour_state.h"
-#include "world/level_load.h"
-#include "world/play_state.h"
+#include "world/behaviour/state.h"
+#include "world/level/load.h"
+#include "world/play/state.h"
 
 #ifdef TRX_DEMO_DIR
 

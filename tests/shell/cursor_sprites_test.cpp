@@ -9,11 +9,11 @@
 #include "graphics/sprite_object.h"
 #include "screen_fixture.h"
 #include "tools/content/picture_writers.h"
-#include "world/actor_def.h"
-#include "world/behaviour_state.h"
-#include "world/element.h"
-#include "world/level_resources.h"
+#include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/level/resources.h"
 #include "world/shared_resources.h"
+#include "world/spawning/element.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "shell/weapon_glue.h"
-#include "world/actor_def.h"
-#include "world/behaviour_state.h"
-#include "world/combos.h"
-#include "world/element.h"
-#include "world/level_load.h"
-#include "world/mascot.h"
-#include "world/play_state.h"
-#include "world/points.h"
+#include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/level/load.h"
+#include "world/play/mascot.h"
+#include "world/play/state.h"
+#include "world/scoring/combos.h"
+#include "world/scoring/points.h"
+#include "world/spawning/element.h"
 
 #ifdef TRX_DEMO_DIR
 

@@ -12,11 +12,11 @@
 #include "os/null/null_message_box.h"
 #include "shell/game_config.h"
 #include "shell/startup.h"
-#include "world/combo_def.h"
+#include "world/level/combo_def.h"
+#include "world/level/object.h"
+#include "world/level/script.h"
+#include "world/level/section.h"
 #include "world/level_fixture.h"
-#include "world/level_object.h"
-#include "world/level_section.h"
-#include "world/script.h"
 
 #ifdef TRX_DEMO_DIR
 

@@ -6,13 +6,13 @@
 #include "shell/demo_game_fixture.h"
 #include "shell/game_config.h"
 #include "shell/level_flow.h"
-#include "world/actor_def.h"
-#include "world/behaviour_hooks.h"
-#include "world/behaviour_state.h"
-#include "world/combos.h"
-#include "world/element.h"
-#include "world/level_load.h"
-#include "world/mascot.h"
+#include "world/actors/def.h"
+#include "world/behaviour/hooks.h"
+#include "world/behaviour/state.h"
+#include "world/level/load.h"
+#include "world/play/mascot.h"
+#include "world/scoring/combos.h"
+#include "world/spawning/element.h"
 
 #ifdef TRX_DEMO_DIR
 

@@ -18,15 +18,15 @@
 #include "shell/weapon_glue.h"
 #include "sound/game_sound.h"
 #include "support/io_fixture.h"
-#include "world/actor_def.h"
-#include "world/behaviour_hooks.h"
+#include "world/actors/def.h"
+#include "world/behaviour/hooks.h"
 #include "world/display_fixture.h"
-#include "world/element.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
-#include "world/points.h"
-#include "world/script.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
+#include "world/spawning/element.h"
 
 #ifdef TRX_DEMO_DIR
 

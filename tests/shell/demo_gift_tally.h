@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "world/behaviour_hooks.h"
-#include "world/behaviour_state.h"
+#include "world/behaviour/hooks.h"
+#include "world/behaviour/state.h"
 
 namespace demo_gifts {
 

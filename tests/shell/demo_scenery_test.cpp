@@ -9,8 +9,8 @@
 #include "shell/demo_game_fixture.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
-#include "world/layers.h"
-#include "world/level_load.h"
+#include "world/level/layers.h"
+#include "world/level/load.h"
 
 #ifdef TRX_DEMO_DIR
 

@@ -10,14 +10,14 @@
 #include "platform/input.h"
 #include "shell/game_state.h"
 #include "shell/ui/weapon_board.h"
-#include "world/actor_def.h"
-#include "world/element.h"
-#include "world/game_event.h"
-#include "world/layers.h"
-#include "world/level_object.h"
-#include "world/play_state.h"
-#include "world/points.h"
-#include "world/weapons.h"
+#include "world/actors/def.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/play/game_event.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
+#include "world/shooting/weapons.h"
+#include "world/spawning/element.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/window_proc.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/layers.h"
-#include "world/play_state.h"
-#include "world/round_prep.h"
-#include "world/snow.h"
+#include "world/drawing/snow.h"
+#include "world/level/layers.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/trace.h"
 #include "shell/timer_tick.h"
 #include "support/io_fixture.h"
-#include "world/game_options.h"
+#include "world/play/game_options.h"
 
 namespace {
 

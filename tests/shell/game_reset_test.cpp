@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "support/game_reset.h"
-#include "world/level_section.h"
+#include "world/level/section.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "shell/game_state.h"
 #include "shell/ui/info_panel.h"
 #include "tools/content/png_image.h"
-#include "world/combos.h"
-#include "world/play_state.h"
+#include "world/play/state.h"
+#include "world/scoring/combos.h"
 
 namespace {
 using namespace panels;

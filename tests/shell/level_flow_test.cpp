@@ -21,12 +21,12 @@
 #include "shell/ui/loading_screen.h"
 #include "sound/game_sound.h"
 #include "support/io_fixture.h"
-#include "world/behaviour_state.h"
-#include "world/game_event.h"
-#include "world/level_load.h"
-#include "world/play_state.h"
-#include "world/points.h"
-#include "world/round_prep.h"
+#include "world/behaviour/state.h"
+#include "world/level/load.h"
+#include "world/play/game_event.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shell/startup.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/window_proc.h"
-#include "world/round_prep.h"
+#include "world/play/round_prep.h"
 
 #ifdef TRX_DEMO_DIR
 

@@ -17,7 +17,7 @@
 #include "shell/ui/option_pages.h"
 #include "shell/ui/widget_env.h"
 #include "support/io_fixture.h"
-#include "world/game_options.h"
+#include "world/play/game_options.h"
 
 #ifdef TRX_DEMO_DIR
 

@@ -12,8 +12,8 @@
 #include "shell/ui/option_pages.h"
 #include "shell/ui/widget_env.h"
 #include "sound/game_sound.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "shell/ui/localised_text.h"
 #include "shell/widget_fixture.h"
 #include "support/io_fixture.h"
-#include "world/script.h"
+#include "world/level/script.h"
 
 namespace {
 using namespace menu_input;

@@ -19,11 +19,11 @@
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "sound/game_sound.h"
-#include "world/behaviour_hooks.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/play_hooks.h"
-#include "world/points.h"
+#include "world/behaviour/hooks.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/hooks.h"
+#include "world/scoring/points.h"
 
 namespace {
 

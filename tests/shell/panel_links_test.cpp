@@ -8,9 +8,9 @@
 #include "shell/ui/state_screens.h"
 #include "shell/ui/stats_panel.h"
 #include "shell/ui/weapon_board.h"
-#include "world/behaviour_hooks.h"
-#include "world/play_hooks.h"
-#include "world/play_state.h"
+#include "world/behaviour/hooks.h"
+#include "world/play/hooks.h"
+#include "world/play/state.h"
 
 namespace {
 using namespace panels;

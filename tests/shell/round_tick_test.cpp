@@ -8,12 +8,12 @@
 
 #include "shell/game_state.h"
 #include "shell/ui/hud_panel.h"
-#include "world/behaviour_state.h"
-#include "world/element.h"
-#include "world/layers.h"
-#include "world/level_object.h"
-#include "world/points.h"
-#include "world/round_prep.h"
+#include "world/behaviour/state.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/play/round_prep.h"
+#include "world/scoring/points.h"
+#include "world/spawning/element.h"
 
 namespace {
 

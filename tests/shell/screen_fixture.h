@@ -25,7 +25,7 @@
 #include "shell/ui/state_screens.h"
 #include "shell/window_proc.h"
 #include "support/io_fixture.h"
-#include "world/play_state.h"
+#include "world/play/state.h"
 
 class ScreenTest : public testio::IoTest {
  protected:

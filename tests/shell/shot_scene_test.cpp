@@ -16,13 +16,13 @@
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
-#include "world/apply_events.h"
-#include "world/behaviour_hooks.h"
-#include "world/game_options.h"
-#include "world/level_object.h"
-#include "world/points.h"
+#include "world/behaviour/hooks.h"
+#include "world/level/object.h"
+#include "world/play/apply_events.h"
+#include "world/play/game_options.h"
 #include "world/scene_fixture.h"
-#include "world/weapons.h"
+#include "world/scoring/points.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "shell/game_hooks.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/overlays.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
-#include "world/round_prep.h"
+#include "world/play/game_options.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
 
 namespace {
 using namespace panels;

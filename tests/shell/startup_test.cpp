@@ -34,7 +34,7 @@
 #include "sound/sound_engine.h"
 #include "support/io_fixture.h"
 #include "tools/content/font_writer.h"
-#include "world/play_state.h"
+#include "world/play/state.h"
 #include "world/shared_resources.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include "os/rand.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
-#include "world/behaviour_state.h"
-#include "world/element.h"
-#include "world/game_options.h"
-#include "world/level_object.h"
-#include "world/level_rules.h"
-#include "world/play_state.h"
+#include "world/behaviour/state.h"
+#include "world/level/object.h"
+#include "world/level/rules.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+#include "world/spawning/element.h"
 
 namespace {
 

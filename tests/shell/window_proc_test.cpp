@@ -16,10 +16,10 @@
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/overlays.h"
-#include "world/apply_events.h"
-#include "world/game_event.h"
-#include "world/game_options.h"
-#include "world/play_state.h"
+#include "world/play/apply_events.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Applying events: element effects, the dose marker, tick order, network records and refused events.
-#include "world/apply_events.h"
+#include "world/play/apply_events.h"
 
 #include <cstring>
 #include <string>

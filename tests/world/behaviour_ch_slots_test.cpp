@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "behaviour_world.h"
-#include "world/behaviour_level_hooks.h"
-#include "world/camera.h"
-#include "world/layers.h"
-#include "world/level_rules.h"
-#include "world/round_prep.h"
+#include "world/behaviour/level_hooks.h"
+#include "world/drawing/camera.h"
+#include "world/level/layers.h"
+#include "world/level/rules.h"
+#include "world/play/round_prep.h"
 #include "world/shared_resources.h"
-#include "world/spawning.h"
+#include "world/spawning/spawning.h"
 
 namespace {
 

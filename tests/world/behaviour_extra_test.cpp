@@ -1,10 +1,10 @@
 // EXTRA n: chimneys, the walker's wait, pipes, hen houses, the thousand bonus, the mother hen and the goal counters.
 #include "behaviour_world.h"
-#include "world/behaviour_level_hooks.h"
-#include "world/behaviour_recipes.h"
-#include "world/level_rules.h"
-#include "world/points.h"
-#include "world/round_prep.h"
+#include "world/behaviour/level_hooks.h"
+#include "world/behaviour/recipes.h"
+#include "world/level/rules.h"
+#include "world/play/round_prep.h"
+#include "world/scoring/points.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Falling and dying: motion by death kind around its threshold, frame events, the end test, respawns and angels.
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
+#include "world/behaviour/step.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Flying creatures: a path worked out by hand, depth travel and the glass, the cursor hunt, carriers, turns, eggs.
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
+#include "world/behaviour/step.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Hit-driven props: a step per hit with self-runs, cycles with their links, and the three spinners.
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
+#include "world/behaviour/step.h"
 
 namespace {
 

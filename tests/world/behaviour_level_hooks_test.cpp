@@ -1,14 +1,14 @@
 // The shootable step's level rules: the mascot's screen elements, the menu scene's pose and intro skip, level 21's
 // launches and level 20's stage.
-#include "world/behaviour_level_hooks.h"
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
-#include "world/combos.h"
-#include "world/layers.h"
-#include "world/level_rules.h"
-#include "world/mascot.h"
-#include "world/play_state.h"
-#include "world/round_prep.h"
+#include "world/behaviour/level_hooks.h"
+#include "world/behaviour/step.h"
+#include "world/level/layers.h"
+#include "world/level/rules.h"
+#include "world/play/mascot.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
+#include "world/scoring/combos.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "behaviour_world.h"
-#include "world/level_rules.h"
-#include "world/round_prep.h"
+#include "world/level/rules.h"
+#include "world/play/round_prep.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Recipe pickers: first or random qualifying recipe of a family by its words and a mask.
-#include "world/behaviour_pickers.h"
+#include "world/behaviour/pickers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Special elements: the cross-hair tilt, registrations, eggs that stick, break or vanish, special pools, SYNCHRO_TO.
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
+#include "world/behaviour/step.h"
 
 namespace {
 

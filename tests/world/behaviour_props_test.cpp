@@ -1,7 +1,7 @@
 // Standing props: STAY absorbs hits in order and sets off its end link; STAY_CYCLE waits for the fade, falls and knocks
 // others.
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
+#include "world/behaviour/step.h"
 
 namespace {
 

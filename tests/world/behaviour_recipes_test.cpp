@@ -1,9 +1,9 @@
 // The recipe interpreter: each command's effect on a one-element world, the end rules and the guards.
-#include "world/behaviour_recipes.h"
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
-#include "world/combo_def.h"
-#include "world/level_rules.h"
+#include "world/behaviour/recipes.h"
+#include "world/behaviour/step.h"
+#include "world/level/combo_def.h"
+#include "world/level/rules.h"
 
 #include <cstring>
 #include <vector>

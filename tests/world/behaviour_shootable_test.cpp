@@ -1,6 +1,6 @@
 // The shootable step: tempo periods, shot jumps, MOVETO, the run gate, sounds, points, explosives, and a level soak.
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
+#include "world/behaviour/step.h"
 
 namespace {
 

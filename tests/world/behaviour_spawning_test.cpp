@@ -1,9 +1,9 @@
 // The spawning services of the behaviours: parking, TAKE credits, the egg pool's limit and throws, special launches.
 #include "behaviour_world.h"
-#include "world/behaviour_step.h"
-#include "world/camera.h"
-#include "world/level_rules.h"
-#include "world/spawning.h"
+#include "world/behaviour/step.h"
+#include "world/drawing/camera.h"
+#include "world/level/rules.h"
+#include "world/spawning/spawning.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The element step: dispatch by ACTION, the hidden and free slots, the ACTION start values and the gate.
-#include "world/behaviour_step.h"
 #include "behaviour_world.h"
 #include "graphics/sprite_object.h"
+#include "world/behaviour/step.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The in-memory behaviour test world: actor and element builders, recording hooks, one tick of the driver.
 #include "behaviour_world.h"
 
-#include "world/behaviour_step.h"
-#include "world/combo_def.h"
-#include "world/level_rules.h"
+#include "world/behaviour/step.h"
+#include "world/level/combo_def.h"
+#include "world/level/rules.h"
 
 CallLog Calls;
 

@@ -1,7 +1,7 @@
 // The camera's steps and limits, the projections, stand points and egg values; the mascot and his meter.
-#include "world/camera.h"
+#include "world/drawing/camera.h"
 
-#include "world/mascot.h"
+#include "world/play/mascot.h"
 #include "world/play_fixture.h"
 
 namespace {

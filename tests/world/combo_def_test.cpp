@@ -1,5 +1,5 @@
 // The [COMBO] and [BKG_RND_SFX] readers.
-#include "world/combo_def.h"
+#include "world/level/combo_def.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "support/io_fixture.h"
-#include "world/element.h"
-#include "world/game_options.h"
-#include "world/level_section.h"
-#include "world/script.h"
+#include "world/level/script.h"
+#include "world/level/section.h"
+#include "world/play/game_options.h"
+#include "world/spawning/element.h"
 
 namespace {
 

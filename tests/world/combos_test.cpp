@@ -1,5 +1,5 @@
 // Combinations paid in their window, layout sets and the wave test.
-#include "world/combos.h"
+#include "world/scoring/combos.h"
 
 #include "world/play_fixture.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "level_fixture.h"
-#include "world/level_section.h"
+#include "world/level/section.h"
 
 namespace {
 

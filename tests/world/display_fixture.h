@@ -8,11 +8,11 @@
 #include "os/null/null_display.h"
 #include "os/window.h"
 #include "platform/file_io.h"
-#include "world/combo_def.h"
-#include "world/level_load.h"
-#include "world/level_object.h"
-#include "world/level_section.h"
-#include "world/round_prep.h"
+#include "world/level/combo_def.h"
+#include "world/level/load.h"
+#include "world/level/object.h"
+#include "world/level/section.h"
+#include "world/play/round_prep.h"
 
 namespace testlevel {
 

@@ -1,11 +1,11 @@
 // Game events: bounded queues, the merges in tick order and the sender check of received events.
-#include "world/game_event.h"
+#include "world/play/game_event.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 
-#include "world/play_state.h"
+#include "world/play/state.h"
 
 namespace {
 

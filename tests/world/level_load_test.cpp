@@ -15,14 +15,14 @@
 #include "os/null/null_display.h"
 #include "os/window.h"
 #include "platform/tasks.h"
-#include "world/combo_def.h"
-#include "world/element.h"
-#include "world/level_load.h"
-#include "world/level_object.h"
-#include "world/level_resources.h"
-#include "world/level_section.h"
-#include "world/level_surfaces.h"
-#include "world/round_prep.h"
+#include "world/level/combo_def.h"
+#include "world/level/load.h"
+#include "world/level/object.h"
+#include "world/level/resources.h"
+#include "world/level/section.h"
+#include "world/level/surfaces.h"
+#include "world/play/round_prep.h"
+#include "world/spawning/element.h"
 
 namespace {
 

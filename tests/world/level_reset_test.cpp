@@ -6,14 +6,14 @@
 #include <cstring>
 #include <memory>
 
-#include "world/combo_def.h"
-#include "world/level_load.h"
-#include "world/level_object.h"
-#include "world/level_resources.h"
-#include "world/level_section.h"
-#include "world/level_surfaces.h"
-#include "world/shots.h"
-#include "world/spawning.h"
+#include "world/level/combo_def.h"
+#include "world/level/load.h"
+#include "world/level/object.h"
+#include "world/level/resources.h"
+#include "world/level/section.h"
+#include "world/level/surfaces.h"
+#include "world/shooting/shots.h"
+#include "world/spawning/spawning.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Level rules: ambient sounds, goal tables, the keep-alive of level 21, the second phase, the traps, the camera
 // routines and the round start's carry-over.
-#include "world/level_rules.h"
+#include "world/level/rules.h"
 
 #include "behaviour_world.h"
 #include "platform/input.h"
-#include "world/camera.h"
-#include "world/combo_def.h"
-#include "world/game_options.h"
-#include "world/layers.h"
-#include "world/round_prep.h"
+#include "world/drawing/camera.h"
+#include "world/level/combo_def.h"
+#include "world/level/layers.h"
+#include "world/play/game_options.h"
+#include "world/play/round_prep.h"
 
 namespace {
 

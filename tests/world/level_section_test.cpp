@@ -1,5 +1,5 @@
 // The [LEVEL] reader: parameters, blocks, density repeats, pick-up lists, objects and links.
-#include "world/level_section.h"
+#include "world/level/section.h"
 
 #include <cstring>
 #include <string>
@@ -8,9 +8,9 @@
 #include "os/null/null_message_box.h"
 #include "os/rand.h"
 #include "support/io_fixture.h"
-#include "world/game_options.h"
-#include "world/level_object.h"
-#include "world/script.h"
+#include "world/level/object.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
 
 namespace {
 

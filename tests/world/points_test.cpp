@@ -1,5 +1,5 @@
 // Points: marks, multiplier, the cheer meter, shot-down events, cartridges and the chain price.
-#include "world/points.h"
+#include "world/scoring/points.h"
 
 #include "world/play_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "scene_fixture.h"
-#include "world/level_object.h"
+#include "world/level/object.h"
 
 namespace {
 

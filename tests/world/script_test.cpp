@@ -1,5 +1,5 @@
 // Level-script conventions: values, random ranges, sections, comments, includes, fatal errors.
-#include "world/script.h"
+#include "world/level/script.h"
 
 #include <string>
 
@@ -7,7 +7,7 @@
 #include "os/rand.h"
 #include "platform/token_reader.h"
 #include "support/io_fixture.h"
-#include "world/game_options.h"
+#include "world/play/game_options.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "platform/input.h"
 #include "scene_fixture.h"
-#include "world/level_object.h"
-#include "world/points.h"
-#include "world/weapons.h"
+#include "world/level/object.h"
+#include "world/scoring/points.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "os/rand.h"
 #include "scene_fixture.h"
-#include "world/level_object.h"
+#include "world/level/object.h"
 
 namespace {
 

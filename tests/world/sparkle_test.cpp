@@ -8,7 +8,7 @@
 
 #include "level_fixture.h"
 #include "platform/file_io.h"
-#include "world/sparkle.h"
+#include "world/drawing/sparkle.h"
 
 namespace {
 

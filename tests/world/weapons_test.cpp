@@ -1,5 +1,5 @@
 // Weapons: clips, switching, upgrades, useless pick-ups, the blast and the burn.
-#include "world/weapons.h"
+#include "world/shooting/weapons.h"
 
 #include "world/play_fixture.h"
 

@@ -8,8 +8,8 @@
 
 #include "os/window.h"
 #include "tools/level_session.h"
-#include "world/level_surfaces.h"
-#include "world/script.h"
+#include "world/level/script.h"
+#include "world/level/surfaces.h"
 
 namespace {
 

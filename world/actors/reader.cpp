@@ -1,0 +1,341 @@
+// The [ACTORS] reader: definitions, their keywords, includes and templates, sound lists.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "os/process.h"
+#include "os/text.h"
+#include "platform/pak.h"
+#include "platform/trace.h"
+#include "world/actors/def.h"
+#include "world/actors/reader_internal.h"
+#include "world/level/layers.h"
+#include "world/level/resources.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+
+namespace actors {
+
+ReaderPlace Place;
+
+void Next(ScriptReader& r, std::span<char> out, bool keyword, bool upper) {
+  const bool ok = keyword ? r.Keyword(out) : (upper ? r.UpperWord(out) : r.Word(out));
+  if (ok) return;
+  // A list or section that runs off the end of its text would never end.
+  r.MissingEnd("[ACTORS]", "TAKEGLOBALACTOR", "EOA");
+}
+
+std::int32_t Scaled(std::int32_t v) {
+  const float f = v * ScaleFactor + 0.5f;
+  // A script number times the scale may not fit 32 bits (and the conversion would be undefined).
+  if (!(f > -2147483648.0f && f < 2147483648.0f)) FatalContentError("TAKESCALE", kNumberRangeCaption, kNumberRangeCode);
+  return static_cast<std::int32_t>(f);
+}
+
+bool FillDigits(char* name, const char* digits) {
+  char* q = std::strstr(name, "??");
+  if (!q) return false;
+  const std::size_t n = std::strlen(digits);
+  if (n >= 2) {
+    q[0] = digits[0];
+    q[1] = digits[1];
+  } else if (n == 1) {
+    q[0] = digits[0];
+    q[1] = 0;
+  } else {
+    q[0] = 0;
+  }
+  return true;
+}
+
+void FormatDigits(char (&out)[3], std::int32_t n) {
+  char wide[16];
+  std::snprintf(wide, sizeof wide, n < 10 ? "0%d" : "%d", n);
+  out[0] = wide[0];
+  out[1] = wide[1];
+  out[2] = 0;
+}
+
+std::int16_t RecipePoints(std::int32_t a) {
+  const std::int32_t v = ScaleByDifficulty(a);
+  return static_cast<std::int16_t>(v >= 0 ? NormalizePoints(v) : -NormalizePoints(-v));
+}
+
+int FramePak() { return FrameDirectory.global ? GlobalPak : LevelPak; }
+
+}  // namespace actors
+
+namespace {
+
+using actors::Next;
+using actors::Place;
+using actors::Scaled;
+
+// Both words of "= v" or "= x y" forms.
+std::int32_t ReadValue(ScriptReader& r) {
+  std::int32_t v = 0;
+  r.DropEquals();
+  r.Int(v);
+  return v;
+}
+
+// NAME: the next record, cleared, with the defaults of a new definition.
+void OpenRecord(ScriptReader& r) {
+  char name[kScriptTokenSize];
+  r.DropEquals();
+  Next(r, name, false, false);
+  if (Place.inTemplate) actors::FillDigits(name, TemplateDigits);
+  os::AsciiUpperInPlace(name);
+  ActorDef& a = ActorDefTable[ActorDefCount];
+  // Every field starts from its default, never from an earlier definition.
+  a = ActorDef{};
+  std::snprintf(a.name, sizeof a.name, "%.31s", name);
+  AdamPoints = CurrentLevel == 5 && std::strcmp(a.name, "ADAM") == 0;
+  CurrentActorDef = ActorDefCount;
+  FrameDirectory = FrameDirectoryState{};
+  ScaleFactor = 1.0f;
+  ScaleDigits[0] = 0;
+  ActorFrameCount = 0;
+  for (auto& n : ModelFrameNames) n[0] = 0;
+  a.flySpeed = 100;
+  a.smokeA = 10000;
+  for (auto& s : a.turnSpeed) s = 100;
+  a.power = -1;
+  for (int k = 0; k < kInsRecipeSlots; ++k) {
+    a.insShootLimit[k] = 32000;
+    a.insSpeed[k] = 100;
+    a.insHitSound[k] = -1;
+    a.insShootJump[k].first = 32000;
+    a.insSoundOn[k] = 1;
+  }
+  for (int k = 0; k < kAvoRecipeCount; ++k) {
+    a.avoKind[k] = 1;
+    a.avoSpeed[k] = 100;
+  }
+  for (int k = 0; k < kDedRecipeCount; ++k) {
+    a.dedKind[k] = kDedNormal;
+    a.dedSoundOn[k] = 1;
+    a.dedSpeed[k] = 100;
+  }
+  a.distance = 40;
+  a.countShots = 1;
+  a.burnable = 1;
+  a.santa = -1;
+  if (++ActorDefCount > kActorDefUsable) {
+    DebugTrace("more than 449 actors");
+    os::Exit(kTooManyActorsCode);
+  }
+}
+
+void ReadSoundList(ScriptReader& r, SoundList& out) {
+  out = SoundList{};
+  char word[kScriptTokenSize];
+  for (;;) {
+    Next(r, word, false, true);
+    if (std::strcmp(word, "END") == 0) return;
+    if (out.count >= 10) FatalContentError("Za duzo dzwiekow", ActorDefTable[CurrentActorDef].name, kTooManySoundsCode);
+    const int i = out.count++;
+    out.ids[i] = static_cast<std::uint16_t>(LoadScriptSound(GlobalPak, word));
+    std::int32_t p1 = 0, p2 = 0;
+    r.Int(p1);
+    r.Int(p2);
+    out.param1[i] = FitI16(p1, "SOUND");
+    out.param2[i] = FitI16(p2, "SOUND");
+  }
+}
+
+void ReadSound(ScriptReader& r, ActorDef& a) {
+  char kind[kScriptTokenSize];
+  Next(r, kind, false, true);
+  int list = -1;
+  if (std::strcmp(kind, "FLY") == 0 || std::strcmp(kind, "AVO") == 0) list = kSoundListFly;
+  if (std::strcmp(kind, "HIT") == 0) list = kSoundListHit;
+  if (std::strcmp(kind, "DED") == 0) list = kSoundListDed;
+  if (std::strcmp(kind, "SHT") == 0) list = kSoundListSht;
+  if (std::strcmp(kind, "PERM") == 0) list = kSoundListPerm;
+  if (list < 0) return;
+  r.DropEquals();
+  SoundList s;
+  ReadSoundList(r, s);
+  if (s.count > kActorSoundEntries) FatalContentError("Za duzo dzwiekow", a.name, kTooManySoundsCode);
+  for (int i = 0; i < s.count; ++i) {
+    a.sounds[list].ids[i] = static_cast<std::int16_t>(s.ids[i]);
+    a.soundParams[list].param1[i] = s.param1[i];
+    a.soundParams[list].param2[i] = s.param2[i];
+  }
+  a.sounds[list].count = static_cast<std::int16_t>(s.count);
+}
+
+void ReadDistance(ScriptReader& r, ActorDef& a) {
+  char word[kScriptTokenSize];
+  r.DropEquals();
+  Next(r, word, false, true);
+  if (std::strcmp(word, "LAYER1") == 0) {
+    a.distance = kDistanceLayer1;
+  } else if (std::strcmp(word, "LAYER2") == 0) {
+    a.distance = kDistanceLayer2;
+  } else if (std::strcmp(word, "LAYER3") == 0) {
+    a.distance = kDistanceLayer3;
+    a.layerIndex = static_cast<std::uint32_t>(MainLayer);
+  } else if (std::strcmp(word, "LAYER4") == 0) {
+    a.distance = kDistanceLayer4;
+  } else if (std::strcmp(word, "LAYER") == 0) {
+    Next(r, word, false, true);
+    a.distance = kDistanceNamedLayer;
+    a.layerIndex = static_cast<std::uint32_t>(FindLayerByName(word));
+  } else {
+    const std::int32_t v = std::atoi(word);
+    a.distance = static_cast<std::int16_t>(v == -1 ? std::min(85 - TemplateNumber, 80) : v);
+  }
+}
+
+void ReadTakeGlobalActor(ScriptReader& r) {
+  char dir[kScriptTokenSize];
+  std::int32_t n = 0;
+  Next(r, dir, false, false);
+  if (std::strcmp(dir, "=") == 0) Next(r, dir, false, false);
+  r.Int(n);
+  os::AsciiUpperInPlace(dir);
+  char member[kScriptTokenSize + 16];
+  std::snprintf(member, sizeof member, "%s\\actor.txt", dir);
+  TemplateNumber = n;
+  actors::FormatDigits(TemplateDigits, n);
+  if (r.Push(GlobalPak, member, ScriptReader::Source::Template)) Place.inTemplate = true;
+}
+
+// One keyword of the current record; a word that is no keyword is skipped.
+void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
+  auto is = [w](const char* k) { return std::strcmp(w, k) == 0; };
+  if (is("SHTTRANSP")) {
+    a.shotsPass = 1;
+  } else if (is("POWER")) {
+    const std::int32_t v = ReadValue(r);
+    a.power = FitI16((v < 0 || v > 299 || v == 102) ? v : NormalizePoints(ScaleByDifficulty(v)), "POWER");
+  } else if (is("NOBURN")) {
+    a.burnable = 0;
+  } else if (is("DIR") || is("DIRGLOBAL")) {
+    char dir[kScriptTokenSize];
+    r.DropEquals();
+    Next(r, dir, false, false);
+    const std::size_t n = std::strlen(dir);
+    if (n > 0) dir[n - 1] = 0;
+    std::snprintf(FrameDirectory.dir, sizeof FrameDirectory.dir, "%.63s", dir);
+    FrameDirectory.global = is("DIRGLOBAL");
+  } else if (is("EGGPOSITION") || is("CENTER") || is("POSITION")) {
+    std::int32_t x = 0, y = 0;
+    r.DropEquals();
+    r.Int(x);
+    r.Int(y);
+    if (is("EGGPOSITION")) {
+      a.eggPosX = FitI16(Scaled(x), w);
+      a.eggPosY = FitI16(Scaled(y), w);
+    } else if (is("CENTER")) {
+      a.centerX = Scaled(x);
+      a.centerY = Scaled(y);
+    } else {
+      a.positionX = FitI16(x, w);
+      a.positionY = FitI16(y, w);
+    }
+  } else if (is("RECIPE")) {
+    actors::ReadRecipe(r, a);
+  } else if (is("SOUND")) {
+    ReadSound(r, a);
+  } else if (is("RENEWABLE")) {
+    char word[kScriptTokenSize];
+    r.Word(word);
+    r.Word(word);
+  } else if (is("COLOR")) {
+    char word[kScriptTokenSize];
+    for (int i = 0; i < 5; ++i) r.Word(word);
+  } else if (is("SHOOTS_CNT")) {
+    a.countShots = 0;
+  } else if (is("CUTFRAMES")) {
+    a.cutFrames = 1;
+    r.Int(a.cutDivisor);
+  } else if (is("TAKESCALE")) {
+    std::int32_t x = 0, y = 0;
+    r.DropEquals();
+    r.Int(x);
+    r.Int(y);
+    if (Place.inTemplate) x = TemplateNumber;
+    a.takeScale = FitI16(x, w);
+    actors::FormatDigits(ScaleDigits, x);
+    // A scale of b = 0 would divide by zero: the scale stays.
+    if (y != 0) ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
+  } else if (is("FRAMES")) {
+    actors::ReadFrames(r, a);
+  } else if (is("MODELFRAMES")) {
+    actors::ReadModelFrames(r, a);
+  } else if (is("MARGEFRAMES")) {
+    actors::ReadMargeFrames(r, a);
+  } else if (is("SANTA")) {
+    const std::int32_t v = ReadValue(r);
+    // Clamped, so that no value wraps into a walker index.
+    a.santa = static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
+    // The walker tables have two rows: any other index leaves the walker rules out for this actor.
+    if (v < -1 || v > 1) DebugTrace("[ACTORS] %.40s: SANTA %d is no walker (0 or 1)", a.name, v);
+  } else if (is("BOMBGO")) {
+    a.bombGo = 1;
+  } else if (is("DISTANCEADD")) {
+    a.distanceAdd = ReadValue(r);
+  } else if (is("DISTANCE")) {
+    ReadDistance(r, a);
+  } else if (is("FLYLEVEL")) {
+    const std::int32_t v = ReadValue(r);
+    a.flyLevel = FitI16(v == -1 ? std::max(4 * TemplateNumber - 60, 1) : v, w);
+  } else if (is("TRANSPARENT")) {
+    a.transparent = FitI16(ReadValue(r), w);
+  } else if (is("TRANSPARENTTYPE")) {
+    a.transparentType = FitI16(ReadValue(r), w);
+  } else if (is("BGCOLOR")) {
+    std::int32_t cr = 0, cg = 0, cb = 0, ca = 0;
+    r.DropEquals();
+    r.Int(cr);
+    r.Int(cg);
+    r.Int(cb);
+    r.Int(ca);
+    BgColour = static_cast<std::uint16_t>(((cr & 0xF8) << 8) | ((cg & 0xFC) << 3) | ((cb >> 3) & 0x1F));
+    BgColourSet = 1;
+    BgTintLevel = static_cast<std::uint16_t>(ca);
+  }
+}
+
+}  // namespace
+
+void LoadActorsSection(int script) {
+  ActorDefCount = 0;
+  if (!SeekScriptSection(script, "[ACTORS]")) return;
+  ScriptReader r(script);
+  Place = actors::ReaderPlace{};
+  char w[kScriptTokenSize];
+  for (;;) {
+    Next(r, w, true, true);
+    if (std::strcmp(w, "END") == 0) break;
+    // Read on, the next section's lines would change the last actor.
+    if (ScriptReader::EndsSection(w)) r.MissingEnd("[ACTORS]", "TAKEGLOBALACTOR", "EOA");
+    if (std::strcmp(w, "INCLUDE") == 0) {
+      char member[kScriptTokenSize];
+      Next(r, member, false, false);
+      if (r.Push(LevelPak, member, ScriptReader::Source::Include)) Place.inInclude = true;
+    } else if (std::strcmp(w, "EOI") == 0) {
+      if (r.source() == ScriptReader::Source::Include) {
+        r.Pop();
+        Place.inInclude = false;
+      }
+    } else if (std::strcmp(w, "TAKEGLOBALACTOR") == 0) {
+      ReadTakeGlobalActor(r);
+    } else if (std::strcmp(w, "EOA") == 0) {
+      if (r.source() == ScriptReader::Source::Template) {
+        r.Pop();
+        Place.inTemplate = false;
+      }
+    } else if (std::strcmp(w, "NAME") == 0) {
+      OpenRecord(r);
+    } else {
+      CarryOut(r, w, ActorDefTable[CurrentActorDef]);
+    }
+  }
+  Place = actors::ReaderPlace{};
+}

@@ -1,0 +1,38 @@
+// What the [ACTORS] reader's files share: the recipe and frame-list readers and their helpers.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "world/actors/def.h"
+#include "world/level/script.h"
+
+namespace actors {
+
+// Whether the reader is inside an INCLUDE member or a template member.
+struct ReaderPlace {
+  bool inInclude = false;
+  bool inTemplate = false;
+};
+extern ReaderPlace Place;
+
+// The next word (keyword rules when `keyword`, else as written; upper-cased when
+// `upper`); the end of the source before the list's end word is a content error.
+void Next(ScriptReader& r, std::span<char> out, bool keyword, bool upper);
+// v * ScaleFactor + 0.5, truncated toward zero.
+std::int32_t Scaled(std::int32_t v);
+// Overwrites the first "??" of name with the two characters of digits; an empty
+// digits string cuts the name there. False when the name holds no "??".
+bool FillDigits(char* name, const char* digits);
+// n as "0n" below 10, else as "%d", cut to two characters.
+void FormatDigits(char (&out)[3], std::int32_t n);
+// A point value of a recipe: difficulty-scaled, then rounded, the sign kept.
+std::int16_t RecipePoints(std::int32_t a);
+// The archive frames come from.
+int FramePak();
+
+void ReadRecipe(ScriptReader& r, ActorDef& a);
+void ReadFrames(ScriptReader& r, ActorDef& a);
+void ReadModelFrames(ScriptReader& r, ActorDef& a);
+void ReadMargeFrames(ScriptReader& r, ActorDef& a);
+
+}  // namespace actors

@@ -1,0 +1,228 @@
+// Falling and dying: the death fall by recipe kind with its frame events and end test, and the rising angel.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "os/rand.h"
+#include "sound/game_sound.h"
+#include "world/behaviour/common.h"
+#include "world/behaviour/step.h"
+#include "world/drawing/snow.h"
+#include "world/play/game_event.h"
+#include "world/play/state.h"
+
+namespace {
+
+constexpr int kPlain = 1, kAngel = 2, kUnfeather = 4, kStay = 8, kConst = 0x10, kGlass = 0x20, kGlider = 0x40,
+              kShaken = 0x80, kConst0 = 0x100, kUnfeather0 = 0x200, kShaken0 = 0x400, kNormal0 = 0x800, kPlane = 0x1000;
+
+int FrontBank(Element& e) {
+  if (!e.FlyFront) return 0;
+  int band = e.Depth / 10;
+  band = band < 0 ? 0 : (band > 9 ? 9 : band);
+  e.DepthBand = static_cast<std::int16_t>(band);
+  return ActorRef(e).modelFrameCount * band;
+}
+
+float Near(const Element& e) { return static_cast<float>(100 - e.Depth); }
+
+void GravityFall(Element& e, int fallKind, int gravityAdd) {
+  if (fallKind == 0 || fallKind == 2) {
+    e.X += static_cast<float>(e.FallSpeedX) * TickScale;
+    e.Y += static_cast<float>(e.FallSpeedY) * TickScale * Near(e) / 100.0f;
+    e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedYTenths / 10);
+    e.FallSpeedYTenths = static_cast<std::int16_t>(e.FallSpeedYTenths + LevelGravity + gravityAdd);
+  } else if (fallKind == 1) {
+    e.Y += static_cast<float>(LevelFall + gravityAdd) * Near(e) / 40.0f;
+  }
+}
+
+void RunAt(const Element& e, int arg1, int arg2) {
+  if (arg1 < 0 || arg1 >= kRunTargetCount) {
+    BehaviourTrace("RUN_AT names no target", static_cast<int>(&e - ElementTable), arg1);
+    return;
+  }
+  // Room for any entry and number: a name longer than an element's never matches.
+  char name[kRunTargetNameSize + 16];
+  const int number = static_cast<int>((e.SetScale * 100.0f + 0.5f) / 2.0f);
+  std::snprintf(name, sizeof name, "%.*s%.2d", static_cast<int>(kRunTargetNameSize - 1), RunTargetNames[arg1], number);
+  if (std::strncmp(name, "ROCKET", 6) == 0) {
+    RocketLaunched = 1;
+    LevelGoalCounters[1] = 1;  // the LAYOUT goal's rocket counter
+  }
+  const int t = FindElementByName(name);
+  if (t < 0) return;
+  QueueApplyEvent(kEventNewPosition, t, static_cast<int>(e.X + static_cast<float>(arg2 / 256)),
+                  static_cast<int>(e.Y + static_cast<float>(arg2 & 0xFF)));
+  QueueApplyEvent(kEventAction, t, kActionFly, e.Speed * 100 / 70);
+}
+
+void DeathCries(const Element& e, const ActorDef& a, int d) {
+  const ActorSoundList& ded = a.sounds[kSoundListDed];
+  const int pan = PanFromScreenX(ViewOf(e).screenX);
+  if (ded.count > 0) {
+    const int i = os::Rand() % ded.count;
+    if (i < kActorSoundEntries) Hooks().playVoice(ded.ids[i], GetSoundVolume(e.Depth), pan, 0);
+  }
+  if (a.dedSoundOn[d]) {
+    const VoiceSet& set = a.dedKind[d] == kStay ? StaySfx : FallSfx;
+    const int n = set.last - set.first + 1;
+    if (set.first >= 0 && n > 0) Hooks().playVoice(set.first + os::Rand() % n, GetSoundVolume(e.Depth), pan, 0);
+  }
+}
+
+}  // namespace
+
+void UpdateFallDown(int slot) {
+  Element& e = ElementTable[slot];
+  ActorDef& a = ActorRef(e);
+  const int d = e.DeathRecipe;
+  if (d < 0 || d >= a.dedCount || d >= kDedRecipeCount) return;
+  const int length = a.dedLength[d];
+  const int kind = a.dedKind[d];
+  const int threshold = a.dedParam[d];
+  if (e.DeathFrame < 0) e.DeathFrame = 0;
+  int f = e.DeathFrame;
+  if (length > 0 && f >= length) {
+    f = length - 1;
+    e.DeathFrame = static_cast<std::int16_t>(f);
+    if (kind == kStay || f < threshold) e.Y = 50000.0f;
+  }
+  // A recipe without steps keeps the motion and the end test, without a frame.
+  const bool hasStep = length > 0 && a.dedFrames[d];
+  if (hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][f]) + FrontBank(e));
+  if (MenuOverlay) return;
+  const LevelObjectDef* o = ObjectOf(e);
+  if (kind == kAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);
+
+  const int add = a.dedGravityAdd[d];
+  const int fallKind = a.dedFallKind[d];
+  const bool pastThreshold = f >= threshold;
+  if (kind == kPlain || kind == kAngel || kind == kUnfeather || kind == kShaken ||
+      ((kind == kUnfeather0 || kind == kShaken0 || kind == kNormal0) && pastThreshold)) {
+    GravityFall(e, fallKind, add);
+  } else if (kind == kUnfeather0 || kind == kShaken0 || kind == kNormal0) {
+    e.X += static_cast<float>(e.FallSpeedX) * TickScale;
+  }
+  const float constant = static_cast<float>(LevelFall + add) * Near(e) / 40.0f;
+  if (kind == kConst || (kind == kConst0 && pastThreshold)) {
+    e.Y += constant;
+  } else if (kind == kGlass) {
+    if (f > threshold) e.Y += 2.0f;
+  } else if (kind == kGlider) {
+    e.X += static_cast<float>(e.Speed) * TickScale;
+    if ((LogicTick & 1) && a.smokeA != 10000) {
+      if (f > threshold) e.Y -= static_cast<float>(std::abs(e.Speed)) * 0.1f;
+      const bool left = e.Speed < 0;
+      const float sx = left ? e.X + a.smokeA : e.X - a.smokeA;
+      const int jx = os::Rand() % 20 - 10;
+      const int jy = os::Rand() % 20 - 10;
+      AddParticle(static_cast<int>(sx + static_cast<float>(jx)),
+                  static_cast<int>(e.Y + a.smokeB + 15.0f + static_cast<float>(jy)), e.Depth, 0,
+                  static_cast<int>(left ? e.SetScale * 140.0f : -(e.SetScale * 140.0f)), 0);
+    } else if (f > threshold) {
+      e.Y -= static_cast<float>(std::abs(e.Speed / 2));
+    }
+  } else if (kind == kPlane) {
+    e.X += static_cast<float>(e.Speed) * TickScale;
+    if (f > threshold) e.Y += static_cast<float>(std::abs(e.Speed / 4));
+    if (LogicTick % 6 == 0) AddParticle(static_cast<int>(e.X), static_cast<int>(e.Y + 30.0f), e.Depth, 0, 0, 0);
+  }
+  if (LogicTick % 5 == 0 && e.FallSpeedX != 0)
+    e.FallSpeedX = static_cast<std::int16_t>(e.FallSpeedX + (e.FallSpeedX > 0 ? -1 : 1));
+
+  if (!AnimationStep(RatePeriod(6, a.dedSpeed[d]))) return;
+  if (hasStep && a.dedSound[d] && a.dedSound[d][f] >= 0) {
+    PlayPositional(e, a.dedSound[d][f], a.dedSoundParam1[d] ? a.dedSoundParam1[d][f] : 100, 300);
+  } else {
+    SteerPositional(e, 300);
+  }
+  if (hasStep && a.dedCommand[d]) {
+    const int cmd = a.dedCommand[d][e.DeathFrame];
+    const int arg1 = a.dedArg1[d] ? a.dedArg1[d][e.DeathFrame] : 0;
+    const int arg2 = a.dedArg2[d] ? a.dedArg2[d][e.DeathFrame] : 0;
+    switch (cmd) {
+      case 5:
+        if (e.AltState == 0) {
+          int dx = arg1 * (100 - e.Depth) / 100;
+          if (ViewOf(e).mirror) dx = -dx;
+          const int dy = arg2 * (100 - e.Depth) / 100;
+          Hooks().launchSpecial(static_cast<int>(e.X + static_cast<float>(dx)),
+                                static_cast<int>(e.Y + static_cast<float>(dy)), e.Depth,
+                                e.FlyFront ? (100 - e.Depth) / 2 : a.takeScale, 0);
+        }
+        break;
+      case 14: RunAt(e, arg1, arg2); break;
+      case 18:
+        e.DeathFrame = static_cast<std::int16_t>(e.DeathFrame + arg1);
+        if (e.DeathFrame < 0) e.DeathFrame = 0;
+        break;
+      case 22: e.Y = 50000.0f; break;
+      case 24: a.dedKind[d] = kStay; break;
+      case 25: a.dedKind[d] = kUnfeather; break;
+      case 29: a.dedKind[d] = kConst; break;
+      default: break;
+    }
+  }
+  if (ViewOf(e).darkened && (LogicTick % 2 == 0) && hasStep) {
+    int cx = 0, cy = 0;
+    Hooks().frameCut(std::abs(a.dedFrames[d][f]), &cx, &cy);
+    const float x = e.Speed > 0 ? e.X - static_cast<float>(cx) : e.X + static_cast<float>(cx);
+    AddParticle(static_cast<int>(x), static_cast<int>(e.Y + static_cast<float>(cy)), e.Depth, 0, 0, 0);
+  }
+  if (e.DeathFrame == 2) DeathCries(e, a, d);
+  if (IsAuthority()) {
+    const bool glassFront = e.FlyFront && a.dedKind[d] == kGlass;
+    if (e.Periodic) {
+      if (e.TakePending) {
+        e.TakePending = 0;
+        Hooks().consumeTakeCount(slot);
+      }
+      if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 200) ||
+          e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth)))
+        QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+    } else {
+      if (e.TakePending) {
+        e.TakePending = 0;
+        if (!glassFront) e.RespawnCredit = Hooks().consumeTakeCount(slot) ? 1 : 0;
+      }
+      if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 100) ||
+          e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth))) {
+        if (glassFront || e.RespawnCredit)
+          Hooks().spawnElement(slot);
+        else
+          Hooks().parkElement(slot);
+      }
+    }
+  }
+  e.DeathFrame = static_cast<std::int16_t>(e.DeathFrame + 1);
+}
+
+void UpdateAngel(int slot) {
+  Element& e = ElementTable[slot];
+  const ActorDef& a = ActorRef(e);
+  // Recipe 1 is the angel's; an actor with one death recipe shows recipe 0.
+  const int d = a.dedCount > 1 && a.dedLength[1] > 0 ? 1 : 0;
+  const bool hasStep = d < a.dedCount && a.dedLength[d] > 0 && a.dedFrames[d];
+  if (hasStep) {
+    if (e.DeathFrame < 0 || e.DeathFrame >= a.dedLength[d]) e.DeathFrame = 0;
+    PlaceFlyer(e, std::abs(a.dedFrames[d][e.DeathFrame]));
+  }
+  SetSprite(e, SpriteField::Translucent, 1);
+  if (MenuOverlay) return;
+  e.X += static_cast<float>(e.FallSpeedX) * TickScale;
+  e.Y -= static_cast<float>(e.FallSpeedY) / 3.0f * TickScale;
+  if (!(TickAdvanced && LogicTick % 2 == 0)) return;
+  e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 4);
+  if (e.AngelFrame == 10) PlaySetCry(e, FallSfx);
+  e.AngelFrame = static_cast<std::int16_t>(e.AngelFrame + 1);
+  // One credit asked per death, as the fall does: asking every tick would drain the wave's TAKE count.
+  if (IsAuthority() && e.Y < -1700.0f && e.TakePending) {
+    e.TakePending = 0;
+    if (Hooks().consumeTakeCount(slot)) Hooks().spawnElement(slot);
+  }
+  if (hasStep) {
+    e.DeathFrame = static_cast<std::int16_t>(e.DeathFrame + 1);
+    if (e.DeathFrame >= a.dedLength[d]) e.DeathFrame = 0;
+  }
+}

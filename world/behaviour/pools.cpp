@@ -1,0 +1,221 @@
+// Special elements: snow and smoke registration, the cross-hair and its mask, the interface, eggs, special pools,
+// SYNCHRO_TO.
+#include <cstdlib>
+
+#include "os/rand.h"
+#include "platform/input.h"
+#include "sound/game_sound.h"
+#include "world/behaviour/common.h"
+#include "world/behaviour/step.h"
+#include "world/drawing/camera.h"
+#include "world/play/state.h"
+#include "world/shared_resources.h"
+
+namespace {
+
+void PoolDone(Element& e) {
+  e.Active = 0;
+  e.Ballistic = 0;
+}
+
+int EggSet(int kind) { return kind >= 5 && kind <= 7 ? 1 : (kind >= 8 && kind <= 9 ? 2 : 0); }
+
+int InsFrame(const ActorDef& a, int r, int s) {
+  if (r >= a.insCount || a.insLength[r] <= 0 || !a.insFrames[r]) return -1;
+  if (s < 0) s = 0;
+  if (s >= a.insLength[r]) s = a.insLength[r] - 1;
+  return std::abs(a.insFrames[r][s]);
+}
+
+void Stick(Element& e) {
+  e.Loops = 1;
+  e.Depth = 5;
+  e.AltState = 50;
+  const SpriteView v = ViewOf(e);
+  const int pick = os::Rand() % 4;
+  static const int kFrank[4] = {0, 5, 9, 10};
+  const int voice = EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
+  Hooks().playVoice(voice, SoundVolume, 127, 0);
+  Hooks().setFrankState(pick == 0 ? (v.screenX < ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
+  if (GameMode == 1) {
+    Hooks().addPoints(-EggPenalty(e.FrameHeight), v.screenX, v.screenY);
+  } else if (!StatsShowing && EggDamageOn) {
+    FrankPower -= EggDamage(e.FrameHeight);
+    if (FrankPower < 0) FrankPower = 0;
+  }
+}
+
+}  // namespace
+
+void UpdateSnow(int slot) {
+  Element& e = ElementTable[slot];
+  if (SnowRegistered) return;
+  SnowRegistered = 1;
+  SnowSprite = e.SpriteObjectSlot;
+  SnowFrame = ActorRef(e).flyFrames[0];
+}
+
+void UpdateBurnSmoke(int slot) {
+  Element& e = ElementTable[slot];
+  if (SmokeRegistered) return;
+  SmokeRegistered = 1;
+  SmokeSprite = e.SpriteObjectSlot;
+  SmokeFrame = ActorRef(e).flyFrames[0];
+  e.Active = 0;
+}
+
+void UpdateInterface(int slot) {
+  Element& e = ElementTable[slot];
+  if (InterfaceRegistered) return;
+  InterfaceSprite = e.SpriteObjectSlot;
+  SetSprite(e, SpriteField::Parallax, 0);
+  InterfaceRegistered = 1;
+}
+
+void UpdateSight(int slot) {
+  Element& e = ElementTable[slot];
+  SightSprite = e.SpriteObjectSlot;
+  SetSprite(e, SpriteField::Shadow, 1);
+  if (MouseX < SightLastMouseX && SightTilt > 30)
+    SightTilt -= 6;
+  else if (MouseX > SightLastMouseX && SightTilt < 157)
+    SightTilt += 6;
+  else if (SightTilt < 85)
+    SightTilt += 3;
+  else if (SightTilt <= 95)
+    SightTilt = 90;
+  else
+    SightTilt -= 3;
+  SightLastMouseX = MouseX;
+  if (CurrentWeapon == 5) {
+    if (LaserSightPhase > 0 && LogicTick % 4 == 0) --LaserSightPhase;
+    if (LaserSightPhase < 0) LaserSightPhase = 0;
+    if (LaserSightPhase > 9) LaserSightPhase = 9;
+    Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::WeaponFrame, 5, LaserSightPhase, false);
+    return;
+  }
+  if (CurrentWeapon == 6) {
+    if (LogicTick % 6 == 0) ++FlameSightFrame;
+    const int f = FlameSightFrame % 7;
+    if (SightTilt >= 86 && SightTilt <= 94)
+      Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::WeaponFrame, 6, f, false);
+    else
+      Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::FlameTilt, 0, f, SightTilt > 94);
+  } else {
+    int t = SightTilt / 10;
+    t = t < 0 ? 0 : (t > 19 ? 19 : t);
+    Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::WeaponFrame, CurrentWeapon, SightTiltFrames[t],
+                           SightTilt > 90);
+  }
+  SetSprite(e, SpriteField::ClearCache, 1);
+}
+
+void UpdateSightMask(int slot) {
+  Element& e = ElementTable[slot];
+  const ActorDef& a = ActorRef(e);
+  SightMaskSprite = e.SpriteObjectSlot;
+  const int i = CurrentWeapon - 1;
+  if (i >= 0 && i < a.flyCount)
+    Hooks().placeHudSprite(SightMaskSprite, MouseX, MouseY, HudPicture::WeaponFrame, -1, a.flyFrames[i], false);
+  SetSprite(e, SpriteField::Shadow, 0);
+  SightReady = 1;
+}
+
+void UpdateEgg(int slot) {
+  Element& e = ElementTable[slot];
+  const ActorDef& a = ActorRef(e);
+  if (!EggPoolReady) {
+    EggPoolReady = 1;
+    EggPoolStart = slot;
+  }
+  if (e.Ballistic == 0) return;
+  const int set = EggSet(e.FrameHeight);
+  int frame = -1;
+  if (e.Loops == 1) {
+    frame = InsFrame(a, 0, e.InsFrame);
+    if (frame >= 0) frame += 8 * set;  // the stuck pictures of each set follow one another by 8 slots
+  } else if (e.Loops == 2) {
+    frame = InsFrame(a, 1, e.InsFrame);
+  } else {
+    int size = (100 - e.Depth) * 6 / 5 - 20;
+    size = size < 4 ? 4 : (size > 94 ? 94 : size);
+    const int index = e.FlyFrame + 64 * set + 4 * ((94 - size) / 6);
+    if (index >= 0 && index < a.flyCount && index < kFlyStepCount) frame = a.flyFrames[index];
+  }
+  e.Depth = static_cast<std::int16_t>(e.AltState / 10);
+  if (frame >= 0)
+    Hooks().placeSprite(e.SpriteObjectSlot, static_cast<int>(e.X / 10.0f), static_cast<int>(e.Y / 10.0f), e.Depth,
+                        frame, false);
+  e.Active = 1;
+  if (MenuOverlay) return;
+  if (e.Loops == 1) {
+    e.Y += static_cast<float>(e.DropStep / 10);
+    e.DropStep = static_cast<std::int16_t>(e.DropStep + 1);
+    if (e.Y / 10.0f > static_cast<float>(Hooks().projectYMax(200, 5))) {
+      PoolDone(e);
+      return;
+    }
+  }
+  if (!AnimationStep(e.Tempo)) return;
+  if (e.Power == 0) {
+    if (e.Loops == 2) {
+      e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
+      if (a.insCount < 2 || e.InsFrame >= a.insLength[1]) {
+        PoolDone(e);
+        e.Power = 20;
+      }
+    } else {
+      e.Loops = 2;
+      e.InsFrame = 0;
+      Hooks().playVoice(EggVoices[(os::Rand() & 1) ? 3 : 4], SoundVolume, 127, 0);
+    }
+    return;
+  }
+  if (e.Loops == 1) {
+    e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
+    if (a.insCount > 0 && e.InsFrame >= a.insLength[0] - 1) e.InsFrame = 15;
+    return;
+  }
+  if (e.Loops != 0) return;
+  e.AltState = static_cast<std::int16_t>(e.AltState + e.DepthSpeed);
+  e.X += static_cast<float>(e.FallSpeedX / 10);
+  e.Y += static_cast<float>(e.FallSpeedY / 10);
+  e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY - e.DepthSpeed);
+  e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
+  if (e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
+  if (e.Depth <= 5) {
+    const SpriteView v = ViewOf(e);
+    if (v.screenX < -v.width || v.screenX > ScreenWidth || v.screenY < -v.height || v.screenY > ScreenHeight)
+      PoolDone(e);
+    else
+      Stick(e);
+  }
+}
+
+void UpdateSpecial(int slot) {
+  Element& e = ElementTable[slot];
+  const ActorDef& a = ActorRef(e);
+  if (!SpecialPoolReady) {
+    SpecialPoolReady = 1;
+    SpecialPoolStart = slot;
+  }
+  if (e.Ballistic == 0) return;
+  if (e.FlyFrame >= 0 && e.FlyFrame < a.flyCount)
+    Hooks().placeSprite(e.SpriteObjectSlot, static_cast<int>(e.X / 10.0f), static_cast<int>(e.Y / 10.0f), e.Depth,
+                        a.flyFrames[e.FlyFrame], false);
+  e.Active = 1;
+  if (MenuOverlay || !AnimationStep(e.Tempo)) return;
+  e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
+  if (e.FlyFrame >= a.flyCount) PoolDone(e);
+  e.Y += 100.0f;
+  if (e.Y > 9000.0f) PoolDone(e);
+}
+
+void UpdateSynchroTo(int slot) {
+  Element& e = ElementTable[slot];
+  const ActorDef& a = ActorRef(e);
+  const LevelObjectDef* o = ObjectOf(e);
+  if (!o || o->SynchroElement < 0 || o->SynchroElement >= ElementCount) return;
+  const int frame = InsFrame(a, 0, ElementTable[o->SynchroElement].InsFrame);
+  if (frame >= 0) Hooks().placeElementSprite(slot, frame, false);
+}

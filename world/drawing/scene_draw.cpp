@@ -1,0 +1,431 @@
+// Scene drawing: the layers' tiles and shadows, the element passes by depth band and sort key, the hole marks
+// and scorches, the boss gauges, and the hit order of the frame.
+#include "world/drawing/scene_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "graphics/buffer_kernels.h"
+#include "graphics/display_manager.h"
+#include "graphics/frame_anim.h"
+#include "graphics/image_formats.h"
+#include "graphics/shade_kernels.h"
+#include "graphics/sprite_object.h"
+#include "graphics/surface_pool.h"
+#include "platform/trace.h"
+#include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/drawing/camera.h"
+#include "world/drawing/snow.h"
+#include "world/level/layers.h"
+#include "world/level/resources.h"
+#include "world/play/access.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
+#include "world/shared_resources.h"
+#include "world/shooting/shots.h"
+
+SceneDrawValues SceneDraw;
+
+namespace {
+
+using scene::ElementLimit;
+using scene::LayerLimit;
+using scene::Trunc;
+
+constexpr int kTileCell = 256;
+constexpr int kDecalWindow = 975;  // a mark is composed only while its corner lies inside this part of the target
+constexpr int kTargetSize = 1024;
+constexpr std::uint8_t kLayerMaskRows = 0x10;
+constexpr std::uint8_t kLayerMaskColumns = 0x11;
+
+struct SortEntry {
+  std::int32_t slot, depth, key, spare;
+};
+
+struct State {
+  SetBarPercentFn setBarPercent = nullptr;
+  // Room for every element: a band never has more candidates than there are slots.
+  SortEntry sort[kElementCount] = {};
+  std::vector<std::uint16_t> scorch;
+  std::vector<std::uint8_t> animScratch;
+};
+State g;
+
+// An element a pass may still draw this frame.
+SpriteObject* Candidate(std::int32_t slot) {
+  const Element& e = ElementTable[slot];
+  if (e.ActorDefIndex < 0 || !e.Active || DrawnThisFrame[slot]) return nullptr;
+  return SpriteOf(e);
+}
+
+void DrawOne(std::int32_t slot, SpriteObject* o) {
+  DrawnThisFrame[slot] = 1;
+  o->DrawSpriteObject();
+  if (o->visible) AddToHitOrder(slot);
+}
+
+int CompareBySortKey(const SortEntry& a, const SortEntry& b) { return a.key < b.key ? -1 : (a.key > b.key ? 1 : 0); }
+int CompareByDepthDesc(const SortEntry& a, const SortEntry& b) {
+  return a.depth > b.depth ? -1 : (a.depth < b.depth ? 1 : 0);
+}
+
+// Sorted passes keep slot order among equal keys, so a frame draws the same way every time.
+template <typename Compare>
+void DrawSorted(std::int32_t count, Compare compare) {
+  std::stable_sort(g.sort, g.sort + count, [&](const SortEntry& a, const SortEntry& b) { return compare(a, b) < 0; });
+  for (std::int32_t i = 0; i < count; ++i) {
+    const std::int32_t slot = g.sort[i].slot;
+    if (SpriteObject* o = SpriteOf(ElementTable[slot])) DrawOne(slot, o);
+  }
+}
+
+std::int32_t SortKeyOf(Element& e, const SpriteObject& o, std::int32_t layerY) {
+  const std::int32_t bottom = layerY + o.screenY + o.frameHeight;
+  switch (e.Sort) {
+    case 0:
+      if (bottom > e.SortKey) e.SortKey = bottom;
+      return e.SortKey;
+    case -1: return -10000;
+    case 1: return 10000;
+    case 2: return bottom;
+    default: return e.Sort;
+  }
+}
+
+const Image8* HolePicture(std::int32_t p, std::size_t* bytes) {
+  if (p < 0 || p >= kHoleFrameCount) return nullptr;
+  const auto* img = reinterpret_cast<const Image8*>(HoleFrames[p]);
+  if (img->width == 0 || img->height == 0 || Image8::BytesFor(img->width, img->height) > kHoleFrameBytes)
+    return nullptr;
+  *bytes = kHoleFrameBytes;
+  return img;
+}
+
+SpriteObject* DecalObject(std::int32_t slot) {
+  if (slot < kFirstDecalSpriteObject || slot >= kFirstDecalSpriteObject + kDecalSpriteObjectCount) return nullptr;
+  SpriteObject*& o = SpriteObjectTable[slot];
+  if (!o) o = new SpriteObject(0);
+  // The marks are placed in view pixels.
+  o->parallax = 0;
+  o->shadow = 0;
+  o->scaled = 0;
+  o->tinted = 0;
+  return o;
+}
+
+// The visible mark: the target under the picture tinted toward the mark's colour, drawn from the mark's frame.
+void ComposeMark(SceneryDecal& d, const Image8* pic, std::size_t picBytes, std::int32_t sx, std::int32_t sy) {
+  const std::int32_t tx = sx + ViewOriginX, ty = sy + ViewOriginY;
+  if (!(tx > 0 && tx < kDecalWindow && ty > 0 && ty < kDecalWindow)) return;
+  const int w = pic->width, h = pic->height;
+  const int tw = std::min(DrawTargetLockWidth > 0 ? DrawTargetLockWidth : kTargetSize, DrawTargetPitch);
+  const int th = DrawTargetLockHeight > 0 ? DrawTargetLockHeight : kTargetSize;
+  if (!DrawTargetPixels || w * h > kDecalFramePixels || tx + w > tw || ty + h > th) return;
+  BlitRect16(tx, ty, w, h, DrawTargetPitch, DrawTargetPixels, 0, 0, w, d.framePixels, 0);
+  TintByMask(d.colour, pic, picBytes, d.framePixels, kDecalFramePixels);
+  std::memset(d.frameHead, 0, sizeof d.frameHead);
+  d.frameHead[sprite_file::kTypeAt] = sprite_file::kTypeImage16;
+  d.frameWidth = static_cast<std::uint16_t>(w);
+  d.frameHeight = static_cast<std::uint16_t>(h);
+  SpriteObject* o = DecalObject(d.spriteSlot);
+  if (!o) return;
+  o->PlaceSpriteObject(sx, sy, 0, d.frameHead, kDecalFrameBytes, -1, false);
+  o->DrawSpriteObject();
+}
+
+// The scorch burnt into the tile once: clipped to the tile on every side.
+void BurnScorch(SceneryDecal& d) {
+  d.burnt = 1;
+  std::size_t picBytes = 0;
+  const Image8* pic = HolePicture(d.burnPicture + 1, &picBytes);
+  if (!pic || d.tileSurface < 0 || d.tileSurface >= kSurfacePoolSize) return;
+  const std::int32_t x = d.tileX + 18, y = d.tileY + 30;
+  const int w = pic->width, h = pic->height;
+  if (y + h >= d.tileHeight) return;
+  Surface& s = SurfacePool[d.tileSurface];
+  if (s.LockSurface() != 0) return;
+  const int pitch = s.pitch;
+  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  const int x1 = std::min(w, pitch - x), y1 = std::min(h, d.tileHeight - y);
+  if (s.pixels && x1 > x0 && y1 > y0) {
+    g.scorch.assign(std::size_t(w) * std::size_t(h), 0);
+    for (int j = y0; j < y1; ++j)
+      std::memcpy(&g.scorch[std::size_t(j) * w + x0], s.pixels + std::size_t(y + j) * pitch + (x + x0),
+                  std::size_t(x1 - x0) * 2);
+    TintByMask(d.colour, pic, picBytes, g.scorch.data(), g.scorch.size());
+    for (int j = y0; j < y1; ++j)
+      std::memcpy(s.pixels + std::size_t(y + j) * pitch + (x + x0), &g.scorch[std::size_t(j) * w + x0],
+                  std::size_t(x1 - x0) * 2);
+  }
+  s.UnlockSurface();
+}
+
+// The view rectangle of the layer's picture darkened or lit by the picture's mask.
+void DrawLayerShadow(std::int32_t L, std::int32_t lx, std::int32_t ly) {
+  const Layer& l = LayerTable[L];
+  const std::uint8_t* pic = LayerPictures[L];
+  const std::uint32_t len = LayerPictureBytes[L];
+  if (l.PictureKind != kLayerMaskRows && l.PictureKind != kLayerMaskColumns) return;
+  if (!pic || l.WholeImageOffset == 0 || l.WholeImageOffset >= len) return;
+  const std::uint8_t* mask = pic + l.WholeImageOffset;
+  const std::size_t maskLen = len - l.WholeImageOffset;
+  const std::int32_t vx = lx - l.OffsetX, vy = ly - l.OffsetY;
+  const std::int32_t x0 = std::max(vx, 0), y0 = std::max(vy, 0);
+  const std::int32_t x1 = std::min(vx + ScreenWidth, l.PictureWidth), y1 = std::min(vy + ScreenHeight, l.PictureHeight);
+  if (x1 <= x0 || y1 <= y0) return;
+  if (LockDrawTarget() != 0 || !DrawTargetPixels) {
+    UnlockDrawTarget();
+    return;
+  }
+  const int pitch = DrawTargetPitch;
+  const int tw = std::min(DrawTargetLockWidth > 0 ? DrawTargetLockWidth : kTargetSize, pitch);
+  const int th = DrawTargetLockHeight > 0 ? DrawTargetLockHeight : kTargetSize;
+  const std::int32_t tx = ViewOriginX + (x0 - vx), ty = ViewOriginY + (y0 - vy);
+  if (l.PictureKind == kLayerMaskColumns) {
+    DrawShadowMaskInPlace(x0, y0, x1 - x0, y1 - y0, mask, maskLen, tx, ty, pitch, th, DrawTargetPixels, pitch, th,
+                          DrawTargetPixels, 0);
+  } else {
+    // The row form is drawn whole from the picture's corner, so the whole picture must fit the target.
+    const std::int32_t ox = tx - x0, oy = ty - y0;
+    if (ox >= 0 && oy >= 0 && ox + l.PictureWidth <= tw && oy + l.PictureHeight <= th) {
+      const LayerTile& t = l.Tiles[0][0];
+      Surface* s = t.poolSlot >= 0 && t.poolSlot < kSurfacePoolSize ? &SurfacePool[t.poolSlot] : nullptr;
+      if (!s || s->LockSurface() != 0) {
+        DebugTrace("Lock 408");
+      } else {
+        DrawShadowMask(0, mask, maskLen, ox, oy, pitch, th, DrawTargetPixels, pitch, l.PictureWidth, l.PictureHeight,
+                       DrawTargetPixels + std::size_t(oy) * pitch + ox, 0, 15, 0);
+        s->UnlockSurface();
+      }
+    }
+  }
+  UnlockDrawTarget();
+}
+
+bool GaugeShown(int i) {
+  if (EnergyGauge[i] <= 0) return false;
+  if (i == 2) return ThirdGaugeShown != 0;
+  if (i == 4) {
+    if (BossGaugeWatched < 0 || BossGaugeWatched >= ElementLimit()) return false;
+    const std::int16_t anim = ElementTable[BossGaugeWatched].FlyFrame;
+    return anim >= 5 && anim <= 7;
+  }
+  return true;
+}
+
+// The meter picture straight into the locked target, keyed and clipped to the view.
+void DrawMeter(const SpriteObject& o, std::int32_t x, std::int32_t y) {
+  const Image16* img = o.buffer;
+  if (!img || !DrawTargetPixels || o.bufferBytes < Image16::BytesFor(img->width, img->height)) return;
+  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  const int x1 = std::min<int>(img->width, ScreenWidth - x), y1 = std::min<int>(img->height, ScreenHeight - y);
+  if (x1 <= x0 || y1 <= y0) return;
+  BlitRect16Keyed(x0, y0, x1 - x0, y1 - y0, img->width, img->pixels, ViewOriginX + x + x0, ViewOriginY + y + y0,
+                  DrawTargetPitch, DrawTargetPixels, 0);
+}
+
+}  // namespace
+
+void SetBarPercentHook(SetBarPercentFn hook) { g.setBarPercent = hook; }
+
+void AddToHitOrder(std::int32_t slot) {
+  if (HitOrderCount < 0 || HitOrderCount >= kHitOrderSize || slot < 0 || slot >= kElementCount) return;
+  HitOrderList[HitOrderCount++] = static_cast<std::uint16_t>(slot);
+}
+
+void BlitClipped(std::int32_t slot, std::int32_t layerX, std::int32_t layerY, std::int32_t tileX, std::int32_t tileY,
+                 std::int32_t width, std::int32_t height) {
+  if (slot < 0 || slot >= kSurfacePoolSize || width <= 0 || height <= 0) return;
+  const std::int64_t sx = std::int64_t(tileX) - layerX, sy = std::int64_t(tileY) - layerY;
+  const std::int64_t left = std::max<std::int64_t>(sx, 0), top = std::max<std::int64_t>(sy, 0);
+  const std::int64_t right = std::min<std::int64_t>(sx + width, ScreenWidth);
+  const std::int64_t bottom = std::min<std::int64_t>(sy + height, ScreenHeight);
+  if (right <= left || bottom <= top) return;
+  SurfacePool[slot].BltSurfaceKeyed(int(ViewOriginX + left), int(ViewOriginY + top), int(left - sx), int(top - sy),
+                                    int(right - sx), int(bottom - sy));
+}
+
+void DrawSceneryLayer(std::int32_t L, bool withShadow) {
+  if (L < 0 || L >= LayerLimit()) return;
+  const Layer& l = LayerTable[L];
+  const std::int32_t lx = Trunc(l.ScrollX / 10.0f + 0.5f), ly = Trunc(l.ScrollY / 10.0f + 0.5f);
+  if (l.ShotState == 2) return;
+  const int rows = std::clamp(l.TileRows, 0, kLayerTileGrid), cols = std::clamp(l.TileColumns, 0, kLayerTileGrid);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const LayerTile& t = l.Tiles[r][c];
+      if (t.empty || t.poolSlot < 0) continue;
+      BlitClipped(t.poolSlot, lx, ly, t.x + kTileCell * c + l.OffsetX, t.y + kTileCell * r + l.OffsetY, t.width,
+                  t.height);
+    }
+  if (L >= 1 && ShadowsEnabled && withShadow) DrawLayerShadow(L, lx, ly);
+}
+
+void DrawElementsBySortKey(std::int32_t depth, std::int32_t layerY) {
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < ElementLimit(); ++i) {
+    Element& e = ElementTable[i];
+    if (e.Depth != depth || e.Action <= 8) continue;
+    SpriteObject* o = Candidate(i);
+    if (!o || !o->visible) continue;
+    g.sort[n++] = {i, e.Depth, SortKeyOf(e, *o, layerY), 0};
+  }
+  DrawSorted(n, CompareBySortKey);
+}
+
+void DrawElementsByDepth(std::int32_t farDepth, std::int32_t nearDepth) {
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < ElementLimit(); ++i) {
+    const Element& e = ElementTable[i];
+    if (e.Depth < nearDepth || e.Depth > farDepth || !Candidate(i)) continue;
+    g.sort[n++] = {i, e.Depth, 0, 0};
+  }
+  DrawSorted(n, CompareByDepthDesc);
+}
+
+void DrawLayerElements(std::int32_t depth) {
+  for (std::int32_t i = 0; i < ElementLimit(); ++i) {
+    const Element& e = ElementTable[i];
+    if (e.Depth != depth || e.Action <= 8) continue;
+    if (SpriteObject* o = Candidate(i)) DrawOne(i, o);
+  }
+}
+
+void DrawElementsInBand(std::int32_t farDepth, std::int32_t nearDepth) {
+  for (std::int32_t i = 0; i < ElementLimit(); ++i) {
+    const Element& e = ElementTable[i];
+    if (e.Depth < nearDepth || e.Depth > farDepth) continue;
+    if (SpriteObject* o = Candidate(i)) DrawOne(i, o);
+  }
+}
+
+void DrawLayerDecals(std::int32_t, std::int32_t layer) {
+  const std::uint8_t software = SoftwareSpriteMode;
+  SoftwareSpriteMode = 1;
+  const Layer* l = layer >= 0 && layer < LayerLimit() ? &LayerTable[layer] : nullptr;
+  for (SceneryDecal& d : SceneryDecals) {
+    if (!d.used || d.layer != layer || !l) continue;
+    const std::int32_t p = std::min(d.stage, 8);
+    const std::int32_t moveX = Trunc((float(d.layerX) - l->ScrollX) / 10.0f);
+    const std::int32_t moveY = Trunc((float(d.layerY) - l->ScrollY) / 10.0f);
+    if (d.kind == kDecalKindHole) {
+      std::size_t picBytes = 0;
+      const Image8* pic = d.shotgun ? nullptr : HolePicture(p, &picBytes);
+      if (pic) ComposeMark(d, pic, picBytes, d.shotX - 21 + moveX, d.shotY - 33 + moveY);
+      if (!d.burnt) BurnScorch(d);
+    }
+    // Splash marks have no pictures of their own: they only age and retire.
+    if ((LogicTick % 6 == 0 || d.shotgun) && d.stage >= 8) d.used = 0;
+  }
+  SoftwareSpriteMode = software;
+}
+
+void AgeDecals() {
+  if (LogicTick % 6 != 0) return;
+  for (SceneryDecal& d : SceneryDecals)
+    if (d.used) ++d.stage;
+}
+
+void DrawBossGauges() {
+  const bool on = (CurrentLevel == 11 && Level11Phase == 4) || (CurrentLevel == 10 && Level10Phase == 4);
+  if (!on || PrePlayOverlay) return;
+  const std::uint8_t software = SoftwareSpriteMode;
+  const bool lock = !software && !DrawTargetPixels;
+  if (lock && LockDrawTarget() != 0) return;
+  SoftwareSpriteMode = 1;
+  const Layer* main = MainLayer >= 0 && MainLayer < LayerLimit() ? &LayerTable[MainLayer] : nullptr;
+  const std::int32_t mx = main ? Trunc(main->ScrollX / 10.0f) : 0, my = main ? Trunc(main->ScrollY / 10.0f) : 0;
+  static constexpr std::int32_t kLevel11[3][2] = {{105, 170}, {605, 170}, {322, 100}};
+  static constexpr std::int32_t kLevel10[5][2] = {{1755, 400}, {2060, 444}, {1995, 262}, {2315, 400}, {1920, 40}};
+  const int count = CurrentLevel == 11 ? 3 : 5;
+  for (int i = 0; i < count; ++i) {
+    if (!GaugeShown(i)) continue;
+    if (g.setBarPercent) g.setBarPercent(i, EnergyGauge[i]);
+    const std::int32_t x = CurrentLevel == 11 ? kLevel11[i][0] - mx : kLevel10[i][0] - mx;
+    const std::int32_t y = CurrentLevel == 11 ? kLevel11[i][1] : kLevel10[i][1] - my;
+    if (MeterSprites[i]) DrawMeter(*MeterSprites[i], x, y);
+    EnergyGauge[i] = 0;
+  }
+  SoftwareSpriteMode = software;
+  if (lock) UnlockDrawTarget();
+}
+
+void ClearSpriteMarks() {
+  for (std::int32_t i = 0; i < ElementLimit(); ++i)
+    if (SpriteObject* o = SpriteOf(ElementTable[i])) o->lastFrame = nullptr;
+}
+
+bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spriteSlot) {
+  if (SoftwareSpriteMode || slot < 0 || slot >= ElementLimit() || actor < 0 || actor >= kActorDefCount ||
+      spriteSlot < 0 || spriteSlot >= kSpriteObjectCount || !SpriteObjectTable[spriteSlot])
+    return false;
+  ActorDef& a = ActorDefTable[actor];
+  const std::int32_t animSlot = a.flyFrames[0];
+  if (animSlot < 0 || animSlot >= kSpriteSlotCount || !SpriteSlotTable[animSlot]) return false;
+  const SpriteObject& o = *SpriteObjectTable[spriteSlot];
+  if (o.poolSlot < 0 || o.poolSlot >= kSurfacePoolSize) return false;
+  Surface& s = SurfacePool[o.poolSlot];
+  if (s.LockSurface() != 0) return false;
+  const std::size_t scratch = std::min<std::size_t>(a.animPlayer.UnpackSize(), frame_anim::kMaxOwnScratch);
+  if (g.animScratch.size() < scratch) g.animScratch.resize(scratch);
+  const std::size_t units = std::size_t(s.pitch) * std::size_t(std::max(o.surfaceHeight, 0));
+  const int r = DecodeFrameAnim(&a.animPlayer, SpriteSlotTable[animSlot], SpriteSlotBytes[animSlot], 0, 0, s.pitch,
+                                s.pixels, units, g.animScratch.data(), g.animScratch.size());
+  s.UnlockSurface();
+  return r != 0;
+}
+
+bool StepElementFrameAnim(std::int32_t slot) {
+  if (slot < 0 || slot >= kElementCount) return true;
+  const Element& e = ElementTable[slot];
+  return StepSpriteFrameAnim(slot, e.ActorDefIndex, e.SpriteObjectSlot);
+}
+
+void DrawGameScene() {
+  const bool software = SoftwareSpriteMode != 0;
+  if (!software) UnlockDrawTarget();
+  const bool withShadow =
+      DetailLayerShadows && (DetailShadowsWhileScrolling || (CameraX == LastCameraX && CameraY == LastCameraY));
+  std::memset(DrawnThisFrame, 0, std::size_t(ElementLimit()));
+  HitOrderCount = 0;
+  const std::int32_t n = LayerLimit();
+  const auto depthOf = [n](std::int32_t L) { return L >= n ? 0 : LayerTable[L].Depth; };
+  const bool decals = CurrentLevel != 20 && CurrentLevel != 21;
+  for (std::int32_t L = 0; L < n; ++L) {
+    if (software) UnlockDrawTarget();
+    DrawSceneryLayer(L, withShadow);
+    if (software) LockDrawTarget();
+    const std::int32_t d = depthOf(L), next = depthOf(L + 1);
+    if (L < n - 1 && d != next) {
+      DrawElementsBySortKey(d, Trunc(LayerTable[L].ScrollY / 10.0f));
+      if (SmokeRegistered) DrawParticles(d, next + 1);
+      DrawElementsByDepth(d, next + 1);
+    }
+    if (decals) {
+      if (!software) LockDrawTarget();
+      DrawLayerDecals(0, L);
+      if (!software) UnlockDrawTarget();
+    }
+    if (SnowRegistered)
+      for (int s = 0; s < kSnowLayerCount; ++s)
+        if (SnowLayerDepth[s] <= d && SnowLayerDepth[s] > next + 1) DrawSnowLayer(s);
+  }
+  DrawBossGauges();
+  if (n > 0) {
+    const std::int32_t front = depthOf(n - 1);
+    DrawLayerElements(front);
+    if (SmokeRegistered) DrawParticles(front, 0);
+    DrawElementsByDepth(front, 0);
+  }
+  if (!software) LockDrawTarget();
+  LastCameraX = CameraX;
+  LastCameraY = CameraY;
+}
+
+void ResetSceneDraw() {
+  g = State{};
+  SceneDraw = SceneDrawValues{};
+}

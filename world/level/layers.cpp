@@ -1,0 +1,255 @@
+// The [LAYERS] reader, the layer lookups and the layer pictures of a level.
+#include "world/level/layers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "os/process.h"
+#include "os/rand.h"
+#include "os/text.h"
+#include "platform/fresh_record.h"
+#include "platform/pak.h"
+#include "world/drawing/camera.h"
+#include "world/level/resources.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+
+LayerValues Layers;
+
+namespace {
+
+constexpr int kTooManyLayersCode = 1007;
+constexpr int kBadMainLayerCode = 1008;
+constexpr int kLayerValueCode = 1011;
+constexpr const char* kLayerValueCaption = "Zla wartosc layera";
+
+// A mask member of the level archive, or nothing when it is empty or missing.
+void LoadMask(const char* name, std::uint8_t*& mask, std::uint8_t& owned, std::uint32_t& bytes) {
+  if (!PakFileExists(LevelPak, name)) return;
+  const int size = PakFileSize(LevelPak, name);
+  if (size <= 0) return;
+  const std::uint32_t cap = static_cast<std::uint32_t>(size) + 16;
+  auto* buffer = new std::uint8_t[cap]();
+  if (LoadPakEntry(LevelPak, name, buffer, cap) < 0) {
+    delete[] buffer;
+    return;
+  }
+  mask = buffer;
+  bytes = static_cast<std::uint32_t>(size);
+  owned = 1;
+}
+
+void FreeMask(std::uint8_t*& mask, std::uint8_t& owned, std::uint32_t& bytes) {
+  if (owned) delete[] mask;
+  mask = nullptr;
+  owned = 0;
+  bytes = 0;
+}
+
+// A world value worked out in 64 bits; one its 32-bit field cannot hold is a content error naming the layer.
+std::int32_t Fit(std::int64_t v, const char* layer) {
+  if (v < INT32_MIN || v > INT32_MAX) FatalContentError(layer, kLayerValueCaption, kLayerValueCode);
+  return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+void LoadLayersSection(int script) {
+  LayerCount = 0;
+  if (!SeekScriptSection(script, "[LAYERS]")) return;
+  ScriptReader r(script);
+  std::int32_t gx = 0, gy = 0;
+  r.Int(MainLayer, "[LAYERS]");
+  r.Int(gx, "[LAYERS]");
+  r.Int(gy, "[LAYERS]");
+
+  std::int32_t mainWidth = 25600, mainHeight = 7200;
+  if (std::strstr(LevelPakName, "20")) {
+    mainWidth = 10870;
+    if (ScreenWidth == 640) {
+      gx = 45;
+      gy = 25;
+    } else {
+      gx = 30;
+      gy = 10;
+    }
+  } else if (std::strstr(LevelPakName, "11")) {
+    mainWidth = 8000;
+    mainHeight = 22400;
+    if (ScreenWidth == 640) gx = 16;
+  } else if (std::strstr(LevelPakName, "12")) {
+    mainWidth = 11160;
+  }
+
+  char word[kScriptTokenSize], b[kScriptTokenSize];
+  r.UpperWord(word);
+  for (auto& layer : LayerTable) layer.Depth = 0;
+  // The next header ends the layers; so does EOF, which names no picture.
+  while (word[0] && word[0] != '[' && std::strcmp(word, "EOF") != 0) {
+    if (LayerCount >= kLayerCount) FatalContentError("Za duzo layerow", word, kTooManyLayersCode);
+    const std::int32_t n = LayerCount;
+    Layer& L = LayerTable[n];
+    std::snprintf(LayerPictureNames[n], kLayerNameSize, "%.31s", word);
+    r.UpperWord(word);
+    r.UpperWord(b);
+    FreeMask(L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
+    FreeMask(L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
+    if (std::strcmp(word, "WATERMASK") == 0) {
+      LoadMask(b, L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
+      r.UpperWord(word);
+      r.UpperWord(b);
+      if (std::strcmp(word, "METALMASK") == 0) {
+        LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
+        r.Int(L.DivX, LayerPictureNames[n]);
+        r.Int(L.DivY, LayerPictureNames[n]);
+      } else {
+        L.DivX = ScriptInt(word, LayerPictureNames[n]);
+        L.DivY = ScriptInt(b, LayerPictureNames[n]);
+      }
+    } else if (std::strcmp(word, "METALMASK") == 0) {
+      LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
+      r.Int(L.DivX, LayerPictureNames[n]);
+      r.Int(L.DivY, LayerPictureNames[n]);
+    } else {
+      L.DivX = ScriptInt(word, LayerPictureNames[n]);
+      L.DivY = ScriptInt(b, LayerPictureNames[n]);
+    }
+    L.HitSound = -1;
+    L.ScrollX = static_cast<float>(std::int64_t(gx) * L.DivX);
+    L.ScrollY = static_cast<float>(std::int64_t(gy) * L.DivY);
+    // Depth is a percentage: a divisor that puts it outside 0..100 is no layer the scene can place.
+    const std::int64_t depth = 100 - (std::int64_t(L.DivX) * 10) / 16;
+    if (depth < 0 || depth > 100) FatalContentError(LayerPictureNames[n], kLayerValueCaption, kLayerValueCode);
+    L.Depth = static_cast<std::int32_t>(depth);
+    r.Int(L.OffsetX, LayerPictureNames[n]);
+    r.UpperWord(word);
+    if (std::strcmp(word, "TOP") == 0)
+      L.OffsetY = kLayerOffsetTop;
+    else if (std::strcmp(word, "BOTTOM") == 0)
+      L.OffsetY = kLayerOffsetBottom;
+    else
+      L.OffsetY = ScriptInt(word, LayerPictureNames[n]);
+    r.UpperWord(word);
+    L.ShootSing = std::strcmp(word, "SHOOT_SING") == 0;
+    L.Cloud = 0;
+    L.Sky = 0;
+    r.UpperWord(word);
+    if (std::strcmp(word, "NO_COLLISION") == 0) {
+      L.CollisionKind = kLayerNoCollision;
+    } else if (std::strcmp(word, "TO_SHOOT_L") == 0 || std::strcmp(word, "TO_SHOOT_R") == 0) {
+      L.CollisionKind = kLayerToShoot;
+      L.Push = word[9] == 'L' ? 30 : -30;
+      r.UpperWord(b);
+      L.HitSound = LoadScriptSound(GlobalPak, b);
+    } else if (std::strcmp(word, "CLOUD") == 0) {
+      L.CollisionKind = kLayerNoCollision;
+      L.Cloud = 1;
+      r.Int(L.CloudSkyValue, LayerPictureNames[n]);
+    } else if (std::strcmp(word, "SKY") == 0) {
+      L.CollisionKind = kLayerNoCollision;
+      L.Sky = 1;
+      r.Int(L.CloudSkyValue, LayerPictureNames[n]);
+    } else {
+      L.CollisionKind = kLayerSolid;
+    }
+    L.ShotState = 0;
+    L.HitValue = 0;
+    ++LayerCount;
+    if (!r.UpperWord(word)) break;  // the script ended: the section ends with it
+  }
+
+  if (LayerCount == 0) return;
+  if (MainLayer < 0 || MainLayer >= LayerCount) {
+    char caption[16];
+    std::snprintf(caption, sizeof caption, "%d", MainLayer);
+    FatalContentError("Zly numer glownego layera", caption, kBadMainLayerCode);
+  }
+  Layer& M = LayerTable[MainLayer];
+  M.WorldWidth = mainWidth;
+  M.WorldHeight = mainHeight;
+  // A main layer that does not scroll would divide by zero below; it scrolls as 1.
+  const std::int64_t mdx = M.DivX ? M.DivX : 1, mdy = M.DivY ? M.DivY : 1;
+  const std::int64_t W = ScreenWidth, H = ScreenHeight;
+  for (std::int32_t i = 0; i < LayerCount; ++i) {
+    if (i == MainLayer) continue;
+    Layer& L = LayerTable[i];
+    const char* name = LayerPictureNames[i];
+    L.WorldWidth = Fit(((M.WorldWidth - W * 10) / mdx) * L.DivX + W * 10, name);
+    L.WorldHeight = Fit(((M.WorldHeight - H * 10) / mdy) * L.DivY + H * 10, name);
+    L.WorldHeight480 = Fit(((M.WorldHeight - 4800) / mdy) * L.DivY + 4800, name);
+  }
+  const char* mainName = LayerPictureNames[MainLayer];
+  WorldScrollWidth = Fit(((M.WorldWidth / 10 - W) * 10 / mdx) * 16 + W, mainName);
+  WorldScrollHeight = Fit(((M.WorldHeight / 10 - H) * 10 / mdy) * 16 + H, mainName);
+  CameraX = Fit(std::int64_t(gx) * 16 - (WorldScrollWidth - W) / 2, mainName);
+  CameraY = Fit(std::int64_t(gy) * 16 - (WorldScrollHeight - H) / 2, mainName);
+}
+
+std::int32_t FindLayerPictureName(const char* name, std::int32_t count) {
+  count = std::clamp(count, 0, kLayerCount);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (std::strcmp(LayerPictureNames[i], name) == 0) return i;
+  }
+  return -1;
+}
+
+std::int32_t FindLayerByName(const char* name) {
+  const std::int32_t i = FindLayerPictureName(name, LayerCount);
+  if (i < 0) FatalContentError("Zla nazwa layera", name, 1005);
+  return i;
+}
+
+void PickDistinctRandom(std::int16_t* out, std::int32_t n, std::int32_t range) {
+  if (n > range) n = std::max(range, 0);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (!SinglePlayer) {
+      out[i] = static_cast<std::int16_t>(i);
+      continue;
+    }
+    bool again = true;
+    while (again) {
+      out[i] = static_cast<std::int16_t>(os::Rand() % range);
+      again = false;
+      for (std::int32_t j = 0; j < i; ++j) again = again || out[j] == out[i];
+    }
+  }
+}
+
+void LoadLayerPictures() {
+  for (std::int32_t i = 0; i < LayerCount; ++i) {
+    const int size = PakFileSize(LevelPak, LayerPictureNames[i]);
+    if (size < 0) FatalContentError(LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
+    const std::uint32_t cap = static_cast<std::uint32_t>(size) / 2 * 2 + 4;
+    if (LayerPictureOwned[i]) delete[] LayerPictures[i];
+    LayerPictures[i] = new std::uint8_t[cap]();
+    LayerPictureBytes[i] = cap;
+    LayerPictureMembers[i] = static_cast<std::uint32_t>(size);
+    LayerPictureOwned[i] = 1;
+    if (LoadPakEntry(LevelPak, LayerPictureNames[i], LayerPictures[i], cap) < 0) {
+      FatalContentError(LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
+    }
+  }
+}
+
+void UnloadLayers() {
+  for (std::int32_t i = 0; i < kLayerCount; ++i) {
+    if (LayerPictureOwned[i]) delete[] LayerPictures[i];
+    LayerPictures[i] = nullptr;
+    LayerPictureOwned[i] = 0;
+    LayerPictureBytes[i] = 0;
+    LayerPictureMembers[i] = 0;
+    LayerPictureNames[i][0] = 0;
+    Layer& L = LayerTable[i];
+    FreeMask(L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
+    FreeMask(L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
+  }
+}
+
+void ResetLayers() {
+  UnloadLayers();
+  // Built in place: the tiles make the record too large for a fresh copy on the stack.
+  RebuildInPlace(Layers);
+}

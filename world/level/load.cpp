@@ -1,0 +1,214 @@
+// The level loading sequence and the unload of the previous level.
+#include "world/level/load.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/display_manager.h"
+#include "graphics/sprite_object.h"
+#include "graphics/surface_pool.h"
+#include "platform/file_io.h"
+#include "platform/fresh_record.h"
+#include "platform/pak.h"
+#include "platform/trace.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/level/combo_def.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/level/resources.h"
+#include "world/level/section.h"
+#include "world/level/surfaces.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
+#include "world/spawning/element.h"
+#include "world/spawning/spawning.h"
+
+LevelLoadValues LevelLoad;
+
+namespace {
+
+// A frame callback that never comes (no display, a film in front) must not hold
+// the load forever: after this many pumps the loader serves the job itself.
+constexpr int kMaxPumpsPerRequest = 600;
+
+void Call(void (*fn)()) {
+  if (fn) fn();
+}
+
+// The name without a directory: the member names and the level's number tests use it.
+const char* StemOf(const char* name) {
+  const char* s = name;
+  for (const char* p = name; *p; ++p)
+    if (*p == '/' || *p == '\\') s = p + 1;
+  return s;
+}
+
+void Format(char (&out)[kLevelFileNameSize], const char* format, const char* name) {
+  std::snprintf(out, sizeof out, format, name);
+}
+
+// Pumps messages and frames until the frame callback has cleared the flag.
+void AwaitFrameCallback(std::uint8_t& request, void (*serve)()) {
+  for (int i = 0; request; ++i) {
+    if (!CurrentDisplay() || IoProgressHook == DefaultIoProgress || i >= kMaxPumpsPerRequest) {
+      if (i >= kMaxPumpsPerRequest) DebugTrace("level load: no frame served the request; served directly");
+      serve();
+      request = 0;
+      break;
+    }
+    IoProgressHook("", 0, 0);
+  }
+}
+
+void ServeSpawn() { SpawnLevelObjects(); }
+
+std::int32_t FindElementLink(const char* name) { return FindElementByName(name); }
+void SetElementCombo(std::int32_t element, std::int16_t combo) {
+  if (element >= 0 && element < kElementCount) ElementTable[element].ComboIndex = combo;
+}
+
+void LinkSectionReaders() {
+  LevelSectionLinks links = GetLevelSectionLinks();
+  links.find_element = FindElementLink;
+  links.set_element_combo = SetElementCombo;
+  SetLevelSectionLinks(&links);
+}
+
+void DeleteLevelSpriteObjects() {
+  for (int i = 0; i < kSpriteObjectCount; ++i) {
+    if (i >= kFirstDecalSpriteObject && i < kFirstDecalSpriteObject + kDecalSpriteObjectCount) continue;
+    SpriteObject* o = SpriteObjectTable[i];
+    if (!o) continue;
+    if (o->poolSlot >= 0 && o->poolSlot < kSurfacePoolSize) SurfacePool[o->poolSlot].ReleaseSurface();
+    // The own allocation goes whatever the drawing mode now is; a frame is never freed.
+    DeleteSpriteObject(o, 1);
+    SpriteObjectTable[i] = nullptr;
+  }
+}
+
+}  // namespace
+
+void SetLevelLoadHooks(const LevelLoadHooks& hooks) { LevelLoad.Hooks = hooks; }
+const LevelLoadHooks& GetLevelLoadHooks() { return LevelLoad.Hooks; }
+
+void MakeLevelFileNames(const char* name) {
+  const char* stem = StemOf(name);
+  std::snprintf(LevelLoad.LevelStem, sizeof LevelLoad.LevelStem, "%s", stem);
+  Format(LevelPakName, "%s.PAK", name);
+  Format(LevelCfgName, "%s.CFG", stem);
+  bool mode1 = GameMode == 1;
+  if (CurrentLevel == 20 || CurrentLevel == 21)
+    mode1 = !(LevelLoad.Hooks.temporary_mode1 && LevelLoad.Hooks.temporary_mode1());
+  Format(LevelMusicName, mode1 ? "%sC.MUZ" : "%s.MUZ", name);
+  Format(LevelAltMusicName, "%sB.MUZ", name);
+}
+
+void UnloadLevel() {
+  DeleteLevelSpriteObjects();
+  ReleaseLevelSurfaces();
+  UnloadLayers();
+  UnloadLevelResources();  // sprite slots, sound names and level voices, level blocks
+  UnloadActorTables();
+  // Parameters to their defaults; the TAKE cursor back at the normal list.
+  ResetLevelParameters();
+  // A script without [LEVEL] must not spawn the last level's objects.
+  LevelObjectCount = 0;
+  ComboCount = 0;
+  BackgroundSfxCount = 0;
+  // The spawning and behaviour values are the level's; the mascot's power and
+  // the egg damage belong to the game and outlive it.
+  ResetSpawning();
+  const std::int32_t power = FrankPower;
+  const std::uint8_t eggDamage = EggDamageOn;
+  ResetBehaviourState();
+  FrankPower = power;
+  EggDamageOn = eggDamage;
+}
+
+void LoadLevel(const char* name) {
+  if (!name) name = "";
+  InstallSpriteWorldView();
+  LinkSectionReaders();
+  PrepareLevelSectionLoad();
+  BgColourSet = 0;
+  Call(LevelLoad.Hooks.prepare_level_switch);
+  FreeMeterSprites();
+  RespawnQueuedAtSpawn = 0;
+  for (int i = 0; i < 200; ++i) StopSound(i | 0x200);
+  for (int ch = 1; ch <= 4; ++ch) StopSound(ch);
+  LevelObjectsSpawned = 0;
+  LevelReady = 0;
+  UnloadLevel();
+  ResetSurfaceSlots();
+  FreeAllElements();
+  MakeLevelFileNames(name);
+
+  LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
+  LevelScript = OpenPakFile(LevelPak, LevelCfgName, "t");
+  LoadLayersSection(LevelScript);
+  Call(LevelLoad.Hooks.reset_clocks);
+  LoadActorsSection(LevelScript);
+  LoadLevelSection(LevelScript);
+  ApplyTakeOnly();
+  ElementCount = 0;
+  LevelOneCycleCount = 0;
+  LoadLayerPictures();
+
+  SpawnRequest = 1;
+  AwaitFrameCallback(SpawnRequest, ServeSpawn);
+  SpriteSurfaceCount = NextSurfaceSlot;
+  LevelObjectsSpawned = 1;
+
+  ComboCount = 0;
+  LoadComboSection(LevelScript);
+  LoadBackgroundSfxSection(LevelScript);
+  ClosePakFile(LevelScript);
+  ClosePak(LevelPak);
+  LevelScript = -1;
+  LevelPak = -1;
+
+  SurfaceRebuildRequest = 1;
+  AwaitFrameCallback(SurfaceRebuildRequest, RebuildLevelSurfaces);
+  LevelReady = 1;
+
+  const std::int32_t layers = std::clamp(LayerCount, 0, kLayerCount);
+  for (std::int32_t i = 0; i < layers; ++i) {
+    Layer& L = LayerTable[i];
+    if (L.OffsetY == kLayerOffsetBottom) {
+      L.OffsetY = L.WorldHeight / 10 - L.PictureHeight + 1;
+      L.AnchorShift = L.OffsetY - (L.WorldHeight480 / 10 - L.PictureHeight + 1);
+    } else {
+      L.AnchorShift = 0;
+    }
+  }
+  Call(LevelLoad.Hooks.reset_clocks);
+  PrepareLevelRound();
+  if (!std::strstr(LevelLoad.LevelStem, "12")) StopSound(5);
+}
+
+void ServeLevelLoadRequests() {
+  if (SpawnRequest) {
+    SpawnLevelObjects();
+    SpawnRequest = 0;
+  }
+  if (SurfaceRebuildRequest) {
+    RebuildLevelSurfaces();
+    SurfaceRebuildRequest = 0;
+  }
+}
+
+void RestoreLevelSurfaces() {
+  if (LevelObjectsSpawned) BuildLevelSurfaces(0);
+}
+
+void ResetLevelLoad() {
+  UnloadLevel();
+  FreeAllElements();
+  ResetLevelSurfaces();
+  FreeMeterSprites();
+  RebuildInPlace(LevelLoad);
+}

@@ -1,0 +1,45 @@
+// The [LEVEL] records and level parameters, their defaults and resets.
+#include "world/level/object.h"
+
+#include <cstring>
+
+#include "platform/fresh_record.h"
+
+LevelObjectValues LevelObjects;
+
+void SetObjectDensity(std::int32_t number) {
+  float d = static_cast<float>((50 - number) / 38.0 + 0.1);
+  if (d < 0.1f) d = 0.1f;
+  if (d > 1.0f) d = 1.0f;
+  ObjectDensity = d;
+}
+
+std::int32_t TakeListConsume(const char* name) {
+  const std::int32_t count = *CurrentTakeCount;
+  for (std::int32_t i = 0; i < count; ++i) {
+    TakeEntry& e = CurrentTakeSet[i];
+    if (std::strcmp(e.Name, name) != 0) continue;
+    if (--e.Count < 0) {
+      e.Count = 0;
+      --e.Remaining;
+    }
+    return i;
+  }
+  return count;
+}
+
+void ResetLevelParameters() {
+  LevelObjects.Params = LevelParameterSet{};
+  // Zeroed past the counts too: index TakeCount stands for "no entry".
+  for (TakeEntry& e : TakeSet) e = TakeEntry{};
+  for (TakeEntry& e : TakeSetUp) e = TakeEntry{};
+  TakeCount = TakeCountUp = 0;
+  CurrentTakeSet = TakeSet;
+  CurrentTakeCount = &TakeCount;
+  for (TakeOnlyEntry& e : TakeOnlyList) e = TakeOnlyEntry{};
+  TakeOnlyCount = 0;
+  LayoutCount = 0;
+  IncludeFirstObject = IncludeLastObject = -1;
+}
+
+void ResetLevelObjects() { RebuildInPlace(LevelObjects); }

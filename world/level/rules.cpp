@@ -1,0 +1,335 @@
+// The level rules: ambient sounds, the level-10/11 second phase, level 21's keep-alive, the goal counters, the traps.
+#include "world/level/rules.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "os/rand.h"
+#include "sound/game_sound.h"
+#include "world/behaviour/hooks.h"
+#include "world/behaviour/state.h"
+#include "world/drawing/camera.h"
+#include "world/level/combo_def.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/play/game_options.h"
+#include "world/play/round_prep.h"
+#include "world/play/round_timer.h"
+#include "world/play/state.h"
+#include "world/spawning/element.h"
+
+LevelRulesState LevelRules;
+const std::uint16_t LevelStageTable[kLevelStageCount] = {1, 1, 2, 3, 4, 1, 3, 2, 4, 5, 6, 5,
+                                                         0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 0};
+
+std::uint8_t (&WalkerMark)[kWalkerTables][8] = LevelRules.WalkerMark;
+std::int32_t (&WalkerVisits)[kWalkerTables][8] = LevelRules.WalkerVisits;
+std::uint8_t (&TrapRingA)[kTrapRequestSlots] = LevelRules.TrapRingA;
+std::uint8_t (&TrapRingB)[kTrapRequestSlots] = LevelRules.TrapRingB;
+std::int32_t& TrapRingCursor = LevelRules.TrapRingCursor;
+std::uint64_t& NextAmbientTick = LevelRules.NextAmbientTick;
+std::int32_t& PhaseWaitTicks = LevelRules.PhaseWaitTicks;
+std::int32_t& ExtraTargets = LevelRules.ExtraTargets;
+std::int32_t& ThousandBonus = LevelRules.ThousandBonus;
+std::int32_t& FrankFallTicks = LevelRules.FrankFallTicks;
+std::int32_t& FrankGoneTicks = LevelRules.FrankGoneTicks;
+std::uint8_t& MenuFrankPose = LevelRules.MenuFrankPose;
+std::uint64_t& RiserTick = LevelRules.RiserTick;
+std::uint8_t& LevelEndStarted = LevelRules.LevelEndStarted;
+std::uint8_t& CameraHomeRequest = LevelRules.CameraHomeRequest;
+std::uint8_t& KeyAimAllowed = LevelRules.KeyAimAllowed;
+std::int32_t& BossSide = LevelRules.BossSide;
+
+namespace {
+
+struct Sines {
+  std::int32_t v[kSineTableSize];
+  Sines() {
+    for (int i = 0; i < kSineTableSize; ++i)
+      v[i] = static_cast<std::int32_t>(std::sin(i * 3.14159265358979 / 180.0) * 10.0);
+  }
+};
+const Sines kSines;
+
+// A level with no idle listed element would draw for ever.
+constexpr int kKeepAliveDraws = 64;
+
+Element* Live(std::int32_t slot) {
+  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return nullptr;
+  Element& e = ElementTable[slot];
+  return e.ActorDefIndex < 0 ? nullptr : &e;
+}
+Element* Named(const char* name) { return Live(FindElementByName(name)); }
+
+const Layer* Main() {
+  return MainLayer >= 0 && MainLayer < LayerCount && MainLayer < kLayerCount ? &LayerTable[MainLayer] : nullptr;
+}
+
+template <typename T, std::size_t N>
+void Clear(T (&a)[N]) {
+  for (auto& v : a) v = T{};
+}
+
+}  // namespace
+
+const std::int32_t (&SineTable)[kSineTableSize] = kSines.v;
+
+void ResetLevelRules() { LevelRules = LevelRulesState{}; }
+
+void PrepareLevelRules() {
+  const std::uint8_t keyAim = LevelRules.KeyAimAllowed;
+  const std::uint64_t ambient = LevelRules.NextAmbientTick, riser = LevelRules.RiserTick;
+  LevelRules = LevelRulesState{};
+  // Kept: the weapon board's choice and the clocks' share (ResetClocks owns them).
+  LevelRules.KeyAimAllowed = keyAim;
+  LevelRules.NextAmbientTick = ambient;
+  LevelRules.RiserTick = riser;
+  LevelRules.SharedRandState = static_cast<std::uint32_t>(CurrentLevel < 0 ? 0 : CurrentLevel) * 7919u + 1u;
+  QuakeActive = 0;
+  QuakeTicks = 0;
+  EggPoolReady = SpecialPoolReady = SnowRegistered = SmokeRegistered = InterfaceRegistered = 0;
+  IntroPlaying = BonusOver = BossDead = 0;
+  MustKillDeaths = 0;
+  ThirdGaugeShown = 0;
+  Clear(ChBusy);
+  Clear(ChBusy2);
+  Clear(ChReserved);
+  Clear(ChGift);
+  SightTilt = 90;
+  StarTrailTurn = os::Rand() % 10;
+  // The goals of the campaign build up from level 5 on; level 1's from its own start.
+  if (CurrentLevel == 1) {
+    Clear(LevelKillCounters);
+    GoalFlags[0] = GoalFlags[1] = 0;
+  }
+  if (CurrentLevel == 5) {
+    Clear(LevelGoalCounters);
+    for (int i = 2; i <= 5; ++i) GoalFlags[i] = 0;
+  }
+}
+
+void ResetLevelRuleClocks() {
+  LevelRules.NextAmbientTick = kFirstAmbientTick;
+  LevelRules.RiserTick = kFirstRiserTick;
+}
+
+int SharedRand(int n) {
+  if (n < 1) n = 1;
+  if (SinglePlayer) return os::Rand() % n;
+  std::uint32_t& s = LevelRules.SharedRandState;
+  s = s * 214013u + 2531011u;
+  return static_cast<int>((s >> 16) & 0x7FFF) % n;
+}
+
+// --- Ambient sounds ---------------------------------------------------------------
+
+void PlayAmbientSound() {
+  const int count = BackgroundSfxCount < kBackgroundSfxCount ? BackgroundSfxCount : kBackgroundSfxCount;
+  if (count < 1 || LogicTick <= NextAmbientTick) return;
+  NextAmbientTick = LogicTick + 120 + static_cast<std::uint64_t>(os::Rand() % 120);
+  LevelRules.AmbientPick = os::Rand() % count;
+  const BackgroundSfxRecord& r = BackgroundSfx[LevelRules.AmbientPick];
+  const Layer* m = Main();
+  const int x = r.PosX - static_cast<int>(m ? m->ScrollX / 10.0f : 0.0f);
+  std::int32_t volume = 0, pan = 0;
+  ComputePanVolume(r.Volume, x, r.Width, &volume, &pan);
+  Hooks().playVoice(r.SoundId, volume, pan, 0);
+}
+
+// --- The second phase of levels 10 and 11 ---------------------------------------------
+
+void StartLevelPhase2() {
+  for (int i = 0; i < ElementCount && i < kElementCount; ++i) {
+    Element& e = ElementTable[i];
+    if (e.ActorDefIndex < 0 || !e.ObjUp) continue;
+    if (e.ObjectIndex >= 0 && e.ObjectIndex < kLevelObjectDefCount && LevelObjectDefs[e.ObjectIndex].EnergyKind == 3)
+      continue;
+    e.LayerBits |= ActiveLayerMask;
+  }
+  LevelEggLimit = LevelEggLimitUp;
+  LevelEggSpeed = LevelEggSpeedUp;
+  LevelEggMinTime = LevelEggMinTimeUp;
+  LevelWaitStart = LevelWaitStartUp;
+  if (CurrentLevel == 10) ExtraTargets = KrgbUpValue + 8;
+  if (CurrentLevel == 11) ExtraTargets = KrgbUpValue + 6;
+  MustKillDeaths = 0;
+  ScheduleSpawnTimes();
+}
+
+namespace {
+
+void PhaseWait(std::int32_t& phase) {
+  if (++PhaseWaitTicks <= 60) return;
+  CurrentTakeSet = TakeSetUp;
+  CurrentTakeCount = &TakeCountUp;
+  phase = 4;
+  StartLevelPhase2();
+  MenuOverlay = 0;
+}
+
+}  // namespace
+
+void UpdateScriptedLevelSequence() {
+  if (CurrentLevel == 10) {
+    if (Level10Phase == 2) {
+      ScrollCameraRight();
+      ParkMovingElements();
+    } else if (Level10Phase == 3) {
+      PhaseWait(Level10Phase);
+    }
+  } else if (CurrentLevel == 11) {
+    if (Level11Phase == 2) {
+      ScrollCameraUp();
+      if (ScreenWidth == 640) {
+        if (const Layer* m = Main()) {
+          if (m->ScrollX < 800.0f)
+            ScrollCameraRight();
+          else if (m->ScrollX > 800.0f)
+            ScrollCameraLeft();
+        }
+      }
+    } else if (Level11Phase == 3) {
+      PhaseWait(Level11Phase);
+    }
+  }
+}
+
+void ParkMovingElements() {
+  for (int i = 0; i < ElementCount && i < kElementCount; ++i) {
+    Element& e = ElementTable[i];
+    if (e.ActorDefIndex < 0) continue;
+    const bool cartridge =
+        e.ObjectIndex >= 0 && e.ObjectIndex < kLevelObjectDefCount && LevelObjectDefs[e.ObjectIndex].Cartridge >= 0;
+    if ((e.Action >= 1 && e.Action <= 8) || cartridge) e.Y = -10000.0f;
+  }
+}
+
+// --- Level 21 -------------------------------------------------------------------------
+
+void KeepListedAlive() {
+  int inPlay = 0;
+  for (int k = 0; k < 8; ++k)
+    if (const Element* e = Live(ChNrElements[k]); e && (e->LayerBits & ActiveLayerMask)) ++inPlay;
+  if (inPlay >= LevelChickenOnCh[0]) return;
+  for (int draw = 0; draw < kKeepAliveDraws; ++draw) {
+    Element* e = Live(ChNrElements[SharedRand(8)]);
+    if (!e || e->LayerBits != 0) continue;
+    e->X = e->StartX;
+    e->Y = e->StartY;
+    e->InsRecipe = 0;
+    e->InsFrame = 0;
+    e->FlyFrame = 0;
+    e->LayerBits = ActiveLayerMask;
+    return;
+  }
+}
+
+// --- Goals ------------------------------------------------------------------------------
+
+void CountLevelKill(std::int32_t slot) {
+  if (slot < 0) return;
+  if (CurrentLevel == 1) {
+    for (int i = 0; i < 5; ++i)
+      if (LevelOneProps[i] == slot) {
+        ++LevelKillCounters[i];
+        return;
+      }
+  } else if (CurrentLevel == 2) {
+    for (int i = 0; i < 9; ++i)
+      if (LevelTwoProps[i] == slot) {
+        ++LevelKillCounters[6 + i];
+        return;
+      }
+  }
+}
+
+void UpdateKillGoalFlags() {
+  const std::int32_t* c = LevelKillCounters;
+  if (CurrentLevel == 1 && c[0] > 0 && c[1] > 0 && c[2] > 0 && c[5] > 0 && c[3] > 1 && c[4] > 1) GoalFlags[0] = 1;
+  if (CurrentLevel == 2) {
+    bool all = c[14] > 9 && c[15] > 0 && c[16] > 0;
+    for (int i = 6; i <= 13; ++i) all = all && c[i] > 0;
+    if (all) GoalFlags[1] = 1;
+  }
+}
+
+void UpdateLevelGoalFlags() {
+  const std::uint32_t* c = LevelGoalCounters;
+  if (CurrentLevel == 5 && c[2] > 0 && c[3] > 0 && c[4] > 0) GoalFlags[2] = 1;
+  if (CurrentLevel == 6 && c[5] > 2 && c[6] > 0) GoalFlags[3] = 1;
+  if (CurrentLevel == 7 && c[7] > 2 && c[8] > 2 && c[9] > 2 && c[10] > 4) GoalFlags[4] = 1;
+  if (c[0] > 0 && c[1] > 0) GoalFlags[5] = 1;
+}
+
+bool MatchOrAny(std::int32_t value, std::int32_t wanted) { return wanted == -1 || wanted == value; }
+
+// --- Hen-house traps ------------------------------------------------------------------------
+
+namespace {
+
+const char* const kTrapNames[6] = {"TR_L1", "TR_L2", "TR_L3", "TR_R1", "TR_R2", "TR_R3"};
+const char* const kEggNames[6][3] = {{"EGG_HHA", "EGG_HHB", "EGG_HHC"},    {"EGG_HH2A", "EGG_HH2B", "EGG_HH2C"},
+                                     {"EGG_HH3A", "EGG_HH3B", "EGG_HH3C"}, {"EGG_HH4A", "EGG_HH4B", "EGG_HH4C"},
+                                     {"EGG_HH5A", "EGG_HH5B", "EGG_HH5C"}, {"EGG_HH6A", "EGG_HH6B", "EGG_HH6C"}};
+
+std::uint8_t* Ring(int side) { return side == 0 ? TrapRingA : TrapRingB; }
+
+void ServeSide(int side, int p) {
+  std::uint8_t* ring = Ring(side);
+  if (!ring[p]) return;
+  static const int kOrders[2][3][3] = {{{1, 2, 3}, {2, 3, 1}, {3, 2, 1}}, {{4, 5, 6}, {5, 6, 4}, {6, 4, 5}}};
+  const int* order = kOrders[side][SharedRand(3)];
+  const bool reset = ResetHenHouseTraps(order[0], order[1], order[2]);
+  ring[p] = 0;
+  if (reset) return;
+  // Slot p was just cleared, so the search always ends.
+  for (int j = 0; j < kTrapRequestSlots; ++j) {
+    const int q = (TrapRingCursor + 2 + j) % kTrapRequestSlots;
+    if (!ring[q]) {
+      ring[q] = 1;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool ResetHenHouseTrap(int house) {
+  if (house < 1 || house > 6) return false;
+  Element* trap = Named(kTrapNames[house - 1]);
+  if (!trap) return false;
+  for (const char* name : kEggNames[house - 1]) {
+    const Element* egg = Named(name);
+    if (egg && egg->FlyFrame == 0 && trap->Power != 0) {
+      trap->FlyFrame = 0;
+      trap->InsFrame = 0;
+      trap->Power = 0;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ResetHenHouseTraps(int a, int b, int c) {
+  return ResetHenHouseTrap(a) || ResetHenHouseTrap(b) || ResetHenHouseTrap(c);
+}
+
+bool PostTrapRequest(int side) {
+  std::uint8_t* ring = Ring(side == 0 ? 0 : 1);
+  for (int back = 0; back < kTrapRequestSlots; ++back) {
+    const int q = ((TrapRingCursor - back) % kTrapRequestSlots + kTrapRequestSlots) % kTrapRequestSlots;
+    if (!ring[q]) {
+      ring[q] = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+void ServeHenHouseTraps() {
+  if (TrapRingCursor < 0 || TrapRingCursor >= kTrapRequestSlots) TrapRingCursor = 0;
+  const int p = (TrapRingCursor + 1) % kTrapRequestSlots;
+  ServeSide(0, p);
+  ServeSide(1, p);
+  TrapRingCursor = p;
+}

@@ -1,0 +1,27 @@
+// The services of other modules that the level-section readers call, in one place.
+#include "world/level/layers.h"
+#include "world/level/resources.h"
+#include "world/level/section.h"
+#include "world/play/state.h"
+#include "world/spawning/element.h"
+
+namespace {
+
+std::int32_t CurrentGameMode() { return GameMode; }
+std::int32_t CurrentMainLayer() { return MainLayer; }
+std::uint16_t ScriptSound(std::int32_t pak, const char* name) {
+  return static_cast<std::uint16_t>(LoadScriptSound(pak, name));
+}
+void SetElementCombo(std::int32_t element, std::int16_t combo) {
+  if (element >= 0 && element < kElementCount) ElementTable[element].ComboIndex = combo;
+}
+
+constexpr LevelSectionLinks kDefaultLinks = {CurrentGameMode,   CurrentMainLayer, FindLayerByName,
+                                             FindElementByName, SetElementCombo,  ScriptSound};
+LevelSectionLinks gLinks = kDefaultLinks;
+
+}  // namespace
+
+void SetLevelSectionLinks(const LevelSectionLinks* links) { gLinks = links ? *links : kDefaultLinks; }
+
+const LevelSectionLinks& GetLevelSectionLinks() { return gLinks; }

@@ -1,0 +1,403 @@
+// Applying game events: element actions, positions, hits and the network records.
+#include "world/play/apply_events.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "os/rand.h"
+#include "platform/trace.h"
+#include "world/level/layers.h"
+#include "world/play/access.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/hooks.h"
+#include "world/play/state.h"
+#include "world/scoring/combos.h"
+#include "world/scoring/points.h"
+
+namespace {
+
+void Drop(const GameEvent& ev, const char* why) {
+  static TraceLimit drops{"event dropped"};
+  LimitedTrace(drops, "event %u (%d, %d, %d) dropped: %s", ev.type, ev.a, ev.b, ev.c, why);
+}
+
+std::int16_t I16(std::int32_t v) { return static_cast<std::int16_t>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+// The subject of an element event with its mark taken off.
+Element* Subject(const GameEvent& ev, bool* marked) {
+  std::int32_t slot = ev.a;
+  *marked = slot >= kSubjectMark;
+  if (*marked) slot -= kSubjectMark;
+  return ElementAt(slot);
+}
+
+void ApplyAction(const GameEvent& ev) {
+  Element* e = ElementAt(ev.a);
+  if (!e) return Drop(ev, "no such element");
+  const std::int32_t c = ev.c;
+  if (ev.b == kActionNothing) {
+    e->Action = kActionNothing;
+    if (e->CarrierIndex >= 0) {
+      Element* cargo = ElementAt(e->CarrierIndex + 3 * e->CarryChoice);
+      if (cargo)
+        cargo->X = 10000.0f;
+      else
+        Drop(ev, "carried element out of range");
+    }
+    return;
+  }
+  if (e->Action == kActionFallDown || e->Action == kActionBurned) return;
+  e->Action = I16(ev.b);
+  SpriteObject* s = SpriteOf(*e);
+  switch (ev.b) {
+    case kActionFly:
+      e->FlyFrame = 0;
+      e->Speed = I16(c);
+      if (s) s->mirror = e->Speed > 0;
+      break;
+    case kActionFlyDown:
+      e->Action = kActionFly;
+      e->DropStep = I16(c);
+      e->SpeedFactor = 1.0f;
+      break;
+    case kActionInsertion:
+      e->InsFrame = 0;
+      e->InsRecipe = I16(c);
+      e->FallSpeedY = 0;
+      e->FallSpeedYTenths = 0;
+      break;
+    case kActionAvoid:
+      e->AvoidFrame = 0;
+      e->SpeedFactor = static_cast<float>(e->Tempo) / 3.0f;
+      e->AvoidRecipe = I16(c);
+      break;
+    case kActionFallDown:
+      e->DeathFrame = 0;
+      e->DeathRecipe = I16(c & 0xFF);
+      e->FallSpeedY = -6;
+      e->FallSpeedYTenths = -60;
+      e->FallSpeedX = e->Speed;
+      CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
+      e->TakePending = 1;
+      break;
+    case kActionAngel:
+      e->DeathFrame = 0;
+      e->AngelFrame = 0;
+      e->FallSpeedX = I16(c);
+      e->FallSpeedY = -20;
+      e->FallSpeedYTenths = -200;
+      e->TakePending = 1;
+      break;
+    case kActionTurnBack:
+      e->TurnFrame = 0;
+      e->Turned = 0;
+      e->TurnRecipe = I16(c);
+      break;
+    case kActionEscapeBack:
+      e->Action = kActionTurnBack;
+      e->TurnFrame = 0;
+      e->TurnRecipe = 0;
+      e->SpeedFactor = 1.2f;
+      e->TurnSoundPending = 1;
+      e->Turned = 0;
+      break;
+    case kActionBurned: {
+      e->Action = kActionFallDown;
+      e->DeathFrame = 0;
+      e->FallSpeedX = e->Speed;
+      e->FallSpeedY = -12;
+      e->FallSpeedYTenths = -120;
+      e->DeathRecipe = I16(c & 0xFF);
+      const ActorDef* a = ActorOf(*e);
+      if (s) {
+        if (a && a->burnable) s->tinted = 1;
+        s->lastFrame = nullptr;
+      }
+      CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
+      e->TakePending = 1;
+      break;
+    }
+    default: break;
+  }
+}
+
+void ApplyChangeState(const GameEvent& ev) {
+  if (ev.b == kStateHitLayer) {
+    if (ev.a < 0 || ev.a >= LayerCount || ev.a >= kLayerCount) return Drop(ev, "no such layer");
+    LayerTable[ev.a].ShotState = 1;
+    LayerTable[ev.a].HitValue = ev.c;
+    return;
+  }
+  bool marked = false;
+  Element* e = Subject(ev, &marked);
+  if (!e) return Drop(ev, "no such element");
+  std::int32_t c = ev.c;
+  switch (ev.b) {
+    case kStateEgg:
+      e->Power = 0;
+      e->InsFrame = 0;
+      break;
+    case kStateShotDown: {
+      // A pick-up's stop carries no value: the shooter, side and speed stay.
+      const bool stop = c == kNoValue;
+      if (!stop) e->LastShooter = I16(c);
+      e->ShotDownTick = static_cast<std::uint32_t>(LogicTick);
+      e->Power = 0;
+      if (!stop) e->FallSide = c < 0;
+      if (c < 0) c = c == INT32_MIN ? INT32_MAX : -c;
+      if (e->Action == kActionByShootSpeedupDec && !stop) {
+        const LevelObjectDef* o = ObjectOf(*e);
+        std::int32_t speed = e->Speed + c;
+        if (o && speed > o->SpeedUpB) speed = o->SpeedUpB;
+        e->Speed = I16(speed);
+      } else if (!stop) {
+        e->Speed = I16(c);
+      }
+      e->FallSpeedX = 0;
+      e->Drift = static_cast<std::int16_t>(os::Rand() % 5 - 2);
+      CheckCombos();
+      e->FallSpeedY = 0;
+      e->FallSpeedYTenths = 0;
+      if (e->Action != kActionByShootByStep) e->InsFrame = 0;
+      break;
+    }
+    case kStateSpeedUp: e->SpeedFactor += 0.2f; break;
+    case kStateShot:
+      e->HitsReceived = I16(e->HitsReceived + (marked ? 10 : 1));
+      e->LastShooter = I16(c);
+      break;
+    case kStateBurnHit: {
+      e->HitsReceived = I16(e->HitsReceived + 1);
+      e->LastShooter = I16(c);
+      const ActorDef* a = ActorOf(*e);
+      if (e->MustBeKill && a && a->burnable) {
+        e->SmokePuffs = 2;
+        if (SpriteObject* s = SpriteOf(*e)) s->tinted = 1;
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void ApplyNewPosition(const GameEvent& ev) {
+  bool marked = false;
+  Element* e = Subject(ev, &marked);
+  if (!e) return Drop(ev, "no such element");
+  const std::int16_t alt = marked && e->CarrierIndex == -1 ? 1 : 0;
+  e->AltState = alt;
+  e->RemoteRespawn = alt;
+  const ActorDef* a = ActorOf(*e);
+  const std::int32_t flyCount = a ? a->flyCount : 0;
+  e->FlyFrame = flyCount > 0 ? static_cast<std::int16_t>(os::Rand() % flyCount) : 0;
+  e->Action = kActionFly;
+  e->X = static_cast<float>(ev.b);
+  e->Hidden = 0;
+  e->RoseAbove = 0;
+  if (ev.c != kNoValue) {
+    e->Y = static_cast<float>(ev.c);
+    e->StartY = e->Y;
+  }
+  e->Power = e->InitialPower;
+  e->TurnSoundPending = 0;
+  e->SpeedFactor = 1.0f;
+  e->DropStep = 0;
+  if (e->FlyFront && a) {
+    e->Depth = a->distance;
+    e->DepthTenths = I16(a->distance * 10);
+  }
+  if (SpriteObject* s = SpriteOf(*e)) {
+    const LevelObjectDef* o = ObjectOf(*e);
+    s->darkened = o && o->Transparency == 2;
+    s->tinted = 0;
+  }
+}
+
+void ApplySetPosition(const GameEvent& ev) {
+  bool marked = false;
+  Element* e = Subject(ev, &marked);
+  if (!e) return Drop(ev, "no such element");
+  if (SpriteObject* s = SpriteOf(*e)) s->mirror = marked;
+  const std::int16_t mag = static_cast<std::int16_t>(e->Speed < 0 ? -e->Speed : e->Speed);
+  e->Speed = marked ? mag : static_cast<std::int16_t>(-mag);
+  if (!IsNetClient) {
+    e->X = static_cast<float>(ev.b);
+    e->Y = static_cast<float>(ev.c);
+    return;
+  }
+  // Steered over 60 ticks; the speed keeps its heading within 2..25.
+  float step = (static_cast<float>(ev.b) - e->X) / 60.0f;
+  const float speed = e->Speed;
+  if (speed < 0) {
+    if (speed + step > -2.0f) step = -2.0f - speed;
+    if (speed + step < -25.0f) step = -25.0f - speed;
+  } else if (speed > 0) {
+    if (speed + step < 2.0f) step = 2.0f - speed;
+    if (speed + step > 25.0f) step = 25.0f - speed;
+  }
+  e->NetStepX = step;
+  float stepY = (static_cast<float>(ev.c) - e->Y) / 60.0f;
+  if (stepY > 2.0f) stepY = 2.0f;
+  if (stepY < -2.0f) stepY = -2.0f;
+  e->NetStepY = stepY;
+}
+
+void ApplyPauseState(const GameEvent& ev) {
+  const std::int32_t slot = ev.a == -1 ? 3 : ev.a;
+  if (slot < 0 || slot >= kPlayerSlotCount) return Drop(ev, "no such player slot");
+  PlayerPaused[slot] = ev.b != 0;
+  MenuOverlay = 0;
+  for (std::uint32_t p : PlayerPaused) MenuOverlay |= p != 0;
+  if (SinglePlayer && PlayPaused) MenuOverlay = 1;
+  const bool showRow = (IsNetHost && slot <= 2) || (IsNetClient && slot != LocalPlayerId);
+  if (showRow) {
+    const PlayHooks& h = GetPlayHooks();
+    h.set_hud_player_state(PlayerHudRow[slot], ev.b ? 1 : ev.c ? 2 : 0);
+    h.update_hud_panel(0);
+  }
+}
+
+void ApplyPoints(const GameEvent& ev) {
+  std::int32_t* score;
+  std::int32_t row;
+  const char* name;
+  if (ev.a == kHostPlayerId) {
+    score = &HostScore;
+    row = 1;
+    name = "Host";
+  } else if (ev.a >= 0 && ev.a < kPeerCount) {
+    score = &PeerScores[ev.a];
+    row = PlayerHudRow[ev.a];
+    name = PeerNames[ev.a];
+  } else {
+    return;
+  }
+  const std::int32_t change = static_cast<std::int32_t>(static_cast<std::int64_t>(ev.b) - *score);
+  *score = ev.b;
+  char text[kPeerNameSize];
+  std::snprintf(text, sizeof text, "%.*s", static_cast<int>(kPeerNameSize - 1), name);
+  const PlayHooks& h = GetPlayHooks();
+  h.set_hud_player_name(row, text);
+  h.set_hud_score(*score, change, row);
+  h.update_hud_panel(0);
+  if (*score > BestNetScore) {
+    BestNetScore = *score;
+    std::snprintf(BestNetScoreName, sizeof BestNetScoreName, "%s", text);
+  }
+}
+
+void ApplyImReady(const GameEvent& ev) {
+  if (AllPeersReady) return;
+  if (ev.a < 0 || ev.a >= kPeerCount) return Drop(ev, "no such peer");
+  PeerReady[ev.a] = 1;
+  AllPeersReady = 1;
+  for (int p = 0; p < kPeerCount; ++p)
+    if (PeerPresent[p] && !PeerReady[p]) AllPeersReady = 0;
+}
+
+void Apply(const GameEvent& ev) {
+  switch (ev.type) {
+    case kEventAction: ApplyAction(ev); break;
+    case kEventNewPosition: ApplyNewPosition(ev); break;
+    case kEventSetPosition: ApplySetPosition(ev); break;
+    case kEventChangeState: ApplyChangeState(ev); break;
+    case iChangePauseState: ApplyPauseState(ev); break;
+    case iActionPoints: ApplyPoints(ev); break;
+    case iActionImReady: ApplyImReady(ev); break;
+    case iActionStartGame:
+      if (IsNetHost) return Drop(ev, "the host starts the game itself");
+      WaitingForPeers = 0;
+      StartWaiting = 0;  // the shell's name of the same wait
+      MenuOverlay = 0;
+      break;
+    case iActionPC:
+      if (IsNetHost) return Drop(ev, "the host keeps its own clock");
+      TargetTick = static_cast<std::uint64_t>(static_cast<std::int64_t>(ev.b));
+      RoundSeconds = ev.c;
+      break;
+    default: break;
+  }
+}
+
+// What waits of the merged records moves whole into the deferred queue.
+static_assert(kDeferredEventCapacity >= kApplyQueueCapacity);
+
+// Puts `n` records in front of the deferred queue's own. Past its room, element
+// records go first, newest first: later positions and states set those right
+// again, while a lost start, pause, clock or score record is never sent again.
+void HoldInFront(const GameEvent* first, std::int32_t n) {
+  constexpr std::int32_t kMost = kApplyQueueCapacity + kDeferredEventCapacity;
+  static GameEvent all[kMost];
+  static bool gone[kMost];
+  GameEventQueue<kDeferredEventCapacity>& d = DeferredEventQueue;
+  const std::int32_t kept = std::clamp(d.count, 0, kDeferredEventCapacity);
+  n = std::clamp(n, 0, kApplyQueueCapacity);
+  std::memcpy(all, first, sizeof(GameEvent) * static_cast<std::size_t>(n));
+  std::memcpy(all + n, d.events, sizeof(GameEvent) * static_cast<std::size_t>(kept));
+  const std::int32_t total = n + kept;
+  std::int32_t excess = total - kDeferredEventCapacity;
+  const std::int32_t lost = std::max(excess, 0);
+  std::int32_t lostOther = 0;
+  std::fill(gone, gone + total, false);
+  for (int pass = 0; pass < 2 && excess > 0; ++pass)
+    for (std::int32_t i = total - 1; i >= 0 && excess > 0; --i) {
+      const bool element = all[i].type <= kEventChangeState;
+      if (gone[i] || (pass == 0 && !element)) continue;
+      gone[i] = true;
+      --excess;
+      if (!element) ++lostOther;
+    }
+  d.count = 0;
+  for (std::int32_t i = 0; i < total; ++i)
+    if (!gone[i]) d.events[d.count++] = all[i];
+  if (lost > 0)
+    DebugTrace("DeferredEventQueue full: %d records of later doses dropped, %d of them not element records", lost,
+               lostOther);
+}
+
+}  // namespace
+
+void ApplyEvents() {
+  // Records merged since the deferred doses that found no room behind them
+  // wait at the front of the deferred queue: they are applied in this call
+  // unless a dose ends first.
+  std::int32_t waiting = 0;
+  if (DeferredEventQueue.count > 0) {
+    // The deferred doses came in earlier packets than what was merged since:
+    // they go first, or a client applies the host's ticks out of order.
+    static GameEventQueue<kApplyQueueCapacity> merged;
+    merged = ApplyQueue;
+    const std::int32_t mergedCount = std::clamp(merged.count, 0, kApplyQueueCapacity);
+    const std::int32_t deferred = std::clamp(DeferredEventQueue.count, 0, kDeferredEventCapacity);
+    std::memcpy(ApplyQueue.events, DeferredEventQueue.events, sizeof(GameEvent) * static_cast<std::size_t>(deferred));
+    ApplyQueue.count = deferred;
+    const std::int32_t fit = std::min(mergedCount, kApplyQueueCapacity - deferred);
+    std::memcpy(ApplyQueue.events + deferred, merged.events, sizeof(GameEvent) * static_cast<std::size_t>(fit));
+    ApplyQueue.count += fit;
+    waiting = mergedCount - fit;
+    std::memcpy(DeferredEventQueue.events, merged.events + fit, sizeof(GameEvent) * static_cast<std::size_t>(waiting));
+    DeferredEventQueue.count = waiting;
+  }
+  for (;;) {
+    // The count is read afresh: applying an event may queue more.
+    std::int32_t i = 0;
+    for (; i < ApplyQueue.count && i < kApplyQueueCapacity; ++i) {
+      if (ApplyQueue.events[i].type == iEndOfDose) break;
+      Apply(ApplyQueue.events[i]);
+    }
+    if (i < ApplyQueue.count && i < kApplyQueueCapacity) {
+      const std::int32_t last = std::min(ApplyQueue.count, kApplyQueueCapacity);
+      HoldInFront(ApplyQueue.events + i + 1, last - i - 1);
+      break;
+    }
+    if (waiting == 0) break;
+    std::memcpy(ApplyQueue.events, DeferredEventQueue.events, sizeof(GameEvent) * static_cast<std::size_t>(waiting));
+    ApplyQueue.count = waiting;
+    DeferredEventQueue.count = 0;
+    waiting = 0;
+  }
+  ApplyQueue.count = 0;
+}

@@ -1,0 +1,316 @@
+// PrepareLevelRound: groups, queues, meters, sound sets, level events, the network start wait, named elements.
+#include "world/play/round_prep.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "graphics/display_manager.h"
+#include "graphics/frame_pacer.h"
+#include "graphics/sprite_object.h"
+#include "os/rand.h"
+#include "platform/file_io.h"
+#include "platform/pak.h"
+#include "world/behaviour/state.h"
+#include "world/drawing/camera.h"
+#include "world/drawing/snow.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/level/resources.h"
+#include "world/level/rules.h"
+#include "world/level/script.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+#include "world/spawning/element.h"
+
+RoundPrepValues RoundPrep;
+
+namespace {
+
+// Pumps that stand for the ticks of a wait that nothing else would end.
+constexpr int kMaxLoadingPumps = 600;
+constexpr int kNoticeAfterTicks = 120;
+constexpr int kWaitGiveUpTicks = 7200;
+constexpr std::uint8_t kEscapeKey = 1;
+
+struct StartWait {
+  std::int32_t ticks = 0;
+  bool noticeShown = false;
+  bool gaveUp = false;         // ended in the round notice, which leads back to the menu level
+  bool paced = false;          // a pump has run an update call
+  std::int32_t idlePumps = 0;  // pumps without one before the first
+};
+// Pumps without an update call after which a pump with no pacer behind it
+// counts itself: the pacer's first frame comes long before.
+constexpr std::int32_t kUnpacedPumps = 1000;
+
+struct State {
+  RoundPrepHooks hooks{};
+  StartWait wait;
+  // The meters' pictures: static, never freed with the sprites.
+  alignas(std::uint16_t) std::uint8_t meterImages[kMeterSpriteCount][kMeterImageBytes] = {};
+};
+State g;
+
+bool CanPump() { return CurrentDisplay() && IoProgressHook != DefaultIoProgress; }
+void Pump() { IoProgressHook("", 0, 0); }
+// A pump runs a frame only when the pacer's period has come: the wait counts
+// update calls, or a fast machine would spin through it in a moment. True when
+// the pump ran one.
+bool PumpTick() {
+  if (!g.hooks.update_calls) {
+    Pump();
+    return true;
+  }
+  const std::uint64_t before = g.hooks.update_calls();
+  Pump();
+  if (g.hooks.update_calls() != before) return g.wait.paced = true;
+  return !g.wait.paced && ++g.wait.idlePumps > kUnpacedPumps;
+}
+void Pumps(int n) {
+  if (!CanPump()) return;
+  for (int i = 0; i < n;)
+    if (PumpTick()) ++i;
+}
+
+template <typename Fn>
+void Call(Fn fn) {
+  if (fn) fn();
+}
+
+// Loads name as the next id of a set when the sound archive holds it.
+void LoadSetSound(const char* name, std::int32_t& first, std::int32_t& last) {
+  if (SoundPak < 0 || !PakFileExists(SoundPak, name)) return;
+  const std::int32_t id = LoadSound(SoundPak, name);
+  if (id < 0) return;
+  if (first == -1) first = id;
+  last = id;
+}
+
+void LoadSoundSets() {
+  ShotSfxFirst = FallSfxFirst = MetalSfxFirst = StaySfxFirst = -1;
+  ShotSfxLast = FallSfxLast = MetalSfxLast = StaySfxLast = 0;
+  char name[64];
+  PickDistinctRandom(SfxPickList, 20, 32);
+  for (std::int16_t v : SfxPickList) {
+    std::snprintf(name, sizeof name, v + 1 < 10 ? "SFXSHOT\\P0%d.WAV" : "SFXSHOT\\P%d.WAV", v + 1);
+    LoadSetSound(name, ShotSfxFirst, ShotSfxLast);
+  }
+  PickDistinctRandom(SfxPickList, 20, 25);
+  for (int i = 0; i < 15; ++i) {
+    std::snprintf(name, sizeof name, "SFXFALLD\\S%d.WAV", SfxPickList[i] + 1);
+    LoadSetSound(name, FallSfxFirst, FallSfxLast);
+  }
+  if (CurrentLevel == 10 || CurrentLevel == 11) {
+    for (int i = 1; i <= 6; ++i) {
+      std::snprintf(name, sizeof name, "SFXSHOT\\M0%d.WAV", i);
+      LoadSetSound(name, MetalSfxFirst, MetalSfxLast);
+    }
+  }
+  for (int i = 1; i <= 7; ++i) {
+    std::snprintf(name, sizeof name, "SFXSTAY\\A%d.WAV", i);
+    LoadSetSound(name, StaySfxFirst, StaySfxLast);
+  }
+  // The behaviour engine picks its cries from these ranges.
+  ShotSfx = {ShotSfxFirst, ShotSfxLast};
+  FallSfx = {FallSfxFirst, FallSfxLast};
+  BossShotSfx = {MetalSfxFirst, MetalSfxLast};
+  StaySfx = {StaySfxFirst, StaySfxLast};
+}
+
+void MakeMeter(int index, std::int32_t width, std::int32_t step) {
+  auto* o = new SpriteObject(0);
+  o->parallax = 0;
+  o->scaled = 0;
+  o->mirrorOffset = 0;
+  o->shadow = 0;
+  auto* image = reinterpret_cast<Image16*>(g.meterImages[index]);
+  o->buffer = image;
+  o->bufferBytes = kMeterImageBytes;
+  if (g.hooks.init_bar_meter) g.hooks.init_bar_meter(index, width, step, image, 100);
+  o->surfacePitch = image->width;
+  o->surfaceHeight = image->height;
+  MeterSprites[index] = o;
+}
+
+void NetworkStartWait() {
+  BeginNetworkStartWait();
+  // Each pump runs one frame of the pacer: the wait counts them as its ticks.
+  while (WaitingForPeers && CanPump()) {  // without a pump nothing could ever end it
+    if (!PumpTick()) continue;
+    if (!NetworkStartWaitPass()) break;
+  }
+  EndNetworkStartWait();
+}
+
+void FindNames(std::int32_t* out, const char* const* names, int n) {
+  for (int i = 0; i < n; ++i) out[i] = FindElementByName(names[i]);
+}
+
+}  // namespace
+
+void SetRoundPrepHooks(const RoundPrepHooks& hooks) { g.hooks = hooks; }
+const RoundPrepHooks& GetRoundPrepHooks() { return g.hooks; }
+
+void RunNetworkStartWait() { NetworkStartWait(); }
+
+void BeginNetworkStartWait() {
+  g.wait = StartWait{};
+  WaitingForPeers = 1;
+  // Set for the whole wait: a round notice opened meanwhile shows no HUD behind it.
+  LoadAborted = 1;
+  AllPeersReady = 0;
+  for (std::uint8_t& r : PeerReady) r = 0;
+  Call(g.hooks.begin_start_wait);
+}
+
+bool NetworkStartWaitPass() {
+  const std::int32_t ticks = g.wait.ticks++;
+  if (g.hooks.check_status_replies) g.hooks.check_status_replies(0);
+  Call(g.hooks.send_status_requests);
+  if (IsNetHost) {
+    bool all = true;
+    for (int p = 0; p < kPeerCount; ++p) {
+      if (PeerPresent[p] && g.hooks.peer_slot_gone && g.hooks.peer_slot_gone(p)) PeerReady[p] = 1;
+      if (PeerPresent[p] && !PeerReady[p]) all = false;
+    }
+    if (all) AllPeersReady = 1;
+  }
+  if (ticks > kNoticeAfterTicks && !g.wait.noticeShown) {
+    if (g.hooks.update_info_panel) g.hooks.update_info_panel(0xC08);
+    g.wait.noticeShown = true;
+  }
+  const bool escape = g.hooks.key_pressed && g.hooks.key_pressed(kEscapeKey);
+  if (g.wait.noticeShown && (escape || ticks > kWaitGiveUpTicks)) {
+    Pumps(200);
+    if (g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+    g.wait.noticeShown = false;
+    Pumps(60);
+    Call(g.hooks.open_round_notice);
+    WaitingForPeers = 0;
+    g.wait.gaveUp = true;
+    return false;
+  }
+  return WaitingForPeers != 0;
+}
+
+void EndNetworkStartWait() {
+  if (g.wait.noticeShown && g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+  g.wait.noticeShown = false;
+  WaitingForPeers = 0;
+  // Only a wait that gave up keeps the load from beginning play.
+  if (!g.wait.gaveUp) LoadAborted = 0;
+}
+
+void GiveUpNetworkStartWait() {
+  PlayState.WaitingForPeers = 0;
+  PlayState.LoadAborted = 1;
+  g.wait.gaveUp = true;
+}
+
+void FreeMeterSprites() {
+  for (SpriteObject*& o : MeterSprites) {
+    DeleteSpriteObject(o, 1);  // the static picture is not the object's own buffer
+    o = nullptr;
+  }
+}
+
+void PrepareLevelRound() {
+  for (ObjectGroup& grp : ObjectGroups)
+    if (grp.MemberCount > 0) grp.RandomStart = std::int16_t(os::Rand() % grp.MemberCount);
+  ApplyQueue.count = 0;
+  LocalEventQueue.count = 0;
+  {
+    std::lock_guard<std::mutex> lock(RemoteEventLock);
+    RemoteEventQueue.count = 0;
+  }
+  SnowLevelValue = CurrentLevel == 5 ? 60 : 10;
+  FreeMeterSprites();
+  if (CurrentLevel == 10 || CurrentLevel == 11) {
+    MakeMeter(0, 100, 2);
+    MakeMeter(1, 100, 2);
+    MakeMeter(2, 160, 4);
+    if (CurrentLevel == 10) {
+      MakeMeter(3, 100, 2);
+      MakeMeter(4, 60, 2);
+    }
+  }
+  LevelTwentyBelt = CurrentLevel == 20 ? FindElementByName("TASMA") : -1;
+  const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
+  if (!detail) {
+    for (std::int32_t i = 0; i < std::min(ElementCount, kElementCount); ++i) {
+      const Element& e = ElementTable[i];
+      if (e.ActorDefIndex < 0 || (e.Action >= 1 && e.Action <= 8) || e.Action == kActionBurned) continue;
+      if (e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount && SpriteObjectTable[e.SpriteObjectSlot])
+        SpriteObjectTable[e.SpriteObjectSlot]->shadow = 0;
+    }
+  }
+  Call(g.hooks.reset_round_values);
+  // The last round's result leaves the HUD: the weapon board and the mascot come back.
+  ResultHudShown = 0;
+  LayerDriftRight = std::uint8_t(os::Rand() % 2);
+  CurrentTakeSet = TakeSet;
+  CurrentTakeCount = &TakeCount;
+  ClearParticles();
+  SightSway = 90;
+  CurrentWeapon = 1;
+  LoadSoundSets();
+  LoadingAnimationDone = 0;
+  Call(g.hooks.rebuild_hud_and_menus);
+  Call(g.hooks.finish_loading);
+  if (CanPump())
+    for (int i = 0; i < kMaxLoadingPumps && !LoadingAnimationDone; ++i) Pump();
+  // The load is over whether or not the animation's end reported it.
+  FixedRateMode = 0;
+  MustKillTotal = 0;
+  for (std::int32_t i = 0; i < std::clamp(TakeOnlyCount, 0, kTakeOnlyCount); ++i)
+    if (TakeOnlyList[i].MustKillSeen) MustKillTotal += TakeOnlyList[i].Second;
+
+  LevelEventsEarly = std::uint16_t(os::Rand() % 2);
+  InitSnow();
+  if (LevelEventsEarly) {
+    LevelEventTime1 = RandomRange(5, 50) * 60;
+    LevelEventTime2 = LevelEventTime1 + RandomRange(10, 15) * 60;
+  } else {
+    LevelEventTime1 = 0;
+    LevelEventTime2 = RandomRange(10, 20) * 60;
+  }
+  LevelEventTime3 = LevelEventTime2 + RandomRange(40, 70) * 60;
+  LevelEventTime4 = LevelEventTime3 + RandomRange(10, 20) * 60;
+  SnowCalm = LevelEventsEarly ? 0 : 1;
+  LevelEventEnd = LevelEventTime4 + 900;
+
+  Level10Phase = 0;
+  Level11Phase = 0;
+  PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
+  Call(g.hooks.set_info_panel_texts);
+  // The network set-up offers the start levels of every stage reached so far.
+  if (CurrentLevel >= 0 && CurrentLevel < kLevelStageCount && LevelStageTable[CurrentLevel] > GameOptions.highestStage)
+    GameOptions.highestStage = LevelStageTable[CurrentLevel];
+  if (CurrentLevel == 12) Call(g.hooks.menu_level_prepared);
+  if (!SinglePlayer && CurrentLevel != 12) NetworkStartWait();
+  for (std::uint32_t& p : PlayerPaused) p = 0;
+
+  static const char* const kLevelOne[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
+  static const char* const kLevelTwo[] = {"BANKA1", "BANKA2", "BANKA3",      "BANKA4", "BANKA5", "BANKA6",
+                                          "BANKA7", "SZPIC",  "HUSTAWKA_CH", "WIEW",   "CIEZ"};
+  static const char* const kPoles[] = {"PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E"};
+  static const char* const kPoleTops[] = {"PALW1PR", "PALW2PR", "PALW3PR", "PALW4PR", "PALW5PR"};
+  if (CurrentLevel == 1) FindNames(LevelOneProps, kLevelOne, 5);
+  if (CurrentLevel == 2) FindNames(LevelTwoProps, kLevelTwo, 11);
+  if (CurrentLevel == 10) {
+    FindNames(LevelTenPoles, kPoles, 5);
+    LevelTenEgg = FindElementByName("JAJO");
+    LevelTenMother = FindElementByName("MAMA");
+    FindNames(LevelTenPoleTops, kPoleTops, 5);
+    LevelTenMarker = FindElementByName("MK0");
+  }
+}
+
+void ResetRoundPrep() {
+  FreeMeterSprites();
+  g = State{};
+  RoundPrep = RoundPrepValues{};
+}

@@ -1,0 +1,60 @@
+// The timer's shared counters and the spawn schedule of a clock reset.
+#include "world/play/round_timer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "os/rand.h"
+#include "world/behaviour/state.h"
+#include "world/level/object.h"
+#include "world/level/script.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+#include "world/spawning/element.h"
+
+TimerShared Timer;
+
+void ResetTimerShared() { Timer = TimerShared{}; }
+
+std::atomic<std::int32_t>& SecondTicks = Timer.SecondTicks;
+std::atomic<std::int32_t>& ElapsedSeconds = Timer.ElapsedSeconds;
+std::atomic<std::uint8_t>& ClockRunning = Timer.ClockRunning;
+std::atomic<std::int32_t>& KillRateCounter = Timer.KillRateCounter;
+std::atomic<std::int32_t>& RecipeTimer1 = Timer.RecipeTimer1;
+std::atomic<std::int32_t>& CheerMeter = Timer.CheerMeter;
+std::atomic<std::int32_t>& CheerDecay = Timer.CheerDecay;
+std::atomic<std::int32_t>& SceneFadeInCountdown = Timer.SceneFadeInCountdown;
+std::int32_t& CarrySeconds = Timer.CarrySeconds;
+std::int32_t& BonusCarrySeconds = Timer.BonusCarrySeconds;
+std::int32_t (&LevelSeconds)[kLevelCount] = Timer.LevelSeconds;
+
+std::int32_t CarriedSpawnDelay(std::int32_t v) {
+  std::int32_t q = static_cast<std::int32_t>(std::int64_t{v} * 3 / 4);
+  if (q < 1) q = 1;
+  if (q > 10000000) q = 10000000;  // keeps 60 x 2q inside the range
+  return 60 * (q + os::Rand() % q);
+}
+
+std::int32_t PeriodSpawnDelay(std::int32_t period) {
+  const std::int64_t ticks = 60 * (std::int64_t{period} + RandomRange(-5, 5));
+  return static_cast<std::int32_t>(ticks < 0 ? 0 : ticks > INT32_MAX ? INT32_MAX : ticks);
+}
+
+void ScheduleSpawnTimes() {
+  const std::int32_t count = std::clamp(ElementCount, 0, kElementCount);
+  for (std::int32_t i = 0; i < count; ++i) {
+    Element& e = ElementTable[i];
+    const LevelObjectDef* o =
+        e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
+    const std::int32_t period = o ? o->Period : 0;
+    if (e.CarrierIndex >= 0 && period <= 0) {
+      // The carrier waits for its load: a time bonus by CLOCK, anything else by CART.
+      const bool timeBonus = e.CarrierIndex < count && std::strncmp(ElementTable[e.CarrierIndex].Name, "XIME", 4) == 0;
+      e.SpawnTick = LogicTick + static_cast<std::uint64_t>(CarriedSpawnDelay(timeBonus ? LevelClock : LevelCart));
+    } else if (period > 0) {
+      e.RespawnTick = LogicTick + static_cast<std::uint64_t>(PeriodSpawnDelay(period));
+    }
+  }
+  KillerTick =
+      SinglePlayer ? LogicTick + static_cast<std::uint64_t>(std::max(0, LevelKillerStart2)) * 120 : LogicTick + 60000;
+}

@@ -1,0 +1,12 @@
+// The values play shares with the shell, the level rules and the network set-up, and the player slots.
+#include "world/play/state.h"
+
+PlayStateValues PlayState;
+
+void ResetShellPlayFlags() { ShellFlags = ShellPlayFlags{}; }
+
+std::int32_t GetPlayerSlot(std::int32_t playerId) { return playerId == -1 ? 3 : playerId; }
+
+bool InNetGame() { return IsNetHost || IsNetClient; }
+
+void ResetPlayState() { PlayState = PlayStateValues{}; }

@@ -1,0 +1,124 @@
+// Combination payment, layout sets and the wave-cleared test.
+#include "world/scoring/combos.h"
+
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/behaviour/state.h"
+#include "world/level/combo_def.h"
+#include "world/level/layers.h"
+#include "world/play/access.h"
+#include "world/play/game_options.h"
+#include "world/play/mascot.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
+#include "world/shared_resources.h"
+
+ComboValues Combos;
+
+namespace {
+
+constexpr std::uint16_t kInsAngelBit = 64;
+
+bool IsDownForCombo(const Element& e) {
+  if (e.Power <= 0 || e.DeadForCombo) return true;
+  const ActorDef* a = ActorOf(e);
+  return a && e.FlyFrame >= 0 && e.FlyFrame < kInsRecipeSlots && (a->insFlags[e.FlyFrame] & kInsAngelBit);
+}
+
+std::int32_t Bounded(std::int32_t count, std::int32_t room) { return count < 0 ? 0 : count > room ? room : count; }
+
+void PlayAt(std::int32_t voice, std::int32_t volumePercent, std::int32_t x, std::int32_t widthPercent) {
+  std::int32_t volume = 0, pan = 128;
+  ComputePanVolume(volumePercent, x, widthPercent, &volume, &pan);
+  PlayVoice(voice, volume, pan, 0);
+}
+
+}  // namespace
+
+void CheckCombos() {
+  for (std::int32_t i = 0; i < Bounded(ComboCount, kComboDefCount); ++i) {
+    ComboDef& c = ComboDefs[i];
+    if (c.Closed || c.Pending) continue;
+    bool complete = true;
+    std::uint32_t latest = 0;
+    std::int32_t completer = LocalPlayerId;
+    for (std::int32_t m = 0; m < Bounded(c.MemberCount, kComboMembers); ++m) {
+      const Element* e = ElementAt(c.Members[m]);
+      if (!e || !IsDownForCombo(*e)) {
+        complete = false;
+        break;
+      }
+      if (m == 0 || e->ShotDownTick > latest) {
+        latest = e->ShotDownTick;
+        completer = e->LastShooter;
+      }
+    }
+    if (!complete) continue;
+    if (InNetGame() && completer != LocalPlayerId) {
+      c.Closed = 1;  // each machine pays only its own player's combinations
+    } else {
+      c.Pending = 1;
+      c.DueTick = LogicTick + kComboPayDelay;
+    }
+  }
+}
+
+void PayCombos() {
+  for (std::int32_t i = 0; i < Bounded(ComboCount, kComboDefCount); ++i) {
+    ComboDef& c = ComboDefs[i];
+    if (!c.Pending || LogicTick <= c.DueTick) continue;
+    c.Pending = 0;
+    c.Closed = 1;
+    float lx = 0.0f, ly = 0.0f;
+    if (c.LayerIndex < LayerCount && c.LayerIndex < kLayerCount) {
+      lx = LayerTable[c.LayerIndex].ScrollX;
+      ly = LayerTable[c.LayerIndex].ScrollY;
+    }
+    const auto x = static_cast<std::int32_t>(static_cast<float>(c.PosX) - lx / 10.0f);
+    const auto y = static_cast<std::int32_t>(static_cast<float>(c.PosY) - ly / 10.0f);
+    AddPoints(c.Points, x, y);
+    PlayAt(c.SoundId, c.SoundParam1, x, c.SoundParam2);
+    SetFrankState(7);
+  }
+}
+
+void CheckLayoutSets() {
+  for (std::int32_t i = 0; i < Bounded(LayoutCount, kLayoutDefCount); ++i) {
+    LayoutDef& l = LayoutDefs[i];
+    if (l.GridDone || !l.RefDone) continue;
+    bool complete = true;
+    for (std::int32_t k = 0; k < Bounded(l.CellCount, kLayoutCells) && complete; ++k) complete = l.CellDone[k] != 0;
+    if (!complete) continue;
+    LevelGoalCounters[0] = 1;
+    l.GridValue = Difficulty <= 0 ? 100 : Difficulty == 1 ? 200 : 300;
+    l.GridDone = 1;
+    AddPoints(l.GridValue, l.LastHitX, l.LastHitY);
+    PlayAt(LayoutBonusVoice, 100, l.LastHitX, 300);
+  }
+}
+
+void CheckWaveCleared() {
+  const bool phase = Level10Phase != 0 || Level11Phase != 0;
+  bool cleared = true;
+  for (std::int32_t i = 0; i < ElementCount && i < kElementCount && cleared; ++i) {
+    const Element* e = ElementAt(i);
+    if (e && e->MustBeKill && e->Active && (!e->ObjUp || phase)) cleared = false;
+  }
+  if (cleared && CurrentTakeSet && CurrentTakeCount) {
+    for (std::int32_t k = 0; k < Bounded(*CurrentTakeCount, kTakeEntryCount); ++k)
+      if (CurrentTakeSet[k].Remaining > 0) cleared = false;
+  }
+  WaveCleared = cleared || TargetsLeft == 0 || ForceWaveCleared;
+  if (GameMode == 0 && FrankPower <= 0) WaveCleared = 0;  // the round is lost, not won
+  if (WaveCleared && phase) RoundOver = 1;
+}
+
+void RunComboChecks(bool roundEnded) {
+  if (LogicTick % kComboCheckPeriod != 0) return;
+  PayCombos();
+  CheckCombos();
+  CheckLayoutSets();
+  if (LogicTick > kWaveCheckStart && !roundEnded) CheckWaveCleared();
+}
+
+void ResetCombos() { Combos = ComboValues{}; }

@@ -1,0 +1,199 @@
+// AddPoints and its marks, shot-down events, cartridges and the kill chain.
+#include "world/scoring/points.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "os/rand.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/behaviour/state.h"
+#include "world/behaviour/step.h"
+#include "world/level/script.h"
+#include "world/play/access.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/hooks.h"
+#include "world/play/mascot.h"
+#include "world/play/round_timer.h"
+#include "world/play/state.h"
+#include "world/shared_resources.h"
+#include "world/shooting/weapons.h"
+
+std::uint8_t& ScoreFrozen = PointsLocked;
+const std::int32_t ChainStepPoints[kChainStepCount] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100, 0};
+PointValues Points;
+
+namespace {
+
+constexpr std::int32_t kCheerOnly = 9901;  // values from here count for the cheer alone
+
+std::int32_t Clamp32(std::int64_t v) {
+  if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(v);
+}
+
+std::int32_t LocalSlot() { return GetPlayerSlot(LocalPlayerId); }
+
+bool CountsAsKill(const Element& e) {
+  const LevelObjectDef* o = ObjectOf(e);
+  return !o || (!o->Carried && o->Period == 0);
+}
+
+void AddRoundSeconds(std::int32_t seconds) {
+  if (GameMode != 1) return;
+  RoundSeconds += seconds;
+  StopAlarmLoop();
+  PlayVoice(CartridgeVoice, SoundVolume, 127, 0);
+}
+
+}  // namespace
+
+bool AppendChainList(std::int32_t slot, std::int32_t value) {
+  if (ChainList.count < 0) ChainList.count = 0;
+  if (ChainList.count >= kChainListCapacity) return false;
+  ChainList.slots[ChainList.count] = static_cast<std::int16_t>(slot);
+  ChainList.values[ChainList.count] = static_cast<std::int16_t>(value);
+  ++ChainList.count;
+  return true;
+}
+
+void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
+  if (value == 0 || value == 102 || ScoreFrozen) return;
+  if (value > 0) value = NormalizePoints(value);
+  if (value > kPointMark) {
+    // Every whole mark taken off means minus; done in one step for large values.
+    value -= ((value - 1) / kPointMark) * kPointMark;
+    value = -value;
+  }
+  std::int64_t v = value;
+  if (MultiplierActive) v *= ScoreMultiplier;
+  value = Clamp32(v);
+
+  const std::int32_t cheer = Clamp32(static_cast<std::int64_t>(CheerMeter.load()) + 10 * v);
+  CheerMeter = cheer;
+  if (cheer >= CheerThreshold) {
+    SetFrankState(os::Rand() % 3 == 0 ? 8 : 7);
+    CheerMeter = 0;
+  }
+  if (value >= kCheerOnly) return;
+
+  const std::int64_t s = static_cast<std::int64_t>(Score) + value;
+  Score = s < 0 ? 0 : Clamp32(s);
+  const PlayHooks& h = GetPlayHooks();
+  h.set_hud_score(Score, value, 0);
+  h.update_hud_panel(0);
+  h.spawn_score_popup(x, y - 20, value, 0);
+}
+
+void QueueShotDown(std::int32_t slot) {
+  const Element* e = ElementAt(slot);
+  if (!e) return;
+  std::int32_t anim = PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
+  if (anim < 0) anim = 0;
+  QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
+  if (CountsAsKill(*e)) ++KillCount;
+}
+
+void CollectCartridge(std::int32_t slot, std::int32_t player) {
+  const Element* e = ElementAt(slot);
+  if (!e) return;
+  if (SinglePlayer || IsNetHost) QueueEvent(kEventChangeState, slot, kStateShotDown, kNoValue);
+  const LevelObjectDef* o = ObjectOf(*e);
+  const std::int32_t c = o ? o->Cartridge : -1;
+  if (c < 0 || player != LocalSlot()) return;
+
+  if (c >= kCartridgeClipFirst && c <= kCartridgeClipLast) {
+    AddWeaponClip(c);
+    if (CurrentWeapon == 1) RequestWeaponSwitch(c);
+    return;
+  }
+  switch (c) {
+    case 7: AddRoundSeconds(15); return;
+    case 8: AddRoundSeconds(30); return;
+    case 9: AddRoundSeconds(45); return;
+    case 40: AddRoundSeconds(5); return;
+    case 41: AddRoundSeconds(10); return;
+    case 42: AddRoundSeconds(20); return;
+    default: break;
+  }
+  std::int32_t w, level;
+  if (ClipCartridgeUpgrade(c, &w, &level)) {
+    UpgradeWeaponClip(w, level);
+  } else if (c >= 30 && c <= 39) {
+    UpgradeWeaponSplash(2 + (c - 30) / 2, 1 + (c - 30) % 2);
+  } else if (c >= kCartridgeWeaponFirst && c <= kCartridgeWeaponLast) {
+    GiveWeapon(1u << (c - 59));
+  }
+}
+
+void CollectLinkedCartridge(std::int32_t slot, std::int32_t player) {
+  const Element* e = ElementAt(slot);
+  if (!e || e->CarrierIndex < 0) return;
+  CollectCartridge(e->CarrierIndex + 3 * e->CarryChoice, player);
+}
+
+std::int32_t TakeChainStepPoints() {
+  if (ChainStep < 0) ChainStep = 0;
+  if (ChainStep > 10) ChainStep = 10;
+  const std::int32_t price = ChainStepPoints[ChainStep];
+  ChainPointsTotal -= price * (MultiplierActive ? ScoreMultiplier : 1);
+  return price + kPointMark;
+}
+
+bool MarkChainTarget() {
+  const bool phase = Level10Phase != 0 || Level11Phase != 0;
+  for (std::int32_t i = 0; i < ElementCount && i < kElementCount; ++i) {
+    Element* e = ElementAt(i);
+    if (!e || !e->MustBeKill || !e->Active || !e->Destroyable || (e->ObjUp && !phase)) continue;
+    if (!AppendChainList(i, 1)) return false;
+    e->ChainMarked = 1;
+    return true;
+  }
+  return false;
+}
+
+bool KillChainTarget() {
+  for (std::int32_t i = 0; i < ElementCount && i < kElementCount; ++i) {
+    Element* e = ElementAt(i);
+    if (!e || e->CreatedFlying != 1 || e->TakeIndex < 0 || e->Action == kActionFallDown || !e->Destroyable ||
+        e->KillerFlag || e->Power < 1 || e->Hidden)
+      continue;
+    std::int32_t x, y;
+    SpriteScreenPos(*e, &x, &y);
+    AddPoints(TakeChainStepPoints(), x, y);
+    ++ChainStep;
+    e->Power = 0;
+    QueueShotDown(i);
+    e->ChainMarked = 1;
+    return true;
+  }
+  return false;
+}
+
+void StepChain() {
+  if (os::Rand() & 1) {
+    if (!MarkChainTarget()) KillChainTarget();
+  } else {
+    if (!KillChainTarget()) MarkChainTarget();
+  }
+}
+
+void FatalStop(int condition, const char* text) {
+  if (condition == 0) FatalContentError(text, "O shit!", 102);
+}
+
+void ResetRoundPoints() {
+  CheerMeter = 0;
+  ChainStep = 0;
+  KillCount = 0;
+  ChainList.count = 0;
+  ScoreFrozen = 0;
+}
+
+void ResetPoints() {
+  ResetRoundPoints();
+  MultiplierActive = 0;
+  Points = PointValues{};
+}

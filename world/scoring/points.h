@@ -1,0 +1,67 @@
+// Points: the local score with its marks and multiplier, the mascot's cheering,
+// shot-down events and kill count, pick-up cartridges and the kill chain.
+#pragma once
+#include <cstdint>
+
+// CheerMeter is the timer's (shell/timer_tick.h); the flags ChainStep,
+// MultiplierActive and PointsLocked are kept with the behaviour engine's
+// (world/behaviour/state.h).
+
+extern std::uint8_t& ScoreFrozen;  // PointsLocked: while set every value is ignored
+constexpr int kChainStepCount = 12;
+extern const std::int32_t ChainStepPoints[kChainStepCount];
+
+// Elements the tick driver treats as hit by the local player, one a tick. A
+// blast appends each element at most once after emptying it, so it never needs
+// more room than there are elements.
+constexpr int kChainListCapacity = 1000;
+struct ChainListRecord {
+  std::int16_t slots[kChainListCapacity];
+  std::int16_t values[kChainListCapacity];  // 1 a chain mark, else the blast factor
+  std::int16_t count;
+};
+
+// The module's named values: start-up state and reset in one definition.
+struct PointValues {
+  std::int32_t Score = 0;             // never below 0
+  std::int32_t CheerThreshold = 100;  // 100 unless GAME.CFG sets it
+  std::int32_t ScoreMultiplier = 1;   // 1..3 while MultiplierActive
+  std::int32_t KillCount = 0;
+  std::int32_t ChainPointsTotal = 0;
+  std::int32_t TargetsLeft = 0;
+  ChainListRecord ChainList{};
+};
+extern PointValues Points;
+// The values under their own names.
+inline std::int32_t& Score = Points.Score;
+inline std::int32_t& CheerThreshold = Points.CheerThreshold;
+inline std::int32_t& ScoreMultiplier = Points.ScoreMultiplier;
+inline std::int32_t& KillCount = Points.KillCount;
+inline std::int32_t& ChainPointsTotal = Points.ChainPointsTotal;
+inline std::int32_t& TargetsLeft = Points.TargetsLeft;
+inline ChainListRecord& ChainList = Points.ChainList;
+bool AppendChainList(std::int32_t slot, std::int32_t value);  // false when full
+
+// Cartridge values of a level object.
+constexpr std::int32_t kCartridgeClipFirst = 2, kCartridgeClipLast = 6;
+constexpr std::int32_t kCartridgeWeaponFirst = 60, kCartridgeWeaponLast = 64;
+
+// x, y: the screen position of the event.
+void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y);
+void QueueShotDown(std::int32_t slot);
+// player: a player slot (GetPlayerSlot of an id).
+void CollectCartridge(std::int32_t slot, std::int32_t player);
+void CollectLinkedCartridge(std::int32_t slot, std::int32_t player);
+// The price of the next chain step as a marked value for AddPoints.
+std::int32_t TakeChainStepPoints();
+bool MarkChainTarget();
+bool KillChainTarget();
+void StepChain();
+// Ends the program with "O shit!" and code 102 when condition is 0.
+void FatalStop(int condition, const char* text);
+
+// The round's share: cheer meter, chain, kill count, chain list, freeze.
+void ResetRoundPoints();
+// The record back to its start-up state, with the round's share above and the
+// multiplier flag, which live with the timer and the behaviour engine (tests).
+void ResetPoints();

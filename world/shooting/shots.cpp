@@ -1,0 +1,351 @@
+// Shots: the pixel-exact element test over the last frame's hit order, the scenery masks and tile pixels, hole
+// marks, the hit flash, aim assist and the front-to-back walk of one shot.
+#include "world/shooting/shots.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "graphics/frame_anim.h"
+#include "graphics/sprite_object.h"
+#include "graphics/surface_pool.h"
+#include "os/rand.h"
+#include "platform/input.h"
+#include "platform/trace.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "world/actors/def.h"
+#include "world/drawing/scene_draw.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/level/surfaces.h"
+#include "world/play/access.h"
+#include "world/play/game_event.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
+#include "world/shared_resources.h"
+#include "world/shooting/weapons.h"
+#include "world/spawning/element.h"
+
+static_assert(offsetof(SceneryDecal, frameWidth) == offsetof(SceneryDecal, frameHead) + 32);
+static_assert(offsetof(SceneryDecal, framePixels) == offsetof(SceneryDecal, frameHead) + 36);
+
+ShotValues Shots;
+
+namespace {
+
+using scene::ElementLimit;
+using scene::LayerLimit;
+using scene::Trunc;
+
+constexpr std::int32_t kShotgun = 2, kLaser = 5, kFlamer = 6;
+constexpr int kTileCell = 256;
+constexpr int kAimEdge = 80;
+constexpr int kAimTickLimit = 100;
+
+// The flamer only reaches elements close enough: eggs by depth, front flyers by band, others by scale.
+bool InFlamerReach(const Element& e) {
+  const std::int32_t s = WeaponSplash[kFlamer];
+  if (e.Action == kActionEgg) return e.Depth <= s + 100;
+  if (e.FlyFront) return e.DepthBand <= s / 10 + 10;
+  return e.SetScale > static_cast<float>(-s) / 100.0f;
+}
+
+bool Skipped(const Element& e, std::int32_t nearDepth, std::int32_t farDepth) {
+  if (e.ActorDefIndex < 0 || e.Action == kActionNothing || !e.Active) return true;
+  if ((CurrentWeapon == kShotgun || CurrentWeapon == kLaser) && e.Action == kActionEgg && e.Loops == 1) return true;
+  if (e.ActorDefIndex < kActorDefCount && ActorDefTable[e.ActorDefIndex].shotsPass) return true;
+  if (!e.Destroyable && !e.IsWater) return true;
+  return e.Depth < nearDepth || e.Depth > farDepth;
+}
+
+// The sprite's pixel at (u, v) as last prepared; 0 (the key) when it cannot be read.
+std::uint16_t SpritePixel(const SpriteObject& o, std::int32_t u, std::int32_t v) {
+  if (u < 0 || v < 0) return 0;
+  if (SoftwareSpriteMode) {
+    const Image16* b = o.buffer;
+    if (!b || o.bufferBytes < 4 || u >= b->width || v >= b->height ||
+        o.bufferBytes < Image16::BytesFor(b->width, b->height))
+      return 0;
+    return b->pixels[std::size_t(v) * b->width + u];
+  }
+  if (o.poolSlot < 0 || o.poolSlot >= kSurfacePoolSize) return 0;
+  Surface& s = SurfacePool[o.poolSlot];
+  if (s.LockSurface() != 0) return 0;
+  std::uint16_t p = 0;
+  if (s.pixels && u < s.pitch && v < o.surfaceHeight) p = s.pixels[std::size_t(v) * s.pitch + u];
+  s.UnlockSurface();
+  return p;
+}
+
+// The layer point of a screen point: the scroll position in tenths, the picture's offset and anchor.
+void LayerPoint(const Layer& l, std::int32_t x, std::int32_t y, std::int32_t* px, std::int32_t* py) {
+  *px = Trunc(double(l.ScrollX / 10.0f) - l.OffsetX + x);
+  *py = Trunc(double(l.ScrollY / 10.0f) - l.OffsetY + y);
+}
+
+std::uint16_t HoleColour() {
+  const int r = (170 + os::Rand() % 70) & 0xF8;
+  const int gr = (170 + os::Rand() % 70) & 0xFC;
+  const int b = (200 + os::Rand() % 50) >> 3;
+  return static_cast<std::uint16_t>((r << 8) | (gr << 3) | b);
+}
+
+void MakeDecal(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t forced,
+               const LayerTile& t, const Surface& s, std::int32_t u, std::int32_t v) {
+  const Layer& l = LayerTable[L];
+  SceneryDecal& d = SceneryDecals[index];
+  d.layer = L;
+  d.shotX = x;
+  d.shotY = y;
+  d.layerX = Trunc(l.ScrollX);
+  d.layerY = Trunc(l.ScrollY);
+  d.burnPicture = 8;
+  d.spriteSlot = index + kFirstDecalSpriteObject;
+  d.tileStride = s.pitch;
+  d.tileHeight = t.height;
+  d.tilePixels = s.pixels;
+  d.tileSurface = t.poolSlot;
+  d.burnt = 0;
+  if (FlashThisShot || forced) {
+    d.kind = kDecalKindSplash;
+    d.tileX = u - t.x - 24;
+    d.tileY = v - t.y - 10;
+    d.stage = 0;
+    d.shotgun = 0;
+    d.colour = kSplashColour;
+  } else {
+    d.kind = kDecalKindHole;
+    d.tileX = u - t.x - 21;
+    d.tileY = v - t.y - 33;
+    if (CurrentWeapon == kShotgun && os::Rand() % 4 != 0) {
+      d.stage = 8;
+      d.shotgun = 1;
+    } else {
+      d.stage = 3 + os::Rand() % 3;
+      d.shotgun = 0;
+    }
+    d.colour = HoleColour();
+  }
+  d.used = 1;
+}
+
+void FrameCentre(const SpriteObject& o, std::int32_t* cx, std::int32_t* cy) {
+  *cx = o.screenX + o.frameWidth / 2;
+  *cy = o.screenY + o.frameHeight / 2;
+}
+
+}  // namespace
+
+std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,
+                             std::int32_t* centreX, std::int32_t* centreY, float* strength, std::int32_t* side) {
+  const bool software = SoftwareSpriteMode != 0;
+  for (std::int32_t i = std::min<std::int32_t>(HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
+    const std::int32_t slot = HitOrderList[i];
+    if (slot >= ElementLimit()) continue;
+    const Element& e = ElementTable[slot];
+    if (CurrentWeapon == kFlamer && !InFlamerReach(e)) continue;
+    if (Skipped(e, nearDepth, farDepth)) continue;
+    const SpriteObject* o = SpriteOf(e);
+    if (!o || !o->visible) continue;
+    const bool anim = o->animBacked && !software;
+    const std::int64_t left = o->screenX, top = o->screenY;
+    const std::int64_t w = anim ? o->surfacePitch : o->frameWidth, h = anim ? o->surfaceHeight : o->frameHeight;
+    if (!(left < x && x < left + w && top < y && y < top + h)) continue;
+    const std::int64_t half = software ? o->frameWidth / 2 : o->surfacePitch / 2;
+    const std::int32_t u = std::int32_t(x - left), v = std::int32_t(y - top);
+    if (SpritePixel(*o, u, v) == 0) continue;
+    if (side) *side = u >= half ? 1 : 0;
+    std::int32_t cx = x, cy = y;
+    float st = 1.0f;
+    if (!anim) {
+      cx = std::int32_t(left + o->frameWidth / 2);
+      cy = std::int32_t(top + o->frameHeight / 2);
+      const std::int32_t d = Trunc(std::hypot(double(x - cx), double(y - cy)));
+      const std::int32_t halfWidth = o->frameWidth / 2;
+      // A frame one pixel wide has no half to measure by: any hit on it is central.
+      st = halfWidth > 0 ? std::max(0.0f, 1.0f - float(d) / float(halfWidth)) : 1.0f;
+      if (CurrentWeapon == kLaser || CurrentWeapon == kFlamer) st = 1.0f;
+    }
+    if (centreX) *centreX = cx;
+    if (centreY) *centreY = cy;
+    if (strength) *strength = st;
+    if (e.IsWater) {
+      StartHitFlash();
+      return -1;
+    }
+    return slot;
+  }
+  return -1;
+}
+
+bool FireAtScenery(std::int32_t x, std::int32_t y, std::int32_t L) {
+  if (L < 0 || L >= LayerLimit()) return false;
+  const Layer& l = LayerTable[L];
+  std::int32_t px, py;
+  LayerPoint(l, x, y, &px, &py);
+  bool stopped = false;
+  if (l.WaterMask && CurrentWeapon < kFlamer && MaskHit(l.WaterMask, l.WaterMaskBytes, px, py)) {
+    HitSceneryPixel(x, y, L, 1);
+    StartHitFlash();
+    stopped = true;
+  }
+  if (l.MetalMask && CurrentWeapon < kLaser && MaskHit(l.MetalMask, l.MetalMaskBytes, px, py)) {
+    PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundVolume), PanFromScreenX(MouseX), 0);
+    stopped = true;
+  }
+  return stopped;
+}
+
+int HitSceneryPixel(std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t forced) {
+  if (L < 0 || L >= LayerLimit()) return 0;
+  const Layer& l = LayerTable[L];
+  std::int32_t px, py;
+  LayerPoint(l, x, y, &px, &py);
+  if (px <= 0 || py <= 0) return 0;
+  const std::int32_t col = px / kTileCell, row = py / kTileCell;
+  if (col >= std::clamp(l.TileColumns, 0, kLayerTileGrid) || row >= std::clamp(l.TileRows, 0, kLayerTileGrid)) return 0;
+  const LayerTile& t = l.Tiles[row][col];
+  const std::int32_t u = px % kTileCell, v = py % kTileCell;
+  if (t.empty || t.poolSlot < 0 || t.poolSlot >= kSurfacePoolSize) return 0;
+  if (!(t.x <= u && u < t.x + t.width && t.y <= v && v < t.y + t.height)) return 0;
+  Surface& s = SurfacePool[t.poolSlot];
+  if (s.LockSurface() != 0) {
+    DebugTrace("Lock 407");
+    return 0;
+  }
+  const std::int32_t tu = u - t.x, tv = v - t.y;
+  const bool inside = s.pixels && tu < s.pitch && tv < t.height;
+  if (!inside || s.pixels[std::size_t(tv) * s.pitch + tu] == 0 || !DecalPending) {
+    s.UnlockSurface();
+    return 0;
+  }
+  DecalPending = 0;
+  if ((l.ShootSing || forced) && CurrentWeapon != kFlamer) {
+    const std::int32_t index = FindFreeDecal();
+    if (index >= 0) MakeDecal(index, x, y, L, forced, t, s, u, v);
+  }
+  s.UnlockSurface();
+  return 1;
+}
+
+void StartHitFlash() {
+  FlashThisShot = 1;
+  HitFlashActive = 1;
+  HitFlashEnd = LogicTick + kHitFlashTicks;
+}
+
+// The end of a flash has no voice of its own: it ends silently.
+void EndHitFlash() {
+  if (LogicTick > HitFlashEnd) HitFlashActive = 0;
+}
+
+std::int32_t FindFreeDecal() {
+  for (std::int32_t i = 0; i < kSceneryDecalCount; ++i)
+    if (!SceneryDecals[i].used) return i;
+  return -1;
+}
+
+void ClearDecals() {
+  for (SceneryDecal& d : SceneryDecals) d.used = 0;
+}
+
+std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, std::int32_t refY) {
+  const std::int64_t dx = 7 * (std::int64_t(x) - refX), dy = 7 * (std::int64_t(y) - refY);
+  const std::int32_t reach = Trunc(std::hypot(double(dx), double(dy)));
+  std::int32_t winner = -1, best = 20000;
+  for (std::int32_t i = std::min<std::int32_t>(HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
+    const std::int32_t slot = HitOrderList[i];
+    if (slot >= ElementLimit()) continue;
+    const Element& e = ElementTable[slot];
+    if (e.ActorDefIndex < 0 || e.Action == kActionNothing || e.Action == kActionStay || e.Action == kActionFallDown)
+      continue;
+    if (!e.Active || !e.Destroyable || e.Power < 0) continue;
+    const SpriteObject* o = SpriteOf(e);
+    if (!o || !o->visible) continue;
+    if (e.Action == kActionByShootOne && e.ActorDefIndex < kActorDefCount && e.FlyFrame >= 0 &&
+        e.FlyFrame < kInsRecipeSlots && ActorDefTable[e.ActorDefIndex].insShootLimit[e.FlyFrame] == 0)
+      continue;
+    std::int32_t cx, cy;
+    FrameCentre(*o, &cx, &cy);
+    const std::int32_t d = Trunc(std::hypot(double(x + dx - cx), double(y + dy - cy)));
+    if (d < reach / 2 && d < best) {
+      best = d;
+      winner = slot;
+    }
+  }
+  std::int32_t result;
+  if (winner != AimTarget && !AimLock) {
+    result = -1;
+  } else {
+    result = winner;
+    if (winner < 0 && AimTarget >= 0 && AimTarget < ElementLimit() && ElementTable[AimTarget].Action != kActionFallDown)
+      result = AimTarget;
+  }
+  AimTarget = result;
+  if (MouseX < kAimEdge || MouseX > ScreenWidth - kAimEdge) return -1;
+  return result;
+}
+
+// The reference point of the look-ahead is the cursor one tick earlier.
+void UpdateAimAssist() {
+  if (!AimAssistOn) return;
+  const std::int32_t t = FindAimTarget(MouseX, MouseY, AimRefX, AimRefY);
+  AimRefX = MouseX;
+  AimRefY = MouseY;
+  if (t < 0) return;
+  if (t != AimLastTarget) {
+    AimTicks = 0;
+    AimLastTarget = t;
+  } else {
+    ++AimTicks;
+  }
+  if (AimTicks >= kAimTickLimit) return;
+  const SpriteObject* o = SpriteOf(ElementTable[t]);
+  if (!o) return;
+  std::int32_t cx, cy;
+  FrameCentre(*o, &cx, &cy);
+  AimPullX = std::clamp((cx - MouseX) / 5, -AimAssistStep, AimAssistStep);
+  AimPullY = std::clamp((cy - MouseY) / 5, -AimAssistStep, AimAssistStep);
+  MouseX = std::clamp(MouseX + AimPullX, 0, ScreenWidth);
+  MouseY = std::clamp(MouseY + AimPullY, 0, ScreenHeight);
+  AimRefX = MouseX;
+  AimRefY = MouseY;
+}
+
+ShotResult WalkShot(std::int32_t x, std::int32_t y) {
+  ShotResult r;
+  FlashThisShot = 0;
+  const std::int32_t n = LayerLimit();
+  const auto depthOf = [](std::int32_t L) { return LayerTable[L].Depth; };
+  const auto elements = [&](std::int32_t nearDepth, std::int32_t farDepth) {
+    r.slot = HitTestElements(x, y, nearDepth, farDepth, &r.centreX, &r.centreY, &r.strength, &r.side);
+    return r.slot >= 0;
+  };
+  if (elements(1, n > 0 ? depthOf(n - 1) : 0)) return r;
+  for (std::int32_t L = n - 1; L >= 0; --L) {
+    const Layer& l = LayerTable[L];
+    if (l.ShotState == 0) {
+      if (FireAtScenery(x, y, L)) return r;
+      if (l.CollisionKind != kLayerNoCollision && HitSceneryPixel(x, y, L, 0) == 1) {
+        if (l.CollisionKind == kLayerToShoot && !MenuOverlay) {
+          QueueEvent(kEventChangeState, L, kStateHitLayer, -50);
+          AddPoints(30, MouseX, MouseY);
+          ++r.targetLayerHits;
+          r.targetLayerHit = 1;
+        }
+        if (CurrentWeapon != kShotgun && CurrentWeapon != kLaser) return r;
+        r.targetLayerHit = 0;
+      }
+    }
+    if (L >= 1 && depthOf(L) != depthOf(L - 1) && elements(depthOf(L) + 1, depthOf(L - 1))) return r;
+  }
+  return r;
+}
+
+void ResetShots() { Shots = ShotValues{}; }
+
+namespace {
+// The start-up state is the reset's; the surface builder empties the marks after every build.
+[[maybe_unused]] const bool kShotsReady = (ResetShots(), true);
+}  // namespace

@@ -1,0 +1,444 @@
+// Spawning the elements: the per-tick pass, the respawn queue and its waves, the positions elements enter at.
+#include "world/spawning/spawning.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/sprite_object.h"
+#include "os/rand.h"
+#include "platform/fresh_record.h"
+#include "sound/game_sound.h"
+#include "world/behaviour/common.h"
+#include "world/behaviour/state.h"
+#include "world/drawing/camera.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/level/script.h"
+#include "world/play/game_event.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+#include "world/shooting/weapons.h"
+#include "world/spawning/element.h"
+
+SpawnPassValues SpawnPassState;
+const std::int16_t ChApproachLeft[kSpawnSlotCount] = {479, 681, 1105, 1394, 1562, 0, 2034, 2226};
+
+namespace {
+
+constexpr int kUnusedSpawnSlot = 5;
+
+Element* At(int slot) { return slot >= 0 && slot < ElementCount ? &ElementTable[slot] : nullptr; }
+
+const ActorDef* ActorFor(const Element& e) {
+  return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
+}
+
+LevelObjectDef* ObjectFor(const Element& e) {
+  return e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
+}
+
+// Levels 10 and 11 run in phases; the others have none.
+bool HasPhases() { return CurrentLevel == 10 || CurrentLevel == 11; }
+int Phase() { return CurrentLevel == 10 ? Level10Phase : CurrentLevel == 11 ? Level11Phase : 0; }
+
+bool IsTimeBonusCarrier(const Element& e) { return e.CarrierIndex >= 0 && std::strncmp(e.Name, "XIME", 4) == 0; }
+
+void SetMirror(const Element& e) { SetSprite(e, SpriteField::Mirror, e.Speed >= 1 ? 1 : 0); }
+
+// A period of seconds with five either way, in ticks; never before now.
+std::uint64_t NextPeriodTick(int period) {
+  const int seconds = period + RandomRange(-5, 5);
+  return LogicTick + static_cast<std::uint64_t>(seconds > 0 ? seconds : 0) * 60u;
+}
+
+// The group lets only its current member spawn; the answer says whether this one may.
+bool PassGroup(const Element& e, const LevelObjectDef& obj) {
+  if (!IsAuthority() || obj.Group < 0 || obj.Group >= kObjectGroupCount) return true;
+  ObjectGroup& g = ObjectGroups[obj.Group];
+  const int members = g.MemberCount < kObjectGroupMembers ? g.MemberCount : kObjectGroupMembers;
+  if (members <= 0) return true;
+  const bool current = g.RandomStart >= 0 && g.RandomStart < members && g.Members[g.RandomStart] == e.ObjectIndex;
+  if (current) g.RandomStart = static_cast<std::int16_t>(os::Rand() % members);
+  for (int s = 0; s < ElementCount; ++s) {
+    Element& other = ElementTable[s];
+    const LevelObjectDef* o = ObjectFor(other);
+    if (!o || o->Group != obj.Group) continue;
+    other.RespawnTick = current ? NextPeriodTick(o->Period) : 0;
+  }
+  return current;
+}
+
+void StopLoopSound(Element& e) {
+  ElementLoopSound v{};
+  v.action = e.Action;
+  v.actorName = "";
+  v.loopSoundOn = static_cast<std::uint8_t>(e.LoopSoundOn);
+  v.loopSoundId = e.LoopSoundId;
+  v.lastSoundX = e.LastSoundX;
+  StopElementLoopSound(v);
+  e.LoopSoundOn = v.loopSoundOn;
+  e.LoopSoundId = static_cast<std::int16_t>(v.loopSoundId);
+  e.LastSoundX = static_cast<std::int16_t>(v.lastSoundX);
+}
+
+// A y in the actor's FLYLEVEL band around the horizon.
+int BandY(const ActorDef& a) {
+  const int range = static_cast<int>(1600.0f * (static_cast<float>(a.flyLevel) / 100.0f));
+  return (range > 0 ? os::Rand() % range : 0) - 800;
+}
+
+float MiddleY(const Element& e) { return static_cast<float>(ScreenToWorldY(ScreenHeight / 2, e.Depth)); }
+
+float FlyYDefault(const Element& e, const ActorDef& a) {
+  if (CurrentLevel == 10) {
+    if (Level10Phase == 0) return e.ObjUp ? -13300.0f : static_cast<float>(BandY(a));
+    return e.ObjUp ? static_cast<float>(BandY(a)) : -11800.0f;
+  }
+  if (CurrentLevel == 11) {
+    // The phase's own elements may fly at mid-screen; the others keep their band.
+    const bool ofPhase = (Level11Phase != 0) == (e.ObjUp != 0);
+    if (ofPhase && Level11MiddleHeight) return MiddleY(e);
+    return static_cast<float>(e.ObjUp ? RandomRange(-3300, -2600) : RandomRange(-1800, 2300));
+  }
+  return static_cast<float>(BandY(a));
+}
+
+void QueueFly(int slot, const Element& e) { QueueApplyEvent(kEventAction, slot, kActionFly, e.Speed); }
+
+void SpawnFalling(int slot, const Element& e) {
+  if (HasPhases() && Phase() != 0) return;
+  const int m = 2 * (ActorFor(e) ? ActorFor(e)->centerX : 0);
+  const int x = RandomRange(ProjectByDepthXMin(0, e.Depth) + 300, ProjectByDepthXMax(0, e.Depth) - 300);
+  QueueApplyEvent(kEventNewPosition, slot, x, ProjectByDepthYMin(m, e.Depth));
+  QueueFly(slot, e);
+}
+
+void SpawnFromFront(int slot, const ActorDef& a) {
+  if (CurrentLevel == 10 && Level10Phase != 0) return;
+  const bool level10Start = CurrentLevel == 10 && Level10Phase == 0;
+  int x, y;
+  if (a.flyBack) {
+    // The first part of level 10 shows only two thirds of its width.
+    const std::int32_t width = WorldScrollWidth;
+    if (level10Start) WorldScrollWidth = width * 2 / 3;
+    x = RandomRange(ProjectByDepthXMin(200, 5) + 200, ProjectByDepthXMax(200, 5) - 200);
+    y = ProjectByDepthYMin(200, 5);
+    WorldScrollWidth = width;
+  } else {
+    y = BandY(a) - (CurrentLevel == 21 ? 400 : 0);
+    x = level10Start ? os::Rand() % 4000 - 3000 : os::Rand() % 6000 - 3000;
+  }
+  QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, y);
+}
+
+void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjectDef& obj) {
+  float y;
+  if (obj.FlyY == kNotGiven) {
+    y = FlyYDefault(e, a);
+  } else if (obj.FlyY == kFlyYCurrent) {
+    const bool ofPhase = !HasPhases() || ((Phase() != 0) == (e.ObjUp != 0));
+    y = ofPhase ? MiddleY(e) : 10000.0f;
+  } else {
+    y = static_cast<float>(obj.FlyY);
+  }
+  if (LayoutSpawning) {
+    QueueApplyEvent(kEventNewPosition, slot, LayoutCopyX, LayoutCopyY);
+    QueueFly(slot, e);
+    return;
+  }
+  const int m = 2 * a.centerX;
+  const int x = e.Speed >= 0 ? ProjectByDepthXMin(m, e.Depth) : ProjectByDepthXMax(m, e.Depth);
+  const int ty = static_cast<int>(y);
+  if (obj.LayoutMaster) {
+    LayoutLeaderX = x;
+    LayoutLeaderY = ty;
+    QueueApplyEvent(kEventNewPosition, slot, x, ty);
+  } else {
+    QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, ty);
+  }
+  QueueFly(slot, e);
+}
+
+// The leader spawns and hands each cell of its layout a spawn point beside its own.
+void SpawnLayout(int slot, const LevelObjectDef& obj) {
+  SpawnElement(slot, true);
+  if (obj.LayoutIndex < 0 || obj.LayoutIndex >= LayoutCount || obj.LayoutIndex >= kLayoutDefCount) return;
+  LayoutDef& layout = LayoutDefs[obj.LayoutIndex];
+  layout.RefDone = layout.GridDone = 0;
+  LayoutSpawning = 1;
+  const int cells = layout.CellCount < kLayoutCells ? layout.CellCount : kLayoutCells;
+  const bool right = ElementTable[slot].Speed > 0;
+  for (int k = 0; k < cells && slot + 1 + k < ElementCount; ++k) {
+    CopyElementFacing(slot + 1 + k, slot);
+    const int dx = static_cast<int>(layout.CellOffsetX[k]);
+    const int dy = static_cast<int>(layout.CellOffsetY[k]);
+    LayoutCopyX = right ? LayoutLeaderX - dx : LayoutLeaderX + dx;
+    LayoutCopyY = right ? LayoutLeaderY - dy : LayoutLeaderY + dy;
+    SpawnElement(slot + 1 + k, true);
+    layout.CellDone[k] = 0;
+  }
+  LayoutSpawning = 0;
+}
+
+bool SkippedThisPass(const Element& e) {
+  if (HasPhases()) {
+    if (e.ObjUp && Phase() == 0) return true;
+    if (!e.ObjUp && Phase() != 0 && !(CurrentLevel == 10 && e.KillerFlag)) return true;
+  }
+  if (e.KillerFlag) {
+    if (!KillersReleased && LogicTick <= KillerTick) return true;
+    if (CurrentLevel == 11 && Level11Phase != 0) return true;
+  }
+  if (IsTimeBonusCarrier(e) && !(GameMode == 1 && SinglePlayer)) return true;
+  if (GameMode == 0 && CurrentTakeSet && CurrentTakeCount && e.TakeIndex >= 0 && e.TakeIndex < *CurrentTakeCount &&
+      e.TakeIndex <= kTakeEntryCount && CurrentTakeSet[e.TakeIndex].Remaining < 1)
+    return true;
+  return false;
+}
+
+void PeriodicSpawn(int slot, Element& e, LevelObjectDef& obj) {
+  e.Speed = static_cast<std::int16_t>(os::Rand() % 2 == 0 ? -std::abs(e.Speed) : std::abs(e.Speed));
+  SetMirror(e);
+  e.RespawnTick = NextPeriodTick(obj.Period);
+  if (IsTimeBonusCarrier(e) && obj.MaxN > 60) {
+    e.CarryChoice = static_cast<std::int16_t>(PickTimeBonus());
+    if (e.CarryChoice >= 0) SpawnElement(slot, true);
+  } else if (obj.LayoutMaster) {
+    SpawnLayout(slot, obj);
+  } else if (!obj.LayoutCopy) {
+    SpawnElement(slot, true);
+  }
+  if (obj.MaxN != kNotGiven) --obj.MaxN;
+}
+
+}  // namespace
+
+std::int32_t PickTimeBonus() {
+  std::int16_t& budget = LevelBonusTime;
+  struct Rule {
+    int seconds, modulo, result;
+    bool orEqual;
+  };
+  static constexpr Rule kRules[] = {
+      {45, 5, 5, true}, {30, 4, 4, true}, {20, 3, 3, false}, {15, 2, 2, false}, {10, 2, 1, false}};
+  for (const Rule& r : kRules) {
+    const bool enough = r.orEqual ? budget >= r.seconds : budget > r.seconds;
+    if (enough && os::Rand() % r.modulo == 1) {
+      budget = static_cast<std::int16_t>(budget - r.seconds);
+      return r.result;
+    }
+  }
+  if (budget < 1) return -1;
+  budget = static_cast<std::int16_t>(budget - 5);
+  return 0;
+}
+
+std::int32_t RollRandomBonus(std::int32_t slot) {
+  const Element* e = At(slot);
+  const LevelObjectDef* obj = e ? ObjectFor(*e) : nullptr;
+  if (!SinglePlayer || CurrentLevel == 21 || !obj || !obj->IsPickup) return 0;
+  return os::Rand() % 10 == 0 ? kSubjectMark : 0;
+}
+
+void CopyElementFacing(std::int32_t dst, std::int32_t src) {
+  Element* d = At(dst);
+  const Element* s = At(src);
+  if (!d || !s) return;
+  d->Speed = s->Speed;
+  SetMirror(*d);
+  SetSprite(*d, SpriteField::ClearCache, 0);
+}
+
+void QueueRespawn(std::int32_t slot) {
+  Element* e = At(slot);
+  if (!e) return;
+  for (int i = 0; i < RespawnQueueCount; ++i)
+    if (RespawnQueue[i] == slot) return;
+  if (RespawnQueueCount >= kRespawnQueueSize) {
+    // The element stays where it is, visible, rather than hidden with no way back.
+    BehaviourTrace("respawn queue full", slot, RespawnQueueCount);
+    return;
+  }
+  e->Hidden = 1;
+  RespawnQueue[RespawnQueueCount++] = static_cast<std::uint16_t>(slot);
+}
+
+void ProcessRespawnQueue() {
+  std::uint16_t work[kRespawnQueueSize];
+  const int n = RespawnQueueCount;
+  for (int i = 0; i < n; ++i) {
+    work[i] = RespawnQueue[i];
+    if (Element* e = At(work[i])) e->Hidden = 0;
+  }
+  RespawnQueueCount = 0;
+
+  OpenTakes = 0;
+  if (CurrentTakeSet && CurrentTakeCount)
+    for (int t = 0; t < *CurrentTakeCount && t < kTakeEntryCount; ++t) OpenTakes += CurrentTakeSet[t].Remaining;
+  ActiveMustKill = 0;
+  const bool phaseRuns = HasPhases() && Phase() != 0;
+  for (int s = 0; s < ElementCount; ++s) {
+    const Element& e = ElementTable[s];
+    if (e.MustBeKill && e.Active && (!e.ObjUp || phaseRuns)) ++ActiveMustKill;
+  }
+  if (OpenTakes + ActiveMustKill < LevelKillerStart) KillersReleased = 1;
+
+  int spawned = 0;
+  for (int i = 0; i < n; ++i) {
+    const int slot = work[i];
+    const Element* e = At(slot);
+    if (!e) continue;
+    const bool killerWaits = e->KillerFlag && (GameMode == 1 || !KillersReleased);
+    if (killerWaits || spawned >= LevelGoCh) {
+      QueueRespawn(slot);
+      continue;
+    }
+    SpawnElement(slot, false);
+    ++spawned;
+  }
+}
+
+void SpawnElement(std::int32_t slot, bool now) {
+  Element* ep = At(slot);
+  if (!ep) return;
+  Element& e = *ep;
+  const ActorDef* a = ActorFor(e);
+  LevelObjectDef* obj = ObjectFor(e);
+  if (!a || !obj || a->flyLevel == 0) return;
+  if (!PassGroup(e, *obj)) return;
+  StopLoopSound(e);
+  const bool carrier = e.CarrierIndex >= 0;
+  if (!now && !RespawnWaveOpen && !carrier && !e.Periodic) {
+    QueueRespawn(slot);
+    return;
+  }
+  if (carrier && e.Action != kActionNothing) {
+    // A quarter of the clock either way of three quarters; a clock under 2 has no random part.
+    const int clock = IsTimeBonusCarrier(e) ? LevelClock : LevelCart;
+    const int base = 3 * clock / 4;
+    const int ticks = base > 0 ? base + os::Rand() % base : 0;
+    e.SpawnTick = LogicTick + static_cast<std::uint64_t>(ticks) * 60u;
+    e.Action = kActionNothing;
+    e.Active = 0;
+  }
+  if ((carrier || e.Periodic) && !now) {
+    QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+    return;
+  }
+  e.Active = 1;
+  if (e.FlyFall) {
+    SpawnFalling(slot, e);
+  } else if (e.FlyFront) {
+    SpawnFromFront(slot, *a);
+  } else {
+    SpawnFlying(slot, e, *a, *obj);
+  }
+}
+
+void SpawnPass() {
+  for (int slot = 0; slot < ElementCount; ++slot) {
+    Element& e = ElementTable[slot];
+    if (e.ActorDefIndex < 0 || SkippedThisPass(e)) continue;
+    if (e.CarrierIndex >= 0 && !e.Periodic) {
+      if (LogicTick > e.SpawnTick && e.Action == kActionNothing) {
+        if (os::Rand() % 2 == 1) e.Speed = static_cast<std::int16_t>(-e.Speed);
+        SetMirror(e);
+        SpawnElement(slot, true);
+      }
+      continue;
+    }
+    LevelObjectDef* obj = ObjectFor(e);
+    if (!e.Periodic || !obj || obj->MaxN <= 0 || e.Action != kActionNothing) continue;
+    // A carrier of a pick-up of no use now waits, keeping its MaxN.
+    if (LogicTick > e.RespawnTick && !IsCartridgeUseless(slot)) PeriodicSpawn(slot, e, *obj);
+  }
+}
+
+void RespawnFromPool(std::int32_t slot) {
+  Element* self = At(slot);
+  if (!self) return;
+  const int g = self->TakeOnlyIndex;
+  if (g < 0 || g >= TakeOnlyCount || g >= kTakeOnlyCount || TakeOnlyList[g].Spread < 1) return;
+  Element* idle = nullptr;
+  Element* other = nullptr;
+  for (int s = 0; s < ElementCount && !idle; ++s) {
+    Element& e = ElementTable[s];
+    if (e.ActorDefIndex < 0 || e.TakeOnlyIndex != g) continue;
+    if (!e.Active)
+      idle = &e;
+    else if (!other && s != slot && !e.MustBeKill)
+      other = &e;
+  }
+  if (idle) {
+    idle->Active = 1;
+    idle->X = idle->StartX;
+    idle->Y = idle->StartY;
+    idle->FadeRamp = 0;
+  } else {
+    Element& e = other ? *other : *self;
+    e.MustBeKill = 1;
+    e.FlyFrame = e.InsFrame = 0;
+    e.HitsReceived = 0;
+    e.Power = 20;
+    e.FadeRamp = 0;
+    e.X = e.StartX;
+    e.Y = e.StartY;
+    const LevelObjectDef* obj = ObjectFor(e);
+    SetSprite(e, SpriteField::Darkened, obj && obj->Transparency == 2 ? 1 : 0);
+  }
+  --TakeOnlyList[g].Spread;
+}
+
+void PickFreeSpawnSlot(std::int32_t slot) {
+  Element* ep = At(slot);
+  if (!ep) return;
+  Element& e = *ep;
+  const auto freeSlot = [](int r) { return !ChBusy[r] && !ChReserved[r]; };
+  int chosen = -1;
+  for (int t = 0; t < 20 && chosen < 0; ++t) {
+    int r = os::Rand() % kSpawnSlotCount;
+    while (r == kUnusedSpawnSlot) r = os::Rand() % kSpawnSlotCount;
+    if (freeSlot(r)) chosen = r;
+  }
+  for (int r = 0; r < kSpawnSlotCount && chosen < 0; ++r)
+    if (r != kUnusedSpawnSlot && freeSlot(r)) chosen = r;
+  for (int r = 0; r < kSpawnSlotCount && chosen < 0; ++r)
+    if (r != kUnusedSpawnSlot && !ChReserved[r]) chosen = r;
+  if (chosen < 0) chosen = 0;
+  e.X = static_cast<float>(ChApproachLeft[chosen]);
+  e.Y = 249.0f;
+  e.FlyFrame = 15;
+  e.InsFrame = 0;
+  e.Depth = static_cast<std::int16_t>(MainLayerDepth() - 2);
+  if (e.Flip) {
+    e.Flip = 0;
+    SetSprite(e, SpriteField::Mirror, 0);
+    SetSprite(e, SpriteField::ClearCache, 0);
+  }
+  const ActorDef* a = ActorFor(e);
+  if (a && a->santa >= 0 && a->santa < 2)
+    WalkerCh[a->santa] = WalkerLastCh[a->santa] = static_cast<std::int16_t>(chosen);
+  ChReserved[chosen] = 1;
+}
+
+void StartFirstIdleOf3(const char* name1, const char* name2, const char* name3) {
+  for (const char* name : {name1, name2, name3}) {
+    Element* e = name ? At(FindElementByName(name)) : nullptr;
+    if (e && e->FlyFrame == 0) {
+      e->FlyFrame = 1;
+      e->InsFrame = 0;
+      return;
+    }
+  }
+}
+
+void StoreElementPosition(std::int32_t slot, std::int32_t value) {
+  Element* e = At(slot);
+  if (!e) return;
+  e->StoredValue = static_cast<std::int16_t>(value);
+  e->StoredX = static_cast<std::int16_t>(std::lround(e->X));
+  e->StoredY = static_cast<std::int16_t>(std::lround(e->Y));
+}
+
+void ResetSpawning() { RebuildInPlace(SpawnPassState); }
