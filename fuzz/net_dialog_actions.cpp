@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "net/dialog_model.h"
 #include "net/server_forms.h"
 #include "os/dialogs.h"
-#include "shell/ui/localised_text.h"
 
 namespace {
 constexpr std::int32_t kIds[] = {kIdOk,         kIdCancel,   kIdNameEntryEdit, kIdHighScoreName,   kIdHighScoreEmail,

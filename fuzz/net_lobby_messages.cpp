@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/localised_text.h"
 #include "net/lobby.h"
-#include "shell/ui/localised_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

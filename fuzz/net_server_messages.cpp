@@ -6,12 +6,12 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/localised_text.h"
 #include "net/hiscore_client.h"
 #include "net/internet_chat.h"
 #include "net/lobby.h"
 #include "net/server_forms.h"
 #include "shell/settings.h"
-#include "shell/ui/localised_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

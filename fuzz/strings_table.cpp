@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "fuzz_files.h"
+#include "graphics/localised_text.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
-#include "shell/ui/localised_text.h"
 #include "tools/content/pak_writer.h"
 
 namespace {

@@ -15,6 +15,12 @@ constexpr std::size_t kRecordHeadBytes = 8;
 constexpr std::size_t kPrintTextMax = 125;  // characters a printer formats
 }  // namespace glyph_font
 
+// One loaded `GlyphFont`: its bytes and their length (null when not loaded).
+struct GlyphFontRef {
+  const std::uint8_t* data;
+  std::size_t len;
+};
+
 // Destination of the text kernels: pixels with a pitch, and the width x height
 // from the pointer on that may be written.
 struct TextTarget {

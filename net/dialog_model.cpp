@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "net/dialog_slots.h"
 #include "net/dialog_templates.h"
 #include "net/server_forms.h"
 #include "net/session_layer.h"
 #include "platform/fresh_record.h"
-#include "shell/ui/localised_text.h"
 
 namespace {
 // The named models live in the record too, so one assignment resets the module.

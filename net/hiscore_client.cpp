@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "net/lobby.h"
 #include "net/server_forms.h"
 #include "net/session_step.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
-#include "shell/ui/localised_text.h"
 
 namespace {
 

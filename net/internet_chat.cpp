@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "net/join_host.h"
 #include "net/lobby.h"
 #include "net/server_forms.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
-#include "shell/ui/localised_text.h"
 
 namespace {
 

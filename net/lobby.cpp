@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "net/event_transport.h"
 #include "os/le_bytes.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
-#include "shell/ui/localised_text.h"
 
 namespace {
 

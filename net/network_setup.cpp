@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "net/hiscore_client.h"
 #include "net/internet_chat.h"
 #include "net/lobby.h"
@@ -12,7 +13,6 @@
 #include "net/session_step.h"
 #include "platform/trace.h"
 #include "shell/settings.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/option_pages.h"
 #include "world/play/game_options.h"
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "net/join_host.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/option_pages.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "graphics/frame_pacer.h"
+#include "graphics/localised_text.h"
 #include "graphics/sprite_object.h"
 #include "net/event_transport.h"
 #include "platform/input.h"
@@ -23,7 +24,6 @@
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/loading_screen.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
 #include "shell/ui/overlays.h"

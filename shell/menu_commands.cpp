@@ -1,9 +1,9 @@
 // Keys and clicks to menu input, menu codes to their effects, the idle timer and the detail option.
 #include "shell/menu_commands.h"
 
+#include "graphics/localised_text.h"
 #include "platform/input.h"
 #include "shell/settings.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
 #include "shell/ui/widget_env.h"

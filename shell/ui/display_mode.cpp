@@ -6,6 +6,7 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "graphics/localised_text.h"
 #include "net/dialog_model.h"
 #include "net/network_setup.h"
 #include "shell/frame_driver.h"
@@ -16,7 +17,6 @@
 #include "shell/ui/backgrounds.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"

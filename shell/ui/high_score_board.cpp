@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "graphics/localised_text.h"
 #include "os/rand.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/widget_env.h"
 
 HighScoreBoard ScoreBoard;

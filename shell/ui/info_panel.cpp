@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "os/rand.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/widget_env.h"
 
 InfoPanel Info;

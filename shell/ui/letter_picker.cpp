@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "graphics/glyph_font.h"
+#include "graphics/localised_text.h"
 #include "platform/input.h"
-#include "shell/ui/localised_text.h"
 
 namespace {
 using namespace text_item;

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <new>
 
+#include "graphics/localised_text.h"
 #include "os/keyboard.h"
 #include "platform/fresh_record.h"
 #include "platform/input.h"
 #include "platform/pak.h"
 #include "platform/trace.h"
-#include "shell/ui/localised_text.h"
 #include "world/level/script.h"
 
 using namespace menu_flag;

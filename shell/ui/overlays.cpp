@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/frame_pacer.h"
+#include "graphics/localised_text.h"
 #include "net/dialog_model.h"
 #include "net/network_setup.h"
 #include "os/rand.h"
@@ -22,7 +23,6 @@
 #include "shell/ui/cursor_sprites.h"
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/hud_panel.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/panel_links.h"
 #include "shell/ui/state_screens.h"

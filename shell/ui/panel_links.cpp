@@ -1,12 +1,12 @@
 // The panels' operations handed to the hook tables that call them.
 #include "shell/ui/panel_links.h"
 
+#include "graphics/localised_text.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/letter_picker.h"
 #include "shell/ui/loading_screen.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
 #include "shell/ui/stats_panel.h"

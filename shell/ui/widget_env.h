@@ -5,13 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/glyph_font.h"
 #include "world/shared_resources.h"  // kIdPictureCount: the content table, 0..109 loaded, 110..131 rendered
 
-// One loaded `GlyphFont`: its bytes and their length (null when not loaded).
-struct GlyphFontRef {
-  const std::uint8_t* data;
-  std::size_t len;
-};
 constexpr int kFontSetSize = 9;  // "A1..A9.FNT", "L1..L9.FNT"
 // Filled by start-up; index i holds font i + 1.
 extern GlyphFontRef (&FontSetA)[kFontSetSize];

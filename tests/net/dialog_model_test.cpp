@@ -8,12 +8,12 @@
 #include <map>
 #include <string>
 
+#include "graphics/localised_text.h"
 #include "net/network_glue.h"
 #include "net/network_setup.h"
 #include "net/server_forms.h"
 #include "os/null/null_dialogs.h"
 #include "shell/settings.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/ui/localised_text.h"
+#include "graphics/localised_text.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "graphics/localised_text.h"
 #include "net/event_transport.h"
 #include "net/join_host.h"
 #include "net/session_layer.h"
 #include "os/session.h"
 #include "shell/game_state.h"
-#include "shell/ui/localised_text.h"
 #include "tests/net_sdl/loopback.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"

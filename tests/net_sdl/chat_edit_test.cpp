@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "graphics/localised_text.h"
 #include "net/dialog_model.h"
 #include "net/dialog_templates.h"
 #include "net/lobby.h"
@@ -17,7 +18,6 @@
 #include "os/dialogs.h"
 #include "os/display.h"
 #include "os/window.h"
-#include "shell/ui/localised_text.h"
 #include "support/xvfb_screen.h"
 #include "tests/net_sdl/loopback.h"
 

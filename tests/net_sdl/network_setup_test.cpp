@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "graphics/localised_text.h"
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "net/join_host.h"
@@ -19,7 +20,6 @@
 #include "net/server_forms.h"
 #include "net/session_step.h"
 #include "shell/settings.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/localised_text.h"
 #include "net/hiscore_client.h"
 #include "net/internet_chat.h"
 #include "net/lobby.h"
 #include "net/server_forms.h"
 #include "net/session_step.h"
 #include "shell/settings.h"
-#include "shell/ui/localised_text.h"
 #include "tests/net_sdl/loopback.h"
 #include "tools/servers/net_servers.h"
 

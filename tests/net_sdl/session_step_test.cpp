@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/localised_text.h"
 #include "net/join_host.h"
 #include "net/session_step.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "graphics/localised_text.h"
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "net/internet_chat.h"
@@ -18,7 +19,6 @@
 #include "net/network_setup.h"
 #include "net/server_forms.h"
 #include "net/session_step.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 #include "world/play/game_event.h"

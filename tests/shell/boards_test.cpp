@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "graphics/localised_text.h"
 #include "panel_fixture.h"
 #include "shell/settings.h"
 #include "shell/ui/high_score_board.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/stats_panel.h"
 #include "world/shared_resources.h"
 

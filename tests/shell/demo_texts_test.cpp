@@ -12,9 +12,9 @@
 #include <string>
 
 #include "graphics/gdi_text.h"
+#include "graphics/localised_text.h"
 #include "net/dialog_templates.h"
 #include "platform/pak.h"
-#include "shell/ui/localised_text.h"
 #include "support/io_fixture.h"
 
 #if defined(TRX_DEMO_DIR) && defined(TRX_SOURCE_DIR)

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "graphics/gdi_text.h"
+#include "graphics/localised_text.h"
 #include "platform/pak.h"
 #include "shell/menu_fixture.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
 #include "shell/ui/widget_env.h"

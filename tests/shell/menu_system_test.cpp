@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/localised_text.h"
 #include "shell/menu_fixture.h"
-#include "shell/ui/localised_text.h"
 #include "shell/widget_fixture.h"
 #include "support/io_fixture.h"
 #include "world/level/script.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "graphics/gdi_text.h"
+#include "graphics/localised_text.h"
 #include "os/rand.h"
 #include "platform/pak.h"
 #include "shell/ui/high_score_board.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/panel_command.h"
 #include "shell/ui/stats_panel.h"
 #include "shell/ui/widget_env.h"

@@ -2,6 +2,7 @@
 // the threads stop first, then the network, the shell and the world let go of
 // what they hold, and the engine reset ends it (the fake system last).
 #pragma once
+#include "graphics/localised_text.h"
 #include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "net/hiscore_client.h"
@@ -30,7 +31,6 @@
 #include "shell/ui/info_panel.h"
 #include "shell/ui/letter_picker.h"
 #include "shell/ui/loading_screen.h"
-#include "shell/ui/localised_text.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/name_list.h"
 #include "shell/ui/option_pages.h"

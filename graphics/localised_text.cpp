@@ -1,5 +1,5 @@
 // Loading "strings.txt" into the text table, the language tables and upper-casing.
-#include "shell/ui/localised_text.h"
+#include "graphics/localised_text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,7 +10,6 @@
 #include "os/text.h"
 #include "platform/pak.h"
 #include "platform/token_reader.h"
-#include "shell/ui/widget_env.h"
 
 namespace {
 struct LocaleEntry {

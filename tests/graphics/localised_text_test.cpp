@@ -1,5 +1,5 @@
 // strings.txt into the text table, the language tables and upper-casing in code pages.
-#include "shell/ui/localised_text.h"
+#include "graphics/localised_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@ class StringTable : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
+    // The program runs no reset between tests: the fake fonts start as found.
+    os::null::SetFakeFontMissing(false);
     ResetLocalisedText();
   }
   void TearDown() override {
