@@ -85,11 +85,11 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   global.Add("F0.SPR", sprite);
   const std::string lp = fuzz_files::Path("LEVEL.PAK"), gp = fuzz_files::Path("GLOBAL.PAK");
   if (!fuzz_files::WritePak(level, lp) || !fuzz_files::WritePak(global, gp)) return -1;
-  LevelPak = OpenPak(lp.c_str(), kPakStreamFlags);
-  GlobalPak = SoundPak = SpritePak = OpenPak(gp.c_str(), kPakStreamFlags);
-  if (LevelPak < 0 || GlobalPak < 0) return -1;
+  Paks.LevelPak = OpenPak(lp.c_str(), kPakStreamFlags);
+  Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak(gp.c_str(), kPakStreamFlags);
+  if (Paks.LevelPak < 0 || Paks.GlobalPak < 0) return -1;
   std::snprintf(LevelPakName, 16, "LEVEL05.PAK");
-  return OpenPakFile(LevelPak, "LEVEL05.CFG", "t");
+  return OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
 }
 
 }  // namespace actors_fuzz

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content::PakWriter w;
   if (!w.Add("MENU.CFG", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
   if (!fuzz_files::WritePak(w, Path("pak"))) return 0;
-  LanguagePak = OpenPak(Path("pak").c_str(), kPakStreamFlags);
-  if (LanguagePak < 0) return 0;
+  Paks.LanguagePak = OpenPak(Path("pak").c_str(), kPakStreamFlags);
+  if (Paks.LanguagePak < 0) return 0;
   static ConfigFile config;  // large: kept off the stack
   config.Load("MENU.CFG");
   for (int i = 0; i < config.line_count(); ++i) {

@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content::PakWriter w;
   if (!w.Add(kCreditsFileName, std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
   if (!fuzz_files::WritePak(w, pak)) return 0;
-  LanguagePak = OpenPak(pak.c_str(), kPakStreamFlags);
-  if (LanguagePak < 0) return 0;
+  Paks.LanguagePak = OpenPak(pak.c_str(), kPakStreamFlags);
+  if (Paks.LanguagePak < 0) return 0;
   ResetCredits();
   OpenCredits(Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
   // Every 97th update skips to the next page; a page rests 60 updates a line.

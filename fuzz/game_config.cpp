@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content::PakWriter w;
   if (!w.Add("GAME.CFG", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
   if (!fuzz_files::WritePak(w, pak)) return 0;
-  GlobalPak = OpenPak(pak.c_str(), kPakStreamFlags);
-  if (GlobalPak < 0) return 0;
+  Paks.GlobalPak = OpenPak(pak.c_str(), kPakStreamFlags);
+  if (Paks.GlobalPak < 0) return 0;
   ResetTuning();
   ReadGameConfig();
   CloseAllPaks();

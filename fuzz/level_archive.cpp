@@ -101,8 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   global.Add("DUMMY.BIN", content::Bytes{0}, false);
   static const std::string levelPath = fuzz_files::Path("LEVEL05.PAK"), globalPath = fuzz_files::Path("GLOBAL.PAK");
   if (!fuzz_files::WritePak(level, levelPath) || !fuzz_files::WritePak(global, globalPath)) return 0;
-  GlobalPak = SoundPak = SpritePak = OpenPak(globalPath.c_str(), kPakStreamFlags);
-  if (GlobalPak < 0) return 0;
+  Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak(globalPath.c_str(), kPakStreamFlags);
+  if (Paks.GlobalPak < 0) return 0;
   // The loader forms "<stem>.PAK" in the working folder's sense: give it the full stem.
   const std::string stem = levelPath.substr(0, levelPath.size() - 4);
   try {

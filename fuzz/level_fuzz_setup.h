@@ -61,10 +61,10 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   global.Add("T\\OBJECT.TXT", parts[2].empty() ? std::string(" ") : parts[2]);
   const std::string lp = fuzz_files::Path("LEVEL.PAK"), gp = fuzz_files::Path("GLOBAL.PAK");
   if (!fuzz_files::WritePak(level, lp) || !fuzz_files::WritePak(global, gp)) return -1;
-  LevelPak = OpenPak(lp.c_str(), kPakStreamFlags);
-  GlobalPak = OpenPak(gp.c_str(), kPakStreamFlags);
-  if (LevelPak < 0 || GlobalPak < 0) return -1;
-  return OpenPakFile(LevelPak, "LEVEL.CFG", "t");
+  Paks.LevelPak = OpenPak(lp.c_str(), kPakStreamFlags);
+  Paks.GlobalPak = OpenPak(gp.c_str(), kPakStreamFlags);
+  if (Paks.LevelPak < 0 || Paks.GlobalPak < 0) return -1;
+  return OpenPakFile(Paks.LevelPak, "LEVEL.CFG", "t");
 }
 
 }  // namespace level_fuzz

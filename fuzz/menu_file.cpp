@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content::PakWriter w;
   if (!w.Add("MENU.CFG", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
   if (!fuzz_files::WritePak(w, PakPath())) return 0;
-  LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
-  if (LanguagePak < 0) return 0;
+  Paks.LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
+  if (Paks.LanguagePak < 0) return 0;
   ResetMenuSystem();
   SetFatalErrorHook(Throw);
   int opened = -1;

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::int32_t flags : {kPakStreamFlags, kPakInMemory}) {
     const int pak = OpenPak(ArchivePath().c_str(), flags);
     if (pak < 0) continue;
-    const PakArchive& a = PakArchives[pak];
+    const PakArchive& a = Paks.PakArchives[pak];
     const std::uint32_t n = le::U32(a.header + 4);
     for (std::uint32_t i = 0; i < n && i < 64; ++i) {
       char name[kPakNameSize + 8] = {};

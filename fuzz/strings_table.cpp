@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   content::PakWriter w;
   if (!w.Add("strings.txt", std::string_view(reinterpret_cast<const char*>(data), size), true)) return 0;
   if (!fuzz_files::WritePak(w, PakPath())) return 0;
-  LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
-  if (LanguagePak < 0) return 0;
+  Paks.LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
+  if (Paks.LanguagePak < 0) return 0;
   ResetLocalisedText();
-  LoadStringTable(LanguagePak);
+  LoadStringTable(Paks.LanguagePak);
   SetLanguageLocale();
   // Each upper-casing opens and closes two conversions, which loads and unloads
   // the code page's module: the texts the file gave, a few, and one empty text.

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::size_t pick = data[0];
   std::vector<std::uint8_t> text(data + 1, data + size);
-  PakFile& f = PakFiles[0];
+  PakFile& f = Paks.PakFiles[0];
   f = PakFile{};
   f.mode = 2;
   f.size = static_cast<std::uint32_t>(text.size());

@@ -14,7 +14,7 @@ constexpr long kMaxPolls = 20000000;
 constexpr int kMisses = 150;
 
 // Before calibration the counter is taken as counting nanoseconds.
-std::int64_t Tps() { return TscPerSecond ? std::int64_t(TscPerSecond) : 1000000000; }
+std::int64_t Tps() { return TaskLayer.TscPerSecond ? std::int64_t(TaskLayer.TscPerSecond) : 1000000000; }
 std::int64_t Since(std::uint64_t now, std::uint64_t then) { return std::int64_t(now - then); }
 bool AppActive() { return !AppActiveHook || AppActiveHook(); }
 

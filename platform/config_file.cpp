@@ -115,7 +115,7 @@ ConfigFile::ConfigFile(const char* name) : ConfigFile() {
   if (!name) return;
   CopyCut(file_name_, sizeof file_name_, name);
   // The lines come from the language archive, so that is where to look for them.
-  if (LanguagePak >= 0 && PakFileExists(LanguagePak, name) > 0) Load(name);
+  if (Paks.LanguagePak >= 0 && PakFileExists(Paks.LanguagePak, name) > 0) Load(name);
 }
 
 ConfigFile::~ConfigFile() = default;
@@ -179,7 +179,7 @@ int ConfigFile::Load(const char* member) {
   line_count_ = 0;
   section_count_ = 0;
   closed_ = 0;
-  member_ = OpenPakFile(LanguagePak, member, "t");
+  member_ = OpenPakFile(Paks.LanguagePak, member, "t");
   if (member_ < 0) return -1;
   char current[kConfigSectionSize] = "";
   char text[kConfigLineSize];

@@ -33,9 +33,9 @@ std::mutex g_slot_mutex;
 int TakeFreeSlot() {
   std::lock_guard lock(g_slot_mutex);
   for (int i = 0; i < kFileSlotCount; ++i) {
-    if (FileSlots[i].mode == kModeFree) {
-      FileSlots[i] = FileSlot{};
-      FileSlots[i].mode = kModeOpening;
+    if (FileLayer.FileSlots[i].mode == kModeFree) {
+      FileLayer.FileSlots[i] = FileSlot{};
+      FileLayer.FileSlots[i].mode = kModeOpening;
       return i;
     }
   }
@@ -44,21 +44,25 @@ int TakeFreeSlot() {
 
 bool AnyFreeSlot() {
   std::lock_guard lock(g_slot_mutex);
-  for (const FileSlot& s : FileSlots)
+  for (const FileSlot& s : FileLayer.FileSlots)
     if (s.mode == kModeFree) return true;
   return false;
 }
 
 void FreeSlot(int h) {
   std::lock_guard lock(g_slot_mutex);
-  FileSlots[h] = FileSlot{};
+  FileLayer.FileSlots[h] = FileSlot{};
 }
 
-bool Report(int code, const char* text) { return IoErrorHook(static_cast<std::int8_t>(code), text ? text : "") != 0; }
+bool Report(int code, const char* text) {
+  return FileLayer.IoErrorHook(static_cast<std::int8_t>(code), text ? text : "") != 0;
+}
 
 bool ValidHandle(int h) { return h >= 0 && h < kFileSlotCount; }
-bool IsStream(int h) { return ValidHandle(h) && FileSlots[h].mode == kModeStream; }
-bool IsOpen(int h) { return ValidHandle(h) && (FileSlots[h].mode == kModeStream || FileSlots[h].mode == kModeMemory); }
+bool IsStream(int h) { return ValidHandle(h) && FileLayer.FileSlots[h].mode == kModeStream; }
+bool IsOpen(int h) {
+  return ValidHandle(h) && (FileLayer.FileSlots[h].mode == kModeStream || FileLayer.FileSlots[h].mode == kModeMemory);
+}
 
 std::uint32_t ClampLength(std::int64_t n) {
   return n < 0 ? 0u : static_cast<std::uint32_t>(std::min<std::int64_t>(n, 0x7FFFFFFF));
@@ -111,8 +115,8 @@ std::uint8_t IoErrorBox(std::int8_t code, const char* text) {
 
 std::int8_t DefaultIoProgress(const char*, std::uint32_t, std::uint32_t) { return 0; }
 
-void SetIoErrorHook(IoErrorHookFn hook) { IoErrorHook = hook ? hook : IoErrorBox; }
-void SetIoProgressHook(IoProgressHookFn hook) { IoProgressHook = hook ? hook : DefaultIoProgress; }
+void SetIoErrorHook(IoErrorHookFn hook) { FileLayer.IoErrorHook = hook ? hook : IoErrorBox; }
+void SetIoProgressHook(IoProgressHookFn hook) { FileLayer.IoProgressHook = hook ? hook : DefaultIoProgress; }
 
 int OpenFile(const char* name, const char* mode) {
   if (!name || !mode) return kIoOpenError;
@@ -140,7 +144,7 @@ int OpenFile(const char* name, const char* mode) {
         return kIoOpenError;
       }
     }
-    FileSlot& s = FileSlots[h];
+    FileSlot& s = FileLayer.FileSlots[h];
     s.buffer = buffer;
     s.size = static_cast<std::uint32_t>(got);
     s.position = 0;
@@ -159,7 +163,7 @@ int OpenFile(const char* name, const char* mode) {
       return kIoOpenError;
     }
   }
-  FileSlot& s = FileSlots[h];
+  FileSlot& s = FileLayer.FileSlots[h];
   s.stream = f;
   s.descriptor = ::fileno(f);
   s.size = ClampLength(os::DescriptorLength(s.descriptor));
@@ -175,7 +179,7 @@ int CloseFile(int h) {
     Report(kIoHandleError, "CloseFile");
     return kIoHandleError;
   }
-  FileSlot& s = FileSlots[h];
+  FileSlot& s = FileLayer.FileSlots[h];
   if (s.mode == kModeMemory) {
     if (!s.buffer) return kIoHandleError;
     std::free(s.buffer);
@@ -199,7 +203,7 @@ int CloseFile(int h) {
 
 void CloseAllFiles() {
   std::lock_guard lock(g_slot_mutex);
-  for (FileSlot& s : FileSlots) {
+  for (FileSlot& s : FileLayer.FileSlots) {
     if (s.mode == kModeStream && s.stream) std::fclose(s.stream);
     if (s.mode == kModeMemory) std::free(s.buffer);
     if (s.mode != kModeOpening) s = FileSlot{};
@@ -211,7 +215,7 @@ int ReadFile(int h, void* dst, std::uint32_t count, bool partial) {
     Report(kIoHandleError, "ReadFile");
     return kIoHandleError;
   }
-  FileSlot& s = FileSlots[h];
+  FileSlot& s = FileLayer.FileSlots[h];
   if (dst) s.buffer = static_cast<std::uint8_t*>(dst);
   if (!s.buffer) {
     Report(kIoHandleError, "ReadFile");
@@ -235,7 +239,7 @@ int WriteText(int h, const char* format, ...) {
     Report(kIoHandleError, "WriteText");
     return kIoHandleError;
   }
-  FileSlot& s = FileSlots[h];
+  FileSlot& s = FileLayer.FileSlots[h];
   for (;;) {
     va_list args;
     va_start(args, format);
@@ -252,7 +256,7 @@ int WriteFile(int h, const void* src, std::uint32_t count) {
     Report(kIoHandleError, "WriteFile");
     return kIoHandleError;
   }
-  FileSlot& s = FileSlots[h];
+  FileSlot& s = FileLayer.FileSlots[h];
   for (;;) {
     const std::size_t put = count ? std::fwrite(src, 1, count, s.stream) : 0;
     if (put == count) return 0;
@@ -285,7 +289,7 @@ int SeekFile(int h, std::int32_t offset, int origin) {
     Report(kIoHandleError, "SeekFile File not open");
     return kIoHandleError;
   }
-  FileSlot& s = FileSlots[h];
+  FileSlot& s = FileLayer.FileSlots[h];
   if (s.mode == kModeStream) {
     const int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
     while (std::fseek(s.stream, offset, whence) != 0)
@@ -314,7 +318,7 @@ int EoFile(int h, std::int8_t unit) {
     return kIoHandleError;
   }
   const std::uint32_t u = unit <= 0 ? 1u : static_cast<std::uint32_t>(unit);
-  const FileSlot& s = FileSlots[h];
+  const FileSlot& s = FileLayer.FileSlots[h];
   if (s.mode == kModeMemory) return s.position >= s.size / u ? 1 : 0;
   const long at = std::ftell(s.stream);
   return at >= 0 && static_cast<std::uint64_t>(at) >= s.size / u ? 1 : 0;
@@ -327,7 +331,7 @@ int LoadChunked(const ChunkedSource& source, int h, const char* name, void* dst,
     return kIoReadError;
   }
   // An aborted load frees its slot: ten slots are too few to leak one.
-  if (IoProgressHook(name, 0, total) < 0) {
+  if (FileLayer.IoProgressHook(name, 0, total) < 0) {
     source.close(h);
     return kIoFormatError;
   }
@@ -343,7 +347,7 @@ int LoadChunked(const ChunkedSource& source, int h, const char* name, void* dst,
       return kIoReadError;
     }
     done += chunk;
-    if (IoProgressHook(name, done, total) < 0) {
+    if (FileLayer.IoProgressHook(name, done, total) < 0) {
       source.close(h);
       return kIoFormatError;
     }
@@ -368,7 +372,7 @@ constexpr ChunkedSource kLooseFiles = {ReadLooseFile, CloseFile};
 int LoadFile(const char* name, void* dst, std::uint32_t maximum, bool keep_open) {
   const int h = OpenFile(name, "rb");
   if (h < 0) return kIoOpenError;
-  FileSlot& s = FileSlots[h];
+  FileSlot& s = FileLayer.FileSlots[h];
   const std::uint32_t total = (maximum && maximum < s.size) ? maximum : s.size;
   return LoadChunked(kLooseFiles, h, name, dst, total, keep_open, &s.position);
 }
@@ -378,14 +382,14 @@ int ChkLoadFile(int h, std::uint32_t chunk) {
     Report(kIoHandleError, "ChkLoadFile");
     return kIoHandleError;
   }
-  return LoadChunkStep(kLooseFiles, h, chunk, &FileSlots[h].position);
+  return LoadChunkStep(kLooseFiles, h, chunk, &FileLayer.FileSlots[h].position);
 }
 
 int SaveFile(const char* name, const void* src, std::uint32_t count) {
   for (;;) {
     const int h = OpenFile(name, "wb");
     if (h < 0) return kIoOpenError;
-    const std::size_t put = count ? std::fwrite(src, 1, count, FileSlots[h].stream) : 0;
+    const std::size_t put = count ? std::fwrite(src, 1, count, FileLayer.FileSlots[h].stream) : 0;
     if (put == count) return CloseFile(h) < 0 ? kIoCloseError : 0;
     CloseFile(h);
     if (!Report(kIoWriteError, name)) return kIoWriteError;

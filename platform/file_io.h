@@ -54,10 +54,6 @@ struct FileLayerState {
   IoProgressHookFn IoProgressHook = DefaultIoProgress;  // never null
 };
 extern FileLayerState FileLayer;
-// The values under their own names.
-inline FileSlot (&FileSlots)[kFileSlotCount] = FileLayer.FileSlots;
-inline IoErrorHookFn& IoErrorHook = FileLayer.IoErrorHook;
-inline IoProgressHookFn& IoProgressHook = FileLayer.IoProgressHook;
 
 int OpenFile(const char* name, const char* mode);
 int CloseFile(int handle);

@@ -50,32 +50,32 @@ void PollKeyboard() {
     KeyState[scan] = events[i].state;
     g.lastKey = 0;
     if (down) {
-      if (KeyEdge[scan] == 0) KeyEdge[scan] = 2;
+      if (InputLayer.KeyEdge[scan] == 0) InputLayer.KeyEdge[scan] = 2;
       g.lastKey = scan;
     } else {
-      KeyEdge[scan] = 0;
+      InputLayer.KeyEdge[scan] = 0;
     }
     g.lastChar = down ? TranslateKeyToChar(scan) : 0;
-    if (g.lastChar != g.previousChar && CharEdge[g.lastChar] == 0) CharEdge[g.lastChar] = 2;
-    if (g.lastChar != g.previousChar || g.lastChar == 0) CharEdge[g.previousChar] = 0;
+    if (g.lastChar != g.previousChar && InputLayer.CharEdge[g.lastChar] == 0) InputLayer.CharEdge[g.lastChar] = 2;
+    if (g.lastChar != g.previousChar || g.lastChar == 0) InputLayer.CharEdge[g.previousChar] = 0;
     g.previousChar = g.lastChar;
   }
   // A press stays new until the poll after the one that saw it was reported.
-  for (std::uint8_t& e : KeyEdge)
+  for (std::uint8_t& e : InputLayer.KeyEdge)
     if (e != 2) e = 0;
 }
 
 void ClearKeyTables() {
   std::memset(KeyState, 0, sizeof KeyState);
-  std::memset(KeyEdge, 0, sizeof KeyEdge);
-  std::memset(CharEdge, 0, sizeof CharEdge);
+  std::memset(InputLayer.KeyEdge, 0, sizeof InputLayer.KeyEdge);
+  std::memset(InputLayer.CharEdge, 0, sizeof InputLayer.CharEdge);
 }
 
 }  // namespace
 
 int InitInput(os::Window*, void*) {
   // No game controllers are enumerated on this platform: the joystick slots stay empty.
-  std::memset(JoystickStates, 0, sizeof JoystickStates);
+  std::memset(InputLayer.JoystickStates, 0, sizeof InputLayer.JoystickStates);
   g.ready = 1;
   g.polling = 0;
   g.locked = 0;
@@ -105,14 +105,14 @@ int InitMouse(int x_min, int x_max, int y_min, int y_max, int z_min, int z_max) 
 int InitJoystick(int number) {
   if (number == 0) number = 1;
   if (number < 1 || number > 4) return 1;
-  return JoystickStates[number - 1].present ? 0 : 1;
+  return InputLayer.JoystickStates[number - 1].present ? 0 : 1;
 }
 
 void PollInput() {
   if (g.locked || g.suspended) return;
   g.polling = 1;
-  g.mouseEdge[1] = (MouseButtons & 1) ? 0 : 2;
-  g.mouseEdge[2] = (MouseButtons & 2) ? 0 : 2;
+  g.mouseEdge[1] = (InputLayer.MouseButtons & 1) ? 0 : 2;
+  g.mouseEdge[2] = (InputLayer.MouseButtons & 2) ? 0 : 2;
   PollKeyboard();
   g.polling = 0;
 }
@@ -166,21 +166,21 @@ std::uint8_t KeyDown(std::uint8_t key) {
 
 std::uint8_t KeyPressed(std::uint8_t key) {
   const std::uint8_t down = KeyDown(key);
-  if (KeyEdge[key] == 0 || down == 0) return 0;
-  KeyEdge[key] = 1;
+  if (InputLayer.KeyEdge[key] == 0 || down == 0) return 0;
+  InputLayer.KeyEdge[key] = 1;
   return down;
 }
 
 int MouseButtonPressed(std::uint32_t mask) {
   if (mask == 0 || mask >= 16) return 0;
-  if (g.mouseEdge[mask] == 0 || (MouseButtons & mask) != mask) return 0;
+  if (g.mouseEdge[mask] == 0 || (InputLayer.MouseButtons & mask) != mask) return 0;
   g.mouseEdge[mask] = 1;
   return 1;
 }
 
 int JoyButtonPressed(int number, int button) {
   if (number < 1 || number > 4 || button < 0 || button > 31) return 0;
-  std::uint8_t& e = JoystickStates[number - 1].edges[button];
+  std::uint8_t& e = InputLayer.JoystickStates[number - 1].edges[button];
   if (e != 2) return 0;
   e = 1;
   return 1;
@@ -196,8 +196,8 @@ std::uint8_t LastChar() { return g.lastChar; }
 void ClearLastChar() { g.lastChar = 0; }
 
 std::uint8_t CharPressed() {
-  if (CharEdge[g.lastChar] != 2) return 0;
-  CharEdge[g.lastChar] = 1;
+  if (InputLayer.CharEdge[g.lastChar] != 2) return 0;
+  InputLayer.CharEdge[g.lastChar] = 1;
   return g.lastChar;
 }
 
@@ -253,10 +253,10 @@ void SetMouseState(int x, int y, int z, std::uint32_t buttons) {
   g.mousePos[0] = static_cast<float>(x);
   g.mousePos[1] = static_cast<float>(y);
   g.mousePos[2] = static_cast<float>(z);
-  MouseX = x;
-  MouseY = y;
+  InputLayer.MouseX = x;
+  InputLayer.MouseY = y;
   g.mouseZ = z;
-  MouseButtons = buttons;
+  InputLayer.MouseButtons = buttons;
   for (int b = 0; b < 4; ++b) g.buttonWords[b] = buttons & (1u << b);
 }
 

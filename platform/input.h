@@ -39,14 +39,8 @@ struct InputLayerValues {
   JoystickState JoystickStates[4]{};
 };
 extern InputLayerValues InputLayer;
-// The values under their own names.
+// The key table under its own name, which the shell reads.
 inline std::uint8_t (&KeyState)[256] = InputLayer.KeyState;
-inline std::uint8_t (&KeyEdge)[256] = InputLayer.KeyEdge;
-inline std::uint8_t (&CharEdge)[256] = InputLayer.CharEdge;
-inline int& MouseX = InputLayer.MouseX;
-inline int& MouseY = InputLayer.MouseY;
-inline std::uint32_t& MouseButtons = InputLayer.MouseButtons;
-inline JoystickState (&JoystickStates)[4] = InputLayer.JoystickStates;
 
 int InitInput(os::Window* window, void* instance);
 int InitKeyboard();

@@ -25,22 +25,24 @@ constexpr std::uint32_t kModeFree = 0;
 constexpr std::uint32_t kModeStream = 1;
 constexpr std::uint32_t kModeText = 2;
 
-bool Report(int code, const char* text) { return IoErrorHook(static_cast<std::int8_t>(code), text ? text : "") != 0; }
+bool Report(int code, const char* text) {
+  return FileLayer.IoErrorHook(static_cast<std::int8_t>(code), text ? text : "") != 0;
+}
 
 bool HasMagic(const std::uint8_t* header) { return std::memcmp(header, kMagic, 4) == 0; }
-bool PakInUse(int pak) { return pak >= 0 && pak < kPakArchiveCount && HasMagic(PakArchives[pak].header); }
+bool PakInUse(int pak) { return pak >= 0 && pak < kPakArchiveCount && HasMagic(Paks.PakArchives[pak].header); }
 bool ValidMember(int h) { return h >= 0 && h < kPakFileCount; }
 
 std::uint32_t MemberCount(const PakArchive& a) { return le::U32(a.header + 4); }
 
 int FreeArchiveRecord() {
   for (int i = 0; i < kPakArchiveCount; ++i)
-    if (!HasMagic(PakArchives[i].header)) return i;
+    if (!HasMagic(Paks.PakArchives[i].header)) return i;
   return -1;
 }
 int FreeMemberRecord() {
   for (int i = 0; i < kPakFileCount; ++i)
-    if (PakFiles[i].mode == kModeFree) return i;
+    if (Paks.PakFiles[i].mode == kModeFree) return i;
   return -1;
 }
 
@@ -70,7 +72,7 @@ bool IsWholeArchive(const std::uint8_t* buffer, std::uint32_t size) {
 
 // Opens an archive whose bytes are all in `buffer` (owned by the record from now on).
 int AdoptWholeBuffer(int pak, std::uint8_t* buffer, std::uint32_t size) {
-  PakArchive& a = PakArchives[pak];
+  PakArchive& a = Paks.PakArchives[pak];
   a.wholeBuffer = buffer;
   a.directory = reinterpret_cast<PakDirEntry*>(buffer + kPakHeaderSize);
   a.fileSize = size;
@@ -93,7 +95,7 @@ int NormaliseRequest(const char* name, bool collapse, char (&out)[kPakNameSize])
 
 // Compares a stored name (which may lack its terminator) with a request.
 bool EntryMatches(const PakDirEntry& e, const char* request, std::size_t length) {
-  ++PakNameComparisons;
+  ++Paks.PakNameComparisons;
   return e.offset != 0 && std::memcmp(e.name, request, length) == 0 && e.name[length] == 0;
 }
 
@@ -109,7 +111,7 @@ int LookUp(PakArchive& a, const char* request, std::size_t length) {
 }
 
 int OpenStreamMember(int pak, const char* name, bool probe) {
-  PakArchive& a = PakArchives[pak];
+  PakArchive& a = Paks.PakArchives[pak];
   char request[kPakNameSize];
   const int length = NormaliseRequest(name, true, request);
   for (;;) {
@@ -125,7 +127,7 @@ int OpenStreamMember(int pak, const char* name, bool probe) {
         if (!probe) Report(kIoReadError, name);  // a probe never reports
         return kIoOpenError;
       }
-      PakFile& f = PakFiles[h];
+      PakFile& f = Paks.PakFiles[h];
       f = PakFile{};
       f.offset = e.offset;
       f.size = e.size;
@@ -142,7 +144,7 @@ int OpenStreamMember(int pak, const char* name, bool probe) {
 }
 
 int OpenTextMember(int pak, const char* name) {
-  PakArchive& a = PakArchives[pak];
+  PakArchive& a = Paks.PakArchives[pak];
   char upper[kPakNameSize];
   if (NormaliseRequest(name, false, upper) < 0) {
     Report(kIoOpenError, name);
@@ -160,10 +162,10 @@ int OpenTextMember(int pak, const char* name) {
       return kIoOpenError;
     }
     std::memcpy(text, a.cacheText, a.cacheRecord.size);
-    PakFiles[h] = a.cacheRecord;
-    PakFiles[h].archive = pak;
-    PakFiles[h].buffer = text;
-    PakFiles[h].memoryPosition = 0;
+    Paks.PakFiles[h] = a.cacheRecord;
+    Paks.PakFiles[h].archive = pak;
+    Paks.PakFiles[h].buffer = text;
+    Paks.PakFiles[h].memoryPosition = 0;
     return h;
   }
   const int size = PakFileSize(pak, name);
@@ -186,7 +188,7 @@ int OpenTextMember(int pak, const char* name) {
       return kIoOpenError;
     }
     pak_scramble::Unscramble(text, static_cast<std::size_t>(size));
-    PakFile& f = PakFiles[h];
+    PakFile& f = Paks.PakFiles[h];
     f = PakFile{};
     f.size = static_cast<std::uint32_t>(size);
     std::memcpy(f.name, upper, sizeof upper);
@@ -213,7 +215,7 @@ int OpenPak(const char* name, std::int32_t flags) {
     Report(kIoOpenPakError, name);
     return kIoOpenPakError;
   }
-  PakArchive& a = PakArchives[pak];
+  PakArchive& a = Paks.PakArchives[pak];
   if (flags == kPakInMemory) {
     for (;;) {
       ResetRecord(a, name, flags);
@@ -311,8 +313,8 @@ int OpenPakFromPak(int pak, const char* member) {
       if (Report(kIoOpenPakError, member)) continue;
       return kIoOpenPakError;
     }
-    ResetRecord(PakArchives[inner], member, kPakInMemory);
-    PakArchives[inner].fromArchive = 1;
+    ResetRecord(Paks.PakArchives[inner], member, kPakInMemory);
+    Paks.PakArchives[inner].fromArchive = 1;
     return AdoptWholeBuffer(inner, buffer, static_cast<std::uint32_t>(size));
   }
 }
@@ -322,8 +324,8 @@ int ClosePak(int pak) {
     Report(kIoHandleError, "in ClosePak");
     return kIoHandleError;
   }
-  PakArchive& a = PakArchives[pak];
-  for (PakFile& f : PakFiles) {
+  PakArchive& a = Paks.PakArchives[pak];
+  for (PakFile& f : Paks.PakFiles) {
     if (f.mode != kModeFree && f.archive == pak) {
       if (f.mode == kModeText) std::free(f.buffer);
       f = PakFile{};
@@ -345,7 +347,7 @@ int ClosePak(int pak) {
 void CloseAllPaks() {
   for (int i = 0; i < kPakArchiveCount; ++i)
     if (PakInUse(i)) ClosePak(i);
-  for (PakFile& f : PakFiles) {
+  for (PakFile& f : Paks.PakFiles) {
     if (f.mode == kModeText) std::free(f.buffer);
     f = PakFile{};
   }
@@ -367,23 +369,23 @@ int ClosePakFile(int h) {
     Report(kIoHandleError, "ClosePakFile");
     return kIoHandleError;
   }
-  if (PakFiles[h].mode == kModeText) std::free(PakFiles[h].buffer);
-  PakFiles[h] = PakFile{};
+  if (Paks.PakFiles[h].mode == kModeText) std::free(Paks.PakFiles[h].buffer);
+  Paks.PakFiles[h] = PakFile{};
   return 0;
 }
 
 int SeekPakFile(int h, std::int32_t offset, int origin) {
-  if (!ValidMember(h) || PakFiles[h].mode == kModeFree || PakFiles[h].size == 0) {
+  if (!ValidMember(h) || Paks.PakFiles[h].mode == kModeFree || Paks.PakFiles[h].size == 0) {
     Report(kIoHandleError, "SeekPakFile");
     return kIoHandleError;
   }
-  PakFile& f = PakFiles[h];
+  PakFile& f = Paks.PakFiles[h];
   std::uint32_t& position = f.mode == kModeText ? f.memoryPosition : f.streamPosition;
   // Origin 2 counts from the end of the member.
   const std::int64_t base = origin == 1 ? position : origin == 2 ? f.size : 0;
   const std::int64_t target = base + offset;
   if (target < 0 || target > f.size) {
-    Report(kIoSeekError, PakInUse(f.archive) ? PakArchives[f.archive].name : f.name);
+    Report(kIoSeekError, PakInUse(f.archive) ? Paks.PakArchives[f.archive].name : f.name);
     if (f.mode == kModeText) position = 0;
     return kIoSeekError;
   }
@@ -392,12 +394,12 @@ int SeekPakFile(int h, std::int32_t offset, int origin) {
 }
 
 int ReadPakFile(int h, void* dst, std::uint32_t count) {
-  if (!ValidMember(h) || PakFiles[h].mode != kModeStream || !PakInUse(PakFiles[h].archive)) {
+  if (!ValidMember(h) || Paks.PakFiles[h].mode != kModeStream || !PakInUse(Paks.PakFiles[h].archive)) {
     Report(kIoHandleError, "ReadPakFile");
     return kIoHandleError;
   }
-  PakFile& f = PakFiles[h];
-  PakArchive& a = PakArchives[f.archive];
+  PakFile& f = Paks.PakFiles[h];
+  PakArchive& a = Paks.PakArchives[f.archive];
   if (f.streamPosition >= f.size) {
     Report(kIoEofError, f.name);
     return kIoEofError;
@@ -432,11 +434,11 @@ int ReadPakFile(int h, void* dst, std::uint32_t count) {
 }
 
 int EofPakFile(int h, std::int8_t unit) {
-  if (!ValidMember(h) || PakFiles[h].mode == kModeFree || PakFiles[h].size == 0) {
+  if (!ValidMember(h) || Paks.PakFiles[h].mode == kModeFree || Paks.PakFiles[h].size == 0) {
     Report(kIoHandleError, "EofPakFile");
     return kIoHandleError;
   }
-  const PakFile& f = PakFiles[h];
+  const PakFile& f = Paks.PakFiles[h];
   const std::uint32_t u = unit <= 0 ? 1u : static_cast<std::uint32_t>(unit);
   const std::uint32_t position = f.mode == kModeText ? f.memoryPosition : f.streamPosition;
   return position >= f.size / u ? 1 : 0;
@@ -445,7 +447,7 @@ int EofPakFile(int h, std::int8_t unit) {
 int PakFileSize(int pak, const char* name) {
   const int h = OpenPakFile(pak, name, "");
   if (h < 0) return kIoOpenPakError;
-  const int size = static_cast<int>(std::min<std::uint32_t>(PakFiles[h].size, 0x7FFFFFFF));
+  const int size = static_cast<int>(std::min<std::uint32_t>(Paks.PakFiles[h].size, 0x7FFFFFFF));
   ClosePakFile(h);
   return size;
 }
@@ -465,7 +467,7 @@ constexpr ChunkedSource kMembers = {ReadPakFile, ClosePakFile};
 int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, bool keep_open, std::uint32_t capacity) {
   const int h = OpenPakFile(pak, name, "");
   if (h < 0) return kIoOpenError;
-  PakFile& f = PakFiles[h];
+  PakFile& f = Paks.PakFiles[h];
   const std::uint32_t total = (maximum && maximum < f.size) ? maximum : f.size;
   if (total > capacity) {
     Report(kIoFormatError, f.name);
@@ -479,11 +481,11 @@ int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, boo
 }
 
 int ChkLoadPakFile(int h, std::uint32_t chunk) {
-  if (!ValidMember(h) || PakFiles[h].mode != kModeStream) {
+  if (!ValidMember(h) || Paks.PakFiles[h].mode != kModeStream) {
     Report(kIoHandleError, "ChkLoadPakFile");
     return kIoHandleError;
   }
-  return LoadChunkStep(kMembers, h, chunk, &PakFiles[h].memoryPosition);
+  return LoadChunkStep(kMembers, h, chunk, &Paks.PakFiles[h].memoryPosition);
 }
 
 void ResetPaks() {

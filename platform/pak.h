@@ -58,15 +58,6 @@ struct PakTables {
   std::uint32_t PakNameComparisons = 0;
 };
 extern PakTables Paks;
-// The values under their own names.
-inline PakArchive (&PakArchives)[kPakArchiveCount] = Paks.PakArchives;
-inline PakFile (&PakFiles)[kPakFileCount] = Paks.PakFiles;
-inline std::int32_t& GlobalPak = Paks.GlobalPak;
-inline std::int32_t& SpritePak = Paks.SpritePak;
-inline std::int32_t& SoundPak = Paks.SoundPak;
-inline std::int32_t& LanguagePak = Paks.LanguagePak;
-inline std::int32_t& LevelPak = Paks.LevelPak;
-inline std::uint32_t& PakNameComparisons = Paks.PakNameComparisons;
 
 int OpenPak(const char* name, std::int32_t flags);
 int OpenPakFromPak(int pak, const char* member);

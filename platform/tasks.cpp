@@ -46,9 +46,9 @@ void BusyWaitUntil(std::uint64_t target) {
 
 void TaskTimerProc(std::uint32_t slot) {
   if (slot >= kTaskSlotCount) return;
-  TaskSlot& s = TaskSlots[slot];
+  TaskSlot& s = TaskLayer.TaskSlots[slot];
   // An expiry while the last call runs, or while paused, is dropped.
-  if (TasksPaused.load()) return;
+  if (TaskLayer.TasksPaused.load()) return;
   if (s.busy.exchange(1)) return;
   if (TaskCallback cb = s.callback) cb();
   s.busy.store(0);
@@ -56,9 +56,9 @@ void TaskTimerProc(std::uint32_t slot) {
 
 void TaskThreadProc(TaskThread* t, int slot, TaskCallback callback, std::uint32_t period) {
   os::PrepareThreadForCrashes();
-  TaskSlot& s = TaskSlots[slot];
+  TaskSlot& s = TaskLayer.TaskSlots[slot];
   while (!t->stop.load()) {
-    if (TasksPaused.load()) {
+    if (TaskLayer.TasksPaused.load()) {
       os::SleepMs(5);
       continue;
     }
@@ -66,7 +66,7 @@ void TaskThreadProc(TaskThread* t, int slot, TaskCallback callback, std::uint32_
     s.start.store(begin);
     callback();
     const std::uint64_t spent = os::ReadTsc() - begin;
-    const std::uint64_t rate = TscPerSecond ? TscPerSecond : 1;
+    const std::uint64_t rate = TaskLayer.TscPerSecond ? TaskLayer.TscPerSecond : 1;
     const std::uint64_t elapsed_ms = static_cast<std::uint64_t>(static_cast<unsigned __int128>(spent) * 1000 / rate);
     if (period > elapsed_ms && !t->stop.load()) os::SleepMs(static_cast<std::uint32_t>(period - elapsed_ms));
   }
@@ -111,27 +111,27 @@ void StopAllAtExit() { StopAllTasks(); }
 
 std::uint64_t ReadTsc() { return os::ReadTsc(); }
 
-std::uint64_t ReadClock() { return ClockHighRes ? os::PerformanceCounter() : os::MilliTime(); }
+std::uint64_t ReadClock() { return TaskLayer.ClockHighRes ? os::PerformanceCounter() : os::MilliTime(); }
 
 int InitClock() {
-  if (ClockFrequency != ~std::uint64_t{0}) return 0;
+  if (TaskLayer.ClockFrequency != ~std::uint64_t{0}) return 0;
   const std::uint64_t f = os::PerformanceFrequency();
   if (f != 0) {
-    ClockFrequency = f;
-    ClockHighRes = 1;
+    TaskLayer.ClockFrequency = f;
+    TaskLayer.ClockHighRes = 1;
   } else {
     // Millisecond time; this platform's sleeps already have 1 ms resolution.
-    ClockFrequency = 1000;
-    ClockHighRes = 0;
+    TaskLayer.ClockFrequency = 1000;
+    TaskLayer.ClockHighRes = 0;
   }
   return 0;
 }
 
-int DoneClock() { return ClockHighRes ? 0 : 1; }
+int DoneClock() { return TaskLayer.ClockHighRes ? 0 : 1; }
 
 void CalibrateTsc() {
-  if (ClockFrequency == ~std::uint64_t{0}) InitClock();
-  const std::uint64_t f = ClockFrequency;
+  if (TaskLayer.ClockFrequency == ~std::uint64_t{0}) InitClock();
+  const std::uint64_t f = TaskLayer.ClockFrequency;
   const std::uint64_t settle = ReadClock();
   while (ReadClock() - settle < f / 10) ClockStep();
   const std::uint64_t tsc1 = os::ReadTsc();
@@ -141,8 +141,8 @@ void CalibrateTsc() {
   const std::uint64_t tsc2 = os::ReadTsc();
   // Scaled by the clock time that really passed, so the loop's step does not count.
   const std::uint64_t span = c2 - c1 ? c2 - c1 : 1;
-  TscPerSecond = static_cast<std::uint64_t>(static_cast<unsigned __int128>(tsc2 - tsc1) * f / span);
-  CpuMhz = static_cast<std::uint32_t>(TscPerSecond / 1000000);
+  TaskLayer.TscPerSecond = static_cast<std::uint64_t>(static_cast<unsigned __int128>(tsc2 - tsc1) * f / span);
+  TaskLayer.CpuMhz = static_cast<std::uint32_t>(TaskLayer.TscPerSecond / 1000000);
 }
 
 void WaitTicks(std::uint32_t counts) { BusyWaitUntil(os::ReadTsc() + counts); }
@@ -152,12 +152,12 @@ void MarkTime2() { g.mark2 = os::ReadTsc(); }
 void WaitFromMark2(std::uint32_t counts) { BusyWaitUntil(g.mark2 + counts); }
 
 int InitTasks() {
-  if (TasksReady.load()) StopAllTasks();
-  for (TaskSlot& s : TaskSlots) {
+  if (TaskLayer.TasksReady.load()) StopAllTasks();
+  for (TaskSlot& s : TaskLayer.TaskSlots) {
     FreeSlot(s);
     s.callback = nullptr;
   }
-  TasksPaused.store(0);
+  TaskLayer.TasksPaused.store(0);
   InitClock();
   CalibrateTsc();
   DoneClock();
@@ -166,13 +166,13 @@ int InitTasks() {
     std::atexit(StopAllAtExit);
     g_atexit_registered = true;
   }
-  TasksReady.store(1);
+  TaskLayer.TasksReady.store(1);
   return 0;
 }
 
 int StartTask(std::uint16_t slot, std::uint16_t period_ms, TaskCallback callback, std::int32_t mode) {
-  if (!TasksReady.load() || slot >= kTaskSlotCount || !callback) return 1;
-  TaskSlot& s = TaskSlots[slot];
+  if (!TaskLayer.TasksReady.load() || slot >= kTaskSlotCount || !callback) return 1;
+  TaskSlot& s = TaskLayer.TaskSlots[slot];
   // Restarting a slot in use replaces its task rather than running two.
   if (s.id.load() != kTaskFree) StopTask(slot);
   s.callback = callback;
@@ -204,8 +204,8 @@ int StartTask(std::uint16_t slot, std::uint16_t period_ms, TaskCallback callback
 }
 
 int StopTask(std::uint16_t slot) {
-  if (!TasksReady.load() || slot >= kTaskSlotCount) return 1;
-  TaskSlot& s = TaskSlots[slot];
+  if (!TaskLayer.TasksReady.load() || slot >= kTaskSlotCount) return 1;
+  TaskSlot& s = TaskLayer.TaskSlots[slot];
   const std::uint32_t id = s.id.load();
   if (id == kTaskFree) return 1;
   if (s.mode != 0) {
@@ -220,20 +220,20 @@ int StopTask(std::uint16_t slot) {
 }
 
 void StopAllTasks() {
-  if (!TasksReady.load()) return;
+  if (!TaskLayer.TasksReady.load()) return;
   for (std::uint16_t i = 0; i < kTaskSlotCount; ++i) StopTask(i);
-  TasksReady.store(0);
+  TaskLayer.TasksReady.store(0);
 }
 
-void SetTasksActive(std::uint16_t active) { TasksPaused.store(active ? 0 : 1); }
+void SetTasksActive(std::uint16_t active) { TaskLayer.TasksPaused.store(active ? 0 : 1); }
 
 void HaltTasks() {
   // Inside a crash: no joins, no locks. Pausing keeps every further call away.
-  TasksPaused.store(1);
+  TaskLayer.TasksPaused.store(1);
   os::HaltPeriodicTimers();
-  for (TaskSlot& s : TaskSlots)
+  for (TaskSlot& s : TaskLayer.TaskSlots)
     if (s.thread) s.thread->stop.store(true);
-  TasksReady.store(0);
+  TaskLayer.TasksReady.store(0);
 }
 
 void ResetTasks() {

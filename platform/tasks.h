@@ -48,14 +48,6 @@ struct TaskLayerValues {
   SharedValue<std::uint32_t> TasksReady = 0;
 };
 extern TaskLayerValues TaskLayer;
-// The values under their own names.
-inline std::uint64_t& ClockFrequency = TaskLayer.ClockFrequency;
-inline std::uint32_t& ClockHighRes = TaskLayer.ClockHighRes;
-inline std::uint64_t& TscPerSecond = TaskLayer.TscPerSecond;
-inline std::uint32_t& CpuMhz = TaskLayer.CpuMhz;
-inline TaskSlot (&TaskSlots)[kTaskSlotCount] = TaskLayer.TaskSlots;
-inline SharedValue<std::uint32_t>& TasksPaused = TaskLayer.TasksPaused;
-inline SharedValue<std::uint32_t>& TasksReady = TaskLayer.TasksReady;
 
 // Callbacks run on a timer or task thread, never on the main thread, and return
 // well within their period. StopTask waits for a running callback (at most a

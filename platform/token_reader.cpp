@@ -21,7 +21,7 @@ struct Cursor {
 
 bool PakCursor(int member, Cursor& c) {
   if (member < 0 || member >= kPakFileCount) return false;
-  PakFile& f = PakFiles[member];
+  PakFile& f = Paks.PakFiles[member];
   if (f.mode != 2 || !f.buffer) return false;
   c = {f.buffer, f.size, &f.memoryPosition};
   return true;
@@ -29,7 +29,7 @@ bool PakCursor(int member, Cursor& c) {
 
 bool FileCursor(int file, Cursor& c) {
   if (file < 0 || file >= kFileSlotCount) return false;
-  FileSlot& s = FileSlots[file];
+  FileSlot& s = FileLayer.FileSlots[file];
   if (s.mode != 2 || !s.buffer) return false;
   c = {s.buffer, s.size, &s.position};
   return true;

@@ -184,7 +184,7 @@ std::int32_t TestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth
 
 // The walk from the front-most layer back; an element found is resolved.
 void WalkShot() {
-  const std::int32_t x = MouseX + Shot.SpreadX, y = MouseY + Shot.SpreadY;
+  const std::int32_t x = InputLayer.MouseX + Shot.SpreadX, y = InputLayer.MouseY + Shot.SpreadY;
   const std::int32_t layers = std::clamp(LayerCount, 0, kLayerCount);
   std::int32_t side = 0;
   std::int32_t slot = TestElements(x, y, 1, layers > 0 ? LayerTable[layers - 1].Depth : 100, &side);
@@ -196,7 +196,7 @@ void WalkShot() {
           g.tests.hitSceneryPixel(x, y, L, 0) == 1) {
         if (layer.CollisionKind == 1 && !MenuOverlay) {
           QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
-          AddPoints(30, MouseX, MouseY);
+          AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++Shot.HitCount;
         }
         if (Weapon() != kShotgun && Weapon() != kLaser) return;
@@ -258,7 +258,7 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
 void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
   QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
   if (o && e.Speed > o->SpeedUpB - 10 && e.DropStep == 0) {
-    AddPoints(e.InitialPower, MouseX, MouseY);
+    AddPoints(e.InitialPower, InputLayer.MouseX, InputLayer.MouseY);
     e.DropStep = 1;
     if (a) PlayRandomListSound(e, *a, kSoundListHit, false);
   }
@@ -316,7 +316,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     if (!(o && o->GivesPoints == 0) && e.InitialPower > 0) {
       std::int32_t points = e.InitialPower;
       if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
-      AddPoints(points, MouseX + Shot.SpreadX, MouseY + Shot.SpreadY);
+      AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);
     }
     ++Shot.HitCount;
     if (e.ChainMarked) {
@@ -386,8 +386,8 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
     QueueEvent(kEventChangeState, slot, kStateBurnHit, LocalPlayerId);
   else
     QueueEvent(kEventChangeState, slot, kStateShot, LocalPlayerId);
-  Shot.PopupX = MouseX;
-  Shot.PopupY = MouseY;
+  Shot.PopupX = InputLayer.MouseX;
+  Shot.PopupY = InputLayer.MouseY;
   switch (e.Action) {
     case kActionByShootOne: HitShootOne(slot, e, a, o); break;
     case kActionEgg:

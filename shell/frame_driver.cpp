@@ -312,7 +312,7 @@ bool WaitForPacerStep() {
   std::uint64_t due = NextPacerStepTime();
   const std::uint64_t now = ReadTsc();
   if (std::int64_t(due - now) <= 0) return false;
-  const std::uint64_t tps = TscPerSecond ? TscPerSecond : 1000000000ull;
+  const std::uint64_t tps = TaskLayer.TscPerSecond ? TaskLayer.TscPerSecond : 1000000000ull;
   if (NetSessionOpen() && std::int64_t(due - now) > std::int64_t(tps / kNetStepsPerSecond))
     due = now + tps / kNetStepsPerSecond;
   os::WaitMessageUntil(due, tps);

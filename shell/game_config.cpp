@@ -180,7 +180,7 @@ void ReadGameConfigMember(int member) {
 }
 
 void ReadGameConfig() {
-  const int member = OpenPakFile(GlobalPak, kGameConfigName, "t");
+  const int member = OpenPakFile(Paks.GlobalPak, kGameConfigName, "t");
   if (member < 0) return;
   ReadGameConfigMember(member);
   ClosePakFile(member);

@@ -374,8 +374,8 @@ void ResetGameState() {
   static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
   SetGraphicsDetail(kDetailLevels[GameOptions.detail >= 0 && GameOptions.detail <= 2 ? GameOptions.detail : 1]);
   ApplyQueue.count = 0;
-  MouseX = 200;
-  MouseY = 300;
+  InputLayer.MouseX = 200;
+  InputLayer.MouseY = 300;
   // The sprite objects, slot tables and layers are empty before the first level;
   // UnloadLevel clears them between levels.
   for (std::int32_t w = 1; w <= kWeaponCount; ++w) WeaponSplash[w] = SplashUpgradeTable[w][0];

@@ -209,8 +209,8 @@ void DispatchMenuCommand() {
   // The previous call's code.
   ActOnMenuEvent(MenuEvent);
   // Enter and clicks.
-  const bool leftButton = MouseButtons & 1;
-  const bool rightButton = MouseButtons & 2;
+  const bool leftButton = InputLayer.MouseButtons & 1;
+  const bool rightButton = InputLayer.MouseButtons & 2;
   const bool enter = KeyPressed(kKeyReturn) || KeyPressed(kKeyPadEnter);
   const bool click = leftButton && !LeftHeldLastCall;
   PointerInput = 0;
@@ -247,9 +247,9 @@ void DispatchMenuCommand() {
   }
   // Idle timer and attract play.
   const std::uint64_t step = Call(g.links.stepCounter);
-  const bool moved = MouseX != g.lastMouseX || MouseY != g.lastMouseY;
-  g.lastMouseX = MouseX;
-  g.lastMouseY = MouseY;
+  const bool moved = InputLayer.MouseX != g.lastMouseX || InputLayer.MouseY != g.lastMouseY;
+  g.lastMouseX = InputLayer.MouseX;
+  g.lastMouseY = InputLayer.MouseY;
   if (MenuInput || moved || Call(g.links.creditsShown)) IdleDeadline = step + kIdleSteps;
   if (step == IdleDeadline && InMainMenu && MenuEvent < 16) {
     MenuInput = menu_input::kDismiss;

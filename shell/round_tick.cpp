@@ -310,7 +310,7 @@ void WeaponBoardKey() {
 // A new press on the board chooses the highlighted weapon, anywhere else closes it.
 void WeaponBoardClick() {
   if (!Round.WeaponBoardOpen || !FireHeld || FireHeldLast) return;
-  if (MouseX >= 128 || MouseY >= 400) {
+  if (InputLayer.MouseX >= 128 || InputLayer.MouseY >= 400) {
     CloseWeaponBoard();
     return;
   }

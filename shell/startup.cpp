@@ -84,13 +84,13 @@ void LoadFonts() {
   char name[16];
   for (int i = 0; i < kFontCount; ++i) {
     std::snprintf(name, sizeof name, "A%d.FNT", i + 1);
-    const int n = LoadPakFile(LanguagePak, name, LanguageFonts[i], 0, false, kLanguageFontSize);
+    const int n = LoadPakFile(Paks.LanguagePak, name, LanguageFonts[i], 0, false, kLanguageFontSize);
     LanguageFontBytes[i] = n > 0 ? n : 0;
     FontSetA[i] = {LanguageFontBytes[i] ? LanguageFonts[i] : nullptr, static_cast<std::size_t>(LanguageFontBytes[i])};
   }
   for (int i = 0; i < kFontCount; ++i) {
     std::snprintf(name, sizeof name, "L%d.FNT", i + 1);
-    const int n = LoadPakFile(GlobalPak, name, GlobalFonts[i], 0, false, kGlobalFontSize);
+    const int n = LoadPakFile(Paks.GlobalPak, name, GlobalFonts[i], 0, false, kGlobalFontSize);
     GlobalFontBytes[i] = n > 0 ? n : 0;
     FontSetL[i] = {GlobalFontBytes[i] ? GlobalFonts[i] : nullptr, static_cast<std::size_t>(GlobalFontBytes[i])};
   }
@@ -255,8 +255,8 @@ int StartGameServices(const char* commandLine) {
   // Which of a level's two tunes plays first.
   MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
   // The texts before anything shows one.
-  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-  LoadStringTable(LanguagePak, AppWin);
+  Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  LoadStringTable(Paks.LanguagePak, AppWin);
   // The dialogs' typed text follows the language's code page.
   InstallDialogService();
   Step("language.pak");
@@ -287,8 +287,8 @@ int StartGameServices(const char* commandLine) {
   ResetUpgrades();
   // The version text and the shared archive of sprites and sounds.
   CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
-  GlobalPak = OpenPak("global.pak", kPakStreamFlags);
-  SpritePak = SoundPak = GlobalPak;
+  Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+  Paks.SpritePak = Paks.SoundPak = Paks.GlobalPak;
   Step("global.pak");
   // The upgrades again: their tuning comes from the file just read.
   ReadGameConfig();

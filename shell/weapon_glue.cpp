@@ -86,7 +86,7 @@ void HudSpriteName(int number, char* out, std::size_t cap) {
   }
 }
 
-bool LoadHudSprite(int number, const char* member) { return LoadFrom(GlobalPak, number, member); }
+bool LoadHudSprite(int number, const char* member) { return LoadFrom(Paks.GlobalPak, number, member); }
 
 const std::uint8_t* HudSprite(int number, std::size_t* len) {
   if (number < 0 || number >= kHudSpriteCount || !HudSpriteTable[number]) return nullptr;
@@ -100,7 +100,7 @@ void LoadHudSprites() {
   for (int n = 0; n < kHudSpriteCount; ++n) {
     HudSpriteName(n, name, sizeof name);
     if (!name[0]) continue;
-    if (LoadFrom(n == kLogoSprite ? LanguagePak : GlobalPak, n, name, true)) continue;
+    if (LoadFrom(n == kLogoSprite ? Paks.LanguagePak : Paks.GlobalPak, n, name, true)) continue;
     if (missing++ == 0) {
       firstNumber = n;
       std::snprintf(first, sizeof first, "%s", name);

@@ -160,19 +160,19 @@ int MainWindowProc(const os::Message& m) {
       Input.CursorY = m.y;
       // A held button lets the pointer report positions outside the window;
       // the hit tests read only positions inside the view.
-      MouseX = std::clamp<std::int32_t>(m.x, 0, std::max(ScreenWidth - 1, 0));
-      MouseY = std::clamp<std::int32_t>(m.y, 0, std::max(ScreenHeight - 1, 0));
+      InputLayer.MouseX = std::clamp<std::int32_t>(m.x, 0, std::max(ScreenWidth - 1, 0));
+      InputLayer.MouseY = std::clamp<std::int32_t>(m.y, 0, std::max(ScreenHeight - 1, 0));
       UpdateCursorVisibility();
       return 0;
     case os::MessageKind::MouseDown:
     case os::MessageKind::MouseUp: {
       const bool down = m.kind == os::MessageKind::MouseDown;
       if (m.button == os::kMouseLeft) {
-        MouseButtons = down ? MouseButtons | 1u : MouseButtons & ~1u;
+        InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 1u : InputLayer.MouseButtons & ~1u;
         RawLeftButton = down ? 1 : 0;
         if (down) Input.PressUnread |= 1;
       } else if (m.button == os::kMouseRight) {
-        MouseButtons = down ? MouseButtons | 2u : MouseButtons & ~2u;
+        InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 2u : InputLayer.MouseButtons & ~2u;
         RawRightButton = down ? 2 : 0;
         if (down) Input.PressUnread |= 2;
       }

@@ -97,7 +97,7 @@ int InitSound(os::Window*, std::uint32_t rate) {
     r = os::SetAudioFormat(primary, PrimaryFormat);
   }
   // Without the task service nothing would refill the streams: no sound then.
-  if (r != os::AudioResult::Ok || !TasksReady.load()) {
+  if (r != os::AudioResult::Ok || !TaskLayer.TasksReady.load()) {
     os::ReleaseAudioBuffer(primary);
     os::CloseAudioDevice(device);
     return r != os::AudioResult::Ok ? Result(r) : kSoundFail;

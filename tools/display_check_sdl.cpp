@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   ViewOriginY = (1024 - kHeight) / 2;
   FrameCallback = DrawPattern;
   TickCallback = [] { ++g_ticks; };
-  const std::uint64_t end = ReadTsc() + std::uint64_t(seconds * double(TscPerSecond));
+  const std::uint64_t end = ReadTsc() + std::uint64_t(seconds * double(TaskLayer.TscPerSecond));
   bool quit = false;
   while (!quit && ReadTsc() < end) {
     os::Message m;

@@ -42,9 +42,9 @@ inline bool OpenView(os::Window* window) {
 
 // The archives of the game folder (the working directory) and the shared resources.
 inline bool OpenGame() {
-  GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
-  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-  if (GlobalPak < 0) return false;
+  Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
+  Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  if (Paks.GlobalPak < 0) return false;
   LoadSharedResources();
   return true;
 }

@@ -119,7 +119,7 @@ int List(int argc, char** argv) {
   if (argc != 1) return Usage();
   const int pak = OpenPak(argv[0], kPakStreamFlags);
   if (pak < 0) return 1;
-  const PakArchive& a = PakArchives[pak];
+  const PakArchive& a = Paks.PakArchives[pak];
   const std::uint32_t n = std::uint32_t(a.header[4]) | std::uint32_t(a.header[5]) << 8 |
                           std::uint32_t(a.header[6]) << 16 | std::uint32_t(a.header[7]) << 24;
   for (std::uint32_t i = 0; i < n; ++i) {
@@ -158,7 +158,7 @@ int Cat(int argc, char** argv) {
   if (text.value_or(content::PakWriter::IsTextByDefault(member))) {
     const int h = OpenPakFile(pak, member, "t");
     if (h >= 0) {
-      rc = std::fwrite(PakFiles[h].buffer, 1, PakFiles[h].size, stdout) == PakFiles[h].size ? 0 : 1;
+      rc = std::fwrite(Paks.PakFiles[h].buffer, 1, Paks.PakFiles[h].size, stdout) == Paks.PakFiles[h].size ? 0 : 1;
       ClosePakFile(h);
     }
   } else {

@@ -26,7 +26,7 @@ constexpr int kWeaponHudOrder[kWeaponCount] = {1, 2, 3, 5, 4, 6};
 std::int32_t WeaponSound(const char* name) {
   char path[48];
   std::snprintf(path, sizeof path, "GUNSFX\\%s", name);
-  return LoadSound(SoundPak, path);
+  return LoadSound(Paks.SoundPak, path);
 }
 
 // A member into a fixed slot; one that does not fit is a content error.
@@ -48,13 +48,13 @@ void LoadIdPictures() {
   for (int i = 0; i < kIdPictureFiles; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "PIC\\id%03d.pic", i);
-    const int size = PakFileSize(LanguagePak, name);
+    const int size = PakFileSize(Paks.LanguagePak, name);
     if (size < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
     delete[] IdPictures[i];
     const std::uint32_t bytes = static_cast<std::uint32_t>(size);
     IdPictures[i] = new std::uint8_t[bytes ? bytes : 1]();
     IdPictureBytes[i] = bytes;
-    if (LoadPakEntry(LanguagePak, name, IdPictures[i], bytes) < 0) {
+    if (LoadPakEntry(Paks.LanguagePak, name, IdPictures[i], bytes) < 0) {
       FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
     }
   }
@@ -78,7 +78,7 @@ void LoadSharedResources() {
   for (int i = 0; i < 3; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "RICOCHET%02d.WAV", i + 1);
-    RicochetVoices[i] = LoadSound(SoundPak, name);
+    RicochetVoices[i] = LoadSound(Paks.SoundPak, name);
   }
   for (int w = 1; w <= kWeaponCount; ++w) {
     WeaponSounds& s = WeaponSoundSet[w];
@@ -92,29 +92,29 @@ void LoadSharedResources() {
     s.ts = WeaponSound(s.tsName);
     s.reload = WeaponSound(s.reloadName);
   }
-  BonusVoice = LoadSound(SoundPak, "UBOTBONUS.WAV");
-  ParcelVoice = LoadSound(SoundPak, "PACZKA.WAV");
-  LayoutBonusVoice = LoadSound(SoundPak, "BONUS07.WAV");
-  CartridgeVoice = LoadSound(SoundPak, "PACZKAZ.WAV");
-  VolumeTestVoice = LoadSound(SoundPak, "VOLTEST.WAV");
-  AlarmVoice = LoadSound(SoundPak, "BUDZIK2.WAV");
-  WhistleVoice = LoadSound(SoundPak, "GWIZDEK.WAV");
-  MenuItemVoices[0] = LoadSound(SoundPak, "MENUITEM0.WAV");
-  MenuItemVoices[1] = LoadSound(SoundPak, "MENUITEM1.WAV");
+  BonusVoice = LoadSound(Paks.SoundPak, "UBOTBONUS.WAV");
+  ParcelVoice = LoadSound(Paks.SoundPak, "PACZKA.WAV");
+  LayoutBonusVoice = LoadSound(Paks.SoundPak, "BONUS07.WAV");
+  CartridgeVoice = LoadSound(Paks.SoundPak, "PACZKAZ.WAV");
+  VolumeTestVoice = LoadSound(Paks.SoundPak, "VOLTEST.WAV");
+  AlarmVoice = LoadSound(Paks.SoundPak, "BUDZIK2.WAV");
+  WhistleVoice = LoadSound(Paks.SoundPak, "GWIZDEK.WAV");
+  MenuItemVoices[0] = LoadSound(Paks.SoundPak, "MENUITEM0.WAV");
+  MenuItemVoices[1] = LoadSound(Paks.SoundPak, "MENUITEM1.WAV");
   // Two voices of one name: not shared while the special name is "XXX".
   std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "XXX");
-  BombVoices[0] = LoadSound(SoundPak, "BOMBA.WAV");
-  BombVoices[1] = LoadSound(SoundPak, "BOMBA.WAV");
+  BombVoices[0] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
+  BombVoices[1] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
   std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "BOMBA.WAV");
   for (int i = 0; i < 9; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "FRANK%02d.WAV", i + 1);
-    FrankVoices[i] = LoadSound(SoundPak, name);
+    FrankVoices[i] = LoadSound(Paks.SoundPak, name);
   }
   for (int i = 0; i < 5; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "EGG%02d.WAV", i + 1);
-    EggVoices[i] = LoadSound(SoundPak, name);
+    EggVoices[i] = LoadSound(Paks.SoundPak, name);
   }
   FirstLevelSoundId = NextSoundSlot;
 
@@ -122,19 +122,19 @@ void LoadSharedResources() {
     for (int f = 0; f < WeaponHudFramesOf(w); ++f) {
       char name[32];
       std::snprintf(name, sizeof name, "%s_F%02d.SPR", kWeaponHudStems[w - 1], f + 1);
-      LoadFixed(SpritePak, name, WeaponHudFrames + w * kWeaponHudStride + f * kWeaponHudFrameBytes,
+      LoadFixed(Paks.SpritePak, name, WeaponHudFrames + w * kWeaponHudStride + f * kWeaponHudFrameBytes,
                 kWeaponHudFrameBytes);
     }
   }
   for (int f = 0; f < kFlamerMoveFrameCount; ++f) {
     char name[32];
     std::snprintf(name, sizeof name, "SG\\MIOTACZRUCH_F%02d.SPR", f + 1);
-    LoadFixed(SpritePak, name, FlamerMoveFrames[f], kFlamerMoveFrameBytes);
+    LoadFixed(Paks.SpritePak, name, FlamerMoveFrames[f], kFlamerMoveFrameBytes);
   }
   for (int f = 0; f < kHoleFrameCount; ++f) {
     char name[32];
     std::snprintf(name, sizeof name, "STRZALM_F%02d.B8", f + 1);
-    LoadFixed(SpritePak, name, HoleFrames[f], kHoleFrameBytes);
+    LoadFixed(Paks.SpritePak, name, HoleFrames[f], kHoleFrameBytes);
   }
 }
 

@@ -58,10 +58,10 @@ void LoadBossPicture(const char* name, Surface& s) {
 
 // The menu picture is a sprite file: a 32-byte head, then the run-length picture.
 void LoadMenuPicture(const char* name, Surface& s) {
-  const int size = PakFileSize(GlobalPak, name);
+  const int size = PakFileSize(Paks.GlobalPak, name);
   if (size <= static_cast<int>(sprite_file::kHeadBytes) + 6) return;
   std::vector<std::uint8_t> member(static_cast<std::size_t>(size));
-  const int got = LoadPakFile(GlobalPak, name, member.data(), 0, false, static_cast<std::uint32_t>(member.size()));
+  const int got = LoadPakFile(Paks.GlobalPak, name, member.data(), 0, false, static_cast<std::uint32_t>(member.size()));
   if (got <= static_cast<int>(sprite_file::kHeadBytes) + 6) return;
   const std::uint8_t* pic = member.data() + sprite_file::kHeadBytes;
   const std::size_t len = static_cast<std::size_t>(got) - sprite_file::kHeadBytes;

@@ -64,7 +64,7 @@ void PlaceAndDraw(SpriteObject& o, const std::uint8_t* frame, std::size_t bytes,
   // A level's frames may come back at the same address after a load: decode afresh.
   o.lastFrame = nullptr;
   o.mirror = 0;
-  o.PlaceSpriteObject(MouseX, MouseY, 0, frame, bytes, -1, false);
+  o.PlaceSpriteObject(InputLayer.MouseX, InputLayer.MouseY, 0, frame, bytes, -1, false);
   if (withShadow)
     DrawWithShadow(&o);
   else

@@ -180,7 +180,8 @@ void Activate() {
 // The grid cell, OK cell or -1 under the cursor.
 int CellUnderCursor() {
   for (int c = 0; c <= kPickerOkCell; ++c)
-    if (HitTestTextItem(LetterPicker.cells[c].item, MouseX, MouseY) && c != kPickerTitleCell) return c;
+    if (HitTestTextItem(LetterPicker.cells[c].item, InputLayer.MouseX, InputLayer.MouseY) && c != kPickerTitleCell)
+      return c;
   return -1;
 }
 
@@ -267,8 +268,8 @@ void BuildLetterPicker(std::int32_t width, std::int32_t height, const GlyphFontR
   while (start[0] && TextWidth(start) >= kPickerTextPixels) start[std::strlen(start) - 1] = 0;
   CopyFieldText(p.text, sizeof p.text, start);
   LayoutAll(title ? title : "", okLabel ? okLabel : "");
-  p.lastMouseX = MouseX;
-  p.lastMouseY = MouseY;
+  p.lastMouseX = InputLayer.MouseX;
+  p.lastMouseY = InputLayer.MouseY;
   UpdateLetterPicker(kPickerOpen);
 }
 
@@ -310,9 +311,9 @@ std::int32_t UpdateLetterPicker(std::uint32_t input) {
   }
   if (p.mode == 2) {
     UpdateCells();
-    const bool moved = MouseX != p.lastMouseX || MouseY != p.lastMouseY;
-    p.lastMouseX = MouseX;
-    p.lastMouseY = MouseY;
+    const bool moved = InputLayer.MouseX != p.lastMouseX || InputLayer.MouseY != p.lastMouseY;
+    p.lastMouseX = InputLayer.MouseX;
+    p.lastMouseY = InputLayer.MouseY;
     if (moved) {
       const int under = CellUnderCursor();
       if (under >= 0) MoveTo(under);

@@ -220,7 +220,7 @@ bool StepValue(MenuSystem& m, int delta, bool mouse) {
   const MenuItemRecord& r = m.items[i];
   const bool allowed = delta > 0 ? mv.value < (mv.limit & 0xFFFF) : mv.value > (mv.limit >> 16);
   if (!allowed && !(r.flags & kKeyBinding)) return true;
-  if (mouse && !MenuCursorOnItem(m, i, MouseX, MouseY)) return false;
+  if (mouse && !MenuCursorOnItem(m, i, InputLayer.MouseX, InputLayer.MouseY)) return false;
   char text[kMenuValueTextSize];
   if (r.flags & kKeyBinding) {
     // A step on a binding only starts a capture; the stored binding stays whole.
@@ -270,7 +270,7 @@ void KeyCapture(MenuSystem& m) {
   MenuValue& mv = ValueOf(m, i);
   UpdateTextItem(m.values[i]);
   if (mv.limit != 0) {
-    if (AnyKeyHeld() || MouseButtons) return;
+    if (AnyKeyHeld() || InputLayer.MouseButtons) return;
     mv.limit = 0;  // armed: only what comes now counts
     LastKeyMessage = 0;
     return;
@@ -287,9 +287,9 @@ void KeyCapture(MenuSystem& m) {
     FinishCapture(m, i, LastKeyMessage);
     return;
   }
-  if ((m.state & kCaptureButtons) && MouseButtons) {
+  if ((m.state & kCaptureButtons) && InputLayer.MouseButtons) {
     // Masks of one button only, so fire never becomes a key of DIK 0.
-    const std::uint32_t b = (MouseButtons & 1) ? 1 : (MouseButtons & 2) ? 2 : 4;
+    const std::uint32_t b = (InputLayer.MouseButtons & 1) ? 1 : (InputLayer.MouseButtons & 2) ? 2 : 4;
     if (BindingTaken(m, b, true)) return;
     FinishCapture(m, i, b);
   }
@@ -356,7 +356,7 @@ int OpenMenu(MenuSystem& m, std::int32_t screenWidth, std::int32_t screenHeight,
   const int r = m.menuFile.Load(fileName);
   // A menu file that holds no section at all (blank, or not a menu file)
   // would leave the game with an empty main menu and no way on.
-  if (m.menuFile.section_count() == 0 && PakFileExists(LanguagePak, fileName))
+  if (m.menuFile.section_count() == 0 && PakFileExists(Paks.LanguagePak, fileName))
     FatalContentError("No menu page in the menu file", fileName, kNoMenuPageCode);
   m.screenWidth = screenWidth;
   m.screenHeight = screenHeight;
@@ -510,7 +510,7 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
     // Activation: a plain item sends the page out sideways, a back item vertically.
     if ((input & kActivate) && ItemExists(m, m.currentItem) &&
         (m.items[m.currentItem].flags & (kActivatable | kAction)) && m.state == 0) {
-      if ((input & kMouse) && !CursorOverAnyEnabled(m, MouseX, MouseY))
+      if ((input & kMouse) && !CursorOverAnyEnabled(m, InputLayer.MouseX, InputLayer.MouseY))
         return static_cast<std::uint32_t>(m.depth * 16 + m.currentItem);
       m.state = 4;
       if (m.callback) m.callback(4);
@@ -528,12 +528,12 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
     }
   }
   // The items move on; the one under a moving mouse becomes current.
-  const bool cursorMoved = MouseX != MenuCursorX || MouseY != MenuCursorY;
+  const bool cursorMoved = InputLayer.MouseX != MenuCursorX || InputLayer.MouseY != MenuCursorY;
   for (int i = 0; i < m.itemCount; ++i) {
     UpdateTextItem(m.captions[i]);
     if (ShowsValue(m.items[i])) UpdateTextItem(m.values[i]);
     if (i != m.currentItem && m.state == 0 && cursorMoved && MenuItemEnabled(m, i) &&
-        MenuCursorOnItem(m, i, MouseX, MouseY)) {
+        MenuCursorOnItem(m, i, InputLayer.MouseX, InputLayer.MouseY)) {
       if (m.callback) m.callback(1);
       Unhighlight(m, m.currentItem);
       m.currentItem = i;
@@ -541,8 +541,8 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
     }
   }
   UpdateTextItem(m.title);
-  MenuCursorX = MouseX;
-  MenuCursorY = MouseY;
+  MenuCursorX = InputLayer.MouseX;
+  MenuCursorY = InputLayer.MouseY;
   return m.path;
 }
 

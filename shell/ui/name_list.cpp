@@ -69,8 +69,8 @@ void BuildNameList(std::int32_t width, std::int32_t height, const GlyphFontRef* 
   InitTextItem(head, width, height);
   PlaceTextItem(head, 0, (height - 310) / 2 / 4, 100, 0);
   LayoutTextItemLiteral(head, 0, 0, 0xAA00044, 3, 0xFFFF, 0x30444, fontSet, p.title);
-  p.lastMouseX = MouseX;
-  p.lastMouseY = MouseY;
+  p.lastMouseX = InputLayer.MouseX;
+  p.lastMouseY = InputLayer.MouseY;
   UpdateNameList(8);
 }
 
@@ -112,12 +112,12 @@ std::uint32_t UpdateNameList(std::uint32_t input) {
   } else if (input & 2) {
     MoveTo(p.currentSlot + 1);
   }
-  if (MouseX != p.lastMouseX || MouseY != p.lastMouseY) {
+  if (InputLayer.MouseX != p.lastMouseX || InputLayer.MouseY != p.lastMouseY) {
     for (int i = 0; i < kNameListSlots; ++i)
-      if (HitTestTextItem(p.items[i], MouseX, MouseY)) MoveTo(i);
+      if (HitTestTextItem(p.items[i], InputLayer.MouseX, InputLayer.MouseY)) MoveTo(i);
   }
-  p.lastMouseX = MouseX;
-  p.lastMouseY = MouseY;
+  p.lastMouseX = InputLayer.MouseX;
+  p.lastMouseY = InputLayer.MouseY;
   UpdateItems();
   return 0;
 }

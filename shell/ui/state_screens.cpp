@@ -88,7 +88,7 @@ void LoadLogoPicture(int index, std::uint16_t border) {
   static std::vector<std::uint8_t> scratch(Image16::BytesFor(800, 600));
   ClearPicture(FadeTargetPicture, border);
   if (index < 0 || index > 1) return;
-  const int got = LoadPakFile(GlobalPak, Startup.LogoPictureNames[index], scratch.data(), 0, false,
+  const int got = LoadPakFile(Paks.GlobalPak, Startup.LogoPictureNames[index], scratch.data(), 0, false,
                               static_cast<std::uint32_t>(scratch.size()));
   if (got < 4) return;
   const auto* pic = reinterpret_cast<const Image16*>(scratch.data());

@@ -147,16 +147,16 @@ std::int32_t FinishCommand(std::uint32_t command) {
 
 void Hover() {
   WeaponBoard& b = Board;
-  const bool moved = MouseX != b.lastMouseX || MouseY != b.lastMouseY;
-  if (Open() && MouseX < 112) {
+  const bool moved = InputLayer.MouseX != b.lastMouseX || InputLayer.MouseY != b.lastMouseY;
+  if (Open() && InputLayer.MouseX < 112) {
     for (std::int32_t w = 1; w <= 6; ++w) {
       if (!Owned(w) || w == b.current) continue;
-      if (!HitTestImageItem(b.slots[w].weaponImage, MouseX, MouseY)) continue;
+      if (!HitTestImageItem(b.slots[w].weaponImage, InputLayer.MouseX, InputLayer.MouseY)) continue;
       if (w != b.highlighted && b.running == 0 && moved) MoveHighlight(w);
     }
   }
-  b.lastMouseX = MouseX;
-  b.lastMouseY = MouseY;
+  b.lastMouseX = InputLayer.MouseX;
+  b.lastMouseY = InputLayer.MouseY;
 }
 
 void UpdateSlots() {
@@ -476,7 +476,7 @@ void HighlightPreviousWeapon() {
 
 std::int32_t WeaponHoverTick() {
   WeaponBoard& b = Board;
-  if (!Open() && HitTestImageItem(b.slots[0].weaponImage, MouseX, MouseY)) {
+  if (!Open() && HitTestImageItem(b.slots[0].weaponImage, InputLayer.MouseX, InputLayer.MouseY)) {
     if (++b.hoverCounter >= 31) {
       b.hoverCounter = 0;
       return 1;

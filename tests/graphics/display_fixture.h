@@ -21,7 +21,7 @@ class DisplayFixture : public ::testing::Test {
     os::null::SetFrameCaptureLimit(8);
     ResetDisplayManager();
     ResetFramePacer();
-    TscPerSecond = 1'000'000'000ull;
+    TaskLayer.TscPerSecond = 1'000'000'000ull;
     DisplayExitOnFailure = 0;
     restores = 0;
     frames = 0;
@@ -38,7 +38,7 @@ class DisplayFixture : public ::testing::Test {
     os::null::ResetDisplay();
     os::null::ResetMessageBoxes();
     DisplayExitOnFailure = 1;
-    TscPerSecond = 0;
+    TaskLayer.TscPerSecond = 0;
   }
   // Enumerates the fake devices and installs counting callbacks.
   int Init() {

@@ -33,8 +33,8 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   int window = 0;
   AppWin = reinterpret_cast<os::Window*>(&window);
   BeforeExitHook = Nothing;
-  GlobalPak = LevelPak = 3;
-  MouseX = 17;
+  Paks.GlobalPak = Paks.LevelPak = 3;
+  InputLayer.MouseX = 17;
   Mp3Streams[1].framesDecoded = 9;
   Mp3InputAreas[0][1].length = 5;
   os::null::SetFakeTimeNs(5'000'000);
@@ -55,9 +55,9 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   EXPECT_TRUE(InfoBoxLines().empty());
   EXPECT_EQ(AppWin, nullptr);
   EXPECT_EQ(BeforeExitHook, nullptr);
-  EXPECT_EQ(GlobalPak, -1);
-  EXPECT_EQ(LevelPak, -1);
-  EXPECT_EQ(MouseX, 0);
+  EXPECT_EQ(Paks.GlobalPak, -1);
+  EXPECT_EQ(Paks.LevelPak, -1);
+  EXPECT_EQ(InputLayer.MouseX, 0);
   EXPECT_EQ(Mp3Streams[1].framesDecoded, 0u);
   EXPECT_EQ(Mp3Streams[1].decoder, nullptr);
   EXPECT_EQ(Mp3InputAreas[0][1].length, 0u);
@@ -71,24 +71,24 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
 
 // Records a closed handle or a stopped task leaves behind come back as the start-up ones.
 TEST(EngineReset, RecordsComeBackAsAFreshProcessHasThem) {
-  PakArchives[2].descriptor = -1;  // as ClosePak leaves a record
-  PakArchives[2].lastHit = -1;
-  TaskSlots[3].id = kTaskStarting;
-  TaskSlots[3].period = 50;
-  TaskSlots[3].start = 99;
+  Paks.PakArchives[2].descriptor = -1;  // as ClosePak leaves a record
+  Paks.PakArchives[2].lastHit = -1;
+  TaskLayer.TaskSlots[3].id = kTaskStarting;
+  TaskLayer.TaskSlots[3].period = 50;
+  TaskLayer.TaskSlots[3].start = 99;
   SetMouseSpeed(7, 4.0f);
   SetMouseThreshold(1, 9);
 
   ResetEngineForTests();
 
   const PakArchive freshPak{};
-  EXPECT_EQ(PakArchives[2].descriptor, freshPak.descriptor);
-  EXPECT_EQ(PakArchives[2].lastHit, freshPak.lastHit);
+  EXPECT_EQ(Paks.PakArchives[2].descriptor, freshPak.descriptor);
+  EXPECT_EQ(Paks.PakArchives[2].lastHit, freshPak.lastHit);
   const TaskSlot freshTask;
-  EXPECT_EQ(TaskSlots[3].id.load(), freshTask.id.load());
-  EXPECT_EQ(TaskSlots[3].id.load(), kTaskFree);
-  EXPECT_EQ(TaskSlots[3].period, 0u);
-  EXPECT_EQ(TaskSlots[3].start.load(), 0u);
+  EXPECT_EQ(TaskLayer.TaskSlots[3].id.load(), freshTask.id.load());
+  EXPECT_EQ(TaskLayer.TaskSlots[3].id.load(), kTaskFree);
+  EXPECT_EQ(TaskLayer.TaskSlots[3].period, 0u);
+  EXPECT_EQ(TaskLayer.TaskSlots[3].start.load(), 0u);
   const MouseAxisTuning x = GetMouseTuning(0);
   EXPECT_EQ(x.speed, 1.0f);
   EXPECT_EQ(x.threshold, 4);

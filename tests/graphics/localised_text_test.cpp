@@ -29,9 +29,9 @@ class StringTable : public testio::IoTest {
   }
   void Load(const std::string& text) {
     WritePak("language.pak", {{"strings.txt", text}});
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
-    LoadStringTable(LanguagePak);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
+    LoadStringTable(Paks.LanguagePak);
   }
 };
 
@@ -60,7 +60,7 @@ TEST_F(StringTable, TinyFiles) {
     Load(c.file);
     EXPECT_STREQ(LocalisedText[c.slot], c.text);
     EXPECT_EQ(LanguageNumber, 11u);
-    ClosePak(LanguagePak);
+    ClosePak(Paks.LanguagePak);
   }
 }
 

@@ -13,7 +13,7 @@ int g_frames = 0, g_ticks = 0;
 TEST(DisplayManagerSdl, OpensPresentsTogglesAndPaces) {
   InitClock();
   CalibrateTsc();
-  ASSERT_GT(TscPerSecond, 0u);
+  ASSERT_GT(TaskLayer.TscPerSecond, 0u);
   os::WindowDesc wd;
   wd.width = 640;
   wd.height = 480;
@@ -37,7 +37,7 @@ TEST(DisplayManagerSdl, OpensPresentsTogglesAndPaces) {
   EXPECT_EQ(g_frames, 1);
   // The pacer must deliver ticks and frames; how fast depends on the machine's load,
   // so the deadline only stops a pacer that never delivers.
-  const std::uint64_t end = ReadTsc() + TscPerSecond * 10;
+  const std::uint64_t end = ReadTsc() + TaskLayer.TscPerSecond * 10;
   while ((g_ticks <= 5 || g_frames <= 5) && ReadTsc() < end) RunFrame();
   EXPECT_GT(g_ticks, 5);
   EXPECT_GT(g_frames, 5);

@@ -70,7 +70,7 @@ class InStep : public BehaviourWorld {
     LogicTick = 0;
     TickAdvanced = 1;
     TickScale = 1.0f;
-    MouseX = MouseY = -1000;
+    InputLayer.MouseX = InputLayer.MouseY = -1000;
     // Play proper: no overlay, the clock running, so the host coalesces its doses.
     MenuOverlay = 0;
     StartWaiting = 0;

@@ -17,8 +17,8 @@ class Config : public testio::IoTest {
   // A language archive holding one member; the config reads it.
   std::unique_ptr<ConfigFile> LoadText(const std::string& text, const char* member = "MENU.CFG") {
     WritePak("language.pak", {{member, text}});
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    EXPECT_GE(LanguagePak, 0);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    EXPECT_GE(Paks.LanguagePak, 0);
     auto c = std::make_unique<ConfigFile>();
     EXPECT_EQ(c->Load(member), 0);
     return c;
@@ -156,7 +156,7 @@ TEST_F(Config, LongLinesAndFieldsAreCutAndThe257thLineIsNotRead) {
 
 TEST_F(Config, AMissingMemberGoesToTheErrorHook) {
   WritePak("language.pak", {{"OTHER.CFG", "[A]\n"}});
-  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   ConfigFile c;
   EXPECT_EQ(c.Load("MENU.CFG"), -1);
   ASSERT_FALSE(testio::Recorder::errors.empty());
@@ -184,8 +184,8 @@ TEST_F(Config, SettersAppendAndSaveWritesUnderEachSection) {
 
   // What Save wrote reads back to the same values.
   WritePak("language.pak", {{"SAVED.CFG", expected}});
-  ClosePak(LanguagePak);
-  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  ClosePak(Paks.LanguagePak);
+  Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   ConfigFile again;
   ASSERT_EQ(again.Load("SAVED.CFG"), 0);
   std::uint8_t got[3] = {};

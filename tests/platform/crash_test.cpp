@@ -218,8 +218,8 @@ TEST_F(MapLookup, TheFilterWritesTheLogShowsTheBoxOnceAndStopsTheTasks) {
   EXPECT_TRUE(boxes[0].style.topmost);
   EXPECT_EQ(g_sound_releases, 1);
   EXPECT_EQ(g_display_releases, 1);
-  EXPECT_EQ(TasksReady.load(), 0u);
-  EXPECT_EQ(TasksPaused.load(), 1u);
+  EXPECT_EQ(TaskLayer.TasksReady.load(), 0u);
+  EXPECT_EQ(TaskLayer.TasksPaused.load(), 1u);
   // Once per process: a second fault gets no second report.
   std::filesystem::remove(kCrashLogName);
   EXPECT_EQ(CrashFilter(r), 1);

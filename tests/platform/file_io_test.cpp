@@ -96,16 +96,16 @@ TEST_F(FileIoTest, MemoryOpenWorksWithOneSlotLeftAndSeeksWithinTheSize) {
   for (int i = 0; i < kFileSlotCount - 1; ++i) ASSERT_GE(OpenFile("m.txt", "rb"), 0);
   const int h = OpenFile("m.txt", "t");
   ASSERT_EQ(h, kFileSlotCount - 1);
-  EXPECT_EQ(FileSlots[h].size, 5u);
+  EXPECT_EQ(FileLayer.FileSlots[h].size, 5u);
   EXPECT_EQ(SeekFile(h, 5, 0), 0);
   EXPECT_EQ(EoFile(h, 1), 1);
   EXPECT_EQ(EoFile(h, 0), 1) << "unit 0 counts as 1";
   EXPECT_EQ(SeekFile(h, -2, 1), 0);
-  EXPECT_EQ(FileSlots[h].position, 3u);
+  EXPECT_EQ(FileLayer.FileSlots[h].position, 3u);
   EXPECT_TRUE(Recorder::errors.empty());
   Recorder::error_answers = {1};
   EXPECT_EQ(SeekFile(h, 6, 0), kIoSeekError);
-  EXPECT_EQ(FileSlots[h].position, 0u);
+  EXPECT_EQ(FileLayer.FileSlots[h].position, 0u);
   EXPECT_EQ(SeekFile(h, -1, 0), kIoSeekError) << "negative positions are out of range";
   EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-2, "m.txt"}, {-2, "m.txt"}}));
   EXPECT_EQ(CloseFile(h), 0);
@@ -168,7 +168,7 @@ TEST_F(FileIoTest, LoadReportsProgressPerChunkAndCanBeAborted) {
   Recorder::progress_answers = {0, -1};
   EXPECT_EQ(LoadFile("big.bin", buf.data(), 0, false), kIoFormatError);
   EXPECT_TRUE(Recorder::errors.empty());
-  for (const FileSlot& s : FileSlots) EXPECT_EQ(s.mode, 0u) << "an aborted load frees its slot";
+  for (const FileSlot& s : FileLayer.FileSlots) EXPECT_EQ(s.mode, 0u) << "an aborted load frees its slot";
 
   Recorder::Reset();
   EXPECT_EQ(LoadFile("none.bin", buf.data(), 0, false), kIoOpenError);
@@ -209,7 +209,7 @@ TEST_F(FileIoTest, KeptOpenLoadsReadOnChunkByChunk) {
   EXPECT_EQ(ChkLoadFile(h, 4), 2);
   EXPECT_EQ(ChkLoadFile(h, 4), 0);
   EXPECT_STREQ(buf, "0123456789");
-  EXPECT_EQ(FileSlots[h].mode, 0u) << "complete: closed";
+  EXPECT_EQ(FileLayer.FileSlots[h].mode, 0u) << "complete: closed";
 }
 
 TEST_F(FileIoTest, SaveWriteAndLengthRoundTrip) {
@@ -233,7 +233,7 @@ TEST_F(FileIoTest, SaveWriteAndLengthRoundTrip) {
 TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
   SetIoErrorHook(nullptr);
   os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});
-  EXPECT_EQ(IoErrorHook(-3, "x.pak"), 1);
+  EXPECT_EQ(FileLayer.IoErrorHook(-3, "x.pak"), 1);
   auto boxes = os::null::TakeRecordedBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "TRANDOLUX 2 - I/O Error");
@@ -243,7 +243,7 @@ TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
   EXPECT_TRUE(boxes[0].style.topmost);
 
   std::uint8_t answer = 9;
-  std::thread([&] { answer = IoErrorHook(-1, "music.muz"); }).join();
+  std::thread([&] { answer = FileLayer.IoErrorHook(-1, "music.muz"); }).join();
   EXPECT_EQ(answer, 0) << "off the main thread: no box, give up";
 
   GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -251,7 +251,7 @@ TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
       {
         WriteBytes("f.bin", "x");
         OpenFile("f.bin", "rb");
-        IoErrorHook(-3, "f.bin");  // the fake box answers Cancel
+        FileLayer.IoErrorHook(-3, "f.bin");  // the fake box answers Cancel
       },
       ::testing::ExitedWithCode(1), "");
   // The tasks stop while the files are still open, so no thread reads a closed one.
@@ -261,10 +261,10 @@ TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
         OpenFile("f.bin", "rb");
         BeforeExitHook = [] {
           int open = 0;
-          for (const FileSlot& s : FileSlots) open += s.mode != 0;
+          for (const FileSlot& s : FileLayer.FileSlots) open += s.mode != 0;
           std::fprintf(stderr, "open before exit: %d\n", open);
         };
-        IoErrorHook(-3, "f.bin");
+        FileLayer.IoErrorHook(-3, "f.bin");
       },
       ::testing::ExitedWithCode(1), "open before exit: 1");
 }

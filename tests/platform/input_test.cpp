@@ -35,7 +35,7 @@ TEST_F(Input, ATapWithinOnePollIsMissed) {
   PollInput();
   EXPECT_EQ(KeyDown(0x39), 0);
   EXPECT_EQ(KeyPressed(0x39), 0);
-  EXPECT_EQ(KeyEdge[0x39], 0);
+  EXPECT_EQ(InputLayer.KeyEdge[0x39], 0);
 }
 
 TEST_F(Input, AHeldKeyIsReportedOncePerPress) {
@@ -148,15 +148,15 @@ TEST_F(Input, CharactersAndTheirEdges) {
 }
 
 TEST_F(Input, MouseButtonEdgesArmOnAPollThatSawTheButtonUp) {
-  MouseButtons = 0;
+  InputLayer.MouseButtons = 0;
   PollInput();
-  MouseButtons = 1;
+  InputLayer.MouseButtons = 1;
   EXPECT_EQ(MouseButtonPressed(1), 1);
   EXPECT_EQ(MouseButtonPressed(1), 1) << "the same answer until the next poll";
   EXPECT_EQ(MouseButtonPressed(2), 0);
   PollInput();
   EXPECT_EQ(MouseButtonPressed(1), 0) << "the poll saw it down";
-  MouseButtons = 3;
+  InputLayer.MouseButtons = 3;
   EXPECT_EQ(MouseButtonPressed(2), 1);
   for (std::uint32_t mask : {0u, 4u, 8u, 16u, 0xFFFFFFFFu}) EXPECT_EQ(MouseButtonPressed(mask), 0) << mask;
 }
@@ -173,9 +173,9 @@ TEST_F(Input, MouseTuningAcceptsOnlyItsRanges) {
   SetMouseFactor(4, 0);
   EXPECT_EQ(GetMouseTuning(2).factor, 2.0f);
   SetMouseState(10, 20, 0, 2);
-  EXPECT_EQ(MouseX, 10);
-  EXPECT_EQ(MouseY, 20);
-  EXPECT_EQ(MouseButtons, 2u);
+  EXPECT_EQ(InputLayer.MouseX, 10);
+  EXPECT_EQ(InputLayer.MouseY, 20);
+  EXPECT_EQ(InputLayer.MouseButtons, 2u);
 }
 
 TEST_F(Input, AfterShutdownPollsFindNothing) {

@@ -60,8 +60,9 @@ TEST_F(PakTest, BinaryAndTextMembersRoundTripInBothArchiveForms) {
     EXPECT_EQ(got, binary);
     const int h = OpenPakFile(pak, "script.CFG", "t");
     ASSERT_GE(h, 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(PakFiles[h].buffer), PakFiles[h].size), "[LEVEL]\r\nEND\r\n");
-    EXPECT_STREQ(PakFiles[h].name, "SCRIPT.CFG");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Paks.PakFiles[h].buffer), Paks.PakFiles[h].size),
+              "[LEVEL]\r\nEND\r\n");
+    EXPECT_STREQ(Paks.PakFiles[h].name, "SCRIPT.CFG");
     ClosePakFile(h);
     EXPECT_EQ(ClosePak(pak), 0);
   }
@@ -79,7 +80,7 @@ TEST_F(PakTest, LookupUpperCasesAndCollapsesDoubleSlashes) {
   for (const auto& c : cases) {
     const int h = OpenPakFile(pak, c.request, "");
     ASSERT_GE(h, 0) << c.request;
-    EXPECT_STREQ(PakFiles[h].name, c.found);
+    EXPECT_STREQ(Paks.PakFiles[h].name, c.found);
     ClosePakFile(h);
   }
   EXPECT_EQ(PakFileExists(pak, "a//b"), 0) << "a//b collapses to A/B, which is not there";
@@ -108,11 +109,11 @@ TEST_F(PakTest, TheFastPathComparesTheLastHitAndTheEntryAfterIt) {
   WritePak("t.pak", {{"M0", "a"}, {"M1", "b"}, {"M2", "c"}, {"M3", "d"}});
   const int pak = Open();
   auto comparisons = [&](const char* name) {
-    PakNameComparisons = 0;
+    Paks.PakNameComparisons = 0;
     const int h = OpenPakFile(pak, name, "");
     EXPECT_GE(h, 0) << name;
     ClosePakFile(h);
-    return PakNameComparisons;
+    return Paks.PakNameComparisons;
   };
   EXPECT_EQ(comparisons("M3"), 4u) << "first lookup after open scans (last entry)";
   EXPECT_EQ(comparisons("M3"), 4u) << "the last entry as last hit scans from 0";
@@ -121,10 +122,10 @@ TEST_F(PakTest, TheFastPathComparesTheLastHitAndTheEntryAfterIt) {
   EXPECT_EQ(comparisons("M2"), 2u) << "the next one: two";
   ClosePak(pak);
   const int again = Open();
-  PakNameComparisons = 0;
+  Paks.PakNameComparisons = 0;
   const int h = OpenPakFile(again, "M0", "");
   EXPECT_GE(h, 0);
-  EXPECT_EQ(PakNameComparisons, 1u) << "first lookup after open finds entry 0";
+  EXPECT_EQ(Paks.PakNameComparisons, 1u) << "first lookup after open finds entry 0";
 }
 
 TEST_F(PakTest, SmallTextMembersComeFromTheCache) {
@@ -135,7 +136,7 @@ TEST_F(PakTest, SmallTextMembersComeFromTheCache) {
     Recorder::progress.clear();
     const int h = OpenPakFile(pak, name, "t");
     EXPECT_GE(h, 0);
-    const std::string text(reinterpret_cast<char*>(PakFiles[h].buffer), PakFiles[h].size);
+    const std::string text(reinterpret_cast<char*>(Paks.PakFiles[h].buffer), Paks.PakFiles[h].size);
     ClosePakFile(h);
     int n = 0;
     for (const auto& p : Recorder::progress) n += p.done == 0;
@@ -165,7 +166,7 @@ TEST_F(PakTest, EmptyMembersAndReadsAtTheEnd) {
   EXPECT_EQ(SeekPakFile(h, 1, 0), 0);
   EXPECT_EQ(ReadPakFile(h, buf, 4), kIoReadError) << "never past the member";
   EXPECT_EQ(SeekPakFile(h, 5, 0), kIoSeekError);
-  EXPECT_EQ(PakFiles[h].streamPosition, 1u) << "the stream form keeps its position";
+  EXPECT_EQ(Paks.PakFiles[h].streamPosition, 1u) << "the stream form keeps its position";
   EXPECT_EQ(LoadPakFile(pak, "four.bin", buf, 0, false, 3), kIoFormatError) << "does not fit";
   EXPECT_EQ(Recorder::errors,
             (std::vector<HookCall>{{-7, "FOUR.BIN"}, {-1, "FOUR.BIN"}, {-2, "t.pak"}, {-9, "FOUR.BIN"}}));
@@ -202,7 +203,7 @@ TEST_F(PakTest, HandleChecks) {
   ASSERT_GE(text, 0);
   ASSERT_GE(stream, 0);
   EXPECT_EQ(ClosePak(pak), 0);
-  EXPECT_EQ(PakFiles[text].mode, 0u);
+  EXPECT_EQ(Paks.PakFiles[text].mode, 0u);
   EXPECT_EQ(ReadPakFile(stream, nullptr, 1), kIoHandleError) << "members of a closed archive are free";
 }
 
@@ -237,7 +238,7 @@ TEST_F(PakTest, StreamReadsNeedADestinationAndLoadsGoByChunks) {
   EXPECT_EQ(ChkLoadPakFile(kept, 2), 1);
   EXPECT_EQ(ChkLoadPakFile(kept, 2), 0);
   EXPECT_STREQ(part, "xyz");
-  EXPECT_EQ(PakFiles[kept].mode, 0u) << "complete: closed";
+  EXPECT_EQ(Paks.PakFiles[kept].mode, 0u) << "complete: closed";
 }
 
 TEST_F(PakTest, TextSeeksRewindWhenOutOfRange) {
@@ -249,7 +250,7 @@ TEST_F(PakTest, TextSeeksRewindWhenOutOfRange) {
   EXPECT_EQ(EofPakFile(h, 0), 0);
   EXPECT_EQ(SeekPakFile(h, 1, 1), 0);
   EXPECT_EQ(SeekPakFile(h, 11, 0), kIoSeekError);
-  EXPECT_EQ(PakFiles[h].memoryPosition, 0u);
+  EXPECT_EQ(Paks.PakFiles[h].memoryPosition, 0u);
 }
 
 TEST_F(PakTest, ArchivesInsideArchives) {
@@ -307,7 +308,7 @@ TEST_F(PakTest, CorruptArchivesFailCleanly) {
       EXPECT_EQ(Recorder::errors.back(), (HookCall{c.code, "bad.pak"})) << c.what;
     }
   }
-  for (int i = 0; i < kPakArchiveCount; ++i) EXPECT_NE(PakArchives[i].header[0], 'P') << "no record left in use";
+  for (int i = 0; i < kPakArchiveCount; ++i) EXPECT_NE(Paks.PakArchives[i].header[0], 'P') << "no record left in use";
 
   // Entries past the end of the file, and a name without its terminator.
   const struct {

@@ -58,25 +58,25 @@ TEST_F(Tasks, NothingStartsOrStopsBeforeInit) {
   EXPECT_EQ(StartTask(
                 6, 17, [] {}, 1),
             1);
-  EXPECT_EQ(TaskSlots[1].id.load(), kTaskFree);
+  EXPECT_EQ(TaskLayer.TaskSlots[1].id.load(), kTaskFree);
 }
 
 TEST_F(Tasks, CalibrationMeasuresTheCounterAgainstTheClock) {
   ASSERT_EQ(InitTasks(), 0);
-  EXPECT_EQ(ClockFrequency, 1000000000u);
-  EXPECT_EQ(ClockHighRes, 1u);
-  EXPECT_EQ(TscPerSecond, os::null::kFakeTscHz);
-  EXPECT_EQ(CpuMhz, 1000u);
+  EXPECT_EQ(TaskLayer.ClockFrequency, 1000000000u);
+  EXPECT_EQ(TaskLayer.ClockHighRes, 1u);
+  EXPECT_EQ(TaskLayer.TscPerSecond, os::null::kFakeTscHz);
+  EXPECT_EQ(TaskLayer.CpuMhz, 1000u);
   EXPECT_GE(os::null::FakeTimeNs(), 350000000u) << "settle 0.1 s, measure 0.25 s";
 }
 
 TEST_F(Tasks, WithoutAPerformanceCounterTheClockCountsMilliseconds) {
   os::null::SetNoPerformanceCounter(true);
   ASSERT_EQ(InitTasks(), 0);
-  EXPECT_EQ(ClockFrequency, 1000u);
-  EXPECT_EQ(ClockHighRes, 0u);
+  EXPECT_EQ(TaskLayer.ClockFrequency, 1000u);
+  EXPECT_EQ(TaskLayer.ClockHighRes, 0u);
   EXPECT_EQ(DoneClock(), 1);
-  EXPECT_EQ(TscPerSecond, os::null::kFakeTscHz);
+  EXPECT_EQ(TaskLayer.TscPerSecond, os::null::kFakeTscHz);
   EXPECT_EQ(ReadClock(), os::MilliTime());
 }
 
@@ -87,8 +87,8 @@ TEST_F(Tasks, ATimerTaskSkipsItsExpiriesWhilePaused) {
   ASSERT_EQ(InitTasks(), 0);
   g_timer_calls = 0;
   ASSERT_EQ(StartTask(1, 17, CountTimerCall, 1), 0);
-  const std::uint32_t id = TaskSlots[1].id.load();
-  EXPECT_EQ(TaskSlots[1].mode, 1);
+  const std::uint32_t id = TaskLayer.TaskSlots[1].id.load();
+  EXPECT_EQ(TaskLayer.TaskSlots[1].mode, 1);
   EXPECT_EQ(os::null::ManualTimerPeriod(id), 17u);
   EXPECT_TRUE(os::null::FireTimer(id));
   EXPECT_EQ(g_timer_calls, 1);
@@ -102,7 +102,7 @@ TEST_F(Tasks, ATimerTaskSkipsItsExpiriesWhilePaused) {
   EXPECT_EQ(StopTask(1), 0);
   EXPECT_FALSE(os::null::FireTimer(id));
   EXPECT_EQ(os::null::ManualTimerCount(), 0);
-  EXPECT_EQ(TaskSlots[1].id.load(), kTaskFree);
+  EXPECT_EQ(TaskLayer.TaskSlots[1].id.load(), kTaskFree);
 }
 
 std::mutex g_gate_mutex;
@@ -124,13 +124,13 @@ TEST_F(Tasks, AnExpiryDuringARunningCallIsDropped) {
   g_gate_open = false;
   g_in_callback = false;
   ASSERT_EQ(StartTask(1, 17, BlockingCall, 1), 0);
-  const std::uint32_t id = TaskSlots[1].id.load();
+  const std::uint32_t id = TaskLayer.TaskSlots[1].id.load();
   std::thread first([id] { os::null::FireTimer(id); });
   {
     std::unique_lock lock(g_gate_mutex);
     g_gate.wait(lock, [] { return g_in_callback; });
   }
-  EXPECT_EQ(TaskSlots[1].busy.load(), 1);
+  EXPECT_EQ(TaskLayer.TaskSlots[1].busy.load(), 1);
   os::null::FireTimer(id);  // the timer expires again while the call runs
   os::null::FireTimer(id);
   {
@@ -186,7 +186,7 @@ TEST_F(Tasks, AThreadTaskSleepsOutTheRestOfItsPeriod) {
   os::null::SetRealSleep(true);  // the fake clock advances by every sleep, and time really passes
   g_stamps.clear();
   ASSERT_EQ(StartTask(0, 50, WorkTwentyMs, 0), 0);
-  EXPECT_EQ(TaskSlots[0].mode, 0);
+  EXPECT_EQ(TaskLayer.TaskSlots[0].mode, 0);
   std::this_thread::sleep_for(330ms);
   SetTasksActive(0);
   std::this_thread::sleep_for(120ms);
@@ -241,7 +241,7 @@ TEST_F(Tasks, ASlotStoppedAndRestartedAtOnceRunsOneThread) {
   EXPECT_EQ(g_old_calls, old_at_stop);
   EXPECT_GT(g_new_calls, 0);
   EXPECT_EQ(g_restart_meter.most, 1);
-  EXPECT_EQ(TasksReady.load(), 0u);
+  EXPECT_EQ(TaskLayer.TasksReady.load(), 0u);
 }
 
 TEST(InstanceGuard, ASecondCopyEndsWithCodeOneWhileTheFirstRuns) {

@@ -18,7 +18,7 @@ class TokenTest : public testio::IoTest {
     EXPECT_GE(pak, 0);
     return OpenPakFile(pak, name.c_str(), "t");
   }
-  std::uint32_t Pos(int h) { return PakFiles[h].memoryPosition; }
+  std::uint32_t Pos(int h) { return Paks.PakFiles[h].memoryPosition; }
 
   int count_ = 0;
   std::vector<std::pair<std::string, std::string>> members_;
@@ -104,7 +104,7 @@ TEST_F(TokenTest, OnlyDelimitersLeftGiveEmptyResultsThenTheEnd) {
   EXPECT_EQ(ScanPakFile(h, "%s", a), -1) << "the end was reached by the trailing skip";
 
   const int h2 = Member("w   ");
-  PakFiles[h2].memoryPosition = 1;
+  Paks.PakFiles[h2].memoryPosition = 1;
   EXPECT_EQ(ScanPakFile(h2, "%s%d%c", b, &n, c), 0);
   EXPECT_STREQ(b, "");
   EXPECT_EQ(n, 9);

@@ -13,8 +13,8 @@ class CreditsTest : public ScreenTest {
  protected:
   void WriteCredits(const std::string& cfg) {
     WritePak("language.pak", {{"CREDITS.CFG", cfg}});
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
   }
   // Updates until the credits end; the pages seen and how long each stayed at rest.
   struct Run {

@@ -48,8 +48,8 @@ TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
   // Away from the edges, where the camera would follow the pointer.
   const std::int32_t points[][2] = {{320, 240}, {200, 300}};
   for (const auto& p : points) {
-    MouseX = p[0];
-    MouseY = p[1];
+    InputLayer.MouseX = p[0];
+    InputLayer.MouseY = p[1];
     for (int pass = 0; pass < 3; ++pass) {
       ++LogicTick;
       TickAdvanced = 1;
@@ -58,8 +58,8 @@ TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
     }
     SCOPED_TRACE(testing::Message() << GetParam().stem << " at " << p[0] << "," << p[1]);
     ASSERT_TRUE(SightReady);
-    ExpectCentredOn(SightSprite, MouseX, MouseY);
-    ExpectCentredOn(SightMaskSprite, MouseX, MouseY);
+    ExpectCentredOn(SightSprite, InputLayer.MouseX, InputLayer.MouseY);
+    ExpectCentredOn(SightMaskSprite, InputLayer.MouseX, InputLayer.MouseY);
   }
 }
 

@@ -75,8 +75,8 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
   ActorDefTable[0].flyFrames[0] = -kArrowSlot;  // a mirrored frame is drawn as it is
   ElementTable[1].ActorDefIndex = 0;
   ElementCount = 2;
-  MouseX = 100;
-  MouseY = 80;
+  InputLayer.MouseX = 100;
+  InputLayer.MouseY = 80;
   ShadowsEnabled = 0;
   Draw(DrawMenuCursorSprites);
   const auto view = View();
@@ -90,7 +90,7 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
 
   // Without an element 1 only the shadow frame follows the mouse.
   ElementCount = 1;
-  MouseX = 300;
+  InputLayer.MouseX = 300;
   Draw(DrawMenuCursorSprites);
   EXPECT_EQ(Count(View(), kRed), 300 + 400);
 }

@@ -31,8 +31,8 @@ class DemoBonusRound : public demo_game::DemoGameTest {
     ShotTestHooks tests{};
     tests.hitTestElements = demo_game::HitFirstFlyer;
     SetShotTestHooks(tests);
-    MouseX = 320;
-    MouseY = 240;
+    InputLayer.MouseX = 320;
+    InputLayer.MouseY = 240;
   }
   static bool Load(const char* stem, int number) {
     CurrentLevel = number;

@@ -41,10 +41,10 @@ class DemoContentTest : public testlevel::LevelTest {
     for (const auto& e : std::filesystem::directory_iterator(TRX_DEMO_DIR))
       if (e.path().extension() == ".pak" || e.path().extension() == ".PAK")
         std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
-    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
-    ASSERT_GE(LanguagePak, 0);
+    Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.GlobalPak, 0);
+    ASSERT_GE(Paks.LanguagePak, 0);
     ResetLevelObjects();
     ResetLevelSection();
     ResetComboDefs();
@@ -70,9 +70,9 @@ class DemoContentTest : public testlevel::LevelTest {
   static Fatal LoadLevelScript(const char* stem, int number) {
     CurrentLevel = number;
     std::snprintf(LevelPakName, 16, "%s.PAK", stem);
-    LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
-    if (LevelPak < 0) return {"no archive", stem, 0};
-    const int h = OpenPakFile(LevelPak, (std::string(stem) + ".CFG").c_str(), "t");
+    Paks.LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
+    if (Paks.LevelPak < 0) return {"no archive", stem, 0};
+    const int h = OpenPakFile(Paks.LevelPak, (std::string(stem) + ".CFG").c_str(), "t");
     if (h < 0) return {"no script", stem, 0};
     try {
       LoadLayersSection(h);
@@ -103,15 +103,15 @@ TEST_F(DemoContentTest, StartUpFindsEverySharedPictureSoundAndFrame) {
   EXPECT_GT(MenuItemVoices[1], 0);
   EXPECT_GT(EggVoices[4], 0);
   for (const char* name : {"LOGOTT.B16", "LOGO.B16", "MENUSCR640.SPR", "MENUSCR800.SPR"})
-    EXPECT_GT(PakFileSize(GlobalPak, name), 0) << name;
+    EXPECT_GT(PakFileSize(Paks.GlobalPak, name), 0) << name;
   for (const char* name : {"strings.txt", "MENU.CFG", "CREDITS.CFG", "LOGO.SPR"})
-    EXPECT_GT(PakFileSize(LanguagePak, name), 0) << name;
+    EXPECT_GT(PakFileSize(Paks.LanguagePak, name), 0) << name;
   for (int n = 1; n <= 9; ++n) {
     const std::string a = "A" + std::to_string(n) + ".FNT", l = "L" + std::to_string(n) + ".FNT";
-    EXPECT_GT(PakFileSize(LanguagePak, a.c_str()), 0) << a;
-    EXPECT_LE(PakFileSize(LanguagePak, a.c_str()), kLanguageFontSize) << a;
-    EXPECT_GT(PakFileSize(GlobalPak, l.c_str()), 0) << l;
-    EXPECT_LE(PakFileSize(GlobalPak, l.c_str()), kGlobalFontSize) << l;
+    EXPECT_GT(PakFileSize(Paks.LanguagePak, a.c_str()), 0) << a;
+    EXPECT_LE(PakFileSize(Paks.LanguagePak, a.c_str()), kLanguageFontSize) << a;
+    EXPECT_GT(PakFileSize(Paks.GlobalPak, l.c_str()), 0) << l;
+    EXPECT_LE(PakFileSize(Paks.GlobalPak, l.c_str()), kGlobalFontSize) << l;
   }
 }
 
@@ -164,8 +164,8 @@ TEST_F(DemoContentTest, EveryHudSpriteIsThereAndFitsTheWidgetSprite) {
   EXPECT_EQ(names.size(), 207u);  // the table less LOGO.SPR, which comes from the language archive
   std::vector<std::uint8_t> buffer(200000);
   for (const auto& name : names) {
-    const int n = LoadPakFile(GlobalPak, name.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()), false,
-                              static_cast<std::uint32_t>(buffer.size()));
+    const int n = LoadPakFile(Paks.GlobalPak, name.c_str(), buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                              false, static_cast<std::uint32_t>(buffer.size()));
     ASSERT_GE(n, 36) << name;
     const int w = buffer[32] | buffer[33] << 8, h = buffer[34] | buffer[35] << 8;
     EXPECT_GT(w, 0) << name;
@@ -173,7 +173,7 @@ TEST_F(DemoContentTest, EveryHudSpriteIsThereAndFitsTheWidgetSprite) {
     EXPECT_GT(h, 0) << name;
     EXPECT_LE(h, 146) << name;
   }
-  EXPECT_GT(PakFileSize(LanguagePak, "LOGO.SPR"), 0);
+  EXPECT_GT(PakFileSize(Paks.LanguagePak, "LOGO.SPR"), 0);
 }
 
 TEST_F(DemoContentTest, TheSlidesAndTheBossPictureDecodeAtBothScreenSizes) {
@@ -191,7 +191,7 @@ TEST_F(DemoContentTest, TheSlidesAndTheBossPictureDecodeAtBothScreenSizes) {
 }
 
 TEST_F(DemoContentTest, TheTuningFileReadsToItsEndWithoutAComplaint) {
-  ASSERT_GT(PakFileSize(GlobalPak, kGameConfigName), 0);
+  ASSERT_GT(PakFileSize(Paks.GlobalPak, kGameConfigName), 0);
   ReadGameConfig();
   EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
 }
@@ -250,8 +250,8 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
     ResetLevelSection();
     ResetLevelObjects();
     ResetComboDefs();
-    ClosePak(LevelPak);
-    LevelPak = -1;
+    ClosePak(Paks.LevelPak);
+    Paks.LevelPak = -1;
   }
 }
 

@@ -30,8 +30,8 @@ class DemoCrossing : public demo_game::DemoGameTest {
     GameState = kStateRound;
     MenuOverlay = 0;
     FrankPower = FrankPowerFull;
-    MouseX = 320;  // the camera stays where the round starts it
-    MouseY = 240;
+    InputLayer.MouseX = 320;  // the camera stays where the round starts it
+    InputLayer.MouseY = 240;
   }
   static bool FlyerInView(const Element& e) {
     if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount || ActorDefTable[e.ActorDefIndex].flyCount < 1 ||

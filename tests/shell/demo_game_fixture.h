@@ -66,9 +66,9 @@ class DemoGameTest : public testio::IoTest {
     }
     SetFatalErrorHook(ThrowFatal);
     window_ = testlevel::OpenLoadDisplay(frame);
-    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
+    Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.GlobalPak, 0);
     InstallGameHooks();
     SinglePlayer = 1;
     GameMode = 0;

@@ -33,8 +33,8 @@ class DemoHud : public testio::IoTest {
     ResetHudPanel();
     ResetWeaponBoardState();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "global.pak", dir_ / "global.pak");
-    GlobalPak = OpenPak("global.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
+    Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.GlobalPak, 0);
     LoadHudSprites();
     SetHudSpriteSource(HudSprite);
   }

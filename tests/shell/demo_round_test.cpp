@@ -79,10 +79,10 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     LevelLoadHooks hooks{};
     hooks.queue_respawn = QueueRespawn;
     SetLevelLoadHooks(hooks);
-    GlobalPak = SoundPak = SpritePak = OpenPak("global.pak", kPakStreamFlags);
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
-    ASSERT_GE(LanguagePak, 0);
+    Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.GlobalPak, 0);
+    ASSERT_GE(Paks.LanguagePak, 0);
     try {
       LoadIdPictures();
       LoadSharedResources();

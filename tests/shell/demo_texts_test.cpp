@@ -61,9 +61,9 @@ class DemoTexts : public testio::IoTest {
     testio::IoTest::SetUp();
     ResetLocalisedText();
     fs::copy_file(fs::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
-    LoadStringTable(LanguagePak);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
+    LoadStringTable(Paks.LanguagePak);
   }
   void TearDown() override {
     FreeGdiText();

@@ -148,8 +148,8 @@ class HitRuleTest : public FiringTest {
       e.RndDestroyable = 1;
     }
     CurrentWeapon = 1;
-    MouseX = 200;
-    MouseY = 150;
+    InputLayer.MouseX = 200;
+    InputLayer.MouseY = 150;
     Score = 0;
     os::SeedRand(1);
   }

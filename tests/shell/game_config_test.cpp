@@ -28,8 +28,8 @@ class GameConfigTest : public testio::IoTest {
   // Writes global.pak with the text and reads it as start-up does.
   void Read(const std::string& text) {
     WritePak("global.pak", {{"GAME.CFG", text}});
-    GlobalPak = OpenPak("global.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
+    Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.GlobalPak, 0);
     ReadGameConfig();
   }
 };

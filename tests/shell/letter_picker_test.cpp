@@ -21,7 +21,7 @@ class LetterPickerTest : public PanelTest {
     ResetLetterPicker();
     gKey = 0;
     gSounds.clear();
-    MouseX = MouseY = 0;
+    InputLayer.MouseX = InputLayer.MouseY = 0;
     SetPickerCallback([](std::int32_t e) { gSounds.push_back(e); });
     SetPickerKeySource([] { return gKey; });
   }
@@ -137,13 +137,13 @@ TEST_F(LetterPickerTest, OkWithNoTextDoesNotCloseAndTheTextIsBounded) {
 TEST_F(LetterPickerTest, TheMouseChoosesTheCellUnderIt) {
   Open();
   const TextItem& k = LetterPicker.cells[20].item;
-  MouseX = k.x + 2;
-  MouseY = k.y + 2;
+  InputLayer.MouseX = k.x + 2;
+  InputLayer.MouseY = k.y + 2;
   UpdateLetterPicker(0);
   EXPECT_EQ(LetterPicker.currentCell, 20);
   Send(kPickerActivate | kPickerFromMouse);
   EXPECT_STREQ(GetPickerText(), "K");
-  MouseX = MouseY = 1;  // over nothing: a click does nothing
+  InputLayer.MouseX = InputLayer.MouseY = 1;  // over nothing: a click does nothing
   UpdateLetterPicker(0);
   Send(kPickerActivate | kPickerFromMouse);
   EXPECT_STREQ(GetPickerText(), "K");
@@ -154,7 +154,7 @@ class NameListTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     ResetNameList();
-    MouseX = MouseY = 0;
+    InputLayer.MouseX = InputLayer.MouseY = 0;
   }
   void TearDown() override {
     ResetNameList();

@@ -52,8 +52,8 @@ class LevelFlowTest : public testio::IoTest {
     IoTest::SetUp();
     Reset();
     WritePak("global.pak", {{"GAME.CFG", "FRANKPOWER = 100\nEOF\n"}});
-    GlobalPak = OpenPak("global.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
+    Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.GlobalPak, 0);
   }
   void TearDown() override {
     Reset();

@@ -30,7 +30,7 @@ class LevelPace : public demo_game::DemoGameTest {
   void SetUp() override {
     IoTest::SetUp();
     os::null::SetFakeTimeNs(100 * kSecond);
-    TscPerSecond = kSecond;
+    TaskLayer.TscPerSecond = kSecond;
     OpenDemoGame(RenderFrame, true);
     os::null::SetFrameCaptureLimit(0);
     // The emulated blank is polled on the scripted clock, which each poll moves on.
@@ -46,7 +46,7 @@ class LevelPace : public demo_game::DemoGameTest {
     AppActiveHook = nullptr;
     os::null::SetBlankPollAdvancesClock(false);
     DemoGameTest::TearDown();
-    TscPerSecond = 0;
+    TaskLayer.TscPerSecond = 0;
   }
 
   // Passes of the main loop until `done`, or false once `seconds` of the clock passed.

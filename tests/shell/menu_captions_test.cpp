@@ -29,8 +29,8 @@ class GameMenuFile : public testio::IoTest {
     ResetWidgetEnv();
     ResetMenuSystem();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
     CloseMenuFile(Menu);
@@ -110,7 +110,7 @@ TEST_F(GameMenuFile, EverySubPageHasABackItemThatLeavesIt) {
 // The glyph set keeps a small "x" for "640 x 480", so a lower-case letter in the notice shows as itself.
 TEST_F(GameMenuFile, TheMenuNoticeDrawsInCapitals) {
   std::vector<std::uint8_t> font(200000);
-  const int n = LoadPakFile(LanguagePak, "A3.FNT", font.data(), 0, false, static_cast<std::uint32_t>(font.size()));
+  const int n = LoadPakFile(Paks.LanguagePak, "A3.FNT", font.data(), 0, false, static_cast<std::uint32_t>(font.size()));
   ASSERT_GT(n, 0);
   std::string upper = kMenuNoticeText;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

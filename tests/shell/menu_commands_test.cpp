@@ -49,7 +49,7 @@ class DispatchTest : public testio::IoTest {
     l.switchTo640x480 = [] { ++fake.to640; };
     SetMenuCommandLinks(l);
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);
     Settle(Menu);
     MenuOpen = 1;
@@ -64,10 +64,10 @@ class DispatchTest : public testio::IoTest {
     testio::IoTest::TearDown();
   }
   static void Press(std::initializer_list<std::uint8_t> keys) {
-    for (auto k : keys) KeyState[k] = 0x80, KeyEdge[k] = 2;
+    for (auto k : keys) KeyState[k] = 0x80, InputLayer.KeyEdge[k] = 2;
   }
   static void ReleaseAll() {
-    for (int k = 0; k < 256; ++k) KeyState[k] = 0, KeyEdge[k] = 0;
+    for (int k = 0; k < 256; ++k) KeyState[k] = 0, InputLayer.KeyEdge[k] = 0;
   }
   // Dispatches until the menu rests.
   static void Run(int n = 400) {

@@ -31,15 +31,15 @@ class KeyPages : public testio::IoTest {
     ResetMenuSystem();
     ResetLocalisedText();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
-    LoadStringTable(LanguagePak);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
+    LoadStringTable(Paks.LanguagePak);
     for (int i = 0; i < kFontSetSize; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "A%d.FNT", i + 1);
       fonts_[i].resize(200000);
       const int n =
-          LoadPakFile(LanguagePak, name, fonts_[i].data(), 0, false, static_cast<std::uint32_t>(fonts_[i].size()));
+          LoadPakFile(Paks.LanguagePak, name, fonts_[i].data(), 0, false, static_cast<std::uint32_t>(fonts_[i].size()));
       ASSERT_GT(n, 0) << name;
       set_[i] = {fonts_[i].data(), static_cast<std::size_t>(n)};
     }

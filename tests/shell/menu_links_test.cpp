@@ -26,8 +26,8 @@ class MenuLinks : public ScreenTest {
     ResetGameSound();
     ResetEventTransport();
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
     ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_00"), 0);
     InstallMenuLinks();
     MenuOpen = 1;

@@ -27,8 +27,8 @@ class MenuTest : public testio::IoTest {
     ResetMenuSystem();
     ResetInput();
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
     CloseMenuFile(Menu);
@@ -208,8 +208,8 @@ TEST_F(KeyCaptureTest, ArrowsOnABindingOnlyStartACapture) {
 TEST_F(MenuTest, AClickBesideEveryItemReturnsDepthAndItem) {
   Open("Menu_00");
   Choose(Menu, {0});
-  MouseX = 5;
-  MouseY = 5;
+  InputLayer.MouseX = 5;
+  InputLayer.MouseY = 5;
   Select(Menu, 1);
   EXPECT_EQ(UpdateMenu(Menu, kActivate | kMouse), 1u * 16 + 1);
   EXPECT_EQ(Menu.state, 0u);
@@ -219,8 +219,8 @@ TEST_F(MenuTest, AClickBesideEveryItemReturnsDepthAndItem) {
 TEST_F(MenuTest, AClickOnAnItemSelectsAndActivatesIt) {
   Open("Menu_00");
   const TextItem& quit = Menu.captions[4];
-  MouseX = quit.x + quit.width / 2;
-  MouseY = quit.y + quit.height / 2;
+  InputLayer.MouseX = quit.x + quit.width / 2;
+  InputLayer.MouseY = quit.y + quit.height / 2;
   UpdateMenu(Menu, 0);
   EXPECT_EQ(Menu.currentItem, 4);
   UpdateMenu(Menu, kActivate | kMouse);
@@ -278,8 +278,8 @@ TEST_F(MenuTest, AMenuFileWithoutPagesIsAContentError) {
   for (const auto& c : cases) {
     CloseAllPaks();
     WritePak("language.pak", {{"MENU.CFG", c.cfg}});
-    LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_GE(LanguagePak, 0);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
     bool thrown = false;
     try {
       OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00");

@@ -424,7 +424,7 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   WritePak("language.pak", {{"MENU.CFG",
                              "[Menu_00]\nTitle = \"Main\"\nCaption_0 = \"Play\"\nFlag_0 = 4\n"
                              "[Menu_01]\nTitle = \"Other\"\nCaption_0 = \"Back\"\nFlag_0 = 400\n"}});
-  LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   std::snprintf(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
   InMainMenu = 1;
   OpenMenu(Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_01");

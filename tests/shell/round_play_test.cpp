@@ -58,8 +58,8 @@ bool PlayRound() {
   ShotTestHooks tests{};
   tests.hitTestElements = HitFirstFlyer;
   SetShotTestHooks(tests);
-  MouseX = 320;
-  MouseY = 240;
+  InputLayer.MouseX = 320;
+  InputLayer.MouseY = 240;
   bool sawFlyer = false;
   for (int pass = 0; pass < 400; ++pass) {
     ++LogicTick;

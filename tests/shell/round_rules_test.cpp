@@ -73,8 +73,8 @@ class RoundRules : public demo_game::DemoGameTest {
     // Past the start logo, whose hand-over would load the HUD's pictures again.
     LogoDone = 1;
     Shell.LogoHandedOver = 1;
-    MouseX = 320;
-    MouseY = 240;
+    InputLayer.MouseX = 320;
+    InputLayer.MouseY = 240;
   }
 
   // One timer step and one call of the driver with its frame, as the pacer runs them.
@@ -96,8 +96,8 @@ class RoundRules : public demo_game::DemoGameTest {
       if (!o || !o->visible) continue;
       const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
       if (x < 10 || x >= ScreenWidth - 10 || y < 10 || y >= ScreenHeight - 10) continue;
-      MouseX = x;
-      MouseY = y;
+      InputLayer.MouseX = x;
+      InputLayer.MouseY = y;
       return true;
     }
     return false;
@@ -207,7 +207,7 @@ class PacedRoundRules : public RoundRules {
   void SetUp() override {
     RoundRules::SetUp();
     os::null::SetFakeTimeNs(100 * kSecond);
-    TscPerSecond = kSecond;
+    TaskLayer.TscPerSecond = kSecond;
     os::null::SetFrameCaptureLimit(0);
     os::null::SetBlankPollAdvancesClock(true);
     SetIoProgressHook(LoaderProgressCallback);
@@ -221,7 +221,7 @@ class PacedRoundRules : public RoundRules {
     AppActiveHook = nullptr;
     os::null::SetBlankPollAdvancesClock(false);
     RoundRules::TearDown();
-    TscPerSecond = 0;
+    TaskLayer.TscPerSecond = 0;
   }
 };
 

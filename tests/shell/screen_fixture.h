@@ -101,7 +101,7 @@ class ScreenTest : public testio::IoTest {
   // A new press of a key as the next poll reports it.
   static void PressKey(std::uint8_t scan) {
     KeyState[scan] = 0x80;
-    KeyEdge[scan] = 2;
+    InputLayer.KeyEdge[scan] = 2;
   }
   // Whether a close request waits in the queue (taken out).
   static bool CloseRequested() {

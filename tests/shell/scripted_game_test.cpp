@@ -65,8 +65,8 @@ class ScriptedGame : public demo_game::DemoGameTest {
     GameMode = mode;
     LogoDone = 1;
     Shell.LogoHandedOver = 1;
-    MouseX = 320;  // the cursor away from the edges, where the camera would follow it
-    MouseY = 240;
+    InputLayer.MouseX = 320;  // the cursor away from the edges, where the camera would follow it
+    InputLayer.MouseY = 240;
     GameState = kStateMainMenu;
   }
 
@@ -79,8 +79,8 @@ class ScriptedGame : public demo_game::DemoGameTest {
       if (!o || !o->visible) continue;
       const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
       if (x < 10 || x >= ScreenWidth - 10 || y < 10 || y >= ScreenHeight - 10) continue;
-      MouseX = x;
-      MouseY = y;
+      InputLayer.MouseX = x;
+      InputLayer.MouseY = y;
       return true;
     }
     return false;
@@ -98,8 +98,8 @@ class ScriptedGame : public demo_game::DemoGameTest {
       if (pressEvery > 0 && GameState == kStateRound && !MenuOverlay && i % pressEvery == 0) {
         // Across the view, a press at a time.
         if (!aim || !AimAtFlyer()) {
-          MouseX = 40 + (i * 37) % 560;
-          MouseY = 60 + (i * 53) % 360;
+          InputLayer.MouseX = 40 + (i * 37) % 560;
+          InputLayer.MouseY = 60 + (i * 53) % 360;
         }
         RawLeftButton = 1;
       }

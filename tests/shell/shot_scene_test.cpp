@@ -76,8 +76,8 @@ class ShotScene : public ::testing::Test {
   }
   void ShootAt(std::int32_t x, std::int32_t y) {
     LocalEventQueue.count = ApplyQueue.count = 0;
-    MouseX = x;
-    MouseY = y;
+    InputLayer.MouseX = x;
+    InputLayer.MouseY = y;
     FireHeld = 1;
     FireHeldLast = 0;
     RunShotStep();

@@ -182,8 +182,8 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(GameTuning.FrankFullPower, 150);
   EXPECT_GT(GlobalFontBytes[8], 0);
   EXPECT_EQ(AppActive, 0u);  // until the window is activated
-  EXPECT_EQ(SpritePak, GlobalPak);
-  EXPECT_EQ(SoundPak, GlobalPak);
+  EXPECT_EQ(Paks.SpritePak, Paks.GlobalPak);
+  EXPECT_EQ(Paks.SoundPak, Paks.GlobalPak);
   // A first run seeds the store with a window; the identity pictures are in.
   EXPECT_EQ(SettingsStore.inWindow, 1u);
   EXPECT_EQ(access(store_.c_str(), F_OK), 0);
@@ -199,7 +199,7 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(InstanceMutex.load(), 0);
   EXPECT_EQ(DisplayOpenCount, 0u);
   EXPECT_EQ(AppWin, nullptr);
-  EXPECT_EQ(TaskSlots[kTimerTaskSlot].id.load(), kTaskFree);
+  EXPECT_EQ(TaskLayer.TaskSlots[kTimerTaskSlot].id.load(), kTaskFree);
 }
 
 std::vector<char> FileBytes(const std::string& path) {

@@ -26,8 +26,8 @@ class StateScreensTest : public ScreenTest {
       ASSERT_TRUE(w.Add("MENUSCR" + std::to_string(width) + ".SPR", spr));
     }
     ASSERT_TRUE(w.Write("global.pak"));
-    GlobalPak = OpenPak("global.pak", kPakStreamFlags);
-    ASSERT_GE(GlobalPak, 0);
+    Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.GlobalPak, 0);
   }
   static void WriteSlide(const std::string& name, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     const std::vector<content::Rgb> rgb(640 * 480, content::Rgb{r, g, b});
@@ -71,7 +71,7 @@ TEST_F(StateScreensTest, EscapeDuringTheFirstLogoEndsWithoutTheSecond) {
   for (int i = 0; i < 10; ++i) DrawFrame();  // a few fade steps of the first logo
   PressKey(kScanEscape);
   DrawFrame();
-  KeyState[kScanEscape] = KeyEdge[kScanEscape] = 0;
+  KeyState[kScanEscape] = InputLayer.KeyEdge[kScanEscape] = 0;
   bool sawBlue = false;
   for (int i = 0; i < 200 && !LogoDone; ++i) {
     DrawFrame();

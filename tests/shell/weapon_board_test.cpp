@@ -16,7 +16,7 @@ class WeaponBoardTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     gSelected.clear();
-    MouseX = MouseY = 600;
+    InputLayer.MouseX = InputLayer.MouseY = 600;
     ResetWeaponBoardState();
     ResetWeaponBoard(kW, kH, [](std::int32_t w) { gSelected.push_back(w); });
     Settle();
@@ -214,12 +214,12 @@ TEST_F(WeaponBoardTest, TheGaugeFillsOneRoundEveryFourthCall) {
 
 TEST_F(WeaponBoardTest, HoverCountsOnTheHudWeapon) {
   const ImageItem& img = Board.slots[0].weaponImage;
-  MouseX = img.x + 5;
-  MouseY = img.y + 5;
+  InputLayer.MouseX = img.x + 5;
+  InputLayer.MouseY = img.y + 5;
   int ones = 0;
   for (int i = 0; i < 62; ++i) ones += WeaponHoverTick();
   EXPECT_EQ(ones, 2);
-  MouseX = 600;
+  InputLayer.MouseX = 600;
   EXPECT_EQ(WeaponHoverTick(), 0);
   EXPECT_EQ(Board.hoverCounter, 0);
 }

@@ -102,7 +102,7 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
     Event(r.kind);
     EXPECT_EQ(AppActive, r.active);
     EXPECT_EQ(IsAppActive(), r.active != 0);
-    EXPECT_EQ(TasksPaused.load(), r.paused);
+    EXPECT_EQ(TaskLayer.TasksPaused.load(), r.paused);
     if (r.paused) {
       EXPECT_FALSE(KeyDown(0x1E));  // the input is released with its state
     } else {
@@ -182,9 +182,9 @@ TEST_F(WindowProcTest, MouseMotionAndButtons) {
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " b" << r.button);
     Event(r.kind, r.x, r.y, r.button, r.down);
-    EXPECT_EQ(MouseX, r.mx);
-    EXPECT_EQ(MouseY, r.my);
-    EXPECT_EQ(MouseButtons, r.buttons);
+    EXPECT_EQ(InputLayer.MouseX, r.mx);
+    EXPECT_EQ(InputLayer.MouseY, r.my);
+    EXPECT_EQ(InputLayer.MouseButtons, r.buttons);
     EXPECT_EQ(RawLeftButton, r.left);
     EXPECT_EQ(RawRightButton, r.right);
   }

@@ -337,7 +337,7 @@ TEST_F(MusicTest, FramesOfAnotherFormatAreRefusedAtOpen) {
     CloseInfoBox();
     EXPECT_EQ(SoundChannels[5].buffer, nullptr);
     EXPECT_EQ(SoundLockFlag.load(), 0u);
-    for (const FileSlot& slot : FileSlots) EXPECT_EQ(slot.mode, 0u) << "the file is closed";
+    for (const FileSlot& slot : FileLayer.FileSlots) EXPECT_EQ(slot.mode, 0u) << "the file is closed";
   }
   // The game's own format still plays.
   const std::string path =

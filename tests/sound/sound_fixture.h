@@ -27,7 +27,7 @@ class SoundTest : public ::testing::Test {
     ResetGameSound();
     // The sound task runs, paused: the tests call the tick by hand. Its thread
     // polls with real sleeps rather than spinning on the fake clock.
-    if (!TasksReady.load()) {
+    if (!TaskLayer.TasksReady.load()) {
       os::null::SetRealSleep(false);
       ASSERT_EQ(InitTasks(), 0);
     }

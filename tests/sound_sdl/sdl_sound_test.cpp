@@ -24,7 +24,7 @@ namespace {
 const bool kDummyAudio = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
 
 void StartTasks() {
-  if (!TasksReady.load()) { ASSERT_EQ(InitTasks(), 0); }
+  if (!TaskLayer.TasksReady.load()) { ASSERT_EQ(InitTasks(), 0); }
   SetTasksActive(1);
 }
 

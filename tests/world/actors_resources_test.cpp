@@ -14,7 +14,7 @@ class ResourcesTest : public testlevel::LevelTest {
   // The sound of `name` from the global archive, or the error it ended with.
   static std::int32_t Sound(const char* name, Fatal* fatal = nullptr) {
     try {
-      return LoadScriptSound(GlobalPak, name);
+      return LoadScriptSound(Paks.GlobalPak, name);
     } catch (const Fatal& f) {
       if (fatal) *fatal = f;
       return -2;
@@ -48,16 +48,16 @@ TEST_F(ResourcesTest, SoundNamesAreLoadedOnceAndSharedByName) {
 TEST_F(ResourcesTest, TheLastSpriteSlotIsNeverHandedOut) {
   Level("", {{"S.SPR", Sprite(3, 2)}});
   std::int32_t bytes = 0, w = 0, h = 0;
-  const std::int32_t first = LoadSpriteFile(LevelPak, 7, "S.SPR", false, &bytes, &w, &h);
+  const std::int32_t first = LoadSpriteFile(Paks.LevelPak, 7, "S.SPR", false, &bytes, &w, &h);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(FrameSlotMap[7], 0u);
   EXPECT_EQ(w, 3);
   EXPECT_EQ(h, 2);
   EXPECT_EQ(bytes, 12);
   for (int i = 1; i < kSpriteSlotCount - 1; ++i)
-    ASSERT_EQ(LoadSpriteFile(LevelPak, 0, "S.SPR", false, &bytes, &w, &h), i);
+    ASSERT_EQ(LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h), i);
   try {
-    LoadSpriteFile(LevelPak, 0, "S.SPR", false, &bytes, &w, &h);
+    LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h);
     ADD_FAILURE() << "slot 11999 was handed out";
   } catch (const Fatal& f) { EXPECT_EQ(f, (Fatal{"Exception 1067", "Oooo!", 1067})); }
   UnloadLevelResources();
@@ -78,7 +78,7 @@ TEST_F(ResourcesTest, ShortOrMissingSpriteFilesAreContentErrors) {
   for (const auto& r : rows) {
     Fatal got;
     try {
-      LoadSpriteFile(LevelPak, 0, r.name, r.model, nullptr, nullptr, nullptr);
+      LoadSpriteFile(Paks.LevelPak, 0, r.name, r.model, nullptr, nullptr, nullptr);
     } catch (const Fatal& f) { got = f; }
     EXPECT_EQ(got, r.fatal) << r.name << r.model;
   }
@@ -144,10 +144,10 @@ TEST_F(ResourcesTest, SharedSoundsTakeTheFirstIdsAndLevelsTheRest) {
   EXPECT_STREQ(reinterpret_cast<const char*>(FlamerMoveFrames[6]), "SG\\MIOTACZRUCH_F07.SPR");
   EXPECT_EQ(HoleFrames[9][0], 'h');
 
-  EXPECT_EQ(LoadScriptSound(GlobalPak, "RICOCHET01.WAV"), 1) << "shared while the names are known";
+  EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 1) << "shared while the names are known";
   UnloadLevelResources();
-  EXPECT_EQ(LoadScriptSound(GlobalPak, "RICOCHET01.WAV"), 47) << "a level after a change loads its own copy";
-  EXPECT_EQ(LoadScriptSound(GlobalPak, "BOMBA.WAV"), kBombSoundId);
+  EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 47) << "a level after a change loads its own copy";
+  EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "BOMBA.WAV"), kBombSoundId);
   UnloadLevelResources();
   EXPECT_EQ(NextSoundSlot, 47);
 }
@@ -172,7 +172,7 @@ TEST_F(ResourcesTest, IdPicturesComeFromTheirMembersAndTheRestAreBlank) {
     lang[name] = Text(std::to_string(i));
   }
   WriteArchive("language.pak", lang);
-  LanguagePak = OpenPak("LANGUAGE.PAK", kPakStreamFlags);
+  Paks.LanguagePak = OpenPak("LANGUAGE.PAK", kPakStreamFlags);
   LoadIdPictures();
   const std::pair<int, const char*> rows[] = {{5, "5"}, {42, "42"}, {100, "100"}};
   for (const auto& [i, text] : rows) {

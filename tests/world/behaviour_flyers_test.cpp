@@ -121,8 +121,8 @@ TEST_F(Flyers, CursorHuntRaisesSpeedBelowTheLimitAndHeightKeepingResetsIt) {
   const int e = Bird();
   ElementTable[e].Speed = 0;
   ElementTable[e].Tempo = 1;
-  MouseX = 100;
-  MouseY = 200;
+  InputLayer.MouseX = 100;
+  InputLayer.MouseY = 200;
   // Ticks 1..59: the hunt; the factor's decay of 0.98 a step keeps it below about 1.6.
   LogicTick = 1;
   float highest = 0.0f;
@@ -132,7 +132,7 @@ TEST_F(Flyers, CursorHuntRaisesSpeedBelowTheLimitAndHeightKeepingResetsIt) {
   }
   EXPECT_GT(highest, 1.4f);
   EXPECT_LT(highest, 1.61f);
-  MouseX = MouseY = -1000;
+  InputLayer.MouseX = InputLayer.MouseY = -1000;
   Tick();  // tick 59 queues nothing new; tick 60 keeps the height
   Tick();
   Tick();

@@ -33,14 +33,14 @@ TEST_F(Specials, TiltRelaxesFrom120ToUprightInTenTicks) {
   const int a = AddActor("SIGHT");
   AddElement(a, kActionSight, 0.0f, 0.0f);
   SightTilt = 120;
-  MouseX = SightLastMouseX = 300;
+  InputLayer.MouseX = SightLastMouseX = 300;
   std::vector<int> tilts;
   for (int i = 0; i < 10; ++i) {
     Tick();
     tilts.push_back(SightTilt);
   }
   EXPECT_EQ(tilts, (std::vector<int>{117, 114, 111, 108, 105, 102, 99, 96, 93, 90}));
-  MouseX = 310;
+  InputLayer.MouseX = 310;
   Tick();
   EXPECT_EQ(SightTilt, 96);
 }

@@ -97,7 +97,7 @@ void BehaviourWorld::SetUp() {
   LogicTick = 0;
   TickAdvanced = 1;
   TickScale = 1.0f;
-  MouseX = MouseY = -1000;
+  InputLayer.MouseX = InputLayer.MouseY = -1000;
   SoundVolume = 100;
   os::SeedRand(1);
   // Eggs cost nothing unless a test gives the level's bands.

@@ -76,9 +76,9 @@ class ComboTest : public testio::IoTest {
   void Load(const std::string& script) {
     ResetPaks();
     WritePak("level05.pak", {{"LEVEL05.CFG", script}});
-    LevelPak = OpenPak("LEVEL05.PAK", kPakStreamFlags);
-    GlobalPak = 7;  // only handed to the sound registry here
-    const int h = OpenPakFile(LevelPak, "LEVEL05.CFG", "t");
+    Paks.LevelPak = OpenPak("LEVEL05.PAK", kPakStreamFlags);
+    Paks.GlobalPak = 7;  // only handed to the sound registry here
+    const int h = OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
     ASSERT_GE(h, 0);
     LoadComboSection(h);
     LoadBackgroundSfxSection(h);
@@ -117,7 +117,7 @@ TEST_F(ComboTest, EntriesFillTheirRecordsAndMarkTheirMembers) {
   EXPECT_EQ(BackgroundSfx[0].Width, 300);
   EXPECT_EQ(BackgroundSfx[1].PosX, -20);
   const std::vector<std::pair<std::int32_t, std::string>> sounds = {
-      {7, "BONUS07.WAV"}, {LevelPak, "WIND.WAV"}, {LevelPak, "BIRD.WAV"}};
+      {7, "BONUS07.WAV"}, {Paks.LevelPak, "WIND.WAV"}, {Paks.LevelPak, "BIRD.WAV"}};
   EXPECT_EQ(Level::sounds, sounds) << "combo sounds from the global archive, background sounds from the level's";
 
   // The next level without the sections has none.

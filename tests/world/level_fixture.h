@@ -93,15 +93,15 @@ class LevelTest : public testio::IoTest {
     if (level.size() == 1) level["DUMMY.BIN"] = {0};
     if (global.empty()) global["DUMMY.BIN"] = {0};
     // The archive table holds ten: the last level's two are closed before a test builds another.
-    if (LevelPak >= 0) ClosePak(LevelPak);
-    if (GlobalPak >= 0) ClosePak(GlobalPak);
-    LevelPak = GlobalPak = SoundPak = SpritePak = -1;
+    if (Paks.LevelPak >= 0) ClosePak(Paks.LevelPak);
+    if (Paks.GlobalPak >= 0) ClosePak(Paks.GlobalPak);
+    Paks.LevelPak = Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = -1;
     WriteArchive(std::string(stem) + ".pak", level);
     WriteArchive("global.pak", global);
-    LevelPak = OpenPak((std::string(stem) + ".PAK").c_str(), kPakStreamFlags);
-    GlobalPak = SoundPak = SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
+    Paks.LevelPak = OpenPak((std::string(stem) + ".PAK").c_str(), kPakStreamFlags);
+    Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
     std::snprintf(LevelPakName, 16, "%s.PAK", stem);
-    return OpenPakFile(LevelPak, (std::string(stem) + ".CFG").c_str(), "t");
+    return OpenPakFile(Paks.LevelPak, (std::string(stem) + ".CFG").c_str(), "t");
   }
 
   // Reads [LAYERS] and [ACTORS]; the content error it ended with, if any.

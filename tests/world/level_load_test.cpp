@@ -95,7 +95,7 @@ class LevelLoadTest : public testlevel::LevelTest {
   }
   void OpenGlobal() {
     WriteArchive("global.pak", {{"DUMMY.BIN", {0}}});
-    GlobalPak = SoundPak = SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
+    Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
   }
   // The load; the content error it ended with, if any.
   Fatal Load(const char* stem) {
@@ -119,7 +119,7 @@ TEST_F(LevelLoadTest, ALevelLoadsThroughTheFrameCallbackAndASecondOneReplacesIt)
     EXPECT_EQ(SurfaceRebuildRequest, 0);
     EXPECT_EQ(LevelReady, 1);
     EXPECT_EQ(LevelObjectsSpawned, 1);
-    EXPECT_EQ(LevelPak, -1);
+    EXPECT_EQ(Paks.LevelPak, -1);
     ASSERT_EQ(ElementCount, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ElementTable[i].ObjectIndex, i);
     EXPECT_EQ(FindElementByName("A"), 0) << "duplicate names: the lower slot";
@@ -239,7 +239,7 @@ TEST_F(LevelLoadTest, CutMembersAndTilesOutsideTheirCellsAreContentErrors) {
         Text("[LAYERS]\n0 20 10\nSKY.TPC 16 16 0 TOP NO TO_SHOOT_L HIT.WAV\n" + Script(kThreeObjects, false));
     WriteArchive("LEVEL05.pak", level);
     WriteArchive("global.pak", global);
-    GlobalPak = SoundPak = SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
+    Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
     EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.what;
     ResetAll();
     ResetPaks();

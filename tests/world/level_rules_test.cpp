@@ -328,8 +328,8 @@ TEST_F(LevelRulesTest, KeysAndTheCursorNearAnEdgeScroll) {
     MainLayerAt(1000.0f, 500.0f);
     CameraX = 5000;
     ResetInput();
-    MouseX = r.mouseX;
-    MouseY = 240;
+    InputLayer.MouseX = r.mouseX;
+    InputLayer.MouseY = 240;
     KeyAimAllowed = r.allowed ? 1 : 0;
     if (r.leftHeld) KeyState[leftKey] = 0x80;
     MoveCrosshairByKeys();

@@ -67,11 +67,11 @@ class LevelSectionTest : public testio::IoTest {
     members.insert(members.begin(), {"LEVEL05.CFG", level});
     WritePak("level05.pak", members);
     WritePak("global.pak", globals_.empty() ? decltype(globals_){{"NONE.TXT", "x"}} : globals_);
-    LevelPak = OpenPak("LEVEL05.PAK", kPakStreamFlags);
-    GlobalPak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
-    ASSERT_GE(LevelPak, 0);
-    ASSERT_GE(GlobalPak, 0);
-    const int h = OpenPakFile(LevelPak, "LEVEL05.CFG", "t");
+    Paks.LevelPak = OpenPak("LEVEL05.PAK", kPakStreamFlags);
+    Paks.GlobalPak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
+    ASSERT_GE(Paks.LevelPak, 0);
+    ASSERT_GE(Paks.GlobalPak, 0);
+    const int h = OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
     ASSERT_GE(h, 0);
     ResetLevelParameters();
     PrepareLevelSectionLoad();

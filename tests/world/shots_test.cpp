@@ -201,8 +201,8 @@ class SceneryShotTest : public ShotsTest {
 };
 
 TEST_F(SceneryShotTest, ATargetLayerHitQueuesItsFallAndPointsAndTheShotgunGoesOnThroughIt) {
-  MouseX = 150;
-  MouseY = 120;
+  InputLayer.MouseX = 150;
+  InputLayer.MouseY = 120;
   const ShotResult r = Shoot(150, 120);
   EXPECT_EQ(r.slot, -1);
   EXPECT_TRUE(r.targetLayerHit);

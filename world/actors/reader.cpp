@@ -63,7 +63,7 @@ std::int16_t RecipePoints(std::int32_t a) {
   return static_cast<std::int16_t>(v >= 0 ? NormalizePoints(v) : -NormalizePoints(-v));
 }
 
-int FramePak() { return FrameDirectory.global ? GlobalPak : LevelPak; }
+int FramePak() { return FrameDirectory.global ? Paks.GlobalPak : Paks.LevelPak; }
 
 }  // namespace actors
 
@@ -137,7 +137,7 @@ void ReadSoundList(ScriptReader& r, SoundList& out) {
     if (std::strcmp(word, "END") == 0) return;
     if (out.count >= 10) FatalContentError("Za duzo dzwiekow", ActorDefTable[CurrentActorDef].name, kTooManySoundsCode);
     const int i = out.count++;
-    out.ids[i] = static_cast<std::uint16_t>(LoadScriptSound(GlobalPak, word));
+    out.ids[i] = static_cast<std::uint16_t>(LoadScriptSound(Paks.GlobalPak, word));
     std::int32_t p1 = 0, p2 = 0;
     r.Int(p1);
     r.Int(p2);
@@ -202,7 +202,7 @@ void ReadTakeGlobalActor(ScriptReader& r) {
   std::snprintf(member, sizeof member, "%s\\actor.txt", dir);
   TemplateNumber = n;
   actors::FormatDigits(TemplateDigits, n);
-  if (r.Push(GlobalPak, member, ScriptReader::Source::Template)) Place.inTemplate = true;
+  if (r.Push(Paks.GlobalPak, member, ScriptReader::Source::Template)) Place.inTemplate = true;
 }
 
 // One keyword of the current record; a word that is no keyword is skipped.
@@ -318,7 +318,7 @@ void LoadActorsSection(int script) {
     if (std::strcmp(w, "INCLUDE") == 0) {
       char member[kScriptTokenSize];
       Next(r, member, false, false);
-      if (r.Push(LevelPak, member, ScriptReader::Source::Include)) Place.inInclude = true;
+      if (r.Push(Paks.LevelPak, member, ScriptReader::Source::Include)) Place.inInclude = true;
     } else if (std::strcmp(w, "EOI") == 0) {
       if (r.source() == ScriptReader::Source::Include) {
         r.Pop();

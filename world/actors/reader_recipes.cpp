@@ -237,7 +237,7 @@ void ParseRecipe(ScriptReader& r, std::int32_t frameCount) {
     if (std::strcmp(w, "SOUND") == 0) {
       char wav[kScriptTokenSize];
       Next(r, wav, false, false);
-      const std::int32_t id = LoadScriptSound(GlobalPak, wav);
+      const std::int32_t id = LoadScriptSound(Paks.GlobalPak, wav);
       const std::int32_t a = ReadInt(r), b = ReadInt(r);
       if (room) {
         RecipeScratch.sound[next] = I16(id);
@@ -438,7 +438,7 @@ bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
     Next(r, wav, false, false);
     const std::int32_t p1 = ReadInt(r), p2 = ReadInt(r);
     if (Is(kind, "HIT")) {
-      a.insHitSound[k] = I16(LoadScriptSound(GlobalPak, wav));
+      a.insHitSound[k] = I16(LoadScriptSound(Paks.GlobalPak, wav));
       a.insHitSoundParam1[k] = I16(p1);
       a.insHitSoundParam2[k] = I16(p2);
     }

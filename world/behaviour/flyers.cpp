@@ -46,8 +46,8 @@ void BackToFly(Element& e) {
 
 bool CursorInside(const Element& e, int marginX, int marginY) {
   const SpriteView v = ViewOf(e);
-  return MouseX > v.screenX - marginX && MouseX < v.screenX + v.width + marginX && MouseY > v.screenY - marginY &&
-         MouseY < v.screenY + v.height + marginY;
+  return InputLayer.MouseX > v.screenX - marginX && InputLayer.MouseX < v.screenX + v.width + marginX &&
+         InputLayer.MouseY > v.screenY - marginY && InputLayer.MouseY < v.screenY + v.height + marginY;
 }
 
 void HuntByCursor(int slot, Element& e, int marginX, int marginY) {

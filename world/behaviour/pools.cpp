@@ -76,9 +76,9 @@ void UpdateSight(int slot) {
   Element& e = ElementTable[slot];
   SightSprite = e.SpriteObjectSlot;
   SetSprite(e, SpriteField::Shadow, 1);
-  if (MouseX < SightLastMouseX && SightTilt > 30)
+  if (InputLayer.MouseX < SightLastMouseX && SightTilt > 30)
     SightTilt -= 6;
-  else if (MouseX > SightLastMouseX && SightTilt < 157)
+  else if (InputLayer.MouseX > SightLastMouseX && SightTilt < 157)
     SightTilt += 6;
   else if (SightTilt < 85)
     SightTilt += 3;
@@ -86,26 +86,28 @@ void UpdateSight(int slot) {
     SightTilt = 90;
   else
     SightTilt -= 3;
-  SightLastMouseX = MouseX;
+  SightLastMouseX = InputLayer.MouseX;
   if (CurrentWeapon == 5) {
     if (LaserSightPhase > 0 && LogicTick % 4 == 0) --LaserSightPhase;
     if (LaserSightPhase < 0) LaserSightPhase = 0;
     if (LaserSightPhase > 9) LaserSightPhase = 9;
-    Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::WeaponFrame, 5, LaserSightPhase, false);
+    Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, 5,
+                           LaserSightPhase, false);
     return;
   }
   if (CurrentWeapon == 6) {
     if (LogicTick % 6 == 0) ++FlameSightFrame;
     const int f = FlameSightFrame % 7;
     if (SightTilt >= 86 && SightTilt <= 94)
-      Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::WeaponFrame, 6, f, false);
+      Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, 6, f, false);
     else
-      Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::FlameTilt, 0, f, SightTilt > 94);
+      Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::FlameTilt, 0, f,
+                             SightTilt > 94);
   } else {
     int t = SightTilt / 10;
     t = t < 0 ? 0 : (t > 19 ? 19 : t);
-    Hooks().placeHudSprite(SightSprite, MouseX, MouseY, HudPicture::WeaponFrame, CurrentWeapon, SightTiltFrames[t],
-                           SightTilt > 90);
+    Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, CurrentWeapon,
+                           SightTiltFrames[t], SightTilt > 90);
   }
   SetSprite(e, SpriteField::ClearCache, 1);
 }
@@ -116,7 +118,8 @@ void UpdateSightMask(int slot) {
   SightMaskSprite = e.SpriteObjectSlot;
   const int i = CurrentWeapon - 1;
   if (i >= 0 && i < a.flyCount)
-    Hooks().placeHudSprite(SightMaskSprite, MouseX, MouseY, HudPicture::WeaponFrame, -1, a.flyFrames[i], false);
+    Hooks().placeHudSprite(SightMaskSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, -1,
+                           a.flyFrames[i], false);
   SetSprite(e, SpriteField::Shadow, 0);
   SightReady = 1;
 }

@@ -265,7 +265,7 @@ bool BindingHeld(int index) {
   const std::uint32_t v = GameOptions.bindings[index];
   if (v >= 6) return KeyDown(static_cast<std::uint8_t>((v >> 8) & 0xFF)) != 0;
   if (v == 0) return false;
-  return (MouseButtons & (v == 1 ? 1u : 2u)) != 0;
+  return (InputLayer.MouseButtons & (v == 1 ? 1u : 2u)) != 0;
 }
 
 }  // namespace
@@ -275,16 +275,16 @@ void MoveCrosshairByKeys() {
   const bool left = BindingHeld(option_key::kAimLeft), right = BindingHeld(option_key::kAimRight);
   const bool up = BindingHeld(option_key::kAimUp), down = BindingHeld(option_key::kAimDown);
   if (Level10Phase == 2 || Level11Phase == 2) return;
-  if (left || MouseX < 60) {
+  if (left || InputLayer.MouseX < 60) {
     ScrollCameraLeft();
-    if (MouseX < 30) ScrollCameraLeft();
+    if (InputLayer.MouseX < 30) ScrollCameraLeft();
   }
-  if (right || MouseX > ScreenWidth - 60) {
+  if (right || InputLayer.MouseX > ScreenWidth - 60) {
     ScrollCameraRight();
-    if (MouseX > ScreenWidth - 30) ScrollCameraRight();
+    if (InputLayer.MouseX > ScreenWidth - 30) ScrollCameraRight();
   }
-  if (up || MouseY < 30) ScrollCameraUp();
-  if (down || MouseY > ScreenHeight - 30) ScrollCameraDown();
+  if (up || InputLayer.MouseY < 30) ScrollCameraUp();
+  if (down || InputLayer.MouseY > ScreenHeight - 30) ScrollCameraDown();
 }
 
 void UpdateCameraShake() {

@@ -97,7 +97,7 @@ void LoadComboSection(int member) {
       std::int32_t a = 0, b = 0;
       r.Int(a);
       r.Int(b);
-      c.SoundId = links.load_sound(GlobalPak, wav);
+      c.SoundId = links.load_sound(Paks.GlobalPak, wav);
       c.SoundParam1 = FitU16(a, keyword);
       c.SoundParam2 = FitU16(b, keyword);
     }
@@ -122,7 +122,7 @@ void LoadBackgroundSfxSection(int member) {
       FatalContentError(word, "Too many background sounds", kBeyondTableCode);
     os::AsciiUpperInPlace(word);
     BackgroundSfxRecord& s = BackgroundSfx[BackgroundSfxCount];
-    s.SoundId = GetLevelSectionLinks().load_sound(LevelPak, word);
+    s.SoundId = GetLevelSectionLinks().load_sound(Paks.LevelPak, word);
     s.Volume = FitI16(volume, word);
     s.PosX = FitI16(x, word);
     s.Width = FitI16(width, word);

@@ -28,12 +28,12 @@ constexpr const char* kLayerValueCaption = "Zla wartosc layera";
 
 // A mask member of the level archive, or nothing when it is empty or missing.
 void LoadMask(const char* name, std::uint8_t*& mask, std::uint8_t& owned, std::uint32_t& bytes) {
-  if (!PakFileExists(LevelPak, name)) return;
-  const int size = PakFileSize(LevelPak, name);
+  if (!PakFileExists(Paks.LevelPak, name)) return;
+  const int size = PakFileSize(Paks.LevelPak, name);
   if (size <= 0) return;
   const std::uint32_t cap = static_cast<std::uint32_t>(size) + 16;
   auto* buffer = new std::uint8_t[cap]();
-  if (LoadPakEntry(LevelPak, name, buffer, cap) < 0) {
+  if (LoadPakEntry(Paks.LevelPak, name, buffer, cap) < 0) {
     delete[] buffer;
     return;
   }
@@ -143,7 +143,7 @@ void LoadLayersSection(int script) {
       L.CollisionKind = kLayerToShoot;
       L.Push = word[9] == 'L' ? 30 : -30;
       r.UpperWord(b);
-      L.HitSound = LoadScriptSound(GlobalPak, b);
+      L.HitSound = LoadScriptSound(Paks.GlobalPak, b);
     } else if (std::strcmp(word, "CLOUD") == 0) {
       L.CollisionKind = kLayerNoCollision;
       L.Cloud = 1;
@@ -220,7 +220,7 @@ void PickDistinctRandom(std::int16_t* out, std::int32_t n, std::int32_t range) {
 
 void LoadLayerPictures() {
   for (std::int32_t i = 0; i < LayerCount; ++i) {
-    const int size = PakFileSize(LevelPak, LayerPictureNames[i]);
+    const int size = PakFileSize(Paks.LevelPak, LayerPictureNames[i]);
     if (size < 0) FatalContentError(LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
     const std::uint32_t cap = static_cast<std::uint32_t>(size) / 2 * 2 + 4;
     if (LayerPictureOwned[i]) delete[] LayerPictures[i];
@@ -228,7 +228,7 @@ void LoadLayerPictures() {
     LayerPictureBytes[i] = cap;
     LayerPictureMembers[i] = static_cast<std::uint32_t>(size);
     LayerPictureOwned[i] = 1;
-    if (LoadPakEntry(LevelPak, LayerPictureNames[i], LayerPictures[i], cap) < 0) {
+    if (LoadPakEntry(Paks.LevelPak, LayerPictureNames[i], LayerPictures[i], cap) < 0) {
       FatalContentError(LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
     }
   }

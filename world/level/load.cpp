@@ -54,13 +54,13 @@ void Format(char (&out)[kLevelFileNameSize], const char* format, const char* nam
 // Pumps messages and frames until the frame callback has cleared the flag.
 void AwaitFrameCallback(std::uint8_t& request, void (*serve)()) {
   for (int i = 0; request; ++i) {
-    if (!CurrentDisplay() || IoProgressHook == DefaultIoProgress || i >= kMaxPumpsPerRequest) {
+    if (!CurrentDisplay() || FileLayer.IoProgressHook == DefaultIoProgress || i >= kMaxPumpsPerRequest) {
       if (i >= kMaxPumpsPerRequest) DebugTrace("level load: no frame served the request; served directly");
       serve();
       request = 0;
       break;
     }
-    IoProgressHook("", 0, 0);
+    FileLayer.IoProgressHook("", 0, 0);
   }
 }
 
@@ -147,8 +147,8 @@ void LoadLevel(const char* name) {
   FreeAllElements();
   MakeLevelFileNames(name);
 
-  LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
-  LevelScript = OpenPakFile(LevelPak, LevelCfgName, "t");
+  Paks.LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
+  LevelScript = OpenPakFile(Paks.LevelPak, LevelCfgName, "t");
   LoadLayersSection(LevelScript);
   Call(LevelLoad.Hooks.reset_clocks);
   LoadActorsSection(LevelScript);
@@ -167,9 +167,9 @@ void LoadLevel(const char* name) {
   LoadComboSection(LevelScript);
   LoadBackgroundSfxSection(LevelScript);
   ClosePakFile(LevelScript);
-  ClosePak(LevelPak);
+  ClosePak(Paks.LevelPak);
   LevelScript = -1;
-  LevelPak = -1;
+  Paks.LevelPak = -1;
 
   SurfaceRebuildRequest = 1;
   AwaitFrameCallback(SurfaceRebuildRequest, RebuildLevelSurfaces);

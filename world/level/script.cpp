@@ -152,8 +152,8 @@ ScriptReader::ScriptReader(int member) : stack_{{member, Source::Script, 0}} { s
 
 int ScriptReader::Line() const {
   const int m = member();
-  if (m < 0 || m >= kPakFileCount || PakFiles[m].mode != 2 || !PakFiles[m].buffer) return 0;
-  const PakFile& f = PakFiles[m];
+  if (m < 0 || m >= kPakFileCount || Paks.PakFiles[m].mode != 2 || !Paks.PakFiles[m].buffer) return 0;
+  const PakFile& f = Paks.PakFiles[m];
   std::uint32_t pos = std::min(f.memoryPosition, f.size);
   // Back over the delimiters behind the last word, to the word itself.
   while (pos > 0 && (f.buffer[pos - 1] == ' ' || f.buffer[pos - 1] == '\t' || f.buffer[pos - 1] == '\r' ||

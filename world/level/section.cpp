@@ -266,7 +266,7 @@ class LevelReader {
       char name[kScriptTokenSize];
       r_.Word(name);
       // Names resolve inside the level archive only, never on the host's disk.
-      if (r_.Push(LevelPak, name, ScriptReader::Source::Include)) IncludeFirstObject = last_ + 1;
+      if (r_.Push(Paks.LevelPak, name, ScriptReader::Source::Include)) IncludeFirstObject = last_ + 1;
     } else if (Is(word_, "EOI")) {
       if (r_.source() == ScriptReader::Source::Include)
         EndInclude();
@@ -325,7 +325,7 @@ class LevelReader {
       return;
     }
     bookmark_member_ = r_.member();
-    DensityBookmark = PakFiles[bookmark_member_];
+    DensityBookmark = Paks.PakFiles[bookmark_member_];
   }
 
   void CloseDensityBlock() {
@@ -337,7 +337,7 @@ class LevelReader {
     }
     // Only the member the bookmark was taken from may be rewound.
     const int m = r_.member();
-    if (m != bookmark_member_ || PakFiles[m].buffer != DensityBookmark.buffer || PakFiles[m].mode != 2) {
+    if (m != bookmark_member_ || Paks.PakFiles[m].buffer != DensityBookmark.buffer || Paks.PakFiles[m].mode != 2) {
       Trace("script error: \"}\" without its \"{\"", "}");
       DensityRepeat = 0;
       return;
@@ -347,7 +347,7 @@ class LevelReader {
       stop_ = true;
       return;
     }
-    PakFiles[m] = DensityBookmark;
+    Paks.PakFiles[m] = DensityBookmark;
     ++DensityRepeat;
   }
 
@@ -379,7 +379,7 @@ class LevelReader {
     SetObjectDensity(number);
     char member[kScriptTokenSize + 16];
     std::snprintf(member, sizeof member, "%s\\OBJECT.TXT", dir);
-    if (!r_.Push(GlobalPak, member, ScriptReader::Source::Template)) return;
+    if (!r_.Push(Paks.GlobalPak, member, ScriptReader::Source::Template)) return;
     TemplateNumber = number;
     const std::size_t n = std::min(std::strlen(name), sizeof TemplateName - 1);
     std::memcpy(TemplateName, name, n);

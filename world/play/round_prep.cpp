@@ -54,8 +54,8 @@ struct State {
 };
 State g;
 
-bool CanPump() { return CurrentDisplay() && IoProgressHook != DefaultIoProgress; }
-void Pump() { IoProgressHook("", 0, 0); }
+bool CanPump() { return CurrentDisplay() && FileLayer.IoProgressHook != DefaultIoProgress; }
+void Pump() { FileLayer.IoProgressHook("", 0, 0); }
 // A pump runs a frame only when the pacer's period has come: the wait counts
 // update calls, or a fast machine would spin through it in a moment. True when
 // the pump ran one.
@@ -82,8 +82,8 @@ void Call(Fn fn) {
 
 // Loads name as the next id of a set when the sound archive holds it.
 void LoadSetSound(const char* name, std::int32_t& first, std::int32_t& last) {
-  if (SoundPak < 0 || !PakFileExists(SoundPak, name)) return;
-  const std::int32_t id = LoadSound(SoundPak, name);
+  if (Paks.SoundPak < 0 || !PakFileExists(Paks.SoundPak, name)) return;
+  const std::int32_t id = LoadSound(Paks.SoundPak, name);
   if (id < 0) return;
   if (first == -1) first = id;
   last = id;

@@ -191,7 +191,7 @@ bool FireAtScenery(std::int32_t x, std::int32_t y, std::int32_t L) {
     stopped = true;
   }
   if (l.MetalMask && CurrentWeapon < kLaser && MaskHit(l.MetalMask, l.MetalMaskBytes, px, py)) {
-    PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundVolume), PanFromScreenX(MouseX), 0);
+    PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundVolume), PanFromScreenX(InputLayer.MouseX), 0);
     stopped = true;
   }
   return stopped;
@@ -283,16 +283,16 @@ std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, st
       result = AimTarget;
   }
   AimTarget = result;
-  if (MouseX < kAimEdge || MouseX > ScreenWidth - kAimEdge) return -1;
+  if (InputLayer.MouseX < kAimEdge || InputLayer.MouseX > ScreenWidth - kAimEdge) return -1;
   return result;
 }
 
 // The reference point of the look-ahead is the cursor one tick earlier.
 void UpdateAimAssist() {
   if (!AimAssistOn) return;
-  const std::int32_t t = FindAimTarget(MouseX, MouseY, AimRefX, AimRefY);
-  AimRefX = MouseX;
-  AimRefY = MouseY;
+  const std::int32_t t = FindAimTarget(InputLayer.MouseX, InputLayer.MouseY, AimRefX, AimRefY);
+  AimRefX = InputLayer.MouseX;
+  AimRefY = InputLayer.MouseY;
   if (t < 0) return;
   if (t != AimLastTarget) {
     AimTicks = 0;
@@ -305,12 +305,12 @@ void UpdateAimAssist() {
   if (!o) return;
   std::int32_t cx, cy;
   FrameCentre(*o, &cx, &cy);
-  AimPullX = std::clamp((cx - MouseX) / 5, -AimAssistStep, AimAssistStep);
-  AimPullY = std::clamp((cy - MouseY) / 5, -AimAssistStep, AimAssistStep);
-  MouseX = std::clamp(MouseX + AimPullX, 0, ScreenWidth);
-  MouseY = std::clamp(MouseY + AimPullY, 0, ScreenHeight);
-  AimRefX = MouseX;
-  AimRefY = MouseY;
+  AimPullX = std::clamp((cx - InputLayer.MouseX) / 5, -AimAssistStep, AimAssistStep);
+  AimPullY = std::clamp((cy - InputLayer.MouseY) / 5, -AimAssistStep, AimAssistStep);
+  InputLayer.MouseX = std::clamp(InputLayer.MouseX + AimPullX, 0, ScreenWidth);
+  InputLayer.MouseY = std::clamp(InputLayer.MouseY + AimPullY, 0, ScreenHeight);
+  AimRefX = InputLayer.MouseX;
+  AimRefY = InputLayer.MouseY;
 }
 
 ShotResult WalkShot(std::int32_t x, std::int32_t y) {
@@ -330,7 +330,7 @@ ShotResult WalkShot(std::int32_t x, std::int32_t y) {
       if (l.CollisionKind != kLayerNoCollision && HitSceneryPixel(x, y, L, 0) == 1) {
         if (l.CollisionKind == kLayerToShoot && !MenuOverlay) {
           QueueEvent(kEventChangeState, L, kStateHitLayer, -50);
-          AddPoints(30, MouseX, MouseY);
+          AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++r.targetLayerHits;
           r.targetLayerHit = 1;
         }
