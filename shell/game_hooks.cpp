@@ -49,12 +49,6 @@ void ResetGameHooks() { GameHooks = GameHooksValues{}; }
 
 namespace {
 
-void AddPointsHook(int points, int x, int y) { AddPoints(points, x, y); }
-void BlastHook(int x1, int y1, int x2, int y2, int factor, int player) {
-  BlastElementsInRect(x1, y1, x2, y2, factor, player);
-}
-void BurnHook(int x1, int y1, int x2, int y2, int factor) { BurnElementsInRect(x1, y1, x2, y2, factor); }
-void FrankStateHook(int state) { SetFrankState(state); }
 void QueueRespawnHook(std::int32_t slot) { QueueRespawn(slot); }
 
 void InitBarMeterHook(std::int32_t meter, std::int32_t width, std::int32_t height, Image16* image,
@@ -204,10 +198,6 @@ void InstallGameHooks() {
   SetHudSpriteLoader(LoadHudSprite);
 
   BehaviourHooks b{};
-  b.addPoints = AddPointsHook;
-  b.blastRect = BlastHook;
-  b.burnRect = BurnHook;
-  b.setFrankState = FrankStateHook;
   b.newGame = NewGame;
   b.openInfoOverlay = OpenInfoOverlay;
   // The sprite, sound, spawning, projection and EXTRA entries keep their real

@@ -7,33 +7,35 @@
 
 #include "world/behaviour/hooks.h"
 #include "world/behaviour/state.h"
+#include "world/play/hooks.h"
 
 namespace demo_gifts {
 
 struct Tally {
   std::uint8_t atStep[kChSlots]{};  // the gift flags as the step began
   int points = 0;
-  void (*pay)(int, int, int) = nullptr;
+  void (*popup)(std::int32_t, std::int32_t, std::int32_t, std::int32_t) = nullptr;
 };
 inline Tally Gifts;
 
-// A payment made while a flag the step began with is cleared is that gift's.
-inline void PayCountingGifts(int points, int x, int y) {
+// Every payment that reaches the score raises its pop-up: one raised while a
+// flag the step began with is cleared is that gift's.
+inline void PopupCountingGifts(std::int32_t x, std::int32_t y, std::int32_t points, std::int32_t kind) {
   for (int i = 0; i < kChSlots; ++i)
     if (Gifts.atStep[i] && !ChGift[i]) {
       Gifts.points += points;
       break;
     }
-  if (Gifts.pay) Gifts.pay(points, x, y);
+  if (Gifts.popup) Gifts.popup(x, y, points, kind);
 }
 
-// From now on the behaviours' payments pass the tally.
+// From now on the payments' pop-ups pass the tally on their way to the HUD.
 inline void CountGifts() {
-  BehaviourHooks h = Hooks();
+  PlayHooks h = GetPlayHooks();
   Gifts = Tally{};
-  Gifts.pay = h.addPoints;
-  h.addPoints = PayCountingGifts;
-  SetBehaviourHooks(h);
+  Gifts.popup = h.spawn_score_popup;
+  h.spawn_score_popup = PopupCountingGifts;
+  SetPlayHooks(h);
 }
 // Before each step of the elements.
 inline void MarkGiftStep() { std::copy(std::begin(ChGift), std::end(ChGift), Gifts.atStep); }

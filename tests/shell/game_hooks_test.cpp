@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,15 +17,20 @@
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/frontend_frame.h"
+#include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
+#include "world/actors/def.h"
 #include "world/behaviour/hooks.h"
+#include "world/behaviour/level_hooks.h"
+#include "world/behaviour/state.h"
 #include "world/drawing/scene_draw.h"
 #include "world/drawing/snow.h"
 #include "world/drawing/sparkle.h"
 #include "world/level/layers.h"
 #include "world/level/load.h"
+#include "world/level/object.h"
 #include "world/level/rules.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
@@ -33,6 +39,7 @@
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
+#include "world/spawning/element.h"
 
 namespace {
 
@@ -161,10 +168,43 @@ TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
   ResetEventTransport();
 }
 
+// A behaviour's payment (a chimney's gift, paid by the walker's EXTRA) reaches
+// the score, the HUD's row and a pop-up of the info panel.
 TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
+  ResetInfoPanel();
+  ResetHudPanel();
+  // The panel as a level's start lays it out.
+  ScreenWidth = 640;
+  Hooks().setInfoPanelTexts();
+  FreeAllElements();
+  ResetActorDefs();
+  ActorDefCount = 1;
+  ActorDefTable[0].santa = 0;
+  for (int i = 0; i < 2; ++i) {
+    ElementTable[i] = Element{};
+    ElementTable[i].ActorDefIndex = 0;
+    ElementTable[i].SpriteObjectSlot = -1;
+  }
+  ElementCount = 2;
+  std::snprintf(ElementTable[1].Name, kElementNameSize, "KOMIN1");
+  ElementTable[1].ChIdx = 0;
+  WalkerCh[0] = 0;
+  ChGift[0] = 1;
+  LevelSantaPoints[0] = 150;
   Score = 0;
-  Hooks().addPoints(150, 320, 240);
+  RunExtraCommand(0, 3);
   EXPECT_EQ(Score, 150);
+  EXPECT_EQ(Hud.scores[0], 150);
+  int shown = 0;
+  for (const TextItem& t : Info.popups)
+    if ((t.flags & text_item::kActive) && std::strstr(t.sourceText, "150")) ++shown;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(ChGift[0], 0) << "paid once";
+  FreeAllElements();
+  ResetActorDefs();
+  ResetBehaviourState();
+  ResetInfoPanel();
+  ResetHudPanel();
 }
 
 TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {

@@ -8,6 +8,7 @@
 #include "world/level/layers.h"
 #include "world/level/rules.h"
 #include "world/play/round_prep.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
 #include "world/spawning/spawning.h"
 
@@ -87,14 +88,16 @@ TEST_F(ChSlots, DropsLandBounceOrMiss) {
     EXPECT_EQ(d.Power == -1, r.lands) << r.what;
     if (r.lands) {
       EXPECT_EQ(d.Y, 10000.0f) << r.what;
-      ASSERT_EQ(Calls.points.size(), 1u) << r.what;
-      EXPECT_EQ(Calls.points[0][0], 500) << r.what;
+      ASSERT_EQ(Calls.popups.size(), 1u) << r.what;
+      EXPECT_EQ(Calls.popups[0][0], 500) << r.what;
+      EXPECT_EQ(Score, 500) << r.what;
       ASSERT_EQ(Calls.voices.size(), 1u) << r.what;
       EXPECT_EQ(Calls.voices[0].voice, 77) << r.what;
       EXPECT_EQ(ElementTable[owner].FlyFrame, 1) << r.what;
       EXPECT_EQ(ElementTable[owner].InsFrame, 3) << r.what;
     } else {
-      EXPECT_TRUE(Calls.points.empty()) << r.what;
+      EXPECT_TRUE(Calls.popups.empty()) << r.what;
+      EXPECT_EQ(Score, 0) << r.what;
     }
     EXPECT_EQ(d.FallSpeedY == -4, r.bounces) << r.what;
     if (r.bounces) {

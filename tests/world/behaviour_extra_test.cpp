@@ -42,7 +42,8 @@ TEST_F(Extra, UndefinedNumbersChangeNothing) {
     EXPECT_EQ(after.Depth, 50) << n;
     EXPECT_EQ(after.Sort, 0) << n;
   }
-  EXPECT_TRUE(Calls.points.empty());
+  EXPECT_TRUE(Calls.popups.empty());
+  EXPECT_EQ(Score, 0);
   for (auto c : LevelGoalCounters) EXPECT_EQ(c, 0u);
 }
 
@@ -75,9 +76,6 @@ TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
 }
 
 TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
-  BehaviourHooks h = Hooks();
-  h.addPoints = AddPoints;
-  SetBehaviourHooks(h);
   ScreenWidth = 640;
   const int e = Named("E");
   Named("NAK1");
@@ -114,8 +112,9 @@ TEST_F(Extra, TheThousandBonusAtASlotEndsWhenNoSlotLiesInTheBand) {
   ChIdxElements[0] = static_cast<std::int16_t>(c);
   Score = 100;
   RunExtraCommand(e, 9);  // the slot element is off screen: the draws end, it pays there
-  ASSERT_EQ(Calls.points.size(), 1u);
-  EXPECT_EQ(Calls.points[0][0], 100);
+  ASSERT_EQ(Calls.popups.size(), 1u);
+  EXPECT_EQ(Calls.popups[0][0], 100);
+  EXPECT_EQ(Score, 200);
 }
 
 TEST_F(Extra, TheWalkerWaitsWhileItsSlotIsBusy) {
@@ -151,10 +150,14 @@ TEST_F(Extra, ChimneysPayTheGiftOnce) {
   RunExtraCommand(e, 3);
   RunExtraCommand(e, 3);
   EXPECT_EQ(ElementTable[komin].FlyFrame, 1);
-  ASSERT_EQ(Calls.points.size(), 1u);
-  EXPECT_EQ(Calls.points[0][0], 50);
+  ASSERT_EQ(Calls.popups.size(), 1u);
+  EXPECT_EQ(Calls.popups[0][0], 50);
+  EXPECT_EQ(Score, 50);
+  Score = 1000;
   RunExtraCommand(e, 8);
-  EXPECT_EQ(Calls.points.back()[0], -200);
+  ASSERT_EQ(Calls.popups.size(), 2u);
+  EXPECT_EQ(Calls.popups.back()[0], -200);
+  EXPECT_EQ(Score, 800);
   ChReserved[3] = 1;
   RunExtraCommand(e, 7);
   EXPECT_EQ(ChReserved[3], 0);

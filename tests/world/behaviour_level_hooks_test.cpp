@@ -9,6 +9,7 @@
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
+#include "world/scoring/points.h"
 
 namespace {
 
@@ -233,8 +234,10 @@ TEST_F(LevelHooks, ARiserAtTheClosedCurtainCostsThreeTimesItsValueOnce) {
   EXPECT_FLOAT_EQ(ElementTable[riser].Y, 199.0f - 2.0025f);
   ElementTable[curtain].FlyFrame = 2;
   for (int i = 0; i < 30; ++i) UpdateLevelTwentyStage(riser);
-  ASSERT_EQ(Calls.points.size(), 1u);
-  EXPECT_EQ(Calls.points[0], (std::vector<int>{9700, 360, 165}));
+  // The pop-up stands 20 pixels above the point paid at.
+  ASSERT_EQ(Calls.popups.size(), 1u);
+  EXPECT_EQ(Calls.popups[0], (std::vector<int>{9700, 360, 145}));
+  EXPECT_EQ(Score, 9700);
   EXPECT_EQ(ElementTable[riser].Sort, -5000);
   EXPECT_EQ(ElementTable[riser].Y, 158.0f);
   ElementTable[curtain].FlyFrame = 3;

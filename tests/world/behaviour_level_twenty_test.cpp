@@ -6,6 +6,7 @@
 #include "behaviour_world.h"
 #include "world/level/rules.h"
 #include "world/play/round_prep.h"
+#include "world/scoring/points.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ TEST_F(LevelTwenty, ARiserClimbsToTheCurtainAndCostsItsValueWhenLeftThere) {
   ElementTable[riser].InitialPower = 40;
   LogicTick = 200;
   RiserTick = 120;
+  Score = 1000;
   for (int i = 0; i < 400 && ElementTable[riser].Y >= 600.0f; ++i) Pass();
   ASSERT_LT(ElementTable[riser].Y, 600.0f);
   EXPECT_GE(ElementTable[riser].X, 505.0f);
@@ -94,8 +96,10 @@ TEST_F(LevelTwenty, ARiserClimbsToTheCurtainAndCostsItsValueWhenLeftThere) {
   EXPECT_EQ(ElementTable[riser].Destroyable, 1);
   ElementTable[curtain].FlyFrame = 2;
   for (int i = 0; i < 30; ++i) Pass();
-  ASSERT_EQ(Calls.points.size(), 1u);
-  EXPECT_EQ(Calls.points[0][0], 3 * 40 + 10000);
+  // The marked value costs three times the POWER.
+  ASSERT_EQ(Calls.popups.size(), 1u);
+  EXPECT_EQ(Calls.popups[0][0], -3 * 40);
+  EXPECT_EQ(Score, 1000 - 3 * 40);
   EXPECT_EQ(ElementTable[riser].Sort, -5000);
   EXPECT_EQ(ElementTable[riser].Destroyable, 0);
   ElementTable[curtain].FlyFrame = 3;

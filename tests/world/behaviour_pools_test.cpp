@@ -1,6 +1,8 @@
 // Special elements: the cross-hair tilt, registrations, eggs that stick, break or vanish, special pools, SYNCHRO_TO.
 #include "behaviour_world.h"
 #include "world/behaviour/step.h"
+#include "world/play/mascot.h"
+#include "world/scoring/points.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ TEST_F(Specials, TheFirstSnowAndSmokeElementsRegister) {
 TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
   for (bool onScreen : {true, false}) {
     SetUp();
+    AddFrank();
     GameMode = 0;
     EggDamageOn = 1;
     FrankPower = 100;
@@ -76,11 +79,14 @@ TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
       EXPECT_EQ(ElementTable[e].Depth, 5);
       EXPECT_EQ(Calls.voices.size(), 1u);
       EXPECT_EQ(FrankPower, 90);
-      EXPECT_EQ(Calls.frankStates.size(), 1u);
+      // The mascot walks toward it or takes one of the hit poses.
+      EXPECT_TRUE(FrankState == 1 || FrankState == 2 || FrankState == 5 || FrankState == 9 || FrankState == 10)
+          << FrankState;
     } else {
       EXPECT_EQ(ElementTable[e].Ballistic, 0);
       EXPECT_TRUE(Calls.voices.empty());
       EXPECT_EQ(FrankPower, 100);
+      EXPECT_EQ(FrankState, -1);
     }
   }
 }
@@ -93,15 +99,18 @@ TEST_F(Specials, ModeOneCostsPointsAndModeZeroPower) {
     FrankPower = 100;
     for (std::int16_t& v : LevelEggPower) v = 10;
     for (std::int16_t& v : LevelEggPoints) v = 25;
+    Score = 1000;
     Egg(3000.0f, 2000.0f, 60);
     RunTicks(3);
     EXPECT_EQ(FrankPower, mode ? 100 : 90) << mode;
-    EXPECT_EQ(Calls.points.size(), mode ? 1u : 0u) << mode;
-    if (mode) { EXPECT_EQ(Calls.points[0][0], -25); }
+    EXPECT_EQ(Calls.popups.size(), mode ? 1u : 0u) << mode;
+    if (mode) { EXPECT_EQ(Calls.popups[0][0], -25); }
+    EXPECT_EQ(Score, mode ? 975 : 1000) << mode;
   }
 }
 
 TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
+  AddFrank();
   GameMode = 0;
   EggDamageOn = 1;
   FrankPower = 100;
@@ -116,7 +125,7 @@ TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
   EXPECT_EQ(ElementTable[e].Ballistic, 0);
   EXPECT_EQ(ElementTable[e].Power, 20);
   EXPECT_EQ(FrankPower, 100);
-  EXPECT_TRUE(Calls.frankStates.empty());
+  EXPECT_EQ(FrankState, -1) << "the mascot takes no hit";
 }
 
 TEST_F(Specials, FlightFramesStayInsideTheFlyTable) {

@@ -4,6 +4,7 @@
 #include "world/behaviour/step.h"
 #include "world/level/combo_def.h"
 #include "world/level/rules.h"
+#include "world/scoring/points.h"
 
 #include <cstring>
 #include <vector>
@@ -281,9 +282,10 @@ TEST_F(Recipes, ClassicOverDrainsTheClockInFivePayments) {
     ElementTable[e].Power = 0;
     Tick();
   }
-  ASSERT_EQ(Calls.points.size(), 5u);
+  ASSERT_EQ(Calls.popups.size(), 5u);
   const int expected[] = {200, 200, 20, 20, 20};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(Calls.points[i][0], expected[i]);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(Calls.popups[i][0], expected[i]);
+  EXPECT_EQ(Score, 460);
   EXPECT_EQ(RoundSeconds, 0);
   EXPECT_EQ(ClassicOver, 1);
   Difficulty = 0;
@@ -304,13 +306,15 @@ TEST_F(Recipes, DedForComboPaysForEarlierMembersOnly) {
   ElementTable[first].ComboIndex = ElementTable[last].ComboIndex = 0;
   ElementTable[last].Power = 20;  // the last one waits
   Tick();
-  ASSERT_EQ(Calls.points.size(), 1u);
-  EXPECT_EQ(Calls.points[0][0], 50);
+  ASSERT_EQ(Calls.popups.size(), 1u);
+  EXPECT_EQ(Calls.popups[0][0], 50);
+  EXPECT_EQ(Score, 50);
   EXPECT_EQ(ComboDefs[0].Pending, 0);
   ElementTable[last].Power = 0;
   ElementTable[first].Power = 20;
   Tick();
-  EXPECT_EQ(Calls.points.size(), 1u);
+  EXPECT_EQ(Calls.popups.size(), 1u);
+  EXPECT_EQ(Score, 50);
   EXPECT_EQ(ComboDefs[0].Pending, 1);
 }
 

@@ -1,6 +1,7 @@
 // The shootable step: tempo periods, shot jumps, MOVETO, the run gate, sounds, points, explosives, and a level soak.
 #include "behaviour_world.h"
 #include "world/behaviour/step.h"
+#include "world/scoring/points.h"
 
 namespace {
 
@@ -114,7 +115,8 @@ TEST_F(Shootable, AWaitingElementMovesAndGaugesButItsRecipeStands) {
   EXPECT_FLOAT_EQ(ElementTable[e].X, 115.0f);
   EXPECT_EQ(EnergyGauge[1], 50);
   EXPECT_EQ(ElementTable[e].InsFrame, 0);
-  EXPECT_TRUE(Calls.points.empty());
+  EXPECT_TRUE(Calls.popups.empty());
+  EXPECT_EQ(Score, 0);
   ElementTable[e].LayerBits = 8;  // FLAG 8 runs it whatever its Power
   Tick();
   EXPECT_EQ(ElementTable[e].InsFrame, 1);
@@ -132,7 +134,8 @@ TEST_F(Shootable, StepPointsOnlyForTheLocalPlayerAndNeverInANetworkGameOutsideLe
     const int e = Element0(1, 3);
     ActorDefTable[actor_].insPoints[0][0] = 50;
     Tick();
-    EXPECT_EQ(Calls.points.size(), static_cast<std::size_t>(r.paid)) << r.single << " " << r.level;
+    EXPECT_EQ(Calls.popups.size(), static_cast<std::size_t>(r.paid)) << r.single << " " << r.level;
+    EXPECT_EQ(Score, 50 * r.paid) << r.single << " " << r.level;
     (void)e;
   }
 }
@@ -154,14 +157,38 @@ TEST_F(Shootable, HitSoundInTheFirstRecipeDeathSoundLater) {
   }
 }
 
+// A flyer beside an explosive is brought down on each of its steps, for three
+// times its POWER; on level 6 it burns instead.
 TEST_F(Shootable, KillOneBlastsOnEveryStep) {
   const int e = Element0(1, 5);
   LevelObjectDefs[e].Kill = 1;
-  RunTicks(4);
-  EXPECT_EQ(Calls.blasts.size(), 4u);
+  const int flyer = AddElement(AddActor("FLYER"), kActionNothing, 0.0f, 0.0f);
+  ElementTable[flyer].CreatedFlying = 1;
+  ElementTable[flyer].Destroyable = 1;
+  GiveSpriteObject(flyer, 130, 120);
+  const auto downed = [&](int action) {
+    for (const auto& a : QueuedActions())
+      if (a[0] == flyer && a[1] == action) return true;
+    return false;
+  };
+  for (int t = 0; t < 4; ++t) {
+    ElementTable[flyer].Power = 10;
+    ApplyQueue.count = 0;
+    Tick();
+    EXPECT_EQ(ElementTable[flyer].Power, 0) << t;
+    EXPECT_TRUE(downed(kActionFallDown)) << t;
+    EXPECT_EQ(Score, 30 * (t + 1)) << t;
+  }
+  EXPECT_EQ(Calls.popups.size(), 4u);
   CurrentLevel = 6;
+  ElementTable[flyer].Power = 10;
+  ApplyQueue.count = 0;
   Tick();
-  EXPECT_EQ(Calls.burns.size(), 1u);
+  EXPECT_EQ(ElementTable[flyer].Power, 0);
+  EXPECT_TRUE(downed(kActionBurned));
+  EXPECT_FALSE(downed(kActionFallDown));
+  EXPECT_EQ(LevelGoalCounters[6], 1u);
+  EXPECT_EQ(Score, 150);
 }
 
 TEST_F(Shootable, FallDownUpTurnsIntoRandomFallForTheWholeActor) {

@@ -4,6 +4,9 @@
 #include "world/behaviour/step.h"
 #include "world/level/combo_def.h"
 #include "world/level/rules.h"
+#include "world/play/hooks.h"
+#include "world/play/mascot.h"
+#include "world/scoring/points.h"
 
 CallLog Calls;
 
@@ -66,10 +69,9 @@ void FromPool(int slot) { Calls.respawnedFromPool.push_back(slot); }
 void Egg(int x, int y, int depth, bool forced) { Calls.eggs.push_back({x, y, depth, forced ? 1 : 0}); }
 bool EggLimit() { return Calls.eggLimit; }
 void Special(int x, int y, int depth, int kind, int off) { Calls.specials.push_back({x, y, depth, kind, off}); }
-void Points(int p, int x, int y) { Calls.points.push_back({p, x, y}); }
-void Blast(int a, int b, int c, int d, int f, int p) { Calls.blasts.push_back({a, b, c, d, f, p}); }
-void Burn(int a, int b, int c, int d, int f) { Calls.burns.push_back({a, b, c, d, f}); }
-void Frank(int s) { Calls.frankStates.push_back(s); }
+void Popup(std::int32_t x, std::int32_t y, std::int32_t points, std::int32_t) {
+  Calls.popups.push_back({points, x, y});
+}
 std::int32_t YMax(int, int) { return Calls.yMax; }
 std::int32_t YMin(int, int) { return Calls.yMin; }
 void NewGame() { ++Calls.newGames; }
@@ -81,6 +83,7 @@ bool No() { return false; }
 
 void BehaviourWorld::SetUp() {
   Calls = CallLog{};
+  DropSpriteObjects();
   for (auto& v : Views) v = SpriteView{};
   FreeAllElements();
   ResetLevelObjects();
@@ -93,6 +96,8 @@ void BehaviourWorld::SetUp() {
   ResetTimerShared();
   ResetBehaviourState();
   ResetLevelRules();
+  ResetPoints();
+  ResetMascot();
   SinglePlayer = 1;
   LogicTick = 0;
   TickAdvanced = 1;
@@ -117,10 +122,6 @@ void BehaviourWorld::SetUp() {
   h.throwEgg = Egg;
   h.eggLimitReached = EggLimit;
   h.launchSpecial = Special;
-  h.addPoints = Points;
-  h.blastRect = Blast;
-  h.burnRect = Burn;
-  h.setFrankState = Frank;
   h.projectYMax = YMax;
   h.projectYMin = YMin;
   h.newGame = NewGame;
@@ -130,9 +131,15 @@ void BehaviourWorld::SetUp() {
   h.openRoundOverOverlay = Nop;
   h.roundOverShown = No;
   SetBehaviourHooks(h);
+  ResetPlayHooks();
+  PlayHooks play = GetPlayHooks();
+  play.spawn_score_popup = Popup;
+  SetPlayHooks(play);
 }
 
 void BehaviourWorld::TearDown() {
+  DropSpriteObjects();
+  ResetPlayHooks();
   ResetBehaviourHooks();
   ResetActorDefs();
   SinglePlayer = 1;
@@ -258,6 +265,28 @@ void BehaviourWorld::SetFly(int actor, std::vector<int> frames, int mode, int ra
   a.flyCount = static_cast<std::int16_t>(frames.size());
   a.flyMode = static_cast<std::int16_t>(mode);
   a.flySpeed = static_cast<std::int16_t>(rate);
+}
+
+void BehaviourWorld::GiveSpriteObject(int slot, int x, int y) {
+  objects_.push_back(std::make_unique<SpriteObject>(0));
+  SpriteObject* o = objects_.back().get();
+  o->screenX = x;
+  o->screenY = y;
+  o->visible = 1;
+  SpriteObjectTable[ElementTable[slot].SpriteObjectSlot] = o;
+}
+
+void BehaviourWorld::DropSpriteObjects() {
+  for (SpriteObject*& o : SpriteObjectTable)
+    for (const auto& own : objects_)
+      if (o == own.get()) o = nullptr;
+  objects_.clear();
+}
+
+int BehaviourWorld::AddFrank() {
+  const int frank = AddElement(AddActor("FRANK"), kActionNothing, 0.0f, 0.0f);
+  FrankActor = frank;
+  return frank;
 }
 
 int BehaviourWorld::AddElement(int actor, int action, float x, float y, int depth) {

@@ -5,9 +5,11 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "graphics/sprite_object.h"
 #include "os/rand.h"
 #include "platform/input.h"
 #include "sound/game_sound.h"
@@ -45,8 +47,11 @@ struct PlayedVoice {
 // What the hooks saw; one log for the whole test.
 struct CallLog {
   std::vector<PlayedVoice> voices;
-  std::vector<int> spawned, parked, respawnedFromPool, frankStates;
-  std::vector<std::vector<int>> points, blasts, burns, specials, eggs, particles;
+  std::vector<int> spawned, parked, respawnedFromPool;
+  // The score pop-ups the points ask of the HUD, {points, x, y}: a payment as it
+  // reaches the player, after its marks and rounding.
+  std::vector<std::vector<int>> popups;
+  std::vector<std::vector<int>> specials, eggs, particles;
   std::vector<int> placedSlots;
   int takeCredits = 0;  // ConsumeTakeCount answers true while above 0
   int takeCalls = 0;
@@ -71,6 +76,12 @@ class BehaviourWorld : public ::testing::Test {
   // A new element with its own object, at (x, y).
   int AddElement(int actor, int action, float x, float y, int depth = 50);
 
+  // The element's own sprite object, the one the blasts and burns read, with its
+  // picture's corner at (x, y) on screen.
+  void GiveSpriteObject(int slot, int x, int y);
+  // The mascot's element, at rest: the mascot's states play on it.
+  int AddFrank();
+
   // One pass of the tick driver: ApplyEvents' ACTION share, then the elements.
   void Tick();
   void RunTicks(int n);
@@ -79,6 +90,8 @@ class BehaviourWorld : public ::testing::Test {
 
   std::deque<std::vector<std::int16_t>> store16_;
   std::deque<std::vector<std::uint8_t>> store8_;
+  std::vector<std::unique_ptr<SpriteObject>> objects_;
+  void DropSpriteObjects();
   std::int16_t* Keep(std::vector<std::int16_t> v);
   std::uint8_t* Keep8(std::vector<std::uint8_t> v);
 };

@@ -51,7 +51,7 @@ void Chimney34(int h, int anim, int santa) {
   if (k->ChIdx >= 0 && k->ChIdx < kChSlots && ChGift[k->ChIdx]) {
     ChGift[k->ChIdx] = 0;
     const SpriteView v = ViewOf(*k);
-    Hooks().addPoints(LevelSantaPoints[santa], v.screenX + 50, v.screenY + 30);
+    AddPoints(LevelSantaPoints[santa], v.screenX + 50, v.screenY + 30);
   }
 }
 
@@ -94,9 +94,9 @@ void ThousandBonusStep(Element& e, bool atSlot) {
   ThousandBonus = BonusPortion(missing);
   const SpriteView v = ViewOf(*at);
   if (atSlot)
-    Hooks().addPoints(ThousandBonus, v.screenX + 30, v.screenY - 50);
+    AddPoints(ThousandBonus, v.screenX + 30, v.screenY - 50);
   else
-    Hooks().addPoints(ThousandBonus, v.screenX + 60, v.screenY + 60);
+    AddPoints(ThousandBonus, v.screenX + 60, v.screenY + 60);
   Hooks().playVoice(BonusVoice, SoundVolume, 127, 0);
   const std::int32_t after = (Score / 1000 + 1) * 1000 - Score;
   // A score off the grid of five, or locked points, would never reach the thousand: stop once it stops closing in.
@@ -209,7 +209,7 @@ void RunExtraCommand(int slot, int n) {
       break;
     case 8: {
       const SpriteView v = ViewOf(e);
-      Hooks().addPoints(LevelSantaPoints[2], v.screenX + 50, v.screenY + 30);
+      AddPoints(LevelSantaPoints[2], v.screenX + 50, v.screenY + 30);
       break;
     }
     case 9: ThousandBonusStep(e, true); break;

@@ -8,6 +8,7 @@
 #include "world/behaviour/step.h"
 #include "world/drawing/scene_draw.h"
 #include "world/play/state.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 
@@ -161,7 +162,7 @@ void UpdateOneCycle(int slot) {
   }
   if (e.KillerFlag && (e.FlyFrame + 1) % 5 == 0) {
     const SpriteView v = ViewOf(e);
-    Hooks().burnRect(v.screenX - 100, v.screenY, v.screenX + 100, v.screenY + 370, 1);
+    BurnElementsInRect(v.screenX - 100, v.screenY, v.screenX + 100, v.screenY + 370, 1);
   }
   if (e.FlyFrame == 1) PlayRandomEntry(e, kSoundListHit, true);
 }

@@ -12,11 +12,8 @@
 #include "world/drawing/camera.h"
 #include "world/level/resources.h"
 #include "world/level/rules.h"
-#include "world/play/mascot.h"
 #include "world/play/state.h"
-#include "world/scoring/points.h"
 #include "world/shared_resources.h"
-#include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
 #include "world/spawning/spawning.h"
 
@@ -156,13 +153,6 @@ std::int32_t DefaultYMin(int margin, int depth) { return ProjectByDepthYMin(marg
 void DefaultScreenToWorld(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy) {
   ScreenToWorld(sx, sy, depth, wx, wy);
 }
-// The play services of the world and the round screens of the shell.
-void DefaultPoints(int points, int x, int y) { AddPoints(points, x, y); }
-void DefaultBlast(int x1, int y1, int x2, int y2, int factor, int player) {
-  BlastElementsInRect(x1, y1, x2, y2, factor, player);
-}
-void DefaultBurn(int x1, int y1, int x2, int y2, int factor) { BurnElementsInRect(x1, y1, x2, y2, factor); }
-void DefaultFrank(int state) { SetFrankState(state); }
 
 template <typename F>
 void Fill(F& slot, F fallback) {
@@ -192,10 +182,6 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.throwEgg, DefaultEgg);
   Fill(h.eggLimitReached, DefaultEggLimit);
   Fill(h.launchSpecial, DefaultSpecial);
-  Fill(h.addPoints, DefaultPoints);
-  Fill(h.blastRect, DefaultBlast);
-  Fill(h.burnRect, DefaultBurn);
-  Fill(h.setFrankState, DefaultFrank);
   Fill(h.projectYMax, DefaultYMax);
   Fill(h.projectYMin, DefaultYMin);
   Fill(h.screenToWorld, DefaultScreenToWorld);

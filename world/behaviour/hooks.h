@@ -47,11 +47,6 @@ struct BehaviourHooks {
   void (*throwEgg)(int x, int y, int depth, bool forced);
   bool (*eggLimitReached)();
   void (*launchSpecial)(int x, int y, int depth, int kind, int depthOffset);
-  // Shots, points, combos, the mascot.
-  void (*addPoints)(int points, int x, int y);
-  void (*blastRect)(int x1, int y1, int x2, int y2, int factor, int player);
-  void (*burnRect)(int x1, int y1, int x2, int y2, int factor);
-  void (*setFrankState)(int state);
   // Projection.
   std::int32_t (*projectYMax)(int margin, int depth);
   std::int32_t (*projectYMin)(int margin, int depth);

@@ -8,7 +8,9 @@
 #include "world/behaviour/common.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/camera.h"
+#include "world/play/mascot.h"
 #include "world/play/state.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
 
 namespace {
@@ -36,9 +38,9 @@ void Stick(Element& e) {
   static const int kFrank[4] = {0, 5, 9, 10};
   const int voice = EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
   Hooks().playVoice(voice, SoundVolume, 127, 0);
-  Hooks().setFrankState(pick == 0 ? (v.screenX < ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
+  SetFrankState(pick == 0 ? (v.screenX < ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
   if (GameMode == 1) {
-    Hooks().addPoints(-EggPenalty(e.FrameHeight), v.screenX, v.screenY);
+    AddPoints(-EggPenalty(e.FrameHeight), v.screenX, v.screenY);
   } else if (!StatsShowing && EggDamageOn) {
     FrankPower -= EggDamage(e.FrameHeight);
     if (FrankPower < 0) FrankPower = 0;

@@ -15,7 +15,9 @@
 #include "world/level/script.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 
@@ -162,7 +164,7 @@ void DedForCombo(const Step& s) {
   const int c = s.e.ComboIndex;
   if (c < 0 || c >= ComboCount || c >= kComboDefCount) {
     BehaviourTrace("DEDFORCOMBO without a combo", s.slot, c);
-    Hooks().addPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
+    AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
     return;
   }
   ComboDef& combo = ComboDefs[c];
@@ -189,7 +191,7 @@ void DedForCombo(const Step& s) {
     }
   }
   if (!complete || !combo.Pending)
-    Hooks().addPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
+    AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
 }
 
 void ClassicOverCommand(const Step& s) {
@@ -229,7 +231,7 @@ void ClassicOverCommand(const Step& s) {
   const SpriteView v = ViewOf(jajo ? *jajo : s.e);
   const std::uint8_t locked = PointsLocked;
   PointsLocked = 0;
-  Hooks().addPoints(base, v.screenX + 90, v.screenY);
+  AddPoints(base, v.screenX + 90, v.screenY);
   PointsLocked = locked;
   Hooks().playVoice(BonusVoice, SoundVolume, 127, 0);
   s.e.InsFrame = static_cast<std::int16_t>(s.e.InsFrame - 5);
@@ -434,7 +436,7 @@ bool Command(const Step& s, int code) {
     case kCmdDedArea:
       if (e.LastShooter == LocalPlayerId) {
         const SpriteView v = ViewOf(e);
-        Hooks().blastRect(v.screenX - 320, v.screenY - 400, v.screenX + 320, v.screenY + 400, 1, LocalPlayerId);
+        BlastElementsInRect(v.screenX - 320, v.screenY - 400, v.screenX + 320, v.screenY + 400, 1, LocalPlayerId);
       }
       break;
     case kCmdIsDead: IsDead(s); break;
@@ -449,7 +451,7 @@ bool Command(const Step& s, int code) {
         ScreenPosition(e, &sx, &sy);
         int fx = 0, fy = 0;
         if (code == kCmdPointsXY) Hooks().frameCut(s.frameSlot, &fx, &fy);
-        Hooks().addPoints(s.arg1, static_cast<int>(sx) + fx + s.arg2, static_cast<int>(sy) + fy + s.arg3);
+        AddPoints(s.arg1, static_cast<int>(sx) + fx + s.arg2, static_cast<int>(sy) + fy + s.arg3);
       }
       break;
     case kCmdDedForCombo: DedForCombo(s); break;

@@ -13,6 +13,7 @@
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
+#include "world/scoring/points.h"
 
 namespace {
 
@@ -154,8 +155,8 @@ void UpdateRiser(Element& e) {
           const Layer* l =
               c->DistanceLayer >= 0 && c->DistanceLayer < LayerCount ? &LayerTable[c->DistanceLayer] : nullptr;
           const float lx = l ? l->ScrollX / 10.0f : 0.0f, ly = l ? l->ScrollY / 10.0f : 0.0f;
-          Hooks().addPoints(3 * e.InitialPower + 10000, static_cast<int>(c->X - lx + 60.0f),
-                            static_cast<int>(c->Y - ly + 65.0f));
+          AddPoints(3 * e.InitialPower + 10000, static_cast<int>(c->X - lx + 60.0f),
+                    static_cast<int>(c->Y - ly + 65.0f));
         }
         e.Destroyable = 0;
       } else if (c->FlyFrame == 3) {

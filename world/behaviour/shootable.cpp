@@ -15,7 +15,9 @@
 #include "world/level/layers.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 
@@ -194,9 +196,9 @@ void UpdateShootableElement(int slot) {
   if (o && o->Kill == 1 && IsAuthority()) {
     const int sx = view.screenX, sy = view.screenY;
     if (CurrentLevel == 6)
-      Hooks().burnRect(sx - 50, sy - 50, sx + 50, sy + 50, 3);
+      BurnElementsInRect(sx - 50, sy - 50, sx + 50, sy + 50, 3);
     else
-      Hooks().blastRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, LocalPlayerId);
+      BlastElementsInRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, LocalPlayerId);
   }
   // The joined animation.
   if (o && o->JoinedAnimaCount > 0 && o->JoinedAnimaValue == e.InsFrame && o->JoinedAnimaObject >= 0 &&
@@ -227,11 +229,11 @@ void UpdateShootableElement(int slot) {
     const Layer* layer = LayerOf(e);
     const float lx = layer ? layer->ScrollX / 10.0f : 0.0f, ly = layer ? layer->ScrollY / 10.0f : 0.0f;
     if (CurrentLevel == 21)
-      Hooks().addPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
-                        static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
+      AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
+                static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
     else if (SinglePlayer && e.OwnerPlayer == LocalPlayerId)
-      Hooks().addPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx)),
-                        static_cast<int>(e.Y - ly + static_cast<float>(cy) - 30.0f));
+      AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx)),
+                static_cast<int>(e.Y - ly + static_cast<float>(cy) - 30.0f));
   }
   // The step sound; 999 is the shared bomb, its second copy while the first plays.
   int voice = a.insSound[r] ? a.insSound[r][e.InsFrame] : -1;

@@ -8,6 +8,7 @@
 #include "world/drawing/camera.h"
 #include "world/level/rules.h"
 #include "world/play/state.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
 #include "world/spawning/spawning.h"
 
@@ -164,7 +165,7 @@ void UpdateChDrop(int slot) {
   } else if (sy < py + 100) {
     if (free && std::abs(dx) < 40) {
       const SpriteView v = ViewOf(e);
-      Hooks().addPoints(e.InitialPower, v.screenX + 20, v.screenY);
+      AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
       Hooks().playVoice(BonusVoice, SoundVolume, 127, 0);
       const int owner = ChIdxElements[k];
       if (owner >= 0 && owner < ElementCount && owner < kElementCount) {
