@@ -13,6 +13,7 @@
 #include "os/le_bytes.h"
 #include "os/message_box.h"
 #include "os/process.h"
+#include "os/text.h"
 #include "os/window.h"
 #include "platform/app_hooks.h"
 
@@ -370,7 +371,7 @@ void DefaultFrameCallback() {}
 
 const char* DirectDrawErrorText(std::int32_t result, int show) {
   static char text[160];
-  std::snprintf(text, sizeof text, "%s", result == 0 ? "Unknown Error." : ResultText(result));
+  os::CopyText(text, sizeof text, result == 0 ? "Unknown Error." : ResultText(result));
   if (show) {
     os::BoxStyle style;
     style.buttons = os::BoxButtons::Ok;
@@ -401,8 +402,8 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
   DisplayDevice& dev = DisplayDevices[DisplayDeviceCount];
   std::memset(&dev, 0, sizeof dev);
   if (id) le::PutU32(dev.guid, id->number);
-  std::snprintf(dev.driverName, sizeof dev.driverName, "%s", driverName ? driverName : "");
-  std::snprintf(dev.driverDescription, sizeof dev.driverDescription, "%s", description ? description : "");
+  os::CopyText(dev.driverName, sizeof dev.driverName, driverName);
+  os::CopyText(dev.driverDescription, sizeof dev.driverDescription, description);
   os::GetAdapterDescription(d, dev.adapterDescription, sizeof dev.adapterDescription);
   os::GetDisplayCaps(d, &dev.hardwareCaps.caps, &dev.emulationCaps.caps);
   dev.hardwareCaps.size = dev.emulationCaps.size = kDisplayCapsRecordSize;

@@ -1,8 +1,17 @@
-// ASCII case rules: the game never depends on the C locale for upper-casing or comparing.
+// ASCII case rules and the bounded text copy: the game never depends on the C
+// locale for upper-casing or comparing, and never copies a text without a bound.
 #pragma once
 #include <cstddef>
+#include <string_view>
 
 namespace os {
+
+// Copies src into dst of capacity cap, cut to cap - 1 characters and always
+// terminated when cap > 0 (a null dst or a zero cap writes nothing). A null
+// src copies as the empty text.
+void CopyText(char* dst, std::size_t cap, const char* src);
+// The same for a counted text, which needs no terminator.
+void CopyText(char* dst, std::size_t cap, std::string_view src);
 
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }

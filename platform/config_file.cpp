@@ -14,15 +14,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-void CopyCut(char* dst, std::size_t cap, const char* src, std::size_t length) {
-  if (cap == 0) return;
-  const std::size_t n = length < cap - 1 ? length : cap - 1;
-  std::memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
-void CopyCut(char* dst, std::size_t cap, const char* src) { CopyCut(dst, cap, src, std::strlen(src)); }
-
 bool Matches(const char* field, const char* wanted) {
   return std::strcmp(wanted, "*") == 0 || os::AsciiCompareNoCase(field, wanted) == 0;
 }
@@ -65,7 +56,7 @@ void ParseValue(ConfigLine& line, const char* v) {
     const char* start = v + 1;
     const char* close = std::strchr(start, '"');
     const std::size_t length = close ? static_cast<std::size_t>(close - start) : std::strlen(start);
-    CopyCut(line.values.text, kConfigStringMax + 1, start, length);
+    os::CopyText(line.values.text, kConfigStringMax + 1, std::string_view(start, length));
     line.valueCount = close ? 1 : 0;
   } else if (c == '#') {
     line.type = kConfigBytes;
@@ -113,7 +104,7 @@ ConfigFile::ConfigFile() {
 
 ConfigFile::ConfigFile(const char* name) : ConfigFile() {
   if (!name) return;
-  CopyCut(file_name_, sizeof file_name_, name);
+  os::CopyText(file_name_, sizeof file_name_, name);
   // The lines come from the language archive, so that is where to look for them.
   if (Paks.LanguagePak >= 0 && PakFileExists(Paks.LanguagePak, name) > 0) Load(name);
 }
@@ -130,7 +121,7 @@ void ConfigFile::ParseLine(ConfigLine& line, char* text, char* current_section) 
     line.type = kConfigComment;
     char* comment = text + 1;
     Trim(comment);
-    CopyCut(line.comment, sizeof line.comment, comment);
+    os::CopyText(line.comment, sizeof line.comment, comment);
     return;
   }
   if (text[0] == '[') {
@@ -138,21 +129,21 @@ void ConfigFile::ParseLine(ConfigLine& line, char* text, char* current_section) 
     const char* name = text + 1;
     const char* close = std::strchr(name, ']');
     if (close)
-      CopyCut(line.section, sizeof line.section, name, static_cast<std::size_t>(close - name));
+      os::CopyText(line.section, sizeof line.section, std::string_view(name, static_cast<std::size_t>(close - name)));
     else
       line.section[0] = 0;
     if (char* semi = std::strchr(text, ';')) {
       char* comment = semi + 1;
       Trim(comment);
-      CopyCut(line.comment, sizeof line.comment, comment);
+      os::CopyText(line.comment, sizeof line.comment, comment);
       if (line.comment[0]) line.type |= kConfigHeaderComment;
     }
-    CopyCut(current_section, kConfigSectionSize, line.section);
+    os::CopyText(current_section, kConfigSectionSize, line.section);
     ++section_count_;
     return;
   }
   ClearValues(line);
-  CopyCut(line.section, sizeof line.section, current_section);
+  os::CopyText(line.section, sizeof line.section, current_section);
   char* eq = std::strchr(text, '=');
   if (!eq) {
     line.key[0] = 0;
@@ -160,7 +151,7 @@ void ConfigFile::ParseLine(ConfigLine& line, char* text, char* current_section) 
   }
   std::size_t key_length = static_cast<std::size_t>(eq - text);
   while (key_length > 0 && IsBlank(text[key_length - 1])) --key_length;
-  CopyCut(line.key, sizeof line.key, text, key_length);
+  os::CopyText(line.key, sizeof line.key, std::string_view(text, key_length));
   char* value = eq + 1;
   Trim(value);
   ParseValue(line, value);
@@ -168,7 +159,7 @@ void ConfigFile::ParseLine(ConfigLine& line, char* text, char* current_section) 
 
 int ConfigFile::Load(const char* member) {
   if (!member) return -1;
-  CopyCut(file_name_, sizeof file_name_, member);
+  os::CopyText(file_name_, sizeof file_name_, member);
   for (ConfigLine& l : lines_) {
     l.type = 0;
     l.section[0] = 0;
@@ -214,7 +205,7 @@ const char* ConfigFile::GetString(const char* section, const char* key, char* ds
   const ConfigLine& l = lines_[i - 1];
   // Only a string line holds text; any other form reads as empty.
   const char* text = (l.type & 0x0F) == kConfigString && l.type != kConfigDeleted ? l.values.text : "";
-  if (dst && capacity > 0) CopyCut(dst, capacity, text, strnlen(text, kConfigValueBytes - 1));
+  if (dst && capacity > 0) os::CopyText(dst, capacity, std::string_view(text, strnlen(text, kConfigValueBytes - 1)));
   return text;
 }
 
@@ -283,15 +274,15 @@ ConfigLine* ConfigFile::Target(const char* section, const char* key) {
     ConfigLine& h = lines_[line_count_++];
     std::memset(&h, 0, sizeof h);
     h.type = kConfigSection;
-    CopyCut(h.section, sizeof h.section, section);
+    os::CopyText(h.section, sizeof h.section, section);
     ++section_count_;
   }
   // Appended at the end of the table; Save writes it under its section.
   if (line_count_ >= kConfigMaxLines) return nullptr;
   ConfigLine& l = lines_[line_count_++];
   std::memset(&l, 0, sizeof l);
-  CopyCut(l.section, sizeof l.section, section);
-  CopyCut(l.key, sizeof l.key, key);
+  os::CopyText(l.section, sizeof l.section, section);
+  os::CopyText(l.key, sizeof l.key, key);
   return &l;
 }
 
@@ -299,7 +290,7 @@ void ConfigFile::SetString(const char* section, const char* key, const char* val
   ConfigLine* l = Target(section, key);
   if (!l) return;
   l->type = kConfigString;
-  CopyCut(l->values.text, sizeof l->values.text, value ? value : "");
+  os::CopyText(l->values.text, sizeof l->values.text, value);
   l->valueCount = 1;
 }
 
@@ -354,7 +345,7 @@ void ConfigFile::SetSectionComment(const char* section, const char* comment) {
     ConfigLine& l = lines_[i];
     if ((l.type & 0x0F) != kConfigSection || l.type == kConfigDeleted) continue;
     if (os::AsciiCompareNoCase(l.section, section) != 0) continue;
-    CopyCut(l.comment, sizeof l.comment, comment ? comment : "");
+    os::CopyText(l.comment, sizeof l.comment, comment);
     l.type = l.comment[0] ? (kConfigSection | kConfigHeaderComment) : kConfigSection;
     return;
   }
@@ -384,7 +375,7 @@ void WriteValueLine(std::FILE* f, const ConfigLine& l) {
   switch (kind) {
     case kConfigString: {
       char text[kConfigValueBytes];
-      CopyCut(text, sizeof text, l.values.text, strnlen(l.values.text, sizeof text - 1));
+      os::CopyText(text, sizeof text, std::string_view(l.values.text, strnlen(l.values.text, sizeof text - 1)));
       std::fprintf(f, "%s = \"%s\"\n", l.key, text);
       break;
     }
@@ -456,14 +447,14 @@ int ConfigFile::Save(const char* name) const {
 void ConfigFile::LeftPart(char* dst, std::size_t cap, const char* src, std::size_t count) {
   if (!dst || !src) return;
   const std::size_t n = std::strlen(src);
-  CopyCut(dst, cap, src, count < n ? count : n);
+  os::CopyText(dst, cap, std::string_view(src, count < n ? count : n));
 }
 
 void ConfigFile::RightPart(char* dst, std::size_t cap, const char* src, std::size_t count) {
   if (!dst || !src) return;
   const std::size_t n = std::strlen(src);
   const std::size_t take = count < n ? count : n;
-  CopyCut(dst, cap, src + n - take, take);
+  os::CopyText(dst, cap, std::string_view(src + n - take, take));
 }
 
 void ConfigFile::TrimLeft(char* s) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "os/crash.h"
+#include "os/text.h"
 #include "platform/app_hooks.h"
 #include "platform/input.h"
 #include "platform/shared_value.h"
@@ -170,12 +171,6 @@ char g_first_source[kMapSourceSize];
 char g_best_source[kMapSourceSize];
 char g_lookup_text[1024];
 
-void CopyCut(char* dst, std::size_t cap, const char* src) {
-  std::size_t i = 0;
-  for (; src[i] && i + 1 < cap; ++i) dst[i] = src[i];
-  dst[i] = 0;
-}
-
 // "ssss:oooooooo": false when the word has not that shape.
 bool ParseSegmentOffset(const char* word, std::size_t length, std::uint32_t* segment, std::uint32_t* offset) {
   if (length < 6 || word[4] != ':') return false;
@@ -279,8 +274,8 @@ const char* Lookup(WordReader& in, std::uintptr_t fault) {
     in.Next(w);
     in.Next(w);
     in.Next(w);
-    CopyCut(g_block_source, sizeof g_block_source, w);
-    if (block == 0) CopyCut(g_first_source, sizeof g_first_source, g_block_source);
+    os::CopyText(g_block_source, sizeof g_block_source, w);
+    if (block == 0) os::CopyText(g_first_source, sizeof g_first_source, g_block_source);
     in.Next(w);
     in.Next(w);
     for (;;) {
@@ -299,7 +294,7 @@ const char* Lookup(WordReader& in, std::uintptr_t fault) {
         have_best = true;
         best_line_address = a;
         best_line = line;
-        CopyCut(g_best_source, sizeof g_best_source, g_block_source);
+        os::CopyText(g_best_source, sizeof g_best_source, g_block_source);
       }
     }
   }

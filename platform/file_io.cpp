@@ -13,6 +13,7 @@
 #include "os/files.h"
 #include "os/message_box.h"
 #include "os/process.h"
+#include "os/text.h"
 #include "platform/app_hooks.h"
 #include "platform/pak.h"
 
@@ -93,7 +94,7 @@ std::uint8_t IoErrorBox(std::int8_t code, const char* text) {
   // An archive not found beside the program: a start from another folder. Say
   // where it was looked for and where the game is.
   char message[kIoErrorTextSize + 2 * 4096 + 128];
-  std::snprintf(message, sizeof message, "%s", formatted);
+  os::CopyText(message, sizeof message, formatted);
   if (code == kIoOpenPakError && text && text[0] != '/' && ::access(text, F_OK) != 0) {
     char here[4096] = "", program[4096] = "";
     if (!::getcwd(here, sizeof here)) std::snprintf(here, sizeof here, "?");
@@ -149,7 +150,7 @@ int OpenFile(const char* name, const char* mode) {
     s.size = static_cast<std::uint32_t>(got);
     s.position = 0;
     s.descriptor = -1;
-    std::snprintf(s.name, sizeof s.name, "%s", name);
+    os::CopyText(s.name, sizeof s.name, name);
     s.mode = kModeMemory;
     return h;
   }
@@ -169,7 +170,7 @@ int OpenFile(const char* name, const char* mode) {
   s.size = ClampLength(os::DescriptorLength(s.descriptor));
   s.position = 0;
   s.buffer = nullptr;  // a fresh slot has no sticky destination
-  std::snprintf(s.name, sizeof s.name, "%s", name);
+  os::CopyText(s.name, sizeof s.name, name);
   s.mode = kModeStream;
   return h;
 }

@@ -55,7 +55,7 @@ void ResetRecord(PakArchive& a, const char* name, std::int32_t flags) {
   std::memset(a.header, 0, sizeof a.header);
   a.cacheRecord = PakFile{};
   a.cacheText[0] = 0;
-  std::snprintf(a.name, sizeof a.name, "%s", name);
+  os::CopyText(a.name, sizeof a.name, name);
   a.descriptor = -1;
   a.filePosition = -1;
   a.openFlags = static_cast<std::uint32_t>(flags);

@@ -11,6 +11,7 @@
 #include "graphics/localised_text.h"
 #include "graphics/sprite_object.h"
 #include "net/event_transport.h"
+#include "os/text.h"
 #include "platform/input.h"
 #include "shell/firing.h"
 #include "shell/frame_driver.h"
@@ -61,7 +62,7 @@ const std::int32_t LoadTotals[kLoadTotalCount] = {90,   6200, 5500, 4390, 6000, 
 
 namespace {
 
-void SetStem(const char* stem) { std::snprintf(LevelStem, sizeof LevelStem, "%s", stem); }
+void SetStem(const char* stem) { os::CopyText(LevelStem, sizeof LevelStem, stem); }
 
 // The loader runs with LevelLoading set so its progress hook pumps the window.
 void LoadStem() {

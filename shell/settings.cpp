@@ -8,6 +8,7 @@
 
 #include "os/le_bytes.h"
 #include "os/settings_store.h"
+#include "os/text.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/option_pages.h"
 
@@ -40,11 +41,10 @@ void TransformBytes(std::uint8_t* p, std::size_t n) {
 // A name field read back from anywhere keeps a terminator inside its field.
 void TerminateName(std::uint8_t* e) { e[6 + kHighScoreNameBytes - 1] = 0; }
 
-void CopyText(char* dst, std::size_t cap, const std::uint8_t* src, std::size_t srcCap) {
-  std::size_t n = 0;
-  while (n < srcCap && n + 1 < cap && src[n]) ++n;
-  std::memcpy(dst, src, n);
-  dst[n] = 0;
+// A stored text field: terminated, or as long as its field.
+std::string_view StoredText(const std::uint8_t* src, std::size_t srcCap) {
+  const char* p = reinterpret_cast<const char*>(src);
+  return {p, strnlen(p, srcCap)};
 }
 
 void StoreText(std::uint8_t* dst, std::size_t cap, const char* src) {
@@ -121,7 +121,7 @@ HighScoreEntry ReadHighScoreEntry(const std::uint8_t* table, int index) {
   HighScoreEntry r{};
   r.score = static_cast<std::int32_t>(le::U32(e));
   r.value = le::U16(e + 4);
-  CopyText(r.name, sizeof r.name, e + 6, kHighScoreNameBytes);
+  os::CopyText(r.name, sizeof r.name, StoredText(e + 6, kHighScoreNameBytes));
   r.submitted = e[22];
   return r;
 }
@@ -212,16 +212,16 @@ int LoadSettings() {
   UnpackGameOptions(SettingsStore.config2, GameOptions);
   ApplyGameOptionGlobals();
   ForgetPushedMenuPages();
-  CopyText(FormName, sizeof FormName, SettingsStore.configI + kFormName, kFormTextBytes);
-  CopyText(FormAddress, sizeof FormAddress, SettingsStore.configI + kFormAddress, kFormTextBytes);
-  CopyText(FormEmail, sizeof FormEmail, SettingsStore.configI + kFormEmail, kFormTextBytes);
+  os::CopyText(FormName, sizeof FormName, StoredText(SettingsStore.configI + kFormName, kFormTextBytes));
+  os::CopyText(FormAddress, sizeof FormAddress, StoredText(SettingsStore.configI + kFormAddress, kFormTextBytes));
+  os::CopyText(FormEmail, sizeof FormEmail, StoredText(SettingsStore.configI + kFormEmail, kFormTextBytes));
   // A field that held zeros when it was stored reads back as an empty name.
   std::uint8_t* stored = SettingsStore.configI + kStoredHighScoreName;
   if (stored[0] == ScrambleByte(0)) std::memset(stored, 0, kStoredNameBytes);
-  CopyText(HighScoreName, sizeof HighScoreName, stored, kStoredNameBytes);
+  os::CopyText(HighScoreName, sizeof HighScoreName, StoredText(stored, kStoredNameBytes));
   std::uint8_t* player = SettingsStore.configI + kStoredPlayerName;
   if (player[0] == ScrambleByte(0)) std::memset(player, 0, kStoredNameBytes);
-  CopyText(PlayerName, sizeof PlayerName, player, kStoredNameBytes);
+  os::CopyText(PlayerName, sizeof PlayerName, StoredText(player, kStoredNameBytes));
   GameOptions.scanCodes[option_key::kDismiss] = 0x01;
   return code;
 }
@@ -240,7 +240,7 @@ void ResetSettings() {
       HighScoreEntry e{};
       e.score = (10 - i) * 300;
       e.value = 1;
-      std::snprintf(e.name, sizeof e.name, "%s", kDefaultNames[mode][i]);
+      os::CopyText(e.name, sizeof e.name, kDefaultNames[mode][i]);
       WriteHighScoreEntry(LocalHighScoreTable(mode), i, e);
       e.value = 3;
       WriteHighScoreEntry(ServerHighScoreTable(mode), i, e);
@@ -297,7 +297,7 @@ void InsertHighScore(int index, const char* name, std::uint16_t value, std::int3
   HighScoreEntry e = ReadHighScoreEntry(table, index);
   e.score = score;
   e.value = value;
-  std::snprintf(e.name, sizeof e.name, "%s", name ? name : "");
+  os::CopyText(e.name, sizeof e.name, name);
   WriteHighScoreEntry(table, index, e);
   ScrambleHighScoreEntry(table, index);
   UnscrambleHighScoreTable(table);

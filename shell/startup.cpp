@@ -17,6 +17,7 @@
 #include "os/process.h"
 #include "os/rand.h"
 #include "os/settings_store.h"
+#include "os/text.h"
 #include "os/window.h"
 #include "platform/app_hooks.h"
 #include "platform/crash.h"
@@ -65,8 +66,6 @@ namespace {
 
 std::vector<std::string>& Log() { return Startup.serviceLog; }
 void Step(const char* name) { Log().emplace_back(name); }
-
-void CopyText(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src); }
 
 // The I/O box's Cancel ends the program from inside a service: the task threads
 // stop first, so none runs on into the exit.
@@ -121,9 +120,9 @@ bool SeedSettingsStore() {
     }
     char scratch[kDirectoryBytes];
     if (os::ReadStoreValue("Directory", os::StoreType::Text, scratch, sizeof scratch))
-      CopyText(directory, sizeof directory, scratch);
+      os::CopyText(directory, sizeof directory, scratch);
     if (os::ReadStoreValue("Server", os::StoreType::Text, scratch, sizeof server))
-      CopyText(server, sizeof server, scratch);
+      os::CopyText(server, sizeof server, scratch);
     std::uint8_t stored[4];
     if (os::ReadStoreValue("InWindow", os::StoreType::Dword, stored, sizeof stored)) std::memcpy(window, stored, 4);
     os::CloseSettingsStore();
@@ -182,7 +181,7 @@ void LanguageNameFor(int number, char* out, std::size_t cap) {
   const char* name = "international";
   for (const LanguageRow& row : kLanguages)
     if (row.number == number) name = row.name;
-  CopyText(out, cap, name);
+  os::CopyText(out, cap, name);
   for (char* p = out; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
 }
 
@@ -221,7 +220,7 @@ int StartGameServices(const char* commandLine) {
   BeforeExitHook = StopThreadsBeforeExit;
   Step("crash handler");
   // The stored settings; the world reads the game options from world/play/game_options.h.
-  CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
+  os::CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
   const bool freshStore = SeedSettingsStore();
   SettingsStore.config[0] = 0;
   LoadSettings();
@@ -230,12 +229,12 @@ int StartGameServices(const char* commandLine) {
   const bool in_window = SettingsStore.inWindow != 0;
   const bool big_screen = GameOptions.resolution == 1;
   // The screen size the settings chose, and the start logo's pictures.
-  CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
+  os::CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
   ScreenWidth = big_screen ? 800 : 640;
   ScreenHeight = big_screen ? 600 : 480;
   Startup.LogoLastIndex = 1;
-  CopyText(Startup.LogoPictureNames[0], sizeof Startup.LogoPictureNames[0], "LOGOTT.B16");
-  CopyText(Startup.LogoPictureNames[1], sizeof Startup.LogoPictureNames[1], "LOGO.B16");
+  os::CopyText(Startup.LogoPictureNames[0], sizeof Startup.LogoPictureNames[0], "LOGOTT.B16");
+  os::CopyText(Startup.LogoPictureNames[1], sizeof Startup.LogoPictureNames[1], "LOGO.B16");
   // Every load from here on drives the loading screen.
   SetIoProgressHook(LoaderProgressCallback);
   // The warm-up is what varies the random sequence from run to run.
@@ -286,7 +285,7 @@ int StartGameServices(const char* commandLine) {
   // The weapon upgrades at their built-in tuning.
   ResetUpgrades();
   // The version text and the shared archive of sprites and sounds.
-  CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
+  os::CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
   Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
   Paks.SpritePak = Paks.SoundPak = Paks.GlobalPak;
   Step("global.pak");

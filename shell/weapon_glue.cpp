@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "os/text.h"
 #include "platform/pak.h"
 #include "platform/trace.h"
 #include "shell/firing.h"
@@ -103,7 +104,7 @@ void LoadHudSprites() {
     if (LoadFrom(n == kLogoSprite ? Paks.LanguagePak : Paks.GlobalPak, n, name, true)) continue;
     if (missing++ == 0) {
       firstNumber = n;
-      std::snprintf(first, sizeof first, "%s", name);
+      os::CopyText(first, sizeof first, name);
     }
   }
   // One line for a cut archive, not one a sprite.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/text.h"
 #include "platform/pak.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"
@@ -82,9 +83,9 @@ void LoadSharedResources() {
   }
   for (int w = 1; w <= kWeaponCount; ++w) {
     WeaponSounds& s = WeaponSoundSet[w];
-    std::snprintf(s.shotName, sizeof s.shotName, "%s", kWeaponSoundNames[w - 1][0]);
-    std::snprintf(s.tsName, sizeof s.tsName, "%s", kWeaponSoundNames[w - 1][1]);
-    std::snprintf(s.reloadName, sizeof s.reloadName, "%s", kWeaponSoundNames[w - 1][2]);
+    os::CopyText(s.shotName, sizeof s.shotName, kWeaponSoundNames[w - 1][0]);
+    os::CopyText(s.tsName, sizeof s.tsName, kWeaponSoundNames[w - 1][1]);
+    os::CopyText(s.reloadName, sizeof s.reloadName, kWeaponSoundNames[w - 1][2]);
   }
   for (int w = 1; w <= kWeaponCount; ++w) {
     WeaponSounds& s = WeaponSoundSet[w];

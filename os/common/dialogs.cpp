@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "os/dialogs.h"
+#include "os/text.h"
 
 namespace os {
 namespace {
@@ -22,7 +23,7 @@ DialogDrawStats LastDialogDraw() { return g.drawn; }
 void NoteDialogDraw(const DialogDrawStats& stats) { g.drawn = stats; }
 
 void SetDialogCodePage(const char* codePage) {
-  std::snprintf(g.codePage, sizeof g.codePage, "%s", codePage && codePage[0] ? codePage : "CP1252");
+  os::CopyText(g.codePage, sizeof g.codePage, codePage && codePage[0] ? codePage : "CP1252");
 }
 const char* DialogCodePage() { return g.codePage; }
 

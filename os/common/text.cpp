@@ -1,7 +1,24 @@
-// ASCII case rules shared by every layer.
+// ASCII case rules and the bounded text copy shared by every layer.
 #include "os/text.h"
 
+#include <cstring>
+
 namespace os {
+
+// A plain loop: the crash reporter copies from its signal handler too.
+void CopyText(char* dst, std::size_t cap, const char* src) {
+  if (!dst || cap == 0) return;
+  std::size_t n = 0;
+  for (; src && src[n] && n + 1 < cap; ++n) dst[n] = src[n];
+  dst[n] = 0;
+}
+
+void CopyText(char* dst, std::size_t cap, std::string_view src) {
+  if (!dst || cap == 0) return;
+  const std::size_t n = src.size() < cap - 1 ? src.size() : cap - 1;
+  if (n) std::memcpy(dst, src.data(), n);
+  dst[n] = 0;
+}
 
 void AsciiUpperInPlace(char* s) {
   for (; *s; ++s) *s = AsciiUpper(*s);

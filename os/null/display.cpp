@@ -9,6 +9,7 @@
 #include "os/null/null_clock.h"
 #include "os/null/null_display.h"
 #include "os/null/null_window_backend.h"
+#include "os/text.h"
 #include "os/window.h"
 
 namespace os {
@@ -36,12 +37,6 @@ Fake& F() {
     return x;
   }();
   return f;
-}
-
-void CopyText(char* dst, std::size_t cap, const std::string& s) {
-  const std::size_t n = std::min(cap - 1, s.size());
-  std::memcpy(dst, s.data(), n);
-  dst[n] = 0;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "os/dialogs.h"
 #include "os/fonts.h"
 #include "os/sdl/sdl_dialogs.h"
+#include "os/text.h"
 
 namespace os::sdl {
 namespace {
@@ -68,7 +69,7 @@ void OpenConverter() {
   if (std::strcmp(page, g.text.codePage) == 0) return;
   if (g.text.toUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(g.text.toUtf8);
   if (g.text.fromUtf8 != reinterpret_cast<iconv_t>(-1)) iconv_close(g.text.fromUtf8);
-  std::snprintf(g.text.codePage, sizeof g.text.codePage, "%s", page);
+  os::CopyText(g.text.codePage, sizeof g.text.codePage, page);
   g.text.toUtf8 = iconv_open("UTF-8", page);
   g.text.fromUtf8 = iconv_open(page, "UTF-8");
 }
@@ -147,7 +148,7 @@ const char* SansFontFile(char* out, std::size_t cap) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcChar8* file = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      std::snprintf(out, cap, "%s", reinterpret_cast<const char*>(file));
+      os::CopyText(out, cap, reinterpret_cast<const char*>(file));
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);
   }
@@ -343,7 +344,7 @@ State::EditSeen& SeenOf(ImGuiID id) {
 
 void DrawEdit(std::int32_t slot, const DialogControlView& c, const char* text) {
   static char buf[kTextBytes];
-  std::snprintf(buf, sizeof buf, "%s", text);
+  os::CopyText(buf, sizeof buf, text);
   const ImGuiID id = ImGui::GetID("##edit");
   State::EditSeen& seen = SeenOf(id);
   if (ImGui::GetActiveID() == id && std::strcmp(text, seen.model) != 0 && std::strcmp(text, seen.edited) != 0) {
@@ -351,7 +352,7 @@ void DrawEdit(std::int32_t slot, const DialogControlView& c, const char* text) {
     ImGui::ClearActiveID();
     ImGui::SetKeyboardFocusHere();
   }
-  std::snprintf(seen.model, sizeof seen.model, "%s", text);
+  os::CopyText(seen.model, sizeof seen.model, text);
   if (c.focused && g.focusGiven[slot] != c.id) {
     ImGui::SetKeyboardFocusHere();
     g.focusGiven[slot] = c.id;
@@ -368,7 +369,7 @@ void DrawEdit(std::int32_t slot, const DialogControlView& c, const char* text) {
     g.focusGiven[slot] = c.id;
   }
   if (changed) {
-    std::snprintf(seen.edited, sizeof seen.edited, "%s", buf);
+    os::CopyText(seen.edited, sizeof seen.edited, buf);
     Queue(slot, DialogActionKind::Edit, c.id, 0);
     if (g.actionCount > 0) FromUtf8(buf, g.actions[g.actionCount - 1].text, kDialogActionTextSize, c.limit);
   }

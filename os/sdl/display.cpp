@@ -17,13 +17,12 @@
 #include "os/common/display_backend.h"
 #include "os/sdl/sdl_dialogs.h"
 #include "os/sdl/sdl_window.h"
+#include "os/text.h"
 #include "os/window.h"
 
 namespace os::detail {
 namespace {
 constexpr int kMaxDevices = 4;
-
-void CopyText(char* dst, std::size_t cap, const char* s) { std::snprintf(dst, cap, "%s", s ? s : ""); }
 
 // RGB565 to 32-bit XRGB, each channel's top bits repeated into its low ones.
 void WidenRow(std::uint32_t* out, const std::uint16_t* in, std::int32_t n) {

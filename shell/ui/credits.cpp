@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "os/text.h"
 #include "platform/fresh_record.h"
 
 CreditsValues CreditsModule;
@@ -18,8 +19,6 @@ constexpr std::int32_t kSpeed8 = 8 << 16;
 constexpr std::uint32_t kHighlightBits = 0x8011C000;
 constexpr std::uint16_t kLineColour1 = 1;
 constexpr std::uint16_t kLineColour2 = 0xFFE0;
-
-void CopyBounded(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
 
 bool AllAtRest(const CreditsScreen& c) {
   for (int i = 0; i < c.lineCount; ++i)
@@ -115,7 +114,7 @@ bool TurnPage(CreditsScreen& c) {
   // A file without the last-page mark ends at its first missing page.
   const bool missing = c.file.Find(c.pageName, "Title") == 0;
   if (last || c.pendingInput == kCreditsLeave || missing) {
-    CopyBounded(c.pageName, sizeof c.pageName, "Credit_00");
+    os::CopyText(c.pageName, sizeof c.pageName, "Credit_00");
     return false;
   }
   return true;
@@ -165,7 +164,7 @@ int OpenCredits(CreditsScreen& c, std::int32_t screenWidth, std::int32_t screenH
   c.currentLine = c.lineCount = 0;
   c.result = 0;
   c.state = 0;
-  CopyBounded(c.pageName, sizeof c.pageName, pageName);
+  os::CopyText(c.pageName, sizeof c.pageName, pageName);
   c.tickCounter = 0;
   c.pendingInput = 0;
   UpdateCredits(c, kCreditsLayout);

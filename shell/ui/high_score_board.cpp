@@ -5,6 +5,7 @@
 
 #include "graphics/localised_text.h"
 #include "os/rand.h"
+#include "os/text.h"
 #include "shell/ui/widget_env.h"
 
 HighScoreBoard ScoreBoard;
@@ -171,14 +172,14 @@ void MakePictureRef(int number, char* out, std::size_t cap) { FormatPictureRef(n
 
 void SetHighScoreRow(int row, const char* name, std::uint16_t value, std::int32_t score) {
   HighScoreRow& r = ScoreBoard.rows[RowOf(row)];
-  CopyFieldText(r.name, sizeof r.name, name ? name : "");
+  os::CopyText(r.name, sizeof r.name, name);
   UpperCased(r.name, sizeof r.name);
   r.value = value;
   r.score = static_cast<std::uint32_t>(score);
 }
 
 void GetHighScoreRowName(int row, char* out, std::size_t cap) {
-  if (out && cap) CopyFieldText(out, cap, ScoreBoard.rows[RowOf(row)].name);
+  if (out && cap) os::CopyText(out, cap, ScoreBoard.rows[RowOf(row)].name);
 }
 
 void GetHighScoreRowValues(int row, std::uint32_t* value, std::uint32_t* score) {
@@ -195,8 +196,8 @@ void InitHighScoreBoard(std::int32_t width, std::int32_t height, const GlyphFont
   b.fontSet = fontSet;
   b.state = 0;
   b.revealRow = 0;
-  CopyFieldText(b.headingText, sizeof b.headingText, heading ? heading : "");
-  CopyFieldText(b.labelText, sizeof b.labelText, LocalisedText[kStageWordText]);
+  os::CopyText(b.headingText, sizeof b.headingText, heading);
+  os::CopyText(b.labelText, sizeof b.labelText, LocalisedText[kStageWordText]);
   UpperCased(b.labelText, sizeof b.labelText);
   for (int i = 0; i < kBoardRows; ++i) {
     HighScoreRow& r = b.rows[i];

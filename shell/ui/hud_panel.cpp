@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "os/text.h"
 #include "shell/game_state.h"
 #include "shell/ui/info_panel.h"
 #include "world/play/state.h"
@@ -18,8 +19,6 @@ constexpr std::uint32_t kShimmerBits = 0x140000;
 constexpr std::uint32_t kPulseBits = 0x83000;
 constexpr std::uint32_t kStopOnGreen = 0x80;  // second flag word: stop when green reaches 0
 constexpr int kBlinkStart = 32;
-
-void CopyName(char* dst, const char* src) { CopyFieldText(dst, kHudNameSize, src ? src : ""); }
 
 // Right-aligns a laid-out text so that it ends at rightEdge.
 void RightAlign(TextItem& item, std::int32_t rightEdge) { item.x = rightEdge - item.width; }
@@ -45,7 +44,7 @@ void RenderName(std::int32_t row) {
 void NameRef(std::int32_t row, char* out, std::size_t cap) {
   const int slot = HudNameSlot(row);
   if (slot < 0) {
-    CopyFieldText(out, cap, Hud.names[row]);
+    os::CopyText(out, cap, Hud.names[row]);
     return;
   }
   FormatPictureRef(slot, out, cap);
@@ -96,7 +95,7 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
   h.fontsB = fontsB;
   h.fontsC = fontsC;
   h.rowCount = rowCount < 1 ? 1 : rowCount > kHudRows ? kHudRows : rowCount;
-  CopyFieldText(h.clockText, sizeof h.clockText, clockText ? clockText : "");
+  os::CopyText(h.clockText, sizeof h.clockText, clockText);
   h.scoreWindowLength = w1;
   h.scoreWindowPoints = p1;
   h.meterWindowLength = w2;
@@ -167,7 +166,7 @@ void SetHudTime(const char* text, std::int32_t seconds) {
   HudPanel& h = Hud;
   TextItem& t = h.clockTextItem;
   char bounded[kHudClockTextSize + 3];
-  CopyFieldText(bounded, sizeof bounded, text ? text : "");
+  os::CopyText(bounded, sizeof bounded, text);
   SetItemText(t, bounded, 0);
   t.flags &= ~(kShimmerBits | kPulseBits);
   t.cycleFlags &= ~kStopOnGreen;
@@ -230,7 +229,7 @@ void SetHudPlayerState(std::int32_t row, std::int32_t state) {
 
 void SetHudPlayerName(std::int32_t row, const char* name) {
   if (row < 0 || row >= kHudRows) return;
-  CopyName(Hud.names[row], name);
+  os::CopyText(Hud.names[row], kHudNameSize, name);
   RenderName(row);
   char ref[kHudNameSize + 2];
   NameRef(row, ref, sizeof ref);

@@ -6,6 +6,7 @@
 
 #include "graphics/localised_text.h"
 #include "os/rand.h"
+#include "os/text.h"
 #include "shell/ui/widget_env.h"
 
 InfoPanel Info;
@@ -36,7 +37,7 @@ void StartHsb2(TextItem& item, std::uint32_t hsb) {
 // The text upper-cased and rendered into the panel's picture; out takes its PictureRef.
 void PictureLine(const char* text, char* out, std::size_t cap) {
   char work[kLocalisedTextSize];
-  CopyFieldText(work, sizeof work, text ? text : "");
+  os::CopyText(work, sizeof work, text);
   SetLanguageLocale();
   UpperCaseText(work, sizeof work);
   RestoreLocale();
@@ -182,7 +183,7 @@ void SetInfoPanelTexts(std::int32_t width, std::int32_t height, const GlyphFontR
   p.fontSet = fontSet;
   for (int i = 0; i < kInfoTextCount; ++i) {
     const char* t = texts && texts[i] ? texts[i] : "";
-    CopyFieldText(p.texts[i], kInfoTextSizes[i], t);
+    os::CopyText(p.texts[i], kInfoTextSizes[i], t);
   }
   p.kind = 0;
   p.state = 0;

@@ -5,6 +5,7 @@
 
 #include "graphics/glyph_font.h"
 #include "graphics/localised_text.h"
+#include "os/text.h"
 #include "platform/input.h"
 
 namespace {
@@ -45,13 +46,13 @@ void FillLabels(LetterPickerScreen& p) {
     else if (c < 30)
       l[0] = static_cast<char>('K' + (c - 20));
     else if (c < 34)
-      CopyFieldText(l, kPickerLabelSize, kExtraLabels[c - 30]);
+      os::CopyText(l, kPickerLabelSize, kExtraLabels[c - 30]);
     else if (c < 40)
       l[0] = static_cast<char>('Z' - (c - 34));
     else if (c < 45)
-      CopyFieldText(l, kPickerLabelSize, kExtraLabels[4 + c - 40]);
+      os::CopyText(l, kPickerLabelSize, kExtraLabels[4 + c - 40]);
     else
-      CopyFieldText(l, kPickerLabelSize, kPunctuation[c - 45]);
+      os::CopyText(l, kPickerLabelSize, kPunctuation[c - 45]);
   }
 }
 
@@ -75,7 +76,7 @@ std::int32_t TextWidth(const char* text) {
   char work[kTextSize];
   work[0] = '/';
   work[1] = '0';
-  CopyFieldText(work + 2, sizeof work - 2, text);
+  os::CopyText(work + 2, sizeof work - 2, text);
   std::uint16_t w = 0, h = 0;
   MeasureItemText(&w, &h, p.fontSet[3].data, p.fontSet[3].len, work);
   return w;
@@ -84,7 +85,7 @@ std::int32_t TextWidth(const char* text) {
 void ShowText() {
   LetterPickerScreen& p = LetterPicker;
   char line[kPickerTextSize + 2];
-  CopyFieldText(line, sizeof line, p.text);
+  os::CopyText(line, sizeof line, p.text);
   const std::size_t n = std::strlen(line);
   line[n] = '_';
   line[n + 1] = 0;
@@ -117,14 +118,14 @@ void LayoutAll(const char* title, const char* okLabel) {
     LayoutCell(c, p.gridX + col * p.cellWidth, p.gridY + row * p.cellHeight, kRowEntry[row], 11 * col + 1);
   }
   PickerCell& head = p.cells[kPickerTitleCell];
-  CopyFieldText(head.label, kPickerLabelSize, title);
+  os::CopyText(head.label, kPickerLabelSize, title);
   head.colour1 = 3;
   head.colour2 = 0xFFFF;
   InitTextItem(head.item, p.screenWidth, p.screenHeight);
   PlaceTextItem(head.item, 0, 60, 0, 0);
   LayoutTextItemLiteral(head.item, 0, 0, 0xAA00044, 3, 0xFFFF, 0x30444, p.fontSet, head.label);
   PickerCell& ok = p.cells[kPickerOkCell];
-  CopyFieldText(ok.label, kPickerLabelSize, okLabel);
+  os::CopyText(ok.label, kPickerLabelSize, okLabel);
   ok.colour1 = 1;
   ok.colour2 = 0xFFE0;
   InitTextItem(ok.item, p.screenWidth, p.screenHeight);
@@ -169,10 +170,9 @@ void Activate() {
   } else {
     const std::size_t add = std::strlen(p.cells[cell].label);
     char longer[kTextSize];
-    CopyFieldText(longer, sizeof longer, p.text);
-    CopyFieldText(longer + n, sizeof longer - n, p.cells[cell].label);
-    if (n + add < kPickerTextSize && TextWidth(longer) < kPickerTextPixels)
-      CopyFieldText(p.text, sizeof p.text, longer);
+    os::CopyText(longer, sizeof longer, p.text);
+    os::CopyText(longer + n, sizeof longer - n, p.cells[cell].label);
+    if (n + add < kPickerTextSize && TextWidth(longer) < kPickerTextPixels) os::CopyText(p.text, sizeof p.text, longer);
   }
   ShowText();
 }
@@ -264,9 +264,9 @@ void BuildLetterPicker(std::int32_t width, std::int32_t height, const GlyphFontR
   p.text[0] = 0;
   // The initial text is bounded by bytes and by its line's width.
   char start[kPickerTextSize];
-  CopyFieldText(start, sizeof start, initialText);
+  os::CopyText(start, sizeof start, initialText);
   while (start[0] && TextWidth(start) >= kPickerTextPixels) start[std::strlen(start) - 1] = 0;
-  CopyFieldText(p.text, sizeof p.text, start);
+  os::CopyText(p.text, sizeof p.text, start);
   LayoutAll(title ? title : "", okLabel ? okLabel : "");
   p.lastMouseX = InputLayer.MouseX;
   p.lastMouseY = InputLayer.MouseY;

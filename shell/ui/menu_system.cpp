@@ -9,6 +9,7 @@
 
 #include "graphics/localised_text.h"
 #include "os/keyboard.h"
+#include "os/text.h"
 #include "platform/fresh_record.h"
 #include "platform/input.h"
 #include "platform/pak.h"
@@ -31,8 +32,6 @@ constexpr std::uint16_t kItemColour2 = 0xFFE0;
 constexpr std::uint16_t kDisabledColour2 = 0xFFE0 - 0x3E0;
 
 char gOptionText[kMenuTextSize];
-
-void CopyBounded(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
 
 bool ShowsValue(const MenuItemRecord& r) { return (r.flags & kValueShown) && !(r.flags & kValueHidden); }
 
@@ -96,7 +95,7 @@ void BindingText(MenuSystem& m, int item, std::uint32_t v, char* out, std::size_
     const char* key = (v & 1) ? "MButton_0" : (v & 2) ? "MButton_1" : "MButton_2";
     char text[kMenuValueTextSize] = "";
     m.menuFile.GetString(m.pageName, key, text, sizeof text);
-    CopyBounded(out, cap, text);
+    os::CopyText(out, cap, text);
     return;
   }
   GetKeyCaption(v, out, cap, 0, item);
@@ -106,7 +105,7 @@ void BindingText(MenuSystem& m, int item, std::uint32_t v, char* out, std::size_
 void NumericText(const MenuSystem& m, int item, std::uint32_t v, char* out, std::size_t cap) {
   std::int32_t count = 0;
   char suffix[kMenuTextSize];
-  CopyBounded(suffix, sizeof suffix, GetOptionText(m, item, 2, &count));
+  os::CopyText(suffix, sizeof suffix, GetOptionText(m, item, 2, &count));
   if (count < 2) suffix[0] = 0;
   std::snprintf(out, cap, "%u%s", v, suffix);
 }
@@ -224,16 +223,16 @@ bool StepValue(MenuSystem& m, int delta, bool mouse) {
   char text[kMenuValueTextSize];
   if (r.flags & kKeyBinding) {
     // A step on a binding only starts a capture; the stored binding stays whole.
-    CopyBounded(text, sizeof text, "...");
+    os::CopyText(text, sizeof text, "...");
     m.state = kCapture;
   } else {
     mv.value += static_cast<std::uint32_t>(delta);
     if (r.flags & kNumeric)
       NumericText(m, i, mv.value, text, sizeof text);
     else
-      CopyBounded(text, sizeof text, GetOptionText(m, i, static_cast<std::int32_t>(mv.value), nullptr));
+      os::CopyText(text, sizeof text, GetOptionText(m, i, static_cast<std::int32_t>(mv.value), nullptr));
   }
-  CopyBounded(m.valueTexts[i], kMenuValueTextSize, text);
+  os::CopyText(m.valueTexts[i], kMenuValueTextSize, text);
   SetItemText(m.values[i], text, 1);
   return true;
 }
@@ -244,7 +243,7 @@ void FinishCapture(MenuSystem& m, int i, std::uint32_t value) {
   mv.limit = kMenuKeyLimit;
   char text[kMenuValueTextSize];
   BindingText(m, i, value, text, sizeof text);
-  CopyBounded(m.valueTexts[i], kMenuValueTextSize, text);
+  os::CopyText(m.valueTexts[i], kMenuValueTextSize, text);
   SetItemText(m.values[i], text, 1);
   m.state = 0;
   LastKeyMessage = 0;
@@ -302,9 +301,9 @@ void OpenLinkedPage(MenuSystem& m) {
     ReinitAll(m);
     return;
   }
-  CopyBounded(m.pageStack[m.depth], kMenuPageNameSize, m.pageName);
+  os::CopyText(m.pageStack[m.depth], kMenuPageNameSize, m.pageName);
   ++m.depth;
-  CopyBounded(m.pageName, kMenuPageNameSize, r.link);
+  os::CopyText(m.pageName, kMenuPageNameSize, r.link);
   ReinitAll(m);
   m.path = (m.path & ~NibbleMask(m.depth)) | (static_cast<std::uint32_t>(m.currentItem + 1) << (4 * m.depth));
 }
@@ -317,7 +316,7 @@ void GoBack(MenuSystem& m) {
     m.path &= ~NibbleMask(m.depth);
   }
   --m.depth;
-  CopyBounded(m.pageName, kMenuPageNameSize, m.pageStack[m.depth]);
+  os::CopyText(m.pageName, kMenuPageNameSize, m.pageStack[m.depth]);
   ReinitAll(m);
 }
 }  // namespace
@@ -340,8 +339,8 @@ MenuSystem::MenuSystem()
       items{},
       pageValues{},
       valueTexts{} {
-  CopyBounded(pageName, sizeof pageName, "Menu_00");
-  CopyBounded(pageStack[0], sizeof pageStack[0], "Menu_00");
+  os::CopyText(pageName, sizeof pageName, "Menu_00");
+  os::CopyText(pageStack[0], sizeof pageStack[0], "Menu_00");
 }
 
 MenuSystem::~MenuSystem() = default;
@@ -364,8 +363,8 @@ int OpenMenu(MenuSystem& m, std::int32_t screenWidth, std::int32_t screenHeight,
   m.currentItem = m.itemCount = m.depth = m.valuePage = 0;
   m.path = 0;
   m.state = 0;
-  CopyBounded(m.pageName, kMenuPageNameSize, pageName);
-  CopyBounded(m.pageStack[0], kMenuPageNameSize, pageName);
+  os::CopyText(m.pageName, kMenuPageNameSize, pageName);
+  os::CopyText(m.pageStack[0], kMenuPageNameSize, pageName);
   ReinitAll(m);
   UpdateMenu(m, kRebuild);
   return r;
@@ -453,7 +452,7 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
       if ((input & kCapture) && ItemExists(m, m.currentItem) && (m.items[m.currentItem].flags & kValueShown)) {
         const int i = m.currentItem;
         if (!(m.items[i].flags & kValueHidden)) {
-          CopyBounded(m.valueTexts[i], kMenuValueTextSize, "...");
+          os::CopyText(m.valueTexts[i], kMenuValueTextSize, "...");
           SetItemText(m.values[i], "...", 1);
         }
         m.state = input & (kCapture | kCaptureButtons);
@@ -602,7 +601,7 @@ const char* GetOptionText(const MenuSystem& m, std::int32_t item, std::int32_t i
 
 void GetKeyCaption(std::uint32_t keyWord, char* out, std::size_t cap, std::int32_t, std::int32_t slot) {
   char name[40];
-  CopyBounded(name, sizeof name, os::KeyNameForKeyWord(keyWord));
+  os::CopyText(name, sizeof name, os::KeyNameForKeyWord(keyWord));
   SetLanguageLocale();
   UpperCaseText(name, sizeof name);
   RestoreLocale();
@@ -633,7 +632,7 @@ void ReadMenuPage(MenuSystem& m) {
     if (hasFlag && m.menuFile.GetHexList(page, key, flag)) r.flags = flag[0];
     const MenuValue& mv = m.pageValues[m.valuePage][i];
     if (r.flags & kOptionCaption)
-      CopyBounded(r.caption, kMenuTextSize, GetOptionText(m, i, static_cast<std::int32_t>(mv.value), nullptr));
+      os::CopyText(r.caption, kMenuTextSize, GetOptionText(m, i, static_cast<std::int32_t>(mv.value), nullptr));
     if (r.flags & kValueShown) {
       MenuValue& w = m.pageValues[m.valuePage][i];
       if (r.flags & kKeyBinding) {
@@ -647,8 +646,8 @@ void ReadMenuPage(MenuSystem& m) {
         NumericText(m, i, w.value, m.valueTexts[i], kMenuValueTextSize);
       } else {
         std::int32_t count = 0;
-        CopyBounded(m.valueTexts[i], kMenuValueTextSize,
-                    GetOptionText(m, i, static_cast<std::int32_t>(w.value), &count));
+        os::CopyText(m.valueTexts[i], kMenuValueTextSize,
+                     GetOptionText(m, i, static_cast<std::int32_t>(w.value), &count));
         w.limit = static_cast<std::uint32_t>(count);
       }
     }

@@ -1,6 +1,7 @@
 // The name list panel: its slots, the highlight, clearing a slot, open and close.
 #include "shell/ui/name_list.h"
 
+#include "os/text.h"
 #include "platform/input.h"
 
 NameListPanel NameList;
@@ -49,7 +50,7 @@ void UpdateItems() {
 }  // namespace
 
 NameListPanel::NameListPanel() {
-  for (auto& n : names) CopyFieldText(n, kNameListNameSize, kNewName);
+  for (auto& n : names) os::CopyText(n, kNameListNameSize, kNewName);
 }
 
 void BuildNameList(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* title,
@@ -59,10 +60,10 @@ void BuildNameList(std::int32_t width, std::int32_t height, const GlyphFontRef* 
   p.screenHeight = height;
   p.fontSet = fontSet;
   p.state = 0;
-  CopyFieldText(p.title, sizeof p.title, title);
-  CopyFieldText(p.defaultName, sizeof p.defaultName, defaultName);
+  os::CopyText(p.title, sizeof p.title, title);
+  os::CopyText(p.defaultName, sizeof p.defaultName, defaultName);
   for (int i = 0; i < kNameListSlots; ++i) {
-    if (!p.used[i]) CopyFieldText(p.names[i], kNameListNameSize, p.defaultName);
+    if (!p.used[i]) os::CopyText(p.names[i], kNameListNameSize, p.defaultName);
     LayoutSlot(i);
   }
   TextItem& head = p.items[kNameListSlots];
@@ -76,7 +77,7 @@ void BuildNameList(std::int32_t width, std::int32_t height, const GlyphFontRef* 
 
 void SetNameListName(int slot, const char* name) {
   const int s = SlotOf(slot);
-  CopyFieldText(NameList.names[s], kNameListNameSize, name);
+  os::CopyText(NameList.names[s], kNameListNameSize, name);
   NameList.used[s] = 1;
 }
 
@@ -98,7 +99,7 @@ std::uint32_t UpdateNameList(std::uint32_t input) {
   }
   if (input == 4) input = 0x10;
   if (input & kNameListClear) {
-    CopyFieldText(p.names[p.currentSlot], kNameListNameSize, p.defaultName);
+    os::CopyText(p.names[p.currentSlot], kNameListNameSize, p.defaultName);
     p.used[p.currentSlot] = 0;
     SetItemText(p.items[p.currentSlot], p.names[p.currentSlot], 0);
   } else if (input & 0x10) {

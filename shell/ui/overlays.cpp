@@ -10,6 +10,7 @@
 #include "net/dialog_model.h"
 #include "net/network_setup.h"
 #include "os/rand.h"
+#include "os/text.h"
 #include "platform/input.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
@@ -87,13 +88,6 @@ std::int32_t BoardCommand(std::uint32_t command) {
   return command == kPanelUpdate ? g_stand.board.Take() : 0;
 }
 
-// A bounded copy that may cut the text (names from peers and dialogs).
-void CopyCut(char* dst, std::size_t cap, const char* src) {
-  const std::size_t n = strnlen(src, cap - 1);
-  std::memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
 bool LeftHeld() { return RawLeftButton != 0; }
 bool DismissHeld() { return KeyDown(kScanEscape) != 0; }
 bool DismissPressed() { return KeyPressed(kScanEscape) != 0; }
@@ -151,10 +145,10 @@ void NameEntryBranch() {
   if (g_links.pollNameEntryDialog)
     answer = g_links.pollNameEntryDialog(name, sizeof name);
   else
-    CopyCut(name, sizeof name, HighScoreName);
+    os::CopyText(name, sizeof name, HighScoreName);
   if (answer == 0) return;
   Overlay.NameEntryShown = 0;
-  CopyCut(HighScoreName, sizeof HighScoreName, name);
+  os::CopyText(HighScoreName, sizeof HighScoreName, name);
   const char* stored = name[0] ? name : "...";
   const std::uint16_t stage =
       CurrentLevel >= 0 && CurrentLevel < kLevelStageCount ? LevelStageTable[CurrentLevel] : std::uint16_t{0};
@@ -378,8 +372,8 @@ void BuildNetResultLine() {
     name = peer;
   }
   BestNetScore = bestScore;
-  CopyCut(BestNetScoreName, sizeof BestNetScoreName, name);
-  CopyCut(Overlay.WinnerName, sizeof Overlay.WinnerName, name);
+  os::CopyText(BestNetScoreName, sizeof BestNetScoreName, name);
+  os::CopyText(Overlay.WinnerName, sizeof Overlay.WinnerName, name);
 }
 
 void OpenNetResultOverlay() {
@@ -390,7 +384,7 @@ void OpenNetResultOverlay() {
 
 void OpenNameEntryOverlay() {
   static char dialogText[kStoredNameBytes];
-  CopyCut(dialogText, sizeof dialogText, HighScoreName);
+  os::CopyText(dialogText, sizeof dialogText, HighScoreName);
   if (g_links.openNameEntryDialog)
     g_links.openNameEntryDialog(Text(kNameEntryCaptionText), dialogText, kNameEntryLimit);
   if (MusicChoice == 0) RequestMusic("ENTRY.PCM");

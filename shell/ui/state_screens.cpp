@@ -18,6 +18,7 @@
 #include "net/event_transport.h"
 #include "net/network_setup.h"
 #include "net/session_layer.h"
+#include "os/text.h"
 #include "os/window.h"
 #include "platform/file_io.h"
 #include "platform/input.h"
@@ -150,7 +151,7 @@ void DrawMenuNotice() {
   const GlyphFontRef& font = FontSetA[2];
   if (!font.data || !DrawTargetPixels) return;
   char text[64];
-  std::snprintf(text, sizeof text, "%s", kMenuNoticeText);
+  os::CopyText(text, sizeof text, kMenuNoticeText);
   if (std::strlen(text) > 10) text[10] = 0x1D;
   const bool big = ScreenWidth != 640;
   const int x = ViewOriginX + (big ? 86 : 8), y = ViewOriginY + (big ? 570 : 450);
@@ -425,8 +426,8 @@ void StartExitSlideshow() {
   Screens.SplashFadeStep = 0;
   Screens.SplashIndex = 0;
   const bool big = ScreenWidth != 640;
-  std::snprintf(Screens.SlideNames[0], kSplashNameSize, "%s", big ? "SPL_A800.PIC" : "SPL_A640.PIC");
-  std::snprintf(Screens.SlideNames[1], kSplashNameSize, "%s", big ? "SPL_B800.PIC" : "SPL_B640.PIC");
+  os::CopyText(Screens.SlideNames[0], kSplashNameSize, big ? "SPL_A800.PIC" : "SPL_A640.PIC");
+  os::CopyText(Screens.SlideNames[1], kSplashNameSize, big ? "SPL_B800.PIC" : "SPL_B640.PIC");
   Screens.SlideshowLastIndex = 1;
 }
 

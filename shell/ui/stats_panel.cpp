@@ -1,5 +1,6 @@
 // The statistics panel: its rows, show, reveal and hide.
 #include "shell/ui/stats_panel.h"
+#include "os/text.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -96,10 +97,10 @@ void InitStatsPanel(std::int32_t width, std::int32_t height, const GlyphFontRef*
   s.state = 0;
   s.revealRow = 0;
   s.extraValue = extra;
-  CopyFieldText(s.heading, sizeof s.heading, heading ? heading : "");
+  os::CopyText(s.heading, sizeof s.heading, heading);
   for (int k = 0; k < kStatsRows; ++k)
-    CopyFieldText(s.labels[k], sizeof s.labels[k], labels && labels[k] ? labels[k] : "");
-  CopyFieldText(s.timeText, sizeof s.timeText, timeText ? timeText : "");
+    os::CopyText(s.labels[k], sizeof s.labels[k], labels && labels[k] ? labels[k] : "");
+  os::CopyText(s.timeText, sizeof s.timeText, timeText);
   s.rows[0].value = a;
   s.rows[1].value = b;
   s.rows[2].value = StatsPercent(a, b);

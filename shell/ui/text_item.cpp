@@ -519,13 +519,6 @@ void StartItemLeave(TextItem& item, std::uint32_t flag, std::int32_t delay) {
   SetTextItemSpeeds(item, 0xA0000, 0xA0000);
 }
 
-void CopyFieldText(char* dst, std::size_t cap, const char* src) {
-  if (!dst || cap == 0) return;
-  const std::size_t n = src ? strnlen(src, cap - 1) : 0;
-  if (n) std::memcpy(dst, src, n);
-  dst[n] = 0;
-}
-
 void UnescapePercent(char* dst, std::size_t cap, const char* src) {
   if (!dst || cap == 0) return;
   std::size_t o = 0;

@@ -110,7 +110,5 @@ void SetItemHighlight(TextItem& item, bool on, std::uint32_t onEffect, std::uint
                       std::uint16_t colour2, std::uint32_t extraOff);
 // Starts a leave by exit flag after delay updates at 10 pixels an update both ways.
 void StartItemLeave(TextItem& item, std::uint32_t flag, std::int32_t delay);
-// Copies src (null: empty) into dst, cut to cap - 1 bytes; always terminated.
-void CopyFieldText(char* dst, std::size_t cap, const char* src);
 // Copies src into dst (capacity cap) turning "%%" into "%"; always terminated.
 void UnescapePercent(char* dst, std::size_t cap, const char* src);

@@ -7,6 +7,7 @@
 #include "graphics/image_formats.h"
 #include "graphics/shade_kernels.h"
 #include "os/le_bytes.h"
+#include "os/text.h"
 #include "world/actors/def.h"
 #include "world/actors/reader_internal.h"
 #include "world/level/resources.h"
@@ -257,7 +258,7 @@ void ReadMargeFrames(ScriptReader& r, ActorDef& a) {
   const std::int32_t models = std::min<std::int32_t>(a.modelFrameCount, kModelFrameCount);
   for (std::int32_t i = 0; i < models; ++i) {
     char name[kModelFrameNameSize];
-    std::snprintf(name, sizeof name, "%s", ModelFrameNames[i]);
+    os::CopyText(name, sizeof name, ModelFrameNames[i]);
     if (!FillDigits(name, digits)) FatalContentError("brak ?? w klatkach dolaczanych", name, kNoModelDigitsCode);
     CheckFrameRoom(a, ActorFrameCount + i, kFrameSlotMapSize);
     std::int32_t fw = 0, fh = 0;

@@ -8,6 +8,7 @@
 #include "graphics/display_manager.h"
 #include "graphics/sprite_object.h"
 #include "graphics/surface_pool.h"
+#include "os/text.h"
 #include "platform/file_io.h"
 #include "platform/fresh_record.h"
 #include "platform/pak.h"
@@ -97,7 +98,7 @@ const LevelLoadHooks& GetLevelLoadHooks() { return LevelLoad.Hooks; }
 
 void MakeLevelFileNames(const char* name) {
   const char* stem = StemOf(name);
-  std::snprintf(LevelLoad.LevelStem, sizeof LevelLoad.LevelStem, "%s", stem);
+  os::CopyText(LevelLoad.LevelStem, sizeof LevelLoad.LevelStem, stem);
   Format(LevelPakName, "%s.PAK", name);
   Format(LevelCfgName, "%s.CFG", stem);
   bool mode1 = GameMode == 1;

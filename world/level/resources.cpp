@@ -19,8 +19,6 @@ LevelResourceValues LevelResources;
 
 namespace {
 
-void CopyName(char* dst, std::size_t cap, const char* src) { std::snprintf(dst, cap, "%s", src ? src : ""); }
-
 // A member's size, or the content error of a member the archive does not hold.
 std::uint32_t MemberSizeOrFail(int pak, const char* name) {
   const int size = PakFileSize(pak, name);
@@ -110,13 +108,13 @@ std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, 
 }
 
 int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity) {
-  CopyName(LoadingItemName, sizeof LoadingItemName, name);
+  os::CopyText(LoadingItemName, sizeof LoadingItemName, name);
   if (LevelResources.ProgressStep) LevelResources.ProgressStep(LoadingItemName);
   return LoadPakFile(pak, name, buffer, 0, false, capacity);
 }
 
 int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out) {
-  CopyName(LoadingItemName, sizeof LoadingItemName, name);
+  os::CopyText(LoadingItemName, sizeof LoadingItemName, name);
   const std::uint32_t size = MemberSizeOrFail(pak, name);
   const std::uint32_t cap = size / 2 * 2 + 4;
   auto* buffer = new std::uint8_t[cap]();
@@ -153,7 +151,7 @@ std::int32_t CreateSoundSlot(const void* wav, std::uint32_t wavBytes, bool loop)
 
 void SetSoundName(std::int32_t id, const char* name) {
   if (id < 0 || id >= kSoundNameCount) return;
-  CopyName(SoundNameTable[id], kSoundNameSize, name);
+  os::CopyText(SoundNameTable[id], kSoundNameSize, name);
   if (id > LastSoundIndex) LastSoundIndex = id;
 }
 

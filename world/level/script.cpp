@@ -201,7 +201,7 @@ bool ScriptReader::Keyword(std::span<char> out) {
 bool ScriptReader::KeywordAsWritten(std::span<char> out) {
   while (Word(out)) {
     if (out[0] != ';') {
-      std::snprintf(last_keyword_, sizeof last_keyword_, "%s", out.data());
+      os::CopyText(last_keyword_, sizeof last_keyword_, out.data());
       os::AsciiUpperInPlace(last_keyword_);
       return true;
     }

@@ -768,7 +768,7 @@ class LevelReader {
     if (char* q = std::strstr(name, "??")) {
       const std::size_t digits = std::min<std::size_t>(std::strlen(TemplateNumberText), 2);
       char rest[kScriptTokenSize];
-      std::snprintf(rest, sizeof rest, "%s", q + 2);
+      os::CopyText(rest, sizeof rest, q + 2);
       std::snprintf(q, sizeof name - static_cast<std::size_t>(q - name), "%.*s%s", static_cast<int>(digits),
                     TemplateNumberText, rest);
       const std::size_t n = std::strlen(name);
@@ -781,7 +781,7 @@ class LevelReader {
     bool pickup = false;
     for (const auto& p : kPickups) {
       if (std::strncmp(take, p[0], 4) == 0) {
-        std::snprintf(take, sizeof take, "%s", p[1]);
+        os::CopyText(take, sizeof take, p[1]);
         pickup = true;
         break;
       }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "os/rand.h"
+#include "os/text.h"
 #include "platform/trace.h"
 #include "world/level/layers.h"
 #include "world/play/access.h"
@@ -285,7 +286,7 @@ void ApplyPoints(const GameEvent& ev) {
   h.update_hud_panel(0);
   if (*score > BestNetScore) {
     BestNetScore = *score;
-    std::snprintf(BestNetScoreName, sizeof BestNetScoreName, "%s", text);
+    os::CopyText(BestNetScoreName, sizeof BestNetScoreName, text);
   }
 }
 
