@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "graphics/localised_text.h"
-#include "net/dialog_model.h"
-#include "net/server_forms.h"
 #include "os/dialogs.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/server_forms.h"
 
 namespace {
 constexpr std::int32_t kIds[] = {kIdOk,         kIdCancel,   kIdNameEntryEdit, kIdHighScoreName,   kIdHighScoreEmail,

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "graphics/localised_text.h"
-#include "net/lobby.h"
+#include "shell/netui/lobby.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "graphics/localised_text.h"
-#include "net/hiscore_client.h"
-#include "net/internet_chat.h"
-#include "net/lobby.h"
-#include "net/server_forms.h"
+#include "shell/netui/hiscore_client.h"
+#include "shell/netui/internet_chat.h"
+#include "shell/netui/lobby.h"
+#include "shell/netui/server_forms.h"
 #include "shell/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

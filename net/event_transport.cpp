@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "net/network_setup.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
-#include "shell/game_state.h"
 #include "world/play/game_options.h"
 #include "world/play/round_prep.h"
 #include "world/scoring/points.h"
 
 std::uint8_t (&PeerActive)[kPeerCount] = PeerPresent;
+GameSetupValues GameSetup;
 const char* const EventNameTable[kNamedEventCount] = {
     "iActionSetMouse",  "iActionPC",      "iActionSX",     "iActionSY",  "iActionPoints",
     "iActionStartGame", "iIDNetPlayer",   "iActivePlayer", "iEndOfDose", "iChangePauseState",
@@ -498,6 +497,35 @@ void ApplyGameSettings(const void* data, std::size_t size) {
   SettingsReceived = 1;
   SendSetupReady();
 }
+
+bool AllAwaitedPeersAcked() {
+  for (int i = 0; i < kPeerCount; ++i)
+    if (SetupAwaited[i] && !SetupAcked[i]) return false;
+  return true;
+}
+
+void TakeSettingsRows(const GameSettingsMessage& m) {
+  NetGameSettings[kSettingObjects] = std::uint32_t(m.ammunition);
+  NetGameSettings[kSettingTargets] = std::uint32_t(m.chickens);
+  NetGameSettings[kSettingSpeed] = std::uint32_t(m.speed);
+  NetGameSettings[kSettingRoundLength] = std::uint32_t(m.roundLength);
+  NetGameSettings[kSettingStartValue] = std::uint32_t(m.startValue);
+  NetGameSettings[kSettingLevel] = std::uint32_t(m.startLevel);
+  NetGameSettings[kSettingConnection] = std::uint32_t(m.connection);
+  PeerCount = m.peerCount;
+  PeerHudRow[kHostSlot] = 1;
+  for (int k = 0; k < m.otherCount && k < kPeerCount - 1; ++k) {
+    PeerHudRow[m.otherIds[k]] = k + 2;
+    PeerRowOrder[k] = m.otherIds[k];
+  }
+}
+
+void SendSetupReady() {
+  const std::uint32_t ack[2] = {iSetupReady, std::uint32_t(LocalPlayerId)};
+  DP_Send(&GameNetSession, kSetupReadyBytes, ack, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+}
+
+void ResetGameSetup() { GameSetup = GameSetupValues{}; }
 
 void BuildPeerSlots() {
   if (IsNetHost) {

@@ -80,6 +80,44 @@ struct GameSettingsMessage {
 };
 extern GameSettingsMessage& ReceivedGameSettings;
 
+// NetGameSettings by meaning; the wire order is the packet's.
+enum NetSettingIndex : int {
+  kSettingConnection = 0,  // 1 local network, 0 internet
+  kSettingStartValue = 1,
+  kSettingRoundLength = 2,  // item 1
+  kSettingTargets = 3,      // item 2
+  kSettingSpeed = 4,        // item 3
+  kSettingObjects = 5,      // item 4
+  kSettingLevel = 6,        // item 5
+  kSettingCount = 7,
+};
+
+// The game being set up, as the settings exchange reads and writes it: the set-up
+// screens fill it on the host, a received settings packet on a client.
+struct GameSetupValues {
+  std::uint32_t NetGameSettings[kSettingCount]{};
+  std::int32_t PeerCount = 0;
+  std::uint8_t SetupAwaited[kPeerCount]{};
+  std::int32_t PeerRowOrder[kPeerCount]{};
+};
+extern GameSetupValues GameSetup;
+// The values under their own names.
+inline std::uint32_t (&NetGameSettings)[kSettingCount] = GameSetup.NetGameSettings;
+inline std::int32_t& PeerCount = GameSetup.PeerCount;
+inline std::uint8_t (&SetupAwaited)[kPeerCount] = GameSetup.SetupAwaited;
+inline std::int32_t (&PeerRowOrder)[kPeerCount] = GameSetup.PeerRowOrder;
+// The world's table: the round's score and pause records find their HUD rows there.
+inline std::int32_t (&PeerHudRow)[kPlayerSlotCount] = PlayerHudRow;
+
+void SendSetupReady();
+// Host: whether every present peer has acknowledged the settings.
+bool AllAwaitedPeersAcked();
+// The client's share of a received settings packet that passed its checks:
+// NetGameSettings, PeerCount and the HUD rows.
+void TakeSettingsRows(const GameSettingsMessage& m);
+// Back to the start-up state; the set-up's reset runs it with its own.
+void ResetGameSetup();
+
 // The shell's parts the transport calls; each may be missing (tests).
 struct TransportHooks {
   void (*open_round_notice)();

@@ -4,8 +4,21 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/dialog_model.h"
 #include "net/session_layer.h"
+
+// A list view as the host lists use it: rows of five cells, an image and a parameter.
+constexpr int kHostListColumns = 5;
+constexpr int kHostListCellSize = 128;  // a cell holds at most 127 characters
+constexpr int kHostListRowCapacity = 65;
+struct HostListRow {
+  char cells[kHostListColumns][kHostListCellSize];
+  std::int32_t image;
+  NetHostEntry* param;
+};
+struct HostListView {
+  HostListRow rows[kHostListRowCapacity];
+  std::int32_t rowCount;
+};
 
 constexpr int kSessionGameNameUnits = 24;
 constexpr int kSessionHostNameUnits = 13;

@@ -14,7 +14,6 @@ std::int32_t& GameState = Shell.GameState;
 std::int32_t& FadeAction = Shell.FadeAction;
 std::int32_t& FadeStep = Shell.FadeStep;
 std::uint64_t& StepCounter = Shell.Clocks.StepCounter;
-std::uint64_t& UpdateCallCount = Shell.Clocks.UpdateCallCount;
 std::uint64_t& MenuKeyRepeatTicks = Shell.Clocks.MenuKeyRepeatTicks;
 std::uint8_t& DisplayResetPending = Shell.DisplayResetPending;
 std::uint8_t& DisplayResetRunning = Shell.DisplayResetRunning;

@@ -39,7 +39,6 @@ constexpr std::int32_t kFadeSteps = 32;
 // The driver's counters that start again with every level and round (ResetClocks).
 struct ShellClocks {
   std::uint64_t StepCounter = 0;
-  std::uint64_t UpdateCallCount = 0;
   std::uint64_t LastPassTick = 0;        // LogicTick at the previous pass
   std::uint64_t MenuKeyRepeatTicks = 0;  // the key guard: UpdateCallCount it waits for
 };
@@ -90,7 +89,6 @@ extern std::int32_t& GameState;
 extern std::int32_t& FadeAction;
 extern std::int32_t& FadeStep;
 extern std::uint64_t& StepCounter;
-extern std::uint64_t& UpdateCallCount;
 extern std::uint64_t& MenuKeyRepeatTicks;
 extern std::uint8_t& DisplayResetPending;
 extern std::uint8_t& DisplayResetRunning;

@@ -82,6 +82,7 @@ void ResetClocks() {
   LogicTick = 0;
   TargetTick = 0;
   Shell.Clocks = ShellClocks{};
+  UpdateCallCount = 0;
   // The round's share of the world's values (the modules' own resets are for tests):
   // a switch tick or chain tick of the last round would hold the new one back.
   WeaponSwitchTick = 0;

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "net/event_transport.h"
-#include "net/network_setup.h"
 #include "os/rand.h"
 #include "platform/pak.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
+#include "shell/netui/network_setup.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"

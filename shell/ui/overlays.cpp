@@ -7,8 +7,6 @@
 
 #include "graphics/frame_pacer.h"
 #include "graphics/localised_text.h"
-#include "net/dialog_model.h"
-#include "net/network_setup.h"
 #include "os/rand.h"
 #include "os/text.h"
 #include "platform/input.h"
@@ -16,6 +14,8 @@
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/network_setup.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"

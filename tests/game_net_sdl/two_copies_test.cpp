@@ -33,9 +33,9 @@
 
 #include "game_sdl/screen_picture.h"
 #include "game_sdl/x_screen.h"
-#include "net/dialog_model.h"
-#include "net/dialog_templates.h"
 #include "os/session.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/dialog_templates.h"
 
 namespace {
 

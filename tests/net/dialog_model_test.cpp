@@ -1,6 +1,6 @@
 // The dialogs' rules driven through the control model, as the dialog service
 // would drive them: buttons, Enter and Escape, the close box, limits and Tab.
-#include "net/dialog_model.h"
+#include "shell/netui/dialog_model.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 
 #include "graphics/localised_text.h"
-#include "net/network_glue.h"
-#include "net/network_setup.h"
-#include "net/server_forms.h"
 #include "os/null/null_dialogs.h"
+#include "shell/netui/network_glue.h"
+#include "shell/netui/network_setup.h"
+#include "shell/netui/server_forms.h"
 #include "shell/settings.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"

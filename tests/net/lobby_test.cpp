@@ -1,5 +1,5 @@
 // The lobby's message format, chat list and the directions each side accepts.
-#include "net/lobby.h"
+#include "shell/netui/lobby.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 #include <thread>
 
 #include "graphics/localised_text.h"
-#include "net/dialog_model.h"
-#include "net/dialog_templates.h"
-#include "net/lobby.h"
 #include "net/session_layer.h"
 #include "os/dialogs.h"
 #include "os/display.h"
 #include "os/window.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/dialog_templates.h"
+#include "shell/netui/lobby.h"
 #include "support/xvfb_screen.h"
 #include "tests/net_sdl/loopback.h"
 

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "net/internet_chat.h"
-#include "net/network_setup.h"
-#include "net/server_forms.h"
+#include "shell/netui/internet_chat.h"
+#include "shell/netui/network_setup.h"
+#include "shell/netui/server_forms.h"
 #include "shell/settings.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "net/dialog_model.h"
-#include "net/dialog_templates.h"
 #include "os/dialogs.h"
 #include "os/display.h"
 #include "os/window.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/dialog_templates.h"
 #include "support/xvfb_screen.h"
 
 namespace {

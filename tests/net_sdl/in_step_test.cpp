@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "net/event_transport.h"
-#include "net/network_setup.h"
 #include "shell/game_state.h"
+#include "shell/netui/network_setup.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"
 #include "tests/world/behaviour_world.h"

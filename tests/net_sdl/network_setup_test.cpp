@@ -12,13 +12,13 @@
 #include <thread>
 
 #include "graphics/localised_text.h"
-#include "net/dialog_model.h"
 #include "net/event_transport.h"
 #include "net/join_host.h"
-#include "net/lobby.h"
-#include "net/network_setup.h"
-#include "net/server_forms.h"
-#include "net/session_step.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/lobby.h"
+#include "shell/netui/network_setup.h"
+#include "shell/netui/server_forms.h"
+#include "shell/netui/session_step.h"
 #include "shell/settings.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"

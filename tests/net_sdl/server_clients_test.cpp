@@ -6,11 +6,11 @@
 #include <string>
 
 #include "graphics/localised_text.h"
-#include "net/hiscore_client.h"
-#include "net/internet_chat.h"
-#include "net/lobby.h"
-#include "net/server_forms.h"
-#include "net/session_step.h"
+#include "shell/netui/hiscore_client.h"
+#include "shell/netui/internet_chat.h"
+#include "shell/netui/lobby.h"
+#include "shell/netui/server_forms.h"
+#include "shell/netui/session_step.h"
 #include "shell/settings.h"
 #include "tests/net_sdl/loopback.h"
 #include "tools/servers/net_servers.h"

@@ -6,7 +6,7 @@
 
 #include "graphics/localised_text.h"
 #include "net/join_host.h"
-#include "net/session_step.h"
+#include "shell/netui/session_step.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 

@@ -14,11 +14,11 @@
 
 #include "graphics/display_manager.h"
 #include "net/event_transport.h"
-#include "net/network_setup.h"
 #include "os/window.h"
 #include "platform/file_io.h"
 #include "shell/game_hooks.h"
 #include "shell/game_state.h"
+#include "shell/netui/network_setup.h"
 #include "shell/ui/state_screens.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"

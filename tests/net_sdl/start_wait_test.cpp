@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "net/event_transport.h"
-#include "net/network_setup.h"
 #include "shell/game_hooks.h"
 #include "shell/game_state.h"
+#include "shell/netui/network_setup.h"
 #include "shell/ui/state_screens.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"

@@ -13,8 +13,8 @@
 
 #include "graphics/gdi_text.h"
 #include "graphics/localised_text.h"
-#include "net/dialog_templates.h"
 #include "platform/pak.h"
+#include "shell/netui/dialog_templates.h"
 #include "support/io_fixture.h"
 
 #if defined(TRX_DEMO_DIR) && defined(TRX_SOURCE_DIR)

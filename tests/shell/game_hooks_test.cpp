@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "net/event_transport.h"
-#include "net/network_setup.h"
 #include "net/session_layer.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
+#include "shell/netui/network_setup.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/frontend_frame.h"

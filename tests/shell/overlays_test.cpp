@@ -4,12 +4,12 @@
 // weapon choice, whole members; the exit film's volume law and states.
 #include "shell/ui/overlays.h"
 
-#include "net/dialog_model.h"
 #include "net/event_transport.h"
-#include "net/network_setup.h"
 #include "os/dialogs.h"
 #include "screen_fixture.h"
 #include "shell/firing.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/network_setup.h"
 #include "shell/settings.h"
 #include "shell/ui/display_mode.h"
 #include "shell/ui/high_score_board.h"

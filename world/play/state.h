@@ -22,6 +22,9 @@ struct ShellPlayFlags {
   std::uint8_t RoundOver = 0;
   std::uint8_t RoundPaused = 0;
   std::int16_t AutoScrollMode = 0;
+  // The tick driver's calls; the network transport paces its clock and ready
+  // records by them. The level's clocks start it again.
+  std::uint64_t UpdateCallCount = 0;
 };
 
 // The module's named values: start-up state and reset in one definition.
@@ -89,6 +92,7 @@ inline std::uint8_t& InputBlocked = PlayState.ShellFlags.InputBlocked;
 inline std::uint8_t& RoundOver = PlayState.ShellFlags.RoundOver;
 inline std::uint8_t& RoundPaused = PlayState.ShellFlags.RoundPaused;
 inline std::int16_t& AutoScrollMode = PlayState.ShellFlags.AutoScrollMode;
+inline std::uint64_t& UpdateCallCount = PlayState.ShellFlags.UpdateCallCount;
 inline std::uint32_t& RawLeftButton = PlayState.RawLeftButton;
 inline std::uint32_t (&LevelGoalCounters)[kLevelGoalCounterCount] = PlayState.LevelGoalCounters;
 inline std::int32_t& Level10Phase = PlayState.Level10Phase;

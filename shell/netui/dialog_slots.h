@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "net/dialog_model.h"
+#include "shell/netui/dialog_model.h"
 
 // A slot's open flag, result, hidden flag and caption, wherever the dialog keeps
 // them; all null for a slot without a dialog.

@@ -1,17 +1,17 @@
 // The network set-up's state machine, the settings exchange and the start of a
 // network game.
-#include "net/network_setup.h"
+#include "shell/netui/network_setup.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "graphics/localised_text.h"
-#include "net/hiscore_client.h"
-#include "net/internet_chat.h"
-#include "net/lobby.h"
-#include "net/server_forms.h"
-#include "net/session_step.h"
 #include "platform/trace.h"
+#include "shell/netui/hiscore_client.h"
+#include "shell/netui/internet_chat.h"
+#include "shell/netui/lobby.h"
+#include "shell/netui/server_forms.h"
+#include "shell/netui/session_step.h"
 #include "shell/settings.h"
 #include "shell/ui/option_pages.h"
 #include "world/play/game_options.h"
@@ -264,12 +264,6 @@ void HighScoreStep() {
 void SetNetSetupHooks(const NetSetupHooks& hooks) { g.hooks = hooks; }
 const NetSetupHooks& GetNetSetupHooks() { return g.hooks; }
 
-bool AllAwaitedPeersAcked() {
-  for (int i = 0; i < kPeerCount; ++i)
-    if (SetupAwaited[i] && !SetupAcked[i]) return false;
-  return true;
-}
-
 void SendGameSettings() {
   LocalPlayerId = -1;
   ReadNetOptions();
@@ -311,27 +305,6 @@ void SendGameSettings() {
       DP_Send(&GameNetSession, std::uint32_t(bytes), words, PeerPlayerTable[i], nullptr, kNetSendFlags,
               kNetSendTimeoutMs);
   }
-}
-
-void TakeSettingsRows(const GameSettingsMessage& m) {
-  NetGameSettings[kSettingObjects] = std::uint32_t(m.ammunition);
-  NetGameSettings[kSettingTargets] = std::uint32_t(m.chickens);
-  NetGameSettings[kSettingSpeed] = std::uint32_t(m.speed);
-  NetGameSettings[kSettingRoundLength] = std::uint32_t(m.roundLength);
-  NetGameSettings[kSettingStartValue] = std::uint32_t(m.startValue);
-  NetGameSettings[kSettingLevel] = std::uint32_t(m.startLevel);
-  NetGameSettings[kSettingConnection] = std::uint32_t(m.connection);
-  PeerCount = m.peerCount;
-  PeerHudRow[kHostSlot] = 1;
-  for (int k = 0; k < m.otherCount && k < kPeerCount - 1; ++k) {
-    PeerHudRow[m.otherIds[k]] = k + 2;
-    PeerRowOrder[k] = m.otherIds[k];
-  }
-}
-
-void SendSetupReady() {
-  const std::uint32_t ack[2] = {iSetupReady, std::uint32_t(LocalPlayerId)};
-  DP_Send(&GameNetSession, kSetupReadyBytes, ack, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
 }
 
 void StartNetGame() {
@@ -425,4 +398,5 @@ void ResetHighScoreSubmission() {
 void ResetNetworkSetup() {
   g = State{};
   NetSetup = NetSetupValues{};
+  ResetGameSetup();
 }

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "net/dialog_model.h"
+#include "shell/netui/dialog_model.h"
 
 constexpr int kFormFieldBytes = 32;  // each form text, with its 0
 constexpr int kMessageTextBytes = 200;

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "net/dialog_model.h"
 #include "net/session_layer.h"
+#include "shell/netui/dialog_model.h"
 
 constexpr std::size_t kLobbyMessageBytes = 268;
 constexpr std::size_t kLobbyTextMax = 259;

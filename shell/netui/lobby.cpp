@@ -1,5 +1,5 @@
 // The lobby: who is there, the chat lines, and the start.
-#include "net/lobby.h"
+#include "shell/netui/lobby.h"
 
 #include <algorithm>
 #include <cstdio>

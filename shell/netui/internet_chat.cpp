@@ -1,15 +1,15 @@
 // The internet chat client and the announcement of a new game.
-#include "net/internet_chat.h"
+#include "shell/netui/internet_chat.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/localised_text.h"
 #include "net/join_host.h"
-#include "net/lobby.h"
-#include "net/server_forms.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
+#include "shell/netui/lobby.h"
+#include "shell/netui/server_forms.h"
 #include "shell/startup.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // The network dialogs' model: the manager's slots, each dialog's open and poll,
 // and what a dialog reads back when it closes.
-#include "net/dialog_model.h"
+#include "shell/netui/dialog_model.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/localised_text.h"
-#include "net/dialog_slots.h"
-#include "net/dialog_templates.h"
-#include "net/server_forms.h"
 #include "net/session_layer.h"
 #include "platform/fresh_record.h"
+#include "shell/netui/dialog_slots.h"
+#include "shell/netui/dialog_templates.h"
+#include "shell/netui/server_forms.h"
 
 namespace {
 // The named models live in the record too, so one assignment resets the module.

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/join_host.h"  // HostListView: the found-games rows
+
 constexpr int kChatLineCapacity = 99;
 constexpr int kChatLineSize = 268;
 constexpr int kChatUserCapacity = 8;
@@ -48,21 +50,6 @@ struct SessionPropertiesDialog {
   char password[kChatEditSize];
   std::uint8_t nameEnabled;
   std::uint8_t passwordEnabled = 1;
-};
-
-// A list view as the host lists use it: rows of five cells, an image and a parameter.
-constexpr int kHostListColumns = 5;
-constexpr int kHostListCellSize = 128;  // a cell holds at most 127 characters
-constexpr int kHostListRowCapacity = 65;
-struct NetHostEntry;
-struct HostListRow {
-  char cells[kHostListColumns][kHostListCellSize];
-  std::int32_t image;
-  NetHostEntry* param;
-};
-struct HostListView {
-  HostListRow rows[kHostListRowCapacity];
-  std::int32_t rowCount;
 };
 
 // "Search Host": results of its buttons.

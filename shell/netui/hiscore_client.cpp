@@ -1,14 +1,14 @@
 // The high-score submission: the form, the connection, hello, check value and
 // text, then the server's tables.
-#include "net/hiscore_client.h"
+#include "shell/netui/hiscore_client.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/localised_text.h"
-#include "net/lobby.h"
-#include "net/server_forms.h"
-#include "net/session_step.h"
+#include "shell/netui/lobby.h"
+#include "shell/netui/server_forms.h"
+#include "shell/netui/session_step.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 

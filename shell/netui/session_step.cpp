@@ -1,5 +1,5 @@
 // The joining and hosting steps and the "Search Host" dialog's step.
-#include "net/session_step.h"
+#include "shell/netui/session_step.h"
 
 #include <cstdio>
 #include <cstring>

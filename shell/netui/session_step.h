@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "net/dialog_model.h"
 #include "net/session_layer.h"
+#include "shell/netui/dialog_model.h"
 
 constexpr std::uint32_t kFindHostTimeoutMs = 10000;
 constexpr std::uint32_t kConnectWaitMs = 10000;

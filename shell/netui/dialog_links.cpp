@@ -1,5 +1,5 @@
 // The network options as the menu's value page 4 holds them.
-#include "net/dialog_model.h"
+#include "shell/netui/dialog_model.h"
 #include "shell/ui/menu_system.h"
 
 namespace {

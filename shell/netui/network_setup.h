@@ -30,26 +30,10 @@ constexpr std::int32_t kClientWaitPeriods = 5;
 constexpr std::int32_t kBackSteps = 10;
 constexpr std::uint64_t kSetupIdleSteps = 2700;
 
-// NetGameSettings by meaning; the wire order is the packet's.
-enum NetSettingIndex : int {
-  kSettingConnection = 0,  // 1 local network, 0 internet
-  kSettingStartValue = 1,
-  kSettingRoundLength = 2,  // item 1
-  kSettingTargets = 3,      // item 2
-  kSettingSpeed = 4,        // item 3
-  kSettingObjects = 5,      // item 4
-  kSettingLevel = 6,        // item 5
-  kSettingCount = 7,
-};
-
 // The set-up's named values: start-up state and reset in one definition.
 struct NetSetupValues {
   std::int32_t NetSetupState = 0;
-  std::uint32_t NetGameSettings[kSettingCount]{};
-  std::int32_t PeerCount = 0;
-  std::uint8_t SetupAwaited[kPeerCount]{};
   std::int32_t SettingsSends[kPeerCount]{};
-  std::int32_t PeerRowOrder[kPeerCount]{};
   std::uint8_t ReturnToLobby = 0;
   // The close step of the set-up's sessions, 0 before a close begins.
   std::int32_t NetSetupCloseStep = 0;
@@ -59,13 +43,7 @@ struct NetSetupValues {
 extern NetSetupValues NetSetup;
 // The values under their own names.
 inline std::int32_t& NetSetupState = NetSetup.NetSetupState;
-inline std::uint32_t (&NetGameSettings)[kSettingCount] = NetSetup.NetGameSettings;
-inline std::int32_t& PeerCount = NetSetup.PeerCount;
-inline std::uint8_t (&SetupAwaited)[kPeerCount] = NetSetup.SetupAwaited;
 inline std::int32_t (&SettingsSends)[kPeerCount] = NetSetup.SettingsSends;
-// The world's table: the round's score and pause records find their HUD rows there.
-inline std::int32_t (&PeerHudRow)[kPlayerSlotCount] = PlayerHudRow;
-inline std::int32_t (&PeerRowOrder)[kPeerCount] = NetSetup.PeerRowOrder;
 inline std::uint8_t& ReturnToLobby = NetSetup.ReturnToLobby;
 inline std::int32_t& NetSetupCloseStep = NetSetup.NetSetupCloseStep;
 inline std::uint16_t& NetSetupGamePort = NetSetup.NetSetupGamePort;
@@ -96,12 +74,6 @@ const NetSetupHooks& GetNetSetupHooks();
 void UpdateNetworkSetup();
 void StartNetGame();
 void SendGameSettings();
-void SendSetupReady();
-// Host: whether every present peer has acknowledged the settings.
-bool AllAwaitedPeersAcked();
-// The client's share of a received settings packet that passed its checks:
-// NetGameSettings, PeerCount and the HUD rows.
-void TakeSettingsRows(const GameSettingsMessage& m);
 void ShowNetErrorMessage(std::int32_t reason, std::int32_t resume);
 void PollNetErrorMessage();
 // The menu level loaded again after a network game: back to the search or the chat.

@@ -1,6 +1,6 @@
 // The layouts of the network and score dialogs, in the order of their controls
 // (which is also their Tab order).
-#include "net/dialog_templates.h"
+#include "shell/netui/dialog_templates.h"
 
 namespace {
 using K = os::DialogControlKind;

@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "graphics/localised_text.h"
-#include "net/dialog_model.h"
-#include "net/dialog_slots.h"
-#include "net/dialog_templates.h"
-#include "net/server_forms.h"
 #include "net/session_layer.h"
 #include "os/dialogs.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/dialog_slots.h"
+#include "shell/netui/dialog_templates.h"
+#include "shell/netui/server_forms.h"
 
 namespace {
 constexpr std::int32_t kCloseCommand = -1;  // the close box, before the dialog's own handling

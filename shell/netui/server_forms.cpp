@@ -1,5 +1,5 @@
 // The server clients' dialog models.
-#include "net/server_forms.h"
+#include "shell/netui/server_forms.h"
 
 #include <cstring>
 

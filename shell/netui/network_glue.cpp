@@ -1,14 +1,14 @@
 // The network set-up's links into the shell: the menu, the game's start, the
 // settings store and the round notice.
-#include "net/network_glue.h"
+#include "shell/netui/network_glue.h"
 
-#include "net/dialog_model.h"
-#include "net/network_setup.h"
 #include "platform/input.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/network_setup.h"
 #include "shell/settings.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
