@@ -190,8 +190,8 @@ void BM_Present800x600(benchmark::State& state) {
     anchor_ratio::AddRow({figure, "no display", "-", "-", "-", "not measured"});
     return;
   }
-  ViewOriginX = (kTarget - kW) / 2;
-  ViewOriginY = (kTarget - kH) / 2;
+  DisplayManager.ViewOriginX = (kTarget - kW) / 2;
+  DisplayManager.ViewOriginY = (kTarget - kH) / 2;
   Timed(
       state, figure, "memcpy", MemcpyRows, [] { PresentFrame(20); }, 3, anchor_ratio::ProcessNs);
 }

@@ -38,13 +38,13 @@ void TimedServe() {
 }
 
 std::int8_t TimedPump(const char* name, std::uint32_t done, std::uint32_t total) {
-  g_pump.served = FrameCallback;
-  FrameCallback = TimedServe;
+  g_pump.served = DisplayManager.FrameCallback;
+  DisplayManager.FrameCallback = TimedServe;
   const double t = ThreadNs();
   const std::int8_t r = g_pump.pump(name, done, total);
   g_pump.pumpNs += ThreadNs() - t;
   ++g_pump.frames;
-  FrameCallback = g_pump.served;
+  DisplayManager.FrameCallback = g_pump.served;
   return r;
 }
 

@@ -89,8 +89,8 @@ bool Ready() {
     InstallGameHooks();
     SinglePlayer = 1;
     GameMode = 0;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
+    SpriteObjectSettings.ScreenWidth = 640;
+    SpriteObjectSettings.ScreenHeight = 480;
     LoadHudSprites();
     ResetWeaponBoard(640, 480, OnWeaponSelected);
     static const content::TempFolder folder;
@@ -143,7 +143,7 @@ void BM_RoundPassAndFrame(benchmark::State& state) {
     state.SkipWithError("no demo set, no display or no busy level");
     return;
   }
-  FrameCallback = RenderFrame;
+  DisplayManager.FrameCallback = RenderFrame;
   anchor_ratio::FrameCopy copy(640, 480);
   const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, [] {
     Pass();

@@ -54,7 +54,7 @@ struct BusyField {
     SmokeFrame = 70;
     SmokeRegistered = 1;
     for (int i = 0; i < kParticleCount; ++i) AddParticle(os::Rand() % 800, os::Rand() % 600, 10 + i, true, 0, 0);
-    ShadowsEnabled = 1;
+    SpriteObjectSettings.ShadowsEnabled = 1;
     ok = true;
   }
   ~BusyField() {

@@ -71,7 +71,7 @@ bool OpenDisplayOnce() {
     return window && InitDisplayDevices(window, RestoreLevelSurfaces) == 0 &&
            OpenDisplay(1, 640, 480, 16, 1024, 1024, 0) == 0;
   }();
-  FrameCallback = Frame;
+  DisplayManager.FrameCallback = Frame;
   return open;
 }
 }  // namespace

@@ -54,10 +54,10 @@ DisplayState g;
 // A failing present path is tried again a few times, not forever.
 constexpr int kPresentTries = 4;
 
-bool AppActive() { return !AppActiveHook || AppActiveHook(); }
-int MovieState() { return MovieStateHook ? MovieStateHook() : 0; }
+bool AppActive() { return !DisplayManager.AppActiveHook || DisplayManager.AppActiveHook(); }
+int MovieState() { return DisplayManager.MovieStateHook ? DisplayManager.MovieStateHook() : 0; }
 void Restored() {
-  if (SurfaceRestoreCallback) SurfaceRestoreCallback();
+  if (DisplayManager.SurfaceRestoreCallback) DisplayManager.SurfaceRestoreCallback();
 }
 
 void ReleaseSurfaces() {
@@ -66,9 +66,9 @@ void ReleaseSurfaces() {
   // The back buffer belongs to the primary.
   if (g.primary) os::ReleaseSurface(g.primary);
   g.work = g.back = g.primary = nullptr;
-  DrawTarget = nullptr;
-  DrawTargetPixels = nullptr;
-  DrawTargetLockWidth = DrawTargetLockHeight = 0;
+  DisplayManager.DrawTarget = nullptr;
+  DisplayManager.DrawTargetPixels = nullptr;
+  DisplayManager.DrawTargetLockWidth = DisplayManager.DrawTargetLockHeight = 0;
 }
 
 void ReleaseAll(bool restoreMode) {
@@ -86,8 +86,8 @@ bool Is555(const os::PixelMasks& m) { return m.red == 0x7C00 && m.green == 0x03E
 // The device list keeps a display's number in the first four bytes of its 16-byte
 // id; all zero is the primary display.
 const os::DisplayDeviceId* DeviceId(int index, os::DisplayDeviceId* buf) {
-  if (index < 0 || index >= DisplayDeviceCount) return nullptr;
-  buf->number = le::U32(DisplayDevices[index].guid);
+  if (index < 0 || index >= DisplayManager.DisplayDeviceCount) return nullptr;
+  buf->number = le::U32(DisplayManager.DisplayDevices[index].guid);
   return buf->number ? buf : nullptr;
 }
 
@@ -101,8 +101,8 @@ void Fatal(int code) {
 R CreateWork() {
   os::SurfaceDesc d;
   d.kind = os::SurfaceKind::Offscreen;
-  d.width = DrawTargetWidth;
-  d.height = DrawTargetHeight;
+  d.width = DisplayManager.DrawTargetWidth;
+  d.height = DisplayManager.DrawTargetHeight;
   R r = os::CreateSurface(g.display, d, &g.work);
   if (r != R::Ok) r = os::CreateSurface(g.display, d, &g.work);
   return r;
@@ -113,9 +113,9 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
 
 // The second half of an open: the display object, its surfaces and the first present.
 R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, bool hasTarget) {
-  DisplayFlags = flags;
+  DisplayManager.DisplayFlags = flags;
   os::DisplayDeviceId idbuf;
-  R r = os::CreateDisplay(DeviceId(DisplayDeviceIndex, &idbuf), &g.display);
+  R r = os::CreateDisplay(DeviceId(DisplayManager.DisplayDeviceIndex, &idbuf), &g.display);
   if (r != R::Ok) return r;
   os::SurfaceDesc pd;
   if (flags & kDisplayWindowed) {
@@ -125,7 +125,8 @@ R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32
     if ((r = os::CreateSurface(g.display, pd, &g.primary)) != R::Ok) return r;
     if (hasTarget && (r = CreateWork()) != R::Ok) return r;
     os::SetWindowClientSize(g.window, width, height);
-    os::SetWindowPosition(g.window, (DesktopWidth / 2 - 1) - width / 2, (DesktopHeight / 2 - 1) - height / 2);
+    os::SetWindowPosition(g.window, (DisplayManager.DesktopWidth / 2 - 1) - width / 2,
+                          (DisplayManager.DesktopHeight / 2 - 1) - height / 2);
   } else {
     os::SetWindowBorderless(g.window, true);
     os::SetWindowPosition(g.window, 0, 0);
@@ -144,14 +145,14 @@ R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32
       if ((r = os::FillSurface(g.work, nullptr, 0)) != R::Ok) return r;
     }
   }
-  ++DisplayOpenCount;
+  ++DisplayManager.DisplayOpenCount;
   g.initialised = true;
   if (!(flags & kDisplayPageFlip)) {
-    DrawTarget = hasTarget ? g.work : g.primary;
-    if ((r = os::FillSurface(DrawTarget, nullptr, 0)) != R::Ok) return r;
+    DisplayManager.DrawTarget = hasTarget ? g.work : g.primary;
+    if ((r = os::FillSurface(DisplayManager.DrawTarget, nullptr, 0)) != R::Ok) return r;
     PresentFrame(20);
   } else {
-    DrawTarget = hasTarget ? g.work : g.back;
+    DisplayManager.DrawTarget = hasTarget ? g.work : g.back;
     for (int i = 0; i < 2; ++i) {
       if ((r = os::FillSurface(g.back, nullptr, 0)) != R::Ok) return r;
       PresentFrame(20);
@@ -162,27 +163,27 @@ R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32
 
 // The mode check of an open: whether the device can show this size and depth.
 bool ModeFits(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t device) {
-  if (device < 0 || device >= DisplayDeviceCount) return false;
-  const DisplayDevice& dev = DisplayDevices[device];
+  if (device < 0 || device >= DisplayManager.DisplayDeviceCount) return false;
+  const DisplayDevice& dev = DisplayManager.DisplayDevices[device];
   bool met555 = false;
   for (int i = 0; i < dev.modeCount; ++i) {
     const DisplayModeInfo& m = dev.modes[i];
     if (m.width != std::uint32_t(width) || m.height != std::uint32_t(height) || m.bitsPerPixel != std::uint32_t(depth))
       continue;
     if (flags & kDisplayWindowed) {
-      if (DesktopBitsPerPixel == depth) {
-        if (DesktopPixelDepth == 15) PixelFormat555 = 1;
+      if (DisplayManager.DesktopBitsPerPixel == depth) {
+        if (DisplayManager.DesktopPixelDepth == 15) DisplayManager.PixelFormat555 = 1;
         return true;
       }
       continue;
     }
     if (depth != 16) return true;
     if (Is565(m.desc.masks)) {
-      PixelFormat555 = 0;
+      DisplayManager.PixelFormat555 = 0;
       return true;
     }
     if (Is555(m.desc.masks)) {
-      PixelFormat555 = 1;
+      DisplayManager.PixelFormat555 = 1;
       met555 = true;
       continue;
     }
@@ -193,64 +194,66 @@ bool ModeFits(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
 
 int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, std::int32_t dtWidth,
               std::int32_t dtHeight, std::int32_t device) {
-  const std::uint32_t old555 = PixelFormat555;
+  const std::uint32_t old555 = DisplayManager.PixelFormat555;
   if (width >= 0) {
-    PixelFormat555 = 0;
+    DisplayManager.PixelFormat555 = 0;
     const os::DesktopMetrics m = os::GetDesktopMetrics();
-    DesktopBitsPerPixel = m.bitsPerPixel;
-    DesktopWidth = m.width;
-    DesktopHeight = m.height;
+    DisplayManager.DesktopBitsPerPixel = m.bitsPerPixel;
+    DisplayManager.DesktopWidth = m.width;
+    DisplayManager.DesktopHeight = m.height;
   } else {
     width = -width;
   }
   if (flags == kDisplayAutomatic) {
-    if (depth == 0) depth = DesktopBitsPerPixel;
+    if (depth == 0) depth = DisplayManager.DesktopBitsPerPixel;
     if (depth < 9) depth = 16;
-    for (int d = 0; d < DisplayDeviceCount; ++d) {
+    for (int d = 0; d < DisplayManager.DisplayDeviceCount; ++d) {
       bool found = false;
-      for (int i = 0; i < DisplayDevices[d].modeCount && !found; ++i) {
-        const DisplayModeInfo& m = DisplayDevices[d].modes[i];
+      for (int i = 0; i < DisplayManager.DisplayDevices[d].modeCount && !found; ++i) {
+        const DisplayModeInfo& m = DisplayManager.DisplayDevices[d].modes[i];
         found = m.width == std::uint32_t(width) && m.height == std::uint32_t(height) &&
                 m.bitsPerPixel == std::uint32_t(depth) && (depth != 16 || Is565(m.desc.masks));
       }
       if (found) {
         device = d;
         flags = kDisplayAutomatic | kDisplayWindowed;
-        PixelFormat555 = 0;
+        DisplayManager.PixelFormat555 = 0;
         break;
       }
     }
-    if (DesktopBitsPerPixel != depth || DesktopWidth <= width || DesktopHeight <= height || DesktopPixelDepth == 15)
+    if (DisplayManager.DesktopBitsPerPixel != depth || DisplayManager.DesktopWidth <= width ||
+        DisplayManager.DesktopHeight <= height || DisplayManager.DesktopPixelDepth == 15)
       flags = kDisplayAutomatic | kDisplayFullScreen;
   }
-  const bool first = DisplayOpenCount == 0;
+  const bool first = DisplayManager.DisplayOpenCount == 0;
   auto noMode = [&] {
     // Nothing was touched: a reopen keeps the display it had.
-    if (!first) PixelFormat555 = old555;
+    if (!first) DisplayManager.PixelFormat555 = old555;
     DirectDrawErrorText(0, 1);
     if (first) Fatal(2);
     return -2;
   };
   if (!(flags & (kDisplayWindowed | kDisplayFullScreen)) || depth == 8) return noMode();
   if ((flags & kDisplayWindowed) && !(flags & kDisplayAutomatic) &&
-      (DesktopBitsPerPixel != depth || DesktopWidth <= width || DesktopHeight <= height))
+      (DisplayManager.DesktopBitsPerPixel != depth || DisplayManager.DesktopWidth <= width ||
+       DisplayManager.DesktopHeight <= height))
     flags = kDisplayFullScreen;
   if (!ModeFits(flags, width, height, depth, device)) return noMode();
 
-  const bool wasFullScreen = (DisplayFlags & kDisplayFullScreen) != 0;
+  const bool wasFullScreen = (DisplayManager.DisplayFlags & kDisplayFullScreen) != 0;
   if (first) {
-    DisplayWidth = width;
-    DisplayHeight = height;
-    DisplayDepth = depth;
-    DrawTargetWidth = dtWidth;
-    DrawTargetHeight = dtHeight;
-    DisplayDeviceIndex = device;
-    ViewOriginX = ViewOriginY = 0;
+    DisplayManager.DisplayWidth = width;
+    DisplayManager.DisplayHeight = height;
+    DisplayManager.DisplayDepth = depth;
+    DisplayManager.DrawTargetWidth = dtWidth;
+    DisplayManager.DrawTargetHeight = dtHeight;
+    DisplayManager.DisplayDeviceIndex = device;
+    DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
     g.view = {0, 0, width, height};
   } else {
     // Every reopen names its device: the current one, or the primary after a
     // lost mode.
-    DisplayDeviceIndex = device;
+    DisplayManager.DisplayDeviceIndex = device;
     ReleaseSurfaces();
     if (g.display) {
       if (wasFullScreen && (flags & kDisplayWindowed)) os::RestoreDisplayMode(g.display);
@@ -261,13 +264,14 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
   const bool hasTarget = dtWidth > 0 && dtHeight > 0;
   const R r = Build(flags, width, height, depth, hasTarget);
   if (r != R::Ok) {
-    const std::uint32_t failedFlags = DisplayFlags;
-    DisplayFlags = 0;
-    DisplayWidth = DisplayHeight = DisplayDepth = DrawTargetWidth = DrawTargetHeight = 0;
-    const std::int32_t ox = ViewOriginX, oy = ViewOriginY;
-    const std::uint32_t count = DisplayOpenCount;
-    ViewOriginX = ViewOriginY = 0;
-    DisplayOpenCount = 0;
+    const std::uint32_t failedFlags = DisplayManager.DisplayFlags;
+    DisplayManager.DisplayFlags = 0;
+    DisplayManager.DisplayWidth = DisplayManager.DisplayHeight = DisplayManager.DisplayDepth =
+        DisplayManager.DrawTargetWidth = DisplayManager.DrawTargetHeight = 0;
+    const std::int32_t ox = DisplayManager.ViewOriginX, oy = DisplayManager.ViewOriginY;
+    const std::uint32_t count = DisplayManager.DisplayOpenCount;
+    DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
+    DisplayManager.DisplayOpenCount = 0;
     ReleaseAll((failedFlags & kDisplayFullScreen) != 0);
     g.initialised = false;
     DirectDrawErrorText(os::ResultCode(r), 1);
@@ -277,22 +281,22 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
     }
     // Back to the last mode that worked, as a reopen that keeps the view origin.
     g.fallingBack = true;
-    DisplayWidth = g.good.width;
-    DisplayHeight = g.good.height;
-    DisplayDepth = g.good.depth;
-    DrawTargetWidth = g.good.dtWidth;
-    DrawTargetHeight = g.good.dtHeight;
-    DisplayDeviceIndex = g.good.device;
-    ViewOriginX = ox;
-    ViewOriginY = oy;
-    DisplayOpenCount = count ? count : 1;
+    DisplayManager.DisplayWidth = g.good.width;
+    DisplayManager.DisplayHeight = g.good.height;
+    DisplayManager.DisplayDepth = g.good.depth;
+    DisplayManager.DrawTargetWidth = g.good.dtWidth;
+    DisplayManager.DrawTargetHeight = g.good.dtHeight;
+    DisplayManager.DisplayDeviceIndex = g.good.device;
+    DisplayManager.ViewOriginX = ox;
+    DisplayManager.ViewOriginY = oy;
+    DisplayManager.DisplayOpenCount = count ? count : 1;
     const int fb = OpenInner(g.good.flags, -g.good.width, g.good.height, g.good.depth, g.good.dtWidth, g.good.dtHeight,
                              g.good.device);
     g.fallingBack = false;
     if (fb != 0) Fatal(1);
     return -1;
   }
-  g.good = {DisplayFlags, width, height, depth, dtWidth, dtHeight, device};
+  g.good = {DisplayManager.DisplayFlags, width, height, depth, dtWidth, dtHeight, device};
   g.haveGood = true;
   MeasureRefreshRate();
   Restored();
@@ -303,11 +307,12 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
 os::DisplayResult PresentPath(bool* copyFailed) {
   *copyFailed = false;
   R r;
-  if (DisplayFlags & kDisplayWindowed) {
+  if (DisplayManager.DisplayFlags & kDisplayWindowed) {
     os::Rect dest{};
-    if (!os::GetWindowClientRect(g.window, &dest)) dest = {0, 0, DisplayWidth, DisplayHeight};
+    if (!os::GetWindowClientRect(g.window, &dest))
+      dest = {0, 0, DisplayManager.DisplayWidth, DisplayManager.DisplayHeight};
     r = os::Blit(g.primary, &dest, g.work ? g.work : g.primary, g.work ? &g.view : &dest);
-  } else if (!(DisplayFlags & kDisplayPageFlip)) {
+  } else if (!(DisplayManager.DisplayFlags & kDisplayPageFlip)) {
     r = os::Blit(g.primary, nullptr, g.work ? g.work : g.primary, &g.view);
   } else {
     if (g.work) {
@@ -384,22 +389,22 @@ const char* DirectDrawErrorText(std::int32_t result, int show) {
 }
 
 int EnumDisplayMode(const os::DisplayModeDesc& mode) {
-  if (DisplayDeviceCount >= kMaxDisplayDevices) return 1;
-  DisplayDevice& dev = DisplayDevices[DisplayDeviceCount];
+  if (DisplayManager.DisplayDeviceCount >= kMaxDisplayDevices) return 1;
+  DisplayDevice& dev = DisplayManager.DisplayDevices[DisplayManager.DisplayDeviceCount];
   if (dev.modeCount < kMaxDisplayModes && mode.bitsPerPixel > 8)
     dev.modes[dev.modeCount++] = {mode.width, mode.height, mode.bitsPerPixel, mode.refreshRate, mode};
   return 1;
 }
 
 int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, const char* driverName) {
-  if (DisplayDeviceCount >= kMaxDisplayDevices) return 0;
+  if (DisplayManager.DisplayDeviceCount >= kMaxDisplayDevices) return 0;
   os::Display* d = nullptr;
   if (os::CreateDisplay(id, &d) != R::Ok) return 1;
   if (os::SetCooperativeLevel(d, g.window, os::CooperativeLevel::Normal) != R::Ok) {
     os::ReleaseDisplay(d);
     return 1;
   }
-  DisplayDevice& dev = DisplayDevices[DisplayDeviceCount];
+  DisplayDevice& dev = DisplayManager.DisplayDevices[DisplayManager.DisplayDeviceCount];
   std::memset(&dev, 0, sizeof dev);
   if (id) le::PutU32(dev.guid, id->number);
   os::CopyText(dev.driverName, sizeof dev.driverName, driverName);
@@ -409,26 +414,26 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
   dev.hardwareCaps.size = dev.emulationCaps.size = kDisplayCapsRecordSize;
   os::EnumerateDisplayModes(
       d, [](const os::DisplayModeDesc& m, void*) { return EnumDisplayMode(m) != 0; }, nullptr);
-  if (DisplayDeviceCount == 0) {
+  if (DisplayManager.DisplayDeviceCount == 0) {
     g.enumDisplay = d;
     DetectPixelFormat(0, 0xFFFFFF);
     g.enumDisplay = nullptr;
   }
-  ++DisplayDeviceCount;
+  ++DisplayManager.DisplayDeviceCount;
   os::ReleaseDisplay(d);
   return 1;
 }
 
 int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback) {
   g.window = window;
-  SurfaceRestoreCallback = restoreCallback;
-  std::memset(DisplayDevices, 0, sizeof DisplayDevices);
-  DisplayDeviceCount = 0;
+  DisplayManager.SurfaceRestoreCallback = restoreCallback;
+  std::memset(DisplayManager.DisplayDevices, 0, sizeof DisplayManager.DisplayDevices);
+  DisplayManager.DisplayDeviceCount = 0;
   os::EnumerateDisplayDevices([](const os::DisplayDeviceId* id, const char* desc, const char* driver,
                                  void*) { return EnumDisplayDevice(id, desc, driver) != 0; },
                               nullptr);
-  if (DisplayDeviceCount == 0) return -1;
-  FrameCallback = DefaultFrameCallback;
+  if (DisplayManager.DisplayDeviceCount == 0) return -1;
+  DisplayManager.FrameCallback = DefaultFrameCallback;
   return 0;
 }
 
@@ -444,11 +449,11 @@ std::int32_t DetectPixelFormat(std::uint32_t, std::int32_t colour) {
   os::ReleaseSurface(primary);
   if (r != R::Ok) return -1;
   if (raw == 0xFFFFFF)
-    DesktopPixelDepth = 24;
+    DisplayManager.DesktopPixelDepth = 24;
   else if (raw == 0x7FFF)
-    DesktopPixelDepth = 15;
+    DisplayManager.DesktopPixelDepth = 15;
   else if (raw == 0xFF)
-    DesktopPixelDepth = 8;
+    DisplayManager.DesktopPixelDepth = 8;
   return std::int32_t(raw);
 }
 
@@ -461,32 +466,36 @@ int OpenDisplay(std::uint32_t flags, std::int32_t width, std::int32_t height, st
 }
 
 int PresentFrame(std::int32_t guard) {
-  if (DisplayOpenCount == 0) {
-    PresentBusy = 0;
+  if (DisplayManager.DisplayOpenCount == 0) {
+    DisplayManager.PresentBusy = 0;
     return 0;
   }
-  if (ViewOriginX + DisplayWidth <= DrawTargetWidth && ViewOriginY + DisplayHeight <= DrawTargetHeight)
-    g.view = {ViewOriginX, ViewOriginY, ViewOriginX + DisplayWidth, ViewOriginY + DisplayHeight};
+  if (DisplayManager.ViewOriginX + DisplayManager.DisplayWidth <= DisplayManager.DrawTargetWidth &&
+      DisplayManager.ViewOriginY + DisplayManager.DisplayHeight <= DisplayManager.DrawTargetHeight)
+    g.view = {DisplayManager.ViewOriginX, DisplayManager.ViewOriginY,
+              DisplayManager.ViewOriginX + DisplayManager.DisplayWidth,
+              DisplayManager.ViewOriginY + DisplayManager.DisplayHeight};
   R r = R::Generic;
   for (int attempt = 0; attempt < kPresentTries; ++attempt) {
     const R coop = os::TestCooperativeLevel(g.display);
     if (coop == R::NoExclusiveMode || coop == R::ExclusiveModeAlreadySet) {
       os::SleepMs(10);
-      PresentBusy = 0;
+      DisplayManager.PresentBusy = 0;
       return 0;
     }
     if (coop == R::WrongMode) {
       // Not from inside an open: its own first present would reopen again. The
       // reopen goes to the primary device, whichever the mode was lost on.
       if (AppActive() && g.openDepth == 0)
-        OpenDisplay(DisplayFlags, DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight, 0);
+        OpenDisplay(DisplayManager.DisplayFlags, DisplayManager.DisplayWidth, DisplayManager.DisplayHeight,
+                    DisplayManager.DisplayDepth, DisplayManager.DrawTargetWidth, DisplayManager.DrawTargetHeight, 0);
       os::SleepMs(10);
-      PresentBusy = 0;
+      DisplayManager.PresentBusy = 0;
       return 0;
     }
     const int movie = MovieState();
     if (movie == 1 || movie == 2) {
-      PresentBusy = 0;
+      DisplayManager.PresentBusy = 0;
       return 0;
     }
     UnlockDrawTarget();
@@ -505,22 +514,24 @@ int PresentFrame(std::int32_t guard) {
     if (copyFailed) continue;
     break;
   }
-  const std::int32_t result = (DisplayFlags & kDisplayWindowed) ? MapWindowed(r) : os::ResultCode(r);
-  if (result == 0 && guard < 10 && FrameCallback) FrameCallback();
-  PresentBusy = 0;
+  const std::int32_t result = (DisplayManager.DisplayFlags & kDisplayWindowed) ? MapWindowed(r) : os::ResultCode(r);
+  if (result == 0 && guard < 10 && DisplayManager.FrameCallback) DisplayManager.FrameCallback();
+  DisplayManager.PresentBusy = 0;
   return result;
 }
 
 int ToggleDisplayMode(std::int32_t keep, std::int32_t width, std::int32_t height) {
-  PresentBusy = 1;
-  const bool windowPossible = DesktopBitsPerPixel == DisplayDepth && DesktopWidth > DisplayWidth &&
-                              DesktopHeight > DisplayHeight && !(DesktopPixelDepth == 15 && PixelFormat555 == 0);
-  std::uint32_t flags = DisplayFlags & ~(kDisplayWindowed | kDisplayFullScreen);
-  if (DisplayFlags & kDisplayFullScreen) {
+  DisplayManager.PresentBusy = 1;
+  const bool windowPossible = DisplayManager.DesktopBitsPerPixel == DisplayManager.DisplayDepth &&
+                              DisplayManager.DesktopWidth > DisplayManager.DisplayWidth &&
+                              DisplayManager.DesktopHeight > DisplayManager.DisplayHeight &&
+                              !(DisplayManager.DesktopPixelDepth == 15 && DisplayManager.PixelFormat555 == 0);
+  std::uint32_t flags = DisplayManager.DisplayFlags & ~(kDisplayWindowed | kDisplayFullScreen);
+  if (DisplayManager.DisplayFlags & kDisplayFullScreen) {
     if (windowPossible) {
       flags |= kDisplayWindowed;
-    } else if (width == DisplayWidth) {
-      PresentBusy = 0;
+    } else if (width == DisplayManager.DisplayWidth) {
+      DisplayManager.PresentBusy = 0;
       return 0;
     } else {
       flags |= kDisplayFullScreen;
@@ -530,66 +541,67 @@ int ToggleDisplayMode(std::int32_t keep, std::int32_t width, std::int32_t height
   }
   int r;
   if (keep == 1) {
-    const std::int32_t oldWidth = DisplayWidth, oldHeight = DisplayHeight;
-    DisplayWidth = width;
-    DisplayHeight = height;
-    r = OpenDisplay(DisplayFlags, -width, height, DisplayDepth, DrawTargetWidth, DrawTargetHeight, DisplayDeviceIndex);
+    const std::int32_t oldWidth = DisplayManager.DisplayWidth, oldHeight = DisplayManager.DisplayHeight;
+    DisplayManager.DisplayWidth = width;
+    DisplayManager.DisplayHeight = height;
+    r = OpenDisplay(DisplayManager.DisplayFlags, -width, height, DisplayManager.DisplayDepth,
+                    DisplayManager.DrawTargetWidth, DisplayManager.DrawTargetHeight, DisplayManager.DisplayDeviceIndex);
     if (r == -2) {
       // No such mode: the display stays as it was, and so does the size it shows.
-      DisplayWidth = oldWidth;
-      DisplayHeight = oldHeight;
+      DisplayManager.DisplayWidth = oldWidth;
+      DisplayManager.DisplayHeight = oldHeight;
     }
   } else {
-    r = OpenDisplay(flags, -DisplayWidth, DisplayHeight, DisplayDepth, DrawTargetWidth, DrawTargetHeight,
-                    DisplayDeviceIndex);
+    r = OpenDisplay(flags, -DisplayManager.DisplayWidth, DisplayManager.DisplayHeight, DisplayManager.DisplayDepth,
+                    DisplayManager.DrawTargetWidth, DisplayManager.DrawTargetHeight, DisplayManager.DisplayDeviceIndex);
   }
-  PresentBusy = 0;
+  DisplayManager.PresentBusy = 0;
   return r;
 }
 
 void ShutdownDisplay() {
   if (!g.initialised) return;
-  ReleaseAll((DisplayFlags & kDisplayFullScreen) != 0);
+  ReleaseAll((DisplayManager.DisplayFlags & kDisplayFullScreen) != 0);
   g.initialised = false;
-  DisplayOpenCount = 0;
+  DisplayManager.DisplayOpenCount = 0;
 }
 
 void ReleaseDisplayForCrash() {
-  DisplayOpenCount = 0;
-  DrawTargetPixels = nullptr;
+  DisplayManager.DisplayOpenCount = 0;
+  DisplayManager.DrawTargetPixels = nullptr;
 }
 
 int LockDrawTarget() {
   os::SurfaceLock lk;
-  if (!DrawTarget || os::LockSurface(DrawTarget, &lk) != R::Ok) {
-    DrawTargetPixels = nullptr;
-    DrawTargetPitch = 0;
+  if (!DisplayManager.DrawTarget || os::LockSurface(DisplayManager.DrawTarget, &lk) != R::Ok) {
+    DisplayManager.DrawTargetPixels = nullptr;
+    DisplayManager.DrawTargetPitch = 0;
     return -1;
   }
-  DrawTargetPixels = lk.pixels;
-  DrawTargetPitch = lk.pitchBytes / 2;
-  DrawTargetLockWidth = lk.width;
-  DrawTargetLockHeight = lk.height;
-  if ((DisplayFlags & kDisplayWindowed) && DrawTarget == g.primary) {
+  DisplayManager.DrawTargetPixels = lk.pixels;
+  DisplayManager.DrawTargetPitch = lk.pitchBytes / 2;
+  DisplayManager.DrawTargetLockWidth = lk.width;
+  DisplayManager.DrawTargetLockHeight = lk.height;
+  if ((DisplayManager.DisplayFlags & kDisplayWindowed) && DisplayManager.DrawTarget == g.primary) {
     // Drawing straight into the screen: start at the window's client area.
     os::Rect client{};
     if (os::GetWindowClientRect(g.window, &client)) {
       const int cx = std::clamp(client.left, 0, lk.width), cy = std::clamp(client.top, 0, lk.height);
-      DrawTargetPixels += std::ptrdiff_t(cy) * DrawTargetPitch + cx;
-      DrawTargetLockWidth -= cx;
-      DrawTargetLockHeight -= cy;
+      DisplayManager.DrawTargetPixels += std::ptrdiff_t(cy) * DisplayManager.DrawTargetPitch + cx;
+      DisplayManager.DrawTargetLockWidth -= cx;
+      DisplayManager.DrawTargetLockHeight -= cy;
     }
   }
   return 0;
 }
 
 int UnlockDrawTarget() {
-  if (!DrawTarget) {
-    DrawTargetPixels = nullptr;
+  if (!DisplayManager.DrawTarget) {
+    DisplayManager.DrawTargetPixels = nullptr;
     return -1;
   }
-  const R r = os::UnlockSurface(DrawTarget);
-  DrawTargetPixels = nullptr;
+  const R r = os::UnlockSurface(DisplayManager.DrawTarget);
+  DisplayManager.DrawTargetPixels = nullptr;
   return r == R::Ok ? 0 : -1;
 }
 
@@ -648,28 +660,28 @@ void DrawDebugString(std::uint16_t* pixels, int pitch, int width, int height, in
 }
 
 void DebugText(bool boxed, int x, int y, const char* format, va_list args) {
-  if (!DisplayOpenCount || !DrawTarget || !format) return;
+  if (!DisplayManager.DisplayOpenCount || !DisplayManager.DrawTarget || !format) return;
   char text[256];
   std::vsnprintf(text, sizeof text, format, args);
-  x += ViewOriginX;
-  y += ViewOriginY;
+  x += DisplayManager.ViewOriginX;
+  y += DisplayManager.ViewOriginY;
   if (x > 10000) x -= 10000;
-  const bool wasLocked = DrawTargetPixels != nullptr;
+  const bool wasLocked = DisplayManager.DrawTargetPixels != nullptr;
   const int len = int(std::strlen(text));
   if (boxed) {
     if (wasLocked) UnlockDrawTarget();
     os::SurfaceLock probe;
-    if (os::LockSurface(DrawTarget, &probe) == R::Ok) {
-      os::UnlockSurface(DrawTarget);
+    if (os::LockSurface(DisplayManager.DrawTarget, &probe) == R::Ok) {
+      os::UnlockSurface(DisplayManager.DrawTarget);
       os::Rect box{std::max(0, x), std::max(0, y), std::min(probe.width, x + 10 * len), std::min(probe.height, y + 15)};
-      if (box.left < box.right && box.top < box.bottom) os::FillSurface(DrawTarget, &box, 0);
+      if (box.left < box.right && box.top < box.bottom) os::FillSurface(DisplayManager.DrawTarget, &box, 0);
     }
   }
   // The box's fill needed the target unlocked; a caller's lock is taken again.
   if ((boxed || !wasLocked) && LockDrawTarget() != 0) return;
-  if (DrawTargetPixels)
-    DrawDebugString(DrawTargetPixels, DrawTargetPitch, DrawTargetLockWidth, DrawTargetLockHeight, x + 1, y + 2, text,
-                    0xFFE0);
+  if (DisplayManager.DrawTargetPixels)
+    DrawDebugString(DisplayManager.DrawTargetPixels, DisplayManager.DrawTargetPitch, DisplayManager.DrawTargetLockWidth,
+                    DisplayManager.DrawTargetLockHeight, x + 1, y + 2, text, 0xFFE0);
   // Leave the lock as it was found.
   if (!wasLocked) UnlockDrawTarget();
 }
@@ -690,7 +702,7 @@ void DebugTextOutBoxed(int x, int y, const char* format, ...) {
 }
 
 void ResetDisplayManager() {
-  ReleaseAll((DisplayFlags & kDisplayFullScreen) != 0);
+  ReleaseAll((DisplayManager.DisplayFlags & kDisplayFullScreen) != 0);
   g = DisplayState{};
   DisplayManager = DisplayManagerValues{};
 }

@@ -77,34 +77,6 @@ struct DisplayManagerValues {
   bool (*AppActiveHook)() = AppAlwaysActive;
 };
 extern DisplayManagerValues DisplayManager;
-// The values under their own names.
-inline std::uint32_t& DisplayFlags = DisplayManager.DisplayFlags;
-inline os::DisplaySurface*& DrawTarget = DisplayManager.DrawTarget;
-inline std::uint16_t*& DrawTargetPixels = DisplayManager.DrawTargetPixels;
-inline std::int32_t& DrawTargetPitch = DisplayManager.DrawTargetPitch;
-inline std::int32_t& DrawTargetLockWidth = DisplayManager.DrawTargetLockWidth;
-inline std::int32_t& DrawTargetLockHeight = DisplayManager.DrawTargetLockHeight;
-inline std::int32_t& ViewOriginX = DisplayManager.ViewOriginX;
-inline std::int32_t& ViewOriginY = DisplayManager.ViewOriginY;
-inline std::uint32_t& DisplayOpenCount = DisplayManager.DisplayOpenCount;
-inline std::uint32_t& PixelFormat555 = DisplayManager.PixelFormat555;
-inline std::uint32_t& PresentBusy = DisplayManager.PresentBusy;
-inline DisplayCallback& FrameCallback = DisplayManager.FrameCallback;
-inline DisplayCallback& SurfaceRestoreCallback = DisplayManager.SurfaceRestoreCallback;
-inline std::int32_t& DisplayWidth = DisplayManager.DisplayWidth;
-inline std::int32_t& DisplayHeight = DisplayManager.DisplayHeight;
-inline std::int32_t& DisplayDepth = DisplayManager.DisplayDepth;
-inline std::int32_t& DrawTargetWidth = DisplayManager.DrawTargetWidth;
-inline std::int32_t& DrawTargetHeight = DisplayManager.DrawTargetHeight;
-inline std::int32_t& DisplayDeviceIndex = DisplayManager.DisplayDeviceIndex;
-inline std::int32_t& DesktopBitsPerPixel = DisplayManager.DesktopBitsPerPixel;
-inline std::int32_t& DesktopWidth = DisplayManager.DesktopWidth;
-inline std::int32_t& DesktopHeight = DisplayManager.DesktopHeight;
-inline std::uint16_t& DesktopPixelDepth = DisplayManager.DesktopPixelDepth;
-inline DisplayDevice (&DisplayDevices)[kMaxDisplayDevices] = DisplayManager.DisplayDevices;
-inline std::int32_t& DisplayDeviceCount = DisplayManager.DisplayDeviceCount;
-inline int (*&MovieStateHook)() = DisplayManager.MovieStateHook;
-inline bool (*&AppActiveHook)() = DisplayManager.AppActiveHook;
 
 // A first open that fails (and a reopen whose fallback fails) ends the program after
 // its box: the game cannot run without a display. Tests clear it, and the reset

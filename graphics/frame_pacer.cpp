@@ -16,7 +16,7 @@ constexpr int kMisses = 150;
 // Before calibration the counter is taken as counting nanoseconds.
 std::int64_t Tps() { return TaskLayer.TscPerSecond ? std::int64_t(TaskLayer.TscPerSecond) : 1000000000; }
 std::int64_t Since(std::uint64_t now, std::uint64_t then) { return std::int64_t(now - then); }
-bool AppActive() { return !AppActiveHook || AppActiveHook(); }
+bool AppActive() { return !DisplayManager.AppActiveHook || DisplayManager.AppActiveHook(); }
 
 // Waits while the blank status equals `state`; false when it never changed in time.
 bool WaitWhile(bool state, std::int64_t limit) {
@@ -34,16 +34,16 @@ bool WaitWhile(bool state, std::int64_t limit) {
 
 void Present() {
   PresentFrame(0);
-  ++PresentsThisSecond;
+  ++FramePacer.PresentsThisSecond;
 }
 
 void Tick() {
-  if (TickCallback) TickCallback();
-  ++TicksThisSecond;
+  if (FramePacer.TickCallback) FramePacer.TickCallback();
+  ++FramePacer.TicksThisSecond;
 }
 
 void LowerMisses() {
-  if (VblankMisses > 0) --VblankMisses;
+  if (FramePacer.VblankMisses > 0) --FramePacer.VblankMisses;
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ std::int32_t MeasureRefreshPeriod() {
 void MeasureRefreshRate() {
   const std::int64_t tps = Tps();
   std::int32_t rate = 60;
-  PacerRate = 60;
+  FramePacer.PacerRate = 60;
   LockPrimary();
   std::int32_t p3 = 0;
   for (int attempt = 0; attempt < 10; ++attempt) {
@@ -78,38 +78,38 @@ void MeasureRefreshRate() {
   if (rate % 5) rate = ((rate + 1) / 5) * 5;
   if (p3 <= 0) {
     // No blank was seen at all: there is nothing to wait for, so the timer paces.
-    PacerRate = 60;
-    FramePeriod = BlankPeriod = std::int32_t(tps / 60);
-    VsyncMode = 0;
+    FramePacer.PacerRate = 60;
+    FramePacer.FramePeriod = FramePacer.BlankPeriod = std::int32_t(tps / 60);
+    FramePacer.VsyncMode = 0;
   } else {
-    PacerRate = rate;
-    FramePeriod = p3;
-    BlankPeriod = p3 - p3 / 10;
-    VsyncMode = 1;
+    FramePacer.PacerRate = rate;
+    FramePacer.FramePeriod = p3;
+    FramePacer.BlankPeriod = p3 - p3 / 10;
+    FramePacer.VsyncMode = 1;
     if (rate >= 120 && rate <= 200) {
-      PacerRate = rate / 2;
+      FramePacer.PacerRate = rate / 2;
       const std::int64_t two = 2 * std::int64_t(p3);
-      FramePeriod = two > 0x7FFFFFFF ? 0x7FFFFFFF : std::int32_t(two);
-      BlankPeriod = FramePeriod - FramePeriod / 10;
-      if (PacerRate > 75) VsyncMode = 0;
+      FramePacer.FramePeriod = two > 0x7FFFFFFF ? 0x7FFFFFFF : std::int32_t(two);
+      FramePacer.BlankPeriod = FramePacer.FramePeriod - FramePacer.FramePeriod / 10;
+      if (FramePacer.PacerRate > 75) FramePacer.VsyncMode = 0;
     } else if (rate < 60 || rate > 75) {
-      PacerRate = 60;
-      FramePeriod = BlankPeriod = std::int32_t(tps / 60);
-      VsyncMode = 0;
+      FramePacer.PacerRate = 60;
+      FramePacer.FramePeriod = FramePacer.BlankPeriod = std::int32_t(tps / 60);
+      FramePacer.VsyncMode = 0;
     }
   }
-  LastPresentTime = LastTickTime = 0;
-  VblankMisses = 0;
+  FramePacer.LastPresentTime = FramePacer.LastTickTime = 0;
+  FramePacer.VblankMisses = 0;
 }
 
 int SetFrameRate(std::int32_t fps) {
-  const std::int32_t diff = fps - PacerRate;
+  const std::int32_t diff = fps - FramePacer.PacerRate;
   if (fps <= 0 || (diff < 2 && diff > -2)) return 0;
-  PacerRate = fps;
-  FramePeriod = BlankPeriod = std::int32_t(Tps() / fps);
-  VsyncMode = 0;
-  LastPresentTime = LastTickTime = 0;
-  VblankMisses = 0;
+  FramePacer.PacerRate = fps;
+  FramePacer.FramePeriod = FramePacer.BlankPeriod = std::int32_t(Tps() / fps);
+  FramePacer.VsyncMode = 0;
+  FramePacer.LastPresentTime = FramePacer.LastTickTime = 0;
+  FramePacer.VblankMisses = 0;
   return 1;
 }
 
@@ -122,93 +122,94 @@ std::uint32_t ReadScanLine() {
 }
 
 void RunFrame() {
-  PresentBusy = 1;
-  if (RemeasureRefresh && CurrentDisplay() && PrimarySurface() &&
+  DisplayManager.PresentBusy = 1;
+  if (FramePacer.RemeasureRefresh && CurrentDisplay() && PrimarySurface() &&
       os::TestCooperativeLevel(CurrentDisplay()) == os::DisplayResult::Ok) {
     MeasureRefreshRate();
-    RemeasureRefresh = 0;
+    FramePacer.RemeasureRefresh = 0;
   }
-  if (FramePeriod <= 0) FramePeriod = BlankPeriod = std::int32_t(Tps() / 60);
+  if (FramePacer.FramePeriod <= 0) FramePacer.FramePeriod = FramePacer.BlankPeriod = std::int32_t(Tps() / 60);
   const std::int64_t tps = Tps();
-  const std::int64_t P = FramePeriod, V = BlankPeriod;
+  const std::int64_t P = FramePacer.FramePeriod, V = FramePacer.BlankPeriod;
   const std::uint64_t now = ReadTsc();
 
-  if (Since(now, LastPresentTime) > tps || Since(now, LastTickTime) > tps) {
-    LastPresentTime = LastTickTime = now - std::uint64_t(VsyncMode ? V : P) - 1;
-    VblankMisses = 0;
+  if (Since(now, FramePacer.LastPresentTime) > tps || Since(now, FramePacer.LastTickTime) > tps) {
+    FramePacer.LastPresentTime = FramePacer.LastTickTime = now - std::uint64_t(FramePacer.VsyncMode ? V : P) - 1;
+    FramePacer.VblankMisses = 0;
   }
-  if (Since(now, NextSecond) > 0) {
-    if (TicksThisSecond > 0 && PresentsThisSecond == 0) PresentFrame(0);
-    PresentsThisSecond = TicksThisSecond = 0;
-    NextSecond = now + std::uint64_t(tps);
+  if (Since(now, FramePacer.NextSecond) > 0) {
+    if (FramePacer.TicksThisSecond > 0 && FramePacer.PresentsThisSecond == 0) PresentFrame(0);
+    FramePacer.PresentsThisSecond = FramePacer.TicksThisSecond = 0;
+    FramePacer.NextSecond = now + std::uint64_t(tps);
   }
 
-  if (FixedRateMode) {
-    if (Since(now, LastPresentTime) >= P) {
-      LastPresentTime = now;
+  if (FramePacer.FixedRateMode) {
+    if (Since(now, FramePacer.LastPresentTime) >= P) {
+      FramePacer.LastPresentTime = now;
       Tick();
-      if (FixedStepCounter & 1) Present();
-      ++FixedStepCounter;
+      if (FramePacer.FixedStepCounter & 1) Present();
+      ++FramePacer.FixedStepCounter;
     }
-  } else if (!VsyncMode) {
-    if (Since(now, LastTickTime) >= P) {
-      PacerLag = Since(now, LastPresentTime) - P;
-      LastTickTime = LastPresentTime = now - std::uint64_t(PacerLag);
-      if (PacerLag < (P >> 1)) Present();
+  } else if (!FramePacer.VsyncMode) {
+    if (Since(now, FramePacer.LastTickTime) >= P) {
+      FramePacer.PacerLag = Since(now, FramePacer.LastPresentTime) - P;
+      FramePacer.LastTickTime = FramePacer.LastPresentTime = now - std::uint64_t(FramePacer.PacerLag);
+      if (FramePacer.PacerLag < (P >> 1)) Present();
       if (AppActive()) Tick();
     }
   } else {
-    const bool frameDue = Since(now, LastPresentTime) > V;
+    const bool frameDue = Since(now, FramePacer.LastPresentTime) > V;
     if (frameDue) {
-      if (Since(now, LastPresentTime) < P) {
+      if (Since(now, FramePacer.LastPresentTime) < P) {
         WaitWhile(false, P);
-        LastPresentTime = ReadTsc();
+        FramePacer.LastPresentTime = ReadTsc();
         Present();
         LowerMisses();
       } else {
-        LastPresentTime += std::uint64_t(P);
-        if (Since(now, LastTickTime) < 2 * P) {
+        FramePacer.LastPresentTime += std::uint64_t(P);
+        if (Since(now, FramePacer.LastTickTime) < 2 * P) {
           Present();
           LowerMisses();
         } else {
-          ++VblankMisses;
+          ++FramePacer.VblankMisses;
         }
       }
     }
-    if (Since(now, LastTickTime) >= P || frameDue) {
-      LastTickTime += std::uint64_t(P);
+    if (Since(now, FramePacer.LastTickTime) >= P || frameDue) {
+      FramePacer.LastTickTime += std::uint64_t(P);
       if (AppActive()) {
         Tick();
-        if (!frameDue) ++VblankMisses;
+        if (!frameDue) ++FramePacer.VblankMisses;
       }
     }
-    if (VblankMisses > kMisses) {
-      VsyncMode = 0;
-      if (PacerRate > 0 && PacerRate < 100) FramePeriod = BlankPeriod = std::int32_t(tps / PacerRate);
+    if (FramePacer.VblankMisses > kMisses) {
+      FramePacer.VsyncMode = 0;
+      if (FramePacer.PacerRate > 0 && FramePacer.PacerRate < 100)
+        FramePacer.FramePeriod = FramePacer.BlankPeriod = std::int32_t(tps / FramePacer.PacerRate);
     }
   }
-  PresentBusy = 0;
+  DisplayManager.PresentBusy = 0;
 }
 
 std::uint64_t NextPacerStepTime() {
   const std::uint64_t now = ReadTsc();
-  if (RemeasureRefresh || FramePeriod <= 0) return now;
+  if (FramePacer.RemeasureRefresh || FramePacer.FramePeriod <= 0) return now;
   const std::int64_t tps = Tps();
   // Past the stall rule's second the next pass resynchronises at once.
-  if (Since(now, LastPresentTime) > tps || Since(now, LastTickTime) > tps) return now;
-  const std::uint64_t P = std::uint64_t(FramePeriod);
+  if (Since(now, FramePacer.LastPresentTime) > tps || Since(now, FramePacer.LastTickTime) > tps) return now;
+  const std::uint64_t P = std::uint64_t(FramePacer.FramePeriod);
   std::uint64_t due;
-  if (FixedRateMode)
-    due = LastPresentTime + P;
-  else if (!VsyncMode)
-    due = LastTickTime + P;
+  if (FramePacer.FixedRateMode)
+    due = FramePacer.LastPresentTime + P;
+  else if (!FramePacer.VsyncMode)
+    due = FramePacer.LastTickTime + P;
   else {
     // A frame step is due once more than V has passed; the pass then waits for the blank itself.
-    const std::uint64_t frame = LastPresentTime + std::uint64_t(BlankPeriod) + 1;
-    const std::uint64_t tick = LastTickTime + P;
+    const std::uint64_t frame = FramePacer.LastPresentTime + std::uint64_t(FramePacer.BlankPeriod) + 1;
+    const std::uint64_t tick = FramePacer.LastTickTime + P;
     due = Since(frame, tick) < 0 ? frame : tick;
   }
-  if (Since(NextSecond, due) < 0) due = NextSecond + 1;
+  if (Since(FramePacer.NextSecond, due) < 0) due = FramePacer.NextSecond + 1;
   return Since(due, now) < 0 ? now : due;
 }
 

@@ -22,22 +22,6 @@ struct FramePacerValues {
   void (*TickCallback)() = nullptr;
 };
 extern FramePacerValues FramePacer;
-// The values under their own names.
-inline std::int32_t& PacerRate = FramePacer.PacerRate;
-inline std::int32_t& FramePeriod = FramePacer.FramePeriod;
-inline std::int32_t& BlankPeriod = FramePacer.BlankPeriod;
-inline std::uint32_t& VsyncMode = FramePacer.VsyncMode;
-inline std::uint32_t& FixedRateMode = FramePacer.FixedRateMode;
-inline std::uint32_t& RemeasureRefresh = FramePacer.RemeasureRefresh;
-inline std::uint64_t& LastPresentTime = FramePacer.LastPresentTime;
-inline std::uint64_t& LastTickTime = FramePacer.LastTickTime;
-inline std::uint64_t& NextSecond = FramePacer.NextSecond;
-inline std::int64_t& PacerLag = FramePacer.PacerLag;
-inline std::int32_t& VblankMisses = FramePacer.VblankMisses;
-inline std::int32_t& PresentsThisSecond = FramePacer.PresentsThisSecond;
-inline std::int32_t& TicksThisSecond = FramePacer.TicksThisSecond;
-inline std::uint32_t& FixedStepCounter = FramePacer.FixedStepCounter;
-inline void (*&TickCallback)() = FramePacer.TickCallback;
 
 void RunFrame();
 // The time-stamp count from which a pass of RunFrame has something to do (a step,

@@ -31,13 +31,15 @@ inline u16 In(u16 c) {
 
 // The part of a w x h rectangle at (x, y) that lies on the locked target; false when none.
 bool ClipToTarget(int x, int y, int* w, int* h) {
-  if (!DrawTargetPixels) return false;
-  if (DrawTargetLockWidth > 0) *w = std::min(*w, DrawTargetLockWidth - x);
-  if (DrawTargetLockHeight > 0) *h = std::min(*h, DrawTargetLockHeight - y);
+  if (!DisplayManager.DrawTargetPixels) return false;
+  if (DisplayManager.DrawTargetLockWidth > 0) *w = std::min(*w, DisplayManager.DrawTargetLockWidth - x);
+  if (DisplayManager.DrawTargetLockHeight > 0) *h = std::min(*h, DisplayManager.DrawTargetLockHeight - y);
   return *w > 0 && *h > 0;
 }
 
-inline u16* TargetAt(int x, int y) { return DrawTargetPixels + std::ptrdiff_t(y) * DrawTargetPitch + x; }
+inline u16* TargetAt(int x, int y) {
+  return DisplayManager.DrawTargetPixels + std::ptrdiff_t(y) * DisplayManager.DrawTargetPitch + x;
+}
 
 template <Fmt f>
 void PutPixelT(int x, int y, u16 colour) {
@@ -159,18 +161,20 @@ void DrawScaledT(int x, int y, int w, int h, u16 stepFraction, int stepInteger, 
 
 void PutPixelRgb565(int x, int y, u16 c) { PutPixelT<Fmt::Rgb565>(x, y, c); }
 void PutPixelRgb555(int x, int y, u16 c) { PutPixelT<Fmt::Rgb555>(x, y, c); }
-void PutPixel(int x, int y, u16 c) { PixelFormat555 ? PutPixelRgb555(x, y, c) : PutPixelRgb565(x, y, c); }
+void PutPixel(int x, int y, u16 c) {
+  DisplayManager.PixelFormat555 ? PutPixelRgb555(x, y, c) : PutPixelRgb565(x, y, c);
+}
 
 void DrawImage8Rgb565(int x, int y, const Image8* img) { DrawImage8T<Fmt::Rgb565>(x, y, img); }
 void DrawImage8Rgb555(int x, int y, const Image8* img) { DrawImage8T<Fmt::Rgb555>(x, y, img); }
 void DrawImage8(int x, int y, const Image8* img) {
-  PixelFormat555 ? DrawImage8Rgb555(x, y, img) : DrawImage8Rgb565(x, y, img);
+  DisplayManager.PixelFormat555 ? DrawImage8Rgb555(x, y, img) : DrawImage8Rgb565(x, y, img);
 }
 
 void DrawImage16Rgb565(int x, int y, const Image16* img) { DrawImage16T<Fmt::Rgb565>(x, y, img); }
 void DrawImage16Rgb555(int x, int y, const Image16* img) { DrawImage16T<Fmt::Rgb555>(x, y, img); }
 void DrawImage16(int x, int y, const Image16* img) {
-  PixelFormat555 ? DrawImage16Rgb555(x, y, img) : DrawImage16Rgb565(x, y, img);
+  DisplayManager.PixelFormat555 ? DrawImage16Rgb555(x, y, img) : DrawImage16Rgb565(x, y, img);
 }
 
 void GrabScreenRectRgb565(int sx, int sy, int w, int h, int p, int bx, int by, u16* buf) {
@@ -180,8 +184,8 @@ void GrabScreenRectRgb555(int sx, int sy, int w, int h, int p, int bx, int by, u
   GrabT<Fmt::Rgb555>(sx, sy, w, h, p, bx, by, buf);
 }
 void GrabScreenRect(int sx, int sy, int w, int h, int p, int bx, int by, u16* buf) {
-  PixelFormat555 ? GrabScreenRectRgb555(sx, sy, w, h, p, bx, by, buf)
-                 : GrabScreenRectRgb565(sx, sy, w, h, p, bx, by, buf);
+  DisplayManager.PixelFormat555 ? GrabScreenRectRgb555(sx, sy, w, h, p, bx, by, buf)
+                                : GrabScreenRectRgb565(sx, sy, w, h, p, bx, by, buf);
 }
 
 void PutScreenRectRgb565(int dx, int dy, int w, int h, int p, int bx, int by, const u16* buf) {
@@ -191,8 +195,8 @@ void PutScreenRectRgb555(int dx, int dy, int w, int h, int p, int bx, int by, co
   PutT<Fmt::Rgb555, false>(dx, dy, w, h, p, bx, by, buf);
 }
 void PutScreenRect(int dx, int dy, int w, int h, int p, int bx, int by, const u16* buf) {
-  PixelFormat555 ? PutScreenRectRgb555(dx, dy, w, h, p, bx, by, buf)
-                 : PutScreenRectRgb565(dx, dy, w, h, p, bx, by, buf);
+  DisplayManager.PixelFormat555 ? PutScreenRectRgb555(dx, dy, w, h, p, bx, by, buf)
+                                : PutScreenRectRgb565(dx, dy, w, h, p, bx, by, buf);
 }
 void PutScreenRectKeyedRgb565(int dx, int dy, int w, int h, int p, int bx, int by, const u16* buf) {
   PutT<Fmt::Rgb565, true>(dx, dy, w, h, p, bx, by, buf);
@@ -201,8 +205,8 @@ void PutScreenRectKeyedRgb555(int dx, int dy, int w, int h, int p, int bx, int b
   PutT<Fmt::Rgb555, true>(dx, dy, w, h, p, bx, by, buf);
 }
 void PutScreenRectKeyed(int dx, int dy, int w, int h, int p, int bx, int by, const u16* buf) {
-  PixelFormat555 ? PutScreenRectKeyedRgb555(dx, dy, w, h, p, bx, by, buf)
-                 : PutScreenRectKeyedRgb565(dx, dy, w, h, p, bx, by, buf);
+  DisplayManager.PixelFormat555 ? PutScreenRectKeyedRgb555(dx, dy, w, h, p, bx, by, buf)
+                                : PutScreenRectKeyedRgb565(dx, dy, w, h, p, bx, by, buf);
 }
 
 void DrawImage8ScaledRgb565(int x, int y, int w, int h, u16 sf, int si, int srcX, int srcY, const Image8* img) {
@@ -212,8 +216,8 @@ void DrawImage8ScaledRgb555(int x, int y, int w, int h, u16 sf, int si, int srcX
   DrawScaledT<Fmt::Rgb555>(x, y, w, h, sf, si, srcX, srcY, img);
 }
 void DrawImage8Scaled(int x, int y, int w, int h, u16 sf, int si, int srcX, int srcY, const Image8* img) {
-  PixelFormat555 ? DrawImage8ScaledRgb555(x, y, w, h, sf, si, srcX, srcY, img)
-                 : DrawImage8ScaledRgb565(x, y, w, h, sf, si, srcX, srcY, img);
+  DisplayManager.PixelFormat555 ? DrawImage8ScaledRgb555(x, y, w, h, sf, si, srcX, srcY, img)
+                                : DrawImage8ScaledRgb565(x, y, w, h, sf, si, srcX, srcY, img);
 }
 
 void Rgb24ToRgb565Row(const u8* src, u16* dst, std::uint32_t n) {
@@ -227,7 +231,7 @@ void Rgb24ToRgb555Row(const u8* src, u16* dst, std::uint32_t n) {
     dst[i] = u16((src[0] >> 3) << 10 | (src[1] >> 3) << 5 | (src[2] >> 3));
 }
 void ConvertRgb24Row(const u8* src, u16* dst, std::uint32_t n) {
-  PixelFormat555 ? Rgb24ToRgb555Row(src, dst, n) : Rgb24ToRgb565Row(src, dst, n);
+  DisplayManager.PixelFormat555 ? Rgb24ToRgb555Row(src, dst, n) : Rgb24ToRgb565Row(src, dst, n);
 }
 void Rgb565ToRgb555Row(const u16* src, u16* dst, std::uint32_t n) {
   if (!src || !dst) return;

@@ -105,11 +105,11 @@ struct TargetLock {
   bool mine = false;
   bool ok = false;
   TargetLock() {
-    if (DrawTargetPixels) {
+    if (DisplayManager.DrawTargetPixels) {
       ok = true;
       return;
     }
-    ok = LockDrawTarget() == 0 && DrawTargetPixels;
+    ok = LockDrawTarget() == 0 && DisplayManager.DrawTargetPixels;
     mine = ok;
   }
   ~TargetLock() {
@@ -117,8 +117,13 @@ struct TargetLock {
   }
   TargetLock(const TargetLock&) = delete;
   TargetLock& operator=(const TargetLock&) = delete;
-  int Width() const { return std::min(DrawTargetLockWidth > 0 ? DrawTargetLockWidth : kTargetSize, DrawTargetPitch); }
-  int Height() const { return DrawTargetLockHeight > 0 ? DrawTargetLockHeight : kTargetSize; }
+  int Width() const {
+    return std::min(DisplayManager.DrawTargetLockWidth > 0 ? DisplayManager.DrawTargetLockWidth : kTargetSize,
+                    DisplayManager.DrawTargetPitch);
+  }
+  int Height() const {
+    return DisplayManager.DrawTargetLockHeight > 0 ? DisplayManager.DrawTargetLockHeight : kTargetSize;
+  }
 };
 
 // Whether the w x h rectangle at (x, y) lies inside a W x H buffer.
@@ -232,7 +237,7 @@ bool SpriteObject::PlaceSpriteObject(std::int32_t x, std::int32_t y, std::int32_
 
   const std::int32_t cx = haveSlot ? SlotValue(v.slotCutOffsetX, slot) : 0;
   const std::int32_t cy = haveSlot ? SlotValue(v.slotCutOffsetY, slot) : 0;
-  const std::int32_t halfW = ScreenWidth / 2, halfH = ScreenHeight / 2;
+  const std::int32_t halfW = SpriteObjectSettings.ScreenWidth / 2, halfH = SpriteObjectSettings.ScreenHeight / 2;
   bool inRange = true;
   std::int32_t sx, sy;
   if (parallax) {
@@ -242,7 +247,7 @@ bool SpriteObject::PlaceSpriteObject(std::int32_t x, std::int32_t y, std::int32_
     sx = mirrored ? Trunc(rx - w + hx - cx) : Trunc(rx - hx + cx);
     sy = Trunc(double(y - SpriteCameraY()) * s + halfH - hy + cy);
     const double H = hx + halfW;
-    const double E = (SpriteWorldScrollWidth() - ScreenWidth) / 2;
+    const double E = (SpriteWorldScrollWidth() - SpriteObjectSettings.ScreenWidth) / 2;
     if (s != 0.0) inRange = -H / s - E - 2.0 * hx <= x && x <= H / s + E + 2.0 * hx;
   } else if (scaled && haveSlot) {
     sx = mirrored ? Trunc((x + hx - w + cx) - cx * double(scale)) : Trunc((x - hx - cx) + cx * double(scale));
@@ -254,28 +259,28 @@ bool SpriteObject::PlaceSpriteObject(std::int32_t x, std::int32_t y, std::int32_
   screenX = sx;
   screenY = sy;
 
-  const bool nowVisible =
-      std::int64_t(sx) + w >= 1 && std::int64_t(sy) + h >= 1 && sx < ScreenWidth && sy < ScreenHeight;
+  const bool nowVisible = std::int64_t(sx) + w >= 1 && std::int64_t(sy) + h >= 1 &&
+                          sx < SpriteObjectSettings.ScreenWidth && sy < SpriteObjectSettings.ScreenHeight;
   if (nowVisible) {
     if (sx < 0) {
       srcX = -sx;
       destX = 0;
-      visibleWidth = sx + w >= ScreenWidth ? ScreenWidth : w + sx;
+      visibleWidth = sx + w >= SpriteObjectSettings.ScreenWidth ? SpriteObjectSettings.ScreenWidth : w + sx;
     } else {
       srcX = 0;
       destX = sx;
-      visibleWidth = sx + w >= ScreenWidth ? ScreenWidth - sx : w;
+      visibleWidth = sx + w >= SpriteObjectSettings.ScreenWidth ? SpriteObjectSettings.ScreenWidth - sx : w;
     }
     if (sy < 0) {
       // The remaining height, even past the view's bottom; but never past the
       // DrawTarget's last row.
       srcY = -sy;
       destY = 0;
-      visibleHeight = std::min(h + sy, kTargetSize - ViewOriginY);
+      visibleHeight = std::min(h + sy, kTargetSize - DisplayManager.ViewOriginY);
     } else {
       srcY = 0;
       destY = sy;
-      visibleHeight = sy + h >= ScreenHeight ? ScreenHeight - sy : h;
+      visibleHeight = sy + h >= SpriteObjectSettings.ScreenHeight ? SpriteObjectSettings.ScreenHeight - sy : h;
     }
     visible = 1;
     if (!animBacked && frame != lastFrame) {
@@ -290,7 +295,7 @@ bool SpriteObject::PlaceSpriteObject(std::int32_t x, std::int32_t y, std::int32_
 
 void SpriteObject::SetFrame(const std::uint8_t* frameArg, std::size_t frameLenArg, Image16* target,
                             std::size_t targetBytes) {
-  const bool software = SoftwareSpriteMode != 0;
+  const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
   if (!software && poolSlot < 0 && !target) return;
   FrameImage img;
   if (!ImageOf(frameArg, frameLenArg, &img)) return;
@@ -413,9 +418,9 @@ void SpriteObject::SetFrame(const std::uint8_t* frameArg, std::size_t frameLenAr
 }
 
 void SpriteObject::DrawSpriteObject() {
-  const bool software = SoftwareSpriteMode != 0;
+  const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
   if (!visible || (!software && poolSlot < 0)) return;
-  const int dx = destX + ViewOriginX, dy = destY + ViewOriginY;
+  const int dx = destX + DisplayManager.ViewOriginX, dy = destY + DisplayManager.ViewOriginY;
 
   if (tinted && !animBacked) {
     if (software || poolSlot < 0) return;
@@ -428,7 +433,7 @@ void SpriteObject::DrawSpriteObject() {
     if (w <= 0 || h <= 0 || !Fits(dx, dy, w, h, target.Width(), target.Height())) return;
     std::uint16_t* back = ScratchPixels(g.backdrop, Units(fw, fh));
     std::fill(back, back + Units(fw, fh), std::uint16_t(0));
-    BlitRect16(dx, dy, w, h, DrawTargetPitch, DrawTargetPixels, srcX, srcY, fw, back, 0);
+    BlitRect16(dx, dy, w, h, DisplayManager.DrawTargetPitch, DisplayManager.DrawTargetPixels, srcX, srcY, fw, back, 0);
     if (blendMode == 1) {
       // The frame's image is the mask (an Image8 frame).
       TintByMask(shadowColour, reinterpret_cast<const Image8*>(img.data), img.len, back, Units(fw, fh));
@@ -440,11 +445,11 @@ void SpriteObject::DrawSpriteObject() {
       if (dec->width != fw || dec->height != fh) return;
       BlendImage16(std::uint16_t(alpha), dec, Image16::BytesFor(fw, fh), back, Units(fw, fh));
     }
-    BlitRect16(srcX, srcY, w, h, fw, back, dx, dy, DrawTargetPitch, DrawTargetPixels, 0);
+    BlitRect16(srcX, srcY, w, h, fw, back, dx, dy, DisplayManager.DrawTargetPitch, DisplayManager.DrawTargetPixels, 0);
     return;
   }
 
-  if (!animBacked && shadow && ShadowsEnabled) ShadowPass(dx, dy);
+  if (!animBacked && shadow && SpriteObjectSettings.ShadowsEnabled) ShadowPass(dx, dy);
 
   if (!software) {
     const int right = std::min(srcX + visibleWidth, surfacePitch);
@@ -453,18 +458,20 @@ void SpriteObject::DrawSpriteObject() {
     SurfacePool[poolSlot].BltSurfaceKeyed(dx, dy, srcX, srcY, right, bottom);
     return;
   }
-  if (!buffer || bufferBytes < 4 || !DrawTargetPixels) return;
+  if (!buffer || bufferBytes < 4 || !DisplayManager.DrawTargetPixels) return;
   const int bw = buffer->width, bh = buffer->height;
   if (bufferBytes < Image16::BytesFor(bw, bh)) return;
   const int w = std::min(visibleWidth, bw - srcX), h = std::min(visibleHeight, bh - srcY);
-  const int tw = std::min(DrawTargetLockWidth > 0 ? DrawTargetLockWidth : kTargetSize, DrawTargetPitch);
-  const int th = DrawTargetLockHeight > 0 ? DrawTargetLockHeight : kTargetSize;
+  const int tw = std::min(DisplayManager.DrawTargetLockWidth > 0 ? DisplayManager.DrawTargetLockWidth : kTargetSize,
+                          DisplayManager.DrawTargetPitch);
+  const int th = DisplayManager.DrawTargetLockHeight > 0 ? DisplayManager.DrawTargetLockHeight : kTargetSize;
   if (!Fits(dx, dy, w, h, tw, th)) return;
-  BlitRect16Keyed(srcX, srcY, w, h, bw, buffer->pixels, dx, dy, DrawTargetPitch, DrawTargetPixels, 0);
+  BlitRect16Keyed(srcX, srcY, w, h, bw, buffer->pixels, dx, dy, DisplayManager.DrawTargetPitch,
+                  DisplayManager.DrawTargetPixels, 0);
 }
 
 void SpriteObject::ShadowPass(int dx, int dy) {
-  const bool software = SoftwareSpriteMode != 0;
+  const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
   if (!frame || frameLen < sprite_file::kHeadBytes) return;
   const std::size_t maskAt = le::U16(frame + sprite_file::kMaskOffsetAt);
   const std::uint8_t kind = frame[sprite_file::kMaskKindAt];
@@ -486,11 +493,11 @@ void SpriteObject::ShadowPass(int dx, int dy) {
   }
   TargetLock target;
   if (!target.ok) return;
-  const int tw = DrawTargetPitch, th = target.Height();
+  const int tw = DisplayManager.DrawTargetPitch, th = target.Height();
   if (kind == sprite_file::kMaskColumns) {
     // The column form darkens the DrawTarget under the sprite itself.
-    DrawShadowMaskInPlace(0, 0, frameWidth, frameHeight, mask, maskLen, cornerX, cornerY, tw, th, DrawTargetPixels, tw,
-                          th, DrawTargetPixels, 0);
+    DrawShadowMaskInPlace(0, 0, frameWidth, frameHeight, mask, maskLen, cornerX, cornerY, tw, th,
+                          DisplayManager.DrawTargetPixels, tw, th, DisplayManager.DrawTargetPixels, 0);
     return;
   }
   // The row form writes the background it shades into the sprite's own picture.
@@ -498,8 +505,8 @@ void SpriteObject::ShadowPass(int dx, int dy) {
     if (!buffer || buffer != ownedBuffer) return;  // never into a frame's own image
     const int bw = buffer->width, bh = buffer->height;
     if (ownedBytes < Image16::BytesFor(bw, bh)) return;
-    DrawShadowMask(std::uint16_t(mirror ? 1 : 0), mask, maskLen, cornerX, cornerY, tw, th, DrawTargetPixels, bw, bw, bh,
-                   buffer->pixels, shadowColour, shadowAlpha, 0);
+    DrawShadowMask(std::uint16_t(mirror ? 1 : 0), mask, maskLen, cornerX, cornerY, tw, th,
+                   DisplayManager.DrawTargetPixels, bw, bw, bh, buffer->pixels, shadowColour, shadowAlpha, 0);
   } else {
     SurfaceLock lock(poolSlot);
     if (!lock.s) return;
@@ -508,8 +515,9 @@ void SpriteObject::ShadowPass(int dx, int dy) {
     // Mirrored, the kernel counts columns from the pitch's right end: the picture
     // must lie wholly inside the surface once moved by the offset.
     if (off < 0 || frameWidth + off > pitch || surfaceHeight <= 0) return;
-    DrawShadowMask(std::uint16_t(mirror ? 1 : 0), mask, maskLen, cornerX, cornerY, tw, th, DrawTargetPixels, pitch,
-                   frameWidth, surfaceHeight, lock.s->pixels - off, shadowColour, shadowAlpha, 0);
+    DrawShadowMask(std::uint16_t(mirror ? 1 : 0), mask, maskLen, cornerX, cornerY, tw, th,
+                   DisplayManager.DrawTargetPixels, pitch, frameWidth, surfaceHeight, lock.s->pixels - off,
+                   shadowColour, shadowAlpha, 0);
   }
   shadowStale = 1;
 }
@@ -553,16 +561,20 @@ void TintPalette(std::uint16_t colour, std::uint16_t amount, std::uint16_t count
 }
 
 std::int32_t ProjectByDepthXMin(std::int32_t c, std::int32_t depth) {
-  return Trunc(-(c + ScreenWidth / 2) / DepthScale(depth) - (SpriteWorldScrollWidth() - ScreenWidth) / 2);
+  return Trunc(-(c + SpriteObjectSettings.ScreenWidth / 2) / DepthScale(depth) -
+               (SpriteWorldScrollWidth() - SpriteObjectSettings.ScreenWidth) / 2);
 }
 std::int32_t ProjectByDepthXMax(std::int32_t c, std::int32_t depth) {
-  return Trunc((c + ScreenWidth / 2) / DepthScale(depth) + (SpriteWorldScrollWidth() - ScreenWidth) / 2);
+  return Trunc((c + SpriteObjectSettings.ScreenWidth / 2) / DepthScale(depth) +
+               (SpriteWorldScrollWidth() - SpriteObjectSettings.ScreenWidth) / 2);
 }
 std::int32_t ProjectByDepthYMin(std::int32_t c, std::int32_t depth) {
-  return Trunc(-(c + ScreenHeight / 2) / DepthScale(depth) - (SpriteWorldScrollHeight() - ScreenHeight) / 2);
+  return Trunc(-(c + SpriteObjectSettings.ScreenHeight / 2) / DepthScale(depth) -
+               (SpriteWorldScrollHeight() - SpriteObjectSettings.ScreenHeight) / 2);
 }
 std::int32_t ProjectByDepthYMax(std::int32_t c, std::int32_t depth) {
-  return Trunc((c + ScreenHeight / 2) / DepthScale(depth) + (SpriteWorldScrollHeight() - ScreenHeight) / 2);
+  return Trunc((c + SpriteObjectSettings.ScreenHeight / 2) / DepthScale(depth) +
+               (SpriteWorldScrollHeight() - SpriteObjectSettings.ScreenHeight) / 2);
 }
 
 void ResetSpriteObjectState() {

@@ -42,11 +42,6 @@ struct SpriteObjectValues {
   std::uint8_t ShadowsEnabled = 1;  // the shadow pass runs only while set
 };
 extern SpriteObjectValues SpriteObjectSettings;
-// The values under their own names.
-inline std::int32_t& ScreenWidth = SpriteObjectSettings.ScreenWidth;
-inline std::int32_t& ScreenHeight = SpriteObjectSettings.ScreenHeight;
-inline std::uint8_t& SoftwareSpriteMode = SpriteObjectSettings.SoftwareSpriteMode;
-inline std::uint8_t& ShadowsEnabled = SpriteObjectSettings.ShadowsEnabled;
 
 class SpriteObject {
  public:

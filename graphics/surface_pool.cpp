@@ -80,19 +80,19 @@ int Surface::UnlockSurface() {
 int Surface::BltSurfaceKeyed(int x, int y, int left, int top, int right, int bottom) {
   if (!CurrentDisplay() || !surface) return -1;
   if (pixels) UnlockSurface();
-  return Blt(DrawTarget, x, y, surface, {left, top, right, bottom}, os::BlitKey::Source);
+  return Blt(DisplayManager.DrawTarget, x, y, surface, {left, top, right, bottom}, os::BlitKey::Source);
 }
 
 int Surface::BltSurfaceOpaque(int x, int y, int left, int top, int right, int bottom) {
   if (!CurrentDisplay() || !surface) return -1;
   if (pixels) UnlockSurface();
-  return Blt(DrawTarget, x, y, surface, {left, top, right, bottom}, os::BlitKey::None);
+  return Blt(DisplayManager.DrawTarget, x, y, surface, {left, top, right, bottom}, os::BlitKey::None);
 }
 
 int Surface::GrabDrawTarget(int x, int y, int left, int top, int right, int bottom) {
   if (!CurrentDisplay() || !surface) return -1;
   if (pixels) UnlockSurface();
-  return Blt(surface, x, y, DrawTarget, {left, top, right, bottom}, os::BlitKey::None);
+  return Blt(surface, x, y, DisplayManager.DrawTarget, {left, top, right, bottom}, os::BlitKey::None);
 }
 
 std::int32_t ClearSurface(os::DisplaySurface* surface) { return os::ResultCode(os::FillSurface(surface, nullptr, 0)); }

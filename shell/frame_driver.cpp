@@ -73,7 +73,7 @@ void HandOverFromLogo() {
   MenuOverlay = 1;
   InMainMenu = 1;
   OpenMenuPage("Menu_00");
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
   MenuInput = 8;
 }
@@ -219,11 +219,11 @@ void UpdateFrame() {
     DisplayResetRunning = 1;
     // The frozen scene under an overlay survives the switch.
     if (GameState == kStateOverlay) SaveScreenSnapshot();
-    ToggleDisplayMode(0, ScreenWidth, ScreenHeight);
+    ToggleDisplayMode(0, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
     DisplayResetPending = 0;
     DisplayResetRunning = 0;
     Shell.UpdateGuard = 0;
-    RemeasureRefresh = 1;
+    FramePacer.RemeasureRefresh = 1;
     ForgetNetFrameRate();
     return;
   }

@@ -103,8 +103,8 @@ std::int32_t MenuGameMode() { return GameMode; }
 void MenuSetGameMode(std::int32_t mode) { GameMode = mode; }
 bool MenuLevelLoading() { return LevelLoading != 0; }
 bool MenuIntroPlaying() { return IntroPlaying != 0; }
-bool MenuFullScreen() { return (DisplayFlags & kDisplayFullScreen) != 0; }
-std::int32_t MenuScreenWidth() { return ScreenWidth; }
+bool MenuFullScreen() { return (DisplayManager.DisplayFlags & kDisplayFullScreen) != 0; }
+std::int32_t MenuScreenWidth() { return SpriteObjectSettings.ScreenWidth; }
 
 }  // namespace
 
@@ -131,7 +131,7 @@ void InstallMenuLinks() {
   m.switchTo800x600 = SwitchTo800x600;
   m.switchTo640x480 = SwitchTo640x480;
   m.setMusicChannelVolume = SetMusicChannelVolume;
-  m.setShadows = [](bool on) { ShadowsEnabled = on ? 1 : 0; };
+  m.setShadows = [](bool on) { SpriteObjectSettings.ShadowsEnabled = on ? 1 : 0; };
   m.openHighScoreOverlay = OpenHighScoreOverlay;
   m.openCreditsOverlay = OpenCreditsOverlay;
   m.setGraphicsDetail = MenuDetail;

@@ -80,7 +80,9 @@ void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 
 }  // namespace
 
-void OpenMenuPage(const char* page) { OpenMenu(Menu, ScreenWidth, ScreenHeight, kMenuFileName, FontSetA, page); }
+void OpenMenuPage(const char* page) {
+  OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kMenuFileName, FontSetA, page);
+}
 
 void ResetCampaignState() { Campaign = CampaignState{}; }
 
@@ -204,7 +206,7 @@ namespace {
 
 // The steps NewGame and NewCustomGame share, up to the background picture.
 void PrepareNewGame() {
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
   SetStartingAmmo();
   ResetUpgrades();
@@ -278,7 +280,7 @@ void StartGame() {
   if (Campaign.GameStarted) return;
   Campaign.GameStarted = 1;
   LoadBackground();
-  ResetWeaponBoard(ScreenWidth, ScreenHeight, OnWeaponSelected);
+  ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
   ResetWeaponBoardMask();
   ResetGameState();
   // The widget sprite makes its object and buffer at its first draw.
@@ -295,7 +297,7 @@ void StartGame() {
   InitSnow();
   RebuildHudAndMenus();  // the InfoPanel's texts and the HUD at "0:00"
   OpenMainMenuPage();
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
   for (std::int32_t page = 1; page <= 4; ++page) PushSettingsToMenuPage(page);
   ClampMenuOption();
@@ -327,7 +329,7 @@ void BeginPlay() {
   SightReady = 0;
   CurrentWeapon = 1;
   ReloadRequest = 1;
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
   SceneFadeInCountdown = kSceneFadeInFrames;
   SyncTimerView();
@@ -335,7 +337,7 @@ void BeginPlay() {
 
 void BeginLoading() {
   Campaign.LoaderScreenReset = 0;
-  FixedRateMode = 1;
+  FramePacer.FixedRateMode = 1;
   MusicLevel5 = MusicLevel6 = 0;
   LoadBackground();
   MusicWanted5.clear();
@@ -343,13 +345,14 @@ void BeginLoading() {
   StopSound(kMusicChannelA);
   StopSound(kMusicChannelB);
   if (MusicChoice == 0) RequestMusic("LOADING.PCM", 0);
-  InitLoadingScreen(ScreenWidth, ScreenHeight, FontSetA, LocalisedText[kLoadingCaptionText], LoaderStatusCallback);
+  InitLoadingScreen(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
+                    LocalisedText[kLoadingCaptionText], LoaderStatusCallback);
 }
 
 void LoaderStatusCallback(std::int32_t code) {
   if (code == 0) {
     Campaign.LoaderScreenReset = 1;
-    FixedRateMode = 0;
+    FramePacer.FixedRateMode = 0;
     // The round preparation waits for this before it lets play begin.
     LoadingAnimationDone = 1;
   } else if (code == 2) {
@@ -440,7 +443,7 @@ void ReopenMainMenu() {
   MenuOverlay = 1;
   InMainMenu = 1;
   OpenMainMenuPage();
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
   MenuInput = 8;
 }

@@ -272,7 +272,7 @@ void EscapeKey() {
   InMainMenu = 0;
   QueuePauseState(LocalPlayerId, 1, 0);
   OpenMenuPage("iMenu_00");
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
 }
 

@@ -74,7 +74,7 @@ void StopThreadsBeforeExit() {
   StopAllTasks();
 }
 
-std::int32_t SoundScreenWidth() { return ScreenWidth; }
+std::int32_t SoundScreenWidth() { return SpriteObjectSettings.ScreenWidth; }
 std::uint64_t SoundLogicTick() { return LogicTick; }
 
 // Fonts live in fixed buffers; a member larger than its buffer is refused by
@@ -230,8 +230,8 @@ int StartGameServices(const char* commandLine) {
   const bool big_screen = GameOptions.resolution == 1;
   // The screen size the settings chose, and the start logo's pictures.
   os::CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
-  ScreenWidth = big_screen ? 800 : 640;
-  ScreenHeight = big_screen ? 600 : 480;
+  SpriteObjectSettings.ScreenWidth = big_screen ? 800 : 640;
+  SpriteObjectSettings.ScreenHeight = big_screen ? 600 : 480;
   Startup.LogoLastIndex = 1;
   os::CopyText(Startup.LogoPictureNames[0], sizeof Startup.LogoPictureNames[0], "LOGOTT.B16");
   os::CopyText(Startup.LogoPictureNames[1], sizeof Startup.LogoPictureNames[1], "LOGO.B16");
@@ -249,7 +249,7 @@ int StartGameServices(const char* commandLine) {
   CursorInWindow = 1;
   // The dialog manager; the network lock, the service and both sessions
   // marked not initialised.
-  InitDialogManager(ScreenWidth, ScreenHeight);
+  InitDialogManager(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
   NetStartup();
   // Which of a level's two tunes plays first.
   MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
@@ -267,17 +267,18 @@ int StartGameServices(const char* commandLine) {
   InitSound(AppWin, 44100);
   Step("sound");
   // The display, with the activation and film links it reads.
-  AppActiveHook = IsAppActive;
-  MovieStateHook = MovieStateForDisplay;
+  DisplayManager.AppActiveHook = IsAppActive;
+  DisplayManager.MovieStateHook = MovieStateForDisplay;
   InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
-  OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, ScreenWidth, ScreenHeight, 16, 1024, 1024, 0);
+  OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, SpriteObjectSettings.ScreenWidth,
+              SpriteObjectSettings.ScreenHeight, 16, 1024, 1024, 0);
   Step("display");
   BackgroundSurfaceReady = 1;
-  ViewOriginX = ViewOriginFor(ScreenWidth);
-  ViewOriginY = ViewOriginFor(ScreenHeight);
+  DisplayManager.ViewOriginX = ViewOriginFor(SpriteObjectSettings.ScreenWidth);
+  DisplayManager.ViewOriginY = ViewOriginFor(SpriteObjectSettings.ScreenHeight);
   // The frame callbacks and the game's hook tables.
-  TickCallback = UpdateFrame;
-  FrameCallback = RenderFrame;
+  FramePacer.TickCallback = UpdateFrame;
+  DisplayManager.FrameCallback = RenderFrame;
   InstallGameHooks();
   // The game's sound links.
   ResetGameSound();
@@ -299,7 +300,7 @@ int StartGameServices(const char* commandLine) {
   // Key names, board names and notices stand beside menu text (font step 3).
   FitLanguageFontsToMenuFont(FontSetA[3], AppWin);
   Step("fonts");
-  ResetWeaponBoard(ScreenWidth, ScreenHeight, OnWeaponSelected);
+  ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
   // The background surface, the menu's sound link and the front-end panels.
   CreateBackgroundSurface();
   SetMenuCallback(Menu, OnMenuSound);

@@ -36,17 +36,18 @@ std::uint8_t& CloseAllowed = Input.CloseAllowed;
 
 namespace {
 
-bool FullScreen() { return (DisplayFlags & kDisplayFullScreen) != 0; }
+bool FullScreen() { return (DisplayManager.DisplayFlags & kDisplayFullScreen) != 0; }
 
 bool CursorInsideView() {
-  return Input.CursorX >= 0 && Input.CursorY >= 0 && Input.CursorX < ScreenWidth && Input.CursorY < ScreenHeight;
+  return Input.CursorX >= 0 && Input.CursorY >= 0 && Input.CursorX < SpriteObjectSettings.ScreenWidth &&
+         Input.CursorY < SpriteObjectSettings.ScreenHeight;
 }
 
 // The pacer's reference times at 0: the first step resynchronises instead of
 // catching up on the time the window was away.
 void ResetPacerReference() {
-  LastPresentTime = 0;
-  LastTickTime = 0;
+  FramePacer.LastPresentTime = 0;
+  FramePacer.LastTickTime = 0;
 }
 
 enum class Via { ActivateApp, Size };
@@ -106,7 +107,8 @@ int KeyDownMessage(const os::Message& m) {
   if (scan == kScanF10) return 1;
   if (Input.AltHeld) {
     // Alt combinations are system keys: they never become a key word.
-    if ((scan == kScanEnter || scan == kScanPadEnter) && DisplayDepth == 16 && LogoDone) DisplayResetPending = 1;
+    if ((scan == kScanEnter || scan == kScanPadEnter) && DisplayManager.DisplayDepth == 16 && LogoDone)
+      DisplayResetPending = 1;
     return 0;
   }
   if (scan <= 0 || scan > 0xFF) return 0;
@@ -141,14 +143,14 @@ int MainWindowProc(const os::Message& m) {
       os::PostQuitMessage(0);
       return 0;
     case os::MessageKind::DisplayChange:
-      RemeasureRefresh = 1;
+      FramePacer.RemeasureRefresh = 1;
       ForgetNetFrameRate();
       OnActivateInput(0);
       OnActivateInput(1);
       return 0;
     case os::MessageKind::Expose:
       // No tick runs while inactive: one pacer step presents the last frame again.
-      if (!AppActive && CurrentDisplay() && !PresentBusy) RunFrame();
+      if (!AppActive && CurrentDisplay() && !DisplayManager.PresentBusy) RunFrame();
       return 0;
     case os::MessageKind::KeyDown: return KeyDownMessage(m);
     case os::MessageKind::KeyUp:
@@ -160,8 +162,8 @@ int MainWindowProc(const os::Message& m) {
       Input.CursorY = m.y;
       // A held button lets the pointer report positions outside the window;
       // the hit tests read only positions inside the view.
-      InputLayer.MouseX = std::clamp<std::int32_t>(m.x, 0, std::max(ScreenWidth - 1, 0));
-      InputLayer.MouseY = std::clamp<std::int32_t>(m.y, 0, std::max(ScreenHeight - 1, 0));
+      InputLayer.MouseX = std::clamp<std::int32_t>(m.x, 0, std::max(SpriteObjectSettings.ScreenWidth - 1, 0));
+      InputLayer.MouseY = std::clamp<std::int32_t>(m.y, 0, std::max(SpriteObjectSettings.ScreenHeight - 1, 0));
       UpdateCursorVisibility();
       return 0;
     case os::MessageKind::MouseDown:

@@ -23,7 +23,9 @@ void DrawPattern() {
   if (LockDrawTarget() != 0) return;
   static const std::uint16_t bars[8] = {0xFFFF, 0xFFE0, 0x07FF, 0x07E0, 0xF81F, 0xF800, 0x001F, 0x0000};
   for (int y = 0; y < kHeight; ++y) {
-    std::uint16_t* row = DrawTargetPixels + std::ptrdiff_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX;
+    std::uint16_t* row = DisplayManager.DrawTargetPixels +
+                         std::ptrdiff_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                         DisplayManager.ViewOriginX;
     for (int x = 0; x < kWidth; ++x) {
       std::uint16_t c =
           y < kHeight * 2 / 3 ? bars[x * 8 / kWidth] : std::uint16_t(((x >> 3) & 31) << 11 | ((y >> 2) & 63) << 5);
@@ -33,9 +35,10 @@ void DrawPattern() {
   }
   const int sx = 40 + (g_ticks * 2) % (kWidth - 120), sy = kHeight / 2 - 40;
   for (int y = 0; y < 80; ++y)
-    for (int x = 0; x < 80; ++x) PutPixel(ViewOriginX + sx + x, ViewOriginY + sy + y, 0x0000);
+    for (int x = 0; x < 80; ++x)
+      PutPixel(DisplayManager.ViewOriginX + sx + x, DisplayManager.ViewOriginY + sy + y, 0x0000);
   UnlockDrawTarget();
-  DebugTextOutBoxed(12, 12, "FRAME %d TICK %d RATE %d", g_frame, g_ticks, PacerRate);
+  DebugTextOutBoxed(12, 12, "FRAME %d TICK %d RATE %d", g_frame, g_ticks, FramePacer.PacerRate);
   ++g_frame;
 }
 
@@ -61,10 +64,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (OpenDisplay(full ? 2 : 1, kWidth, kHeight, 16, 1024, 1024, 0) != 0) return 1;
-  ViewOriginX = (1024 - kWidth) / 2;
-  ViewOriginY = (1024 - kHeight) / 2;
-  FrameCallback = DrawPattern;
-  TickCallback = [] { ++g_ticks; };
+  DisplayManager.ViewOriginX = (1024 - kWidth) / 2;
+  DisplayManager.ViewOriginY = (1024 - kHeight) / 2;
+  DisplayManager.FrameCallback = DrawPattern;
+  FramePacer.TickCallback = [] { ++g_ticks; };
   const std::uint64_t end = ReadTsc() + std::uint64_t(seconds * double(TaskLayer.TscPerSecond));
   bool quit = false;
   while (!quit && ReadTsc() < end) {
@@ -75,8 +78,8 @@ int main(int argc, char** argv) {
         quit = true;
     RunFrame();
   }
-  std::printf("frames %d ticks %d rate %d vsync %u desktop %dx%d\n", g_frame, g_ticks, PacerRate, VsyncMode,
-              DesktopWidth, DesktopHeight);
+  std::printf("frames %d ticks %d rate %d vsync %u desktop %dx%d\n", g_frame, g_ticks, FramePacer.PacerRate,
+              FramePacer.VsyncMode, DisplayManager.DesktopWidth, DisplayManager.DesktopHeight);
   ShutdownDisplay();
   os::DestroyAppWindow(AppWin);
   AppWin = nullptr;

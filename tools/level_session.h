@@ -35,7 +35,7 @@ inline std::int8_t PumpLoad(const char*, std::uint32_t, std::uint32_t) {
 inline bool OpenView(os::Window* window) {
   if (InitDisplayDevices(window, RestoreLevelSurfaces) != 0) return false;
   if (OpenDisplay(1, 640, 480, 16, 1024, 1024, 0) != 0) return false;
-  FrameCallback = ServeLoad;
+  DisplayManager.FrameCallback = ServeLoad;
   SetIoProgressHook(PumpLoad);
   return true;
 }
@@ -53,7 +53,7 @@ inline bool OpenGame() {
 // its elements with one step of the behaviours.
 inline void Load(const char* stem, std::int32_t number) {
   CurrentLevel = number;
-  FrameCallback = ServeLoad;
+  DisplayManager.FrameCallback = ServeLoad;
   LoadLevel(stem);
   UpdateAllElements();
 }
@@ -76,7 +76,7 @@ inline std::vector<SpriteObject*> PlacedSprites() {
 // Pool surfaces are blitted into the unlocked target; software-mode sprites
 // write into it locked.
 inline void DrawPlacedSprites(const std::vector<SpriteObject*>& placed) {
-  const bool lock = SoftwareSpriteMode && LockDrawTarget() == 0;
+  const bool lock = SpriteObjectSettings.SoftwareSpriteMode && LockDrawTarget() == 0;
   for (SpriteObject* o : placed) o->DrawSpriteObject();
   if (lock) UnlockDrawTarget();
 }

@@ -25,9 +25,10 @@ void Usage() {
 }
 
 void ClearTarget() {
-  if (!DrawTargetPixels) return;
-  for (std::int32_t y = 0; y < DrawTargetLockHeight; ++y)
-    std::memset(DrawTargetPixels + std::size_t(y) * DrawTargetPitch, 0, std::size_t(DrawTargetLockWidth) * 2);
+  if (!DisplayManager.DrawTargetPixels) return;
+  for (std::int32_t y = 0; y < DisplayManager.DrawTargetLockHeight; ++y)
+    std::memset(DisplayManager.DrawTargetPixels + std::size_t(y) * DisplayManager.DrawTargetPitch, 0,
+                std::size_t(DisplayManager.DrawTargetLockWidth) * 2);
 }
 
 // The frame callback: every frame the level as loaded, nothing moving.
@@ -40,17 +41,17 @@ void DrawFrame() {
 
 // The view's pixels, RGB565 widened to eight bits a channel.
 bool WriteView(const std::string& path) {
-  if (LockDrawTarget() != 0 || !DrawTargetPixels) return false;
+  if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) return false;
   content::RgbaImage img;
-  img.width = DisplayWidth;
-  img.height = DisplayHeight;
+  img.width = DisplayManager.DisplayWidth;
+  img.height = DisplayManager.DisplayHeight;
   img.rgba.resize(std::size_t(img.width) * img.height * 4);
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) {
-      const int sx = ViewOriginX + x, sy = ViewOriginY + y;
+      const int sx = DisplayManager.ViewOriginX + x, sy = DisplayManager.ViewOriginY + y;
       std::uint16_t c = 0;
-      if (sx < DrawTargetLockWidth && sy < DrawTargetLockHeight)
-        c = DrawTargetPixels[std::size_t(sy) * DrawTargetPitch + sx];
+      if (sx < DisplayManager.DrawTargetLockWidth && sy < DisplayManager.DrawTargetLockHeight)
+        c = DisplayManager.DrawTargetPixels[std::size_t(sy) * DisplayManager.DrawTargetPitch + sx];
       std::uint8_t* p = img.rgba.data() + 4 * (std::size_t(y) * img.width + x);
       p[0] = std::uint8_t(((c >> 11) & 31) * 255 / 31);
       p[1] = std::uint8_t(((c >> 5) & 63) * 255 / 63);
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   level_session::Load(stem.c_str(), number);
-  FrameCallback = DrawFrame;
+  DisplayManager.FrameCallback = DrawFrame;
   DrawFrame();
   int rc = 0;
   if (!png.empty()) {

@@ -31,7 +31,7 @@ constexpr std::size_t kMaxPictureSide = 2048;  // a menu picture larger than thi
 
 // Takes the draw target's lock off for a blit and puts it back as it was.
 struct DrawTargetUnlocked {
-  bool wasLocked = DrawTargetPixels != nullptr;
+  bool wasLocked = DisplayManager.DrawTargetPixels != nullptr;
   DrawTargetUnlocked() {
     if (wasLocked) UnlockDrawTarget();
   }
@@ -42,7 +42,7 @@ struct DrawTargetUnlocked {
 
 // Copies a w x h picture into the locked surface, clipped to the screen.
 void CopyClipped(const std::uint16_t* src, int w, int h, Surface& s) {
-  const int cw = std::min(w, ScreenWidth), ch = std::min(h, ScreenHeight);
+  const int cw = std::min(w, SpriteObjectSettings.ScreenWidth), ch = std::min(h, SpriteObjectSettings.ScreenHeight);
   for (int y = 0; y < ch; ++y) std::memcpy(s.pixels + std::size_t(y) * s.pitch, src + std::size_t(y) * w, cw * 2u);
 }
 
@@ -53,7 +53,8 @@ void LoadBossPicture(const char* name, Surface& s) {
     CopyClipped(pic->pixels, pic->width, pic->height, s);
     return;
   }
-  for (int y = 0; y < ScreenHeight; ++y) std::fill_n(s.pixels + std::size_t(y) * s.pitch, ScreenWidth, 1);
+  for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+    std::fill_n(s.pixels + std::size_t(y) * s.pitch, SpriteObjectSettings.ScreenWidth, 1);
 }
 
 // The menu picture is a sprite file: a 32-byte head, then the run-length picture.
@@ -91,44 +92,51 @@ void FixZeroWords(std::uint16_t* words, std::size_t count) {
 void LoadBackground() {
   SkipLoaderFrame = 1;
   char name[32];
-  BackgroundFileName(GameState, ScreenWidth, name, sizeof name);
+  BackgroundFileName(GameState, SpriteObjectSettings.ScreenWidth, name, sizeof name);
   Surface& s = BackgroundSurface;
   if (s.LockSurface() == 0) {
     if (GameState == kStateBoss)
       LoadBossPicture(name, s);
     else
       LoadMenuPicture(name, s);
-    for (int y = 0; y < ScreenHeight; ++y) FixZeroWords(s.pixels + std::size_t(y) * s.pitch, ScreenWidth);
+    for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+      FixZeroWords(s.pixels + std::size_t(y) * s.pitch, SpriteObjectSettings.ScreenWidth);
     s.UnlockSurface();
   }
   SkipLoaderFrame = 0;
 }
 
-int CreateBackgroundSurface() { return BackgroundSurface.CreateSurface(ScreenWidth, ScreenHeight, true); }
+int CreateBackgroundSurface() {
+  return BackgroundSurface.CreateSurface(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, true);
+}
 
 void CaptureViewToBackground() {
   DrawTargetUnlocked unlocked;
-  BackgroundSurface.GrabDrawTarget(0, 0, ViewOriginX, ViewOriginY, ViewOriginX + ScreenWidth,
-                                   ViewOriginY + ScreenHeight);
+  BackgroundSurface.GrabDrawTarget(0, 0, DisplayManager.ViewOriginX, DisplayManager.ViewOriginY,
+                                   DisplayManager.ViewOriginX + SpriteObjectSettings.ScreenWidth,
+                                   DisplayManager.ViewOriginY + SpriteObjectSettings.ScreenHeight);
 }
 
 void BlitBackgroundToView(bool keyed) {
   DrawTargetUnlocked unlocked;
   if (keyed)
-    BackgroundSurface.BltSurfaceKeyed(ViewOriginX, ViewOriginY, 0, 0, ScreenWidth, ScreenHeight);
+    BackgroundSurface.BltSurfaceKeyed(DisplayManager.ViewOriginX, DisplayManager.ViewOriginY, 0, 0,
+                                      SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
   else
-    BackgroundSurface.BltSurfaceOpaque(ViewOriginX, ViewOriginY, 0, 0, ScreenWidth, ScreenHeight);
+    BackgroundSurface.BltSurfaceOpaque(DisplayManager.ViewOriginX, DisplayManager.ViewOriginY, 0, 0,
+                                       SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
 }
 
 void CopyBackgroundToPicture(void* picture, std::size_t capacityPixels) {
   auto* img = static_cast<Image16*>(picture);
   Surface& s = BackgroundSurface;
-  if (std::size_t(ScreenWidth) * ScreenHeight > capacityPixels) return;
+  if (std::size_t(SpriteObjectSettings.ScreenWidth) * SpriteObjectSettings.ScreenHeight > capacityPixels) return;
   if (s.LockSurface() != 0) return;
-  img->width = static_cast<std::uint16_t>(ScreenWidth);
-  img->height = static_cast<std::uint16_t>(ScreenHeight);
-  for (int y = 0; y < ScreenHeight; ++y)
-    std::memcpy(img->pixels + std::size_t(y) * ScreenWidth, s.pixels + std::size_t(y) * s.pitch, ScreenWidth * 2u);
+  img->width = static_cast<std::uint16_t>(SpriteObjectSettings.ScreenWidth);
+  img->height = static_cast<std::uint16_t>(SpriteObjectSettings.ScreenHeight);
+  for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+    std::memcpy(img->pixels + std::size_t(y) * SpriteObjectSettings.ScreenWidth, s.pixels + std::size_t(y) * s.pitch,
+                SpriteObjectSettings.ScreenWidth * 2u);
   s.UnlockSurface();
 }
 
@@ -137,12 +145,13 @@ void SaveScreenSnapshot() {
   Surface& s = BackgroundSurface;
   if (s.LockSurface() == 0) {
     ScreenSnapshotImage& snap = Backgrounds.ScreenSnapshot;
-    snap.width = ScreenWidth;
-    snap.height = ScreenHeight;
+    snap.width = SpriteObjectSettings.ScreenWidth;
+    snap.height = SpriteObjectSettings.ScreenHeight;
     snap.pitch = s.pitch;
-    snap.words.assign(std::size_t(s.pitch) * ScreenHeight, 0);
-    for (int y = 0; y < ScreenHeight; ++y)
-      std::memcpy(snap.words.data() + std::size_t(y) * s.pitch, s.pixels + std::size_t(y) * s.pitch, ScreenWidth * 2u);
+    snap.words.assign(std::size_t(s.pitch) * SpriteObjectSettings.ScreenHeight, 0);
+    for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+      std::memcpy(snap.words.data() + std::size_t(y) * s.pitch, s.pixels + std::size_t(y) * s.pitch,
+                  SpriteObjectSettings.ScreenWidth * 2u);
     Backgrounds.HasSnapshot = 1;
     s.UnlockSurface();
   }
@@ -155,10 +164,10 @@ void RestoreScreenSnapshot() {
   if (Backgrounds.HasSnapshot && s.LockSurface() == 0) {
     const ScreenSnapshotImage& snap = Backgrounds.ScreenSnapshot;
     // Another screen size: the frozen scene no longer fits, and is dropped.
-    if (snap.width == ScreenWidth && snap.height == ScreenHeight)
-      for (int y = 0; y < ScreenHeight; ++y)
+    if (snap.width == SpriteObjectSettings.ScreenWidth && snap.height == SpriteObjectSettings.ScreenHeight)
+      for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
         std::memcpy(s.pixels + std::size_t(y) * s.pitch, snap.words.data() + std::size_t(y) * snap.pitch,
-                    ScreenWidth * 2u);
+                    SpriteObjectSettings.ScreenWidth * 2u);
     s.UnlockSurface();
   }
   Backgrounds.ScreenSnapshot = ScreenSnapshotImage{};
@@ -169,13 +178,14 @@ void RestoreScreenSnapshot() {
 void ClearScreenSnapshot() {
   Surface& s = BackgroundSurface;
   if (s.LockSurface() != 0) return;
-  for (int y = 0; y < ScreenHeight; ++y) std::fill_n(s.pixels + std::size_t(y) * s.pitch, s.pitch, 0);
+  for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+    std::fill_n(s.pixels + std::size_t(y) * s.pitch, s.pitch, 0);
   s.UnlockSurface();
 }
 
 void FillSnapshotWords(std::uint16_t* buffer, std::int32_t pitch) {
   if (!buffer || pitch <= 0) return;
-  std::fill_n(buffer, std::size_t(pitch) * ScreenHeight, 1);
+  std::fill_n(buffer, std::size_t(pitch) * SpriteObjectSettings.ScreenHeight, 1);
 }
 
 void RestoreAfterDisplayChange() {
@@ -200,7 +210,7 @@ void DrawMenuBackground() {
     CopyBackgroundToPicture(FadeTargetPicture, kFadePicturePixels);
   }
   if (countdown >= 33) {
-    DrawImage16(ViewOriginX, ViewOriginY, FadeTargetPicture);
+    DrawImage16(DisplayManager.ViewOriginX, DisplayManager.ViewOriginY, FadeTargetPicture);
     return;
   }
   if (countdown == 32) {
@@ -212,7 +222,7 @@ void DrawMenuBackground() {
   }
   // The two buffers swap roles here: the picture on screen moves toward the scene.
   FadeImageStep(FadeShownPicture, FadeTargetPicture);
-  DrawImage16(ViewOriginX, ViewOriginY, FadeTargetPicture);
+  DrawImage16(DisplayManager.ViewOriginX, DisplayManager.ViewOriginY, FadeTargetPicture);
 }
 
 void DrawBossScreen() { BlitBackgroundToView(true); }

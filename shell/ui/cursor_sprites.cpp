@@ -23,10 +23,10 @@ SpriteObject* Object(std::int32_t index) {
 
 // The shadow pass runs for this one draw even with shadows switched off.
 void DrawWithShadow(SpriteObject* o) {
-  const std::uint8_t keep = ShadowsEnabled;
-  ShadowsEnabled = 1;
+  const std::uint8_t keep = SpriteObjectSettings.ShadowsEnabled;
+  SpriteObjectSettings.ShadowsEnabled = 1;
   o->DrawSpriteObject();
-  ShadowsEnabled = keep;
+  SpriteObjectSettings.ShadowsEnabled = keep;
 }
 
 // The first FLY frame of element 1's actor, or null when there is none.
@@ -74,14 +74,14 @@ void PlaceAndDraw(SpriteObject& o, const std::uint8_t* frame, std::size_t bytes,
 }  // namespace
 
 void DrawMenuCursorSprites() {
-  const bool lock = !DrawTargetPixels;
+  const bool lock = !DisplayManager.DrawTargetPixels;
   if (lock && LockDrawTarget() != 0) return;
-  const std::uint8_t software = SoftwareSpriteMode;
-  SoftwareSpriteMode = 1;
+  const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   PlaceAndDraw(ShadowObject().object, WeaponHudFrames + kWeaponHudStride, kWeaponHudFrameBytes, true);
   std::size_t bytes = 0;
   if (const std::uint8_t* frame = CursorFrame(&bytes)) PlaceAndDraw(ArrowObject().object, frame, bytes, false);
-  SoftwareSpriteMode = software;
+  SpriteObjectSettings.SoftwareSpriteMode = software;
   if (lock) UnlockDrawTarget();
 }
 

@@ -44,17 +44,18 @@ std::int32_t HudRows() {
 
 void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
   DisplayResetRunning = 1;
-  ScreenWidth = width;
-  ScreenHeight = height;
-  ViewOriginX = ViewOriginFor(width);
-  ViewOriginY = ViewOriginFor(height);
+  SpriteObjectSettings.ScreenWidth = width;
+  SpriteObjectSettings.ScreenHeight = height;
+  DisplayManager.ViewOriginX = ViewOriginFor(width);
+  DisplayManager.ViewOriginY = ViewOriginFor(height);
   InitDialogManager(width, height);
   ToggleDisplayMode(1, width, height);
   DisplayResetRunning = 0;
   CreateBackgroundSurface();
   LoadBackground();
   RebuildHudAndMenus();
-  OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "Menu_00");
+  OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
+           "Menu_00");
   InitWeaponBoardForScreen();
   DisplayResetRunning = 0;
 }
@@ -63,24 +64,28 @@ void SwitchTo800x600() { SwitchDisplaySize(800, 600); }
 void SwitchTo640x480() { SwitchDisplaySize(640, 480); }
 
 void RebuildHudAndMenus() {
-  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, LevelInfoTexts().data());
-  InitHudPanel(ScreenWidth, ScreenHeight, FontSetA, FontSetL, FontSetL, HudRows(), "0:00", LevelKwtMenu1[0],
-               LevelKwtMenu1[1], LevelKwtMenu2[0], LevelKwtMenu2[1]);
+  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
+                    LevelInfoTexts().data());
+  InitHudPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, FontSetL, FontSetL,
+               HudRows(), "0:00", LevelKwtMenu1[0], LevelKwtMenu1[1], LevelKwtMenu2[0], LevelKwtMenu2[1]);
   if (!InMainMenu)
-    OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "iMenu_00");
+    OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
+             "iMenu_00");
   else if (!(!SinglePlayer && CurrentLevel == kMenuLevel))
-    OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "Menu_00");
-  RemeasureRefresh = 1;
+    OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
+             "Menu_00");
+  FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
 }
 
 void SetLevelInfoPanelTexts() {
-  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, LevelInfoTexts().data());
+  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
+                    LevelInfoTexts().data());
   ClearScorePopups();
 }
 
 void InitWeaponBoardForScreen() {
-  ResetWeaponBoard(ScreenWidth, ScreenHeight, Board.onSelected);
+  ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Board.onSelected);
   ResetWeaponBoardMask();
 }
 

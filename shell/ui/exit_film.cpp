@@ -114,11 +114,13 @@ void DrawMovieFrame() {
   if (!Movie.film) return;
   // Only decoding here: the end comes as the film's message to the window procedure.
   os::PumpFilm(Movie.film);
-  if (!DrawTargetPixels) return;
+  if (!DisplayManager.DrawTargetPixels) return;
   std::int32_t w = 0, h = 0;
   const std::uint16_t* frame = os::FilmFrame(Movie.film, &w, &h);
-  const std::int32_t vw = ScreenWidth, vh = ScreenHeight;
-  if (vw > DrawTargetLockWidth - ViewOriginX || vh > DrawTargetLockHeight - ViewOriginY) return;
+  const std::int32_t vw = SpriteObjectSettings.ScreenWidth, vh = SpriteObjectSettings.ScreenHeight;
+  if (vw > DisplayManager.DrawTargetLockWidth - DisplayManager.ViewOriginX ||
+      vh > DisplayManager.DrawTargetLockHeight - DisplayManager.ViewOriginY)
+    return;
   // Scaled to the view by the nearest pixel, keeping the picture's shape.
   std::int32_t dw = vw, dh = vh;
   if (frame && w > 0 && h > 0) {
@@ -129,7 +131,9 @@ void DrawMovieFrame() {
   }
   const std::int32_t x0 = (vw - dw) / 2, y0 = (vh - dh) / 2;
   for (std::int32_t y = 0; y < vh; ++y) {
-    std::uint16_t* row = DrawTargetPixels + std::size_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX;
+    std::uint16_t* row = DisplayManager.DrawTargetPixels +
+                         std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                         DisplayManager.ViewOriginX;
     const bool inside = frame && y >= y0 && y < y0 + dh;
     const std::uint16_t* src = inside ? frame + std::size_t((y - y0) * std::int64_t{h} / dh) * w : nullptr;
     for (std::int32_t x = 0; x < vw; ++x)

@@ -211,7 +211,7 @@ void UpdateImageItem(ImageItem& item) {
 }
 
 void DrawImageItem(const ImageItem& item) {
-  if (!DrawTargetPixels || !(item.flags & (kActive | kShown)) || !item.sprite) return;
+  if (!DisplayManager.DrawTargetPixels || !(item.flags & (kActive | kShown)) || !item.sprite) return;
   WidgetSpriteDrawFn draw = GetWidgetSpriteDraw();
   if (draw) draw(item.sprite, item.spriteLen, item.x, item.y, item.mirror != 0);
 }

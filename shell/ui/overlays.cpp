@@ -228,8 +228,9 @@ void CreditsBranch() {
   if (r == 0) return;
   Overlay.CreditsResult = static_cast<std::int32_t>(r);
   ResetOverlayScreen();
-  OpenMenu(Menu, ScreenWidth, ScreenHeight, Startup.MenuFileName, FontSetA, "Menu_00");
-  RemeasureRefresh = 1;
+  OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
+           "Menu_00");
+  FramePacer.RemeasureRefresh = 1;
 }
 
 }  // namespace
@@ -419,7 +420,8 @@ void OpenLevelIntroOverlay() {
 }
 
 void OpenCreditsOverlay() {
-  OpenCredits(Credits, ScreenWidth, ScreenHeight, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(Credits, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kCreditsFileName, FontSetA,
+              "Credit_00");
   Overlay.CreditsShown = 1;
   Overlay.CreditsResult = 0;
   CreditsPageShown = 0;
@@ -447,7 +449,7 @@ void ResumePlay(std::int32_t board) {
     Overlay.NextBoardList = 1;
     OpenBoardOfList(0);
   }
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   SyncTimerView();
 }
 

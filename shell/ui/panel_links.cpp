@@ -25,7 +25,7 @@ void SetInfoTexts(const char* winner) {
   const char* texts[kInfoTextCount];
   for (int i = 0; i < kInfoTextCount; ++i)
     texts[i] = kSlots[i] < 0 ? (winner ? winner : "XXX") : LocalisedText[kSlots[i]];
-  SetInfoPanelTexts(ScreenWidth, ScreenHeight, FontSetA, texts);
+  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, texts);
 }
 
 void FillPlay() {
@@ -76,12 +76,12 @@ void FillOverlays() {
   OverlayLinks o = GetOverlayLinks();
   o.initStatsPanel = [](const StatsPanelArgs& a) {
     const char* labels[kStatsRows] = {a.texts[1], a.texts[2], a.texts[3], a.texts[4], a.texts[5]};
-    InitStatsPanel(ScreenWidth, ScreenHeight, FontSetA, a.texts[0], labels, a.shots, a.hits, a.score, a.chainPoints,
-                   a.timeText);
+    InitStatsPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, a.texts[0], labels,
+                   a.shots, a.hits, a.score, a.chainPoints, a.timeText);
   };
   o.updateStatsPanel = UpdateStatsPanel;
   o.initHighScoreBoard = [](const char* title, const char* label) {
-    InitHighScoreBoard(ScreenWidth, ScreenHeight, FontSetA, title, label);
+    InitHighScoreBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, title, label);
   };
   o.updateHighScoreBoard = UpdateHighScoreBoard;
   o.setHudTime = [](const char* text) { SetHudTime(text, RoundSeconds.load()); };

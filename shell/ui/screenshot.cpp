@@ -128,15 +128,19 @@ int SaveScreenshot(std::int32_t width, std::int32_t height, const std::uint16_t*
 
 void TakeScreenshot() {
   SkipLoaderFrame = 1;
-  const bool wasLocked = DrawTargetPixels != nullptr;
+  const bool wasLocked = DisplayManager.DrawTargetPixels != nullptr;
   if (wasLocked || LockDrawTarget() == 0) {
-    const std::int32_t w = ScreenWidth, h = ScreenHeight;
-    if (w > 0 && h > 0 && ViewOriginX + w <= DrawTargetLockWidth && ViewOriginY + h <= DrawTargetLockHeight) {
+    const std::int32_t w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
+    if (w > 0 && h > 0 && DisplayManager.ViewOriginX + w <= DisplayManager.DrawTargetLockWidth &&
+        DisplayManager.ViewOriginY + h <= DisplayManager.DrawTargetLockHeight) {
       static std::vector<std::uint16_t> scratch;
       scratch.resize(std::size_t(w) * h);
       for (std::int32_t y = 0; y < h; ++y)
         std::memcpy(scratch.data() + std::size_t(y) * w,
-                    DrawTargetPixels + std::size_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX, w * 2u);
+                    DisplayManager.DrawTargetPixels +
+                        std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                        DisplayManager.ViewOriginX,
+                    w * 2u);
       SaveScreenshot(w, h, scratch.data());
     }
     if (!wasLocked) UnlockDrawTarget();

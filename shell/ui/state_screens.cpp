@@ -75,12 +75,12 @@ void Run(R (*fn)(A...), B... args) {
 
 // A screen-sized picture of one colour.
 void ClearPicture(Image16* pic, std::uint16_t colour) {
-  pic->width = static_cast<std::uint16_t>(ScreenWidth);
-  pic->height = static_cast<std::uint16_t>(ScreenHeight);
-  FillWords(pic->pixels, colour, std::size_t(ScreenWidth) * ScreenHeight);
+  pic->width = static_cast<std::uint16_t>(SpriteObjectSettings.ScreenWidth);
+  pic->height = static_cast<std::uint16_t>(SpriteObjectSettings.ScreenHeight);
+  FillWords(pic->pixels, colour, std::size_t(SpriteObjectSettings.ScreenWidth) * SpriteObjectSettings.ScreenHeight);
 }
 
-void ShowPicture(const Image16* pic) { DrawImage16(ViewOriginX, ViewOriginY, pic); }
+void ShowPicture(const Image16* pic) { DrawImage16(DisplayManager.ViewOriginX, DisplayManager.ViewOriginY, pic); }
 
 // One logo picture of the global archive into the fade target; a picture of the
 // screen's size goes in straight, a 640 x 480 one at 800 x 600 sits centred on
@@ -94,16 +94,17 @@ void LoadLogoPicture(int index, std::uint16_t border) {
   if (got < 4) return;
   const auto* pic = reinterpret_cast<const Image16*>(scratch.data());
   if (Image16::BytesFor(pic->width, pic->height) > static_cast<std::size_t>(got)) return;
-  if (pic->width > ScreenWidth || pic->height > ScreenHeight) return;
-  const int x0 = (ScreenWidth - pic->width) / 2, y0 = (ScreenHeight - pic->height) / 2;
+  if (pic->width > SpriteObjectSettings.ScreenWidth || pic->height > SpriteObjectSettings.ScreenHeight) return;
+  const int x0 = (SpriteObjectSettings.ScreenWidth - pic->width) / 2,
+            y0 = (SpriteObjectSettings.ScreenHeight - pic->height) / 2;
   for (int y = 0; y < pic->height; ++y)
-    std::memcpy(FadeTargetPicture->pixels + std::size_t(y + y0) * ScreenWidth + x0,
+    std::memcpy(FadeTargetPicture->pixels + std::size_t(y + y0) * SpriteObjectSettings.ScreenWidth + x0,
                 pic->pixels + std::size_t(y) * pic->width, pic->width * 2u);
 }
 
 void LoadLogo(int index) {
   ClearPicture(FadeShownPicture, 0);
-  const std::uint16_t border = (ScreenWidth != 640 && index == 0) ? kLogoBorderColour : 0;
+  const std::uint16_t border = (SpriteObjectSettings.ScreenWidth != 640 && index == 0) ? kLogoBorderColour : 0;
   LoadLogoPicture(index, border);
 }
 
@@ -149,13 +150,14 @@ bool LeavePressed() { return KeyPressed(kScanEscape) || RawLeftButton; }
 
 void DrawMenuNotice() {
   const GlyphFontRef& font = FontSetA[2];
-  if (!font.data || !DrawTargetPixels) return;
+  if (!font.data || !DisplayManager.DrawTargetPixels) return;
   char text[64];
   os::CopyText(text, sizeof text, kMenuNoticeText);
   if (std::strlen(text) > 10) text[10] = 0x1D;
-  const bool big = ScreenWidth != 640;
-  const int x = ViewOriginX + (big ? 86 : 8), y = ViewOriginY + (big ? 570 : 450);
-  const TextTarget dst{DrawTargetPixels, DrawTargetPitch, DrawTargetLockWidth, DrawTargetLockHeight};
+  const bool big = SpriteObjectSettings.ScreenWidth != 640;
+  const int x = DisplayManager.ViewOriginX + (big ? 86 : 8), y = DisplayManager.ViewOriginY + (big ? 570 : 450);
+  const TextTarget dst{DisplayManager.DrawTargetPixels, DisplayManager.DrawTargetPitch,
+                       DisplayManager.DrawTargetLockWidth, DisplayManager.DrawTargetLockHeight};
   DrawItemText(0xFFFF, 0xFFFF, font.data, font.len, x, y, dst, text);
 }
 
@@ -174,7 +176,8 @@ void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {
 
 void FixColourKeyZero(Image16* picture, std::int32_t width) {
   if (!picture || width <= 0) return;
-  const std::size_t rows = std::min<std::size_t>(picture->height, static_cast<std::size_t>(ScreenHeight));
+  const std::size_t rows =
+      std::min<std::size_t>(picture->height, static_cast<std::size_t>(SpriteObjectSettings.ScreenHeight));
   FixZeroWords(picture->pixels, std::min<std::size_t>(width, picture->width) * rows);
 }
 
@@ -222,7 +225,7 @@ void DrawStateScreen() {
 
 void DrawLoadingState() {
   BlitBackgroundToView(true);
-  if (!DrawTargetPixels && LockDrawTarget() != 0) return;
+  if (!DisplayManager.DrawTargetPixels && LockDrawTarget() != 0) return;
   if (InNetGame() && WaitingForPeers) {
     Run(g_links.updateInfoPanel, kPanelUpdate);
     Run(g_links.drawInfoPanel, 0);
@@ -269,7 +272,7 @@ void UpdateStartLogo() {
             ApplyFirstRunDefaults();
             LogoDone = 1;
             // The pacer starts afresh instead of catching up the logo's frames.
-            LastTickTime = 0;
+            FramePacer.LastTickTime = 0;
           }
           s.SplashFadeStep = kFadeSteps;
         } else {
@@ -311,14 +314,14 @@ void DrawRoundScreen() {
   Run(g_links.drawGameScene);
   DrawMenuMessages();
   DrawHudTexts();
-  if (!SoftwareSpriteMode) UnlockDrawTarget();
+  if (!SpriteObjectSettings.SoftwareSpriteMode) UnlockDrawTarget();
   if (!RoundPaused && !StatsShowing && SightReady && !InputBlocked && CursorInClientArea) {
     if (MenuOpen)
       DrawCursorSprites();
     else
       Run(g_links.drawCrossHair);
   }
-  if (!SoftwareSpriteMode) LockDrawTarget();
+  if (!SpriteObjectSettings.SoftwareSpriteMode) LockDrawTarget();
   DrawMenuBackground();
 }
 
@@ -425,7 +428,7 @@ void StartExitSlideshow() {
   Screens.SplashPhase = kSplashLoad;
   Screens.SplashFadeStep = 0;
   Screens.SplashIndex = 0;
-  const bool big = ScreenWidth != 640;
+  const bool big = SpriteObjectSettings.ScreenWidth != 640;
   os::CopyText(Screens.SlideNames[0], kSplashNameSize, big ? "SPL_A800.PIC" : "SPL_A640.PIC");
   os::CopyText(Screens.SlideNames[1], kSplashNameSize, big ? "SPL_B800.PIC" : "SPL_B640.PIC");
   Screens.SlideshowLastIndex = 1;

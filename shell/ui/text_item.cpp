@@ -669,12 +669,13 @@ void UpdateTextItem(TextItem& item) {
 }
 
 void DrawTextItem(const TextItem& item) {
-  if (!DrawTargetPixels || !(item.flags & (kActive | kShown))) return;
+  if (!DisplayManager.DrawTargetPixels || !(item.flags & (kActive | kShown))) return;
   if (!(item.x > -50 - item.marginWidth && item.x < item.screenWidth + 50 + item.marginWidth)) return;
   if (!(item.y > -item.marginHeight && item.y < item.screenHeight + item.marginHeight)) return;
-  const TextTarget dst{DrawTargetPixels, DrawTargetPitch, DrawTargetLockWidth, DrawTargetLockHeight};
-  const int x = item.x + ViewOriginX;
-  const int y = item.y + ViewOriginY;
+  const TextTarget dst{DisplayManager.DrawTargetPixels, DisplayManager.DrawTargetPitch,
+                       DisplayManager.DrawTargetLockWidth, DisplayManager.DrawTargetLockHeight};
+  const int x = item.x + DisplayManager.ViewOriginX;
+  const int y = item.y + DisplayManager.ViewOriginY;
   const bool mix = item.blend == 0 || TextBlendEnabled == 0;
   const int kernelX = mix ? -x : x;
   if (item.pictureMode) {

@@ -33,12 +33,12 @@ void DrawWidgetSprite(const std::uint8_t* sprite, std::size_t len, int x, int y,
   // The decoded picture is kept per frame: a new mirror needs a new decode.
   if (mirror != g.mirrored) o->lastFrame = nullptr;
   g.mirrored = mirror;
-  const std::uint8_t saved = SoftwareSpriteMode;
-  SoftwareSpriteMode = 1;
+  const std::uint8_t saved = SpriteObjectSettings.SoftwareSpriteMode;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   o->SetHotspot(0, 0);
   o->PlaceSpriteObject(x, y, 10, sprite, len, -1, false);
   o->DrawSpriteObject();
-  SoftwareSpriteMode = saved;
+  SpriteObjectSettings.SoftwareSpriteMode = saved;
 }
 
 void ResetWidgetSprite() { g = State{}; }

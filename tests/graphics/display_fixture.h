@@ -43,7 +43,7 @@ class DisplayFixture : public ::testing::Test {
   // Enumerates the fake devices and installs counting callbacks.
   int Init() {
     const int r = InitDisplayDevices(window, [] { ++restores; });
-    FrameCallback = [] { ++frames; };
+    DisplayManager.FrameCallback = [] { ++frames; };
     return r;
   }
   // The usual start-up open: 640 x 480 in a window with the 1,024 x 1,024 target.

@@ -112,10 +112,10 @@ TEST_F(DisplayManagerTest, ModeChoiceTable) {
     os::null::SetDesktop(c.desktop, c.format);
     ASSERT_EQ(Init(), 0);
     EXPECT_EQ(OpenDisplay(c.flags, c.width, c.height, c.depth, 1024, 1024, 0), c.result);
-    EXPECT_EQ(DisplayFlags, c.openFlags);
+    EXPECT_EQ(DisplayManager.DisplayFlags, c.openFlags);
     if (c.result == 0) {
-      EXPECT_EQ(PixelFormat555, c.fmt555);
-      EXPECT_EQ(DisplayOpenCount, 1u);
+      EXPECT_EQ(DisplayManager.PixelFormat555, c.fmt555);
+      EXPECT_EQ(DisplayManager.DisplayOpenCount, 1u);
       EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
     } else {
       auto boxes = os::null::TakeRecordedBoxes();
@@ -138,12 +138,12 @@ TEST_F(DisplayManagerTest, EnumerationRecordsDevicesAndDeepModesOnly) {
   for (int i = 1; i < 5; ++i) many[std::size_t(i)].id.number = std::uint32_t(i + 1);
   os::null::SetDisplayDevices(many);
   ASSERT_EQ(Init(), 0);
-  EXPECT_EQ(DisplayDeviceCount, 4);
-  EXPECT_EQ(DisplayDevices[0].modeCount, 1);
-  EXPECT_EQ(DisplayDevices[0].modes[0].width, 640u);
-  EXPECT_STREQ(DisplayDevices[1].driverDescription, "second");
-  EXPECT_EQ(DisplayDevices[1].guid[0], 2);
-  EXPECT_EQ(DesktopPixelDepth, 16);
+  EXPECT_EQ(DisplayManager.DisplayDeviceCount, 4);
+  EXPECT_EQ(DisplayManager.DisplayDevices[0].modeCount, 1);
+  EXPECT_EQ(DisplayManager.DisplayDevices[0].modes[0].width, 640u);
+  EXPECT_STREQ(DisplayManager.DisplayDevices[1].driverDescription, "second");
+  EXPECT_EQ(DisplayManager.DisplayDevices[1].guid[0], 2);
+  EXPECT_EQ(DisplayManager.DesktopPixelDepth, 16);
   os::null::SetDisplayDevices({});
   EXPECT_EQ(Init(), -1);
 }
@@ -156,34 +156,35 @@ TEST_F(DisplayManagerTest, OpenCentresTheWindowAndKeepsTheViewOrigin) {
   EXPECT_EQ(w.x, (1280 / 2 - 1) - 320);
   EXPECT_EQ(w.y, (1024 / 2 - 1) - 240);
   EXPECT_FALSE(w.borderless);
-  EXPECT_EQ(ViewOriginX, 0);
+  EXPECT_EQ(DisplayManager.ViewOriginX, 0);
   EXPECT_EQ(restores, 1);
   EXPECT_EQ(frames, 0);  // the open's own present never draws a frame
-  ViewOriginX = (1024 - 640) / 2;
-  ViewOriginY = (1024 - 480) / 2;
+  DisplayManager.ViewOriginX = (1024 - 640) / 2;
+  DisplayManager.ViewOriginY = (1024 - 480) / 2;
   ASSERT_EQ(ToggleDisplayMode(0, 0, 0), 0);
-  EXPECT_EQ(DisplayFlags, 2u);
+  EXPECT_EQ(DisplayManager.DisplayFlags, 2u);
   EXPECT_TRUE(os::null::WindowState().borderless);
   EXPECT_TRUE(os::null::DisplayIsFullScreen());
-  EXPECT_EQ(ViewOriginX, 192);
-  EXPECT_EQ(DisplayOpenCount, 2u);
+  EXPECT_EQ(DisplayManager.ViewOriginX, 192);
+  EXPECT_EQ(DisplayManager.DisplayOpenCount, 2u);
 }
 
 TEST_F(DisplayManagerTest, OnlyTheViewRectangleIsPresented) {
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenWindowed(), 0);
-  ViewOriginX = 192;
-  ViewOriginY = 272;
+  DisplayManager.ViewOriginX = 192;
+  DisplayManager.ViewOriginY = 272;
   ASSERT_EQ(LockDrawTarget(), 0);
-  EXPECT_EQ(DrawTargetPitch, 1024);
+  EXPECT_EQ(DisplayManager.DrawTargetPitch, 1024);
   for (int y = 0; y < 1024; ++y)
     for (int x = 0; x < 1024; ++x) {
       const bool inView = x >= 192 && x < 832 && y >= 272 && y < 752;
-      DrawTargetPixels[y * DrawTargetPitch + x] = inView ? std::uint16_t((x - 192) ^ (y - 272)) : 0xFFFF;
+      DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] =
+          inView ? std::uint16_t((x - 192) ^ (y - 272)) : 0xFFFF;
     }
   os::null::TakePresentedFrames();
   EXPECT_EQ(PresentFrame(0), 0);
-  EXPECT_EQ(DrawTargetPixels, nullptr);  // the present unlocks the target
+  EXPECT_EQ(DisplayManager.DrawTargetPixels, nullptr);  // the present unlocks the target
   EXPECT_EQ(frames, 1);
   auto f = os::null::TakePresentedFrames();
   ASSERT_EQ(f.size(), 1u);
@@ -265,17 +266,17 @@ TEST_F(DisplayManagerTest, PresentResultPaths) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(Init(), 0);
     ASSERT_EQ(c.fullScreen ? OpenFullScreen() : OpenWindowed(), 0);
-    MovieStateHook = [] { return *movie_state; };
-    AppActiveHook = [] { return active; };
+    DisplayManager.MovieStateHook = [] { return *movie_state; };
+    DisplayManager.AppActiveHook = [] { return active; };
     movie = c.movie;
     active = c.active;
     frames = restores = 0;
     os::null::TakePresentedFrames();
     os::null::ScriptDisplayResults(c.call, c.script);
     const std::uint64_t before = os::null::FakeTimeNs();
-    PresentBusy = 1;
+    DisplayManager.PresentBusy = 1;
     EXPECT_EQ(PresentFrame(c.guard), c.result);
-    EXPECT_EQ(PresentBusy, 0u);
+    EXPECT_EQ(DisplayManager.PresentBusy, 0u);
     EXPECT_EQ(frames, c.callbacks);
     EXPECT_EQ(int(os::null::TakePresentedFrames().size()), c.presented);
     const bool waited = c.call == os::DisplayCall::TestCooperativeLevel;
@@ -303,7 +304,7 @@ TEST_F(DisplayManagerTest, LostSurfacesThatWillNotRestoreEndTheTries) {
 
 TEST_F(DisplayManagerTest, WrongModeReopensOnlyWhileActiveAndNeverRecurses) {
   static bool active;
-  AppActiveHook = [] { return active; };
+  DisplayManager.AppActiveHook = [] { return active; };
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenWindowed(), 0);
   const int creates = os::null::DisplayCallCount(os::DisplayCall::CreateDisplay);
@@ -316,22 +317,22 @@ TEST_F(DisplayManagerTest, WrongModeReopensOnlyWhileActiveAndNeverRecurses) {
   os::null::ScriptDisplayResults(os::DisplayCall::TestCooperativeLevel, {R::WrongMode, R::WrongMode, R::WrongMode});
   EXPECT_EQ(PresentFrame(0), 0);
   EXPECT_EQ(os::null::DisplayCallCount(os::DisplayCall::CreateDisplay), creates + 1);
-  EXPECT_EQ(DisplayOpenCount, 2u);
+  EXPECT_EQ(DisplayManager.DisplayOpenCount, 2u);
   EXPECT_EQ(frames, 0);
 }
 
 TEST_F(DisplayManagerTest, AWrongModeReopensOnThePrimaryDevice) {
-  AppActiveHook = [] { return true; };
+  DisplayManager.AppActiveHook = [] { return true; };
   auto second = os::null::StandardDevice();
   second.primary = false;
   second.id.number = 9;
   os::null::SetDisplayDevices({os::null::StandardDevice(), second});
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 1), 0);
-  ASSERT_EQ(DisplayDeviceIndex, 1);
+  ASSERT_EQ(DisplayManager.DisplayDeviceIndex, 1);
   os::null::ScriptDisplayResults(os::DisplayCall::TestCooperativeLevel, {R::WrongMode});
   EXPECT_EQ(PresentFrame(0), 0);
-  EXPECT_EQ(DisplayDeviceIndex, 0);
+  EXPECT_EQ(DisplayManager.DisplayDeviceIndex, 0);
 }
 
 TEST_F(DisplayManagerTest, ToggleTable) {
@@ -357,11 +358,11 @@ TEST_F(DisplayManagerTest, ToggleTable) {
     ASSERT_EQ(Init(), 0);
     ASSERT_EQ(c.startFullScreen ? OpenFullScreen() : OpenWindowed(), 0);
     const int creates = os::null::DisplayCallCount(os::DisplayCall::CreateDisplay);
-    PresentBusy = 1;
+    DisplayManager.PresentBusy = 1;
     EXPECT_EQ(ToggleDisplayMode(c.keep, c.width, c.height), 0);
-    EXPECT_EQ(PresentBusy, 0u);
-    EXPECT_EQ(DisplayFlags, c.flags);
-    EXPECT_EQ(DisplayWidth, c.displayWidth);
+    EXPECT_EQ(DisplayManager.PresentBusy, 0u);
+    EXPECT_EQ(DisplayManager.DisplayFlags, c.flags);
+    EXPECT_EQ(DisplayManager.DisplayWidth, c.displayWidth);
     EXPECT_EQ(os::null::DisplayCallCount(os::DisplayCall::CreateDisplay) - creates, c.reopened ? 1 : 0);
     EXPECT_EQ(os::null::DisplayIsFullScreen(), (c.flags & 2) != 0);
     ShutdownDisplay();
@@ -373,17 +374,17 @@ TEST_F(DisplayManagerTest, ToggleTable) {
 TEST_F(DisplayManagerTest, AFailedReopenFallsBackToTheLastWorkingMode) {
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenWindowed(), 0);
-  ViewOriginX = 192;
+  DisplayManager.ViewOriginX = 192;
   SurfacePool[3].CreateSurface(8, 8, true);
   os::null::ScriptDisplayResults(os::DisplayCall::SetDisplayMode, {R::Unsupported, R::Unsupported});
   EXPECT_EQ(ToggleDisplayMode(0, 0, 0), -1);
   auto boxes = os::null::TakeRecordedBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, DirectDrawErrorText(os::ResultCode(R::Unsupported), 0));
-  EXPECT_EQ(DisplayFlags, 1u);
-  EXPECT_GT(DisplayOpenCount, 0u);
-  EXPECT_EQ(DisplayWidth, 640);
-  EXPECT_EQ(ViewOriginX, 192);
+  EXPECT_EQ(DisplayManager.DisplayFlags, 1u);
+  EXPECT_GT(DisplayManager.DisplayOpenCount, 0u);
+  EXPECT_EQ(DisplayManager.DisplayWidth, 640);
+  EXPECT_EQ(DisplayManager.ViewOriginX, 192);
   EXPECT_EQ(SurfacePool[3].surface, nullptr);  // rebuilt by the restore callback, not kept
   EXPECT_EQ(LockDrawTarget(), 0);
   UnlockDrawTarget();
@@ -394,8 +395,8 @@ TEST_F(DisplayManagerTest, ANoModeReopenKeepsTheOpenDisplay) {
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenWindowed(), 0);
   EXPECT_EQ(ToggleDisplayMode(1, 1024, 768), -2);
-  EXPECT_EQ(DisplayOpenCount, 1u);
-  EXPECT_EQ(DisplayWidth, 640);
+  EXPECT_EQ(DisplayManager.DisplayOpenCount, 1u);
+  EXPECT_EQ(DisplayManager.DisplayWidth, 640);
   os::null::TakePresentedFrames();
   EXPECT_EQ(PresentFrame(0), 0);
   auto f = os::null::TakePresentedFrames();
@@ -411,9 +412,9 @@ TEST_F(DisplayManagerTest, AFirstOpenThatFailsEndsTheProgram) {
   DisplayExitOnFailure = 0;
   os::null::ScriptDisplayResults(os::DisplayCall::CreateDisplay, {R::OutOfMemory});
   EXPECT_EQ(OpenWindowed(), -1);
-  EXPECT_EQ(DisplayOpenCount, 0u);
-  EXPECT_EQ(DisplayFlags, 0u);
-  EXPECT_EQ(DisplayDepth, 0);
+  EXPECT_EQ(DisplayManager.DisplayOpenCount, 0u);
+  EXPECT_EQ(DisplayManager.DisplayFlags, 0u);
+  EXPECT_EQ(DisplayManager.DisplayDepth, 0);
   EXPECT_EQ(PresentFrame(0), 0);  // nothing open: nothing shown, no callback
   EXPECT_EQ(frames, 0);
 }
@@ -421,11 +422,11 @@ TEST_F(DisplayManagerTest, AFirstOpenThatFailsEndsTheProgram) {
 TEST_F(DisplayManagerTest, PageFlippingPresentsThroughTheBackBuffer) {
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenDisplay(2 | 4, 640, 480, 16, 1024, 1024, 0), 0);
-  EXPECT_EQ(DisplayFlags, 6u);
+  EXPECT_EQ(DisplayManager.DisplayFlags, 6u);
   EXPECT_EQ(os::null::DisplayCallCount(os::DisplayCall::Flip), 2);  // both pages cleared and shown
-  ViewOriginX = 10;
+  DisplayManager.ViewOriginX = 10;
   ASSERT_EQ(LockDrawTarget(), 0);
-  DrawTargetPixels[10] = 0x1234;
+  DisplayManager.DrawTargetPixels[10] = 0x1234;
   os::null::TakePresentedFrames();
   EXPECT_EQ(PresentFrame(0), 0);
   auto f = os::null::TakePresentedFrames();
@@ -449,14 +450,14 @@ TEST_F(DisplayManagerTest, PageFlippingPresentsThroughTheBackBuffer) {
 TEST_F(DisplayManagerTest, AProbeThatFailsLeavesTheDepthAlone) {
   os::null::ScriptDisplayResults(os::DisplayCall::ProbeScreenPixel, {R::Generic});
   ASSERT_EQ(Init(), 0);
-  EXPECT_EQ(DesktopPixelDepth, 16);
+  EXPECT_EQ(DisplayManager.DesktopPixelDepth, 16);
   os::null::SetDesktop({16, 1280, 1024}, DesktopFormat::Rgb555);
   ASSERT_EQ(OpenWindowed(), 0);
   EXPECT_EQ(DetectPixelFormat(0, 0xFFFFFF), -1);  // the open display already has its screen
   ShutdownDisplay();
   ResetDisplayManager();
   ASSERT_EQ(Init(), 0);
-  EXPECT_EQ(DesktopPixelDepth, 15);
+  EXPECT_EQ(DisplayManager.DesktopPixelDepth, 15);
 }
 
 TEST_F(DisplayManagerTest, ACrashOnlyStopsThePresents) {
@@ -471,12 +472,12 @@ TEST_F(DisplayManagerTest, ACrashOnlyStopsThePresents) {
 
 TEST_F(DisplayManagerTest, LocksShutdownAndTexts) {
   EXPECT_EQ(LockDrawTarget(), -1);
-  EXPECT_EQ(DrawTargetPixels, nullptr);
+  EXPECT_EQ(DisplayManager.DrawTargetPixels, nullptr);
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenWindowed(), 0);
   ASSERT_EQ(LockDrawTarget(), 0);
   EXPECT_EQ(LockDrawTarget(), -1);  // a second lock fails and clears the pointer
-  EXPECT_EQ(DrawTargetPixels, nullptr);
+  EXPECT_EQ(DisplayManager.DrawTargetPixels, nullptr);
   EXPECT_EQ(UnlockDrawTarget(), 0);
   EXPECT_EQ(UnlockDrawTarget(), -1);
   EXPECT_STREQ(DirectDrawErrorText(0, 0), "Unknown Error.");
@@ -485,7 +486,7 @@ TEST_F(DisplayManagerTest, LocksShutdownAndTexts) {
                "The object has already been initialized.");
   EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
   ShutdownDisplay();
-  EXPECT_EQ(DisplayOpenCount, 0u);
+  EXPECT_EQ(DisplayManager.DisplayOpenCount, 0u);
   ShutdownDisplay();  // twice is harmless
   EXPECT_EQ(PresentFrame(0), 0);
 }
@@ -493,17 +494,18 @@ TEST_F(DisplayManagerTest, LocksShutdownAndTexts) {
 TEST_F(DisplayManagerTest, DebugTextDrawsInTheViewAndKeepsTheLockState) {
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenWindowed(), 0);
-  ViewOriginX = 100;
-  ViewOriginY = 50;
+  DisplayManager.ViewOriginX = 100;
+  DisplayManager.ViewOriginY = 50;
   DebugTextOutBoxed(10, 10, "%d", 42);
-  EXPECT_EQ(DrawTargetPixels, nullptr);
+  EXPECT_EQ(DisplayManager.DrawTargetPixels, nullptr);
   ASSERT_EQ(LockDrawTarget(), 0);
   int yellow = 0;
   for (int y = 60; y < 75; ++y)
-    for (int x = 110; x < 130; ++x) yellow += DrawTargetPixels[y * DrawTargetPitch + x] == 0xFFE0;
+    for (int x = 110; x < 130; ++x)
+      yellow += DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] == 0xFFE0;
   EXPECT_GT(yellow, 10);
   DebugTextOut(0, 0, "%s", "A");  // drawn while locked: stays locked
-  EXPECT_NE(DrawTargetPixels, nullptr);
+  EXPECT_NE(DisplayManager.DrawTargetPixels, nullptr);
   UnlockDrawTarget();
 }
 
@@ -512,18 +514,18 @@ TEST_F(DisplayManagerTest, BoxedDebugTextWhileLockedDrawsAndStaysLocked) {
   ASSERT_EQ(OpenWindowed(), 0);
   ASSERT_EQ(LockDrawTarget(), 0);
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 40; ++x) DrawTargetPixels[y * DrawTargetPitch + x] = 0x1234;
+    for (int x = 0; x < 40; ++x) DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] = 0x1234;
   DebugTextOutBoxed(0, 0, "%d", 42);
-  ASSERT_NE(DrawTargetPixels, nullptr);  // the lock the caller holds is still there
+  ASSERT_NE(DisplayManager.DrawTargetPixels, nullptr);  // the lock the caller holds is still there
   int yellow = 0, black = 0;
   for (int y = 0; y < 15; ++y)
     for (int x = 0; x < 20; ++x) {
-      yellow += DrawTargetPixels[y * DrawTargetPitch + x] == 0xFFE0;
-      black += DrawTargetPixels[y * DrawTargetPitch + x] == 0;
+      yellow += DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] == 0xFFE0;
+      black += DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] == 0;
     }
   EXPECT_GT(yellow, 10);
   EXPECT_GT(black, 10);
-  EXPECT_EQ(DrawTargetPixels[16 * DrawTargetPitch + 30], 0x1234);  // outside the box
+  EXPECT_EQ(DisplayManager.DrawTargetPixels[16 * DisplayManager.DrawTargetPitch + 30], 0x1234);  // outside the box
   UnlockDrawTarget();
 }
 

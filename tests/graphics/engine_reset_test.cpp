@@ -21,10 +21,10 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   const auto font = content::WriteFixedFont(glyphs);
 
   // Dirty something of every module.
-  PacerRate = 30;
-  FramePeriod = BlankPeriod = 1234;
-  VsyncMode = 1;
-  TickCallback = Nothing;
+  FramePacer.PacerRate = 30;
+  FramePacer.FramePeriod = FramePacer.BlankPeriod = 1234;
+  FramePacer.VsyncMode = 1;
+  FramePacer.TickCallback = Nothing;
   VideoMemorySurfaces = 0;
   SetPrintFont(font.data(), font.size());
   ASSERT_GT(MeasureFontText(0, "ii"), 0);
@@ -44,11 +44,11 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   ResetEngineForTests();
 
   const FramePacerValues fresh;
-  EXPECT_EQ(PacerRate, fresh.PacerRate);
-  EXPECT_EQ(FramePeriod, fresh.FramePeriod);
-  EXPECT_EQ(BlankPeriod, fresh.BlankPeriod);
-  EXPECT_EQ(VsyncMode, fresh.VsyncMode);
-  EXPECT_EQ(TickCallback, nullptr);
+  EXPECT_EQ(FramePacer.PacerRate, fresh.PacerRate);
+  EXPECT_EQ(FramePacer.FramePeriod, fresh.FramePeriod);
+  EXPECT_EQ(FramePacer.BlankPeriod, fresh.BlankPeriod);
+  EXPECT_EQ(FramePacer.VsyncMode, fresh.VsyncMode);
+  EXPECT_EQ(FramePacer.TickCallback, nullptr);
   EXPECT_EQ(VideoMemorySurfaces, 1);
   EXPECT_EQ(MeasureFontText(0, "ii"), 0);
   EXPECT_FALSE(InfoBoxIsOpen());

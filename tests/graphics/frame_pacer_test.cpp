@@ -19,7 +19,7 @@ class FramePacerTest : public DisplayFixture {
     SetRefresh(hz);
     ASSERT_EQ(Init(), 0);
     ASSERT_EQ(OpenWindowed(), 0);
-    TickCallback = [] { ++ticks; };
+    FramePacer.TickCallback = [] { ++ticks; };
     frames = ticks = 0;
   }
   // Runs the pacer for a while, the clock moving by step_ns before each pass.
@@ -46,17 +46,17 @@ TEST_F(FramePacerTest, MeasuredRateTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hz);
     Open(c.hz);
-    EXPECT_EQ(PacerRate, c.rate);
-    EXPECT_EQ(VsyncMode, c.vsync);
+    EXPECT_EQ(FramePacer.PacerRate, c.rate);
+    EXPECT_EQ(FramePacer.VsyncMode, c.vsync);
     const std::int32_t period = c.hz ? std::int32_t(1'000'000'000 / c.hz) : 0;
     if (c.periods == 0) {
-      EXPECT_EQ(FramePeriod, 1'000'000'000 / 60);
-      EXPECT_EQ(BlankPeriod, FramePeriod);
+      EXPECT_EQ(FramePacer.FramePeriod, 1'000'000'000 / 60);
+      EXPECT_EQ(FramePacer.BlankPeriod, FramePacer.FramePeriod);
     } else {
-      EXPECT_EQ(FramePeriod, c.periods * period);
-      EXPECT_EQ(BlankPeriod, FramePeriod - FramePeriod / 10);
+      EXPECT_EQ(FramePacer.FramePeriod, c.periods * period);
+      EXPECT_EQ(FramePacer.BlankPeriod, FramePacer.FramePeriod - FramePacer.FramePeriod / 10);
     }
-    EXPECT_EQ(LastPresentTime, 0u);
+    EXPECT_EQ(FramePacer.LastPresentTime, 0u);
     ShutdownDisplay();
     ResetDisplayManager();
   }
@@ -65,16 +65,16 @@ TEST_F(FramePacerTest, MeasuredRateTable) {
 TEST_F(FramePacerTest, SetFrameRateIgnoresNearbyRates) {
   Open(59);
   EXPECT_EQ(SetFrameRate(60), 0);
-  EXPECT_EQ(VsyncMode, 1u);
+  EXPECT_EQ(FramePacer.VsyncMode, 1u);
   EXPECT_EQ(SetFrameRate(61), 0);
   ShutdownDisplay();
   ResetDisplayManager();
   Open(75);
-  EXPECT_EQ(VsyncMode, 1u);
+  EXPECT_EQ(FramePacer.VsyncMode, 1u);
   EXPECT_EQ(SetFrameRate(60), 1);
-  EXPECT_EQ(VsyncMode, 0u);
-  EXPECT_EQ(PacerRate, 60);
-  EXPECT_EQ(FramePeriod, 1'000'000'000 / 60);
+  EXPECT_EQ(FramePacer.VsyncMode, 0u);
+  EXPECT_EQ(FramePacer.PacerRate, 60);
+  EXPECT_EQ(FramePacer.FramePeriod, 1'000'000'000 / 60);
 }
 
 TEST_F(FramePacerTest, VerticalBlankModeRunsAtTheRefresh) {
@@ -82,8 +82,8 @@ TEST_F(FramePacerTest, VerticalBlankModeRunsAtTheRefresh) {
   RunFor(1'000'000'000, 300'000);
   EXPECT_NEAR(ticks, 75, 2);
   EXPECT_NEAR(frames, 75, 2);
-  EXPECT_EQ(VsyncMode, 1u);
-  EXPECT_EQ(PresentBusy, 0u);
+  EXPECT_EQ(FramePacer.VsyncMode, 1u);
+  EXPECT_EQ(DisplayManager.PresentBusy, 0u);
 }
 
 TEST_F(FramePacerTest, TimerModeKeepsAFixedGrid) {
@@ -108,24 +108,24 @@ TEST_F(FramePacerTest, AStallGivesOneStepAndNoBurst) {
 TEST_F(FramePacerTest, ALateStepTicksWithoutPresenting) {
   Open(85);
   RunFor(100'000'000, 1'000'000);
-  const std::uint64_t p = std::uint64_t(FramePeriod);
+  const std::uint64_t p = std::uint64_t(FramePacer.FramePeriod);
   // Exactly on the next grid point plus 0.6 of a period: half a period late or more.
-  os::null::SetFakeTimeNs(LastTickTime + p + p * 6 / 10);
+  os::null::SetFakeTimeNs(FramePacer.LastTickTime + p + p * 6 / 10);
   ticks = frames = 0;
   RunFrame();
   EXPECT_EQ(ticks, 1);
   EXPECT_EQ(frames, 0);
-  EXPECT_EQ(PacerLag, std::int64_t(p * 6 / 10));
+  EXPECT_EQ(FramePacer.PacerLag, std::int64_t(p * 6 / 10));
 }
 
 TEST_F(FramePacerTest, ASecondWithoutPresentsForcesOne) {
   Open(85);
   RunFor(100'000'000, 1'000'000);
-  const std::uint64_t p = std::uint64_t(FramePeriod);
+  const std::uint64_t p = std::uint64_t(FramePacer.FramePeriod);
   ticks = frames = 0;
   // Every pass comes 1.6 periods after the last step: each step is late, none presents.
   for (int i = 0; i < 150; ++i) {
-    os::null::SetFakeTimeNs(LastTickTime + p + p * 6 / 10);
+    os::null::SetFakeTimeNs(FramePacer.LastTickTime + p + p * 6 / 10);
     RunFrame();
   }
   EXPECT_EQ(ticks, 150);
@@ -137,20 +137,20 @@ TEST_F(FramePacerTest, InactiveWindowPresentsWithoutTicking) {
   static bool active;
   active = false;
   Open(85);
-  AppActiveHook = [] { return active; };
+  DisplayManager.AppActiveHook = [] { return active; };
   RunFor(200'000'000, 1'000'000);
   EXPECT_EQ(ticks, 0);
   EXPECT_GT(frames, 10);
   ShutdownDisplay();
   ResetDisplayManager();
   Open(60);
-  AppActiveHook = [] { return active; };
+  DisplayManager.AppActiveHook = [] { return active; };
   RunFor(200'000'000, 300'000);
   EXPECT_EQ(ticks, 0);
   EXPECT_GT(frames, 10);
   // The fixed mode of loading ticks regardless and presents every second tick.
-  FixedRateMode = 1;
-  FixedStepCounter = 0;
+  FramePacer.FixedRateMode = 1;
+  FramePacer.FixedStepCounter = 0;
   ticks = frames = 0;
   RunFor(500'000'000, 1'000'000);
   EXPECT_NEAR(ticks, 30, 1);
@@ -160,59 +160,59 @@ TEST_F(FramePacerTest, InactiveWindowPresentsWithoutTicking) {
 TEST_F(FramePacerTest, PresentBeforeTickExceptInFixedMode) {
   static std::string order;
   Open(85);
-  FrameCallback = [] { order += 'P'; };
-  TickCallback = [] { order += 'T'; };
+  DisplayManager.FrameCallback = [] { order += 'P'; };
+  FramePacer.TickCallback = [] { order += 'T'; };
   RunFor(100'000'000, 1'000'000);
   order.clear();
-  os::null::SetFakeTimeNs(LastTickTime + std::uint64_t(FramePeriod));
+  os::null::SetFakeTimeNs(FramePacer.LastTickTime + std::uint64_t(FramePacer.FramePeriod));
   RunFrame();
   EXPECT_EQ(order, "PT");  // timer mode
   ShutdownDisplay();
   ResetDisplayManager();
   Open(75);
-  FrameCallback = [] { order += 'P'; };
-  TickCallback = [] { order += 'T'; };
+  DisplayManager.FrameCallback = [] { order += 'P'; };
+  FramePacer.TickCallback = [] { order += 'T'; };
   RunFor(100'000'000, 300'000);
   order.clear();
-  os::null::SetFakeTimeNs(LastPresentTime + std::uint64_t(BlankPeriod) + 1);
+  os::null::SetFakeTimeNs(FramePacer.LastPresentTime + std::uint64_t(FramePacer.BlankPeriod) + 1);
   RunFrame();
   EXPECT_EQ(order, "PT");  // vertical-blank mode
-  FixedRateMode = 1;
-  FixedStepCounter = 1;
+  FramePacer.FixedRateMode = 1;
+  FramePacer.FixedStepCounter = 1;
   order.clear();
-  os::null::SetFakeTimeNs(LastPresentTime + std::uint64_t(FramePeriod));
+  os::null::SetFakeTimeNs(FramePacer.LastPresentTime + std::uint64_t(FramePacer.FramePeriod));
   RunFrame();
   EXPECT_EQ(order, "TP");  // loading: the tick first
 }
 
 TEST_F(FramePacerTest, RemeasureOnRequest) {
   Open(85);
-  EXPECT_EQ(VsyncMode, 0u);
+  EXPECT_EQ(FramePacer.VsyncMode, 0u);
   SetRefresh(75);
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   RunFrame();
-  EXPECT_EQ(RemeasureRefresh, 0u);
-  EXPECT_EQ(PacerRate, 75);
-  EXPECT_EQ(VsyncMode, 1u);
+  EXPECT_EQ(FramePacer.RemeasureRefresh, 0u);
+  EXPECT_EQ(FramePacer.PacerRate, 75);
+  EXPECT_EQ(FramePacer.VsyncMode, 1u);
   // Without a display the request waits.
   ShutdownDisplay();
-  RemeasureRefresh = 1;
+  FramePacer.RemeasureRefresh = 1;
   RunFrame();
-  EXPECT_EQ(RemeasureRefresh, 1u);
+  EXPECT_EQ(FramePacer.RemeasureRefresh, 1u);
 }
 
 TEST_F(FramePacerTest, ManyMissesLeaveTheVerticalBlankMode) {
   Open(60);
-  ASSERT_EQ(VsyncMode, 1u);
+  ASSERT_EQ(FramePacer.VsyncMode, 1u);
   // Passes that never come in time for a frame step but always for a tick.
-  const std::uint64_t p = std::uint64_t(FramePeriod);
-  for (int i = 0; i < 400 && VsyncMode; ++i) {
-    os::null::SetFakeTimeNs(LastTickTime + p);
-    LastPresentTime = LastTickTime + p;  // a present just happened
+  const std::uint64_t p = std::uint64_t(FramePacer.FramePeriod);
+  for (int i = 0; i < 400 && FramePacer.VsyncMode; ++i) {
+    os::null::SetFakeTimeNs(FramePacer.LastTickTime + p);
+    FramePacer.LastPresentTime = FramePacer.LastTickTime + p;  // a present just happened
     RunFrame();
   }
-  EXPECT_EQ(VsyncMode, 0u);
-  EXPECT_EQ(FramePeriod, 1'000'000'000 / 60);
+  EXPECT_EQ(FramePacer.VsyncMode, 0u);
+  EXPECT_EQ(FramePacer.FramePeriod, 1'000'000'000 / 60);
 }
 
 }  // namespace

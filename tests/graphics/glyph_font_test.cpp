@@ -193,12 +193,12 @@ TEST(FixedFont, PrintFormattedCopiesTheScratchToTheTarget) {
   const Bytes font = content::WriteFixedFont(glyphs);
   SetPrintFont(font.data(), font.size());
   std::vector<std::uint16_t> target(64 * 32, 0x4444);
-  DrawTargetPixels = target.data();
-  DrawTargetPitch = 64;
-  DrawTargetLockWidth = 64;
-  DrawTargetLockHeight = 32;
+  DisplayManager.DrawTargetPixels = target.data();
+  DisplayManager.DrawTargetPitch = 64;
+  DisplayManager.DrawTargetLockWidth = 64;
+  DisplayManager.DrawTargetLockHeight = 32;
   EXPECT_EQ(PrintFormatted(5, 4, "%d", 77), 6);
-  DrawTargetPixels = nullptr;
+  DisplayManager.DrawTargetPixels = nullptr;
   SetPrintFont(nullptr, 0);
   EXPECT_EQ(target[4 * 64 + 5], 0x00F7);
   EXPECT_EQ(target[5 * 64 + 5], 0xFFFF);

@@ -17,16 +17,16 @@ class PrimitivesTest : public ::testing::Test {
   static constexpr int kW = 8, kH = 4, kPitch = 10;
   void SetUp() override {
     target.assign(kPitch * kH, 0);
-    DrawTargetPixels = target.data();
-    DrawTargetPitch = kPitch;
-    DrawTargetLockWidth = kW;
-    DrawTargetLockHeight = kH;
-    PixelFormat555 = 0;
+    DisplayManager.DrawTargetPixels = target.data();
+    DisplayManager.DrawTargetPitch = kPitch;
+    DisplayManager.DrawTargetLockWidth = kW;
+    DisplayManager.DrawTargetLockHeight = kH;
+    DisplayManager.PixelFormat555 = 0;
   }
   void TearDown() override {
-    DrawTargetPixels = nullptr;
-    DrawTargetLockWidth = DrawTargetLockHeight = 0;
-    PixelFormat555 = 0;
+    DisplayManager.DrawTargetPixels = nullptr;
+    DisplayManager.DrawTargetLockWidth = DisplayManager.DrawTargetLockHeight = 0;
+    DisplayManager.PixelFormat555 = 0;
   }
   std::uint16_t At(int x, int y) const { return target[std::size_t(y * kPitch + x)]; }
   Px target;
@@ -55,22 +55,22 @@ TEST_F(PrimitivesTest, PutPixelTable) {
   };
   for (const Case& c : cases) {
     SetUp();
-    PixelFormat555 = c.fmt555;
+    DisplayManager.PixelFormat555 = c.fmt555;
     PutPixel(c.x, c.y, c.colour);
     EXPECT_EQ(At(c.atX, c.atY), c.expected) << c.x << "," << c.y;
     for (std::size_t i = kW; i < target.size(); i += kPitch) EXPECT_EQ(target[i], 0);  // padding untouched
   }
-  DrawTargetPixels = nullptr;
+  DisplayManager.DrawTargetPixels = nullptr;
   PutPixel(1, 1, 5);  // unlocked: nothing, and no crash
 }
 
 TEST_F(PrimitivesTest, GrabTurns555WhiteInto565) {
   target[0] = 0x7FFF;
-  PixelFormat555 = 1;
+  DisplayManager.PixelFormat555 = 1;
   std::uint16_t out = 0;
   GrabScreenRect(0, 0, 1, 1, 1, 0, 0, &out);
   EXPECT_EQ(out, (31 << 11) | (62 << 5) | 31);
-  PixelFormat555 = 0;
+  DisplayManager.PixelFormat555 = 0;
   GrabScreenRect(0, 0, 1, 1, 1, 0, 0, &out);
   EXPECT_EQ(out, 0x7FFF);
 }
@@ -88,7 +88,7 @@ TEST_F(PrimitivesTest, PutScreenRectClampsAndKeys) {
   EXPECT_EQ(At(7, 0), 9);
   EXPECT_EQ(At(7, 1), 5);
   EXPECT_EQ(target[8], 9);  // the pitch padding beyond the width stays
-  PixelFormat555 = 1;
+  DisplayManager.PixelFormat555 = 1;
   PutScreenRect(0, 3, 1, 1, 3, 0, 0, buf.data() + 2);
   EXPECT_EQ(At(0, 3), Rgb565To555(3));
 }
@@ -106,13 +106,13 @@ TEST_F(PrimitivesTest, DrawImagesOpaqueAndScaled) {
   EXPECT_EQ(At(2, 1), 0);  // opaque
   DrawImage16(-1, 1, img);
   EXPECT_EQ(At(0, 1), 9);
-  PixelFormat555 = 1;
+  DisplayManager.PixelFormat555 = 1;
   DrawImage16(0, 2, img);
   EXPECT_EQ(At(0, 2), 0x7FFF);
 
   Px pal(256, 0);
   for (int i = 1; i < 8; ++i) pal[i] = std::uint16_t(i * 0x100);
-  PixelFormat555 = 0;
+  DisplayManager.PixelFormat555 = 0;
   Img8 pic(4, 4, {1, 2, 3, 4, 5, 6, 7, 1, 0, 0, 0, 0, 2, 2, 2, 2}, pal);
   target.assign(target.size(), 9);
   DrawImage8Scaled(0, 0, 2, 2, 0, 2, 0, 0, pic.img());  // every second pixel of every second row

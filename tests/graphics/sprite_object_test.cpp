@@ -47,18 +47,18 @@ class SpriteObjectTest : public ::testing::Test {
 };
 
 TEST_F(SpriteObjectTest, TheResetGivesTheStartUpViewAndSwitches) {
-  ScreenWidth = 800;
-  ScreenHeight = 600;
-  SoftwareSpriteMode = 1;
-  ShadowsEnabled = 0;
+  SpriteObjectSettings.ScreenWidth = 800;
+  SpriteObjectSettings.ScreenHeight = 600;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
+  SpriteObjectSettings.ShadowsEnabled = 0;
   ResetSpriteObjectState();
-  EXPECT_EQ(ScreenWidth, 640);
-  EXPECT_EQ(ScreenHeight, 480);
-  EXPECT_EQ(SoftwareSpriteMode, 0);
-  EXPECT_EQ(ShadowsEnabled, 1);
+  EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
+  EXPECT_EQ(SpriteObjectSettings.ScreenHeight, 480);
+  EXPECT_EQ(SpriteObjectSettings.SoftwareSpriteMode, 0);
+  EXPECT_EQ(SpriteObjectSettings.ShadowsEnabled, 1);
   // The names are the record's own values.
-  EXPECT_EQ(&ScreenWidth, &SpriteObjectSettings.ScreenWidth);
-  EXPECT_EQ(&ShadowsEnabled, &SpriteObjectSettings.ShadowsEnabled);
+  EXPECT_EQ(&SpriteObjectSettings.ScreenWidth, &SpriteObjectSettings.ScreenWidth);
+  EXPECT_EQ(&SpriteObjectSettings.ShadowsEnabled, &SpriteObjectSettings.ShadowsEnabled);
 }
 
 TEST_F(SpriteObjectTest, DepthFactorFollowsDepth) {
@@ -139,13 +139,13 @@ TEST_F(SpriteObjectTest, ClipsToTheView) {
 }
 
 TEST_F(SpriteObjectTest, ATallSpriteAboveTheViewStopsAtTheTargetsLastRow) {
-  ViewOriginY = 272;
+  DisplayManager.ViewOriginY = 272;
   const Bytes f = Rle16Frame(2, 1000, 0x1234);
   SpriteObject o(0);
   o.parallax = 0;
   o.PlaceSpriteObject(0, -10, 0, f.data(), f.size(), -1, false);
   EXPECT_EQ(o.visibleHeight, 1024 - 272);
-  ViewOriginY = 0;
+  DisplayManager.ViewOriginY = 0;
 }
 
 TEST_F(SpriteObjectTest, RangeTestFollowsTheScrollWidth) {
@@ -168,8 +168,8 @@ TEST(DarkenRow565Test, KeepsNearWhiteAndNeverMakesZero) {
 }
 
 TEST_F(SpriteObjectTest, ProjectionsAtTheFarthestDepthStayDefined) {
-  ScreenWidth = 640;
-  ScreenHeight = 480;
+  SpriteObjectSettings.ScreenWidth = 640;
+  SpriteObjectSettings.ScreenHeight = 480;
   g_worldW = 1040;
   g_worldH = 480;
   EXPECT_EQ(ProjectByDepthXMax(0, 0), 320 + 200);
@@ -184,7 +184,7 @@ TEST_F(SpriteObjectTest, ProjectionsAtTheFarthestDepthStayDefined) {
 // --- Software mode: own buffers, type 0 in place --------------------------------
 
 TEST_F(SpriteObjectTest, SoftwareTypeZeroFrameIsUsedInPlaceAndTheAllocationKept) {
-  SoftwareSpriteMode = 1;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   const Bytes f = content::WriteSpriteFile(0, content::WriteImage16(2, 2, {1, 2, 3, 4}), {}, 0x10);
   auto* o = new SpriteObject(0);
   o->parallax = 0;
@@ -198,7 +198,7 @@ TEST_F(SpriteObjectTest, SoftwareTypeZeroFrameIsUsedInPlaceAndTheAllocationKept)
 }
 
 TEST_F(SpriteObjectTest, SamePlacementPreparesOnceAndOffViewPreparesNothing) {
-  SoftwareSpriteMode = 1;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   const Bytes a = Rle16Frame(4, 4, 0x1111), b = Rle16Frame(4, 4, 0x2222);
   SpriteObject o(0);
   o.parallax = 0;
@@ -216,7 +216,7 @@ TEST_F(SpriteObjectTest, SamePlacementPreparesOnceAndOffViewPreparesNothing) {
 }
 
 TEST_F(SpriteObjectTest, FramesLargerThanTheBufferAreSkipped) {
-  SoftwareSpriteMode = 1;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   const std::vector<Bytes> frames = {Rle16Frame(10, 10, 5), Rle8Frame(10, 10, 5),
                                      content::WriteSpriteFile(1, content::WriteImage16(10, 10, {}), {}, 0x10)};
   for (const Bytes& f : frames) {
@@ -231,7 +231,7 @@ TEST_F(SpriteObjectTest, FramesLargerThanTheBufferAreSkipped) {
 TEST_F(SpriteObjectTest, DarkeningAndTintingNeverChangeTheFrame) {
   const Bytes f = Rle8Frame(4, 4, 0x8410);
   const Bytes before = f;
-  SoftwareSpriteMode = 1;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   SpriteObject o(0);
   o.parallax = 0;
   o.tinted = 1;
@@ -264,14 +264,15 @@ class SpriteDrawTest : public DisplayFixture {
   }
   std::uint16_t TargetPixel(int x, int y) {
     EXPECT_EQ(LockDrawTarget(), 0);
-    const std::uint16_t p = DrawTargetPixels[y * DrawTargetPitch + x];
+    const std::uint16_t p = DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x];
     UnlockDrawTarget();
     return p;
   }
   void FillTarget(std::uint16_t c) {
     ASSERT_EQ(LockDrawTarget(), 0);
     for (int y = 0; y < 1024; ++y)
-      for (int x = 0; x < DrawTargetPitch; ++x) DrawTargetPixels[y * DrawTargetPitch + x] = c;
+      for (int x = 0; x < DisplayManager.DrawTargetPitch; ++x)
+        DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] = c;
     UnlockDrawTarget();
   }
   void GivePoolSurface(SpriteObject& o, int slot, int w, int h) {
@@ -293,13 +294,14 @@ TEST_F(SpriteDrawTest, KeyedPixelsOfATypeThreeFrameReachTheTarget) {
   GivePoolSurface(o, 0, 8, 4);
   o.PlaceSpriteObject(100, 50, 0, f.data(), f.size(), -1, false);
   o.DrawSpriteObject();
-  EXPECT_EQ(TargetPixel(ViewOriginX + 101, ViewOriginY + 50), 0xF800);
-  EXPECT_EQ(TargetPixel(ViewOriginX + 100, ViewOriginY + 50), 0x0101);  // colour 0 is the key
+  EXPECT_EQ(TargetPixel(DisplayManager.ViewOriginX + 101, DisplayManager.ViewOriginY + 50), 0xF800);
+  EXPECT_EQ(TargetPixel(DisplayManager.ViewOriginX + 100, DisplayManager.ViewOriginY + 50),
+            0x0101);  // colour 0 is the key
 }
 
 TEST_F(SpriteDrawTest, ATintedObjectInSoftwareModeDrawsNothing) {
   FillTarget(0x0101);
-  SoftwareSpriteMode = 1;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   const Bytes f = Rle16Frame(8, 4, 0xF800);
   SpriteObject o(0);
   o.parallax = 0;
@@ -309,15 +311,15 @@ TEST_F(SpriteDrawTest, ATintedObjectInSoftwareModeDrawsNothing) {
   ASSERT_EQ(LockDrawTarget(), 0);
   o.DrawSpriteObject();
   UnlockDrawTarget();
-  EXPECT_EQ(TargetPixel(ViewOriginX + 101, ViewOriginY + 50), 0x0101);
-  SoftwareSpriteMode = 0;
+  EXPECT_EQ(TargetPixel(DisplayManager.ViewOriginX + 101, DisplayManager.ViewOriginY + 50), 0x0101);
+  SpriteObjectSettings.SoftwareSpriteMode = 0;
   o.tinted = 0;
   ASSERT_EQ(LockDrawTarget(), 0);
-  SoftwareSpriteMode = 1;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   o.DrawSpriteObject();
-  SoftwareSpriteMode = 0;
+  SpriteObjectSettings.SoftwareSpriteMode = 0;
   UnlockDrawTarget();
-  EXPECT_EQ(TargetPixel(ViewOriginX + 101, ViewOriginY + 50), 0xF800);
+  EXPECT_EQ(TargetPixel(DisplayManager.ViewOriginX + 101, DisplayManager.ViewOriginY + 50), 0xF800);
 }
 
 TEST_F(SpriteDrawTest, ShadowIsSkippedAtTheTargetsEdgeButTheSpriteIsDrawn) {
@@ -329,9 +331,9 @@ TEST_F(SpriteDrawTest, ShadowIsSkippedAtTheTargetsEdgeButTheSpriteIsDrawn) {
     int x;        // view x of the sprite; its corner is originX + x
     bool shadow;
   } cases[] = {{192, 100, true}, {0, 0, false}, {384, 632, false}};
-  const int savedOrigin = ViewOriginX;
+  const int savedOrigin = DisplayManager.ViewOriginX;
   for (const Case& c : cases) {
-    ViewOriginX = c.originX;
+    DisplayManager.ViewOriginX = c.originX;
     FillTarget(0x0842);
     SpriteObject o(0);
     o.parallax = 0;
@@ -339,11 +341,11 @@ TEST_F(SpriteDrawTest, ShadowIsSkippedAtTheTargetsEdgeButTheSpriteIsDrawn) {
     o.PlaceSpriteObject(c.x, 50, 0, f.data(), f.size(), -1, false);
     o.DrawSpriteObject();
     const int tx = c.originX + c.x;
-    EXPECT_EQ(TargetPixel(tx + 1, ViewOriginY + 50), 0xF800) << c.x;
-    EXPECT_EQ(TargetPixel(tx, ViewOriginY + 50) != 0x0842, c.shadow) << c.x;
+    EXPECT_EQ(TargetPixel(tx + 1, DisplayManager.ViewOriginY + 50), 0xF800) << c.x;
+    EXPECT_EQ(TargetPixel(tx, DisplayManager.ViewOriginY + 50) != 0x0842, c.shadow) << c.x;
     SurfacePool[1].ReleaseSurface();
   }
-  ViewOriginX = savedOrigin;
+  DisplayManager.ViewOriginX = savedOrigin;
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ class SurfacePoolTest : public DisplayFixture {
   }
   std::uint16_t TargetAt(int x, int y) {
     EXPECT_EQ(LockDrawTarget(), 0);
-    const std::uint16_t v = DrawTargetPixels[y * DrawTargetPitch + x];
+    const std::uint16_t v = DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x];
     UnlockDrawTarget();
     return v;
   }
   void FillTarget(std::uint16_t c) {
     ASSERT_EQ(LockDrawTarget(), 0);
-    for (int i = 0; i < 1024 * DrawTargetPitch; ++i) DrawTargetPixels[i] = c;
+    for (int i = 0; i < 1024 * DisplayManager.DrawTargetPitch; ++i) DisplayManager.DrawTargetPixels[i] = c;
     UnlockDrawTarget();
   }
 };

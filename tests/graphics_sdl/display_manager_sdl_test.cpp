@@ -21,18 +21,18 @@ TEST(DisplayManagerSdl, OpensPresentsTogglesAndPaces) {
   ASSERT_NE(w, nullptr);
   DisplayExitOnFailure = 0;
   ASSERT_EQ(InitDisplayDevices(w, nullptr), 0);
-  EXPECT_GE(DisplayDeviceCount, 1);
-  EXPECT_EQ(DesktopPixelDepth, 16);
+  EXPECT_GE(DisplayManager.DisplayDeviceCount, 1);
+  EXPECT_EQ(DisplayManager.DesktopPixelDepth, 16);
   ASSERT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 0), 0);
   // The dummy desktop may be too small for a window of this size.
-  EXPECT_TRUE(DisplayFlags == 1 || DisplayFlags == 2);
-  EXPECT_GT(PacerRate, 0);
-  ViewOriginX = 192;
-  ViewOriginY = 272;
-  FrameCallback = [] { ++g_frames; };
-  TickCallback = [] { ++g_ticks; };
+  EXPECT_TRUE(DisplayManager.DisplayFlags == 1 || DisplayManager.DisplayFlags == 2);
+  EXPECT_GT(FramePacer.PacerRate, 0);
+  DisplayManager.ViewOriginX = 192;
+  DisplayManager.ViewOriginY = 272;
+  DisplayManager.FrameCallback = [] { ++g_frames; };
+  FramePacer.TickCallback = [] { ++g_ticks; };
   ASSERT_EQ(LockDrawTarget(), 0);
-  DrawTargetPixels[272 * DrawTargetPitch + 192] = 0xFFFF;
+  DisplayManager.DrawTargetPixels[272 * DisplayManager.DrawTargetPitch + 192] = 0xFFFF;
   EXPECT_EQ(PresentFrame(0), 0);
   EXPECT_EQ(g_frames, 1);
   // The pacer must deliver ticks and frames; how fast depends on the machine's load,
@@ -44,7 +44,7 @@ TEST(DisplayManagerSdl, OpensPresentsTogglesAndPaces) {
   EXPECT_EQ(ToggleDisplayMode(0, 0, 0), 0);
   EXPECT_EQ(PresentFrame(0), 0);
   ShutdownDisplay();
-  EXPECT_EQ(DisplayOpenCount, 0u);
+  EXPECT_EQ(DisplayManager.DisplayOpenCount, 0u);
   os::DestroyAppWindow(w);
   DisplayExitOnFailure = 1;
 }

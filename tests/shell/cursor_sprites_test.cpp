@@ -51,7 +51,7 @@ class CursorSpritesTest : public ScreenTest {
     ActorDefTable[0] = ActorDef{};
     SightSprite = SightMaskSprite = 0;
     CurrentWeapon = 1;
-    ShadowsEnabled = 1;
+    SpriteObjectSettings.ShadowsEnabled = 1;
     ResetSpriteObjectState();
     ScreenTest::TearDown();
   }
@@ -77,13 +77,13 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
   ElementCount = 2;
   InputLayer.MouseX = 100;
   InputLayer.MouseY = 80;
-  ShadowsEnabled = 0;
+  SpriteObjectSettings.ShadowsEnabled = 0;
   Draw(DrawMenuCursorSprites);
   const auto view = View();
   EXPECT_EQ(Count(view, kBlue), 100);
   EXPECT_EQ(Count(view, kRed), 400 - 100);
-  EXPECT_EQ(ShadowsEnabled, 0);
-  EXPECT_EQ(SoftwareSpriteMode, 0);
+  EXPECT_EQ(SpriteObjectSettings.ShadowsEnabled, 0);
+  EXPECT_EQ(SpriteObjectSettings.SoftwareSpriteMode, 0);
   // The elements' own objects 0 and 1 stay where their elements put them.
   EXPECT_EQ(SpriteObjectTable[kShadowObject]->frame, nullptr);
   EXPECT_EQ(SpriteObjectTable[kArrowObject]->frame, nullptr);
@@ -104,22 +104,25 @@ TEST_F(CursorSpritesTest, TheCrossHairIsTheSightAndItsMaskExceptForTheLaser) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.weapon);
     ASSERT_EQ(LockDrawTarget(), 0);
-    for (int y = 0; y < ScreenHeight; ++y)
-      std::fill_n(DrawTargetPixels + std::size_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX, ScreenWidth, 0);
+    for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+      std::fill_n(DisplayManager.DrawTargetPixels +
+                      std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                      DisplayManager.ViewOriginX,
+                  SpriteObjectSettings.ScreenWidth, 0);
     UnlockDrawTarget();
     SightSprite = kSightObject;
     SightMaskSprite = kMaskObject;
-    SoftwareSpriteMode = 1;  // the test's objects draw from their own buffers
+    SpriteObjectSettings.SoftwareSpriteMode = 1;  // the test's objects draw from their own buffers
     SpriteObjectTable[kSightObject]->PlaceSpriteObject(200, 100, 0, sight.data(), sight.size(), -1, false);
     SpriteObjectTable[kMaskObject]->PlaceSpriteObject(300, 100, 0, mask.data(), mask.size(), -1, false);
     CurrentWeapon = r.weapon;
-    ShadowsEnabled = 0;
+    SpriteObjectSettings.ShadowsEnabled = 0;
     Draw(DrawRoundCrossHair);
-    SoftwareSpriteMode = 0;
+    SpriteObjectSettings.SoftwareSpriteMode = 0;
     const auto view = View();
     EXPECT_EQ(Count(view, kGreen), 64);
     EXPECT_EQ(Count(view, kYellow), r.maskPixels);
-    EXPECT_EQ(ShadowsEnabled, 0);
+    EXPECT_EQ(SpriteObjectSettings.ShadowsEnabled, 0);
   }
 }
 

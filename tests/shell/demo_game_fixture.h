@@ -73,8 +73,8 @@ class DemoGameTest : public testio::IoTest {
     SinglePlayer = 1;
     GameMode = 0;
     MusicVolume = 0;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
+    SpriteObjectSettings.ScreenWidth = 640;
+    SpriteObjectSettings.ScreenHeight = 480;
     LoadSharedResources();
     ResetWeaponBoard(640, 480, OnWeaponSelected);
   }

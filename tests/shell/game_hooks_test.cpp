@@ -174,7 +174,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   ResetInfoPanel();
   ResetHudPanel();
   // The panel as a level's start lays it out.
-  ScreenWidth = 640;
+  SpriteObjectSettings.ScreenWidth = 640;
   Hooks().setInfoPanelTexts();
   FreeAllElements();
   ResetActorDefs();
@@ -242,11 +242,11 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   const RoundPrepHooks& prep = GetRoundPrepHooks();
   ASSERT_NE(prep.set_info_panel_texts, nullptr);
   ResetInfoPanel();
-  ScreenWidth = 800;
+  SpriteObjectSettings.ScreenWidth = 800;
   prep.set_info_panel_texts();
   EXPECT_STREQ(Info.texts[9], "XXX");
   EXPECT_EQ(Info.screenWidth, 800);
-  ScreenWidth = 640;
+  SpriteObjectSettings.ScreenWidth = 640;
   ResetInfoPanel();
 
   ResetEventTransport();

@@ -256,7 +256,7 @@ TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
 
 TEST_F(LevelFlowTest, LoadingScreenStatusEndsTheWaitAndAimsItsShot) {
   BeginLoading();
-  EXPECT_EQ(FixedRateMode, 1u);
+  EXPECT_EQ(FramePacer.FixedRateMode, 1u);
   Loading.runner.x = 123;
   LoaderStatusCallback(2);
   EXPECT_EQ(Campaign.LoadingShotPending, 1);
@@ -268,7 +268,7 @@ TEST_F(LevelFlowTest, LoadingScreenStatusEndsTheWaitAndAimsItsShot) {
   EXPECT_EQ(LoadingAnimationDone, 0);
   LoaderStatusCallback(0);
   EXPECT_EQ(LoadingAnimationDone, 1);
-  EXPECT_EQ(FixedRateMode, 0u);
+  EXPECT_EQ(FramePacer.FixedRateMode, 0u);
 }
 
 TEST_F(LevelFlowTest, LoadingPercentStaysAtMost100) {

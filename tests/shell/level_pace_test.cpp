@@ -36,14 +36,14 @@ class LevelPace : public demo_game::DemoGameTest {
     // The emulated blank is polled on the scripted clock, which each poll moves on.
     os::null::SetBlankPollAdvancesClock(true);
     SetIoProgressHook(LoaderProgressCallback);
-    TickCallback = UpdateFrame;
-    FrameCallback = RenderFrame;
-    AppActiveHook = IsAppActive;
+    FramePacer.TickCallback = UpdateFrame;
+    DisplayManager.FrameCallback = RenderFrame;
+    DisplayManager.AppActiveHook = IsAppActive;
     AppActive = 1;
   }
   void TearDown() override {
-    TickCallback = nullptr;
-    AppActiveHook = nullptr;
+    FramePacer.TickCallback = nullptr;
+    DisplayManager.AppActiveHook = nullptr;
     os::null::SetBlankPollAdvancesClock(false);
     DemoGameTest::TearDown();
     TaskLayer.TscPerSecond = 0;
@@ -66,9 +66,9 @@ class LevelPace : public demo_game::DemoGameTest {
     EXPECT_EQ(LevelLoading, 0);
     EXPECT_EQ(LoadingAnimationDone, 1) << "the closing animation was cut short";
     EXPECT_FALSE(Loading.caption.flags & text_item::kActive);
-    EXPECT_EQ(FixedRateMode, 0u);
+    EXPECT_EQ(FramePacer.FixedRateMode, 0u);
     // The round's start asks for the refresh to be measured again: that pass first.
-    ASSERT_TRUE(RunUntil([] { return RemeasureRefresh == 0; }, 2));
+    ASSERT_TRUE(RunUntil([] { return FramePacer.RemeasureRefresh == 0; }, 2));
     const std::uint64_t settled = UpdateCallCount + 10;
     while (UpdateCallCount < settled) RunMainLoopPass();
     const std::uint64_t ticks = UpdateCallCount;
@@ -78,7 +78,7 @@ class LevelPace : public demo_game::DemoGameTest {
     EXPECT_EQ(os::null::PresentedFrameCount() - presents, 120);
     // Two seconds' worth, give or take the scripted blank's polls.
     EXPECT_NEAR(double(os::null::FakeTimeNs() - start) / kSecond, 2.0, 0.2);
-    EXPECT_EQ(FixedRateMode, 0u);
+    EXPECT_EQ(FramePacer.FixedRateMode, 0u);
   }
 };
 

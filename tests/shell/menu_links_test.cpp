@@ -38,7 +38,7 @@ class MenuLinks : public ScreenTest {
     SetMenuCommandLinks(MenuCommandLinks{});
     ResetGameSound();
     ResetEventTransport();
-    ShadowsEnabled = 1;
+    SpriteObjectSettings.ShadowsEnabled = 1;
     SinglePlayer = 1;
     ScreenTest::TearDown();
   }
@@ -86,13 +86,13 @@ TEST_F(MenuLinks, ApplyAtTheOtherWidthSwitchesTheDisplay) {
   InMainMenu = 1;
   SetItemValue(Menu, 3, 1, 1, 0);
   ActOnMenuEvent(0x10000029);
-  EXPECT_EQ(ScreenWidth, 800);
-  EXPECT_EQ(DisplayWidth, 800);
+  EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
+  EXPECT_EQ(DisplayManager.DisplayWidth, 800);
   EXPECT_STREQ(Menu.pageName, "Menu_00");
   SetItemValue(Menu, 3, 1, 0, 0);
   ActOnMenuEvent(0x10000029);
-  EXPECT_EQ(ScreenWidth, 640);
-  EXPECT_EQ(DisplayHeight, 480);
+  EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
+  EXPECT_EQ(DisplayManager.DisplayHeight, 480);
 }
 
 TEST_F(MenuLinks, TheDetailSetsTheShadowsAndTheCreditsHoldTheIdleTimer) {
@@ -100,7 +100,7 @@ TEST_F(MenuLinks, TheDetailSetsTheShadowsAndTheCreditsHoldTheIdleTimer) {
   for (std::int32_t detail : {0, 2, 1}) {
     GameOptions.detail = detail;
     DispatchMenuCommand();
-    EXPECT_EQ(ShadowsEnabled, detail != 0 ? 1 : 0) << detail;
+    EXPECT_EQ(SpriteObjectSettings.ShadowsEnabled, detail != 0 ? 1 : 0) << detail;
   }
   StepCounter = 500;
   IdleDeadline = 7;

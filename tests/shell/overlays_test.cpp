@@ -430,8 +430,8 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   OpenMenu(Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_01");
   SetOwnedWeapons(1);
   SwitchTo800x600();
-  EXPECT_EQ(ScreenWidth, 800);
-  EXPECT_EQ(DisplayWidth, 800);
+  EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
+  EXPECT_EQ(DisplayManager.DisplayWidth, 800);
   EXPECT_EQ(DisplayResetRunning, 0);
   EXPECT_STREQ(Menu.pageName, "Menu_00");
   EXPECT_EQ(Menu.screenWidth, 800);
@@ -443,7 +443,7 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   SwitchTo640x480();
   EXPECT_EQ(Hud.screenWidth, 640);
   EXPECT_EQ(DialogManager.height, 480);
-  EXPECT_EQ(ViewOriginX, ViewOriginFor(640));
+  EXPECT_EQ(DisplayManager.ViewOriginX, ViewOriginFor(640));
 }
 
 TEST_F(OverlaysTest, TheFilmVolumeLaw) {
@@ -471,10 +471,10 @@ TEST_F(OverlaysTest, AFilmThatWillNotOpenIsFinishedAndStopAlwaysFinishes) {
 TEST_F(OverlaysTest, TheDisplayShowsOnlyTheFilmsPicturesWhileItPlays) {
   static int presented;
   presented = 0;
-  const DisplayCallback savedCallback = FrameCallback;
-  int (*const savedHook)() = MovieStateHook;
-  FrameCallback = [] { ++presented; };
-  MovieStateHook = MovieStateForDisplay;
+  const DisplayCallback savedCallback = DisplayManager.FrameCallback;
+  int (*const savedHook)() = DisplayManager.MovieStateHook;
+  DisplayManager.FrameCallback = [] { ++presented; };
+  DisplayManager.MovieStateHook = MovieStateForDisplay;
   const struct {
     std::uint32_t state;
     bool pictureDrawn;
@@ -492,8 +492,8 @@ TEST_F(OverlaysTest, TheDisplayShowsOnlyTheFilmsPicturesWhileItPlays) {
     EXPECT_EQ(presented, r.presents) << r.state;
   }
   Movie = MovieRecord{};
-  FrameCallback = savedCallback;
-  MovieStateHook = savedHook;
+  DisplayManager.FrameCallback = savedCallback;
+  DisplayManager.MovieStateHook = savedHook;
 }
 
 }  // namespace

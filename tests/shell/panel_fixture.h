@@ -82,14 +82,14 @@ class PanelTest : public ::testing::Test {
     for (int i = 0; i < kFontSetSize; ++i) FontSetA[i] = fonts_.set()[i], FontSetL[i] = fonts_.set()[i];
     gCanvas.assign(std::size_t(kW) * kH, 0);
     gDraws.clear();
-    DrawTargetPixels = gCanvas.data();
-    DrawTargetPitch = kW;
-    DrawTargetLockWidth = kW;
-    DrawTargetLockHeight = kH;
-    ViewOriginX = ViewOriginY = 0;
+    DisplayManager.DrawTargetPixels = gCanvas.data();
+    DisplayManager.DrawTargetPitch = kW;
+    DisplayManager.DrawTargetLockWidth = kW;
+    DisplayManager.DrawTargetLockHeight = kH;
+    DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
   }
   void TearDown() override {
-    DrawTargetPixels = nullptr;
+    DisplayManager.DrawTargetPixels = nullptr;
     ResetWidgetEnv();
   }
   void ClearCanvas() {

@@ -61,8 +61,8 @@ TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
 }
 
 TEST_F(PanelLinksTest, TheOverlaysFillTheStatisticsAndTheScreensDrawThem) {
-  ScreenWidth = kW;
-  ScreenHeight = kH;
+  SpriteObjectSettings.ScreenWidth = kW;
+  SpriteObjectSettings.ScreenHeight = kH;
   StatsPanelArgs args{};
   const char* texts[6] = {"STATS", "SHOTS", "HITS", "RATE", "SCORE", "TIME"};
   for (int i = 0; i < 6; ++i) args.texts[i] = texts[i];

@@ -95,7 +95,8 @@ class RoundRules : public demo_game::DemoGameTest {
       const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
       if (!o || !o->visible) continue;
       const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
-      if (x < 10 || x >= ScreenWidth - 10 || y < 10 || y >= ScreenHeight - 10) continue;
+      if (x < 10 || x >= SpriteObjectSettings.ScreenWidth - 10 || y < 10 || y >= SpriteObjectSettings.ScreenHeight - 10)
+        continue;
       InputLayer.MouseX = x;
       InputLayer.MouseY = y;
       return true;
@@ -211,14 +212,14 @@ class PacedRoundRules : public RoundRules {
     os::null::SetFrameCaptureLimit(0);
     os::null::SetBlankPollAdvancesClock(true);
     SetIoProgressHook(LoaderProgressCallback);
-    TickCallback = UpdateFrame;
-    FrameCallback = RenderFrame;
-    AppActiveHook = IsAppActive;
+    FramePacer.TickCallback = UpdateFrame;
+    DisplayManager.FrameCallback = RenderFrame;
+    DisplayManager.AppActiveHook = IsAppActive;
     AppActive = 1;
   }
   void TearDown() override {
-    TickCallback = nullptr;
-    AppActiveHook = nullptr;
+    FramePacer.TickCallback = nullptr;
+    DisplayManager.AppActiveHook = nullptr;
     os::null::SetBlankPollAdvancesClock(false);
     RoundRules::TearDown();
     TaskLayer.TscPerSecond = 0;

@@ -72,26 +72,29 @@ class ScreenTest : public testio::IoTest {
   }
   // Opens the display at w x h with the view centred and the background surface.
   void Open(int w = 640, int h = 480) {
-    ScreenWidth = w;
-    ScreenHeight = h;
+    SpriteObjectSettings.ScreenWidth = w;
+    SpriteObjectSettings.ScreenHeight = h;
     ASSERT_EQ(OpenDisplay(1, w, h, 16, 1024, 1024, 0), 0);
-    ViewOriginX = ViewOriginFor(w);
-    ViewOriginY = ViewOriginFor(h);
+    DisplayManager.ViewOriginX = ViewOriginFor(w);
+    DisplayManager.ViewOriginY = ViewOriginFor(h);
     ASSERT_EQ(CreateBackgroundSurface(), 0);
     BackgroundSurfaceReady = 1;
   }
   // The view of the draw target as it stands (locked for the copy).
   static std::vector<std::uint16_t> View() {
-    const bool locked = DrawTargetPixels != nullptr;
+    const bool locked = DisplayManager.DrawTargetPixels != nullptr;
     if (!locked) LockDrawTarget();
-    std::vector<std::uint16_t> v(std::size_t(ScreenWidth) * ScreenHeight);
-    for (int y = 0; y < ScreenHeight; ++y)
-      std::memcpy(v.data() + std::size_t(y) * ScreenWidth,
-                  DrawTargetPixels + std::size_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX, ScreenWidth * 2u);
+    std::vector<std::uint16_t> v(std::size_t(SpriteObjectSettings.ScreenWidth) * SpriteObjectSettings.ScreenHeight);
+    for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+      std::memcpy(v.data() + std::size_t(y) * SpriteObjectSettings.ScreenWidth,
+                  DisplayManager.DrawTargetPixels +
+                      std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                      DisplayManager.ViewOriginX,
+                  SpriteObjectSettings.ScreenWidth * 2u);
     if (!locked) UnlockDrawTarget();
     return v;
   }
-  static std::uint16_t ViewPixel(int x, int y) { return View()[std::size_t(y) * ScreenWidth + x]; }
+  static std::uint16_t ViewPixel(int x, int y) { return View()[std::size_t(y) * SpriteObjectSettings.ScreenWidth + x]; }
   // One drawn frame of the current state, with the draw target locked as RenderFrame has it.
   static void DrawFrame() {
     ASSERT_EQ(LockDrawTarget(), 0);

@@ -80,7 +80,8 @@ TEST_F(ScreenshotTest, F12WritesTheViewAndNeverOverwrites) {
   ASSERT_EQ(LockDrawTarget(), 0);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      DrawTargetPixels[std::size_t(ViewOriginY + y) * DrawTargetPitch + ViewOriginX + x] =
+      DisplayManager.DrawTargetPixels[std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                                      DisplayManager.ViewOriginX + x] =
           static_cast<std::uint16_t>((x * 31 / 639) << 11 | (y * 63 / 479) << 5 | ((x + y) & 31));
   UnlockDrawTarget();
   const std::vector<std::uint16_t> frame = View();

@@ -78,7 +78,8 @@ class ScriptedGame : public demo_game::DemoGameTest {
       const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
       if (!o || !o->visible) continue;
       const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
-      if (x < 10 || x >= ScreenWidth - 10 || y < 10 || y >= ScreenHeight - 10) continue;
+      if (x < 10 || x >= SpriteObjectSettings.ScreenWidth - 10 || y < 10 || y >= SpriteObjectSettings.ScreenHeight - 10)
+        continue;
       InputLayer.MouseX = x;
       InputLayer.MouseY = y;
       return true;

@@ -148,7 +148,7 @@ TEST_F(ShotScene, AShotOnTheWallLeavesItsHoleMarkAndHitsNoElement) {
 // The window's own path: the sprites in pool surfaces, and a click whose press and release
 // reach one pump, as a quick click does.
 TEST_F(ShotScene, AQuickClickThroughTheWindowHitsWhatThePointerIsOn) {
-  ASSERT_EQ(SoftwareSpriteMode, 0);
+  ASSERT_EQ(SpriteObjectSettings.SoftwareSpriteMode, 0);
   os::InputEvent move;
   move.kind = os::InputEventKind::MouseMotion;
   move.x = 115;

@@ -170,13 +170,13 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_NE(AppWin, nullptr);
   EXPECT_EQ(os::null::WindowState().title, "Trandolux Nivora Edition");
   EXPECT_EQ(InstanceMutex.load(), 1);
-  EXPECT_NE(DisplayOpenCount, 0u);
-  EXPECT_EQ(ScreenWidth, 640);
-  EXPECT_EQ(ViewOriginX, 192);
-  EXPECT_EQ(ViewOriginY, 272);
-  EXPECT_EQ(TickCallback, &UpdateFrame);
-  EXPECT_EQ(FrameCallback, &RenderFrame);
-  EXPECT_EQ(MovieStateHook, &MovieStateForDisplay);
+  EXPECT_NE(DisplayManager.DisplayOpenCount, 0u);
+  EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
+  EXPECT_EQ(DisplayManager.ViewOriginX, 192);
+  EXPECT_EQ(DisplayManager.ViewOriginY, 272);
+  EXPECT_EQ(FramePacer.TickCallback, &UpdateFrame);
+  EXPECT_EQ(DisplayManager.FrameCallback, &RenderFrame);
+  EXPECT_EQ(DisplayManager.MovieStateHook, &MovieStateForDisplay);
   EXPECT_EQ(GameState, kStateLogo);
   EXPECT_EQ(CurrentLevel, -1);
   EXPECT_EQ(GameTuning.FrankFullPower, 150);
@@ -197,7 +197,7 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
                                             "display stopped", "window destroyed"};
   EXPECT_EQ(ServiceLog(), stopped);
   EXPECT_EQ(InstanceMutex.load(), 0);
-  EXPECT_EQ(DisplayOpenCount, 0u);
+  EXPECT_EQ(DisplayManager.DisplayOpenCount, 0u);
   EXPECT_EQ(AppWin, nullptr);
   EXPECT_EQ(TaskLayer.TaskSlots[kTimerTaskSlot].id.load(), kTaskFree);
 }

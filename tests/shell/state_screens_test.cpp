@@ -61,7 +61,7 @@ TEST_F(StateScreensTest, TheLogosFadeInHoldAndOutThenHandOver) {
   EXPECT_EQ(ViewPixel(10, 10), kBlue);
   ASSERT_TRUE(RunUntil([] { return LogoDone != 0; }));
   EXPECT_EQ(ViewPixel(10, 10), 0);
-  EXPECT_EQ(LastTickTime, 0u);
+  EXPECT_EQ(FramePacer.LastTickTime, 0u);
 }
 
 TEST_F(StateScreensTest, EscapeDuringTheFirstLogoEndsWithoutTheSecond) {
@@ -181,7 +181,7 @@ TEST_F(StateScreensTest, TheFadeOutCrossFadesToItsTargetIn32Frames) {
   } rows[] = {{kFadeExitSlideshow, 0}, {kFadeReturnToMainMenu, kGreen}};
   for (const auto& r : rows) {
     ASSERT_EQ(LockDrawTarget(), 0);
-    FillWords(DrawTargetPixels, kRed, std::size_t(DrawTargetPitch) * 1024);
+    FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
     UnlockDrawTarget();
     GameState = kStateFadeOut;
     FadeAction = r.action;
@@ -232,7 +232,7 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
   WriteGlobal(kGreen);
   Open();
   ASSERT_EQ(LockDrawTarget(), 0);
-  FillWords(DrawTargetPixels, kRed, std::size_t(DrawTargetPitch) * 1024);
+  FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
   CaptureViewToBackground();
   UnlockDrawTarget();
   const struct {
@@ -241,7 +241,7 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
   } rows[] = {{kStateOverlay, kRed}, {kStateMainMenu, kGreen}};
   for (const auto& r : rows) {
     ASSERT_EQ(LockDrawTarget(), 0);
-    FillWords(DrawTargetPixels, kRed, std::size_t(DrawTargetPitch) * 1024);
+    FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
     CaptureViewToBackground();
     UnlockDrawTarget();
     GameState = r.state;
@@ -257,17 +257,17 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
 TEST_F(StateScreensTest, ASnapshotOfAnotherSizeIsDropped) {
   Open();
   ASSERT_EQ(LockDrawTarget(), 0);
-  FillWords(DrawTargetPixels, kRed, std::size_t(DrawTargetPitch) * 1024);
+  FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
   CaptureViewToBackground();
   UnlockDrawTarget();
   SaveScreenSnapshot();
-  ScreenWidth = 800;
-  ScreenHeight = 600;
+  SpriteObjectSettings.ScreenWidth = 800;
+  SpriteObjectSettings.ScreenHeight = 600;
   ASSERT_EQ(CreateBackgroundSurface(), 0);
   RestoreScreenSnapshot();
   EXPECT_EQ(Backgrounds.HasSnapshot, 0);
-  ViewOriginX = ViewOriginFor(800);
-  ViewOriginY = ViewOriginFor(600);
+  DisplayManager.ViewOriginX = ViewOriginFor(800);
+  DisplayManager.ViewOriginY = ViewOriginFor(600);
   ASSERT_EQ(LockDrawTarget(), 0);
   BlitBackgroundToView(false);
   UnlockDrawTarget();
@@ -282,7 +282,8 @@ TEST_F(StateScreensTest, TheSceneFadeInShowsThePictureFiveFramesThenFades) {
   std::vector<std::uint16_t> seen;
   for (int frame = 0; frame < 40; ++frame) {
     ASSERT_EQ(LockDrawTarget(), 0);
-    FillWords(DrawTargetPixels, kRed, std::size_t(DrawTargetPitch) * 1024);  // this frame's scene
+    FillWords(DisplayManager.DrawTargetPixels, kRed,
+              std::size_t(DisplayManager.DrawTargetPitch) * 1024);  // this frame's scene
     DrawMenuBackground();
     UnlockDrawTarget();
     seen.push_back(ViewPixel(200, 200));

@@ -18,15 +18,15 @@ class WidgetSpriteTest : public ::testing::Test {
   void SetUp() override {
     ResetSpriteObjectState();
     canvas_.assign(std::size_t(kW) * kH, 0);
-    DrawTargetPixels = canvas_.data();
-    DrawTargetPitch = kW;
-    DrawTargetLockWidth = kW;
-    DrawTargetLockHeight = kH;
-    ViewOriginX = ViewOriginY = 0;
+    DisplayManager.DrawTargetPixels = canvas_.data();
+    DisplayManager.DrawTargetPitch = kW;
+    DisplayManager.DrawTargetLockWidth = kW;
+    DisplayManager.DrawTargetLockHeight = kH;
+    DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
   }
   void TearDown() override {
     ResetWidgetSprite();
-    DrawTargetPixels = nullptr;
+    DisplayManager.DrawTargetPixels = nullptr;
     ResetSpriteObjectState();
   }
   std::uint16_t At(int x, int y) const { return canvas_[std::size_t(y) * kW + x]; }

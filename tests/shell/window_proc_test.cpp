@@ -44,8 +44,8 @@ class WindowProcTest : public ::testing::Test {
     ResetInputState();
     ResetShellState();
     ResetStartupValues();
-    DisplayFlags = 0;
-    DisplayDepth = 0;
+    DisplayManager.DisplayFlags = 0;
+    DisplayManager.DisplayDepth = 0;
   }
   // Feeds one event, hands every message it made to the procedure and returns
   // the last answer.
@@ -95,7 +95,7 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(static_cast<int>(r.kind));
-    LastPresentTime = LastTickTime = 12345;
+    FramePacer.LastPresentTime = FramePacer.LastTickTime = 12345;
     Key(kUsageA, true);
     PollInput();
     ASSERT_TRUE(KeyDown(0x1E) || !AppActive);
@@ -106,8 +106,8 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
     if (r.paused) {
       EXPECT_FALSE(KeyDown(0x1E));  // the input is released with its state
     } else {
-      EXPECT_EQ(LastPresentTime, 0u);  // the pacer resynchronises
-      EXPECT_EQ(LastTickTime, 0u);
+      EXPECT_EQ(FramePacer.LastPresentTime, 0u);  // the pacer resynchronises
+      EXPECT_EQ(FramePacer.LastTickTime, 0u);
     }
     Key(kUsageA, false);
     PollInput();
@@ -160,8 +160,8 @@ TEST_F(WindowProcTest, CloseIsRefusedOnlyWhileNotAllowed) {
 }
 
 TEST_F(WindowProcTest, MouseMotionAndButtons) {
-  ScreenWidth = 640;
-  ScreenHeight = 480;
+  SpriteObjectSettings.ScreenWidth = 640;
+  SpriteObjectSettings.ScreenHeight = 480;
   const struct {
     os::InputEventKind kind;
     std::int32_t x, y, button;
@@ -219,7 +219,7 @@ TEST_F(WindowProcTest, AltEnterSwitchesTheDisplayOnlyAfterTheLogo) {
     SCOPED_TRACE(testing::Message() << int(r.logoDone) << " " << r.depth);
     DisplayResetPending = 0;
     LogoDone = r.logoDone;
-    DisplayDepth = r.depth;
+    DisplayManager.DisplayDepth = r.depth;
     Key(kUsageAlt, true);
     Key(kUsageEnter, true);
     Key(kUsageEnter, false);
@@ -234,7 +234,7 @@ TEST_F(WindowProcTest, AltEnterSwitchesTheDisplayOnlyAfterTheLogo) {
 }
 
 TEST_F(WindowProcTest, ButtonsHeldOutsideThePlayAreaAreReleasedWithinTenCalls) {
-  DisplayFlags = kDisplayWindowed;
+  DisplayManager.DisplayFlags = kDisplayWindowed;
   Event(os::InputEventKind::MouseMotion, 50, 50);
   for (int i = 0; i < 10; ++i) TrackCursorInClient();
   EXPECT_EQ(CursorInClientArea, 1);
@@ -250,15 +250,15 @@ TEST_F(WindowProcTest, ButtonsHeldOutsideThePlayAreaAreReleasedWithinTenCalls) {
   EXPECT_EQ(RawRightButton, 0u);
   EXPECT_EQ(CursorInClientArea, 0);
   // Full screen: always in the play area.
-  DisplayFlags = kDisplayFullScreen;
+  DisplayManager.DisplayFlags = kDisplayFullScreen;
   TrackCursorInClient();
   EXPECT_EQ(CursorInClientArea, 1);
 }
 
 TEST_F(WindowProcTest, DisplayChangeAsksForARemeasure) {
-  RemeasureRefresh = 0;
+  FramePacer.RemeasureRefresh = 0;
   Event(os::InputEventKind::DisplayChanged);
-  EXPECT_EQ(RemeasureRefresh, 1u);
+  EXPECT_EQ(FramePacer.RemeasureRefresh, 1u);
 }
 
 }  // namespace

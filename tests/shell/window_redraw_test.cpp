@@ -25,8 +25,8 @@ int ExposeAndCountPresents() {
 
 TEST_F(WindowRedrawTest, AnUncoveredWindowIsRedrawnOnlyWhileInactive) {
   Open();
-  TickCallback = nullptr;
-  FrameCallback = nullptr;
+  FramePacer.TickCallback = nullptr;
+  DisplayManager.FrameCallback = nullptr;
   const struct {
     std::uint32_t active, presentBusy;
     int presents;
@@ -37,10 +37,10 @@ TEST_F(WindowRedrawTest, AnUncoveredWindowIsRedrawnOnlyWhileInactive) {
     now += 2'000'000'000ull;  // past a pacer period, however the last step left it
     os::null::SetFakeTimeNs(now);
     AppActive = r.active;
-    PresentBusy = r.presentBusy;
+    DisplayManager.PresentBusy = r.presentBusy;
     EXPECT_EQ(ExposeAndCountPresents(), r.presents);
   }
-  PresentBusy = 0;
+  DisplayManager.PresentBusy = 0;
   AppActive = 0;
 }
 

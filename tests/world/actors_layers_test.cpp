@@ -76,8 +76,8 @@ TEST_F(LayersTest, TheArchiveNameChoosesTheMainWorld) {
   };
   for (const auto& r : rows) {
     Clear();
-    ScreenWidth = r.screen;
-    ScreenHeight = r.screen == 640 ? 480 : 600;
+    SpriteObjectSettings.ScreenWidth = r.screen;
+    SpriteObjectSettings.ScreenHeight = r.screen == 640 ? 480 : 600;
     const int h = Level("[LAYERS]\n0 20 10\nA.TPC 16 16 0 TOP NO NO_COLLISION\n[LEVEL]\nEOF\n", {}, {}, r.stem);
     ASSERT_EQ(Load(h), Fatal{}) << r.stem;
     EXPECT_EQ(LayerTable[0].WorldWidth, r.width) << r.stem;

@@ -24,8 +24,8 @@ class ChSlots : public BehaviourWorld {
     LayerCount = 1;
     MainLayer = 0;
     LayerTable[0].Depth = -54;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
+    SpriteObjectSettings.ScreenWidth = 640;
+    SpriteObjectSettings.ScreenHeight = 480;
     CameraX = 320;
     CameraY = 240;
     LevelMaxChDist = 450;

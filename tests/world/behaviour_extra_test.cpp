@@ -76,7 +76,7 @@ TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
 }
 
 TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
-  ScreenWidth = 640;
+  SpriteObjectSettings.ScreenWidth = 640;
   const int e = Named("E");
   Named("NAK1");
   struct Row {

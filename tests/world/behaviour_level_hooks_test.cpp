@@ -28,8 +28,8 @@ class LevelHooks : public BehaviourWorld {
     h.finishRoundHud = [](int mode) { HudFinishes += mode == 1; };
     h.openRoundOverOverlay = [] { ++RoundOverOverlays; };
     SetBehaviourHooks(h);
-    ScreenWidth = 640;
-    ScreenHeight = 480;
+    SpriteObjectSettings.ScreenWidth = 640;
+    SpriteObjectSettings.ScreenHeight = 480;
     GameMode = 0;
     actor_ = AddActor("HUD");
     AddIns(actor_, {{7}, {8}});

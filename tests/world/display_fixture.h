@@ -34,7 +34,7 @@ inline os::Window* OpenLoadDisplay(void (*frame)()) {
   EXPECT_NE(window, nullptr);
   EXPECT_EQ(InitDisplayDevices(window, RestoreLevelSurfaces), 0);
   EXPECT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 0), 0);
-  FrameCallback = frame;
+  DisplayManager.FrameCallback = frame;
   SetIoProgressHook(PresentingPump);
   return window;
 }

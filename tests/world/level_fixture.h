@@ -77,8 +77,8 @@ class LevelTest : public testio::IoTest {
     Difficulty = 1;
     SinglePlayer = 1;
     CurrentLevel = -1;
-    ScreenWidth = 640;
-    ScreenHeight = 480;
+    SpriteObjectSettings.ScreenWidth = 640;
+    SpriteObjectSettings.ScreenHeight = 480;
   }
 
   static void WriteArchive(const std::string& file, const Members& members) {

@@ -163,7 +163,7 @@ TEST_F(LevelLoadTest, ALevelWithoutLayersOrCombosStillFinishesBothHandShakes) {
 
 TEST_F(LevelLoadTest, WithoutAFrameCallbackTheLoaderServesTheJobsItself) {
   OpenGlobal();
-  FrameCallback = nullptr;
+  DisplayManager.FrameCallback = nullptr;
   WriteLevel("LEVEL05", Script(kThreeObjects));
   ASSERT_EQ(Load("LEVEL05"), Fatal{});
   EXPECT_EQ(ElementCount, 3);

@@ -300,8 +300,8 @@ TEST_F(LevelRulesTest, SharedDrawsAreTheSameOnEveryPeerOfARound) {
 // --- The camera routines -------------------------------------------------------------------
 
 TEST_F(LevelRulesTest, CameraFollowStepsTowardTheHomeOffset) {
-  ScreenWidth = 640;
-  ScreenHeight = 480;
+  SpriteObjectSettings.ScreenWidth = 640;
+  SpriteObjectSettings.ScreenHeight = 480;
   CurrentLevel = 20;
   MainLayerAt(225.0f, 125.0f);
   CameraX = 1000;
@@ -311,8 +311,8 @@ TEST_F(LevelRulesTest, CameraFollowStepsTowardTheHomeOffset) {
 }
 
 TEST_F(LevelRulesTest, KeysAndTheCursorNearAnEdgeScroll) {
-  ScreenWidth = 640;
-  ScreenHeight = 480;
+  SpriteObjectSettings.ScreenWidth = 640;
+  SpriteObjectSettings.ScreenHeight = 480;
   CurrentLevel = 3;
   SetDefaultKeyBindings(GameOptions);
   struct Row {

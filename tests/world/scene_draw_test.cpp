@@ -67,8 +67,8 @@ TEST_F(SceneDrawTest, ASortZeroElementKeepsItsPlaceWhenItMovesUpWhileSortTwoFoll
 }
 
 TEST_F(SceneDrawTest, TilesAreClippedToTheViewAndTheirKeyShowsWhatLiesBehind) {
-  ScreenWidth = 64;
-  ScreenHeight = 48;
+  SpriteObjectSettings.ScreenWidth = 64;
+  SpriteObjectSettings.ScreenHeight = 48;
   rig.ClearTarget();
   rig.AddLayer(80, 0, 0, 100, 60, Solid(kSky));  // larger than the view
   // A tile whose last column is the key, scrolled to start 10 pixels left of the view, anchored 20 down.
@@ -83,8 +83,12 @@ TEST_F(SceneDrawTest, TilesAreClippedToTheViewAndTheirKeyShowsWhatLiesBehind) {
   EXPECT_EQ(rig.ViewPixel(20, 30), kSky);
   // Nothing was written outside the view.
   LockDrawTarget();
-  EXPECT_EQ(DrawTargetPixels[(ViewOriginY + 20) * DrawTargetPitch + ViewOriginX + 64], 0);
-  EXPECT_EQ(DrawTargetPixels[(ViewOriginY + 48) * DrawTargetPitch + ViewOriginX + 5], 0);
+  EXPECT_EQ(DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + 20) * DisplayManager.DrawTargetPitch +
+                                            DisplayManager.ViewOriginX + 64],
+            0);
+  EXPECT_EQ(DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + 48) * DisplayManager.DrawTargetPitch +
+                                            DisplayManager.ViewOriginX + 5],
+            0);
   UnlockDrawTarget();
   LayerTable[L].ShotState = 2;
   rig.Frame();
@@ -227,18 +231,19 @@ TEST_F(SceneDrawTest, AWrittenLayerPictureCoversTheViewInEveryCellAndIsShotWhere
   EXPECT_EQ(LayerTable[0].Tiles[0][1].width, 212);
   const std::uint16_t stale = 0xFFFF;
   if (LockDrawTarget() == 0) {
-    for (int y = 0; y < 1024 && y < DrawTargetLockHeight; ++y)
-      std::fill_n(DrawTargetPixels + std::size_t(y) * DrawTargetPitch, DrawTargetPitch, stale);
+    for (int y = 0; y < 1024 && y < DisplayManager.DrawTargetLockHeight; ++y)
+      std::fill_n(DisplayManager.DrawTargetPixels + std::size_t(y) * DisplayManager.DrawTargetPitch,
+                  DisplayManager.DrawTargetPitch, stale);
     UnlockDrawTarget();
   }
   rig.Frame();
   const std::vector<std::uint16_t> view = rig.View();
-  ASSERT_EQ(view.size(), std::size_t(ScreenWidth) * ScreenHeight);
+  ASSERT_EQ(view.size(), std::size_t(SpriteObjectSettings.ScreenWidth) * SpriteObjectSettings.ScreenHeight);
   int wrong = 0;
-  for (int y = 0; y < ScreenHeight; ++y)
-    for (int x = 0; x < ScreenWidth; ++x) {
+  for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+    for (int x = 0; x < SpriteObjectSettings.ScreenWidth; ++x) {
       const std::uint16_t want = colour(x + 7, y);
-      if (view[std::size_t(y) * ScreenWidth + x] != (want ? want : stale)) ++wrong;
+      if (view[std::size_t(y) * SpriteObjectSettings.ScreenWidth + x] != (want ? want : stale)) ++wrong;
     }
   EXPECT_EQ(wrong, 0);
   DecalPending = 1;
@@ -290,8 +295,8 @@ std::vector<std::uint16_t> ReadPpm(const std::string& path, int w, int h) {
 }
 
 TEST_F(SceneDrawTest, AFrameOfKeyedClippedTilesAndSpritesMatchesTheGoldenPicture) {
-  ScreenWidth = 64;
-  ScreenHeight = 48;
+  SpriteObjectSettings.ScreenWidth = 64;
+  SpriteObjectSettings.ScreenHeight = 48;
   rig.ClearTarget();
   rig.AddLayer(80, 0, 0, 96, 64, [](int x, int y) { return std::uint16_t(((y / 4) << 11) | ((x / 2) << 5) | 12); });
   // Hills with a keyed sky line, scrolled by 7.5 pixels and anchored 20 pixels down.

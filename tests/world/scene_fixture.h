@@ -46,8 +46,8 @@ class SceneRig {
     if (!window_ || InitDisplayDevices(window_, nullptr) != 0) return false;
     const int mw = screenW > 640 ? 800 : 640, mh = screenW > 640 ? 600 : 480;
     if (OpenDisplay(1, mw, mh, 16, 1024, 1024, 0) != 0) return false;
-    ScreenWidth = screenW;
-    ScreenHeight = screenH;
+    SpriteObjectSettings.ScreenWidth = screenW;
+    SpriteObjectSettings.ScreenHeight = screenH;
     WorldScrollWidth = 1280;
     WorldScrollHeight = 960;
     InstallSpriteWorldView();
@@ -141,23 +141,28 @@ class SceneRig {
   // The view's pixel after a frame.
   std::uint16_t ViewPixel(int x, int y) {
     if (LockDrawTarget() != 0) return 0;
-    const std::uint16_t p = DrawTargetPixels[(ViewOriginY + y) * DrawTargetPitch + ViewOriginX + x];
+    const std::uint16_t p =
+        DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                                        DisplayManager.ViewOriginX + x];
     UnlockDrawTarget();
     return p;
   }
   std::vector<std::uint16_t> View() {
     std::vector<std::uint16_t> out;
     if (LockDrawTarget() != 0) return out;
-    for (int y = 0; y < ScreenHeight; ++y)
-      for (int x = 0; x < ScreenWidth; ++x)
-        out.push_back(DrawTargetPixels[(ViewOriginY + y) * DrawTargetPitch + ViewOriginX + x]);
+    for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+      for (int x = 0; x < SpriteObjectSettings.ScreenWidth; ++x)
+        out.push_back(
+            DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                                            DisplayManager.ViewOriginX + x]);
     UnlockDrawTarget();
     return out;
   }
   void ClearTarget() {
     if (LockDrawTarget() != 0) return;
-    for (int y = 0; y < 1024 && y < DrawTargetLockHeight; ++y)
-      std::memset(DrawTargetPixels + std::size_t(y) * DrawTargetPitch, 0, std::size_t(DrawTargetPitch) * 2);
+    for (int y = 0; y < 1024 && y < DisplayManager.DrawTargetLockHeight; ++y)
+      std::memset(DisplayManager.DrawTargetPixels + std::size_t(y) * DisplayManager.DrawTargetPitch, 0,
+                  std::size_t(DisplayManager.DrawTargetPitch) * 2);
     UnlockDrawTarget();
   }
   // One frame as the shell draws it: the target locked around the scene.

@@ -50,16 +50,18 @@ class LevelLoadSdl : public ::testing::Test {
   }
   // Pixels of the view that the level's first look leaves not black.
   static int DrawnPixels() {
-    if (LockDrawTarget() != 0 || !DrawTargetPixels) return -1;
-    for (std::int32_t y = 0; y < DrawTargetLockHeight; ++y)
-      for (std::int32_t x = 0; x < DrawTargetLockWidth; ++x) DrawTargetPixels[y * DrawTargetPitch + x] = 0;
+    if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) return -1;
+    for (std::int32_t y = 0; y < DisplayManager.DrawTargetLockHeight; ++y)
+      for (std::int32_t x = 0; x < DisplayManager.DrawTargetLockWidth; ++x)
+        DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] = 0;
     UnlockDrawTarget();
     level_session::DrawLevel();
-    if (LockDrawTarget() != 0 || !DrawTargetPixels) return -1;
+    if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) return -1;
     int n = 0;
-    for (std::int32_t y = 0; y < DisplayHeight; ++y)
-      for (std::int32_t x = 0; x < DisplayWidth; ++x)
-        n += DrawTargetPixels[(ViewOriginY + y) * DrawTargetPitch + ViewOriginX + x] != 0;
+    for (std::int32_t y = 0; y < DisplayManager.DisplayHeight; ++y)
+      for (std::int32_t x = 0; x < DisplayManager.DisplayWidth; ++x)
+        n += DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                                             DisplayManager.ViewOriginX + x] != 0;
     UnlockDrawTarget();
     return n;
   }

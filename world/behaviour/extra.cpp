@@ -81,7 +81,7 @@ void ThousandBonusStep(Element& e, bool atSlot) {
       if (!c) continue;
       at = c;
       const int sx = ViewOf(*c).screenX;
-      if (sx >= 51 && sx < ScreenWidth - 100) break;
+      if (sx >= 51 && sx < SpriteObjectSettings.ScreenWidth - 100) break;
     }
   } else {
     at = Named("NAK1");

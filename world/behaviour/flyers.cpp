@@ -69,8 +69,9 @@ void Smoke(const Element& e) {
 
 bool InsideEggMargins(const Element& e) {
   const SpriteView v = ViewOf(e);
-  const int mx = ScreenWidth / 30, my = ScreenHeight / 30;
-  return v.screenX > mx && v.screenX < ScreenWidth - mx && v.screenY > my && v.screenY < ScreenHeight - my;
+  const int mx = SpriteObjectSettings.ScreenWidth / 30, my = SpriteObjectSettings.ScreenHeight / 30;
+  return v.screenX > mx && v.screenX < SpriteObjectSettings.ScreenWidth - mx && v.screenY > my &&
+         v.screenY < SpriteObjectSettings.ScreenHeight - my;
 }
 
 void Carry(const Element& e) {
@@ -213,7 +214,8 @@ void UpdateFly(int slot) {
     e.FlyFrame = 0;
     const int sx = ViewOf(e).screenX;
     const bool killerAtEdge = e.KillerFlag && !(CurrentLevel == 11 && Level11Phase != 0) &&
-                              !(CurrentLevel == 10 && Level10Phase != 0) && sx > -100 && sx < ScreenWidth + 100;
+                              !(CurrentLevel == 10 && Level10Phase != 0) && sx > -100 &&
+                              sx < SpriteObjectSettings.ScreenWidth + 100;
     if (IsAuthority() && (e.CarrierIndex < 0 || killerAtEdge)) {
       const bool tryInsertion = killerAtEdge || os::Rand() % 5 == 0;
       if (tryInsertion && a.insCount > 0) {

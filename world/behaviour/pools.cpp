@@ -38,7 +38,7 @@ void Stick(Element& e) {
   static const int kFrank[4] = {0, 5, 9, 10};
   const int voice = EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
   Hooks().playVoice(voice, SoundVolume, 127, 0);
-  SetFrankState(pick == 0 ? (v.screenX < ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
+  SetFrankState(pick == 0 ? (v.screenX < SpriteObjectSettings.ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
   if (GameMode == 1) {
     AddPoints(-EggPenalty(e.FrameHeight), v.screenX, v.screenY);
   } else if (!StatsShowing && EggDamageOn) {
@@ -190,7 +190,8 @@ void UpdateEgg(int slot) {
   if (e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
   if (e.Depth <= 5) {
     const SpriteView v = ViewOf(e);
-    if (v.screenX < -v.width || v.screenX > ScreenWidth || v.screenY < -v.height || v.screenY > ScreenHeight)
+    if (v.screenX < -v.width || v.screenX > SpriteObjectSettings.ScreenWidth || v.screenY < -v.height ||
+        v.screenY > SpriteObjectSettings.ScreenHeight)
       PoolDone(e);
     else
       Stick(e);

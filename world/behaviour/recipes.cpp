@@ -75,8 +75,9 @@ void StartOn(Element& t, int k) {
 
 bool InsideViewMargins(const Element& e) {
   const SpriteView v = ViewOf(e);
-  const int mx = ScreenWidth / 30, my = ScreenHeight / 30;
-  return v.screenX > mx && v.screenX < ScreenWidth - mx && v.screenY > my && v.screenY < ScreenHeight - my;
+  const int mx = SpriteObjectSettings.ScreenWidth / 30, my = SpriteObjectSettings.ScreenHeight / 30;
+  return v.screenX > mx && v.screenX < SpriteObjectSettings.ScreenWidth - mx && v.screenY > my &&
+         v.screenY < SpriteObjectSettings.ScreenHeight - my;
 }
 
 const ChooseListEntry* Choices(const Step& s) {
@@ -264,7 +265,7 @@ void ThrEgg(const Step& s) {
   // The boss's side of the view: a boss in the outer thirds aims its eggs across.
   if (BossThrowing) {
     const int sx = ViewOf(s.e).screenX;
-    BossSide = sx < ScreenWidth / 3 ? -1 : sx > 2 * ScreenWidth / 3 ? 1 : 0;
+    BossSide = sx < SpriteObjectSettings.ScreenWidth / 3 ? -1 : sx > 2 * SpriteObjectSettings.ScreenWidth / 3 ? 1 : 0;
   }
   Hooks().throwEgg(wx + ox, static_cast<int>(static_cast<float>(wy) + static_cast<float>(s.arg2) * s.e.SetScale),
                    s.e.Depth, false);

@@ -74,11 +74,12 @@ void UpdateScreenElement(int slot) {
     Hide(e);
     return;
   }
-  const float x = static_cast<float>(ScreenWidth / 2 - 30), y = static_cast<float>(ScreenHeight - 72);
+  const float x = static_cast<float>(SpriteObjectSettings.ScreenWidth / 2 - 30),
+              y = static_cast<float>(SpriteObjectSettings.ScreenHeight - 72);
   e.X = x;
   if (collapsed && (e.Power == kPictureFalling || e.Power == kFrankActorPower)) {
     e.Y = y + FallDrop();
-    if (e.Y <= static_cast<float>(ScreenHeight + 1240))
+    if (e.Y <= static_cast<float>(SpriteObjectSettings.ScreenHeight + 1240))
       FrankGoneTicks = 0;
     else
       FrankGone();

@@ -30,12 +30,13 @@ float DepthFactor(std::int32_t depth) {
 
 void ScreenToWorld(std::int32_t sx, std::int32_t sy, std::int32_t depth, std::int32_t* x, std::int32_t* y) {
   const float f = DepthFactor(depth);
-  if (x) *x = CameraX + static_cast<std::int32_t>(static_cast<float>(sx - ScreenWidth / 2) / f);
+  if (x) *x = CameraX + static_cast<std::int32_t>(static_cast<float>(sx - SpriteObjectSettings.ScreenWidth / 2) / f);
   if (y) *y = ScreenToWorldY(sy, depth);
 }
 
 std::int32_t ScreenToWorldY(std::int32_t sy, std::int32_t depth) {
-  return CameraY + static_cast<std::int32_t>(static_cast<float>(sy - ScreenHeight / 2) / DepthFactor(depth));
+  return CameraY +
+         static_cast<std::int32_t>(static_cast<float>(sy - SpriteObjectSettings.ScreenHeight / 2) / DepthFactor(depth));
 }
 
 namespace {
@@ -128,7 +129,8 @@ void ScrollCameraLeft() {
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = 0;
-  if (CurrentLevel == 10 && Level10Phase != 0 && !PrePlayOverlay) limit = ScreenWidth == 640 ? 16000 : 16300;
+  if (CurrentLevel == 10 && Level10Phase != 0 && !PrePlayOverlay)
+    limit = SpriteObjectSettings.ScreenWidth == 640 ? 16000 : 16300;
   if (!(m->ScrollX >= static_cast<float>(m->DivX * Speed() + limit))) return Refused(kHintLeftUp);
   MoveLayersX(-1.0f, false);
   CameraX -= 16 * Speed();
@@ -140,7 +142,9 @@ void ScrollCameraRight() {
   if (CurrentLevel == 12) {
     // The menu's living background moves in half steps and leaves the mascot alone.
     Layer* m = Main();
-    if (!m || !(m->ScrollX / 10.0f <= static_cast<float>(FarLimit(m->WorldWidth, ScreenWidth, m->DivX)))) return;
+    if (!m ||
+        !(m->ScrollX / 10.0f <= static_cast<float>(FarLimit(m->WorldWidth, SpriteObjectSettings.ScreenWidth, m->DivX))))
+      return;
     MoveLayersX(1.0f, true);
     CameraX += 8;
     return;
@@ -148,13 +152,14 @@ void ScrollCameraRight() {
   SetFrankState(4);
   Layer* m = Main();
   if (!m) return;
-  std::int32_t limit = FarLimit(m->WorldWidth, ScreenWidth, m->DivX);
-  if (CurrentLevel == 10 && Level10Phase == 0) limit = ScreenWidth == 640 ? 1070 : 965;
+  std::int32_t limit = FarLimit(m->WorldWidth, SpriteObjectSettings.ScreenWidth, m->DivX);
+  if (CurrentLevel == 10 && Level10Phase == 0) limit = SpriteObjectSettings.ScreenWidth == 640 ? 1070 : 965;
   if (!(m->ScrollX / 10.0f <= static_cast<float>(limit))) return Refused(kHintRightDown);
   MoveLayersX(1.0f, false);
   CameraX += 16 * Speed();
   if (SightSway <= 180) SightSway += 6;
-  if (CurrentLevel == 10 && Level10Phase == 2 && m->ScrollX > (ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
+  if (CurrentLevel == 10 && Level10Phase == 2 &&
+      m->ScrollX > (SpriteObjectSettings.ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
     Level10Phase = 3;
     PhaseWaitTicks = 0;
     GetPlayHooks().clear_level_phase_timer();
@@ -184,7 +189,7 @@ void ScrollCameraDown() {
   if (CurrentLevel == 11 && Level11Phase != 0 && !PrePlayOverlay) return;
   Layer* m = Main();
   if (!m) return;
-  if (!(m->ScrollY / 10.0f <= static_cast<float>(FarLimit(m->WorldHeight, ScreenHeight, m->DivY))))
+  if (!(m->ScrollY / 10.0f <= static_cast<float>(FarLimit(m->WorldHeight, SpriteObjectSettings.ScreenHeight, m->DivY))))
     return Refused(kHintRightDown);
   MoveLayersY(1.0f);
   CameraY += 16 * Speed();
@@ -195,9 +200,11 @@ void WorldToScreen(float x, float y, std::int32_t depth, std::int32_t* sx, std::
   const Layer* m = Main();
   const float mx = m ? m->ScrollX / 10.0f : 0.0f, my = m ? m->ScrollY / 10.0f : 0.0f;
   if (sx)
-    *sx = static_cast<std::int32_t>((x - static_cast<float>(CameraX)) * f + static_cast<float>(ScreenWidth / 2) + mx);
+    *sx = static_cast<std::int32_t>((x - static_cast<float>(CameraX)) * f +
+                                    static_cast<float>(SpriteObjectSettings.ScreenWidth / 2) + mx);
   if (sy)
-    *sy = static_cast<std::int32_t>((y - static_cast<float>(CameraY)) * f + static_cast<float>(ScreenHeight / 2) + my);
+    *sy = static_cast<std::int32_t>((y - static_cast<float>(CameraY)) * f +
+                                    static_cast<float>(SpriteObjectSettings.ScreenHeight / 2) + my);
 }
 
 void SpriteToWorld(std::int32_t spriteSlot, std::int32_t depth, std::int32_t* x, std::int32_t* y) {
@@ -244,7 +251,8 @@ std::int32_t EggPenalty(std::int32_t kind) { return EggBand(kind, LevelEggPoints
 void UpdateCameraFollow() {
   const Layer* m = Main();
   if (!m) return;
-  const float homeX = ScreenWidth == 640 ? 220.0f : 150.0f, homeY = ScreenWidth == 640 ? 125.0f : 50.0f;
+  const float homeX = SpriteObjectSettings.ScreenWidth == 640 ? 220.0f : 150.0f,
+              homeY = SpriteObjectSettings.ScreenWidth == 640 ? 125.0f : 50.0f;
   const float lx = m->ScrollX / 10.0f, ly = m->ScrollY / 10.0f;
   if (lx < homeX)
     ScrollCameraRight();
@@ -279,12 +287,12 @@ void MoveCrosshairByKeys() {
     ScrollCameraLeft();
     if (InputLayer.MouseX < 30) ScrollCameraLeft();
   }
-  if (right || InputLayer.MouseX > ScreenWidth - 60) {
+  if (right || InputLayer.MouseX > SpriteObjectSettings.ScreenWidth - 60) {
     ScrollCameraRight();
-    if (InputLayer.MouseX > ScreenWidth - 30) ScrollCameraRight();
+    if (InputLayer.MouseX > SpriteObjectSettings.ScreenWidth - 30) ScrollCameraRight();
   }
   if (up || InputLayer.MouseY < 30) ScrollCameraUp();
-  if (down || InputLayer.MouseY > ScreenHeight - 30) ScrollCameraDown();
+  if (down || InputLayer.MouseY > SpriteObjectSettings.ScreenHeight - 30) ScrollCameraDown();
 }
 
 void UpdateCameraShake() {

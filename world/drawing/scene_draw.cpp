@@ -118,13 +118,14 @@ SpriteObject* DecalObject(std::int32_t slot) {
 
 // The visible mark: the target under the picture tinted toward the mark's colour, drawn from the mark's frame.
 void ComposeMark(SceneryDecal& d, const Image8* pic, std::size_t picBytes, std::int32_t sx, std::int32_t sy) {
-  const std::int32_t tx = sx + ViewOriginX, ty = sy + ViewOriginY;
+  const std::int32_t tx = sx + DisplayManager.ViewOriginX, ty = sy + DisplayManager.ViewOriginY;
   if (!(tx > 0 && tx < kDecalWindow && ty > 0 && ty < kDecalWindow)) return;
   const int w = pic->width, h = pic->height;
-  const int tw = std::min(DrawTargetLockWidth > 0 ? DrawTargetLockWidth : kTargetSize, DrawTargetPitch);
-  const int th = DrawTargetLockHeight > 0 ? DrawTargetLockHeight : kTargetSize;
-  if (!DrawTargetPixels || w * h > kDecalFramePixels || tx + w > tw || ty + h > th) return;
-  BlitRect16(tx, ty, w, h, DrawTargetPitch, DrawTargetPixels, 0, 0, w, d.framePixels, 0);
+  const int tw = std::min(DisplayManager.DrawTargetLockWidth > 0 ? DisplayManager.DrawTargetLockWidth : kTargetSize,
+                          DisplayManager.DrawTargetPitch);
+  const int th = DisplayManager.DrawTargetLockHeight > 0 ? DisplayManager.DrawTargetLockHeight : kTargetSize;
+  if (!DisplayManager.DrawTargetPixels || w * h > kDecalFramePixels || tx + w > tw || ty + h > th) return;
+  BlitRect16(tx, ty, w, h, DisplayManager.DrawTargetPitch, DisplayManager.DrawTargetPixels, 0, 0, w, d.framePixels, 0);
   TintByMask(d.colour, pic, picBytes, d.framePixels, kDecalFramePixels);
   std::memset(d.frameHead, 0, sizeof d.frameHead);
   d.frameHead[sprite_file::kTypeAt] = sprite_file::kTypeImage16;
@@ -174,19 +175,21 @@ void DrawLayerShadow(std::int32_t L, std::int32_t lx, std::int32_t ly) {
   const std::size_t maskLen = len - l.WholeImageOffset;
   const std::int32_t vx = lx - l.OffsetX, vy = ly - l.OffsetY;
   const std::int32_t x0 = std::max(vx, 0), y0 = std::max(vy, 0);
-  const std::int32_t x1 = std::min(vx + ScreenWidth, l.PictureWidth), y1 = std::min(vy + ScreenHeight, l.PictureHeight);
+  const std::int32_t x1 = std::min(vx + SpriteObjectSettings.ScreenWidth, l.PictureWidth),
+                     y1 = std::min(vy + SpriteObjectSettings.ScreenHeight, l.PictureHeight);
   if (x1 <= x0 || y1 <= y0) return;
-  if (LockDrawTarget() != 0 || !DrawTargetPixels) {
+  if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) {
     UnlockDrawTarget();
     return;
   }
-  const int pitch = DrawTargetPitch;
-  const int tw = std::min(DrawTargetLockWidth > 0 ? DrawTargetLockWidth : kTargetSize, pitch);
-  const int th = DrawTargetLockHeight > 0 ? DrawTargetLockHeight : kTargetSize;
-  const std::int32_t tx = ViewOriginX + (x0 - vx), ty = ViewOriginY + (y0 - vy);
+  const int pitch = DisplayManager.DrawTargetPitch;
+  const int tw =
+      std::min(DisplayManager.DrawTargetLockWidth > 0 ? DisplayManager.DrawTargetLockWidth : kTargetSize, pitch);
+  const int th = DisplayManager.DrawTargetLockHeight > 0 ? DisplayManager.DrawTargetLockHeight : kTargetSize;
+  const std::int32_t tx = DisplayManager.ViewOriginX + (x0 - vx), ty = DisplayManager.ViewOriginY + (y0 - vy);
   if (l.PictureKind == kLayerMaskColumns) {
-    DrawShadowMaskInPlace(x0, y0, x1 - x0, y1 - y0, mask, maskLen, tx, ty, pitch, th, DrawTargetPixels, pitch, th,
-                          DrawTargetPixels, 0);
+    DrawShadowMaskInPlace(x0, y0, x1 - x0, y1 - y0, mask, maskLen, tx, ty, pitch, th, DisplayManager.DrawTargetPixels,
+                          pitch, th, DisplayManager.DrawTargetPixels, 0);
   } else {
     // The row form is drawn whole from the picture's corner, so the whole picture must fit the target.
     const std::int32_t ox = tx - x0, oy = ty - y0;
@@ -196,8 +199,8 @@ void DrawLayerShadow(std::int32_t L, std::int32_t lx, std::int32_t ly) {
       if (!s || s->LockSurface() != 0) {
         DebugTrace("Lock 408");
       } else {
-        DrawShadowMask(0, mask, maskLen, ox, oy, pitch, th, DrawTargetPixels, pitch, l.PictureWidth, l.PictureHeight,
-                       DrawTargetPixels + std::size_t(oy) * pitch + ox, 0, 15, 0);
+        DrawShadowMask(0, mask, maskLen, ox, oy, pitch, th, DisplayManager.DrawTargetPixels, pitch, l.PictureWidth,
+                       l.PictureHeight, DisplayManager.DrawTargetPixels + std::size_t(oy) * pitch + ox, 0, 15, 0);
         s->UnlockSurface();
       }
     }
@@ -219,12 +222,14 @@ bool GaugeShown(int i) {
 // The meter picture straight into the locked target, keyed and clipped to the view.
 void DrawMeter(const SpriteObject& o, std::int32_t x, std::int32_t y) {
   const Image16* img = o.buffer;
-  if (!img || !DrawTargetPixels || o.bufferBytes < Image16::BytesFor(img->width, img->height)) return;
+  if (!img || !DisplayManager.DrawTargetPixels || o.bufferBytes < Image16::BytesFor(img->width, img->height)) return;
   const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  const int x1 = std::min<int>(img->width, ScreenWidth - x), y1 = std::min<int>(img->height, ScreenHeight - y);
+  const int x1 = std::min<int>(img->width, SpriteObjectSettings.ScreenWidth - x),
+            y1 = std::min<int>(img->height, SpriteObjectSettings.ScreenHeight - y);
   if (x1 <= x0 || y1 <= y0) return;
-  BlitRect16Keyed(x0, y0, x1 - x0, y1 - y0, img->width, img->pixels, ViewOriginX + x + x0, ViewOriginY + y + y0,
-                  DrawTargetPitch, DrawTargetPixels, 0);
+  BlitRect16Keyed(x0, y0, x1 - x0, y1 - y0, img->width, img->pixels, DisplayManager.ViewOriginX + x + x0,
+                  DisplayManager.ViewOriginY + y + y0, DisplayManager.DrawTargetPitch, DisplayManager.DrawTargetPixels,
+                  0);
 }
 
 }  // namespace
@@ -241,11 +246,11 @@ void BlitClipped(std::int32_t slot, std::int32_t layerX, std::int32_t layerY, st
   if (slot < 0 || slot >= kSurfacePoolSize || width <= 0 || height <= 0) return;
   const std::int64_t sx = std::int64_t(tileX) - layerX, sy = std::int64_t(tileY) - layerY;
   const std::int64_t left = std::max<std::int64_t>(sx, 0), top = std::max<std::int64_t>(sy, 0);
-  const std::int64_t right = std::min<std::int64_t>(sx + width, ScreenWidth);
-  const std::int64_t bottom = std::min<std::int64_t>(sy + height, ScreenHeight);
+  const std::int64_t right = std::min<std::int64_t>(sx + width, SpriteObjectSettings.ScreenWidth);
+  const std::int64_t bottom = std::min<std::int64_t>(sy + height, SpriteObjectSettings.ScreenHeight);
   if (right <= left || bottom <= top) return;
-  SurfacePool[slot].BltSurfaceKeyed(int(ViewOriginX + left), int(ViewOriginY + top), int(left - sx), int(top - sy),
-                                    int(right - sx), int(bottom - sy));
+  SurfacePool[slot].BltSurfaceKeyed(int(DisplayManager.ViewOriginX + left), int(DisplayManager.ViewOriginY + top),
+                                    int(left - sx), int(top - sy), int(right - sx), int(bottom - sy));
 }
 
 void DrawSceneryLayer(std::int32_t L, bool withShadow) {
@@ -261,7 +266,7 @@ void DrawSceneryLayer(std::int32_t L, bool withShadow) {
       BlitClipped(t.poolSlot, lx, ly, t.x + kTileCell * c + l.OffsetX, t.y + kTileCell * r + l.OffsetY, t.width,
                   t.height);
     }
-  if (L >= 1 && ShadowsEnabled && withShadow) DrawLayerShadow(L, lx, ly);
+  if (L >= 1 && SpriteObjectSettings.ShadowsEnabled && withShadow) DrawLayerShadow(L, lx, ly);
 }
 
 void DrawElementsBySortKey(std::int32_t depth, std::int32_t layerY) {
@@ -303,8 +308,8 @@ void DrawElementsInBand(std::int32_t farDepth, std::int32_t nearDepth) {
 }
 
 void DrawLayerDecals(std::int32_t, std::int32_t layer) {
-  const std::uint8_t software = SoftwareSpriteMode;
-  SoftwareSpriteMode = 1;
+  const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   const Layer* l = layer >= 0 && layer < LayerLimit() ? &LayerTable[layer] : nullptr;
   for (SceneryDecal& d : SceneryDecals) {
     if (!d.used || d.layer != layer || !l) continue;
@@ -320,7 +325,7 @@ void DrawLayerDecals(std::int32_t, std::int32_t layer) {
     // Splash marks have no pictures of their own: they only age and retire.
     if ((LogicTick % 6 == 0 || d.shotgun) && d.stage >= 8) d.used = 0;
   }
-  SoftwareSpriteMode = software;
+  SpriteObjectSettings.SoftwareSpriteMode = software;
 }
 
 void AgeDecals() {
@@ -332,10 +337,10 @@ void AgeDecals() {
 void DrawBossGauges() {
   const bool on = (CurrentLevel == 11 && Level11Phase == 4) || (CurrentLevel == 10 && Level10Phase == 4);
   if (!on || PrePlayOverlay) return;
-  const std::uint8_t software = SoftwareSpriteMode;
-  const bool lock = !software && !DrawTargetPixels;
+  const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
+  const bool lock = !software && !DisplayManager.DrawTargetPixels;
   if (lock && LockDrawTarget() != 0) return;
-  SoftwareSpriteMode = 1;
+  SpriteObjectSettings.SoftwareSpriteMode = 1;
   const Layer* main = MainLayer >= 0 && MainLayer < LayerLimit() ? &LayerTable[MainLayer] : nullptr;
   const std::int32_t mx = main ? Trunc(main->ScrollX / 10.0f) : 0, my = main ? Trunc(main->ScrollY / 10.0f) : 0;
   static constexpr std::int32_t kLevel11[3][2] = {{105, 170}, {605, 170}, {322, 100}};
@@ -349,7 +354,7 @@ void DrawBossGauges() {
     if (MeterSprites[i]) DrawMeter(*MeterSprites[i], x, y);
     EnergyGauge[i] = 0;
   }
-  SoftwareSpriteMode = software;
+  SpriteObjectSettings.SoftwareSpriteMode = software;
   if (lock) UnlockDrawTarget();
 }
 
@@ -359,8 +364,8 @@ void ClearSpriteMarks() {
 }
 
 bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spriteSlot) {
-  if (SoftwareSpriteMode || slot < 0 || slot >= ElementLimit() || actor < 0 || actor >= kActorDefCount ||
-      spriteSlot < 0 || spriteSlot >= kSpriteObjectCount || !SpriteObjectTable[spriteSlot])
+  if (SpriteObjectSettings.SoftwareSpriteMode || slot < 0 || slot >= ElementLimit() || actor < 0 ||
+      actor >= kActorDefCount || spriteSlot < 0 || spriteSlot >= kSpriteObjectCount || !SpriteObjectTable[spriteSlot])
     return false;
   ActorDef& a = ActorDefTable[actor];
   const std::int32_t animSlot = a.flyFrames[0];
@@ -385,7 +390,7 @@ bool StepElementFrameAnim(std::int32_t slot) {
 }
 
 void DrawGameScene() {
-  const bool software = SoftwareSpriteMode != 0;
+  const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
   if (!software) UnlockDrawTarget();
   const bool withShadow =
       DetailLayerShadows && (DetailShadowsWhileScrolling || (CameraX == LastCameraX && CameraY == LastCameraY));

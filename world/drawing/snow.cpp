@@ -64,8 +64,8 @@ void InitSnow() {
 void DrawSnowLayer(std::int32_t s) {
   if (s < 0 || s >= kSnowLayerCount) return;
   SpriteObject* o = ObjectAt(SnowSprite);
-  const std::uint8_t shadows = ShadowsEnabled;
-  ShadowsEnabled = 0;
+  const std::uint8_t shadows = SpriteObjectSettings.ShadowsEnabled;
+  SpriteObjectSettings.ShadowsEnabled = 0;
   const bool still = MenuOverlay || ScrollLockTicks > 0;
   const std::int32_t gustStep = s == 2 ? 10 : 15;
   const std::int32_t gust = 4 * SnowSineTable[(SnowTick / gustStep) % kSineTableSize] - 20;
@@ -90,7 +90,7 @@ void DrawSnowLayer(std::int32_t s) {
   }
   if (!still) ++SnowTick;
   if (o) Hide(o);
-  ShadowsEnabled = shadows;
+  SpriteObjectSettings.ShadowsEnabled = shadows;
 }
 
 void ClearParticles() {

@@ -175,7 +175,8 @@ void StarTrail::DrawStar(std::int32_t x, std::int32_t y, std::int32_t r, std::in
     const Star& s = stars[r][c];
     if (s.state == 2) continue;
     const std::int32_t w = first->width * s.level / 100, h = first->height * s.level / 100;
-    const std::int32_t left = x + ViewOriginX + s.xOffset - w / 2, top = y + ViewOriginY + s.yOffset - h / 2;
+    const std::int32_t left = x + DisplayManager.ViewOriginX + s.xOffset - w / 2,
+                       top = y + DisplayManager.ViewOriginY + s.yOffset - h / 2;
     const Image16* frame = Picture(frames[std::clamp(s.frame, 0, kStarFrameCount - 1)]);
     // Stars that would leave the destination, and frames not of frame 1's size, are skipped.
     if (!Fits(w, h) || left < 0 || top < 0 || left + w > pitch || top + h > destRows) continue;

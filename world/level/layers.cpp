@@ -69,7 +69,7 @@ void LoadLayersSection(int script) {
   std::int32_t mainWidth = 25600, mainHeight = 7200;
   if (std::strstr(LevelPakName, "20")) {
     mainWidth = 10870;
-    if (ScreenWidth == 640) {
+    if (SpriteObjectSettings.ScreenWidth == 640) {
       gx = 45;
       gy = 25;
     } else {
@@ -79,7 +79,7 @@ void LoadLayersSection(int script) {
   } else if (std::strstr(LevelPakName, "11")) {
     mainWidth = 8000;
     mainHeight = 22400;
-    if (ScreenWidth == 640) gx = 16;
+    if (SpriteObjectSettings.ScreenWidth == 640) gx = 16;
   } else if (std::strstr(LevelPakName, "12")) {
     mainWidth = 11160;
   }
@@ -172,7 +172,7 @@ void LoadLayersSection(int script) {
   M.WorldHeight = mainHeight;
   // A main layer that does not scroll would divide by zero below; it scrolls as 1.
   const std::int64_t mdx = M.DivX ? M.DivX : 1, mdy = M.DivY ? M.DivY : 1;
-  const std::int64_t W = ScreenWidth, H = ScreenHeight;
+  const std::int64_t W = SpriteObjectSettings.ScreenWidth, H = SpriteObjectSettings.ScreenHeight;
   for (std::int32_t i = 0; i < LayerCount; ++i) {
     if (i == MainLayer) continue;
     Layer& L = LayerTable[i];

@@ -180,7 +180,7 @@ void UpdateScriptedLevelSequence() {
   } else if (CurrentLevel == 11) {
     if (Level11Phase == 2) {
       ScrollCameraUp();
-      if (ScreenWidth == 640) {
+      if (SpriteObjectSettings.ScreenWidth == 640) {
         if (const Layer* m = Main()) {
           if (m->ScrollX < 800.0f)
             ScrollCameraRight();

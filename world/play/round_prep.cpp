@@ -263,7 +263,7 @@ void PrepareLevelRound() {
   if (CanPump())
     for (int i = 0; i < kMaxLoadingPumps && !LoadingAnimationDone; ++i) Pump();
   // The load is over whether or not the animation's end reported it.
-  FixedRateMode = 0;
+  FramePacer.FixedRateMode = 0;
   MustKillTotal = 0;
   for (std::int32_t i = 0; i < std::clamp(TakeOnlyCount, 0, kTakeOnlyCount); ++i)
     if (TakeOnlyList[i].MustKillSeen) MustKillTotal += TakeOnlyList[i].Second;

@@ -62,7 +62,7 @@ bool Skipped(const Element& e, std::int32_t nearDepth, std::int32_t farDepth) {
 // The sprite's pixel at (u, v) as last prepared; 0 (the key) when it cannot be read.
 std::uint16_t SpritePixel(const SpriteObject& o, std::int32_t u, std::int32_t v) {
   if (u < 0 || v < 0) return 0;
-  if (SoftwareSpriteMode) {
+  if (SpriteObjectSettings.SoftwareSpriteMode) {
     const Image16* b = o.buffer;
     if (!b || o.bufferBytes < 4 || u >= b->width || v >= b->height ||
         o.bufferBytes < Image16::BytesFor(b->width, b->height))
@@ -139,7 +139,7 @@ void FrameCentre(const SpriteObject& o, std::int32_t* cx, std::int32_t* cy) {
 
 std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,
                              std::int32_t* centreX, std::int32_t* centreY, float* strength, std::int32_t* side) {
-  const bool software = SoftwareSpriteMode != 0;
+  const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
   for (std::int32_t i = std::min<std::int32_t>(HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
     const std::int32_t slot = HitOrderList[i];
     if (slot >= ElementLimit()) continue;
@@ -283,7 +283,7 @@ std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, st
       result = AimTarget;
   }
   AimTarget = result;
-  if (InputLayer.MouseX < kAimEdge || InputLayer.MouseX > ScreenWidth - kAimEdge) return -1;
+  if (InputLayer.MouseX < kAimEdge || InputLayer.MouseX > SpriteObjectSettings.ScreenWidth - kAimEdge) return -1;
   return result;
 }
 
@@ -307,8 +307,8 @@ void UpdateAimAssist() {
   FrameCentre(*o, &cx, &cy);
   AimPullX = std::clamp((cx - InputLayer.MouseX) / 5, -AimAssistStep, AimAssistStep);
   AimPullY = std::clamp((cy - InputLayer.MouseY) / 5, -AimAssistStep, AimAssistStep);
-  InputLayer.MouseX = std::clamp(InputLayer.MouseX + AimPullX, 0, ScreenWidth);
-  InputLayer.MouseY = std::clamp(InputLayer.MouseY + AimPullY, 0, ScreenHeight);
+  InputLayer.MouseX = std::clamp(InputLayer.MouseX + AimPullX, 0, SpriteObjectSettings.ScreenWidth);
+  InputLayer.MouseY = std::clamp(InputLayer.MouseY + AimPullY, 0, SpriteObjectSettings.ScreenHeight);
   AimRefX = InputLayer.MouseX;
   AimRefY = InputLayer.MouseY;
 }

@@ -59,7 +59,7 @@ void GiveSpritePixels(SpriteObject& o, std::int32_t spriteIndex, std::int32_t ac
     w = static_cast<std::int32_t>(std::ceil(w * double(o.scale)));
     h = static_cast<std::int32_t>(std::ceil(h * double(o.scale)));
   }
-  if (SoftwareSpriteMode) {
+  if (SpriteObjectSettings.SoftwareSpriteMode) {
     const std::size_t bytes = std::max<std::size_t>(std::size_t(std::max(a.maxFrameBytes, 0)) / 2 * 2 + 4,
                                                     Image16::BytesFor(std::size_t(w), std::size_t(h)));
     o.AllocOwnBuffer(bytes);
@@ -94,7 +94,7 @@ void FirstFrame(SpriteObject& o, ActorDef& a, const LevelObjectDef& obj) {
   o.animBacked = 1;
   o.frame = image;
   o.frameLen = bytes;
-  if (SoftwareSpriteMode) {
+  if (SpriteObjectSettings.SoftwareSpriteMode) {
     if (!o.ownedBuffer) return;
     InitFrameAnim(&a.animPlayer, image, bytes, reinterpret_cast<std::uint16_t*>(o.ownedBuffer), o.ownedBytes / 2, true);
     return;

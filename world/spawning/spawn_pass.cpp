@@ -88,7 +88,9 @@ int BandY(const ActorDef& a) {
   return (range > 0 ? os::Rand() % range : 0) - 800;
 }
 
-float MiddleY(const Element& e) { return static_cast<float>(ScreenToWorldY(ScreenHeight / 2, e.Depth)); }
+float MiddleY(const Element& e) {
+  return static_cast<float>(ScreenToWorldY(SpriteObjectSettings.ScreenHeight / 2, e.Depth));
+}
 
 float FlyYDefault(const Element& e, const ActorDef& a) {
   if (CurrentLevel == 10) {
