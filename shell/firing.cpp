@@ -18,6 +18,7 @@
 #include "world/drawing/camera.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
+#include "world/level/rules.h"
 #include "world/level/script.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
@@ -275,6 +276,7 @@ void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelOb
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
   QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
+  if (SinglePlayer) CountLevelKill(slot);
   if (e.LayerBits & 1) {
     FrankPower = std::min(FrankPower + e.InitialPower, FrankPowerFull);
     SetFrankState(os::Rand() % 2 ? 7 : 6);

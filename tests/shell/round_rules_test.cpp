@@ -23,6 +23,7 @@
 #include "shell/netui/network_setup.h"
 #include "shell/settings.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/overlays.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
@@ -253,6 +254,61 @@ TEST_F(RoundRules, TheFourthPropOfLevelOneCountsTowardItsGoal) {
     // The named targets' kills are the hit rule's; with them the goal is met.
     for (int i = 0; i < 5; ++i) LevelKillCounters[i] = 2;
     UpdateKillGoalFlags();
+    EXPECT_EQ(GoalFlags[0], 1);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Level 1's goal met by play alone: the props' fall, a kill of each pole and
+// two of the wine and the flower, each a hit within its recipe's limit, and
+// the goal flag the statistics read.
+TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
+  std::string objects;
+  for (int i = 1; i <= 4; ++i) {
+    objects += "OBJECT PROP" + std::to_string(i) + "\nACTOR = PROP\nACTION = STAY_CYCLE\nPOSITION = NEW_POS " +
+               std::to_string(300 + 100 * i) + " 460\nPOWER = 10\n";
+    if (i < 4) objects += "JOINEDSTARTANIMA = PROP" + std::to_string(i + 1) + "\n";
+  }
+  objects += "OBJECT CZOP\nACTOR = PROP\nACTION = STAY_CYCLE\nPOSITION = NEW_POS 600 380\nPOWER = 10\n";
+  // A target left standing keeps the round going.
+  objects += "OBJECT KEEPER\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\nTAKE KEEPER 50\n";
+  // Each target plays its recipe when hit and stands again for the next.
+  const char* const targets[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
+  for (int i = 0; i < 5; ++i)
+    objects += std::string("OBJECT ") + targets[i] + "\nACTOR = POLE\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS " +
+               std::to_string(350 + 60 * i) + " 300\nPOWER = 10\n";
+  WriteLevel("LEVEL01",
+             "NAME = PROP\nFRAMES = F1.SPR F2.SPR END\nRECIPE FLY NORMAL = 0 1 END\n"
+             "NAME = POLE\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 1 RESET END\n"
+             "NAME = BIRD\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\nRECIPE FLY NORMAL DO 0 1 END\n",
+             objects);
+  try {
+    LoadAndPlay(1);
+    Frames(60);  // the scene's fade-in
+    ShootAt(FindElementByName("PROP1"));
+    ASSERT_EQ(LevelKillCounters[5], 1);
+    for (const char* name : targets) {
+      const std::int32_t slot = FindElementByName(name);
+      ASSERT_GE(slot, 0) << name;
+      const int kills = std::string(name) == "WINO" || std::string(name) == "FLOWER" ? 2 : 1;
+      for (int k = 0; k < kills; ++k) {
+        // It stands again before the next hit.
+        watched = slot;
+        ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, 600)) << name;
+        UpdateKillGoalFlags();
+        EXPECT_EQ(GoalFlags[0], 0) << "before the last kill, at " << name;
+        // An empty clip is reloaded first.
+        for (int i = 0; i < 120 && GetRoundsLeft(0) < 1; ++i) {
+          RawRightButton = i % 20 < 2 ? 2 : 0;
+          Frame();
+        }
+        RawRightButton = 0;
+        ShootAt(slot);
+      }
+    }
+    const std::int32_t expected[5] = {1, 1, 1, 2, 2};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(LevelKillCounters[i], expected[i]) << targets[i];
+    // The statistics' link, as the round's end calls it.
+    GetOverlayLinks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[0], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
