@@ -24,6 +24,7 @@
 #include "world/play/game_options.h"
 #include "world/play/mascot.h"
 #include "world/play/state.h"
+#include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 #include "world/shared_resources.h"
 #include "world/shooting/weapons.h"
@@ -314,8 +315,10 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
   if (e.Power <= 0) {
     if (SinglePlayer) KillerTick = LogicTick + static_cast<std::uint64_t>(std::max(0, LevelKillerStart2)) * 120;
     KillRateCounter.fetch_add(1);
+    // A layout's element marks its cell; once its set is complete it pays no more.
+    const bool pays = !e.InLayout || MarkLayoutHit(slot);
     // An element without POWER (-1) pays nothing here: its death recipe pays.
-    if (!(o && o->GivesPoints == 0) && e.InitialPower > 0) {
+    if (pays && !(o && o->GivesPoints == 0) && e.InitialPower > 0) {
       std::int32_t points = e.InitialPower;
       if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
       AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);

@@ -158,6 +158,14 @@ class RoundRules : public demo_game::DemoGameTest {
     Frames(40);
     target = -1;
   }
+  // An empty clip reloaded with the right button.
+  static void ReloadIfEmpty() {
+    for (int i = 0; i < 120 && GetRoundsLeft(0) < 1; ++i) {
+      RawRightButton = i % 20 < 2 ? 2 : 0;
+      Frame();
+    }
+    RawRightButton = 0;
+  }
   // Presses at element `slot` (the hit test gives it the shot) until `done`.
   static bool ShootUntil(std::int32_t slot, bool (*done)(), int maxFrames) {
     target = slot;
@@ -296,12 +304,7 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
         ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, 600)) << name;
         UpdateKillGoalFlags();
         EXPECT_EQ(GoalFlags[0], 0) << "before the last kill, at " << name;
-        // An empty clip is reloaded first.
-        for (int i = 0; i < 120 && GetRoundsLeft(0) < 1; ++i) {
-          RawRightButton = i % 20 < 2 ? 2 : 0;
-          Frame();
-        }
-        RawRightButton = 0;
+        ReloadIfEmpty();
         ShootAt(slot);
       }
     }
@@ -357,6 +360,47 @@ TEST_F(RoundRules, ARocketStartedByADeathCountsTowardTheLayoutGoal) {
     EXPECT_EQ(LevelGoalCounters[1], 1u);
     LevelGoalCounters[0] = 1;  // a layout paid: the combos' rule
     UpdateLevelGoalFlags();
+    EXPECT_EQ(GoalFlags[5], 1);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The LAYOUT goal met by play alone: a layout set shot whole pays its bonus and
+// sets the goal's first counter; a flyer whose death starts a rocket the second.
+TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
+  WriteLevel("LEVEL03",
+             "NAME = BIRD\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\n"
+             "RECIPE FLY NORMAL DO 0 1 END\nRECIPE DED FALL GRAVITY DO 0 1 END\n"
+             "NAME = ROCKETEER\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\n"
+             "RECIPE FLY NORMAL DO 0 1 END\nRECIPE DED FALL GRAVITY DO 0 RUN_AT ROCKET 0 0 1 1 1 END\n",
+             "OBJECT BIRD1\nACTOR = ROCKETEER\nACTION = FLY\nPOSITION = RND\nSPEED = 10\n"
+             // A target left standing keeps the round going.
+             "OBJECT KEEPER\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\nTAKE KEEPER 50\n"
+             // A leader and the two cells beside it.
+             "TEAMBEGIN\nOBJECT GRID\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nSPEED = 5\nLAYOUT 1 1 100 5\n"
+             "*X*\nLAYOUTEND\nTEAMEND\n");
+  try {
+    LoadAndPlay(3);
+    ShootAt(FindElementByName("BIRD1"));
+    EXPECT_EQ(LevelGoalCounters[1], 1u) << "the rocket";
+    std::vector<std::int32_t> grid;
+    for (std::int32_t i = 0; i < ElementCount; ++i)
+      if (ElementTable[i].InLayout) grid.push_back(i);
+    ASSERT_EQ(grid.size(), 3u);
+    const std::int32_t start = Score;
+    for (std::size_t k = 0; k < grid.size(); ++k) {
+      Frames(30);  // a layout check passes between the hits
+      EXPECT_EQ(LevelGoalCounters[0], 0u) << "before the last of the set, at " << k;
+      ReloadIfEmpty();
+      ShootAt(grid[k]);
+      EXPECT_LE(ElementTable[grid[k]].Power, 0) << k;
+      if (k + 1 < grid.size()) {
+        EXPECT_EQ(Score, start + 10 * static_cast<int>(k + 1)) << "a hit of an unfinished set pays";
+      }
+    }
+    Frames(40);  // the next layout check
+    EXPECT_EQ(LevelGoalCounters[0], 1u);
+    EXPECT_EQ(Score, start + 3 * 10 + (Difficulty <= 0 ? 100 : Difficulty == 1 ? 200 : 300)) << "the set's bonus";
+    GetOverlayLinks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[5], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }

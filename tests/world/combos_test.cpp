@@ -89,6 +89,37 @@ TEST_F(CombosTest, LayoutSets) {
   EXPECT_EQ(Score, 300);
 }
 
+// The leader gives the set's own mark, each copy its cell, at the sprite's
+// place; a hit once the set is complete is not paid.
+TEST_F(CombosTest, LayoutHitsMarkTheirCells) {
+  const std::int32_t leader = AddElement(300, 200), first = AddElement(340, 200), second = AddElement(380, 210),
+                     loose = AddElement();
+  LayoutCount = 1;
+  LayoutDefs[0] = LayoutDef{};
+  LayoutDefs[0].CellCount = 2;
+  LevelObjectDefs[leader].LayoutMaster = 1;
+  for (const std::int32_t copy : {first, second}) {
+    LevelObjectDefs[copy].LayoutCopy = 1;
+    LevelObjectDefs[copy].LayoutCell = copy == first ? 0 : 1;
+  }
+  EXPECT_TRUE(MarkLayoutHit(loose)) << "no layout: paid as ever";
+  EXPECT_FALSE(LayoutDefs[0].RefDone);
+  EXPECT_TRUE(MarkLayoutHit(second));
+  EXPECT_EQ(LayoutDefs[0].CellDone[1], 1);
+  EXPECT_EQ(LayoutDefs[0].CellDone[0], 0);
+  EXPECT_EQ(LayoutDefs[0].LastHitX, 380);
+  EXPECT_EQ(LayoutDefs[0].LastHitY, 210);
+  EXPECT_TRUE(MarkLayoutHit(leader));
+  EXPECT_EQ(LayoutDefs[0].RefDone, 1);
+  EXPECT_TRUE(MarkLayoutHit(first)) << "the last hit of an unfinished set";
+  EXPECT_EQ(LayoutDefs[0].CellDone[0], 1);
+  EXPECT_FALSE(MarkLayoutHit(first)) << "the set is complete";
+  CheckLayoutSets();
+  EXPECT_TRUE(LayoutDefs[0].GridDone);
+  EXPECT_EQ(TestBoard.popups.back().x, 340);
+  EXPECT_FALSE(MarkLayoutHit(second));
+}
+
 TEST_F(CombosTest, WaveCleared) {
   const std::int32_t target = AddElement();
   ElementTable[target].MustBeKill = 1;

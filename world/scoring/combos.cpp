@@ -27,6 +27,14 @@ bool IsDownForCombo(const Element& e) {
 
 std::int32_t Bounded(std::int32_t count, std::int32_t room) { return count < 0 ? 0 : count > room ? room : count; }
 
+bool LayoutComplete(const LayoutDef& l) {
+  if (l.GridDone) return true;
+  if (!l.RefDone) return false;
+  for (std::int32_t k = 0; k < Bounded(l.CellCount, kLayoutCells); ++k)
+    if (!l.CellDone[k]) return false;
+  return true;
+}
+
 void PlayAt(std::int32_t voice, std::int32_t volumePercent, std::int32_t x, std::int32_t widthPercent) {
   std::int32_t volume = 0, pan = 128;
   ComputePanVolume(volumePercent, x, widthPercent, &volume, &pan);
@@ -85,16 +93,29 @@ void PayCombos() {
 void CheckLayoutSets() {
   for (std::int32_t i = 0; i < Bounded(LayoutCount, kLayoutDefCount); ++i) {
     LayoutDef& l = LayoutDefs[i];
-    if (l.GridDone || !l.RefDone) continue;
-    bool complete = true;
-    for (std::int32_t k = 0; k < Bounded(l.CellCount, kLayoutCells) && complete; ++k) complete = l.CellDone[k] != 0;
-    if (!complete) continue;
+    if (l.GridDone || !LayoutComplete(l)) continue;
     LevelGoalCounters[0] = 1;
     l.GridValue = Difficulty <= 0 ? 100 : Difficulty == 1 ? 200 : 300;
     l.GridDone = 1;
     AddPoints(l.GridValue, l.LastHitX, l.LastHitY);
     PlayAt(LayoutBonusVoice, 100, l.LastHitX, 300);
   }
+}
+
+bool MarkLayoutHit(std::int32_t slot) {
+  const Element* e = ElementAt(slot);
+  const LevelObjectDef* o = e ? ObjectOf(*e) : nullptr;
+  if (!o || !(o->LayoutMaster || o->LayoutCopy) || o->LayoutIndex < 0 ||
+      o->LayoutIndex >= Bounded(LayoutCount, kLayoutDefCount))
+    return true;
+  LayoutDef& l = LayoutDefs[o->LayoutIndex];
+  const bool complete = LayoutComplete(l);
+  if (o->LayoutMaster)
+    l.RefDone = 1;
+  else if (o->LayoutCopy && o->LayoutCell >= 0 && o->LayoutCell < Bounded(l.CellCount, kLayoutCells))
+    l.CellDone[o->LayoutCell] = 1;
+  SpriteScreenPos(*e, &l.LastHitX, &l.LastHitY);
+  return !complete;
 }
 
 void CheckWaveCleared() {

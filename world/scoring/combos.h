@@ -21,6 +21,10 @@ constexpr std::uint64_t kWaveCheckStart = 120;
 void CheckCombos();
 void PayCombos();
 void CheckLayoutSets();
+// A layout element shot down marks its cell (the leader the set's own mark) as
+// hit at its sprite's place; false when its set was complete before, so that
+// the hit pays nothing.
+bool MarkLayoutHit(std::int32_t slot);
 void CheckWaveCleared();
 // The tick driver's every-30-ticks step: pay, check, layout sets and, after
 // tick 120 while the round runs, the wave test.
