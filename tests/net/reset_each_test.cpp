@@ -1,7 +1,7 @@
-// Every test of this program starts from the game's start-up state.
+// Every test of this program starts from the network's and the world's start-up state.
 #include "support/reset_each_test.h"
-#include "support/game_reset.h"
+#include "support/net_reset.h"
 
 namespace {
-const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(ResetGameForTests);
+const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(ResetNetForTests);
 }  // namespace

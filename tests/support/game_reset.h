@@ -3,8 +3,6 @@
 // what they hold, and the engine reset ends it (the fake system last).
 #pragma once
 #include "graphics/localised_text.h"
-#include "net/event_transport.h"
-#include "net/session_layer.h"
 #include "shell/firing.h"
 #include "shell/game_config.h"
 #include "shell/game_hooks.h"
@@ -42,7 +40,7 @@
 #include "shell/ui/widget_sprite.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
-#include "support/world_reset.h"
+#include "support/net_reset.h"
 
 inline void ResetGameForTests() {
   ResetTasks();
@@ -54,8 +52,7 @@ inline void ResetGameForTests() {
   ResetInternetChat();
   ResetHiscoreClient();
   ResetSessionStep();
-  ResetEventTransport();
-  ResetSessionLayer();
+  ResetNetState();
   // The shell: the film and the screens first, then the game's own records.
   ResetExitFilm();
   ResetCredits();

@@ -1,0 +1,21 @@
+// The network protocol's part of the start-up reset between tests, for the
+// network's own program (it links no shell) and as a part of the whole game's.
+#pragma once
+#include "net/event_transport.h"
+#include "net/session_layer.h"
+#include "support/world_reset.h"
+
+// The transport's tables point into the sessions: they go first.
+inline void ResetNetState() {
+  ResetGameSetup();
+  ResetEventTransport();
+  ResetSessionLayer();
+}
+
+// The threads stop first, the engine reset ends it (the fake system last).
+inline void ResetNetForTests() {
+  ResetTasks();
+  ResetNetState();
+  ResetWorldState();
+  ResetEngineForTests();
+}
