@@ -77,7 +77,7 @@ std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
 double GamePathSeconds(const Fixture& f) {
   SetIoErrorHook(NoRetry);
   InitMp3Decoders();
-  SoundChannel& c = SoundChannels[5];
+  SoundChannel& c = SoundEngine.SoundChannels[5];
   c = SoundChannel{};
   c.chunk = 16384;
   c.readBuffer = new std::uint8_t[3 * c.chunk];
@@ -89,7 +89,7 @@ double GamePathSeconds(const Fixture& f) {
   const MuzHeader h = UnmaskMuzHeader(header);
   c.frameLimit = h.frameLimit;
   c.decodeState = 1;
-  InitMp3Stream(MusicStreamIndex(5), Mp3Streams[MusicStreamIndex(5)], c.frameLimit);
+  InitMp3Stream(MusicStreamIndex(5), Mp3Tables.Mp3Streams[MusicStreamIndex(5)], c.frameLimit);
   std::uint32_t at = 0;
   for (std::uint32_t done = 0, n = 0; done < f.pcmBytes; done += n) {
     n = std::min({2 * c.chunk, kMusicRingSize - at, f.pcmBytes - done});
@@ -97,7 +97,7 @@ double GamePathSeconds(const Fixture& f) {
     at = (at + n) % kMusicRingSize;
   }
   const double s = (anchor_ratio::ThreadNs() - start) / 1e9;
-  const bool whole = Mp3Streams[MusicStreamIndex(5)].framesDecoded == h.frameLimit;
+  const bool whole = Mp3Tables.Mp3Streams[MusicStreamIndex(5)].framesDecoded == h.frameLimit;
   CloseFile(c.file);
   delete[] c.readBuffer;
   c = SoundChannel{};

@@ -26,7 +26,7 @@ constexpr int kTickFrames = 882;
 
 // Frame assembly alone: the body fed in pieces whose sizes come from the data.
 void Assemble(const std::uint8_t* data, std::size_t size) {
-  Mp3Stream& s = Mp3Streams[0];
+  Mp3Stream& s = Mp3Tables.Mp3Streams[0];
   InitMp3Stream(0, s, size > 1 ? data[0] | (data[1] << 8) : 0);
   static std::vector<std::uint8_t> out(2 * kMp3MinOutput);
   std::size_t at = 2;

@@ -70,7 +70,7 @@ void BurstSpread(std::int32_t steps) {
 }
 void ClearHits() { std::fill(std::begin(Shot.HitThisShot), std::end(Shot.HitThisShot), 0); }
 
-std::int32_t Level(std::int32_t num, std::int32_t den) { return SoundVolume * num / den; }
+std::int32_t Level(std::int32_t num, std::int32_t den) { return SoundSettings.SoundVolume * num / den; }
 
 // The next weapon that still has ammunition, the pistol last.
 void SelectUsableWeapon() {
@@ -104,11 +104,11 @@ void PlayFireSound() {
     case kMinigun:
       if (!Shot.WeaponLoopPlaying) {
         const std::int32_t div = std::max(1, 8 - WeaponSplash[kMinigun]);
-        PlayVoice(s.shot, SoundVolume, 127, 704000 / div);
+        PlayVoice(s.shot, SoundSettings.SoundVolume, 127, 704000 / div);
       }
       Shot.WeaponLoopPlaying = 1;
       break;
-    default: PlayVoice(s.shot, SoundVolume, 127, 0); break;
+    default: PlayVoice(s.shot, SoundSettings.SoundVolume, 127, 0); break;
   }
 }
 
@@ -450,7 +450,7 @@ void RunShotStep() {
   if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
   if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
     if (pressed) {
-      PlayVoice(WeaponSoundSet[Weapon()].ts, SoundVolume, 127, 0);
+      PlayVoice(WeaponSoundSet[Weapon()].ts, SoundSettings.SoundVolume, 127, 0);
       Shot.EmptyClicked = 1;
     }
     if (Weapon() != kPistol && GetClipCount(0) < 1) SelectUsableWeapon();

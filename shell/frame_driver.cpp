@@ -209,7 +209,7 @@ void UpdateFrame() {
   ++UpdateCallCount;
   ++Shell.NetCallCounter;
   if (!SinglePlayer && Shell.NetCallCounter % 100 == 0) StatusCheckDue = 1;
-  if (MusicVolume > 0 && GameState != kStateBoss) {
+  if (SoundSettings.MusicVolume > 0 && GameState != kStateBoss) {
     UpdateMusicFade5();
     UpdateMusicFade6();
   }

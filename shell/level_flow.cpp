@@ -338,13 +338,13 @@ void BeginPlay() {
 void BeginLoading() {
   Campaign.LoaderScreenReset = 0;
   FramePacer.FixedRateMode = 1;
-  MusicLevel5 = MusicLevel6 = 0;
+  GameMusic.MusicLevel5 = GameMusic.MusicLevel6 = 0;
   LoadBackground();
-  MusicWanted5.clear();
-  MusicWanted6.clear();
+  GameMusic.MusicWanted5.clear();
+  GameMusic.MusicWanted6.clear();
   StopSound(kMusicChannelA);
   StopSound(kMusicChannelB);
-  if (MusicChoice == 0) RequestMusic("LOADING.PCM", 0);
+  if (SoundSettings.MusicChoice == 0) RequestMusic("LOADING.PCM", 0);
   InitLoadingScreen(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
                     LocalisedText[kLoadingCaptionText], LoaderStatusCallback);
 }

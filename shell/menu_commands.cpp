@@ -42,13 +42,13 @@ bool KeyBindingHighlighted(std::uint32_t path) {
 }
 
 void SetMusicVolume(std::int32_t volume) {
-  MusicVolume = GameOptions.musicVolume = volume;
+  SoundSettings.MusicVolume = GameOptions.musicVolume = volume;
   Call(g.links.setMusicChannelVolume, volume);
 }
 
 void ChangeMusicChoice(std::int32_t choice, int otherPage) {
-  const std::int32_t before = MusicChoice;
-  MusicChoice = GameOptions.musicChoice = choice;
+  const std::int32_t before = SoundSettings.MusicChoice;
+  SoundSettings.MusicChoice = GameOptions.musicChoice = choice;
   PushSettingsToMenuPage(otherPage);
   if (choice != before) PlayLevelMusic(1);
 }
@@ -61,7 +61,7 @@ void OpenBoard(std::int32_t variant) {
     default: FillBoardFromCopy2(); break;
   }
   Call(g.links.openHighScoreOverlay, variant);
-  if (MusicChoice == 0) RequestMusic("HIDISP.PCM", 0);
+  if (SoundSettings.MusicChoice == 0) RequestMusic("HIDISP.PCM", 0);
 }
 
 // Pages that are entered get their values from the block first, so what is shown
@@ -106,7 +106,7 @@ void ActMain(std::uint32_t e) {
       PushSettingsToMenuPage(5);
       break;
     case 37:
-      SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(3, 4));
+      SoundSettings.SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(3, 4));
       PreviewSoundVolume();
       PushSettingsToMenuPage(5);
       break;
@@ -158,7 +158,7 @@ void ActInGame(std::uint32_t e) {
       PushSettingsToMenuPage(3);
       break;
     case 34:
-      SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(5, 1));
+      SoundSettings.SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(5, 1));
       PreviewSoundVolume();
       PushSettingsToMenuPage(3);
       break;

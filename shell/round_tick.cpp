@@ -103,7 +103,7 @@ bool StepRespawnGate(const RespawnGateInput& in) {
 void FallTargetLayer(Layer& layer, bool tickAdvanced, float tickScale) {
   if (layer.ShotState != 1) return;
   if (layer.HitSound >= 0) {
-    PlayVoice(layer.HitSound, SoundVolume, 127, 0);
+    PlayVoice(layer.HitSound, SoundSettings.SoundVolume, 127, 0);
     layer.HitSound = -1;  // played once
   }
   layer.ScrollY -= static_cast<float>(layer.HitValue) * tickScale;
@@ -125,7 +125,7 @@ bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std
 void StepMultiplier(std::uint64_t logicTick) {
   if (Hud.MeterLevel > 8 && !MultiplierActive) {
     MultiplierActive = 1;
-    PlayVoice(WhistleVoice, SoundVolume * 3 / 4, 127, 0);
+    PlayVoice(WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
     Round.MultiplierEndTick = logicTick + kMultiplierTicks;
     ScoreMultiplier = std::min(ScoreMultiplier + 1, kMultiplierCap);
   } else if (MultiplierActive && logicTick > Round.MultiplierEndTick) {
@@ -348,7 +348,7 @@ void FireLatch() {
   if (GetRoundsLeft(0) < 1 && Shot.WeaponLoopPlaying) {
     StopSound(WeaponSoundSet[w].shot);
     Shot.WeaponLoopPlaying = 0;
-    PlayVoice(WeaponSoundSet[w].ts, SoundVolume, 127, 0);
+    PlayVoice(WeaponSoundSet[w].ts, SoundSettings.SoundVolume, 127, 0);
     Shot.EmptyClicked = 1;
   } else if (LogicTick > Shot.LoopShotDeadline) {
     FireHeldLast = 0;

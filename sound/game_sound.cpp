@@ -36,8 +36,11 @@ struct MusicState {
   MusicDuck& duck;
 };
 MusicState State(int channel) {
-  if (channel == 6) return {MusicPlaying6, MusicWanted6, MusicLevel6, MusicFadeOutStep6, MusicFadeInStep6, MusicDuck6};
-  return {MusicPlaying5, MusicWanted5, MusicLevel5, MusicFadeOutStep5, MusicFadeInStep5, MusicDuck5};
+  if (channel == 6)
+    return {GameMusic.MusicPlaying6,     GameMusic.MusicWanted6,     GameMusic.MusicLevel6,
+            GameMusic.MusicFadeOutStep6, GameMusic.MusicFadeInStep6, GameMusic.MusicDuck6};
+  return {GameMusic.MusicPlaying5,     GameMusic.MusicWanted5,     GameMusic.MusicLevel5,
+          GameMusic.MusicFadeOutStep5, GameMusic.MusicFadeInStep5, GameMusic.MusicDuck5};
 }
 
 // The caller's name may be a literal: the rewrite works on a copy.
@@ -67,20 +70,20 @@ void UpdateMusicFade(int channel) {
     if (m.level > 0) FadeOut(channel, m);
   } else if (m.level == 0) {
     m.level += m.fadeIn;
-    CurrentMusicChannel = channel;
+    GameMusic.CurrentMusicChannel = channel;
     PlayMusicFile(channel, m.playing.c_str(), 0, 0, kMusicFlags, kMusicRate, m.level);
   } else if (m.duck.active) {
     if (--m.duck.ticks < 0) m.duck.active = 0;
     if (m.level > m.duck.level) --m.level;
     SetSoundVolume(channel, m.level);
-  } else if (m.level < MusicVolume) {
+  } else if (m.level < SoundSettings.MusicVolume) {
     m.level += m.fadeIn;
-    if (m.level > MusicVolume) m.level = MusicVolume;
+    if (m.level > SoundSettings.MusicVolume) m.level = SoundSettings.MusicVolume;
     SetSoundVolume(channel, m.level);
   }
 }
 
-int OtherMusicChannel() { return CurrentMusicChannel == 5 ? 6 : 5; }
+int OtherMusicChannel() { return GameMusic.CurrentMusicChannel == 5 ? 6 : 5; }
 }  // namespace
 
 void SetGameSoundHooks(const GameSoundHooks& hooks) {
@@ -103,21 +106,21 @@ void UpdateMusicFade6() { UpdateMusicFade(6); }
 
 void RequestMusic(const char* name, int) {
   const std::string muz = MuzName(name);
-  MusicState current = State(CurrentMusicChannel);
+  MusicState current = State(GameMusic.CurrentMusicChannel);
   if (current.playing == muz) return;
   current.wanted.clear();
   State(OtherMusicChannel()).wanted = muz;
 }
 
-void StopMusic() { State(CurrentMusicChannel).wanted.clear(); }
+void StopMusic() { State(GameMusic.CurrentMusicChannel).wanted.clear(); }
 
 void StartMusicNow(const char* name) {
   const std::string muz = MuzName(name);
-  PlayMusicFile(OtherMusicChannel(), muz.c_str(), 0, 0, kMusicFlags, kMusicRate, SoundVolume);
+  PlayMusicFile(OtherMusicChannel(), muz.c_str(), 0, 0, kMusicFlags, kMusicRate, SoundSettings.SoundVolume);
 }
 
 void PlayLevelMusic(int) {
-  switch (MusicChoice) {
+  switch (SoundSettings.MusicChoice) {
     case 0: RequestMusic(g_hooks.levelMusicName(), 0); break;
     case 1: RequestMusic(g_hooks.levelAltMusicName(), 0); break;
     default: StopMusic(); break;
@@ -125,7 +128,7 @@ void PlayLevelMusic(int) {
 }
 
 void DuckMusic(int level, int seconds) {
-  MusicDuck& d = State(CurrentMusicChannel).duck;
+  MusicDuck& d = State(GameMusic.CurrentMusicChannel).duck;
   d.active = 1;
   d.ticks = seconds * 60;
   d.level = level;
@@ -162,14 +165,16 @@ int FindFreeStreamChannelDown() {
   return 0;
 }
 
-std::int32_t GetSoundVolume(int) { return SoundVolume; }
+std::int32_t GetSoundVolume(int) { return SoundSettings.SoundVolume; }
 
 std::int32_t PanFromScreenX(std::int32_t x) {
   std::int64_t pan = static_cast<std::int64_t>(x) * 256 / ScreenWidth();
   return static_cast<std::int32_t>(pan < 0 ? 0 : (pan > 255 ? 255 : pan));
 }
 
-std::int32_t ScaleSoundVolume(std::int32_t percent) { return ((percent * 128) / 100) * SoundVolume / 100; }
+std::int32_t ScaleSoundVolume(std::int32_t percent) {
+  return ((percent * 128) / 100) * SoundSettings.SoundVolume / 100;
+}
 
 std::int32_t ScaleSoundVolume(std::int32_t percent, float factor) {
   if (factor > 1.0f) factor = 1.0f;
@@ -191,25 +196,25 @@ void ComputePanVolume(std::int32_t volumePercent, std::int32_t x, std::int32_t w
     outVolume = 0;
   } else {
     outPan = static_cast<std::int32_t>(p);
-    outVolume = ((128 - std::abs(outPan - 127)) * SoundVolume / 128) * volumePercent / 100;
+    outVolume = ((128 - std::abs(outPan - 127)) * SoundSettings.SoundVolume / 128) * volumePercent / 100;
   }
   if (volume) *volume = outVolume;
   if (pan) *pan = outPan;
 }
 
 void StartAlarmLoop() {
-  PlayVoice(AlarmVoice, SoundVolume, 127, 0);
-  AlarmPlaying = 1;
+  PlayVoice(AlarmVoice, SoundSettings.SoundVolume, 127, 0);
+  GameMusic.AlarmPlaying = 1;
 }
 
 void StopAlarmLoop() {
   StopSound(AlarmVoice | kVoiceHandle);
-  AlarmPlaying = 0;
+  GameMusic.AlarmPlaying = 0;
 }
 
 void UpdateElementLoopSound(ElementLoopSound& e) {
-  ComputePanVolume(e.volumePercent, e.screenX, e.widthPercent, &LoopVolume, &LoopPan);
-  if (LoopVolume < 1 || e.action == 0) {
+  ComputePanVolume(e.volumePercent, e.screenX, e.widthPercent, &GameMusic.LoopVolume, &GameMusic.LoopPan);
+  if (GameMusic.LoopVolume < 1 || e.action == 0) {
     StopElementLoopSound(e);
     return;
   }
@@ -226,13 +231,13 @@ void UpdateElementLoopSound(ElementLoopSound& e) {
   if (e.actorName && e.actorName[0] == 'R') f += 20000;
   if (e.loopSoundOn) {
     const int handle = e.loopSoundId | kVoiceHandle;
-    SetSoundVolume(handle, LoopVolume);
-    SetSoundPan(handle, LoopPan);
+    SetSoundVolume(handle, GameMusic.LoopVolume);
+    SetSoundPan(handle, GameMusic.LoopPan);
     SetSoundFrequency(handle, f);
   } else {
     e.loopSoundOn = 1;
     e.loopSoundId = e.permSound;
-    PlayVoice(e.loopSoundId, LoopVolume, LoopPan, 0);
+    PlayVoice(e.loopSoundId, GameMusic.LoopVolume, GameMusic.LoopPan, 0);
   }
 }
 

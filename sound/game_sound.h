@@ -14,10 +14,6 @@ struct SoundSettingsValues {
   std::int32_t MusicChoice = 0;
 };
 extern SoundSettingsValues SoundSettings;
-// The values under their own names.
-inline std::int32_t& MusicVolume = SoundSettings.MusicVolume;
-inline std::int32_t& SoundVolume = SoundSettings.SoundVolume;
-inline std::int32_t& MusicChoice = SoundSettings.MusicChoice;
 void ResetSoundSettings();
 
 struct MusicDuck {
@@ -40,25 +36,9 @@ struct GameMusicState {
   std::int32_t LoopPan = 0;
 };
 extern GameMusicState GameMusic;
-// The values under their own names.
-inline std::string& MusicPlaying5 = GameMusic.MusicPlaying5;
-inline std::string& MusicPlaying6 = GameMusic.MusicPlaying6;
-inline std::string& MusicWanted5 = GameMusic.MusicWanted5;
-inline std::string& MusicWanted6 = GameMusic.MusicWanted6;
-inline std::int32_t& MusicLevel5 = GameMusic.MusicLevel5;
-inline std::int32_t& MusicLevel6 = GameMusic.MusicLevel6;
-inline std::int32_t& MusicFadeOutStep5 = GameMusic.MusicFadeOutStep5;
-inline std::int32_t& MusicFadeInStep5 = GameMusic.MusicFadeInStep5;
-inline std::int32_t& MusicFadeOutStep6 = GameMusic.MusicFadeOutStep6;
-inline std::int32_t& MusicFadeInStep6 = GameMusic.MusicFadeInStep6;
-inline MusicDuck& MusicDuck5 = GameMusic.MusicDuck5;
-inline MusicDuck& MusicDuck6 = GameMusic.MusicDuck6;
-inline std::int32_t& CurrentMusicChannel = GameMusic.CurrentMusicChannel;
+// The pause marks under their own names, which the shell reads.
 inline std::uint8_t (&PausedVoiceMarks)[200] = GameMusic.PausedVoiceMarks;
 inline std::uint8_t (&PausedChannelMarks)[4] = GameMusic.PausedChannelMarks;
-inline std::uint8_t& AlarmPlaying = GameMusic.AlarmPlaying;
-inline std::int32_t& LoopVolume = GameMusic.LoopVolume;
-inline std::int32_t& LoopPan = GameMusic.LoopPan;
 
 // The alarm's voice, chosen once by the game and kept across loads (the level
 // resources' reset clears it).

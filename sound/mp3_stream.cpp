@@ -71,12 +71,12 @@ void InitMp3Decoders() {
     mpg123_init();
     g_library_ready = true;
   }
-  for (Mp3Stream& s : Mp3Streams)
+  for (Mp3Stream& s : Mp3Tables.Mp3Streams)
     if (!s.decoder) s.decoder = reinterpret_cast<mpg123_handle_struct*>(NewDecoder());
 }
 
 void DoneMp3Decoders() {
-  for (Mp3Stream& s : Mp3Streams) {
+  for (Mp3Stream& s : Mp3Tables.Mp3Streams) {
     if (s.decoder) {
       mpg123_close(reinterpret_cast<mpg123_handle*>(s.decoder));
       mpg123_delete(reinterpret_cast<mpg123_handle*>(s.decoder));
@@ -99,7 +99,7 @@ void InitMp3Stream(int index, Mp3Stream& s, std::uint32_t frameLimit) {
     decoder = s.decoder ? s.decoder : reinterpret_cast<mpg123_handle_struct*>(NewDecoder());
   }
   s.decoder = decoder;
-  s.areas = Mp3InputAreas[index & 1];
+  s.areas = Mp3Tables.Mp3InputAreas[index & 1];
   s.areas[0].length = s.areas[0].readPos = 0;
   s.areas[1].length = s.areas[1].readPos = 0;
   s.frameLimit = frameLimit;

@@ -39,9 +39,6 @@ struct Mp3StreamTables {
   Mp3InputArea Mp3InputAreas[2][2]{};
 };
 extern Mp3StreamTables Mp3Tables;
-// The values under their own names.
-inline Mp3Stream (&Mp3Streams)[2] = Mp3Tables.Mp3Streams;
-inline Mp3InputArea (&Mp3InputAreas)[2][2] = Mp3Tables.Mp3InputAreas;
 
 struct Mp3FrameInfo {
   int version;  // 1 MPEG-1, 2 MPEG-2, 25 MPEG-2.5

@@ -28,7 +28,7 @@ void FreeMusicBuffers(SoundChannel& c) {
 }
 
 std::uint32_t TakeDecodedAudio(int channel, std::uint8_t* destination, std::uint32_t wanted, std::uint32_t available) {
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   const std::uint32_t n = std::min(wanted, available);
   if (n == 0 || !c.readBuffer) return 0;
   std::memcpy(destination, c.readBuffer + c.pendingOffset, n);
@@ -39,8 +39,8 @@ std::uint32_t TakeDecodedAudio(int channel, std::uint8_t* destination, std::uint
 
 void DecodeMuzInto(int channel, std::uint8_t* destination, std::uint32_t bytes) {
   if (!IsMusicChannel(channel)) return;
-  SoundChannel& c = SoundChannels[channel];
-  Mp3Stream& s = Mp3Streams[MusicStreamIndex(channel)];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
+  Mp3Stream& s = Mp3Tables.Mp3Streams[MusicStreamIndex(channel)];
   if (!c.readBuffer) {
     std::memset(destination, 0, bytes);
     return;
@@ -89,7 +89,7 @@ void DecodeMuzInto(int channel, std::uint8_t* destination, std::uint32_t bytes) 
 
 int FillMusicRing(int channel, std::uint32_t bytes, int mode) {
   if (!IsMusicChannel(channel)) return 1;
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (!c.buffer || !c.source) return 1;
   auto* ring = const_cast<std::uint8_t*>(c.source);
   if (mode == 1 && !(c.flags & kSoundMuz)) SeekFile(c.file, static_cast<std::int32_t>(c.dataPos), 0);
@@ -113,7 +113,7 @@ int FillMusicRing(int channel, std::uint32_t bytes, int mode) {
 
 void RefillMusicRing(int channel) {
   if (!IsMusicChannel(channel)) return;
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (!c.buffer || c.chunk == 0) return;
   const std::uint32_t p = GetStreamPlayPosition(channel);
   if (p == c.ringWrite) return;
@@ -177,8 +177,8 @@ void RefillMusicChannels() {
 
 int PlayMusicFile(int channel, const char* name, std::uint32_t loopStart, std::uint32_t loopLength, std::uint16_t flags,
                   std::uint32_t rate, int volume) {
-  if (!SoundDevice || !IsMusicChannel(channel) || !name) return 1;
-  SoundChannel& c = SoundChannels[channel];
+  if (!SoundEngine.SoundDevice || !IsMusicChannel(channel) || !name) return 1;
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (c.buffer || (c.flags & (kSoundStarted | kSoundToggled))) StopSound(channel);
   SoundLock();
   const std::uint32_t chunk = (flags & kSoundMuz) ? 8192u * ((flags & kSoundStereo) ? 2u : 1u) : kMusicPcmChunk;
@@ -228,7 +228,7 @@ int PlayMusicFile(int channel, const char* name, std::uint32_t loopStart, std::u
     c.decodeState = 1;
     c.pending = 0;
     c.musicLoopLength = loopLength;
-    InitMp3Stream(MusicStreamIndex(channel), Mp3Streams[MusicStreamIndex(channel)], c.frameLimit);
+    InitMp3Stream(MusicStreamIndex(channel), Mp3Tables.Mp3Streams[MusicStreamIndex(channel)], c.frameLimit);
     DecodeMuzInto(channel, ring, kMusicRingSize);
   } else {
     int got = ReadFile(file, ring, kMusicRingSize, true);

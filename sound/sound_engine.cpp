@@ -33,9 +33,9 @@ int VoiceNumber(int handle) { return handle & 0xFF; }
 std::uint16_t* HandleFlags(int handle) {
   if (IsVoice(handle)) {
     int v = VoiceNumber(handle);
-    return v < kSoundVoiceCount ? &SoundVoices[v].flags : nullptr;
+    return v < kSoundVoiceCount ? &SoundEngine.SoundVoices[v].flags : nullptr;
   }
-  return handle >= 0 && handle < kSoundChannelCount ? &SoundChannels[handle].flags : nullptr;
+  return handle >= 0 && handle < kSoundChannelCount ? &SoundEngine.SoundChannels[handle].flags : nullptr;
 }
 
 constexpr std::uint16_t kSoundTaskSlot = 0;
@@ -51,9 +51,9 @@ void UnlockChannelGuard() { g_channel_guard.unlock(); }
 os::AudioBuffer* HandleBuffer(int handle) {
   if (IsVoice(handle)) {
     int v = VoiceNumber(handle);
-    return v < kSoundVoiceCount ? SoundVoices[v].buffer : nullptr;
+    return v < kSoundVoiceCount ? SoundEngine.SoundVoices[v].buffer : nullptr;
   }
-  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].buffer : nullptr;
+  return handle >= 0 && handle < kSoundChannelCount ? SoundEngine.SoundChannels[handle].buffer : nullptr;
 }
 }  // namespace sound_detail
 
@@ -78,12 +78,12 @@ void ResetSoundEngine() {
 }
 
 int InitSound(os::Window*, std::uint32_t rate) {
-  if (SoundDevice) return kSoundOk;
+  if (SoundEngine.SoundDevice) return kSoundOk;
   os::AudioDevice* device = nullptr;
   os::AudioResult r = os::OpenAudioDevice(&device);
   if (r != os::AudioResult::Ok) return Result(r);
-  std::memset(SoundVoices, 0, sizeof SoundVoices);
-  std::memset(SoundChannels, 0, sizeof SoundChannels);
+  std::memset(SoundEngine.SoundVoices, 0, sizeof SoundEngine.SoundVoices);
+  std::memset(SoundEngine.SoundChannels, 0, sizeof SoundEngine.SoundChannels);
   os::AudioBufferDesc desc;
   desc.caps = os::kAudioPrimary;
   os::AudioBuffer* primary = nullptr;
@@ -91,10 +91,10 @@ int InitSound(os::Window*, std::uint32_t rate) {
   os::AudioDeviceCaps caps;
   if (r == os::AudioResult::Ok) r = os::GetAudioDeviceCaps(device, &caps);
   if (r == os::AudioResult::Ok) {
-    PrimaryFormat.bits = caps.primary16Bit ? 16 : 8;
-    PrimaryFormat.channels = caps.primaryStereo ? 2 : 1;
-    PrimaryFormat.rate = rate;
-    r = os::SetAudioFormat(primary, PrimaryFormat);
+    SoundEngine.PrimaryFormat.bits = caps.primary16Bit ? 16 : 8;
+    SoundEngine.PrimaryFormat.channels = caps.primaryStereo ? 2 : 1;
+    SoundEngine.PrimaryFormat.rate = rate;
+    r = os::SetAudioFormat(primary, SoundEngine.PrimaryFormat);
   }
   // Without the task service nothing would refill the streams: no sound then.
   if (r != os::AudioResult::Ok || !TaskLayer.TasksReady.load()) {
@@ -103,19 +103,20 @@ int InitSound(os::Window*, std::uint32_t rate) {
     return r != os::AudioResult::Ok ? Result(r) : kSoundFail;
   }
   InitMp3Decoders();
-  SoundDevice = device;
-  SoundReady = 1;
-  SoundChannel& c0 = SoundChannels[0];
+  SoundEngine.SoundDevice = device;
+  SoundEngine.SoundReady = 1;
+  SoundChannel& c0 = SoundEngine.SoundChannels[0];
   c0.buffer = primary;
-  c0.flags = static_cast<std::uint16_t>((PrimaryFormat.bits == 16 ? kSound16Bit : kSound8Bit) |
-                                        (PrimaryFormat.channels == 2 ? kSoundStereo : kSoundMono) | kSoundStarted);
+  c0.flags =
+      static_cast<std::uint16_t>((SoundEngine.PrimaryFormat.bits == 16 ? kSound16Bit : kSound8Bit) |
+                                 (SoundEngine.PrimaryFormat.channels == 2 ? kSoundStereo : kSoundMono) | kSoundStarted);
   os::PlayAudioBuffer(primary, true);
-  SoundTickBusy.store(0);
-  SoundLockFlag.store(0);
+  SoundEngine.SoundTickBusy.store(0);
+  SoundEngine.SoundLockFlag.store(0);
   if (StartTask(kSoundTaskSlot, kSoundTaskPeriodMs, SoundTick, kSoundTaskThread) != 0) {
-    SoundReady = 0;
-    SoundChannels[0] = SoundChannel{};
-    SoundDevice = nullptr;
+    SoundEngine.SoundReady = 0;
+    SoundEngine.SoundChannels[0] = SoundChannel{};
+    SoundEngine.SoundDevice = nullptr;
     os::ReleaseAudioBuffer(primary);
     os::CloseAudioDevice(device);
     return kSoundFail;
@@ -124,22 +125,22 @@ int InitSound(os::Window*, std::uint32_t rate) {
 }
 
 void ShutdownSound() {
-  if (!SoundReady) return;
+  if (!SoundEngine.SoundReady) return;
   // The tick skips itself while the lock is held, so the stop never waits on it.
   SoundLock();
   StopTask(kSoundTaskSlot);
   for (int ch = kSoundChannelCount - 1; ch >= 0; --ch) ReleaseStream(ch);
   for (int v = 1; v < kSoundVoiceCount; ++v) FreeVoice(v);
-  os::CloseAudioDevice(SoundDevice);
-  SoundDevice = nullptr;
+  os::CloseAudioDevice(SoundEngine.SoundDevice);
+  SoundEngine.SoundDevice = nullptr;
   DoneMp3Decoders();
   SoundUnlock();
-  SoundReady = 0;
+  SoundEngine.SoundReady = 0;
 }
 
 int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t flags, std::uint32_t rate) {
-  if (!SoundDevice || bytes == 0 || voice < 1 || voice >= kSoundVoiceCount || !pcm) return kSoundFail;
-  SoundVoice& v = SoundVoices[voice];
+  if (!SoundEngine.SoundDevice || bytes == 0 || voice < 1 || voice >= kSoundVoiceCount || !pcm) return kSoundFail;
+  SoundVoice& v = SoundEngine.SoundVoices[voice];
   if (v.buffer) {
     os::StopAudioBuffer(v.buffer);
     os::ReleaseAudioBuffer(v.buffer);
@@ -152,7 +153,7 @@ int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t fla
   desc.format.bits = 16;
   desc.format.rate = rate;
   os::AudioBuffer* b = nullptr;
-  os::AudioResult r = os::CreateAudioBuffer(SoundDevice, desc, &b);
+  os::AudioResult r = os::CreateAudioBuffer(SoundEngine.SoundDevice, desc, &b);
   if (r != os::AudioResult::Ok) return Result(r);
   v.buffer = b;
   if (flags & kSoundCtrlFrequency) {
@@ -178,9 +179,9 @@ int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uin
 }
 
 int PlayVoice(int voice, int volume, int pan, int frequency) {
-  if (!SoundDevice) return 1;
+  if (!SoundEngine.SoundDevice) return 1;
   if (voice < 1 || voice >= kSoundVoiceCount) return 2;
-  SoundVoice& v = SoundVoices[voice];
+  SoundVoice& v = SoundEngine.SoundVoices[voice];
   if (v.flags & kSoundToggled) return 3;
   if (!v.buffer) return 4;
   const int handle = voice | kVoiceHandle;
@@ -195,9 +196,9 @@ int PlayVoice(int voice, int volume, int pan, int frequency) {
 }
 
 void FreeVoice(int voice) {
-  if (voice < 1 || voice >= kSoundVoiceCount || !SoundDevice) return;
+  if (voice < 1 || voice >= kSoundVoiceCount || !SoundEngine.SoundDevice) return;
   StopSound(voice | kVoiceHandle);
-  SoundVoice& v = SoundVoices[voice];
+  SoundVoice& v = SoundEngine.SoundVoices[voice];
   if (v.buffer) os::ReleaseAudioBuffer(v.buffer);
   v = SoundVoice{};
 }
@@ -206,7 +207,7 @@ int StopSound(int handle) {
   if (IsVoice(handle)) {
     int n = VoiceNumber(handle);
     if (n >= kSoundVoiceCount) return kSoundFail;
-    SoundVoice& v = SoundVoices[n];
+    SoundVoice& v = SoundEngine.SoundVoices[n];
     if (!v.buffer) return kSoundFail;
     os::StopAudioBuffer(v.buffer);
     v.flags &= static_cast<std::uint16_t>(~(kSoundToggled | 0xE000));
@@ -226,9 +227,9 @@ int SetSoundPan(int handle, int pan) {
   if (pan < 1) pan = 1;
   if (pan > 255) pan = 255;
   if (IsVoice(handle))
-    SoundVoices[VoiceNumber(handle)].pan = static_cast<std::uint8_t>(pan);
+    SoundEngine.SoundVoices[VoiceNumber(handle)].pan = static_cast<std::uint8_t>(pan);
   else
-    SoundChannels[handle].pan = static_cast<std::uint8_t>(pan);
+    SoundEngine.SoundChannels[handle].pan = static_cast<std::uint8_t>(pan);
   return Result(os::SetAudioPan(b, SoundPanToHundredths(pan)));
 }
 
@@ -244,9 +245,9 @@ int SetSoundFrequency(int handle, int hz) {
   os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
   if (!b) return kSoundFail;
   if (IsVoice(handle))
-    SoundVoices[VoiceNumber(handle)].frequency = static_cast<std::uint16_t>(hz);
+    SoundEngine.SoundVoices[VoiceNumber(handle)].frequency = static_cast<std::uint16_t>(hz);
   else
-    SoundChannels[handle].frequency = static_cast<std::uint16_t>(hz);
+    SoundEngine.SoundChannels[handle].frequency = static_cast<std::uint16_t>(hz);
   // A rate the device refuses (or a buffer without the control) keeps the old one.
   return Result(os::SetAudioFrequency(b, hz));
 }
@@ -339,7 +340,7 @@ void ResumeSound(int handle) {
 }
 
 void SetSoundsPaused(int flag) {
-  if (!SoundDevice) return;
+  if (!SoundEngine.SoundDevice) return;
   if (flag == 0) {
     SoundLock();
     for (int ch = kSoundChannelCount - 1; ch >= 0; --ch) PauseSound(ch);
@@ -354,32 +355,35 @@ void SetSoundsPaused(int flag) {
 void ToggleSoundsPaused() { SetSoundsPaused(static_cast<int>(g.toggleCalls++ & 1u)); }
 
 int GetSoundPan(int handle) {
-  if (IsVoice(handle)) return VoiceNumber(handle) < kSoundVoiceCount ? SoundVoices[VoiceNumber(handle)].pan : 0;
-  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].pan : 0;
+  if (IsVoice(handle))
+    return VoiceNumber(handle) < kSoundVoiceCount ? SoundEngine.SoundVoices[VoiceNumber(handle)].pan : 0;
+  return handle >= 0 && handle < kSoundChannelCount ? SoundEngine.SoundChannels[handle].pan : 0;
 }
 int GetSoundVolumeByte(int handle) {
-  if (IsVoice(handle)) return VoiceNumber(handle) < kSoundVoiceCount ? SoundVoices[VoiceNumber(handle)].volume : 0;
-  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].volume : 0;
+  if (IsVoice(handle))
+    return VoiceNumber(handle) < kSoundVoiceCount ? SoundEngine.SoundVoices[VoiceNumber(handle)].volume : 0;
+  return handle >= 0 && handle < kSoundChannelCount ? SoundEngine.SoundChannels[handle].volume : 0;
 }
 int GetSoundFrequency(int handle) {
-  if (IsVoice(handle)) return VoiceNumber(handle) < kSoundVoiceCount ? SoundVoices[VoiceNumber(handle)].frequency : 0;
-  return handle >= 0 && handle < kSoundChannelCount ? SoundChannels[handle].frequency : 0;
+  if (IsVoice(handle))
+    return VoiceNumber(handle) < kSoundVoiceCount ? SoundEngine.SoundVoices[VoiceNumber(handle)].frequency : 0;
+  return handle >= 0 && handle < kSoundChannelCount ? SoundEngine.SoundChannels[handle].frequency : 0;
 }
 
 int LoadWholeFile(const char* name, void* destination) { return LoadFile(name, destination, 0, false); }
 
 void SoundLock() {
-  SoundLockFlag.store(1);
+  SoundEngine.SoundLockFlag.store(1);
   if (t_in_tick) return;  // the crash path on the sound thread: never wait for ourselves
-  while (SoundTickBusy.load()) os::SleepMs(1);
+  while (SoundEngine.SoundTickBusy.load()) os::SleepMs(1);
 }
 
-void SoundUnlock() { SoundLockFlag.store(0); }
+void SoundUnlock() { SoundEngine.SoundLockFlag.store(0); }
 
 void SoundTick() {
-  SoundTickBusy.store(1);
-  if (SoundLockFlag.load()) {
-    SoundTickBusy.store(0);
+  SoundEngine.SoundTickBusy.store(1);
+  if (SoundEngine.SoundLockFlag.load()) {
+    SoundEngine.SoundTickBusy.store(0);
     return;
   }
   t_in_tick = true;
@@ -387,5 +391,5 @@ void SoundTick() {
     if (GetSoundStatus(ch) & kSoundStarted) RefillStream(ch);
   RefillMusicChannels();
   t_in_tick = false;
-  SoundTickBusy.store(0);
+  SoundEngine.SoundTickBusy.store(0);
 }

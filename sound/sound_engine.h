@@ -107,14 +107,6 @@ struct SoundEngineValues {
   os::AudioFormat PrimaryFormat{};
 };
 extern SoundEngineValues SoundEngine;
-// The values under their own names.
-inline SoundVoice (&SoundVoices)[kSoundVoiceCount] = SoundEngine.SoundVoices;
-inline SoundChannel (&SoundChannels)[kSoundChannelCount] = SoundEngine.SoundChannels;
-inline os::AudioDevice*& SoundDevice = SoundEngine.SoundDevice;
-inline std::uint32_t& SoundReady = SoundEngine.SoundReady;
-inline SharedValue<std::uint32_t>& SoundTickBusy = SoundEngine.SoundTickBusy;
-inline SharedValue<std::uint32_t>& SoundLockFlag = SoundEngine.SoundLockFlag;
-inline os::AudioFormat& PrimaryFormat = SoundEngine.PrimaryFormat;
 
 // The laws, in hundredths of a decibel.
 std::int32_t SoundVolumeToHundredths(int volume);

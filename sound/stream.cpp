@@ -82,8 +82,8 @@ std::uint32_t StreamBufferSize(std::uint16_t flags) {
 
 int PlayStream(int channel, const void* source, std::uint32_t length, std::uint32_t loopStart, std::uint32_t loopLength,
                std::uint16_t flags, std::uint32_t rate, int volume, int pan) {
-  if (!SoundDevice || length == 0 || !ValidChannel(channel) || !source) return kSoundFail;
-  SoundChannel& c = SoundChannels[channel];
+  if (!SoundEngine.SoundDevice || length == 0 || !ValidChannel(channel) || !source) return kSoundFail;
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (c.buffer) StopSound(channel);
   // A loop that leaves the source would read past it: it plays once instead.
   if (loopLength && (loopStart >= length || loopLength > length - loopStart)) loopStart = loopLength = 0;
@@ -98,7 +98,7 @@ int PlayStream(int channel, const void* source, std::uint32_t length, std::uint3
   desc.format.rate = rate;
   SoundLock();
   os::AudioBuffer* b = nullptr;
-  os::AudioResult r = os::CreateAudioBuffer(SoundDevice, desc, &b);
+  os::AudioResult r = os::CreateAudioBuffer(SoundEngine.SoundDevice, desc, &b);
   if (r != os::AudioResult::Ok) {
     SoundUnlock();
     return Result(r);
@@ -186,7 +186,7 @@ int PlayWav(int handle, const void* wav, std::uint32_t wav_bytes, int volume, in
 
 void RefillStream(int channel) {
   if (!ValidChannel(channel)) return;
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (!c.buffer || !c.source) return;
   const std::uint32_t size = StreamBufferSize(c.flags);
   std::uint32_t play = 0;
@@ -218,7 +218,7 @@ void RefillStream(int channel) {
 
 int PrimeStream(int channel, std::uint32_t bytes) {
   if (!ValidChannel(channel)) return kSoundFail;
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (!c.buffer || !c.source) return kSoundFail;
   const std::uint32_t size = StreamBufferSize(c.flags);
   const bool ok = FillFromSource(c, channel, std::min(bytes, size), size, true);
@@ -228,7 +228,7 @@ int PrimeStream(int channel, std::uint32_t bytes) {
 
 void FinishStream(int channel) {
   if (!ValidChannel(channel)) return;
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (!c.buffer) return;
   os::StopAudioBuffer(c.buffer);
   if (c.chunk != 0) ReleaseStream(channel);
@@ -237,7 +237,7 @@ void FinishStream(int channel) {
 void ReleaseStream(int channel) {
   if (channel < 0 || channel >= kSoundChannelCount) return;
   sound_detail::LockChannelGuard();
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (c.buffer) {
     os::StopAudioBuffer(c.buffer);
     os::ReleaseAudioBuffer(c.buffer);
@@ -251,9 +251,9 @@ void ReleaseStream(int channel) {
 }
 
 int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std::uint32_t bytes) {
-  if (!ValidChannel(channel) || !SoundChannels[channel].buffer) return kSoundFail;
+  if (!ValidChannel(channel) || !SoundEngine.SoundChannels[channel].buffer) return kSoundFail;
   if (bytes == 0) return kSoundOk;
-  os::AudioBuffer* b = SoundChannels[channel].buffer;
+  os::AudioBuffer* b = SoundEngine.SoundChannels[channel].buffer;
   os::AudioLock lock;
   os::AudioResult r = os::LockAudioBuffer(b, offset, bytes, &lock);
   if (r != os::AudioResult::Ok) {
@@ -286,7 +286,7 @@ int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std
 
 std::uint32_t GetStreamPlayPosition(int channel) {
   if (!ValidChannel(channel)) return 0;
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (!c.buffer) return 0;
   const std::uint32_t size = StreamBufferSize(c.flags);
   std::uint32_t play = 0;
@@ -298,9 +298,10 @@ std::uint32_t GetStreamPlayPosition(int channel) {
 }
 
 int SetStreamCue(int channel, int index, std::uint32_t position, SoundCueCallback callback) {
-  if (!ValidChannel(channel) || !SoundChannels[channel].buffer || index < 0 || index >= kCueCount) return kSoundFail;
+  if (!ValidChannel(channel) || !SoundEngine.SoundChannels[channel].buffer || index < 0 || index >= kCueCount)
+    return kSoundFail;
   SoundLock();
-  SoundChannel& c = SoundChannels[channel];
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
   c.cuePos[index] = position;
   c.cueCallback[index] = callback;
   c.flags |= kSoundLoop;

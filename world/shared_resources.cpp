@@ -6,6 +6,7 @@
 
 #include "os/text.h"
 #include "platform/pak.h"
+#include "sound/game_sound.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"
 

@@ -26,8 +26,6 @@ struct WeaponSounds {
   std::int32_t shot, ts, reload;
   char shotName[kWeaponSoundNameSize], tsName[kWeaponSoundNameSize], reloadName[kWeaponSoundNameSize];
 };
-// AlarmVoice is the sound layer's (game_sound); the loader fills it.
-extern std::int32_t AlarmVoice;
 // The module's named values: start-up state and reset in one definition.
 struct SharedResourceValues {
   std::int32_t BonusVoice{}, ParcelVoice{}, LayoutBonusVoice{}, CartridgeVoice{}, VolumeTestVoice{}, WhistleVoice{};

@@ -41,11 +41,11 @@ void PlayJingle(std::uint8_t& played, const char* name, int seconds) {
   played = 1;
   if (GameState == kStateLoadPassing) return;
   StartMusicNow(name);
-  DuckMusic(MusicVolume / 5, seconds);
+  DuckMusic(SoundSettings.MusicVolume / 5, seconds);
 }
 
 void PlayMenuVoice(std::int32_t voice) {
-  if (voice >= 0) PlayVoice(voice, SoundVolume, 127, 0);
+  if (voice >= 0) PlayVoice(voice, SoundSettings.SoundVolume, 127, 0);
 }
 
 bool Owned(std::int32_t weapon) { return IsWeaponOwned(weapon); }
@@ -90,7 +90,7 @@ void EnterBossScreen() {
   FrontEnd.BossSavedOverlay = MenuOverlay;
   GameState = kStateBoss;
   MenuOverlay = 1;
-  SetSoundVolume(CurrentMusicChannel, 0);
+  SetSoundVolume(GameMusic.CurrentMusicChannel, 0);
   ToggleSoundPause(kMusicChannelB);
   ToggleSoundPause(kMusicChannelA);
   SyncTimerView();
@@ -101,7 +101,8 @@ void LeaveBossScreen() {
   GameState = FrontEnd.BossSavedState;
   ToggleSoundPause(kMusicChannelA);
   ToggleSoundPause(kMusicChannelB);
-  SetSoundVolume(CurrentMusicChannel, CurrentMusicChannel == kMusicChannelA ? MusicLevel5 : MusicLevel6);
+  SetSoundVolume(GameMusic.CurrentMusicChannel,
+                 GameMusic.CurrentMusicChannel == kMusicChannelA ? GameMusic.MusicLevel5 : GameMusic.MusicLevel6);
   SyncTimerView();
 }
 
@@ -122,18 +123,18 @@ void StopAllSounds() {
   std::memset(PausedChannelMarks, 0, sizeof PausedChannelMarks);
   for (int n = 1; n < kSoundVoiceCount; ++n) StopSound(n | kVoiceHandle);
   for (int ch = 1; ch <= 3; ++ch) StopSound(ch);
-  AlarmPlaying = 0;
+  GameMusic.AlarmPlaying = 0;
   MultiplierActive = 0;
   if (g_links.requestHudFlash) g_links.requestHudFlash();
 }
 
 void SetMusicChannelVolume(std::int32_t volume) {
-  std::int32_t& level = CurrentMusicChannel == kMusicChannelB ? MusicLevel6 : MusicLevel5;
+  std::int32_t& level = GameMusic.CurrentMusicChannel == kMusicChannelB ? GameMusic.MusicLevel6 : GameMusic.MusicLevel5;
   // A level of 0 marks a stopped or starting channel: the fade brings it up itself.
   if (level <= 0) return;
   // Kept at 1 or more, since the fade would take 0 for a stopped channel and start its tune again.
   level = volume > 0 ? volume : 1;
-  SetSoundVolume(CurrentMusicChannel, volume);
+  SetSoundVolume(GameMusic.CurrentMusicChannel, volume);
 }
 
 void StopWeaponLoopSound(std::int32_t weapon) {

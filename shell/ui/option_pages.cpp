@@ -89,16 +89,16 @@ void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBloc
 
 void ApplyGameOptionGlobals() {
   Difficulty = GameOptions.difficulty;
-  MusicVolume = GameOptions.musicVolume;
-  SoundVolume = GameOptions.soundVolume;
-  MusicChoice = GameOptions.musicChoice;
+  SoundSettings.MusicVolume = GameOptions.musicVolume;
+  SoundSettings.SoundVolume = GameOptions.soundVolume;
+  SoundSettings.MusicChoice = GameOptions.musicChoice;
 }
 
 void CollectGameOptionGlobals() {
   GameOptions.difficulty = Difficulty;
-  GameOptions.musicVolume = MusicVolume;
-  GameOptions.soundVolume = SoundVolume;
-  GameOptions.musicChoice = MusicChoice;
+  GameOptions.musicVolume = SoundSettings.MusicVolume;
+  GameOptions.soundVolume = SoundSettings.SoundVolume;
+  GameOptions.musicChoice = SoundSettings.MusicChoice;
 }
 
 std::int32_t MusicPercentFromVolume(std::int32_t volume) { return (volume * 100 + 64) / 128; }
@@ -212,15 +212,15 @@ void ClampMenuOption() {
 }
 
 void PreviewSoundVolume() {
-  if (SoundVolume != g.lastPreviewed) {
+  if (SoundSettings.SoundVolume != g.lastPreviewed) {
     const std::uint64_t now = OptionStepCounter ? OptionStepCounter() : 0;
     if (!g.previewPlayed || now - g.lastPreviewStep >= 30) {
-      if (PlayVolumeTestSound) PlayVolumeTestSound(SoundVolume);
+      if (PlayVolumeTestSound) PlayVolumeTestSound(SoundSettings.SoundVolume);
       g.previewPlayed = true;
       g.lastPreviewStep = now;
     }
   }
-  g.lastPreviewed = SoundVolume;
+  g.lastPreviewed = SoundSettings.SoundVolume;
 }
 
 // The options block is the world's: its own reset puts it back.

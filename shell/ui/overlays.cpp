@@ -263,7 +263,7 @@ void OpenStatistics() {
   if (g_links.updateGoalFlags) g_links.updateGoalFlags();
   CaptureViewToBackground();
   GameState = kStateOverlay;
-  if (MusicChoice == 0) RequestMusic("STATS.PCM");
+  if (SoundSettings.MusicChoice == 0) RequestMusic("STATS.PCM");
   const bool bonus = BonusLevel(CurrentLevel);
   FormatClockText(bonus ? ElapsedSeconds.load() : RoundSeconds.load(), Overlay.StatsTimeText,
                   sizeof Overlay.StatsTimeText);
@@ -388,7 +388,7 @@ void OpenNameEntryOverlay() {
   os::CopyText(dialogText, sizeof dialogText, HighScoreName);
   if (g_links.openNameEntryDialog)
     g_links.openNameEntryDialog(Text(kNameEntryCaptionText), dialogText, kNameEntryLimit);
-  if (MusicChoice == 0) RequestMusic("ENTRY.PCM");
+  if (SoundSettings.MusicChoice == 0) RequestMusic("ENTRY.PCM");
   Overlay.NameEntryShown = 1;
   Overlay.OverlayScreen = kOverlayNameEntry;
 }
@@ -493,7 +493,7 @@ void UpdateRoundClock() {
   OverlayState& o = Overlay;
   const std::int32_t seconds = RoundSeconds.load();
   if (seconds >= 0 && !ClassicOver) {
-    if (GameMode == 1 && seconds < 11 && ClockRunning && !AlarmPlaying) StartAlarmLoop();
+    if (GameMode == 1 && seconds < 11 && ClockRunning && !GameMusic.AlarmPlaying) StartAlarmLoop();
     if (seconds != o.ClockShownSeconds) {
       o.ClockShownSeconds = seconds;
       char text[kClockTextSize];
@@ -508,7 +508,7 @@ void UpdateRoundClock() {
     o.ClockEndPending = 1;
     return;
   }
-  if (AlarmPlaying) StopAlarmLoop();
+  if (GameMusic.AlarmPlaying) StopAlarmLoop();
   if (BonusLevel(CurrentLevel)) {
     if (!o.LevelEndStarted) {
       o.LevelEndStarted = 1;

@@ -493,7 +493,7 @@ void UpdateExitFilm() {
       PostCloseRequest();
       return;
     }
-    PlayMovie(kFilmFileName, SoundVolume);
+    PlayMovie(kFilmFileName, SoundSettings.SoundVolume);
     Screens.FilmPhase = 1;
   }
   DrawMovieFrame();

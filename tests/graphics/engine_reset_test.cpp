@@ -35,8 +35,8 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   BeforeExitHook = Nothing;
   Paks.GlobalPak = Paks.LevelPak = 3;
   InputLayer.MouseX = 17;
-  Mp3Streams[1].framesDecoded = 9;
-  Mp3InputAreas[0][1].length = 5;
+  Mp3Tables.Mp3Streams[1].framesDecoded = 9;
+  Mp3Tables.Mp3InputAreas[0][1].length = 5;
   os::null::SetFakeTimeNs(5'000'000);
   os::null::ScriptBoxAnswers({os::BoxAnswer::Cancel});
   os::PostQuitMessage(3);
@@ -58,9 +58,9 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   EXPECT_EQ(Paks.GlobalPak, -1);
   EXPECT_EQ(Paks.LevelPak, -1);
   EXPECT_EQ(InputLayer.MouseX, 0);
-  EXPECT_EQ(Mp3Streams[1].framesDecoded, 0u);
-  EXPECT_EQ(Mp3Streams[1].decoder, nullptr);
-  EXPECT_EQ(Mp3InputAreas[0][1].length, 0u);
+  EXPECT_EQ(Mp3Tables.Mp3Streams[1].framesDecoded, 0u);
+  EXPECT_EQ(Mp3Tables.Mp3Streams[1].decoder, nullptr);
+  EXPECT_EQ(Mp3Tables.Mp3InputAreas[0][1].length, 0u);
   EXPECT_EQ(os::null::FakeTimeNs(), 0u);
   os::Message m;
   EXPECT_FALSE(os::PeekMessage(&m));

@@ -72,7 +72,7 @@ class DemoGameTest : public testio::IoTest {
     InstallGameHooks();
     SinglePlayer = 1;
     GameMode = 0;
-    MusicVolume = 0;
+    SoundSettings.MusicVolume = 0;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
     LoadSharedResources();

@@ -42,9 +42,9 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   std::snprintf(PlayerName, sizeof PlayerName, "%s", "ODA");
   std::snprintf(FormEmail, sizeof FormEmail, "%s", "a@b");
   SettingsStore.inWindow = 1;
-  MusicVolume = 5;
-  SoundVolume = 7;
-  MusicChoice = 2;
+  SoundSettings.MusicVolume = 5;
+  SoundSettings.SoundVolume = 7;
+  SoundSettings.MusicChoice = 2;
   AlarmVoice = 12;
   KeyState[30] = 0x80;
   InputLayer.CharEdge['a'] = 2;
@@ -53,9 +53,9 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   TaskLayer.CpuMhz = 999;
   TaskLayer.ClockFrequency = 1000;
   TaskLayer.TasksPaused = 1;
-  SoundReady = 1;
-  SoundChannels[5].playPos = 77;
-  PrimaryFormat.rate = 22050;
+  SoundEngine.SoundReady = 1;
+  SoundEngine.SoundChannels[5].playPos = 77;
+  SoundEngine.PrimaryFormat.rate = 22050;
   MenuInput = 8;
   InMainMenu = 0;
   SetGraphicsDetail(0);
@@ -129,10 +129,10 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_STREQ(FormEmail, "");
   EXPECT_EQ(SettingsStore.inWindow, 0u);
   const SoundSettingsValues sound;
-  EXPECT_EQ(MusicVolume, sound.MusicVolume);
-  EXPECT_EQ(MusicVolume, 127);
-  EXPECT_EQ(SoundVolume, 100);
-  EXPECT_EQ(MusicChoice, 0);
+  EXPECT_EQ(SoundSettings.MusicVolume, sound.MusicVolume);
+  EXPECT_EQ(SoundSettings.MusicVolume, 127);
+  EXPECT_EQ(SoundSettings.SoundVolume, 100);
+  EXPECT_EQ(SoundSettings.MusicChoice, 0);
   EXPECT_EQ(AlarmVoice, 0);
   EXPECT_EQ(KeyState[30], 0);
   EXPECT_EQ(InputLayer.CharEdge['a'], 0);
@@ -141,9 +141,9 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(TaskLayer.CpuMhz, 0u);
   EXPECT_EQ(TaskLayer.ClockFrequency, ~std::uint64_t{0});
   EXPECT_EQ(TaskLayer.TasksPaused.load(), 0u);
-  EXPECT_EQ(SoundReady, 0u);
-  EXPECT_EQ(SoundChannels[5].playPos, 0u);
-  EXPECT_EQ(PrimaryFormat.rate, os::AudioFormat{}.rate);
+  EXPECT_EQ(SoundEngine.SoundReady, 0u);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].playPos, 0u);
+  EXPECT_EQ(SoundEngine.PrimaryFormat.rate, os::AudioFormat{}.rate);
   EXPECT_EQ(MenuInput, 0);
   EXPECT_EQ(InMainMenu, 1);
   // Detail 0 left the shadows and decals off for every later test.

@@ -184,7 +184,7 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   EXPECT_EQ(Hud.mode, 1);  // mode 0 counts the targets left
   // The load ran behind the loading screen, with its tune asked for.
   EXPECT_EQ(Loading.cellCount, 33);
-  EXPECT_TRUE(MusicWanted5 == "LOADING.MUZ" || MusicWanted6 == "LOADING.MUZ");
+  EXPECT_TRUE(GameMusic.MusicWanted5 == "LOADING.MUZ" || GameMusic.MusicWanted6 == "LOADING.MUZ");
   // A network game before must not leave its goal or round length behind.
   EXPECT_EQ(ScoreGoalFactor, 100000);
   EXPECT_EQ(LevelSeconds[5], TimerShared{}.LevelSeconds[5]);
@@ -311,7 +311,7 @@ TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
   EXPECT_EQ(GameState, kStateRound);
   EXPECT_EQ(RoundPaused, 1);
   // The level's own tune follows the loading tune.
-  EXPECT_TRUE(MusicWanted5 == LevelMusicName || MusicWanted6 == LevelMusicName);
+  EXPECT_TRUE(GameMusic.MusicWanted5 == LevelMusicName || GameMusic.MusicWanted6 == LevelMusicName);
   EXPECT_FALSE(RunLevelFadeAction(kFadeExitSlideshow));
   EXPECT_FALSE(RunLevelFadeAction(0));
 }

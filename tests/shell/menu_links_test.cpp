@@ -67,18 +67,18 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
     SinglePlayer = r.single;
     GameState = kStateRound;
     FadeAction = -1;
-    AlarmPlaying = 1;
+    GameMusic.AlarmPlaying = 1;
     Screens.NetCloseRunning = 0;
-    CurrentMusicChannel = 5;
-    MusicLevel5 = r.levelBefore;
+    GameMusic.CurrentMusicChannel = 5;
+    GameMusic.MusicLevel5 = r.levelBefore;
     SetItemValue(Menu, 3, 3, r.value, 0);
     SetItemValue(Menu, 5, 0, r.value, 0);
     ActOnMenuEvent(r.event);
     EXPECT_EQ(GameState, r.state) << r.what;
     EXPECT_EQ(FadeAction, r.fadeAction) << r.what;
-    EXPECT_EQ(AlarmPlaying, r.alarm) << r.what;
+    EXPECT_EQ(GameMusic.AlarmPlaying, r.alarm) << r.what;
     EXPECT_EQ(Screens.NetCloseRunning, r.netClose) << r.what;
-    EXPECT_EQ(MusicLevel5, r.levelAfter) << r.what;
+    EXPECT_EQ(GameMusic.MusicLevel5, r.levelAfter) << r.what;
   }
 }
 

@@ -367,20 +367,20 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
 }
 
 TEST_F(OverlaysTest, EachJinglePlaysOncePerGameAndNotWhileALoadPasses) {
-  MusicVolume = 100;
+  SoundSettings.MusicVolume = 100;
   PlayHighScoreFirstJingle();
-  const MusicDuck& duck = CurrentMusicChannel == 5 ? MusicDuck5 : MusicDuck6;
+  const MusicDuck& duck = GameMusic.CurrentMusicChannel == 5 ? GameMusic.MusicDuck5 : GameMusic.MusicDuck6;
   EXPECT_EQ(duck.active, 1);
   EXPECT_EQ(duck.level, 20);
   EXPECT_EQ(duck.ticks, 600);
-  MusicDuck5 = MusicDuck6 = MusicDuck{};
+  GameMusic.MusicDuck5 = GameMusic.MusicDuck6 = MusicDuck{};
   PlayHighScoreFirstJingle();
-  EXPECT_EQ(MusicDuck5.active + MusicDuck6.active, 0);
+  EXPECT_EQ(GameMusic.MusicDuck5.active + GameMusic.MusicDuck6.active, 0);
   ResetHighScoreJingles();
   GameState = kStateLoadPassing;
   PlayHighScoreEntryJingle();
   EXPECT_EQ(FrontEnd.EntryJinglePlayed, 1);
-  EXPECT_EQ(MusicDuck5.active + MusicDuck6.active, 0);
+  EXPECT_EQ(GameMusic.MusicDuck5.active + GameMusic.MusicDuck6.active, 0);
 }
 
 bool OwnedSet(std::int32_t w) { return w == 2 || w == 4 || w == 5; }

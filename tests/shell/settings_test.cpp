@@ -225,7 +225,7 @@ TEST_F(SettingsTest, TheInGamePageWinsAtSave) {
   SetItemValue(Menu, 3, 4, 20, 0);  // main page: sound 20
   SetItemValue(Menu, 5, 1, 90, 0);  // in-game page: sound 90
   SaveSettings();
-  EXPECT_EQ(SoundVolume, 90);
+  EXPECT_EQ(SoundSettings.SoundVolume, 90);
   Restart();
   EXPECT_EQ(GameOptions.soundVolume, 90);
 }

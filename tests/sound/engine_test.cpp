@@ -49,19 +49,19 @@ TEST_F(EngineTest, NoDevice) {
   ShutdownSound();
   os::null::SetAudioDeviceMissing(true);
   EXPECT_NE(InitSound(nullptr, 44100), 0);
-  EXPECT_EQ(SoundDevice, nullptr);
+  EXPECT_EQ(SoundEngine.SoundDevice, nullptr);
   std::int16_t pcm[4] = {};
   EXPECT_EQ(PlayVoice(5, 127, 128, 0), 1);
   EXPECT_EQ(LoadVoice(5, pcm, sizeof pcm, kSoundMono | kSound16Bit, 44100), 1);
   EXPECT_EQ(GetSoundStatus(5 | kVoiceHandle), 0);
   // Without a device the pause pair and the tick take no lock and start nothing.
   SetSoundsPaused(0);
-  EXPECT_EQ(SoundLockFlag.load(), 0u);
+  EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 0u);
   SetSoundsPaused(1);
   SoundTick();
-  EXPECT_EQ(SoundLockFlag.load(), 0u);
-  EXPECT_EQ(SoundDevice, nullptr);
-  EXPECT_EQ(SoundVoices[5].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 0u);
+  EXPECT_EQ(SoundEngine.SoundDevice, nullptr);
+  EXPECT_EQ(SoundEngine.SoundVoices[5].buffer, nullptr);
 }
 
 TEST_F(EngineTest, LoadVoiceRefusals) {
@@ -148,11 +148,11 @@ TEST_F(EngineTest, PausedTwiceResumedOnce) {
   LoadConstant(9, 500, 20000);
   PlayVoice(9, 127, 128, 0);
   SetSoundsPaused(0);
-  EXPECT_EQ(SoundLockFlag.load(), 1u);
+  EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 1u);
   EXPECT_EQ(Render(1)[0], 0);
   SetSoundsPaused(0);
   SetSoundsPaused(1);
-  EXPECT_EQ(SoundLockFlag.load(), 0u);
+  EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 0u);
   EXPECT_EQ(GetSoundStatus(9 | kVoiceHandle), kSoundStarted);
   EXPECT_EQ(Render(1)[0], 500);
 }
@@ -161,8 +161,8 @@ TEST_F(EngineTest, NoSoundWithoutTheTaskService) {
   ShutdownSound();
   ResetTasks();
   EXPECT_NE(InitSound(nullptr, 44100), 0);
-  EXPECT_EQ(SoundDevice, nullptr);
-  EXPECT_EQ(SoundReady, 0u);
+  EXPECT_EQ(SoundEngine.SoundDevice, nullptr);
+  EXPECT_EQ(SoundEngine.SoundReady, 0u);
   EXPECT_EQ(os::detail::CurrentAudioDevice(), nullptr);  // the device was let go
 }
 
@@ -174,11 +174,11 @@ TEST_F(EngineTest, TickSkipsWhileLocked) {
   Render(1000);
   SoundLock();
   SoundTick();
-  EXPECT_EQ(SoundTickBusy.load(), 0u);
-  EXPECT_EQ(SoundChannels[1].writeCursor, 0u);  // nothing refilled
+  EXPECT_EQ(SoundEngine.SoundTickBusy.load(), 0u);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].writeCursor, 0u);  // nothing refilled
   SoundUnlock();
   SoundTick();
-  EXPECT_EQ(SoundChannels[1].writeCursor, 2000u);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].writeCursor, 2000u);
 }
 
 TEST_F(EngineTest, StopSoundOnAVoiceKeepsItsBuffer) {

@@ -21,8 +21,8 @@ class GameSoundTest : public SoundTest {
     SoundTest::SetUp();
     SetIoErrorHook(NoRetry);
     SetGameSoundHooks({});
-    MusicVolume = 100;
-    SoundVolume = 100;
+    SoundSettings.MusicVolume = 100;
+    SoundSettings.SoundVolume = 100;
     // Two small music files of our own: silent frames are enough here.
     std::vector<std::uint8_t> frame(417, 0);
     frame[0] = 0xFF, frame[1] = 0xFB, frame[2] = 0x90;
@@ -53,32 +53,32 @@ class GameSoundTest : public SoundTest {
 
 TEST_F(GameSoundTest, CrossfadeTimeline) {
   RequestMusic((tuneA_ + ".PCM").c_str(), 0);
-  EXPECT_EQ(MusicWanted6, tuneA_ + ".MUZ");
-  EXPECT_EQ(MusicWanted5, "");
+  EXPECT_EQ(GameMusic.MusicWanted6, tuneA_ + ".MUZ");
+  EXPECT_EQ(GameMusic.MusicWanted5, "");
   Tick();  // channel 6 takes the name
-  EXPECT_EQ(MusicPlaying6, tuneA_ + ".MUZ");
+  EXPECT_EQ(GameMusic.MusicPlaying6, tuneA_ + ".MUZ");
   EXPECT_FALSE(Plays(6));
   Tick();  // and starts at level 4
   EXPECT_TRUE(Plays(6));
-  EXPECT_EQ(MusicLevel6, 4);
-  EXPECT_EQ(CurrentMusicChannel, 6);
+  EXPECT_EQ(GameMusic.MusicLevel6, 4);
+  EXPECT_EQ(GameMusic.CurrentMusicChannel, 6);
   Tick(30);
-  EXPECT_EQ(MusicLevel6, 100);  // 4 a tick, not above the music level
+  EXPECT_EQ(GameMusic.MusicLevel6, 100);  // 4 a tick, not above the music level
   // The same name again changes nothing.
   RequestMusic((tuneA_ + ".PCM").c_str(), 0);
-  EXPECT_EQ(MusicWanted6, tuneA_ + ".MUZ");
-  EXPECT_EQ(MusicWanted5, "");
+  EXPECT_EQ(GameMusic.MusicWanted6, tuneA_ + ".MUZ");
+  EXPECT_EQ(GameMusic.MusicWanted5, "");
   // A new one: 6 fades out while 5 fades in.
   RequestMusic((tuneB_ + ".MUZ").c_str(), 0);
   Tick(2);
   EXPECT_TRUE(Plays(5));
   EXPECT_TRUE(Plays(6));
-  EXPECT_EQ(MusicLevel6, 92);
-  EXPECT_EQ(CurrentMusicChannel, 5);
+  EXPECT_EQ(GameMusic.MusicLevel6, 92);
+  EXPECT_EQ(GameMusic.CurrentMusicChannel, 5);
   Tick(25);
   EXPECT_FALSE(Plays(6));
-  EXPECT_EQ(MusicLevel6, 0);
-  EXPECT_EQ(MusicPlaying6, "");
+  EXPECT_EQ(GameMusic.MusicLevel6, 0);
+  EXPECT_EQ(GameMusic.MusicPlaying6, "");
   EXPECT_TRUE(Plays(5));
   // Stopping fades the current channel out; nothing restarts.
   StopMusic();
@@ -86,7 +86,7 @@ TEST_F(GameSoundTest, CrossfadeTimeline) {
   EXPECT_TRUE(Plays(5));
   Tick();
   EXPECT_FALSE(Plays(5));
-  EXPECT_EQ(MusicPlaying5, "");
+  EXPECT_EQ(GameMusic.MusicPlaying5, "");
   Tick(10);
   EXPECT_FALSE(Plays(5));
   EXPECT_FALSE(Plays(6));
@@ -95,38 +95,38 @@ TEST_F(GameSoundTest, CrossfadeTimeline) {
 TEST_F(GameSoundTest, DuckingReturnsToTheMusicLevel) {
   RequestMusic((tuneA_ + ".MUZ").c_str(), 0);
   Tick(40);
-  ASSERT_EQ(MusicLevel6, 100);
+  ASSERT_EQ(GameMusic.MusicLevel6, 100);
   DuckMusic(20, 1);
   Tick(60);
-  EXPECT_EQ(MusicLevel6, 40);  // one step a tick toward the duck level, for 60 ticks
-  EXPECT_EQ(MusicDuck6.active, 1);
+  EXPECT_EQ(GameMusic.MusicLevel6, 40);  // one step a tick toward the duck level, for 60 ticks
+  EXPECT_EQ(GameMusic.MusicDuck6.active, 1);
   Tick();
-  EXPECT_EQ(MusicDuck6.active, 0);
+  EXPECT_EQ(GameMusic.MusicDuck6.active, 0);
   Tick(20);
-  EXPECT_EQ(MusicLevel6, 100);
+  EXPECT_EQ(GameMusic.MusicLevel6, 100);
   DuckMusic(20, 3);
   Tick(100);
-  EXPECT_EQ(MusicLevel6, 20);  // held at the duck level
+  EXPECT_EQ(GameMusic.MusicLevel6, 20);  // held at the duck level
 }
 
 TEST_F(GameSoundTest, LevelMusicByChoice) {
   SetGameSoundHooks({nullptr, nullptr, LevelTune, AltTune});
-  MusicChoice = 0;
+  SoundSettings.MusicChoice = 0;
   PlayLevelMusic(1);
-  EXPECT_EQ(MusicWanted6, "tune_level.MUZ");
-  MusicChoice = 1;
+  EXPECT_EQ(GameMusic.MusicWanted6, "tune_level.MUZ");
+  SoundSettings.MusicChoice = 1;
   PlayLevelMusic(1);
-  EXPECT_EQ(MusicWanted6, "tune_alt.MUZ");
-  MusicChoice = 2;
+  EXPECT_EQ(GameMusic.MusicWanted6, "tune_alt.MUZ");
+  SoundSettings.MusicChoice = 2;
   PlayLevelMusic(1);
-  EXPECT_EQ(MusicWanted5, "");
+  EXPECT_EQ(GameMusic.MusicWanted5, "");
 }
 
 TEST_F(GameSoundTest, StartMusicNowPlaysAtOnceOnTheOtherChannel) {
-  SoundVolume = 90;
+  SoundSettings.SoundVolume = 90;
   StartMusicNow((tuneA_ + ".PCM").c_str());
   EXPECT_TRUE(Plays(6));
-  EXPECT_EQ(MusicPlaying6, "");
+  EXPECT_EQ(GameMusic.MusicPlaying6, "");
   Tick(5);
   EXPECT_TRUE(Plays(6));
 }
@@ -149,7 +149,7 @@ TEST_F(GameSoundTest, PauseAllSoundsLeavesMusicAlone) {
 
 TEST(Placement, PanAndVolume) {
   SetGameSoundHooks({});
-  SoundVolume = 100;
+  SoundSettings.SoundVolume = 100;
   struct PanCase {
     int x, pan;
   } pans[] = {{320, 128}, {-5, 0}, {700, 255}, {0, 0}, {639, 255}};
@@ -167,13 +167,13 @@ TEST(Placement, PanAndVolume) {
     EXPECT_EQ(p, c.pan) << c.x;
   }
   EXPECT_EQ(ScaleSoundVolume(50), 64);
-  SoundVolume = 50;
+  SoundSettings.SoundVolume = 50;
   EXPECT_EQ(ScaleSoundVolume(100), 64);
   EXPECT_EQ(GetSoundVolume(7), 50);
   SetGameSoundHooks({Width800, nullptr, nullptr, nullptr});
   EXPECT_EQ(PanFromScreenX(400), 128);
   SetGameSoundHooks({});
-  SoundVolume = 100;
+  SoundSettings.SoundVolume = 100;
 }
 
 TEST_F(GameSoundTest, ElementLoopSoundFrequency) {
@@ -202,7 +202,7 @@ TEST_F(GameSoundTest, ElementLoopSoundFrequency) {
     EXPECT_TRUE(GetSoundStatus(12 | kVoiceHandle) & kSoundStarted) << c.what;
     e.lastSoundX = c.last;
     UpdateElementLoopSound(e);
-    EXPECT_EQ(SoundVoices[12].frequency, c.frequency) << c.what;
+    EXPECT_EQ(SoundEngine.SoundVoices[12].frequency, c.frequency) << c.what;
     StopElementLoopSound(e);
     EXPECT_EQ(e.loopSoundOn, 0) << c.what;
     EXPECT_EQ(GetSoundStatus(12 | kVoiceHandle), 0) << c.what;
@@ -228,11 +228,11 @@ TEST_F(GameSoundTest, AlarmLoop) {
   ASSERT_EQ(LoadWavToVoice(30, wav.data(), static_cast<std::uint32_t>(wav.size()), 0), 0);
   AlarmVoice = 30;
   StartAlarmLoop();
-  EXPECT_EQ(AlarmPlaying, 1);
+  EXPECT_EQ(GameMusic.AlarmPlaying, 1);
   Render(10000);  // loops past its end
   EXPECT_TRUE(GetSoundStatus(30 | kVoiceHandle) & kSoundStarted);
   StopAlarmLoop();
-  EXPECT_EQ(AlarmPlaying, 0);
+  EXPECT_EQ(GameMusic.AlarmPlaying, 0);
   EXPECT_EQ(GetSoundStatus(30 | kVoiceHandle), 0);
 }
 

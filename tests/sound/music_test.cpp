@@ -169,7 +169,7 @@ TEST(Mp3Header, Table) {
 TEST_F(MusicTest, CapacityBelowOneFrameFails) {
   std::vector<std::uint8_t> out(8192);
   std::uint32_t bytes = 99;
-  Mp3Stream& s = Mp3Streams[0];
+  Mp3Stream& s = Mp3Tables.Mp3Streams[0];
   InitMp3Stream(0, s, 10);
   OpenInfoBox(nullptr, nullptr, 0, 0, 0);
   EXPECT_EQ(DecodeMp3Frame(s, nullptr, 0, out.data(), 4607, &bytes), -1);
@@ -181,14 +181,14 @@ TEST_F(MusicTest, CapacityBelowOneFrameFails) {
 }
 
 TEST_F(MusicTest, OtherChannelsAndMissingFilesAreRefused) {
-  std::vector<std::uint8_t> before(sizeof SoundChannels);
-  std::memcpy(before.data(), SoundChannels, sizeof SoundChannels);
+  std::vector<std::uint8_t> before(sizeof SoundEngine.SoundChannels);
+  std::memcpy(before.data(), SoundEngine.SoundChannels, sizeof SoundEngine.SoundChannels);
   EXPECT_EQ(PlayMusicFile(4, "x.MUZ", 0, 0, kMusicFlags, 44100, 127), 1);
   EXPECT_EQ(PlayMusicFile(7, "x.MUZ", 0, 0, kMusicFlags, 44100, 127), 1);
-  EXPECT_EQ(std::memcmp(before.data(), SoundChannels, sizeof SoundChannels), 0);
+  EXPECT_EQ(std::memcmp(before.data(), SoundEngine.SoundChannels, sizeof SoundEngine.SoundChannels), 0);
   EXPECT_EQ(PlayMusicFile(5, TempPath("missing.MUZ").c_str(), 0, 0, kMusicFlags, 44100, 127), 1);
-  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
-  EXPECT_EQ(SoundLockFlag.load(), 0u);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 0u);
 }
 
 TEST_F(MusicTest, OneShotTunePlaysTheDecodedFramesThenStops) {
@@ -206,8 +206,8 @@ TEST_F(MusicTest, OneShotTunePlaysTheDecodedFramesThenStops) {
   const double end_frames = want.size() / 2.0;
   EXPECT_GE(heard.size() / 2.0, end_frames);
   EXPECT_LT(heard.size() / 2.0, end_frames + 132300 / 4.0);
-  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
-  EXPECT_EQ(SoundChannels[5].chunk, 0u);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].chunk, 0u);
 }
 
 TEST_F(MusicTest, LoopRestartsWithTheLoopFrameLimitWithoutAGap) {
@@ -265,7 +265,7 @@ TEST_F(MusicTest, FramesEndingJustBeforeAReadBoundaryDoNotEndTheTune) {
     bool stopped = false;
     Listen(400000, &stopped);
     EXPECT_TRUE(stopped);
-    EXPECT_EQ(Mp3Streams[MusicStreamIndex(5)].framesDecoded, f.offsets.size()) << left;
+    EXPECT_EQ(Mp3Tables.Mp3Streams[MusicStreamIndex(5)].framesDecoded, f.offsets.size()) << left;
     StopSound(5);
   }
 }
@@ -335,8 +335,8 @@ TEST_F(MusicTest, FramesOfAnotherFormatAreRefusedAtOpen) {
     EXPECT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 1) << c.what;
     EXPECT_EQ(InfoBoxLines(), std::vector<std::string>{path + ": not MPEG-1 layer III at 44,100 Hz"}) << c.what;
     CloseInfoBox();
-    EXPECT_EQ(SoundChannels[5].buffer, nullptr);
-    EXPECT_EQ(SoundLockFlag.load(), 0u);
+    EXPECT_EQ(SoundEngine.SoundChannels[5].buffer, nullptr);
+    EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 0u);
     for (const FileSlot& slot : FileLayer.FileSlots) EXPECT_EQ(slot.mode, 0u) << "the file is closed";
   }
   // The game's own format still plays.
@@ -404,7 +404,7 @@ TEST_F(MusicTest, RefillTakesOneOrTwoChunksOfFreeRing) {
   const std::string path = Save("chunks.MUZ", content::BuildMuz(f, std::nullopt));
   ASSERT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
   Render(20000);
-  SoundChannel& c = SoundChannels[5];
+  SoundChannel& c = SoundEngine.SoundChannels[5];
   const std::uint32_t chunk = c.chunk;
   ASSERT_EQ(chunk, 16384u);
   struct Case {
@@ -470,7 +470,7 @@ TEST_F(MusicTest, RawPcmFilePlaysWithItsFirstBytesSilencedAndLoops) {
   const std::string path = Save("raw.PCM", bytes);
   const std::uint32_t loopStart = 40000 * 4, loopLength = 15000 * 4;
   ASSERT_EQ(PlayMusicFile(5, path.c_str(), loopStart, loopLength, 0x1012, 44100, 127), 0);
-  EXPECT_EQ(SoundChannels[5].chunk, kMusicPcmChunk);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].chunk, kMusicPcmChunk);
   auto heard = Listen(frames + 3 * 15000 + 4410);
   std::vector<std::int16_t> want(pcm);
   std::fill(want.begin(), want.begin() + kMusicPcmSilenced / 2, 0);

@@ -40,8 +40,8 @@ class StreamTest : public SoundTest {
 TEST_F(StreamTest, LongSoundFillsOneBufferAndStopsAfterItsEnd) {
   auto s = Ramp(3 * 44100);
   ASSERT_EQ(PlayStream(1, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128), 0);
-  EXPECT_EQ(SoundChannels[1].fillPos, kStreamBufferMono);
-  EXPECT_EQ(SoundChannels[1].writeCursor, 0u);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].fillPos, kStreamBufferMono);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].writeCursor, 0u);
   std::vector<std::int16_t> left;
   const std::uint32_t played = PlayUntilStopped(1, 400000, &left);
   EXPECT_EQ(GetSoundStatus(1), 0);
@@ -55,8 +55,8 @@ TEST_F(StreamTest, LongSoundFillsOneBufferAndStopsAfterItsEnd) {
 TEST_F(StreamTest, ShortSoundStopsAfterItsOwnLength) {
   auto s = Ramp(22050);  // half a second
   ASSERT_EQ(PlayStream(2, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128), 0);
-  EXPECT_TRUE(SoundChannels[2].flags & kSoundSourceEnded);
-  EXPECT_EQ(SoundChannels[2].endCountdown, 44100u);
+  EXPECT_TRUE(SoundEngine.SoundChannels[2].flags & kSoundSourceEnded);
+  EXPECT_EQ(SoundEngine.SoundChannels[2].endCountdown, 44100u);
   std::vector<std::int16_t> left;
   const std::uint32_t played = PlayUntilStopped(2, 200000, &left);
   EXPECT_NEAR(static_cast<double>(played), 22050.0, 2205.0);
@@ -69,7 +69,7 @@ TEST_F(StreamTest, AFailedFirstFillOfAShortSoundFailsThePlay) {
   os::null::FailAudioLocks(os::AudioResult::BufferLost, 2, 1);
   EXPECT_EQ(PlayStream(2, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128),
             kSoundFail);
-  EXPECT_EQ(SoundChannels[2].buffer, nullptr) << "the buffer is released";
+  EXPECT_EQ(SoundEngine.SoundChannels[2].buffer, nullptr) << "the buffer is released";
   EXPECT_EQ(GetSoundStatus(2), 0);
   os::null::FailAudioLocks(os::AudioResult::Ok, 0);
 }
@@ -84,7 +84,7 @@ TEST_F(StreamTest, LoopingStereoSoundWrapsInsideItsLoop) {
   // Through the WAV reader: the sampler loop is the loop segment of the channel.
   auto wav = content::BuildWav16(s, 2, 44100, content::WavLoop{loopStart, loopLength});
   ASSERT_EQ(PlayWav(3, wav.data(), static_cast<std::uint32_t>(wav.size()), 127, 128, 0), 0);
-  EXPECT_EQ(SoundChannels[3].loopStart, loopStart * 4);
+  EXPECT_EQ(SoundEngine.SoundChannels[3].loopStart, loopStart * 4);
   std::vector<std::int16_t> left, right;
   PlayUntilStopped(3, 150000, &left, &right);
   EXPECT_TRUE(GetSoundStatus(3) & kSoundStarted);
@@ -95,8 +95,8 @@ TEST_F(StreamTest, LoopingStereoSoundWrapsInsideItsLoop) {
     ASSERT_EQ(left[i], s[2 * src]) << i;
     ASSERT_EQ(right[i], s[2 * src + 1]) << i;
   }
-  EXPECT_EQ(SoundChannels[3].segStart, loopStart * 4);
-  EXPECT_EQ(SoundChannels[3].segLength, loopLength * 4);
+  EXPECT_EQ(SoundEngine.SoundChannels[3].segStart, loopStart * 4);
+  EXPECT_EQ(SoundEngine.SoundChannels[3].segLength, loopLength * 4);
 }
 
 TEST_F(StreamTest, RefillsWithinSixteenBytesWriteNothing) {
@@ -104,12 +104,12 @@ TEST_F(StreamTest, RefillsWithinSixteenBytesWriteNothing) {
   ASSERT_EQ(PlayStream(1, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128), 0);
   Render(1000);
   SoundTick();
-  const std::uint32_t write = SoundChannels[1].writeCursor, fill = SoundChannels[1].fillPos;
+  const std::uint32_t write = SoundEngine.SoundChannels[1].writeCursor, fill = SoundEngine.SoundChannels[1].fillPos;
   EXPECT_EQ(write % 16, 0u);
   Render(7);  // 14 bytes on top of what the last refill left behind
   SoundTick();
-  EXPECT_EQ(SoundChannels[1].writeCursor, write);
-  EXPECT_EQ(SoundChannels[1].fillPos, fill);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].writeCursor, write);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].fillPos, fill);
 }
 
 TEST_F(StreamTest, Refusals) {
@@ -119,9 +119,9 @@ TEST_F(StreamTest, Refusals) {
   EXPECT_EQ(PlayStream(1, s, 0, 0, 0, kMonoFlags, 44100, 127, 128), 1);
   // A loop that leaves the source plays once.
   ASSERT_EQ(PlayStream(1, s, sizeof s, 100, 1000, kMonoFlags, 44100, 127, 128), 0);
-  EXPECT_EQ(SoundChannels[1].loopLength, 0u);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].loopLength, 0u);
   StopSound(1);
-  EXPECT_EQ(SoundChannels[1].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].buffer, nullptr);
   EXPECT_EQ(GetSoundStatus(1), 0);
 }
 
@@ -222,16 +222,16 @@ TEST_F(StreamTest, PausedSoundsHoldTheLockAndTheRefill) {
             0);
   Render(3000);
   SoundTick();
-  const std::uint32_t write = SoundChannels[1].writeCursor;
+  const std::uint32_t write = SoundEngine.SoundChannels[1].writeCursor;
   SetSoundsPaused(0);
   EXPECT_EQ(Render(1)[0], 0);
   SoundTick();  // skipped whole: the lock is held while the game is inactive
-  EXPECT_EQ(SoundChannels[1].writeCursor, write);
+  EXPECT_EQ(SoundEngine.SoundChannels[1].writeCursor, write);
   SetSoundsPaused(1);
-  EXPECT_EQ(SoundLockFlag.load(), 0u);
+  EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 0u);
   EXPECT_EQ(Render(100)[0], s[3000]);
   SoundTick();
-  EXPECT_EQ(SoundChannels[1].writeCursor, write + 192);  // 200 bytes played, refilled in sixteens
+  EXPECT_EQ(SoundEngine.SoundChannels[1].writeCursor, write + 192);  // 200 bytes played, refilled in sixteens
 }
 
 TEST_F(StreamTest, ToggleWaitsForTheTickBeforeLookingAtTheChannel) {
@@ -239,17 +239,17 @@ TEST_F(StreamTest, ToggleWaitsForTheTickBeforeLookingAtTheChannel) {
   ASSERT_EQ(PlayStream(5, s.data(), static_cast<std::uint32_t>(s.size() * 2), 0, 0, kMonoFlags, 44100, 127, 128), 0);
   // A tick is running: it ends the music on channel 5 while the game's own
   // thread toggles the channel (the boss screen) and waits in the lock.
-  SoundTickBusy.store(1);
+  SoundEngine.SoundTickBusy.store(1);
   std::atomic<int> result{-1};
   std::thread game([&] { result.store(ToggleSoundPause(5)); });
-  while (!SoundLockFlag.load()) std::this_thread::yield();
+  while (!SoundEngine.SoundLockFlag.load()) std::this_thread::yield();
   ReleaseStream(5);
-  SoundTickBusy.store(0);
+  SoundEngine.SoundTickBusy.store(0);
   game.join();
   EXPECT_EQ(result.load(), 1);
-  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
-  EXPECT_EQ(SoundChannels[5].flags, 0u);
-  EXPECT_EQ(SoundLockFlag.load(), 0u);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].flags, 0u);
+  EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 0u);
 }
 
 }  // namespace

@@ -130,12 +130,13 @@ TEST_F(WavVoiceTest, VoiceLoadResults) {
   auto tag2 = Header(2, 1, 16);
   Append(tag2, "data", std::vector<std::uint8_t>(400, 1));
   EXPECT_EQ(LoadWavToVoice(4, tag2.data(), static_cast<std::uint32_t>(tag2.size()), 0), 0);
-  EXPECT_EQ(SoundVoices[4].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundVoices[4].buffer, nullptr);
   std::vector<std::int16_t> st(200, 3);
   auto stereo = content::BuildWav16(st, 2, 44100, content::WavLoop{10, 20});
   EXPECT_EQ(LoadWavToVoice(4, stereo.data(), static_cast<std::uint32_t>(stereo.size()), kSoundCtrlFrequency), 0);
-  EXPECT_EQ(SoundVoices[4].flags & kSoundChannelMask, kSoundStereo);
-  EXPECT_EQ(SoundVoices[4].flags & (kSoundLoop | kSoundCtrlFrequency | kSound16Bit | kSoundCtrlPan | kSoundCtrlVolume),
+  EXPECT_EQ(SoundEngine.SoundVoices[4].flags & kSoundChannelMask, kSoundStereo);
+  EXPECT_EQ(SoundEngine.SoundVoices[4].flags &
+                (kSoundLoop | kSoundCtrlFrequency | kSound16Bit | kSoundCtrlPan | kSoundCtrlVolume),
             kSoundLoop | kSoundCtrlFrequency | kSound16Bit | kSoundCtrlPan | kSoundCtrlVolume);
 }
 

@@ -32,7 +32,7 @@ TEST(SdlSound, VoicePlaysToItsEndOnTheDeviceThread) {
   StartTasks();
   ResetSoundEngine();
   ASSERT_EQ(InitSound(nullptr, 44100), 0);
-  ASSERT_NE(SoundDevice, nullptr);
+  ASSERT_NE(SoundEngine.SoundDevice, nullptr);
   std::vector<std::int16_t> s(4410, 1000);  // 0.1 s
   auto wav = content::BuildWav16(s, 1, 44100);
   ASSERT_EQ(LoadWavToVoice(3, wav.data(), static_cast<std::uint32_t>(wav.size()), 0), 0);
@@ -42,7 +42,7 @@ TEST(SdlSound, VoicePlaysToItsEndOnTheDeviceThread) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(GetSoundStatus(3 | kVoiceHandle) & kSoundStarted, 0);
   ShutdownSound();
-  EXPECT_EQ(SoundDevice, nullptr);
+  EXPECT_EQ(SoundEngine.SoundDevice, nullptr);
   // A second start after shutdown works again.
   ASSERT_EQ(InitSound(nullptr, 44100), 0);
   ShutdownSound();
@@ -70,12 +70,12 @@ TEST(SdlSound, MusicPlaysOnTheSoundTaskAndStopsByItself) {
   while ((GetSoundStatus(5) & kSoundStarted) && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(GetSoundStatus(5), 0);
-  EXPECT_EQ(SoundChannels[5].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundChannels[5].buffer, nullptr);
   // Shutting down while music plays stops the task from under the lock.
   ASSERT_EQ(PlayMusicFile(6, path.c_str(), 0, 0, 0x1016, 44100, 127), 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(120));
   ShutdownSound();
-  EXPECT_EQ(SoundChannels[6].buffer, nullptr);
+  EXPECT_EQ(SoundEngine.SoundChannels[6].buffer, nullptr);
   std::remove(path.c_str());
   SetIoErrorHook(nullptr);
 }

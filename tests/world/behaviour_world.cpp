@@ -103,7 +103,7 @@ void BehaviourWorld::SetUp() {
   TickAdvanced = 1;
   TickScale = 1.0f;
   InputLayer.MouseX = InputLayer.MouseY = -1000;
-  SoundVolume = 100;
+  SoundSettings.SoundVolume = 100;
   os::SeedRand(1);
   // Eggs cost nothing unless a test gives the level's bands.
   for (std::int16_t& v : LevelEggPower) v = 0;

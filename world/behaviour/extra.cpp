@@ -97,7 +97,7 @@ void ThousandBonusStep(Element& e, bool atSlot) {
     AddPoints(ThousandBonus, v.screenX + 30, v.screenY - 50);
   else
     AddPoints(ThousandBonus, v.screenX + 60, v.screenY + 60);
-  Hooks().playVoice(BonusVoice, SoundVolume, 127, 0);
+  Hooks().playVoice(BonusVoice, SoundSettings.SoundVolume, 127, 0);
   const std::int32_t after = (Score / 1000 + 1) * 1000 - Score;
   // A score off the grid of five, or locked points, would never reach the thousand: stop once it stops closing in.
   const bool closer = Score % 1000 == 0 || after < missing;

@@ -37,7 +37,7 @@ void Stick(Element& e) {
   const int pick = os::Rand() % 4;
   static const int kFrank[4] = {0, 5, 9, 10};
   const int voice = EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
-  Hooks().playVoice(voice, SoundVolume, 127, 0);
+  Hooks().playVoice(voice, SoundSettings.SoundVolume, 127, 0);
   SetFrankState(pick == 0 ? (v.screenX < SpriteObjectSettings.ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
   if (GameMode == 1) {
     AddPoints(-EggPenalty(e.FrameHeight), v.screenX, v.screenY);
@@ -172,7 +172,7 @@ void UpdateEgg(int slot) {
     } else {
       e.Loops = 2;
       e.InsFrame = 0;
-      Hooks().playVoice(EggVoices[(os::Rand() & 1) ? 3 : 4], SoundVolume, 127, 0);
+      Hooks().playVoice(EggVoices[(os::Rand() & 1) ? 3 : 4], SoundSettings.SoundVolume, 127, 0);
     }
     return;
   }

@@ -211,7 +211,7 @@ void ClassicOverCommand(const Step& s) {
   }
   ClockRunning = 0;
   InputBlocked = 1;
-  if (AlarmPlaying) StopAlarmLoop();
+  if (GameMusic.AlarmPlaying) StopAlarmLoop();
   MultiplierActive = 0;
   Hooks().triggerHudFlash();
   Hooks().stopSound(WhistleVoice + 0x200);
@@ -234,7 +234,7 @@ void ClassicOverCommand(const Step& s) {
   PointsLocked = 0;
   AddPoints(base, v.screenX + 90, v.screenY);
   PointsLocked = locked;
-  Hooks().playVoice(BonusVoice, SoundVolume, 127, 0);
+  Hooks().playVoice(BonusVoice, SoundSettings.SoundVolume, 127, 0);
   s.e.InsFrame = static_cast<std::int16_t>(s.e.InsFrame - 5);
 }
 
@@ -543,13 +543,13 @@ void EndRule(const Step& s) {
       e.FlyFall = 0;
       if (s.a.santa >= 0) {
         Hooks().pickFreeSpawnSlot(s.slot);
-        Hooks().playVoice(ParcelVoice, SoundVolume, 127, 0);
+        Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
       }
       const LevelObjectDef* o = ObjectOf(e);
-      if (o && o->Cartridge >= 0) Hooks().playVoice(ParcelVoice, SoundVolume, 127, 0);
+      if (o && o->Cartridge >= 0) Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
     }
     if (CurrentLevel == 20 && e.Y > 570.0f && e.FlyFrame == 6) {
-      Hooks().playVoice(ParcelVoice, SoundVolume, 127, 0);
+      Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
       e.FlyFrame = 7;
     }
   } else {

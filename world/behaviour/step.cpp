@@ -47,7 +47,7 @@ void PlaySetCry(const Element& e, const VoiceSet& set) {
   const int n = set.last - set.first + 1;
   if (set.first < 0 || n <= 0) return;
   const int voice = set.first + os::Rand() % n;
-  Hooks().playVoice(voice, SoundVolume, PanFromScreenX(ViewOf(e).screenX), 0);
+  Hooks().playVoice(voice, SoundSettings.SoundVolume, PanFromScreenX(ViewOf(e).screenX), 0);
 }
 
 void PlayPositional(Element& e, int voice, int volume, int width) {

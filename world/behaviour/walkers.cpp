@@ -166,7 +166,7 @@ void UpdateChDrop(int slot) {
     if (free && std::abs(dx) < 40) {
       const SpriteView v = ViewOf(e);
       AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
-      Hooks().playVoice(BonusVoice, SoundVolume, 127, 0);
+      Hooks().playVoice(BonusVoice, SoundSettings.SoundVolume, 127, 0);
       const int owner = ChIdxElements[k];
       if (owner >= 0 && owner < ElementCount && owner < kElementCount) {
         ElementTable[owner].FlyFrame = 1;

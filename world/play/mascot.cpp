@@ -42,7 +42,7 @@ void SetFrankState(std::int32_t state) {
   FrankState = state;
   e->FlyFrame = kAnimation[state];
   e->InsFrame = 0;
-  if (kVoice[state] >= 0) PlayVoice(FrankVoices[kVoice[state]], SoundVolume, 127, 0);
+  if (kVoice[state] >= 0) PlayVoice(FrankVoices[kVoice[state]], SoundSettings.SoundVolume, 127, 0);
   if (state == kFrankCollapse) GetPlayHooks().relayout_hud(1);
 }
 

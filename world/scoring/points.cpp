@@ -45,7 +45,7 @@ void AddRoundSeconds(std::int32_t seconds) {
   if (GameMode != 1) return;
   RoundSeconds += seconds;
   StopAlarmLoop();
-  PlayVoice(CartridgeVoice, SoundVolume, 127, 0);
+  PlayVoice(CartridgeVoice, SoundSettings.SoundVolume, 127, 0);
 }
 
 }  // namespace

@@ -191,7 +191,8 @@ bool FireAtScenery(std::int32_t x, std::int32_t y, std::int32_t L) {
     stopped = true;
   }
   if (l.MetalMask && CurrentWeapon < kLaser && MaskHit(l.MetalMask, l.MetalMaskBytes, px, py)) {
-    PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundVolume), PanFromScreenX(InputLayer.MouseX), 0);
+    PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundSettings.SoundVolume),
+              PanFromScreenX(InputLayer.MouseX), 0);
     stopped = true;
   }
   return stopped;

@@ -83,7 +83,7 @@ void RequestWeaponSwitch(std::int32_t weapon) {
 
 void PlayWeaponSound(std::int32_t weapon) {
   if (!ValidWeapon(weapon)) return;
-  PlayVoice(WeaponSoundSet[weapon].reload, SoundVolume, 127, 0);
+  PlayVoice(WeaponSoundSet[weapon].reload, SoundSettings.SoundVolume, 127, 0);
 }
 
 void UpgradeWeaponClip(std::int32_t weapon, std::int32_t level) {
