@@ -84,6 +84,12 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// A child process of ours, killed by its id when it goes.
+struct Child {
+  pid_t pid = -1;
+  ~Child() { Stop(pid); }
+};
+
 // The game's port on 127.0.0.1 is free: another run of this test does not hold it.
 bool GamePortFree() {
   const int s = socket(AF_INET, SOCK_DGRAM, 0);
@@ -101,8 +107,6 @@ bool GamePortFree() {
 class Copy {
  public:
   ~Copy() {
-    Stop(game_);
-    Stop(xvfb_);
     if (inotify_ >= 0) close(inotify_);
   }
 
@@ -115,8 +119,8 @@ class Copy {
       if (e.is_regular_file() && e.path().filename() != "trandolux") fs::copy_file(e.path(), dir / e.path().filename());
     int fds[2];
     if (pipe(fds) != 0) return false;
-    xvfb_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                  dir, dir / "xvfb.txt", fds[1]);
+    xvfb_.pid = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                      {}, dir, dir / "xvfb.txt", fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -134,24 +138,24 @@ class Copy {
   }
 
   void Start() {
-    game_ =
+    game_.pid =
         Spawn({TRX_GAME_EXE},
               {"XDG_CONFIG_HOME=" + (dir_ / "config").string(), "XDG_RUNTIME_DIR=" + (dir_ / "run").string(),
                "DISPLAY=" + display_, "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"},
               dir_, dir_ / "out.txt");
   }
   bool Running() {
-    if (game_ <= 0) return false;
+    if (game_.pid <= 0) return false;
     int status = 0;
-    if (waitpid(game_, &status, WNOHANG) == game_) {
-      game_ = -1;
+    if (waitpid(game_.pid, &status, WNOHANG) == game_.pid) {
+      game_.pid = -1;
       return false;
     }
     return true;
   }
   void Kill() {
-    Stop(game_);
-    game_ = -1;
+    Stop(game_.pid);
+    game_.pid = -1;
   }
   std::string Output() const { return ReadText(dir_ / "out.txt"); }
 
@@ -238,8 +242,11 @@ class Copy {
  private:
   fs::path dir_;
   std::string display_;
+  // Members go in reverse order: the X connection closes while its server still
+  // runs, or Xlib's closing round trip finds it gone and ends the whole program.
+  Child xvfb_;
   XScreen screen_;
-  pid_t xvfb_ = -1, game_ = -1;
+  Child game_;
   int inotify_ = -1;
   int wx_ = 0, wy_ = 0;
   std::vector<std::string> opened_;
@@ -437,10 +444,7 @@ class WholeGameNetwork : public ::testing::Test {
   Copy host_, client_;
 };
 
-// Off for now: in its last runs the test's own X connection broke about five minutes in,
-// before the round's end, and the cause is not found yet. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(WholeGameNetwork, DISABLED_PlayARoundToItsEndThenLoseTheClientInASecond) {
+TEST_F(WholeGameNetwork, PlayARoundToItsEndThenLoseTheClientInASecond) {
   host_.Start();
   client_.Start();
   ASSERT_TRUE(WaitFor(120, [&] { return host_.FindWindow() && client_.FindWindow(); })) << host_.Output();
