@@ -325,6 +325,20 @@ long RowInk(Copy& copy) {
   return n;
 }
 
+// The leftmost column of red ink where row 1 shows its name, above its score; the
+// view's width when there is none.
+int NameLeftEdge(Copy& copy) {
+  const Picture p = copy.Shot();
+  int left = 640;
+  if (p.Empty()) return left;
+  for (int y = 64; y < 79; ++y)
+    for (int x = 400; x < 640; ++x) {
+      const std::uint8_t* c = p.At(x, y);
+      if (c[0] > 200 && c[1] < 60 && c[2] < 60) left = std::min(left, x);
+    }
+  return left;
+}
+
 class WholeGameNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -452,7 +466,7 @@ TEST_F(WholeGameNetwork, PlayARoundToItsEndThenLoseTheClientInASecond) {
   Sleep(8000);  // the menu slides in
   // One after the other, soon enough that neither starts its attract mode.
   const bool hostThere = ToSearch(host_, "ann");
-  const bool clientThere = ToSearch(client_, "kim");
+  const bool clientThere = ToSearch(client_, "margoletta");
   if (!hostThere) host_.Save("no_search.png");
   if (!clientThere) client_.Save("no_search.png");
   ASSERT_TRUE(hostThere) << "the host found no search dialog";
@@ -461,8 +475,13 @@ TEST_F(WholeGameNetwork, PlayARoundToItsEndThenLoseTheClientInASecond) {
   ASSERT_TRUE(Chat());
   ASSERT_TRUE(StartRound(1));
 
+  // Each shows the other's row by name: the host the client's long one, the client "Host".
+  const int hostsNameOfClient = NameLeftEdge(host_), clientsNameOfHost = NameLeftEdge(client_);
+  EXPECT_LT(hostsNameOfClient, 640) << "no row for the client on the host";
+  EXPECT_LT(clientsNameOfHost, 640) << "no row for the host on the client";
+  EXPECT_LT(hostsNameOfClient + 15, clientsNameOfHost) << "the rows do not carry the players' names";
+
   // Shots on the client: its score reaches the host's row of it.
-  const long rowBefore = RowInk(host_);
   const Picture scoreBefore = host_.Shot();
   for (int i = 0; i < 40; ++i) {
     client_.Click(60 + (i * 37) % 520, 120 + (i * 53) % 260);
@@ -471,7 +490,6 @@ TEST_F(WholeGameNetwork, PlayARoundToItsEndThenLoseTheClientInASecond) {
   const Box hostRow{400, 40, 640, 110};
   EXPECT_TRUE(WaitFor(10, [&] { return DifferingShare(scoreBefore, host_.Shot(), hostRow) > 0.001; }))
       << "the client's shots changed nothing on the host";
-  (void)rowBefore;
 
   // The round runs out (two minutes); both copies come back to the search over the menu.
   EXPECT_TRUE(WaitFor(200, [&] {

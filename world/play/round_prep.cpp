@@ -22,6 +22,7 @@
 #include "world/level/script.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
+#include "world/play/hooks.h"
 #include "world/play/state.h"
 #include "world/spawning/element.h"
 
@@ -143,6 +144,23 @@ void NetworkStartWait() {
     if (!NetworkStartWaitPass()) break;
   }
   EndNetworkStartWait();
+}
+
+// The other players' rows carry their names from the start, not only once they
+// have scored; on the host a slot whose player has gone shows so at once.
+void NameHudRows() {
+  const PlayHooks& h = GetPlayHooks();
+  if (IsNetClient) {
+    h.set_hud_player_name(1, "Host");
+    for (int p = 0; p < kPeerCount; ++p)
+      if (p != LocalPlayerId && PlayerHudRow[p] >= 2) h.set_hud_player_name(PlayerHudRow[p], PeerNames[p]);
+  } else if (IsNetHost) {
+    for (int p = 0; p < kPeerCount; ++p) {
+      if (!PeerNames[p][0] || PlayerHudRow[p] < 1) continue;
+      h.set_hud_player_name(PlayerHudRow[p], PeerNames[p]);
+      if (!PeerPresent[p]) h.set_hud_player_state(PlayerHudRow[p], 2);
+    }
+  }
 }
 
 void FindNames(std::int32_t* out, const char* const* names, int n) {
@@ -292,6 +310,7 @@ void PrepareLevelRound() {
   if (CurrentLevel == 12) Call(g.hooks.menu_level_prepared);
   if (!SinglePlayer && CurrentLevel != 12) NetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
+  if (!SinglePlayer && CurrentLevel != 12) NameHudRows();
 
   static const char* const kLevelOne[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
   static const char* const kLevelTwo[] = {"BANKA1", "BANKA2", "BANKA3",      "BANKA4", "BANKA5", "BANKA6",

@@ -1,0 +1,148 @@
+// The rows of the other players in a network round, drawn with the demo set's
+// fonts and the system font the names are rendered with: every row, its name
+// and its score, stands whole inside the view and ends at the row's right edge,
+// whatever the name and however large the score.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "graphics/display_manager.h"
+#include "graphics/gdi_text.h"
+#include "graphics/localised_text.h"
+#include "platform/pak.h"
+#include "shell/ui/hud_panel.h"
+#include "shell/ui/widget_env.h"
+#include "support/io_fixture.h"
+#include "world/shared_resources.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+constexpr int kMaxW = 800, kMaxH = 600;
+
+class DemoHudRows : public testio::IoTest {
+ protected:
+  void SetUp() override {
+    testio::IoTest::SetUp();
+    ResetWidgetEnv();
+    ResetLocalisedText();
+    ResetHudPanel();
+    for (const char* pak : {"language.pak", "global.pak"})
+      std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / pak, dir_ / pak);
+    Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+    Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+    ASSERT_GE(Paks.LanguagePak, 0);
+    ASSERT_GE(Paks.GlobalPak, 0);
+    LoadStringTable(Paks.LanguagePak);
+    LoadIdPictures();
+    Load(Paks.LanguagePak, "A%d.FNT", a_, setA_);
+    Load(Paks.GlobalPak, "L%d.FNT", l_, setL_);
+    FitLanguageFontsToMenuFont(setA_[3]);
+    canvas_.assign(std::size_t(kMaxW) * kMaxH, 0);
+    DisplayManager.DrawTargetPixels = canvas_.data();
+    DisplayManager.DrawTargetPitch = kMaxW;
+    DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
+  }
+  // The view of one screen size: lit pixels past its edge are the view's cut.
+  void View(int w, int h) {
+    w_ = w, h_ = h;
+    DisplayManager.DrawTargetLockWidth = w;
+    DisplayManager.DrawTargetLockHeight = h;
+    std::fill(canvas_.begin(), canvas_.end(), 0);
+  }
+  void TearDown() override {
+    DisplayManager.DrawTargetPixels = nullptr;
+    ResetHudPanel();
+    FreeGdiText();
+    ResetSharedResources();
+    ResetLocalisedText();
+    ResetWidgetEnv();
+    testio::IoTest::TearDown();
+  }
+  static void Load(std::int32_t pak, const char* pattern, std::vector<std::uint8_t> (&bytes)[kFontSetSize],
+                   GlyphFontRef (&set)[kFontSetSize]) {
+    for (int i = 0; i < kFontSetSize; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, pattern, i + 1);
+      bytes[i].resize(200000);
+      const int n = LoadPakFile(pak, name, bytes[i].data(), 0, false, static_cast<std::uint32_t>(bytes[i].size()));
+      ASSERT_GT(n, 0) << name;
+      set[i] = {bytes[i].data(), static_cast<std::size_t>(n)};
+    }
+  }
+  // Lit columns of the canvas in the box [x0, x1) x [y0, y1): how many, and the rightmost.
+  void Columns(int x0, int y0, int x1, int y1, int* count, int* right) const {
+    *count = 0, *right = -1;
+    for (int x = std::max(x0, 0); x < std::min(x1, kMaxW); ++x)
+      for (int y = std::max(y0, 0); y < std::min(y1, kMaxH); ++y)
+        if (canvas_[std::size_t(y) * kMaxW + x]) {
+          ++*count;
+          *right = x;
+          break;
+        }
+  }
+  std::vector<std::uint8_t> a_[kFontSetSize], l_[kFontSetSize];
+  GlyphFontRef setA_[kFontSetSize] = {}, setL_[kFontSetSize] = {};
+  std::vector<std::uint16_t> canvas_;
+  int w_ = 640, h_ = 480;
+};
+
+TEST_F(DemoHudRows, EveryRowStandsWholeInsideTheViewAtItsRightEdge) {
+  struct Case {
+    int width, height, rows;
+    const char* name;
+    int score;
+  } cases[] = {
+      {640, 480, 2, "kim", 0},
+      {640, 480, 2, "Host", 45},
+      {640, 480, 3, "Margoletta", 123450},
+      {640, 480, 4, "WWWWWWWWWWWW", 9999990},
+      {800, 600, 4, "Margoletta", 123450},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.rows) + " rows at " + std::to_string(c.width));
+    ResetHudPanel();
+    View(c.width, c.height);
+    const int kW = c.width;
+    InitHudPanel(c.width, c.height, setA_, setL_, setL_, c.rows, "0:00", 100, 50, 1000, 10);
+    for (int r = 1; r < c.rows; ++r) {
+      SetHudPlayerName(r, c.name);
+      SetHudScore(c.score, 0, r);
+    }
+    for (int i = 0; i < 60; ++i) UpdateHudPanel(0);
+    DrawHudPanel();
+    for (int r = 1; r < c.rows; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      const TextItem& name = Hud.nameTexts[r];
+      const TextItem& score = Hud.scoreTexts[r];
+      std::size_t len = 0;
+      const std::uint8_t* pic = FindIdPicture(HudNameSlot(r), &len);
+      ASSERT_TRUE(pic && len >= 2);
+      const int full = pic[0] | pic[1] << 8;
+      ASSERT_GT(full, 0) << "no name was rendered";
+      EXPECT_EQ(name.width, full) << "the name is cut";
+      EXPECT_GE(std::min(name.pictureVisibleWidth, name.pictureMaxWidth), full) << "the name is cut";
+      EXPECT_GE(name.x, 0);
+      EXPECT_EQ(name.x + name.width, kW - 11) << "the name ends at the row's edge";
+      EXPECT_GE(score.x, 0);
+      EXPECT_EQ(score.x + score.width, kW - 11) << "the score ends at the row's edge";
+      // What the canvas shows of the name: all of its columns, none past the view's edge.
+      int lit = 0, right = -1;
+      Columns(0, name.y, kMaxW, name.y + name.height, &lit, &right);
+      EXPECT_GE(lit, full * 2 / 3) << "the name is drawn cut";
+      EXPECT_LE(right, kW - 9);
+      Columns(0, score.y, kMaxW, score.y + score.height, &lit, &right);
+      EXPECT_GT(lit, 0) << "no score drawn";
+      EXPECT_LE(right, kW - 9);
+    }
+  }
+}
+
+}  // namespace
+
+#endif
