@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/localised_text.h"
 #include "os/text.h"
 #include "shell/game_state.h"
 #include "shell/ui/info_panel.h"
@@ -50,8 +51,27 @@ void NameRef(std::int32_t row, char* out, std::size_t cap) {
   FormatPictureRef(slot, out, cap);
 }
 
+// Renders text as the row's name, its right edge kept.
+void ShowNameText(std::int32_t row, const char* text) {
+  const int slot = HudNameSlot(row);
+  if (slot < 0) return;
+  RenderTextToSlot(slot, text, 0);
+  char ref[8];
+  FormatPictureRef(slot, ref, sizeof ref);
+  TextItem& item = Hud.nameTexts[row];
+  const std::int32_t x0 = item.x, w0 = item.width;
+  SetItemText(item, ref, 1);
+  item.width = w0 - (item.x - x0);
+}
+
+bool Departed(int row) { return row > 0 && (Hud.rowStates[row] & 0xF) == 2; }
+
 void DrawRow(int row) {
   HudPanel& h = Hud;
+  if (Departed(row)) {
+    if (h.leftNotice[row] > 0) DrawTextItem(h.nameTexts[row]);
+    return;
+  }
   if (h.rowHooks[row]) h.rowHooks[row](h.rowX[row], h.rowY[row]);
   DrawTextItem(h.scoreTexts[row]);
   if (row == 0) return;
@@ -106,6 +126,7 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
     h.rowHooks[r] = nullptr;
     h.windowPoints[r] = h.scores[r] = h.shownScores[r] = 0;
     h.rowStates[r] = 0;
+    h.leftNotice[r] = 0;
   }
   h.clockBlink = h.flashPhase = h.draining = h.MeterLevel = 0;
   h.meterPointsGained = h.scoreWindowCounter = h.meterWindowCounter = 0;
@@ -223,21 +244,23 @@ void SetHudScore(std::int32_t score, std::int32_t gained, std::int32_t row) {
 
 void SetHudPlayerState(std::int32_t row, std::int32_t state) {
   if (row < 0 || row >= kHudRows) return;
+  const bool leaves = state == 2 && !Departed(row);
   Hud.rowStates[row] = static_cast<std::uint16_t>((state & 0xF) | kBlinkStart << 8);
-  if (state == 2) SetTextItemHsb(Hud.nameTexts[row], 18, 0x10140, text_item::kKeepStyle);
+  if (state != 2) return;
+  if (leaves && row > 0) {
+    char notice[kHudNameSize + kLocalisedTextSize + 1];
+    std::snprintf(notice, sizeof notice, "%s %s", Hud.names[row], LocalisedText[145]);
+    ShowNameText(row, notice);
+    Hud.leftNotice[row] = kHudLeftNoticeUpdates;
+  }
+  SetTextItemHsb(Hud.nameTexts[row], 18, 0x10140, text_item::kKeepStyle);
 }
 
 void SetHudPlayerName(std::int32_t row, const char* name) {
   if (row < 0 || row >= kHudRows) return;
   os::CopyText(Hud.names[row], kHudNameSize, name);
-  RenderName(row);
-  char ref[kHudNameSize + 2];
-  NameRef(row, ref, sizeof ref);
-  // Names end at the row's right edge, whatever their length.
-  TextItem& item = Hud.nameTexts[row];
-  const std::int32_t x0 = item.x, w0 = item.width;
-  SetItemText(item, ref, 1);
-  item.width = w0 - (item.x - x0);
+  // A departed player's row keeps its notice; names end at the row's right edge.
+  if (!Departed(row)) ShowNameText(row, Hud.names[row]);
 }
 
 void TriggerHudFlash() { Hud.draining = 1; }
@@ -302,6 +325,7 @@ std::int32_t UpdateHudPanel(std::int32_t) {
     }
     UpdateTextItem(t);
     if (r > 0) UpdateTextItem(h.nameTexts[r]);
+    if (Departed(r) && h.leftNotice[r] > 0) --h.leftNotice[r];
   }
   return 0;
 }

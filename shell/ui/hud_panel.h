@@ -10,6 +10,8 @@ constexpr int kHudRows = 4;
 constexpr std::size_t kHudNameSize = 25;
 constexpr std::size_t kHudClockTextSize = 5;
 constexpr std::int32_t kMeterTop = 9;
+// How long a departed player's row says so before it goes: updates, one a tick.
+constexpr std::int32_t kHudLeftNoticeUpdates = 300;
 
 // HUD sprite numbers.
 constexpr int kHudClockSprite = 148;  // 148..159 the face, 160..171 the alarm face
@@ -23,6 +25,7 @@ struct HudPanel {
   std::int32_t screenWidth = 640, screenHeight = 480;
   std::uint16_t playerColours[kHudRows] = {0xFFFF, 0xF800, 0x07E0, 0x001F};
   std::uint16_t rowStates[kHudRows] = {};  // low nibble the state, high byte the blink counter
+  std::int32_t leftNotice[kHudRows] = {};  // state 2: updates the notice still shows, then no row
   std::int32_t counterX = 74, counterY = 15;
   HudRowHook rowHooks[kHudRows] = {};
   std::int32_t rowX[kHudRows] = {}, rowY[kHudRows] = {};
@@ -73,6 +76,8 @@ void SetHudMode(std::int32_t mode);
 void SetHudTime(const char* text, std::int32_t seconds);
 void SetHudCounter(std::int32_t n);
 void SetHudScore(std::int32_t score, std::int32_t gained, std::int32_t row);
+// State 2 (the player has left): the name and "went out", greyed, without the
+// score for a few seconds, then the row is drawn no more.
 void SetHudPlayerState(std::int32_t row, std::int32_t state);
 void SetHudPlayerName(std::int32_t row, const char* name);
 void TriggerHudFlash();

@@ -505,8 +505,10 @@ TEST_F(WholeGameNetwork, PlayARoundToItsEndThenLoseTheClientInASecond) {
   const long inkWhileThere = RowInk(host_);
   client_.Kill();
   EXPECT_GT(inkWhileThere, 0) << "no row for the client on the host";
-  EXPECT_TRUE(WaitFor(40, [&] { return RowInk(host_) < inkWhileThere / 2; }))
-      << "the host still shows the departed player's row as before (" << inkWhileThere << " red pixels)";
+  // The row says the player went out, then goes: nothing of it is left in red.
+  EXPECT_TRUE(WaitFor(40, [&] { return RowInk(host_) < 5; }))
+      << "the host still shows the departed player's row (" << RowInk(host_) << " of " << inkWhileThere
+      << " red pixels)";
   EXPECT_TRUE(ClockRuns(host_)) << "the host's round stopped with the client";
   host_.Save("client_gone.png");
   EXPECT_TRUE(host_.Running()) << host_.Output();

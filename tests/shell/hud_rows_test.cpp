@@ -1,7 +1,8 @@
 // The rows of the other players in a network round, drawn with the demo set's
 // fonts and the system font the names are rendered with: every row, its name
 // and its score, stands whole inside the view and ends at the row's right edge,
-// whatever the name and however large the score.
+// whatever the name and however large the score; a departed player's row says
+// so for a while, then goes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +142,48 @@ TEST_F(DemoHudRows, EveryRowStandsWholeInsideTheViewAtItsRightEdge) {
       EXPECT_LE(right, kW - 9);
     }
   }
+}
+
+// A player who left: the row says so, greyed and inside the view, for a few
+// seconds without its score, and is then drawn no more; the others stay.
+TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
+  View(640, 480);
+  InitHudPanel(640, 480, setA_, setL_, setL_, 3, "0:00", 100, 50, 1000, 10);
+  SetHudPlayerName(1, "kim");
+  SetHudPlayerName(2, "Margoletta");
+  SetHudScore(120, 0, 1);
+  SetHudScore(340, 0, 2);
+  for (int i = 0; i < 10; ++i) UpdateHudPanel(0);
+  std::size_t len = 0;
+  const std::uint8_t* pic = FindIdPicture(HudNameSlot(1), &len);
+  ASSERT_TRUE(pic && len >= 2);
+  const int nameOnly = pic[0] | pic[1] << 8;
+
+  SetHudPlayerState(1, 2);
+  SetHudPlayerName(1, "kim");  // a late score record names the row again
+  UpdateHudPanel(0);
+  const TextItem& name = Hud.nameTexts[1];
+  const TextItem& score = Hud.scoreTexts[1];
+  EXPECT_GT(name.width, nameOnly) << "the row shows no notice";
+  EXPECT_EQ(name.x + name.width, 640 - 11);
+  EXPECT_GE(name.x, 0);
+  std::fill(canvas_.begin(), canvas_.end(), 0);
+  DrawHudPanel();
+  int lit = 0, right = -1;
+  Columns(0, name.y, kMaxW, name.y + name.height, &lit, &right);
+  EXPECT_GE(lit, name.width * 2 / 3) << "the notice is not drawn";
+  EXPECT_LE(right, 640 - 9);
+  // Below the notice, where the score stood, nothing.
+  Columns(0, name.y + name.height, kMaxW, score.y + score.height, &lit, &right);
+  EXPECT_EQ(lit, 0) << "the departed player's score is still drawn";
+
+  for (int i = 0; i < kHudLeftNoticeUpdates; ++i) UpdateHudPanel(0);
+  std::fill(canvas_.begin(), canvas_.end(), 0);
+  DrawHudPanel();
+  Columns(320, 40, kMaxW, Hud.nameTexts[2].y, &lit, &right);
+  EXPECT_EQ(lit, 0) << "the departed player's row is still drawn";
+  Columns(0, Hud.nameTexts[2].y, kMaxW, Hud.scoreTexts[2].y + Hud.scoreTexts[2].height, &lit, &right);
+  EXPECT_GT(lit, 0) << "the other player's row went too";
 }
 
 }  // namespace
