@@ -316,6 +316,27 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// Level 2's named targets count their kills by the same hit rule.
+TEST_F(RoundRules, LevelTwosTargetsCountTheirKills) {
+  WriteLevel("LEVEL02",
+             "NAME = POLE\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 1 RESET END\n"
+             "NAME = BIRD\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\nRECIPE FLY NORMAL DO 0 1 END\n",
+             "OBJECT KEEPER\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\nTAKE KEEPER 50\n"
+             "OBJECT BANKA1\nACTOR = POLE\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS 350 300\nPOWER = 10\n"
+             "OBJECT SZPIC\nACTOR = POLE\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS 450 300\nPOWER = 10\n"
+             "OBJECT OTHER\nACTOR = POLE\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS 550 300\nPOWER = 10\n");
+  try {
+    LoadAndPlay(2);
+    Frames(60);  // the scene's fade-in
+    for (const char* name : {"BANKA1", "SZPIC", "OTHER"}) ShootAt(FindElementByName(name));
+    std::int32_t counted = 0;
+    for (int i = 6; i <= 16; ++i) counted += LevelKillCounters[i];
+    EXPECT_EQ(LevelKillCounters[6], 1) << "BANKA1";
+    EXPECT_EQ(LevelKillCounters[13], 1) << "SZPIC";
+    EXPECT_EQ(counted, 2) << "an element not named counts nothing";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // A periodic carrier of a pick-up of no use now (a weapon already owned) stays
 // parked and keeps its count of spawns; one of a weapon not owned spawns.
 TEST_F(RoundRules, ACarrierOfAWeaponAlreadyOwnedDoesNotSpawn) {
