@@ -4,16 +4,13 @@
 // pacer in its timer mode, and the main loop then presents one frame a tick.
 #include <gtest/gtest.h>
 
-#include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
 #include "os/null/null_clock.h"
 #include "os/null/null_display.h"
-#include "platform/file_io.h"
-#include "platform/tasks.h"
-#include "shell/demo_game_fixture.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/main_loop_fixture.h"
 #include "shell/startup.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/window_proc.h"
@@ -23,42 +20,10 @@
 
 namespace {
 
-constexpr std::uint64_t kSecond = 1'000'000'000ull;
+using demo_game::kSecond;
 
-class LevelPace : public demo_game::DemoGameTest {
+class LevelPace : public demo_game::MainLoopTest {
  protected:
-  void SetUp() override {
-    IoTest::SetUp();
-    os::null::SetFakeTimeNs(100 * kSecond);
-    TaskLayer.TscPerSecond = kSecond;
-    OpenDemoGame(RenderFrame, true);
-    os::null::SetFrameCaptureLimit(0);
-    // The emulated blank is polled on the scripted clock, which each poll moves on.
-    os::null::SetBlankPollAdvancesClock(true);
-    SetIoProgressHook(LoaderProgressCallback);
-    FramePacer.TickCallback = UpdateFrame;
-    DisplayManager.FrameCallback = RenderFrame;
-    DisplayManager.AppActiveHook = IsAppActive;
-    AppActive = 1;
-  }
-  void TearDown() override {
-    FramePacer.TickCallback = nullptr;
-    DisplayManager.AppActiveHook = nullptr;
-    os::null::SetBlankPollAdvancesClock(false);
-    DemoGameTest::TearDown();
-    TaskLayer.TscPerSecond = 0;
-  }
-
-  // Passes of the main loop until `done`, or false once `seconds` of the clock passed.
-  static bool RunUntil(bool (*done)(), std::uint64_t seconds) {
-    const std::uint64_t end = os::null::FakeTimeNs() + seconds * kSecond;
-    while (!done()) {
-      if (os::null::FakeTimeNs() > end) return false;
-      RunMainLoopPass();
-    }
-    return true;
-  }
-
   // After a load: the animation ran to its end, the pacer is back in its timer
   // mode and a counted run of the loop presents each of its ticks.
   static void ExpectNormalPace(const char* load) {
