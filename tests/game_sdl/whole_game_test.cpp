@@ -199,6 +199,7 @@ struct Stored {
   std::int32_t musicVolume = -1;
   std::string names[2];                // each mode's table, names joined by spaces, upper case
   std::int32_t scoreOf[2] = {-1, -1};  // each mode's best entry under the typed name, -1 none
+  int placeOf[2] = {-1, -1};           // that entry's index in its table
 };
 
 Stored ReadStore(const fs::path& file) {
@@ -215,7 +216,10 @@ Stored ReadStore(const fs::path& file) {
       std::string name = ReadHighScoreEntry(table, i).name;
       for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
       s.names[mode] += name + " ";
-      if (name == kName) s.scoreOf[mode] = std::max(s.scoreOf[mode], ReadHighScoreEntry(table, i).score);
+      if (name == kName && ReadHighScoreEntry(table, i).score > s.scoreOf[mode]) {
+        s.scoreOf[mode] = ReadHighScoreEntry(table, i).score;
+        s.placeOf[mode] = i;
+      }
     }
   }
   os::SetSettingsStorePath(nullptr);
@@ -693,6 +697,10 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
       afterQuit.names[0].find(kName) != std::string::npos || afterQuit.names[1].find(kName) != std::string::npos;
   EXPECT_TRUE(nameStored) << "tables: " << afterQuit.names[0] << "| " << afterQuit.names[1];
   std::printf("the bot's score: %d\n", std::max(afterQuit.scoreOf[0], afterQuit.scoreOf[1]));
+  // The default table's top entry takes a good game; the bot's aim lands below it.
+  const int place = std::max(afterQuit.placeOf[0], afterQuit.placeOf[1]);
+  EXPECT_GE(place, 1) << "the bot's score topped the default table: " << afterQuit.names[0] << "| "
+                      << afterQuit.names[1];
   EXPECT_EQ(afterQuit.musicVolume, changed.musicVolume);
 
   // A second start in the same folder and store: the option on its page, the name on the board.
