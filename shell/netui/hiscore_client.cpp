@@ -39,22 +39,6 @@ bool TimedOut() { return os::SessionTime() - g.noted > kScoreWaitMs; }
 
 }  // namespace
 
-void BuildSubmissionText(char* out, std::size_t size, const char* name, const char* address, const char* email,
-                         const char* entryName0, const char* entryName1, std::int32_t value0, std::int32_t score0,
-                         std::int32_t value1, std::int32_t score1) {
-  if (!out || !size) return;
-  auto text = [](const char* t) { return t ? t : ""; };
-  std::snprintf(out, size, "%-32.32s%-32.32s%-32.32s%-16.16s%-16.16s %d %d %d %d", text(name), text(address),
-                text(email), text(entryName0), text(entryName1), value0, score0, value1, score1);
-}
-
-std::int32_t SubmissionCheckValue(const char* text) {
-  std::uint32_t sum = 0;
-  for (const char* c = text; c && *c; ++c)
-    sum += std::uint32_t(std::int32_t(static_cast<signed char>(*c)) + kCheckValueAddend);
-  return std::int32_t(sum);
-}
-
 int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session) {
   if (LobbyCommonHandler(event, size, data, player, session)) return 1;
   if (event != kNetEventMessage || !data || size < 1) return 0;

@@ -4,23 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/server_wire.h"
 #include "net/session_layer.h"
 
-constexpr std::uint8_t kScoreServerReady = 127;
-constexpr std::uint8_t kScoreHello = 129;
-constexpr std::uint8_t kScoreSubmission = 150;
-constexpr std::uint8_t kScoreTables = 151;
-constexpr std::uint8_t kScoreAccepted = 152;
-constexpr std::uint8_t kScoreCheck = 153;
-constexpr std::size_t kScoreTablesMessageBytes = 748;
-constexpr std::size_t kScoreTablesOffset = 268;
-constexpr std::size_t kScoreTableBytes = 240;
-constexpr std::size_t kScoreEntryBytes = 24;
-constexpr std::size_t kScoreNameOffset = 6;
-constexpr std::size_t kScoreNameBytes = 16;
 constexpr std::uint32_t kScoreWaitMs = 60000;
-constexpr std::size_t kSubmissionColumnsWidth = 128;
-constexpr std::int32_t kCheckValueAddend = 0x35;
 
 // What one submission sends and where the server's tables go. The form texts
 // (kFormFieldBytes each) are replaced by what the form returns.
@@ -38,13 +25,6 @@ struct HiscoreRequest {
   std::uint8_t* tableOut0;  // 240 bytes, or null
   std::uint8_t* tableOut1;
 };
-
-// The five cut and padded columns, then " %d %d %d %d".
-void BuildSubmissionText(char* out, std::size_t size, const char* name, const char* address, const char* email,
-                         const char* entryName0, const char* entryName1, std::int32_t value0, std::int32_t score0,
-                         std::int32_t value1, std::int32_t score1);
-// The signed sum over the text's characters (signed bytes) of each plus the addend.
-std::int32_t SubmissionCheckValue(const char* text);
 
 // 0 working, 1 accepted, -2 failed or cancelled; every end has closed the session.
 std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& request, std::int32_t* step);

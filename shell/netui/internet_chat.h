@@ -5,26 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/server_wire.h"
 #include "net/session_layer.h"
-
-// Game to server.
-constexpr std::uint8_t kChatHello = 128;
-constexpr std::uint8_t kChatOpenB = 130;
-constexpr std::uint8_t kChatOpenA = 131;
-constexpr std::uint8_t kChatRefresh = 132;
-constexpr std::uint8_t kChatAnnounce = 136;
-constexpr std::uint8_t kChatJoined = 137;
-constexpr std::uint8_t kChatWithdraw = 141;
-// Server to game.
-constexpr std::uint8_t kChatGameUrl = 133;
-constexpr std::uint8_t kChatGamesEnd = 134;
-constexpr std::uint8_t kChatFirewallLine = 135;
-constexpr std::uint8_t kChatUserGone = 138;
-constexpr std::uint8_t kChatUser = 139;
-constexpr std::uint8_t kChatUserNoWhisper = 140;
-constexpr std::uint8_t kChatServerText = 142;
-constexpr std::uint8_t kChatJoinedLine = 143;
-constexpr std::uint8_t kChatLeftLine = 144;
 
 constexpr std::size_t kJoinUrlBytes = 256;
 constexpr std::uint32_t kRefreshThrottleMs = 2000;

@@ -1,13 +1,11 @@
 // The lobby: who is there, the chat lines, and the start.
 #include "shell/netui/lobby.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/localised_text.h"
 #include "net/event_transport.h"
-#include "os/le_bytes.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
 
@@ -61,66 +59,6 @@ void OnChatLine(NetSession* s, NetPlayer* from, const LobbyMessage& m) {
 }
 
 }  // namespace
-
-std::size_t LobbyMessageSize(const LobbyMessage& m) { return 8 + strnlen(m.text, kLobbyTextMax) + 1; }
-
-bool ParseLobbyMessage(const void* data, std::size_t size, LobbyMessage* out) {
-  if (!data || size < 1 || !out) return false;
-  *out = LobbyMessage{};
-  const auto* b = static_cast<const std::uint8_t*>(data);
-  out->type = b[0];
-  if (size >= 8) out->parameter = le::U32(b + 4);
-  std::size_t n = 0;
-  while (8 + n < size && n < kLobbyTextMax && b[8 + n]) {
-    out->text[n] = char(b[8 + n]);
-    ++n;
-  }
-  out->text[n] = 0;
-  return true;
-}
-
-void MakeLobbyMessage(LobbyMessage* m, std::uint8_t type, std::uint32_t parameter, const char* text) {
-  *m = LobbyMessage{};
-  m->type = type;
-  m->parameter = parameter;
-  SafeStrCopy(m->text, text, kLobbyTextMax + 1);
-}
-
-std::int32_t SendLobbyMessage(NetSession* s, NetPlayer* player, std::uint8_t type, std::uint32_t parameter,
-                              const char* text) {
-  LobbyMessage m;
-  MakeLobbyMessage(&m, type, parameter, text);
-  std::uint8_t wire[kLobbyMessageBytes] = {};
-  wire[0] = m.type;
-  le::PutU32(wire + 4, parameter);
-  std::memcpy(wire + 8, m.text, LobbyMessageSize(m) - 8);
-  return DP_Send(s, std::uint32_t(LobbyMessageSize(m)), wire, player, nullptr, kNetSendFlags, kNetSendTimeoutMs);
-}
-
-void BuildHelloText(char* out, std::size_t size, const char* field, const char* versionText, const char* languageName) {
-  char head[kHelloFieldMax + 1], version[33], language[33], padded[kHelloPaddedWidth + 1];
-  SafeStrCopy(head, field, sizeof head);
-  SafeStrCopy(version, versionText, sizeof version);
-  SafeStrCopy(language, languageName, sizeof language);
-  std::memset(padded, ' ', kHelloPaddedWidth);
-  padded[kHelloPaddedWidth] = 0;
-  std::memcpy(padded, head, std::strlen(head));
-  std::memcpy(padded + kHelloFieldMax + 1, version,
-              std::min(std::strlen(version), kHelloPaddedWidth - kHelloFieldMax - 1));
-  JoinLine(out, size, padded, "", language);
-}
-
-int LobbyCommonHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player,
-                       NetSession* session) {
-  LobbyMessage m;
-  if (event != kNetEventMessage || !ParseLobbyMessage(data, size, &m)) return 0;
-  if (m.type == kLobbyAnswer) return 1;
-  if (m.type == kLobbyAsk) {
-    SendLobbyMessage(session, player, kLobbyAnswer, 0, "");
-    return 1;
-  }
-  return 0;
-}
 
 std::int32_t BroadcastUserList(NetSession* s, ChatDialog* users) {
   if (!s || !s->isHost) return -2;

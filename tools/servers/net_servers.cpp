@@ -6,11 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "net/server_wire.h"
 #include "net/session_layer.h"
 #include "os/le_bytes.h"
-#include "shell/netui/hiscore_client.h"
-#include "shell/netui/internet_chat.h"
-#include "shell/netui/lobby.h"
 
 namespace trxserver {
 
