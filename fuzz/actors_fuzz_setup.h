@@ -14,6 +14,7 @@
 #include "tools/content/picture_writers.h"
 #include "tools/content/wav_writer.h"
 #include "world/actors/def.h"
+#include "world/actors/reader.h"
 #include "world/level/layers.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"

@@ -13,6 +13,7 @@
 #include "tools/content/pak_writer.h"
 #include "world/level/script.h"
 #include "world/level/section.h"
+#include "world/level/section_links.h"
 #include "world/play/game_options.h"
 
 namespace level_fuzz {

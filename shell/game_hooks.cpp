@@ -41,7 +41,7 @@
 #include "world/shared_resources.h"
 #include "world/shooting/shots.h"
 #include "world/shooting/weapons.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 GameHooksValues GameHooks;
 BarMeter (&BossBarMeters)[kMeterSpriteCount] = GameHooks.BossBarMeters;

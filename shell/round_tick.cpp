@@ -43,7 +43,7 @@
 #include "world/shooting/shots.h"
 #include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 RoundState Round;
 

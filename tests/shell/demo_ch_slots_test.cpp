@@ -25,7 +25,7 @@
 #include "world/play/state.h"
 #include "world/scoring/points.h"
 #include "world/spawning/element.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 #ifdef TRX_DEMO_DIR
 

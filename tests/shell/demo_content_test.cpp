@@ -12,10 +12,12 @@
 #include "os/null/null_message_box.h"
 #include "shell/game_config.h"
 #include "shell/startup.h"
+#include "world/actors/reader.h"
 #include "world/level/combo_def.h"
 #include "world/level/object.h"
 #include "world/level/script.h"
 #include "world/level/section.h"
+#include "world/level/section_links.h"
 #include "world/level_fixture.h"
 
 #ifdef TRX_DEMO_DIR

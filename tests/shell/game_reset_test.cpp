@@ -7,6 +7,7 @@
 
 #include "support/game_reset.h"
 #include "world/level/section.h"
+#include "world/level/section_links.h"
 
 namespace {
 

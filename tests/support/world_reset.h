@@ -29,7 +29,7 @@
 #include "world/shared_resources.h"
 #include "world/shooting/shots.h"
 #include "world/shooting/weapons.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 // The loaded level freed first, then the tables it read; the timer must be stopped.
 inline void ResetWorldState() {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "behaviour_world.h"
-#include "world/behaviour/level_hooks.h"
+#include "world/behaviour/walkers.h"
 #include "world/drawing/camera.h"
 #include "world/level/layers.h"
 #include "world/level/rules.h"

@@ -1,7 +1,7 @@
 // The shootable step's level rules: the mascot's screen elements, the menu scene's pose and intro skip, level 21's
 // launches and level 20's stage.
 #include "behaviour_world.h"
-#include "world/behaviour/level_hooks.h"
+#include "world/behaviour/screen_hooks.h"
 #include "world/behaviour/step.h"
 #include "world/level/layers.h"
 #include "world/level/rules.h"

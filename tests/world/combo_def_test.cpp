@@ -9,6 +9,7 @@
 #include "support/io_fixture.h"
 #include "world/level/script.h"
 #include "world/level/section.h"
+#include "world/level/section_links.h"
 #include "world/play/game_options.h"
 #include "world/spawning/element.h"
 

@@ -13,6 +13,7 @@
 #include "tools/content/picture_writers.h"
 #include "tools/content/wav_writer.h"
 #include "world/actors/def.h"
+#include "world/actors/reader.h"
 #include "world/drawing/camera.h"
 #include "world/level/layers.h"
 #include "world/level/resources.h"

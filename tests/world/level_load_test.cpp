@@ -23,6 +23,7 @@
 #include "world/level/surfaces.h"
 #include "world/play/round_prep.h"
 #include "world/spawning/element.h"
+#include "world/spawning/element_spawn.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "world/level/section.h"
 #include "world/level/surfaces.h"
 #include "world/shooting/shots.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 namespace {
 

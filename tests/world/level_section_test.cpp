@@ -10,6 +10,7 @@
 #include "support/io_fixture.h"
 #include "world/level/object.h"
 #include "world/level/script.h"
+#include "world/level/section_links.h"
 #include "world/play/game_options.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "behaviour_world.h"
 #include "graphics/sprite_object.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 namespace {
 

@@ -361,8 +361,6 @@ constexpr int kCommandTableFullCode = 391;     // "Za duzo wpisow: '%s'" / actor
 constexpr int kTooManyFramesCode = 392;        // "Za duzo klatek" / actor name
 constexpr int kScriptEndedCode = 1009;         // "Brak END" / the section or member
 
-// Reads "[ACTORS]" of the script member; sets ActorDefCount to 0 first.
-void LoadActorsSection(int script);
 std::int32_t FindActorDef(const char* name);
 std::int32_t FindActorSequence(std::int32_t actor, const char* name);
 bool IsWeaponPickupName(const char* name);

@@ -5,7 +5,8 @@
 
 #include "platform/pak.h"
 #include "world/actors/def.h"
-#include "world/actors/reader_internal.h"
+#include "world/actors/reader.h"
+#include "world/actors/reader_recipes.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"
 #include "world/play/game_options.h"

@@ -1,18 +1,19 @@
 // EXTRA n: the chimneys of the walkers' slots, the pipes, the hen houses, the thousand bonus, the mother hen and the
 // goal counters.
+#include "world/behaviour/extra.h"
+
 #include <cstdio>
 
 #include "os/rand.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/level_hooks.h"
 #include "world/level/rules.h"
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 #include "world/shared_resources.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Falling and dying: the death fall by recipe kind with its frame events and end test, and the rising angel.
+#include "world/behaviour/falling.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,7 @@
 // Flying creatures: flight with its depth travel, cursor hunt, height keeping and random tricks; turns, insertions,
 // avoids.
+#include "world/behaviour/flyers.h"
+
 #include <cstdlib>
 #include <cstring>
 

@@ -1,4 +1,6 @@
 // Props that move only because they are shot: one recipe step per hit, one or endless cycles, and three spinners.
+#include "world/behaviour/hit_props.h"
+
 #include <cstdlib>
 #include <cstring>
 

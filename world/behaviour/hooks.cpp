@@ -8,13 +8,14 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actors/def.h"
-#include "world/behaviour/level_hooks.h"
+#include "world/behaviour/extra.h"
 #include "world/drawing/camera.h"
 #include "world/level/resources.h"
 #include "world/level/rules.h"
 #include "world/play/state.h"
 #include "world/shared_resources.h"
 #include "world/spawning/element.h"
+#include "world/spawning/spawn_pass.h"
 #include "world/spawning/spawning.h"
 
 namespace {

@@ -1,5 +1,7 @@
 // Special elements: snow and smoke registration, the cross-hair and its mask, the interface, eggs, special pools,
 // SYNCHRO_TO.
+#include "world/behaviour/pools.h"
+
 #include <cstdlib>
 
 #include "os/rand.h"

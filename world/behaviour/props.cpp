@@ -1,4 +1,6 @@
 // Standing props: STAY absorbs hits and sets off its linked element; STAY_CYCLE animates, sounds and falls when hit.
+#include "world/behaviour/props.h"
+
 #include "os/rand.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"

@@ -578,8 +578,6 @@ void EndRule(const Step& s) {
 
 }  // namespace
 
-int MainLayerDepth() { return MainLayer >= 0 && MainLayer < LayerCount ? LayerTable[MainLayer].Depth : 0; }
-
 void RunRecipeCommand(int slot, int r, std::uint16_t flags, int frameSlot) {
   if (slot < 0 || slot >= ElementCount) return;
   Element& e = ElementTable[slot];

@@ -1,12 +1,13 @@
 // The shootable step's rules of single levels: the mascot's screen elements, level 10's "MK0", level 12's menu
 // scene, level 20's stage and level 21's launches.
+#include "world/behaviour/screen_hooks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "platform/input.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/level_hooks.h"
 #include "world/level/layers.h"
 #include "world/level/rules.h"
 #include "world/play/mascot.h"

@@ -1,5 +1,7 @@
 // The shootable element step: placement, gauges, declarative motions, the run and step gates, then the recipe
 // interpreter.
+#include "world/behaviour/shootable.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -7,9 +9,10 @@
 #include "os/rand.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/level_hooks.h"
 #include "world/behaviour/recipes.h"
+#include "world/behaviour/screen_hooks.h"
 #include "world/behaviour/step.h"
+#include "world/behaviour/walkers.h"
 #include "world/drawing/scene_draw.h"
 #include "world/drawing/snow.h"
 #include "world/level/layers.h"

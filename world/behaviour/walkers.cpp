@@ -1,16 +1,17 @@
 // CH slots: walkers that visit the eight slots on their way, and drops that steer into the nearest free one.
+#include "world/behaviour/walkers.h"
+
 #include <cmath>
 #include <cstdlib>
 
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/level_hooks.h"
 #include "world/drawing/camera.h"
 #include "world/level/rules.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
 #include "world/shared_resources.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 const std::int16_t ChApproachRight[8] = {379, 581, 1005, 1294, 1462, 1637, 1934, 2126};
 const std::int16_t JumpPointsLeft[3] = {975, 1333, 1955};

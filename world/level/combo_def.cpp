@@ -11,6 +11,7 @@
 #include "platform/pak.h"
 #include "world/level/script.h"
 #include "world/level/section.h"
+#include "world/level/section_links.h"
 
 ComboDefValues ComboDefTables;
 

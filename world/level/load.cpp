@@ -16,17 +16,20 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actors/def.h"
+#include "world/actors/reader.h"
 #include "world/behaviour/state.h"
 #include "world/level/combo_def.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
 #include "world/level/resources.h"
 #include "world/level/section.h"
+#include "world/level/section_links.h"
 #include "world/level/surfaces.h"
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/spawning/element.h"
-#include "world/spawning/spawning.h"
+#include "world/spawning/element_spawn.h"
+#include "world/spawning/spawn_pass.h"
 
 LevelLoadValues LevelLoad;
 

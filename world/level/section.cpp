@@ -14,6 +14,7 @@
 #include "world/actors/def.h"
 #include "world/level/object.h"
 #include "world/level/script.h"
+#include "world/level/section_links.h"
 #include "world/play/game_options.h"
 #include "world/spawning/element.h"
 

@@ -1,7 +1,8 @@
 // The services of other modules that the level-section readers call, in one place.
+#include "world/level/section_links.h"
+
 #include "world/level/layers.h"
 #include "world/level/resources.h"
-#include "world/level/section.h"
 #include "world/play/state.h"
 #include "world/spawning/element.h"
 

@@ -145,13 +145,6 @@ std::int32_t FindElementByName(const char* name);
 // The first null entry of SpriteObjectTable outside the decals (2..21), or -1.
 std::int32_t FindFreeSpriteObject();
 
-std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const char* actorName, std::int32_t action,
-                           std::int32_t power, std::int32_t speed, std::int32_t positionKind);
-// One element from every level object; run by the frame callback on SpawnRequest.
-void SpawnLevelObjects();
-// After [LEVEL]: which objects of each TAKEONLY entry take part.
-void ApplyTakeOnly();
-
 // Marks all slots free, ElementCount 0, the CH tables -1: the record rebuilt
 // fresh (the level unload, and the start-up state for tests).
 void FreeAllElements();

@@ -1,4 +1,6 @@
 // Making the elements of a level: one from every level object, and the TAKEONLY choice.
+#include "world/spawning/element_spawn.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

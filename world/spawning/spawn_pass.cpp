@@ -1,5 +1,5 @@
 // Spawning the elements: the per-tick pass, the respawn queue and its waves, the positions elements enter at.
-#include "world/spawning/spawning.h"
+#include "world/spawning/spawn_pass.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,13 @@
-// What the [ACTORS] reader's files share: the recipe and frame-list readers and their helpers.
+// The [ACTORS] reader, and the helpers its frame-list and recipe readers share.
 #pragma once
 #include <cstdint>
 #include <span>
 
 #include "world/actors/def.h"
 #include "world/level/script.h"
+
+// Reads "[ACTORS]" of the script member; sets ActorDefCount to 0 first.
+void LoadActorsSection(int script);
 
 namespace actors {
 
@@ -29,10 +32,5 @@ void FormatDigits(char (&out)[3], std::int32_t n);
 std::int16_t RecipePoints(std::int32_t a);
 // The archive frames come from.
 int FramePak();
-
-void ReadRecipe(ScriptReader& r, ActorDef& a);
-void ReadFrames(ScriptReader& r, ActorDef& a);
-void ReadModelFrames(ScriptReader& r, ActorDef& a);
-void ReadMargeFrames(ScriptReader& r, ActorDef& a);
 
 }  // namespace actors

@@ -1,0 +1,5 @@
+// The shootable element step: placement, gauges, declarative motions, the run and step gates, then the recipe
+// interpreter.
+#pragma once
+
+void UpdateShootableElement(int slot);
