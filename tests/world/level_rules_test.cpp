@@ -357,4 +357,31 @@ TEST_F(LevelRulesTest, ShakeStepsDoubleInItsMiddle) {
   EXPECT_EQ(ticks, 61);
 }
 
+TEST_F(LevelRulesTest, ALevelOutsideTheTableHasThePlainRow) {
+  for (const std::int32_t level : {-1, kLevelTraitCount, 1000}) {
+    const LevelTraitRow& row = LevelTraitsOf(level);
+    EXPECT_EQ(row.phase, nullptr) << level;
+    EXPECT_FALSE(row.menuBackground) << level;
+    EXPECT_EQ(row.bossGaugeCount, 0) << level;
+    EXPECT_EQ(row.snowLevel, 10) << level;
+  }
+  CurrentLevel = -1;
+  Level10Phase = 4;
+  EXPECT_EQ(LevelPhase(), 0);
+}
+
+TEST_F(LevelRulesTest, ThePhasedLevelsCountTheirOwnPhase) {
+  Level10Phase = 3;
+  Level11Phase = 2;
+  CurrentLevel = 10;
+  EXPECT_EQ(LevelPhase(), 3);
+  CurrentLevel = 11;
+  EXPECT_EQ(LevelPhase(), 2);
+  CurrentLevel = 9;
+  EXPECT_EQ(LevelPhase(), 0);
+  // Every gauge a phased level shows has a meter sprite to draw.
+  for (std::int32_t level = 0; level < kLevelTraitCount; ++level)
+    EXPECT_LE(LevelTraitsOf(level).bossGaugeCount, kMeterSpriteCount) << level;
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "world/actors/reader_recipes.h"
 #include "world/level/layers.h"
 #include "world/level/resources.h"
+#include "world/level/rules.h"
 #include "world/level/script.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
@@ -94,7 +95,7 @@ void OpenRecord(ScriptReader& r) {
   // Every field starts from its default, never from an earlier definition.
   a = ActorDef{};
   std::snprintf(a.name, sizeof a.name, "%.31s", name);
-  AdamPoints = CurrentLevel == 5 && std::strcmp(a.name, "ADAM") == 0;
+  AdamPoints = LevelTraits().adamPointsByDifficulty && std::strcmp(a.name, "ADAM") == 0;
   CurrentActorDef = ActorDefCount;
   FrameDirectory = FrameDirectoryState{};
   ScaleFactor = 1.0f;

@@ -11,6 +11,7 @@
 #include "world/behaviour/common.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/snow.h"
+#include "world/level/rules.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
@@ -88,21 +89,12 @@ void Carry(const Element& e) {
   const bool carryPos = o && o->SpeedUpA != kNotGiven;
   const bool left = e.Speed < 0;
   if (!carryPos) {
-    c.X = left ? e.X : e.X - ((CurrentLevel == 20 || CurrentLevel == 21) ? 290.0f : 250.0f);
-    float dy = 0.0f;
-    if (CurrentLevel == 20)
-      dy = -6.0f;
-    else if (CurrentLevel == 21)
-      dy = 6.0f;
-    else if (CurrentLevel == 5 || CurrentLevel == 6)
-      dy = 23.0f;
-    else if (CurrentLevel == 9)
-      dy = 10.0f;
-    c.Y = e.Y + dy;
+    c.X = left ? e.X : e.X - LevelTraits().cargoOffsetX;
+    c.Y = e.Y + LevelTraits().cargoOffsetY;
   } else {
     if (left)
       c.X = e.X + static_cast<float>(o->SpeedUpA);
-    else if (CurrentLevel == 21)
+    else if (LevelTraits().cargoHangsAtSpriteEdge)
       c.X = e.X - static_cast<float>(ViewOf(e).width) + 20.0f;
     else
       c.X = e.X - 250.0f;
@@ -183,7 +175,7 @@ void UpdateFly(int slot) {
       if (e.Y >= -400.0f) e.RoseAbove = 1;
     } else {
       e.DepthTenths = static_cast<std::int16_t>(e.DepthTenths - 2);
-      if (CurrentLevel == 21) e.Y += 2.0f;
+      if (LevelTraits().recedingFlyersSink) e.Y += 2.0f;
     }
     e.Depth = static_cast<std::int16_t>(e.DepthTenths / 10);
     if (e.Depth / 10 != e.DepthBand) {
@@ -215,9 +207,8 @@ void UpdateFly(int slot) {
   if (e.FlyFrame >= a.flyCount || newBank) {
     e.FlyFrame = 0;
     const int sx = ViewOf(e).screenX;
-    const bool killerAtEdge = e.KillerFlag && !(CurrentLevel == 11 && Level11Phase != 0) &&
-                              !(CurrentLevel == 10 && Level10Phase != 0) && sx > -100 &&
-                              sx < SpriteObjectSettings.ScreenWidth + 100;
+    const bool killerAtEdge =
+        e.KillerFlag && LevelPhase() == 0 && sx > -100 && sx < SpriteObjectSettings.ScreenWidth + 100;
     if (IsAuthority() && (e.CarrierIndex < 0 || killerAtEdge)) {
       const bool tryInsertion = killerAtEdge || os::Rand() % 5 == 0;
       if (tryInsertion && a.insCount > 0) {

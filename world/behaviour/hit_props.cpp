@@ -9,6 +9,7 @@
 #include "world/behaviour/common.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/scene_draw.h"
+#include "world/level/rules.h"
 #include "world/play/state.h"
 #include "world/shooting/weapons.h"
 
@@ -92,7 +93,7 @@ void UpdateByStep(int slot) {
   if (e.InsFrame < 0 || (!a.modelFrames && e.InsFrame >= a.insLength[0])) e.InsFrame = 0;
   PlaceUnmirrored(slot, e, std::abs(a.insFrames[0][a.modelFrames ? 0 : e.InsFrame]));
   if (!Gate() || (e.Power != 0 && e.Ballistic == 0)) return;
-  if (CurrentLevel == 10 && std::strcmp(e.Name, "JAJO") == 0 && (e.LayerBits & 4)) {
+  if (LevelTraits().eggOpensField && std::strcmp(e.Name, "JAJO") == 0 && (e.LayerBits & 4)) {
     const std::int32_t field = FindElementByName("JAJOFIELD");
     if (field >= 0 && ElementTable[field].FlyFrame == 0) {
       ElementTable[field].FlyFrame = 1;

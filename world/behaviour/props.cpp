@@ -6,6 +6,7 @@
 #include "world/behaviour/common.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/scene_draw.h"
+#include "world/level/rules.h"
 #include "world/play/game_event.h"
 #include "world/play/state.h"
 
@@ -64,7 +65,7 @@ void UpdateStayCycle(int slot) {
     e.FallSpeedX = static_cast<std::int16_t>(os::Rand() % 5 - 2);
     e.FallSpeedY = -7;
     e.Power = -1;
-    if (CurrentLevel == 1 && ++Level1PropHits == 4) {
+    if (LevelTraits().fourPropHitsFellCzop && ++Level1PropHits == 4) {
       if (Element* czop = Linked(FindElementByName("CZOP"))) {
         czop->FallSpeedX = 2;
         czop->FallSpeedY = -7;

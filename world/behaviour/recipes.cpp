@@ -158,7 +158,7 @@ void ScreenPosition(const Element& e, float* sx, float* sy) {
 }
 
 void DedForCombo(const Step& s) {
-  if (CurrentLevel == 6) ++LevelGoalCounters[5];
+  if (LevelTraits().comboDeathsCountGoal) ++LevelGoalCounters[5];
   s.e.DeadForCombo = 1;
   float sx, sy;
   ScreenPosition(s.e, &sx, &sy);
@@ -299,7 +299,7 @@ bool Command(const Step& s, int code) {
       if (e.HitsReceived >= s.arg1) {
         SwitchTo(s, s.r + s.arg2);
         e.FallSpeedY = 0;
-        if (CurrentLevel == 1 && SinglePlayer) CountLevelKill(s.slot);
+        if (LevelTraits().shotSequencesCountKills && SinglePlayer) CountLevelKill(s.slot);
       }
       break;
     case kCmdIfShootSeqSync:
@@ -342,7 +342,7 @@ bool Command(const Step& s, int code) {
       if (Element* t = Named(s, s.arg1)) {
         t->Power = 0;
         t->FallSpeedY = -5;
-        if (CurrentLevel == 2 && std::strcmp(t->Name, "CIEZ") == 0) LevelKillCounters[16] = 1;
+        if (LevelTraits().runningCiezCountsGoal && std::strcmp(t->Name, "CIEZ") == 0) LevelKillCounters[16] = 1;
       }
       break;
     case kCmdSetDestroyable:
@@ -548,7 +548,7 @@ void EndRule(const Step& s) {
       const LevelObjectDef* o = ObjectOf(e);
       if (o && o->Cartridge >= 0) Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
     }
-    if (CurrentLevel == 20 && e.Y > 570.0f && e.FlyFrame == 6) {
+    if (LevelTraits().parcelsLandWithSound && e.Y > 570.0f && e.FlyFrame == 6) {
       Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
       e.FlyFrame = 7;
     }

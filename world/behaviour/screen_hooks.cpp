@@ -92,7 +92,7 @@ void UpdateScreenElement(int slot) {
 
 bool RunLevelStepHooks(int slot) {
   Element& e = ElementTable[slot];
-  if (CurrentLevel == 10 && slot == LevelTenMarker) {
+  if (LevelTraits().markerWobbles && slot == LevelTenMarker) {
     if (e.FlyFrame == 10) LevelRules.WobblePhase = 0;
     if (e.FlyFrame > 4) {
       const int phase = LevelRules.WobblePhase;
@@ -101,7 +101,7 @@ bool RunLevelStepHooks(int slot) {
       LevelRules.WobblePhase = (phase + 3) % kSineTableSize;  // read only modulo 360
     }
   }
-  if (CurrentLevel == 12) {
+  if (LevelTraits().menuBackground) {
     if (std::strcmp(e.Name, "FRANK") == 0) MenuFrankPose = e.FlyFrame == 2 ? 1 : 0;
     if (IntroPlaying && (KeyPressed(kEscape) || RawLeftButton)) {
       // Once: the elements after this one in the pass would start the game again.

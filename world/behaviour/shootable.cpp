@@ -16,6 +16,7 @@
 #include "world/drawing/scene_draw.h"
 #include "world/drawing/snow.h"
 #include "world/level/layers.h"
+#include "world/level/rules.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
@@ -112,14 +113,15 @@ void UpdateShootableElement(int slot) {
     if (a.insWalkToA[A] != 0) UpdateWalker(slot, A);
     // The header shifts.
     if (a.insShiftX[A]) {
-      if (CurrentLevel == 20) {
+      if (LevelTraits().stageSlowsMotion) {
         e.X += static_cast<float>(a.insShiftX[A]) / 3.0f;
       } else {
         e.X += static_cast<float>(a.insShiftX[A]);
         MoveStepX = static_cast<float>(a.insShiftX[A]);
       }
     }
-    if (a.insShiftY[A]) e.Y += CurrentLevel == 20 ? static_cast<float>(a.insShiftY[A]) / 3.0f : a.insShiftY[A];
+    if (a.insShiftY[A])
+      e.Y += LevelTraits().stageSlowsMotion ? static_cast<float>(a.insShiftY[A]) / 3.0f : a.insShiftY[A];
     if (a.insShiftXD[A]) e.X += static_cast<float>(a.insShiftXD[A]) / 10.0f;
     if (a.insShiftYD[A]) e.Y += static_cast<float>(a.insShiftYD[A]) / 10.0f;
   }
@@ -134,7 +136,7 @@ void UpdateShootableElement(int slot) {
   if (flags & 8) {
     if (o && o->Cartridge >= 50 && o->Cartridge <= 52)
       UpdateChDrop(slot);
-    else if (CurrentLevel == 20)
+    else if (LevelTraits().stageSlowsMotion)
       e.Y += static_cast<float>(e.FallSpeedY / 2);
     else
       e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
@@ -158,7 +160,7 @@ void UpdateShootableElement(int slot) {
   if (p > 1000) p -= 1000;
   if (!AnimationStep(RatePeriod(e.Tempo, p))) return;
   // Level 20's stage.
-  if (CurrentLevel == 20) UpdateLevelTwentyStage(slot);
+  if (LevelTraits().stage) UpdateLevelTwentyStage(slot);
   // FallDy counts steps since the last jump.
   e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 1);
   // The shot jump.
@@ -167,7 +169,7 @@ void UpdateShootableElement(int slot) {
     bool keepFrame = false;
     if (t > 1000) {
       t -= 1000;
-      if (CurrentLevel == 21) LaunchShotJumpSpecial(slot);
+      if (LevelTraits().shotJumpsLaunchSpecials) LaunchShotJumpSpecial(slot);
     } else if (t < -1000) {
       t += 1000;
       keepFrame = true;
@@ -183,7 +185,7 @@ void UpdateShootableElement(int slot) {
     e.FallSpeedY = 0;
     const int pan = PanFromScreenX(view.screenX);
     const VoiceSet* set = nullptr;
-    if ((CurrentLevel == 10 || CurrentLevel == 11) && e.ObjUp && o && o->EnergyKind == 3)
+    if (LevelTraits().bossesRingMetal && e.ObjUp && o && o->EnergyKind == 3)
       set = &BossShotSfx;
     else if (a.insSoundOn[A])
       set = &ShotSfx;
@@ -198,7 +200,7 @@ void UpdateShootableElement(int slot) {
   // Explosive objects bring down their surroundings on every step.
   if (o && o->Kill == 1 && IsAuthority()) {
     const int sx = view.screenX, sy = view.screenY;
-    if (CurrentLevel == 6)
+    if (LevelTraits().explosivesBurn)
       BurnElementsInRect(sx - 50, sy - 50, sx + 50, sy + 50, 3);
     else
       BlastElementsInRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, LocalPlayerId);
@@ -231,7 +233,7 @@ void UpdateShootableElement(int slot) {
     Hooks().frameCut(frameSlot, &cx, &cy);
     const Layer* layer = LayerOf(e);
     const float lx = layer ? layer->ScrollX / 10.0f : 0.0f, ly = layer ? layer->ScrollY / 10.0f : 0.0f;
-    if (CurrentLevel == 21)
+    if (LevelTraits().stepPointsForEveryPlayer)
       AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
                 static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
     else if (SinglePlayer && e.OwnerPlayer == LocalPlayerId)

@@ -129,7 +129,7 @@ void ScrollCameraLeft() {
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = 0;
-  if (CurrentLevel == 10 && Level10Phase != 0 && !PrePlayOverlay)
+  if (LevelTraits().phaseWalksRight && LevelPhase() != 0 && !PrePlayOverlay)
     limit = SpriteObjectSettings.ScreenWidth == 640 ? 16000 : 16300;
   if (!(m->ScrollX >= static_cast<float>(m->DivX * Speed() + limit))) return Refused(kHintLeftUp);
   MoveLayersX(-1.0f, false);
@@ -139,7 +139,7 @@ void ScrollCameraLeft() {
 
 void ScrollCameraRight() {
   if (ScrollLockTicks > 0) return;
-  if (CurrentLevel == 12) {
+  if (LevelTraits().menuBackground) {
     // The menu's living background moves in half steps and leaves the mascot alone.
     Layer* m = Main();
     if (!m ||
@@ -153,14 +153,14 @@ void ScrollCameraRight() {
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = FarLimit(m->WorldWidth, SpriteObjectSettings.ScreenWidth, m->DivX);
-  if (CurrentLevel == 10 && Level10Phase == 0) limit = SpriteObjectSettings.ScreenWidth == 640 ? 1070 : 965;
+  if (LevelTraits().phaseWalksRight && LevelPhase() == 0) limit = SpriteObjectSettings.ScreenWidth == 640 ? 1070 : 965;
   if (!(m->ScrollX / 10.0f <= static_cast<float>(limit))) return Refused(kHintRightDown);
   MoveLayersX(1.0f, false);
   CameraX += 16 * Speed();
   if (SightSway <= 180) SightSway += 6;
-  if (CurrentLevel == 10 && Level10Phase == 2 &&
+  if (LevelTraits().phaseWalksRight && LevelPhase() == 2 &&
       m->ScrollX > (SpriteObjectSettings.ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
-    Level10Phase = 3;
+    PlayState.*LevelTraits().phase = 3;
     PhaseWaitTicks = 0;
     GetPlayHooks().clear_level_phase_timer();
   }
@@ -170,11 +170,11 @@ void ScrollCameraUp() {
   if (ScrollLockTicks > 0) return;
   Layer* m = Main();
   if (!m) return;
-  const std::int32_t limit = CurrentLevel == 11 && Level11Phase == 0 ? 4500 : m->DivY * Speed();
+  const std::int32_t limit = LevelTraits().phaseClimbs && LevelPhase() == 0 ? 4500 : m->DivY * Speed();
   if (!(m->ScrollY >= static_cast<float>(limit))) {
     Refused(kHintLeftUp);
-    if (CurrentLevel == 11 && Level11Phase == 2) {
-      Level11Phase = 3;
+    if (LevelTraits().phaseClimbs && LevelPhase() == 2) {
+      PlayState.*LevelTraits().phase = 3;
       PhaseWaitTicks = 0;
       GetPlayHooks().clear_level_phase_timer();
     }
@@ -186,7 +186,7 @@ void ScrollCameraUp() {
 
 void ScrollCameraDown() {
   if (ScrollLockTicks > 0) return;
-  if (CurrentLevel == 11 && Level11Phase != 0 && !PrePlayOverlay) return;
+  if (LevelTraits().phaseClimbs && LevelPhase() != 0 && !PrePlayOverlay) return;
   Layer* m = Main();
   if (!m) return;
   if (!(m->ScrollY / 10.0f <= static_cast<float>(FarLimit(m->WorldHeight, SpriteObjectSettings.ScreenHeight, m->DivY))))

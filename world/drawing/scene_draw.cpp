@@ -21,6 +21,7 @@
 #include "world/drawing/snow.h"
 #include "world/level/layers.h"
 #include "world/level/resources.h"
+#include "world/level/rules.h"
 #include "world/play/access.h"
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
@@ -335,22 +336,19 @@ void AgeDecals() {
 }
 
 void DrawBossGauges() {
-  const bool on = (CurrentLevel == 11 && Level11Phase == 4) || (CurrentLevel == 10 && Level10Phase == 4);
-  if (!on || PrePlayOverlay) return;
+  const LevelTraitRow& level = LevelTraits();
+  if (level.bossGaugeCount == 0 || LevelPhase() != 4 || PrePlayOverlay) return;
   const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
   const bool lock = !software && !DisplayManager.DrawTargetPixels;
   if (lock && LockDrawTarget() != 0) return;
   SpriteObjectSettings.SoftwareSpriteMode = 1;
   const Layer* main = MainLayer >= 0 && MainLayer < LayerLimit() ? &LayerTable[MainLayer] : nullptr;
   const std::int32_t mx = main ? Trunc(main->ScrollX / 10.0f) : 0, my = main ? Trunc(main->ScrollY / 10.0f) : 0;
-  static constexpr std::int32_t kLevel11[3][2] = {{105, 170}, {605, 170}, {322, 100}};
-  static constexpr std::int32_t kLevel10[5][2] = {{1755, 400}, {2060, 444}, {1995, 262}, {2315, 400}, {1920, 40}};
-  const int count = CurrentLevel == 11 ? 3 : 5;
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < level.bossGaugeCount && i < kBossGaugeCount; ++i) {
     if (!GaugeShown(i)) continue;
     if (g.setBarPercent) g.setBarPercent(i, EnergyGauge[i]);
-    const std::int32_t x = CurrentLevel == 11 ? kLevel11[i][0] - mx : kLevel10[i][0] - mx;
-    const std::int32_t y = CurrentLevel == 11 ? kLevel11[i][1] : kLevel10[i][1] - my;
+    const std::int32_t x = level.bossGauges[i].x - mx;
+    const std::int32_t y = level.bossGauges[i].y - (level.bossGaugesScrollY ? my : 0);
     if (MeterSprites[i]) DrawMeter(*MeterSprites[i], x, y);
     EnergyGauge[i] = 0;
   }
@@ -398,7 +396,7 @@ void DrawGameScene() {
   HitOrderCount = 0;
   const std::int32_t n = LayerLimit();
   const auto depthOf = [n](std::int32_t L) { return L >= n ? 0 : LayerTable[L].Depth; };
-  const bool decals = CurrentLevel != 20 && CurrentLevel != 21;
+  const bool decals = !LevelTraits().noHoleMarks;
   for (std::int32_t L = 0; L < n; ++L) {
     if (software) UnlockDrawTarget();
     DrawSceneryLayer(L, withShadow);

@@ -7,6 +7,7 @@
 #include "os/rand.h"
 #include "world/behaviour/state.h"
 #include "world/level/resources.h"
+#include "world/level/rules.h"
 #include "world/play/state.h"
 
 const std::int32_t SnowLayerDepth[kSnowLayerCount] = {30, 60, 69};
@@ -36,7 +37,7 @@ void Hide(SpriteObject* o) { o->visible = 0; }
 }  // namespace
 
 void InitSnow() {
-  const bool menu = CurrentLevel == 12;
+  const bool menu = LevelTraits().menuBackground;
   SnowFlakeCount[0] = menu ? 150 : 300;
   SnowFlakeCount[1] = SnowFlakeCount[2] = menu ? 75 : 150;
   for (int s = 0; s < kSnowLayerCount; ++s) {
@@ -78,7 +79,7 @@ void DrawSnowLayer(std::int32_t s) {
     if (f.y > maxY) {
       if (SnowFalling) {
         f.x = ((RandBelow(2 * maxX) - maxX) - SnowShiftX) * SnowFactorX;
-        if (CurrentLevel == 5) f.x -= 200;
+        f.x += LevelTraits().snowShiftX;
       } else {
         f.x = kSnowFlakeOff;
       }

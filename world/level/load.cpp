@@ -22,6 +22,7 @@
 #include "world/level/layers.h"
 #include "world/level/object.h"
 #include "world/level/resources.h"
+#include "world/level/rules.h"
 #include "world/level/section.h"
 #include "world/level/section_links.h"
 #include "world/level/surfaces.h"
@@ -105,7 +106,7 @@ void MakeLevelFileNames(const char* name) {
   Format(LevelPakName, "%s.PAK", name);
   Format(LevelCfgName, "%s.CFG", stem);
   bool mode1 = GameMode == 1;
-  if (CurrentLevel == 20 || CurrentLevel == 21)
+  if (LevelTraits().musicFollowsTemporaryMode)
     mode1 = !(LevelLoad.Hooks.temporary_mode1 && LevelLoad.Hooks.temporary_mode1());
   Format(LevelMusicName, mode1 ? "%sC.MUZ" : "%s.MUZ", name);
   Format(LevelAltMusicName, "%sB.MUZ", name);

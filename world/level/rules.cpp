@@ -98,11 +98,11 @@ void PrepareLevelRules() {
   SightTilt = 90;
   StarTrailTurn = os::Rand() % 10;
   // The goals of the campaign build up from level 5 on; level 1's from its own start.
-  if (CurrentLevel == 1) {
+  if (LevelTraits().startsKillGoals) {
     Clear(LevelKillCounters);
     GoalFlags[0] = GoalFlags[1] = 0;
   }
-  if (CurrentLevel == 5) {
+  if (LevelTraits().startsCampaignGoals) {
     Clear(LevelGoalCounters);
     for (int i = 2; i <= 5; ++i) GoalFlags[i] = 0;
   }
@@ -150,8 +150,7 @@ void StartLevelPhase2() {
   LevelEggSpeed = LevelEggSpeedUp;
   LevelEggMinTime = LevelEggMinTimeUp;
   LevelWaitStart = LevelWaitStartUp;
-  if (CurrentLevel == 10) ExtraTargets = KrgbUpValue + 8;
-  if (CurrentLevel == 11) ExtraTargets = KrgbUpValue + 6;
+  if (LevelTraits().phase) ExtraTargets = KrgbUpValue + LevelTraits().phaseExtraTargets;
   MustKillDeaths = 0;
   ScheduleSpawnTimes();
 }
@@ -170,15 +169,18 @@ void PhaseWait(std::int32_t& phase) {
 }  // namespace
 
 void UpdateScriptedLevelSequence() {
-  if (CurrentLevel == 10) {
-    if (Level10Phase == 2) {
+  const LevelTraitRow& level = LevelTraits();
+  if (!level.phase) return;
+  std::int32_t& phase = PlayState.*level.phase;
+  if (level.phaseWalksRight) {
+    if (phase == 2) {
       ScrollCameraRight();
       ParkMovingElements();
-    } else if (Level10Phase == 3) {
-      PhaseWait(Level10Phase);
+    } else if (phase == 3) {
+      PhaseWait(phase);
     }
-  } else if (CurrentLevel == 11) {
-    if (Level11Phase == 2) {
+  } else if (level.phaseClimbs) {
+    if (phase == 2) {
       ScrollCameraUp();
       if (SpriteObjectSettings.ScreenWidth == 640) {
         if (const Layer* m = Main()) {
@@ -188,8 +190,8 @@ void UpdateScriptedLevelSequence() {
             ScrollCameraLeft();
         }
       }
-    } else if (Level11Phase == 3) {
-      PhaseWait(Level11Phase);
+    } else if (phase == 3) {
+      PhaseWait(phase);
     }
   }
 }
@@ -244,20 +246,14 @@ void CountLevelKill(std::int32_t slot) {
 }
 
 void UpdateKillGoalFlags() {
-  const std::int32_t* c = LevelKillCounters;
-  if (CurrentLevel == 1 && c[0] > 0 && c[1] > 0 && c[2] > 0 && c[5] > 0 && c[3] > 1 && c[4] > 1) GoalFlags[0] = 1;
-  if (CurrentLevel == 2) {
-    bool all = c[14] > 9 && c[15] > 0 && c[16] > 0;
-    for (int i = 6; i <= 13; ++i) all = all && c[i] > 0;
-    if (all) GoalFlags[1] = 1;
-  }
+  const LevelTraitRow& level = LevelTraits();
+  if (level.killGoalMet && level.killGoalMet(LevelKillCounters)) GoalFlags[level.killGoalFlag] = 1;
 }
 
 void UpdateLevelGoalFlags() {
+  const LevelTraitRow& level = LevelTraits();
   const std::uint32_t* c = LevelGoalCounters;
-  if (CurrentLevel == 5 && c[2] > 0 && c[3] > 0 && c[4] > 0) GoalFlags[2] = 1;
-  if (CurrentLevel == 6 && c[5] > 2 && c[6] > 0) GoalFlags[3] = 1;
-  if (CurrentLevel == 7 && c[7] > 2 && c[8] > 2 && c[9] > 2 && c[10] > 4) GoalFlags[4] = 1;
+  if (level.levelGoalMet && level.levelGoalMet(c)) GoalFlags[level.levelGoalFlag] = 1;
   if (c[0] > 0 && c[1] > 0) GoalFlags[5] = 1;
 }
 
@@ -332,4 +328,117 @@ void ServeHenHouseTraps() {
   ServeSide(0, p);
   ServeSide(1, p);
   TrapRingCursor = p;
+}
+
+// --- Level traits -------------------------------------------------------------------
+
+namespace {
+
+constexpr BossGauge kWalkBossGauges[] = {
+    {1755, 400, 100, 2}, {2060, 444, 100, 2}, {1995, 262, 160, 4}, {2315, 400, 100, 2}, {1920, 40, 60, 2}};
+constexpr BossGauge kClimbBossGauges[] = {{105, 170, 100, 2}, {605, 170, 100, 2}, {322, 100, 160, 4}};
+
+bool LevelOneKills(const std::int32_t* c) {
+  return c[0] > 0 && c[1] > 0 && c[2] > 0 && c[5] > 0 && c[3] > 1 && c[4] > 1;
+}
+bool LevelTwoKills(const std::int32_t* c) {
+  bool all = c[14] > 9 && c[15] > 0 && c[16] > 0;
+  for (int i = 6; i <= 13; ++i) all = all && c[i] > 0;
+  return all;
+}
+bool LevelFiveGoals(const std::uint32_t* c) { return c[2] > 0 && c[3] > 0 && c[4] > 0; }
+bool LevelSixGoals(const std::uint32_t* c) { return c[5] > 2 && c[6] > 0; }
+bool LevelSevenGoals(const std::uint32_t* c) { return c[7] > 2 && c[8] > 2 && c[9] > 2 && c[10] > 4; }
+
+const LevelTraitRow kPlainLevel{};
+
+const LevelTraitRow kLevelTraits[kLevelTraitCount] = {
+    /* 0 */ {},
+    /* 1 */
+    {.startsKillGoals = true,
+     .shotSequencesCountKills = true,
+     .fourPropHitsFellCzop = true,
+     .killGoalFlag = 0,
+     .killGoalMet = LevelOneKills},
+    /* 2 */ {.runningCiezCountsGoal = true, .killGoalFlag = 1, .killGoalMet = LevelTwoKills},
+    /* 3 */ {},
+    /* 4 */ {},
+    /* 5 */
+    {.startsCampaignGoals = true,
+     .adamPointsByDifficulty = true,
+     .levelGoalFlag = 2,
+     .levelGoalMet = LevelFiveGoals,
+     .cargoOffsetY = 23.0f,
+     .snowLevel = 60,
+     .snowShiftX = -200},
+    /* 6 */
+    {.comboDeathsCountGoal = true,
+     .blastsCountGoal = true,
+     .levelGoalFlag = 3,
+     .levelGoalMet = LevelSixGoals,
+     .cargoOffsetY = 23.0f,
+     .explosivesBurn = true},
+    /* 7 */ {.levelGoalFlag = 4, .levelGoalMet = LevelSevenGoals},
+    /* 8 */ {},
+    /* 9 */ {.cargoOffsetY = 10.0f},
+    /* 10 */
+    {.phase = &PlayStateValues::Level10Phase,
+     .phaseWalksRight = true,
+     .phaseExtraTargets = 8,
+     .bossGauges = kWalkBossGauges,
+     .bossGaugeCount = 5,
+     .bossGaugesScrollY = true,
+     .bossesRingMetal = true,
+     .killersFlyThroughPhases = true,
+     .eggOpensField = true,
+     .markerWobbles = true},
+    /* 11 */
+    {.phase = &PlayStateValues::Level11Phase,
+     .phaseClimbs = true,
+     .phaseExtraTargets = 6,
+     .bossGauges = kClimbBossGauges,
+     .bossGaugeCount = 3,
+     .bossesRingMetal = true,
+     .killersWaitOutPhases = true},
+    /* 12 */ {.menuBackground = true},
+    /* 13 */ {},
+    /* 14 */ {},
+    /* 15 */ {},
+    /* 16 */ {},
+    /* 17 */ {},
+    /* 18 */ {},
+    /* 19 */ {},
+    /* 20 */
+    {.cargoOffsetX = 290.0f,
+     .cargoOffsetY = -6.0f,
+     .stage = true,
+     .stageSlowsMotion = true,
+     .parcelsLandWithSound = true,
+     .noHoleMarks = true,
+     .musicFollowsTemporaryMode = true},
+    /* 21 */
+    {.cargoOffsetX = 290.0f,
+     .cargoOffsetY = 6.0f,
+     .cargoHangsAtSpriteEdge = true,
+     .recedingFlyersSink = true,
+     .shotJumpsLaunchSpecials = true,
+     .stepPointsForEveryPlayer = true,
+     .noHoleMarks = true,
+     .noRandomPickups = true,
+     .frontSpawnRise = 400,
+     .musicFollowsTemporaryMode = true},
+};
+static_assert(kLevelTraitCount == kLevelCount);
+
+}  // namespace
+
+const LevelTraitRow& LevelTraitsOf(std::int32_t level) {
+  return level >= 0 && level < kLevelTraitCount ? kLevelTraits[level] : kPlainLevel;
+}
+
+const LevelTraitRow& LevelTraits() { return LevelTraitsOf(CurrentLevel); }
+
+std::int32_t LevelPhase() {
+  const LevelTraitRow& level = LevelTraits();
+  return level.phase ? PlayState.*level.phase : 0;
 }

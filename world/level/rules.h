@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "world/play/state.h"
+
 constexpr int kTrapRequestSlots = 60;
 constexpr int kWalkerTables = 6;  // two walkers use them; room for six keeps a bad SANTA inside
 constexpr int kSineTableSize = 360;
@@ -103,3 +105,79 @@ bool ResetHenHouseTraps(int a, int b, int c);
 bool PostTrapRequest(int side);
 // Every pass of state 2 in level 20: the request after the cursor on each side, left first; the cursor moves on.
 void ServeHenHouseTraps();
+
+// --- Level traits -------------------------------------------------------------------
+
+constexpr int kLevelTraitCount = 22;  // level numbers 0..21
+
+// A boss gauge of a phased level: where it stands in the world and its meter's size.
+struct BossGauge {
+  std::int16_t x, y;
+  std::int16_t meterWidth, meterStep;
+};
+
+// What sets one level apart from the others: every rule that belongs to a level number is read from its row here.
+struct LevelTraitRow {
+  // The menu's living background: no start wait, half-step scrolling that leaves the mascot alone, thinner snow.
+  bool menuBackground = false;
+
+  // Play in scripted phases, counted by this value of the play state (0 before the change, 2 and 3 the walk to the
+  // bosses, 4 the bosses); null on levels without phases.
+  std::int32_t PlayStateValues::*phase = nullptr;
+  bool phaseWalksRight = false;           // the walk pans right; the first phase shows two thirds of the world
+  bool phaseClimbs = false;               // the walk climbs; the first phase stays below 4500
+  std::int32_t phaseExtraTargets = 0;     // added to KRGB_UP for the second phase's targets
+  const BossGauge* bossGauges = nullptr;  // the gauges of phase 4
+  std::int32_t bossGaugeCount = 0;
+  bool bossGaugesScrollY = false;        // else they keep their screen height
+  bool bossesRingMetal = false;          // the phase's bosses answer a shot jump with the metal shot sounds
+  bool killersFlyThroughPhases = false;  // killers of the first phase keep coming in the second
+  bool killersWaitOutPhases = false;     // killers stay away while a phase runs
+
+  // Campaign goals.
+  bool startsKillGoals = false;          // the kill counters and the first two goal flags start here
+  bool startsCampaignGoals = false;      // the goal counters and goal flags 2-5 start here
+  bool shotSequencesCountKills = false;  // IF_SHOOT_SEQ counts the kill toward the goal (single player)
+  bool fourPropHitsFellCzop = false;     // the fourth fallen STAY prop brings CZOP down
+  bool runningCiezCountsGoal = false;    // RUN on CIEZ marks kill counter 16
+  bool comboDeathsCountGoal = false;     // DED_FOR_COMBO counts goal counter 5
+  bool blastsCountGoal = false;          // an element brought down by a blast marks goal counter 6
+  bool adamPointsByDifficulty = false;
+  // The goal flag a level's own counters earn, and the test of them: the kill counters, then the goal counters.
+  std::int32_t killGoalFlag = -1;
+  bool (*killGoalMet)(const std::int32_t* killCounters) = nullptr;
+  std::int32_t levelGoalFlag = -1;
+  bool (*levelGoalMet)(const std::uint32_t* goalCounters) =
+      nullptr;  // the actor ADAM's recipe points are set by difficulty, not scaled
+
+  // Carriers: where a cargo starts, from the carrier's position.
+  float cargoOffsetX = 250.0f;
+  float cargoOffsetY = 0.0f;
+  bool cargoHangsAtSpriteEdge = false;  // a placed cargo hangs 20 pixels inside the carrier's right edge
+
+  // Elements and their motions.
+  bool recedingFlyersSink = false;        // a flyer travelling away also sinks
+  bool eggOpensField = false;             // the egg JAJO on layer 3 opens JAJOFIELD
+  bool markerWobbles = false;             // the marker MK0 sways once its recipe passes step 4
+  bool stage = false;                     // the stage: risers, curtain, the conveyor TASMA and the hen-house traps
+  bool stageSlowsMotion = false;          // header shifts move a third, falls half
+  bool parcelsLandWithSound = false;      // a falling parcel past y 570 at frame 6 lands with the parcel sound
+  bool shotJumpsLaunchSpecials = false;   // a shot jump past 1000 launches a special element
+  bool explosivesBurn = false;            // explosive objects burn their surroundings instead of blasting them
+  bool stepPointsForEveryPlayer = false;  // step points pop up for every element, in every game
+  bool noHoleMarks = false;               // shots leave no marks on the scenery
+  bool noRandomPickups = false;           // pick-ups never come as the random bonus
+  std::int32_t frontSpawnRise = 0;        // elements entering from the front start this much higher
+
+  // Sound and weather.
+  bool musicFollowsTemporaryMode = false;  // the C music plays unless a temporary mode 1 holds
+  std::int32_t snowLevel = 10;
+  std::int32_t snowShiftX = 0;  // added to a flake's x when it falls in again
+};
+
+// The row of a level; levels outside 0..21 have the plain row.
+const LevelTraitRow& LevelTraitsOf(std::int32_t level);
+// The row of CurrentLevel.
+const LevelTraitRow& LevelTraits();
+// The phase counter of a phased level; 0 on the others.
+std::int32_t LevelPhase();

@@ -104,7 +104,7 @@ void LoadSoundSets() {
     std::snprintf(name, sizeof name, "SFXFALLD\\S%d.WAV", SfxPickList[i] + 1);
     LoadSetSound(name, FallSfxFirst, FallSfxLast);
   }
-  if (CurrentLevel == 10 || CurrentLevel == 11) {
+  if (LevelTraits().bossesRingMetal) {
     for (int i = 1; i <= 6; ++i) {
       std::snprintf(name, sizeof name, "SFXSHOT\\M0%d.WAV", i);
       LoadSetSound(name, MetalSfxFirst, MetalSfxLast);
@@ -244,18 +244,11 @@ void PrepareLevelRound() {
     std::lock_guard<std::mutex> lock(RemoteEventLock);
     RemoteEventQueue.count = 0;
   }
-  SnowLevelValue = CurrentLevel == 5 ? 60 : 10;
+  SnowLevelValue = LevelTraits().snowLevel;
   FreeMeterSprites();
-  if (CurrentLevel == 10 || CurrentLevel == 11) {
-    MakeMeter(0, 100, 2);
-    MakeMeter(1, 100, 2);
-    MakeMeter(2, 160, 4);
-    if (CurrentLevel == 10) {
-      MakeMeter(3, 100, 2);
-      MakeMeter(4, 60, 2);
-    }
-  }
-  LevelTwentyBelt = CurrentLevel == 20 ? FindElementByName("TASMA") : -1;
+  for (int i = 0; i < LevelTraits().bossGaugeCount && i < kMeterSpriteCount; ++i)
+    MakeMeter(i, LevelTraits().bossGauges[i].meterWidth, LevelTraits().bossGauges[i].meterStep);
+  LevelTwentyBelt = LevelTraits().stage ? FindElementByName("TASMA") : -1;
   const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
   if (!detail) {
     for (std::int32_t i = 0; i < std::min(ElementCount, kElementCount); ++i) {
@@ -307,8 +300,8 @@ void PrepareLevelRound() {
   // The network set-up offers the start levels of every stage reached so far.
   if (CurrentLevel >= 0 && CurrentLevel < kLevelStageCount && LevelStageTable[CurrentLevel] > GameOptions.highestStage)
     GameOptions.highestStage = LevelStageTable[CurrentLevel];
-  if (CurrentLevel == 12) Call(g.hooks.menu_level_prepared);
-  if (!SinglePlayer && CurrentLevel != 12) NetworkStartWait();
+  if (LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
+  if (!SinglePlayer && !LevelTraits().menuBackground) NetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
   if (!SinglePlayer && CurrentLevel != 12) NameHudRows();
 

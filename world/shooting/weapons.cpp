@@ -5,6 +5,7 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/behaviour/step.h"
+#include "world/level/rules.h"
 #include "world/play/access.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
@@ -193,7 +194,7 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     if (!Inside(sx, sy, x0, y0, x1, y1)) continue;
     AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
-    if (CurrentLevel == 6) LevelGoalCounters[6] = 1;
+    if (LevelTraits().blastsCountGoal) LevelGoalCounters[6] = 1;
     std::int32_t anim = PickTypeAnimation5(i, 0x2226);
     if (anim < 0) anim = 0;
     QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(LocalPlayerId));

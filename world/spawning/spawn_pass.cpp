@@ -14,6 +14,7 @@
 #include "world/drawing/camera.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
+#include "world/level/rules.h"
 #include "world/level/script.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
@@ -38,9 +39,7 @@ LevelObjectDef* ObjectFor(const Element& e) {
   return e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
 }
 
-// Levels 10 and 11 run in phases; the others have none.
-bool HasPhases() { return CurrentLevel == 10 || CurrentLevel == 11; }
-int Phase() { return CurrentLevel == 10 ? Level10Phase : CurrentLevel == 11 ? Level11Phase : 0; }
+bool HasPhases() { return LevelTraits().phase != nullptr; }
 
 bool IsTimeBonusCarrier(const Element& e) { return e.CarrierIndex >= 0 && std::strncmp(e.Name, "XIME", 4) == 0; }
 
@@ -93,13 +92,13 @@ float MiddleY(const Element& e) {
 }
 
 float FlyYDefault(const Element& e, const ActorDef& a) {
-  if (CurrentLevel == 10) {
-    if (Level10Phase == 0) return e.ObjUp ? -13300.0f : static_cast<float>(BandY(a));
+  if (LevelTraits().phaseWalksRight) {
+    if (LevelPhase() == 0) return e.ObjUp ? -13300.0f : static_cast<float>(BandY(a));
     return e.ObjUp ? static_cast<float>(BandY(a)) : -11800.0f;
   }
-  if (CurrentLevel == 11) {
+  if (LevelTraits().phaseClimbs) {
     // The phase's own elements may fly at mid-screen; the others keep their band.
-    const bool ofPhase = (Level11Phase != 0) == (e.ObjUp != 0);
+    const bool ofPhase = (LevelPhase() != 0) == (e.ObjUp != 0);
     if (ofPhase && Level11MiddleHeight) return MiddleY(e);
     return static_cast<float>(e.ObjUp ? RandomRange(-3300, -2600) : RandomRange(-1800, 2300));
   }
@@ -109,7 +108,7 @@ float FlyYDefault(const Element& e, const ActorDef& a) {
 void QueueFly(int slot, const Element& e) { QueueApplyEvent(kEventAction, slot, kActionFly, e.Speed); }
 
 void SpawnFalling(int slot, const Element& e) {
-  if (HasPhases() && Phase() != 0) return;
+  if (HasPhases() && LevelPhase() != 0) return;
   const int m = 2 * (ActorFor(e) ? ActorFor(e)->centerX : 0);
   const int x = RandomRange(ProjectByDepthXMin(0, e.Depth) + 300, ProjectByDepthXMax(0, e.Depth) - 300);
   QueueApplyEvent(kEventNewPosition, slot, x, ProjectByDepthYMin(m, e.Depth));
@@ -117,19 +116,19 @@ void SpawnFalling(int slot, const Element& e) {
 }
 
 void SpawnFromFront(int slot, const ActorDef& a) {
-  if (CurrentLevel == 10 && Level10Phase != 0) return;
-  const bool level10Start = CurrentLevel == 10 && Level10Phase == 0;
+  if (LevelTraits().phaseWalksRight && LevelPhase() != 0) return;
+  const bool narrowStart = LevelTraits().phaseWalksRight && LevelPhase() == 0;
   int x, y;
   if (a.flyBack) {
     // The first part of level 10 shows only two thirds of its width.
     const std::int32_t width = WorldScrollWidth;
-    if (level10Start) WorldScrollWidth = width * 2 / 3;
+    if (narrowStart) WorldScrollWidth = width * 2 / 3;
     x = RandomRange(ProjectByDepthXMin(200, 5) + 200, ProjectByDepthXMax(200, 5) - 200);
     y = ProjectByDepthYMin(200, 5);
     WorldScrollWidth = width;
   } else {
-    y = BandY(a) - (CurrentLevel == 21 ? 400 : 0);
-    x = level10Start ? os::Rand() % 4000 - 3000 : os::Rand() % 6000 - 3000;
+    y = BandY(a) - LevelTraits().frontSpawnRise;
+    x = narrowStart ? os::Rand() % 4000 - 3000 : os::Rand() % 6000 - 3000;
   }
   QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, y);
 }
@@ -139,7 +138,7 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
   if (obj.FlyY == kNotGiven) {
     y = FlyYDefault(e, a);
   } else if (obj.FlyY == kFlyYCurrent) {
-    const bool ofPhase = !HasPhases() || ((Phase() != 0) == (e.ObjUp != 0));
+    const bool ofPhase = !HasPhases() || ((LevelPhase() != 0) == (e.ObjUp != 0));
     y = ofPhase ? MiddleY(e) : 10000.0f;
   } else {
     y = static_cast<float>(obj.FlyY);
@@ -185,12 +184,12 @@ void SpawnLayout(int slot, const LevelObjectDef& obj) {
 
 bool SkippedThisPass(const Element& e) {
   if (HasPhases()) {
-    if (e.ObjUp && Phase() == 0) return true;
-    if (!e.ObjUp && Phase() != 0 && !(CurrentLevel == 10 && e.KillerFlag)) return true;
+    if (e.ObjUp && LevelPhase() == 0) return true;
+    if (!e.ObjUp && LevelPhase() != 0 && !(LevelTraits().killersFlyThroughPhases && e.KillerFlag)) return true;
   }
   if (e.KillerFlag) {
     if (!KillersReleased && LogicTick <= KillerTick) return true;
-    if (CurrentLevel == 11 && Level11Phase != 0) return true;
+    if (LevelTraits().killersWaitOutPhases && LevelPhase() != 0) return true;
   }
   if (IsTimeBonusCarrier(e) && !(GameMode == 1 && SinglePlayer)) return true;
   if (GameMode == 0 && CurrentTakeSet && CurrentTakeCount && e.TakeIndex >= 0 && e.TakeIndex < *CurrentTakeCount &&
@@ -239,7 +238,7 @@ std::int32_t PickTimeBonus() {
 std::int32_t RollRandomBonus(std::int32_t slot) {
   const Element* e = At(slot);
   const LevelObjectDef* obj = e ? ObjectFor(*e) : nullptr;
-  if (!SinglePlayer || CurrentLevel == 21 || !obj || !obj->IsPickup) return 0;
+  if (!SinglePlayer || LevelTraits().noRandomPickups || !obj || !obj->IsPickup) return 0;
   return os::Rand() % 10 == 0 ? kSubjectMark : 0;
 }
 
@@ -279,7 +278,7 @@ void ProcessRespawnQueue() {
   if (CurrentTakeSet && CurrentTakeCount)
     for (int t = 0; t < *CurrentTakeCount && t < kTakeEntryCount; ++t) OpenTakes += CurrentTakeSet[t].Remaining;
   ActiveMustKill = 0;
-  const bool phaseRuns = HasPhases() && Phase() != 0;
+  const bool phaseRuns = HasPhases() && LevelPhase() != 0;
   for (int s = 0; s < ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.MustBeKill && e.Active && (!e.ObjUp || phaseRuns)) ++ActiveMustKill;
