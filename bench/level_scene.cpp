@@ -62,7 +62,7 @@ void BM_LoadDemoLevel05(benchmark::State& state) {
     const double t = ThreadNs();
     level_session::Load("LEVEL05", 5);
     const double whole = ThreadNs() - t;
-    benchmark::DoNotOptimize(LevelSurfaceCount);
+    benchmark::DoNotOptimize(LevelSurfaces.LevelSurfaceCount);
     const double presented = g_pump.pumpNs - g_pump.serveNs;
     presents.push_back(presented);
     work.push_back(whole - presented);
@@ -70,8 +70,8 @@ void BM_LoadDemoLevel05(benchmark::State& state) {
   }
   SetIoProgressHook(level_session::PumpLoad);
   const double workNs = anchor_ratio::Median(work), presentNs = anchor_ratio::Median(presents);
-  state.counters["elements"] = ElementCount;
-  state.counters["surfaces"] = LevelSurfaceCount;
+  state.counters["elements"] = Elements.ElementCount;
+  state.counters["surfaces"] = LevelSurfaces.LevelSurfaceCount;
   state.counters["load_work_ms"] = workNs / 1e6;
   state.counters["presents_ms"] = presentNs / 1e6;
   state.counters["presents"] = frames;

@@ -87,8 +87,8 @@ bool Ready() {
   static const bool ready = [] {
     if (!demo_view::Open(TRX_DEMO_DIR)) return false;
     InstallGameHooks();
-    SinglePlayer = 1;
-    GameMode = 0;
+    WorldOptions.SinglePlayer = 1;
+    PlayState.GameMode = 0;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
     LoadHudSprites();
@@ -98,10 +98,10 @@ bool Ready() {
     if (busy.empty()) return false;
     level_session::Load(busy.c_str(), 5);
     GameState = kStateRound;
-    MenuOverlay = 0;
+    PlayState.MenuOverlay = 0;
     for (int i = 0; i < 1200; ++i) {
-      ++LogicTick;
-      TickAdvanced = 1;
+      ++PlayState.LogicTick;
+      PlayState.ShellFlags.TickAdvanced = 1;
       RunRoundTick();
       FinishRoundCall();
     }
@@ -112,17 +112,17 @@ bool Ready() {
 
 std::int32_t LiveElements() {
   std::int32_t n = 0;
-  for (std::int32_t i = 0; i < ElementCount && i < kElementCount; ++i) n += ElementTable[i].Active != 0;
+  for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) n += ElementTable[i].Active != 0;
   return n;
 }
 
 // One pass of the round as the game's tick runs it.
 void Pass() {
-  ++LogicTick;
-  TickAdvanced = 1;
+  ++PlayState.LogicTick;
+  PlayState.ShellFlags.TickAdvanced = 1;
   RunRoundTick();
   FinishRoundCall();
-  benchmark::DoNotOptimize(Score);
+  benchmark::DoNotOptimize(Points.Score);
 }
 
 void BM_RoundPass(benchmark::State& state) {
@@ -132,7 +132,7 @@ void BM_RoundPass(benchmark::State& state) {
   }
   anchor_ratio::FrameCopy copy(640, 480);
   const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, Pass);
-  state.counters["elements"] = ElementCount;
+  state.counters["elements"] = Elements.ElementCount;
   state.counters["active"] = LiveElements();
   anchor_ratio::AddFrameRows("round pass, busy level 5", copy.Name(), p);
 }
@@ -149,7 +149,7 @@ void BM_RoundPassAndFrame(benchmark::State& state) {
     Pass();
     PresentFrame(0);  // the frame callback draws the round
   });
-  state.counters["elements"] = ElementCount;
+  state.counters["elements"] = Elements.ElementCount;
   anchor_ratio::AddFrameRows("round pass and its frame, busy level 5", copy.Name(), p, 1e6);
 }
 BENCHMARK(BM_RoundPassAndFrame)->Unit(benchmark::kMicrosecond);

@@ -37,22 +37,22 @@ struct BusyField {
     flake = content::WriteSpriteFile(1, content::WriteImage16(3, 3, std::vector<std::uint16_t>(9, 0xFFFF)), {}, 0x10);
     for (int i = 0; i < 3; ++i) {
       SpriteSlotTable[60 + i] = flake.data();
-      SpriteSlotBytes[60 + i] = std::uint32_t(flake.size());
+      LevelResources.SpriteSlotBytes[60 + i] = std::uint32_t(flake.size());
     }
     const int snow = rig.AddElement(30, kActionSnow, -100, -100, 3, 3, scenefix::Solid(0xFFFF));
-    SnowSprite = ElementTable[snow].SpriteObjectSlot;
-    SnowFrame = 60;
-    SnowRegistered = 1;
+    BehaviourValues.SnowSprite = ElementTable[snow].SpriteObjectSlot;
+    BehaviourValues.SnowFrame = 60;
+    BehaviourValues.SnowRegistered = 1;
     InitSnow();
     for (int s = 0; s < kSnowLayerCount; ++s)
-      for (int i = 0; i < SnowFlakeCount[s]; ++i) SnowLayer[s].flakes[i].x = (os::Rand() % 800) * 10;
+      for (int i = 0; i < Snow.SnowFlakeCount[s]; ++i) Snow.SnowLayer[s].flakes[i].x = (os::Rand() % 800) * 10;
     for (int i = 0; i < 20; ++i)
-      SpriteSlotTable[70 + i] = flake.data(), SpriteSlotBytes[70 + i] = std::uint32_t(flake.size());
+      SpriteSlotTable[70 + i] = flake.data(), LevelResources.SpriteSlotBytes[70 + i] = std::uint32_t(flake.size());
     const int smoke = rig.AddElement(20, kActionBurnSmoke, -100, -100, 3, 3, scenefix::Solid(0xFFFF));
     ElementTable[smoke].Active = 0;
-    SmokeSprite = ElementTable[smoke].SpriteObjectSlot;
-    SmokeFrame = 70;
-    SmokeRegistered = 1;
+    BehaviourValues.SmokeSprite = ElementTable[smoke].SpriteObjectSlot;
+    BehaviourValues.SmokeFrame = 70;
+    BehaviourValues.SmokeRegistered = 1;
     for (int i = 0; i < kParticleCount; ++i) AddParticle(os::Rand() % 800, os::Rand() % 600, 10 + i, true, 0, 0);
     SpriteObjectSettings.ShadowsEnabled = 1;
     ok = true;
@@ -71,7 +71,7 @@ void BM_SceneFrame800x600(benchmark::State& state) {
   }
   anchor_ratio::FrameCopy copy(800, 600);
   const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, [&] { field.rig.Frame(); });
-  state.counters["hit_order"] = HitOrderCount;
+  state.counters["hit_order"] = SceneDraw.HitOrderCount;
   anchor_ratio::AddFrameRows("scene frame 800x600, busy field", copy.Name(), p);
 }
 
@@ -84,7 +84,7 @@ void BM_ShotWalk(benchmark::State& state) {
   field.rig.Frame();
   int i = 0;
   for (auto _ : state) {
-    DecalPending = 0;  // no marks: every shot walks the same field
+    Shots.DecalPending = 0;  // no marks: every shot walks the same field
     const ShotResult r = WalkShot(37 * i % 800, 23 * i % 600);
     benchmark::DoNotOptimize(r);
     ++i;

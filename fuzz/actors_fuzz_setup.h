@@ -31,9 +31,10 @@ inline void Throw(const char*, const char*, int) { throw 0; }
 // sprite slots, far more than an input reaches.
 inline void Reset() {
   // A recipe line before any NAME writes the current definition.
-  const std::int32_t touched = std::min(std::max(ActorDefCount, CurrentActorDef) + 1, kActorDefCount);
+  const std::int32_t touched =
+      std::min(std::max(ActorDefs.ActorDefCount, ActorDefs.CurrentActorDef) + 1, kActorDefCount);
   for (std::int32_t i = 0; i < touched; ++i) ActorDefTable[i] = ActorDef{};
-  ActorDefCount = CurrentActorDef = 0;
+  ActorDefs.ActorDefCount = ActorDefs.CurrentActorDef = 0;
   UnloadActorTables();
   ResetLayers();
   UnloadLevelResources();
@@ -56,8 +57,8 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   (void)started;
   os::null::ResetMessageBoxes();
   if (size < 1) return -1;
-  SinglePlayer = data[0] & 1;
-  Difficulty = (data[0] >> 1) % 4;
+  WorldOptions.SinglePlayer = data[0] & 1;
+  WorldOptions.Difficulty = (data[0] >> 1) % 4;
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   // More than 449 definitions end the program by design; such inputs say nothing new.
   std::size_t names = 0;
@@ -89,7 +90,7 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   Paks.LevelPak = OpenPak(lp.c_str(), kPakStreamFlags);
   Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak(gp.c_str(), kPakStreamFlags);
   if (Paks.LevelPak < 0 || Paks.GlobalPak < 0) return -1;
-  std::snprintf(LevelPakName, 16, "LEVEL05.PAK");
+  std::snprintf(LevelLoad.LevelPakName, 16, "LEVEL05.PAK");
   return OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
 }
 

@@ -8,10 +8,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       LoadLayersSection(h);
       LoadActorsSection(h);
     } catch (int) {}
-    if (ActorDefCount < 0 || ActorDefCount > kActorDefUsable) __builtin_trap();
-    if (ChooseListCount > kChooseListCount || RunTargetCount > kRunTargetCount) __builtin_trap();
+    if (ActorDefs.ActorDefCount < 0 || ActorDefs.ActorDefCount > kActorDefUsable) __builtin_trap();
+    if (ActorDefs.ChooseListCount > kChooseListCount || ActorDefs.RunTargetCount > kRunTargetCount) __builtin_trap();
     // Every filed frame names a loaded slot.
-    for (std::int32_t i = 0; i < ActorDefCount; ++i) {
+    for (std::int32_t i = 0; i < ActorDefs.ActorDefCount; ++i) {
       const ActorDef& a = ActorDefTable[i];
       for (int k = 0; k < a.insCount; ++k) {
         for (int s = 0; s < a.insLength[k]; ++s) {

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       LoadBackgroundSfxSection(h);
     } catch (int) {}
-    if (ComboCount > kComboDefCount || BackgroundSfxCount > kBackgroundSfxCount) __builtin_trap();
+    if (ComboDefTables.ComboCount > kComboDefCount || ComboDefTables.BackgroundSfxCount > kBackgroundSfxCount)
+      __builtin_trap();
   }
   ResetPaks();
   return 0;

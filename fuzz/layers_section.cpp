@@ -6,8 +6,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (h >= 0) {
     try {
       LoadLayersSection(h);
-      if (LayerCount < 0 || LayerCount > kLayerCount) __builtin_trap();
-      FindLayerPictureName("M.MSK", LayerCount);
+      if (Layers.LayerCount < 0 || Layers.LayerCount > kLayerCount) __builtin_trap();
+      FindLayerPictureName("M.MSK", Layers.LayerCount);
       LoadLayerPictures();
     } catch (int) {}
     UnloadLayers();

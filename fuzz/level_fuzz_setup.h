@@ -27,28 +27,29 @@ inline std::int32_t FindElement(const char* name) {
 }
 inline void SetCombo(std::int32_t, std::int16_t) {}
 inline std::uint16_t Sound(std::int32_t, const char*) { return 1; }
-inline std::int32_t MainLayer() { return 0; }
+inline std::int32_t Layers.MainLayer() { return 0; }
 inline std::int32_t FindLayer(const char* name) {
   if (std::strcmp(name, "L0") == 0) return 0;
   FatalContentError("Zla nazwa layera", name, 1005);
 }
-inline std::int32_t GameMode() { return 1; }
+inline std::int32_t PlayState.GameMode() { return 1; }
 
 // Splits the input at NUL bytes into the script and up to two more members;
 // the first byte picks the game options. Answers the open script member, or -1.
 inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetIoErrorHook(GiveUp);
   SetFatalErrorHook(Throw);
-  static const LevelSectionLinks links = {GameMode, MainLayer, FindLayer, FindElement, SetCombo, Sound};
+  static const LevelSectionLinks links = {PlayState.GameMode, Layers.MainLayer, FindLayer,
+                                          FindElement,        SetCombo,         Sound};
   SetLevelSectionLinks(&links);
   os::null::ResetMessageBoxes();
   ResetPaks();
   if (size < 1) return -1;
-  SinglePlayer = data[0] & 1;
-  Difficulty = (data[0] >> 1) % 4;  // 3 is outside the table: values must stay unchanged
-  NetPlayerCount = (data[0] >> 3) & 3;
-  NetDensitySetting = (data[0] >> 5) & 3;
-  NetBlockSetting = (data[0] >> 7) & 1;
+  WorldOptions.SinglePlayer = data[0] & 1;
+  WorldOptions.Difficulty = (data[0] >> 1) % 4;  // 3 is outside the table: values must stay unchanged
+  WorldOptions.NetPlayerCount = (data[0] >> 3) & 3;
+  WorldOptions.NetDensitySetting = (data[0] >> 5) & 3;
+  WorldOptions.NetBlockSetting = (data[0] >> 7) & 1;
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string parts[3];
   for (std::string& p : parts) {

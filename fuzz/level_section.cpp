@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       LoadLevelSection(h);
     } catch (int) {}
-    if (LevelObjectCount < 0 || LevelObjectCount > kLevelObjectDefCount) __builtin_trap();
+    if (LevelObjects.LevelObjectCount < 0 || LevelObjects.LevelObjectCount > kLevelObjectDefCount) __builtin_trap();
   }
   ResetPaks();
   return 0;

@@ -26,7 +26,7 @@ void BuildWorld() {
   ResetLevelObjects();
   ResetLayers();
   ResetActorDefs();
-  ActorDefCount = 1;
+  ActorDefs.ActorDefCount = 1;
   for (int i = 0; i < kElements; ++i) {
     const std::int32_t slot = AllocElement();
     if (slot < 0) break;
@@ -41,7 +41,7 @@ void BuildWorld() {
     const int s = 30 + slot;
     if (!SpriteObjectTable[s]) SpriteObjectTable[s] = new SpriteObject(0);
     e.SpriteObjectSlot = static_cast<std::int16_t>(s);
-    if (LevelObjectCount <= slot) LevelObjectCount = slot + 1;
+    if (LevelObjects.LevelObjectCount <= slot) LevelObjects.LevelObjectCount = slot + 1;
   }
   os::SeedRand(1);
 }
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetEventTransport();
   const bool host = (data[0] & 1) == 0;
   if (host) {
-    IsNetHost = 1;
+    PlayState.IsNetHost = 1;
     for (int i = 0; i < 2; ++i) {
       peers[i] = NetPlayer{};
       peers[i].active = 1;
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       PeerActive[i] = 1;
     }
   } else {
-    IsNetClient = 1;
-    LocalPlayerId = data[0] >> 6;
+    PlayState.IsNetClient = 1;
+    PlayState.LocalPlayerId = data[0] >> 6;
   }
   // A copy of exactly the packet, so that reading past it is caught.
   std::vector<std::uint8_t> packet(data + 1, data + size);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ResetEventTransport();
   bool host = (data[0] & 1) == 0;
   if (host) {
-    IsNetHost = 1;
+    PlayState.IsNetHost = 1;
     for (int i = 0; i < 2; ++i) {
       peers[i] = NetPlayer{};
       peers[i].active = 1;
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       PeerActive[i] = 1;
     }
   } else {
-    IsNetClient = 1;
-    LocalPlayerId = data[0] >> 6;
+    PlayState.IsNetClient = 1;
+    PlayState.LocalPlayerId = data[0] >> 6;
   }
   // A copy of exactly the packet, so that reading past it is caught.
   std::vector<std::uint8_t> packet(data + 1, data + size);

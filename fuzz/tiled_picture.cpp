@@ -56,19 +56,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   os::null::ResetMessageBoxes();
   // An exact-size copy, so a read past the member's end is caught.
   std::vector<std::uint8_t> picture(data, data + size);
-  LayerCount = 1;
-  std::snprintf(LayerPictureNames[0], kLayerNameSize, "FUZZ.TPC");
-  LayerPictures[0] = picture.empty() ? nullptr : picture.data();
-  LayerPictureBytes[0] = static_cast<std::uint32_t>(size);
+  Layers.LayerCount = 1;
+  std::snprintf(Layers.LayerPictureNames[0], kLayerNameSize, "FUZZ.TPC");
+  Layers.LayerPictures[0] = picture.empty() ? nullptr : picture.data();
+  Layers.LayerPictureBytes[0] = static_cast<std::uint32_t>(size);
   try {
     BuildLevelSurfaces(1);
     const Layer& L = LayerTable[0];
     if (L.TileColumns > kLayerTileGrid || L.TileRows > kLayerTileGrid) __builtin_trap();
-    if (NextSurfaceSlot > kSurfacePoolSize) __builtin_trap();
+    if (LevelSurfaces.NextSurfaceSlot > kSurfacePoolSize) __builtin_trap();
   } catch (int) {}
   ReleaseLevelSurfaces();
-  LayerPictures[0] = nullptr;
-  LayerPictureBytes[0] = 0;
+  Layers.LayerPictures[0] = nullptr;
+  Layers.LayerPictureBytes[0] = 0;
   ResetLayers();
   return 0;
 }

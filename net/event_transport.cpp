@@ -115,9 +115,9 @@ void FlushPeer(std::int32_t p) {
 }
 
 void RecomputeAllReady() {
-  AllPeersReady = 1;
+  PlayState.AllPeersReady = 1;
   for (int p = 0; p < kPeerCount; ++p)
-    if (PeerActive[p] && !PeerReady[p]) AllPeersReady = 0;
+    if (PeerActive[p] && !PeerReady[p]) PlayState.AllPeersReady = 0;
 }
 
 void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -126,32 +126,33 @@ void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t 
 }
 
 void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
-  std::int32_t slot = IsNetHost ? PeerSlotOf(from) : kHostPlayerId;
-  if (IsNetHost && slot < 0) return;
+  std::int32_t slot = PlayState.IsNetHost ? PeerSlotOf(from) : kHostPlayerId;
+  if (PlayState.IsNetHost && slot < 0) return;
   std::uint32_t records = Word(data, 0) / 4;
   for (std::uint32_t r = 0; r < records && 4 + 16 * (r + 1) <= size; ++r) {
     std::uint32_t rec[4];
     std::memcpy(rec, data + 4 + 16 * r, 16);
-    if (!IsBatchRecordAccepted(IsNetHost, slot, rec)) {
+    if (!IsBatchRecordAccepted(PlayState.IsNetHost, slot, rec)) {
       LimitedTrace(g_recordRefusals, "net: record %u %s from %d dropped", rec[0], EventName(rec[0]), slot);
       continue;
     }
     // What one sender may have relayed in a tick: more would overrun the other
     // peers' receive queues, so the surplus is dropped here, for everyone alike.
-    if (IsNetHost && PeerEventQueues[slot].count >= kRelayPerSenderTick) {
+    if (PlayState.IsNetHost && PeerEventQueues[slot].count >= kRelayPerSenderTick) {
       ++g.RelayDropped[slot];
       continue;
     }
     if (!QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
       // A full queue cannot be caught up: the game falls out of step, so it ends here.
-      if (IsNetHost) {
+      if (PlayState.IsNetHost) {
         PeerActive[slot] = 0;
       } else {
         ConnectionLost = SessionLost = 1;
       }
       return;
     }
-    if (IsNetHost && !QueuePeerEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3])))
+    if (PlayState.IsNetHost &&
+        !QueuePeerEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3])))
       return;
   }
 }
@@ -196,13 +197,13 @@ bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t r
     case iActionPC: {
       if (onHost || a != kHostPlayerId) return false;
       // A clock far from ours would make the catch-up run for ages in one call.
-      std::int64_t local = std::int64_t(TargetTick.load() & 0xFFFFFFFFu);
+      std::int64_t local = std::int64_t(PlayState.TargetTick.load() & 0xFFFFFFFFu);
       std::int64_t diff = std::int64_t(rec[2]) - local;
       if (diff > 0x7FFFFFFF) diff -= 0x100000000ll;
       if (diff < -0x7FFFFFFF) diff += 0x100000000ll;
       return diff >= -kClockWindowTicks && diff <= kClockWindowTicks;
     }
-    case iActionStartGame: return !onHost && a == LocalPlayerId;
+    case iActionStartGame: return !onHost && a == PlayState.LocalPlayerId;
     case iEndOfDose: return !onHost;
     default: return false;
   }
@@ -327,30 +328,31 @@ void FlushPeerBatches() {
 }
 
 void SendEvents(std::int32_t immediate) {
-  if (IsNetHost) {
-    bool starting = AllPeersReady && StartPending;
+  if (PlayState.IsNetHost) {
+    bool starting = PlayState.AllPeersReady && StartPending;
     for (int slot = 0; slot < kPeerCount; ++slot) {
       if (!PeerActive[slot]) continue;
       BatchBuilder batch{g.work};
       if (starting) {
         batch.Put(iActionStartGame, slot, 0, 0);
-        StartWaiting = 0;
-        MenuOverlay = 0;
+        PlayState.WaitingForPeers = 0;
+        PlayState.MenuOverlay = 0;
       }
-      batch.PutAll(ApplyQueue);
+      batch.PutAll(GameEvents.ApplyQueue);
       for (int other = 0; other < kPeerCount; ++other)
         if (other != slot) batch.PutAll(PeerEventQueues[other]);
-      if (UpdateCallCount % kClockPeriod == 0 && !MenuOverlay)
-        batch.Put(iActionPC, kHostPlayerId, std::int32_t(std::uint32_t(TargetTick.load())), RoundSeconds.load());
-      if (Score != LastSentScore) batch.Put(iActionPoints, kHostPlayerId, Score, 0);
+      if (PlayState.ShellFlags.UpdateCallCount % kClockPeriod == 0 && !PlayState.MenuOverlay)
+        batch.Put(iActionPC, kHostPlayerId, std::int32_t(std::uint32_t(PlayState.TargetTick.load())),
+                  PlayState.RoundSeconds.load());
+      if (Points.Score != LastSentScore) batch.Put(iActionPoints, kHostPlayerId, Points.Score, 0);
       if (batch.Empty()) continue;
       std::uint32_t bytes = batch.Finish();
       AppendPeerBatch(bytes, g.work, slot);
     }
     for (auto& q : PeerEventQueues) q.count = 0;
     if (starting) StartPending = 0;
-    LastSentScore = Score;
-    if (!StartWaiting && RoundSeconds.load() > 1 && !MenuOverlay && !immediate) {
+    LastSentScore = Points.Score;
+    if (!PlayState.WaitingForPeers && PlayState.RoundSeconds.load() > 1 && !PlayState.MenuOverlay && !immediate) {
       if (FlushCounter > kFlushAfter) {
         FlushPeerBatches();
         FlushCounter = 0;
@@ -362,17 +364,17 @@ void SendEvents(std::int32_t immediate) {
     FlushCounter++;
     return;
   }
-  if (!IsNetClient) return;
-  if (StartWaiting && UpdateCallCount % kReadyPeriod == 0) ReadyPending = 1;
+  if (!PlayState.IsNetClient) return;
+  if (PlayState.WaitingForPeers && PlayState.ShellFlags.UpdateCallCount % kReadyPeriod == 0) ReadyPending = 1;
   BatchBuilder batch{g.work};
   if (ReadyPending) {
-    batch.Put(iActionImReady, LocalPlayerId, 0, 0);
+    batch.Put(iActionImReady, PlayState.LocalPlayerId, 0, 0);
     ReadyPending = 0;
   }
-  batch.PutAll(LocalEventQueue);
-  if (Score != LastSentScore) {
-    batch.Put(iActionPoints, LocalPlayerId, Score, 0);
-    LastSentScore = Score;
+  batch.PutAll(GameEvents.LocalEventQueue);
+  if (Points.Score != LastSentScore) {
+    batch.Put(iActionPoints, PlayState.LocalPlayerId, Points.Score, 0);
+    LastSentScore = Points.Score;
   }
   if (batch.Empty()) return;
   std::uint32_t bytes = batch.Finish();
@@ -386,7 +388,7 @@ int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, 
     std::uint32_t packet[4] = {};
     switch (ClassifyGamePacket(data, size)) {
       case GamePacketKind::kSettings:
-        if (!IsNetHost && !SettingsReceived) ApplyGameSettings(data, size);
+        if (!PlayState.IsNetHost && !SettingsReceived) ApplyGameSettings(data, size);
         break;
       case GamePacketKind::kStatusRequest:
         std::memcpy(packet, bytes, kStatusPacketBytes);
@@ -410,12 +412,12 @@ int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, 
 }
 
 void SendStatusRequests() {
-  if (IsNetClient) {
-    SendControl(nullptr, iGetStatus, std::uint32_t(NetClock), std::uint32_t(LocalPlayerId), 0);
+  if (PlayState.IsNetClient) {
+    SendControl(nullptr, iGetStatus, std::uint32_t(NetClock), std::uint32_t(PlayState.LocalPlayerId), 0);
     StatusAwaited[kHostSlot] = 1;
     return;
   }
-  if (!IsNetHost) return;
+  if (!PlayState.IsNetHost) return;
   for (int p = 0; p < kPeerCount; ++p) {
     if (!PeerActive[p]) continue;
     SendControl(PeerPlayerTable[p], iGetStatus, std::uint32_t(NetClock), 0, 0);
@@ -424,7 +426,7 @@ void SendStatusRequests() {
 }
 
 void CheckStatusReplies(std::int32_t mode) {
-  if (IsNetClient) {
+  if (PlayState.IsNetClient) {
     if (!StatusAwaited[kHostSlot]) return;
     StatusAwaited[kHostSlot] = 0;
     if (++StatusMisses[kHostSlot] <= kStatusMissLimit) return;
@@ -439,7 +441,7 @@ void CheckStatusReplies(std::int32_t mode) {
     if (g.hooks.open_round_notice) g.hooks.open_round_notice();
     return;
   }
-  if (!IsNetHost) return;
+  if (!PlayState.IsNetHost) return;
   for (int p = 0; p < kPeerCount; ++p) {
     if (!PeerActive[p] || !StatusAwaited[p]) continue;
     StatusAwaited[p] = 0;
@@ -455,26 +457,26 @@ void CheckStatusReplies(std::int32_t mode) {
 }
 
 void OnStatusRequest(const std::uint32_t* packet, NetPlayer* from) {
-  if (IsNetHost) {
+  if (PlayState.IsNetHost) {
     // The answer goes to whoever asked, whatever id the packet names.
     if (PeerSlotOf(from) >= 0) SendControl(from, iStatusReply, 1, packet[1], kHostSlot);
     return;
   }
-  if (!IsNetClient) return;
+  if (!PlayState.IsNetClient) return;
   std::int32_t state = g.hooks.game_state ? g.hooks.game_state() : 0;
   std::uint32_t reply = state == 2 ? 2 : (state == 5 ? 1 : 0);
-  SendControl(nullptr, iStatusReply, reply, packet[1], std::uint32_t(LocalPlayerId));
+  SendControl(nullptr, iStatusReply, reply, packet[1], std::uint32_t(PlayState.LocalPlayerId));
 }
 
 void OnStatusReply(const std::uint32_t*, NetPlayer* from) {
-  std::int32_t slot = IsNetHost ? PeerSlotOf(from) : (IsNetClient ? kHostSlot : -1);
+  std::int32_t slot = PlayState.IsNetHost ? PeerSlotOf(from) : (PlayState.IsNetClient ? kHostSlot : -1);
   if (slot < 0) return;
   StatusAwaited[slot] = 0;
   StatusMisses[slot] = 0;
 }
 
 void OnPeerReady(NetPlayer* from) {
-  std::int32_t slot = IsNetHost ? PeerSlotOf(from) : -1;
+  std::int32_t slot = PlayState.IsNetHost ? PeerSlotOf(from) : -1;
   if (slot < 0) return;
   SetupAcked[slot] = 1;
   SettingsReceived = AllAwaitedPeersAcked();
@@ -489,9 +491,9 @@ void ApplyGameSettings(const void* data, std::size_t size) {
     return;
   }
   ReceivedGameSettings = m;
-  LocalPlayerId = m.receiverId;
-  NetPlayerCount = std::uint32_t(m.peerCount);
-  NetSpeedPercent = m.speed;
+  PlayState.LocalPlayerId = m.receiverId;
+  WorldOptions.NetPlayerCount = std::uint32_t(m.peerCount);
+  PlayState.NetSpeedPercent = m.speed;
   for (int i = 0; i < m.otherCount; ++i) SafeStrCopy(PeerNames[m.otherIds[i]], m.otherNames[i], kPeerNameSize);
   TakeSettingsRows(m);
   SettingsReceived = 1;
@@ -521,14 +523,14 @@ void TakeSettingsRows(const GameSettingsMessage& m) {
 }
 
 void SendSetupReady() {
-  const std::uint32_t ack[2] = {iSetupReady, std::uint32_t(LocalPlayerId)};
+  const std::uint32_t ack[2] = {iSetupReady, std::uint32_t(PlayState.LocalPlayerId)};
   DP_Send(&GameNetSession, kSetupReadyBytes, ack, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
 }
 
 void ResetGameSetup() { GameSetup = GameSetupValues{}; }
 
 void BuildPeerSlots() {
-  if (IsNetHost) {
+  if (PlayState.IsNetHost) {
     int slot = 0;
     for (auto& p : PeerPlayerTable) p = nullptr;
     for (auto& a : PeerActive) a = 0;

@@ -45,7 +45,9 @@ struct State {
 };
 State g;
 
-std::int32_t Weapon() { return CurrentWeapon >= 1 && CurrentWeapon <= 6 ? CurrentWeapon : kPistol; }
+std::int32_t Weapon() {
+  return PlayState.CurrentWeapon >= 1 && PlayState.CurrentWeapon <= 6 ? PlayState.CurrentWeapon : kPistol;
+}
 std::int32_t Interval() { return WeaponFireRow(Weapon())[0]; }
 
 // rand() mod splash - splash / 2 on each axis; a splash of 0 or less spreads nothing.
@@ -95,7 +97,7 @@ void PlayFireSound() {
     case kShotgun:
     case kLaser:
       PlayVoice(s.shot, Level(2, 3), 127, 0);
-      if (Weapon() == kLaser) LaserSightPhase = 7;
+      if (Weapon() == kLaser) BehaviourValues.LaserSightPhase = 7;
       break;
     case kSmg:
       if (!Shot.WeaponLoopPlaying) PlayVoice(s.shot, Level(2, 3), 127, 0);
@@ -135,7 +137,7 @@ void SpendAndSpread(bool realShot) {
         ++Shot.AltShotCounter;
         const std::uint64_t back =
             Weapon() == kSmg ? 6 : static_cast<std::uint64_t>(std::max(0, WeaponSplash[kMinigun]));
-        Shot.LoopShotDeadline = LogicTick > back ? LogicTick - back : 0;
+        Shot.LoopShotDeadline = PlayState.LogicTick > back ? PlayState.LogicTick - back : 0;
         ClearHits();
         Shot.BurstStep = 0;
         if (Weapon() == kSmg)
@@ -187,7 +189,7 @@ std::int32_t TestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth
 // The walk from the front-most layer back; an element found is resolved.
 void WalkShot() {
   const std::int32_t x = InputLayer.MouseX + Shot.SpreadX, y = InputLayer.MouseY + Shot.SpreadY;
-  const std::int32_t layers = std::clamp(LayerCount, 0, kLayerCount);
+  const std::int32_t layers = std::clamp(Layers.LayerCount, 0, kLayerCount);
   std::int32_t side = 0;
   std::int32_t slot = TestElements(x, y, 1, layers > 0 ? LayerTable[layers - 1].Depth : 100, &side);
   for (std::int32_t L = layers - 1; slot < 0 && L >= 0; --L) {
@@ -196,7 +198,7 @@ void WalkShot() {
       if (g.tests.fireAtScenery && g.tests.fireAtScenery(x, y, L)) return;
       if (layer.CollisionKind != kLayerNoCollision && g.tests.hitSceneryPixel &&
           g.tests.hitSceneryPixel(x, y, L, 0) == 1) {
-        if (layer.CollisionKind == 1 && !MenuOverlay) {
+        if (layer.CollisionKind == 1 && !PlayState.MenuOverlay) {
           QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
           AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++Shot.HitCount;
@@ -232,7 +234,7 @@ void ShotSound(const Element& e, const ActorDef* a, bool randomFrequency = false
 }
 
 Element* LinkedElement(std::int32_t slot) {
-  return slot >= 0 && slot < ElementCount && slot < kElementCount ? &ElementTable[slot] : nullptr;
+  return slot >= 0 && slot < Elements.ElementCount && slot < kElementCount ? &ElementTable[slot] : nullptr;
 }
 
 // STAY: a prop that takes Loops shots and then downs its linked element; RNDDESTROYABLE n lets
@@ -242,12 +244,12 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
   if (const Element* linked = LinkedElement(e.JoinedEndObject)) {
     if (e.Loops < 1) {
       if (linked->Power > 0) {
-        QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
+        QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
         PayAt(linked->InitialPower);
         ++Shot.HitCount;
       }
     } else {
-      QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
+      QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
       const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
       AddPoints(e.InitialPower, v.screenX, v.screenY);
       ++Shot.HitCount;
@@ -267,19 +269,21 @@ void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const Level
   ShotSound(e, a, true);
 }
 
-std::int32_t DeathParam(std::int32_t recipe) { return std::max(0, recipe) + 256 * GetPlayerSlot(LocalPlayerId); }
+std::int32_t DeathParam(std::int32_t recipe) {
+  return std::max(0, recipe) + 256 * GetPlayerSlot(PlayState.LocalPlayerId);
+}
 
 // BY_SHOOT_ONE: a hit within the recipe's SHOOT_LIMIT kills.
 void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
-  e.OwnerPlayer = static_cast<std::int16_t>(LocalPlayerId);
+  e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
   if (e.Power <= 0 || !a) return;
   // The recipe it shows (its Anim), which a hit moves on to a spent one.
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
-  QueueEvent(kEventChangeState, slot, kStateShotDown, LocalPlayerId);
-  if (SinglePlayer) CountLevelKill(slot);
+  QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+  if (WorldOptions.SinglePlayer) CountLevelKill(slot);
   if (e.LayerBits & 1) {
-    FrankPower = std::min(FrankPower + e.InitialPower, FrankPowerFull);
+    BehaviourValues.FrankPower = std::min(BehaviourValues.FrankPower + e.InitialPower, Mascot.FrankPowerFull);
     SetFrankState(os::Rand() % 2 ? 7 : 6);
   } else if (!o || o->GivesPoints) {
     PayAt(e.ChainMarked ? TakeChainStepPoints() : NormalizePoints(e.InitialPower));
@@ -296,7 +300,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
   if (e.RemoteRespawn >= 3) return;
   if (e.RemoteRespawn < 2) {
     if (e.CarrierIndex < 0) {
-      Shot.HitStrength *= LevelAccuracy * (Weapon() == kShotgun ? 1.2f : 1.0f);
+      Shot.HitStrength *= LevelObjects.Params.Accuracy * (Weapon() == kShotgun ? 1.2f : 1.0f);
       if (Shot.HitStrength > 1.0f) {
         Shot.HitStrength = 1.0f;
         ++e.RemoteRespawn;
@@ -313,8 +317,10 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     e.Power = static_cast<std::int16_t>(e.Power - damage < 1 ? 0 : e.Power - damage);
   }
   if (e.Power <= 0) {
-    if (SinglePlayer) KillerTick = LogicTick + static_cast<std::uint64_t>(std::max(0, LevelKillerStart2)) * 120;
-    KillRateCounter.fetch_add(1);
+    if (WorldOptions.SinglePlayer)
+      BehaviourValues.KillerTick =
+          PlayState.LogicTick + static_cast<std::uint64_t>(std::max(0, LevelObjects.Params.KillerStart2)) * 120;
+    Timer.KillRateCounter.fetch_add(1);
     // A layout's element marks its cell; once its set is complete it pays no more.
     const bool pays = !e.InLayout || MarkLayoutHit(slot);
     // An element without POWER (-1) pays nothing here: its death recipe pays.
@@ -325,13 +331,13 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     }
     ++Shot.HitCount;
     if (e.ChainMarked) {
-      ChainTick = LogicTick + 240;
+      BehaviourValues.ChainTick = PlayState.LogicTick + 240;
       e.ChainMarked = 0;
     } else {
-      ChainTick = LogicTick + 600;
-      ChainStep = 0;
+      BehaviourValues.ChainTick = PlayState.LogicTick + 600;
+      BehaviourValues.ChainStep = 0;
     }
-    if (!o || (!o->Carried && o->Period == 0)) ++KillCount;
+    if (!o || (!o->Carried && o->Period == 0)) ++Points.KillCount;
     if (Weapon() == kLaser || Weapon() == kFlamer) {
       const int A = e.AltState ? PickTypeAnimation6(slot, 0x2204) : PickTypeAnimation5(slot, 0x2226);
       QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
@@ -376,21 +382,22 @@ void SetShotTestHooks(const ShotTestHooks& hooks) { g.tests = hooks; }
 const ShotTestHooks& GetShotTestHooks() { return g.tests; }
 
 void ResolveElementHit(std::int32_t slot, std::int32_t side) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount || MenuOverlay) return;
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount || PlayState.MenuOverlay) return;
   Element& e = ElementTable[slot];
   if (e.GunAllow != -1 && e.GunAllow != Weapon()) return;
   if (Interval() != 0 && slot < kHitThisShotSize && ++Shot.HitThisShot[slot] >= 2) return;
   const ActorDef* a =
-      e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
-  const LevelObjectDef* o =
-      e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
+      e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefs.ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
+  const LevelObjectDef* o = e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjects.LevelObjectCount
+                                ? &LevelObjects.LevelObjectDefs[e.ObjectIndex]
+                                : nullptr;
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (Shot.ChainShot)
-    QueueEvent(kEventChangeState, slot + 10000, kStateShot, LocalPlayerId);
+    QueueEvent(kEventChangeState, slot + 10000, kStateShot, PlayState.LocalPlayerId);
   else if ((Weapon() == kLaser || Weapon() == kFlamer) && a && a->insShootLimit[r] != 0)
-    QueueEvent(kEventChangeState, slot, kStateBurnHit, LocalPlayerId);
+    QueueEvent(kEventChangeState, slot, kStateBurnHit, PlayState.LocalPlayerId);
   else
-    QueueEvent(kEventChangeState, slot, kStateShot, LocalPlayerId);
+    QueueEvent(kEventChangeState, slot, kStateShot, PlayState.LocalPlayerId);
   Shot.PopupX = InputLayer.MouseX;
   Shot.PopupY = InputLayer.MouseY;
   switch (e.Action) {
@@ -407,7 +414,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
         if (!(e.LayerBits & 4) && !(e.LayerBits & 8)) QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
         PayAt(e.InitialPower);
         ++Shot.HitCount;
-        e.OwnerPlayer = static_cast<std::int16_t>(LocalPlayerId);
+        e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
       }
       break;
     case kActionByShootByStep:
@@ -445,7 +452,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
 void RunShotStep() {
   const std::int32_t interval = Interval();
   Shot.AutoFireArmed = interval != 0 && Shot.AutoFireCountdown >= 1;
-  const bool chainQueued = ChainList.count > 0;
+  const bool chainQueued = Points.ChainList.count > 0;
   const bool pressed = FireHeld && !FireHeldLast;
   if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
   if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
@@ -456,7 +463,7 @@ void RunShotStep() {
     if (Weapon() != kPistol && GetClipCount(0) < 1) SelectUsableWeapon();
     return;
   }
-  if (!MenuOverlay && !chainQueued) {
+  if (!PlayState.MenuOverlay && !chainQueued) {
     const bool realShot = Shot.AutoFireCountdown == 0;
     if (realShot) {
       if (g.tests.markShotFired) g.tests.markShotFired();
@@ -478,11 +485,11 @@ void RunShotStep() {
     WalkShot();
     return;
   }
-  if (MenuOverlay || !chainQueued) return;
+  if (PlayState.MenuOverlay || !chainQueued) return;
   // A queued chain target is hit where it is, for no round.
   Shot.ChainShot = 1;
-  const std::int32_t slot = ChainList.slots[ChainList.count - 1];
-  --ChainList.count;
+  const std::int32_t slot = Points.ChainList.slots[Points.ChainList.count - 1];
+  --Points.ChainList.count;
   ResolveElementHit(slot, 0);
   Shot.ChainShot = 0;
 }

@@ -39,14 +39,14 @@ namespace {
 // The options block's bindings; an options block never loaded (0) means the
 // left button fires and the right one reloads.
 std::uint32_t FireBinding() {
-  const std::uint32_t b = GameOptions.bindings[option_key::kFire];
+  const std::uint32_t b = WorldOptions.GameOptions.bindings[option_key::kFire];
   return b ? b : 1;
 }
 std::uint32_t ReloadBinding() {
-  const std::uint32_t b = GameOptions.bindings[option_key::kReload];
+  const std::uint32_t b = WorldOptions.GameOptions.bindings[option_key::kReload];
   return b ? b : 2;
 }
-std::uint8_t BossKeyScan() { return GameOptions.scanCodes[option_key::kBoss]; }
+std::uint8_t BossKeyScan() { return WorldOptions.GameOptions.scanCodes[option_key::kBoss]; }
 
 void RunFadeAction() {
   if (RunLevelFadeAction(FadeAction)) return;
@@ -70,7 +70,7 @@ void HandOverFromLogo() {
   EnterMenuLevel();
   MenuOpen = 1;
   IdleDeadline = StepCounter + kIdleSteps;
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
   InMainMenu = 1;
   OpenMenuPage("Menu_00");
   FramePacer.RemeasureRefresh = 1;
@@ -81,9 +81,9 @@ void HandOverFromLogo() {
 void BossKey() {
   const std::uint8_t scan = BossKeyScan();
   if (scan == 0 || !KeyPressed(scan)) return;
-  if (UpdateCallCount <= MenuKeyRepeatTicks) return;
+  if (PlayState.ShellFlags.UpdateCallCount <= MenuKeyRepeatTicks) return;
   if (GameState != kStateMainMenu && GameState != kStateRound && GameState != kStateBoss) return;
-  MenuKeyRepeatTicks = UpdateCallCount + 60;
+  MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   if (GameState == kStateBoss)
     LeaveBossScreen();
   else
@@ -93,12 +93,12 @@ void BossKey() {
 }
 
 void RunPass() {
-  if ((!MenuOverlay && !Shell.HoldThisCall) || StatsShowing) ++LogicTick;
-  TickAdvanced = LogicTick != Shell.Clocks.LastPassTick;
-  Shell.Clocks.LastPassTick = LogicTick;
-  if (InputBlocked) FireHeld = ReloadHeld = 0;
-  if (GameState == kStateLoading) MenuOverlay = 0;
-  if (GameState == kStateFilm && (KeyPressed(kScanEscape) || RawLeftButton)) StopMovie();
+  if ((!PlayState.MenuOverlay && !Shell.HoldThisCall) || PlayState.ShellFlags.StatsShowing) ++PlayState.LogicTick;
+  PlayState.ShellFlags.TickAdvanced = PlayState.LogicTick != Shell.Clocks.LastPassTick;
+  Shell.Clocks.LastPassTick = PlayState.LogicTick;
+  if (PlayState.ShellFlags.InputBlocked) FireHeld = ReloadHeld = 0;
+  if (GameState == kStateLoading) PlayState.MenuOverlay = 0;
+  if (GameState == kStateFilm && (KeyPressed(kScanEscape) || PlayState.RawLeftButton)) StopMovie();
   if (GameState != kStateBoss && GameState != kStateSlideshow) {
     DispatchMenuCommand();
     UpdateHighScoreView();
@@ -106,17 +106,17 @@ void RunPass() {
   ++StepCounter;
   // The main menu's living background: its elements move and its sky drifts.
   if (InMainMenu && GameState == kStateMainMenu) {
-    TickAdvanced = 1;
-    if (CurrentLevel == kMenuLevel) MenuOverlay = 0;
+    PlayState.ShellFlags.TickAdvanced = 1;
+    if (PlayState.CurrentLevel == kMenuLevel) PlayState.MenuOverlay = 0;
     UpdateAllElements();
-    if (SceneFadeInCountdown <= 0) DriftSkyLayers(false);
+    if (Timer.SceneFadeInCountdown <= 0) DriftSkyLayers(false);
   }
   BossKey();
   UpdateSnowPhase();
   if (GameState == kStateRound) {
     RunRoundTick();
   } else {
-    if (!MenuOverlay) UpdateFrontEndFrame();
+    if (!PlayState.MenuOverlay) UpdateFrontEndFrame();
     FireHeldLast = FireHeld != 0;
   }
   --Shell.PassesLeft;
@@ -128,7 +128,7 @@ void RunPass() {
 }  // namespace
 
 void SetNetFrameRateOnce() {
-  if (SinglePlayer || StepCounter <= 10 || Shell.NetFrameRateSet) return;
+  if (WorldOptions.SinglePlayer || StepCounter <= 10 || Shell.NetFrameRateSet) return;
   SetFrameRate(60);
   Shell.NetFrameRateSet = 1;
 }
@@ -137,12 +137,13 @@ void ForgetNetFrameRate() { Shell.NetFrameRateSet = 0; }
 
 void UpdateSnowPhase() {
   // No level prepared yet: no period to count in.
-  if (LevelEventEnd <= 0) return;
-  const std::int32_t p = static_cast<std::int32_t>(LogicTick % static_cast<std::uint64_t>(LevelEventEnd));
+  if (RoundPrep.LevelEventEnd <= 0) return;
+  const std::int32_t p =
+      static_cast<std::int32_t>(PlayState.LogicTick % static_cast<std::uint64_t>(RoundPrep.LevelEventEnd));
   Shell.SnowPhase = p;
-  const bool first = LevelEventTime1 < p && p < LevelEventTime2;
-  const bool second = LevelEventTime3 < p && p < LevelEventTime4;
-  SnowFalling = first || second ? 1 : 0;
+  const bool first = RoundPrep.LevelEventTime1 < p && p < RoundPrep.LevelEventTime2;
+  const bool second = RoundPrep.LevelEventTime3 < p && p < RoundPrep.LevelEventTime4;
+  Snow.SnowFalling = first || second ? 1 : 0;
 }
 
 std::uint32_t ControlState(std::uint32_t binding, bool fire) {
@@ -163,19 +164,19 @@ void MapControls() {
 }
 
 void PaceUpdateCall() {
-  TickScale = 1.0f;
+  PlayState.ShellFlags.TickScale = 1.0f;
   Shell.HoldThisCall = 0;
-  const std::uint64_t target = TargetTick.load();
-  if (target > LogicTick + 20 && !MenuOverlay) {
+  const std::uint64_t target = PlayState.TargetTick.load();
+  if (target > PlayState.LogicTick + 20 && !PlayState.MenuOverlay) {
     Shell.CatchUpMode = 1;
-    const std::uint64_t passes = (target - LogicTick) / 10;
+    const std::uint64_t passes = (target - PlayState.LogicTick) / 10;
     Shell.PassCount = passes > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(passes);
   } else {
     Shell.CatchUpMode = 0;
     Shell.PassCount = 1;
-    if (LogicTick > target + 10 && !Shell.HeldLastCall) {
+    if (PlayState.LogicTick > target + 10 && !Shell.HeldLastCall) {
       Shell.HoldThisCall = 1;
-      TickScale = 0.0f;
+      PlayState.ShellFlags.TickScale = 0.0f;
     }
     Shell.HeldLastCall = Shell.HoldThisCall;
   }
@@ -206,9 +207,9 @@ std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right) {
 
 void UpdateFrame() {
   SyncTimerView();
-  ++UpdateCallCount;
+  ++PlayState.ShellFlags.UpdateCallCount;
   ++Shell.NetCallCounter;
-  if (!SinglePlayer && Shell.NetCallCounter % 100 == 0) StatusCheckDue = 1;
+  if (!WorldOptions.SinglePlayer && Shell.NetCallCounter % 100 == 0) StatusCheckDue = 1;
   if (SoundSettings.MusicVolume > 0 && GameState != kStateBoss) {
     UpdateMusicFade5();
     UpdateMusicFade6();
@@ -238,19 +239,19 @@ void UpdateFrame() {
     PollInput();
     // The start wait: the boss screen's exchange, which also empties the local
     // queue, so no event goes out twice.
-    if (!SinglePlayer && StartWaiting) ExchangeBossScreenEvents();
+    if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
     return;
   }
   if (Shell.UpdateGuard) return;
   Shell.UpdateGuard = 1;
   HandOverFromLogo();
   TrackCursorInClient();
-  ScrollSpeed = 1;
+  Camera.ScrollSpeed = 1;
   if (DisplayResetRunning) {
     Shell.UpdateGuard = 0;
     return;
   }
-  const std::uint8_t overlay = MenuOverlay;
+  const std::uint8_t overlay = PlayState.MenuOverlay;
   if (overlay != Shell.PrevMenuOverlay) {
     if (overlay)
       PauseAllSounds();
@@ -259,14 +260,16 @@ void UpdateFrame() {
     Shell.PrevMenuOverlay = overlay;
   }
   // Keyboard aiming, the automatic pans and the scripted level sequences.
-  if (!MenuOpen && AutoScrollMode == 0 && GameState != kStateMainMenu && GameState != kStateLoading &&
-      GameState != kStateOverlay && !(CurrentLevel == 11 && Level11Phase == 2) && !MenuOverlay)
+  if (!MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && GameState != kStateMainMenu &&
+      GameState != kStateLoading && GameState != kStateOverlay &&
+      !(PlayState.CurrentLevel == 11 && PlayState.Level11Phase == 2) && !PlayState.MenuOverlay)
     MoveCrosshairByKeys();
-  if ((AutoScrollMode == 1 || AutoScrollMode == 2) && (RoundPaused || CurrentLevel == kMenuLevel)) {
-    if (CurrentLevel == 11)
-      AutoScrollMode == 1 ? ScrollCameraUp() : ScrollCameraDown();
+  if ((PlayState.ShellFlags.AutoScrollMode == 1 || PlayState.ShellFlags.AutoScrollMode == 2) &&
+      (PlayState.ShellFlags.RoundPaused || PlayState.CurrentLevel == kMenuLevel)) {
+    if (PlayState.CurrentLevel == 11)
+      PlayState.ShellFlags.AutoScrollMode == 1 ? ScrollCameraUp() : ScrollCameraDown();
     else
-      AutoScrollMode == 1 ? ScrollCameraLeft() : ScrollCameraRight();
+      PlayState.ShellFlags.AutoScrollMode == 1 ? ScrollCameraLeft() : ScrollCameraRight();
   }
   UpdateScriptedLevelSequence();
   PaceUpdateCall();
@@ -286,7 +289,7 @@ void RenderFrame() {
   if (DisplayResetRunning) return;
   if (LockDrawTarget() != 0) {
     // The picture screens keep their own clock even without a frame.
-    if (GameState == kStateLogo || GameState == kStateSlideshow) ++LogicTick;
+    if (GameState == kStateLogo || GameState == kStateSlideshow) ++PlayState.LogicTick;
     return;
   }
   if (LevelActionRunning) return;

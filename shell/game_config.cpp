@@ -29,7 +29,7 @@ std::int32_t AtLeast(std::int32_t v, std::int32_t low, const char* what) {
   return low;
 }
 
-int DifficultyIndex() { return std::clamp<std::int32_t>(Difficulty, 0, 2); }
+int DifficultyIndex() { return std::clamp<std::int32_t>(WorldOptions.Difficulty, 0, 2); }
 
 // A number word checked against the field before it is converted: one that does
 // not fit is held at the field's limit, with a trace line. A word that is no
@@ -174,9 +174,9 @@ void ReadGameConfigMember(int member) {
   // The values chosen by difficulty follow the current one.
   const int d = DifficultyIndex();
   LevelSeconds[3] = GameTuning.StartTime[d];
-  ScoreGoalFactor = Difficulty == 0   ? GameTuning.LevelPoints[0]
-                    : Difficulty == 2 ? GameTuning.LevelPoints[2]
-                                      : GameTuning.LevelPoints[1];
+  ScoreGoalFactor = WorldOptions.Difficulty == 0   ? GameTuning.LevelPoints[0]
+                    : WorldOptions.Difficulty == 2 ? GameTuning.LevelPoints[2]
+                                                   : GameTuning.LevelPoints[1];
 }
 
 void ReadGameConfig() {

@@ -64,7 +64,7 @@ void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
 // The transport's side of a new start wait: a client reports ready at once, and
 // the status count starts from nothing.
 void BeginStartWait() {
-  if (IsNetClient) ReadyPending = 1;
+  if (PlayState.IsNetClient) ReadyPending = 1;
   StatusCheckDue = 0;
   NetClock = 0;
   for (std::uint8_t& a : StatusAwaited) a = 0;
@@ -82,27 +82,27 @@ std::uint8_t DetailHook() { return DetailElementShadows; }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
 // A real shot may leave a hole mark and starts without a hit flash.
 void MarkShotFired() {
-  DecalPending = 1;
-  FlashThisShot = 0;
+  Shots.DecalPending = 1;
+  Shots.FlashThisShot = 0;
 }
 void MenuDetail(std::int32_t level) { SetGraphicsDetail(level); }
-void MenuPauseState(std::int32_t flag) { QueuePauseState(LocalPlayerId, flag, 0); }
+void MenuPauseState(std::int32_t flag) { QueuePauseState(PlayState.LocalPlayerId, flag, 0); }
 std::uint8_t TemporaryMode1() { return Overlay.BonusModeSwitched; }
 void ClearEmptyClick() { Shot.EmptyClicked = 0; }
-void ClearLevelPhaseTimer() { PhaseWaitTicks = 0; }
+void ClearLevelPhaseTimer() { LevelRules.PhaseWaitTicks = 0; }
 
 // In pixels: a point of the play layer moves on screen by its offset, kept in
 // tenths, over 10, and the score pop-ups follow it.
 float PlayLayerScroll() {
-  return MainLayer >= 0 && MainLayer < kLayerCount ? LayerTable[MainLayer].ScrollX / 10.0f : 0.0f;
+  return Layers.MainLayer >= 0 && Layers.MainLayer < kLayerCount ? LayerTable[Layers.MainLayer].ScrollX / 10.0f : 0.0f;
 }
 
 std::uint64_t MenuStepCounter() { return StepCounter; }
 std::int32_t MenuGameState() { return GameState; }
-std::int32_t MenuGameMode() { return GameMode; }
-void MenuSetGameMode(std::int32_t mode) { GameMode = mode; }
+std::int32_t MenuGameMode() { return PlayState.GameMode; }
+void MenuSetGameMode(std::int32_t mode) { PlayState.GameMode = mode; }
 bool MenuLevelLoading() { return LevelLoading != 0; }
-bool MenuIntroPlaying() { return IntroPlaying != 0; }
+bool MenuIntroPlaying() { return BehaviourValues.IntroPlaying != 0; }
 bool MenuFullScreen() { return (DisplayManager.DisplayFlags & kDisplayFullScreen) != 0; }
 std::int32_t MenuScreenWidth() { return SpriteObjectSettings.ScreenWidth; }
 
@@ -148,18 +148,18 @@ void LoadLevelStem(const char* stem) { LoadLevel(stem); }
 void ResetRoundValues() {
   ResetRoundState();
   ResetRoundPoints();
-  MultiplierActive = 0;
-  ScoreMultiplier = 1;
-  RoundOver = 0;
+  BehaviourValues.MultiplierActive = 0;
+  Points.ScoreMultiplier = 1;
+  PlayState.ShellFlags.RoundOver = 0;
   // The last round's end blocked fire; a new level takes shots again.
-  InputBlocked = 0;
-  KillersReleased = 0;
-  WaveCleared = 0;
-  QuakeActive = 0;
-  TargetsLeft = 110;
-  ChainPointsTotal = 0;
-  FrankState = -1;
-  FrankActor = FrankMeterActor = -1;
+  PlayState.ShellFlags.InputBlocked = 0;
+  SpawnPassState.KillersReleased = 0;
+  Combos.WaveCleared = 0;
+  BehaviourValues.QuakeActive = 0;
+  Points.TargetsLeft = 110;
+  Points.ChainPointsTotal = 0;
+  Mascot.FrankState = -1;
+  Mascot.FrankActor = Mascot.FrankMeterActor = -1;
   // The statistics count one round's shots and hits.
   Shot.ShotCount = 0;
   Shot.HitCount = 0;
@@ -189,7 +189,7 @@ void InstallGameHooks() {
   prep.send_status_requests = SendDueStatusRequests;
   prep.begin_start_wait = BeginStartWait;
   prep.peer_slot_gone = PeerSlotGone;
-  prep.update_calls = [] { return UpdateCallCount; };
+  prep.update_calls = [] { return PlayState.ShellFlags.UpdateCallCount; };
   prep.menu_level_prepared = MenuLevelPrepared;
   SetRoundPrepHooks(prep);
   SetBarPercentHook(BarPercentHook);
@@ -215,7 +215,7 @@ void InstallGameHooks() {
   screens.drawGameScene = DrawGameScene;
   // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
   screens.drawReducedScene = DrawGameScene;
-  screens.menuFrankPose = [] { return MenuFrankPose != 0; };
+  screens.menuFrankPose = [] { return LevelRules.MenuFrankPose != 0; };
   screens.playLayerScroll = PlayLayerScroll;
   // The pointer stays visible behind the name entry dialog.
   screens.nameEntryWantsCursor = [] { return Overlay.NameEntryShown != 0; };

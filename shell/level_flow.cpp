@@ -107,7 +107,8 @@ std::int32_t NextCampaignLevel(std::int32_t level) {
 }
 
 void BuildLevelStem() {
-  std::snprintf(LevelStem, sizeof LevelStem, CurrentLevel < 10 ? "level0%d" : "level%d", CurrentLevel);
+  std::snprintf(LevelStem, sizeof LevelStem, PlayState.CurrentLevel < 10 ? "level0%d" : "level%d",
+                PlayState.CurrentLevel);
 }
 
 void LevelFileName(std::int32_t level) {
@@ -120,20 +121,20 @@ void LevelAction(std::int32_t code) {
   LevelActionRunning = 1;
   switch (code) {
     case 1:
-      if (CurrentLevel == 10) {
+      if (PlayState.CurrentLevel == 10) {
         CampaignDone = 1;
-        FrankPower = GameTuning.FrankFullPower;
+        BehaviourValues.FrankPower = GameTuning.FrankFullPower;
       } else {
-        CurrentLevel = NextCampaignLevel(CurrentLevel);
+        PlayState.CurrentLevel = NextCampaignLevel(PlayState.CurrentLevel);
       }
       StartFade(kFadeLoadLevelThenIntro);
       break;
     case 2:
       InMainMenu = 1;
-      MenuOverlay = 0;
-      if (CurrentLevel != kMenuLevel) {
+      PlayState.MenuOverlay = 0;
+      if (PlayState.CurrentLevel != kMenuLevel) {
         SetStem("level12");
-        CurrentLevel = kMenuLevel;
+        PlayState.CurrentLevel = kMenuLevel;
         LoadBackground();
         LevelLoading = 1;
         GameState = kStateLoading;
@@ -144,11 +145,11 @@ void LevelAction(std::int32_t code) {
       GameState = kStateMainMenu;
       Campaign.MenuLevelEntered = 1;
       ResetClocks();
-      SceneFadeInCountdown = kSceneFadeInFrames;
+      Timer.SceneFadeInCountdown = kSceneFadeInFrames;
       break;
     case 3: StartFade(kFadeReloadLevelAndPlay); break;
     case 4:
-      CurrentLevel = LevelToLoad;
+      PlayState.CurrentLevel = LevelToLoad;
       BuildLevelStem();
       GameState = kStateLoading;
       LevelLoading = 1;
@@ -194,8 +195,8 @@ void ResetUpgrades() {
   WalkerLastCh[0] = WalkerLastCh[1] = -1;
   // The front end's two end-of-round marks this also clears are named nowhere;
   // nothing here stands for them.
-  FrankPower = GameTuning.FrankFullPower;
-  CarrySeconds = 0;
+  BehaviourValues.FrankPower = GameTuning.FrankFullPower;
+  Timer.CarrySeconds = 0;
   // A threshold of 0 would divide by zero, and a period of 0 would stop the timer's decay.
   const std::int32_t threshold = GameTuning.KillThreshold > 0 ? GameTuning.KillThreshold : Tuning{}.KillThreshold;
   const std::int64_t period = 2LL * GameTuning.KillPeriod / threshold;
@@ -216,25 +217,25 @@ void PrepareNewGame() {
   for (int level = 0; level < kLevelCount; ++level) LevelSeconds[level] = defaults.LevelSeconds[level];
   ScoreGoalFactor = Tuning{}.ScoreGoalFactor;
   ReadGameConfig();
-  ClassicOver = 0;
-  ArcadeOver = 0;
-  EggDamageOn = 1;
-  ClockRunning = 1;
+  BehaviourValues.ClassicOver = 0;
+  BehaviourValues.ArcadeOver = 0;
+  BehaviourValues.EggDamageOn = 1;
+  Timer.ClockRunning = 1;
   ResetHighScoreJingles();
   UpdateMenu(Menu, MenuInput);
   MenuInput = 0;
-  Score = 0;
+  Points.Score = 0;
   SetHudScore(0, 0, 0);
   LoadBackground();
 }
 
 // The apply, local, remote and peer queues of the last game must not reach this one.
 void EmptyEventQueues() {
-  ApplyQueue.count = 0;
-  LocalEventQueue.count = 0;
+  GameEvents.ApplyQueue.count = 0;
+  GameEvents.LocalEventQueue.count = 0;
   {
     std::lock_guard<std::mutex> lock(RemoteEventLock);
-    RemoteEventQueue.count = 0;
+    GameEvents.RemoteEventQueue.count = 0;
   }
   for (auto& q : PeerEventQueues) q.count = 0;
 }
@@ -245,7 +246,7 @@ void NewGame() {
   PrepareNewGame();
   // The pistol starts with nine clips.
   GetPlayHooks().set_clip_count(1, 9);
-  CurrentLevel = 5;
+  PlayState.CurrentLevel = 5;
   LevelFileName(5);
   LevelAction(3);
 }
@@ -257,18 +258,18 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   if (levelChoice < 0 || levelChoice >= kNetLevelChoices || timeChoice < 0 || timeChoice >= kNetTimeChoices)
     return false;
   EmptyEventQueues();
-  HostScore = -1;
+  PlayState.HostScore = -1;
   for (std::int32_t& score : PeerScores) score = -1;
-  BestNetScore = -1;
+  PlayState.BestNetScore = -1;
   ConnectionLost = 0;
   RoundOverOpened = 0;
   Overlay.RoundOverShown = 0;
   PrepareNewGame();
-  CurrentLevel = 5 + levelChoice;
+  PlayState.CurrentLevel = 5 + levelChoice;
   BuildLevelStem();
   const std::int32_t seconds = (timeChoice + 1) * 60;
-  LevelSeconds[CurrentLevel] = seconds;
-  RoundSeconds = seconds;
+  LevelSeconds[PlayState.CurrentLevel] = seconds;
+  PlayState.RoundSeconds = seconds;
   const std::int32_t minutes = seconds / 60, rest = seconds % 60;
   std::snprintf(Campaign.RoundTimeText, sizeof Campaign.RoundTimeText, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);
   LevelAction(3);
@@ -289,7 +290,7 @@ void StartGame() {
   GameState = kStateLoading;
   LoadSharedResources();
   Campaign.ShowLoadPercent = 1;
-  CurrentLevel = kMenuLevel;
+  PlayState.CurrentLevel = kMenuLevel;
   SetStem("level12");
   LevelLoading = 1;
   LoadStem();
@@ -303,7 +304,7 @@ void StartGame() {
   ClampMenuOption();
   PushSettingsToMenuPage(5);
   // Every element's sprite decodes its frame again.
-  for (std::int32_t i = 0; i < std::clamp(ElementCount, 0, kElementCount); ++i) {
+  for (std::int32_t i = 0; i < std::clamp(Elements.ElementCount, 0, kElementCount); ++i) {
     const std::int32_t slot = ElementTable[i].SpriteObjectSlot;
     if (slot >= 0 && slot < kSpriteObjectCount && SpriteObjectTable[slot]) SpriteObjectTable[slot]->lastFrame = nullptr;
   }
@@ -314,24 +315,24 @@ void StartGame() {
 void BeginPlay() {
   GameState = kStateRound;
   ResetClocks();
-  RoundPaused = 0;
-  AutoScrollMode = 0;
+  PlayState.ShellFlags.RoundPaused = 0;
+  PlayState.ShellFlags.AutoScrollMode = 0;
   HighScoreBoardOpen = 0;
   InitRoundClock();
-  if (!InNetGame()) MenuOverlay = 0;
+  if (!InNetGame()) PlayState.MenuOverlay = 0;
   MenuOpen = 0;
-  SetHudMode(GameMode == 0 ? 1 : 0);
+  SetHudMode(PlayState.GameMode == 0 ? 1 : 0);
   // The jingles read the high-score lists as they stand.
   RoundEndPending = 1;
   ResetClocks();
   RequestWeaponSwitch(1);
   Shot.WeaponLoopPlaying = 0;
-  SightReady = 0;
-  CurrentWeapon = 1;
+  BehaviourValues.SightReady = 0;
+  PlayState.CurrentWeapon = 1;
   ReloadRequest = 1;
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
-  SceneFadeInCountdown = kSceneFadeInFrames;
+  Timer.SceneFadeInCountdown = kSceneFadeInFrames;
   SyncTimerView();
 }
 
@@ -354,7 +355,7 @@ void LoaderStatusCallback(std::int32_t code) {
     Campaign.LoaderScreenReset = 1;
     FramePacer.FixedRateMode = 0;
     // The round preparation waits for this before it lets play begin.
-    LoadingAnimationDone = 1;
+    RoundPrep.LoadingAnimationDone = 1;
   } else if (code == 2) {
     Campaign.LoadingShotPending = 1;
     Campaign.LoadingShotX = Loading.runner.x;
@@ -371,33 +372,35 @@ void PlayPendingLoadingShot() {
   PlayVoice(voice, volume, pan, 0);
 }
 
-const char* LevelTuneName() { return LevelMusicName; }
-const char* LevelAltTuneName() { return LevelAltMusicName; }
+const char* LevelTuneName() { return LevelLoad.LevelMusicName; }
+const char* LevelAltTuneName() { return LevelLoad.LevelAltMusicName; }
 
 void ResetGameState() {
   static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
-  SetGraphicsDetail(kDetailLevels[GameOptions.detail >= 0 && GameOptions.detail <= 2 ? GameOptions.detail : 1]);
-  ApplyQueue.count = 0;
+  SetGraphicsDetail(kDetailLevels[WorldOptions.GameOptions.detail >= 0 && WorldOptions.GameOptions.detail <= 2
+                                      ? WorldOptions.GameOptions.detail
+                                      : 1]);
+  GameEvents.ApplyQueue.count = 0;
   InputLayer.MouseX = 200;
   InputLayer.MouseY = 300;
   // The sprite objects, slot tables and layers are empty before the first level;
   // UnloadLevel clears them between levels.
   for (std::int32_t w = 1; w <= kWeaponCount; ++w) WeaponSplash[w] = SplashUpgradeTable[w][0];
   for (std::int32_t w = 0; w < kWeaponRows; ++w) WeaponSplashHalf[w] = WeaponSplash[w] / 2;
-  CheerThreshold = 1000;
-  CheerMeter = 0;
-  CheerDecay = CheerThreshold / 300;
+  Points.CheerThreshold = 1000;
+  Timer.CheerMeter = 0;
+  Timer.CheerDecay = Points.CheerThreshold / 300;
 }
 
 void StartLevelEnding(std::int32_t level) {
-  LevelEndStarted = 1;
+  LevelRules.LevelEndStarted = 1;
   // The curtain's ending recipe closes the round (its BONUS_OVER).
   const std::int32_t slot = FindElementByName("SO_END");
-  if (slot >= 0 && slot < std::clamp(ElementCount, 0, kElementCount)) {
+  if (slot >= 0 && slot < std::clamp(Elements.ElementCount, 0, kElementCount)) {
     ElementTable[slot].FlyFrame = 1;  // its Anim
     ElementTable[slot].InsFrame = 0;
   }
-  if (level == 20) CameraHomeRequest = 1;
+  if (level == 20) LevelRules.CameraHomeRequest = 1;
 }
 
 void PresetStartWeapons() {
@@ -405,7 +408,7 @@ void PresetStartWeapons() {
 }
 
 void LoadingProgressStep(const char*) {
-  const std::int32_t level = Campaign.ShowLoadPercent ? CurrentLevel : 0;
+  const std::int32_t level = Campaign.ShowLoadPercent ? PlayState.CurrentLevel : 0;
   const std::int32_t total = level >= 0 && level < kLoadTotalCount ? LoadTotals[level] : LoadTotals[0];
   const std::int64_t percent = static_cast<std::int64_t>(ItemsLoaded) * 100 / total;
   LoadPercent = percent > 100 ? 100 : static_cast<std::int32_t>(percent);
@@ -414,21 +417,21 @@ void LoadingProgressStep(const char*) {
 
 void PrepareLevelSwitch() {
   // The boss gauges, the respawn queue and the loader's counters go with UnloadLevel.
-  Campaign.PreviousLevel = CurrentLevel;
-  SightReady = 0;
-  InterfaceRegistered = 0;
+  Campaign.PreviousLevel = PlayState.CurrentLevel;
+  BehaviourValues.SightReady = 0;
+  BehaviourValues.InterfaceRegistered = 0;
   ItemsLoaded = 0;
   LoadPercent = 0;
 }
 
 void ReturnToMainMenu() {
-  RoundPaused = 0;
-  AutoScrollMode = 0;
+  PlayState.ShellFlags.RoundPaused = 0;
+  PlayState.ShellFlags.AutoScrollMode = 0;
   StopAllSounds();
   EnterMenuLevel();
   MenuOpen = 1;
   IdleDeadline = StepCounter + kIdleSteps;
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
   InMainMenu = 1;
   StartLevelMusic();
   OpenMainMenuPage();
@@ -440,7 +443,7 @@ void ReopenMainMenu() {
   StartLevelMusic();
   MenuOpen = 1;
   IdleDeadline = StepCounter + kIdleSteps;
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
   InMainMenu = 1;
   OpenMainMenuPage();
   FramePacer.RemeasureRefresh = 1;
@@ -469,11 +472,11 @@ void LoadLevelThenIntro() {
 void ReloadLevelAndPlay() {
   GameState = kStateLoading;
   LevelLoading = 1;
-  LoadAborted = 0;
+  PlayState.LoadAborted = 0;
   BeginLoading();
   LoadStem();
   // A network start wait that ended in the round notice keeps that state.
-  if (LoadAborted) return;
+  if (PlayState.LoadAborted) return;
   LevelLoading = 0;
   GameState = kStateRound;
   BeginPlay();

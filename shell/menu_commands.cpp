@@ -42,13 +42,13 @@ bool KeyBindingHighlighted(std::uint32_t path) {
 }
 
 void SetMusicVolume(std::int32_t volume) {
-  SoundSettings.MusicVolume = GameOptions.musicVolume = volume;
+  SoundSettings.MusicVolume = WorldOptions.GameOptions.musicVolume = volume;
   Call(g.links.setMusicChannelVolume, volume);
 }
 
 void ChangeMusicChoice(std::int32_t choice, int otherPage) {
   const std::int32_t before = SoundSettings.MusicChoice;
-  SoundSettings.MusicChoice = GameOptions.musicChoice = choice;
+  SoundSettings.MusicChoice = WorldOptions.GameOptions.musicChoice = choice;
   PushSettingsToMenuPage(otherPage);
   if (choice != before) PlayLevelMusic(1);
 }
@@ -106,13 +106,13 @@ void ActMain(std::uint32_t e) {
       PushSettingsToMenuPage(5);
       break;
     case 37:
-      SoundSettings.SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(3, 4));
+      SoundSettings.SoundVolume = WorldOptions.GameOptions.soundVolume = static_cast<std::int32_t>(Value(3, 4));
       PreviewSoundVolume();
       PushSettingsToMenuPage(5);
       break;
     case 38: ChangeMusicChoice(static_cast<std::int32_t>(Value(3, 5)), 5); break;
     case 35:
-      GameOptions.detail = static_cast<std::int32_t>(Value(3, 2));
+      WorldOptions.GameOptions.detail = static_cast<std::int32_t>(Value(3, 2));
       PushSettingsToMenuPage(5);
       break;
     case 0x10000004: Call(g.links.openCreditsOverlay); break;
@@ -137,7 +137,7 @@ void ActMain(std::uint32_t e) {
 void ActInGame(std::uint32_t e) {
   switch (e) {
     case 0x10000003:
-      if (SinglePlayer) {
+      if (WorldOptions.SinglePlayer) {
         Call(g.links.startFade, 2);
         Call(g.links.stopAllSounds);
       } else {
@@ -158,13 +158,13 @@ void ActInGame(std::uint32_t e) {
       PushSettingsToMenuPage(3);
       break;
     case 34:
-      SoundSettings.SoundVolume = GameOptions.soundVolume = static_cast<std::int32_t>(Value(5, 1));
+      SoundSettings.SoundVolume = WorldOptions.GameOptions.soundVolume = static_cast<std::int32_t>(Value(5, 1));
       PreviewSoundVolume();
       PushSettingsToMenuPage(3);
       break;
     case 35: ChangeMusicChoice(static_cast<std::int32_t>(Value(5, 2)), 3); break;
     case 36:
-      GameOptions.detail = static_cast<std::int32_t>(Value(5, 3));
+      WorldOptions.GameOptions.detail = static_cast<std::int32_t>(Value(5, 3));
       PushSettingsToMenuPage(3);
       break;
     default: break;
@@ -188,7 +188,7 @@ void ActOnMenuEvent(std::uint32_t event) {
 }
 
 void DispatchMenuCommand() {
-  if (SceneFadeInCountdown > 0 || Call(g.links.netSetupState) != 0) return;
+  if (Timer.SceneFadeInCountdown > 0 || Call(g.links.netSetupState) != 0) return;
   MenuInput = 0;
   if (!MenuOpen || Call(g.links.levelLoading) || HighScoreBoardOpen || Call(g.links.introPlaying)) return;
   const std::uint32_t highlighted = MenuEvent & 0x0FFFFFFF;
@@ -265,7 +265,9 @@ void DispatchMenuCommand() {
   MenuInput = 0;
   // Detail.
   static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
-  const std::int32_t detail = GameOptions.detail >= 0 && GameOptions.detail <= 2 ? GameOptions.detail : 1;
+  const std::int32_t detail = WorldOptions.GameOptions.detail >= 0 && WorldOptions.GameOptions.detail <= 2
+                                  ? WorldOptions.GameOptions.detail
+                                  : 1;
   Call(g.links.setGraphicsDetail, kDetailLevels[detail]);
   Call(g.links.setShadows, detail != 0);
   TextBlendEnabled = detail != 0;

@@ -79,8 +79,8 @@ bool StepRespawnGate(const RespawnGateInput& in) {
   if (in.gameMode == 1) {
     if (out <= Round.SpawnThreshold) Round.SpawnOpen = 1;
   } else {
-    TargetsLeft = in.openTakeSum - in.queueCount;
-    out = std::min(out, TargetsLeft);
+    Points.TargetsLeft = in.openTakeSum - in.queueCount;
+    out = std::min(out, Points.TargetsLeft);
     if (out < Round.SpawnThreshold) Round.SpawnOpen = 1;
   }
   Round.FlyersOut = static_cast<std::int16_t>(std::clamp<std::int32_t>(out, -0x8000, 0x7FFF));
@@ -118,29 +118,29 @@ std::int32_t ComputeTargetCounter(std::int32_t targetsLeft, std::int32_t extraTa
 }
 
 bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std::int32_t roundSeconds) {
-  if (menuPageOpen || Round.WeaponBoardOpen || introPaused || InputBlocked) return false;
-  return singlePlayer || roundSeconds > 3 || MenuOverlay;
+  if (menuPageOpen || Round.WeaponBoardOpen || introPaused || PlayState.ShellFlags.InputBlocked) return false;
+  return singlePlayer || roundSeconds > 3 || PlayState.MenuOverlay;
 }
 
 void StepMultiplier(std::uint64_t logicTick) {
-  if (Hud.MeterLevel > 8 && !MultiplierActive) {
-    MultiplierActive = 1;
-    PlayVoice(WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
+  if (Hud.MeterLevel > 8 && !BehaviourValues.MultiplierActive) {
+    BehaviourValues.MultiplierActive = 1;
+    PlayVoice(SharedResources.WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
     Round.MultiplierEndTick = logicTick + kMultiplierTicks;
-    ScoreMultiplier = std::min(ScoreMultiplier + 1, kMultiplierCap);
-  } else if (MultiplierActive && logicTick > Round.MultiplierEndTick) {
-    MultiplierActive = 0;
+    Points.ScoreMultiplier = std::min(Points.ScoreMultiplier + 1, kMultiplierCap);
+  } else if (BehaviourValues.MultiplierActive && logicTick > Round.MultiplierEndTick) {
+    BehaviourValues.MultiplierActive = 0;
     TriggerHudFlash();
-    StopSound(WhistleVoice | kVoiceHandle);
+    StopSound(SharedResources.WhistleVoice | kVoiceHandle);
   }
 }
 
 void DriftSkyLayers(bool clouds) {
-  const bool right = LayerDriftRight != 0;
-  for (int i = 0; i < LayerCount && i < kLayerCount; ++i) {
+  const bool right = RoundPrep.LayerDriftRight != 0;
+  for (int i = 0; i < Layers.LayerCount && i < kLayerCount; ++i) {
     Layer& l = LayerTable[i];
     if (!l.Sky && !(clouds && l.Cloud)) continue;
-    if (!IsTickMultiple(LogicTick, l.CloudSkyValue)) continue;
+    if (!IsTickMultiple(PlayState.LogicTick, l.CloudSkyValue)) continue;
     l.OffsetX = l.Sky ? DriftSky(l.OffsetX, l.PictureWidth, right) : DriftCloud(l.OffsetX, l.PictureWidth, right);
   }
 }
@@ -150,21 +150,21 @@ namespace {
 constexpr std::uint32_t kInfoPanelPauseNotice = 0xA08;  // message kind 5
 constexpr std::uint32_t kInfoPanelHide = 0x10;
 
-bool Level10Or11Phase() { return Level10Phase != 0 || Level11Phase != 0; }
+bool Level10Or11Phase() { return PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0; }
 
 // The open TAKE counts of the list in force.
 std::int32_t OpenTakeSum() {
-  if (!CurrentTakeSet || !CurrentTakeCount) return 0;
+  if (!LevelObjects.CurrentTakeSet || !LevelObjects.CurrentTakeCount) return 0;
   std::int64_t sum = 0;
-  for (std::int32_t t = 0; t < std::clamp(*CurrentTakeCount, 0, kTakeEntryCount); ++t)
-    sum += std::max(0, CurrentTakeSet[t].Remaining);
+  for (std::int32_t t = 0; t < std::clamp(*LevelObjects.CurrentTakeCount, 0, kTakeEntryCount); ++t)
+    sum += std::max(0, LevelObjects.CurrentTakeSet[t].Remaining);
   return static_cast<std::int32_t>(std::min<std::int64_t>(sum, 0x7FFFFFFF));
 }
 
 // Active elements that must be killed; OBJUP ones only count in a second phase.
 std::int32_t CountMustKillLeft(bool phase) {
   std::int32_t n = 0;
-  for (std::int32_t i = 0; i < std::clamp(ElementCount, 0, kElementCount); ++i) {
+  for (std::int32_t i = 0; i < std::clamp(Elements.ElementCount, 0, kElementCount); ++i) {
     const Element& e = ElementTable[i];
     if (e.MustBeKill && e.Active && (!e.ObjUp || phase)) ++n;
   }
@@ -179,19 +179,19 @@ bool OwnsWeaponBeyondPistol() {
 
 // The round's end by its game mode's rule.
 void CheckRoundGoal() {
-  if (!SinglePlayer) return;
-  if (GameMode == 1) {
-    if (!RoundGoalReached(CurrentLevel, Score, ScoreGoalFactor, BonusOver != 0)) {
+  if (!WorldOptions.SinglePlayer) return;
+  if (PlayState.GameMode == 1) {
+    if (!RoundGoalReached(PlayState.CurrentLevel, Points.Score, ScoreGoalFactor, BehaviourValues.BonusOver != 0)) {
       Round.TargetEndCalls = 0;
       return;
     }
-    if (CurrentLevel != 10 && CurrentLevel != 11) PointsLocked = 1;
-    if (CurrentLevel == 11 || CurrentLevel == 10) {
-      std::int32_t& phase = CurrentLevel == 11 ? Level11Phase : Level10Phase;
+    if (PlayState.CurrentLevel != 10 && PlayState.CurrentLevel != 11) BehaviourValues.PointsLocked = 1;
+    if (PlayState.CurrentLevel == 11 || PlayState.CurrentLevel == 10) {
+      std::int32_t& phase = PlayState.CurrentLevel == 11 ? PlayState.Level11Phase : PlayState.Level10Phase;
       if (phase == 0) {
-        if (CurrentLevel == 10) ParkMovingElements();
+        if (PlayState.CurrentLevel == 10) ParkMovingElements();
         phase = 2;
-        MenuOverlay = 1;
+        PlayState.MenuOverlay = 1;
       }
       return;
     }
@@ -200,16 +200,16 @@ void CheckRoundGoal() {
       FinishRoundHud(false);
       return;
     }
-    if (!StatsShowing && RoundEndPending) {
+    if (!PlayState.ShellFlags.StatsShowing && RoundEndPending) {
       OpenStatistics();
       // The seconds left start the next round's clock.
-      CarrySeconds = BonusCarrySeconds = std::max<std::int32_t>(0, RoundSeconds);
+      Timer.CarrySeconds = Timer.BonusCarrySeconds = std::max<std::int32_t>(0, PlayState.RoundSeconds);
       RelayoutHud(true);
       RoundEndPending = 0;
-      BonusOver = 0;
+      BehaviourValues.BonusOver = 0;
     }
   } else {
-    if (!WaveCleared) {
+    if (!Combos.WaveCleared) {
       Round.WaveEndCalls = 0;
       return;
     }
@@ -218,9 +218,9 @@ void CheckRoundGoal() {
       FinishRoundHud(true);
       return;
     }
-    if (!StatsShowing && RoundEndPending) {
+    if (!PlayState.ShellFlags.StatsShowing && RoundEndPending) {
       OpenStatistics();
-      BonusCarrySeconds = 0;
+      Timer.BonusCarrySeconds = 0;
       RelayoutHud(true);
       RoundEndPending = 0;
     }
@@ -230,12 +230,13 @@ void CheckRoundGoal() {
 // The level's plain flyers: flying actors that carry nothing and have no PERIOD.
 std::int32_t CountPlainFlyers() {
   std::int32_t n = 0;
-  for (std::int32_t i = 0; i < std::min(ElementCount, kElementCount); ++i) {
+  for (std::int32_t i = 0; i < std::min(Elements.ElementCount, kElementCount); ++i) {
     const Element& e = ElementTable[i];
-    if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount || ActorDefTable[e.ActorDefIndex].flyCount <= 0)
+    if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount ||
+        ActorDefTable[e.ActorDefIndex].flyCount <= 0)
       continue;
-    if (e.ObjectIndex < 0 || e.ObjectIndex >= LevelObjectCount) continue;
-    const LevelObjectDef& o = LevelObjectDefs[e.ObjectIndex];
+    if (e.ObjectIndex < 0 || e.ObjectIndex >= LevelObjects.LevelObjectCount) continue;
+    const LevelObjectDef& o = LevelObjects.LevelObjectDefs[e.ObjectIndex];
     if (o.Period == 0 && !o.Carried && e.CarrierIndex < 0) ++n;
   }
   return n;
@@ -243,7 +244,7 @@ std::int32_t CountPlainFlyers() {
 
 // A network round runs at 60 per second and checks its peers' status replies.
 void NetworkRateAndStatus() {
-  if (SinglePlayer) return;
+  if (WorldOptions.SinglePlayer) return;
   SetNetFrameRateOnce();
   CheckDueStatusReplies(1);
   SendDueStatusRequests();
@@ -252,25 +253,27 @@ void NetworkRateAndStatus() {
 // A bound weapon key newly pressed asks for that weapon.
 void WeaponKeys() {
   constexpr std::uint8_t kLeftControl = 0x1D, kLeftShift = 0x2A;
-  if (KeyDown(kLeftControl) || KeyDown(kLeftShift) || MenuOverlay || IntroPlaying) return;
+  if (KeyDown(kLeftControl) || KeyDown(kLeftShift) || PlayState.MenuOverlay || BehaviourValues.IntroPlaying) return;
   for (std::int32_t w = 1; w <= kWeaponCount; ++w) {
-    const std::uint8_t scan = GameOptions.scanCodes[option_key::kWeapon1 + w - 1];
-    if (scan != 0 && KeyPressed(scan) && w != CurrentWeapon) RequestWeaponSwitch(w);
+    const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kWeapon1 + w - 1];
+    if (scan != 0 && KeyPressed(scan) && w != PlayState.CurrentWeapon) RequestWeaponSwitch(w);
   }
 }
 
 // Escape closes the weapon board, or opens the in-game menu.
 void EscapeKey() {
-  if (!KeyPressed(kScanEscape) || SceneFadeInCountdown > 0) return;
+  if (!KeyPressed(kScanEscape) || Timer.SceneFadeInCountdown > 0) return;
   if (Round.WeaponBoardOpen) {
     CloseWeaponBoard();
     Round.WeaponBoardOpen = 0;
     return;
   }
-  if (MenuOpen || IntroPlaying || StatsShowing || InputBlocked || PlayerPaused[3]) return;
+  if (MenuOpen || BehaviourValues.IntroPlaying || PlayState.ShellFlags.StatsShowing ||
+      PlayState.ShellFlags.InputBlocked || PlayerPaused[3])
+    return;
   MenuOpen = 1;
   InMainMenu = 0;
-  QueuePauseState(LocalPlayerId, 1, 0);
+  QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   OpenMenuPage("iMenu_00");
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
@@ -278,33 +281,36 @@ void EscapeKey() {
 
 // The pause key toggles the local player's pause, once per 60 calls.
 void PauseKey() {
-  const std::uint8_t scan = GameOptions.scanCodes[option_key::kPause];
+  const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kPause];
   if (scan == 0 || !KeyPressed(scan)) return;
-  if (!PauseKeyAllowed(MenuOpen, IntroPlaying, SinglePlayer, RoundSeconds)) return;
-  if (UpdateCallCount <= MenuKeyRepeatTicks) return;
-  MenuKeyRepeatTicks = UpdateCallCount + 60;
-  const std::int32_t slot = std::clamp(GetPlayerSlot(LocalPlayerId), 0, kPlayerSlotCount - 1);
+  if (!PauseKeyAllowed(MenuOpen, BehaviourValues.IntroPlaying, WorldOptions.SinglePlayer, PlayState.RoundSeconds))
+    return;
+  if (PlayState.ShellFlags.UpdateCallCount <= MenuKeyRepeatTicks) return;
+  MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
+  const std::int32_t slot = std::clamp(GetPlayerSlot(PlayState.LocalPlayerId), 0, kPlayerSlotCount - 1);
   const bool wasPaused = PlayerPaused[slot] != 0;
-  QueuePauseState(LocalPlayerId, wasPaused ? 0 : 1, 0);
+  QueuePauseState(PlayState.LocalPlayerId, wasPaused ? 0 : 1, 0);
   UpdateInfoPanel(wasPaused ? kInfoPanelHide : kInfoPanelPauseNotice);
 }
 
 // The board opens by its key or by fire held on the HUD weapon; its key closes it.
 void WeaponBoardKey() {
-  const std::uint8_t scan = GameOptions.scanCodes[option_key::kBoard];
+  const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kBoard];
   const bool key = scan != 0 && KeyPressed(scan);
   if (Round.WeaponBoardOpen) {
     if (key) CloseWeaponBoard();
     return;
   }
-  if ((MenuOverlay && SinglePlayer) || IntroPlaying || UpdateCallCount <= MenuKeyRepeatTicks) return;
+  if ((PlayState.MenuOverlay && WorldOptions.SinglePlayer) || BehaviourValues.IntroPlaying ||
+      PlayState.ShellFlags.UpdateCallCount <= MenuKeyRepeatTicks)
+    return;
   const bool hover = WeaponHoverTick() != 0;
   if (!key && !(FireHeld && hover)) return;
   if (!OwnsWeaponBeyondPistol()) return;
   WeaponBoardCommand(kBoardOpen);
-  if (SinglePlayer) MenuOverlay = 1;
+  if (WorldOptions.SinglePlayer) PlayState.MenuOverlay = 1;
   Round.WeaponBoardOpen = 1;
-  KeyAimAllowed = 0;
+  LevelRules.KeyAimAllowed = 0;
 }
 
 // A new press on the board chooses the highlighted weapon, anywhere else closes it.
@@ -315,26 +321,27 @@ void WeaponBoardClick() {
     return;
   }
   WeaponBoardCommand(kBoardChoose);
-  MenuOverlay = 0;
+  PlayState.MenuOverlay = 0;
   Round.WeaponBoardOpen = 0;
-  KeyAimAllowed = 1;
+  LevelRules.KeyAimAllowed = 1;
   Shot.WeaponLoopPlaying = 1;
   FireHeldLast = 1;
 }
 
 // An empty clip reloads on request while a clip is left.
 void Reload() {
-  if (MenuOverlay || GetRoundsLeft(0) > 0 || GetClipCount(0) < 1) return;
-  const bool asked = CurrentWeapon == 4 || (ReloadHeld && !ReloadHeldLast) || ReloadRequest;
+  if (PlayState.MenuOverlay || GetRoundsLeft(0) > 0 || GetClipCount(0) < 1) return;
+  const bool asked = PlayState.CurrentWeapon == 4 || (ReloadHeld && !ReloadHeldLast) || ReloadRequest;
   if (!asked) return;
-  PlayWeaponSound(CurrentWeapon);
+  PlayWeaponSound(PlayState.CurrentWeapon);
   WeaponBoardCommand(kBoardReloadWord);
 }
 
 // A released button ends the shot and the loop sound of weapons 3 and 4.
 void FireLatch() {
-  const bool loopWeapon = CurrentWeapon == 3 || CurrentWeapon == 4;
-  const std::int32_t w = CurrentWeapon >= 1 && CurrentWeapon <= kWeaponCount ? CurrentWeapon : 1;
+  const bool loopWeapon = PlayState.CurrentWeapon == 3 || PlayState.CurrentWeapon == 4;
+  const std::int32_t w =
+      PlayState.CurrentWeapon >= 1 && PlayState.CurrentWeapon <= kWeaponCount ? PlayState.CurrentWeapon : 1;
   if (!FireHeld) {
     FireHeldLast = 0;
     if (loopWeapon && Shot.WeaponLoopPlaying) {
@@ -350,7 +357,7 @@ void FireLatch() {
     Shot.WeaponLoopPlaying = 0;
     PlayVoice(WeaponSoundSet[w].ts, SoundSettings.SoundVolume, 127, 0);
     Shot.EmptyClicked = 1;
-  } else if (LogicTick > Shot.LoopShotDeadline) {
+  } else if (PlayState.LogicTick > Shot.LoopShotDeadline) {
     FireHeldLast = 0;
   }
 }
@@ -359,9 +366,10 @@ void FireLatch() {
 
 void LevelTenPosts() {
   auto at = [](std::int32_t slot) -> Element* {
-    return slot >= 0 && slot < std::clamp(ElementCount, 0, kElementCount) ? &ElementTable[slot] : nullptr;
+    return slot >= 0 && slot < std::clamp(Elements.ElementCount, 0, kElementCount) ? &ElementTable[slot] : nullptr;
   };
-  if (Element* mk = at(LevelTenMarker); mk && mk->FlyFrame == 0 && mk->Energy < LevelMamaPar[0]) {
+  if (Element* mk = at(RoundPrep.LevelTenMarker);
+      mk && mk->FlyFrame == 0 && mk->Energy < LevelObjects.Params.MamaPar[0]) {
     mk->FlyFrame = 1;
     mk->InsFrame = 0;
   }
@@ -380,7 +388,7 @@ void LevelTenPosts() {
     if (t->Power != 0) return;
   if (tops[4]->Ballistic != 0) return;
   Element* field = at(FindElementByName("JAJOFIELD"));
-  Element* egg = at(LevelTenEgg);
+  Element* egg = at(RoundPrep.LevelTenEgg);
   if (!field || !egg) return;
   field->FlyFrame = 4;
   field->InsFrame = 0;
@@ -393,51 +401,54 @@ namespace {
 
 // The work of an advanced tick.
 void AdvancedTickWork() {
-  if (CameraHomeRequest) UpdateCameraFollow();
+  if (LevelRules.CameraHomeRequest) UpdateCameraFollow();
   RespawnGateInput gate{};
-  gate.gameMode = GameMode;
+  gate.gameMode = PlayState.GameMode;
   gate.flyerCount = CountPlainFlyers();
-  gate.queueCount = RespawnQueueCount;
-  gate.waitStart = LevelWaitStart;
-  gate.openTakeSum = OpenTakes;
-  gate.goTime = LevelGoTime;
-  gate.logicTick = LogicTick;
+  gate.queueCount = SpawnPassState.RespawnQueueCount;
+  gate.waitStart = LevelObjects.Params.WaitStart;
+  gate.openTakeSum = SpawnPassState.OpenTakes;
+  gate.goTime = LevelObjects.Params.GoTime;
+  gate.logicTick = PlayState.LogicTick;
   gate.authority = IsAuthority();
-  gate.fewTargetsLeft = FewTargetsLeft != 0;
+  gate.fewTargetsLeft = BehaviourValues.FewTargetsLeft != 0;
   if (StepRespawnGate(gate)) {
-    RespawnWaveOpen = 1;
+    SpawnPassState.RespawnWaveOpen = 1;
     ProcessRespawnQueue();
-    RespawnWaveOpen = 0;
+    SpawnPassState.RespawnWaveOpen = 0;
   }
-  if (LogicTick % 30 == 0) {
-    RunComboChecks(RoundOver != 0 || !FrankPower);
-    if (CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5])) UpdateLevelGoalFlags();
-    if (SinglePlayer && Score > LowestHighScore()) PlayHighScoreEntryJingle();
-    if (SinglePlayer && Score > TopHighScore()) PlayHighScoreFirstJingle();
-    if (LogicTick % 90 == 0 && IsAuthority()) SpawnPass();
+  if (PlayState.LogicTick % 30 == 0) {
+    RunComboChecks(PlayState.ShellFlags.RoundOver != 0 || !BehaviourValues.FrankPower);
+    if (PlayState.CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5]))
+      UpdateLevelGoalFlags();
+    if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
+    if (WorldOptions.SinglePlayer && Points.Score > TopHighScore()) PlayHighScoreFirstJingle();
+    if (PlayState.LogicTick % 90 == 0 && IsAuthority()) SpawnPass();
     StopFrankWalk();
-    StepMultiplier(LogicTick);
+    StepMultiplier(PlayState.LogicTick);
     ++Round.RoundTickCount;
   }
-  if (SinglePlayer && GameMode == 0 && Round.TargetCounter < 11 && !Level10Or11Phase() && !RoundOver &&
-      LogicTick > ChainTick) {
-    ChainTick = LogicTick + kChainStepTicks;
+  if (WorldOptions.SinglePlayer && PlayState.GameMode == 0 && Round.TargetCounter < 11 && !Level10Or11Phase() &&
+      !PlayState.ShellFlags.RoundOver && PlayState.LogicTick > BehaviourValues.ChainTick) {
+    BehaviourValues.ChainTick = PlayState.LogicTick + kChainStepTicks;
     StepChain();
   }
-  if (CurrentLevel == 21 && IsTickMultiple(LogicTick, 60 * std::max<std::int64_t>(1, LevelChickenOnCh[1])))
+  if (PlayState.CurrentLevel == 21 &&
+      IsTickMultiple(PlayState.LogicTick, 60 * std::max<std::int64_t>(1, LevelObjects.Params.ChickenOnCh[1])))
     KeepListedAlive();
-  if (FrankState == kFrankCollapse) ++FrankFallTicks;
-  if (LogicTick % 7 == 0 && GameMode == 0 && !StatsShowing) UpdateFrankMeter(FrankPower);
-  if (LogicTick % 7 == 0 && CurrentLevel == 10) LevelTenPosts();
+  if (Mascot.FrankState == kFrankCollapse) ++LevelRules.FrankFallTicks;
+  if (PlayState.LogicTick % 7 == 0 && PlayState.GameMode == 0 && !PlayState.ShellFlags.StatsShowing)
+    UpdateFrankMeter(BehaviourValues.FrankPower);
+  if (PlayState.LogicTick % 7 == 0 && PlayState.CurrentLevel == 10) LevelTenPosts();
 }
 
 }  // namespace
 
 void RunRoundTick() {
   // Both age once per tick, so a held pass leaves them as they are.
-  if (TickAdvanced) {
+  if (PlayState.ShellFlags.TickAdvanced) {
     AgeDecals();
-    if (SmokeRegistered) MoveParticles();
+    if (BehaviourValues.SmokeRegistered) MoveParticles();
   }
   NetworkRateAndStatus();
   CheckRoundGoal();
@@ -445,47 +456,51 @@ void RunRoundTick() {
   WeaponKeys();
   EscapeKey();
   PauseKey();
-  if (!MenuOverlay && SceneFadeInCountdown <= 0 && TickAdvanced) DriftSkyLayers(true);
-  if (!MenuOverlay)
-    for (int i = 0; i < LayerCount && i < kLayerCount; ++i) FallTargetLayer(LayerTable[i], TickAdvanced, TickScale);
+  if (!PlayState.MenuOverlay && Timer.SceneFadeInCountdown <= 0 && PlayState.ShellFlags.TickAdvanced)
+    DriftSkyLayers(true);
+  if (!PlayState.MenuOverlay)
+    for (int i = 0; i < Layers.LayerCount && i < kLayerCount; ++i)
+      FallTargetLayer(LayerTable[i], PlayState.ShellFlags.TickAdvanced, PlayState.ShellFlags.TickScale);
   Reload();
   ReloadRequest = 0;
   WeaponBoardKey();
   if (Round.WeaponBoardOpen)
     WeaponBoardClick();
-  else if (!MenuOpen && !IntroPlaying && !StatsShowing && !HighScoreBoardOpen)
+  else if (!MenuOpen && !BehaviourValues.IntroPlaying && !PlayState.ShellFlags.StatsShowing && !HighScoreBoardOpen)
     RunShotStep();
-  if (!MenuOverlay) {
+  if (!PlayState.MenuOverlay) {
     UpdateFrontEndFrame();
   } else {
     if (GameState != kStateBoss) StepInfoPanel();
-    if (StatsShowing) PollStatsPanel();
+    if (PlayState.ShellFlags.StatsShowing) PollStatsPanel();
   }
   FireLatch();
   ReloadHeldLast = ReloadHeld != 0;
   MergeRemoteEvents();
   ApplyEvents();
   UpdateAllElements();
-  if (TickAdvanced) AdvancedTickWork();
-  if (CurrentLevel == 20) ServeHenHouseTraps();
-  if (TickAdvanced) UpdateAimAssist();
-  if (FrankWalkTimer > 0) --FrankWalkTimer;
-  if (HitFlashActive) EndHitFlash();
+  if (PlayState.ShellFlags.TickAdvanced) AdvancedTickWork();
+  if (PlayState.CurrentLevel == 20) ServeHenHouseTraps();
+  if (PlayState.ShellFlags.TickAdvanced) UpdateAimAssist();
+  if (Mascot.FrankWalkTimer > 0) --Mascot.FrankWalkTimer;
+  if (Shots.HitFlashActive) EndHitFlash();
   MergeLocalEvents();
   SendEvents(0);  // nothing outside a network game
-  LocalEventQueue.count = 0;
-  if (TickAdvanced) UpdateCameraShake();
+  GameEvents.LocalEventQueue.count = 0;
+  if (PlayState.ShellFlags.TickAdvanced) UpdateCameraShake();
 }
 
 void FinishRoundCall() {
   PlayAmbientSound();
   WeaponBoardCommand(0);
   const bool phase = Level10Or11Phase();
-  if (!(CurrentLevel == 10 && Level10Phase != 0)) TargetsLeft = OpenTakeSum();
+  if (!(PlayState.CurrentLevel == 10 && PlayState.Level10Phase != 0)) Points.TargetsLeft = OpenTakeSum();
   Round.MustKillLeft = CountMustKillLeft(phase);
-  Round.TargetCounter = ComputeTargetCounter(TargetsLeft, ExtraTargets, MustKillDeaths);
-  const bool hidden = Level10Phase == 2 || Level10Phase == 3 || Level11Phase == 2 || Level11Phase == 3;
-  if (!hidden) SetHudCounter(Round.TargetCounter - (BossDead && Round.TargetCounter >= 1 ? 1 : 0));
+  Round.TargetCounter =
+      ComputeTargetCounter(Points.TargetsLeft, LevelRules.ExtraTargets, BehaviourValues.MustKillDeaths);
+  const bool hidden = PlayState.Level10Phase == 2 || PlayState.Level10Phase == 3 || PlayState.Level11Phase == 2 ||
+                      PlayState.Level11Phase == 3;
+  if (!hidden) SetHudCounter(Round.TargetCounter - (BehaviourValues.BossDead && Round.TargetCounter >= 1 ? 1 : 0));
   UpdateHudPanel(0);
-  if (TargetsLeft + Round.MustKillLeft < 6) FewTargetsLeft = 1;
+  if (Points.TargetsLeft + Round.MustKillLeft < 6) BehaviourValues.FewTargetsLeft = 1;
 }

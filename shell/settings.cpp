@@ -206,10 +206,10 @@ int LoadSettings() {
   // Without a stored Config2 the options are the defaults, never a zero block.
   static const std::uint8_t kZero[176] = {};
   if (!g.config2Read && std::memcmp(kZero, SettingsStore.config2, sizeof kZero) == 0) {
-    SetDefaultGameOptions(GameOptions, DetailForClock(ProbeProcessorMhz()));
-    PackGameOptions(GameOptions, SettingsStore.config2);
+    SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
+    PackGameOptions(WorldOptions.GameOptions, SettingsStore.config2);
   }
-  UnpackGameOptions(SettingsStore.config2, GameOptions);
+  UnpackGameOptions(SettingsStore.config2, WorldOptions.GameOptions);
   ApplyGameOptionGlobals();
   ForgetPushedMenuPages();
   os::CopyText(FormName, sizeof FormName, StoredText(SettingsStore.configI + kFormName, kFormTextBytes));
@@ -222,14 +222,14 @@ int LoadSettings() {
   std::uint8_t* player = SettingsStore.configI + kStoredPlayerName;
   if (player[0] == ScrambleByte(0)) std::memset(player, 0, kStoredNameBytes);
   os::CopyText(PlayerName, sizeof PlayerName, StoredText(player, kStoredNameBytes));
-  GameOptions.scanCodes[option_key::kDismiss] = 0x01;
+  WorldOptions.GameOptions.scanCodes[option_key::kDismiss] = 0x01;
   return code;
 }
 
 void SaveSettings() {
   for (int page : {1, 3, 5, 2, 4})
     if (MenuPagePushed(page)) PullSettingsFromMenuPage(page);
-  PackGameOptions(GameOptions, SettingsStore.config2);
+  PackGameOptions(WorldOptions.GameOptions, SettingsStore.config2);
   StoreText(SettingsStore.configI + kStoredPlayerName, kStoredNameBytes, PlayerName);
   SaveRegistrySettings();
 }
@@ -254,11 +254,11 @@ void ResetSettings() {
   StoreText(SettingsStore.configI + kFormEmail, kFormTextBytes, FormEmail);
   HighScoreName[0] = PlayerName[0] = 0;
   std::memset(SettingsStore.configI + kStoredHighScoreName, 0, 2 * kStoredNameBytes);
-  SetDefaultGameOptions(GameOptions, DetailForClock(ProbeProcessorMhz()));
+  SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
   CopyKeyBindings();
   CopyKeyBindingsWithDefaults();
   ApplyGameOptionGlobals();
-  PackGameOptions(GameOptions, SettingsStore.config2);
+  PackGameOptions(WorldOptions.GameOptions, SettingsStore.config2);
   SettingsStore.config[0] = 1;
   SaveRegistrySettings();
 }

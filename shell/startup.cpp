@@ -75,7 +75,7 @@ void StopThreadsBeforeExit() {
 }
 
 std::int32_t SoundScreenWidth() { return SpriteObjectSettings.ScreenWidth; }
-std::uint64_t SoundLogicTick() { return LogicTick; }
+std::uint64_t SoundLogicTick() { return PlayState.LogicTick; }
 
 // Fonts live in fixed buffers; a member larger than its buffer is refused by
 // the loader (a format failure through the I/O hook), never copied in.
@@ -227,7 +227,7 @@ int StartGameServices(const char* commandLine) {
   // In place of a damaged store: a whole one at once, not only at the logo's end.
   if (freshStore) ApplyFirstRunDefaults();
   const bool in_window = SettingsStore.inWindow != 0;
-  const bool big_screen = GameOptions.resolution == 1;
+  const bool big_screen = WorldOptions.GameOptions.resolution == 1;
   // The screen size the settings chose, and the start logo's pictures.
   os::CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
   SpriteObjectSettings.ScreenWidth = big_screen ? 800 : 640;
@@ -307,8 +307,8 @@ int StartGameServices(const char* commandLine) {
   InstallFrontEndPanels();
   SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
   // The start logo comes first.
-  Score = 0;
-  CurrentLevel = -1;
+  Points.Score = 0;
+  PlayState.CurrentLevel = -1;
   GameState = kStateLogo;
   ResetClocks();
   return 0;

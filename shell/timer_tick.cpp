@@ -34,59 +34,59 @@ std::int32_t LevelSecondsOf(std::int32_t level) { return level >= 0 && level < k
 }  // namespace
 
 void SyncTimerView() {
-  Timer.ViewMenuOverlay = MenuOverlay;
-  Timer.ViewCurrentLevel = CurrentLevel;
-  Timer.ViewGameMode = GameMode;
+  Timer.ViewMenuOverlay = PlayState.MenuOverlay;
+  Timer.ViewCurrentLevel = PlayState.CurrentLevel;
+  Timer.ViewGameMode = PlayState.GameMode;
 }
 
 void TimerTick() {
   const std::int32_t level = Timer.ViewCurrentLevel.load();
-  if (!Timer.ViewMenuOverlay.load() && SceneFadeInCountdown.load() <= 0) {
-    RecipeTimer1.fetch_sub(1);
-    TargetTick.fetch_add(1);
-    if (SecondTicks.fetch_add(1) + 1 >= 60) {
-      SecondTicks = 0;
+  if (!Timer.ViewMenuOverlay.load() && Timer.SceneFadeInCountdown.load() <= 0) {
+    Timer.RecipeTimer1.fetch_sub(1);
+    PlayState.TargetTick.fetch_add(1);
+    if (Timer.SecondTicks.fetch_add(1) + 1 >= 60) {
+      Timer.SecondTicks = 0;
       if (Timer.ViewGameMode.load() == 1) {
-        ElapsedSeconds.fetch_add(1);
+        Timer.ElapsedSeconds.fetch_add(1);
         // The clock stops at -1.
-        if (ClockRunning.load() || BonusLevel(level)) DecrementWhile(RoundSeconds, -1);
+        if (Timer.ClockRunning.load() || BonusLevel(level)) DecrementWhile(PlayState.RoundSeconds, -1);
       } else {
-        RoundSeconds.fetch_add(1);
+        PlayState.RoundSeconds.fetch_add(1);
       }
     }
-    SubtractNotBelowZero(CheerMeter, CheerDecay.load());
+    SubtractNotBelowZero(Timer.CheerMeter, Timer.CheerDecay.load());
   }
   // Whatever the overlay; a zero period from bad tuning counts as 1.
   const std::int32_t period = ChCombo.load();
   const std::uint64_t divisor = period > 0 ? static_cast<std::uint64_t>(period) : 1;
-  if (TargetTick.load() % divisor == 0) DecrementWhile(KillRateCounter, 0);
+  if (PlayState.TargetTick.load() % divisor == 0) DecrementWhile(Timer.KillRateCounter, 0);
 }
 
 void InitRoundClock() {
-  const std::int32_t level = CurrentLevel;
-  if (GameMode == 0) {
-    RoundSeconds = 0;
-  } else if (!SinglePlayer) {
-    RoundSeconds = LevelSecondsOf(level);
+  const std::int32_t level = PlayState.CurrentLevel;
+  if (PlayState.GameMode == 0) {
+    PlayState.RoundSeconds = 0;
+  } else if (!WorldOptions.SinglePlayer) {
+    PlayState.RoundSeconds = LevelSecondsOf(level);
   } else if (BonusLevel(level)) {
-    RoundSeconds = LevelSecondsOf(level) + BonusCarrySeconds;
-    ElapsedSeconds = 0;
+    PlayState.RoundSeconds = LevelSecondsOf(level) + Timer.BonusCarrySeconds;
+    Timer.ElapsedSeconds = 0;
   } else if (level == 3 || level == 4 || level == 8) {
-    RoundSeconds = LevelSecondsOf(level);
+    PlayState.RoundSeconds = LevelSecondsOf(level);
   } else {
-    RoundSeconds = LevelSecondsOf(level) + CarrySeconds;
+    PlayState.RoundSeconds = LevelSecondsOf(level) + Timer.CarrySeconds;
   }
 }
 
 void ResetClocks() {
-  LogicTick = 0;
-  TargetTick = 0;
+  PlayState.LogicTick = 0;
+  PlayState.TargetTick = 0;
   Shell.Clocks = ShellClocks{};
-  UpdateCallCount = 0;
+  PlayState.ShellFlags.UpdateCallCount = 0;
   // The round's share of the world's values (the modules' own resets are for tests):
   // a switch tick or chain tick of the last round would hold the new one back.
-  WeaponSwitchTick = 0;
-  ChainTick = 0;
+  Weapons.WeaponSwitchTick = 0;
+  BehaviourValues.ChainTick = 0;
   FlushCounter = 0;        // the network send timer
   ResetLevelRuleClocks();  // RiserTick 120, NextAmbientTick 300
   ScheduleSpawnTimes();

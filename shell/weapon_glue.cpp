@@ -120,10 +120,10 @@ void FreeHudSprites() {
 void OnWeaponSelected(std::int32_t) {
   for (int w = 2; w <= kWeaponCount; ++w) StopSound(WeaponSoundSet[w].shot);
   Shot.WeaponLoopPlaying = 0;
-  SightReady = 0;
-  CurrentWeapon = GetCurrentWeapon();
+  BehaviourValues.SightReady = 0;
+  PlayState.CurrentWeapon = GetCurrentWeapon();
   ReloadRequest = 1;
-  PlayWeaponSound(CurrentWeapon);
+  PlayWeaponSound(PlayState.CurrentWeapon);
   FireHeldLast = 0;
   Shot.AutoFireCountdown = 0;
 }

@@ -25,7 +25,7 @@ InputState Input;
 void ResetInputState() {
   Input = InputState{};
   LastKeyMessage = 0;
-  RawLeftButton = 0;
+  PlayState.RawLeftButton = 0;
 }
 
 std::uint32_t& AppActive = Input.AppActive;
@@ -171,7 +171,7 @@ int MainWindowProc(const os::Message& m) {
       const bool down = m.kind == os::MessageKind::MouseDown;
       if (m.button == os::kMouseLeft) {
         InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 1u : InputLayer.MouseButtons & ~1u;
-        RawLeftButton = down ? 1 : 0;
+        PlayState.RawLeftButton = down ? 1 : 0;
         if (down) Input.PressUnread |= 1;
       } else if (m.button == os::kMouseRight) {
         InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 2u : InputLayer.MouseButtons & ~2u;
@@ -188,20 +188,20 @@ int MainWindowProc(const os::Message& m) {
 }
 
 void AutoPauseOnDeactivate() {
-  if (GameState != kStateRound || SinglePlayer) return;
-  const std::int32_t slot = GetPlayerSlot(LocalPlayerId);
+  if (GameState != kStateRound || WorldOptions.SinglePlayer) return;
+  const std::int32_t slot = GetPlayerSlot(PlayState.LocalPlayerId);
   if (slot < 0 || slot >= kPlayerSlotCount || PlayerPaused[slot]) return;
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
   UpdateInfoPanel(MessageShowCommand(kMessagePaused));
-  MenuKeyRepeatTicks = UpdateCallCount + 60;
-  QueuePauseState(LocalPlayerId, 1, 0);
+  MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
+  QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   // No round tick runs while the window is inactive: the pause goes out now.
   MergeLocalEvents();
   SendEvents(1);
-  LocalEventQueue.count = 0;
+  GameEvents.LocalEventQueue.count = 0;
 }
 
-std::uint32_t LeftButtonForPass() { return RawLeftButton | (Input.PressUnread & 1u); }
+std::uint32_t LeftButtonForPass() { return PlayState.RawLeftButton | (Input.PressUnread & 1u); }
 std::uint32_t RightButtonForPass() { return RawRightButton | (Input.PressUnread & 2u); }
 void ButtonsReadByPass() { Input.PressUnread = 0; }
 
@@ -214,7 +214,7 @@ void TrackCursorInClient() {
   if (CursorInsideView()) {
     CursorInClientArea = 1;
   } else {
-    RawLeftButton = 0;
+    PlayState.RawLeftButton = 0;
     RawRightButton = 0;
     CursorInClientArea = 0;
   }

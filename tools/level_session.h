@@ -52,7 +52,7 @@ inline bool OpenGame() {
 // Loads the level `stem` (its archive "<stem>.PAK") as level `number` and places
 // its elements with one step of the behaviours.
 inline void Load(const char* stem, std::int32_t number) {
-  CurrentLevel = number;
+  PlayState.CurrentLevel = number;
   DisplayManager.FrameCallback = ServeLoad;
   LoadLevel(stem);
   UpdateAllElements();
@@ -61,7 +61,7 @@ inline void Load(const char* stem, std::int32_t number) {
 // The sprite objects of the level's active elements that the last step placed in view.
 inline std::vector<SpriteObject*> PlacedSprites() {
   std::vector<SpriteObject*> placed;
-  for (std::int32_t i = 0; i < std::clamp(ElementCount, 0, kElementCount); ++i) {
+  for (std::int32_t i = 0; i < std::clamp(Elements.ElementCount, 0, kElementCount); ++i) {
     const Element& e = ElementTable[i];
     if (e.ActorDefIndex < 0 || !e.Active || e.SpriteObjectSlot < 0 || e.SpriteObjectSlot >= kSpriteObjectCount)
       continue;

@@ -55,7 +55,7 @@ void LoadIdPictures() {
     delete[] IdPictures[i];
     const std::uint32_t bytes = static_cast<std::uint32_t>(size);
     IdPictures[i] = new std::uint8_t[bytes ? bytes : 1]();
-    IdPictureBytes[i] = bytes;
+    SharedResources.IdPictureBytes[i] = bytes;
     if (LoadPakEntry(Paks.LanguagePak, name, IdPictures[i], bytes) < 0) {
       FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
     }
@@ -64,7 +64,7 @@ void LoadIdPictures() {
   for (int i = kIdPictureFiles; i < kIdPictureCount; ++i) {
     delete[] IdPictures[i];
     IdPictures[i] = new std::uint8_t[kIdPictureBlankBytes]();
-    IdPictureBytes[i] = kIdPictureBlankBytes;
+    SharedResources.IdPictureBytes[i] = kIdPictureBlankBytes;
   }
 }
 
@@ -72,7 +72,7 @@ void FreeIdPictures() {
   for (int i = 0; i < kIdPictureCount; ++i) {
     delete[] IdPictures[i];
     IdPictures[i] = nullptr;
-    IdPictureBytes[i] = 0;
+    SharedResources.IdPictureBytes[i] = 0;
   }
 }
 
@@ -94,31 +94,31 @@ void LoadSharedResources() {
     s.ts = WeaponSound(s.tsName);
     s.reload = WeaponSound(s.reloadName);
   }
-  BonusVoice = LoadSound(Paks.SoundPak, "UBOTBONUS.WAV");
-  ParcelVoice = LoadSound(Paks.SoundPak, "PACZKA.WAV");
-  LayoutBonusVoice = LoadSound(Paks.SoundPak, "BONUS07.WAV");
-  CartridgeVoice = LoadSound(Paks.SoundPak, "PACZKAZ.WAV");
-  VolumeTestVoice = LoadSound(Paks.SoundPak, "VOLTEST.WAV");
+  SharedResources.BonusVoice = LoadSound(Paks.SoundPak, "UBOTBONUS.WAV");
+  SharedResources.ParcelVoice = LoadSound(Paks.SoundPak, "PACZKA.WAV");
+  SharedResources.LayoutBonusVoice = LoadSound(Paks.SoundPak, "BONUS07.WAV");
+  SharedResources.CartridgeVoice = LoadSound(Paks.SoundPak, "PACZKAZ.WAV");
+  SharedResources.VolumeTestVoice = LoadSound(Paks.SoundPak, "VOLTEST.WAV");
   AlarmVoice = LoadSound(Paks.SoundPak, "BUDZIK2.WAV");
-  WhistleVoice = LoadSound(Paks.SoundPak, "GWIZDEK.WAV");
+  SharedResources.WhistleVoice = LoadSound(Paks.SoundPak, "GWIZDEK.WAV");
   MenuItemVoices[0] = LoadSound(Paks.SoundPak, "MENUITEM0.WAV");
   MenuItemVoices[1] = LoadSound(Paks.SoundPak, "MENUITEM1.WAV");
   // Two voices of one name: not shared while the special name is "XXX".
-  std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "XXX");
-  BombVoices[0] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
-  BombVoices[1] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
-  std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "BOMBA.WAV");
+  std::snprintf(LevelResources.SpecialSoundName, sizeof LevelResources.SpecialSoundName, "XXX");
+  SharedResources.BombVoices[0] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
+  SharedResources.BombVoices[1] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
+  std::snprintf(LevelResources.SpecialSoundName, sizeof LevelResources.SpecialSoundName, "BOMBA.WAV");
   for (int i = 0; i < 9; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "FRANK%02d.WAV", i + 1);
-    FrankVoices[i] = LoadSound(Paks.SoundPak, name);
+    SharedResources.FrankVoices[i] = LoadSound(Paks.SoundPak, name);
   }
   for (int i = 0; i < 5; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "EGG%02d.WAV", i + 1);
-    EggVoices[i] = LoadSound(Paks.SoundPak, name);
+    SharedResources.EggVoices[i] = LoadSound(Paks.SoundPak, name);
   }
-  FirstLevelSoundId = NextSoundSlot;
+  LevelResources.FirstLevelSoundId = LevelResources.NextSoundSlot;
 
   for (const int w : kWeaponHudOrder) {
     for (int f = 0; f < WeaponHudFramesOf(w); ++f) {
@@ -131,12 +131,12 @@ void LoadSharedResources() {
   for (int f = 0; f < kFlamerMoveFrameCount; ++f) {
     char name[32];
     std::snprintf(name, sizeof name, "SG\\MIOTACZRUCH_F%02d.SPR", f + 1);
-    LoadFixed(Paks.SpritePak, name, FlamerMoveFrames[f], kFlamerMoveFrameBytes);
+    LoadFixed(Paks.SpritePak, name, SharedResources.FlamerMoveFrames[f], kFlamerMoveFrameBytes);
   }
   for (int f = 0; f < kHoleFrameCount; ++f) {
     char name[32];
     std::snprintf(name, sizeof name, "STRZALM_F%02d.B8", f + 1);
-    LoadFixed(Paks.SpritePak, name, HoleFrames[f], kHoleFrameBytes);
+    LoadFixed(Paks.SpritePak, name, SharedResources.HoleFrames[f], kHoleFrameBytes);
   }
 }
 

@@ -48,25 +48,12 @@ struct SharedResourceValues {
   std::uint8_t HoleFrames[kHoleFrameCount][kHoleFrameBytes]{};
 };
 extern SharedResourceValues SharedResources;
-// The values under their own names.
-inline std::int32_t& BonusVoice = SharedResources.BonusVoice;
-inline std::int32_t& ParcelVoice = SharedResources.ParcelVoice;
-inline std::int32_t& LayoutBonusVoice = SharedResources.LayoutBonusVoice;
-inline std::int32_t& CartridgeVoice = SharedResources.CartridgeVoice;
-inline std::int32_t& VolumeTestVoice = SharedResources.VolumeTestVoice;
-inline std::int32_t& WhistleVoice = SharedResources.WhistleVoice;
+// The tables that the shell and the network read, under their own names.
 inline std::uint8_t* (&IdPictures)[kIdPictureCount] = SharedResources.IdPictures;
-inline std::uint32_t (&IdPictureBytes)[kIdPictureCount] = SharedResources.IdPictureBytes;
 inline WeaponSounds (&WeaponSoundSet)[kWeaponCount + 1] = SharedResources.WeaponSoundSet;
 inline std::int32_t (&RicochetVoices)[3] = SharedResources.RicochetVoices;
 inline std::int32_t (&MenuItemVoices)[2] = SharedResources.MenuItemVoices;
-inline std::int32_t (&BombVoices)[2] = SharedResources.BombVoices;
-inline std::int32_t (&FrankVoices)[9] = SharedResources.FrankVoices;
-inline std::int32_t (&EggVoices)[5] = SharedResources.EggVoices;
 inline std::uint8_t (&WeaponHudFrames)[(kWeaponCount + 1) * kWeaponHudStride] = SharedResources.WeaponHudFrames;
-inline std::uint8_t (&FlamerMoveFrames)[kFlamerMoveFrameCount][kFlamerMoveFrameBytes] =
-    SharedResources.FlamerMoveFrames;
-inline std::uint8_t (&HoleFrames)[kHoleFrameCount][kHoleFrameBytes] = SharedResources.HoleFrames;
 
 // The frames each weapon's set holds (the laser has eight).
 std::int32_t WeaponHudFramesOf(std::int32_t weapon);

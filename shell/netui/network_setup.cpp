@@ -38,7 +38,7 @@ struct State {
 };
 State g;
 
-bool Lan() { return GameOptions.netConnection != 0; }
+bool Lan() { return WorldOptions.GameOptions.netConnection != 0; }
 
 void Call(void (*fn)()) {
   if (fn) fn();
@@ -55,14 +55,14 @@ void CloseThen(std::int32_t state) {
 
 // The network options as the settings packet carries them, by item.
 void ReadNetOptions() {
-  NetGameSettings[kSettingConnection] = std::uint32_t(GameOptions.netConnection);
-  NetGameSettings[kSettingStartValue] = std::uint32_t(GameOptions.netSetting);
-  NetGameSettings[kSettingRoundLength] = std::uint32_t(GameOptions.netRoundLength);
-  NetGameSettings[kSettingTargets] = std::uint32_t(GameOptions.netTargets);
+  NetGameSettings[kSettingConnection] = std::uint32_t(WorldOptions.GameOptions.netConnection);
+  NetGameSettings[kSettingStartValue] = std::uint32_t(WorldOptions.GameOptions.netSetting);
+  NetGameSettings[kSettingRoundLength] = std::uint32_t(WorldOptions.GameOptions.netRoundLength);
+  NetGameSettings[kSettingTargets] = std::uint32_t(WorldOptions.GameOptions.netTargets);
   // Clients refuse a speed outside 50..200; the stored value may hold more.
-  NetGameSettings[kSettingSpeed] = std::uint32_t(std::clamp(GameOptions.netSpeed, 50, 200));
-  NetGameSettings[kSettingObjects] = std::uint32_t(GameOptions.netObjects);
-  NetGameSettings[kSettingLevel] = std::uint32_t(GameOptions.netStartLevel);
+  NetGameSettings[kSettingSpeed] = std::uint32_t(std::clamp(WorldOptions.GameOptions.netSpeed, 50, 200));
+  NetGameSettings[kSettingObjects] = std::uint32_t(WorldOptions.GameOptions.netObjects);
+  NetGameSettings[kSettingLevel] = std::uint32_t(WorldOptions.GameOptions.netStartLevel);
 }
 
 bool SlotHasPlayer(int slot) { return PeerPlayerTable[slot] && PeerPlayerTable[slot]->active; }
@@ -73,8 +73,8 @@ void BackToMenuStep() {
   // The player left the network set-up: the menu level's next load stays in the menu.
   ReturnToLobby = 0;
   Call(g.hooks.reopenMainMenu);
-  SinglePlayer = 1;
-  IsNetHost = IsNetClient = 0;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.IsNetHost = PlayState.IsNetClient = 0;
 }
 
 // The game session is connected: the lobby (local network) or the announcement.
@@ -102,9 +102,9 @@ void LobbyStep() {
   std::int32_t r = LocalChatStep(&GameNetSession, PlayerName, &g.stepState);
   if (r == 0) return;
   if (r == 1) {
-    IsNetHost = GameNetSession.isHost;
-    IsNetClient = !GameNetSession.isHost;
-    SinglePlayer = 0;
+    PlayState.IsNetHost = GameNetSession.isHost;
+    PlayState.IsNetClient = !GameNetSession.isHost;
+    WorldOptions.SinglePlayer = 0;
     SetSessionLocked(&GameNetSession, 1);
     if (!Lan()) WithdrawServerGame(&ServerNetSession, &GameNetSession);
     SetTransportHooks(g.hooks.transport);
@@ -124,7 +124,7 @@ void LobbyStep() {
 
 void SettingsStep() {
   if (++g.settingsTick > kSettingsPeriod) {
-    if (!IsNetHost) {
+    if (!PlayState.IsNetHost) {
       if (++g.clientWait > kClientWaitPeriods) {
         CloseThen(kSetupCloseAfterLobby);
         return;
@@ -142,12 +142,12 @@ void SettingsStep() {
     }
     g.settingsTick = 0;
   }
-  if (!IsNetHost && g.hooks.escapePressed && g.hooks.escapePressed()) {
+  if (!PlayState.IsNetHost && g.hooks.escapePressed && g.hooks.escapePressed()) {
     CloseThen(kSetupCloseAfterLobby);
     return;
   }
   // Settings that failed their checks leave as a lost session does.
-  if (!IsNetHost && ConnectionLost) {
+  if (!PlayState.IsNetHost && ConnectionLost) {
     CloseThen(kSetupCloseAfterLobby);
     return;
   }
@@ -265,7 +265,7 @@ void SetNetSetupHooks(const NetSetupHooks& hooks) { g.hooks = hooks; }
 const NetSetupHooks& GetNetSetupHooks() { return g.hooks; }
 
 void SendGameSettings() {
-  LocalPlayerId = -1;
+  PlayState.LocalPlayerId = -1;
   ReadNetOptions();
   GameSettingsMessage m{};
   m.ammunition = std::int32_t(NetGameSettings[kSettingObjects]);
@@ -308,15 +308,15 @@ void SendGameSettings() {
 }
 
 void StartNetGame() {
-  Difficulty = 1;
+  WorldOptions.Difficulty = 1;
   Call(g.hooks.passPendingMenuInput);
-  GameMode = 1;
+  PlayState.GameMode = 1;
   // Host and clients fly at the speed the settings carry, or they drift apart.
-  NetSpeedPercent = std::int32_t(NetGameSettings[kSettingSpeed]);
+  PlayState.NetSpeedPercent = std::int32_t(NetGameSettings[kSettingSpeed]);
   if (g.hooks.newCustomGame)
     g.hooks.newCustomGame(std::int32_t(NetGameSettings[kSettingLevel]),
                           std::int32_t(NetGameSettings[kSettingRoundLength]));
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
 }
 
 void ShowNetErrorMessage(std::int32_t reason, std::int32_t resume) {

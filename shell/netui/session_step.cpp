@@ -36,7 +36,7 @@ void PackFrom(const char* gameName, const char* level, const char* spare) {
   WidenText(game, gameName, kNetTextUnits);
   char defaultLevel[16];
   if (!level || !level[0]) {
-    std::snprintf(defaultLevel, sizeof defaultLevel, "%d", GameOptions.netStartLevel + 1);
+    std::snprintf(defaultLevel, sizeof defaultLevel, "%d", WorldOptions.GameOptions.netStartLevel + 1);
     level = defaultLevel;
   }
   WidenText(lvl, level, 8);
@@ -59,7 +59,7 @@ const NetHostEntry* FirstHost(const NetHostEntry* list) {
 }  // namespace
 
 std::int32_t HostPlayerLimit(std::int32_t playerLimit) {
-  return playerLimit == -1 ? GameOptions.netMaxPlayers + 2 : playerLimit;
+  return playerLimit == -1 ? WorldOptions.GameOptions.netMaxPlayers + 2 : playerLimit;
 }
 
 void StopHostSearch(NetSession* s, SearchHostDialog* dialog) {

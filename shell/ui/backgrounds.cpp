@@ -202,9 +202,9 @@ void RestoreAfterDisplayChange() {
 }
 
 void DrawMenuBackground() {
-  std::int32_t countdown = SceneFadeInCountdown.load();
+  std::int32_t countdown = Timer.SceneFadeInCountdown.load();
   if (countdown <= 0) return;
-  SceneFadeInCountdown = --countdown;
+  Timer.SceneFadeInCountdown = --countdown;
   if (countdown == 37) {
     LoadBackground();
     CopyBackgroundToPicture(FadeTargetPicture, kFadePicturePixels);

@@ -31,12 +31,12 @@ void DrawWithShadow(SpriteObject* o) {
 
 // The first FLY frame of element 1's actor, or null when there is none.
 const std::uint8_t* CursorFrame(std::size_t* bytes) {
-  if (ElementCount <= 1) return nullptr;
+  if (Elements.ElementCount <= 1) return nullptr;
   const std::int32_t actor = ElementTable[1].ActorDefIndex;
   if (actor < 0 || actor >= kActorDefCount || ActorDefTable[actor].flyCount <= 0) return nullptr;
   const std::int32_t slot = std::abs(static_cast<std::int32_t>(ActorDefTable[actor].flyFrames[0]));
   if (slot >= kSpriteSlotCount || !SpriteSlotTable[slot]) return nullptr;
-  *bytes = SpriteSlotBytes[slot];
+  *bytes = LevelResources.SpriteSlotBytes[slot];
   return SpriteSlotTable[slot];
 }
 
@@ -86,7 +86,7 @@ void DrawMenuCursorSprites() {
 }
 
 void DrawRoundCrossHair() {
-  if (SpriteObject* sight = Object(SightSprite)) DrawWithShadow(sight);
-  if (CurrentWeapon == kLaser) return;
-  if (SpriteObject* mask = Object(SightMaskSprite)) mask->DrawSpriteObject();
+  if (SpriteObject* sight = Object(BehaviourValues.SightSprite)) DrawWithShadow(sight);
+  if (PlayState.CurrentWeapon == kLaser) return;
+  if (SpriteObject* mask = Object(BehaviourValues.SightMaskSprite)) mask->DrawSpriteObject();
 }

@@ -67,11 +67,12 @@ void RebuildHudAndMenus() {
   SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
                     LevelInfoTexts().data());
   InitHudPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, FontSetL, FontSetL,
-               HudRows(), "0:00", LevelKwtMenu1[0], LevelKwtMenu1[1], LevelKwtMenu2[0], LevelKwtMenu2[1]);
+               HudRows(), "0:00", LevelObjects.Params.KwtMenu1[0], LevelObjects.Params.KwtMenu1[1],
+               LevelObjects.Params.KwtMenu2[0], LevelObjects.Params.KwtMenu2[1]);
   if (!InMainMenu)
     OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
              "iMenu_00");
-  else if (!(!SinglePlayer && CurrentLevel == kMenuLevel))
+  else if (!(!WorldOptions.SinglePlayer && PlayState.CurrentLevel == kMenuLevel))
     OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
              "Menu_00");
   FramePacer.RemeasureRefresh = 1;

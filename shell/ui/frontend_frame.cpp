@@ -63,16 +63,16 @@ void UpdateFrontEndFrame() {
   if (GameState == kStateRound) {
     if (ov.updateHudPanel) ov.updateHudPanel(kPanelUpdate);
     if (!Overlay.LevelIntroShown) StepInfoPanel();
-    if (StatsShowing) PollStatsPanel();
-  } else if (GameState == kStateOverlay && StatsShowing) {
+    if (PlayState.ShellFlags.StatsShowing) PollStatsPanel();
+  } else if (GameState == kStateOverlay && PlayState.ShellFlags.StatsShowing) {
     PollStatsPanel();
   }
   UpdateOverlayBranches();
-  if (SceneFadeInCountdown == 0 && g_links.updateNetworkSetup) g_links.updateNetworkSetup();
+  if (Timer.SceneFadeInCountdown == 0 && g_links.updateNetworkSetup) g_links.updateNetworkSetup();
 }
 
 void LeaveNetworkRound() {
-  AllPeersReady = 0;
+  PlayState.AllPeersReady = 0;
   SettingsReceived = 0;
   ReadyPending = 0;
   StartPending = 1;
@@ -87,9 +87,9 @@ void LeaveNetworkRound() {
 
 void EnterBossScreen() {
   FrontEnd.BossSavedState = GameState;
-  FrontEnd.BossSavedOverlay = MenuOverlay;
+  FrontEnd.BossSavedOverlay = PlayState.MenuOverlay;
   GameState = kStateBoss;
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
   SetSoundVolume(GameMusic.CurrentMusicChannel, 0);
   ToggleSoundPause(kMusicChannelB);
   ToggleSoundPause(kMusicChannelA);
@@ -97,7 +97,7 @@ void EnterBossScreen() {
 }
 
 void LeaveBossScreen() {
-  MenuOverlay = FrontEnd.BossSavedOverlay;
+  PlayState.MenuOverlay = FrontEnd.BossSavedOverlay;
   GameState = FrontEnd.BossSavedState;
   ToggleSoundPause(kMusicChannelA);
   ToggleSoundPause(kMusicChannelB);
@@ -107,13 +107,13 @@ void LeaveBossScreen() {
 }
 
 void QueueBossPause(bool entering) {
-  const std::int32_t slot = GetPlayerSlot(LocalPlayerId);
+  const std::int32_t slot = GetPlayerSlot(PlayState.LocalPlayerId);
   const bool paused = slot >= 0 && slot < kPlayerSlotCount && PlayerPaused[slot] != 0;
   if (entering) {
     FrontEnd.BossPlayerWasPaused = paused ? 1 : 0;
-    QueuePauseState(LocalPlayerId, 1, 0);
+    QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   } else if (!FrontEnd.BossPlayerWasPaused) {
-    QueuePauseState(LocalPlayerId, 0, 0);
+    QueuePauseState(PlayState.LocalPlayerId, 0, 0);
   }
 }
 
@@ -124,7 +124,7 @@ void StopAllSounds() {
   for (int n = 1; n < kSoundVoiceCount; ++n) StopSound(n | kVoiceHandle);
   for (int ch = 1; ch <= 3; ++ch) StopSound(ch);
   GameMusic.AlarmPlaying = 0;
-  MultiplierActive = 0;
+  BehaviourValues.MultiplierActive = 0;
   if (g_links.requestHudFlash) g_links.requestHudFlash();
 }
 
@@ -161,7 +161,7 @@ std::int32_t NextUsableWeapon(std::int32_t current, bool (*owned)(std::int32_t),
   return 1;
 }
 
-void SelectNextUsableWeapon() { RequestWeaponSwitch(NextUsableWeapon(CurrentWeapon, Owned, Loaded)); }
+void SelectNextUsableWeapon() { RequestWeaponSwitch(NextUsableWeapon(PlayState.CurrentWeapon, Owned, Loaded)); }
 
 int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out) {
   if (!out) return -1;

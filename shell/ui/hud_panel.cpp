@@ -356,9 +356,9 @@ std::int32_t DrawHudPanel() {
 
 void FinishRoundHud(bool scoresOnly) {
   Relayout(scoresOnly);
-  InputBlocked = 1;
-  ResultHudShown = 1;
-  if (GameMode == 1) WaveCleared = 1;
+  PlayState.ShellFlags.InputBlocked = 1;
+  PlayState.ResultHudShown = 1;
+  if (PlayState.GameMode == 1) Combos.WaveCleared = 1;
 }
 
 void RelayoutHud(bool scoresOnly) { Relayout(scoresOnly); }

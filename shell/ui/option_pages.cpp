@@ -88,24 +88,24 @@ void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBloc
 }
 
 void ApplyGameOptionGlobals() {
-  Difficulty = GameOptions.difficulty;
-  SoundSettings.MusicVolume = GameOptions.musicVolume;
-  SoundSettings.SoundVolume = GameOptions.soundVolume;
-  SoundSettings.MusicChoice = GameOptions.musicChoice;
+  WorldOptions.Difficulty = WorldOptions.GameOptions.difficulty;
+  SoundSettings.MusicVolume = WorldOptions.GameOptions.musicVolume;
+  SoundSettings.SoundVolume = WorldOptions.GameOptions.soundVolume;
+  SoundSettings.MusicChoice = WorldOptions.GameOptions.musicChoice;
 }
 
 void CollectGameOptionGlobals() {
-  GameOptions.difficulty = Difficulty;
-  GameOptions.musicVolume = SoundSettings.MusicVolume;
-  GameOptions.soundVolume = SoundSettings.SoundVolume;
-  GameOptions.musicChoice = SoundSettings.MusicChoice;
+  WorldOptions.GameOptions.difficulty = WorldOptions.Difficulty;
+  WorldOptions.GameOptions.musicVolume = SoundSettings.MusicVolume;
+  WorldOptions.GameOptions.soundVolume = SoundSettings.SoundVolume;
+  WorldOptions.GameOptions.musicChoice = SoundSettings.MusicChoice;
 }
 
 std::int32_t MusicPercentFromVolume(std::int32_t volume) { return (volume * 100 + 64) / 128; }
 std::int32_t MusicVolumeFromPercent(std::int32_t percent) { return (percent * 128 + 50) / 100; }
 
 void PushSettingsToMenuPage(std::int32_t page) {
-  GameOptionsBlock& o = GameOptions;
+  GameOptionsBlock& o = WorldOptions.GameOptions;
   switch (page) {
     case 1:
       for (int i = 0; i < 6; ++i) Set(1, i, o.bindings[kPage1Bindings[i]]);
@@ -146,7 +146,7 @@ void PushSettingsToMenuPage(std::int32_t page) {
 }
 
 void PullSettingsFromMenuPage(std::int32_t page) {
-  GameOptionsBlock& o = GameOptions;
+  GameOptionsBlock& o = WorldOptions.GameOptions;
   auto i32 = [page](int item) { return static_cast<std::int32_t>(Value(page, item)); };
   switch (page) {
     case 1:
@@ -192,11 +192,11 @@ void ForgetPushedMenuPages() {
 
 void CopyKeyBindings() {
   for (int i : {0, 1, 2, 3, 6, 7, 8, 9, 10})
-    GameOptions.scanCodes[i] = static_cast<std::uint8_t>(GameOptions.bindings[i] >> 8);
+    WorldOptions.GameOptions.scanCodes[i] = static_cast<std::uint8_t>(WorldOptions.GameOptions.bindings[i] >> 8);
 }
 
 void CopyKeyBindingsWithDefaults() {
-  GameOptionsBlock& o = GameOptions;
+  GameOptionsBlock& o = WorldOptions.GameOptions;
   const std::uint32_t fire = o.bindings[option_key::kFire], reload = o.bindings[option_key::kReload];
   FireIsKey = fire >= 6;
   ReloadIsKey = reload >= 6;
@@ -207,8 +207,9 @@ void CopyKeyBindingsWithDefaults() {
 }
 
 void ClampMenuOption() {
-  GameOptions.highestStage = InRange(GameOptions.highestStage, 1, 6, GameOptions.highestStage < 1 ? 1 : 6);
-  SetItemValue(Menu, 4, 5, static_cast<std::uint32_t>(GameOptions.highestStage - 1), 1);
+  WorldOptions.GameOptions.highestStage =
+      InRange(WorldOptions.GameOptions.highestStage, 1, 6, WorldOptions.GameOptions.highestStage < 1 ? 1 : 6);
+  SetItemValue(Menu, 4, 5, static_cast<std::uint32_t>(WorldOptions.GameOptions.highestStage - 1), 1);
 }
 
 void PreviewSoundVolume() {

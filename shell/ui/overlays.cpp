@@ -88,7 +88,7 @@ std::int32_t BoardCommand(std::uint32_t command) {
   return command == kPanelUpdate ? g_stand.board.Take() : 0;
 }
 
-bool LeftHeld() { return RawLeftButton != 0; }
+bool LeftHeld() { return PlayState.RawLeftButton != 0; }
 bool DismissHeld() { return KeyDown(kScanEscape) != 0; }
 bool DismissPressed() { return KeyPressed(kScanEscape) != 0; }
 
@@ -150,9 +150,10 @@ void NameEntryBranch() {
   Overlay.NameEntryShown = 0;
   os::CopyText(HighScoreName, sizeof HighScoreName, name);
   const char* stored = name[0] ? name : "...";
-  const std::uint16_t stage =
-      CurrentLevel >= 0 && CurrentLevel < kLevelStageCount ? LevelStageTable[CurrentLevel] : std::uint16_t{0};
-  InsertHighScore(9, stored, stage, Score, LocalHighScoreTable(GameMode));
+  const std::uint16_t stage = PlayState.CurrentLevel >= 0 && PlayState.CurrentLevel < kLevelStageCount
+                                  ? LevelStageTable[PlayState.CurrentLevel]
+                                  : std::uint16_t{0};
+  InsertHighScore(9, stored, stage, Points.Score, LocalHighScoreTable(PlayState.GameMode));
   SaveSettings();
   ResumePlay(1);
   PlayLevelMusic(1);
@@ -166,7 +167,7 @@ void RoundOverBranch() {
   Overlay.RoundOverResult = 0;
   if (InNetGame())
     OpenNetResultOverlay();
-  else if (Score > LowestHighScore()) {
+  else if (Points.Score > LowestHighScore()) {
     if (!Overlay.InfoShown) OpenInfoOverlay();
   } else {
     ResumePlay(0);
@@ -180,7 +181,7 @@ void InfoBranch() {
   Overlay.InfoShown = 0;
   Overlay.InfoResult = 0;
   if (Overlay.ReturnToPlay) {
-    MenuOverlay = 0;
+    PlayState.MenuOverlay = 0;
     Overlay.OverlayScreen = 0;
     GameState = kStateRound;
     SyncTimerView();
@@ -204,7 +205,7 @@ void LevelIntroBranch() {
   if (!Overlay.LevelIntroShown) return;
   if (CampaignDone) {
     CampaignDone = 0;
-    AutoScrollMode = 0;
+    PlayState.ShellFlags.AutoScrollMode = 0;
     HideIntro(true);
   } else if (LeftHeld() || DismissHeld()) {
     HideIntro(true);
@@ -245,8 +246,8 @@ void FormatClockText(std::int32_t seconds, char* out, std::size_t cap) {
   std::snprintf(out, cap, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);
 }
 
-std::int32_t LowestHighScore() { return GameMode == 1 ? GetLowestHighScore1() : GetLowestHighScore0(); }
-std::int32_t TopHighScore() { return GameMode == 1 ? GetTopHighScore1() : GetTopHighScore0(); }
+std::int32_t LowestHighScore() { return PlayState.GameMode == 1 ? GetLowestHighScore1() : GetLowestHighScore0(); }
+std::int32_t TopHighScore() { return PlayState.GameMode == 1 ? GetTopHighScore1() : GetTopHighScore0(); }
 
 void StepInfoPanel() {
   const std::int32_t r = InfoCommand(kPanelUpdate);
@@ -264,26 +265,26 @@ void OpenStatistics() {
   CaptureViewToBackground();
   GameState = kStateOverlay;
   if (SoundSettings.MusicChoice == 0) RequestMusic("STATS.PCM");
-  const bool bonus = BonusLevel(CurrentLevel);
-  FormatClockText(bonus ? ElapsedSeconds.load() : RoundSeconds.load(), Overlay.StatsTimeText,
+  const bool bonus = BonusLevel(PlayState.CurrentLevel);
+  FormatClockText(bonus ? Timer.ElapsedSeconds.load() : PlayState.RoundSeconds.load(), Overlay.StatsTimeText,
                   sizeof Overlay.StatsTimeText);
   StatsPanelArgs args{};
   for (int i = 0; i < 5; ++i) args.texts[i] = Text(90 + i);
-  args.texts[5] = Text((GameMode == 0 || bonus) ? 96 : 95);
+  args.texts[5] = Text((PlayState.GameMode == 0 || bonus) ? 96 : 95);
   args.shots = g_links.shotCount ? g_links.shotCount() : 0;
   args.hits = g_links.hitCount ? g_links.hitCount() : 0;
-  args.score = Score;
-  args.chainPoints = (GameMode == 1 && !bonus) ? 0 : ChainPointsTotal;
+  args.score = Points.Score;
+  args.chainPoints = (PlayState.GameMode == 1 && !bonus) ? 0 : Points.ChainPointsTotal;
   args.timeText = Overlay.StatsTimeText;
   if (g_links.initStatsPanel) g_links.initStatsPanel(args);
-  StatsShowing = 1;
-  FrankPower = GameTuning.FrankFullPower;
+  PlayState.ShellFlags.StatsShowing = 1;
+  BehaviourValues.FrankPower = GameTuning.FrankFullPower;
   Overlay.StatsHideSent = 0;
   Overlay.StatsResult = 0;
   g_stand.stats = StandIn{};
   Overlay.OverlayScreen = kOverlayStats;
-  Overlay.StatsOpenTick = LogicTick;
-  Overlay.StatsDeadline = LogicTick + kStatsTicks;
+  Overlay.StatsOpenTick = PlayState.LogicTick;
+  Overlay.StatsDeadline = PlayState.LogicTick + kStatsTicks;
   SyncTimerView();
 }
 
@@ -301,29 +302,29 @@ void PollStatsPanel() {
 
 void UpdateStatisticsScreen() {
   OverlayState& o = Overlay;
-  if ((LeftHeld() || DismissPressed()) && o.StatsDeadline > LogicTick + kStatsHideTicks &&
-      LogicTick >= o.StatsOpenTick + kStatsMinShownTicks)
-    o.StatsDeadline = LogicTick + kStatsHideTicks;
-  if (LogicTick + kStatsHideTicks >= o.StatsDeadline) HideStatsPanel();
+  if ((LeftHeld() || DismissPressed()) && o.StatsDeadline > PlayState.LogicTick + kStatsHideTicks &&
+      PlayState.LogicTick >= o.StatsOpenTick + kStatsMinShownTicks)
+    o.StatsDeadline = PlayState.LogicTick + kStatsHideTicks;
+  if (PlayState.LogicTick + kStatsHideTicks >= o.StatsDeadline) HideStatsPanel();
   const ScreenLinks& sc = GetScreenLinks();
   if (sc.drawStatsPanel) sc.drawStatsPanel();
-  if (!(LogicTick > o.StatsDeadline || o.StatsResult == kPanelHidden)) return;
+  if (!(PlayState.LogicTick > o.StatsDeadline || o.StatsResult == kPanelHidden)) return;
   GameState = kStateRound;
   CaptureViewToBackground();
-  StatsShowing = 0;
-  if (CurrentLevel == 5) {
-    o.BonusModeSwitched = GameMode == 0;
-    if (o.BonusModeSwitched) GameMode = 1;
-    CurrentLevel = 21;
+  PlayState.ShellFlags.StatsShowing = 0;
+  if (PlayState.CurrentLevel == 5) {
+    o.BonusModeSwitched = PlayState.GameMode == 0;
+    if (o.BonusModeSwitched) PlayState.GameMode = 1;
+    PlayState.CurrentLevel = 21;
     LevelFileName(21);
     LevelLoading = 1;
-  } else if (CurrentLevel == 21) {
-    if (o.BonusModeSwitched) GameMode = 0;
+  } else if (PlayState.CurrentLevel == 21) {
+    if (o.BonusModeSwitched) PlayState.GameMode = 0;
     o.BonusModeSwitched = 0;
-    if (Score > LowestHighScore()) {
+    if (Points.Score > LowestHighScore()) {
       if (!o.InfoShown) OpenInfoOverlay();
-      WaveCleared = 0;
-      FrankExhausted = 1;
+      Combos.WaveCleared = 0;
+      Mascot.FrankExhausted = 1;
     } else {
       ResumePlay(1);
     }
@@ -348,15 +349,15 @@ void OpenInfoOverlayForElement() {
 }
 
 void BuildNetResultLine() {
-  const std::int32_t own = GetPlayerSlot(LocalPlayerId);
+  const std::int32_t own = GetPlayerSlot(PlayState.LocalPlayerId);
   if (own == kPlayerSlotCount - 1)
-    HostScore = Score;
+    PlayState.HostScore = Points.Score;
   else if (own >= 0 && own < kPeerCount)
-    PeerScores[own] = Score;
+    PeerScores[own] = Points.Score;
   std::int32_t best = -1;
   std::int32_t bestScore = 0;
   for (std::int32_t slot = 0; slot < kPlayerSlotCount; ++slot) {
-    const std::int32_t s = slot < kPeerCount ? PeerScores[slot] : HostScore;
+    const std::int32_t s = slot < kPeerCount ? PeerScores[slot] : PlayState.HostScore;
     if (best < 0 || s > bestScore) {
       best = slot;
       bestScore = s;
@@ -372,8 +373,8 @@ void BuildNetResultLine() {
     peer[sizeof peer - 1] = 0;
     name = peer;
   }
-  BestNetScore = bestScore;
-  os::CopyText(BestNetScoreName, sizeof BestNetScoreName, name);
+  PlayState.BestNetScore = bestScore;
+  os::CopyText(PlayState.BestNetScoreName, sizeof PlayState.BestNetScoreName, name);
   os::CopyText(Overlay.WinnerName, sizeof Overlay.WinnerName, name);
 }
 
@@ -434,15 +435,15 @@ void ResetOverlayScreen() {
 }
 
 void ResumePlay(std::int32_t board) {
-  MenuOverlay = 0;
+  PlayState.MenuOverlay = 0;
   ResetClocks();
-  RoundPaused = 1;
-  AutoScrollMode = 1;
+  PlayState.ShellFlags.RoundPaused = 1;
+  PlayState.ShellFlags.AutoScrollMode = 1;
   GameState = kStateRound;
   ReturnToLobby = 0;
   if (board == 0) {
     OpenLevelIntroOverlay();
-  } else if (GameMode == 1) {
+  } else if (PlayState.GameMode == 1) {
     Overlay.NextBoardList = 0;
     OpenBoardOfList(1);
   } else {
@@ -482,8 +483,8 @@ void UpdateHighScoreView() {
   if (!(LeftHeld() || DismissPressed() || CampaignDone)) return;
   if (o.BoardResult != kPanelShown && o.BoardResult != kPanelRevealed) return;
   CampaignDone = 0;
-  AutoScrollMode = 0;
-  const bool fromMenu = !RoundPaused;
+  PlayState.ShellFlags.AutoScrollMode = 0;
+  const bool fromMenu = !PlayState.ShellFlags.RoundPaused;
   HideHighScoreBoard();
   o.BoardExit = fromMenu ? kBoardExitMenu : kBoardExitFade;
   if (fromMenu) PlayLevelMusic(1);
@@ -491,9 +492,9 @@ void UpdateHighScoreView() {
 
 void UpdateRoundClock() {
   OverlayState& o = Overlay;
-  const std::int32_t seconds = RoundSeconds.load();
-  if (seconds >= 0 && !ClassicOver) {
-    if (GameMode == 1 && seconds < 11 && ClockRunning && !GameMusic.AlarmPlaying) StartAlarmLoop();
+  const std::int32_t seconds = PlayState.RoundSeconds.load();
+  if (seconds >= 0 && !BehaviourValues.ClassicOver) {
+    if (PlayState.GameMode == 1 && seconds < 11 && Timer.ClockRunning && !GameMusic.AlarmPlaying) StartAlarmLoop();
     if (seconds != o.ClockShownSeconds) {
       o.ClockShownSeconds = seconds;
       char text[kClockTextSize];
@@ -509,21 +510,21 @@ void UpdateRoundClock() {
     return;
   }
   if (GameMusic.AlarmPlaying) StopAlarmLoop();
-  if (BonusLevel(CurrentLevel)) {
+  if (BonusLevel(PlayState.CurrentLevel)) {
     if (!o.LevelEndStarted) {
       o.LevelEndStarted = 1;
-      if (g_links.startLevelEnding) g_links.startLevelEnding(CurrentLevel);
+      if (g_links.startLevelEnding) g_links.startLevelEnding(PlayState.CurrentLevel);
     }
     return;
   }
-  RoundOver = 1;
-  o.RoundOverNext = (ClassicOver && Score <= LowestHighScore()) ? 1 : 0;
+  PlayState.ShellFlags.RoundOver = 1;
+  o.RoundOverNext = (BehaviourValues.ClassicOver && Points.Score <= LowestHighScore()) ? 1 : 0;
   if (!o.RoundOverShown) OpenRoundOverOverlay();
 }
 
 void StepStatsPanel() {
-  if (UpdateCallCount <= kRoundOverCycleCalls) return;
-  UpdateCallCount = 0;
+  if (PlayState.ShellFlags.UpdateCallCount <= kRoundOverCycleCalls) return;
+  PlayState.ShellFlags.UpdateCallCount = 0;
   if (!Overlay.LevelIntroShown) {
     HideHighScoreBoard();
     ++Overlay.BoardHideCount;

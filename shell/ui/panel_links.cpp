@@ -84,7 +84,7 @@ void FillOverlays() {
     InitHighScoreBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, title, label);
   };
   o.updateHighScoreBoard = UpdateHighScoreBoard;
-  o.setHudTime = [](const char* text) { SetHudTime(text, RoundSeconds.load()); };
+  o.setHudTime = [](const char* text) { SetHudTime(text, PlayState.RoundSeconds.load()); };
   o.finishRoundHud = [](std::int32_t how) { FinishRoundHud(how != 0); };
   o.drawHudPanelOnce = [] { DrawHudPanel(); };
   o.updateHudPanel = [](std::uint32_t c) { UpdateHudPanel(static_cast<std::int32_t>(c)); };

@@ -141,12 +141,12 @@ void GoToFilm() {
 // ticks a frame the tick's parity alone would keep a fade-in waiting for ever.
 bool EvenTickCame() {
   const std::uint64_t last = Screens.LastSplashTick;
-  Screens.LastSplashTick = LogicTick;
-  if (LogicTick <= last) return LogicTick % 2 == 0;  // the first frame, or the clocks were reset
-  return LogicTick / 2 > last / 2;
+  Screens.LastSplashTick = PlayState.LogicTick;
+  if (PlayState.LogicTick <= last) return PlayState.LogicTick % 2 == 0;  // the first frame, or the clocks were reset
+  return PlayState.LogicTick / 2 > last / 2;
 }
 
-bool LeavePressed() { return KeyPressed(kScanEscape) || RawLeftButton; }
+bool LeavePressed() { return KeyPressed(kScanEscape) || PlayState.RawLeftButton; }
 
 void DrawMenuNotice() {
   const GlyphFontRef& font = FontSetA[2];
@@ -186,7 +186,7 @@ void ExchangeBossScreenEvents() {
   ApplyEvents();
   MergeLocalEvents();
   SendEvents(1);  // nothing outside a network game
-  LocalEventQueue.count = 0;
+  GameEvents.LocalEventQueue.count = 0;
 }
 
 bool CloseGameSessionStep(std::uint32_t limitMs) {
@@ -210,7 +210,7 @@ void DrawStateScreen() {
     case kStateNotice: UpdateRoundNotice(); break;
     case kStateSlideshow: UpdateExitSlideshow(); break;
     case kStateOverlay:
-      if (StatsShowing) UpdateStatisticsScreen();
+      if (PlayState.ShellFlags.StatsShowing) UpdateStatisticsScreen();
       DrawOverlayState();
       break;
     case kStateFadeOut: UpdateFadeOut(); break;
@@ -226,7 +226,7 @@ void DrawStateScreen() {
 void DrawLoadingState() {
   BlitBackgroundToView(true);
   if (!DisplayManager.DrawTargetPixels && LockDrawTarget() != 0) return;
-  if (InNetGame() && WaitingForPeers) {
+  if (InNetGame() && PlayState.WaitingForPeers) {
     Run(g_links.updateInfoPanel, kPanelUpdate);
     Run(g_links.drawInfoPanel, 0);
   }
@@ -249,16 +249,16 @@ void UpdateStartLogo() {
       s.SplashFadeStep = 0;
       break;
     case kSplashFadeIn:
-      if (LogicTick > 60 && evenTick) {
+      if (PlayState.LogicTick > 60 && evenTick) {
         FadeImageStep(FadeTargetPicture, FadeShownPicture);
         if (++s.SplashFadeStep >= kFadeSteps) {
           s.SplashPhase = kSplashHold;
-          s.HoldDeadline = LogicTick + kLogoHoldTicks;
+          s.HoldDeadline = PlayState.LogicTick + kLogoHoldTicks;
         }
       }
       break;
     case kSplashHold:
-      if (LogicTick > s.HoldDeadline) {
+      if (PlayState.LogicTick > s.HoldDeadline) {
         s.SplashPhase = kSplashFadeOut;
         s.SplashFadeStep = 0;
         ClearPicture(FadeTargetPicture, 0);
@@ -298,7 +298,7 @@ void UpdateStartLogo() {
     if (LeavePressed() && !(s.SplashPhase == kSplashFadeOut && s.SplashIndex >= Startup.LogoLastIndex))
       SkipRestOfLogo();
   }
-  ++LogicTick;
+  ++PlayState.LogicTick;
 }
 
 void DrawMainMenuScene() {
@@ -307,7 +307,7 @@ void DrawMainMenuScene() {
   else
     Run(g_links.drawGameScene);
   DrawHudTexts();
-  if (!InputBlocked) DrawCursorSprites();
+  if (!PlayState.ShellFlags.InputBlocked) DrawCursorSprites();
 }
 
 void DrawRoundScreen() {
@@ -315,7 +315,8 @@ void DrawRoundScreen() {
   DrawMenuMessages();
   DrawHudTexts();
   if (!SpriteObjectSettings.SoftwareSpriteMode) UnlockDrawTarget();
-  if (!RoundPaused && !StatsShowing && SightReady && !InputBlocked && CursorInClientArea) {
+  if (!PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing && BehaviourValues.SightReady &&
+      !PlayState.ShellFlags.InputBlocked && CursorInClientArea) {
     if (MenuOpen)
       DrawCursorSprites();
     else
@@ -329,15 +330,15 @@ void DrawHudTexts() {
   if (GameState == kStateMainMenu) {
     if (Overlay.CreditsShown) {
       DrawCredits(Credits);
-    } else if (MenuOpen && !IntroPlaying) {
+    } else if (MenuOpen && !BehaviourValues.IntroPlaying) {
       DrawMenu(Menu);
       DrawMenuNotice();
     }
   } else if (GameState == kStateRound) {
-    if (StatsShowing) {
+    if (PlayState.ShellFlags.StatsShowing) {
       UpdateStatisticsScreen();
-    } else if (!RoundPaused) {
-      if (!ResultHudShown) Run(g_links.drawWeaponBoard);
+    } else if (!PlayState.ShellFlags.RoundPaused) {
+      if (!PlayState.ResultHudShown) Run(g_links.drawWeaponBoard);
       UpdateRoundClock();
       Run(g_links.drawHudPanel);
       if (MenuOpen) DrawMenu(Menu);
@@ -355,7 +356,7 @@ void DrawCursorSprites() {
 
 void OpenRoundNotice() {
   ConnectionLost = 0;
-  if (!LoadAborted) {
+  if (!PlayState.LoadAborted) {
     Run(g_links.drawHudPanel);
     CaptureViewToBackground();
   }
@@ -402,9 +403,9 @@ void UpdateFadeOut() {
     // No session layer wired in: nothing to close.
     if (Call(g_links.netCloseStep, true, kNetCloseLimitMs)) {
       Screens.NetCloseRunning = 0;
-      SinglePlayer = 1;
-      IsNetHost = 0;
-      IsNetClient = 0;
+      WorldOptions.SinglePlayer = 1;
+      PlayState.IsNetHost = 0;
+      PlayState.IsNetClient = 0;
     }
     return;
   }
@@ -452,13 +453,13 @@ void UpdateExitSlideshow() {
         FadeImageStep(FadeTargetPicture, FadeShownPicture);
         if (++s.SplashFadeStep >= kFadeSteps) {
           s.SplashPhase = kSplashHold;
-          s.HoldStart = LogicTick;
-          s.HoldDeadline = LogicTick + kSlideHoldTicks;
+          s.HoldStart = PlayState.LogicTick;
+          s.HoldDeadline = PlayState.LogicTick + kSlideHoldTicks;
         }
       }
       break;
     case kSplashHold:
-      if (LogicTick > s.HoldDeadline || (LeavePressed() && LogicTick > s.HoldStart)) {
+      if (PlayState.LogicTick > s.HoldDeadline || (LeavePressed() && PlayState.LogicTick > s.HoldStart)) {
         s.SplashPhase = kSplashFadeOut;
         s.SplashFadeStep = 0;
         if (s.SplashIndex >= s.SlideshowLastIndex) StopMusic();
@@ -484,7 +485,7 @@ void UpdateExitSlideshow() {
     default: s.SplashPhase = kSplashLoad; break;
   }
   ShowPicture(FadeShownPicture);
-  ++LogicTick;
+  ++PlayState.LogicTick;
 }
 
 void UpdateExitFilm() {

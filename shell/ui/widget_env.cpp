@@ -32,7 +32,7 @@ void SetIdPictureSource(IdPictureSourceFn source) { g.pictures = source; }
 const std::uint8_t* SharedIdPicture(int number, std::size_t* len) {
   if (len) *len = 0;
   if (number < 0 || number >= kLoadedIdPictures || !IdPictures[number]) return nullptr;
-  if (len) *len = IdPictureBytes[number];
+  if (len) *len = SharedResources.IdPictureBytes[number];
   return IdPictures[number];
 }
 

@@ -207,7 +207,7 @@ Stored ReadStore(const fs::path& file) {
   if (!fs::exists(file)) return s;
   os::SetSettingsStorePath(file.c_str());
   s.read = LoadSettings() == 0;
-  s.musicVolume = GameOptions.musicVolume;
+  s.musicVolume = WorldOptions.GameOptions.musicVolume;
   for (int mode = 0; mode < 2; ++mode) {
     std::uint8_t table[kHighScoreTableBytes];
     std::memcpy(table, LocalHighScoreTable(mode), sizeof table);

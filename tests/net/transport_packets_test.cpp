@@ -44,21 +44,21 @@ class TransportPackets : public ::testing::Test {
     ResetGameEvents();
   }
   void BeHost() {
-    IsNetHost = 1;
-    LocalPlayerId = -1;
+    PlayState.IsNetHost = 1;
+    PlayState.LocalPlayerId = -1;
     for (int i = 0; i < 2; ++i) {
       PeerPlayerTable[i] = &peers_[i];
       PeerActive[i] = 1;
     }
   }
   void BeClient() {
-    IsNetClient = 1;
-    LocalPlayerId = 1;
+    PlayState.IsNetClient = 1;
+    PlayState.LocalPlayerId = 1;
   }
   void Receive(const std::vector<std::uint8_t>& p, NetPlayer* from) {
     OnNetworkMessage(kNetEventMessage, std::uint32_t(p.size()), p.data(), from, &GameNetSession);
   }
-  int Queued() const { return RemoteEventQueue.count; }
+  int Queued() const { return GameEvents.RemoteEventQueue.count; }
   NetPlayer peers_[2];
   NetPlayer stranger_{};
 };
@@ -151,7 +151,7 @@ TEST_F(TransportPackets, A29RecordBatchIsNoStatusReply) {
 
 TEST_F(TransportPackets, AClientChecksTheHostsRecordsAndSettings) {
   BeClient();
-  TargetTick = 1000;
+  PlayState.TargetTick = 1000;
   struct Case {
     const char* what;
     std::vector<std::uint8_t> packet;
@@ -235,7 +235,7 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ResetEventTransport();
-    LocalPlayerId = 1;
+    PlayState.LocalPlayerId = 1;
     std::memset(PeerNames, 0, sizeof PeerNames);
     Receive(c.packet, &peers_[0]);
     EXPECT_EQ(ConnectionLost, 1);
@@ -243,12 +243,12 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
     EXPECT_EQ(PeerNames[0][0], 0);
   }
   ResetEventTransport();
-  LocalPlayerId = 0;
+  PlayState.LocalPlayerId = 0;
   Receive(base, &peers_[0]);
   EXPECT_EQ(ConnectionLost, 0);
   EXPECT_EQ(SettingsReceived, 1);
-  EXPECT_EQ(LocalPlayerId, 1);
-  EXPECT_EQ(NetPlayerCount, 3u);
+  EXPECT_EQ(PlayState.LocalPlayerId, 1);
+  EXPECT_EQ(WorldOptions.NetPlayerCount, 3u);
   EXPECT_STREQ(PeerNames[0], "Anna");
   EXPECT_STREQ(PeerNames[2], "ABCDEFGHIJKLM");
   // A second settings packet is ignored.
@@ -281,8 +281,8 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   EXPECT_EQ(PeerActive[0], 0) << "the fifth miss in a row";
   EXPECT_EQ(PeerActive[1], 0) << "peer 1 never answered either";
   EXPECT_EQ(PlayerPaused[0], 0u);
-  ASSERT_EQ(LocalEventQueue.count, 2) << "one pause record for each dropped peer";
-  const GameEvent& e = LocalEventQueue.events[1];
+  ASSERT_EQ(GameEvents.LocalEventQueue.count, 2) << "one pause record for each dropped peer";
+  const GameEvent& e = GameEvents.LocalEventQueue.events[1];
   EXPECT_EQ(e.type, iChangePauseState);
   EXPECT_EQ(e.a, GetPlayerSlot(0));
   EXPECT_EQ(e.b, 0);

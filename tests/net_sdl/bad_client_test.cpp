@@ -74,8 +74,8 @@ int Join(std::uint16_t port, const char* name) {
   FreeHostList(&GameNetSession.hostList);
   if (DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
   if (!Await([] { return GameNetSession.connectionCount != -1; }) || GameNetSession.connectionCount != 1) return 15;
-  IsNetClient = 1;
-  SinglePlayer = 0;
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
   SetNetCallback(&GameNetSession, OnNetworkMessage);
   return 0;
 }
@@ -94,11 +94,11 @@ int RunHonest(std::uint16_t port, int in) {
   Await(
       [&] {
         std::lock_guard<std::mutex> lock(RemoteEventLock);
-        for (int i = 0; i < RemoteEventQueue.count; ++i) {
-          const GameEvent& e = RemoteEventQueue.events[i];
+        for (int i = 0; i < GameEvents.RemoteEventQueue.count; ++i) {
+          const GameEvent& e = GameEvents.RemoteEventQueue.events[i];
           if (e.type == kEventSetPosition && e.a == kTicks - 1) lastSeen = true;
         }
-        RemoteEventQueue.count = 0;
+        GameEvents.RemoteEventQueue.count = 0;
         return lastSeen || ConnectionLost;
       },
       30000);
@@ -171,8 +171,8 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   ASSERT_GE(bad, 0);
   ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 2; }));
 
-  IsNetHost = 1;
-  SinglePlayer = 0;
+  PlayState.IsNetHost = 1;
+  WorldOptions.SinglePlayer = 0;
   SetSessionLocked(&GameNetSession, 1);
   SetNetCallback(&GameNetSession, OnNetworkMessage);
   BuildPeerSlots();
@@ -193,21 +193,21 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   ASSERT_EQ(write(goHonest, "g", 1), 1);
   ASSERT_EQ(write(goBad, "g", 1), 1);
   // Ticks of play: each its own record, merged and sent as the round tick does.
-  RoundSeconds = 60;
-  StartWaiting = 0;
-  MenuOverlay = 0;
+  PlayState.RoundSeconds = 60;
+  PlayState.WaitingForPeers = 0;
+  PlayState.MenuOverlay = 0;
   auto next = Clock::now();
   for (int tick = 0; tick < kTicks; ++tick) {
     std::this_thread::sleep_until(next);
     next += std::chrono::milliseconds(16);
     NetPump();
-    UpdateCallCount = std::uint64_t(tick + 1);
+    PlayState.ShellFlags.UpdateCallCount = std::uint64_t(tick + 1);
     MergeRemoteEvents();
-    ApplyQueue.count = 0;
+    GameEvents.ApplyQueue.count = 0;
     QueueApplyEvent(kEventSetPosition, tick, 0, 0);
     SendEvents(tick == kTicks - 1 ? 1 : 0);
   }
-  ApplyQueue.count = 0;
+  GameEvents.ApplyQueue.count = 0;
   const int honestStatus = trxtest::WaitForChild(honest, 40, NetPump);
   const std::uint8_t honestActive = PeerActive[honestSlot];
   std::int32_t closeStep = 0;

@@ -23,7 +23,7 @@ namespace {
 void StartInternetSetup(const char* name, std::uint16_t chatPort) {
   trxtest::StartSetup(name);
   os::SetSessionClock(trxtest::FakeSessionClock);
-  GameOptions.netConnection = 0;
+  WorldOptions.GameOptions.netConnection = 0;
   std::snprintf(ServerAddress, sizeof ServerAddress, "127.0.0.1:%u", chatPort);
 }
 
@@ -66,7 +66,8 @@ int RunClient(std::uint16_t chatPort, int ready) {
   ChatJoiner joiner;
   if (!trxtest::RunSetup([&] { joiner(); }, 30000)) return 10 + NetSetupState;
   if (!joiner.joined) return 20;
-  if (!IsNetClient || IsNetHost || SinglePlayer || LocalPlayerId != 0) return 30;
+  if (!PlayState.IsNetClient || PlayState.IsNetHost || WorldOptions.SinglePlayer || PlayState.LocalPlayerId != 0)
+    return 30;
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 31;
   trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, NetPump);
   NetShutdown();
@@ -99,7 +100,7 @@ TEST(ChatToGame, AGameAnnouncedOnTheChatServerIsJoinedSetUpAndStarted) {
   ChatCreator creator;
   EXPECT_TRUE(trxtest::RunSetup([&] { creator(); }, 30000)) << "state " << NetSetupState;
   EXPECT_TRUE(creator.created);
-  EXPECT_TRUE(IsNetHost);
+  EXPECT_TRUE(PlayState.IsNetHost);
   EXPECT_EQ(PeerCount, 1);
   EXPECT_STREQ(PeerNames[0], "Kid");
   EXPECT_EQ(GameNetSession.locked, 1);

@@ -44,8 +44,8 @@ Snapshot Take() {
     s.elements[i] = {e.Active,   e.Action, e.Power, e.HitsReceived, e.LastShooter, e.Speed, e.FlyFrame,
                      e.DropStep, e.X,      e.Y};
   }
-  s.hostScore = HostScore;
-  s.ownScore = Score;
+  s.hostScore = PlayState.HostScore;
+  s.ownScore = Points.Score;
   return s;
 }
 
@@ -67,21 +67,21 @@ class InStep : public BehaviourWorld {
     AddElement(post, kActionNothing, 320.0f, 400.0f);
     for (int i = 0; i < kElements; ++i) ElementTable[i].OwnerPlayer = -1;
     os::SeedRand(1);
-    LogicTick = 0;
-    TickAdvanced = 1;
-    TickScale = 1.0f;
+    PlayState.LogicTick = 0;
+    PlayState.ShellFlags.TickAdvanced = 1;
+    PlayState.ShellFlags.TickScale = 1.0f;
     InputLayer.MouseX = InputLayer.MouseY = -1000;
     // Play proper: no overlay, the clock running, so the host coalesces its doses.
-    MenuOverlay = 0;
-    StartWaiting = 0;
-    RoundSeconds = 60;
-    Score = LastSentScore = 0;
+    PlayState.MenuOverlay = 0;
+    PlayState.WaitingForPeers = 0;
+    PlayState.RoundSeconds = 60;
+    Points.Score = LastSentScore = 0;
   }
 
   // One tick as the round runs it. The client's first tick has no dose yet:
   // the host's first dose is what its own first tick queued.
   static void PlayTick(int t, bool host) {
-    LogicTick = std::uint64_t(t);
+    PlayState.LogicTick = std::uint64_t(t);
     if (host || t > 0) {
       MergeRemoteEvents();
       ApplyEvents();
@@ -90,26 +90,26 @@ class InStep : public BehaviourWorld {
     if (host) {
       QueueEvent(kEventChangeState, kFlyers, kStateShot, t);
       if (t % 13 == 5) QueueEvent(kEventAction, (t / 13) % kFlyers, kActionFly, (t / 13) % 2 ? 5 : -5);
-      if (t % 9 == 4 && t < kTicks - 1) Score += 25;  // the last dose is never applied by either side
+      if (t % 9 == 4 && t < kTicks - 1) Points.Score += 25;  // the last dose is never applied by either side
     } else if (t % 7 == 3) {
-      Score += 10;
+      Points.Score += 10;
     }
     MergeLocalEvents();
-    UpdateCallCount = std::uint64_t(t + 1);
+    PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
     SendEvents(0);
-    LocalEventQueue.count = 0;
+    GameEvents.LocalEventQueue.count = 0;
   }
 
   static bool DosePending() {
     std::lock_guard<std::mutex> lock(RemoteEventLock);
-    return RemoteEventQueue.count > 0 || DeferredEventQueue.count > 0;
+    return GameEvents.RemoteEventQueue.count > 0 || GameEvents.DeferredEventQueue.count > 0;
   }
 
   // The client's whole game; the exit status says where it failed.
   int RunClient(std::uint16_t port, int out) {
     trxtest::StartSetup("Kid");
     if (!trxtest::RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetupState;
-    if (NetSpeedPercent != 120) return 20;
+    if (PlayState.NetSpeedPercent != 120) return 20;
     BuildLevel();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int t = 0; t < kTicks;) {
@@ -154,9 +154,9 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
 
   trxtest::StartSetup("Host");
   NetSetupGamePort = port;
-  GameOptions.netSpeed = 120;
+  WorldOptions.GameOptions.netSpeed = 120;
   ASSERT_TRUE(trxtest::RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetupState;
-  EXPECT_EQ(NetSpeedPercent, 120) << "the host flies at the speed it sent";
+  EXPECT_EQ(PlayState.NetSpeedPercent, 120) << "the host flies at the speed it sent";
   BuildLevel();
   for (int t = 0; t < kTicks; ++t) {
     PlayTick(t, true);

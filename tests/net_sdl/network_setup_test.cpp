@@ -39,10 +39,10 @@ int RunClient(std::uint16_t port) {
   StartSetup("Kid");
   bool ok = RunSetup(trxtest::ClientDialogs(port));
   if (!ok) return 10 + NetSetupState;
-  if (!IsNetClient || IsNetHost || SinglePlayer) return 40;
-  if (LocalPlayerId != 0 || PeerCount != 1 || PeerHudRow[kHostSlot] != 1) return 41;
+  if (!PlayState.IsNetClient || PlayState.IsNetHost || WorldOptions.SinglePlayer) return 40;
+  if (PlayState.LocalPlayerId != 0 || PeerCount != 1 || PeerHudRow[kHostSlot] != 1) return 41;
   if (g_fakes.level != 2 || g_fakes.time != 1) return 42;
-  if (Difficulty != 1 || GameMode != 1) return 43;
+  if (WorldOptions.Difficulty != 1 || PlayState.GameMode != 1) return 43;
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 44;
   // Stay until the host has our acknowledgement.
   trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, NetPump);
@@ -62,13 +62,13 @@ void HostGameWithClient(const char* joiner) {
 
   StartSetup("Host");
   NetSetupGamePort = port;
-  GameOptions.netStartLevel = 2;
-  GameOptions.netRoundLength = 1;
-  GameOptions.netSpeed = 120;
+  WorldOptions.GameOptions.netStartLevel = 2;
+  WorldOptions.GameOptions.netRoundLength = 1;
+  WorldOptions.GameOptions.netSpeed = 120;
   bool ok = RunSetup(trxtest::HostDialogs(joiner));
   EXPECT_TRUE(ok) << "state " << NetSetupState;
-  EXPECT_TRUE(IsNetHost);
-  EXPECT_EQ(LocalPlayerId, -1);
+  EXPECT_TRUE(PlayState.IsNetHost);
+  EXPECT_EQ(PlayState.LocalPlayerId, -1);
   EXPECT_EQ(PeerCount, 1);
   EXPECT_EQ(SetupAcked[0], 1);
   EXPECT_STREQ(PeerNames[0], "Kid");
@@ -100,10 +100,10 @@ TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheS
   EXPECT_EQ(g_fakes.calls, "pg");
   EXPECT_EQ(g_fakes.level, 3);
   EXPECT_EQ(g_fakes.time, 4);
-  EXPECT_EQ(Difficulty, 1);
-  EXPECT_EQ(GameMode, 1);
-  EXPECT_EQ(MenuOverlay, 1);
-  EXPECT_EQ(NetSpeedPercent, 150);
+  EXPECT_EQ(WorldOptions.Difficulty, 1);
+  EXPECT_EQ(PlayState.GameMode, 1);
+  EXPECT_EQ(PlayState.MenuOverlay, 1);
+  EXPECT_EQ(PlayState.NetSpeedPercent, 150);
   NetShutdown();
   ResetNetworkSetup();
   ResetPlayState();
@@ -135,15 +135,15 @@ TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   UpdateNetworkSetup();
   EXPECT_EQ(NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.reopened, 1);
-  EXPECT_EQ(SinglePlayer, 1);
+  EXPECT_EQ(WorldOptions.SinglePlayer, 1);
   NetShutdown();
   ResetNetworkSetup();
 }
 
 TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
   StartSetup("Kid");
-  IsNetHost = 0;
-  IsNetClient = 1;
+  PlayState.IsNetHost = 0;
+  PlayState.IsNetClient = 1;
   GameNetSession.connectionCount = 1;
   NetSetupState = kSetupSettings;
   int steps = 0;
@@ -184,7 +184,7 @@ TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
   ASSERT_EQ(DP_Conect(&mute, mute.sessionName, u""), 0);
   ASSERT_TRUE(trxtest::PumpUntil([] { return GameNetSession.connectionCount == 1; }, 5000, NetPump));
 
-  IsNetHost = 1;
+  PlayState.IsNetHost = 1;
   BuildPeerSlots();
   NetSetupState = kSetupSettings;
   int steps = 0;

@@ -20,8 +20,8 @@ class SessionSteps : public trxtest::LoopbackTest {
     ResetNetDialogs();
     ResetSessionStep();
     SetDefaultLocalisedTexts();
-    GameOptions.netMaxPlayers = 0;
-    GameOptions.netStartLevel = 2;
+    WorldOptions.GameOptions.netMaxPlayers = 0;
+    WorldOptions.GameOptions.netStartLevel = 2;
   }
   void TearDown() override {
     for (NetSession* s : {&host_, &client_}) {
@@ -116,7 +116,7 @@ TEST_F(SessionSteps, AGivenSessionNameNeverAsksAndAWrongPasswordFails) {
 }
 
 TEST_F(SessionSteps, CreateDuringASearchClosesAndHostsWithTheOptionsLimit) {
-  GameOptions.netMaxPlayers = 1;
+  WorldOptions.GameOptions.netMaxPlayers = 1;
   bool asked = false;
   std::int32_t r = Client("", "", 1, [&] {
     if (SearchHostDialogModel.base.open && SearchHostDialogModel.base.result == 0)

@@ -72,8 +72,8 @@ inline void StartSetup(const char* name) {
   hooks.passPendingMenuInput = [] { SetupSeen.calls += 'p'; };
   hooks.showMenuPageAgain = [] { SetupSeen.calls += 'm'; };
   SetNetSetupHooks(hooks);
-  GameOptions.netConnection = 1;
-  GameOptions.netMaxPlayers = 0;
+  WorldOptions.GameOptions.netConnection = 1;
+  WorldOptions.GameOptions.netMaxPlayers = 0;
 }
 
 inline bool ChatHas(const std::string& line) {

@@ -43,9 +43,9 @@ std::int8_t PacedPump(const char*, std::uint32_t, std::uint32_t) {
   const auto now = Clock::now();
   if (now < g_nextCall) return 0;
   g_nextCall = now + std::chrono::milliseconds(16);
-  ++UpdateCallCount;
-  if (UpdateCallCount % kStatusPeriod == 0) StatusCheckDue = 1;
-  if (!SinglePlayer && StartWaiting) ExchangeBossScreenEvents();
+  ++PlayState.ShellFlags.UpdateCallCount;
+  if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) StatusCheckDue = 1;
+  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
   return 0;
 }
 
@@ -74,7 +74,7 @@ bool WaitForTheStart() {
   SetRoundPrepHooks(hooks);
   g_notices = 0;
   RunNetworkStartWait();
-  return g_notices == 0 && !WaitingForPeers && !StartWaiting && !MenuOverlay;
+  return g_notices == 0 && !PlayState.WaitingForPeers && !PlayState.WaitingForPeers && !PlayState.MenuOverlay;
 }
 
 // The client's lobby: its line once the lobby stands, Enter until it has gone.

@@ -27,9 +27,9 @@ int g_notices = 0;
 // call with its status period, and the loading state's exchange.
 void LoadingFrame() {
   NetPump();
-  ++UpdateCallCount;
-  if (UpdateCallCount % kStatusPeriod == 0) StatusCheckDue = 1;
-  if (!SinglePlayer && StartWaiting) ExchangeBossScreenEvents();
+  ++PlayState.ShellFlags.UpdateCallCount;
+  if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) StatusCheckDue = 1;
+  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
 }
 
 // Waits as a level load does, a pass every 2 ms; the passes it took, or -1
@@ -66,7 +66,7 @@ int RunClient(std::uint16_t port, int told) {
   char byte = 0;
   if (!trxtest::PumpUntil([&] { return read(told, &byte, 1) == 1; }, 20000, NetPump)) return 15;
   if (WaitForTheStart(20000) < 0) return 20;
-  if (WaitingForPeers || StartWaiting || MenuOverlay) return 30;
+  if (PlayState.WaitingForPeers || PlayState.WaitingForPeers || PlayState.MenuOverlay) return 30;
   if (g_notices) return 40;
   trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, NetPump);
   return 0;
@@ -82,14 +82,14 @@ TEST(StartWait, TheClientsReadyStartsBothAndALateClientIsNotDropped) {
   trxtest::StartSetup("Host");
   NetSetupGamePort = port;
   ASSERT_TRUE(trxtest::RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetupState;
-  ASSERT_EQ(MenuOverlay, 1);
+  ASSERT_EQ(PlayState.MenuOverlay, 1);
   g_notices = 0;
   const int passes = WaitForTheStart(30000, kHostPassesFirst, toClient);
   close(toClient);
   EXPECT_GT(passes, kHostPassesFirst) << "the host's wait ended before the client's began";
-  EXPECT_EQ(WaitingForPeers, 0);
-  EXPECT_EQ(StartWaiting, 0);
-  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(PlayState.WaitingForPeers, 0);
+  EXPECT_EQ(PlayState.WaitingForPeers, 0);
+  EXPECT_EQ(PlayState.MenuOverlay, 0);
   EXPECT_EQ(StartPending, 0);
   EXPECT_EQ(g_notices, 0);
   EXPECT_EQ(PeerActive[0], 1) << "the late client answered its status requests";

@@ -77,11 +77,11 @@ class TransportLoopback : public trxtest::LoopbackTest {
   }
   // Play proper: started, no overlay, the round clock running.
   static void InPlay() {
-    AllPeersReady = 1;
+    PlayState.AllPeersReady = 1;
     StartPending = 0;
-    StartWaiting = 0;
-    MenuOverlay = 0;
-    RoundSeconds = 60;
+    PlayState.WaitingForPeers = 0;
+    PlayState.MenuOverlay = 0;
+    PlayState.RoundSeconds = 60;
   }
   // The game's host with two clients, "Ann" and "Bob"; slot_[k] is client k's peer slot.
   void HostTwoClients() {
@@ -91,9 +91,9 @@ class TransportLoopback : public trxtest::LoopbackTest {
     ASSERT_TRUE(trxtest::PumpUntil([] { return GameNetSession.connectionCount == 2; }, 10000, NetPump));
     for (NetSession& p : peers_) SetNetCallback(&p, Record);
     SetNetCallback(&GameNetSession, OnNetworkMessage);
-    IsNetHost = 1;
-    SinglePlayer = 0;
-    LocalPlayerId = -1;
+    PlayState.IsNetHost = 1;
+    WorldOptions.SinglePlayer = 0;
+    PlayState.LocalPlayerId = -1;
     BuildPeerSlots();
     for (int k = 0; k < 2; ++k) {
       slot_[k] = -1;
@@ -127,9 +127,9 @@ class TransportLoopback : public trxtest::LoopbackTest {
     MergeRemoteEvents();
     ApplyEvents();
     MergeLocalEvents();
-    UpdateCallCount = call;
+    PlayState.ShellFlags.UpdateCallCount = call;
     SendEvents(immediate);
-    LocalEventQueue.count = 0;
+    GameEvents.LocalEventQueue.count = 0;
   }
   NetSession peers_[2] = {};
   int slot_[2] = {};
@@ -146,21 +146,21 @@ TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOr
   Host(peers_[0], "Host");
   Join(GameNetSession, "Kid");
   SetNetCallback(&peers_[0], Record);
-  IsNetClient = 1;
-  SinglePlayer = 0;
-  LocalPlayerId = 1;
-  StartWaiting = 1;
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.LocalPlayerId = 1;
+  PlayState.WaitingForPeers = 1;
   ReadyPending = 1;
   QueueEvent(kEventAction, 3, 1, 2);
   QueueEvent(kEventChangeState, 6, kStateShot, 1);
-  Score = 70;
-  UpdateCallCount = 1;
+  Points.Score = 70;
+  PlayState.ShellFlags.UpdateCallCount = 1;
   SendEvents(1);
-  LocalEventQueue.count = 0;
+  GameEvents.LocalEventQueue.count = 0;
   // Nothing new: no packet. Then the ready record comes again on the 60th call.
-  UpdateCallCount = 2;
+  PlayState.ShellFlags.UpdateCallCount = 2;
   SendEvents(1);
-  UpdateCallCount = 60;
+  PlayState.ShellFlags.UpdateCallCount = 60;
   SendEvents(1);
   const std::vector<Words> got = ReceivedBefore(GameNetSession, nullptr, peers_[0]);
   ASSERT_EQ(got.size(), 2u);
@@ -172,14 +172,14 @@ TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOr
 
 TEST_F(TransportLoopback, TheStartRecordGoesOnceToEachPeerWithItsOwnSlot) {
   HostTwoClients();
-  StartWaiting = 1;
-  MenuOverlay = 1;
-  AllPeersReady = 1;
+  PlayState.WaitingForPeers = 1;
+  PlayState.MenuOverlay = 1;
+  PlayState.AllPeersReady = 1;
   StartPending = 1;
   HostTick(1, 1);
   EXPECT_EQ(StartPending, 0);
-  EXPECT_EQ(StartWaiting, 0);
-  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(PlayState.WaitingForPeers, 0);
+  EXPECT_EQ(PlayState.MenuOverlay, 0);
   HostTick(2, 1);
   for (int k = 0; k < 2; ++k) {
     SCOPED_TRACE(k);
@@ -194,7 +194,7 @@ TEST_F(TransportLoopback, TheStartRecordGoesOnceToEachPeerWithItsOwnSlot) {
 TEST_F(TransportLoopback, AQuietTickSendsNothingAndTheScoreAndClockGoOnlyWhenDue) {
   HostTwoClients();
   InPlay();
-  TargetTick = 777;
+  PlayState.TargetTick = 777;
   struct Case {
     std::uint64_t call;
     std::uint8_t overlay;
@@ -210,8 +210,8 @@ TEST_F(TransportLoopback, AQuietTickSendsNothingAndTheScoreAndClockGoOnlyWhenDue
   };
   std::vector<Words> expected;
   for (const Case& c : cases) {
-    MenuOverlay = c.overlay;
-    Score = c.score;
+    PlayState.MenuOverlay = c.overlay;
+    Points.Score = c.score;
     HostTick(c.call, 1);
     if (c.records.empty()) continue;
     Words r = c.records;
@@ -251,14 +251,14 @@ TEST_F(TransportLoopback, ADoseTooBigForAPeerBufferGoesAloneAfterTheHeldOnes) {
 TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
   HostTwoClients();
   InPlay();
-  TargetTick = 5000;
+  PlayState.TargetTick = 5000;
   const Words fromAnn = Batch({kEventAction, 5, 1, 2, kEventChangeState, 7, std::uint32_t(kStateShot), 3});
   ASSERT_EQ(DP_Send(&peers_[0], std::uint32_t(4 * fromAnn.size()), fromAnn.data(), nullptr, nullptr, kNetSendFlags,
                     kNetSendTimeoutMs),
             0);
   ASSERT_TRUE(trxtest::PumpUntil([&] { return PeerEventQueues[slot_[0]].count == 2; }, 10000, NetPump));
   QueueEvent(kEventChangeState, 9, kStateShot, 0);
-  Score = 300;
+  Points.Score = 300;
   HostTick(240, 1);
   const Words own = {kEventChangeState, 9, std::uint32_t(kStateShot), 0};
   const Words tail = {iActionPC, 51, 5000, 60, iActionPoints, 51, 300, 0, iEndOfDose, 0, 0, 0};
@@ -289,9 +289,9 @@ TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATic
   std::vector<std::int32_t> scores;
   for (int t = 1; t <= 31; ++t) {
     if (t % 3 != 0) {
-      Score = 10 * t;
-      scores.push_back(Score);
-      expected.insert(expected.end(), {iActionPoints, 51, std::uint32_t(Score), 0, iEndOfDose, 0, 0, 0});
+      Points.Score = 10 * t;
+      scores.push_back(Points.Score);
+      expected.insert(expected.end(), {iActionPoints, 51, std::uint32_t(Points.Score), 0, iEndOfDose, 0, 0, 0});
     }
     HostTick(std::uint64_t(t), 0);
     if (t == 30) {
@@ -310,17 +310,17 @@ TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATic
   ResetEventTransport();
   ResetGameEvents();
   ResetPlayState();
-  IsNetClient = 1;
-  SinglePlayer = 0;
-  LocalPlayerId = slot_[1];
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.LocalPlayerId = slot_[1];
   OnNetworkMessage(kNetEventMessage, std::uint32_t(4 * packet.size()), packet.data(), nullptr, &GameNetSession);
   for (std::size_t tick = 0; tick < scores.size(); ++tick) {
     MergeRemoteEvents();
     ApplyEvents();
-    EXPECT_EQ(HostScore, scores[tick]) << "tick " << tick;
+    EXPECT_EQ(PlayState.HostScore, scores[tick]) << "tick " << tick;
   }
   MergeRemoteEvents();
-  EXPECT_EQ(DeferredEventQueue.count, 0);
+  EXPECT_EQ(GameEvents.DeferredEventQueue.count, 0);
 }
 
 // The host answers a status request as slot 3 and asks every active peer with
@@ -346,9 +346,9 @@ TEST_F(TransportLoopback, AClientAnswersAStatusRequestWithItsStateAndId) {
   Join(GameNetSession, "Kid");
   SetNetCallback(&peers_[0], Record);
   SetNetCallback(&GameNetSession, OnNetworkMessage);
-  IsNetClient = 1;
-  SinglePlayer = 0;
-  LocalPlayerId = 2;
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.LocalPlayerId = 2;
   TransportHooks hooks{};
   hooks.game_state = [] { return g_state; };
   SetTransportHooks(hooks);

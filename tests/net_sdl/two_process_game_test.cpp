@@ -93,25 +93,25 @@ int RunClient(std::uint16_t port) {
   // The own line came back from the host; the host's own line arrived too.
   if (!ChatHas("Kid> hi host") || !ChatHas("Host> welcome")) return 22;
 
-  IsNetClient = 1;
-  SinglePlayer = 0;
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
   SetNetCallback(&GameNetSession, OnNetworkMessage);
   BuildPeerSlots();
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 30;
   if (!Await([] { return SettingsReceived != 0; })) return 31;
-  if (LocalPlayerId != 0 || ConnectionLost) return 32;
+  if (PlayState.LocalPlayerId != 0 || ConnectionLost) return 32;
 
   // Our own events: one a tick, sent at once.
   for (int i = 0; i < 10; ++i) {
-    LocalEventQueue.count = 0;
+    GameEvents.LocalEventQueue.count = 0;
     QueueEvent(kEventNewPosition, 500 + i, 0, 0);
     SendEvents(0);
   }
-  LocalEventQueue.count = 0;
-  if (!Await([] { return RemoteEventQueue.count >= 2 * kTicks; })) return 40;
+  GameEvents.LocalEventQueue.count = 0;
+  if (!Await([] { return GameEvents.RemoteEventQueue.count >= 2 * kTicks; })) return 40;
   for (int i = 0; i < kTicks; ++i) {
-    const GameEvent& e = RemoteEventQueue.events[2 * i];
-    const GameEvent& end = RemoteEventQueue.events[2 * i + 1];
+    const GameEvent& e = GameEvents.RemoteEventQueue.events[2 * i];
+    const GameEvent& end = GameEvents.RemoteEventQueue.events[2 * i + 1];
     if (e.type != kEventAction || e.a != i || e.b != 2 * i || e.c != 3 * i) return 41;
     if (end.type != iEndOfDose) return 42;
   }
@@ -155,8 +155,8 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(ChatHas("Host> welcome"));
 
-  IsNetHost = 1;
-  SinglePlayer = 0;
+  PlayState.IsNetHost = 1;
+  WorldOptions.SinglePlayer = 0;
   SetSessionLocked(&GameNetSession, 1);
   SetNetCallback(&GameNetSession, OnNetworkMessage);
   BuildPeerSlots();
@@ -177,22 +177,22 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   EXPECT_EQ(SetupAcked[0], 1);
 
   // Ticks of play: the doses are coalesced and go out every 31 ticks.
-  RoundSeconds = 60;
-  StartWaiting = 0;
-  MenuOverlay = 0;
+  PlayState.RoundSeconds = 60;
+  PlayState.WaitingForPeers = 0;
+  PlayState.MenuOverlay = 0;
   for (int i = 0; i < kTicks; ++i) {
-    UpdateCallCount = std::uint64_t(i + 1);
-    ApplyQueue.count = 0;
+    PlayState.ShellFlags.UpdateCallCount = std::uint64_t(i + 1);
+    GameEvents.ApplyQueue.count = 0;
     QueueApplyEvent(kEventAction, i, 2 * i, 3 * i);
     SendEvents(0);
     NetPump();
   }
-  ApplyQueue.count = 0;
+  GameEvents.ApplyQueue.count = 0;
   SendEvents(1);
-  EXPECT_TRUE(Await([] { return RemoteEventQueue.count >= 10; }));
-  for (int i = 0; i < RemoteEventQueue.count && i < 10; ++i) {
-    EXPECT_EQ(RemoteEventQueue.events[i].type, kEventNewPosition);
-    EXPECT_EQ(RemoteEventQueue.events[i].a, 500 + i);
+  EXPECT_TRUE(Await([] { return GameEvents.RemoteEventQueue.count >= 10; }));
+  for (int i = 0; i < GameEvents.RemoteEventQueue.count && i < 10; ++i) {
+    EXPECT_EQ(GameEvents.RemoteEventQueue.events[i].type, kEventNewPosition);
+    EXPECT_EQ(GameEvents.RemoteEventQueue.events[i].a, 500 + i);
   }
 
   // Once the client has everything, the host closes; the client leaves with status 0.

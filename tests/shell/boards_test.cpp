@@ -205,13 +205,13 @@ TEST(WidgetEnvDefaults, IdentityPicturesComeFromTheSharedResources) {
   ResetWidgetEnv();
   std::uint8_t picture[4] = {1, 2, 3, 4};
   IdPictures[5] = picture;
-  IdPictureBytes[5] = sizeof picture;
+  SharedResources.IdPictureBytes[5] = sizeof picture;
   std::size_t len = 0;
   EXPECT_EQ(FindIdPicture(5, &len), picture);
   EXPECT_EQ(len, sizeof picture);
   EXPECT_EQ(FindIdPicture(6, &len), nullptr);
   IdPictures[5] = nullptr;
-  IdPictureBytes[5] = 0;
+  SharedResources.IdPictureBytes[5] = 0;
 }
 
 }  // namespace

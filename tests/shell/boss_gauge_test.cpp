@@ -30,15 +30,15 @@ int Lit(const Image16& image) {
 }
 
 TEST_F(BossGauges, EveryMeterOfLevelTenIsBoundAndDrawnFull) {
-  CurrentLevel = 10;
+  PlayState.CurrentLevel = 10;
   try {
     LoadLevel("level10");
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   const struct { int width, height; } sizes[kMeterSpriteCount] = {{100, 2}, {100, 2}, {160, 4}, {100, 2}, {60, 2}};
   for (int i = 0; i < kMeterSpriteCount; ++i) {
     SCOPED_TRACE(i);
-    ASSERT_NE(MeterSprites[i], nullptr);
-    const SpriteObject& o = *MeterSprites[i];
+    ASSERT_NE(RoundPrep.MeterSprites[i], nullptr);
+    const SpriteObject& o = *RoundPrep.MeterSprites[i];
     ASSERT_NE(o.buffer, nullptr);
     EXPECT_EQ(o.buffer->width, sizes[i].width + 2);
     EXPECT_EQ(o.buffer->height, sizes[i].height + 2);
@@ -46,11 +46,11 @@ TEST_F(BossGauges, EveryMeterOfLevelTenIsBoundAndDrawnFull) {
     EXPECT_EQ(Lit(*o.buffer), sizes[i].width * sizes[i].height) << "a full gauge";
   }
   // The boss phase's pass redraws a pending gauge by its percent.
-  Level10Phase = 4;
-  EnergyGauge[0] = 50;
+  PlayState.Level10Phase = 4;
+  BehaviourValues.EnergyGauge[0] = 50;
   DrawBossGauges();
-  EXPECT_NEAR(Lit(*MeterSprites[0]->buffer), 50 * 2, 2);
-  EXPECT_EQ(EnergyGauge[0], 0);
+  EXPECT_NEAR(Lit(*RoundPrep.MeterSprites[0]->buffer), 50 * 2, 2);
+  EXPECT_EQ(BehaviourValues.EnergyGauge[0], 0);
 }
 
 }  // namespace

@@ -39,27 +39,27 @@ void ExpectCentredOn(std::int32_t sprite, std::int32_t x, std::int32_t y) {
 }
 
 TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
-  CurrentLevel = GetParam().number;
+  PlayState.CurrentLevel = GetParam().number;
   try {
     LoadLevel(GetParam().stem);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   GameState = kStateRound;
-  MenuOverlay = 0;
+  PlayState.MenuOverlay = 0;
   // Away from the edges, where the camera would follow the pointer.
   const std::int32_t points[][2] = {{320, 240}, {200, 300}};
   for (const auto& p : points) {
     InputLayer.MouseX = p[0];
     InputLayer.MouseY = p[1];
     for (int pass = 0; pass < 3; ++pass) {
-      ++LogicTick;
-      TickAdvanced = 1;
+      ++PlayState.LogicTick;
+      PlayState.ShellFlags.TickAdvanced = 1;
       RunRoundTick();
       FinishRoundCall();
     }
     SCOPED_TRACE(testing::Message() << GetParam().stem << " at " << p[0] << "," << p[1]);
-    ASSERT_TRUE(SightReady);
-    ExpectCentredOn(SightSprite, InputLayer.MouseX, InputLayer.MouseY);
-    ExpectCentredOn(SightMaskSprite, InputLayer.MouseX, InputLayer.MouseY);
+    ASSERT_TRUE(BehaviourValues.SightReady);
+    ExpectCentredOn(BehaviourValues.SightSprite, InputLayer.MouseX, InputLayer.MouseY);
+    ExpectCentredOn(BehaviourValues.SightMaskSprite, InputLayer.MouseX, InputLayer.MouseY);
   }
 }
 

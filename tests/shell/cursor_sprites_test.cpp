@@ -45,12 +45,12 @@ class CursorSpritesTest : public ScreenTest {
     }
     std::memset(WeaponHudFrames + kWeaponHudStride, 0, kWeaponHudFrameBytes);
     SpriteSlotTable[kArrowSlot] = nullptr;
-    SpriteSlotBytes[kArrowSlot] = 0;
+    LevelResources.SpriteSlotBytes[kArrowSlot] = 0;
     ElementTable[1] = Element{};
-    ElementCount = 0;
+    Elements.ElementCount = 0;
     ActorDefTable[0] = ActorDef{};
-    SightSprite = SightMaskSprite = 0;
-    CurrentWeapon = 1;
+    BehaviourValues.SightSprite = BehaviourValues.SightMaskSprite = 0;
+    PlayState.CurrentWeapon = 1;
     SpriteObjectSettings.ShadowsEnabled = 1;
     ResetSpriteObjectState();
     ScreenTest::TearDown();
@@ -70,11 +70,11 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
   ASSERT_LE(shadow.size(), kWeaponHudFrameBytes);
   std::memcpy(WeaponHudFrames + kWeaponHudStride, shadow.data(), shadow.size());
   SpriteSlotTable[kArrowSlot] = const_cast<std::uint8_t*>(arrow.data());
-  SpriteSlotBytes[kArrowSlot] = static_cast<std::uint32_t>(arrow.size());
+  LevelResources.SpriteSlotBytes[kArrowSlot] = static_cast<std::uint32_t>(arrow.size());
   ActorDefTable[0].flyCount = 1;
   ActorDefTable[0].flyFrames[0] = -kArrowSlot;  // a mirrored frame is drawn as it is
   ElementTable[1].ActorDefIndex = 0;
-  ElementCount = 2;
+  Elements.ElementCount = 2;
   InputLayer.MouseX = 100;
   InputLayer.MouseY = 80;
   SpriteObjectSettings.ShadowsEnabled = 0;
@@ -89,7 +89,7 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
   EXPECT_EQ(SpriteObjectTable[kArrowObject]->frame, nullptr);
 
   // Without an element 1 only the shadow frame follows the mouse.
-  ElementCount = 1;
+  Elements.ElementCount = 1;
   InputLayer.MouseX = 300;
   Draw(DrawMenuCursorSprites);
   EXPECT_EQ(Count(View(), kRed), 300 + 400);
@@ -110,12 +110,12 @@ TEST_F(CursorSpritesTest, TheCrossHairIsTheSightAndItsMaskExceptForTheLaser) {
                       DisplayManager.ViewOriginX,
                   SpriteObjectSettings.ScreenWidth, 0);
     UnlockDrawTarget();
-    SightSprite = kSightObject;
-    SightMaskSprite = kMaskObject;
+    BehaviourValues.SightSprite = kSightObject;
+    BehaviourValues.SightMaskSprite = kMaskObject;
     SpriteObjectSettings.SoftwareSpriteMode = 1;  // the test's objects draw from their own buffers
     SpriteObjectTable[kSightObject]->PlaceSpriteObject(200, 100, 0, sight.data(), sight.size(), -1, false);
     SpriteObjectTable[kMaskObject]->PlaceSpriteObject(300, 100, 0, mask.data(), mask.size(), -1, false);
-    CurrentWeapon = r.weapon;
+    PlayState.CurrentWeapon = r.weapon;
     SpriteObjectSettings.ShadowsEnabled = 0;
     Draw(DrawRoundCrossHair);
     SpriteObjectSettings.SoftwareSpriteMode = 0;

@@ -35,7 +35,7 @@ class DemoBonusRound : public demo_game::DemoGameTest {
     InputLayer.MouseY = 240;
   }
   static bool Load(const char* stem, int number) {
-    CurrentLevel = number;
+    PlayState.CurrentLevel = number;
     try {
       LoadLevel(stem);
     } catch (const demo_game::Fatal& f) {
@@ -43,19 +43,19 @@ class DemoBonusRound : public demo_game::DemoGameTest {
       return false;
     }
     GameState = kStateRound;
-    MenuOverlay = 0;
-    FrankPower = FrankPowerFull;
-    return ElementCount > 0;
+    PlayState.MenuOverlay = 0;
+    BehaviourValues.FrankPower = Mascot.FrankPowerFull;
+    return Elements.ElementCount > 0;
   }
   // Round passes with a press every 20 and a reload between; fire reaches the shot only while input is not
   // blocked, as the frame driver passes it on.
   static void Play(int passes) {
     for (int pass = 0; pass < passes; ++pass) {
-      ++LogicTick;
-      TickAdvanced = 1;
+      ++PlayState.LogicTick;
+      PlayState.ShellFlags.TickAdvanced = 1;
       FireHeld = pass % 20 == 0 ? 1 : 0;
       ReloadHeld = pass % 20 == 10 ? 1 : 0;
-      if (InputBlocked) FireHeld = ReloadHeld = 0;
+      if (PlayState.ShellFlags.InputBlocked) FireHeld = ReloadHeld = 0;
       RunRoundTick();
       FinishRoundCall();
     }
@@ -65,21 +65,21 @@ class DemoBonusRound : public demo_game::DemoGameTest {
 // Level 5's cleared wave blocks input for the end of the round; the bonus level loaded after it counts its own
 // shots and hits and pays them.
 TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
-  GameMode = 0;
+  PlayState.GameMode = 0;
   ASSERT_TRUE(Load("LEVEL05", 5));
-  WaveCleared = 1;
+  Combos.WaveCleared = 1;
   Play(12);
-  ASSERT_EQ(InputBlocked, 1) << "the cleared round ends with input blocked";
-  StatsShowing = 0;  // the statistics have gone, as they do before the bonus level loads
-  GameMode = 1;
-  Score = 100;
+  ASSERT_EQ(PlayState.ShellFlags.InputBlocked, 1) << "the cleared round ends with input blocked";
+  PlayState.ShellFlags.StatsShowing = 0;  // the statistics have gone, as they do before the bonus level loads
+  PlayState.GameMode = 1;
+  Points.Score = 100;
   ASSERT_TRUE(Load("LEVEL21", 21));
-  EXPECT_EQ(InputBlocked, 0);
+  EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 0);
   EXPECT_EQ(Shot.ShotCount, 0);
   Play(400);
   EXPECT_GT(Shot.ShotCount, 10);
   EXPECT_GT(Shot.HitCount, 0);
-  EXPECT_GT(Score, 100);
+  EXPECT_GT(Points.Score, 100);
 }
 
 // Level 5's round result leaves the weapon board out of its last frames; the bonus
@@ -95,16 +95,16 @@ TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
     std::size_t len = 0;
     if (sprite && sprite == HudSprite(0, &len)) ++weaponDraws;
   });
-  GameMode = 0;
+  PlayState.GameMode = 0;
   ASSERT_TRUE(Load("LEVEL05", 5));
-  WaveCleared = 1;
+  Combos.WaveCleared = 1;
   Play(12);
-  ASSERT_EQ(InputBlocked, 1);
-  StatsShowing = 0;
-  GameMode = 1;
+  ASSERT_EQ(PlayState.ShellFlags.InputBlocked, 1);
+  PlayState.ShellFlags.StatsShowing = 0;
+  PlayState.GameMode = 1;
   ASSERT_TRUE(Load("LEVEL21", 21));
   for (int i = 0; i < 200; ++i) WeaponBoardCommand(0);
-  RoundPaused = 0;
+  PlayState.ShellFlags.RoundPaused = 0;
   DrawRoundScreen();
   SetWidgetSpriteDraw(saved);
   EXPECT_GT(weaponDraws, 0) << "the pistol's picture is drawn in the bonus round";

@@ -38,26 +38,26 @@ class DemoChSlots : public demo_game::DemoGameTest {
     OpenDemoGame(ServeLevelLoadRequests, false);
   }
   void Load(const char* stem, int number) {
-    CurrentLevel = number;
+    PlayState.CurrentLevel = number;
     try {
       LoadLevel(stem);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-    ASSERT_GT(ElementCount, 0);
+    ASSERT_GT(Elements.ElementCount, 0);
     GameState = kStateRound;
-    MenuOverlay = 0;
-    SceneFadeInCountdown = 0;
+    PlayState.MenuOverlay = 0;
+    Timer.SceneFadeInCountdown = 0;
   }
   // Round passes with no shot fired.
   static void Tick(int passes) {
     for (int pass = 0; pass < passes; ++pass) {
-      ++LogicTick;
-      TickAdvanced = 1;
+      ++PlayState.LogicTick;
+      PlayState.ShellFlags.TickAdvanced = 1;
       RunRoundTick();
       FinishRoundCall();
     }
   }
   static bool Plays(const Element& e, const char* actorPrefix) {
-    return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount &&
+    return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefs.ActorDefCount &&
            std::strncmp(ActorDefTable[e.ActorDefIndex].name, actorPrefix, std::strlen(actorPrefix)) == 0;
   }
   // Drawn somewhere inside the 640 x 480 view.
@@ -73,16 +73,16 @@ class DemoChSlots : public demo_game::DemoGameTest {
 // three at a time on average, never none, more than eight runs in all, so the fair sends hidden ones round again.
 TEST_F(DemoChSlots, LevelTwentyOneKeepsArmedDucksRunningInView) {
   Load("LEVEL21", 21);
-  GameMode = 1;
+  PlayState.GameMode = 1;
   std::map<int, float> lastX;
   std::map<int, int> starts;  // runs begun, by slot: a duck back at its start after it had left it
   int fewest = 1000, samples = 0, total = 0;
   Tick(60);
-  for (int s = 0; s < ElementCount; ++s) lastX[s] = ElementTable[s].X;
+  for (int s = 0; s < Elements.ElementCount; ++s) lastX[s] = ElementTable[s].X;
   for (int t = 0; t < 2400; t += 20) {
     Tick(20);
     int running = 0;
-    for (int s = 0; s < ElementCount; ++s) {
+    for (int s = 0; s < Elements.ElementCount; ++s) {
       const Element& e = ElementTable[s];
       if (!Plays(e, "TINDUCK")) continue;
       EXPECT_GE(e.ChNr, 0) << e.Name << " is listed";
@@ -91,7 +91,7 @@ TEST_F(DemoChSlots, LevelTwentyOneKeepsArmedDucksRunningInView) {
       if (e.X == e.StartX && was != e.StartX) ++starts[s];
       lastX[s] = e.X;
     }
-    if (BonusOver) break;
+    if (BehaviourValues.BonusOver) break;
     ++samples;
     fewest = std::min(fewest, running);
     total += running;
@@ -107,26 +107,26 @@ TEST_F(DemoChSlots, LevelTwentyOneKeepsArmedDucksRunningInView) {
 // A hit on a running duck pays its points once, knocks it over and hides it; later it runs again, armed.
 TEST_F(DemoChSlots, LevelTwentyOneDuckPaysOnceAndComesBackArmed) {
   Load("LEVEL21", 21);
-  GameMode = 1;
-  SinglePlayer = 1;
-  CurrentWeapon = 1;
-  Score = 0;
+  PlayState.GameMode = 1;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.CurrentWeapon = 1;
+  Points.Score = 0;
   Tick(120);
   int duck = -1;
-  for (int s = 0; s < ElementCount && duck < 0; ++s)
+  for (int s = 0; s < Elements.ElementCount && duck < 0; ++s)
     if (Plays(ElementTable[s], "TINDUCK") && InView(ElementTable[s]) && ElementTable[s].Power > 0) duck = s;
   ASSERT_GE(duck, 0);
   Element& e = ElementTable[duck];
   Shot.HitStrength = 1.0f;
   ResolveElementHit(duck, 0);
-  EXPECT_EQ(Score, NormalizePoints(e.InitialPower)) << e.Name;
+  EXPECT_EQ(Points.Score, NormalizePoints(e.InitialPower)) << e.Name;
   Tick(2);
-  const int paid = Score;
+  const int paid = Points.Score;
   ResolveElementHit(duck, 0);
-  EXPECT_EQ(Score, paid) << "a knocked duck pays nothing more";
+  EXPECT_EQ(Points.Score, paid) << "a knocked duck pays nothing more";
   int hiddenAt = -1;  // knocked over, hidden, waiting for the fair
   bool back = false;
-  for (int t = 0; t < 3000 && !back && !BonusOver; ++t) {
+  for (int t = 0; t < 3000 && !back && !BehaviourValues.BonusOver; ++t) {
     Tick(1);
     if (hiddenAt < 0 && !InView(e) && e.LayerBits == 0)
       hiddenAt = t;
@@ -143,10 +143,10 @@ TEST_F(DemoChSlots, LevelTwentyOneDuckPaysOnceAndComesBackArmed) {
 // parked until the stork carries it again.
 TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   Load("level07", 7);
-  SinglePlayer = 1;
-  CurrentWeapon = 1;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.CurrentWeapon = 1;
   int stork = -1, parcel = -1;
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     if (Plays(ElementTable[s], "STORK")) stork = s;
     if (Plays(ElementTable[s], "BUNDLE")) parcel = s;
   }
@@ -163,13 +163,13 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   }
   ASSERT_TRUE(carried);
   EXPECT_EQ(drop.Power, 20) << "carried, it waits";
-  const int before = Score;
+  const int before = Points.Score;
   ResolveElementHit(parcel, 0);
   Tick(2);
-  EXPECT_EQ(Score, before) << "the parcel takes no shot itself";
+  EXPECT_EQ(Points.Score, before) << "the parcel takes no shot itself";
   Shot.HitStrength = 1.0f;
   ResolveElementHit(stork, 0);
-  const int afterStork = Score;
+  const int afterStork = Points.Score;
   EXPECT_EQ(afterStork - before, NormalizePoints(carrier.InitialPower));
   int landedIn = -1, lastK = -1;
   for (int t = 0; t < 600 && landedIn < 0; ++t) {
@@ -182,12 +182,12 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   }
   ASSERT_GE(landedIn, 0) << "the parcel landed";
   EXPECT_EQ(drop.FlyFront, 0) << "it never missed";
-  EXPECT_EQ(Score - afterStork, NormalizePoints(drop.InitialPower)) << "the landing pays the parcel's POWER";
-  const int basket = ChIdxElements[landedIn];
+  EXPECT_EQ(Points.Score - afterStork, NormalizePoints(drop.InitialPower)) << "the landing pays the parcel's POWER";
+  const int basket = Elements.ChIdxElements[landedIn];
   ASSERT_GE(basket, 0) << "slot " << landedIn << " has a basket";
   EXPECT_EQ(ElementTable[basket].FlyFrame, 1) << "the basket is filled";
   EXPECT_GE(ElementTable[basket].InsFrame, 3);
-  const int paid = Score;
+  const int paid = Points.Score;
   bool parked = true, back = false;
   for (int t = 0; t < 3000 && !back; ++t) {
     Tick(1);
@@ -196,7 +196,7 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
     else
       parked = parked && !InView(drop) && drop.Power == -1;
   }
-  EXPECT_EQ(Score, paid) << "it pays once";
+  EXPECT_EQ(Points.Score, paid) << "it pays once";
   EXPECT_EQ(ElementTable[basket].FlyFrame, 2) << "the basket rocks, then stands filled";
   EXPECT_TRUE(parked) << "the landed parcel stays out of sight";
   EXPECT_TRUE(back) << "until the stork carries it again";
@@ -229,10 +229,10 @@ TEST_F(DemoChSlots, LevelSevenStorkHoldsItsHeight) {
 // off the roof and comes out of a free chimney again, armed.
 TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   Load("level08", 8);
-  SinglePlayer = 1;
-  CurrentWeapon = 1;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.CurrentWeapon = 1;
   int sweep = -1;
-  for (int s = 0; s < ElementCount; ++s)
+  for (int s = 0; s < Elements.ElementCount; ++s)
     if (Plays(ElementTable[s], "SWEEP")) sweep = s;
   ASSERT_GE(sweep, 0);
   Element& e = ElementTable[sweep];
@@ -240,10 +240,11 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   ASSERT_EQ(a.santa, 1);
   for (int i = 0; i < 8; ++i) {
     const std::string chimney = "KOMIN" + std::to_string(i + 1);
-    EXPECT_EQ(FindElementByName(chimney.c_str()), ChNrElements[i]) << chimney << " is the element of CH slot " << i;
+    EXPECT_EQ(FindElementByName(chimney.c_str()), Elements.ChNrElements[i])
+        << chimney << " is the element of CH slot " << i;
   }
   std::set<int> recipes;  // every recipe the sweep played
-  Score = 0;
+  Points.Score = 0;
   demo_gifts::CountGifts();
   const auto step = [&] {
     demo_gifts::MarkGiftStep();
@@ -256,16 +257,17 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
     const int was = e.FlyFrame;
     step();
     if (e.FlyFrame == 14 && was != 14) {
-      entered = WalkerCh[1];
+      entered = BehaviourValues.WalkerCh[1];
       ASSERT_GE(entered, 0);
       ASSERT_LT(entered, 8);
-      EXPECT_EQ(ChReserved[entered], 1) << "the slot is claimed on the way in";
+      EXPECT_EQ(BehaviourValues.ChReserved[entered], 1) << "the slot is claimed on the way in";
     }
     if (entered < 0) continue;
-    const Element& chimney = ElementTable[ChNrElements[entered]];
+    const Element& chimney = ElementTable[Elements.ChNrElements[entered]];
     puffed = puffed || chimney.FlyFrame == 1;
-    waited = waited || (e.FlyFrame == 14 && ChBusy[entered] && ChBusy2[entered]);
-    if (was == 15 && e.FlyFrame != 15) released = !ChReserved[entered] && !ChBusy2[entered];
+    waited = waited || (e.FlyFrame == 14 && BehaviourValues.ChBusy[entered] && BehaviourValues.ChBusy2[entered]);
+    if (was == 15 && e.FlyFrame != 15)
+      released = !BehaviourValues.ChReserved[entered] && !BehaviourValues.ChBusy2[entered];
     walkedOn = released && a.insWalkToA[e.FlyFrame] != 0;
   }
   EXPECT_TRUE(puffed) << "the chimney puffs";
@@ -287,12 +289,12 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   // Shot while it walks: it pays once, falls, and comes out of a free chimney again.
   for (int t = 0; t < 3000 && !(a.insWalkToA[e.FlyFrame] != 0 && e.Power > 0); ++t) step();
   ASSERT_GT(e.Power, 0);
-  EXPECT_EQ(Score, demo_gifts::Gifts.points) << "the chimneys' gifts are all it pays unshot";
-  EXPECT_EQ(demo_gifts::Gifts.points % LevelSantaPoints[0], 0) << "a gift pays the first SANTA value";
-  Score = 0;
+  EXPECT_EQ(Points.Score, demo_gifts::Gifts.points) << "the chimneys' gifts are all it pays unshot";
+  EXPECT_EQ(demo_gifts::Gifts.points % LevelObjects.Params.SantaPoints[0], 0) << "a gift pays the first SANTA value";
+  Points.Score = 0;
   Shot.HitStrength = 1.0f;
   ResolveElementHit(sweep, 0);
-  EXPECT_EQ(Score, NormalizePoints(e.InitialPower));
+  EXPECT_EQ(Points.Score, NormalizePoints(e.InitialPower));
   bool fell = false, out = false;
   for (int t = 0; t < 3000 && !out; ++t) {
     Tick(1);
@@ -303,8 +305,8 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   }
   ASSERT_TRUE(out) << "it falls and comes out of a chimney";
   EXPECT_EQ(e.Y, 249.0f);
-  EXPECT_EQ(e.X, static_cast<float>(ChApproachLeft[WalkerCh[1]]));
-  EXPECT_NE(WalkerCh[1], 5) << "never the slot no walker comes to from the right";
+  EXPECT_EQ(e.X, static_cast<float>(ChApproachLeft[BehaviourValues.WalkerCh[1]]));
+  EXPECT_NE(BehaviourValues.WalkerCh[1], 5) << "never the slot no walker comes to from the right";
   for (int t = 0; t < 600 && e.Power <= 0; ++t) Tick(1);
   EXPECT_GT(e.Power, 0) << "armed again";
 }

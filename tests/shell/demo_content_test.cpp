@@ -30,8 +30,8 @@ using testlevel::FatalRecord;
 // Combos name objects; until a level load makes elements of them, the object
 // records stand in for the element table.
 std::int32_t ObjectByName(const char* name) {
-  for (int i = 0; i < LevelObjectCount; ++i)
-    if (std::strcmp(LevelObjectDefs[i].Name, name) == 0) return i;
+  for (int i = 0; i < LevelObjects.LevelObjectCount; ++i)
+    if (std::strcmp(LevelObjects.LevelObjectDefs[i].Name, name) == 0) return i;
   return -1;
 }
 void NoCombo(std::int32_t, std::int16_t) {}
@@ -70,9 +70,9 @@ class DemoContentTest : public testlevel::LevelTest {
 
   // A level's script, section by section, in the order a level load reads them.
   static Fatal LoadLevelScript(const char* stem, int number) {
-    CurrentLevel = number;
-    std::snprintf(LevelPakName, 16, "%s.PAK", stem);
-    Paks.LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
+    PlayState.CurrentLevel = number;
+    std::snprintf(LevelLoad.LevelPakName, 16, "%s.PAK", stem);
+    Paks.LevelPak = OpenPak(LevelLoad.LevelPakName, kPakStreamFlags);
     if (Paks.LevelPak < 0) return {"no archive", stem, 0};
     const int h = OpenPakFile(Paks.LevelPak, (std::string(stem) + ".CFG").c_str(), "t");
     if (h < 0) return {"no script", stem, 0};
@@ -100,10 +100,10 @@ class DemoContentTest : public testlevel::LevelTest {
 
 TEST_F(DemoContentTest, StartUpFindsEverySharedPictureSoundAndFrame) {
   ASSERT_EQ(LoadShared(), Fatal{});
-  for (int i = 0; i < kIdPictureFiles; ++i) EXPECT_GT(IdPictureBytes[i], 0u) << i;
+  for (int i = 0; i < kIdPictureFiles; ++i) EXPECT_GT(SharedResources.IdPictureBytes[i], 0u) << i;
   EXPECT_GT(RicochetVoices[2], 0);
   EXPECT_GT(MenuItemVoices[1], 0);
-  EXPECT_GT(EggVoices[4], 0);
+  EXPECT_GT(SharedResources.EggVoices[4], 0);
   for (const char* name : {"LOGOTT.B16", "LOGO.B16", "MENUSCR640.SPR", "MENUSCR800.SPR"})
     EXPECT_GT(PakFileSize(Paks.GlobalPak, name), 0) << name;
   for (const char* name : {"strings.txt", "MENU.CFG", "CREDITS.CFG", "LOGO.SPR"})
@@ -220,32 +220,33 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
   for (const auto& l : levels) {
     SCOPED_TRACE(l.stem);
     ASSERT_EQ(LoadLevelScript(l.stem, l.number), Fatal{});
-    EXPECT_GE(LayerCount, 3);
-    EXPECT_TRUE(std::any_of(LayerTable, LayerTable + LayerCount, [](const Layer& x) { return x.Sky == 1; }));
-    EXPECT_TRUE(std::any_of(LayerTable, LayerTable + LayerCount,
+    EXPECT_GE(Layers.LayerCount, 3);
+    EXPECT_TRUE(std::any_of(LayerTable, LayerTable + Layers.LayerCount, [](const Layer& x) { return x.Sky == 1; }));
+    EXPECT_TRUE(std::any_of(LayerTable, LayerTable + Layers.LayerCount,
                             [](const Layer& x) { return x.CollisionKind == kLayerToShoot; }));
-    for (int i = 0; i < LayerCount; ++i) EXPECT_GT(LayerPictureBytes[i], 0u) << LayerPictureNames[i];
-    EXPECT_GE(ActorDefCount, 4);
-    EXPECT_GE(LevelObjectCount, 2) << "the menu cursor takes its frame from the second element";
-    for (int i = 0; i < LevelObjectCount; ++i) {
-      EXPECT_GE(FindActorDef(LevelObjectDefs[i].ActorName), 0)
-          << LevelObjectDefs[i].Name << " plays " << LevelObjectDefs[i].ActorName;
+    for (int i = 0; i < Layers.LayerCount; ++i)
+      EXPECT_GT(Layers.LayerPictureBytes[i], 0u) << Layers.LayerPictureNames[i];
+    EXPECT_GE(ActorDefs.ActorDefCount, 4);
+    EXPECT_GE(LevelObjects.LevelObjectCount, 2) << "the menu cursor takes its frame from the second element";
+    for (int i = 0; i < LevelObjects.LevelObjectCount; ++i) {
+      EXPECT_GE(FindActorDef(LevelObjects.LevelObjectDefs[i].ActorName), 0)
+          << LevelObjects.LevelObjectDefs[i].Name << " plays " << LevelObjects.LevelObjectDefs[i].ActorName;
     }
     for (const auto& name : l.needed) EXPECT_GE(ObjectByName(name.c_str()), 0) << name;
-    EXPECT_GE(ComboCount, 1);
-    EXPECT_GE(BackgroundSfxCount, 1);
+    EXPECT_GE(ComboDefTables.ComboCount, 1);
+    EXPECT_GE(ComboDefTables.BackgroundSfxCount, 1);
     if (l.number != 12) {
       // A round worth playing: a dozen kinds to shoot, combos, background sounds and a clock.
       std::set<std::string> kinds;
-      for (int i = 0; i < LevelObjectCount; ++i) {
-        const LevelObjectDef& o = LevelObjectDefs[i];
+      for (int i = 0; i < LevelObjects.LevelObjectCount; ++i) {
+        const LevelObjectDef& o = LevelObjects.LevelObjectDefs[i];
         if (o.Action != kActionSight && o.Action != kActionSightMask && o.Action != kActionInterface && !(o.Flags & 16))
           kinds.insert(o.ActorName);
       }
       EXPECT_GE(kinds.size(), 12u);
-      EXPECT_GE(ComboCount, 2);
-      EXPECT_GE(BackgroundSfxCount, 2);
-      EXPECT_GT(LevelClock, 0);
+      EXPECT_GE(ComboDefTables.ComboCount, 2);
+      EXPECT_GE(ComboDefTables.BackgroundSfxCount, 2);
+      EXPECT_GT(LevelObjects.Params.Clock, 0);
     }
     UnloadLayers();
     UnloadLevelResources();

@@ -23,26 +23,26 @@ class DemoCrossing : public demo_game::DemoGameTest {
   void SetUp() override {
     IoTest::SetUp();
     OpenDemoGame(ServeLevelLoadRequests, false);
-    CurrentLevel = 5;
+    PlayState.CurrentLevel = 5;
     try {
       LoadLevel("LEVEL05");
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
     GameState = kStateRound;
-    MenuOverlay = 0;
-    FrankPower = FrankPowerFull;
+    PlayState.MenuOverlay = 0;
+    BehaviourValues.FrankPower = Mascot.FrankPowerFull;
     InputLayer.MouseX = 320;  // the camera stays where the round starts it
     InputLayer.MouseY = 240;
   }
   static bool FlyerInView(const Element& e) {
-    if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount || ActorDefTable[e.ActorDefIndex].flyCount < 1 ||
-        e.Action != kActionFly || !e.Active)
+    if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount ||
+        ActorDefTable[e.ActorDefIndex].flyCount < 1 || e.Action != kActionFly || !e.Active)
       return false;
     const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
     return v.visible && v.screenX + v.width > 0 && v.screenX < 640 && v.screenY + v.height > 0 && v.screenY < 480;
   }
   static void Pass() {
-    ++LogicTick;
-    TickAdvanced = 1;
+    ++PlayState.LogicTick;
+    PlayState.ShellFlags.TickAdvanced = 1;
     RunRoundTick();
     FinishRoundCall();
   }
@@ -55,17 +55,17 @@ TEST_F(DemoCrossing, LevelFiveKeepsFlyersCrossingTheView) {
   for (int t = 0; t < kSeconds * 60; ++t) {
     Pass();
     if (t % 60 != 59) continue;
-    for (int s = 0; s < ElementCount; ++s) sightings += FlyerInView(ElementTable[s]);
+    for (int s = 0; s < Elements.ElementCount; ++s) sightings += FlyerInView(ElementTable[s]);
   }
   EXPECT_GE(sightings, 2 * kSeconds);
 }
 
 // Shot at whatever flies into the view, a mode-0 round of level 5 clears its wave within a minute.
 TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
-  GameMode = 0;
+  PlayState.GameMode = 0;
   int t = 0;
-  for (; t < 60 * 60 && !WaveCleared; ++t) {
-    for (int s = 0; s < ElementCount; ++s) {
+  for (; t < 60 * 60 && !Combos.WaveCleared; ++t) {
+    for (int s = 0; s < Elements.ElementCount; ++s) {
       if (!FlyerInView(ElementTable[s])) continue;
       Shot.HitStrength = 1.0f;
       ResolveElementHit(s, 0);
@@ -73,17 +73,17 @@ TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
     }
     Pass();
   }
-  EXPECT_TRUE(WaveCleared);
-  EXPECT_GT(Score, 0);
+  EXPECT_TRUE(Combos.WaveCleared);
+  EXPECT_GT(Points.Score, 0);
 }
 
 // Against the clock, level 5's score goal is within a fair player's three minutes: a shot every 45 ticks, at a
 // flyer in the view or else at a prop in the view that still pays, two shots in three hitting.
 TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
-  Difficulty = 1;
+  WorldOptions.Difficulty = 1;
   ReadGameConfig();
-  GameMode = 1;
-  Score = 0;
+  PlayState.GameMode = 1;
+  Points.Score = 0;
   RoundEndPending = 1;
   const auto propInView = [](const Element& e) {
     if (e.ActorDefIndex < 0 || !e.Active || e.Power <= 0 || (e.LayerBits & 16)) return false;
@@ -92,11 +92,11 @@ TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
     return v.visible && v.screenX >= 0 && v.screenX + v.width <= 640 && v.screenY >= 0 && v.screenY + v.height <= 480;
   };
   int shots = 0, t = 0;
-  for (; t < 180 * 60 && !StatsShowing; ++t) {
+  for (; t < 180 * 60 && !PlayState.ShellFlags.StatsShowing; ++t) {
     int target = -1;
-    for (int s = 0; t % 45 == 0 && s < ElementCount && target < 0; ++s)
+    for (int s = 0; t % 45 == 0 && s < Elements.ElementCount && target < 0; ++s)
       if (FlyerInView(ElementTable[s])) target = s;
-    for (int s = 0; t % 45 == 0 && s < ElementCount && target < 0; ++s)
+    for (int s = 0; t % 45 == 0 && s < Elements.ElementCount && target < 0; ++s)
       if (propInView(ElementTable[s])) target = s;
     if (target >= 0 && ++shots % 3 != 0) {
       Shot.HitStrength = 1.0f;
@@ -104,7 +104,7 @@ TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
     }
     Pass();
   }
-  EXPECT_TRUE(StatsShowing) << "score " << Score << " after " << shots << " shots";
+  EXPECT_TRUE(PlayState.ShellFlags.StatsShowing) << "score " << Points.Score << " after " << shots << " shots";
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ inline void ThrowFatal(const char* text, const char*, int) { throw Fatal{text ? 
 // The element a scripted shot hits: the first flyer of the level (the demo's
 // flyers carry their points as their actor's POWER, paid by the killing shot).
 inline std::int32_t FirstFlyer() {
-  for (std::int32_t i = 0; i < ElementCount; ++i) {
+  for (std::int32_t i = 0; i < Elements.ElementCount; ++i) {
     const Element& e = ElementTable[i];
     if (e.Action == 1 && e.ActorDefIndex >= 0 && ActorDefTable[e.ActorDefIndex].flyCount > 0) return i;
   }
@@ -70,8 +70,8 @@ class DemoGameTest : public testio::IoTest {
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
     InstallGameHooks();
-    SinglePlayer = 1;
-    GameMode = 0;
+    WorldOptions.SinglePlayer = 1;
+    PlayState.GameMode = 0;
     SoundSettings.MusicVolume = 0;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;

@@ -22,7 +22,7 @@ inline Tally Gifts;
 // flag the step began with is cleared is that gift's.
 inline void PopupCountingGifts(std::int32_t x, std::int32_t y, std::int32_t points, std::int32_t kind) {
   for (int i = 0; i < kChSlots; ++i)
-    if (Gifts.atStep[i] && !ChGift[i]) {
+    if (Gifts.atStep[i] && !BehaviourValues.ChGift[i]) {
       Gifts.points += points;
       break;
     }
@@ -38,6 +38,8 @@ inline void CountGifts() {
   SetPlayHooks(h);
 }
 // Before each step of the elements.
-inline void MarkGiftStep() { std::copy(std::begin(ChGift), std::end(ChGift), Gifts.atStep); }
+inline void MarkGiftStep() {
+  std::copy(std::begin(BehaviourValues.ChGift), std::end(BehaviourValues.ChGift), Gifts.atStep);
+}
 
 }  // namespace demo_gifts

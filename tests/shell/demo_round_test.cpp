@@ -100,11 +100,11 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     ResetGameEvents();
     SetLevelLoadHooks(LevelLoadHooks{});
     SetIoProgressHook(nullptr);
-    LogicTick = 0;
+    PlayState.LogicTick = 0;
   }
 
   static Fatal Load(const char* stem, int number) {
-    CurrentLevel = number;
+    PlayState.CurrentLevel = number;
     try {
       LoadLevel(stem);
     } catch (const Fatal& f) { return f; }
@@ -112,20 +112,21 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
   }
 
   static const char* ActorOf(const Element& e) {
-    return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount ? ActorDefTable[e.ActorDefIndex].name : "?";
+    return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefs.ActorDefCount ? ActorDefTable[e.ActorDefIndex].name
+                                                                             : "?";
   }
 
   // The round tick's share of the world: events, elements, the spawn pass and a respawn wave every second. Every
   // 23rd tick a flyer inside the view is shot down and a prop is hit, as the shot walk would.
   static Fatal Play(int ticks, PlayRecord& seen, bool shoot = true) {
     try {
-      TickAdvanced = 1;
+      PlayState.ShellFlags.TickAdvanced = 1;
       for (int t = 0; t < ticks; ++t) {
-        ++LogicTick;
+        ++PlayState.LogicTick;
         if (t % 60 == 0) {
-          RespawnWaveOpen = 1;
+          SpawnPassState.RespawnWaveOpen = 1;
           ProcessRespawnQueue();
-          RespawnWaveOpen = 0;
+          SpawnPassState.RespawnWaveOpen = 0;
         }
         SpawnPass();
         if (shoot && t % 23 == 22) Shoot(seen);
@@ -135,19 +136,19 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
         Observe(seen);
       }
     } catch (const Fatal& f) {
-      TickAdvanced = 0;
+      PlayState.ShellFlags.TickAdvanced = 0;
       return f;
     }
-    TickAdvanced = 0;
+    PlayState.ShellFlags.TickAdvanced = 0;
     return {};
   }
   // The shot's own events applied as the round tick would, then the world stepped while the element runs.
   static void ApplyTheShotAndPlayWhileItRuns(const Element& e, int ticks) {
     MergeLocalEvents();
-    LocalEventQueue.count = 0;
+    GameEvents.LocalEventQueue.count = 0;
     ApplyEvents();
     for (int t = 0; t < ticks && e.Power == 0; ++t) {
-      ++LogicTick;
+      ++PlayState.LogicTick;
       UpdateAllElements();
     }
   }
@@ -158,7 +159,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     return e.Active && o && o->visible;
   }
   static void Shoot(PlayRecord& seen) {
-    for (int s = 0; s < ElementCount; ++s) {
+    for (int s = 0; s < Elements.ElementCount; ++s) {
       Element& e = ElementTable[s];
       if (e.ActorDefIndex < 0 || !InView(e)) continue;
       if (e.Action == kActionFly) {
@@ -168,8 +169,8 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
       }
     }
     // The props in turn.
-    for (int k = 0; k < ElementCount; ++k) {
-      const int s = (seen.shots + k) % ElementCount;
+    for (int k = 0; k < Elements.ElementCount; ++k) {
+      const int s = (seen.shots + k) % Elements.ElementCount;
       Element& e = ElementTable[s];
       if (e.ActorDefIndex >= 0 && e.Action >= kActionByShootOne && e.Action <= kActionByShootSpeedupDec) {
         ++e.HitsReceived;
@@ -179,7 +180,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     }
   }
   static void Observe(PlayRecord& seen) {
-    for (int s = 0; s < ElementCount; ++s) {
+    for (int s = 0; s < Elements.ElementCount; ++s) {
       const Element& e = ElementTable[s];
       if (e.ActorDefIndex < 0) continue;
       if (InView(e)) {
@@ -196,8 +197,8 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
 TEST_P(DemoRoundTest, LoadsAndPlaysWithoutAContentError) {
   const DemoLevel& l = GetParam();
   ASSERT_EQ(Load(l.stem, l.number), Fatal{});
-  EXPECT_EQ(LevelReady, 1);
-  EXPECT_GE(ElementCount, 2);
+  EXPECT_EQ(LevelLoad.LevelReady, 1);
+  EXPECT_GE(Elements.ElementCount, 2);
   PlayRecord seen;
   ASSERT_EQ(Play(900, seen), Fatal{});
   EXPECT_GE(seen.flew.size(), l.flyers) << ::testing::PrintToString(seen.flew);
@@ -206,7 +207,7 @@ TEST_P(DemoRoundTest, LoadsAndPlaysWithoutAContentError) {
   EXPECT_FALSE(seen.fell.empty()) << "a shot flyer falls";
   // Every element ends the stretch in a state its table allows: a known action, a sprite of its own, a finite
   // position, and for a recipe player a recipe and step its actor has.
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0) continue;
     EXPECT_GE(e.Action, 0) << e.Name;
@@ -231,8 +232,8 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
   if (GetParam().number == 10 || GetParam().number == 12) GTEST_SKIP() << "the boss and menu levels script their props";
   int props = 0;
-  TickAdvanced = 1;
-  for (int s = 0; s < ElementCount; ++s) {
+  PlayState.ShellFlags.TickAdvanced = 1;
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || (e.LayerBits & 16)) continue;
     const ActorDef& a = ActorDefTable[e.ActorDefIndex];
@@ -248,19 +249,19 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
     EXPECT_EQ(e.Power, 0) << e.Name << " runs";
     bool reacted = false;
     for (int t = 0; t < 600 && !reacted; ++t) {
-      ++LogicTick;
+      ++PlayState.LogicTick;
       UpdateAllElements();
       reacted = e.InsFrame != frame || e.FlyFrame != recipe || e.Y != y;
     }
     EXPECT_TRUE(reacted) << e.Name;
     for (int t = 0; t < 600 && e.Power == 0 && !(a.insFlags[e.FlyFrame] & kInsCycle); ++t) {
-      ++LogicTick;
+      ++PlayState.LogicTick;
       UpdateAllElements();
     }
     const bool spent = e.Power < 0 || (a.insFlags[e.FlyFrame] & kInsCycle) || a.insShootLimit[e.FlyFrame] == 0;
     EXPECT_TRUE(spent) << e.Name << " pays once";
   }
-  TickAdvanced = 0;
+  PlayState.ShellFlags.TickAdvanced = 0;
   EXPECT_GT(props, 0);
 }
 
@@ -268,11 +269,11 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
 // pay. A falling prop pays once and falls out spent. Nothing pays before the first shot.
 TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
-  SinglePlayer = 1;
-  CurrentWeapon = 1;
-  Score = 0;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.CurrentWeapon = 1;
+  Points.Score = 0;
   ResetShotState();
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.CreatedFlying != 1 || ActorDefTable[e.ActorDefIndex].dedCount < 1) continue;
     EXPECT_GT(e.InitialPower, 0) << e.Name << " carries its points";
@@ -280,31 +281,31 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
   if (GetParam().number == 12) return;  // the menu's flyers are never shot at
   PlayRecord seen;
   ASSERT_EQ(Play(240, seen, false), Fatal{});
-  TickAdvanced = 1;
-  EXPECT_EQ(Score, 0) << "paid before a shot";
+  PlayState.ShellFlags.TickAdvanced = 1;
+  EXPECT_EQ(Points.Score, 0) << "paid before a shot";
   int flyer = -1;
-  for (int s = 0; s < ElementCount && flyer < 0; ++s)
+  for (int s = 0; s < Elements.ElementCount && flyer < 0; ++s)
     if (ElementTable[s].ActorDefIndex >= 0 && ElementTable[s].Action == kActionFly && InView(ElementTable[s]))
       flyer = s;
   ASSERT_GE(flyer, 0);
   Shot.HitStrength = 1.0f;
   ResolveElementHit(flyer, 0);
-  EXPECT_EQ(Score, NormalizePoints(ElementTable[flyer].InitialPower)) << ElementTable[flyer].Name;
-  for (int s = 0; s < ElementCount; ++s) {
+  EXPECT_EQ(Points.Score, NormalizePoints(ElementTable[flyer].InitialPower)) << ElementTable[flyer].Name;
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || std::string(ActorOf(e)) != "APPLE") continue;
-    const int before = Score;
+    const int before = Points.Score;
     const float y = e.Y;
     ResolveElementHit(s, 0);
-    EXPECT_EQ(Score - before, NormalizePoints(e.InitialPower)) << e.Name;
+    EXPECT_EQ(Points.Score - before, NormalizePoints(e.InitialPower)) << e.Name;
     ApplyTheShotAndPlayWhileItRuns(e, 900);
     EXPECT_EQ(e.Power, -1) << e.Name << " falls out spent";
     EXPECT_GT(e.Y, y) << e.Name;
-    const int spent = Score;
+    const int spent = Points.Score;
     ResolveElementHit(s, 0);
-    EXPECT_EQ(Score, spent) << e.Name << " pays once";
+    EXPECT_EQ(Points.Score, spent) << e.Name << " pays once";
   }
-  TickAdvanced = 0;
+  PlayState.ShellFlags.TickAdvanced = 0;
 }
 
 // The bonus round's curtain waits above the view for the round's clock; started as the clock's end starts it
@@ -315,26 +316,26 @@ TEST_P(DemoRoundTest, TheBonusCurtainEndsTheRoundOnceStarted) {
   const int slot = FindElementByName("SO_END");
   ASSERT_GE(slot, 0);
   Element& e = ElementTable[slot];
-  BonusOver = 0;
-  TickAdvanced = 1;
+  BehaviourValues.BonusOver = 0;
+  PlayState.ShellFlags.TickAdvanced = 1;
   for (int t = 0; t < 600; ++t) {
-    ++LogicTick;
+    ++PlayState.LogicTick;
     UpdateAllElements();
   }
-  EXPECT_EQ(BonusOver, 0) << "the curtain waits for the clock";
+  EXPECT_EQ(BehaviourValues.BonusOver, 0) << "the curtain waits for the clock";
   EXPECT_FALSE(InView(e) && Hooks().spriteView(e.SpriteObjectSlot).screenY >= 0);
   e.FlyFrame = 1;
   e.InsFrame = 0;
-  for (int t = 0; t < 1200 && !BonusOver; ++t) {
-    ++LogicTick;
+  for (int t = 0; t < 1200 && !BehaviourValues.BonusOver; ++t) {
+    ++PlayState.LogicTick;
     UpdateAllElements();
   }
-  const std::int32_t score = Score;
+  const std::int32_t score = Points.Score;
   ResolveElementHit(slot, 0);
-  EXPECT_EQ(Score, score) << "the curtain takes no shot";
+  EXPECT_EQ(Points.Score, score) << "the curtain takes no shot";
   EXPECT_LT(e.Power, 0);
-  TickAdvanced = 0;
-  EXPECT_EQ(BonusOver, 1);
+  PlayState.ShellFlags.TickAdvanced = 0;
+  EXPECT_EQ(BehaviourValues.BonusOver, 1);
   EXPECT_TRUE(InView(e));
 }
 
@@ -343,7 +344,7 @@ TEST_P(DemoRoundTest, TheBonusCurtainEndsTheRoundOnceStarted) {
 TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
   std::vector<int> walkers;
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || e.FlyFrame < 0 || e.FlyFrame >= kInsRecipeSlots)
       continue;
@@ -351,9 +352,9 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
   }
   ASSERT_EQ(static_cast<int>(walkers.size()), GetParam().walkers);
   if (walkers.empty()) GTEST_SKIP() << "no walkers";
-  SinglePlayer = 1;
-  CurrentWeapon = 1;
-  Score = 0;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.CurrentWeapon = 1;
+  Points.Score = 0;
   ResetShotState();
   demo_gifts::CountGifts();
   struct Walk {
@@ -374,8 +375,8 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
       seen = seen || InView(e);
     }
   }
-  EXPECT_EQ(Score, demo_gifts::Gifts.points) << "paid before a shot, other than a chimney's gift";
-  TickAdvanced = 1;
+  EXPECT_EQ(Points.Score, demo_gifts::Gifts.points) << "paid before a shot, other than a chimney's gift";
+  PlayState.ShellFlags.TickAdvanced = 1;
   for (std::size_t i = 0; i < walkers.size(); ++i) {
     Element& e = ElementTable[walkers[i]];
     SCOPED_TRACE(e.Name);
@@ -383,27 +384,27 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
     EXPECT_EQ(walks[i].flips.size(), 2u) << "it turns";
     EXPECT_GE(walks[i].frames.size(), 3u) << "its legs move";
     EXPECT_GT(e.Power, 0) << "it waits armed";
-    const int before = Score;
+    const int before = Points.Score;
     const float y = e.Y;
     Shot.HitStrength = 1.0f;
     ResolveElementHit(walkers[i], 0);
-    EXPECT_EQ(Score - before, NormalizePoints(e.InitialPower));
+    EXPECT_EQ(Points.Score - before, NormalizePoints(e.InitialPower));
     ApplyTheShotAndPlayWhileItRuns(e, 900);
     EXPECT_EQ(e.Power, -1) << "it falls spent";
     EXPECT_EQ(e.FlyFrame, ActorDefTable[e.ActorDefIndex].insCount - 1) << "it lies fallen";
     const float x = e.X;
     for (int t = 0; t < 120; ++t) {
-      ++LogicTick;
+      ++PlayState.LogicTick;
       UpdateAllElements();
     }
     EXPECT_EQ(e.X, x) << "a fallen walker walks no more";
     EXPECT_EQ(e.Y, y);
-    const int spent = Score;
+    const int spent = Points.Score;
     ResolveElementHit(walkers[i], 0);
-    EXPECT_EQ(Score, spent) << "it pays once";
+    EXPECT_EQ(Points.Score, spent) << "it pays once";
   }
   EXPECT_TRUE(seen);
-  TickAdvanced = 0;
+  PlayState.ShellFlags.TickAdvanced = 0;
 }
 
 // The walk's end clears the hits it has not played yet: a walker hit on the tick it turns is either brought down
@@ -411,11 +412,11 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
 TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
   if (GetParam().walkers == 0) GTEST_SKIP() << "no walkers";
-  SinglePlayer = 1;
-  CurrentWeapon = 1;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.CurrentWeapon = 1;
   ResetShotState();
-  TickAdvanced = 1;
-  for (int s = 0; s < ElementCount; ++s) {
+  PlayState.ShellFlags.TickAdvanced = 1;
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || e.FlyFrame != 0) continue;
     const ActorDef& a = ActorDefTable[e.ActorDefIndex];
@@ -427,7 +428,7 @@ TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
     ApplyTheShotAndPlayWhileItRuns(e, 120);
     EXPECT_NE(e.Power, 0);
   }
-  TickAdvanced = 0;
+  PlayState.ShellFlags.TickAdvanced = 0;
 }
 
 // What the placement hook last drew for each element slot.
@@ -469,7 +470,7 @@ TEST_P(DemoRoundTest, ItsPropsWearTheirOwnPictures) {
   PlayRecord seen;
   ASSERT_EQ(Play(300, seen, false), Fatal{});
   int props = 0;
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || !IsHitProp(e.Action) || (e.LayerBits & 16) || Placements.frame[s] < 0) continue;
     const ActorDef& a = ActorDefTable[e.ActorDefIndex];
@@ -484,36 +485,36 @@ TEST_P(DemoRoundTest, ItsPropsWearTheirOwnPictures) {
 // nothing.
 TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
-  SinglePlayer = 1;
-  CurrentWeapon = 1;
-  Score = 0;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.CurrentWeapon = 1;
+  Points.Score = 0;
   ResetShotState();
-  TickAdvanced = 1;
-  for (int s = 0; s < ElementCount; ++s) {
+  PlayState.ShellFlags.TickAdvanced = 1;
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || !IsCycleProp(e.Action) || (e.LayerBits & 16)) continue;
     SCOPED_TRACE(e.Name);
     EXPECT_GT(e.Power, 0) << "it waits armed";
-    const int before = Score, frame = e.FlyFrame;
+    const int before = Points.Score, frame = e.FlyFrame;
     Shot.HitStrength = 1.0f;
     ResolveElementHit(s, 0);
-    EXPECT_GT(Score - before, 0);
-    EXPECT_EQ(Score - before, e.Power > 0 ? NormalizePoints(e.InitialPower) : 0);
+    EXPECT_GT(Points.Score - before, 0);
+    EXPECT_EQ(Points.Score - before, e.Power > 0 ? NormalizePoints(e.InitialPower) : 0);
     bool turned = false;
     MergeLocalEvents();
-    LocalEventQueue.count = 0;
+    GameEvents.LocalEventQueue.count = 0;
     ApplyEvents();
     for (int t = 0; t < 300 && !turned; ++t) {
-      ++LogicTick;
+      ++PlayState.LogicTick;
       UpdateAllElements();
       turned = e.FlyFrame != frame;
     }
     EXPECT_TRUE(turned);
-    const int spent = Score;
+    const int spent = Points.Score;
     ResolveElementHit(s, 0);
-    EXPECT_EQ(Score, spent) << "it pays once";
+    EXPECT_EQ(Points.Score, spent) << "it pays once";
   }
-  TickAdvanced = 0;
+  PlayState.ShellFlags.TickAdvanced = 0;
 }
 
 // What the level pays when everything in it is shot: each TAKE entry's kills at its kind's points, every periodic
@@ -525,27 +526,27 @@ TEST_P(DemoRoundTest, ItsReachablePayIsThreeTimesTheLowestDefaultEntry) {
   const int lowest = std::min(GetLowestHighScore0(), GetLowestHighScore1());
   ResetSettingsState();
   ASSERT_GT(lowest, 0);
-  Difficulty = 1;  // the first run's
+  WorldOptions.Difficulty = 1;  // the first run's
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
   int takes = 0, props = 0, combos = 0;
-  for (int i = 0; i < TakeCount; ++i) {
+  for (int i = 0; i < LevelObjects.TakeCount; ++i) {
     int points = 0;
-    for (int s = 0; s < ElementCount && points == 0; ++s) {
+    for (int s = 0; s < Elements.ElementCount && points == 0; ++s) {
       const Element& e = ElementTable[s];
       if (e.ActorDefIndex >= 0 && e.TakeIndex == i && e.InitialPower > 0) points = NormalizePoints(e.InitialPower);
     }
-    takes += TakeSet[i].Remaining * points;  // the kills the round asks of the entry
+    takes += LevelObjects.TakeSet[i].Remaining * points;  // the kills the round asks of the entry
   }
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.TakeIndex >= 0 || e.InitialPower <= 0 || e.InitialPower == 102) continue;
-    if (e.ObjectIndex < 0 || e.ObjectIndex >= LevelObjectCount) continue;
-    const LevelObjectDef& o = LevelObjectDefs[e.ObjectIndex];
+    if (e.ObjectIndex < 0 || e.ObjectIndex >= LevelObjects.LevelObjectCount) continue;
+    const LevelObjectDef& o = LevelObjects.LevelObjectDefs[e.ObjectIndex];
     if (!o.GivesPoints || (e.LayerBits & (1 | 16)) || (IsCycleProp(e.Action) && (e.LayerBits & 4))) continue;
     const int times = o.Period >= 1 && o.MaxN != kNotGiven ? o.MaxN : 1;
     props += times * NormalizePoints(e.InitialPower);
   }
-  for (int c = 0; c < ComboCount; ++c) combos += ComboDefs[c].Points;
+  for (int c = 0; c < ComboDefTables.ComboCount; ++c) combos += ComboDefTables.ComboDefs[c].Points;
   const int pay = takes + props + combos;
   std::printf("%s pays %d: targets %d, props %d, combos %d\n", GetParam().stem, pay, takes, props, combos);
   EXPECT_GE(pay, 3 * lowest) << "targets " << takes << ", props " << props << ", combos " << combos;

@@ -33,14 +33,14 @@ TEST_F(DemoScenery, NoCloudEndsAtItsLayersEdge) {
   for (const Level l : {Level{"level12", 12}, Level{"LEVEL05", 5}, Level{"level06", 6}, Level{"level07", 7},
                         Level{"level08", 8}, Level{"level09", 9}, Level{"level10", 10}, Level{"LEVEL21", 21}}) {
     SCOPED_TRACE(l.stem);
-    CurrentLevel = l.number;
+    PlayState.CurrentLevel = l.number;
     try {
       LoadLevel(l.stem);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-    for (int i = 0; i < LayerCount; ++i) {
-      if (std::strncmp(LayerPictureNames[i], "CLOUD", 5) != 0) continue;
+    for (int i = 0; i < Layers.LayerCount; ++i) {
+      if (std::strncmp(Layers.LayerPictureNames[i], "CLOUD", 5) != 0) continue;
       const Layer& L = LayerTable[i];
-      SCOPED_TRACE(LayerPictureNames[i]);
+      SCOPED_TRACE(Layers.LayerPictureNames[i]);
       for (int ty = 0; ty < L.TileRows; ++ty)
         for (int tx = 0; tx < L.TileColumns; ++tx) {
           const LayerTile& t = L.Tiles[ty][tx];

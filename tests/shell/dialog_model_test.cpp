@@ -431,12 +431,12 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
       {"Kim", os::kDialogKeyEnter, kSetupGameSession, "Kim"},
       {"Kim", os::kDialogKeyEscape, kSetupBackToMenu, "Bo"},
   };
-  const GameOptionsBlock saved = GameOptions;
+  const GameOptionsBlock saved = WorldOptions.GameOptions;
   for (const auto& r : rows) {
     ResetSettingsState();
     ResetNetworkSetup();
     InstallNetworkSetupHooks();
-    GameOptions.netConnection = 1;
+    WorldOptions.GameOptions.netConnection = 1;
     std::snprintf(PlayerName, sizeof PlayerName, "Bo");
     ASSERT_EQ(OpenNameEntryDialog("c", PlayerName, 10), 0);
     NetSetupState = kSetupName;
@@ -450,7 +450,7 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
   }
   ResetNetworkSetup();
   ResetSettingsState();
-  GameOptions = saved;
+  WorldOptions.GameOptions = saved;
 }
 
 TEST_F(Dialogs, RefusedOpenLeavesTheSlotFree) {

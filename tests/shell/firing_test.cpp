@@ -40,8 +40,8 @@ class FiringTest : public ::testing::Test {
     ResetLayers();
     ResetGameEvents();
     ResetShellState();
-    MenuOverlay = 0;
-    LogicTick = 1000;
+    PlayState.MenuOverlay = 0;
+    PlayState.LogicTick = 1000;
     g_elementTests = 0;
     g_pixelHit = 0;
     ShotTestHooks t{};
@@ -62,7 +62,7 @@ class FiringTest : public ::testing::Test {
     SetClipCount(weapon, 2);
     ReloadWeapon(weapon);
     SelectWeapon(weapon);
-    CurrentWeapon = weapon;
+    PlayState.CurrentWeapon = weapon;
   }
   // One press, then the button held for `passes` - 1 more passes.
   static void PressAndHold(int passes) {
@@ -70,7 +70,7 @@ class FiringTest : public ::testing::Test {
       FireHeld = 1;
       FireHeldLast = i > 0;
       RunShotStep();
-      ++LogicTick;
+      ++PlayState.LogicTick;
     }
   }
 };
@@ -109,17 +109,17 @@ TEST_F(FiringTest, AnEmptyClipOnlyClicks) {
 
 TEST_F(FiringTest, ATargetLayerHitScoresThirtyAndStartsItsFall) {
   Arm(1);
-  LayerCount = 1;
+  Layers.LayerCount = 1;
   LayerTable[0].CollisionKind = 1;
   LayerTable[0].ShotState = 0;
   LayerTable[0].Depth = 50;
   g_pixelHit = 1;
-  Score = 0;
+  Points.Score = 0;
   PressAndHold(1);
-  EXPECT_EQ(Score, 30);
+  EXPECT_EQ(Points.Score, 30);
   EXPECT_EQ(Shot.HitCount, 1);
-  ASSERT_EQ(LocalEventQueue.count, 1);
-  const GameEvent& ev = LocalEventQueue.events[0];
+  ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
+  const GameEvent& ev = GameEvents.LocalEventQueue.events[0];
   EXPECT_EQ(ev.type, kEventChangeState);
   EXPECT_EQ(ev.a, 0);
   EXPECT_EQ(ev.b, kStateHitLayer);
@@ -134,9 +134,9 @@ class HitRuleTest : public FiringTest {
     ResetActorDefs();
     ResetLevelObjects();
     for (Element& e : ElementTable) e = Element{};
-    ElementCount = 2;
-    ActorDefCount = 1;
-    LevelObjectCount = 1;
+    Elements.ElementCount = 2;
+    ActorDefs.ActorDefCount = 1;
+    LevelObjects.LevelObjectCount = 1;
     for (int i = 0; i < 2; ++i) {
       Element& e = ElementTable[i];
       e.ActorDefIndex = 0;
@@ -147,15 +147,15 @@ class HitRuleTest : public FiringTest {
       e.SpriteObjectSlot = -1;
       e.RndDestroyable = 1;
     }
-    CurrentWeapon = 1;
+    PlayState.CurrentWeapon = 1;
     InputLayer.MouseX = 200;
     InputLayer.MouseY = 150;
-    Score = 0;
+    Points.Score = 0;
     os::SeedRand(1);
   }
   void TearDown() override {
     for (Element& e : ElementTable) e = Element{};
-    ElementCount = 0;
+    Elements.ElementCount = 0;
     ResetActorDefs();
     ResetLevelObjects();
     FiringTest::TearDown();
@@ -163,8 +163,8 @@ class HitRuleTest : public FiringTest {
   // The CHANGE_STATE 23 events queued for slot 0, with their parameters.
   static std::vector<std::int32_t> ShotDownParams() {
     std::vector<std::int32_t> out;
-    for (int i = 0; i < LocalEventQueue.count; ++i) {
-      const GameEvent& ev = LocalEventQueue.events[i];
+    for (int i = 0; i < GameEvents.LocalEventQueue.count; ++i) {
+      const GameEvent& ev = GameEvents.LocalEventQueue.events[i];
       if (ev.type == kEventChangeState && ev.a == 0 && ev.b == kStateShotDown) out.push_back(ev.c);
     }
     return out;
@@ -194,7 +194,7 @@ TEST_F(HitRuleTest, AStayPropCountsItsLoopsThenDownsWhatItHolds) {
     ElementTable[1].Power = r.linkedPower;
     ElementTable[1].InitialPower = 40;
     ResolveElementHit(0, 0);
-    EXPECT_EQ(Score, r.points) << r.loops << " " << r.linkedPower;
+    EXPECT_EQ(Points.Score, r.points) << r.loops << " " << r.linkedPower;
     EXPECT_EQ(Shot.HitCount, r.points > 0 ? 1 : 0);
     EXPECT_EQ(ShotDownParams().size(), r.downed ? 1u : 0u);
   }
@@ -209,12 +209,12 @@ TEST_F(HitRuleTest, RandomDestroyableValuesOfOneOrLessNeverDivide) {
     ElementTable[1].Power = 5;
     ElementTable[1].InitialPower = 40;
     ResolveElementHit(0, 0);
-    EXPECT_EQ(Score, 40) << n;
+    EXPECT_EQ(Points.Score, 40) << n;
   }
   // A large n lets only some shots count.
   int counted = 0;
   for (int i = 0; i < 200; ++i) {
-    LocalEventQueue.count = 0;
+    GameEvents.LocalEventQueue.count = 0;
     ElementTable[0].RndDestroyable = 4;
     ResolveElementHit(0, 0);
     counted += static_cast<int>(ShotDownParams().size());
@@ -240,27 +240,27 @@ TEST_F(HitRuleTest, AShootOneHitCountsAgainstTheRecipeItShows) {
     e.FlyFrame = r.shown;
     e.InsRecipe = r.insertion;
     ResolveElementHit(0, 0);
-    EXPECT_EQ(Score, r.points) << r.shown << " " << r.insertion;
+    EXPECT_EQ(Points.Score, r.points) << r.shown << " " << r.insertion;
     EXPECT_EQ(ShotDownParams().size(), r.points > 0 ? 1u : 0u);
   }
 }
 
 TEST_F(HitRuleTest, ASpeedupHitPaysOnceItRunsFast) {
-  LevelObjectDefs[0].SpeedUpA = 12;
-  LevelObjectDefs[0].SpeedUpB = 60;
+  LevelObjects.LevelObjectDefs[0].SpeedUpA = 12;
+  LevelObjects.LevelObjectDefs[0].SpeedUpB = 60;
   Element& e = ElementTable[0];
   e.Action = kActionByShootSpeedupDec;
   e.InitialPower = e.Power = 25;
   e.Speed = 40;  // not above 60 - 10
   ResolveElementHit(0, 0);
   EXPECT_EQ(ShotDownParams(), std::vector<std::int32_t>{12});
-  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(Points.Score, 0);
   e.Speed = 51;
   ResolveElementHit(0, 0);
-  EXPECT_EQ(Score, 25);
+  EXPECT_EQ(Points.Score, 25);
   EXPECT_EQ(e.DropStep, 1);
   ResolveElementHit(0, 0);  // paid once only
-  EXPECT_EQ(Score, 25);
+  EXPECT_EQ(Points.Score, 25);
   EXPECT_EQ(ShotDownParams().size(), 3u);
 }
 

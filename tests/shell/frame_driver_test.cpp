@@ -35,8 +35,8 @@ class FrameDriverTest : public ::testing::Test {
   }
   // One call with the timer `lead` ticks ahead of (or behind) the game.
   static std::uint64_t PassesWithLead(std::int64_t lead) {
-    LogicTick = 1000;
-    TargetTick = static_cast<std::uint64_t>(1000 + lead);
+    PlayState.LogicTick = 1000;
+    PlayState.TargetTick = static_cast<std::uint64_t>(1000 + lead);
     const std::uint64_t before = StepCounter;
     UpdateFrame();
     return StepCounter - before;
@@ -57,51 +57,51 @@ TEST_F(FrameDriverTest, CatchUpPasses) {
 TEST_F(FrameDriverTest, AFrozenPassNeverTwiceInARow) {
   InMainMenu = 0;  // the main menu's living background advances on every pass
   PassesWithLead(-10);
-  EXPECT_EQ(TickScale, 1.0f);
-  EXPECT_EQ(LogicTick, 1001u);
+  EXPECT_EQ(PlayState.ShellFlags.TickScale, 1.0f);
+  EXPECT_EQ(PlayState.LogicTick, 1001u);
   Shell.Clocks.LastPassTick = 1000;  // the tick the game stands at
   PassesWithLead(-11);
-  EXPECT_EQ(TickScale, 0.0f);
-  EXPECT_EQ(LogicTick, 1000u);  // the frozen pass still ran
-  EXPECT_EQ(TickAdvanced, 0);
+  EXPECT_EQ(PlayState.ShellFlags.TickScale, 0.0f);
+  EXPECT_EQ(PlayState.LogicTick, 1000u);  // the frozen pass still ran
+  EXPECT_EQ(PlayState.ShellFlags.TickAdvanced, 0);
   PassesWithLead(-40);  // still far ahead, but the last call held
-  EXPECT_EQ(TickScale, 1.0f);
-  EXPECT_EQ(LogicTick, 1001u);
+  EXPECT_EQ(PlayState.ShellFlags.TickScale, 1.0f);
+  EXPECT_EQ(PlayState.LogicTick, 1001u);
   PassesWithLead(-40);
-  EXPECT_EQ(TickScale, 0.0f);
+  EXPECT_EQ(PlayState.ShellFlags.TickScale, 0.0f);
 }
 
 TEST_F(FrameDriverTest, UnderAMenuTheTickStandsUnlessTheStatisticsShow) {
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
   EXPECT_EQ(PassesWithLead(50), 1u);  // no catch-up under a menu
-  EXPECT_EQ(LogicTick, 1000u);
+  EXPECT_EQ(PlayState.LogicTick, 1000u);
   EXPECT_EQ(StepCounter, 1u);
-  StatsShowing = 1;
+  PlayState.ShellFlags.StatsShowing = 1;
   PassesWithLead(0);
-  EXPECT_EQ(LogicTick, 1001u);
+  EXPECT_EQ(PlayState.LogicTick, 1001u);
 }
 
 TEST_F(FrameDriverTest, TheMenuLevelLivesUnderTheMainMenuItsSkyDriftingButNotItsClouds) {
   ResetLayers();
-  LayerCount = 2;
+  Layers.LayerCount = 2;
   LayerTable[0].Sky = 1;
   LayerTable[1].Cloud = 1;
   for (Layer& l : LayerTable) l.CloudSkyValue = 1, l.PictureWidth = 700;
-  LayerDriftRight = 1;
-  CurrentLevel = kMenuLevel;
-  MenuOverlay = 1;  // set by the hand-over from the logo
-  SceneFadeInCountdown = 0;
+  RoundPrep.LayerDriftRight = 1;
+  PlayState.CurrentLevel = kMenuLevel;
+  PlayState.MenuOverlay = 1;  // set by the hand-over from the logo
+  Timer.SceneFadeInCountdown = 0;
   PassesWithLead(0);
-  EXPECT_EQ(MenuOverlay, 0);
-  EXPECT_EQ(LogicTick, 1000u) << "the overlay still held this pass's tick";
-  EXPECT_EQ(TickAdvanced, 1);
+  EXPECT_EQ(PlayState.MenuOverlay, 0);
+  EXPECT_EQ(PlayState.LogicTick, 1000u) << "the overlay still held this pass's tick";
+  EXPECT_EQ(PlayState.ShellFlags.TickAdvanced, 1);
   EXPECT_EQ(LayerTable[0].OffsetX, 1);
   EXPECT_EQ(LayerTable[1].OffsetX, 0);
-  SceneFadeInCountdown = 5;  // the fade-in holds the sky
+  Timer.SceneFadeInCountdown = 5;  // the fade-in holds the sky
   PassesWithLead(0);
   EXPECT_EQ(LayerTable[0].OffsetX, 1);
-  SceneFadeInCountdown = 0;
-  LayerDriftRight = 0;
+  Timer.SceneFadeInCountdown = 0;
+  RoundPrep.LayerDriftRight = 0;
   ResetLayers();
 }
 
@@ -116,13 +116,13 @@ TEST_F(FrameDriverTest, ControlMapping) {
   };
   for (const auto& r : rows) {
     GameState = r.state;
-    RawLeftButton = r.left;
+    PlayState.RawLeftButton = r.left;
     RawRightButton = r.right;
     MapControls();
     EXPECT_EQ(FireHeld, r.fire) << r.state;
     EXPECT_EQ(ReloadHeld, r.reload) << r.state;
   }
-  RawLeftButton = 1;
+  PlayState.RawLeftButton = 1;
   RawRightButton = 0;
   // Swapped bindings: fire on the right button, reload on the left one.
   EXPECT_EQ(ControlState(2, true), 0u);
@@ -154,46 +154,46 @@ TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileThe
   EXPECT_EQ(Shell.UpdateGuard, 0);
   EXPECT_EQ(StepCounter, 0u) << "no pass while loading";
   // A network game waiting for its start: the local events go out once.
-  SinglePlayer = 0;
-  StartWaiting = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.WaitingForPeers = 1;
   QueueEvent(kEventAction, 5, 0, 0);
   UpdateFrame();
-  EXPECT_EQ(LocalEventQueue.count, 0);
-  EXPECT_EQ(ApplyQueue.count, 1);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
+  EXPECT_EQ(GameEvents.ApplyQueue.count, 1);
   EXPECT_EQ(Loading.tickCounter, 2);
-  SinglePlayer = 1;
+  WorldOptions.SinglePlayer = 1;
   ResetGameEvents();
   ResetLoadingScreen();
 }
 
 TEST_F(FrameDriverTest, SnowFallsOnlyInsideTheWindowsOfItsPeriod) {
-  LevelEventTime1 = 100;
-  LevelEventTime2 = 200;
-  LevelEventTime3 = 500;
-  LevelEventTime4 = 600;
-  LevelEventEnd = 1500;
+  RoundPrep.LevelEventTime1 = 100;
+  RoundPrep.LevelEventTime2 = 200;
+  RoundPrep.LevelEventTime3 = 500;
+  RoundPrep.LevelEventTime4 = 600;
+  RoundPrep.LevelEventEnd = 1500;
   const struct {
     std::uint64_t tick;
     std::uint8_t falling;
   } rows[] = {{100, 0}, {101, 1}, {199, 1}, {200, 0}, {499, 0}, {550, 1}, {600, 0}, {1601, 1}, {1500 * 7 + 501, 1},
               {1500, 0}};
   for (const auto& r : rows) {
-    LogicTick = r.tick;
+    PlayState.LogicTick = r.tick;
     UpdateSnowPhase();
-    EXPECT_EQ(SnowFalling, r.falling) << r.tick;
+    EXPECT_EQ(Snow.SnowFalling, r.falling) << r.tick;
     EXPECT_EQ(static_cast<std::uint64_t>(Shell.SnowPhase), r.tick % 1500) << r.tick;
   }
   // Before any level is prepared there is no period: the snow is left alone.
-  LevelEventEnd = 0;
-  SnowFalling = 1;
+  RoundPrep.LevelEventEnd = 0;
+  Snow.SnowFalling = 1;
   UpdateSnowPhase();
-  EXPECT_EQ(SnowFalling, 1);
-  LevelEventTime1 = LevelEventTime2 = LevelEventTime3 = LevelEventTime4 = 0;
+  EXPECT_EQ(Snow.SnowFalling, 1);
+  RoundPrep.LevelEventTime1 = RoundPrep.LevelEventTime2 = RoundPrep.LevelEventTime3 = RoundPrep.LevelEventTime4 = 0;
 }
 
 TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
   ResetFramePacer();
-  SinglePlayer = 0;
+  WorldOptions.SinglePlayer = 0;
   StepCounter = 10;
   SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 0) << "only after the 10th pass";
@@ -205,7 +205,7 @@ TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
   m.kind = os::MessageKind::DisplayChange;
   MainWindowProc(m);
   EXPECT_EQ(Shell.NetFrameRateSet, 0);
-  SinglePlayer = 1;
+  WorldOptions.SinglePlayer = 1;
   SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 0) << "a single-player game keeps its pacer";
   ResetFramePacer();

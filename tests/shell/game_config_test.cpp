@@ -91,7 +91,7 @@ TEST_F(GameConfigTest, DifficultyPicksStartTimeAndLevelPoints) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.difficulty);
     ResetPaks();
-    Difficulty = r.difficulty;
+    WorldOptions.Difficulty = r.difficulty;
     Read("STARTTIME = 100 200 300\nLEVELPOINTS = 1000 2000 3000\nEOF\n");
     EXPECT_EQ(LevelSeconds[3], r.seconds);
     EXPECT_EQ(ScoreGoalFactor, r.points);

@@ -107,17 +107,17 @@ TEST_F(GameHooks, TheMessagesFollowThePlayLayerAndTheNameEntryShowsTheCursor) {
   const ScreenLinks& s = GetScreenLinks();
   ASSERT_NE(s.playLayerScroll, nullptr);
   ASSERT_NE(s.nameEntryWantsCursor, nullptr);
-  MainLayer = 1;
+  Layers.MainLayer = 1;
   LayerTable[1].ScrollX = 2205.0f;
   EXPECT_FLOAT_EQ(s.playLayerScroll(), 220.5f);
   DrawMenuMessages();
   LayerTable[1].ScrollX = 2305.0f;
   DrawMenuMessages();
   EXPECT_EQ(Screens.MessageShift, -10) << "the scenery moved 10 pixels left";
-  MainLayer = -1;
+  Layers.MainLayer = -1;
   EXPECT_FLOAT_EQ(s.playLayerScroll(), 0.0f);
   LayerTable[1].ScrollX = 0.0f;
-  MainLayer = 0;
+  Layers.MainLayer = 0;
   for (const std::uint8_t shown : {1, 0}) {
     Overlay.NameEntryShown = shown;
     EXPECT_EQ(s.nameEntryWantsCursor(), shown != 0);
@@ -127,7 +127,7 @@ TEST_F(GameHooks, TheMessagesFollowThePlayLayerAndTheNameEntryShowsTheCursor) {
 TEST_F(GameHooks, TheMenuSceneFollowsFranksPose) {
   ASSERT_NE(GetScreenLinks().menuFrankPose, nullptr);
   for (const std::uint8_t pose : {1, 0}) {
-    MenuFrankPose = pose;
+    LevelRules.MenuFrankPose = pose;
     EXPECT_EQ(GetScreenLinks().menuFrankPose(), pose != 0);
   }
 }
@@ -142,20 +142,20 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
   EXPECT_EQ(o.shotCount(), 12);
   EXPECT_EQ(o.hitCount(), 5);
   ResetShotState();
-  CurrentLevel = 6;
-  LevelGoalCounters[0] = LevelGoalCounters[1] = 1;
+  PlayState.CurrentLevel = 6;
+  PlayState.LevelGoalCounters[0] = PlayState.LevelGoalCounters[1] = 1;
   o.updateGoalFlags();
   EXPECT_EQ(GoalFlags[5], 1);
-  LevelGoalCounters[0] = LevelGoalCounters[1] = 0;
+  PlayState.LevelGoalCounters[0] = PlayState.LevelGoalCounters[1] = 0;
   GoalFlags[5] = 0;
-  CurrentLevel = -1;
+  PlayState.CurrentLevel = -1;
 }
 
 // A session that ends once the round-over message has opened is the round's end,
 // even after the message has given way to the network result.
 TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
   ResetEventTransport();
-  IsNetClient = 1;
+  PlayState.IsNetClient = 1;
   OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
   EXPECT_EQ(ConnectionLost, 1) << "during the round";
   ConnectionLost = 0;
@@ -178,28 +178,28 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   Hooks().setInfoPanelTexts();
   FreeAllElements();
   ResetActorDefs();
-  ActorDefCount = 1;
+  ActorDefs.ActorDefCount = 1;
   ActorDefTable[0].santa = 0;
   for (int i = 0; i < 2; ++i) {
     ElementTable[i] = Element{};
     ElementTable[i].ActorDefIndex = 0;
     ElementTable[i].SpriteObjectSlot = -1;
   }
-  ElementCount = 2;
+  Elements.ElementCount = 2;
   std::snprintf(ElementTable[1].Name, kElementNameSize, "KOMIN1");
   ElementTable[1].ChIdx = 0;
-  WalkerCh[0] = 0;
-  ChGift[0] = 1;
-  LevelSantaPoints[0] = 150;
-  Score = 0;
+  BehaviourValues.WalkerCh[0] = 0;
+  BehaviourValues.ChGift[0] = 1;
+  LevelObjects.Params.SantaPoints[0] = 150;
+  Points.Score = 0;
   RunExtraCommand(0, 3);
-  EXPECT_EQ(Score, 150);
+  EXPECT_EQ(Points.Score, 150);
   EXPECT_EQ(Hud.scores[0], 150);
   int shown = 0;
   for (const TextItem& t : Info.popups)
     if ((t.flags & text_item::kActive) && std::strstr(t.sourceText, "150")) ++shown;
   EXPECT_EQ(shown, 1);
-  EXPECT_EQ(ChGift[0], 0) << "paid once";
+  EXPECT_EQ(BehaviourValues.ChGift[0], 0) << "paid once";
   FreeAllElements();
   ResetActorDefs();
   ResetBehaviourState();
@@ -211,7 +211,7 @@ TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
   ResetSnow();
   ClearParticles();
   AddParticle(100, 200, 40, true, 3, -4);
-  const Particle& p = Particles[0];
+  const Particle& p = Snow.Particles[0];
   EXPECT_EQ(p.life, 9);
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.y, 200);
@@ -225,14 +225,14 @@ TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
 }
 
 TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
-  ScoreMultiplier = 3;
-  TargetsLeft = 2;
-  FrankState = 4;
+  Points.ScoreMultiplier = 3;
+  Points.TargetsLeft = 2;
+  Mascot.FrankState = 4;
   Round.TargetEndCalls = 9;
   ResetRoundValues();
-  EXPECT_EQ(ScoreMultiplier, 1);
-  EXPECT_EQ(TargetsLeft, 110);
-  EXPECT_EQ(FrankState, -1);
+  EXPECT_EQ(Points.ScoreMultiplier, 1);
+  EXPECT_EQ(Points.TargetsLeft, 110);
+  EXPECT_EQ(Mascot.FrankState, -1);
   EXPECT_EQ(Round.TargetEndCalls, 0);
 }
 
@@ -250,7 +250,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   ResetInfoPanel();
 
   ResetEventTransport();
-  IsNetClient = 1;
+  PlayState.IsNetClient = 1;
   StatusAwaited[kHostSlot] = 1;
   StatusMisses[kHostSlot] = 3;
   NetClock = 50;
@@ -261,7 +261,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   EXPECT_EQ(StatusMisses[kHostSlot], 0);
   EXPECT_EQ(NetClock, 0);
   EXPECT_EQ(StatusCheckDue, 0);
-  IsNetClient = 0;
+  PlayState.IsNetClient = 0;
 
   const struct {
     const char* what;
@@ -277,7 +277,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   for (const auto& r : rows) {
     ResetEventTransport();
     ResetGameEvents();
-    IsNetHost = 1;
+    PlayState.IsNetHost = 1;
     PeerActive[0] = 1;
     StatusAwaited[0] = 1;
     StatusMisses[0] = kStatusMissLimit;  // this check counts the fifth miss
@@ -295,7 +295,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
     EXPECT_EQ(PlayerPaused[0], r.paused) << r.what;
     EXPECT_EQ(StatusCheckDue, 0) << r.what;
   }
-  IsNetHost = 0;
+  PlayState.IsNetHost = 0;
   PlayerPaused[0] = 0;
   ResetEventTransport();
   ResetGameEvents();
@@ -306,17 +306,17 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
 TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
   ResetEventTransport();
   ResetGameEvents();
-  WaitingForPeers = 1;
-  EXPECT_EQ(StartWaiting, 1);
-  IsNetHost = 1;
+  PlayState.WaitingForPeers = 1;
+  EXPECT_EQ(PlayState.WaitingForPeers, 1);
+  PlayState.IsNetHost = 1;
   PeerActive[0] = 1;
-  AllPeersReady = 1;
+  PlayState.AllPeersReady = 1;
   StartPending = 1;
   SendEvents(1);
-  EXPECT_EQ(WaitingForPeers, 0);
+  EXPECT_EQ(PlayState.WaitingForPeers, 0);
   EXPECT_EQ(StartPending, 0);
-  IsNetHost = 0;
-  AllPeersReady = 0;
+  PlayState.IsNetHost = 0;
+  PlayState.AllPeersReady = 0;
   ResetEventTransport();
   ResetGameEvents();
 }

@@ -70,7 +70,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   BossBarMeters[4].width = 30;
   BossBarMeters[4].ramp[kBarRampSize - 1] = 5;
   CreditsPageShown = 1;
-  ResultHudShown = 1;
+  PlayState.ResultHudShown = 1;
   std::snprintf(LocalisedText[kPauseNoticeSlot], kLocalisedTextSize, "%s", "PAUSE");
   LanguageNumber = 11;
   MenuCursorX = 40;
@@ -80,7 +80,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   ReloadIsKey = 1;
   OptionStepCounter = [] { return std::uint64_t{7}; };
   PlayVolumeTestSound = [](std::int32_t) {};
-  GameOptions.highestStage = 5;
+  WorldOptions.GameOptions.highestStage = 5;
   FontSetA[0] = {LanguageFonts[0], 3};
   FontSetL[8] = {GlobalFonts[8], 3};
   TextBlendEnabled = 0;
@@ -160,7 +160,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(BossBarMeters[4].width, 0);
   EXPECT_EQ(BossBarMeters[4].ramp[kBarRampSize - 1], 0);
   EXPECT_EQ(CreditsPageShown, 0);
-  EXPECT_EQ(ResultHudShown, 0);
+  EXPECT_EQ(PlayState.ResultHudShown, 0);
   EXPECT_STREQ(LocalisedText[kPauseNoticeSlot], "");
   EXPECT_EQ(LanguageNumber, 0u);
   const MenuSystemValues menu;
@@ -173,7 +173,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(PlayVolumeTestSound, nullptr);
   GameOptionsBlock options{};
   SetDefaultGameOptions(options, 1);
-  EXPECT_EQ(GameOptions.highestStage, options.highestStage);
+  EXPECT_EQ(WorldOptions.GameOptions.highestStage, options.highestStage);
   EXPECT_EQ(FontSetA[0].data, nullptr);
   EXPECT_EQ(FontSetL[8].len, 0u);
   EXPECT_EQ(TextBlendEnabled, 1);

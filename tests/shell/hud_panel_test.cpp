@@ -125,17 +125,17 @@ TEST_F(HudPanelTest, ModeTwoDrawsNothingButStillCounts) {
 
 TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   Init(1);
-  GameMode = 1;
+  PlayState.GameMode = 1;
   SetInfoPanelTexts(kW, kH, FontSetA, nullptr);
   SpawnScorePopup(100, 100, 50, 0);
   ASSERT_TRUE(Info.popups[0].flags & text_item::kActive);
   FinishRoundHud(true);
   EXPECT_EQ(Hud.mode, 3);
   EXPECT_FALSE(Info.popups[0].flags & text_item::kActive);
-  EXPECT_EQ(InputBlocked, 1);
-  EXPECT_EQ(ResultHudShown, 1);
-  EXPECT_EQ(WaveCleared, 1);
-  WaveCleared = 0;
+  EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 1);
+  EXPECT_EQ(PlayState.ResultHudShown, 1);
+  EXPECT_EQ(Combos.WaveCleared, 1);
+  Combos.WaveCleared = 0;
   RelayoutHud(false);
   EXPECT_EQ(Hud.mode, 2);
 }

@@ -40,7 +40,7 @@ void RecordLoad(const char* stem) {
   g_loadingSeen = LevelLoading;
   g_stateSeen = GameState;
   if (g_abortNext) {
-    LoadAborted = 1;
+    PlayState.LoadAborted = 1;
     GameState = kStateNotice;
   }
 }
@@ -73,7 +73,7 @@ class LevelFlowTest : public testio::IoTest {
     ResetHudPanel();
     ResetGameEvents();
     ResetEventTransport();
-    std::snprintf(LevelMusicName, sizeof LevelMusicName, "%s", "level05.MUZ");
+    std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "level05.MUZ");
     SetGameSoundHooks({nullptr, nullptr, LevelTuneName, LevelAltTuneName});
     g_loads.clear();
     g_loadingSeen = 0;
@@ -101,25 +101,25 @@ TEST_F(LevelFlowTest, CampaignOrderAndPositions) {
 
 TEST_F(LevelFlowTest, AdvanceWalksTheCampaignAndReloadsTheLast) {
   GameTuning.FrankFullPower = 140;  // as a tuning file would set it
-  CurrentLevel = 5;
+  PlayState.CurrentLevel = 5;
   const char* stems[] = {"level07", "level06", "level08", "level09", "level10", "level10"};
   for (const char* stem : stems) {
-    FrankPower = 3;
+    BehaviourValues.FrankPower = 3;
     AdvanceLevel();
     FinishFade();
     EXPECT_EQ(g_loads.back(), stem);
     // The round waits behind the level's intro.
     EXPECT_EQ(GameState, kStateRound);
-    EXPECT_EQ(RoundPaused, 1);
+    EXPECT_EQ(PlayState.ShellFlags.RoundPaused, 1);
     EXPECT_EQ(LevelLoading, 0);
   }
-  EXPECT_EQ(CurrentLevel, 10);
+  EXPECT_EQ(PlayState.CurrentLevel, 10);
   EXPECT_EQ(CampaignDone, 1);
-  EXPECT_EQ(FrankPower, 140);
+  EXPECT_EQ(BehaviourValues.FrankPower, 140);
   for (std::int32_t level : {11, 20, 21}) {
-    CurrentLevel = level;
+    PlayState.CurrentLevel = level;
     AdvanceLevel();
-    EXPECT_EQ(CurrentLevel, level);
+    EXPECT_EQ(PlayState.CurrentLevel, level);
     EXPECT_EQ(FadeAction, kFadeLoadLevelThenIntro);
   }
 }
@@ -133,7 +133,7 @@ TEST_F(LevelFlowTest, StemBuilders) {
               {1, "level01", "LEVEL01"},  {20, "level20", "LEVEL20"}, {11, "level11", "level11"},
               {12, "level12", "level12"}, {0, "level00", "level00"}};
   for (const auto& r : rows) {
-    CurrentLevel = r.level;
+    PlayState.CurrentLevel = r.level;
     BuildLevelStem();
     EXPECT_STREQ(LevelStem, r.built);
     LevelFileName(r.level);
@@ -142,45 +142,45 @@ TEST_F(LevelFlowTest, StemBuilders) {
 }
 
 TEST_F(LevelFlowTest, MenuLevelLoadsOnlyWhenNotCurrent) {
-  CurrentLevel = 7;
-  MenuOverlay = 1;
+  PlayState.CurrentLevel = 7;
+  PlayState.MenuOverlay = 1;
   EnterMenuLevel();
   ASSERT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(g_loads[0], "level12");
   EXPECT_EQ(g_loadingSeen, 1);
   EXPECT_EQ(g_stateSeen, kStateLoading);
-  EXPECT_EQ(CurrentLevel, 12);
-  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(PlayState.CurrentLevel, 12);
+  EXPECT_EQ(PlayState.MenuOverlay, 0);
   EXPECT_EQ(InMainMenu, 1);
   GameState = kStateRound;
-  SceneFadeInCountdown = 0;
+  Timer.SceneFadeInCountdown = 0;
   EnterMenuLevel();
   EXPECT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(GameState, kStateMainMenu);
-  EXPECT_EQ(SceneFadeInCountdown.load(), kSceneFadeInFrames);
+  EXPECT_EQ(Timer.SceneFadeInCountdown.load(), kSceneFadeInFrames);
   EXPECT_EQ(LevelActionRunning, 0);
 }
 
 TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   ScoreGoalFactor = 1000000;
   LevelSeconds[5] = 600;
-  MenuOverlay = 1;
-  Score = 4321;  // the last game's
-  GameMode = 0;
+  PlayState.MenuOverlay = 1;
+  Points.Score = 4321;  // the last game's
+  PlayState.GameMode = 0;
   NewGame();
-  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(Points.Score, 0);
   EXPECT_EQ(FadeAction, kFadeReloadLevelAndPlay);
   FinishFade();
   ASSERT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(g_loads[0], "LEVEL05");
-  EXPECT_EQ(CurrentLevel, 5);
+  EXPECT_EQ(PlayState.CurrentLevel, 5);
   EXPECT_EQ(GameState, kStateRound);
   EXPECT_EQ(LevelLoading, 0);
   EXPECT_EQ(RoundEndPending, 1);
   EXPECT_EQ(ReloadRequest, 1);
-  EXPECT_EQ(CurrentWeapon, 1);
-  EXPECT_EQ(MenuOverlay, 0);
-  EXPECT_EQ(EggDamageOn, 1);
+  EXPECT_EQ(PlayState.CurrentWeapon, 1);
+  EXPECT_EQ(PlayState.MenuOverlay, 0);
+  EXPECT_EQ(BehaviourValues.EggDamageOn, 1);
   EXPECT_EQ(Hud.mode, 1);  // mode 0 counts the targets left
   // The load ran behind the loading screen, with its tune asked for.
   EXPECT_EQ(Loading.cellCount, 33);
@@ -217,17 +217,17 @@ TEST_F(LevelFlowTest, NetworkChoices) {
               {0, -1, false, 0, 0, "", ""}};
   for (const auto& r : rows) {
     Reset();
-    CurrentLevel = 12;
+    PlayState.CurrentLevel = 12;
     EXPECT_EQ(NewCustomGame(r.level, r.time), r.ok) << r.level << " " << r.time;
     if (!r.ok) {
-      EXPECT_EQ(CurrentLevel, 12);
+      EXPECT_EQ(PlayState.CurrentLevel, 12);
       EXPECT_NE(GameState, kStateFadeOut);
       continue;
     }
-    EXPECT_EQ(CurrentLevel, r.current);
+    EXPECT_EQ(PlayState.CurrentLevel, r.current);
     EXPECT_STREQ(LevelStem, r.stem);
     EXPECT_EQ(LevelSeconds[r.current], r.seconds);
-    EXPECT_EQ(RoundSeconds.load(), r.seconds);
+    EXPECT_EQ(PlayState.RoundSeconds.load(), r.seconds);
     EXPECT_STREQ(Campaign.RoundTimeText, r.text);
     EXPECT_EQ(ScoreGoalFactor, 1000000);
     EXPECT_EQ(FadeAction, kFadeReloadLevelAndPlay);
@@ -240,18 +240,18 @@ TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
   ASSERT_TRUE(QueuePeerEvent(0, 1, 2, 3, 4));
   ConnectionLost = 1;
   RoundOverOpened = 1;
-  HostScore = 500;
+  PlayState.HostScore = 500;
   PeerScores[1] = 700;
-  BestNetScore = 700;
+  PlayState.BestNetScore = 700;
   ASSERT_TRUE(NewCustomGame(0, 0));
-  EXPECT_EQ(LocalEventQueue.count, 0);
-  EXPECT_EQ(ApplyQueue.count, 0);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
+  EXPECT_EQ(GameEvents.ApplyQueue.count, 0);
   EXPECT_EQ(PeerEventQueues[0].count, 0);
   EXPECT_EQ(ConnectionLost, 0);
   EXPECT_EQ(RoundOverOpened, 0);
-  EXPECT_EQ(HostScore, -1);
+  EXPECT_EQ(PlayState.HostScore, -1);
   for (std::int32_t score : PeerScores) EXPECT_EQ(score, -1);
-  EXPECT_EQ(BestNetScore, -1);
+  EXPECT_EQ(PlayState.BestNetScore, -1);
 }
 
 TEST_F(LevelFlowTest, LoadingScreenStatusEndsTheWaitAndAimsItsShot) {
@@ -263,17 +263,17 @@ TEST_F(LevelFlowTest, LoadingScreenStatusEndsTheWaitAndAimsItsShot) {
   EXPECT_EQ(Campaign.LoadingShotX, 123);
   PlayPendingLoadingShot();  // no shotgun voice loaded: only the request goes
   EXPECT_EQ(Campaign.LoadingShotPending, 0);
-  LoadingAnimationDone = 0;
+  RoundPrep.LoadingAnimationDone = 0;
   LoaderStatusCallback(1);
-  EXPECT_EQ(LoadingAnimationDone, 0);
+  EXPECT_EQ(RoundPrep.LoadingAnimationDone, 0);
   LoaderStatusCallback(0);
-  EXPECT_EQ(LoadingAnimationDone, 1);
+  EXPECT_EQ(RoundPrep.LoadingAnimationDone, 1);
   EXPECT_EQ(FramePacer.FixedRateMode, 0u);
 }
 
 TEST_F(LevelFlowTest, LoadingPercentStaysAtMost100) {
   Campaign.ShowLoadPercent = 1;
-  CurrentLevel = 12;  // 50 items expected
+  PlayState.CurrentLevel = 12;  // 50 items expected
   for (int i = 0; i < 80; ++i) LoadingProgressStep("x");
   EXPECT_EQ(LoadPercent, 100);
   EXPECT_EQ(ItemsLoaded, 80);
@@ -282,7 +282,7 @@ TEST_F(LevelFlowTest, LoadingPercentStaysAtMost100) {
   Campaign.ShowLoadPercent = 0;  // the start-up load counts against the first total
   for (int i = 0; i < 46; ++i) LoadingProgressStep("x");
   EXPECT_EQ(LoadPercent, 50);
-  CurrentLevel = -1;
+  PlayState.CurrentLevel = -1;
   Campaign.ShowLoadPercent = 1;
   LoadingProgressStep("x");
   EXPECT_LE(LoadPercent, 100);
@@ -309,20 +309,20 @@ TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
   EXPECT_EQ(AttractPending, 0);
   EXPECT_EQ(MenuOpen, 0);
   EXPECT_EQ(GameState, kStateRound);
-  EXPECT_EQ(RoundPaused, 1);
+  EXPECT_EQ(PlayState.ShellFlags.RoundPaused, 1);
   // The level's own tune follows the loading tune.
-  EXPECT_TRUE(GameMusic.MusicWanted5 == LevelMusicName || GameMusic.MusicWanted6 == LevelMusicName);
+  EXPECT_TRUE(GameMusic.MusicWanted5 == LevelLoad.LevelMusicName || GameMusic.MusicWanted6 == LevelLoad.LevelMusicName);
   EXPECT_FALSE(RunLevelFadeAction(kFadeExitSlideshow));
   EXPECT_FALSE(RunLevelFadeAction(0));
 }
 
 TEST_F(LevelFlowTest, ReturnToMainMenuOpensTheMenuOverTheMenuLevel) {
-  CurrentLevel = 8;
+  PlayState.CurrentLevel = 8;
   StepCounter = 100;
   ASSERT_TRUE(RunLevelFadeAction(kFadeReturnToMainMenu));
   EXPECT_EQ(g_loads.back(), "level12");
   EXPECT_EQ(GameState, kStateMainMenu);
-  EXPECT_EQ(MenuOverlay, 1);
+  EXPECT_EQ(PlayState.MenuOverlay, 1);
   EXPECT_EQ(MenuOpen, 1);
   EXPECT_EQ(InMainMenu, 1);
   EXPECT_EQ(IdleDeadline, StepCounter + kIdleSteps);  // the menu level's clocks start again

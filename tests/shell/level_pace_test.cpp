@@ -29,17 +29,17 @@ class LevelPace : public demo_game::MainLoopTest {
   static void ExpectNormalPace(const char* load) {
     SCOPED_TRACE(load);
     EXPECT_EQ(LevelLoading, 0);
-    EXPECT_EQ(LoadingAnimationDone, 1) << "the closing animation was cut short";
+    EXPECT_EQ(RoundPrep.LoadingAnimationDone, 1) << "the closing animation was cut short";
     EXPECT_FALSE(Loading.caption.flags & text_item::kActive);
     EXPECT_EQ(FramePacer.FixedRateMode, 0u);
     // The round's start asks for the refresh to be measured again: that pass first.
     ASSERT_TRUE(RunUntil([] { return FramePacer.RemeasureRefresh == 0; }, 2));
-    const std::uint64_t settled = UpdateCallCount + 10;
-    while (UpdateCallCount < settled) RunMainLoopPass();
-    const std::uint64_t ticks = UpdateCallCount;
+    const std::uint64_t settled = PlayState.ShellFlags.UpdateCallCount + 10;
+    while (PlayState.ShellFlags.UpdateCallCount < settled) RunMainLoopPass();
+    const std::uint64_t ticks = PlayState.ShellFlags.UpdateCallCount;
     const int presents = os::null::PresentedFrameCount();
     const std::uint64_t start = os::null::FakeTimeNs();
-    while (UpdateCallCount < ticks + 120) RunMainLoopPass();
+    while (PlayState.ShellFlags.UpdateCallCount < ticks + 120) RunMainLoopPass();
     EXPECT_EQ(os::null::PresentedFrameCount() - presents, 120);
     // Two seconds' worth, give or take the scripted blank's polls.
     EXPECT_NEAR(double(os::null::FakeTimeNs() - start) / kSecond, 2.0, 0.2);
@@ -52,20 +52,23 @@ TEST_F(LevelPace, EveryLoadOfTheLevelFlowEndsInTheTimerModeAtOnePresentATick) {
     // The logo is over: the driver hands over to the main menu's level.
     GameState = kStateLogo;
     LogoDone = 1;
-    ASSERT_TRUE(
-        RunUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel && !LevelLoading; }, 60));
+    ASSERT_TRUE(RunUntil(
+        [] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !LevelLoading; }, 60));
     ExpectNormalPace("menu level");
 
-    const std::uint64_t beforeGame = UpdateCallCount;
+    const std::uint64_t beforeGame = PlayState.ShellFlags.UpdateCallCount;
     NewGame();
-    ASSERT_TRUE(RunUntil([] { return GameState == kStateRound && CurrentLevel == 5 && !LevelLoading; }, 60));
+    ASSERT_TRUE(RunUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5 && !LevelLoading; }, 60));
     // The fade, the load and the loading screen's closing took ticks of their own.
-    EXPECT_GT(UpdateCallCount - beforeGame, 100u);
+    EXPECT_GT(PlayState.ShellFlags.UpdateCallCount - beforeGame, 100u);
     ExpectNormalPace("new game of level 5");
 
     AdvanceLevel();
     ASSERT_TRUE(RunUntil(
-        [] { return CurrentLevel == 7 && !LevelLoading && GameState != kStateLoading && GameState != kStateFadeOut; },
+        [] {
+          return PlayState.CurrentLevel == 7 && !LevelLoading && GameState != kStateLoading &&
+                 GameState != kStateFadeOut;
+        },
         60));
     ExpectNormalPace("next level");
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }

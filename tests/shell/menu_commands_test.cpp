@@ -173,7 +173,7 @@ TEST_F(DispatchTest, NothingHappensWhileTheMenuTakesNoInput) {
   DispatchMenuCommand();
   EXPECT_EQ(Menu.currentItem, 0);
   HighScoreBoardOpen = 0;
-  SceneFadeInCountdown = 5;
+  Timer.SceneFadeInCountdown = 5;
   DispatchMenuCommand();
   EXPECT_EQ(Menu.currentItem, 0);
   ReleaseAll();
@@ -182,7 +182,7 @@ TEST_F(DispatchTest, NothingHappensWhileTheMenuTakesNoInput) {
 TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
   SetItemValue(Menu, 3, 3, 99, 0);
   ActOnMenuEvent(36);
-  EXPECT_EQ(GameOptions.musicVolume, 127);
+  EXPECT_EQ(WorldOptions.GameOptions.musicVolume, 127);
   EXPECT_EQ(GetItemValue(Menu, 5, 0), 99u);
 }
 

@@ -39,7 +39,7 @@ class MenuLinks : public ScreenTest {
     ResetGameSound();
     ResetEventTransport();
     SpriteObjectSettings.ShadowsEnabled = 1;
-    SinglePlayer = 1;
+    WorldOptions.SinglePlayer = 1;
     ScreenTest::TearDown();
   }
 };
@@ -64,7 +64,7 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
   };
   for (const auto& r : rows) {
     InMainMenu = r.inMain;
-    SinglePlayer = r.single;
+    WorldOptions.SinglePlayer = r.single;
     GameState = kStateRound;
     FadeAction = -1;
     GameMusic.AlarmPlaying = 1;
@@ -98,7 +98,7 @@ TEST_F(MenuLinks, ApplyAtTheOtherWidthSwitchesTheDisplay) {
 TEST_F(MenuLinks, TheDetailSetsTheShadowsAndTheCreditsHoldTheIdleTimer) {
   InMainMenu = 1;
   for (std::int32_t detail : {0, 2, 1}) {
-    GameOptions.detail = detail;
+    WorldOptions.GameOptions.detail = detail;
     DispatchMenuCommand();
     EXPECT_EQ(SpriteObjectSettings.ShadowsEnabled, detail != 0 ? 1 : 0) << detail;
   }

@@ -41,11 +41,12 @@ class OverlaysTest : public ScreenTest {
   // One logic step as the tick driver runs it: the board logic, then the front end.
   static void Step() {
     ++StepCounter;
-    ++UpdateCallCount;
-    ++LogicTick;
+    ++PlayState.ShellFlags.UpdateCallCount;
+    ++PlayState.LogicTick;
     UpdateHighScoreView();
-    if (!MenuOverlay) UpdateFrontEndFrame();
-    if (GameState == kStateRound && RoundPaused && !StatsShowing) StepStatsPanel();
+    if (!PlayState.MenuOverlay) UpdateFrontEndFrame();
+    if (GameState == kStateRound && PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing)
+      StepStatsPanel();
   }
   // Steps until `done`, with the messages' deadlines passing by themselves.
   template <typename F>
@@ -59,43 +60,43 @@ class OverlaysTest : public ScreenTest {
 };
 
 TEST_F(OverlaysTest, TheStatisticsCannotBeCutInTheirFirst100Ticks) {
-  CurrentLevel = 7;
-  LogicTick = 1000;
+  PlayState.CurrentLevel = 7;
+  PlayState.LogicTick = 1000;
   OpenStatistics();
   EXPECT_EQ(GameState, kStateOverlay);
-  EXPECT_EQ(StatsShowing, 1);
+  EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 1);
   EXPECT_EQ(Overlay.OverlayScreen, kOverlayStats);
-  RawLeftButton = 1;
-  LogicTick = 1099;
+  PlayState.RawLeftButton = 1;
+  PlayState.LogicTick = 1099;
   UpdateStatisticsScreen();
   EXPECT_EQ(Overlay.StatsDeadline, 2000u);
-  LogicTick = 1100;
+  PlayState.LogicTick = 1100;
   UpdateStatisticsScreen();
   EXPECT_EQ(Overlay.StatsDeadline, 1180u);
   EXPECT_EQ(Overlay.StatsHideSent, 1);
-  RawLeftButton = 0;
+  PlayState.RawLeftButton = 0;
   ASSERT_TRUE(StepUntil([] { return Overlay.StatsResult == kPanelHidden; }, 10));  // the panel has hidden
   UpdateStatisticsScreen();
-  EXPECT_EQ(StatsShowing, 0);
+  EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);
   EXPECT_EQ(GameState, kStateRound);
 }
 
 TEST_F(OverlaysTest, Level5sStatisticsLeadIntoTheBonusLevelAndBack) {
-  CurrentLevel = 5;
-  GameMode = 0;
+  PlayState.CurrentLevel = 5;
+  PlayState.GameMode = 0;
   OpenStatistics();
-  LogicTick += kStatsTicks + 1;
+  PlayState.LogicTick += kStatsTicks + 1;
   UpdateStatisticsScreen();
-  EXPECT_EQ(CurrentLevel, 21);
-  EXPECT_EQ(GameMode, 1);
+  EXPECT_EQ(PlayState.CurrentLevel, 21);
+  EXPECT_EQ(PlayState.GameMode, 1);
   EXPECT_STREQ(LevelStem, "LEVEL21");
   EXPECT_EQ(LevelLoading, 1);
   LevelLoading = 0;
-  Score = LowestHighScore();  // not above it: no record
+  Points.Score = LowestHighScore();  // not above it: no record
   OpenStatistics();
-  LogicTick += kStatsTicks + 1;
+  PlayState.LogicTick += kStatsTicks + 1;
   UpdateStatisticsScreen();
-  EXPECT_EQ(GameMode, 0);
+  EXPECT_EQ(PlayState.GameMode, 0);
   EXPECT_EQ(HighScoreBoardOpen, 1);  // no record: straight to the board
 }
 
@@ -108,14 +109,14 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
   for (const auto& r : rows) {
     ResetOverlays();
     GameState = kStateMainMenu;
-    RoundPaused = r.roundPaused;
+    PlayState.ShellFlags.RoundPaused = r.roundPaused;
     OpenHighScoreOverlay(0);
     UpdateHighScoreView();  // shown, rows asked for
     UpdateHighScoreView();  // rows revealed
     EXPECT_EQ(Overlay.BoardResult, kPanelRevealed);
-    RawLeftButton = 1;
+    PlayState.RawLeftButton = 1;
     UpdateHighScoreView();
-    RawLeftButton = 0;
+    PlayState.RawLeftButton = 0;
     EXPECT_EQ(Overlay.BoardExit, r.exit);
     UpdateHighScoreView();
     EXPECT_EQ(HighScoreBoardOpen, 0);
@@ -125,7 +126,7 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
 }
 
 TEST_F(OverlaysTest, LeftAloneTheDisplayReturnsToTheMenuAfterTwoBoards) {
-  GameMode = 0;
+  PlayState.GameMode = 0;
   ResumePlay(1);
   int boards = 0;
   std::uint8_t open = 0;
@@ -140,15 +141,15 @@ TEST_F(OverlaysTest, LeftAloneTheDisplayReturnsToTheMenuAfterTwoBoards) {
 }
 
 TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
-  GameMode = 1;
-  CurrentLevel = 7;
+  PlayState.GameMode = 1;
+  PlayState.CurrentLevel = 7;
   GameState = kStateRound;
-  Score = 99999999;
+  Points.Score = 99999999;
   std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
-  RoundSeconds = -1;
+  PlayState.RoundSeconds = -1;
   UpdateRoundClock();
   UpdateRoundClock();
-  EXPECT_EQ(RoundOver, 1);
+  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
   std::vector<std::uint32_t> screens{Overlay.OverlayScreen};
   StepUntil([&] {
     if (Overlay.OverlayScreen != screens.back()) screens.push_back(Overlay.OverlayScreen);
@@ -160,7 +161,7 @@ TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
   UnscrambleHighScoreTable(table);
   EXPECT_EQ(ReadHighScoreEntry(table, 0).score, 99999999);
   EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, "ACE");
-  EXPECT_EQ(RoundPaused, 1);
+  EXPECT_EQ(PlayState.ShellFlags.RoundPaused, 1);
 }
 
 TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
@@ -190,9 +191,9 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     SetWidgetSpriteDraw(nullptr);
     SetOverlayLinks(links);
     NetDialogsRefuseOpen = r.refuse;
-    GameMode = 1;
-    CurrentLevel = 7;
-    Score = 99999999;
+    PlayState.GameMode = 1;
+    PlayState.CurrentLevel = 7;
+    Points.Score = 99999999;
     std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
     OpenNameEntryOverlay();
     if (!r.refuse) {
@@ -226,9 +227,9 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
     ResetSettingsState();
     ResetSettings();      // the first run's tables: every value 1
     SetOverlayLinks({});  // no dialog: the stored name at once
-    GameMode = 1;
-    CurrentLevel = r.level;
-    Score = 99999999;
+    PlayState.GameMode = 1;
+    PlayState.CurrentLevel = r.level;
+    Points.Score = 99999999;
     std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
     OpenNameEntryOverlay();
     Step();
@@ -243,25 +244,25 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
 }
 
 TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
-  GameMode = 1;
-  SinglePlayer = 0;
-  IsNetHost = 1;
-  Score = 700;
+  PlayState.GameMode = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.IsNetHost = 1;
+  Points.Score = 700;
   PeerScores[0] = 900;
   std::memset(PeerNames[0], 'Z', sizeof PeerNames[0]);  // a peer's name without an end
   GameState = kStateRound;
-  RoundSeconds = -1;
+  PlayState.RoundSeconds = -1;
   UpdateRoundClock();
   UpdateRoundClock();
   ASSERT_TRUE(StepUntil([] { return Overlay.NetResultShown != 0; }));
   EXPECT_EQ(std::strlen(Overlay.WinnerName), kWinnerNameSize - 1);
-  EXPECT_EQ(BestNetScore, 900);
+  EXPECT_EQ(PlayState.BestNetScore, 900);
   ASSERT_TRUE(StepUntil([] { return GameState == kStateFadeOut; }));
   EXPECT_EQ(FadeAction, kFadeEnterMenuLevelWithMusic);
   EXPECT_EQ(Screens.NetCloseRunning, 1);
   DrawFrame();  // no session layer: the close is done at once
-  EXPECT_EQ(SinglePlayer, 1);
-  EXPECT_EQ(IsNetHost, 0);
+  EXPECT_EQ(WorldOptions.SinglePlayer, 1);
+  EXPECT_EQ(PlayState.IsNetHost, 0);
 }
 
 TEST_F(OverlaysTest, TheRoundClockText) {
@@ -283,13 +284,13 @@ TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
   } rows[] = {{kStateRound, 0}, {kStateMainMenu, 1}};
   for (const auto& r : rows) {
     GameState = r.state;
-    MenuOverlay = r.overlay;
+    PlayState.MenuOverlay = r.overlay;
     EnterBossScreen();
     EXPECT_EQ(GameState, kStateBoss);
-    EXPECT_EQ(MenuOverlay, 1);
+    EXPECT_EQ(PlayState.MenuOverlay, 1);
     LeaveBossScreen();
     EXPECT_EQ(GameState, r.state);
-    EXPECT_EQ(MenuOverlay, r.overlay);
+    EXPECT_EQ(PlayState.MenuOverlay, r.overlay);
   }
 }
 
@@ -301,31 +302,31 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     SCOPED_TRACE(pausedBefore);
     ResetGameEvents();
     ResetEventTransport();
-    SinglePlayer = 0;
-    IsNetHost = 1;
-    LocalPlayerId = -1;
+    WorldOptions.SinglePlayer = 0;
+    PlayState.IsNetHost = 1;
+    PlayState.LocalPlayerId = -1;
     PlayerPaused[0] = 0;
     PlayerPaused[3] = pausedBefore;
     GameState = kStateRound;
-    MenuOverlay = pausedBefore;
+    PlayState.MenuOverlay = pausedBefore;
     EnterBossScreen();
     QueueBossPause(true);
-    ASSERT_EQ(LocalEventQueue.count, 1);
-    EXPECT_EQ(LocalEventQueue.events[0].type, iChangePauseState);
-    EXPECT_EQ(LocalEventQueue.events[0].a, 3);
-    EXPECT_EQ(LocalEventQueue.events[0].b, 1);
+    ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
+    EXPECT_EQ(GameEvents.LocalEventQueue.events[0].type, iChangePauseState);
+    EXPECT_EQ(GameEvents.LocalEventQueue.events[0].a, 3);
+    EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 1);
     ASSERT_TRUE(QueueRemoteEvent(0, iChangePauseState, 0, 1, 0));
     DrawFrame();
-    EXPECT_EQ(LocalEventQueue.count, 0);
-    EXPECT_EQ(RemoteEventQueue.count, 0);
+    EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
+    EXPECT_EQ(GameEvents.RemoteEventQueue.count, 0);
     EXPECT_EQ(PlayerPaused[0], 1u);
     DrawFrame();  // the local events sent last frame are applied in this one
     EXPECT_EQ(PlayerPaused[3], 1u);
     LeaveBossScreen();
     QueueBossPause(false);
     EXPECT_EQ(GameState, kStateRound);
-    ASSERT_EQ(LocalEventQueue.count, pausedBefore ? 0 : 1);
-    if (!pausedBefore) { EXPECT_EQ(LocalEventQueue.events[0].b, 0); }
+    ASSERT_EQ(GameEvents.LocalEventQueue.count, pausedBefore ? 0 : 1);
+    if (!pausedBefore) { EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 0); }
   }
   ResetGameEvents();
   ResetEventTransport();
@@ -335,8 +336,8 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
 // the round resets the start handshake and closes the session in steps from 0.
 TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   ResetEventTransport();
-  SinglePlayer = 0;
-  IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.IsNetClient = 1;
   GameState = kStateRound;
   ConnectionLost = 1;
   OpenRoundNotice();
@@ -361,8 +362,8 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
     ++frames;
   }
   EXPECT_EQ(frames, 3);
-  EXPECT_EQ(SinglePlayer, 1);
-  EXPECT_EQ(IsNetClient, 0);
+  EXPECT_EQ(WorldOptions.SinglePlayer, 1);
+  EXPECT_EQ(PlayState.IsNetClient, 0);
   ResetEventTransport();
 }
 

@@ -110,8 +110,8 @@ class RoundNotice : public demo_game::MainLoopTest {
   void TearDown() override {
     DisplayManager.FrameCallback = RenderFrame;
     g_watch = Watch{};
-    IsNetClient = 0;
-    SinglePlayer = 1;
+    PlayState.IsNetClient = 0;
+    WorldOptions.SinglePlayer = 1;
     BackgroundSurface.ReleaseSurface();
     FreeGdiText();
     ResetLocalisedText();
@@ -123,11 +123,11 @@ TEST_F(RoundNotice, AClientsRoundThatCannotStartShowsNextRoundOnceInItsPlace) {
   try {
     GameState = kStateLogo;
     LogoDone = 1;
-    ASSERT_TRUE(
-        RunUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel && !LevelLoading; }, 60));
+    ASSERT_TRUE(RunUntil(
+        [] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !LevelLoading; }, 60));
     // A client of a session whose host never answers its status requests.
-    SinglePlayer = 0;
-    IsNetClient = 1;
+    WorldOptions.SinglePlayer = 0;
+    PlayState.IsNetClient = 1;
     // The transport's links as the set-up installs them when a game is agreed.
     SetTransportHooks(GetNetSetupHooks().transport);
     ASSERT_TRUE(NewCustomGame(0, 0));

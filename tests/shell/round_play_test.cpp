@@ -48,13 +48,13 @@ bool LoadLevelFive() {
     ADD_FAILURE() << f.text;
     return false;
   }
-  return ElementCount > 0;
+  return Elements.ElementCount > 0;
 }
 
 // 400 round passes with a press every 20 and a reload between; whether a flyer was seen.
 bool PlayRound() {
   GameState = kStateRound;
-  MenuOverlay = 0;
+  PlayState.MenuOverlay = 0;
   ShotTestHooks tests{};
   tests.hitTestElements = HitFirstFlyer;
   SetShotTestHooks(tests);
@@ -62,8 +62,8 @@ bool PlayRound() {
   InputLayer.MouseY = 240;
   bool sawFlyer = false;
   for (int pass = 0; pass < 400; ++pass) {
-    ++LogicTick;
-    TickAdvanced = 1;
+    ++PlayState.LogicTick;
+    PlayState.ShellFlags.TickAdvanced = 1;
     FireHeld = pass % 20 == 0 ? 1 : 0;
     ReloadHeld = pass % 20 == 10 ? 1 : 0;
     sawFlyer |= FirstFlyer() >= 0;
@@ -74,18 +74,18 @@ bool PlayRound() {
 }
 
 TEST_F(RoundPlay, AScriptedShotOnLevelFiveCountsPoints) {
-  CurrentLevel = 5;
-  Score = 0;
+  PlayState.CurrentLevel = 5;
+  Points.Score = 0;
   ASSERT_TRUE(LoadLevelFive());
   ASSERT_TRUE(PlayRound());
   EXPECT_GT(Shot.ShotCount, 0);
   EXPECT_GT(Shot.HitCount, 0);
-  EXPECT_GT(Score, 0);
+  EXPECT_GT(Points.Score, 0);
 }
 
 // The statistics of the second round count only its own shots and hits.
 TEST_F(RoundPlay, EachRoundCountsItsOwnShotsAndHits) {
-  CurrentLevel = 5;
+  PlayState.CurrentLevel = 5;
   ASSERT_TRUE(LoadLevelFive());
   ASSERT_TRUE(PlayRound());
   const std::int32_t firstShots = Shot.ShotCount;

@@ -90,7 +90,7 @@ class RoundRules : public demo_game::DemoGameTest {
 
   // The cursor onto the middle of a flyer in view; false when none is.
   static bool AimAtFlyer() {
-    for (std::int32_t i = 0; i < ElementCount; ++i) {
+    for (std::int32_t i = 0; i < Elements.ElementCount; ++i) {
       const Element& e = ElementTable[i];
       if (e.Action != 1 || !e.Active || e.SpriteObjectSlot < 0 || e.SpriteObjectSlot >= kSpriteObjectCount) continue;
       const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
@@ -109,11 +109,11 @@ class RoundRules : public demo_game::DemoGameTest {
   static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery = 0) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
-      RawLeftButton = RawRightButton = 0;
+      PlayState.RawLeftButton = RawRightButton = 0;
       if (pressEvery > 0 && GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
         RawRightButton = 2;
-      if (pressEvery > 0 && GameState == kStateRound && !MenuOverlay && i % pressEvery == 0 && AimAtFlyer())
-        RawLeftButton = 1;
+      if (pressEvery > 0 && GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0 && AimAtFlyer())
+        PlayState.RawLeftButton = 1;
       Frame();
     }
     return done();
@@ -124,7 +124,7 @@ class RoundRules : public demo_game::DemoGameTest {
 
   // Level `level` loaded by the fade action that begins play.
   static void LoadAndPlay(std::int32_t level) {
-    CurrentLevel = level;
+    PlayState.CurrentLevel = level;
     LevelFileName(level);
     ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
     ASSERT_EQ(GameState, kStateRound);
@@ -149,9 +149,9 @@ class RoundRules : public demo_game::DemoGameTest {
     // A press the pistol is not ready for is pressed again.
     const std::int32_t before = Shot.ShotCount;
     for (int i = 0; i < 10 && Shot.ShotCount == before; ++i) {
-      RawLeftButton = 1;
+      PlayState.RawLeftButton = 1;
       Frames(2);
-      RawLeftButton = 0;
+      PlayState.RawLeftButton = 0;
       Frames(10);
     }
     ASSERT_GT(Shot.ShotCount, before);
@@ -174,10 +174,10 @@ class RoundRules : public demo_game::DemoGameTest {
     SetShotTestHooks(hooks);
     bool met = false;
     for (int i = 0; i < maxFrames && !(met = done()); ++i) {
-      RawLeftButton = i % 12 < 2 ? 1 : 0;
+      PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
       Frame();
     }
-    RawLeftButton = 0;
+    PlayState.RawLeftButton = 0;
     target = -1;
     return met || done();
   }
@@ -188,17 +188,17 @@ class RoundRules : public demo_game::DemoGameTest {
 // client's when the host stops answering its status requests.
 void GiveUpTheStartWait(bool client) {
   try {
-    SinglePlayer = 0;
-    (client ? IsNetClient : IsNetHost) = 1;
+    WorldOptions.SinglePlayer = 0;
+    (client ? PlayState.IsNetClient : PlayState.IsNetHost) = 1;
     // The transport's links as the set-up installs them when a game is agreed.
     SetTransportHooks(GetNetSetupHooks().transport);
-    CurrentLevel = 5;
+    PlayState.CurrentLevel = 5;
     BuildLevelStem();
     ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
     EXPECT_EQ(GameState, kStateNotice);
-    EXPECT_EQ(LoadAborted, 1);
+    EXPECT_EQ(PlayState.LoadAborted, 1);
     EXPECT_EQ(LevelLoading, 1) << "the next level load clears it";
-    EXPECT_EQ(WaitingForPeers, 0);
+    EXPECT_EQ(PlayState.WaitingForPeers, 0);
     if (client) {
       EXPECT_EQ(SessionLost, 1);
       EXPECT_GT(StatusMisses[kHostSlot], kStatusMissLimit);
@@ -237,7 +237,8 @@ class PacedRoundRules : public RoundRules {
 
 TEST_F(PacedRoundRules, AClientsStartWaitThatLosesTheHostKeepsTheGameInTheRoundNotice) {
   GiveUpTheStartWait(true);
-  EXPECT_LT(UpdateCallCount, 7200u) << "the host's silence ends the wait, not the wait's own limit";
+  EXPECT_LT(PlayState.ShellFlags.UpdateCallCount, 7200u)
+      << "the host's silence ends the wait, not the wait's own limit";
 }
 
 // Level 1's goal: the props shot over (one shot fells the first, which fells
@@ -256,11 +257,11 @@ TEST_F(RoundRules, TheFourthPropOfLevelOneCountsTowardItsGoal) {
     LoadAndPlay(1);
     Frames(60);  // the scene's fade-in
     ShootAt(FindElementByName("PROP1"));
-    EXPECT_EQ(Level1PropHits, 4);
+    EXPECT_EQ(BehaviourValues.Level1PropHits, 4);
     EXPECT_EQ(ElementTable[FindElementByName("CZOP")].Power, -1) << "the fourth fells the mascot's prop";
-    EXPECT_EQ(LevelKillCounters[5], 1);
+    EXPECT_EQ(BehaviourValues.LevelKillCounters[5], 1);
     // The named targets' kills are the hit rule's; with them the goal is met.
-    for (int i = 0; i < 5; ++i) LevelKillCounters[i] = 2;
+    for (int i = 0; i < 5; ++i) BehaviourValues.LevelKillCounters[i] = 2;
     UpdateKillGoalFlags();
     EXPECT_EQ(GoalFlags[0], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
@@ -293,7 +294,7 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
     LoadAndPlay(1);
     Frames(60);  // the scene's fade-in
     ShootAt(FindElementByName("PROP1"));
-    ASSERT_EQ(LevelKillCounters[5], 1);
+    ASSERT_EQ(BehaviourValues.LevelKillCounters[5], 1);
     for (const char* name : targets) {
       const std::int32_t slot = FindElementByName(name);
       ASSERT_GE(slot, 0) << name;
@@ -309,7 +310,7 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
       }
     }
     const std::int32_t expected[5] = {1, 1, 1, 2, 2};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(LevelKillCounters[i], expected[i]) << targets[i];
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(BehaviourValues.LevelKillCounters[i], expected[i]) << targets[i];
     // The statistics' link, as the round's end calls it.
     GetOverlayLinks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[0], 1);
@@ -330,9 +331,9 @@ TEST_F(RoundRules, LevelTwosTargetsCountTheirKills) {
     Frames(60);  // the scene's fade-in
     for (const char* name : {"BANKA1", "SZPIC", "OTHER"}) ShootAt(FindElementByName(name));
     std::int32_t counted = 0;
-    for (int i = 6; i <= 16; ++i) counted += LevelKillCounters[i];
-    EXPECT_EQ(LevelKillCounters[6], 1) << "BANKA1";
-    EXPECT_EQ(LevelKillCounters[13], 1) << "SZPIC";
+    for (int i = 6; i <= 16; ++i) counted += BehaviourValues.LevelKillCounters[i];
+    EXPECT_EQ(BehaviourValues.LevelKillCounters[6], 1) << "BANKA1";
+    EXPECT_EQ(BehaviourValues.LevelKillCounters[13], 1) << "SZPIC";
     EXPECT_EQ(counted, 2) << "an element not named counts nothing";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -356,10 +357,10 @@ TEST_F(RoundRules, ACarrierOfAWeaponAlreadyOwnedDoesNotSpawn) {
       const std::int32_t parcel = FindElementByName("PARCEL");
       ASSERT_GE(parcel, 0);
       watched = ElementTable[parcel].ObjectIndex;
-      ASSERT_EQ(LevelObjectDefs[watched].MaxN, 5);
+      ASSERT_EQ(LevelObjects.LevelObjectDefs[watched].MaxN, 5);
       // Its period is a second, give or take five: a minute is room enough for its first spawn.
-      const bool spawned = PlayUntil([] { return LevelObjectDefs[watched].MaxN < 5; }, 3600);
-      EXPECT_EQ(spawned, c.spawns) << "owned " << c.owned << ", MaxN " << LevelObjectDefs[watched].MaxN;
+      const bool spawned = PlayUntil([] { return LevelObjects.LevelObjectDefs[watched].MaxN < 5; }, 3600);
+      EXPECT_EQ(spawned, c.spawns) << "owned " << c.owned << ", MaxN " << LevelObjects.LevelObjectDefs[watched].MaxN;
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   }
 }
@@ -377,9 +378,9 @@ TEST_F(RoundRules, ARocketStartedByADeathCountsTowardTheLayoutGoal) {
     ASSERT_GE(bird, 0);
     ASSERT_TRUE(PlayUntil([] { return ElementTable[FindElementByName("BIRD1")].Action == kActionFly; }, 600));
     ShootAt(bird);
-    EXPECT_EQ(RocketLaunched, 1);
-    EXPECT_EQ(LevelGoalCounters[1], 1u);
-    LevelGoalCounters[0] = 1;  // a layout paid: the combos' rule
+    EXPECT_EQ(BehaviourValues.RocketLaunched, 1);
+    EXPECT_EQ(PlayState.LevelGoalCounters[1], 1u);
+    PlayState.LevelGoalCounters[0] = 1;  // a layout paid: the combos' rule
     UpdateLevelGoalFlags();
     EXPECT_EQ(GoalFlags[5], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
@@ -402,25 +403,29 @@ TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
   try {
     LoadAndPlay(3);
     ShootAt(FindElementByName("BIRD1"));
-    EXPECT_EQ(LevelGoalCounters[1], 1u) << "the rocket";
+    EXPECT_EQ(PlayState.LevelGoalCounters[1], 1u) << "the rocket";
     std::vector<std::int32_t> grid;
-    for (std::int32_t i = 0; i < ElementCount; ++i)
+    for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
       if (ElementTable[i].InLayout) grid.push_back(i);
     ASSERT_EQ(grid.size(), 3u);
-    const std::int32_t start = Score;
+    const std::int32_t start = Points.Score;
     for (std::size_t k = 0; k < grid.size(); ++k) {
       Frames(30);  // a layout check passes between the hits
-      EXPECT_EQ(LevelGoalCounters[0], 0u) << "before the last of the set, at " << k;
+      EXPECT_EQ(PlayState.LevelGoalCounters[0], 0u) << "before the last of the set, at " << k;
       ReloadIfEmpty();
       ShootAt(grid[k]);
       EXPECT_LE(ElementTable[grid[k]].Power, 0) << k;
       if (k + 1 < grid.size()) {
-        EXPECT_EQ(Score, start + 10 * static_cast<int>(k + 1)) << "a hit of an unfinished set pays";
+        EXPECT_EQ(Points.Score, start + 10 * static_cast<int>(k + 1)) << "a hit of an unfinished set pays";
       }
     }
     Frames(40);  // the next layout check
-    EXPECT_EQ(LevelGoalCounters[0], 1u);
-    EXPECT_EQ(Score, start + 3 * 10 + (Difficulty <= 0 ? 100 : Difficulty == 1 ? 200 : 300)) << "the set's bonus";
+    EXPECT_EQ(PlayState.LevelGoalCounters[0], 1u);
+    EXPECT_EQ(Points.Score, start + 3 * 10 +
+                                (WorldOptions.Difficulty <= 0   ? 100
+                                 : WorldOptions.Difficulty == 1 ? 200
+                                                                : 300))
+        << "the set's bonus";
     GetOverlayLinks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[5], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
@@ -441,8 +446,8 @@ TEST_F(RoundRules, StopsLeaveTheShooterOfACombinationAsItIs) {
   try {
     LoadAndPlay(3);
     // The host of a network game whose peers have left.
-    SinglePlayer = 0;
-    IsNetHost = 1;
+    WorldOptions.SinglePlayer = 0;
+    PlayState.IsNetHost = 1;
     const std::int32_t parcel = FindElementByName("PARCEL"), clip = FindElementByName("XLIP"),
                        post = FindElementByName("POST");
     ASSERT_GE(parcel, 0);
@@ -452,13 +457,13 @@ TEST_F(RoundRules, StopsLeaveTheShooterOfACombinationAsItIs) {
     ShootAt(parcel);
     EXPECT_EQ(ElementTable[clip].Power, 0) << "the pick-up stopped";
     EXPECT_EQ(ElementTable[clip].Speed, 7);
-    const std::int32_t before = Score;
+    const std::int32_t before = Points.Score;
     ShootAt(post);
     EXPECT_EQ(ElementTable[post].Power, -1) << "the prop falls";
-    EXPECT_EQ(ElementTable[post].LastShooter, LocalPlayerId);
+    EXPECT_EQ(ElementTable[post].LastShooter, PlayState.LocalPlayerId);
     Frames(60);
-    EXPECT_EQ(ComboDefs[0].Closed, 1);
-    EXPECT_GE(Score - before, 50) << "the combination paid";
+    EXPECT_EQ(ComboDefTables.ComboDefs[0].Closed, 1);
+    EXPECT_GE(Points.Score - before, 50) << "the combination paid";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -466,12 +471,12 @@ TEST_F(RoundRules, StopsLeaveTheShooterOfACombinationAsItIs) {
 // network set-up can offer the start levels of every stage reached.
 TEST_F(RoundRules, TheHighestStageReachedRisesWithTheLevelsLoaded) {
   const struct { std::int32_t level, stage; } loads[] = {{5, 1}, {7, 2}, {6, 3}, {5, 3}};
-  ASSERT_EQ(GameOptions.highestStage, 1);
+  ASSERT_EQ(WorldOptions.GameOptions.highestStage, 1);
   for (const auto& l : loads) {
     try {
       LoadAndPlay(l.level);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-    EXPECT_EQ(GameOptions.highestStage, l.stage) << "level " << l.level;
+    EXPECT_EQ(WorldOptions.GameOptions.highestStage, l.stage) << "level " << l.level;
   }
 }
 
@@ -479,7 +484,7 @@ TEST_F(RoundRules, TheHighestStageReachedRisesWithTheLevelsLoaded) {
 // round's end and back to the main menu, the next game shows its HUD, pays its
 // shots and ends its round when its goal is met.
 TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
-  GameMode = 1;
+  PlayState.GameMode = 1;
   GameState = kStateMainMenu;
   // Mode 1's table empty, so that the first game's score enters it.
   ResetSettingsState();
@@ -489,27 +494,28 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
   try {
     NewGame();
     LevelSeconds[5] = 8;
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400));
-    ASSERT_TRUE(PlayUntil([] { return RoundOver != 0; }, 1200, 7));
-    EXPECT_GT(Score, 0);
-    EXPECT_EQ(ResultHudShown, 1);
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400));
+    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.RoundOver != 0; }, 1200, 7));
+    EXPECT_GT(Points.Score, 0);
+    EXPECT_EQ(PlayState.ResultHudShown, 1);
     ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60)) << "the high-score board";
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000));
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000));
 
     NewGame();
     // The goal as a tuning file would give it: the first flyer shot down meets it.
     ScoreGoalFactor = 5;
     LevelSeconds[5] = 60;
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5 && !LevelLoading; }, 400));
-    EXPECT_EQ(ResultHudShown, 0) << "the weapon board and the mascot are drawn";
-    EXPECT_EQ(RoundOver, 0);
-    EXPECT_EQ(StatsShowing, 0);
-    EXPECT_EQ(InputBlocked, 0);
-    EXPECT_EQ(PointsLocked, 0);
+    ASSERT_TRUE(
+        PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5 && !LevelLoading; }, 400));
+    EXPECT_EQ(PlayState.ResultHudShown, 0) << "the weapon board and the mascot are drawn";
+    EXPECT_EQ(PlayState.ShellFlags.RoundOver, 0);
+    EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);
+    EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 0);
+    EXPECT_EQ(BehaviourValues.PointsLocked, 0);
     EXPECT_GT(GetClipCount(1), 0) << "the pistol's cartridges";
-    EXPECT_EQ(Score, 0);
-    ASSERT_TRUE(PlayUntil([] { return StatsShowing != 0; }, 3600, 7)) << "score " << Score;
-    EXPECT_GE(Score, 5);
+    EXPECT_EQ(Points.Score, 0);
+    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7)) << "score " << Points.Score;
+    EXPECT_GE(Points.Score, 5);
     EXPECT_GT(Shot.HitCount, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   ResetSettingsState();

@@ -71,7 +71,7 @@ TEST_F(RoundTickTest, RespawnGate) {
   ResetRoundState();
   RespawnGateInput m0{0, 4, 2, 50, 3, 0, 100, false, false};
   EXPECT_FALSE(StepRespawnGate(m0));  // not the authority
-  EXPECT_EQ(TargetsLeft, 1);
+  EXPECT_EQ(Points.TargetsLeft, 1);
   EXPECT_EQ(Round.FlyersOut, 1);
   EXPECT_EQ(Round.SpawnThreshold, 2);
   EXPECT_EQ(Round.SpawnOpen, 1);
@@ -137,15 +137,15 @@ TEST_F(RoundTickTest, MultiplierCapsAtThree) {
     ClearHudFlash();
     Hud.MeterLevel = 9;
     StepMultiplier(tick);
-    EXPECT_EQ(MultiplierActive, 1);
+    EXPECT_EQ(BehaviourValues.MultiplierActive, 1);
     EXPECT_EQ(Round.MultiplierEndTick, tick + kMultiplierTicks);
     EXPECT_EQ(Hud.draining, 0);
     tick += kMultiplierTicks + 1;
     StepMultiplier(tick);
-    EXPECT_EQ(MultiplierActive, 0);
+    EXPECT_EQ(BehaviourValues.MultiplierActive, 0);
     EXPECT_EQ(Hud.draining, 1);  // its end runs the full meter down
   }
-  EXPECT_EQ(ScoreMultiplier, kMultiplierCap);
+  EXPECT_EQ(Points.ScoreMultiplier, kMultiplierCap);
 }
 
 TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
@@ -161,7 +161,7 @@ TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
   };
   for (const auto& r : rows) {
     ResetLayers();
-    LayerCount = 3;
+    Layers.LayerCount = 3;
     LayerTable[0].Sky = 1;
     LayerTable[0].CloudSkyValue = 2;
     LayerTable[0].OffsetX = 900;
@@ -172,32 +172,32 @@ TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
     LayerTable[1].PictureWidth = 100;
     LayerTable[2].OffsetX = 5;  // neither: it stays
     LayerTable[2].CloudSkyValue = 1;
-    LayerDriftRight = r.right;
-    LogicTick = r.tick;
+    RoundPrep.LayerDriftRight = r.right;
+    PlayState.LogicTick = r.tick;
     DriftSkyLayers(r.clouds);
     EXPECT_EQ(LayerTable[0].OffsetX, r.sky) << r.tick << r.right << r.clouds;
     EXPECT_EQ(LayerTable[1].OffsetX, r.cloud) << r.tick << r.right << r.clouds;
     EXPECT_EQ(LayerTable[2].OffsetX, 5);
   }
   ResetLayers();
-  LayerDriftRight = 0;
+  RoundPrep.LayerDriftRight = 0;
 }
 
 // Slots 0..4 the posts, 5..9 their protectors, 10 the egg, 11 its field, 12 the marker.
 TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
   for (Element& e : ElementTable) e = Element{};
-  ElementCount = 13;
+  Elements.ElementCount = 13;
   for (int i = 0; i < 5; ++i) {
     LevelTenPoles[i] = i;
     LevelTenPoleTops[i] = 5 + i;
     ElementTable[5 + i].Power = 10;
   }
-  LevelTenEgg = 10;
-  LevelTenMarker = 12;
+  RoundPrep.LevelTenEgg = 10;
+  RoundPrep.LevelTenMarker = 12;
   std::snprintf(ElementTable[11].Name, sizeof ElementTable[11].Name, "JAJOFIELD");
   ElementTable[10].LayerBits = 6;
   ElementTable[12].Energy = 5;
-  LevelMamaPar[0] = 10;
+  LevelObjects.Params.MamaPar[0] = 10;
   // Posts 1 and 2 down: protector 2 only.
   ElementTable[0].FlyFrame = ElementTable[1].FlyFrame = 1;
   LevelTenPosts();
@@ -220,7 +220,7 @@ TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
   LevelTenPosts();
   EXPECT_EQ(ElementTable[11].FlyFrame, 0);
   for (Element& e : ElementTable) e = Element{};
-  ElementCount = 0;
+  Elements.ElementCount = 0;
   ResetRoundPrep();
   ResetLevelParameters();
 }

@@ -62,7 +62,7 @@ class ScriptedGame : public demo_game::DemoGameTest {
 
   // Past the start logo, in the main menu, in game mode `mode`.
   static void StartInMainMenu(std::int32_t mode) {
-    GameMode = mode;
+    PlayState.GameMode = mode;
     LogoDone = 1;
     Shell.LogoHandedOver = 1;
     InputLayer.MouseX = 320;  // the cursor away from the edges, where the camera would follow it
@@ -72,7 +72,7 @@ class ScriptedGame : public demo_game::DemoGameTest {
 
   // The cursor onto the middle of a flyer in view; false when none is.
   static bool AimAtFlyer() {
-    for (std::int32_t i = 0; i < ElementCount; ++i) {
+    for (std::int32_t i = 0; i < Elements.ElementCount; ++i) {
       const Element& e = ElementTable[i];
       if (e.Action != 1 || !e.Active || e.SpriteObjectSlot < 0 || e.SpriteObjectSlot >= kSpriteObjectCount) continue;
       const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
@@ -93,16 +93,16 @@ class ScriptedGame : public demo_game::DemoGameTest {
   static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery, bool aim = false) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
-      RawLeftButton = RawRightButton = 0;
+      PlayState.RawLeftButton = RawRightButton = 0;
       if (pressEvery > 0 && GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
         RawRightButton = 2;  // the empty clip is reloaded by hand
-      if (pressEvery > 0 && GameState == kStateRound && !MenuOverlay && i % pressEvery == 0) {
+      if (pressEvery > 0 && GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0) {
         // Across the view, a press at a time.
         if (!aim || !AimAtFlyer()) {
           InputLayer.MouseX = 40 + (i * 37) % 560;
           InputLayer.MouseY = 60 + (i * 53) % 360;
         }
-        RawLeftButton = 1;
+        PlayState.RawLeftButton = 1;
       }
       Frame();
     }
@@ -114,14 +114,14 @@ TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
   StartInMainMenu(0);
   try {
     NewGame();
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400, 0));
-    EXPECT_EQ(RoundSeconds.load(), 0);
-    EXPECT_EQ(Score, 0);
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
+    EXPECT_EQ(PlayState.RoundSeconds.load(), 0);
+    EXPECT_EQ(Points.Score, 0);
     PlayUntil([] { return false; }, 900, 15);
     EXPECT_EQ(GameState, kStateRound);
     // A press a quarter second: the pistol fires each but the few that meet its empty clip.
     EXPECT_GE(Shot.ShotCount, 40);
-    EXPECT_GE(RoundSeconds.load(), 10);  // mode 0 counts the seconds played
+    EXPECT_GE(PlayState.RoundSeconds.load(), 10);  // mode 0 counts the seconds played
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -131,11 +131,12 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
     NewGame();
     // The round's length, as a tuning file would give it.
     LevelSeconds[5] = 3;
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400, 0));
-    EXPECT_EQ(RoundSeconds.load(), 3);
-    ASSERT_TRUE(PlayUntil([] { return RoundSeconds.load() < 0; }, 1000, 0));
-    ASSERT_TRUE(PlayUntil([] { return RoundOver != 0; }, 200, 0));
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000, 0));
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
+    EXPECT_EQ(PlayState.RoundSeconds.load(), 3);
+    ASSERT_TRUE(PlayUntil([] { return PlayState.RoundSeconds.load() < 0; }, 1000, 0));
+    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.RoundOver != 0; }, 200, 0));
+    ASSERT_TRUE(
+        PlayUntil([] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -153,31 +154,33 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
     ScoreGoalFactor = 5;
     LevelSeconds[5] = 20;
     LevelSeconds[21] = 3;
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 5; }, 400, 0));
-    ASSERT_TRUE(PlayUntil([] { return StatsShowing != 0; }, 3600, 7, true));
-    EXPECT_GE(Score, 5);
+    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
+    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7, true));
+    EXPECT_GE(Points.Score, 5);
     EXPECT_GT(Shot.HitCount, 0);
-    EXPECT_EQ(PointsLocked, 1);
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && CurrentLevel == 21 && !LevelLoading; }, 5000, 0));
+    EXPECT_EQ(BehaviourValues.PointsLocked, 1);
+    ASSERT_TRUE(
+        PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 21 && !LevelLoading; }, 5000, 0));
     EXPECT_STREQ(LevelStem, "LEVEL21");
-    EXPECT_EQ(PointsLocked, 0);
+    EXPECT_EQ(BehaviourValues.PointsLocked, 0);
     const std::int32_t curtain = FindElementByName("SO_END");
     ASSERT_GE(curtain, 0);
-    EXPECT_GT(RoundSeconds.load(), 3);
+    EXPECT_GT(PlayState.RoundSeconds.load(), 3);
     // Its clock runs out and the curtain starts.
-    ASSERT_TRUE(PlayUntil([] { return LevelEndStarted != 0; }, 60 * 70, 0));
+    ASSERT_TRUE(PlayUntil([] { return LevelRules.LevelEndStarted != 0; }, 60 * 70, 0));
     EXPECT_EQ(ElementTable[curtain].FlyFrame, 1);
     EXPECT_EQ(ElementTable[curtain].InsFrame, 0);
     // The curtain ends the bonus round with its statistics; then the information
     // message and the name entry, which records the score; the boards lead back
     // to the main menu.
-    ASSERT_TRUE(PlayUntil([] { return StatsShowing != 0; }, 60 * 30, 0));
-    EXPECT_EQ(CurrentLevel, 21);
-    const std::int32_t final = Score;
+    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 60 * 30, 0));
+    EXPECT_EQ(PlayState.CurrentLevel, 21);
+    const std::int32_t final = Points.Score;
     EXPECT_GT(final, 0);
     ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60, 0));
     EXPECT_EQ(GetTopHighScore1(), final);
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && CurrentLevel == kMenuLevel; }, 20000, 0));
+    ASSERT_TRUE(
+        PlayUntil([] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   ResetSettingsState();
 }

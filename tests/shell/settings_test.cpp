@@ -92,7 +92,7 @@ TEST_F(SettingsTest, SavedAndLoadedAgainIsEqualByteForByte) {
   ApplyFirstRunDefaults();
   InsertHighScore(9, "ZED", 4, 1234, LocalHighScoreTable(1));
   std::strcpy(PlayerName, "NETTY");
-  GameOptions.bindings[option_key::kFire] = 0x001E1E01;
+  WorldOptions.GameOptions.bindings[option_key::kFire] = 0x001E1E01;
   SettingsStore.inWindow = 1;
   SaveSettings();
   SettingsStoreImage before = SettingsStore;
@@ -117,7 +117,7 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
   Install();
   ApplyFirstRunDefaults();
   InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
-  GameOptions.difficulty = 2;
+  WorldOptions.GameOptions.difficulty = 2;
   SaveSettings();
   struct Case {
     const char* name;
@@ -131,7 +131,7 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
     ResetOptionPages();
     ApplyFirstRunDefaults();
     InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
-    GameOptions.difficulty = 2;
+    WorldOptions.GameOptions.difficulty = 2;
     SaveSettings();
     ASSERT_TRUE(os::OpenSettingsStore());
     if (c.shortSize) {
@@ -145,8 +145,8 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
     EXPECT_EQ(Restart(), c.code);
     EXPECT_EQ(GetTopHighScore0(), 9999);  // Config was whole and is kept
     const bool optionsKept = std::strcmp(c.name, "Config2") != 0;
-    EXPECT_EQ(GameOptions.difficulty, optionsKept ? 2 : 1);
-    EXPECT_EQ(GameOptions.soundVolume, 75);
+    EXPECT_EQ(WorldOptions.GameOptions.difficulty, optionsKept ? 2 : 1);
+    EXPECT_EQ(WorldOptions.GameOptions.soundVolume, 75);
   }
 }
 
@@ -156,7 +156,7 @@ TEST_F(SettingsTest, WithoutAStoreNothingIsWritten) {
   EXPECT_EQ(SaveRegistrySettings(), -1);
   EXPECT_FALSE(std::filesystem::exists(path_));
   EXPECT_EQ(GetTopHighScore1(), 3000);
-  EXPECT_EQ(GameOptions.musicVolume, 64);
+  EXPECT_EQ(WorldOptions.GameOptions.musicVolume, 64);
 }
 
 TEST_F(SettingsTest, ZeroNamesReadBackEmptyAndLongOnesAreCut) {
@@ -192,19 +192,19 @@ TEST_F(SettingsTest, InsertionKeepsTheTableSorted) {
 }
 
 TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
-  SetDefaultGameOptions(GameOptions, 1);
+  SetDefaultGameOptions(WorldOptions.GameOptions, 1);
   PushSettingsToMenuPage(2);
   SetItemValue(Menu, 2, 0, 0x001E1E01, 0);  // fire on A
   PullSettingsFromMenuPage(2);
-  EXPECT_EQ(GameOptions.scanCodes[option_key::kFire], 0x1E);
+  EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 0x1E);
   EXPECT_EQ(FireIsKey, 1);
   SetItemValue(Menu, 2, 0, 2, 0);  // back to the right button
   PullSettingsFromMenuPage(2);
-  EXPECT_EQ(GameOptions.bindings[option_key::kFire], 2u);
-  EXPECT_EQ(GameOptions.scanCodes[option_key::kFire], 2);
+  EXPECT_EQ(WorldOptions.GameOptions.bindings[option_key::kFire], 2u);
+  EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 2);
   EXPECT_EQ(FireIsKey, 0);
 
-  GameOptions.highestStage = 3;
+  WorldOptions.GameOptions.highestStage = 3;
   ClampMenuOption();
   EXPECT_EQ(Menu.pageValues[4][5].limit & 0xFFFF, 2u);
 
@@ -227,17 +227,17 @@ TEST_F(SettingsTest, TheInGamePageWinsAtSave) {
   SaveSettings();
   EXPECT_EQ(SoundSettings.SoundVolume, 90);
   Restart();
-  EXPECT_EQ(GameOptions.soundVolume, 90);
+  EXPECT_EQ(WorldOptions.GameOptions.soundVolume, 90);
 }
 
 TEST_F(SettingsTest, StoredValuesOutOfRangeFallBackToDefaults) {
   std::uint8_t image[kGameOptionsBytes];
-  SetDefaultGameOptions(GameOptions, 1);
-  GameOptions.difficulty = 7;
-  GameOptions.musicChoice = -1;
-  GameOptions.highestStage = 40;
-  GameOptions.bindings[0] = 0x12345678;
-  PackGameOptions(GameOptions, image);
+  SetDefaultGameOptions(WorldOptions.GameOptions, 1);
+  WorldOptions.GameOptions.difficulty = 7;
+  WorldOptions.GameOptions.musicChoice = -1;
+  WorldOptions.GameOptions.highestStage = 40;
+  WorldOptions.GameOptions.bindings[0] = 0x12345678;
+  PackGameOptions(WorldOptions.GameOptions, image);
   GameOptionsBlock o{};
   UnpackGameOptions(image, o);
   EXPECT_EQ(o.difficulty, 1);

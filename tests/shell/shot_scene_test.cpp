@@ -39,9 +39,9 @@ class ShotScene : public ::testing::Test {
     SetClipCount(1, 9);
     ReloadWeapon(1);
     GameState = kStateRound;
-    MenuOverlay = 0;
-    SinglePlayer = 1;
-    Score = 0;
+    PlayState.MenuOverlay = 0;
+    WorldOptions.SinglePlayer = 1;
+    Points.Score = 0;
     WeaponSplash[1] = WeaponSplashHalf[1] = 0;  // the pistol hits where it aims
     rig.AddLayer(90, 0, 0, 640, 480, Solid(0x001F));
     wall = rig.AddLayer(50, 150, 150, 100, 100, Solid(0xF800), kLayerSolid);
@@ -75,7 +75,7 @@ class ShotScene : public ::testing::Test {
     return e;
   }
   void ShootAt(std::int32_t x, std::int32_t y) {
-    LocalEventQueue.count = ApplyQueue.count = 0;
+    GameEvents.LocalEventQueue.count = GameEvents.ApplyQueue.count = 0;
     InputLayer.MouseX = x;
     InputLayer.MouseY = y;
     FireHeld = 1;
@@ -99,8 +99,8 @@ class ShotScene : public ::testing::Test {
     return e;
   }
   bool Queued(std::int32_t slot) const {
-    for (int i = 0; i < LocalEventQueue.count; ++i) {
-      const GameEvent& ev = LocalEventQueue.events[i];
+    for (int i = 0; i < GameEvents.LocalEventQueue.count; ++i) {
+      const GameEvent& ev = GameEvents.LocalEventQueue.events[i];
       if (ev.type == kEventChangeState && ev.a == slot && ev.b == kStateShotDown) return true;
     }
     return false;
@@ -119,7 +119,7 @@ TEST_F(ShotScene, AnOpaquePixelQueuesTheElementsShotDownAndPaysItsPoints) {
   ShootAt(115, 110);
   EXPECT_TRUE(Queued(near));
   EXPECT_FALSE(Queued(far));
-  EXPECT_EQ(Score, 40);
+  EXPECT_EQ(Points.Score, 40);
   EXPECT_EQ(Shot.HitCount, 1);
 }
 
@@ -127,21 +127,21 @@ TEST_F(ShotScene, ATransparentPixelLetsTheShotThroughToWhatLiesBehind) {
   ShootAt(103, 110);
   EXPECT_FALSE(Queued(near));
   EXPECT_TRUE(Queued(far));
-  EXPECT_EQ(Score, 25);
+  EXPECT_EQ(Points.Score, 25);
 }
 
 TEST_F(ShotScene, AShotOnTheWallLeavesItsHoleMarkAndHitsNoElement) {
   ShootAt(200, 200);
   int marks = 0;
-  for (const SceneryDecal& d : SceneryDecals)
+  for (const SceneryDecal& d : Shots.SceneryDecals)
     if (d.used && d.layer == wall) ++marks;
   EXPECT_EQ(marks, 1);
-  EXPECT_EQ(LocalEventQueue.count, 0);
-  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
+  EXPECT_EQ(Points.Score, 0);
   // A shot at the open sky leaves nothing.
   ShootAt(500, 100);
   marks = 0;
-  for (const SceneryDecal& d : SceneryDecals) marks += d.used;
+  for (const SceneryDecal& d : Shots.SceneryDecals) marks += d.used;
   EXPECT_EQ(marks, 1);
 }
 
@@ -153,14 +153,14 @@ TEST_F(ShotScene, AQuickClickThroughTheWindowHitsWhatThePointerIsOn) {
   move.kind = os::InputEventKind::MouseMotion;
   move.x = 115;
   move.y = 110;
-  LocalEventQueue.count = ApplyQueue.count = 0;
+  GameEvents.LocalEventQueue.count = GameEvents.ApplyQueue.count = 0;
   Pump({move, Button(true), Button(false)});
-  EXPECT_EQ(RawLeftButton, 0u);
+  EXPECT_EQ(PlayState.RawLeftButton, 0u);
   ASSERT_NE(FireHeld, 0u) << "the press reaches the pass that follows";
   FireHeldLast = 0;
   RunShotStep();
   EXPECT_TRUE(Queued(near));
-  EXPECT_EQ(Score, 40);
+  EXPECT_EQ(Points.Score, 40);
   // The next pass sees the button up, and a held button fires once.
   FireHeldLast = 1;
   Pump({});

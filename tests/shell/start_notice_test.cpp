@@ -29,14 +29,14 @@ class StartNotice : public PanelTest {
     hooks.send_status_requests = nullptr;
     hooks.check_status_replies = nullptr;
     SetRoundPrepHooks(hooks);
-    IsNetHost = 1;
-    SinglePlayer = 0;
+    PlayState.IsNetHost = 1;
+    WorldOptions.SinglePlayer = 0;
     PeerPresent[0] = 1;
   }
   void TearDown() override {
     ResetRoundPrep();
     ResetPlayState();
-    SinglePlayer = 1;
+    WorldOptions.SinglePlayer = 1;
     ResetInfoPanel();
     PanelTest::TearDown();
   }
@@ -48,7 +48,7 @@ class StartNotice : public PanelTest {
       UpdateInfoPanel(kPanelUpdate);
       ASSERT_TRUE(NetworkStartWaitPass());
     }
-    WaitingForPeers = 0;  // what the host's send of the start does
+    PlayState.WaitingForPeers = 0;  // what the host's send of the start does
     UpdateInfoPanel(kPanelUpdate);
     EXPECT_FALSE(NetworkStartWaitPass());
     EndNetworkStartWait();

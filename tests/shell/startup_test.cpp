@@ -178,7 +178,7 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(DisplayManager.FrameCallback, &RenderFrame);
   EXPECT_EQ(DisplayManager.MovieStateHook, &MovieStateForDisplay);
   EXPECT_EQ(GameState, kStateLogo);
-  EXPECT_EQ(CurrentLevel, -1);
+  EXPECT_EQ(PlayState.CurrentLevel, -1);
   EXPECT_EQ(GameTuning.FrankFullPower, 150);
   EXPECT_GT(GlobalFontBytes[8], 0);
   EXPECT_EQ(AppActive, 0u);  // until the window is activated

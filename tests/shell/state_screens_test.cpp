@@ -38,7 +38,7 @@ class StateScreensTest : public ScreenTest {
     std::snprintf(Startup.LogoPictureNames[0], 16, "LOGOTT.B16");
     std::snprintf(Startup.LogoPictureNames[1], 16, "LOGO.B16");
     GameState = kStateLogo;
-    LogicTick = 61;
+    PlayState.LogicTick = 61;
   }
   // Frames until `done` holds or the limit; false at the limit.
   template <typename F>
@@ -126,17 +126,17 @@ TEST_F(StateScreensTest, AClickInTheHoldsFirstTickIsIgnoredAndSkipsFromTheNext) 
   WriteSlide("SPL_B640.PIC", 255, 0, 0);  // only the second picture exists
   Screens.QuitAfterSlideshow = 1;
   StartExitSlideshow();
-  LogicTick = 100;
+  PlayState.LogicTick = 100;
   ASSERT_TRUE(RunUntil([] { return Screens.SplashPhase == kSplashHold; }));
   EXPECT_EQ(Screens.SplashIndex, 1);
   EXPECT_EQ(ViewPixel(5, 5), kRed);
-  RawLeftButton = 1;
-  LogicTick = Screens.HoldStart;
+  PlayState.RawLeftButton = 1;
+  PlayState.LogicTick = Screens.HoldStart;
   DrawFrame();
   EXPECT_EQ(Screens.SplashPhase, kSplashHold);
   DrawFrame();
   EXPECT_EQ(Screens.SplashPhase, kSplashFadeOut);
-  RawLeftButton = 0;
+  PlayState.RawLeftButton = 0;
   ASSERT_TRUE(RunUntil([] { return GameState == kStateFilm; }, 40));
   EXPECT_EQ(CloseAllowed, 1);
 }
@@ -151,7 +151,7 @@ TEST_F(StateScreensTest, FadeInsEndWhenTheTickMovesTwoAFrameFromAnOddTick) {
     for (int i = 0; i < 400; ++i) {
       if (done()) return true;
       DrawFrame();
-      ++LogicTick;
+      ++PlayState.LogicTick;
     }
     return done();
   };
@@ -159,7 +159,7 @@ TEST_F(StateScreensTest, FadeInsEndWhenTheTickMovesTwoAFrameFromAnOddTick) {
   EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the logo's fade-in";
   ResetStateScreens();
   StartExitSlideshow();
-  LogicTick = 101;
+  PlayState.LogicTick = 101;
   EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the slide's fade-in";
   EXPECT_EQ(ViewPixel(5, 5), kRed);
 }
@@ -278,7 +278,7 @@ TEST_F(StateScreensTest, TheSceneFadeInShowsThePictureFiveFramesThenFades) {
   WriteGlobal(kGreen);
   Open();
   GameState = kStateMainMenu;
-  SceneFadeInCountdown = kSceneFadeInFrames;
+  Timer.SceneFadeInCountdown = kSceneFadeInFrames;
   std::vector<std::uint16_t> seen;
   for (int frame = 0; frame < 40; ++frame) {
     ASSERT_EQ(LockDrawTarget(), 0);
@@ -292,7 +292,7 @@ TEST_F(StateScreensTest, TheSceneFadeInShowsThePictureFiveFramesThenFades) {
   EXPECT_NE(seen[5], kGreen);
   EXPECT_NE(seen[5], kRed);
   EXPECT_EQ(seen[37], kRed);
-  EXPECT_EQ(SceneFadeInCountdown.load(), 0);
+  EXPECT_EQ(Timer.SceneFadeInCountdown.load(), 0);
 }
 
 }  // namespace

@@ -39,19 +39,19 @@ class TimerTickTest : public ::testing::Test {
 };
 
 TEST_F(TimerTickTest, ModeOneCountsDownToMinusOneAndStays) {
-  GameMode = 1;
-  CurrentLevel = 7;
-  RoundSeconds = 2;
+  PlayState.GameMode = 1;
+  PlayState.CurrentLevel = 7;
+  PlayState.RoundSeconds = 2;
   Seconds(1);
-  EXPECT_EQ(RoundSeconds.load(), 1);
+  EXPECT_EQ(PlayState.RoundSeconds.load(), 1);
   Seconds(1);
-  EXPECT_EQ(RoundSeconds.load(), 0);
+  EXPECT_EQ(PlayState.RoundSeconds.load(), 0);
   Seconds(1);
-  EXPECT_EQ(RoundSeconds.load(), -1);
+  EXPECT_EQ(PlayState.RoundSeconds.load(), -1);
   Seconds(3);
-  EXPECT_EQ(RoundSeconds.load(), -1);
-  EXPECT_EQ(ElapsedSeconds.load(), 6);
-  EXPECT_EQ(TargetTick.load(), 360u);
+  EXPECT_EQ(PlayState.RoundSeconds.load(), -1);
+  EXPECT_EQ(Timer.ElapsedSeconds.load(), 6);
+  EXPECT_EQ(PlayState.TargetTick.load(), 360u);
 }
 
 TEST_F(TimerTickTest, ClockByModeLevelAndStop) {
@@ -65,54 +65,54 @@ TEST_F(TimerTickTest, ClockByModeLevelAndStop) {
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.mode << " " << r.level << " " << r.running);
     Reset();
-    GameMode = r.mode;
-    CurrentLevel = r.level;
-    ClockRunning = r.running;
-    RoundSeconds = 10;
+    PlayState.GameMode = r.mode;
+    PlayState.CurrentLevel = r.level;
+    Timer.ClockRunning = r.running;
+    PlayState.RoundSeconds = 10;
     Seconds(2);
-    EXPECT_EQ(RoundSeconds.load(), r.after);
+    EXPECT_EQ(PlayState.RoundSeconds.load(), r.after);
   }
 }
 
 TEST_F(TimerTickTest, UnderAMenuOnlyTheKillRateMoves) {
-  MenuOverlay = 1;
-  GameMode = 1;
-  RoundSeconds = 5;
-  CheerMeter = 100;
-  RecipeTimer1 = 50;
-  KillRateCounter = 4;
-  TargetTick = 120;  // a multiple of the decay period 60
+  PlayState.MenuOverlay = 1;
+  PlayState.GameMode = 1;
+  PlayState.RoundSeconds = 5;
+  Timer.CheerMeter = 100;
+  Timer.RecipeTimer1 = 50;
+  Timer.KillRateCounter = 4;
+  PlayState.TargetTick = 120;  // a multiple of the decay period 60
   SyncTimerView();
   for (int i = 0; i < 3; ++i) TimerTick();
-  EXPECT_EQ(TargetTick.load(), 120u);
-  EXPECT_EQ(CheerMeter.load(), 100);
-  EXPECT_EQ(RecipeTimer1.load(), 50);
-  EXPECT_EQ(RoundSeconds.load(), 5);
-  EXPECT_EQ(KillRateCounter.load(), 1);
+  EXPECT_EQ(PlayState.TargetTick.load(), 120u);
+  EXPECT_EQ(Timer.CheerMeter.load(), 100);
+  EXPECT_EQ(Timer.RecipeTimer1.load(), 50);
+  EXPECT_EQ(PlayState.RoundSeconds.load(), 5);
+  EXPECT_EQ(Timer.KillRateCounter.load(), 1);
   for (int i = 0; i < 3; ++i) TimerTick();
-  EXPECT_EQ(KillRateCounter.load(), 0);  // never below 0
+  EXPECT_EQ(Timer.KillRateCounter.load(), 0);  // never below 0
 }
 
 TEST_F(TimerTickTest, FadeInHoldsTheClockToo) {
-  SceneFadeInCountdown = 5;
+  Timer.SceneFadeInCountdown = 5;
   TimerTick();
-  EXPECT_EQ(TargetTick.load(), 0u);
-  SceneFadeInCountdown = 0;
+  EXPECT_EQ(PlayState.TargetTick.load(), 0u);
+  Timer.SceneFadeInCountdown = 0;
   TimerTick();
-  EXPECT_EQ(TargetTick.load(), 1u);
+  EXPECT_EQ(PlayState.TargetTick.load(), 1u);
 }
 
 TEST_F(TimerTickTest, CheerDropsByThreeNotBelowZeroAndKillRateOnMultiples) {
-  CheerMeter = 7;
-  KillRateCounter = 10;
+  Timer.CheerMeter = 7;
+  Timer.KillRateCounter = 10;
   TimerTick();
   TimerTick();
-  EXPECT_EQ(CheerMeter.load(), 1);
+  EXPECT_EQ(Timer.CheerMeter.load(), 1);
   TimerTick();
-  EXPECT_EQ(CheerMeter.load(), 0);
-  EXPECT_EQ(RecipeTimer1.load(), -3);
+  EXPECT_EQ(Timer.CheerMeter.load(), 0);
+  EXPECT_EQ(Timer.RecipeTimer1.load(), -3);
   Seconds(2);  // 120 more ticks: two multiples of 60
-  EXPECT_EQ(KillRateCounter.load(), 8);
+  EXPECT_EQ(Timer.KillRateCounter.load(), 8);
 }
 
 TEST_F(TimerTickTest, RoundClockAtTheStart) {
@@ -120,8 +120,8 @@ TEST_F(TimerTickTest, RoundClockAtTheStart) {
   LevelSeconds[8] = 180;
   LevelSeconds[3] = 150;
   LevelSeconds[20] = 120;
-  CarrySeconds = 25;
-  BonusCarrySeconds = 40;
+  Timer.CarrySeconds = 25;
+  Timer.BonusCarrySeconds = 40;
   const struct {
     std::int32_t mode, level;
     std::uint8_t single;
@@ -132,34 +132,34 @@ TEST_F(TimerTickTest, RoundClockAtTheStart) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.mode << " " << r.level << " " << int(r.single));
-    GameMode = r.mode;
-    CurrentLevel = r.level;
-    SinglePlayer = r.single;
-    ElapsedSeconds = 9;
+    PlayState.GameMode = r.mode;
+    PlayState.CurrentLevel = r.level;
+    WorldOptions.SinglePlayer = r.single;
+    Timer.ElapsedSeconds = 9;
     InitRoundClock();
-    EXPECT_EQ(RoundSeconds.load(), r.seconds);
-    if (r.level == 20 && r.single) { EXPECT_EQ(ElapsedSeconds.load(), 0); }
+    EXPECT_EQ(PlayState.RoundSeconds.load(), r.seconds);
+    if (r.level == 20 && r.single) { EXPECT_EQ(Timer.ElapsedSeconds.load(), 0); }
   }
 }
 
 TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
-  LogicTick = 50;
-  TargetTick = 60;
+  PlayState.LogicTick = 50;
+  PlayState.TargetTick = 60;
   StepCounter = 7;
-  UpdateCallCount = 9;
+  PlayState.ShellFlags.UpdateCallCount = 9;
   MenuKeyRepeatTicks = 99;
   Shell.Clocks.LastPassTick = 49;
   FlushCounter = 25;
-  RiserTick = 3;
+  LevelRules.RiserTick = 3;
   ResetClocks();
-  EXPECT_EQ(LogicTick, 0u);
-  EXPECT_EQ(TargetTick.load(), 0u);
+  EXPECT_EQ(PlayState.LogicTick, 0u);
+  EXPECT_EQ(PlayState.TargetTick.load(), 0u);
   EXPECT_EQ(StepCounter, 0u);
-  EXPECT_EQ(UpdateCallCount, 0u);
+  EXPECT_EQ(PlayState.ShellFlags.UpdateCallCount, 0u);
   EXPECT_EQ(MenuKeyRepeatTicks, 0u);
   EXPECT_EQ(Shell.Clocks.LastPassTick, 0u);
   EXPECT_EQ(FlushCounter, 0) << "the network send timer";
-  EXPECT_EQ(RiserTick, LevelRulesState{}.RiserTick);
+  EXPECT_EQ(LevelRules.RiserTick, LevelRulesState{}.RiserTick);
 }
 
 TEST_F(TimerTickTest, SpawnDelays) {
@@ -186,13 +186,13 @@ TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
   ResetLevelObjects();
   ResetLevelParameters();
   for (Element& e : ElementTable) e = Element{};
-  LevelClock = 40;  // 30..59 seconds
-  LevelCart = 4;    // 3..5 seconds
-  LevelKillerStart2 = 5;
-  LevelObjectCount = 2;
-  LevelObjectDefs[0].Period = 0;
-  LevelObjectDefs[1].Period = 30;
-  ElementCount = 4;
+  LevelObjects.Params.Clock = 40;  // 30..59 seconds
+  LevelObjects.Params.Cart = 4;    // 3..5 seconds
+  LevelObjects.Params.KillerStart2 = 5;
+  LevelObjects.LevelObjectCount = 2;
+  LevelObjects.LevelObjectDefs[0].Period = 0;
+  LevelObjects.LevelObjectDefs[1].Period = 30;
+  Elements.ElementCount = 4;
   const struct {
     std::int16_t object, carrier;
     const char* name;
@@ -202,8 +202,8 @@ TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
     ElementTable[i].CarrierIndex = rows[i].carrier;
     std::snprintf(ElementTable[i].Name, sizeof ElementTable[i].Name, "%s", rows[i].name);
   }
-  LogicTick = 1000;
-  SinglePlayer = 1;
+  PlayState.LogicTick = 1000;
+  WorldOptions.SinglePlayer = 1;
   os::SeedRand(3);
   ScheduleSpawnTimes();
   // Element 0 carries the time bonus: CLOCK; element 1 carries a hen: CART.
@@ -214,29 +214,29 @@ TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
   EXPECT_EQ(ElementTable[2].SpawnTick, 0u);  // carries nothing, no PERIOD
   EXPECT_GE(ElementTable[3].RespawnTick, 1000u + 25 * 60);
   EXPECT_LE(ElementTable[3].RespawnTick, 1000u + 35 * 60);
-  EXPECT_EQ(KillerTick, 1000u + 600);
-  SinglePlayer = 0;
+  EXPECT_EQ(BehaviourValues.KillerTick, 1000u + 600);
+  WorldOptions.SinglePlayer = 0;
   ScheduleSpawnTimes();
-  EXPECT_EQ(KillerTick, 61000u);
+  EXPECT_EQ(BehaviourValues.KillerTick, 61000u);
   for (Element& e : ElementTable) e = Element{};
-  ElementCount = 0;
+  Elements.ElementCount = 0;
   ResetLevelObjects();
   ResetLevelParameters();
 }
 
 // The main thread raises the counters while the timer lowers them: no update is lost.
 TEST_F(TimerTickTest, TwoThreadsLoseNoUpdates) {
-  MenuOverlay = 1;  // only the kill-rate rule runs on the timer side
-  TargetTick = 60;
+  PlayState.MenuOverlay = 1;  // only the kill-rate rule runs on the timer side
+  PlayState.TargetTick = 60;
   constexpr int kRounds = 20000;
-  KillRateCounter = kRounds;  // stays above 0 while both run
+  Timer.KillRateCounter = kRounds;  // stays above 0 while both run
   SyncTimerView();
   std::thread timer([] {
     for (int i = 0; i < kRounds; ++i) TimerTick();
   });
-  for (int i = 0; i < kRounds; ++i) KillRateCounter.fetch_add(1);
+  for (int i = 0; i < kRounds; ++i) Timer.KillRateCounter.fetch_add(1);
   timer.join();
-  EXPECT_EQ(KillRateCounter.load(), kRounds);
+  EXPECT_EQ(Timer.KillRateCounter.load(), kRounds);
 }
 
 }  // namespace

@@ -120,29 +120,29 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   ResetGameEvents();
   ResetEventTransport();
   ResetPlayState();
-  SinglePlayer = 0;
-  IsNetHost = 1;
-  LocalPlayerId = -1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.IsNetHost = 1;
+  PlayState.LocalPlayerId = -1;
   GameState = kStateRound;
-  UpdateCallCount = 500;
+  PlayState.ShellFlags.UpdateCallCount = 500;
   Event(os::InputEventKind::FocusGained);
   Event(os::InputEventKind::FocusLost);
-  EXPECT_EQ(MenuOverlay, 1);
+  EXPECT_EQ(PlayState.MenuOverlay, 1);
   EXPECT_EQ(MenuKeyRepeatTicks, 560u);
   EXPECT_EQ(Info.kind, kMessagePaused);
-  EXPECT_EQ(LocalEventQueue.count, 0);
-  ASSERT_EQ(ApplyQueue.count, 1);
-  EXPECT_EQ(ApplyQueue.events[0].type, iChangePauseState);
-  EXPECT_EQ(ApplyQueue.events[0].a, 3);
-  EXPECT_EQ(ApplyQueue.events[0].b, 1);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
+  ASSERT_EQ(GameEvents.ApplyQueue.count, 1);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[0].type, iChangePauseState);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[0].a, 3);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[0].b, 1);
   ApplyEvents();
   EXPECT_EQ(PlayerPaused[3], 1u);
   Event(os::InputEventKind::FocusGained);
   Event(os::InputEventKind::FocusLost);
-  EXPECT_EQ(ApplyQueue.count + LocalEventQueue.count, 0);
+  EXPECT_EQ(GameEvents.ApplyQueue.count + GameEvents.LocalEventQueue.count, 0);
   EXPECT_EQ(PlayerPaused[3], 1u);
-  SinglePlayer = 1;
-  IsNetHost = 0;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.IsNetHost = 0;
   ResetGameEvents();
   ResetEventTransport();
   ResetPlayState();
@@ -185,7 +185,7 @@ TEST_F(WindowProcTest, MouseMotionAndButtons) {
     EXPECT_EQ(InputLayer.MouseX, r.mx);
     EXPECT_EQ(InputLayer.MouseY, r.my);
     EXPECT_EQ(InputLayer.MouseButtons, r.buttons);
-    EXPECT_EQ(RawLeftButton, r.left);
+    EXPECT_EQ(PlayState.RawLeftButton, r.left);
     EXPECT_EQ(RawRightButton, r.right);
   }
 }
@@ -242,7 +242,7 @@ TEST_F(WindowProcTest, ButtonsHeldOutsideThePlayAreaAreReleasedWithinTenCalls) {
   Event(os::InputEventKind::MouseButton, 50, 50, 3, true);
   Event(os::InputEventKind::MouseMotion, 700, 50);
   int calls = 0;
-  while (RawLeftButton && calls < 20) {
+  while (PlayState.RawLeftButton && calls < 20) {
     TrackCursorInClient();
     ++calls;
   }

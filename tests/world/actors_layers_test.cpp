@@ -20,10 +20,10 @@ const char* kThreeLayers =
 TEST_F(LayersTest, ALevelsLayersWorldAndCameraStart) {
   const int h = Level(kThreeLayers, {{"WATER.MSK", Text("wwww")}, {"METAL.MSK", Text("mm")}}, {{"THUD.WAV", Wav()}});
   ASSERT_EQ(Load(h), Fatal{});
-  ASSERT_EQ(LayerCount, 3);
-  EXPECT_EQ(MainLayer, 1);
-  EXPECT_STREQ(LayerPictureNames[0], "HILLS.TPC");
-  EXPECT_STREQ(LayerPictureNames[2], "FENCE.TPC");
+  ASSERT_EQ(Layers.LayerCount, 3);
+  EXPECT_EQ(Layers.MainLayer, 1);
+  EXPECT_STREQ(Layers.LayerPictureNames[0], "HILLS.TPC");
+  EXPECT_STREQ(Layers.LayerPictureNames[2], "FENCE.TPC");
 
   const Layer& hills = LayerTable[0];
   EXPECT_EQ(hills.DivX, 8);
@@ -53,14 +53,14 @@ TEST_F(LayersTest, ALevelsLayersWorldAndCameraStart) {
   EXPECT_EQ(fence.CollisionKind, kLayerToShoot);
   EXPECT_EQ(fence.Push, 30);
   EXPECT_EQ(fence.HitSound, 1);
-  EXPECT_STREQ(SoundNameTable[1], "THUD.WAV");
+  EXPECT_STREQ(LevelResources.SoundNameTable[1], "THUD.WAV");
 
-  EXPECT_EQ(WorldScrollWidth, 19840);
-  EXPECT_EQ(WorldScrollHeight, 2880);
-  EXPECT_EQ(CameraX, 320 - (19840 - 640) / 2);
-  EXPECT_EQ(CameraY, 160 - (2880 - 480) / 2);
+  EXPECT_EQ(Layers.WorldScrollWidth, 19840);
+  EXPECT_EQ(Layers.WorldScrollHeight, 2880);
+  EXPECT_EQ(Camera.CameraX, 320 - (19840 - 640) / 2);
+  EXPECT_EQ(Camera.CameraY, 160 - (2880 - 480) / 2);
   EXPECT_EQ(FindLayerByName("FENCE.TPC"), 2);
-  EXPECT_EQ(FindLayerPictureName("fence.tpc", LayerCount), -1) << "names compare exactly";
+  EXPECT_EQ(FindLayerPictureName("fence.tpc", Layers.LayerCount), -1) << "names compare exactly";
 }
 
 TEST_F(LayersTest, TheArchiveNameChoosesTheMainWorld) {
@@ -93,7 +93,7 @@ TEST_F(LayersTest, DepthOfTheDivisorAndTheKindWords) {
       "A 16 16 0 TOP NO SKY 3\nB 0 1 0 TOP NO solid\nC 160 16 0 TOP NO TO_SHOOT_R HIT.WAV\n[ACTORS]\nEND\n",
       {}, {{"HIT.WAV", Wav()}});
   ASSERT_EQ(Load(h), Fatal{});
-  ASSERT_EQ(LayerCount, 3) << "the header of the next section ends the layers";
+  ASSERT_EQ(Layers.LayerCount, 3) << "the header of the next section ends the layers";
   EXPECT_EQ(LayerTable[0].Depth, 90);
   EXPECT_EQ(LayerTable[0].Sky, 1);
   EXPECT_EQ(LayerTable[0].CloudSkyValue, 3);
@@ -126,10 +126,10 @@ TEST_F(LayersTest, BadSectionsEndWithTheirMessage) {
 
 TEST_F(LayersTest, AMissingSectionLeavesNoLayersAndMissingMasksAreSkipped) {
   ASSERT_EQ(Load(Level("[ACTORS]\nEND\n")), Fatal{});
-  EXPECT_EQ(LayerCount, 0);
+  EXPECT_EQ(Layers.LayerCount, 0);
   ResetPaks();
   ASSERT_EQ(Load(Level("[LAYERS]\n0 0 0\nA WATERMASK NONE.MSK 16 16 0 TOP NO X\n", {{"E.MSK", {}}})), Fatal{});
-  EXPECT_EQ(LayerCount, 1);
+  EXPECT_EQ(Layers.LayerCount, 1);
   EXPECT_EQ(LayerTable[0].WaterMask, nullptr);
   EXPECT_EQ(LayerTable[0].DivX, 16);
 }
@@ -138,22 +138,22 @@ TEST_F(LayersTest, LayerPicturesLoadAndUnload) {
   const int h = Level("[LAYERS]\n0 0 0\nPIC.TPC 16 16 0 TOP NO X\n", {{"PIC.TPC", Text("abc")}});
   ASSERT_EQ(Load(h), Fatal{});
   LoadLayerPictures();
-  ASSERT_TRUE(LayerPictureOwned[0]);
-  EXPECT_EQ(LayerPictureBytes[0], 6u);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(LayerPictures[0]), 3), "abc");
+  ASSERT_TRUE(Layers.LayerPictureOwned[0]);
+  EXPECT_EQ(Layers.LayerPictureBytes[0], 6u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(Layers.LayerPictures[0]), 3), "abc");
   UnloadLayers();
-  EXPECT_EQ(LayerPictures[0], nullptr);
-  EXPECT_STREQ(LayerPictureNames[0], "");
+  EXPECT_EQ(Layers.LayerPictures[0], nullptr);
+  EXPECT_STREQ(Layers.LayerPictureNames[0], "");
 }
 
 TEST(PickDistinctRandom, NetworkGamesTakeTheIdentityAndSingleGamesDistinctNumbers) {
   std::int16_t out[5] = {};
-  SinglePlayer = 0;
+  WorldOptions.SinglePlayer = 0;
   PickDistinctRandom(out, 3, 10);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 1);
   EXPECT_EQ(out[2], 2);
-  SinglePlayer = 1;
+  WorldOptions.SinglePlayer = 1;
   PickDistinctRandom(out, 5, 5);
   std::sort(out, out + 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(out[i], i);

@@ -53,7 +53,7 @@ TEST_F(ActorsTest, ADefinitionsKeywordsFillItsRecord) {
                    "RECIPE FLY NORMAL TEMPO 50 BEGIN 0 1 2 1 END\n"
                    "NAME = EGG\nDISTANCE = LAYER b.\nEND"),
             (Fatal{"Zla nazwa layera", "B.", 1005}));
-  ASSERT_EQ(ActorDefCount, 2);
+  ASSERT_EQ(ActorDefs.ActorDefCount, 2);
   const ActorDef& a = ActorDefTable[0];
   EXPECT_STREQ(a.name, "BIRD");
   EXPECT_EQ(a.power, 10);
@@ -78,7 +78,7 @@ TEST_F(ActorsTest, ADefinitionsKeywordsFillItsRecord) {
   EXPECT_EQ(a.sounds[kSoundListPerm].ids[0], a.sounds[kSoundListHit].ids[0]);
   EXPECT_EQ(a.flyCount, 4);
   EXPECT_EQ(a.flySpeed, 200);
-  EXPECT_EQ(a.flyFrames[3], static_cast<std::int16_t>(FrameSlotMap[1]));
+  EXPECT_EQ(a.flyFrames[3], static_cast<std::int16_t>(LevelResources.FrameSlotMap[1]));
   EXPECT_EQ(FindActorDef("bird"), -1) << "stored names are upper case";
 }
 
@@ -120,7 +120,7 @@ TEST_F(ActorsTest, PowerByDifficulty) {
               {10, 1, 10},   {10, 2, 10},   {-5, 0, -5},   {12, 2, 15}};
   for (const auto& r : rows) {
     Clear();
-    Difficulty = r.difficulty;
+    WorldOptions.Difficulty = r.difficulty;
     ASSERT_EQ(Actors("NAME = P\nPOWER = " + std::to_string(r.power) + "\nEND"), Fatal{});
     EXPECT_EQ(A("P").power, r.stored) << r.power << " at " << r.difficulty;
     ResetPaks();
@@ -158,27 +158,27 @@ TEST_F(ActorsTest, TemplatesGiveTheirNumberToNamesScalesDistancesAndLevels) {
 TEST_F(ActorsTest, TakeScaleOutsideATemplateAndTheLevelWideBackground) {
   ASSERT_EQ(Actors("NAME = S\nTAKESCALE = 3 4\nBGCOLOR = 8 4 8 0\nNAME = T\nBGCOLOR = 255 255 255 9\nEND"), Fatal{});
   EXPECT_EQ(A("S").takeScale, 3);
-  EXPECT_STREQ(ScaleDigits, "") << "NAME clears the digits";
-  EXPECT_EQ(BgColour, 0xFFFF);
-  EXPECT_EQ(BgTintLevel, 9);
+  EXPECT_STREQ(ActorDefs.ScaleDigits, "") << "NAME clears the digits";
+  EXPECT_EQ(ActorDefs.BgColour, 0xFFFF);
+  EXPECT_EQ(ActorDefs.BgTintLevel, 9);
   ResetPaks();
   ASSERT_EQ(Actors("NAME = S\nTAKESCALE = 3 4\nBGCOLOR = 8 4 8 0\nEND"), Fatal{});
-  EXPECT_STREQ(ScaleDigits, "03");
-  EXPECT_FLOAT_EQ(ScaleFactor, 0.75f);
-  EXPECT_EQ(BgColour, 0x0821);
-  EXPECT_EQ(BgColourSet, 1);
+  EXPECT_STREQ(ActorDefs.ScaleDigits, "03");
+  EXPECT_FLOAT_EQ(ActorDefs.ScaleFactor, 0.75f);
+  EXPECT_EQ(ActorDefs.BgColour, 0x0821);
+  EXPECT_EQ(ActorDefs.BgColourSet, 1);
 }
 
 TEST_F(ActorsTest, AdamPointsOnlyInLevelFive) {
-  CurrentLevel = 5;
+  PlayState.CurrentLevel = 5;
   ASSERT_EQ(Actors("NAME = adam\n" + Frames(1) + "RECIPE INS BEGIN POINTS 35 0 END\nEND"), Fatal{});
-  EXPECT_EQ(AdamPoints, 1);
+  EXPECT_EQ(ActorDefs.AdamPoints, 1);
   EXPECT_EQ(A("ADAM").insPoints[0][0], 35);
   ResetPaks();
   Clear();
-  CurrentLevel = 4;
+  PlayState.CurrentLevel = 4;
   ASSERT_EQ(Actors("NAME = adam\nEND"), Fatal{});
-  EXPECT_EQ(AdamPoints, 0);
+  EXPECT_EQ(ActorDefs.AdamPoints, 0);
 }
 
 TEST_F(ActorsTest, SoundListsOfFlyAndAvoAreOneList) {
@@ -196,7 +196,7 @@ TEST_F(ActorsTest, IncludesReadOnFromTheLevelArchive) {
   ASSERT_EQ(
       Actors("INCLUDE MORE.TXT\nNAME = AFTER\nEND", {{"MORE.TXT", Text("NAME = INSIDE\n" + Frames(1) + "EOI\n")}}),
       Fatal{});
-  EXPECT_EQ(ActorDefCount, 2);
+  EXPECT_EQ(ActorDefs.ActorDefCount, 2);
   EXPECT_EQ(A("INSIDE").maxFrameBytes, 2);
 }
 
@@ -236,7 +236,7 @@ TEST_F(ActorsTest, The450thDefinitionEndsTheProgramWithoutAMessage) {
   std::string many;
   for (int i = 0; i < kActorDefUsable; ++i) many += "NAME = A" + std::to_string(i) + "\n";
   ASSERT_EQ(Actors(many + "END"), Fatal{});
-  EXPECT_EQ(ActorDefCount, kActorDefUsable);
+  EXPECT_EQ(ActorDefs.ActorDefCount, kActorDefUsable);
   ResetPaks();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(Actors(many + "NAME = LAST\nEND"), ::testing::ExitedWithCode(kTooManyActorsCode), "");
@@ -264,14 +264,14 @@ TEST_F(ActorsTest, CommandsBindToTheFrameBeforeAndAttributesToTheFrameAfter) {
   EXPECT_EQ(r.insCommand[0][1], kCmdJmp);
   EXPECT_EQ(r.insArg1[0][1], 0);
   EXPECT_EQ(r.insCommand[0][2], kCmdNone);
-  EXPECT_EQ(r.insFrames[0][3], -static_cast<std::int16_t>(FrameSlotMap[3])) << "mirrored";
-  EXPECT_EQ(r.insFrames[0][2], static_cast<std::int16_t>(FrameSlotMap[2]));
+  EXPECT_EQ(r.insFrames[0][3], -static_cast<std::int16_t>(LevelResources.FrameSlotMap[3])) << "mirrored";
+  EXPECT_EQ(r.insFrames[0][2], static_cast<std::int16_t>(LevelResources.FrameSlotMap[2]));
 
   EXPECT_EQ(r.insFlags[1], kInsThrEgg) << "the header's 2, and THREGG in the body";
   EXPECT_EQ(r.insCommand[1][0], kCmdRunAt);
   EXPECT_EQ(r.insArg1[1][0], 0);
   EXPECT_EQ(r.insArg2[1][0], 515);
-  EXPECT_STREQ(RunTargetNames[0], "HEN5");
+  EXPECT_STREQ(ActorDefs.RunTargetNames[0], "HEN5");
   EXPECT_EQ(r.insCommand[1][1], kCmdSeq) << "a later command overwrites the code";
   EXPECT_EQ(r.insArg1[1][1], 7);
   EXPECT_EQ(r.insArg2[1][1], 9) << "and keeps the arguments it does not store";
@@ -282,16 +282,16 @@ TEST_F(ActorsTest, CommandsBindToTheFrameBeforeAndAttributesToTheFrameAfter) {
   EXPECT_EQ(r.insFlags[2], 0);
   EXPECT_EQ(r.insCommand[2][0], kCmdPointsXY);
   EXPECT_EQ(r.insArg1[2][0], 10);
-  EXPECT_EQ(ChooseListCount, 1);
-  EXPECT_EQ(ChooseList[0].count, 3);
-  EXPECT_EQ(ChooseList[0].choices[2], 6);
-  EXPECT_EQ(MultiRunCount, 1);
-  EXPECT_EQ(MultiRunRec[0].count, 2);
-  EXPECT_STREQ(MultiRunRec[0].names[1], "Y");
-  EXPECT_EQ(MultiRunRec[0].values[1], 2);
+  EXPECT_EQ(ActorDefs.ChooseListCount, 1);
+  EXPECT_EQ(ActorDefs.ChooseList[0].count, 3);
+  EXPECT_EQ(ActorDefs.ChooseList[0].choices[2], 6);
+  EXPECT_EQ(ActorDefs.MultiRunCount, 1);
+  EXPECT_EQ(ActorDefs.MultiRunRec[0].count, 2);
+  EXPECT_STREQ(ActorDefs.MultiRunRec[0].names[1], "Y");
+  EXPECT_EQ(ActorDefs.MultiRunRec[0].values[1], 2);
   UnloadActorTables();
-  EXPECT_EQ(ChooseListCount, 0);
-  EXPECT_EQ(RunTargetCount, 0);
+  EXPECT_EQ(ActorDefs.ChooseListCount, 0);
+  EXPECT_EQ(ActorDefs.RunTargetCount, 0);
 }
 
 TEST_F(ActorsTest, PointsByDifficulty) {
@@ -300,7 +300,7 @@ TEST_F(ActorsTest, PointsByDifficulty) {
   } rows[] = {{12, 1, 10}, {3, 1, 5}, {0, 1, 5}, {-12, 1, -10}, {12, 0, 5}, {12, 2, 15}, {10012, 1, 10010}};
   for (const auto& r : rows) {
     Clear();
-    Difficulty = r.difficulty;
+    WorldOptions.Difficulty = r.difficulty;
     ASSERT_EQ(Actors("NAME = P\n" + Frames(1) + "RECIPE INS BEGIN POINTS " + std::to_string(r.points) +
                      " 0 POINTS 50 END\nEND"),
               Fatal{});
@@ -333,7 +333,7 @@ TEST_F(ActorsTest, HeadersOfEachKind) {
   EXPECT_EQ(h.flyCount, 2);
   EXPECT_EQ(h.turnSpeed[0], 400);
   EXPECT_EQ(h.turnLength[0], 2);
-  EXPECT_EQ(h.turnFrames[0][1], -static_cast<std::int16_t>(FrameSlotMap[1]));
+  EXPECT_EQ(h.turnFrames[0][1], -static_cast<std::int16_t>(LevelResources.FrameSlotMap[1]));
   EXPECT_EQ(h.avoKind[0], 2);
   EXPECT_EQ(h.avoSpeed[0], 100);
   EXPECT_EQ(h.avoCommand[0][0], kCmdExtra);
@@ -379,9 +379,10 @@ TEST_F(ActorsTest, SequencesCountRecipeFramesFromTheirStart) {
   const ActorDef& w = A("W");
   EXPECT_EQ(w.seqCount, 1);
   EXPECT_EQ(FindActorSequence(FindActorDef("W"), "WALK"), 1);
-  EXPECT_EQ(w.turnFrames[0][0], static_cast<std::int16_t>(FrameSlotMap[1]));
-  EXPECT_EQ(w.turnFrames[0][1], -static_cast<std::int16_t>(FrameSlotMap[3]));
-  EXPECT_EQ(w.insFrames[0][0], static_cast<std::int16_t>(FrameSlotMap[0])) << "an unknown sequence starts at 0";
+  EXPECT_EQ(w.turnFrames[0][0], static_cast<std::int16_t>(LevelResources.FrameSlotMap[1]));
+  EXPECT_EQ(w.turnFrames[0][1], -static_cast<std::int16_t>(LevelResources.FrameSlotMap[3]));
+  EXPECT_EQ(w.insFrames[0][0], static_cast<std::int16_t>(LevelResources.FrameSlotMap[0]))
+      << "an unknown sequence starts at 0";
 }
 
 TEST_F(ActorsTest, BadRecipesEndWithTheirMessage) {
@@ -429,8 +430,8 @@ TEST_F(ActorsTest, CommandTablesFollowOneAnotherAcrossActors) {
   EXPECT_EQ(A("A").insArg1[0][0], 0);
   EXPECT_EQ(A("B").insCommand[0][0], kCmdRun);
   EXPECT_EQ(A("B").insArg1[0][0], 0) << "the run-target index";
-  EXPECT_EQ(ChooseList[1].choices[0], 6);
-  EXPECT_STREQ(RunTargetNames[0], "hen") << "as written";
+  EXPECT_EQ(ActorDefs.ChooseList[1].choices[0], 6);
+  EXPECT_STREQ(ActorDefs.RunTargetNames[0], "hen") << "as written";
 }
 
 // --- Frame lists --------------------------------------------------------------
@@ -442,27 +443,28 @@ TEST_F(ActorsTest, NumberedAndCutFrames) {
                    {{"BIRDS\\BIRD07.SPR", Sprite(41, 3)}, {"BIRDS\\PLAIN.SPR", Sprite(2, 8)}}),
             Fatal{});
   const ActorDef& b = A("B");
-  const std::int32_t s0 = FrameSlotMap[0], s1 = FrameSlotMap[1], s2 = FrameSlotMap[2];
-  EXPECT_EQ(ActorFrameCount, 3);
-  EXPECT_EQ(SpriteSlotCutOffsetX[s0], 2);  // (5 x 0.7 + 0.5) / 2
-  EXPECT_EQ(SpriteSlotCutOffsetY[s0], 0);
+  const std::int32_t s0 = LevelResources.FrameSlotMap[0], s1 = LevelResources.FrameSlotMap[1],
+                     s2 = LevelResources.FrameSlotMap[2];
+  EXPECT_EQ(ActorDefs.ActorFrameCount, 3);
+  EXPECT_EQ(LevelResources.SpriteSlotCutOffsetX[s0], 2);  // (5 x 0.7 + 0.5) / 2
+  EXPECT_EQ(LevelResources.SpriteSlotCutOffsetY[s0], 0);
   // Unnumbered: 5 / 2, plus ADDPOSITION (7 scaled, back at / 0.7 = 10).
-  EXPECT_EQ(SpriteSlotCutOffsetX[s1], 2 + 10);
-  EXPECT_EQ(SpriteSlotCutOffsetY[s1], 1 + 20);
-  EXPECT_EQ(SpriteSlotCutOffsetX[s2], 0 + 7 + 1) << "scale 1 after CLONESCALE 10";
+  EXPECT_EQ(LevelResources.SpriteSlotCutOffsetX[s1], 2 + 10);
+  EXPECT_EQ(LevelResources.SpriteSlotCutOffsetY[s1], 1 + 20);
+  EXPECT_EQ(LevelResources.SpriteSlotCutOffsetX[s2], 0 + 7 + 1) << "scale 1 after CLONESCALE 10";
   EXPECT_EQ(b.maxFrameWidth, 41);
   EXPECT_EQ(b.maxFrameHeight, 8);
   EXPECT_EQ(b.maxFrameBytes, 41 * 3 * 2);
   // No list centre: every frame gets the default centre, from the first frame
   // whose offset is 0 on each axis (x: the third, 2 / 2; y: the first, 3 / 2).
-  EXPECT_EQ(SpriteSlotHotspotX[s0], 1);
-  EXPECT_EQ(SpriteSlotHotspotY[s2], 1);
+  EXPECT_EQ(LevelResources.SpriteSlotHotspotX[s0], 1);
+  EXPECT_EQ(LevelResources.SpriteSlotHotspotY[s2], 1);
 }
 
 TEST_F(ActorsTest, AListCentreKeepsTheHotspotsItGives) {
   ASSERT_EQ(Actors("NAME = C\nCENTER = 4 6\nFRAMES = F0.SPR CENTER = 3 9 F1.SPR END\nEND"), Fatal{});
-  EXPECT_EQ(SpriteSlotHotspotX[FrameSlotMap[0]], 4);
-  EXPECT_EQ(SpriteSlotHotspotY[FrameSlotMap[1]], 9);
+  EXPECT_EQ(LevelResources.SpriteSlotHotspotX[LevelResources.FrameSlotMap[0]], 4);
+  EXPECT_EQ(LevelResources.SpriteSlotHotspotY[LevelResources.FrameSlotMap[1]], 9);
   EXPECT_EQ(A("C").centerX, 4) << "the list centre leaves the actor's";
 }
 
@@ -473,12 +475,12 @@ TEST_F(ActorsTest, ModelFramesAndTheirMergedCopies) {
             Fatal{});
   const ActorDef& m = A("M");
   EXPECT_EQ(m.modelFrameCount, 2);
-  EXPECT_EQ(ActorFrameCount, 4);
-  EXPECT_STREQ(ModelFrameNames[1], "B??.SPR");
-  EXPECT_EQ(SpriteSlotHotspotX[FrameSlotMap[1]], 23);
-  EXPECT_EQ(SpriteSlotHotspotX[FrameSlotMap[3]], 5) << "23 x 10 / 50 + 0.5, truncated";
-  EXPECT_EQ(SpriteSlotHotspotY[FrameSlotMap[3]], 2);
-  EXPECT_EQ(m.insFrames[0][0], static_cast<std::int16_t>(FrameSlotMap[3]));
+  EXPECT_EQ(ActorDefs.ActorFrameCount, 4);
+  EXPECT_STREQ(ActorDefs.ModelFrameNames[1], "B??.SPR");
+  EXPECT_EQ(LevelResources.SpriteSlotHotspotX[LevelResources.FrameSlotMap[1]], 23);
+  EXPECT_EQ(LevelResources.SpriteSlotHotspotX[LevelResources.FrameSlotMap[3]], 5) << "23 x 10 / 50 + 0.5, truncated";
+  EXPECT_EQ(LevelResources.SpriteSlotHotspotY[LevelResources.FrameSlotMap[3]], 2);
+  EXPECT_EQ(m.insFrames[0][0], static_cast<std::int16_t>(LevelResources.FrameSlotMap[3]));
 }
 
 TEST_F(ActorsTest, ModelNamesNeedTheirMarks) {
@@ -506,7 +508,7 @@ TEST_F(ActorsTest, PickupFramesAreTintedTowardTheBackground) {
   } rows[] = {{9, 10, "KS_P.SPR", 21}, {20, 10, "KS_P.SPR", 32}, {9, 10, "EMPTY1.SPR", 0}, {9, 10, "ANIMX", 0}};
   for (const auto& r : rows) {
     Clear();
-    TemplateNumber = r.templateNumber;
+    ActorDefs.TemplateNumber = r.templateNumber;
     ASSERT_EQ(
         Actors("NAME = KS_PGUN\nBGCOLOR = 0 0 0 " + std::to_string(r.tint) + "\nFRAMES = " + r.frame + " END\nEND",
                {{"KS_P.SPR", PaletteSprite()}, {"EMPTY1.SPR", PaletteSprite()}, {"ANIMX", Sprite()}}),
@@ -514,7 +516,7 @@ TEST_F(ActorsTest, PickupFramesAreTintedTowardTheBackground) {
         << r.frame;
     const ActorDef& a = A("KS_PGUN");
     EXPECT_EQ(a.tintAmount, r.amount) << r.frame;
-    const std::uint8_t* file = SpriteSlotTable[FrameSlotMap[0]];
+    const std::uint8_t* file = SpriteSlotTable[LevelResources.FrameSlotMap[0]];
     const std::uint16_t white = std::uint16_t(file[38] | (file[39] << 8));
     if (std::strcmp(r.frame, "KS_P.SPR") == 0) {
       EXPECT_NE(white, 0xFFFF) << "the palette was pulled toward black";

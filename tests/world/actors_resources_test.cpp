@@ -33,10 +33,10 @@ TEST_F(ResourcesTest, SoundNamesAreLoadedOnceAndSharedByName) {
   EXPECT_EQ(Sound("RAKIETA.WAV"), 2);
   EXPECT_EQ(Sound("RAKIETA.WAV"), 3) << "never shared";
   EXPECT_EQ(Sound("BOMBA.WAV"), 4) << "before the shared bomb voices, a plain load";
-  std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "BOMBA.WAV");
+  std::snprintf(LevelResources.SpecialSoundName, sizeof LevelResources.SpecialSoundName, "BOMBA.WAV");
   EXPECT_EQ(Sound("bomba.wav"), kBombSoundId);
   EXPECT_EQ(Sound("XXX"), kBombSoundId);
-  EXPECT_EQ(NextSoundSlot, 5) << "the bomb id loads nothing";
+  EXPECT_EQ(LevelResources.NextSoundSlot, 5) << "the bomb id loads nothing";
 
   Fatal f;
   EXPECT_EQ(Sound(name31.c_str(), &f), -2) << "31 characters pass the length check; the member is missing";
@@ -50,7 +50,7 @@ TEST_F(ResourcesTest, TheLastSpriteSlotIsNeverHandedOut) {
   std::int32_t bytes = 0, w = 0, h = 0;
   const std::int32_t first = LoadSpriteFile(Paks.LevelPak, 7, "S.SPR", false, &bytes, &w, &h);
   EXPECT_EQ(first, 0);
-  EXPECT_EQ(FrameSlotMap[7], 0u);
+  EXPECT_EQ(LevelResources.FrameSlotMap[7], 0u);
   EXPECT_EQ(w, 3);
   EXPECT_EQ(h, 2);
   EXPECT_EQ(bytes, 12);
@@ -96,7 +96,7 @@ TEST_F(ResourcesTest, LoadPakEntryAllocRoundsUpAndCountsOneStep) {
   EXPECT_EQ(block[3], 0);
   delete[] block;
   EXPECT_EQ(steps, std::vector<std::string>{"ODD.BIN"});
-  EXPECT_STREQ(LoadingItemName, "ODD.BIN");
+  EXPECT_STREQ(LevelResources.LoadingItemName, "ODD.BIN");
 }
 
 Members SharedMembers() {
@@ -131,25 +131,25 @@ TEST_F(ResourcesTest, SharedSoundsTakeTheFirstIdsAndLevelsTheRest) {
   EXPECT_EQ(WeaponSoundSet[1].shot, 4);
   EXPECT_EQ(WeaponSoundSet[6].reload, 21);
   EXPECT_STREQ(WeaponSoundSet[4].shotName, "MINIGUN_sh.wavR");
-  EXPECT_EQ(BonusVoice, 22);
+  EXPECT_EQ(SharedResources.BonusVoice, 22);
   EXPECT_EQ(MenuItemVoices[1], 30);
-  EXPECT_EQ(BombVoices[0], 31);
-  EXPECT_EQ(BombVoices[1], 32) << "two voices of one name";
-  EXPECT_EQ(EggVoices[4], kSharedSoundCount);
-  EXPECT_EQ(FirstLevelSoundId, 47);
-  EXPECT_STREQ(SpecialSoundName, "BOMBA.WAV");
+  EXPECT_EQ(SharedResources.BombVoices[0], 31);
+  EXPECT_EQ(SharedResources.BombVoices[1], 32) << "two voices of one name";
+  EXPECT_EQ(SharedResources.EggVoices[4], kSharedSoundCount);
+  EXPECT_EQ(LevelResources.FirstLevelSoundId, 47);
+  EXPECT_STREQ(LevelResources.SpecialSoundName, "BOMBA.WAV");
   // The laser set (weapon 5) holds eight frames at its own stride.
   EXPECT_STREQ(reinterpret_cast<const char*>(WeaponHudFrames + 5 * kWeaponHudStride + 7 * kWeaponHudFrameBytes),
                "SG\\LASER_F08.SPR");
-  EXPECT_STREQ(reinterpret_cast<const char*>(FlamerMoveFrames[6]), "SG\\MIOTACZRUCH_F07.SPR");
-  EXPECT_EQ(HoleFrames[9][0], 'h');
+  EXPECT_STREQ(reinterpret_cast<const char*>(SharedResources.FlamerMoveFrames[6]), "SG\\MIOTACZRUCH_F07.SPR");
+  EXPECT_EQ(SharedResources.HoleFrames[9][0], 'h');
 
   EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 1) << "shared while the names are known";
   UnloadLevelResources();
   EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 47) << "a level after a change loads its own copy";
   EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "BOMBA.WAV"), kBombSoundId);
   UnloadLevelResources();
-  EXPECT_EQ(NextSoundSlot, 47);
+  EXPECT_EQ(LevelResources.NextSoundSlot, 47);
 }
 
 TEST_F(ResourcesTest, ASharedFrameThatDoesNotFitItsSlotIsAContentError) {
@@ -176,9 +176,9 @@ TEST_F(ResourcesTest, IdPicturesComeFromTheirMembersAndTheRestAreBlank) {
   LoadIdPictures();
   const std::pair<int, const char*> rows[] = {{5, "5"}, {42, "42"}, {100, "100"}};
   for (const auto& [i, text] : rows) {
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(IdPictures[i]), IdPictureBytes[i]), text) << i;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(IdPictures[i]), SharedResources.IdPictureBytes[i]), text) << i;
   }
-  EXPECT_EQ(IdPictureBytes[131], kIdPictureBlankBytes);
+  EXPECT_EQ(SharedResources.IdPictureBytes[131], kIdPictureBlankBytes);
   EXPECT_EQ(IdPictures[131][9999], 0);
 }
 

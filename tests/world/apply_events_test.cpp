@@ -39,7 +39,7 @@ TEST_F(ApplyEventsTest, ElementEffects) {
   EXPECT_EQ(ElementTable[2].Y, 300.0f) << "-12345 keeps y";
   EXPECT_EQ(ElementTable[2].Action, kActionFly);
   EXPECT_LT(ElementTable[2].FlyFrame, 4);
-  EXPECT_EQ(ApplyQueue.count, 0);
+  EXPECT_EQ(GameEvents.ApplyQueue.count, 0);
 }
 
 TEST_F(ApplyEventsTest, ActionStartValues) {
@@ -89,7 +89,7 @@ TEST_F(ApplyEventsTest, NothingParksTheCargo) {
 
 TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
   const std::int32_t a = AddElement(), b = AddElement();
-  IsNetClient = 1;
+  PlayState.IsNetClient = 1;
   QueueApplyEvent(kEventChangeState, a, kStateShot, 1);
   QueueApplyEvent(iEndOfDose, 0, 0, 0);
   QueueApplyEvent(kEventChangeState, b, kStateShot, 2);
@@ -97,7 +97,7 @@ TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
   ApplyEvents();
   EXPECT_EQ(ElementTable[a].HitsReceived, 1);
   EXPECT_EQ(ElementTable[b].HitsReceived, 0);
-  EXPECT_EQ(DeferredEventQueue.count, 2);
+  EXPECT_EQ(GameEvents.DeferredEventQueue.count, 2);
 
   // The deferred came first from the host, so they run before what the next remote merge brings.
   ASSERT_TRUE(QueueRemoteEvent(kHostPlayerId, kEventChangeState, b, kStateShot, 9));
@@ -105,7 +105,7 @@ TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
   ApplyEvents();
   EXPECT_EQ(ElementTable[b].HitsReceived, 3);
   EXPECT_EQ(ElementTable[b].LastShooter, 9);
-  EXPECT_EQ(DeferredEventQueue.count, 0);
+  EXPECT_EQ(GameEvents.DeferredEventQueue.count, 0);
 }
 
 // A client far behind: doses held back plus what arrived since pass the apply
@@ -123,7 +123,7 @@ TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
   for (const Case c : {Case{true, 901}, Case{false, 1401}}) {
     ResetGameEvents();
     const std::int32_t e = AddElement();
-    IsNetClient = 1;
+    PlayState.IsNetClient = 1;
     QueueShots(e, 1, 1, true);
     QueueShots(e, 900, 2, c.secondDoseEnds);
     ApplyEvents();
@@ -135,8 +135,8 @@ TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
     ApplyEvents();
     EXPECT_EQ(ElementTable[e].HitsReceived, 1401) << "every record arrives";
     EXPECT_EQ(ElementTable[e].LastShooter, 3);
-    EXPECT_EQ(DeferredEventQueue.count, 0);
-    EXPECT_EQ(ApplyQueue.count, 0);
+    EXPECT_EQ(GameEvents.DeferredEventQueue.count, 0);
+    EXPECT_EQ(GameEvents.ApplyQueue.count, 0);
   }
 }
 
@@ -144,13 +144,13 @@ TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
 // line; the pause record peers rely on is kept.
 TEST_F(ApplyEventsTest, PastBothQueuesElementRecordsGoFirst) {
   const std::int32_t e = AddElement();
-  IsNetClient = 1;
-  SinglePlayer = 0;
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
   QueueShots(e, 1, 1, true);
   QueueApplyEvent(iEndOfDose, 0, 0, 0);
   QueueShots(e, 997, 2, false);
   ApplyEvents();
-  ASSERT_EQ(DeferredEventQueue.count, 998);
+  ASSERT_EQ(GameEvents.DeferredEventQueue.count, 998);
   QueueApplyEvent(iChangePauseState, 1, 1, 0);
   QueueShots(e, 999, 3, false);
   testing::internal::CaptureStderr();
@@ -158,9 +158,9 @@ TEST_F(ApplyEventsTest, PastBothQueuesElementRecordsGoFirst) {
   const std::string trace = testing::internal::GetCapturedStderr();
   EXPECT_NE(trace.find("DeferredEventQueue full: 997 records of later doses dropped, 0 of them"), std::string::npos)
       << trace;
-  ASSERT_EQ(DeferredEventQueue.count, kDeferredEventCapacity);
-  EXPECT_EQ(DeferredEventQueue.events[997].type, iChangePauseState);
-  EXPECT_EQ(DeferredEventQueue.events[998].c, 3);
+  ASSERT_EQ(GameEvents.DeferredEventQueue.count, kDeferredEventCapacity);
+  EXPECT_EQ(GameEvents.DeferredEventQueue.events[997].type, iChangePauseState);
+  EXPECT_EQ(GameEvents.DeferredEventQueue.events[998].c, 3);
   ApplyEvents();
   EXPECT_EQ(PlayerPaused[1], 1u);
   EXPECT_EQ(ElementTable[e].HitsReceived, 1 + 997 + 2);
@@ -173,7 +173,7 @@ TEST_F(ApplyEventsTest, AnEventTakesEffectOneTickAfterItWasQueued) {
     ApplyEvents();
     if (shoot) QueueEvent(kEventChangeState, element, kStateShot, -1);
     MergeLocalEvents();
-    LocalEventQueue.count = 0;
+    GameEvents.LocalEventQueue.count = 0;
   };
   tick(true, e);
   EXPECT_EQ(ElementTable[e].HitsReceived, 0);
@@ -185,8 +185,8 @@ TEST_F(ApplyEventsTest, AnEventTakesEffectOneTickAfterItWasQueued) {
 
 TEST_F(ApplyEventsTest, ClientSteersTowardTheHostsPosition) {
   const std::int32_t e = AddElement();
-  IsNetClient = 1;
-  SinglePlayer = 0;
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
   const struct {
     float dx, dy;
     std::int16_t speed;
@@ -203,7 +203,7 @@ TEST_F(ApplyEventsTest, ClientSteersTowardTheHostsPosition) {
     EXPECT_FLOAT_EQ(ElementTable[e].NetStepY, r.stepY) << r.dy;
     EXPECT_EQ(ElementTable[e].X, 1000.0f) << "a client does not jump";
   }
-  IsNetClient = 0;
+  PlayState.IsNetClient = 0;
   QueueApplyEvent(kEventSetPosition, e, 50, 60);  // unmarked: heading left
   ApplyEvents();
   EXPECT_EQ(ElementTable[e].X, 50.0f);
@@ -211,8 +211,8 @@ TEST_F(ApplyEventsTest, ClientSteersTowardTheHostsPosition) {
 }
 
 TEST_F(ApplyEventsTest, PauseFlagsDriveTheOverlay) {
-  IsNetHost = 1;
-  SinglePlayer = 0;
+  PlayState.IsNetHost = 1;
+  WorldOptions.SinglePlayer = 0;
   const struct {
     std::int32_t slot, paused;
     std::uint8_t overlay;
@@ -220,50 +220,50 @@ TEST_F(ApplyEventsTest, PauseFlagsDriveTheOverlay) {
   for (const auto& s : steps) {
     QueueApplyEvent(iChangePauseState, s.slot, s.paused, 0);
     ApplyEvents();
-    EXPECT_EQ(MenuOverlay, s.overlay) << s.slot << " " << s.paused;
+    EXPECT_EQ(PlayState.MenuOverlay, s.overlay) << s.slot << " " << s.paused;
   }
   EXPECT_EQ(PlayerPaused[3], 0u);
   EXPECT_EQ(TestBoard.rowStates.size(), 4u) << "the host shows its peers' rows only";
 }
 
 TEST_F(ApplyEventsTest, NetworkRecords) {
-  SinglePlayer = 0;
-  IsNetClient = 1;
-  LocalPlayerId = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.IsNetClient = 1;
+  PlayState.LocalPlayerId = 1;
   std::strcpy(PeerNames[2], "Zed");
   PlayerHudRow[2] = 3;
   PeerPresent[0] = PeerPresent[2] = 1;
-  WaitingForPeers = 1;
-  MenuOverlay = 1;
+  PlayState.WaitingForPeers = 1;
+  PlayState.MenuOverlay = 1;
   QueueApplyEvent(iActionPC, kHostPlayerId, -5, 77);
   QueueApplyEvent(iActionPoints, kHostPlayerId, 300, 0);
   QueueApplyEvent(iActionPoints, 2, 450, 0);
   QueueApplyEvent(iActionPoints, 9, 9999, 0);  // nobody
   QueueApplyEvent(iActionImReady, 0, 0, 0);
   ApplyEvents();
-  EXPECT_EQ(TargetTick.load(), static_cast<std::uint64_t>(-5)) << "sign-extended";
-  EXPECT_EQ(RoundSeconds.load(), 77);
-  EXPECT_EQ(HostScore, 300);
+  EXPECT_EQ(PlayState.TargetTick.load(), static_cast<std::uint64_t>(-5)) << "sign-extended";
+  EXPECT_EQ(PlayState.RoundSeconds.load(), 77);
+  EXPECT_EQ(PlayState.HostScore, 300);
   EXPECT_EQ(PeerScores[2], 450);
-  EXPECT_EQ(BestNetScore, 450);
-  EXPECT_STREQ(BestNetScoreName, "Zed");
-  EXPECT_EQ(AllPeersReady, 0) << "peer 2 is present and not ready";
+  EXPECT_EQ(PlayState.BestNetScore, 450);
+  EXPECT_STREQ(PlayState.BestNetScoreName, "Zed");
+  EXPECT_EQ(PlayState.AllPeersReady, 0) << "peer 2 is present and not ready";
   QueueApplyEvent(iActionImReady, 2, 0, 0);
   QueueApplyEvent(iActionStartGame, 1, 0, 0);
   ApplyEvents();
-  EXPECT_EQ(AllPeersReady, 1);
-  EXPECT_EQ(WaitingForPeers, 0);
-  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(PlayState.AllPeersReady, 1);
+  EXPECT_EQ(PlayState.WaitingForPeers, 0);
+  EXPECT_EQ(PlayState.MenuOverlay, 0);
 
   // The host keeps its own clock and start.
-  IsNetClient = 0;
-  IsNetHost = 1;
-  WaitingForPeers = 1;
+  PlayState.IsNetClient = 0;
+  PlayState.IsNetHost = 1;
+  PlayState.WaitingForPeers = 1;
   QueueApplyEvent(iActionPC, kHostPlayerId, 1, 1);
   QueueApplyEvent(iActionStartGame, 0, 0, 0);
   ApplyEvents();
-  EXPECT_EQ(RoundSeconds.load(), 77);
-  EXPECT_EQ(WaitingForPeers, 1);
+  EXPECT_EQ(PlayState.RoundSeconds.load(), 77);
+  EXPECT_EQ(PlayState.WaitingForPeers, 1);
 }
 
 TEST_F(ApplyEventsTest, EventsNamingNothingLeaveTheWorldUnchanged) {
@@ -271,7 +271,7 @@ TEST_F(ApplyEventsTest, EventsNamingNothingLeaveTheWorldUnchanged) {
   AddElement();
   ElementTable[e].CarrierIndex = 1;
   ElementTable[e].CarryChoice = 300;  // past the table
-  LayerCount = 2;
+  Layers.LayerCount = 2;
   std::vector<Element> elements(ElementTable, ElementTable + kElementCount);
   std::vector<std::uint8_t> layers(sizeof LayerTable);
   std::memcpy(layers.data(), LayerTable, sizeof LayerTable);
@@ -299,16 +299,16 @@ TEST_F(ApplyEventsTest, EventsNamingNothingLeaveTheWorldUnchanged) {
   EXPECT_EQ(std::memcmp(layers.data(), LayerTable, sizeof LayerTable), 0);
   for (std::uint32_t p : PlayerPaused) EXPECT_EQ(p, 0u);
   for (std::uint8_t r : PeerReady) EXPECT_EQ(r, 0);
-  EXPECT_EQ(MenuOverlay, 0);
+  EXPECT_EQ(PlayState.MenuOverlay, 0);
 }
 
 TEST_F(ApplyEventsTest, ShotDownAtTheSpeedLimitOfASpeedUpProp) {
   const std::int32_t e = AddElement();
   ElementTable[e].Action = kActionByShootSpeedupDec;
   ElementTable[e].Speed = 10;
-  LevelObjectDefs[e].SpeedUpB = 14;
+  LevelObjects.LevelObjectDefs[e].SpeedUpB = 14;
   ElementTable[e].InsFrame = 5;
-  LogicTick = 4321;
+  PlayState.LogicTick = 4321;
   QueueApplyEvent(kEventChangeState, e, kStateShotDown, 8);
   ApplyEvents();
   EXPECT_EQ(ElementTable[e].Speed, 14);

@@ -21,18 +21,18 @@ class ChSlots : public BehaviourWorld {
     ResetLayers();
     ResetCamera();
     // A main layer at depth -54: a drop at its depth - 6 has the factor 1, so screen and world pixels agree.
-    LayerCount = 1;
-    MainLayer = 0;
+    Layers.LayerCount = 1;
+    Layers.MainLayer = 0;
     LayerTable[0].Depth = -54;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
-    CameraX = 320;
-    CameraY = 240;
-    LevelMaxChDist = 450;
-    BonusVoice = 77;
+    Camera.CameraX = 320;
+    Camera.CameraY = 240;
+    LevelObjects.Params.MaxChDist = 450;
+    SharedResources.BonusVoice = 77;
   }
   void TearDown() override {
-    BonusVoice = 0;
+    SharedResources.BonusVoice = 0;
     ResetRoundPrep();
     ResetLayers();
     BehaviourWorld::TearDown();
@@ -81,8 +81,8 @@ TEST_F(ChSlots, DropsLandBounceOrMiss) {
     const int e = Drop(r.x, r.y);
     const int owner = AddElement(ElementTable[e].ActorDefIndex, kActionByShootOne, 0.0f, 0.0f);
     const int k = r.x > 1000.0f ? 5 : 0;
-    ChIdxElements[k] = static_cast<std::int16_t>(owner);
-    ChBusy[k] = r.busy ? 1 : 0;
+    Elements.ChIdxElements[k] = static_cast<std::int16_t>(owner);
+    BehaviourValues.ChBusy[k] = r.busy ? 1 : 0;
     UpdateChDrop(e);
     const Element& d = ElementTable[e];
     EXPECT_EQ(d.Power == -1, r.lands) << r.what;
@@ -90,14 +90,14 @@ TEST_F(ChSlots, DropsLandBounceOrMiss) {
       EXPECT_EQ(d.Y, 10000.0f) << r.what;
       ASSERT_EQ(Calls.popups.size(), 1u) << r.what;
       EXPECT_EQ(Calls.popups[0][0], 500) << r.what;
-      EXPECT_EQ(Score, 500) << r.what;
+      EXPECT_EQ(Points.Score, 500) << r.what;
       ASSERT_EQ(Calls.voices.size(), 1u) << r.what;
       EXPECT_EQ(Calls.voices[0].voice, 77) << r.what;
       EXPECT_EQ(ElementTable[owner].FlyFrame, 1) << r.what;
       EXPECT_EQ(ElementTable[owner].InsFrame, 3) << r.what;
     } else {
       EXPECT_TRUE(Calls.popups.empty()) << r.what;
-      EXPECT_EQ(Score, 0) << r.what;
+      EXPECT_EQ(Points.Score, 0) << r.what;
     }
     EXPECT_EQ(d.FallSpeedY == -4, r.bounces) << r.what;
     if (r.bounces) {
@@ -120,36 +120,36 @@ TEST_F(ChSlots, AMissedDropFallsOnSideways) {
 
 TEST_F(ChSlots, AWalkerLooksIntoABusySlotThreeTimesThenPasses) {
   const int e = Walker(1105.0f + 1.0f, 100);
-  ChBusy[2] = 1;
+  BehaviourValues.ChBusy[2] = 1;
   int looks = 0;
   for (int i = 0; i < 200; ++i) {
     ElementTable[e].X = 1106.0f;
     ElementTable[e].FlyFrame = 15;
     UpdateWalker(e, 15);
     looks += ElementTable[e].FlyFrame == 26;
-    ASSERT_LE(WalkerVisits[0][2], 3);
+    ASSERT_LE(LevelRules.WalkerVisits[0][2], 3);
   }
-  EXPECT_EQ(WalkerVisits[0][2], 3);
+  EXPECT_EQ(LevelRules.WalkerVisits[0][2], 3);
   EXPECT_GE(looks, 3);
   ElementTable[e].FlyFrame = 15;
   UpdateWalker(e, 15);
   EXPECT_EQ(ElementTable[e].FlyFrame, 15) << "the fourth time it passes";
   ElementTable[e].X = 1105.0f + 20.0f;
   UpdateWalker(e, 15);
-  EXPECT_EQ(WalkerVisits[0][2], 0) << "more than 10 px away: the count starts again";
-  EXPECT_EQ(ChReserved[2], 0);
+  EXPECT_EQ(LevelRules.WalkerVisits[0][2], 0) << "more than 10 px away: the count starts again";
+  EXPECT_EQ(BehaviourValues.ChReserved[2], 0);
 }
 
 TEST_F(ChSlots, AWalkerEntersAMarkedSlotAndCarriesTheGift) {
   const int e = Walker(1107.0f, 100);
-  WalkerMark[0][2] = 1;
+  LevelRules.WalkerMark[0][2] = 1;
   UpdateWalker(e, 15);
   EXPECT_EQ(ElementTable[e].FlyFrame, 14);
-  EXPECT_EQ(ChReserved[2], 1);
-  EXPECT_EQ(ChGift[2], 1);
-  EXPECT_EQ(WalkerCh[0], 2);
+  EXPECT_EQ(BehaviourValues.ChReserved[2], 1);
+  EXPECT_EQ(BehaviourValues.ChGift[2], 1);
+  EXPECT_EQ(BehaviourValues.WalkerCh[0], 2);
   EXPECT_EQ(WalkerLastCh[0], 2);
-  EXPECT_EQ(WalkerMark[0][2], 0);
+  EXPECT_EQ(LevelRules.WalkerMark[0][2], 0);
 }
 
 TEST_F(ChSlots, SlotFiveIsNeverEnteredGoingLeft) {
@@ -159,7 +159,7 @@ TEST_F(ChSlots, SlotFiveIsNeverEnteredGoingLeft) {
     ElementTable[e].FlyFrame = 15;
     UpdateWalker(e, 15);
   }
-  EXPECT_EQ(ChReserved[5], 0);
+  EXPECT_EQ(BehaviourValues.ChReserved[5], 0);
 }
 
 TEST_F(ChSlots, AWalkerGoingRightEntersAFreeSlotAtRandom) {
@@ -171,8 +171,8 @@ TEST_F(ChSlots, AWalkerGoingRightEntersAFreeSlotAtRandom) {
     entered = ElementTable[e].FlyFrame == 14;
   }
   EXPECT_TRUE(entered);
-  EXPECT_EQ(ChReserved[3], 1);
-  EXPECT_EQ(WalkerCh[0], 3);
+  EXPECT_EQ(BehaviourValues.ChReserved[3], 1);
+  EXPECT_EQ(BehaviourValues.WalkerCh[0], 3);
   EXPECT_EQ(ElementTable[e].Flip, 1) << "faces right";
 }
 
@@ -205,13 +205,13 @@ namespace {
 
 // A small level-20 stage of walkers, drops, traps, risers and spinners, run for a few hundred ticks.
 TEST_F(ChSlots, AStageOfWalkersTrapsAndPropsRunsHeadless) {
-  CurrentLevel = 20;
+  PlayState.CurrentLevel = 20;
   const int walker = Walker(1500.0f, 300);
   ElementTable[walker].Power = 0;
   const int walker2 = Walker(400.0f, 2100, 1);
   ElementTable[walker2].Power = 0;
   const int drop = Drop(700.0f, 100.0f);
-  LevelObjectDefs[ElementTable[drop].ObjectIndex].Cartridge = 51;
+  LevelObjects.LevelObjectDefs[ElementTable[drop].ObjectIndex].Cartridge = 51;
   ActorDefTable[ElementTable[drop].ActorDefIndex].insFlags[0] = kInsFallDown;
   const int a = AddActor("STAGE");
   SetFly(a, {1, 2, 3, 4});
@@ -220,7 +220,7 @@ TEST_F(ChSlots, AStageOfWalkersTrapsAndPropsRunsHeadless) {
     const int e = AddElement(a, kActionByShootOne, 300.0f, 300.0f);
     std::snprintf(ElementTable[e].Name, kElementNameSize, "%s", name);
   }
-  LevelTwentyBelt = FindElementByName("TASMA");
+  RoundPrep.LevelTwentyBelt = FindElementByName("TASMA");
   const int riser = AddElement(a, kActionByShootOne, 0.0f, 700.0f);
   ElementTable[riser].LayerBits = 64 | 8;
   const int thrown = AddElement(a, kActionByShootOne, 300.0f, 200.0f);
@@ -233,18 +233,18 @@ TEST_F(ChSlots, AStageOfWalkersTrapsAndPropsRunsHeadless) {
   }
   for (int tick = 0; tick < 400; ++tick) {
     if (tick % 7 == 0)
-      for (int i = 0; i < ElementCount; ++i)
+      for (int i = 0; i < Elements.ElementCount; ++i)
         if (ElementTable[i].Power == 20) ElementTable[i].Power = 0;
     Tick();
     ServeHenHouseTraps();
   }
-  for (int i = 0; i < ElementCount; ++i) {
+  for (int i = 0; i < Elements.ElementCount; ++i) {
     EXPECT_TRUE(std::isfinite(ElementTable[i].X)) << i;
     EXPECT_TRUE(std::isfinite(ElementTable[i].Y)) << i;
   }
-  EXPECT_GE(TrapRingCursor, 0);
-  EXPECT_LT(TrapRingCursor, kTrapRequestSlots);
-  for (int w = 0; w < 2; ++w) EXPECT_LT(WalkerCh[w], 8);
+  EXPECT_GE(LevelRules.TrapRingCursor, 0);
+  EXPECT_LT(LevelRules.TrapRingCursor, kTrapRequestSlots);
+  for (int w = 0; w < 2; ++w) EXPECT_LT(BehaviourValues.WalkerCh[w], 8);
 }
 
 }  // namespace

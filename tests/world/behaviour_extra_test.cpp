@@ -43,20 +43,20 @@ TEST_F(Extra, UndefinedNumbersChangeNothing) {
     EXPECT_EQ(after.Sort, 0) << n;
   }
   EXPECT_TRUE(Calls.popups.empty());
-  EXPECT_EQ(Score, 0);
-  for (auto c : LevelGoalCounters) EXPECT_EQ(c, 0u);
+  EXPECT_EQ(Points.Score, 0);
+  for (auto c : PlayState.LevelGoalCounters) EXPECT_EQ(c, 0u);
 }
 
 TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
   const int e = Named("E");
   const int a = Named("PIPE2A"), b = Named("PIPE2B"), c = Named("PIPE2C");
   ElementTable[a].FlyFrame = 3;
-  LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = 9;
+  LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = 9;
   RunExtraCommand(e, 10);
   EXPECT_EQ(ElementTable[b].FlyFrame, 4);
   EXPECT_EQ(ElementTable[c].FlyFrame, 0);
   for (int hen : {0, -1, 25}) {
-    LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(hen);
+    LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(hen);
     RunExtraCommand(e, 10);
   }
   EXPECT_EQ(ElementTable[c].FlyFrame, 0);
@@ -69,7 +69,7 @@ TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
     int p = FindElementByName(name);
     if (p < 0) p = Named(name);
     ElementTable[p].FlyFrame = 0;
-    LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(r.hen);
+    LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(r.hen);
     RunExtraCommand(e, 10);
     EXPECT_EQ(ElementTable[p].FlyFrame, r.recipe) << r.hen;
   }
@@ -86,7 +86,7 @@ TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
   };
   const Row rows[] = {{4995, 1, 5000}, {2340, 8, 3000}, {5000, 10, 6000}, {997, 1, 1002}};
   for (const Row& r : rows) {
-    Score = r.score;
+    Points.Score = r.score;
     int payments = 0;
     for (int guard = 0; guard < 50; ++guard) {
       ElementTable[e].InsFrame = 4;
@@ -96,11 +96,11 @@ TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
       EXPECT_EQ(ElementTable[e].InsFrame, 1);
     }
     EXPECT_EQ(payments, r.payments) << r.score;
-    EXPECT_EQ(Score, r.endScore) << r.score;
+    EXPECT_EQ(Points.Score, r.endScore) << r.score;
   }
   // Locked points never move the score: one payment, no repeat.
-  Score = 2340;
-  PointsLocked = 1;
+  Points.Score = 2340;
+  BehaviourValues.PointsLocked = 1;
   ElementTable[e].InsFrame = 4;
   RunExtraCommand(e, 19);
   EXPECT_EQ(ElementTable[e].InsFrame, 4);
@@ -109,32 +109,32 @@ TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
 TEST_F(Extra, TheThousandBonusAtASlotEndsWhenNoSlotLiesInTheBand) {
   const int e = Named("E");
   const int c = Named("CH0");
-  ChIdxElements[0] = static_cast<std::int16_t>(c);
-  Score = 100;
+  Elements.ChIdxElements[0] = static_cast<std::int16_t>(c);
+  Points.Score = 100;
   RunExtraCommand(e, 9);  // the slot element is off screen: the draws end, it pays there
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0][0], 100);
-  EXPECT_EQ(Score, 200);
+  EXPECT_EQ(Points.Score, 200);
 }
 
 TEST_F(Extra, TheWalkerWaitsWhileItsSlotIsBusy) {
   const int e = Named("E");
   const int komin = Named("KOMIN3");
-  WalkerCh[0] = 2;
-  ChBusy[2] = 1;
+  BehaviourValues.WalkerCh[0] = 2;
+  BehaviourValues.ChBusy[2] = 1;
   ElementTable[e].InsFrame = 4;
-  LogicTick = 71;
+  PlayState.LogicTick = 71;
   RunExtraCommand(e, 5);
   EXPECT_EQ(ElementTable[e].InsFrame, 1);
   EXPECT_EQ(ElementTable[komin].FlyFrame, 3);
-  ChBusy[2] = 0;
+  BehaviourValues.ChBusy[2] = 0;
   ElementTable[e].ShootsCount = 0;
   ElementTable[e].HitsReceived = 4;
   RunExtraCommand(e, 5);
   EXPECT_EQ(ElementTable[e].FlyFrame, 1);
   EXPECT_EQ(ElementTable[e].InsFrame, 0);
   EXPECT_EQ(ElementTable[e].HitsReceived, 0) << "whatever CountShots says";
-  WalkerCh[0] = -1;
+  BehaviourValues.WalkerCh[0] = -1;
   RunExtraCommand(e, 5);  // no slot: nothing
   EXPECT_EQ(ElementTable[e].FlyFrame, 1);
 }
@@ -143,34 +143,34 @@ TEST_F(Extra, ChimneysPayTheGiftOnce) {
   const int e = Named("E");
   const int komin = Named("KOMIN4");
   ElementTable[komin].ChIdx = 3;
-  WalkerCh[0] = 3;
-  ChGift[3] = 1;
-  LevelSantaPoints[0] = 50;
-  LevelSantaPoints[2] = -200;
+  BehaviourValues.WalkerCh[0] = 3;
+  BehaviourValues.ChGift[3] = 1;
+  LevelObjects.Params.SantaPoints[0] = 50;
+  LevelObjects.Params.SantaPoints[2] = -200;
   RunExtraCommand(e, 3);
   RunExtraCommand(e, 3);
   EXPECT_EQ(ElementTable[komin].FlyFrame, 1);
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0][0], 50);
-  EXPECT_EQ(Score, 50);
-  Score = 1000;
+  EXPECT_EQ(Points.Score, 50);
+  Points.Score = 1000;
   RunExtraCommand(e, 8);
   ASSERT_EQ(Calls.popups.size(), 2u);
   EXPECT_EQ(Calls.popups.back()[0], -200);
-  EXPECT_EQ(Score, 800);
-  ChReserved[3] = 1;
+  EXPECT_EQ(Points.Score, 800);
+  BehaviourValues.ChReserved[3] = 1;
   RunExtraCommand(e, 7);
-  EXPECT_EQ(ChReserved[3], 0);
+  EXPECT_EQ(BehaviourValues.ChReserved[3], 0);
   EXPECT_EQ(ElementTable[e].Sort, -900);
 }
 
 TEST_F(Extra, TrapRequestsAndEggsOfTheHenHouses) {
   const int e = Named("E");
-  TrapRingCursor = 20;
+  LevelRules.TrapRingCursor = 20;
   for (int i = 0; i < 3; ++i) RunExtraCommand(e, 11);
-  EXPECT_TRUE(TrapRingA[20] && TrapRingA[19] && TrapRingA[18]);
+  EXPECT_TRUE(LevelRules.TrapRingA[20] && LevelRules.TrapRingA[19] && LevelRules.TrapRingA[18]);
   RunExtraCommand(e, 12);
-  EXPECT_TRUE(TrapRingB[20]);
+  EXPECT_TRUE(LevelRules.TrapRingB[20]);
   const int a = Named("EGG_HH3A"), b = Named("EGG_HH3B"), c = Named("EGG_HH3C");
   for (int i = 0; i < 3; ++i) RunExtraCommand(e, 15);
   EXPECT_EQ(ElementTable[a].FlyFrame + ElementTable[b].FlyFrame + ElementTable[c].FlyFrame, 3);
@@ -179,7 +179,7 @@ TEST_F(Extra, TrapRequestsAndEggsOfTheHenHouses) {
 TEST_F(Extra, TheMotherHenDecides) {
   const int e = Named("E");
   const int mama = Named("MAMA");
-  LevelTenMother = mama;
+  RoundPrep.LevelTenMother = mama;
   ElementTable[mama].InitialEnergy = 200;
   struct Row {
     int energy;
@@ -197,9 +197,9 @@ TEST_F(Extra, TheMotherHenDecides) {
   for (const Row& r : rows) {
     ElementTable[mama].Energy = static_cast<std::int16_t>(r.energy);
     ElementTable[mama].FlyFrame = 0;
-    LevelMamaPar[0] = r.p1;
-    LevelMamaPar[1] = r.p2;
-    LevelMamaPar[3] = r.p4;
+    LevelObjects.Params.MamaPar[0] = r.p1;
+    LevelObjects.Params.MamaPar[1] = r.p2;
+    LevelObjects.Params.MamaPar[3] = r.p4;
     ElementTable[e].FlyFrame = 1;
     ElementTable[e].InsFrame = 3;
     ElementTable[e].Ballistic = static_cast<std::int16_t>(r.loopsLeft);
@@ -208,9 +208,9 @@ TEST_F(Extra, TheMotherHenDecides) {
     EXPECT_EQ(ElementTable[mama].FlyFrame, r.attacks ? 14 : 0) << (&r - rows);
     EXPECT_EQ(ElementTable[e].InsFrame, 0);
   }
-  LevelMamaPar[2] = 30;
-  LevelMamaPar[3] = 20;
-  LevelMamaPar[4] = 5;
+  LevelObjects.Params.MamaPar[2] = 30;
+  LevelObjects.Params.MamaPar[3] = 20;
+  LevelObjects.Params.MamaPar[4] = 5;
   ElementTable[mama].Energy = 190;
   RunExtraCommand(e, 23);
   EXPECT_EQ(ElementTable[mama].Energy, 200) << "held at the start energy";
@@ -226,12 +226,12 @@ TEST_F(Extra, TheMotherHenDecides) {
 TEST_F(Extra, GoalCounters) {
   const int e = Named("E");
   for (int n : {25, 26, 27, 28, 28, 29, 30, 31, 31, 31, 20}) RunExtraCommand(e, n);
-  EXPECT_EQ(LevelGoalCounters[2] + LevelGoalCounters[3] + LevelGoalCounters[4], 3u);
-  EXPECT_EQ(LevelGoalCounters[9], 2u);
-  EXPECT_EQ(LevelGoalCounters[7], 1u);
-  EXPECT_EQ(LevelGoalCounters[8], 1u);
-  EXPECT_EQ(LevelGoalCounters[10], 3u);
-  EXPECT_EQ(LevelKillCounters[15], 1);
+  EXPECT_EQ(PlayState.LevelGoalCounters[2] + PlayState.LevelGoalCounters[3] + PlayState.LevelGoalCounters[4], 3u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[9], 2u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[7], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[8], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[10], 3u);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[15], 1);
 }
 
 TEST_F(Extra, ARecipeStepRunsExtraAndAdvances) {
@@ -239,7 +239,7 @@ TEST_F(Extra, ARecipeStepRunsExtraAndAdvances) {
   AddIns(a, {{1, kCmdExtra, 29}, {2}});
   const int e = AddElement(a, kActionByShootOne, 0.0f, 0.0f);
   Tick();
-  EXPECT_EQ(LevelGoalCounters[7], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[7], 1u);
   EXPECT_EQ(ElementTable[e].InsFrame, 1);
 }
 

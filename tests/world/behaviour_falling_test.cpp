@@ -44,7 +44,7 @@ TEST_F(Falling, MotionByKindBeforeAndAfterTheThreshold) {
     SetUp();
     const int e = Dying(std::vector<DedStep>(4), r.kind, r.threshold, r.fallKind);
     ElementTable[e].FallSpeedX = 4;
-    LogicTick = 1;
+    PlayState.LogicTick = 1;
     RunTicks(r.ticks);
     EXPECT_FLOAT_EQ(ElementTable[e].X, r.x) << r.what;
     EXPECT_FLOAT_EQ(ElementTable[e].Y, r.y) << r.what;
@@ -54,7 +54,7 @@ TEST_F(Falling, MotionByKindBeforeAndAfterTheThreshold) {
 TEST_F(Falling, StayShowsTheLastStepOnceThenDropsAndParks) {
   const int e = Dying(std::vector<DedStep>(2), kDedStay);
   Calls.yMax = 400;
-  LogicTick = 0;
+  PlayState.LogicTick = 0;
   RunTicks(7);  // steps 0 and 1 shown, the last at the step of tick 6
   EXPECT_FLOAT_EQ(ElementTable[e].Y, 0.0f);
   EXPECT_EQ(ElementTable[e].DeathFrame, 2);
@@ -109,13 +109,13 @@ TEST_F(Falling, JumpOnTheLastStepRepeatsThreeSteps) {
   const int e = Dying(steps, kDedStay);
   ActorDefTable[actor_].dedKind[0] = kDedNormal;
   ElementTable[e].DeathFrame = 4;
-  LogicTick = 0;
+  PlayState.LogicTick = 0;
   Tick();
   EXPECT_EQ(ElementTable[e].DeathFrame, 2);
   ElementTable[e].DeathFrame = 1;
   ActorDefTable[actor_].dedArg1[0][1] = -9;
   ActorDefTable[actor_].dedCommand[0][1] = 18;
-  LogicTick = 6;
+  PlayState.LogicTick = 6;
   Tick();
   EXPECT_EQ(ElementTable[e].DeathFrame, 1) << "a jump never goes below step 0";
 }
@@ -124,7 +124,7 @@ TEST_F(Falling, KindEventsChangeLaterDeathsOfTheActor) {
   std::vector<DedStep> steps(3);
   steps[0] = {0, 25};
   const int e = Dying(steps, kDedNormal);
-  LogicTick = 0;
+  PlayState.LogicTick = 0;
   Tick();
   EXPECT_EQ(ActorDefTable[actor_].dedKind[0], kDedUnfeather);
   const int other = AddElement(actor_, kActionFly, 0.0f, 0.0f);
@@ -143,7 +143,7 @@ TEST_F(Falling, RunAtStartsTheNumberedElement) {
   const Row rows[] = {{0.5f, 2 * 256 + 3, "ROCKET25", 2, 3}, {1.0f, -(1 * 256 + 3), "ROCKET50", -1, 253}};
   for (const auto& r : rows) {
     SetUp();
-    std::strcpy(RunTargetNames[0], "ROCKET");
+    std::strcpy(ActorDefs.RunTargetNames[0], "ROCKET");
     std::vector<DedStep> steps(3);
     steps[0] = {0, 14, 0, r.arg2};
     const int e = Dying(steps, kDedStay);
@@ -152,11 +152,11 @@ TEST_F(Falling, RunAtStartsTheNumberedElement) {
     ElementTable[e].Y = 100.0f;
     const int t = AddElement(actor_, kActionNothing, 0.0f, 0.0f);
     std::strcpy(ElementTable[t].Name, r.name);
-    LogicTick = 0;
+    PlayState.LogicTick = 0;
     UpdateElement(e);
     bool moved = false;
-    for (int i = 0; i < ApplyQueue.count; ++i) {
-      const GameEvent& ev = ApplyQueue.events[i];
+    for (int i = 0; i < GameEvents.ApplyQueue.count; ++i) {
+      const GameEvent& ev = GameEvents.ApplyQueue.events[i];
       if (ev.type == kEventNewPosition && ev.a == t) {
         moved = true;
         EXPECT_EQ(ev.b, 100 + r.dx) << r.name;
@@ -164,7 +164,7 @@ TEST_F(Falling, RunAtStartsTheNumberedElement) {
       }
     }
     EXPECT_TRUE(moved) << r.name;
-    EXPECT_EQ(RocketLaunched, 1);
+    EXPECT_EQ(BehaviourValues.RocketLaunched, 1);
   }
 }
 
@@ -172,13 +172,13 @@ TEST_F(Falling, RunAtWithATargetOutsideTheTableDoesNothing) {
   std::vector<DedStep> steps(3);
   steps[0] = {0, 14, 75, 0};
   Dying(steps, kDedStay);
-  LogicTick = 0;
+  PlayState.LogicTick = 0;
   Tick();
-  EXPECT_EQ(ApplyQueue.count, 0);
+  EXPECT_EQ(GameEvents.ApplyQueue.count, 0);
 }
 
 TEST_F(Falling, AngelSinksRisesCriesAndRespawnsOnce) {
-  FallSfx = {40, 40};
+  BehaviourValues.FallSfx = {40, 40};
   actor_ = AddActor("BIRD");
   SetFly(actor_, {1});
   AddDed(actor_, std::vector<DedStep>(2), kDedNormal);

@@ -42,12 +42,12 @@ TEST_F(Flyers, PathOverTwentyTicks) {
 
 TEST_F(Flyers, HeldPassAndNetworkSpeedScaleTheMotion) {
   const int e = Bird();
-  TickScale = 0.0f;
+  PlayState.ShellFlags.TickScale = 0.0f;
   Tick();
   EXPECT_FLOAT_EQ(ElementTable[e].X, 100.0f);
-  TickScale = 1.0f;
-  SinglePlayer = 0;
-  NetSpeedPercent = 50;
+  PlayState.ShellFlags.TickScale = 1.0f;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.NetSpeedPercent = 50;
   Tick();
   EXPECT_FLOAT_EQ(ElementTable[e].X, 98.0f);
 }
@@ -104,8 +104,8 @@ TEST_F(Flyers, BackFlyerPastNinetyEightRespawnsOnTheAuthorityOnly) {
     ElementTable[e].DepthTenths = 989;
     ElementTable[e].DepthBand = 9;
     if (client) {
-      SinglePlayer = 0;
-      IsNetClient = 1;
+      WorldOptions.SinglePlayer = 0;
+      PlayState.IsNetClient = 1;
     }
     Tick();
     if (client) {
@@ -124,7 +124,7 @@ TEST_F(Flyers, CursorHuntRaisesSpeedBelowTheLimitAndHeightKeepingResetsIt) {
   InputLayer.MouseX = 100;
   InputLayer.MouseY = 200;
   // Ticks 1..59: the hunt; the factor's decay of 0.98 a step keeps it below about 1.6.
-  LogicTick = 1;
+  PlayState.LogicTick = 1;
   float highest = 0.0f;
   for (int i = 0; i < 58; ++i) {
     Tick();
@@ -180,12 +180,12 @@ TEST_F(Flyers, CarryOffsetsByLevel) {
                       {5, -4, 0.0f, 23.0f},  {6, 4, -250.0f, 23.0f},  {9, -4, 0.0f, 10.0f}};
   for (const auto& r : rows) {
     SetUp();
-    CurrentLevel = r.level;
+    PlayState.CurrentLevel = r.level;
     const int e = Bird();
     const int carried = AddElement(actor_, kActionBomb, 0.0f, 0.0f);
     ElementTable[e].CarrierIndex = static_cast<std::int16_t>(carried);
     ElementTable[e].Speed = static_cast<std::int16_t>(r.speed);
-    MenuOverlay = 0;
+    PlayState.MenuOverlay = 0;
     UpdateElement(e);
     EXPECT_FLOAT_EQ(ElementTable[carried].X - ElementTable[e].X, r.dx) << r.level;
     EXPECT_FLOAT_EQ(ElementTable[carried].Y - ElementTable[e].Y, r.dy) << r.level;

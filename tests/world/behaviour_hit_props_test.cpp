@@ -68,7 +68,7 @@ TEST_F(HitProps, ByStepExtraTwoTurnsItIntoAShootableAndWakesTheMother) {
   Tick();
   EXPECT_EQ(ElementTable[e].Action, kActionByShootOne);
   EXPECT_EQ(ElementTable[e].Destroyable, 0);
-  EXPECT_EQ(ThirdGaugeShown, 1);
+  EXPECT_EQ(BehaviourValues.ThirdGaugeShown, 1);
   EXPECT_EQ(ElementTable[mama].LayerBits & 8u, 8u);
 }
 
@@ -98,7 +98,7 @@ TEST_F(HitProps, FewCycleDecHitAtSeventyOneFliesOffAndSwitchesOff) {
   ElementTable[e].Power = 0;
   ElementTable[e].Speed = 71;
   ElementTable[e].Tempo = 1000;  // no step tick: the speed stays 71 for a while
-  LogicTick = 1;
+  PlayState.LogicTick = 1;
   Tick();
   EXPECT_FLOAT_EQ(ElementTable[e].Y, 195.0f);
   EXPECT_FLOAT_EQ(ElementTable[e].X, 302.0f);
@@ -117,7 +117,7 @@ TEST_F(HitProps, SpinnersKeepTheirFrameInsideTheTable) {
     ElementTable[e].Speed = 30;
     ElementTable[e].FallSpeedX = 87;
     ElementTable[e].Tempo = 1000;
-    LogicTick = 1;
+    PlayState.LogicTick = 1;
     Tick();
     EXPECT_GE(ElementTable[e].FlyFrame, 0) << action;
     EXPECT_LT(ElementTable[e].FlyFrame, 3) << action;
@@ -141,11 +141,11 @@ TEST_F(HitProps, DecGravityAtRestSwingsBackTheOtherWay) {
   ElementTable[e].Power = 0;
   ElementTable[e].FlyFrame = 2;
   ElementTable[e].Tempo = 1000;
-  LogicTick = 1;
+  PlayState.LogicTick = 1;
   Tick();
   EXPECT_EQ(ElementTable[e].Speed, -4);
   EXPECT_EQ(ElementTable[e].FallSide, 0);
-  LogicTick = 1000;
+  PlayState.LogicTick = 1000;
   Tick();
   EXPECT_EQ(ElementTable[e].Speed, 0);
   EXPECT_EQ(ElementTable[e].FallSide, 1);
@@ -155,11 +155,11 @@ TEST_F(HitProps, DecGravityAtRestSwingsBackTheOtherWay) {
 TEST_F(HitProps, PropsStandStillUnderAMenu) {
   const int e = Prop(kActionByShootCycle);
   ElementTable[e].Power = 0;
-  MenuOverlay = 1;
+  PlayState.MenuOverlay = 1;
   RunTicks(5);
   EXPECT_EQ(ElementTable[e].FlyFrame, 0);
   EXPECT_FALSE(Calls.placedSlots.empty()) << "still placed";
-  MenuOverlay = 0;
+  PlayState.MenuOverlay = 0;
   RunTicks(3);
   EXPECT_EQ(ElementTable[e].FlyFrame, 3);
 }

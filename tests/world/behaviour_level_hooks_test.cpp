@@ -22,7 +22,7 @@ class LevelHooks : public BehaviourWorld {
     ResetMascot();
     ResetRoundPrep();
     ResetLayers();
-    WaveCleared = 0;
+    Combos.WaveCleared = 0;
     HudFinishes = RoundOverOverlays = 0;
     BehaviourHooks h = Hooks();
     h.finishRoundHud = [](int mode) { HudFinishes += mode == 1; };
@@ -30,13 +30,13 @@ class LevelHooks : public BehaviourWorld {
     SetBehaviourHooks(h);
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
-    GameMode = 0;
+    PlayState.GameMode = 0;
     actor_ = AddActor("HUD");
     AddIns(actor_, {{7}, {8}});
   }
   void TearDown() override {
     ResetMascot();
-    RawLeftButton = 0;
+    PlayState.RawLeftButton = 0;
     BehaviourWorld::TearDown();
   }
   int Screen(int power) {
@@ -51,16 +51,16 @@ class LevelHooks : public BehaviourWorld {
 TEST_F(LevelHooks, FrankFallsOutOfThePictureAndTheRoundEnds) {
   const int frank = Screen(kFrankActorPower);
   UpdateElement(frank);
-  ASSERT_EQ(FrankActor, frank);
-  FrankState = kFrankCollapse;
-  FrankFallTicks = 200;  // 408 + 200 x 200 / 20 = 2408, past 480 + 1240
+  ASSERT_EQ(Mascot.FrankActor, frank);
+  Mascot.FrankState = kFrankCollapse;
+  LevelRules.FrankFallTicks = 200;  // 408 + 200 x 200 / 20 = 2408, past 480 + 1240
   for (int call = 1; call <= 10; ++call) {
     UpdateScreenElement(frank);
     EXPECT_EQ(HudFinishes, call);
   }
-  EXPECT_EQ(RoundOver, 0);
+  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 0);
   UpdateScreenElement(frank);
-  EXPECT_EQ(RoundOver, 1);
+  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
   EXPECT_EQ(RoundOverOverlays, 1);
   EXPECT_EQ(ElementTable[frank].X, 290.0f);
 }
@@ -68,9 +68,9 @@ TEST_F(LevelHooks, FrankFallsOutOfThePictureAndTheRoundEnds) {
 TEST_F(LevelHooks, ThePictureFallingWithFrankHalvesTheTicks) {
   const int frank = Screen(kFrankActorPower);
   const int picture = Screen(852);
-  FrankActor = frank;
-  FrankState = kFrankCollapse;
-  FrankFallTicks = 200;
+  Mascot.FrankActor = frank;
+  Mascot.FrankState = kFrankCollapse;
+  LevelRules.FrankFallTicks = 200;
   for (int tick = 0; tick < 5; ++tick) {
     UpdateScreenElement(picture);
     UpdateScreenElement(frank);
@@ -78,35 +78,35 @@ TEST_F(LevelHooks, ThePictureFallingWithFrankHalvesTheTicks) {
   EXPECT_EQ(HudFinishes, 10);
   EXPECT_EQ(ElementTable[picture].InsFrame, 1);
   UpdateScreenElement(frank);
-  EXPECT_EQ(RoundOver, 1);
+  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
 }
 
 TEST_F(LevelHooks, FrankStaysWhileHeIsInThePicture) {
   const int frank = Screen(kFrankActorPower);
-  FrankState = kFrankCollapse;
-  FrankFallTicks = 100;  // 408 + 500
+  Mascot.FrankState = kFrankCollapse;
+  LevelRules.FrankFallTicks = 100;  // 408 + 500
   UpdateScreenElement(frank);
   EXPECT_EQ(ElementTable[frank].Y, 908.0f);
   EXPECT_EQ(HudFinishes, 0);
-  FrankFallTicks = 2000000;  // squared past the 32-bit range
+  LevelRules.FrankFallTicks = 2000000;  // squared past the 32-bit range
   UpdateScreenElement(frank);
   EXPECT_GT(ElementTable[frank].Y, 1720.0f);
 }
 
 TEST_F(LevelHooks, GameModeOneHidesEveryScreenElementAndRegistersNothing) {
-  GameMode = 1;
+  PlayState.GameMode = 1;
   for (int power : {851, 852, 853, 854}) {
     const int e = Screen(power);
     UpdateElement(e);
     EXPECT_EQ(ElementTable[e].Y, 10002.0f) << power;
   }
-  EXPECT_EQ(FrankActor, -1);
-  EXPECT_EQ(FrankMeterActor, -1);
+  EXPECT_EQ(Mascot.FrankActor, -1);
+  EXPECT_EQ(Mascot.FrankMeterActor, -1);
 }
 
 TEST_F(LevelHooks, ANewScreenFrameShowsFromTheNextCall) {
   const int tired = Screen(851);
-  FrankState = kFrankCollapse;
+  Mascot.FrankState = kFrankCollapse;
   UpdateElement(tired);
   EXPECT_EQ(ElementTable[tired].InsFrame, 1);
   ASSERT_FALSE(Calls.placedSlots.empty());
@@ -116,7 +116,7 @@ TEST_F(LevelHooks, ANewScreenFrameShowsFromTheNextCall) {
 }
 
 TEST_F(LevelHooks, TheMenuSceneTracksFranksPoseAndTheIntroSkipStartsOneGame) {
-  CurrentLevel = 12;
+  PlayState.CurrentLevel = 12;
   AddIns(actor_, {{1}});
   AddIns(actor_, {{2}});
   const int frank = AddElement(actor_, kActionByShootOne, 0.0f, 0.0f);
@@ -126,21 +126,21 @@ TEST_F(LevelHooks, TheMenuSceneTracksFranksPoseAndTheIntroSkipStartsOneGame) {
   const int other = AddElement(actor_, kActionByShootOne, 0.0f, 0.0f);
   ElementTable[other].Power = 20;
   Tick();
-  EXPECT_EQ(MenuFrankPose, 1);
+  EXPECT_EQ(LevelRules.MenuFrankPose, 1);
   ElementTable[frank].FlyFrame = 1;
   Tick();
-  EXPECT_EQ(MenuFrankPose, 0);
-  IntroPlaying = 1;
+  EXPECT_EQ(LevelRules.MenuFrankPose, 0);
+  BehaviourValues.IntroPlaying = 1;
   Tick();
   EXPECT_EQ(Calls.newGames, 0);
-  RawLeftButton = 1;
+  PlayState.RawLeftButton = 1;
   Tick();
   EXPECT_EQ(Calls.newGames, 1) << "once, whatever follows in the pass";
-  EXPECT_EQ(IntroPlaying, 0);
+  EXPECT_EQ(BehaviourValues.IntroPlaying, 0);
 }
 
 TEST_F(LevelHooks, LevelTwentyOneShotJumpsLaunchASpecial) {
-  CurrentLevel = 21;
+  PlayState.CurrentLevel = 21;
   const int e = AddElement(actor_, kActionByShootOne, 100.0f, 100.0f);
   ActorDefTable[actor_].insShootJump[0] = {1, 1001};
   ElementTable[e].HitsReceived = 1;
@@ -181,9 +181,9 @@ TEST_F(LevelHooks, ThrownElementsMoveAndFallByTheirHenClass) {
 }
 
 TEST_F(LevelHooks, AThrownElementSwitchesAndIsReArmedBelowTheStage) {
-  CurrentLevel = 20;
+  PlayState.CurrentLevel = 20;
   const int e = AddElement(actor_, kActionByShootOne, 733.0f, 300.0f);
-  LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = 2;
+  LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = 2;
   ElementTable[e].LayerBits = 128;
   ElementTable[e].FlyFrame = 4;
   ElementTable[e].FallSpeedY = 25;
@@ -200,15 +200,15 @@ TEST_F(LevelHooks, AThrownElementSwitchesAndIsReArmedBelowTheStage) {
 }
 
 TEST_F(LevelHooks, RisersComeOnlyWhileTasmaIsIdle) {
-  CurrentLevel = 20;
+  PlayState.CurrentLevel = 20;
   const int riser = AddElement(actor_, kActionByShootOne, 0.0f, 700.0f);
   ElementTable[riser].LayerBits = 64;
-  LogicTick = 1000;
-  RiserTick = 120;
+  PlayState.LogicTick = 1000;
+  LevelRules.RiserTick = 120;
   for (int i = 0; i < 100; ++i) UpdateLevelTwentyStage(riser);
   EXPECT_EQ(ElementTable[riser].Y, 700.0f) << "no TASMA";
   const int tasma = AddElement(actor_, kActionByShootOne, 0.0f, 0.0f);
-  LevelTwentyBelt = tasma;
+  RoundPrep.LevelTwentyBelt = tasma;
   ElementTable[tasma].FlyFrame = 2;
   for (int i = 0; i < 100; ++i) UpdateLevelTwentyStage(riser);
   EXPECT_EQ(ElementTable[riser].Y, 700.0f) << "TASMA busy";
@@ -217,11 +217,11 @@ TEST_F(LevelHooks, RisersComeOnlyWhileTasmaIsIdle) {
   EXPECT_LT(ElementTable[riser].Y, 600.0f);
   EXPECT_GE(ElementTable[riser].X, 505.0f);
   EXPECT_LE(ElementTable[riser].X, 515.0f);
-  EXPECT_EQ(RiserTick, 1120u);
+  EXPECT_EQ(LevelRules.RiserTick, 1120u);
 }
 
 TEST_F(LevelHooks, ARiserAtTheClosedCurtainCostsThreeTimesItsValueOnce) {
-  CurrentLevel = 20;
+  PlayState.CurrentLevel = 20;
   const int riser = AddElement(actor_, kActionByShootOne, 510.0f, 199.0f);
   ElementTable[riser].LayerBits = 64;
   ElementTable[riser].Power = 20;
@@ -237,7 +237,7 @@ TEST_F(LevelHooks, ARiserAtTheClosedCurtainCostsThreeTimesItsValueOnce) {
   // The pop-up stands 20 pixels above the point paid at.
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0], (std::vector<int>{9700, 360, 145}));
-  EXPECT_EQ(Score, 9700);
+  EXPECT_EQ(Points.Score, 9700);
   EXPECT_EQ(ElementTable[riser].Sort, -5000);
   EXPECT_EQ(ElementTable[riser].Y, 158.0f);
   ElementTable[curtain].FlyFrame = 3;

@@ -14,7 +14,7 @@ class LevelTwenty : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    CurrentLevel = 20;
+    PlayState.CurrentLevel = 20;
     Calls.yMax = 5000;  // nothing leaves the view by the projection here
   }
   void TearDown() override {
@@ -49,11 +49,12 @@ TEST_F(LevelTwenty, TrapRequestsPostedByARecipeAreServedARingLater) {
   const int a = AddActor("POSTER");
   AddIns(a, {{1, kCmdExtra, 11}, {1, kCmdExtra, 12}, {1}});
   const int poster = AddElement(a, kActionByShootOne, 0.0f, 0.0f);
-  TrapRingCursor = 30;
+  LevelRules.TrapRingCursor = 30;
   Pass();
   Pass();
   ElementTable[poster].Power = 20;  // posted once on each side: it stops there
-  EXPECT_EQ(TrapRingA[30] + TrapRingA[31] + TrapRingB[31] + TrapRingB[32], 2)
+  EXPECT_EQ(LevelRules.TrapRingA[30] + LevelRules.TrapRingA[31] + LevelRules.TrapRingB[31] + LevelRules.TrapRingB[32],
+            2)
       << "each request is marked where the ring stood when its step ran";
   int passes = 2;
   while (ElementTable[left].Power != 0 && passes < 200) {
@@ -66,14 +67,14 @@ TEST_F(LevelTwenty, TrapRequestsPostedByARecipeAreServedARingLater) {
   for (int i = 0; i < 3 && ElementTable[right].Power != 0; ++i) Pass();
   EXPECT_EQ(ElementTable[right].Power, 0) << "the right side is served on its own mark";
   EXPECT_EQ(ElementTable[right].FlyFrame, 0);
-  for (int i = 0; i < kTrapRequestSlots; ++i) EXPECT_FALSE(TrapRingA[i] || TrapRingB[i]) << i;
+  for (int i = 0; i < kTrapRequestSlots; ++i) EXPECT_FALSE(LevelRules.TrapRingA[i] || LevelRules.TrapRingB[i]) << i;
 }
 
 // A riser waiting below the stage comes up while the belt is idle, climbs to the curtain's line and starts the
 // curtain; left there while the curtain closes, it costs three times its value once, and goes down with it.
 TEST_F(LevelTwenty, ARiserClimbsToTheCurtainAndCostsItsValueWhenLeftThere) {
   const int belt = Named("TASMA", 2);
-  LevelTwentyBelt = belt;
+  RoundPrep.LevelTwentyBelt = belt;
   ElementTable[belt].Power = 20;
   const int curtain = Named("CURTAIN", 4, 400.0f, 100.0f);
   ElementTable[curtain].Power = 20;  // its frames are the test's to set
@@ -81,9 +82,9 @@ TEST_F(LevelTwenty, ARiserClimbsToTheCurtainAndCostsItsValueWhenLeftThere) {
   ElementTable[riser].LayerBits = 64 | 8;  // FLAG 8: it steps while armed
   ElementTable[riser].Power = 20;
   ElementTable[riser].InitialPower = 40;
-  LogicTick = 200;
-  RiserTick = 120;
-  Score = 1000;
+  PlayState.LogicTick = 200;
+  LevelRules.RiserTick = 120;
+  Points.Score = 1000;
   for (int i = 0; i < 400 && ElementTable[riser].Y >= 600.0f; ++i) Pass();
   ASSERT_LT(ElementTable[riser].Y, 600.0f);
   EXPECT_GE(ElementTable[riser].X, 505.0f);
@@ -99,7 +100,7 @@ TEST_F(LevelTwenty, ARiserClimbsToTheCurtainAndCostsItsValueWhenLeftThere) {
   // The marked value costs three times the POWER.
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0][0], -3 * 40);
-  EXPECT_EQ(Score, 1000 - 3 * 40);
+  EXPECT_EQ(Points.Score, 1000 - 3 * 40);
   EXPECT_EQ(ElementTable[riser].Sort, -5000);
   EXPECT_EQ(ElementTable[riser].Destroyable, 0);
   ElementTable[curtain].FlyFrame = 3;
@@ -115,12 +116,12 @@ TEST_F(LevelTwenty, AThrownElementArcsFallsAndIsArmedAgain) {
   for (int r = 0; r < 8; ++r) AddIns(a, {{1}, {2}}, r >= 6 ? kInsFallDown : kInsCycle);
   const int e = AddElement(a, kActionByShootOne, 700.0f, 300.0f);
   Element& t = ElementTable[e];
-  LevelObjectDefs[t.ObjectIndex].Hen = 2;
+  LevelObjects.LevelObjectDefs[t.ObjectIndex].Hen = 2;
   t.LayerBits = 128 | 8;
   t.FlyFrame = 4;
   t.Power = 0;
   std::set<float> steps;
-  while (t.FlyFrame == 4 && LogicTick < 100) {
+  while (t.FlyFrame == 4 && PlayState.LogicTick < 100) {
     const float x = t.X;
     Pass();
     steps.insert(t.X - x);
@@ -154,8 +155,8 @@ TEST_F(LevelTwenty, ShiftsAreAThirdAndFallsHalfOnTheStage) {
   } cases[] = {{20, 3.0f, 5.0f}, {5, 9.0f, 10.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
-    CurrentLevel = c.level;
-    ElementCount = 0;
+    PlayState.CurrentLevel = c.level;
+    Elements.ElementCount = 0;
     const int s = AddElement(a, kActionByShootOne, 100.0f, 100.0f);
     const int d = AddElement(f, kActionByShootOne, 100.0f, 100.0f);
     ElementTable[d].FallSpeedY = 10;

@@ -22,11 +22,11 @@ class Specials : public BehaviourWorld {
     ElementTable[e].AltState = static_cast<std::int16_t>(depth10);
     ElementTable[e].DepthSpeed = -10;
     ElementTable[e].FrameHeight = static_cast<std::int16_t>(kind);
-    EggVoices[0] = 1;
-    EggVoices[1] = 2;
-    EggVoices[2] = 3;
-    EggVoices[3] = 4;
-    EggVoices[4] = 5;
+    SharedResources.EggVoices[0] = 1;
+    SharedResources.EggVoices[1] = 2;
+    SharedResources.EggVoices[2] = 3;
+    SharedResources.EggVoices[3] = 4;
+    SharedResources.EggVoices[4] = 5;
     return e;
   }
 };
@@ -34,17 +34,17 @@ class Specials : public BehaviourWorld {
 TEST_F(Specials, TiltRelaxesFrom120ToUprightInTenTicks) {
   const int a = AddActor("SIGHT");
   AddElement(a, kActionSight, 0.0f, 0.0f);
-  SightTilt = 120;
-  InputLayer.MouseX = SightLastMouseX = 300;
+  BehaviourValues.SightTilt = 120;
+  InputLayer.MouseX = BehaviourValues.SightLastMouseX = 300;
   std::vector<int> tilts;
   for (int i = 0; i < 10; ++i) {
     Tick();
-    tilts.push_back(SightTilt);
+    tilts.push_back(BehaviourValues.SightTilt);
   }
   EXPECT_EQ(tilts, (std::vector<int>{117, 114, 111, 108, 105, 102, 99, 96, 93, 90}));
   InputLayer.MouseX = 310;
   Tick();
-  EXPECT_EQ(SightTilt, 96);
+  EXPECT_EQ(BehaviourValues.SightTilt, 96);
 }
 
 TEST_F(Specials, TheFirstSnowAndSmokeElementsRegister) {
@@ -57,10 +57,10 @@ TEST_F(Specials, TheFirstSnowAndSmokeElementsRegister) {
   const int smoke1 = AddElement(a, kActionBurnSmoke, 0.0f, 0.0f);
   AddElement(b, kActionBurnSmoke, 0.0f, 0.0f);
   RunTicks(2);
-  EXPECT_EQ(SnowSprite, ElementTable[snow1].SpriteObjectSlot);
-  EXPECT_EQ(SnowFrame, 7);
-  EXPECT_EQ(SmokeSprite, ElementTable[smoke1].SpriteObjectSlot);
-  EXPECT_EQ(SmokeFrame, 7);
+  EXPECT_EQ(BehaviourValues.SnowSprite, ElementTable[snow1].SpriteObjectSlot);
+  EXPECT_EQ(BehaviourValues.SnowFrame, 7);
+  EXPECT_EQ(BehaviourValues.SmokeSprite, ElementTable[smoke1].SpriteObjectSlot);
+  EXPECT_EQ(BehaviourValues.SmokeFrame, 7);
   EXPECT_EQ(ElementTable[smoke1].Active, 0);
 }
 
@@ -68,25 +68,26 @@ TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
   for (bool onScreen : {true, false}) {
     SetUp();
     AddFrank();
-    GameMode = 0;
-    EggDamageOn = 1;
-    FrankPower = 100;
-    for (std::int16_t& v : LevelEggPower) v = 10;
+    PlayState.GameMode = 0;
+    BehaviourValues.EggDamageOn = 1;
+    BehaviourValues.FrankPower = 100;
+    for (std::int16_t& v : LevelObjects.Params.EggPower) v = 10;
     const int e = onScreen ? Egg(3000.0f, 2000.0f, 60) : Egg(-90000.0f, 2000.0f, 60);
     RunTicks(3);
     if (onScreen) {
       EXPECT_EQ(ElementTable[e].Loops, 1);
       EXPECT_EQ(ElementTable[e].Depth, 5);
       EXPECT_EQ(Calls.voices.size(), 1u);
-      EXPECT_EQ(FrankPower, 90);
+      EXPECT_EQ(BehaviourValues.FrankPower, 90);
       // The mascot walks toward it or takes one of the hit poses.
-      EXPECT_TRUE(FrankState == 1 || FrankState == 2 || FrankState == 5 || FrankState == 9 || FrankState == 10)
-          << FrankState;
+      EXPECT_TRUE(Mascot.FrankState == 1 || Mascot.FrankState == 2 || Mascot.FrankState == 5 ||
+                  Mascot.FrankState == 9 || Mascot.FrankState == 10)
+          << Mascot.FrankState;
     } else {
       EXPECT_EQ(ElementTable[e].Ballistic, 0);
       EXPECT_TRUE(Calls.voices.empty());
-      EXPECT_EQ(FrankPower, 100);
-      EXPECT_EQ(FrankState, -1);
+      EXPECT_EQ(BehaviourValues.FrankPower, 100);
+      EXPECT_EQ(Mascot.FrankState, -1);
     }
   }
 }
@@ -94,26 +95,26 @@ TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
 TEST_F(Specials, ModeOneCostsPointsAndModeZeroPower) {
   for (int mode : {0, 1}) {
     SetUp();
-    GameMode = mode;
-    EggDamageOn = 1;
-    FrankPower = 100;
-    for (std::int16_t& v : LevelEggPower) v = 10;
-    for (std::int16_t& v : LevelEggPoints) v = 25;
-    Score = 1000;
+    PlayState.GameMode = mode;
+    BehaviourValues.EggDamageOn = 1;
+    BehaviourValues.FrankPower = 100;
+    for (std::int16_t& v : LevelObjects.Params.EggPower) v = 10;
+    for (std::int16_t& v : LevelObjects.Params.EggPoints) v = 25;
+    Points.Score = 1000;
     Egg(3000.0f, 2000.0f, 60);
     RunTicks(3);
-    EXPECT_EQ(FrankPower, mode ? 100 : 90) << mode;
+    EXPECT_EQ(BehaviourValues.FrankPower, mode ? 100 : 90) << mode;
     EXPECT_EQ(Calls.popups.size(), mode ? 1u : 0u) << mode;
     if (mode) { EXPECT_EQ(Calls.popups[0][0], -25); }
-    EXPECT_EQ(Score, mode ? 975 : 1000) << mode;
+    EXPECT_EQ(Points.Score, mode ? 975 : 1000) << mode;
   }
 }
 
 TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
   AddFrank();
-  GameMode = 0;
-  EggDamageOn = 1;
-  FrankPower = 100;
+  PlayState.GameMode = 0;
+  BehaviourValues.EggDamageOn = 1;
+  BehaviourValues.FrankPower = 100;
   const int e = Egg(3000.0f, 2000.0f, 500);
   Tick();
   ElementTable[e].Power = 0;
@@ -124,8 +125,8 @@ TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
   RunTicks(5);
   EXPECT_EQ(ElementTable[e].Ballistic, 0);
   EXPECT_EQ(ElementTable[e].Power, 20);
-  EXPECT_EQ(FrankPower, 100);
-  EXPECT_EQ(FrankState, -1) << "the mascot takes no hit";
+  EXPECT_EQ(BehaviourValues.FrankPower, 100);
+  EXPECT_EQ(Mascot.FrankState, -1) << "the mascot takes no hit";
 }
 
 TEST_F(Specials, FlightFramesStayInsideTheFlyTable) {
@@ -143,7 +144,7 @@ TEST_F(Specials, SpecialElementsFallUntilTheirFramesEnd) {
   ElementTable[e].Ballistic = 1;
   RunTicks(2);
   EXPECT_FLOAT_EQ(ElementTable[e].Y, 200.0f);
-  EXPECT_EQ(SpecialPoolStart, e);
+  EXPECT_EQ(BehaviourValues.SpecialPoolStart, e);
   RunTicks(2);
   EXPECT_EQ(ElementTable[e].Ballistic, 0);
   EXPECT_EQ(ElementTable[e].Active, 0);
@@ -154,7 +155,7 @@ TEST_F(Specials, SynchroToShowsTheTargetsStepWithinItsOwnRecipe) {
   AddIns(a, {{5}, {6}, {7}});
   const int target = AddElement(a, kActionBomb, 0.0f, 0.0f);
   const int e = AddElement(a, kActionSynchroTo, 0.0f, 0.0f);
-  LevelObjectDefs[e].SynchroElement = target;
+  LevelObjects.LevelObjectDefs[e].SynchroElement = target;
   ElementTable[target].InsFrame = 1;
   Tick();
   ASSERT_FALSE(Calls.placedSlots.empty());

@@ -51,18 +51,18 @@ TEST_F(Props, StayWithALinkOutsideTheTableIsSafe) {
 
 TEST_F(Props, AHitDuringTheFadeWaits) {
   const int e = Prop(kActionStayCycle);
-  SceneFadeInCountdown = 5;
+  Timer.SceneFadeInCountdown = 5;
   ElementTable[e].Power = 0;
   RunTicks(3);
   EXPECT_EQ(ElementTable[e].Power, 0);
-  SceneFadeInCountdown = 0;
+  Timer.SceneFadeInCountdown = 0;
   Tick();
   EXPECT_EQ(ElementTable[e].Power, -1);
   EXPECT_EQ(ElementTable[e].FallSpeedY, -7 + 0);
 }
 
 TEST_F(Props, TheFourthHitInLevelOneDropsCzop) {
-  CurrentLevel = 1;
+  PlayState.CurrentLevel = 1;
   const int czop = Prop(kActionBomb);
   std::strcpy(ElementTable[czop].Name, "CZOP");
   std::vector<int> props;
@@ -73,11 +73,11 @@ TEST_F(Props, TheFourthHitInLevelOneDropsCzop) {
   for (int i = 0; i < 4; ++i) {
     ElementTable[props[i]].Power = 0;
     Tick();
-    EXPECT_EQ(CzopFallen, i == 3 ? 1 : 0) << i;
+    EXPECT_EQ(BehaviourValues.CzopFallen, i == 3 ? 1 : 0) << i;
   }
   EXPECT_EQ(ElementTable[czop].Power, -1);
   EXPECT_EQ(ElementTable[czop].FallSpeedX, 2);
-  EXPECT_EQ(Level1PropHits, 4);
+  EXPECT_EQ(BehaviourValues.Level1PropHits, 4);
 }
 
 TEST_F(Props, AFallenPropGoesToNothingOnTheAuthorityOnly) {
@@ -88,8 +88,8 @@ TEST_F(Props, AFallenPropGoesToNothingOnTheAuthorityOnly) {
     ElementTable[e].Y = 801.0f;
     ElementTable[e].FallSpeedY = 0;
     if (client) {
-      SinglePlayer = 0;
-      IsNetClient = 1;
+      WorldOptions.SinglePlayer = 0;
+      PlayState.IsNetClient = 1;
     }
     Tick();
     EXPECT_EQ(QueuedActions().size(), client ? 0u : 1u) << client;
@@ -101,10 +101,10 @@ TEST_F(Props, TheAmbientSoundStartsOnceAndIsSteered) {
   ActorSoundList& fly = ActorDefTable[actor_].sounds[kSoundListFly];
   fly.count = 1;
   fly.ids[0] = 21;
-  SceneFadeInCountdown = 30;
+  Timer.SceneFadeInCountdown = 30;
   Tick();
   EXPECT_TRUE(Calls.voices.empty());
-  SceneFadeInCountdown = 10;
+  Timer.SceneFadeInCountdown = 10;
   RunTicks(5);
   ASSERT_EQ(Calls.voices.size(), 1u);
   EXPECT_EQ(Calls.voices[0].voice, 21);

@@ -145,8 +145,8 @@ TEST_F(Recipes, IfShootSeqWaitsForItsCount) {
 
 TEST_F(Recipes, RunCommandsActOnNamedElementsOnly) {
   const int actor = AddActor("A");
-  std::strcpy(RunTargetNames[0], "T");
-  std::strcpy(RunTargetNames[1], "MISSING");
+  std::strcpy(ActorDefs.RunTargetNames[0], "T");
+  std::strcpy(ActorDefs.RunTargetNames[1], "MISSING");
   struct Row {
     int command, arg1, arg2, targetPower, targetAnim;
     int power, anim, frame, fallDy;
@@ -159,8 +159,8 @@ TEST_F(Recipes, RunCommandsActOnNamedElementsOnly) {
   };
   for (const auto& r : rows) {
     SetUp();
-    std::strcpy(RunTargetNames[0], "T");
-    std::strcpy(RunTargetNames[1], "MISSING");
+    std::strcpy(ActorDefs.RunTargetNames[0], "T");
+    std::strcpy(ActorDefs.RunTargetNames[1], "MISSING");
     const int a = AddActor("A");
     AddIns(a, With(3, 0, {0, r.command, r.arg1, r.arg2}));
     const int e = Runner(a);
@@ -181,7 +181,7 @@ TEST_F(Recipes, RunCommandsActOnNamedElementsOnly) {
 
 TEST_F(Recipes, RunRecAtStaysInsideTheTable) {
   const int a = AddActor("A");
-  std::strcpy(RunTargetNames[0], "T");
+  std::strcpy(ActorDefs.RunTargetNames[0], "T");
   AddIns(a, With(3, 0, {0, kCmdRunRecAt, 0, 4}));
   const int e = Runner(a);
   const int t = AddElement(a, kActionNothing, 0, 0);
@@ -189,20 +189,20 @@ TEST_F(Recipes, RunRecAtStaysInsideTheTable) {
   ElementTable[t].FlyFrame = 4;  // already running k: the walk would pass the last slot
   ElementTable[t].Power = 20;
   Tick();
-  EXPECT_EQ(ElementCount, 2);
+  EXPECT_EQ(Elements.ElementCount, 2);
   EXPECT_EQ(ElementTable[e].InsFrame, 1);
 }
 
 TEST_F(Recipes, NetworkGamesFixTheRandomChoices) {
   const int a = AddActor("A");
-  ChooseList[0].count = 3;
-  ChooseList[0].choices[0] = 1;
-  ChooseList[0].choices[1] = 2;
-  ChooseList[0].choices[2] = 3;
+  ActorDefs.ChooseList[0].count = 3;
+  ActorDefs.ChooseList[0].choices[0] = 1;
+  ActorDefs.ChooseList[0].choices[1] = 2;
+  ActorDefs.ChooseList[0].choices[2] = 3;
   AddIns(a, With(2, 0, {0, kCmdSeqChooseRnd, 0}));
   for (int i = 0; i < 3; ++i) AddIns(a, Steps(2));
   const int e = Runner(a);
-  SinglePlayer = 0;
+  WorldOptions.SinglePlayer = 0;
   std::vector<int> picks;
   for (int i = 0; i < 5; ++i) {
     ElementTable[e].FlyFrame = 0;
@@ -212,7 +212,7 @@ TEST_F(Recipes, NetworkGamesFixTheRandomChoices) {
     picks.push_back(ElementTable[e].FlyFrame);
   }
   EXPECT_EQ(picks, (std::vector<int>{1, 2, 3, 1, 2}));
-  EXPECT_EQ(ChooseList[0].cursor, 2);
+  EXPECT_EQ(ActorDefs.ChooseList[0].cursor, 2);
 
   ElementTable[e].FlyFrame = 0;
   ElementTable[e].InsFrame = 0;
@@ -235,15 +235,15 @@ TEST_F(Recipes, ChoiceListsOfOneOrNoneAreSafe) {
   for (const auto& r : rows) {
     SetUp();
     const int a = AddActor("A");
-    ChooseList[4].count = static_cast<std::int16_t>(r.count);
-    ChooseList[4].choices[0] = 2;
-    ChooseList[4].choices[1] = 1;
-    ChooseList[4].choices[2] = 3;
+    ActorDefs.ChooseList[4].count = static_cast<std::int16_t>(r.count);
+    ActorDefs.ChooseList[4].choices[0] = 2;
+    ActorDefs.ChooseList[4].choices[1] = 1;
+    ActorDefs.ChooseList[4].choices[2] = 3;
     AddIns(a, With(3, 0, {0, r.command, 4}));
     for (int i = 0; i < 3; ++i) AddIns(a, Steps(3));
     const int e = Runner(a);
     ElementTable[e].Energy = static_cast<std::int16_t>(r.energy);
-    RecipeTimer1 = r.energy;
+    Timer.RecipeTimer1 = r.energy;
     Tick();
     EXPECT_EQ(ElementTable[e].FlyFrame, r.expectAnim) << r.command << " count " << r.count;
   }
@@ -251,10 +251,10 @@ TEST_F(Recipes, ChoiceListsOfOneOrNoneAreSafe) {
 
 TEST_F(Recipes, DedChoiceTakesTheLastOnlyWhenOutOfEnergy) {
   const int a = AddActor("A");
-  ChooseList[0].count = 3;
-  ChooseList[0].choices[0] = 1;
-  ChooseList[0].choices[1] = 2;
-  ChooseList[0].choices[2] = 3;
+  ActorDefs.ChooseList[0].count = 3;
+  ActorDefs.ChooseList[0].choices[0] = 1;
+  ActorDefs.ChooseList[0].choices[1] = 2;
+  ActorDefs.ChooseList[0].choices[2] = 3;
   AddIns(a, With(3, 0, {0, kCmdSeqChooseRndDed, 0}));
   for (int i = 0; i < 3; ++i) AddIns(a, Steps(3));
   const int e = Runner(a);
@@ -272,9 +272,9 @@ TEST_F(Recipes, DedChoiceTakesTheLastOnlyWhenOutOfEnergy) {
 }
 
 TEST_F(Recipes, ClassicOverDrainsTheClockInFivePayments) {
-  GameMode = 1;
-  Difficulty = 1;
-  RoundSeconds = 23;
+  PlayState.GameMode = 1;
+  WorldOptions.Difficulty = 1;
+  PlayState.RoundSeconds = 23;
   const int a = AddActor("A");
   AddIns(a, With(6, 5, {0, kCmdClassicOver}));
   const int e = Runner(a, 0, 5);
@@ -285,10 +285,10 @@ TEST_F(Recipes, ClassicOverDrainsTheClockInFivePayments) {
   ASSERT_EQ(Calls.popups.size(), 5u);
   const int expected[] = {200, 200, 20, 20, 20};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(Calls.popups[i][0], expected[i]);
-  EXPECT_EQ(Score, 460);
-  EXPECT_EQ(RoundSeconds, 0);
-  EXPECT_EQ(ClassicOver, 1);
-  Difficulty = 0;
+  EXPECT_EQ(Points.Score, 460);
+  EXPECT_EQ(PlayState.RoundSeconds, 0);
+  EXPECT_EQ(BehaviourValues.ClassicOver, 1);
+  WorldOptions.Difficulty = 0;
 }
 
 TEST_F(Recipes, DedForComboPaysForEarlierMembersOnly) {
@@ -298,24 +298,24 @@ TEST_F(Recipes, DedForComboPaysForEarlierMembersOnly) {
   const int last = Runner(a);
   ElementTable[first].InitialPower = 50;
   ElementTable[last].InitialPower = 70;
-  ComboCount = 1;
-  ComboDefs[0] = ComboDef{};
-  ComboDefs[0].MemberCount = 2;
-  ComboDefs[0].Members[0] = static_cast<std::int16_t>(first);
-  ComboDefs[0].Members[1] = static_cast<std::int16_t>(last);
+  ComboDefTables.ComboCount = 1;
+  ComboDefTables.ComboDefs[0] = ComboDef{};
+  ComboDefTables.ComboDefs[0].MemberCount = 2;
+  ComboDefTables.ComboDefs[0].Members[0] = static_cast<std::int16_t>(first);
+  ComboDefTables.ComboDefs[0].Members[1] = static_cast<std::int16_t>(last);
   ElementTable[first].ComboIndex = ElementTable[last].ComboIndex = 0;
   ElementTable[last].Power = 20;  // the last one waits
   Tick();
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0][0], 50);
-  EXPECT_EQ(Score, 50);
-  EXPECT_EQ(ComboDefs[0].Pending, 0);
+  EXPECT_EQ(Points.Score, 50);
+  EXPECT_EQ(ComboDefTables.ComboDefs[0].Pending, 0);
   ElementTable[last].Power = 0;
   ElementTable[first].Power = 20;
   Tick();
   EXPECT_EQ(Calls.popups.size(), 1u);
-  EXPECT_EQ(Score, 50);
-  EXPECT_EQ(ComboDefs[0].Pending, 1);
+  EXPECT_EQ(Points.Score, 50);
+  EXPECT_EQ(ComboDefTables.ComboDefs[0].Pending, 1);
 }
 
 TEST_F(Recipes, GuardedTargetsDoNothing) {
@@ -346,19 +346,20 @@ TEST_F(Recipes, GuardedTargetsDoNothing) {
     // Byte copies, so that padding compares equal too.
     const BehaviourStateValues before = BehaviourValues;
     const LevelRulesState rulesBefore = LevelRules;
-    std::vector<unsigned char> others(sizeof ElementTable), combos(sizeof ComboDefs);
+    std::vector<unsigned char> others(sizeof ElementTable), combos(sizeof ComboDefTables.ComboDefs);
     std::memcpy(others.data(), ElementTable, others.size());
-    std::memcpy(combos.data(), ComboDefs, combos.size());
+    std::memcpy(combos.data(), ComboDefTables.ComboDefs, combos.size());
     const std::int16_t depth = ElementTable[e].Depth;
     Tick();
     EXPECT_EQ(ElementTable[e].InsFrame, 1) << r.what;
     EXPECT_EQ(ElementTable[e].Depth, depth) << r.what;
-    EXPECT_EQ(std::memcmp(before.ChBusy, ChBusy, sizeof ChBusy), 0) << r.what;
-    EXPECT_EQ(std::memcmp(before.ChBusy2, ChBusy2, sizeof ChBusy2), 0) << r.what;
-    EXPECT_EQ(std::memcmp(before.ChReserved, ChReserved, sizeof ChReserved), 0) << r.what;
-    EXPECT_EQ(std::memcmp(before.ChGift, ChGift, sizeof ChGift), 0) << r.what;
-    EXPECT_EQ(std::memcmp(rulesBefore.WalkerMark, WalkerMark, sizeof WalkerMark), 0) << r.what;
-    EXPECT_EQ(std::memcmp(combos.data(), ComboDefs, sizeof ComboDefs), 0) << r.what;
+    EXPECT_EQ(std::memcmp(before.ChBusy, BehaviourValues.ChBusy, sizeof BehaviourValues.ChBusy), 0) << r.what;
+    EXPECT_EQ(std::memcmp(before.ChBusy2, BehaviourValues.ChBusy2, sizeof BehaviourValues.ChBusy2), 0) << r.what;
+    EXPECT_EQ(std::memcmp(before.ChReserved, BehaviourValues.ChReserved, sizeof BehaviourValues.ChReserved), 0)
+        << r.what;
+    EXPECT_EQ(std::memcmp(before.ChGift, BehaviourValues.ChGift, sizeof BehaviourValues.ChGift), 0) << r.what;
+    EXPECT_EQ(std::memcmp(rulesBefore.WalkerMark, LevelRules.WalkerMark, sizeof LevelRules.WalkerMark), 0) << r.what;
+    EXPECT_EQ(std::memcmp(combos.data(), ComboDefTables.ComboDefs, sizeof ComboDefTables.ComboDefs), 0) << r.what;
     for (int i = 0; i < kElementCount; ++i) {
       if (i == e) continue;
       EXPECT_EQ(std::memcmp(others.data() + i * sizeof(Element), &ElementTable[i], sizeof(Element)), 0)
@@ -399,12 +400,13 @@ TEST_F(Recipes, RoundFlagsAndTimers) {
     std::uint8_t* flag;
   };
   const Row rows[] = {
-      {kCmdBonusOver, 0, &BonusOver},    {kCmdBossDead, 0, &BossDead},      {kCmdArcadeOver, 0, &ArcadeOver},
-      {kCmdEarthquake, 0, &QuakeActive}, {kCmdPlayIntro, 0, &IntroPlaying},
+      {kCmdBonusOver, 0, &BehaviourValues.BonusOver},    {kCmdBossDead, 0, &BehaviourValues.BossDead},
+      {kCmdArcadeOver, 0, &BehaviourValues.ArcadeOver},  {kCmdEarthquake, 0, &BehaviourValues.QuakeActive},
+      {kCmdPlayIntro, 0, &BehaviourValues.IntroPlaying},
   };
   for (const auto& r : rows) {
     SetUp();
-    GameMode = 0;
+    PlayState.GameMode = 0;
     const int a = AddActor("A");
     AddIns(a, With(3, 0, {0, r.command, r.arg1}));
     Runner(a);
@@ -416,24 +418,24 @@ TEST_F(Recipes, RoundFlagsAndTimers) {
   AddIns(a, With(3, 0, {0, kCmdStartTimer1, 77}));
   Runner(a);
   Tick();
-  EXPECT_EQ(RecipeTimer1, 77);
+  EXPECT_EQ(Timer.RecipeTimer1, 77);
 }
 
 TEST_F(Recipes, IsDeadCountsAndSchedules) {
-  LevelKillerStart2 = 3;
+  LevelObjects.Params.KillerStart2 = 3;
   const int a = AddActor("A");
   AddIns(a, With(3, 0, {0, kCmdIsDead}));
   const int e = Runner(a);
   ElementTable[e].MustBeKill = 1;
   ElementTable[e].TakeOnlyIndex = 2;
-  LogicTick = 100;
+  PlayState.LogicTick = 100;
   Tick();
   EXPECT_EQ(ElementTable[e].MustBeKill, 0);
-  EXPECT_EQ(MustKillDeaths, 1);
-  EXPECT_EQ(ChainTick, 700u);
-  EXPECT_EQ(KillerTick, 100u + 360u);
+  EXPECT_EQ(BehaviourValues.MustKillDeaths, 1);
+  EXPECT_EQ(BehaviourValues.ChainTick, 700u);
+  EXPECT_EQ(BehaviourValues.KillerTick, 100u + 360u);
   EXPECT_EQ(Calls.respawnedFromPool, std::vector<int>{e});
-  LevelKillerStart2 = 0;
+  LevelObjects.Params.KillerStart2 = 0;
 }
 
 }  // namespace

@@ -78,8 +78,8 @@ TEST_F(Shootable, BallisticMoveToJumpsOncePast450) {
   const int e = Element0(3, 4);
   ActorDefTable[actor_].insMoveToC[0] = -1;
   ActorDefTable[actor_].insMoveToD[0] = 2;
-  MoveStepX = 5.0f;
-  MoveStepY = 0.0f;
+  BehaviourValues.MoveStepX = 5.0f;
+  BehaviourValues.MoveStepY = 0.0f;
   ElementTable[e].Y = 440.0f;
   int ticks = 0;
   while (ElementTable[e].FlyFrame == 0 && ticks < 100) {
@@ -108,15 +108,15 @@ TEST_F(Shootable, AWaitingElementMovesAndGaugesButItsRecipeStands) {
   ElementTable[e].Power = 20;
   ElementTable[e].Energy = 5;
   ElementTable[e].InitialEnergy = 10;
-  LevelObjectDefs[e].EnergyKind = 2;
+  LevelObjects.LevelObjectDefs[e].EnergyKind = 2;
   ActorDefTable[actor_].insPoints[0][0] = 50;
   ElementTable[e].HitsReceived = 40000 % 32000;
   RunTicks(5);
   EXPECT_FLOAT_EQ(ElementTable[e].X, 115.0f);
-  EXPECT_EQ(EnergyGauge[1], 50);
+  EXPECT_EQ(BehaviourValues.EnergyGauge[1], 50);
   EXPECT_EQ(ElementTable[e].InsFrame, 0);
   EXPECT_TRUE(Calls.popups.empty());
-  EXPECT_EQ(Score, 0);
+  EXPECT_EQ(Points.Score, 0);
   ElementTable[e].LayerBits = 8;  // FLAG 8 runs it whatever its Power
   Tick();
   EXPECT_EQ(ElementTable[e].InsFrame, 1);
@@ -129,13 +129,13 @@ TEST_F(Shootable, StepPointsOnlyForTheLocalPlayerAndNeverInANetworkGameOutsideLe
   const Row rows[] = {{1, 5, 1}, {0, 5, 0}, {0, 21, 1}, {1, 21, 1}};
   for (const auto& r : rows) {
     SetUp();
-    SinglePlayer = static_cast<std::uint8_t>(r.single);
-    CurrentLevel = r.level;
+    WorldOptions.SinglePlayer = static_cast<std::uint8_t>(r.single);
+    PlayState.CurrentLevel = r.level;
     const int e = Element0(1, 3);
     ActorDefTable[actor_].insPoints[0][0] = 50;
     Tick();
     EXPECT_EQ(Calls.popups.size(), static_cast<std::size_t>(r.paid)) << r.single << " " << r.level;
-    EXPECT_EQ(Score, 50 * r.paid) << r.single << " " << r.level;
+    EXPECT_EQ(Points.Score, 50 * r.paid) << r.single << " " << r.level;
     (void)e;
   }
 }
@@ -161,7 +161,7 @@ TEST_F(Shootable, HitSoundInTheFirstRecipeDeathSoundLater) {
 // times its POWER; on level 6 it burns instead.
 TEST_F(Shootable, KillOneBlastsOnEveryStep) {
   const int e = Element0(1, 5);
-  LevelObjectDefs[e].Kill = 1;
+  LevelObjects.LevelObjectDefs[e].Kill = 1;
   const int flyer = AddElement(AddActor("FLYER"), kActionNothing, 0.0f, 0.0f);
   ElementTable[flyer].CreatedFlying = 1;
   ElementTable[flyer].Destroyable = 1;
@@ -173,22 +173,22 @@ TEST_F(Shootable, KillOneBlastsOnEveryStep) {
   };
   for (int t = 0; t < 4; ++t) {
     ElementTable[flyer].Power = 10;
-    ApplyQueue.count = 0;
+    GameEvents.ApplyQueue.count = 0;
     Tick();
     EXPECT_EQ(ElementTable[flyer].Power, 0) << t;
     EXPECT_TRUE(downed(kActionFallDown)) << t;
-    EXPECT_EQ(Score, 30 * (t + 1)) << t;
+    EXPECT_EQ(Points.Score, 30 * (t + 1)) << t;
   }
   EXPECT_EQ(Calls.popups.size(), 4u);
-  CurrentLevel = 6;
+  PlayState.CurrentLevel = 6;
   ElementTable[flyer].Power = 10;
-  ApplyQueue.count = 0;
+  GameEvents.ApplyQueue.count = 0;
   Tick();
   EXPECT_EQ(ElementTable[flyer].Power, 0);
   EXPECT_TRUE(downed(kActionBurned));
   EXPECT_FALSE(downed(kActionFallDown));
-  EXPECT_EQ(LevelGoalCounters[6], 1u);
-  EXPECT_EQ(Score, 150);
+  EXPECT_EQ(PlayState.LevelGoalCounters[6], 1u);
+  EXPECT_EQ(Points.Score, 150);
 }
 
 TEST_F(Shootable, FallDownUpTurnsIntoRandomFallForTheWholeActor) {
@@ -237,9 +237,9 @@ TEST_F(Shootable, ALevelRunsHundredsOfTicksAndIsShotAt) {
   AddIns(target, {{1}, {2, kCmdIfShootSeq, 1, 1}}, kInsCycle);
   AddIns(target, {{1, kCmdSeqChooseRnd, 0}, {2}}, 0);
   AddIns(target, {{1}, {2, kCmdJmp, -9}}, kInsFallDown);
-  ChooseList[0].count = 2;
-  ChooseList[0].choices[0] = 1;
-  ChooseList[0].choices[1] = -1;
+  ActorDefs.ChooseList[0].count = 2;
+  ActorDefs.ChooseList[0].choices[0] = 1;
+  ActorDefs.ChooseList[0].choices[1] = -1;
   std::vector<int> birds, props, targets;
   for (int i = 0; i < 6; ++i) {
     const int e = AddElement(bird, kActionFly, 100.0f * i, 50.0f * i, 20 + 10 * i);

@@ -30,31 +30,31 @@ TEST_F(Spawning, ParkAndTakeCredits) {
   EXPECT_EQ(ElementTable[e].Y, 0.0f);
   ParkElement(500);  // past ElementCount: nothing
 
-  TakeSet[0] = TakeEntry{};
-  TakeSet[0].Remaining = 3;
-  TakeSet[0].Count = 1;
-  TakeCount = 1;
-  CurrentTakeSet = TakeSet;
-  CurrentTakeCount = &TakeCount;
+  LevelObjects.TakeSet[0] = TakeEntry{};
+  LevelObjects.TakeSet[0].Remaining = 3;
+  LevelObjects.TakeSet[0].Count = 1;
+  LevelObjects.TakeCount = 1;
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
   ElementTable[e].TakeIndex = 0;
-  GameMode = 0;
+  PlayState.GameMode = 0;
   EXPECT_TRUE(ConsumeTakeCount(e));
   EXPECT_FALSE(ConsumeTakeCount(e));
-  EXPECT_EQ(TakeSet[0].Remaining, 1);
+  EXPECT_EQ(LevelObjects.TakeSet[0].Remaining, 1);
   ElementTable[e].TakeIndex = 7;  // no such entry
   EXPECT_FALSE(ConsumeTakeCount(e));
-  GameMode = 1;
+  PlayState.GameMode = 1;
   EXPECT_TRUE(ConsumeTakeCount(e));
 }
 
 TEST_F(Spawning, EggsObeyTheLimitUnlessForced) {
   const int first = Pool(kActionEgg, 3);
-  LevelEggLimit = 2;
-  LevelEggSpeed = 10;
-  LevelEggMinTime = 1.0f;
+  LevelObjects.Params.EggLimit = 2;
+  LevelObjects.Params.EggSpeed = 10;
+  LevelObjects.Params.EggMinTime = 1.0f;
   EXPECT_FALSE(EggLimitReached());
   Tick();  // the first egg registers the pool
-  ASSERT_EQ(EggPoolStart, first);
+  ASSERT_EQ(BehaviourValues.EggPoolStart, first);
   ThrowEgg(100, 100, 50, 0, 0, 5, false);
   ThrowEgg(100, 100, 50, 0, 0, 5, false);
   EXPECT_TRUE(EggLimitReached());
@@ -69,11 +69,11 @@ TEST_F(Spawning, EggsObeyTheLimitUnlessForced) {
 
 TEST_F(Spawning, ABossAtOneSideAimsAcrossTheViewAndABossEggFliesAtItsOwnSpeed) {
   const int first = Pool(kActionEgg, 3);
-  LevelEggLimit = 5;
-  LevelBossEggSpeed = 25;
+  LevelObjects.Params.EggLimit = 5;
+  LevelObjects.Params.BossEggSpeed = 25;
   Tick();
-  CameraX = 1000;
-  CameraY = 0;
+  Camera.CameraX = 1000;
+  Camera.CameraY = 0;
   struct Row {
     int side;
     bool bossEgg;
@@ -83,25 +83,25 @@ TEST_F(Spawning, ABossAtOneSideAimsAcrossTheViewAndABossEggFliesAtItsOwnSpeed) {
   const Row rows[] = {{-1, true, -25, 1800}, {1, true, -25, 200}, {1, false, -30, 200}, {0, false, -30, 0}};
   for (const Row& r : rows) {
     for (int i = 0; i < 3; ++i) ElementTable[first + i].Ballistic = 0;
-    BossSide = r.side;
-    BossThrowing = r.bossEgg ? 1 : 0;
+    LevelRules.BossSide = r.side;
+    BehaviourValues.BossThrowing = r.bossEgg ? 1 : 0;
     ThrowEgg(100, 0, 60, 0, 0, 5, !r.bossEgg);
     const Element& egg = ElementTable[first];
     EXPECT_EQ(egg.DepthSpeed, r.depthSpeed) << r.side;
     const int n = (-3 * 60) / (2 * r.depthSpeed);
     if (r.aimX != 0) { EXPECT_EQ(egg.FallSpeedX, (r.aimX - 100) * 10 / n) << r.side; }
   }
-  BossSide = 0;
-  BossThrowing = 0;
+  LevelRules.BossSide = 0;
+  BehaviourValues.BossThrowing = 0;
 }
 
 TEST_F(Spawning, AThrowFromTheGlassDoesNotDivideByZero) {
   Pool(kActionEgg, 1);
-  LevelEggLimit = 5;
-  LevelEggSpeed = 100;
+  LevelObjects.Params.EggLimit = 5;
+  LevelObjects.Params.EggSpeed = 100;
   Tick();
   ThrowEgg(0, 0, 0, 0, 0, 5, true);
-  EXPECT_EQ(ElementTable[EggPoolStart].Ballistic, 1);
+  EXPECT_EQ(ElementTable[BehaviourValues.EggPoolStart].Ballistic, 1);
 }
 
 TEST_F(Spawning, SpecialsMatchByPowerElseTakeTheFirstIdleAndAlwaysGetAPosition) {

@@ -45,7 +45,7 @@ TEST_F(Step, DispatchOverEveryAction) {
     if (idle) {
       EXPECT_EQ(ElementTable[e].X, before.X) << action;
       EXPECT_EQ(ElementTable[e].Y, before.Y) << action;
-      EXPECT_EQ(ApplyQueue.count + LocalEventQueue.count, 0) << action;
+      EXPECT_EQ(GameEvents.ApplyQueue.count + GameEvents.LocalEventQueue.count, 0) << action;
     }
   }
 }
@@ -69,7 +69,7 @@ TEST_F(Step, HiddenAndFreeSlotsAreLeftAlone) {
   EXPECT_EQ(loops, 1);
 
   ElementTable[e].ActorDefIndex = -1;
-  ElementCount = 1;
+  Elements.ElementCount = 1;
   Calls.placedSlots.clear();
   UpdateAllElements();
   EXPECT_TRUE(Calls.placedSlots.empty());
@@ -129,20 +129,20 @@ TEST_F(Step, NothingParksTheCarriedElement) {
 
 TEST_F(Step, TheGateAndTheOverlay) {
   const int e = Flyer();
-  TickAdvanced = 0;
+  PlayState.ShellFlags.TickAdvanced = 0;
   for (int i = 0; i < 10; ++i) {
     UpdateAllElements();
-    ++LogicTick;
+    ++PlayState.LogicTick;
   }
   EXPECT_EQ(ElementTable[e].FlyFrame, 0);
   EXPECT_FLOAT_EQ(ElementTable[e].X, 60.0f);  // motion still runs every tick
-  MenuOverlay = 1;
-  TickAdvanced = 1;
+  PlayState.MenuOverlay = 1;
+  PlayState.ShellFlags.TickAdvanced = 1;
   Calls.placedSlots.clear();
   RunTicks(10);
   EXPECT_FLOAT_EQ(ElementTable[e].X, 60.0f);
   EXPECT_EQ(Calls.placedSlots.size(), 10u);
-  MenuOverlay = 0;
+  PlayState.MenuOverlay = 0;
 }
 
 TEST_F(Step, DirectWritesReachHigherSlotsInTheSamePass) {

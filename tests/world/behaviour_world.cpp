@@ -98,16 +98,16 @@ void BehaviourWorld::SetUp() {
   ResetLevelRules();
   ResetPoints();
   ResetMascot();
-  SinglePlayer = 1;
-  LogicTick = 0;
-  TickAdvanced = 1;
-  TickScale = 1.0f;
+  WorldOptions.SinglePlayer = 1;
+  PlayState.LogicTick = 0;
+  PlayState.ShellFlags.TickAdvanced = 1;
+  PlayState.ShellFlags.TickScale = 1.0f;
   InputLayer.MouseX = InputLayer.MouseY = -1000;
   SoundSettings.SoundVolume = 100;
   os::SeedRand(1);
   // Eggs cost nothing unless a test gives the level's bands.
-  for (std::int16_t& v : LevelEggPower) v = 0;
-  for (std::int16_t& v : LevelEggPoints) v = 0;
+  for (std::int16_t& v : LevelObjects.Params.EggPower) v = 0;
+  for (std::int16_t& v : LevelObjects.Params.EggPoints) v = 0;
   BehaviourHooks h{};
   h.placeSprite = Place;
   h.placeElementSprite = PlaceElement;
@@ -142,7 +142,7 @@ void BehaviourWorld::TearDown() {
   ResetPlayHooks();
   ResetBehaviourHooks();
   ResetActorDefs();
-  SinglePlayer = 1;
+  WorldOptions.SinglePlayer = 1;
 }
 
 std::int16_t* BehaviourWorld::Keep(std::vector<std::int16_t> v) {
@@ -157,7 +157,7 @@ std::uint8_t* BehaviourWorld::Keep8(std::vector<std::uint8_t> v) {
 }
 
 int BehaviourWorld::AddActor(const char* name) {
-  const int i = ActorDefCount++;
+  const int i = ActorDefs.ActorDefCount++;
   ActorDef& a = ActorDefTable[i];
   a = ActorDef{};
   std::strncpy(a.name, name, sizeof a.name - 1);
@@ -285,12 +285,12 @@ void BehaviourWorld::DropSpriteObjects() {
 
 int BehaviourWorld::AddFrank() {
   const int frank = AddElement(AddActor("FRANK"), kActionNothing, 0.0f, 0.0f);
-  FrankActor = frank;
+  Mascot.FrankActor = frank;
   return frank;
 }
 
 int BehaviourWorld::AddElement(int actor, int action, float x, float y, int depth) {
-  const int slot = ElementCount++;
+  const int slot = Elements.ElementCount++;
   Element& e = ElementTable[slot];
   e = Element{};
   std::snprintf(e.Name, sizeof e.Name, "E%d", slot);
@@ -314,30 +314,30 @@ int BehaviourWorld::AddElement(int actor, int action, float x, float y, int dept
   e.ChNr = e.ChIdx = -1;
   e.ComboIndex = -1;
   e.TakeOnlyIndex = -1;
-  e.OwnerPlayer = LocalPlayerId;
+  e.OwnerPlayer = PlayState.LocalPlayerId;
   e.FlyFront = ActorDefTable[actor].flyMode == kFlyFront;
   e.FlyFall = ActorDefTable[actor].flyMode == kFlyFall;
-  LevelObjectDefs[slot] = LevelObjectDef{};
-  LevelObjectCount = ElementCount;
+  LevelObjects.LevelObjectDefs[slot] = LevelObjectDef{};
+  LevelObjects.LevelObjectCount = Elements.ElementCount;
   return slot;
 }
 
 void BehaviourWorld::Tick() {
   // The ACTION and speed-up share of ApplyEvents, the pass, then the local events join.
-  const int n = ApplyQueue.count;
+  const int n = GameEvents.ApplyQueue.count;
   for (int i = 0; i < n; ++i) {
-    const GameEvent ev = ApplyQueue.events[i];
+    const GameEvent ev = GameEvents.ApplyQueue.events[i];
     const int slot = ev.a >= kSubjectMark ? ev.a - kSubjectMark : ev.a;
     if (ev.type == kEventAction) StartElementAction(slot, ev.b, ev.c);
-    if (ev.type == kEventChangeState && ev.b == kStateSpeedUp && slot < ElementCount)
+    if (ev.type == kEventChangeState && ev.b == kStateSpeedUp && slot < Elements.ElementCount)
       ElementTable[slot].SpeedFactor += 0.2f;
   }
-  ApplyQueue.count = 0;
+  GameEvents.ApplyQueue.count = 0;
   UpdateAllElements();
-  for (int i = 0; i < LocalEventQueue.count && ApplyQueue.count < kApplyQueueCapacity; ++i)
-    ApplyQueue.events[ApplyQueue.count++] = LocalEventQueue.events[i];
-  LocalEventQueue.count = 0;
-  ++LogicTick;
+  for (int i = 0; i < GameEvents.LocalEventQueue.count && GameEvents.ApplyQueue.count < kApplyQueueCapacity; ++i)
+    GameEvents.ApplyQueue.events[GameEvents.ApplyQueue.count++] = GameEvents.LocalEventQueue.events[i];
+  GameEvents.LocalEventQueue.count = 0;
+  ++PlayState.LogicTick;
 }
 
 void BehaviourWorld::RunTicks(int n) {
@@ -346,8 +346,9 @@ void BehaviourWorld::RunTicks(int n) {
 
 std::vector<std::vector<int>> BehaviourWorld::QueuedActions() const {
   std::vector<std::vector<int>> out;
-  for (int i = 0; i < ApplyQueue.count; ++i)
-    if (ApplyQueue.events[i].type == kEventAction)
-      out.push_back({ApplyQueue.events[i].a, ApplyQueue.events[i].b, ApplyQueue.events[i].c});
+  for (int i = 0; i < GameEvents.ApplyQueue.count; ++i)
+    if (GameEvents.ApplyQueue.events[i].type == kEventAction)
+      out.push_back(
+          {GameEvents.ApplyQueue.events[i].a, GameEvents.ApplyQueue.events[i].b, GameEvents.ApplyQueue.events[i].c});
   return out;
 }

@@ -9,8 +9,8 @@ namespace {
 struct CameraTest : PlayField {
   void SetUp() override {
     PlayField::SetUp();
-    LayerCount = 2;
-    MainLayer = 1;
+    Layers.LayerCount = 2;
+    Layers.MainLayer = 1;
     for (Layer* l : {&LayerTable[0], &LayerTable[1]}) {
       l->DivX = 16;
       l->DivY = 16;
@@ -20,62 +20,62 @@ struct CameraTest : PlayField {
     LayerTable[0].DivX = 8;
     LayerTable[1].ScrollX = 1600;
     LayerTable[1].ScrollY = 800;
-    CurrentLevel = 3;
+    PlayState.CurrentLevel = 3;
   }
 };
 
 TEST_F(CameraTest, StepsMoveEveryLayerByItsParallax) {
-  ScrollSpeed = 2;
-  CameraX = 1000;
+  Camera.ScrollSpeed = 2;
+  Camera.CameraX = 1000;
   ScrollCameraLeft();
-  EXPECT_EQ(CameraX, 968);
+  EXPECT_EQ(Camera.CameraX, 968);
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollX, 1568.0f);
   EXPECT_FLOAT_EQ(LayerTable[0].ScrollX, -16.0f);
   ScrollCameraRight();
-  EXPECT_EQ(CameraX, 1000);
+  EXPECT_EQ(Camera.CameraX, 1000);
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollX, 1600.0f);
   ScrollCameraUp();
   ScrollCameraDown();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollY, 800.0f);
 
-  ScrollSpeed = 0;
+  Camera.ScrollSpeed = 0;
   ScrollCameraLeft();
-  EXPECT_EQ(CameraX, 1000) << "speed 0: allowed, moves nothing";
-  ScrollSpeed = 1;
-  ScrollLockTicks = 5;
+  EXPECT_EQ(Camera.CameraX, 1000) << "speed 0: allowed, moves nothing";
+  Camera.ScrollSpeed = 1;
+  PlayState.ScrollLockTicks = 5;
   ScrollCameraRight();
-  EXPECT_EQ(CameraX, 1000);
+  EXPECT_EQ(Camera.CameraX, 1000);
 }
 
 TEST_F(CameraTest, LimitsRefuseAndHint) {
-  PrePlayOverlay = 1;
+  PlayState.PrePlayOverlay = 1;
   LayerTable[1].ScrollX = 10;  // below one step
   ScrollCameraLeft();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollX, 10.0f);
-  EXPECT_EQ(PrePlayScrollHint, 2);
+  EXPECT_EQ(Camera.PrePlayScrollHint, 2);
   LayerTable[1].ScrollX = 25600 - 6400 - 10 + 1.0f;  // past world / 10 - view - one step, in tenths
   ScrollCameraRight();
-  EXPECT_EQ(PrePlayScrollHint, 1);
+  EXPECT_EQ(Camera.PrePlayScrollHint, 1);
   LayerTable[1].ScrollY = 4.0f;
   ScrollCameraUp();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollY, 4.0f);
-  EXPECT_EQ(PrePlayScrollHint, 2);
+  EXPECT_EQ(Camera.PrePlayScrollHint, 2);
 }
 
 TEST_F(CameraTest, LevelPhaseEdges) {
-  CurrentLevel = 10;
-  Level10Phase = 2;
+  PlayState.CurrentLevel = 10;
+  PlayState.Level10Phase = 2;
   LayerTable[1].ScrollX = 17545;
   LayerTable[1].WorldWidth = 1000000;
   ScrollCameraRight();
-  EXPECT_EQ(Level10Phase, 3);
+  EXPECT_EQ(PlayState.Level10Phase, 3);
   EXPECT_EQ(TestBoard.phaseTimerClears, 1);
 
-  CurrentLevel = 11;
-  Level11Phase = 2;
+  PlayState.CurrentLevel = 11;
+  PlayState.Level11Phase = 2;
   LayerTable[1].ScrollY = 10;
   ScrollCameraUp();  // refused at the top: the walk moves on
-  EXPECT_EQ(Level11Phase, 3);
+  EXPECT_EQ(PlayState.Level11Phase, 3);
   const float y = LayerTable[1].ScrollY;
   ScrollCameraDown();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollY, y) << "no way down during the phase";
@@ -83,22 +83,22 @@ TEST_F(CameraTest, LevelPhaseEdges) {
 
 TEST_F(CameraTest, OnlyTheLeftStepCallsTheMascotInTheMenuLevel) {
   AddMascot();
-  CurrentLevel = 12;
-  CameraX = 0;
+  PlayState.CurrentLevel = 12;
+  Camera.CameraX = 0;
   ScrollCameraRight();
-  EXPECT_EQ(FrankState, -1);
-  EXPECT_EQ(CameraX, 8) << "half steps";
+  EXPECT_EQ(Mascot.FrankState, -1);
+  EXPECT_EQ(Camera.CameraX, 8) << "half steps";
   EXPECT_FLOAT_EQ(LayerTable[0].ScrollX, 4.0f);
   ScrollCameraLeft();
-  EXPECT_EQ(FrankState, 3);
-  CurrentLevel = 3;
+  EXPECT_EQ(Mascot.FrankState, 3);
+  PlayState.CurrentLevel = 3;
   ScrollCameraRight();
-  EXPECT_EQ(FrankState, 4);
+  EXPECT_EQ(Mascot.FrankState, 4);
 }
 
 TEST_F(CameraTest, ProjectionsRoundTrip) {
-  CameraX = 500;
-  CameraY = -200;
+  Camera.CameraX = 500;
+  Camera.CameraY = -200;
   LayerTable[1].ScrollX = 0;
   LayerTable[1].ScrollY = 0;
   for (std::int32_t depth : {0, 25, 50, 80, 100}) {
@@ -126,10 +126,10 @@ TEST_F(CameraTest, StandPointsAndEggValues) {
     EXPECT_EQ(index, r.index) << r.x;
     EXPECT_EQ(offset, r.offset) << r.x;
   }
-  LevelEggPower[0] = 5;
-  LevelEggPower[1] = 10;
-  LevelEggPower[2] = 15;
-  LevelEggPoints[2] = 40;
+  LevelObjects.Params.EggPower[0] = 5;
+  LevelObjects.Params.EggPower[1] = 10;
+  LevelObjects.Params.EggPower[2] = 15;
+  LevelObjects.Params.EggPoints[2] = 40;
   const std::pair<std::int32_t, std::int32_t> damage[] = {{0, 5}, {4, 5}, {5, 10}, {7, 10}, {9, 15}, {10, 0}, {-1, 0}};
   for (const auto& [kind, value] : damage) EXPECT_EQ(EggDamage(kind), value) << kind;
   EXPECT_EQ(EggPenalty(8), 40);
@@ -139,63 +139,64 @@ using MascotTest = PlayField;
 
 TEST_F(MascotTest, StateTransitions) {
   AddMascot();
-  Element& frank = ElementTable[FrankActor];
+  Element& frank = ElementTable[Mascot.FrankActor];
   SetFrankState(7);
-  EXPECT_EQ(FrankState, 7);
+  EXPECT_EQ(Mascot.FrankState, 7);
   EXPECT_EQ(frank.FlyFrame, 12);
   frank.InsFrame = 4;
   SetFrankState(3);  // a walk during the cheer only restarts the timer
-  EXPECT_EQ(FrankState, 7);
-  EXPECT_EQ(FrankWalkTimer, 3);
+  EXPECT_EQ(Mascot.FrankState, 7);
+  EXPECT_EQ(Mascot.FrankWalkTimer, 3);
   EXPECT_EQ(frank.InsFrame, 4);
 
   frank.FlyFrame = 0;  // the cheer ended
   SetFrankState(3);
-  EXPECT_EQ(FrankState, 3);
+  EXPECT_EQ(Mascot.FrankState, 3);
   SetFrankState(4);  // a turn switches at once, even while animating
-  EXPECT_EQ(FrankState, 4);
+  EXPECT_EQ(Mascot.FrankState, 4);
   EXPECT_EQ(frank.FlyFrame, 4);
 
-  FrankWalkTimer = 0;
+  Mascot.FrankWalkTimer = 0;
   StopFrankWalk();
-  EXPECT_EQ(FrankState, 0);
+  EXPECT_EQ(Mascot.FrankState, 0);
 
   SetFrankState(11);
   EXPECT_EQ(frank.FlyFrame, 10);
   EXPECT_EQ(TestBoard.relayouts, 1);
   frank.FlyFrame = 0;
   SetFrankState(5);
-  EXPECT_EQ(FrankState, 11) << "the collapse is final";
+  EXPECT_EQ(Mascot.FrankState, 11) << "the collapse is final";
   SetFrankState(12);
-  EXPECT_EQ(FrankState, 11);
+  EXPECT_EQ(Mascot.FrankState, 11);
 }
 
 TEST_F(MascotTest, MeterClimbsToTheCollapseAndFalls) {
   AddMascot();
-  Element& meter = ElementTable[FrankMeterActor];
+  Element& meter = ElementTable[Mascot.FrankMeterActor];
   meter.InsFrame = 50;
-  for (int i = 0; i < 100; ++i) UpdateFrankMeter(FrankPowerFull);
+  for (int i = 0; i < 100; ++i) UpdateFrankMeter(Mascot.FrankPowerFull);
   EXPECT_EQ(meter.InsFrame, 0);
   for (int i = 0; i < 89; ++i) UpdateFrankMeter(0);
   EXPECT_EQ(meter.InsFrame, 89);
-  EXPECT_EQ(FrankExhausted, 0);
+  EXPECT_EQ(Mascot.FrankExhausted, 0);
   UpdateFrankMeter(0);
   EXPECT_EQ(meter.InsFrame, 90);
-  EXPECT_EQ(FrankState, 11);
-  EXPECT_EQ(FrankExhausted, 1);
-  EXPECT_EQ(RoundOver, 1);
+  EXPECT_EQ(Mascot.FrankState, 11);
+  EXPECT_EQ(Mascot.FrankExhausted, 1);
+  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
 }
 
 TEST_F(MascotTest, SettleReachesTenTimesTForEveryT) {
   AddMascot();
   for (std::int32_t t = 0; t <= 8; ++t) {
-    ElementTable[FrankMeterActor].InsFrame = 0;
-    FrankPower = FrankPowerFull - (t * 10 * FrankPowerFull + 89) / 90;  // the least loss that gives t
+    ElementTable[Mascot.FrankMeterActor].InsFrame = 0;
+    BehaviourValues.FrankPower =
+        Mascot.FrankPowerFull - (t * 10 * Mascot.FrankPowerFull + 89) / 90;  // the least loss that gives t
     SettleFrankMeter();
-    EXPECT_EQ(ElementTable[FrankMeterActor].InsFrame, 10 * t) << t;
+    EXPECT_EQ(ElementTable[Mascot.FrankMeterActor].InsFrame, 10 * t) << t;
   }
   EXPECT_FALSE(SetFrankPowerFull(0));
-  EXPECT_EQ(FrankPowerFull, 100);
+  EXPECT_EQ(Mascot.FrankPowerFull, 100);
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ TEST_F(ComboTest, EntriesFillTheirRecordsAndMarkTheirMembers) {
       "[LEVEL]\nEND\n[COMBO]\nNAME = pair\n OBJECTS = KURA1 kura2 END\n DISTANCE = LAYER3\n POSITION = 320 200\n"
       " POINTS = 100\n SOUND = BONUS07.WAV 100 300\n; a comment NAME = no\nNAME = ONE\n OBJECTS = PLANE END\n"
       " DISTANCE = LAYER trees\nEND\n[BKG_RND_SFX]\nwind.wav 80 1000 300\n; note\nBIRD.WAV 50 -20 100\nEND\nEOF\n");
-  ASSERT_EQ(ComboCount, 2);
-  const ComboDef& a = ComboDefs[0];
+  ASSERT_EQ(ComboDefTables.ComboCount, 2);
+  const ComboDef& a = ComboDefTables.ComboDefs[0];
   EXPECT_STREQ(a.Name, "PAIR");
   EXPECT_EQ(a.MemberCount, 2);
   EXPECT_EQ(a.Members[0], 0);
@@ -105,26 +105,26 @@ TEST_F(ComboTest, EntriesFillTheirRecordsAndMarkTheirMembers) {
   EXPECT_EQ(a.SoundId, 101);
   EXPECT_EQ(a.SoundParam1, 100);
   EXPECT_EQ(a.SoundParam2, 300);
-  const ComboDef& b = ComboDefs[1];
+  const ComboDef& b = ComboDefTables.ComboDefs[1];
   EXPECT_EQ(b.MemberCount, 1);
   EXPECT_EQ(b.Members[0], 2) << "the second record's members start at its first slot";
   EXPECT_EQ(b.LayerIndex, 1);
   EXPECT_EQ(b.SoundId, 0) << "no SOUND line: no sound, never the slot's older one";
   EXPECT_EQ(Level::combo_of, (std::vector<std::int16_t>{0, 0, 1}));
-  ASSERT_EQ(BackgroundSfxCount, 2);
-  EXPECT_EQ(BackgroundSfx[0].SoundId, 102);
-  EXPECT_EQ(BackgroundSfx[0].Volume, 80);
-  EXPECT_EQ(BackgroundSfx[0].PosX, 1000);
-  EXPECT_EQ(BackgroundSfx[0].Width, 300);
-  EXPECT_EQ(BackgroundSfx[1].PosX, -20);
+  ASSERT_EQ(ComboDefTables.BackgroundSfxCount, 2);
+  EXPECT_EQ(ComboDefTables.BackgroundSfx[0].SoundId, 102);
+  EXPECT_EQ(ComboDefTables.BackgroundSfx[0].Volume, 80);
+  EXPECT_EQ(ComboDefTables.BackgroundSfx[0].PosX, 1000);
+  EXPECT_EQ(ComboDefTables.BackgroundSfx[0].Width, 300);
+  EXPECT_EQ(ComboDefTables.BackgroundSfx[1].PosX, -20);
   const std::vector<std::pair<std::int32_t, std::string>> sounds = {
       {7, "BONUS07.WAV"}, {Paks.LevelPak, "WIND.WAV"}, {Paks.LevelPak, "BIRD.WAV"}};
   EXPECT_EQ(Level::sounds, sounds) << "combo sounds from the global archive, background sounds from the level's";
 
   // The next level without the sections has none.
   Load("[LEVEL]\nEND\nEOF\n");
-  EXPECT_EQ(ComboCount, 0);
-  EXPECT_EQ(BackgroundSfxCount, 0);
+  EXPECT_EQ(ComboDefTables.ComboCount, 0);
+  EXPECT_EQ(ComboDefTables.BackgroundSfxCount, 0);
 }
 
 TEST_F(ComboTest, PointsAreScaledAndRounded) {
@@ -132,17 +132,17 @@ TEST_F(ComboTest, PointsAreScaledAndRounded) {
     std::int32_t difficulty, points, stored;
   } rows[] = {{0, 100, 75}, {1, 100, 100}, {2, 100, 125}, {1, 3, 5}, {2, 10100, 10125}};
   for (const auto& r : rows) {
-    Difficulty = r.difficulty;
+    WorldOptions.Difficulty = r.difficulty;
     Load("[COMBO]\nNAME = A\nPOINTS = " + std::to_string(r.points) + "\nEND\n");
-    EXPECT_EQ(ComboDefs[0].Points, r.stored) << r.points << " at " << r.difficulty;
+    EXPECT_EQ(ComboDefTables.ComboDefs[0].Points, r.stored) << r.points << " at " << r.difficulty;
   }
 }
 
 TEST_F(ComboTest, TheEndOfBackgroundSoundsIsCaseSensitive) {
   Load("[BKG_RND_SFX]\nA.WAV 1 2 3\nend 4 5 6\nEND\n");
-  ASSERT_EQ(BackgroundSfxCount, 2);
+  ASSERT_EQ(ComboDefTables.BackgroundSfxCount, 2);
   EXPECT_EQ(Level::sounds.back().second, "END") << "a lower-case end names a sound";
-  EXPECT_EQ(BackgroundSfx[1].Width, 6);
+  EXPECT_EQ(ComboDefTables.BackgroundSfx[1].Width, 6);
 }
 
 TEST_F(ComboTest, BadNamesAndFullTablesEndTheLoad) {
@@ -235,9 +235,9 @@ TEST_F(ComboTest, MembersComeFromTheElementTable) {
     ElementTable[slot].ActorDefIndex = 0;  // taken
   }
   Load("[COMBO]\nNAME = A\nOBJECTS = DUCK hen END\nEND\n");
-  ASSERT_EQ(ComboDefs[0].MemberCount, 2);
-  EXPECT_EQ(ComboDefs[0].Members[0], 2);
-  EXPECT_EQ(ComboDefs[0].Members[1], 0) << "names are upper-cased, then compared exactly";
+  ASSERT_EQ(ComboDefTables.ComboDefs[0].MemberCount, 2);
+  EXPECT_EQ(ComboDefTables.ComboDefs[0].Members[0], 2);
+  EXPECT_EQ(ComboDefTables.ComboDefs[0].Members[1], 0) << "names are upper-cased, then compared exactly";
   EXPECT_EQ(ElementTable[0].ComboIndex, 0);
   EXPECT_EQ(ElementTable[1].ComboIndex, -1);
   EXPECT_EQ(ElementTable[2].ComboIndex, 0);

@@ -87,7 +87,7 @@ TEST_F(DamagedContentTest, LayersEndAtEofAsAtAHeader) {
   for (const char* end : {"EOF\n", "[ACTORS]\nEND\n"}) {
     Clear();
     ASSERT_EQ(Load(Level(std::string("[LAYERS]\n0 0 0\nA 16 16 0 TOP NO X\n") + end)), Fatal{}) << end;
-    EXPECT_EQ(LayerCount, 1) << end;
+    EXPECT_EQ(Layers.LayerCount, 1) << end;
     ResetPaks();
   }
 }

@@ -23,8 +23,8 @@ struct EventsTest : ::testing::Test {
 TEST_F(EventsTest, EveryQueueDropsPastItsCapacity) {
   for (int i = 0; i < kLocalEventCapacity; ++i) ASSERT_TRUE(QueueEvent(kEventAction, i, 1, 0));
   EXPECT_FALSE(QueueEvent(kEventAction, 5000, 1, 0));
-  EXPECT_EQ(LocalEventQueue.count, kLocalEventCapacity);
-  EXPECT_EQ(LocalEventQueue.events[kLocalEventCapacity - 1].a, kLocalEventCapacity - 1);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, kLocalEventCapacity);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[kLocalEventCapacity - 1].a, kLocalEventCapacity - 1);
 
   for (int i = 0; i < kDeferredEventCapacity; ++i) ASSERT_TRUE(DeferEvent(kEventAction, i, 1, 0));
   EXPECT_FALSE(DeferEvent(kEventAction, 0, 1, 0));
@@ -32,30 +32,30 @@ TEST_F(EventsTest, EveryQueueDropsPastItsCapacity) {
   // Merging a full local queue twice fills the apply queue once and drops the rest.
   MergeLocalEvents();
   MergeLocalEvents();
-  EXPECT_EQ(ApplyQueue.count, kApplyQueueCapacity);
+  EXPECT_EQ(GameEvents.ApplyQueue.count, kApplyQueueCapacity);
   EXPECT_FALSE(QueueApplyEvent(kEventAction, 0, 0, 0));
 }
 
 TEST_F(EventsTest, MergesKeepOrderAndLocalStays) {
   QueueApplyEvent(kEventChangeState, 1, kStateShot, 0);  // left from the previous tick
-  IsNetHost = 1;
+  PlayState.IsNetHost = 1;
   ASSERT_TRUE(QueueRemoteEvent(0, kEventChangeState, 2, kStateShot, 0));
   QueueEvent(kEventAction, 3, 1, -5);
 
   MergeRemoteEvents();
-  EXPECT_EQ(RemoteEventQueue.count, 0);
+  EXPECT_EQ(GameEvents.RemoteEventQueue.count, 0);
   MergeRemoteEvents();  // nothing more arrived: nothing changes
   MergeLocalEvents();
-  ASSERT_EQ(ApplyQueue.count, 3);
-  EXPECT_EQ(ApplyQueue.events[0].a, 1);
-  EXPECT_EQ(ApplyQueue.events[1].a, 2);
-  EXPECT_EQ(ApplyQueue.events[2].a, 3);
-  EXPECT_EQ(ApplyQueue.events[2].c, -5);
-  EXPECT_EQ(LocalEventQueue.count, 1);
+  ASSERT_EQ(GameEvents.ApplyQueue.count, 3);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[0].a, 1);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[1].a, 2);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[2].a, 3);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[2].c, -5);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
 
   MergeLocalEvents();  // twice without clearing: twice in the apply queue
-  EXPECT_EQ(ApplyQueue.count, 4);
-  EXPECT_EQ(ApplyQueue.events[3].a, 3);
+  EXPECT_EQ(GameEvents.ApplyQueue.count, 4);
+  EXPECT_EQ(GameEvents.ApplyQueue.events[3].a, 3);
 }
 
 TEST_F(EventsTest, ReceivedEventsAreCheckedAgainstTheirSender) {
@@ -87,17 +87,17 @@ TEST_F(EventsTest, ReceivedEventsAreCheckedAgainstTheirSender) {
       {false, kHostPlayerId, 114, 0, false},  // transport packets never queue
   };
   for (const auto& r : rows) {
-    IsNetHost = r.host;
-    IsNetClient = !r.host;
+    PlayState.IsNetHost = r.host;
+    PlayState.IsNetClient = !r.host;
     EXPECT_EQ(QueueRemoteEvent(r.sender, r.type, r.a, 0, 0), r.allowed)
         << r.host << " " << r.sender << " " << r.type << " " << r.a;
   }
-  IsNetHost = IsNetClient = 0;
+  PlayState.IsNetHost = PlayState.IsNetClient = 0;
   EXPECT_FALSE(QueueRemoteEvent(kHostPlayerId, kEventAction, 0, 0, 0)) << "no network game";
 }
 
 TEST_F(EventsTest, ReceiveThreadsAndTheMergeExcludeEachOther) {
-  IsNetHost = 1;
+  PlayState.IsNetHost = 1;
   constexpr int kPerThread = 300;
   std::thread senders[2];
   for (int t = 0; t < 2; ++t)
@@ -109,12 +109,12 @@ TEST_F(EventsTest, ReceiveThreadsAndTheMergeExcludeEachOther) {
   bool ordered = true;
   auto drain = [&] {
     MergeRemoteEvents();
-    for (std::int32_t i = 0; i < ApplyQueue.count; ++i) {
-      const GameEvent& e = ApplyQueue.events[i];
+    for (std::int32_t i = 0; i < GameEvents.ApplyQueue.count; ++i) {
+      const GameEvent& e = GameEvents.ApplyQueue.events[i];
       ordered = ordered && e.a == next[e.c]++;
     }
-    seen += ApplyQueue.count;
-    ApplyQueue.count = 0;
+    seen += GameEvents.ApplyQueue.count;
+    GameEvents.ApplyQueue.count = 0;
   };
   // The remote queue holds all of them, so none is dropped and the loop ends.
   while (seen < 2 * kPerThread) {

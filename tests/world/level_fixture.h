@@ -75,9 +75,9 @@ class LevelTest : public testio::IoTest {
     ResetActorDefs();
     ResetLayers();
     ResetSharedResources();
-    Difficulty = 1;
-    SinglePlayer = 1;
-    CurrentLevel = -1;
+    WorldOptions.Difficulty = 1;
+    WorldOptions.SinglePlayer = 1;
+    PlayState.CurrentLevel = -1;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
   }
@@ -101,7 +101,7 @@ class LevelTest : public testio::IoTest {
     WriteArchive("global.pak", global);
     Paks.LevelPak = OpenPak((std::string(stem) + ".PAK").c_str(), kPakStreamFlags);
     Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
-    std::snprintf(LevelPakName, 16, "%s.PAK", stem);
+    std::snprintf(LevelLoad.LevelPakName, 16, "%s.PAK", stem);
     return OpenPakFile(Paks.LevelPak, (std::string(stem) + ".CFG").c_str(), "t");
   }
 

@@ -72,7 +72,7 @@ class LevelLoadTest : public testlevel::LevelTest {
     window_ = testlevel::OpenLoadDisplay(RenderFrame);
     ASSERT_NE(window_, nullptr);
     g_frames = 0;
-    CurrentLevel = 5;
+    PlayState.CurrentLevel = 5;
   }
   void TearDown() override {
     ResetAll();
@@ -116,23 +116,23 @@ TEST_F(LevelLoadTest, ALevelLoadsThroughTheFrameCallbackAndASecondOneReplacesIt)
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(Load("level05"), Fatal{}) << round;
     EXPECT_GT(g_frames, 0);
-    EXPECT_EQ(SpawnRequest, 0);
-    EXPECT_EQ(SurfaceRebuildRequest, 0);
-    EXPECT_EQ(LevelReady, 1);
-    EXPECT_EQ(LevelObjectsSpawned, 1);
+    EXPECT_EQ(LevelLoad.SpawnRequest, 0);
+    EXPECT_EQ(LevelLoad.SurfaceRebuildRequest, 0);
+    EXPECT_EQ(LevelLoad.LevelReady, 1);
+    EXPECT_EQ(LevelLoad.LevelObjectsSpawned, 1);
     EXPECT_EQ(Paks.LevelPak, -1);
-    ASSERT_EQ(ElementCount, 3);
+    ASSERT_EQ(Elements.ElementCount, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ElementTable[i].ObjectIndex, i);
     EXPECT_EQ(FindElementByName("A"), 0) << "duplicate names: the lower slot";
-    EXPECT_EQ(RespawnQueuedAtSpawn, 1);
+    EXPECT_EQ(LevelLoad.RespawnQueuedAtSpawn, 1);
     EXPECT_EQ(ElementTable[1].Action, kActionNothing);
     EXPECT_EQ(ElementTable[1].Y, 10000.0f);
     // Element sprite objects skip the decals, and take pool slots 0..2; the three
     // tiles that are not empty follow.
     EXPECT_EQ(ElementTable[0].SpriteObjectSlot, 0);
     EXPECT_EQ(ElementTable[2].SpriteObjectSlot, kFirstDecalSpriteObject + kDecalSpriteObjectCount);
-    EXPECT_EQ(SpriteSurfaceCount, 3);
-    EXPECT_EQ(LevelSurfaceCount, 6);
+    EXPECT_EQ(LevelSurfaces.SpriteSurfaceCount, 3);
+    EXPECT_EQ(LevelSurfaces.LevelSurfaceCount, 6);
     EXPECT_EQ(LayerTable[0].Tiles[0][1].empty, 1);
     EXPECT_EQ(LayerTable[0].Tiles[1][1].poolSlot, 5);
     EXPECT_NE(SurfacePool[5].surface, nullptr);
@@ -142,12 +142,12 @@ TEST_F(LevelLoadTest, ALevelLoadsThroughTheFrameCallbackAndASecondOneReplacesIt)
     RestoreLevelSurfaces();
     EXPECT_NE(SurfacePool[0].surface, nullptr);
     EXPECT_NE(SurfacePool[5].surface, nullptr);
-    EXPECT_EQ(LevelSurfaceCount, 6);
+    EXPECT_EQ(LevelSurfaces.LevelSurfaceCount, 6);
   }
   WriteLevel("LEVEL06", Script("OBJECT Z\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\n"));
-  CurrentLevel = 6;
+  PlayState.CurrentLevel = 6;
   ASSERT_EQ(Load("LEVEL06"), Fatal{});
-  EXPECT_EQ(ElementCount, 1);
+  EXPECT_EQ(Elements.ElementCount, 1);
   EXPECT_EQ(SpriteObjectTable[kFirstDecalSpriteObject + kDecalSpriteObjectCount], nullptr);
   EXPECT_EQ(SpriteObjectTable[kFirstDecalSpriteObject], decal);
 }
@@ -156,10 +156,10 @@ TEST_F(LevelLoadTest, ALevelWithoutLayersOrCombosStillFinishesBothHandShakes) {
   OpenGlobal();
   WriteLevel("LEVEL07", Script("OBJECT A\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\n", false));
   ASSERT_EQ(Load("LEVEL07"), Fatal{});
-  EXPECT_EQ(LayerCount, 0);
-  EXPECT_EQ(ElementCount, 1);
-  EXPECT_EQ(LevelReady, 1);
-  EXPECT_EQ(LevelSurfaceCount, 1);
+  EXPECT_EQ(::Layers.LayerCount, 0);
+  EXPECT_EQ(Elements.ElementCount, 1);
+  EXPECT_EQ(LevelLoad.LevelReady, 1);
+  EXPECT_EQ(LevelSurfaces.LevelSurfaceCount, 1);
 }
 
 TEST_F(LevelLoadTest, WithoutAFrameCallbackTheLoaderServesTheJobsItself) {
@@ -167,8 +167,8 @@ TEST_F(LevelLoadTest, WithoutAFrameCallbackTheLoaderServesTheJobsItself) {
   DisplayManager.FrameCallback = nullptr;
   WriteLevel("LEVEL05", Script(kThreeObjects));
   ASSERT_EQ(Load("LEVEL05"), Fatal{});
-  EXPECT_EQ(ElementCount, 3);
-  EXPECT_EQ(LevelReady, 1);
+  EXPECT_EQ(Elements.ElementCount, 3);
+  EXPECT_EQ(LevelLoad.LevelReady, 1);
 }
 
 TEST_F(LevelLoadTest, ALevelWithoutLevelSectionSpawnsNothingOfTheLastLevel) {
@@ -177,7 +177,7 @@ TEST_F(LevelLoadTest, ALevelWithoutLevelSectionSpawnsNothingOfTheLastLevel) {
   ASSERT_EQ(Load("LEVEL05"), Fatal{});
   WriteLevel("LEVEL08", "[ACTORS]\nEND\nEOF\n");
   ASSERT_EQ(Load("LEVEL08"), Fatal{});
-  EXPECT_EQ(ElementCount, 0);
+  EXPECT_EQ(Elements.ElementCount, 0);
 }
 
 TEST_F(LevelLoadTest, ObjectErrorsEndWithTheirMessages) {
@@ -254,15 +254,15 @@ TEST_F(LevelLoadTest, TheUnloadLeavesEverySpriteSlotEmpty) {
   WriteLevel("LEVEL05", Script(kThreeObjects));
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(Load("LEVEL05"), Fatal{}) << round;
-    ASSERT_GE(SpriteSlotHighWater, 2) << "both frames of KURA";
-    EXPECT_EQ(FrameSlotMap[0], 0u) << round;
-    SpriteSlotCutOffsetY[SpriteSlotHighWater - 1] = 5;
+    ASSERT_GE(LevelResources.SpriteSlotHighWater, 2) << "both frames of KURA";
+    EXPECT_EQ(LevelResources.FrameSlotMap[0], 0u) << round;
+    LevelResources.SpriteSlotCutOffsetY[LevelResources.SpriteSlotHighWater - 1] = 5;
     UnloadLevel();
-    EXPECT_EQ(SpriteSlotHighWater, 0);
+    EXPECT_EQ(LevelResources.SpriteSlotHighWater, 0);
     int filled = 0;
     for (int i = 0; i < kSpriteSlotCount; ++i)
-      filled += SpriteSlotTable[i] || SpriteSlotBytes[i] || SpriteSlotOwned[i] || SpriteSlotCutOffsetX[i] ||
-                SpriteSlotCutOffsetY[i];
+      filled += SpriteSlotTable[i] || LevelResources.SpriteSlotBytes[i] || LevelResources.SpriteSlotOwned[i] ||
+                LevelResources.SpriteSlotCutOffsetX[i] || LevelResources.SpriteSlotCutOffsetY[i];
     EXPECT_EQ(filled, 0) << round;
     FreeAllElements();
   }
@@ -279,14 +279,14 @@ class ElementSpawnTest : public LevelLoadTest {
     std::strcpy(ActorDefTable[0].name, "KURA");
     ActorDefTable[0].distance = 40;
     ActorDefTable[0].power = 7;
-    ActorDefCount = 1;
+    ActorDefs.ActorDefCount = 1;
   }
   LevelObjectDef& Object(int i, const char* name) {
-    LevelObjectDef& o = LevelObjectDefs[i];
+    LevelObjectDef& o = LevelObjects.LevelObjectDefs[i];
     o = LevelObjectDef{};
     std::strcpy(o.Name, name);
     std::strcpy(o.ActorName, "KURA");
-    LevelObjectCount = std::max(LevelObjectCount, i + 1);
+    LevelObjects.LevelObjectCount = std::max(LevelObjects.LevelObjectCount, i + 1);
     return o;
   }
   Fatal Spawn() {
@@ -314,7 +314,7 @@ TEST_F(ElementSpawnTest, ObjectValuesDecideStartState) {
   Object(5, "powered").Power = kPowerFromActor;
   ASSERT_EQ(Spawn(), Fatal{});
   EXPECT_STREQ(ElementTable[0].Name, "FLY");
-  EXPECT_EQ(RespawnQueuedAtSpawn, 1);
+  EXPECT_EQ(LevelLoad.RespawnQueuedAtSpawn, 1);
   EXPECT_EQ(ElementTable[1].Action, kActionNothing);
   EXPECT_EQ(ElementTable[1].Y, 10000.0f);
   EXPECT_EQ(ElementTable[2].Y, 120.0f);
@@ -324,8 +324,8 @@ TEST_F(ElementSpawnTest, ObjectValuesDecideStartState) {
   EXPECT_EQ(ElementTable[4].Y, -800.0f);
   EXPECT_EQ(ElementTable[5].Power, 7);
   // No display surface: the pool slots stay recorded for the next rebuild.
-  EXPECT_EQ(NextSurfaceSlot, 6);
-  EXPECT_EQ(SpriteSurfaceTable[5].spriteObject, ElementTable[5].SpriteObjectSlot);
+  EXPECT_EQ(LevelSurfaces.NextSurfaceSlot, 6);
+  EXPECT_EQ(LevelSurfaces.SpriteSurfaceTable[5].spriteObject, ElementTable[5].SpriteObjectSlot);
 }
 
 TEST_F(ElementSpawnTest, AMissingActorIsFatal) {
@@ -338,19 +338,19 @@ TEST_F(ElementSpawnTest, TakeOnlyKeepsKOfN) {
     std::uint8_t single;
   } cases[] = {{1}, {0}};
   for (const Case& c : cases) {
-    SinglePlayer = c.single;
+    WorldOptions.SinglePlayer = c.single;
     for (int i = 0; i < 5; ++i) std::strcpy(Object(i, "o").TakeName, "BOX");
-    TakeOnlyCount = 1;
-    TakeOnlyList[0] = TakeOnlyEntry{};
-    std::strcpy(TakeOnlyList[0].Name, "BOX");
-    TakeOnlyList[0].First = 2;
+    LevelObjects.TakeOnlyCount = 1;
+    LevelObjects.TakeOnlyList[0] = TakeOnlyEntry{};
+    std::strcpy(LevelObjects.TakeOnlyList[0].Name, "BOX");
+    LevelObjects.TakeOnlyList[0].First = 2;
     ApplyTakeOnly();
     int active = 0;
-    for (int i = 0; i < 5; ++i) active += LevelObjectDefs[i].Active;
+    for (int i = 0; i < 5; ++i) active += LevelObjects.LevelObjectDefs[i].Active;
     EXPECT_EQ(active, 2);
-    if (!c.single) { EXPECT_TRUE(LevelObjectDefs[0].Active && LevelObjectDefs[1].Active); }
+    if (!c.single) { EXPECT_TRUE(LevelObjects.LevelObjectDefs[0].Active && LevelObjects.LevelObjectDefs[1].Active); }
   }
-  SinglePlayer = 1;
+  WorldOptions.SinglePlayer = 1;
 }
 
 // --- Surface numbering -----------------------------------------------------------
@@ -359,16 +359,16 @@ class SurfaceNumberTest : public LevelLoadTest {
  protected:
   void Layers(int n) {
     picture_ = LayerPicture();
-    LayerCount = n;
+    ::Layers.LayerCount = n;
     for (int i = 0; i < n; ++i) {
-      LayerPictures[i] = picture_.data();
-      LayerPictureBytes[i] = std::uint32_t(picture_.size());
+      ::Layers.LayerPictures[i] = picture_.data();
+      ::Layers.LayerPictureBytes[i] = std::uint32_t(picture_.size());
     }
   }
   void TearDown() override {
-    for (auto& p : LayerPictures) p = nullptr;
-    LayerCount = 0;
-    LevelSurfaceCount = kSurfacePoolSize;  // release whatever the test built
+    for (auto& p : ::Layers.LayerPictures) p = nullptr;
+    ::Layers.LayerCount = 0;
+    LevelSurfaces.LevelSurfaceCount = kSurfacePoolSize;  // release whatever the test built
     LevelSurfaceTest();
     LevelLoadTest::TearDown();
   }
@@ -382,7 +382,7 @@ TEST_F(SurfaceNumberTest, TilesSkipTheSlotsFrom250To259) {
   } cases[] = {{0, 0, 1}, {249, 249, 260}, {250, 250, 260}};
   Layers(1);
   for (const Case& c : cases) {
-    SpriteSurfaceCount = c.sprites;
+    LevelSurfaces.SpriteSurfaceCount = c.sprites;
     BuildLevelSurfaces(1);
     EXPECT_EQ(LayerTable[0].Tiles[0][0].poolSlot, c.first) << c.sprites;
     EXPECT_EQ(LayerTable[0].Tiles[0][1].poolSlot, -1);
@@ -392,7 +392,7 @@ TEST_F(SurfaceNumberTest, TilesSkipTheSlotsFrom250To259) {
 
 TEST_F(SurfaceNumberTest, TooManySurfacesIsFatal) {
   Layers(1);
-  SpriteSurfaceCount = kSurfacePoolSize;
+  LevelSurfaces.SpriteSurfaceCount = kSurfacePoolSize;
   try {
     BuildLevelSurfaces(1);
     FAIL();
@@ -415,20 +415,20 @@ TEST_F(SurfaceNumberTest, ABadPictureIsRefused) {
     content::Bytes bad = LayerPicture();
     bad[c.at] = c.lo;
     bad[c.at + 1] = c.hi;
-    LayerCount = 1;
-    std::strcpy(LayerPictureNames[0], "BAD.TPC");
-    LayerPictures[0] = bad.data();
-    LayerPictureBytes[0] = std::uint32_t(bad.size());
+    ::Layers.LayerCount = 1;
+    std::strcpy(::Layers.LayerPictureNames[0], "BAD.TPC");
+    ::Layers.LayerPictures[0] = bad.data();
+    ::Layers.LayerPictureBytes[0] = std::uint32_t(bad.size());
     try {
       BuildLevelSurfaces(1);
       ADD_FAILURE() << c.what;
     } catch (const Fatal& f) {
       EXPECT_EQ(f, (Fatal{"BAD.TPC", kBadLayerPictureCaption, kBadLayerPictureCode})) << c.what;
     }
-    LevelSurfaceCount = kSurfacePoolSize;
+    LevelSurfaces.LevelSurfaceCount = kSurfacePoolSize;
     ReleaseLevelSurfaces();
   }
-  LayerPictureNames[0][0] = 0;
+  ::Layers.LayerPictureNames[0][0] = 0;
 }
 
 }  // namespace

@@ -35,44 +35,44 @@ void SameTakeCursors(LevelObjectValues& fresh, const LevelObjectValues& live) {
 }
 
 TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
-  ComboCount = 4;
-  ComboDefs[3].Points = 50;
-  BackgroundSfx[19].Width = 250;
-  RespawnQueue[199] = 7;
-  RespawnQueueCount = 3;
-  Level11MiddleHeight = 1;
-  LayoutCopyY = -12;
-  DensityFactor = 2.0f;
-  InNetBlock = 1;
-  DensityBookmark.size = 99;
-  LevelObjectDefs[999].Speed = 8;
-  LevelObjectCount = 5;
-  ObjectGroups[2].MemberCount = 3;
-  std::snprintf(TemplateName, sizeof TemplateName, "%s", "KURY");
-  ObjectDensity = 0.5f;
-  TakeSetUp[kTakeEntryCount].Count = 2;
-  CurrentTakeSet = TakeSetUp;
-  CurrentTakeCount = &TakeCountUp;
-  LevelGravity = 3;
-  LevelMamaPar[4] = 6;
-  SpriteSlotHotspotX[kSpriteSlotCount - 2] = 4;
-  FrameSlotMap[kFrameSlotMapSize - 1] = 3;
-  std::snprintf(SpecialSoundName, sizeof SpecialSoundName, "%s", "BOMBA.WAV");
-  std::snprintf(LoadingItemName, sizeof LoadingItemName, "%s", "K1.SPR");
+  ComboDefTables.ComboCount = 4;
+  ComboDefTables.ComboDefs[3].Points = 50;
+  ComboDefTables.BackgroundSfx[19].Width = 250;
+  SpawnPassState.RespawnQueue[199] = 7;
+  SpawnPassState.RespawnQueueCount = 3;
+  SpawnPassState.Level11MiddleHeight = 1;
+  SpawnPassState.LayoutCopyY = -12;
+  LevelSectionState.DensityFactor = 2.0f;
+  LevelSectionState.InNetBlock = 1;
+  LevelSectionState.DensityBookmark.size = 99;
+  LevelObjects.LevelObjectDefs[999].Speed = 8;
+  LevelObjects.LevelObjectCount = 5;
+  LevelObjects.ObjectGroups[2].MemberCount = 3;
+  std::snprintf(LevelObjects.TemplateName, sizeof LevelObjects.TemplateName, "%s", "KURY");
+  LevelObjects.ObjectDensity = 0.5f;
+  LevelObjects.TakeSetUp[kTakeEntryCount].Count = 2;
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSetUp;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCountUp;
+  LevelObjects.Params.Gravity = 3;
+  LevelObjects.Params.MamaPar[4] = 6;
+  LevelResources.SpriteSlotHotspotX[kSpriteSlotCount - 2] = 4;
+  LevelResources.FrameSlotMap[kFrameSlotMapSize - 1] = 3;
+  std::snprintf(LevelResources.SpecialSoundName, sizeof LevelResources.SpecialSoundName, "%s", "BOMBA.WAV");
+  std::snprintf(LevelResources.LoadingItemName, sizeof LevelResources.LoadingItemName, "%s", "K1.SPR");
   SetLoadingProgressStepHook(NoStep);
   AllocLevelBlock(16);
-  FirstLevelSoundId = NextSoundSlot = 3;
-  std::snprintf(LevelMusicName, sizeof LevelMusicName, "%s", "LEVEL05.MUZ");
-  LevelScript = 2;
-  LevelObjectsSpawned = 1;
-  LevelOneCycleCount = 9;
+  LevelResources.FirstLevelSoundId = LevelResources.NextSoundSlot = 3;
+  std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "LEVEL05.MUZ");
+  LevelLoad.LevelScript = 2;
+  LevelLoad.LevelObjectsSpawned = 1;
+  LevelLoad.LevelOneCycleCount = 9;
   LevelLoadHooks hooks{};
   hooks.prepare_level_switch = NoSwitch;
   SetLevelLoadHooks(hooks);
   MakeLevelFileNames("levels/LEVEL05");
-  SpriteSurfaceTable[kSurfacePoolSize - 1].height = 8;
-  SpriteSurfaceCount = 2;
-  LevelSurfaceBytes = 512;
+  LevelSurfaces.SpriteSurfaceTable[kSurfacePoolSize - 1].height = 8;
+  LevelSurfaces.SpriteSurfaceCount = 2;
+  LevelSurfaces.LevelSurfaceBytes = 512;
 
   ResetComboDefs();
   ResetSpawning();
@@ -89,43 +89,43 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   EXPECT_TRUE(MatchesFresh(LevelLoad));
   EXPECT_TRUE(MatchesFresh(LevelResources));
   EXPECT_TRUE(MatchesFresh(LevelSurfaces));
-  EXPECT_EQ(CurrentTakeSet, TakeSet) << "the cursor points at the rebuilt record's own list";
-  EXPECT_EQ(CurrentTakeCount, &TakeCount);
-  EXPECT_EQ(LevelGravity, 15);
-  EXPECT_EQ(IncludeFirstObject, -1);
-  EXPECT_EQ(LevelObjectDefs[999].Speed, 1);
-  EXPECT_STREQ(SpecialSoundName, "XXX");
-  EXPECT_EQ(NextSoundSlot, 1);
-  EXPECT_EQ(LevelScript, -1);
+  EXPECT_EQ(LevelObjects.CurrentTakeSet, LevelObjects.TakeSet) << "the cursor points at the rebuilt record's own list";
+  EXPECT_EQ(LevelObjects.CurrentTakeCount, &LevelObjects.TakeCount);
+  EXPECT_EQ(LevelObjects.Params.Gravity, 15);
+  EXPECT_EQ(LevelObjects.IncludeFirstObject, -1);
+  EXPECT_EQ(LevelObjects.LevelObjectDefs[999].Speed, 1);
+  EXPECT_STREQ(LevelResources.SpecialSoundName, "XXX");
+  EXPECT_EQ(LevelResources.NextSoundSlot, 1);
+  EXPECT_EQ(LevelLoad.LevelScript, -1);
 }
 
 // Between levels only the parameters and lists go; the objects stay for the next
 // section to overwrite.
 TEST(LevelReset, TheLevelParametersResetKeepsTheObjects) {
-  LevelObjectDefs[0].Speed = 8;
-  LevelObjectCount = 1;
-  LevelEggLimit = 3;
-  TakeCountUp = 2;
-  CurrentTakeSet = TakeSetUp;
-  CurrentTakeCount = &TakeCountUp;
+  LevelObjects.LevelObjectDefs[0].Speed = 8;
+  LevelObjects.LevelObjectCount = 1;
+  LevelObjects.Params.EggLimit = 3;
+  LevelObjects.TakeCountUp = 2;
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSetUp;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCountUp;
 
   ResetLevelParameters();
 
-  EXPECT_EQ(LevelObjectDefs[0].Speed, 8);
-  EXPECT_EQ(LevelObjectCount, 1);
-  EXPECT_EQ(LevelEggLimit, 20);
-  EXPECT_EQ(TakeCountUp, 0);
-  EXPECT_EQ(CurrentTakeSet, TakeSet);
-  EXPECT_EQ(CurrentTakeCount, &TakeCount);
+  EXPECT_EQ(LevelObjects.LevelObjectDefs[0].Speed, 8);
+  EXPECT_EQ(LevelObjects.LevelObjectCount, 1);
+  EXPECT_EQ(LevelObjects.Params.EggLimit, 20);
+  EXPECT_EQ(LevelObjects.TakeCountUp, 0);
+  EXPECT_EQ(LevelObjects.CurrentTakeSet, LevelObjects.TakeSet);
+  EXPECT_EQ(LevelObjects.CurrentTakeCount, &LevelObjects.TakeCount);
 }
 
 // The surface build clears the decals itself; a test's reset once left every
 // later level build with its decals uncleared through an emptied link.
 TEST(LevelReset, TheSurfaceBuildAfterAResetClearsTheDecals) {
   ResetLevelSurfaces();
-  SceneryDecals[3].used = 1;
+  Shots.SceneryDecals[3].used = 1;
   BuildLevelSurfaces(1);
-  EXPECT_EQ(SceneryDecals[3].used, 0);
+  EXPECT_EQ(Shots.SceneryDecals[3].used, 0);
   ResetShots();
 }
 

@@ -76,7 +76,7 @@ class LevelSectionTest : public testio::IoTest {
     ASSERT_GE(h, 0);
     ResetLevelParameters();
     PrepareLevelSectionLoad();
-    if (factor_ > 0) DensityFactor = factor_;
+    if (factor_ > 0) LevelSectionState.DensityFactor = factor_;
     LoadLevelSection(h);
     ClosePakFile(h);
   }
@@ -87,10 +87,10 @@ class LevelSectionTest : public testio::IoTest {
     return FatalRecorder::calls.empty() ? Fatal{"", "", 0} : FatalRecorder::calls.back();
   }
 
-  static const LevelObjectDef& Obj(int i) { return LevelObjectDefs[i]; }
+  static const LevelObjectDef& Obj(int i) { return LevelObjects.LevelObjectDefs[i]; }
   static std::vector<std::string> Names() {
     std::vector<std::string> out;
-    for (int i = 0; i < LevelObjectCount; ++i) out.push_back(LevelObjectDefs[i].Name);
+    for (int i = 0; i < LevelObjects.LevelObjectCount; ++i) out.push_back(LevelObjects.LevelObjectDefs[i].Name);
     return out;
   }
 
@@ -101,7 +101,7 @@ class LevelSectionTest : public testio::IoTest {
 using Strings = std::vector<std::string>;
 
 TEST_F(LevelSectionTest, ParametersTakeTheirValuesAndKeepTheirDefaultsOtherwise) {
-  Difficulty = 2;
+  WorldOptions.Difficulty = 2;
   g_game_mode = 1;
   Load(
       "[LEVEL]\n"
@@ -110,46 +110,46 @@ TEST_F(LevelSectionTest, ParametersTakeTheirValuesAndKeepTheirDefaultsOtherwise)
       "EGGLIMIT = 12\n CLOCK = 33\n CART = 44\n WAITSTART = 11 22\n GOCH = 2\n GOTIME = 7\n"
       "KILLERSTART = 6 60\n EGGPOINTS = 1 2 3\n EGGPOWER = 4 5 6\n FRANKPOWER = 99\n BONUSTIME = 45\n"
       "MAMAPAR = 1 2 3 4 5\n ACCURACY = 10 11 13\n EGGMINTIMEDIFF = 1.0 2.0 2.5\nEND\n");
-  EXPECT_EQ(LevelKwtMenu1[0], 5);
-  EXPECT_EQ(LevelKwtMenu1[1], 6);
-  EXPECT_EQ(LevelKwtMenu2[0], 75) << "untouched: the default";
-  EXPECT_EQ(LevelGravity, 9);
-  EXPECT_EQ(LevelFall, 4);
-  EXPECT_EQ(LevelBossEggSpeed, 30);
-  EXPECT_EQ(LevelChickenOnCh[0], 7);
-  EXPECT_EQ(LevelSantaPoints[0], 15) << "12 x 5/4 = 15";
-  EXPECT_EQ(LevelSantaPoints[2], 10015) << "a marked value keeps its mark";
-  EXPECT_EQ(LevelMaxChDist, 300);
-  EXPECT_EQ(LevelEggSpeed, 9);
-  EXPECT_EQ(LevelEggLimit, 12);
-  EXPECT_EQ(LevelClock, 33);
-  EXPECT_EQ(LevelCart, 44);
-  EXPECT_EQ(LevelWaitStart, 11) << "game mode 1 takes the first";
-  EXPECT_EQ(LevelGoCh, 2);
-  EXPECT_EQ(LevelGoTime, 7);
-  EXPECT_EQ(LevelKillerStart, 6);
-  EXPECT_EQ(LevelKillerStart2, 60);
-  EXPECT_EQ(LevelEggPoints[2], 3);
-  EXPECT_EQ(LevelEggPower[0], 4);
-  EXPECT_EQ(LevelBonusTime, 45);
-  EXPECT_EQ(LevelMamaPar[4], 5);
-  EXPECT_FLOAT_EQ(LevelAccuracy, 1.3f);
-  EXPECT_FLOAT_EQ(LevelEggMinTime, 2.5f);
-  EXPECT_EQ(LevelEggSpeedUp, 5) << "no STAGEUP: the second stage keeps its default";
+  EXPECT_EQ(LevelObjects.Params.KwtMenu1[0], 5);
+  EXPECT_EQ(LevelObjects.Params.KwtMenu1[1], 6);
+  EXPECT_EQ(LevelObjects.Params.KwtMenu2[0], 75) << "untouched: the default";
+  EXPECT_EQ(LevelObjects.Params.Gravity, 9);
+  EXPECT_EQ(LevelObjects.Params.Fall, 4);
+  EXPECT_EQ(LevelObjects.Params.BossEggSpeed, 30);
+  EXPECT_EQ(LevelObjects.Params.ChickenOnCh[0], 7);
+  EXPECT_EQ(LevelObjects.Params.SantaPoints[0], 15) << "12 x 5/4 = 15";
+  EXPECT_EQ(LevelObjects.Params.SantaPoints[2], 10015) << "a marked value keeps its mark";
+  EXPECT_EQ(LevelObjects.Params.MaxChDist, 300);
+  EXPECT_EQ(LevelObjects.Params.EggSpeed, 9);
+  EXPECT_EQ(LevelObjects.Params.EggLimit, 12);
+  EXPECT_EQ(LevelObjects.Params.Clock, 33);
+  EXPECT_EQ(LevelObjects.Params.Cart, 44);
+  EXPECT_EQ(LevelObjects.Params.WaitStart, 11) << "game mode 1 takes the first";
+  EXPECT_EQ(LevelObjects.Params.GoCh, 2);
+  EXPECT_EQ(LevelObjects.Params.GoTime, 7);
+  EXPECT_EQ(LevelObjects.Params.KillerStart, 6);
+  EXPECT_EQ(LevelObjects.Params.KillerStart2, 60);
+  EXPECT_EQ(LevelObjects.Params.EggPoints[2], 3);
+  EXPECT_EQ(LevelObjects.Params.EggPower[0], 4);
+  EXPECT_EQ(LevelObjects.Params.BonusTime, 45);
+  EXPECT_EQ(LevelObjects.Params.MamaPar[4], 5);
+  EXPECT_FLOAT_EQ(LevelObjects.Params.Accuracy, 1.3f);
+  EXPECT_FLOAT_EQ(LevelObjects.Params.EggMinTime, 2.5f);
+  EXPECT_EQ(LevelObjects.Params.EggSpeedUp, 5) << "no STAGEUP: the second stage keeps its default";
 
   // The next level without [LEVEL] starts from every default and has no objects.
   Load("[LAYERS]\nEND\nEOF\n");
-  EXPECT_EQ(LevelGravity, 15);
-  EXPECT_EQ(LevelSantaPoints[2], -200);
-  EXPECT_EQ(LevelMaxChDist, 450);
-  EXPECT_EQ(LevelBonusTime, 0);
-  EXPECT_FLOAT_EQ(LevelAccuracy, 1.2f);
-  EXPECT_EQ(LevelObjectCount, 0);
+  EXPECT_EQ(LevelObjects.Params.Gravity, 15);
+  EXPECT_EQ(LevelObjects.Params.SantaPoints[2], -200);
+  EXPECT_EQ(LevelObjects.Params.MaxChDist, 450);
+  EXPECT_EQ(LevelObjects.Params.BonusTime, 0);
+  EXPECT_FLOAT_EQ(LevelObjects.Params.Accuracy, 1.2f);
+  EXPECT_EQ(LevelObjects.LevelObjectCount, 0);
 }
 
 TEST_F(LevelSectionTest, SantaAtTheMiddleDifficultyIsRoundedOnly) {
   Load("[LEVEL]\nSANTA = 12 12 12\nEND\n");
-  for (std::int16_t s : LevelSantaPoints) EXPECT_EQ(s, 10);
+  for (std::int16_t s : LevelObjects.Params.SantaPoints) EXPECT_EQ(s, 10);
 }
 
 std::string FourBlocks() {
@@ -170,20 +170,20 @@ TEST_F(LevelSectionTest, DensityBlocksRepeatByTheFactorAndShiftTheirGroups) {
       {1, 3, {"B0", "B0", "B1", "B1", "B1", "B2", "B2", "B2", "B3", "B3", "B3"}},  // 0.7 x 4: fractions carry
   };
   for (const auto& r : rows) {
-    NetDensitySetting = r.setting;
-    NetPlayerCount = r.players;
+    WorldOptions.NetDensitySetting = r.setting;
+    WorldOptions.NetPlayerCount = r.players;
     Load(FourBlocks());
     EXPECT_EQ(Names(), r.names) << r.setting << " " << r.players;
   }
   // At 2.0 the second pass of a block fills the next group.
-  NetDensitySetting = 0;
-  NetPlayerCount = 3;
+  WorldOptions.NetDensitySetting = 0;
+  WorldOptions.NetPlayerCount = 3;
   Load(FourBlocks());
   EXPECT_EQ(Obj(0).Group, 3);
   EXPECT_EQ(Obj(1).Group, 4);
-  EXPECT_EQ(ObjectGroups[3].MemberCount, 4);
-  EXPECT_EQ(ObjectGroups[4].Members[0], 1);
-  EXPECT_EQ(DensityRepeat, 0) << "0 outside blocks";
+  EXPECT_EQ(LevelObjects.ObjectGroups[3].MemberCount, 4);
+  EXPECT_EQ(LevelObjects.ObjectGroups[4].Members[0], 1);
+  EXPECT_EQ(LevelSectionState.DensityRepeat, 0) << "0 outside blocks";
 }
 
 TEST_F(LevelSectionTest, AHalfFactorReadsEverySecondBlock) {
@@ -203,61 +203,61 @@ TEST_F(LevelSectionTest, SingleAndNetBlocksSwapInANetworkGame) {
   EXPECT_EQ(Names(), (Strings{"S", "T", "L"}));
   EXPECT_EQ(Obj(1).IsPickup, 0) << "no pick-up inside a team block";
 
-  SinglePlayer = 0;
-  NetBlockSetting = 1;  // NetDensityFactor 2
-  NetPlayerCount = 0;   // DensityFactor 0.5 x 3 would read the block once
+  WorldOptions.SinglePlayer = 0;
+  WorldOptions.NetBlockSetting = 1;  // NetDensityFactor 2
+  WorldOptions.NetPlayerCount = 0;   // DensityFactor 0.5 x 3 would read the block once
   Load(s);
   EXPECT_EQ(Names(), (Strings{"N", "N", "L"}));
-  EXPECT_EQ(InNetBlock, 0);
+  EXPECT_EQ(LevelSectionState.InNetBlock, 0);
 }
 
 TEST_F(LevelSectionTest, StageUpInsideAnIncludeEndsAtEoi) {
   members_.push_back({"PART2.TXT", "OBJECT I1\nOBJECT I2\nSTAGEUP\nTAKE kcp 2\nEGGLIMIT = 40\nEOI\n"});
   Load("[LEVEL]\nOBJECT A\nINCLUDE part2.txt\nTAKE KGP 3\nEGGLIMIT = 9\nEND\n");
   EXPECT_EQ(Names(), (Strings{"A", "I1", "I2"}));
-  EXPECT_EQ(IncludeFirstObject, 1);
-  EXPECT_EQ(IncludeLastObject, 2);
-  ASSERT_EQ(TakeCountUp, 1);
-  EXPECT_STREQ(TakeSetUp[0].Name, "KCP");
-  ASSERT_EQ(TakeCount, 1);
-  EXPECT_STREQ(TakeSet[0].Name, "KGP");
-  EXPECT_EQ(LevelEggLimitUp, 40);
-  EXPECT_EQ(LevelEggLimit, 9);
-  EXPECT_EQ(CurrentTakeSet, TakeSet);
+  EXPECT_EQ(LevelObjects.IncludeFirstObject, 1);
+  EXPECT_EQ(LevelObjects.IncludeLastObject, 2);
+  ASSERT_EQ(LevelObjects.TakeCountUp, 1);
+  EXPECT_STREQ(LevelObjects.TakeSetUp[0].Name, "KCP");
+  ASSERT_EQ(LevelObjects.TakeCount, 1);
+  EXPECT_STREQ(LevelObjects.TakeSet[0].Name, "KGP");
+  EXPECT_EQ(LevelObjects.Params.EggLimitUp, 40);
+  EXPECT_EQ(LevelObjects.Params.EggLimit, 9);
+  EXPECT_EQ(LevelObjects.CurrentTakeSet, LevelObjects.TakeSet);
 }
 
 TEST_F(LevelSectionTest, TakeListConsumeLowersTheCountThenTheRemaining) {
   Load("[LEVEL]\nTAKE A 1\nTAKE B 2\nTAKE C 1\nEND\n");
-  TakeSet[1].Remaining = 5;
+  LevelObjects.TakeSet[1].Remaining = 5;
   EXPECT_EQ(TakeListConsume("B"), 1);
-  EXPECT_EQ(TakeSet[1].Count, 1);
-  EXPECT_EQ(TakeSet[1].Remaining, 5);
+  EXPECT_EQ(LevelObjects.TakeSet[1].Count, 1);
+  EXPECT_EQ(LevelObjects.TakeSet[1].Remaining, 5);
   for (int i = 0; i < 3; ++i) TakeListConsume("B");
-  EXPECT_EQ(TakeSet[1].Count, 0);
-  EXPECT_EQ(TakeSet[1].Remaining, 3);
+  EXPECT_EQ(LevelObjects.TakeSet[1].Count, 0);
+  EXPECT_EQ(LevelObjects.TakeSet[1].Remaining, 3);
   EXPECT_EQ(TakeListConsume("Z"), 3) << "unknown: the count";
-  EXPECT_EQ(TakeSet[3].Count, 0) << "and that index reads as an empty entry";
-  EXPECT_STREQ(TakeSet[3].Name, "");
+  EXPECT_EQ(LevelObjects.TakeSet[3].Count, 0) << "and that index reads as an empty entry";
+  EXPECT_STREQ(LevelObjects.TakeSet[3].Name, "");
 }
 
 TEST_F(LevelSectionTest, PickUpListsAreScaled) {
-  Difficulty = 0;
+  WorldOptions.Difficulty = 0;
   Load(
       "[LEVEL]\nTAKE kcp 8\nTAKEONLYMLT Kgp 5 3\nTAKEONLYDIFF KSA 1 2 3\nTAKEONLY KST 7\nTAKEONLYMLT KRGB_UP 4 "
       "8\nEND\n");
-  EXPECT_STREQ(TakeSet[0].Name, "KCP") << "TAKE names are upper-cased";
-  EXPECT_EQ(TakeSet[0].Count, 6);
-  EXPECT_EQ(TakeSet[0].Remaining, 6);
-  ASSERT_EQ(TakeOnlyCount, 4);
-  EXPECT_STREQ(TakeOnlyList[0].Name, "Kgp") << "TAKEONLY names stay as written";
-  EXPECT_EQ(TakeOnlyList[0].First, 4);
-  EXPECT_EQ(TakeOnlyList[0].Second, 2);
-  EXPECT_EQ(TakeOnlyList[0].Spread, 0);
-  EXPECT_EQ(TakeOnlyList[1].First, 1);
-  EXPECT_EQ(TakeOnlyList[1].Spread, 32000);
-  EXPECT_EQ(TakeOnlyList[2].First, 7);
-  EXPECT_EQ(TakeOnlyList[3].Spread, 3);
-  EXPECT_EQ(KrgbUpValue, 6);
+  EXPECT_STREQ(LevelObjects.TakeSet[0].Name, "KCP") << "TAKE names are upper-cased";
+  EXPECT_EQ(LevelObjects.TakeSet[0].Count, 6);
+  EXPECT_EQ(LevelObjects.TakeSet[0].Remaining, 6);
+  ASSERT_EQ(LevelObjects.TakeOnlyCount, 4);
+  EXPECT_STREQ(LevelObjects.TakeOnlyList[0].Name, "Kgp") << "TAKEONLY names stay as written";
+  EXPECT_EQ(LevelObjects.TakeOnlyList[0].First, 4);
+  EXPECT_EQ(LevelObjects.TakeOnlyList[0].Second, 2);
+  EXPECT_EQ(LevelObjects.TakeOnlyList[0].Spread, 0);
+  EXPECT_EQ(LevelObjects.TakeOnlyList[1].First, 1);
+  EXPECT_EQ(LevelObjects.TakeOnlyList[1].Spread, 32000);
+  EXPECT_EQ(LevelObjects.TakeOnlyList[2].First, 7);
+  EXPECT_EQ(LevelObjects.TakeOnlyList[3].Spread, 3);
+  EXPECT_EQ(LevelObjects.Params.KrgbUp, 6);
 }
 
 TEST_F(LevelSectionTest, ActorNamesMapToTakeNamesAndPickUps) {
@@ -273,7 +273,7 @@ TEST_F(LevelSectionTest, ActorNamesMapToTakeNamesAndPickUps) {
       {"KURA07", "KURA", 0, -1},  {"KC_P02", "KCP", 1, 0}, {"BOX_P", "BOX", 0, -1}, {"L_COLA", "LIVE", 0, -1},
       {"DYNAMIT", "BOMB", 0, -1}, {"KS_P", "KS_P", 1, 1},  {"BEAR_X", "BEA", 0, 1}, {"KC_P", "KCP", 1, -1},
   };
-  ASSERT_EQ(LevelObjectCount, 8);
+  ASSERT_EQ(LevelObjects.LevelObjectCount, 8);
   for (int i = 0; i < 8; ++i) {
     EXPECT_STREQ(Obj(i).ActorName, rows[i].actor) << i;
     EXPECT_STREQ(Obj(i).TakeName, rows[i].take) << i;
@@ -282,7 +282,7 @@ TEST_F(LevelSectionTest, ActorNamesMapToTakeNamesAndPickUps) {
   }
   EXPECT_STREQ(Obj(0).Name, "HEN01") << "the template's name replaces the OBJECT word";
   EXPECT_EQ(Obj(0).Power, 5) << "?? is the template number, rounded like any power";
-  EXPECT_EQ(TakeSet[0].Count, 1) << "one claim by the pick-up; the extra block claims nothing";
+  EXPECT_EQ(LevelObjects.TakeSet[0].Count, 1) << "one claim by the pick-up; the extra block claims nothing";
 }
 
 TEST_F(LevelSectionTest, PowerAndPeriodsByDifficulty) {
@@ -299,15 +299,15 @@ TEST_F(LevelSectionTest, PowerAndPeriodsByDifficulty) {
       {0, "PERIODNDIFF = 1 2 3 4", -1, 1, 2},      {2, "PERIODN = 6 9", -1, 6, 9},
   };
   for (const auto& r : rows) {
-    Difficulty = r.difficulty;
+    WorldOptions.Difficulty = r.difficulty;
     Load(std::string("[LEVEL]\nOBJECT A\n") + r.line + "\nEND\n");
     EXPECT_EQ(Obj(0).Power, r.power) << r.line << " at " << r.difficulty;
     EXPECT_EQ(Obj(0).Period, r.period) << r.line << " at " << r.difficulty;
     EXPECT_EQ(Obj(0).MaxN, r.max_n) << r.line << " at " << r.difficulty;
   }
   // A network game takes PERIODNDIFF by its player count.
-  SinglePlayer = 0;
-  NetPlayerCount = 2;
+  WorldOptions.SinglePlayer = 0;
+  WorldOptions.NetPlayerCount = 2;
   Load("[LEVEL]\nOBJECT A\nPERIODNDIFF = 1 2 3 4\nEND\n");
   EXPECT_EQ(Obj(0).MaxN, 1);
   EXPECT_EQ(Obj(0).Period, 4);
@@ -336,7 +336,7 @@ TEST_F(LevelSectionTest, ActionsPositionsAndAttributes) {
   EXPECT_EQ(a.Show, 0);
   EXPECT_EQ(a.Transparency, 2);
   EXPECT_EQ(a.KillerFlag, 1);
-  EXPECT_EQ(KillerCount, 1);
+  EXPECT_EQ(LevelObjects.KillerCount, 1);
   EXPECT_EQ(a.GunAllow, kGunLaser);
   EXPECT_EQ(a.Cartridge, 4);
   EXPECT_EQ(a.StartFrameFly, 6);
@@ -369,8 +369,8 @@ TEST_F(LevelSectionTest, LayoutGridsAddACopyPerCell) {
       {"GRID\\OBJECT.TXT", "OBJECT CELL\nLAYOUT 1.0 2.0 500 4\n  * X\n *\n*\nLAYOUTEND\nTEAMEND\nEOO\n"});
   Load("[LEVEL]\nOBJECT A\nTAKEGLOBALOBJECT = ORYGINAL GRID 25\nOBJECT Z\nEND\n");
   EXPECT_EQ(Names(), (Strings{"A", "CELL", "CELL", "CELL", "CELL", "Z"}));
-  ASSERT_EQ(LayoutCount, 1);
-  const LayoutDef& l = LayoutDefs[0];
+  ASSERT_EQ(LevelObjects.LayoutCount, 1);
+  const LayoutDef& l = LevelObjects.LayoutDefs[0];
   EXPECT_EQ(l.CellCount, 3);
   EXPECT_EQ(l.GridValue, 500);
   EXPECT_EQ(l.RefColumn, 2) << "the first line's leading blanks are gone";
@@ -406,9 +406,9 @@ TEST_F(LevelSectionTest, DuplicatesCarryLinksAndJoinedNames) {
   EXPECT_EQ(boxes[0].text, "PLANE");
   EXPECT_EQ(boxes[0].caption, "Brak rzeczy do 'Carry'");
   EXPECT_EQ(Obj(6).CarryMultiIndex, 0);
-  EXPECT_EQ(CarryMultiLists[0].Count, 2);
-  EXPECT_EQ(CarryMultiLists[0].Objects[0], 5);
-  EXPECT_EQ(CarryMultiLists[0].Objects[1], 2);
+  EXPECT_EQ(LevelObjects.CarryMultiLists[0].Count, 2);
+  EXPECT_EQ(LevelObjects.CarryMultiLists[0].Objects[0], 5);
+  EXPECT_EQ(LevelObjects.CarryMultiLists[0].Objects[1], 2);
   EXPECT_EQ(Obj(7).JoinedStartObject, 6);
   EXPECT_EQ(Obj(7).JoinedEndObject, -1);
 }
@@ -419,17 +419,17 @@ TEST_F(LevelSectionTest, NetworkGamesTakeTheFirstAlternative) {
   const std::string s =
       "[LEVEL]\nTAKEGLOBALOBJECT = T RND 2 ONE 10 TWO 20\nTEAMRND 3\nTEAMNO 0\nOBJECT T0\nTEAMEND\n"
       "TEAMNO 1\nOBJECT T1\nTEAMEND\nTEAMNO 2\nOBJECT T2\nTEAMEND\nOBJECT LAST\nEND\n";
-  SinglePlayer = 0;
+  WorldOptions.SinglePlayer = 0;
   for (int i = 0; i < 3; ++i) {
     Load(s);
     EXPECT_EQ(Names(), (Strings{"T", "T0", "T1", "T2", "LAST"})) << "an alternative reads on into the next";
-    EXPECT_EQ(TemplateNumber, 10);
+    EXPECT_EQ(ActorDefs.TemplateNumber, 10);
   }
   // A single-player game draws both from the generator.
-  SinglePlayer = 1;
+  WorldOptions.SinglePlayer = 1;
   os::SeedRand(1);
   Load(s);
-  EXPECT_EQ(TemplateNumber, 20) << "41 % 2";
+  EXPECT_EQ(ActorDefs.TemplateNumber, 20) << "41 % 2";
   EXPECT_EQ(Names(), (Strings{"T", "T2", "LAST"})) << "18467 % 3";
 }
 
@@ -494,7 +494,7 @@ TEST_F(LevelSectionTest, MissingEndWordsAreContentErrorsNamingTheOpenBlock) {
   for (const auto& r : rows) {
     members_.push_back({"NOEOI.TXT", "OBJECT B\n"});
     globals_ = {{"DIR\\OBJECT.TXT", "OBJECT T\n"}};
-    SinglePlayer = r.network ? 0 : 1;
+    WorldOptions.SinglePlayer = r.network ? 0 : 1;
     os::SeedRand(1);
     const Fatal f = LoadFatal(r.script);
     EXPECT_EQ(f.text, r.text) << r.script;
@@ -528,16 +528,17 @@ TEST_F(LevelSectionTest, EveryBlockInOneLevelDiffersBetweenGamesOnlyWhereTheRule
       "OBJECT INC\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\nSTAGEUP\nTAKE KGP 2\nEGGLIMIT = 9\nEOI\n";
   globals_ = {{"HENA\\OBJECT.TXT", "OBJECT X\nACTOR = HEN??\nACTION = FLY\nPOSITION = RND\nPOWER = ??\nEOO\n"},
               {"HENB\\OBJECT.TXT", "OBJECT X\nACTOR = HEN??\nACTION = FLY\nPOSITION = RND\nPOWER = ??\nEOO\n"}};
-  NetPlayerCount = 0;     // DensityFactor 0.5 x 3 = 1.5
-  NetDensitySetting = 1;  // 0.7 x 3 = 2.1
-  NetBlockSetting = 2;    // NetDensityFactor 3
-  Difficulty = 1;
+  WorldOptions.NetPlayerCount = 0;     // DensityFactor 0.5 x 3 = 1.5
+  WorldOptions.NetDensitySetting = 1;  // 0.7 x 3 = 2.1
+  WorldOptions.NetBlockSetting = 2;    // NetDensityFactor 3
+  WorldOptions.Difficulty = 1;
 
   os::SeedRand(1);  // the generator answers 41, 18467, 6334: alternatives 1, 1 and template 0
   members_.push_back({"PART.TXT", part});
   Load(level);
   const Strings single = Names();
-  std::vector<LevelObjectDef> solo(LevelObjectDefs, LevelObjectDefs + LevelObjectCount);
+  std::vector<LevelObjectDef> solo(LevelObjects.LevelObjectDefs,
+                                   LevelObjects.LevelObjectDefs + LevelObjects.LevelObjectCount);
   EXPECT_EQ(single, (Strings{"SOLO", "TEAM", "EXTRA", "TB", "TB", "TB", "LB", "LB", "LB", "INC", "DENSE", "DENSE",
                              "HEN01", "LAST"}));
   EXPECT_EQ(solo[1].IsPickup, 0) << "no pick-up in a team block";
@@ -546,13 +547,13 @@ TEST_F(LevelSectionTest, EveryBlockInOneLevelDiffersBetweenGamesOnlyWhereTheRule
   EXPECT_STREQ(solo[12].ActorName, "HEN10");
   EXPECT_EQ(solo[13].CarrierIndex, -1) << "its carrier is a network object";
   EXPECT_EQ(solo[13].JoinedStartObject, 9);
-  EXPECT_EQ(IncludeFirstObject, 9);
-  EXPECT_EQ(IncludeLastObject, 9);
-  EXPECT_EQ(TakeCountUp, 1);
-  EXPECT_EQ(LevelEggLimitUp, 9);
-  EXPECT_EQ(LevelKwtMenu1[0], 3);
+  EXPECT_EQ(LevelObjects.IncludeFirstObject, 9);
+  EXPECT_EQ(LevelObjects.IncludeLastObject, 9);
+  EXPECT_EQ(LevelObjects.TakeCountUp, 1);
+  EXPECT_EQ(LevelObjects.Params.EggLimitUp, 9);
+  EXPECT_EQ(LevelObjects.Params.KwtMenu1[0], 3);
 
-  SinglePlayer = 0;
+  WorldOptions.SinglePlayer = 0;
   os::SeedRand(1);
   members_.push_back({"PART.TXT", part});
   Load(level);
@@ -575,24 +576,24 @@ TEST_F(LevelSectionTest, EveryBlockInOneLevelDiffersBetweenGamesOnlyWhereTheRule
   EXPECT_TRUE(same(solo[9], Obj(9))) << "INC";
   EXPECT_TRUE(same(solo[12], Obj(12))) << "HEN01";
   EXPECT_TRUE(same(solo[13], Obj(13))) << "LAST";
-  EXPECT_EQ(LevelGravity, 12);
-  EXPECT_EQ(TakeCountUp, 1);
+  EXPECT_EQ(LevelObjects.Params.Gravity, 12);
+  EXPECT_EQ(LevelObjects.TakeCountUp, 1);
 }
 
 TEST_F(LevelSectionTest, NumbersAtTheLimitsDoNotOverflow) {
-  Difficulty = 2;
+  WorldOptions.Difficulty = 2;
   Load(
       "[LEVEL]\nOBJECT A\nPERIODMLT = 2147483647\nANGEL = 2147483647\nTAKEONLYMLT X 0 20000\n"
       "OBJECT B\nPERIODMLTNEG = -2147483648\nEND\n");
-  EXPECT_EQ(LevelObjectCount, 2);
-  EXPECT_EQ(TakeOnlyCount, 1);
+  EXPECT_EQ(LevelObjects.LevelObjectCount, 2);
+  EXPECT_EQ(LevelObjects.TakeOnlyCount, 1);
   EXPECT_EQ(LoadFatal("[LEVEL]\n{\nOBJECT A\nGROUP = 2147483647\n}\nEND\n").caption, "Zly numer grupy");
 }
 
 // A number its field cannot hold, or a count below 0, names its keyword; it
 // used to wrap (99999999999 became 1,215,752,191) or make a negative count.
 TEST_F(LevelSectionTest, NumbersThatDoNotFitTheirFieldNameTheKeyword) {
-  Difficulty = 2;
+  WorldOptions.Difficulty = 2;
   const struct {
     const char* body;
     const char* keyword;  // null: loads
@@ -629,7 +630,7 @@ TEST(ObjectDensity, FromTheTemplateNumber) {
   const std::pair<int, float> rows[] = {{12, 1.0f}, {50, 0.1f}, {31, 0.6f}, {88, 0.1f}, {0, 1.0f}};
   for (const auto& [n, d] : rows) {
     SetObjectDensity(n);
-    EXPECT_FLOAT_EQ(ObjectDensity, d) << n;
+    EXPECT_FLOAT_EQ(LevelObjects.ObjectDensity, d) << n;
   }
 }
 

@@ -89,7 +89,7 @@ struct PlayField : ::testing::Test {
     ResetBehaviourState();
     ResetPoints();
     ResetWeapons();
-    FrankPowerFull = 100;
+    Mascot.FrankPowerFull = 100;
     ResetMascot();
     ResetCombos();
     ResetCamera();
@@ -126,17 +126,17 @@ struct PlayField : ::testing::Test {
     SpriteObjectTable[s]->screenY = sy;
     if (std::find(sprites_.begin(), sprites_.end(), s) == sprites_.end()) sprites_.push_back(s);
     e.SpriteObjectSlot = static_cast<std::int16_t>(s);
-    if (ActorDefCount < 1) ActorDefCount = 1;
-    if (LevelObjectCount <= slot) LevelObjectCount = slot + 1;
+    if (ActorDefs.ActorDefCount < 1) ActorDefs.ActorDefCount = 1;
+    if (LevelObjects.LevelObjectCount <= slot) LevelObjects.LevelObjectCount = slot + 1;
     return slot;
   }
 
   // The mascot and his meter as elements 0 and 1 (call first).
   void AddMascot() {
-    FrankActor = AddElement();
-    FrankMeterActor = AddElement();
-    ElementTable[FrankActor].Power = kFrankActorPower;
-    ElementTable[FrankMeterActor].Power = kFrankMeterPower;
+    Mascot.FrankActor = AddElement();
+    Mascot.FrankMeterActor = AddElement();
+    ElementTable[Mascot.FrankActor].Power = kFrankActorPower;
+    ElementTable[Mascot.FrankMeterActor].Power = kFrankMeterPower;
   }
 
   std::vector<std::int32_t> sprites_;

@@ -24,14 +24,14 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
   for (const auto& r : rows) {
     ResetPoints();
     TestBoard.popups.clear();
-    Score = 100;
-    CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
-    MultiplierActive = r.multiplier != 0;
-    ScoreMultiplier = r.multiplier ? r.multiplier : 1;
-    ScoreFrozen = r.frozen;
+    Points.Score = 100;
+    Points.CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
+    BehaviourValues.MultiplierActive = r.multiplier != 0;
+    Points.ScoreMultiplier = r.multiplier ? r.multiplier : 1;
+    BehaviourValues.PointsLocked = r.frozen;
     AddPoints(r.value, 40, 60);
-    EXPECT_EQ(Score, r.score) << r.value << " x" << r.multiplier;
-    EXPECT_EQ(CheerMeter.load(), r.cheer) << r.value << " x" << r.multiplier;
+    EXPECT_EQ(Points.Score, r.score) << r.value << " x" << r.multiplier;
+    EXPECT_EQ(Timer.CheerMeter.load(), r.cheer) << r.value << " x" << r.multiplier;
     EXPECT_EQ(TestBoard.popups.size(), r.popups) << r.value;
   }
   AddPoints(20, 40, 60);
@@ -42,41 +42,41 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
 TEST_F(PointsTest, TheMeterAtItsThresholdMakesTheMascotCheer) {
   AddMascot();
   AddPoints(5, 0, 0);
-  EXPECT_EQ(CheerMeter.load(), 50);
-  EXPECT_EQ(FrankState, -1);
+  EXPECT_EQ(Timer.CheerMeter.load(), 50);
+  EXPECT_EQ(Mascot.FrankState, -1);
   AddPoints(5, 0, 0);
-  EXPECT_EQ(CheerMeter.load(), 0);
-  EXPECT_TRUE(FrankState == 7 || FrankState == 8) << FrankState;
+  EXPECT_EQ(Timer.CheerMeter.load(), 0);
+  EXPECT_TRUE(Mascot.FrankState == 7 || Mascot.FrankState == 8) << Mascot.FrankState;
 }
 
 TEST_F(PointsTest, ShotDownEventAndKillCount) {
   const std::int32_t flyer = AddElement(), carried = AddElement(), periodic = AddElement();
   ElementTable[carried].CreatedFlying = 2;
-  LevelObjectDefs[carried].Carried = 1;
-  LevelObjectDefs[periodic].Period = 3;
+  LevelObjects.LevelObjectDefs[carried].Carried = 1;
+  LevelObjects.LevelObjectDefs[periodic].Period = 3;
   for (std::int32_t s : {flyer, carried, periodic}) QueueShotDown(s);
   QueueShotDown(700);  // nothing there
-  ASSERT_EQ(LocalEventQueue.count, 3);
-  EXPECT_EQ(LocalEventQueue.events[0].b, kActionFallDown);
-  EXPECT_EQ(LocalEventQueue.events[0].c, 3 * 256) << "no death recipe, the host's slot";
-  EXPECT_EQ(KillCount, 1);
+  ASSERT_EQ(GameEvents.LocalEventQueue.count, 3);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, kActionFallDown);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].c, 3 * 256) << "no death recipe, the host's slot";
+  EXPECT_EQ(Points.KillCount, 1);
 
   // The death recipe is the first whose kind meets the flyer's mask.
   ActorDefTable[0].dedCount = 2;
   ActorDefTable[0].dedKind[0] = 1;
   ActorDefTable[0].dedKind[1] = 4;
   QueueShotDown(flyer);
-  EXPECT_EQ(LocalEventQueue.events[3].c, 1 + 3 * 256);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[3].c, 1 + 3 * 256);
 }
 
 TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
   const std::int32_t e = AddElement();
-  LevelObjectDefs[e].Cartridge = 3;
+  LevelObjects.LevelObjectDefs[e].Cartridge = 3;
   CollectCartridge(e, 0);  // a peer's pick-up
-  ASSERT_EQ(LocalEventQueue.count, 1);
-  EXPECT_EQ(LocalEventQueue.events[0].type, kEventChangeState);
-  EXPECT_EQ(LocalEventQueue.events[0].b, kStateShotDown);
-  EXPECT_EQ(LocalEventQueue.events[0].c, kNoValue);
+  ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].type, kEventChangeState);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, kStateShotDown);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].c, kNoValue);
   EXPECT_EQ(TestBoard.clips[3], 0);
   EXPECT_TRUE(TestBoard.commands.empty());
 
@@ -86,18 +86,18 @@ TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
   EXPECT_EQ(TestBoard.commands[0], kBoardSwitch | 3u) << "on the pistol: switch to it";
 
   // Round time in mode 1 only; a client never queues the stop event.
-  LevelObjectDefs[e].Cartridge = 8;
-  RoundSeconds = 10;
+  LevelObjects.LevelObjectDefs[e].Cartridge = 8;
+  PlayState.RoundSeconds = 10;
   CollectCartridge(e, 3);
-  EXPECT_EQ(RoundSeconds.load(), 10);
-  GameMode = 1;
-  SinglePlayer = 0;
-  IsNetClient = 1;
-  LocalPlayerId = 1;
-  LocalEventQueue.count = 0;
+  EXPECT_EQ(PlayState.RoundSeconds.load(), 10);
+  PlayState.GameMode = 1;
+  WorldOptions.SinglePlayer = 0;
+  PlayState.IsNetClient = 1;
+  PlayState.LocalPlayerId = 1;
+  GameEvents.LocalEventQueue.count = 0;
   CollectCartridge(e, 1);
-  EXPECT_EQ(RoundSeconds.load(), 40);
-  EXPECT_EQ(LocalEventQueue.count, 0);
+  EXPECT_EQ(PlayState.RoundSeconds.load(), 40);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
 }
 
 TEST_F(PointsTest, CartridgeTable) {
@@ -118,7 +118,7 @@ TEST_F(PointsTest, CartridgeTable) {
     InstallFakeBoard();
     FreeAllElements();
     const std::int32_t e = AddElement();
-    LevelObjectDefs[e].Cartridge = static_cast<std::int16_t>(r.cartridge);
+    LevelObjects.LevelObjectDefs[e].Cartridge = static_cast<std::int16_t>(r.cartridge);
     CollectCartridge(e, 3);
     EXPECT_EQ(TestBoard.owned, r.owned) << r.cartridge;
     EXPECT_EQ(WeaponSplash[4], r.splash4) << r.cartridge;
@@ -129,26 +129,26 @@ TEST_F(PointsTest, CartridgeTable) {
 TEST_F(PointsTest, ChainPriceAndSteps) {
   const struct { std::int32_t step, value; } rows[] = {{0, 10010}, {8, 10090}, {9, 10100}, {12, 10100}, {-3, 10010}};
   for (const auto& r : rows) {
-    ChainStep = r.step;
-    ChainPointsTotal = 0;
+    BehaviourValues.ChainStep = r.step;
+    Points.ChainPointsTotal = 0;
     EXPECT_EQ(TakeChainStepPoints(), r.value) << r.step;
-    EXPECT_EQ(ChainPointsTotal, -(r.value - 10000));
+    EXPECT_EQ(Points.ChainPointsTotal, -(r.value - 10000));
   }
 
   const std::int32_t target = AddElement(), flyer = AddElement();
   ElementTable[target].MustBeKill = 1;
   ElementTable[flyer].TakeIndex = 0;
-  Score = 500;
-  ChainStep = 0;
+  Points.Score = 500;
+  BehaviourValues.ChainStep = 0;
   EXPECT_TRUE(MarkChainTarget());
-  EXPECT_EQ(ChainList.count, 1);
-  EXPECT_EQ(ChainList.slots[0], target);
+  EXPECT_EQ(Points.ChainList.count, 1);
+  EXPECT_EQ(Points.ChainList.slots[0], target);
   EXPECT_TRUE(ElementTable[target].ChainMarked);
   EXPECT_TRUE(KillChainTarget());
-  EXPECT_EQ(Score, 490);
-  EXPECT_EQ(ChainStep, 1);
+  EXPECT_EQ(Points.Score, 490);
+  EXPECT_EQ(BehaviourValues.ChainStep, 1);
   EXPECT_EQ(ElementTable[flyer].Power, 0);
-  EXPECT_EQ(LocalEventQueue.count, 1);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
   EXPECT_FALSE(KillChainTarget()) << "its power is spent";
 }
 

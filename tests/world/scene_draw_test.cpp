@@ -43,8 +43,8 @@ TEST_F(SceneDrawTest, ElementsAreDrawnBandByBandBetweenTheLayersAndOnlyVisibleOn
                                                std::uint16_t(front),  std::uint16_t(flyer), std::uint16_t(mid),
                                                std::uint16_t(near)};
   EXPECT_EQ(rig.HitOrder(), expected);
-  EXPECT_TRUE(DrawnThisFrame[away]);
-  EXPECT_FALSE(DrawnThisFrame[tooFar]);
+  EXPECT_TRUE(SceneDraw.DrawnThisFrame[away]);
+  EXPECT_FALSE(SceneDraw.DrawnThisFrame[tooFar]);
   EXPECT_EQ(rig.ViewPixel(102, 122), 0x2222) << "the element at the shared depth lies over the second layer";
   EXPECT_EQ(rig.ViewPixel(12, 12), kHill) << "drawn before the nearer layer that covers it";
   EXPECT_EQ(rig.ViewPixel(20, 350), kSky);
@@ -101,7 +101,7 @@ void PutHolePicture(int slot, int w, int h, std::uint16_t amount) {
   palette[1] = amount;
   const content::Bytes b = content::WriteImage8(w, h, palette, std::vector<std::uint8_t>(std::size_t(w) * h, 1));
   ASSERT_LE(b.size(), kHoleFrameBytes);
-  std::memcpy(HoleFrames[slot], b.data(), b.size());
+  std::memcpy(SharedResources.HoleFrames[slot], b.data(), b.size());
 }
 
 class DecalDrawTest : public SceneDrawTest {
@@ -114,7 +114,7 @@ class DecalDrawTest : public SceneDrawTest {
   }
   // A pistol shot at (x, y) that makes a mark.
   void Shoot(int x, int y) {
-    DecalPending = 1;
+    Shots.DecalPending = 1;
     ASSERT_EQ(HitSceneryPixel(x, y, wall, 0), 1);
   }
   int wall = 0;
@@ -127,10 +127,10 @@ TEST_F(DecalDrawTest, AHoleShowsTintedOverTheLayerAndIsBurntIntoTheTileOnceExcep
   };
   for (const Case c : {Case{5, true}, Case{20, false}, Case{21, false}}) {
     SCOPED_TRACE(c.level);
-    CurrentLevel = c.level;
+    PlayState.CurrentLevel = c.level;
     ClearDecals();
     Shoot(100, 120);
-    const SceneryDecal& d = SceneryDecals[0];
+    const SceneryDecal& d = Shots.SceneryDecals[0];
     ASSERT_TRUE(d.used);
     ASSERT_EQ(d.kind, kDecalKindHole);
     rig.Frame();
@@ -142,12 +142,12 @@ TEST_F(DecalDrawTest, AHoleShowsTintedOverTheLayerAndIsBurntIntoTheTileOnceExcep
 }
 
 TEST_F(DecalDrawTest, AShotgunPelletLeavesOnlyAScorchAndRetiresAtOnce) {
-  CurrentWeapon = 2;
-  for (int i = 0; i < 40 && !SceneryDecals[0].shotgun; ++i) {
+  PlayState.CurrentWeapon = 2;
+  for (int i = 0; i < 40 && !Shots.SceneryDecals[0].shotgun; ++i) {
     ClearDecals();
     Shoot(100, 120);
   }
-  const SceneryDecal& d = SceneryDecals[0];
+  const SceneryDecal& d = Shots.SceneryDecals[0];
   ASSERT_TRUE(d.shotgun);
   ASSERT_EQ(d.stage, 8);
   rig.Frame();
@@ -184,7 +184,7 @@ TEST_F(DecalDrawTest, AScorchAtTheTilesEdgeStaysInsideTheSurface) {
     ClearDecals();
     Shoot(c.x, c.y);
     rig.Frame();
-    EXPECT_TRUE(SceneryDecals[0].burnt);
+    EXPECT_TRUE(Shots.SceneryDecals[0].burnt);
     if (c.burntX >= 0) { EXPECT_NE(tile(c.burntX, c.burntY), kWall); }
     EXPECT_EQ(tile(c.keptX, c.keptY), kWall);
   }
@@ -193,13 +193,13 @@ TEST_F(DecalDrawTest, AScorchAtTheTilesEdgeStaysInsideTheSurface) {
 
 TEST_F(DecalDrawTest, MarksAgeEverySixthTickAndRetireAfterTheLastStage) {
   Shoot(100, 120);
-  SceneryDecal& d = SceneryDecals[0];
+  SceneryDecal& d = Shots.SceneryDecals[0];
   const int start = d.stage;
   ASSERT_GE(start, 3);
   ASSERT_LE(start, 5);
-  for (LogicTick = 1; LogicTick <= 6; ++LogicTick) AgeDecals();
+  for (PlayState.LogicTick = 1; PlayState.LogicTick <= 6; ++PlayState.LogicTick) AgeDecals();
   EXPECT_EQ(d.stage, start + 1);
-  for (; d.used && LogicTick < 200; ++LogicTick) {
+  for (; d.used && PlayState.LogicTick < 200; ++PlayState.LogicTick) {
     AgeDecals();
     rig.Frame();
   }
@@ -221,11 +221,11 @@ TEST_F(SceneDrawTest, AWrittenLayerPictureCoversTheViewInEveryCellAndIsShotWhere
   std::vector<std::uint8_t> file = content::WriteTiledPicture(0, kW, kH, px, 256, 256, {});
   ASSERT_FALSE(file.empty());
   file.resize(file.size() + 4, 0);
-  LayerCount = 1;
+  Layers.LayerCount = 1;
   LayerTable[0].Depth = 80;
   LayerTable[0].ScrollX = 70.0f;  // seven pixels into the picture (tenths)
-  LayerPictures[0] = file.data();
-  LayerPictureBytes[0] = static_cast<std::uint32_t>(file.size());
+  Layers.LayerPictures[0] = file.data();
+  Layers.LayerPictureBytes[0] = static_cast<std::uint32_t>(file.size());
   BuildLevelSurfaces(1);
   EXPECT_EQ(LayerTable[0].Tiles[0][1].x, 44);
   EXPECT_EQ(LayerTable[0].Tiles[0][1].width, 212);
@@ -246,12 +246,12 @@ TEST_F(SceneDrawTest, AWrittenLayerPictureCoversTheViewInEveryCellAndIsShotWhere
       if (view[std::size_t(y) * SpriteObjectSettings.ScreenWidth + x] != (want ? want : stale)) ++wrong;
     }
   EXPECT_EQ(wrong, 0);
-  DecalPending = 1;
+  Shots.DecalPending = 1;
   EXPECT_EQ(HitSceneryPixel(400, 100, 0, 0), 1) << "a pixel of the trimmed cell";
-  DecalPending = 1;
+  Shots.DecalPending = 1;
   EXPECT_EQ(HitSceneryPixel(260, 100, 0, 0), 0) << "the cell's transparent edge";
-  LayerPictures[0] = nullptr;
-  LayerPictureBytes[0] = 0;
+  Layers.LayerPictures[0] = nullptr;
+  Layers.LayerPictureBytes[0] = 0;
 }
 
 }  // namespace

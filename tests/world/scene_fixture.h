@@ -48,8 +48,8 @@ class SceneRig {
     if (OpenDisplay(1, mw, mh, 16, 1024, 1024, 0) != 0) return false;
     SpriteObjectSettings.ScreenWidth = screenW;
     SpriteObjectSettings.ScreenHeight = screenH;
-    WorldScrollWidth = 1280;
-    WorldScrollHeight = 960;
+    Layers.WorldScrollWidth = 1280;
+    Layers.WorldScrollHeight = 960;
     InstallSpriteWorldView();
     return true;
   }
@@ -78,7 +78,7 @@ class SceneRig {
   // A layer of one tile: its opaque part (x0, y0, w, h) inside cell (0, 0).
   int AddLayer(std::int32_t depth, int x0, int y0, int w, int h, const PixelFn& fn,
                std::int32_t collision = kLayerNoCollision) {
-    const int L = LayerCount++;
+    const int L = Layers.LayerCount++;
     Layer& l = LayerTable[L];
     l = Layer{};
     l.Depth = depth;
@@ -94,7 +94,7 @@ class SceneRig {
   // With shadow, the frame carries a soft shadow mask that the sprite's shadow pass draws.
   int AddElement(std::int32_t depth, std::int32_t action, int x, int y, int w, int h, const PixelFn& fn,
                  bool shadow = false) {
-    const int e = ElementCount++;
+    const int e = Elements.ElementCount++;
     Element& el = ElementTable[e];
     el = Element{};
     el.ActorDefIndex = 0;
@@ -172,7 +172,7 @@ class SceneRig {
     UnlockDrawTarget();
   }
   std::vector<std::uint16_t> HitOrder() const {
-    return std::vector<std::uint16_t>(HitOrderList, HitOrderList + HitOrderCount);
+    return std::vector<std::uint16_t>(SceneDraw.HitOrderList, SceneDraw.HitOrderList + SceneDraw.HitOrderCount);
   }
 
   static void ResetAll() {
@@ -186,11 +186,11 @@ class SceneRig {
     ResetCamera();
     ResetSpriteObjectState();
     ResetSurfaceSlots();
-    for (auto& f : HoleFrames) std::memset(f, 0, sizeof f);
-    LogicTick = 0;
-    CurrentLevel = 5;
-    CurrentWeapon = 1;
-    ApplyQueue.count = LocalEventQueue.count = 0;
+    for (auto& f : SharedResources.HoleFrames) std::memset(f, 0, sizeof f);
+    PlayState.LogicTick = 0;
+    PlayState.CurrentLevel = 5;
+    PlayState.CurrentWeapon = 1;
+    GameEvents.ApplyQueue.count = GameEvents.LocalEventQueue.count = 0;
   }
 
  private:

@@ -13,14 +13,14 @@ namespace {
 
 struct NetGame {
   NetGame(std::uint32_t players, std::uint32_t density) {
-    SinglePlayer = 0;
-    NetPlayerCount = players;
-    NetDensitySetting = density;
+    WorldOptions.SinglePlayer = 0;
+    WorldOptions.NetPlayerCount = players;
+    WorldOptions.NetDensitySetting = density;
   }
   ~NetGame() {
-    SinglePlayer = 1;
-    NetPlayerCount = 0;
-    NetDensitySetting = 0;
+    WorldOptions.SinglePlayer = 1;
+    WorldOptions.NetPlayerCount = 0;
+    WorldOptions.NetDensitySetting = 0;
   }
 };
 
@@ -49,11 +49,11 @@ TEST(ScriptValues, NetworkScalersActOnlyInNetworkGames) {
     EXPECT_EQ(ScaleByNetSetting(100), r.by_setting) << r.density;
     EXPECT_EQ(ScaleByNetSetting(10100), r.by_setting + 10000) << "marked";
   }
-  Difficulty = 0;
+  WorldOptions.Difficulty = 0;
   EXPECT_EQ(ScaleByDifficulty(100), 75);
-  Difficulty = 2;
+  WorldOptions.Difficulty = 2;
   EXPECT_EQ(ScaleByDifficulty(100), 125);
-  Difficulty = 1;
+  WorldOptions.Difficulty = 1;
   EXPECT_EQ(ScaleByDifficulty(100), 100);
 }
 

@@ -58,13 +58,13 @@ TEST_F(ShotsTest, AnOpaquePixelHitsWhileTheKeyAndTheEdgesLetTheShotThroughToWhat
 TEST_F(ShotsTest, TheSpriteDrawnLastIsTestedFirstWhateverItsDepth) {
   const int a = rig.AddElement(30, kActionFly, 100, 100, 20, 20, Solid(kRed));
   const int b = rig.AddElement(60, kActionFly, 105, 105, 20, 20, Solid(kGreen));
-  HitOrderList[0] = std::uint16_t(a);
-  HitOrderList[1] = std::uint16_t(b);
-  HitOrderCount = 2;
+  SceneDraw.HitOrderList[0] = std::uint16_t(a);
+  SceneDraw.HitOrderList[1] = std::uint16_t(b);
+  SceneDraw.HitOrderCount = 2;
   EXPECT_EQ(Hit(110, 110), b);
-  std::swap(HitOrderList[0], HitOrderList[1]);
+  std::swap(SceneDraw.HitOrderList[0], SceneDraw.HitOrderList[1]);
   EXPECT_EQ(Hit(110, 110), a);
-  HitOrderCount = 0;
+  SceneDraw.HitOrderCount = 0;
   EXPECT_EQ(Hit(110, 110), -1) << "only what the last frame showed can be hit";
 }
 
@@ -80,7 +80,7 @@ TEST_F(ShotsTest, StrengthFallsFromTheCentreToTheEdgeAndSideSaysWhichHalf) {
   for (const Case c : {Case{1, 110, 110, 1.0f, 1}, Case{1, 115, 110, 0.5f, 1}, Case{1, 105, 110, 0.5f, 0},
                        Case{1, 119, 119, 0.0f, 1}, Case{5, 119, 119, 1.0f, 1}, Case{6, 101, 101, 1.0f, 0}}) {
     SCOPED_TRACE(c.weapon * 1000 + c.x);
-    CurrentWeapon = c.weapon;
+    PlayState.CurrentWeapon = c.weapon;
     ASSERT_EQ(Hit(c.x, c.y), 0);
     EXPECT_FLOAT_EQ(strength, c.strength);
     EXPECT_EQ(side, c.side);
@@ -121,22 +121,22 @@ TEST_F(ShotsTest, WaterTakesTheShotWithAFlashAndTheLaterMarkIsASplash) {
   ElementTable[pond].IsWater = 1;
   ElementTable[pond].Destroyable = 0;
   rig.Frame();
-  LogicTick = 100;
-  DecalPending = 1;
-  FlashThisShot = 0;
+  PlayState.LogicTick = 100;
+  Shots.DecalPending = 1;
+  Shots.FlashThisShot = 0;
   EXPECT_EQ(Hit(110, 110), -1);
-  EXPECT_TRUE(FlashThisShot);
-  EXPECT_TRUE(HitFlashActive);
-  EXPECT_EQ(HitFlashEnd, 115u);
+  EXPECT_TRUE(Shots.FlashThisShot);
+  EXPECT_TRUE(Shots.HitFlashActive);
+  EXPECT_EQ(Shots.HitFlashEnd, 115u);
   ASSERT_EQ(HitSceneryPixel(110, 110, 0, 0), 1);
-  EXPECT_EQ(SceneryDecals[0].kind, kDecalKindSplash);
-  EXPECT_EQ(SceneryDecals[0].colour, kSplashColour);
-  EXPECT_EQ(SceneryDecals[0].tileX, 110 - 24);
-  EXPECT_EQ(SceneryDecals[0].tileY, 110 - 10);
-  for (LogicTick = 101; LogicTick <= 115; ++LogicTick) EndHitFlash();
-  EXPECT_TRUE(HitFlashActive) << "15 ticks";
+  EXPECT_EQ(Shots.SceneryDecals[0].kind, kDecalKindSplash);
+  EXPECT_EQ(Shots.SceneryDecals[0].colour, kSplashColour);
+  EXPECT_EQ(Shots.SceneryDecals[0].tileX, 110 - 24);
+  EXPECT_EQ(Shots.SceneryDecals[0].tileY, 110 - 10);
+  for (PlayState.LogicTick = 101; PlayState.LogicTick <= 115; ++PlayState.LogicTick) EndHitFlash();
+  EXPECT_TRUE(Shots.HitFlashActive) << "15 ticks";
   EndHitFlash();
-  EXPECT_FALSE(HitFlashActive);
+  EXPECT_FALSE(Shots.HitFlashActive);
 }
 
 TEST_F(ShotsTest, ALandedEggStopsThePistolButNotTheShotgunOrTheLaser) {
@@ -146,14 +146,14 @@ TEST_F(ShotsTest, ALandedEggStopsThePistolButNotTheShotgunOrTheLaser) {
   ElementTable[egg].Loops = 1;
   rig.Frame();
   for (const auto& [weapon, slot] : {std::pair{1, egg}, std::pair{2, behind}, std::pair{5, behind}}) {
-    CurrentWeapon = weapon;
+    PlayState.CurrentWeapon = weapon;
     EXPECT_EQ(Hit(110, 110), slot) << weapon;
   }
 }
 
 TEST_F(ShotsTest, TheFlamerReachesOnlyNearElements) {
   Backdrop();
-  CurrentWeapon = 6;
+  PlayState.CurrentWeapon = 6;
   WeaponSplash[6] = -50;
   const int egg = rig.AddElement(50, kActionEgg, 100, 100, 20, 20, Solid(kRed));
   const int bird = rig.AddElement(50, kActionFly, 200, 100, 20, 20, Solid(kRed));
@@ -194,7 +194,7 @@ class SceneryShotTest : public ShotsTest {
     rig.Frame();
   }
   ShotResult Shoot(int x, int y) {
-    DecalPending = 1;
+    Shots.DecalPending = 1;
     return WalkShot(x, y);
   }
   int wall = 0, board = 0, fence = 0, middle = 0;
@@ -207,27 +207,27 @@ TEST_F(SceneryShotTest, ATargetLayerHitQueuesItsFallAndPointsAndTheShotgunGoesOn
   EXPECT_EQ(r.slot, -1);
   EXPECT_TRUE(r.targetLayerHit);
   EXPECT_EQ(r.targetLayerHits, 1);
-  ASSERT_EQ(LocalEventQueue.count, 1);
-  const GameEvent& ev = LocalEventQueue.events[0];
+  ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
+  const GameEvent& ev = GameEvents.LocalEventQueue.events[0];
   EXPECT_EQ(ev.type, kEventChangeState);
   EXPECT_EQ(ev.a, board);
   EXPECT_EQ(ev.b, kStateHitLayer);
   EXPECT_EQ(ev.c, -50);
-  EXPECT_EQ(Score, 30);
-  ASSERT_TRUE(SceneryDecals[0].used);
-  EXPECT_EQ(SceneryDecals[0].layer, board);
-  EXPECT_FALSE(SceneryDecals[1].used);
+  EXPECT_EQ(Points.Score, 30);
+  ASSERT_TRUE(Shots.SceneryDecals[0].used);
+  EXPECT_EQ(Shots.SceneryDecals[0].layer, board);
+  EXPECT_FALSE(Shots.SceneryDecals[1].used);
 
   // The shotgun passes the board; the wall behind takes the pixel but makes no second mark.
-  LocalEventQueue.count = 0;
+  GameEvents.LocalEventQueue.count = 0;
   ClearDecals();
-  CurrentWeapon = 2;
+  PlayState.CurrentWeapon = 2;
   const ShotResult s = Shoot(150, 120);
   EXPECT_EQ(s.targetLayerHits, 1);
   EXPECT_FALSE(s.targetLayerHit);
-  EXPECT_EQ(LocalEventQueue.count, 1);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
   EXPECT_EQ(FindFreeDecal(), 1) << "one mark per shot";
-  DecalPending = 0;
+  Shots.DecalPending = 0;
   EXPECT_EQ(HitSceneryPixel(150, 120, wall, 0), 0) << "the second opaque pixel of a shot";
 }
 
@@ -238,11 +238,11 @@ TEST_F(SceneryShotTest, AShotThroughTheBoardsKeyHitsTheElementBehindItAndAMenuBl
   rig.Frame();
   const ShotResult r = Shoot(315, 315);
   EXPECT_EQ(r.slot, middle);
-  EXPECT_EQ(LocalEventQueue.count, 0);
-  MenuOverlay = 1;
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
+  PlayState.MenuOverlay = 1;
   const ShotResult m = Shoot(280, 280);  // the board's opaque part
   EXPECT_EQ(m.targetLayerHits, 0);
-  EXPECT_EQ(LocalEventQueue.count, 0);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
 }
 
 TEST_F(SceneryShotTest, ScenerySkipsTransparentCellsOutsideTheGridAndLayersShotAway) {
@@ -255,7 +255,7 @@ TEST_F(SceneryShotTest, ScenerySkipsTransparentCellsOutsideTheGridAndLayersShotA
                        Case{"outside the opaque part", 50, 50, 1, 0}, Case{"left of the picture", 0, 50, 0, 0},
                        Case{"outside the grid", 300, 300, 1, 0}, Case{"no such layer", 10, 10, 7, 0}}) {
     SCOPED_TRACE(c.what);
-    DecalPending = 1;
+    Shots.DecalPending = 1;
     EXPECT_EQ(HitSceneryPixel(c.x, c.y, c.layer, 0), c.result);
   }
   LayerTable[board].ShotState = 2;
@@ -284,25 +284,25 @@ TEST_F(SceneryShotTest, WaterAndMetalMasksStopTheShotBeforeItsPixel) {
   for (const Case c : {Case{1, 50, 110, true, true}, Case{6, 50, 110, false, false}, Case{1, 200, 20, true, false},
                        Case{5, 200, 20, false, false}, Case{1, 300, 20, false, false}}) {
     SCOPED_TRACE(c.weapon * 1000 + c.x);
-    CurrentWeapon = c.weapon;
-    HitFlashActive = 0;
-    FlashThisShot = 0;
+    PlayState.CurrentWeapon = c.weapon;
+    Shots.HitFlashActive = 0;
+    Shots.FlashThisShot = 0;
     ClearDecals();
-    DecalPending = 1;
+    Shots.DecalPending = 1;
     EXPECT_EQ(FireAtScenery(c.x, c.y, wall), c.stops);
-    EXPECT_EQ(HitFlashActive != 0, c.flash);
-    EXPECT_EQ(SceneryDecals[0].used != 0, c.flash) << "water leaves a splash";
+    EXPECT_EQ(Shots.HitFlashActive != 0, c.flash);
+    EXPECT_EQ(Shots.SceneryDecals[0].used != 0, c.flash) << "water leaves a splash";
   }
   l.WaterMask = l.MetalMask = nullptr;
 }
 
 TEST_F(SceneryShotTest, MarksFillTheTwentyRecordsAndTheSceneryStillTakesTheShot) {
   for (int i = 0; i < kSceneryDecalCount; ++i) {
-    DecalPending = 1;
+    Shots.DecalPending = 1;
     ASSERT_EQ(HitSceneryPixel(10 + i, 10, wall, 0), 1);
   }
   EXPECT_EQ(FindFreeDecal(), -1);
-  DecalPending = 1;
+  Shots.DecalPending = 1;
   EXPECT_EQ(HitSceneryPixel(50, 10, wall, 0), 1);
   ClearDecals();
   EXPECT_EQ(FindFreeDecal(), 0);

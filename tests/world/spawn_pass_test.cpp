@@ -17,11 +17,11 @@ class SpawnPassTest : public BehaviourWorld {
   void SetUp() override {
     BehaviourWorld::SetUp();
     ResetSpawning();
-    TakeCount = 0;
-    CurrentTakeSet = TakeSet;
-    CurrentTakeCount = &TakeCount;
-    GameMode = 0;
-    CurrentLevel = 1;
+    LevelObjects.TakeCount = 0;
+    LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
+    LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
+    PlayState.GameMode = 0;
+    PlayState.CurrentLevel = 1;
     actor_ = AddActor("BIRD");
     ActorDefTable[actor_].flyLevel = 50;
   }
@@ -31,9 +31,9 @@ class SpawnPassTest : public BehaviourWorld {
     ElementTable[e].TakeIndex = -1;
     ElementTable[e].Speed = 3;
     ElementTable[e].Periodic = 1;
-    LevelObjectDefs[e].Period = period;
-    LevelObjectDefs[e].MaxN = static_cast<std::int16_t>(maxN);
-    LevelObjectDefs[e].FlyY = 1234;
+    LevelObjects.LevelObjectDefs[e].Period = period;
+    LevelObjects.LevelObjectDefs[e].MaxN = static_cast<std::int16_t>(maxN);
+    LevelObjects.LevelObjectDefs[e].FlyY = 1234;
     return e;
   }
   int Plain() {
@@ -44,8 +44,9 @@ class SpawnPassTest : public BehaviourWorld {
 
   std::vector<Queued> Events() const {
     std::vector<Queued> v;
-    for (int i = 0; i < ApplyQueue.count; ++i)
-      v.push_back({ApplyQueue.events[i].type, ApplyQueue.events[i].a, ApplyQueue.events[i].b, ApplyQueue.events[i].c});
+    for (int i = 0; i < GameEvents.ApplyQueue.count; ++i)
+      v.push_back({GameEvents.ApplyQueue.events[i].type, GameEvents.ApplyQueue.events[i].a,
+                   GameEvents.ApplyQueue.events[i].b, GameEvents.ApplyQueue.events[i].c});
     return v;
   }
   // The slots (a of NEW_POSITION, marks included) that were given a position.
@@ -61,7 +62,7 @@ class SpawnPassTest : public BehaviourWorld {
 
 TEST_F(SpawnPassTest, PeriodicFlyerComesBackAfterItsPeriodUntilMaxN) {
   const int e = Flyer(10, 2);
-  LogicTick = 1;
+  PlayState.LogicTick = 1;
   SpawnPass();
   const auto first = Events();
   ASSERT_EQ(first.size(), 2u);
@@ -75,22 +76,22 @@ TEST_F(SpawnPassTest, PeriodicFlyerComesBackAfterItsPeriodUntilMaxN) {
   EXPECT_EQ(first[1].type, kEventAction);
   EXPECT_EQ(first[1].b, kActionFly);
   EXPECT_EQ(first[1].c, ElementTable[e].Speed);
-  EXPECT_EQ(LevelObjectDefs[e].MaxN, 1);
+  EXPECT_EQ(LevelObjects.LevelObjectDefs[e].MaxN, 1);
   const std::uint64_t due = ElementTable[e].RespawnTick;
   EXPECT_GE(due, 1u + 5 * 60);
   EXPECT_LE(due, 1u + 15 * 60);
 
   ResetGameEvents();
-  LogicTick = due;  // not yet: the tick must pass the period
+  PlayState.LogicTick = due;  // not yet: the tick must pass the period
   SpawnPass();
   EXPECT_TRUE(Events().empty());
-  LogicTick = due + 1;
+  PlayState.LogicTick = due + 1;
   SpawnPass();
   EXPECT_EQ(Positioned(), std::vector<int>{e});
-  EXPECT_EQ(LevelObjectDefs[e].MaxN, 0);
+  EXPECT_EQ(LevelObjects.LevelObjectDefs[e].MaxN, 0);
 
   ResetGameEvents();
-  LogicTick = ElementTable[e].RespawnTick + 1;
+  PlayState.LogicTick = ElementTable[e].RespawnTick + 1;
   SpawnPass();
   EXPECT_TRUE(Events().empty());  // MaxN spent
 }
@@ -109,26 +110,26 @@ TEST_F(SpawnPassTest, WhatKeepsAnElementOutOfThePass) {
       {"killer held",
        [](Element& e, LevelObjectDef&, ActorDef&) {
          e.KillerFlag = 1;
-         KillerTick = 1000;
+         BehaviourValues.KillerTick = 1000;
        },
        false},
       {"killer after its start tick", [](Element& e, LevelObjectDef&, ActorDef&) { e.KillerFlag = 1; }, true},
       {"killer released",
        [](Element& e, LevelObjectDef&, ActorDef&) {
          e.KillerFlag = 1;
-         KillersReleased = 1;
+         SpawnPassState.KillersReleased = 1;
        },
        true},
       {"take spent",
        [](Element& e, LevelObjectDef&, ActorDef&) {
-         TakeSet[0] = TakeEntry{};
-         TakeCount = 1;
+         LevelObjects.TakeSet[0] = TakeEntry{};
+         LevelObjects.TakeCount = 1;
          e.TakeIndex = 0;
        },
        false},
       {"upper element before the phase",
        [](Element& e, LevelObjectDef&, ActorDef&) {
-         CurrentLevel = 11;
+         PlayState.CurrentLevel = 11;
          e.ObjUp = 1;
        },
        false},
@@ -138,8 +139,8 @@ TEST_F(SpawnPassTest, WhatKeepsAnElementOutOfThePass) {
     SCOPED_TRACE(c.name);
     SetUp();
     const int e = Flyer();
-    c.prepare(ElementTable[e], LevelObjectDefs[e], ActorDefTable[actor_]);
-    LogicTick = 100;
+    c.prepare(ElementTable[e], LevelObjects.LevelObjectDefs[e], ActorDefTable[actor_]);
+    PlayState.LogicTick = 100;
     SpawnPass();
     EXPECT_EQ(Positioned().size(), c.spawns ? 1u : 0u);
   }
@@ -148,18 +149,18 @@ TEST_F(SpawnPassTest, WhatKeepsAnElementOutOfThePass) {
 TEST_F(SpawnPassTest, LayoutLeaderPlacesItsCellsBesideItself) {
   const int leader = Flyer(10, kNotGiven);
   const int c1 = Plain(), c2 = Plain();
-  LevelObjectDefs[leader].LayoutMaster = 1;
-  LevelObjectDefs[c1].LayoutCopy = LevelObjectDefs[c2].LayoutCopy = 1;
-  LayoutCount = 1;
-  LayoutDefs[0] = LayoutDef{};
-  LayoutDefs[0].CellCount = 2;
-  LayoutDefs[0].CellOffsetX[0] = 100.0f;
-  LayoutDefs[0].CellOffsetY[0] = 10.0f;
-  LayoutDefs[0].CellOffsetX[1] = 200.0f;
-  LayoutDefs[0].CellOffsetY[1] = 20.0f;
-  LayoutDefs[0].CellDone[0] = LayoutDefs[0].CellDone[1] = 1;
-  LayoutDefs[0].RefDone = 1;
-  LogicTick = 1;
+  LevelObjects.LevelObjectDefs[leader].LayoutMaster = 1;
+  LevelObjects.LevelObjectDefs[c1].LayoutCopy = LevelObjects.LevelObjectDefs[c2].LayoutCopy = 1;
+  LevelObjects.LayoutCount = 1;
+  LevelObjects.LayoutDefs[0] = LayoutDef{};
+  LevelObjects.LayoutDefs[0].CellCount = 2;
+  LevelObjects.LayoutDefs[0].CellOffsetX[0] = 100.0f;
+  LevelObjects.LayoutDefs[0].CellOffsetY[0] = 10.0f;
+  LevelObjects.LayoutDefs[0].CellOffsetX[1] = 200.0f;
+  LevelObjects.LayoutDefs[0].CellOffsetY[1] = 20.0f;
+  LevelObjects.LayoutDefs[0].CellDone[0] = LevelObjects.LayoutDefs[0].CellDone[1] = 1;
+  LevelObjects.LayoutDefs[0].RefDone = 1;
+  PlayState.LogicTick = 1;
   SpawnPass();
   const int speed = ElementTable[leader].Speed;
   const int x = speed >= 0 ? ProjectByDepthXMin(0, 50) : ProjectByDepthXMax(0, 50);
@@ -172,78 +173,78 @@ TEST_F(SpawnPassTest, LayoutLeaderPlacesItsCellsBesideItself) {
                 {leader, x, 1234}, {c1, x + sign * 100, 1234 + sign * 10}, {c2, x + sign * 200, 1234 + sign * 20}}));
   EXPECT_EQ(ElementTable[c1].Speed, speed);
   EXPECT_EQ(ElementTable[c2].Speed, speed);
-  EXPECT_EQ(LayoutDefs[0].CellDone[1], 0);
-  EXPECT_EQ(LayoutDefs[0].RefDone, 0);
-  EXPECT_EQ(LayoutSpawning, 0);
+  EXPECT_EQ(LevelObjects.LayoutDefs[0].CellDone[1], 0);
+  EXPECT_EQ(LevelObjects.LayoutDefs[0].RefDone, 0);
+  EXPECT_EQ(SpawnPassState.LayoutSpawning, 0);
 }
 
 TEST_F(SpawnPassTest, RespawnQueueHoldsEachElementOnceAndBoundsItself) {
   const int e = Plain();
   SpawnElement(e, false);  // no wave open: it waits
   SpawnElement(e, false);
-  EXPECT_EQ(RespawnQueueCount, 1);
+  EXPECT_EQ(SpawnPassState.RespawnQueueCount, 1);
   EXPECT_EQ(ElementTable[e].Hidden, 1);
   EXPECT_TRUE(Events().empty());
 
   std::vector<int> more;
   for (int i = 0; i < kRespawnQueueSize + 5; ++i) more.push_back(Plain());
   for (int s : more) QueueRespawn(s);
-  EXPECT_EQ(RespawnQueueCount, kRespawnQueueSize);
+  EXPECT_EQ(SpawnPassState.RespawnQueueCount, kRespawnQueueSize);
   EXPECT_EQ(ElementTable[more.back()].Hidden, 0);  // not queued, so not hidden
-  QueueRespawn(ElementCount + 3);                  // no such element
-  EXPECT_EQ(RespawnQueueCount, kRespawnQueueSize);
+  QueueRespawn(Elements.ElementCount + 3);         // no such element
+  EXPECT_EQ(SpawnPassState.RespawnQueueCount, kRespawnQueueSize);
 }
 
 TEST_F(SpawnPassTest, WaveBringsBackAtMostGoChAndHoldsKillers) {
   const int a = Plain(), b = Plain(), c = Plain(), killer = Plain();
   ElementTable[killer].KillerFlag = 1;
   for (int s : {a, killer, b, c}) QueueRespawn(s);
-  LevelGoCh = 2;
-  LevelKillerStart = 1;
-  TakeSet[0] = TakeEntry{};
-  TakeSet[0].Remaining = 4;  // open takes keep the killers back
-  TakeCount = 1;
-  RespawnWaveOpen = 1;
+  LevelObjects.Params.GoCh = 2;
+  LevelObjects.Params.KillerStart = 1;
+  LevelObjects.TakeSet[0] = TakeEntry{};
+  LevelObjects.TakeSet[0].Remaining = 4;  // open takes keep the killers back
+  LevelObjects.TakeCount = 1;
+  SpawnPassState.RespawnWaveOpen = 1;
   ProcessRespawnQueue();
-  EXPECT_EQ(OpenTakes, 4);
-  EXPECT_EQ(KillersReleased, 0);
+  EXPECT_EQ(SpawnPassState.OpenTakes, 4);
+  EXPECT_EQ(SpawnPassState.KillersReleased, 0);
   EXPECT_EQ(Positioned(), (std::vector<int>{a, b}));
-  ASSERT_EQ(RespawnQueueCount, 2);
-  EXPECT_EQ(RespawnQueue[0], killer);
-  EXPECT_EQ(RespawnQueue[1], c);
+  ASSERT_EQ(SpawnPassState.RespawnQueueCount, 2);
+  EXPECT_EQ(SpawnPassState.RespawnQueue[0], killer);
+  EXPECT_EQ(SpawnPassState.RespawnQueue[1], c);
   EXPECT_EQ(ElementTable[a].Hidden, 0);
   EXPECT_EQ(ElementTable[killer].Hidden, 1);
 
   ResetGameEvents();
-  TakeSet[0].Remaining = 0;
+  LevelObjects.TakeSet[0].Remaining = 0;
   ProcessRespawnQueue();
-  EXPECT_EQ(KillersReleased, 1);
+  EXPECT_EQ(SpawnPassState.KillersReleased, 1);
   EXPECT_EQ(Positioned(), (std::vector<int>{killer, c}));
-  EXPECT_EQ(RespawnQueueCount, 0);
+  EXPECT_EQ(SpawnPassState.RespawnQueueCount, 0);
 }
 
 TEST_F(SpawnPassTest, KillersWaitForEverInGameMode1) {
   const int killer = Plain();
   ElementTable[killer].KillerFlag = 1;
-  GameMode = 1;
-  KillersReleased = 1;
-  LevelGoCh = 5;
-  RespawnWaveOpen = 1;
+  PlayState.GameMode = 1;
+  SpawnPassState.KillersReleased = 1;
+  LevelObjects.Params.GoCh = 5;
+  SpawnPassState.RespawnWaveOpen = 1;
   QueueRespawn(killer);
   ProcessRespawnQueue();
   EXPECT_TRUE(Events().empty());
-  EXPECT_EQ(RespawnQueueCount, 1);
+  EXPECT_EQ(SpawnPassState.RespawnQueueCount, 1);
 }
 
 TEST_F(SpawnPassTest, GroupRefusalResetsTheTimersAndTheMemberMovesOn) {
   const int e0 = Flyer(), e1 = Flyer();
-  LevelObjectDefs[e0].Group = LevelObjectDefs[e1].Group = 0;
-  ObjectGroups[0].MemberCount = 2;
-  ObjectGroups[0].Members[0] = static_cast<std::int16_t>(e0);
-  ObjectGroups[0].Members[1] = static_cast<std::int16_t>(e1);
-  ObjectGroups[0].RandomStart = 1;
+  LevelObjects.LevelObjectDefs[e0].Group = LevelObjects.LevelObjectDefs[e1].Group = 0;
+  LevelObjects.ObjectGroups[0].MemberCount = 2;
+  LevelObjects.ObjectGroups[0].Members[0] = static_cast<std::int16_t>(e0);
+  LevelObjects.ObjectGroups[0].Members[1] = static_cast<std::int16_t>(e1);
+  LevelObjects.ObjectGroups[0].RandomStart = 1;
   ElementTable[e0].RespawnTick = ElementTable[e1].RespawnTick = 777;
-  LogicTick = 1000;
+  PlayState.LogicTick = 1000;
   SpawnElement(e0, true);
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(ElementTable[e0].RespawnTick, 0u);
@@ -255,15 +256,15 @@ TEST_F(SpawnPassTest, GroupRefusalResetsTheTimersAndTheMemberMovesOn) {
     EXPECT_GE(ElementTable[s].RespawnTick, 1000u + 5 * 60);
     EXPECT_LE(ElementTable[s].RespawnTick, 1000u + 15 * 60);
   }
-  EXPECT_GE(ObjectGroups[0].RandomStart, 0);
-  EXPECT_LT(ObjectGroups[0].RandomStart, 2);
+  EXPECT_GE(LevelObjects.ObjectGroups[0].RandomStart, 0);
+  EXPECT_LT(LevelObjects.ObjectGroups[0].RandomStart, 2);
 }
 
 TEST_F(SpawnPassTest, PickupMarkNeverInLevel21) {
   const int e = Flyer(10, kNotGiven);
-  LevelObjectDefs[e].IsPickup = 1;
+  LevelObjects.LevelObjectDefs[e].IsPickup = 1;
   for (int level : {1, 21}) {
-    CurrentLevel = level;
+    PlayState.CurrentLevel = level;
     int marked = 0;
     for (int i = 0; i < 200; ++i) {
       ResetGameEvents();
@@ -282,8 +283,8 @@ TEST_F(SpawnPassTest, CarrierWithAShortClockWaitsWithoutDividingByZero) {
   const int e = Plain();
   ElementTable[e].CarrierIndex = 0;
   ElementTable[e].Action = kActionFly;
-  LevelCart = 1;
-  LogicTick = 50;
+  LevelObjects.Params.Cart = 1;
+  PlayState.LogicTick = 50;
   SpawnElement(e, false);
   EXPECT_EQ(ElementTable[e].SpawnTick, 50u);
   EXPECT_EQ(ElementTable[e].Action, kActionNothing);
@@ -314,11 +315,11 @@ TEST_F(SpawnPassTest, TimeBonusBudget) {
     SCOPED_TRACE(c.budget);
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
-      LevelBonusTime = static_cast<std::int16_t>(c.budget);
+      LevelObjects.Params.BonusTime = static_cast<std::int16_t>(c.budget);
       const int r = PickTimeBonus();
       seen.insert(r);
       EXPECT_TRUE(c.allowed.count(r)) << r;
-      EXPECT_EQ(LevelBonusTime, r < 0 ? c.budget : c.budget - secondsOf[r]);
+      EXPECT_EQ(LevelObjects.Params.BonusTime, r < 0 ? c.budget : c.budget - secondsOf[r]);
     }
     EXPECT_EQ(seen, c.allowed);  // every rule the budget allows does fire
   }
@@ -326,9 +327,9 @@ TEST_F(SpawnPassTest, TimeBonusBudget) {
 
 TEST_F(SpawnPassTest, RespawnFromPoolTakesIdleThenOtherThenSelf) {
   const int a = Plain(), b = Plain(), c = Plain();
-  TakeOnlyCount = 1;
-  TakeOnlyList[0] = TakeOnlyEntry{};
-  TakeOnlyList[0].Spread = 3;
+  LevelObjects.TakeOnlyCount = 1;
+  LevelObjects.TakeOnlyList[0] = TakeOnlyEntry{};
+  LevelObjects.TakeOnlyList[0].Spread = 3;
   for (int s : {a, b, c}) {
     ElementTable[s].TakeOnlyIndex = 0;
     ElementTable[s].StartX = 100.0f + static_cast<float>(s);
@@ -341,19 +342,19 @@ TEST_F(SpawnPassTest, RespawnFromPoolTakesIdleThenOtherThenSelf) {
   EXPECT_EQ(ElementTable[b].MustBeKill, 0);
 
   ElementTable[c].Power = 3;
-  LevelObjectDefs[c].Transparency = 2;
+  LevelObjects.LevelObjectDefs[c].Transparency = 2;
   RespawnFromPool(a);  // none idle: the first other that is not yet a must-kill
   EXPECT_EQ(ElementTable[b].MustBeKill, 1);
   RespawnFromPool(a);
   EXPECT_EQ(ElementTable[c].MustBeKill, 1);
   EXPECT_EQ(ElementTable[c].Power, 20);
   EXPECT_EQ(Hooks().spriteView(ElementTable[c].SpriteObjectSlot).darkened, 1);
-  EXPECT_EQ(TakeOnlyList[0].Spread, 0);
+  EXPECT_EQ(LevelObjects.TakeOnlyList[0].Spread, 0);
   ElementTable[a].X = 5.0f;
   RespawnFromPool(a);  // spread spent
   EXPECT_EQ(ElementTable[a].X, 5.0f);
 
-  TakeOnlyList[0].Spread = 1;
+  LevelObjects.TakeOnlyList[0].Spread = 1;
   RespawnFromPool(a);  // every other one is a must-kill: the element itself
   EXPECT_EQ(ElementTable[a].MustBeKill, 1);
   EXPECT_EQ(ElementTable[a].X, ElementTable[a].StartX);
@@ -381,16 +382,16 @@ TEST_F(SpawnPassTest, SpawnSlotNeverFive) {
     SCOPED_TRACE(c.name);
     for (std::uint32_t seed = 1; seed < 40; ++seed) {
       os::SeedRand(seed);
-      for (int i = 0; i < kChSlots; ++i) ChBusy[i] = ChReserved[i] = 0;
-      for (int i : c.busy) ChBusy[i] = 1;
-      for (int i : c.reserved) ChReserved[i] = 1;
+      for (int i = 0; i < kChSlots; ++i) BehaviourValues.ChBusy[i] = BehaviourValues.ChReserved[i] = 0;
+      for (int i : c.busy) BehaviourValues.ChBusy[i] = 1;
+      for (int i : c.reserved) BehaviourValues.ChReserved[i] = 1;
       ElementTable[e].Flip = 1;
       PickFreeSpawnSlot(e);
-      const int r = WalkerCh[1];
+      const int r = BehaviourValues.WalkerCh[1];
       EXPECT_NE(r, 5);
       if (c.expected >= 0) { EXPECT_EQ(r, c.expected); }
       EXPECT_EQ(WalkerLastCh[1], r);
-      EXPECT_EQ(ChReserved[r], 1);
+      EXPECT_EQ(BehaviourValues.ChReserved[r], 1);
       EXPECT_EQ(ElementTable[e].X, static_cast<float>(ChApproachLeft[r]));
       EXPECT_EQ(ElementTable[e].Y, 249.0f);
       EXPECT_EQ(ElementTable[e].FlyFrame, 15);

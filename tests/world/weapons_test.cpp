@@ -17,14 +17,14 @@ TEST_F(WeaponsTest, ClipsStopAtEightGiven) {
 }
 
 TEST_F(WeaponsTest, OneSwitchIn30Ticks) {
-  LogicTick = 100;
+  PlayState.LogicTick = 100;
   RequestWeaponSwitch(2);
-  LogicTick = 110;
+  PlayState.LogicTick = 110;
   RequestWeaponSwitch(3);
   ASSERT_EQ(TestBoard.commands.size(), 1u);
   EXPECT_EQ(TestBoard.commands[0], kBoardSwitch | 2u);
   EXPECT_EQ(TestBoard.emptyClicksCleared, 1);
-  LogicTick = 130;
+  PlayState.LogicTick = 130;
   RequestWeaponSwitch(3);
   EXPECT_EQ(TestBoard.commands.size(), 2u);
 }
@@ -45,12 +45,12 @@ TEST_F(WeaponsTest, SplashUpgradesNeverLower) {
 }
 
 TEST_F(WeaponsTest, SecondClipUpgradeOnlyAddsAClip) {
-  CurrentWeapon = 2;
+  PlayState.CurrentWeapon = 2;
   UpgradeWeaponClip(2, 1);
   EXPECT_EQ(TestBoard.size[2], 8);
   EXPECT_EQ(TestBoard.clips[2], 1);
   EXPECT_TRUE(HasClipUpgrade(2, 1));
-  ClipUpgradeOwned[2][1] = 0;
+  Weapons.ClipUpgradeOwned[2][1] = 0;
   UpgradeWeaponClip(2, 1);
   EXPECT_EQ(TestBoard.clips[2], 2);
   EXPECT_FALSE(HasClipUpgrade(2, 1)) << "the board already had that size";
@@ -65,7 +65,7 @@ TEST_F(WeaponsTest, GivingAWeapon) {
   EXPECT_EQ(TestBoard.commands, announce);
 
   TestBoard.commands.clear();
-  LogicTick = 1000;
+  PlayState.LogicTick = 1000;
   GiveWeapon(8);  // owned already, with a clip: only the switch
   const std::vector<std::uint32_t> only = {kBoardSwitch | 4u};
   EXPECT_EQ(TestBoard.commands, only);
@@ -80,19 +80,19 @@ TEST_F(WeaponsTest, UselessCartridges) {
   const std::int32_t carrier = AddElement(), pickup = AddElement();
   ElementTable[carrier].CarrierIndex = static_cast<std::int16_t>(pickup);
   TestBoard.owned = 1 | 2;  // pistol and shotgun
-  ClipUpgradeOwned[1][1] = 1;
+  Weapons.ClipUpgradeOwned[1][1] = 1;
   const struct {
     std::int32_t cartridge;
     bool useless;
   } rows[] = {{2, false},  {3, true},  {10, false}, {13, true},  {16, true}, {17, false}, {12, false},
               {30, false}, {32, true}, {60, true},  {61, false}, {7, false}, {-1, false}};
   for (const auto& r : rows) {
-    LevelObjectDefs[pickup].Cartridge = static_cast<std::int16_t>(r.cartridge);
+    LevelObjects.LevelObjectDefs[pickup].Cartridge = static_cast<std::int16_t>(r.cartridge);
     EXPECT_EQ(IsCartridgeUseless(carrier), r.useless) << r.cartridge;
   }
-  LevelObjectDefs[pickup].Cartridge = 3;
+  LevelObjects.LevelObjectDefs[pickup].Cartridge = 3;
   EXPECT_FALSE(IsCartridgeUseless(pickup)) << "carries nothing";
-  SinglePlayer = 0;
+  WorldOptions.SinglePlayer = 0;
   EXPECT_FALSE(IsCartridgeUseless(carrier)) << "never in a network game";
 }
 
@@ -110,37 +110,37 @@ TEST_F(WeaponsTest, BlastPaysTheFiringPlayerOnly) {
   const std::int32_t egg = AddElement(120, 120);
   ElementTable[egg].CreatedFlying = 2;
   ElementTable[egg].Action = kActionEgg;
-  BlastElementsInRect(0, 0, 300, 200, 3, LocalPlayerId);
-  EXPECT_EQ(Score, 180);
+  BlastElementsInRect(0, 0, 300, 200, 3, PlayState.LocalPlayerId);
+  EXPECT_EQ(Points.Score, 180);
   EXPECT_EQ(TestBoard.popups.size(), 3u);
-  EXPECT_EQ(LocalEventQueue.count, 3);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 3);
   EXPECT_EQ(ElementTable[0].Power, 0);
   EXPECT_EQ(ElementTable[edge].Power, 20);
-  ASSERT_EQ(ChainList.count, 1);
-  EXPECT_EQ(ChainList.slots[0], egg);
-  EXPECT_EQ(ChainList.values[0], 3);
+  ASSERT_EQ(Points.ChainList.count, 1);
+  EXPECT_EQ(Points.ChainList.slots[0], egg);
+  EXPECT_EQ(Points.ChainList.values[0], 3);
 
   for (int i = 0; i < 3; ++i) ElementTable[i].Power = 20;
-  Score = 0;
-  LocalEventQueue.count = 0;
+  Points.Score = 0;
+  GameEvents.LocalEventQueue.count = 0;
   BlastElementsInRect(0, 0, 300, 200, 3, 2);  // another player fired
-  EXPECT_EQ(Score, 0);
-  EXPECT_EQ(LocalEventQueue.count, 3) << "still brought down";
+  EXPECT_EQ(Points.Score, 0);
+  EXPECT_EQ(GameEvents.LocalEventQueue.count, 3) << "still brought down";
 }
 
 TEST_F(WeaponsTest, BurnQueuesBurnedAndCountsKills) {
   const std::int32_t a = AddElement(50, 50), carried = AddElement(60, 60);
   AddElement(500, 50);  // outside
-  LevelObjectDefs[carried].Carried = 1;
-  CurrentLevel = 6;
+  LevelObjects.LevelObjectDefs[carried].Carried = 1;
+  PlayState.CurrentLevel = 6;
   BurnElementsInRect(0, 0, 100, 100, 1);
-  ASSERT_EQ(LocalEventQueue.count, 2);
-  EXPECT_EQ(LocalEventQueue.events[0].a, a);
-  EXPECT_EQ(LocalEventQueue.events[0].b, kActionBurned);
-  EXPECT_EQ(LocalEventQueue.events[0].c, 3 * 256);
-  EXPECT_EQ(Score, 40);
-  EXPECT_EQ(KillCount, 1);
-  EXPECT_EQ(LevelGoalCounters[6], 1u);
+  ASSERT_EQ(GameEvents.LocalEventQueue.count, 2);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].a, a);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, kActionBurned);
+  EXPECT_EQ(GameEvents.LocalEventQueue.events[0].c, 3 * 256);
+  EXPECT_EQ(Points.Score, 40);
+  EXPECT_EQ(Points.KillCount, 1);
+  EXPECT_EQ(PlayState.LevelGoalCounters[6], 1u);
 }
 
 }  // namespace

@@ -75,17 +75,17 @@ TEST_F(LevelLoadSdl, TheDemoLevelsLoadOneOverAnotherAndDraw) {
   } steps[] = {{"LEVEL05", 5}, {"level12", 12}, {"LEVEL05", 5}};
   for (const Step& s : steps) {
     ASSERT_EQ(Load(s.stem, s.number), "") << s.stem;
-    EXPECT_EQ(LevelReady, 1) << s.stem;
-    EXPECT_GT(ElementCount, 0) << s.stem;
-    ASSERT_GT(LevelSurfaceCount, 0) << s.stem;
-    for (std::int32_t i = 0; i < LevelSurfaceCount; ++i)
+    EXPECT_EQ(LevelLoad.LevelReady, 1) << s.stem;
+    EXPECT_GT(Elements.ElementCount, 0) << s.stem;
+    ASSERT_GT(LevelSurfaces.LevelSurfaceCount, 0) << s.stem;
+    for (std::int32_t i = 0; i < LevelSurfaces.LevelSurfaceCount; ++i)
       if (SurfacePool[i].surface == nullptr && !(i >= kSkippedSlotFirst && i <= kSkippedSlotLast))
         ADD_FAILURE() << s.stem << " slot " << i << " has no surface";
     EXPECT_GT(DrawnPixels(), 640 * 480 / 4) << s.stem;
     // A lost display rebuilds the level's surfaces into the same slots.
-    const std::int32_t slots = LevelSurfaceCount;
+    const std::int32_t slots = LevelSurfaces.LevelSurfaceCount;
     RestoreLevelSurfaces();
-    EXPECT_EQ(LevelSurfaceCount, slots) << s.stem;
+    EXPECT_EQ(LevelSurfaces.LevelSurfaceCount, slots) << s.stem;
   }
 }
 

@@ -7,7 +7,7 @@
 ActorDefValues ActorDefs;
 
 std::int32_t FindActorDef(const char* name) {
-  for (std::int32_t i = 0; i < ActorDefCount && i < kActorDefCount; ++i) {
+  for (std::int32_t i = 0; i < ActorDefs.ActorDefCount && i < kActorDefCount; ++i) {
     if (std::strcmp(ActorDefTable[i].name, name) == 0) return i;
   }
   return -1;
@@ -31,9 +31,9 @@ bool IsWeaponPickupName(const char* name) {
 }
 
 void UnloadActorTables() {
-  ChooseListCount = 0;
-  RunTargetCount = 0;
-  MultiRunCount = 0;
+  ActorDefs.ChooseListCount = 0;
+  ActorDefs.RunTargetCount = 0;
+  ActorDefs.MultiRunCount = 0;
 }
 
 void ResetActorDefs() {

@@ -315,29 +315,8 @@ struct ActorDefValues {
   std::uint32_t ModelFrameSlots[kModelFrameCount]{};
 };
 extern ActorDefValues ActorDefs;
-// The values under their own names.
+// The tables that the shell and the network read, under their own names.
 inline ActorDef (&ActorDefTable)[kActorDefCount] = ActorDefs.ActorDefTable;
-inline std::int32_t& ActorDefCount = ActorDefs.ActorDefCount;
-inline ChooseListEntry (&ChooseList)[kChooseListCount] = ActorDefs.ChooseList;
-inline std::int16_t& ChooseListCount = ActorDefs.ChooseListCount;
-inline char (&RunTargetNames)[kRunTargetCount][kRunTargetNameSize] = ActorDefs.RunTargetNames;
-inline std::int32_t& RunTargetCount = ActorDefs.RunTargetCount;
-inline MultiRunEntry (&MultiRunRec)[kMultiRunCount] = ActorDefs.MultiRunRec;
-inline std::int32_t& MultiRunCount = ActorDefs.MultiRunCount;
-inline std::int32_t& CurrentActorDef = ActorDefs.CurrentActorDef;
-inline std::int32_t& ActorFrameCount = ActorDefs.ActorFrameCount;
-inline float& ScaleFactor = ActorDefs.ScaleFactor;
-inline char (&ScaleDigits)[3] = ActorDefs.ScaleDigits;
-inline FrameDirectoryState& FrameDirectory = ActorDefs.FrameDirectory;
-inline std::int32_t& TemplateNumber = ActorDefs.TemplateNumber;
-inline char (&TemplateDigits)[3] = ActorDefs.TemplateDigits;
-inline std::uint8_t& AdamPoints = ActorDefs.AdamPoints;
-inline std::uint16_t& BgColour = ActorDefs.BgColour;
-inline std::uint8_t& BgColourSet = ActorDefs.BgColourSet;
-inline std::uint16_t& BgTintLevel = ActorDefs.BgTintLevel;
-inline std::uint8_t& RecipeThrowsEggs = ActorDefs.RecipeThrowsEggs;
-inline char (&ModelFrameNames)[kModelFrameCount][kModelFrameNameSize] = ActorDefs.ModelFrameNames;
-inline std::uint32_t (&ModelFrameSlots)[kModelFrameCount] = ActorDefs.ModelFrameSlots;
 
 struct SoundList {
   std::uint16_t count;

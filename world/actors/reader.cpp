@@ -31,7 +31,7 @@ void Next(ScriptReader& r, std::span<char> out, bool keyword, bool upper) {
 }
 
 std::int32_t Scaled(std::int32_t v) {
-  const float f = v * ScaleFactor + 0.5f;
+  const float f = v * ActorDefs.ScaleFactor + 0.5f;
   // A script number times the scale may not fit 32 bits (and the conversion would be undefined).
   if (!(f > -2147483648.0f && f < 2147483648.0f)) FatalContentError("TAKESCALE", kNumberRangeCaption, kNumberRangeCode);
   return static_cast<std::int32_t>(f);
@@ -66,7 +66,7 @@ std::int16_t RecipePoints(std::int32_t a) {
   return static_cast<std::int16_t>(v >= 0 ? NormalizePoints(v) : -NormalizePoints(-v));
 }
 
-int FramePak() { return FrameDirectory.global ? Paks.GlobalPak : Paks.LevelPak; }
+int FramePak() { return ActorDefs.FrameDirectory.global ? Paks.GlobalPak : Paks.LevelPak; }
 
 }  // namespace actors
 
@@ -89,19 +89,19 @@ void OpenRecord(ScriptReader& r) {
   char name[kScriptTokenSize];
   r.DropEquals();
   Next(r, name, false, false);
-  if (Place.inTemplate) actors::FillDigits(name, TemplateDigits);
+  if (Place.inTemplate) actors::FillDigits(name, ActorDefs.TemplateDigits);
   os::AsciiUpperInPlace(name);
-  ActorDef& a = ActorDefTable[ActorDefCount];
+  ActorDef& a = ActorDefTable[ActorDefs.ActorDefCount];
   // Every field starts from its default, never from an earlier definition.
   a = ActorDef{};
   std::snprintf(a.name, sizeof a.name, "%.31s", name);
-  AdamPoints = LevelTraits().adamPointsByDifficulty && std::strcmp(a.name, "ADAM") == 0;
-  CurrentActorDef = ActorDefCount;
-  FrameDirectory = FrameDirectoryState{};
-  ScaleFactor = 1.0f;
-  ScaleDigits[0] = 0;
-  ActorFrameCount = 0;
-  for (auto& n : ModelFrameNames) n[0] = 0;
+  ActorDefs.AdamPoints = LevelTraits().adamPointsByDifficulty && std::strcmp(a.name, "ADAM") == 0;
+  ActorDefs.CurrentActorDef = ActorDefs.ActorDefCount;
+  ActorDefs.FrameDirectory = FrameDirectoryState{};
+  ActorDefs.ScaleFactor = 1.0f;
+  ActorDefs.ScaleDigits[0] = 0;
+  ActorDefs.ActorFrameCount = 0;
+  for (auto& n : ActorDefs.ModelFrameNames) n[0] = 0;
   a.flySpeed = 100;
   a.smokeA = 10000;
   for (auto& s : a.turnSpeed) s = 100;
@@ -126,7 +126,7 @@ void OpenRecord(ScriptReader& r) {
   a.countShots = 1;
   a.burnable = 1;
   a.santa = -1;
-  if (++ActorDefCount > kActorDefUsable) {
+  if (++ActorDefs.ActorDefCount > kActorDefUsable) {
     DebugTrace("more than 449 actors");
     os::Exit(kTooManyActorsCode);
   }
@@ -138,7 +138,8 @@ void ReadSoundList(ScriptReader& r, SoundList& out) {
   for (;;) {
     Next(r, word, false, true);
     if (std::strcmp(word, "END") == 0) return;
-    if (out.count >= 10) FatalContentError("Za duzo dzwiekow", ActorDefTable[CurrentActorDef].name, kTooManySoundsCode);
+    if (out.count >= 10)
+      FatalContentError("Za duzo dzwiekow", ActorDefTable[ActorDefs.CurrentActorDef].name, kTooManySoundsCode);
     const int i = out.count++;
     out.ids[i] = static_cast<std::uint16_t>(LoadScriptSound(Paks.GlobalPak, word));
     std::int32_t p1 = 0, p2 = 0;
@@ -181,7 +182,7 @@ void ReadDistance(ScriptReader& r, ActorDef& a) {
     a.distance = kDistanceLayer2;
   } else if (std::strcmp(word, "LAYER3") == 0) {
     a.distance = kDistanceLayer3;
-    a.layerIndex = static_cast<std::uint32_t>(MainLayer);
+    a.layerIndex = static_cast<std::uint32_t>(Layers.MainLayer);
   } else if (std::strcmp(word, "LAYER4") == 0) {
     a.distance = kDistanceLayer4;
   } else if (std::strcmp(word, "LAYER") == 0) {
@@ -190,7 +191,7 @@ void ReadDistance(ScriptReader& r, ActorDef& a) {
     a.layerIndex = static_cast<std::uint32_t>(FindLayerByName(word));
   } else {
     const std::int32_t v = std::atoi(word);
-    a.distance = static_cast<std::int16_t>(v == -1 ? std::min(85 - TemplateNumber, 80) : v);
+    a.distance = static_cast<std::int16_t>(v == -1 ? std::min(85 - ActorDefs.TemplateNumber, 80) : v);
   }
 }
 
@@ -203,8 +204,8 @@ void ReadTakeGlobalActor(ScriptReader& r) {
   os::AsciiUpperInPlace(dir);
   char member[kScriptTokenSize + 16];
   std::snprintf(member, sizeof member, "%s\\actor.txt", dir);
-  TemplateNumber = n;
-  actors::FormatDigits(TemplateDigits, n);
+  ActorDefs.TemplateNumber = n;
+  actors::FormatDigits(ActorDefs.TemplateDigits, n);
   if (r.Push(Paks.GlobalPak, member, ScriptReader::Source::Template)) Place.inTemplate = true;
 }
 
@@ -224,8 +225,8 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     Next(r, dir, false, false);
     const std::size_t n = std::strlen(dir);
     if (n > 0) dir[n - 1] = 0;
-    std::snprintf(FrameDirectory.dir, sizeof FrameDirectory.dir, "%.63s", dir);
-    FrameDirectory.global = is("DIRGLOBAL");
+    std::snprintf(ActorDefs.FrameDirectory.dir, sizeof ActorDefs.FrameDirectory.dir, "%.63s", dir);
+    ActorDefs.FrameDirectory.global = is("DIRGLOBAL");
   } else if (is("EGGPOSITION") || is("CENTER") || is("POSITION")) {
     std::int32_t x = 0, y = 0;
     r.DropEquals();
@@ -262,11 +263,11 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     r.DropEquals();
     r.Int(x);
     r.Int(y);
-    if (Place.inTemplate) x = TemplateNumber;
+    if (Place.inTemplate) x = ActorDefs.TemplateNumber;
     a.takeScale = FitI16(x, w);
-    actors::FormatDigits(ScaleDigits, x);
+    actors::FormatDigits(ActorDefs.ScaleDigits, x);
     // A scale of b = 0 would divide by zero: the scale stays.
-    if (y != 0) ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
+    if (y != 0) ActorDefs.ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
   } else if (is("FRAMES")) {
     actors::ReadFrames(r, a);
   } else if (is("MODELFRAMES")) {
@@ -287,7 +288,7 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     ReadDistance(r, a);
   } else if (is("FLYLEVEL")) {
     const std::int32_t v = ReadValue(r);
-    a.flyLevel = FitI16(v == -1 ? std::max(4 * TemplateNumber - 60, 1) : v, w);
+    a.flyLevel = FitI16(v == -1 ? std::max(4 * ActorDefs.TemplateNumber - 60, 1) : v, w);
   } else if (is("TRANSPARENT")) {
     a.transparent = FitI16(ReadValue(r), w);
   } else if (is("TRANSPARENTTYPE")) {
@@ -299,16 +300,16 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     r.Int(cg);
     r.Int(cb);
     r.Int(ca);
-    BgColour = static_cast<std::uint16_t>(((cr & 0xF8) << 8) | ((cg & 0xFC) << 3) | ((cb >> 3) & 0x1F));
-    BgColourSet = 1;
-    BgTintLevel = static_cast<std::uint16_t>(ca);
+    ActorDefs.BgColour = static_cast<std::uint16_t>(((cr & 0xF8) << 8) | ((cg & 0xFC) << 3) | ((cb >> 3) & 0x1F));
+    ActorDefs.BgColourSet = 1;
+    ActorDefs.BgTintLevel = static_cast<std::uint16_t>(ca);
   }
 }
 
 }  // namespace
 
 void LoadActorsSection(int script) {
-  ActorDefCount = 0;
+  ActorDefs.ActorDefCount = 0;
   if (!SeekScriptSection(script, "[ACTORS]")) return;
   ScriptReader r(script);
   Place = actors::ReaderPlace{};
@@ -337,7 +338,7 @@ void LoadActorsSection(int script) {
     } else if (std::strcmp(w, "NAME") == 0) {
       OpenRecord(r);
     } else {
-      CarryOut(r, w, ActorDefTable[CurrentActorDef]);
+      CarryOut(r, w, ActorDefTable[ActorDefs.CurrentActorDef]);
     }
   }
   Place = actors::ReaderPlace{};

@@ -29,7 +29,7 @@ struct ListState {
 };
 
 // Divisions by a zero scale or divisor leave the value undivided.
-float DivS(float v) { return ScaleFactor != 0.0f ? v / ScaleFactor : v; }
+float DivS(float v) { return ActorDefs.ScaleFactor != 0.0f ? v / ActorDefs.ScaleFactor : v; }
 std::int32_t Divisor(const ActorDef& a) { return a.cutDivisor ? a.cutDivisor : 1; }
 std::int16_t I16(double v) { return static_cast<std::int16_t>(static_cast<std::int32_t>(v)); }
 // A scaled value its i16 field must hold; the conversion of a value past it would be undefined.
@@ -44,7 +44,7 @@ void CheckFrameRoom(const ActorDef& a, std::int32_t index, std::int32_t limit) {
 std::int32_t LoadFrame(const ActorDef& a, std::int32_t index, const char* name, ListState& st, std::int32_t& width,
                        std::int32_t& height) {
   char path[kScriptTokenSize + 64];
-  std::snprintf(path, sizeof path, "%s%s", FrameDirectory.dir, name);
+  std::snprintf(path, sizeof path, "%s%s", ActorDefs.FrameDirectory.dir, name);
   std::int32_t bytes = 0;
   const std::int32_t slot =
       LoadSpriteFile(actors::FramePak(), index, path, a.modelFrames != 0, &bytes, &width, &height);
@@ -57,30 +57,30 @@ std::int32_t LoadFrame(const ActorDef& a, std::int32_t index, const char* name, 
 // Pulls the palette of a run-length frame toward the level's background colour.
 void TintFrame(std::int32_t slot, std::uint16_t amount) {
   std::uint8_t* file = SpriteSlotTable[slot];
-  const std::uint32_t size = SpriteSlotBytes[slot];
+  const std::uint32_t size = LevelResources.SpriteSlotBytes[slot];
   constexpr std::size_t kPalette = sprite_file::kHeadBytes + 6;
   if (!file || size < kPalette || file[sprite_file::kTypeAt] != sprite_file::kTypeRle8) return;
   const std::uint32_t paletteBytes = le::U16(file + sprite_file::kHeadBytes + 4);
   if (kPalette + paletteBytes > size) return;
   const int colours = static_cast<int>(paletteBytes / 2);
-  TintImage16(BgColour, amount, colours, 1, colours, reinterpret_cast<std::uint16_t*>(file + kPalette));
+  TintImage16(ActorDefs.BgColour, amount, colours, 1, colours, reinterpret_cast<std::uint16_t*>(file + kPalette));
 }
 
 bool Tinted(const ActorDef& a, bool pickup, const char* name) {
-  return pickup && BgColourSet && std::strncmp(name, "EMPTY", 5) != 0 && !a.modelFrames;
+  return pickup && ActorDefs.BgColourSet && std::strncmp(name, "EMPTY", 5) != 0 && !a.modelFrames;
 }
 
 std::uint16_t TintAmount(std::int32_t over) {
-  return static_cast<std::uint16_t>(BgTintLevel * 70 / (over > 0 ? over : 1));
+  return static_cast<std::uint16_t>(ActorDefs.BgTintLevel * 70 / (over > 0 ? over : 1));
 }
 
 void SetHotspot(std::int32_t slot, std::int32_t x, std::int32_t y) {
-  if (actors::Place.inInclude && ScaleFactor < 0.99f) {
-    SpriteSlotHotspotX[slot] = FitScaled(DivS(static_cast<float>(x)), "FRAMES");
-    SpriteSlotHotspotY[slot] = FitScaled(DivS(static_cast<float>(y)), "FRAMES");
+  if (actors::Place.inInclude && ActorDefs.ScaleFactor < 0.99f) {
+    LevelResources.SpriteSlotHotspotX[slot] = FitScaled(DivS(static_cast<float>(x)), "FRAMES");
+    LevelResources.SpriteSlotHotspotY[slot] = FitScaled(DivS(static_cast<float>(y)), "FRAMES");
   } else {
-    SpriteSlotHotspotX[slot] = FitI16(x, "FRAMES");
-    SpriteSlotHotspotY[slot] = FitI16(y, "FRAMES");
+    LevelResources.SpriteSlotHotspotX[slot] = FitI16(x, "FRAMES");
+    LevelResources.SpriteSlotHotspotY[slot] = FitI16(y, "FRAMES");
   }
 }
 
@@ -90,7 +90,7 @@ void AddSequence(ScriptReader& r, ActorDef& a) {
   Next(r, name, false, false);
   if (a.seqCount >= kSequenceCount) FatalContentError("Za duzo sekwencji", a.name, kTooManySequencesCode);
   std::snprintf(a.seqNames[a.seqCount], kSequenceNameSize, "%.15s", name);
-  a.seqFirstFrame[a.seqCount] = static_cast<std::int16_t>(ActorFrameCount);
+  a.seqFirstFrame[a.seqCount] = static_cast<std::int16_t>(ActorDefs.ActorFrameCount);
   ++a.seqCount;
 }
 
@@ -100,24 +100,24 @@ void ReadXY(ScriptReader& r, std::int32_t& x, std::int32_t& y) {
 }
 
 void OneFrame(ScriptReader& r, ActorDef& a, char* name, ListState& st, bool pickup) {
-  CheckFrameRoom(a, ActorFrameCount, kFrameSlotMapSize);
+  CheckFrameRoom(a, ActorDefs.ActorFrameCount, kFrameSlotMapSize);
   const std::size_t len = std::strlen(name);
   if (len > 0 && name[len - 1] == 'X') a.modelFrames = 1;
-  const bool numbered = actors::FillDigits(name, ScaleDigits);
+  const bool numbered = actors::FillDigits(name, ActorDefs.ScaleDigits);
   if (std::strstr(name, ".PSB")) a.psbFrames = 1;
   std::int32_t w = 0, h = 0;
-  const std::int32_t slot = LoadFrame(a, ActorFrameCount, name, st, w, h);
-  const float S = ScaleFactor;
+  const std::int32_t slot = LoadFrame(a, ActorDefs.ActorFrameCount, name, st, w, h);
+  const float S = ActorDefs.ScaleFactor;
   if (a.cutFrames) {
     std::int32_t ox = 0, oy = 0;
     ReadXY(r, ox, oy);
     const std::int32_t d = Divisor(a);
     if (numbered) {
-      SpriteSlotCutOffsetX[slot] = FitScaled((ox * S + 0.5) / d, "CUTFRAMES");
-      SpriteSlotCutOffsetY[slot] = FitScaled((oy * S + 0.5) / d, "CUTFRAMES");
+      LevelResources.SpriteSlotCutOffsetX[slot] = FitScaled((ox * S + 0.5) / d, "CUTFRAMES");
+      LevelResources.SpriteSlotCutOffsetY[slot] = FitScaled((oy * S + 0.5) / d, "CUTFRAMES");
     } else {
-      SpriteSlotCutOffsetX[slot] = FitI16(std::int64_t(ox) / d, "CUTFRAMES");
-      SpriteSlotCutOffsetY[slot] = FitI16(std::int64_t(oy) / d, "CUTFRAMES");
+      LevelResources.SpriteSlotCutOffsetX[slot] = FitI16(std::int64_t(ox) / d, "CUTFRAMES");
+      LevelResources.SpriteSlotCutOffsetY[slot] = FitI16(std::int64_t(oy) / d, "CUTFRAMES");
     }
     if (ox == 0 && !st.foundX) {
       st.foundX = true;
@@ -129,20 +129,24 @@ void OneFrame(ScriptReader& r, ActorDef& a, char* name, ListState& st, bool pick
     }
   }
   if (numbered) {
-    SpriteSlotCutOffsetX[slot] = static_cast<std::int16_t>(SpriteSlotCutOffsetX[slot] + st.addX + st.absX);
-    SpriteSlotCutOffsetY[slot] = static_cast<std::int16_t>(SpriteSlotCutOffsetY[slot] + st.addY + st.absY);
+    LevelResources.SpriteSlotCutOffsetX[slot] =
+        static_cast<std::int16_t>(LevelResources.SpriteSlotCutOffsetX[slot] + st.addX + st.absX);
+    LevelResources.SpriteSlotCutOffsetY[slot] =
+        static_cast<std::int16_t>(LevelResources.SpriteSlotCutOffsetY[slot] + st.addY + st.absY);
   } else {
-    SpriteSlotCutOffsetX[slot] = I16(DivS(static_cast<float>(st.addX)) + st.absX + SpriteSlotCutOffsetX[slot]);
-    SpriteSlotCutOffsetY[slot] = I16(DivS(static_cast<float>(st.addY)) + st.absY + SpriteSlotCutOffsetY[slot]);
+    LevelResources.SpriteSlotCutOffsetX[slot] =
+        I16(DivS(static_cast<float>(st.addX)) + st.absX + LevelResources.SpriteSlotCutOffsetX[slot]);
+    LevelResources.SpriteSlotCutOffsetY[slot] =
+        I16(DivS(static_cast<float>(st.addY)) + st.absY + LevelResources.SpriteSlotCutOffsetY[slot]);
   }
   SetHotspot(slot, st.cx, st.cy);
   if (Tinted(a, pickup, name)) {
-    const std::uint16_t amount = std::min<std::uint16_t>(TintAmount(TemplateNumber + 20), 32);
+    const std::uint16_t amount = std::min<std::uint16_t>(TintAmount(ActorDefs.TemplateNumber + 20), 32);
     TintFrame(slot, amount);
-    a.tintColour = BgColour;
+    a.tintColour = ActorDefs.BgColour;
     a.tintAmount = amount;
   }
-  ++ActorFrameCount;
+  ++ActorDefs.ActorFrameCount;
 }
 
 }  // namespace
@@ -168,9 +172,9 @@ void ReadFrames(ScriptReader& r, ActorDef& a) {
     } else if (std::strcmp(w, "ABSOLUTESHIFT") == 0) {
       ReadXY(r, st.absX, st.absY);
     } else if (std::strcmp(w, "CLONESCALE") == 0) {
-      float v = ScaleFactor * 10;
+      float v = ActorDefs.ScaleFactor * 10;
       r.Float(v);
-      ScaleFactor = v / 10;
+      ActorDefs.ScaleFactor = v / 10;
     } else if (std::strcmp(w, "CENTER") == 0) {
       r.DropEquals();
       ReadXY(r, st.cx, st.cy);
@@ -186,8 +190,8 @@ void ReadFrames(ScriptReader& r, ActorDef& a) {
   a.maxFrameWidth = st.maxWidth;
   a.maxFrameHeight = st.maxHeight;
   if (st.cx == 0 && st.cy == 0) {
-    for (std::int32_t i = 0; i < ActorFrameCount && i < kFrameSlotMapSize; ++i) {
-      SetHotspot(static_cast<std::int32_t>(FrameSlotMap[i]), st.defaultCenterX, st.defaultCenterY);
+    for (std::int32_t i = 0; i < ActorDefs.ActorFrameCount && i < kFrameSlotMapSize; ++i) {
+      SetHotspot(static_cast<std::int32_t>(LevelResources.FrameSlotMap[i]), st.defaultCenterX, st.defaultCenterY);
     }
   }
 }
@@ -218,32 +222,34 @@ void ReadModelFrames(ScriptReader& r, ActorDef& a) {
     } else if (std::strcmp(w, "SEQ") == 0) {
       AddSequence(r, a);
     } else {
-      const std::int32_t index = ActorFrameCount;
+      const std::int32_t index = ActorDefs.ActorFrameCount;
       CheckFrameRoom(a, index, kModelFrameCount);
-      std::snprintf(ModelFrameNames[index], kModelFrameNameSize, "%.63s", w);
+      std::snprintf(ActorDefs.ModelFrameNames[index], kModelFrameNameSize, "%.63s", w);
       if (!FillDigits(w, digits)) FatalContentError("brak ?? w klatkach modelowych", w, kNoModelDigitsCode);
       std::int32_t fw = 0, fh = 0;
       const std::int32_t slot = LoadFrame(a, index, w, st, fw, fh);
-      ModelFrameSlots[index] = static_cast<std::uint32_t>(slot);
+      ActorDefs.ModelFrameSlots[index] = static_cast<std::uint32_t>(slot);
       if (a.cutFrames) {
         std::int32_t ox = 0, oy = 0;
         ReadXY(r, ox, oy);
-        SpriteSlotCutOffsetX[slot] = I16(ox * ScaleFactor / Divisor(a) + 0.5);
-        SpriteSlotCutOffsetY[slot] = I16(oy * ScaleFactor / Divisor(a) + 0.5);
+        LevelResources.SpriteSlotCutOffsetX[slot] = I16(ox * ActorDefs.ScaleFactor / Divisor(a) + 0.5);
+        LevelResources.SpriteSlotCutOffsetY[slot] = I16(oy * ActorDefs.ScaleFactor / Divisor(a) + 0.5);
       }
-      SpriteSlotCutOffsetX[slot] = static_cast<std::int16_t>(SpriteSlotCutOffsetX[slot] + st.addX);
-      SpriteSlotCutOffsetY[slot] = static_cast<std::int16_t>(SpriteSlotCutOffsetY[slot] + st.addY);
-      SpriteSlotHotspotX[slot] = static_cast<std::int16_t>(st.cx);
-      SpriteSlotHotspotY[slot] = static_cast<std::int16_t>(st.cy);
+      LevelResources.SpriteSlotCutOffsetX[slot] =
+          static_cast<std::int16_t>(LevelResources.SpriteSlotCutOffsetX[slot] + st.addX);
+      LevelResources.SpriteSlotCutOffsetY[slot] =
+          static_cast<std::int16_t>(LevelResources.SpriteSlotCutOffsetY[slot] + st.addY);
+      LevelResources.SpriteSlotHotspotX[slot] = static_cast<std::int16_t>(st.cx);
+      LevelResources.SpriteSlotHotspotY[slot] = static_cast<std::int16_t>(st.cy);
       if (Tinted(a, pickup, w)) {
-        TintFrame(slot, BgTintLevel);
-        a.tintColour = BgColour;
-        a.tintAmount = BgTintLevel;
+        TintFrame(slot, ActorDefs.BgTintLevel);
+        a.tintColour = ActorDefs.BgColour;
+        a.tintAmount = ActorDefs.BgTintLevel;
       }
-      ++ActorFrameCount;
+      ++ActorDefs.ActorFrameCount;
     }
   }
-  a.modelFrameCount = static_cast<std::int16_t>(ActorFrameCount);
+  a.modelFrameCount = static_cast<std::int16_t>(ActorDefs.ActorFrameCount);
   a.maxFrameBytes = st.maxBytes;
   a.maxFrameWidth = st.maxWidth;
   a.maxFrameHeight = st.maxHeight;
@@ -259,20 +265,20 @@ void ReadMargeFrames(ScriptReader& r, ActorDef& a) {
   const std::int32_t models = std::min<std::int32_t>(a.modelFrameCount, kModelFrameCount);
   for (std::int32_t i = 0; i < models; ++i) {
     char name[kModelFrameNameSize];
-    os::CopyText(name, sizeof name, ModelFrameNames[i]);
+    os::CopyText(name, sizeof name, ActorDefs.ModelFrameNames[i]);
     if (!FillDigits(name, digits)) FatalContentError("brak ?? w klatkach dolaczanych", name, kNoModelDigitsCode);
-    CheckFrameRoom(a, ActorFrameCount + i, kFrameSlotMapSize);
+    CheckFrameRoom(a, ActorDefs.ActorFrameCount + i, kFrameSlotMapSize);
     std::int32_t fw = 0, fh = 0;
-    const std::int32_t slot = LoadFrame(a, ActorFrameCount + i, name, st, fw, fh);
-    const std::int32_t m = static_cast<std::int32_t>(ModelFrameSlots[i]);
+    const std::int32_t slot = LoadFrame(a, ActorDefs.ActorFrameCount + i, name, st, fw, fh);
+    const std::int32_t m = static_cast<std::int32_t>(ActorDefs.ModelFrameSlots[i]);
     const double f = n / 50.0;
-    SpriteSlotCutOffsetX[slot] = I16(SpriteSlotCutOffsetX[m] * f + 0.5);
-    SpriteSlotCutOffsetY[slot] = I16(SpriteSlotCutOffsetY[m] * f + 0.5);
-    SpriteSlotHotspotX[slot] = I16(SpriteSlotHotspotX[m] * f + 0.5);
-    SpriteSlotHotspotY[slot] = I16(SpriteSlotHotspotY[m] * f + 0.5);
+    LevelResources.SpriteSlotCutOffsetX[slot] = I16(LevelResources.SpriteSlotCutOffsetX[m] * f + 0.5);
+    LevelResources.SpriteSlotCutOffsetY[slot] = I16(LevelResources.SpriteSlotCutOffsetY[m] * f + 0.5);
+    LevelResources.SpriteSlotHotspotX[slot] = I16(LevelResources.SpriteSlotHotspotX[m] * f + 0.5);
+    LevelResources.SpriteSlotHotspotY[slot] = I16(LevelResources.SpriteSlotHotspotY[m] * f + 0.5);
     if (Tinted(a, pickup, name)) TintFrame(slot, TintAmount(n + 20));
   }
-  ActorFrameCount += models;
+  ActorDefs.ActorFrameCount += models;
 }
 
 }  // namespace actors

@@ -103,7 +103,7 @@ constexpr CommandKeyword kCommands[] = {
 };
 static_assert(sizeof kCommands / sizeof kCommands[0] == 61);
 
-const char* ActorName() { return ActorDefTable[CurrentActorDef].name; }
+const char* ActorName() { return ActorDefTable[ActorDefs.CurrentActorDef].name; }
 
 [[noreturn]] void TableFull(const char* word) {
   char text[80];
@@ -122,25 +122,25 @@ std::int32_t ReadInt(ScriptReader& r) {
 std::int16_t RunTarget(ScriptReader& r, const char* command) {
   char name[kScriptTokenSize];
   Next(r, name, false, false);
-  if (RunTargetCount >= kRunTargetCount) TableFull(command);
-  std::snprintf(RunTargetNames[RunTargetCount], kRunTargetNameSize, "%.31s", name);
-  return I16(RunTargetCount++);
+  if (ActorDefs.RunTargetCount >= kRunTargetCount) TableFull(command);
+  std::snprintf(ActorDefs.RunTargetNames[ActorDefs.RunTargetCount], kRunTargetNameSize, "%.31s", name);
+  return I16(ActorDefs.RunTargetCount++);
 }
 
 std::int16_t ChooseEntry(ScriptReader& r, const char* command) {
   const std::int32_t n = ReadInt(r);
-  if (n < 0 || n > kChooseListChoices || ChooseListCount >= kChooseListCount) TableFull(command);
-  ChooseListEntry& e = ChooseList[ChooseListCount];
+  if (n < 0 || n > kChooseListChoices || ActorDefs.ChooseListCount >= kChooseListCount) TableFull(command);
+  ChooseListEntry& e = ActorDefs.ChooseList[ActorDefs.ChooseListCount];
   e = ChooseListEntry{};
   for (std::int32_t i = 0; i < n; ++i) e.choices[i] = I16(ReadInt(r));
   e.count = I16(n);
-  return ChooseListCount++;
+  return ActorDefs.ChooseListCount++;
 }
 
 std::int16_t MultiRunEntryOf(ScriptReader& r, const char* command) {
   const std::int32_t n = ReadInt(r);
-  if (n < 0 || n > kMultiRunEntries || MultiRunCount >= kMultiRunCount) TableFull(command);
-  MultiRunEntry& e = MultiRunRec[MultiRunCount];
+  if (n < 0 || n > kMultiRunEntries || ActorDefs.MultiRunCount >= kMultiRunCount) TableFull(command);
+  MultiRunEntry& e = ActorDefs.MultiRunRec[ActorDefs.MultiRunCount];
   e = MultiRunEntry{};
   for (std::int32_t i = 0; i < n; ++i) {
     char name[kScriptTokenSize];
@@ -149,7 +149,7 @@ std::int16_t MultiRunEntryOf(ScriptReader& r, const char* command) {
     e.values[i] = I16(ReadInt(r));
   }
   e.count = I16(n);
-  return I16(MultiRunCount++);
+  return I16(ActorDefs.MultiRunCount++);
 }
 
 // A command's arguments into the step before it.
@@ -168,7 +168,7 @@ void ReadCommand(ScriptReader& r, const CommandKeyword& c) {
     case Args::AB:
       S.arg1[s] = I16(ReadInt(r));
       S.arg2[s] = I16(ReadInt(r));
-      if (c.code == kCmdThrEgg) RecipeThrowsEggs = 1;
+      if (c.code == kCmdThrEgg) ActorDefs.RecipeThrowsEggs = 1;
       break;
     case Args::ABC:
       S.arg1[s] = I16(ReadInt(r));
@@ -218,7 +218,7 @@ void ReadCommand(ScriptReader& r, const CommandKeyword& c) {
 }
 
 void ParseRecipe(ScriptReader& r, std::int32_t frameCount) {
-  RecipeThrowsEggs = 0;
+  ActorDefs.RecipeThrowsEggs = 0;
   // Every field of every step starts clean, so no body inherits an earlier one's values.
   RecipeScratch = RecipeScratchSteps{};
   for (auto& s : RecipeScratch.sound) s = -1;
@@ -231,7 +231,7 @@ void ParseRecipe(ScriptReader& r, std::int32_t frameCount) {
     if (std::strcmp(w, "POINTS") == 0) {
       const std::int32_t a = ReadInt(r);
       std::int16_t p = actors::RecipePoints(a);
-      if (AdamPoints) p = I16(Difficulty == 0 ? 50 : Difficulty == 2 ? 100 : a);
+      if (ActorDefs.AdamPoints) p = I16(WorldOptions.Difficulty == 0 ? 50 : WorldOptions.Difficulty == 2 ? 100 : a);
       if (room) RecipeScratch.points[next] = p;
       continue;
     }
@@ -279,10 +279,10 @@ std::int16_t FiledFrame(std::int16_t f, std::int32_t s) {
   const bool mirrored = f < 0;
   const std::int32_t index = mirrored ? -std::int32_t(f) : f;
   // The frame the slot stands for must have been loaded, or the slot names another picture.
-  if (index + s >= ActorFrameCount || index >= kFrameSlotMapSize) {
+  if (index + s >= ActorDefs.ActorFrameCount || index >= kFrameSlotMapSize) {
     FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
   }
-  const std::int32_t slot = static_cast<std::int32_t>(FrameSlotMap[index]) + s;
+  const std::int32_t slot = static_cast<std::int32_t>(LevelResources.FrameSlotMap[index]) + s;
   if (slot >= kSpriteSlotCount) FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
   return I16(mirrored ? -slot : slot);
 }
@@ -339,7 +339,7 @@ bool FlyHeader(ScriptReader& r, const char* w, ActorDef& a) {
     Tempo(ReadInt(r), a.flySpeed);
   } else if (Is(w, "SMOKE")) {
     const std::int32_t x = ReadInt(r), y = ReadInt(r);
-    const float f = (ScaleFactor + 0.9f) / 2;
+    const float f = (ActorDefs.ScaleFactor + 0.9f) / 2;
     a.smokeA = I16(static_cast<std::int32_t>(x * f + 0.5f));
     a.smokeB = I16(static_cast<std::int32_t>(y * f + 0.5f));
   } else {
@@ -352,7 +352,7 @@ bool SeqHeader(ScriptReader& r, const char* w, std::int32_t& seqStart) {
   if (!Is(w, "SEQ")) return false;
   char name[kScriptTokenSize];
   Next(r, name, false, true);
-  seqStart = FindActorSequence(CurrentActorDef, name);
+  seqStart = FindActorSequence(ActorDefs.CurrentActorDef, name);
   return true;
 }
 
@@ -551,7 +551,7 @@ void ReadRecipe(ScriptReader& r, ActorDef& a) {
     if (!header) break;  // the separator word, dropped
   }
 
-  ParseRecipe(r, ActorFrameCount);
+  ParseRecipe(r, ActorDefs.ActorFrameCount);
   const std::int32_t n = RecipeScratch.count;
   auto& S = RecipeScratch;
   switch (which) {
@@ -594,7 +594,7 @@ void ReadRecipe(ScriptReader& r, ActorDef& a) {
       a.insArg2[k] = Copy<std::int16_t>(S.arg2);
       a.insArg3[k] = Copy<std::int16_t>(S.arg3);
       a.insLength[k] = I16(n);
-      if (RecipeThrowsEggs) a.insFlags[k] |= kInsThrEgg;
+      if (ActorDefs.RecipeThrowsEggs) a.insFlags[k] |= kInsThrEgg;
       if (++a.insCount > kInsRecipeUsable) FatalContentError("Za duzo recept INS", a.name, kTooManyInsCode);
       break;
   }

@@ -16,7 +16,7 @@ int RatePeriod(int base, int rate) {
 
 bool AnimationStep(int period) {
   if (period < 1) period = 1;
-  return TickAdvanced && LogicTick % static_cast<std::uint64_t>(period) == 0;
+  return PlayState.ShellFlags.TickAdvanced && PlayState.LogicTick % static_cast<std::uint64_t>(period) == 0;
 }
 
 bool PlaceFlyer(Element& e, int frameSlot) {
@@ -67,7 +67,9 @@ void SteerPositional(Element& e, int width) {
   Hooks().setVoicePan(handle, pan);
 }
 
-int MainLayerDepth() { return MainLayer >= 0 && MainLayer < LayerCount ? LayerTable[MainLayer].Depth : 0; }
+int MainLayerDepth() {
+  return Layers.MainLayer >= 0 && Layers.MainLayer < Layers.LayerCount ? LayerTable[Layers.MainLayer].Depth : 0;
+}
 
 void BehaviourTrace(const char* what, int slot, int value) {
   DebugTrace("behaviour: %s (element %d, %d)", what, slot, value);

@@ -21,7 +21,7 @@ namespace {
 constexpr int kBonusDraws = 64;
 
 Element* Live(std::int32_t slot) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return nullptr;
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return nullptr;
   Element& e = ElementTable[slot];
   return e.ActorDefIndex < 0 ? nullptr : &e;
 }
@@ -33,7 +33,7 @@ bool RecipeOk(const ActorDef& a, int r) { return r >= 0 && r < a.insCount && a.i
 int WalkerSlotOf(const Element& e) {
   const int w = ActorRef(e).santa;
   if (w < 0 || w > 1) return -1;
-  const int h = WalkerCh[w];
+  const int h = BehaviourValues.WalkerCh[w];
   return h >= 0 && h < kChSlots ? h : -1;
 }
 
@@ -49,10 +49,10 @@ void Chimney34(int h, int anim, int santa) {
   if (!k) return;
   k->FlyFrame = static_cast<std::int16_t>(anim);
   k->InsFrame = 0;
-  if (k->ChIdx >= 0 && k->ChIdx < kChSlots && ChGift[k->ChIdx]) {
-    ChGift[k->ChIdx] = 0;
+  if (k->ChIdx >= 0 && k->ChIdx < kChSlots && BehaviourValues.ChGift[k->ChIdx]) {
+    BehaviourValues.ChGift[k->ChIdx] = 0;
     const SpriteView v = ViewOf(*k);
-    AddPoints(LevelSantaPoints[santa], v.screenX + 50, v.screenY + 30);
+    AddPoints(LevelObjects.Params.SantaPoints[santa], v.screenX + 50, v.screenY + 30);
   }
 }
 
@@ -78,7 +78,7 @@ void ThousandBonusStep(Element& e, bool atSlot) {
   const Element* at = nullptr;
   if (atSlot) {
     for (int draw = 0; draw < kBonusDraws; ++draw) {
-      const Element* c = Live(ChIdxElements[os::Rand() % 8]);
+      const Element* c = Live(Elements.ChIdxElements[os::Rand() % 8]);
       if (!c) continue;
       at = c;
       const int sx = ViewOf(*c).screenX;
@@ -88,21 +88,21 @@ void ThousandBonusStep(Element& e, bool atSlot) {
     at = Named("NAK1");
   }
   if (!at) return;
-  MultiplierActive = 0;
+  BehaviourValues.MultiplierActive = 0;
   Hooks().triggerHudFlash();
-  Hooks().stopSound(WhistleVoice + 0x200);
-  const std::int32_t missing = (Score / 1000 + 1) * 1000 - Score;
-  ThousandBonus = BonusPortion(missing);
+  Hooks().stopSound(SharedResources.WhistleVoice + 0x200);
+  const std::int32_t missing = (Points.Score / 1000 + 1) * 1000 - Points.Score;
+  LevelRules.ThousandBonus = BonusPortion(missing);
   const SpriteView v = ViewOf(*at);
   if (atSlot)
-    AddPoints(ThousandBonus, v.screenX + 30, v.screenY - 50);
+    AddPoints(LevelRules.ThousandBonus, v.screenX + 30, v.screenY - 50);
   else
-    AddPoints(ThousandBonus, v.screenX + 60, v.screenY + 60);
-  Hooks().playVoice(BonusVoice, SoundSettings.SoundVolume, 127, 0);
-  const std::int32_t after = (Score / 1000 + 1) * 1000 - Score;
+    AddPoints(LevelRules.ThousandBonus, v.screenX + 60, v.screenY + 60);
+  Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
+  const std::int32_t after = (Points.Score / 1000 + 1) * 1000 - Points.Score;
   // A score off the grid of five, or locked points, would never reach the thousand: stop once it stops closing in.
-  const bool closer = Score % 1000 == 0 || after < missing;
-  if (Score % 1000 != 0 && closer) e.InsFrame = static_cast<std::int16_t>(e.InsFrame - 3);
+  const bool closer = Points.Score % 1000 == 0 || after < missing;
+  if (Points.Score % 1000 != 0 && closer) e.InsFrame = static_cast<std::int16_t>(e.InsFrame - 3);
 }
 
 void EggIntoPipe(const Element& e) {
@@ -134,7 +134,7 @@ void LayEgg(int house) {
 
 // The mother hen's energy in percent; false without her or without an energy to compare with.
 bool MotherPercent(Element** mother, int* q) {
-  Element* m = Live(LevelTenMother);
+  Element* m = Live(RoundPrep.LevelTenMother);
   if (!m || m->InitialEnergy <= 0) return false;
   *mother = m;
   *q = m->Energy * 100 / m->InitialEnergy;
@@ -145,7 +145,9 @@ void MotherDecides(int slot, Element& e) {
   Element* m = nullptr;
   int q = 0;
   if (!MotherPercent(&m, &q)) return;
-  const std::int32_t p1 = LevelMamaPar[0], p2 = LevelMamaPar[1] < 1 ? 1 : LevelMamaPar[1], p4 = LevelMamaPar[3];
+  const std::int32_t p1 = LevelObjects.Params.MamaPar[0],
+                     p2 = LevelObjects.Params.MamaPar[1] < 1 ? 1 : LevelObjects.Params.MamaPar[1],
+                     p4 = LevelObjects.Params.MamaPar[3];
   if ((q < p1 && SharedRand(p2) == 0) || q < p4 || e.Ballistic == 0) {
     Advance(slot, e, 2);
     e.Ballistic = 1;
@@ -163,7 +165,8 @@ void MotherHeals() {
   int q = 0;
   if (!MotherPercent(&m, &q)) return;
   const std::int64_t healed =
-      static_cast<std::int64_t>(m->Energy) + (q < LevelMamaPar[3] ? LevelMamaPar[4] : LevelMamaPar[2]);
+      static_cast<std::int64_t>(m->Energy) +
+      (q < LevelObjects.Params.MamaPar[3] ? LevelObjects.Params.MamaPar[4] : LevelObjects.Params.MamaPar[2]);
   m->Energy = static_cast<std::int16_t>(healed > m->InitialEnergy ? m->InitialEnergy
                                         : healed < -32768         ? -32768
                                                                   : healed);
@@ -172,18 +175,18 @@ void MotherHeals() {
 }  // namespace
 
 void RunExtraCommand(int slot, int n) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return;
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return;
   Element& e = ElementTable[slot];
-  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount) return;
+  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return;
   const int h = WalkerSlotOf(e);
   switch (n) {
     case 3: Chimney34(h, 1, 0); break;
     case 4: Chimney34(h, 2, 1); break;
     case 5:
       if (h < 0) break;
-      if (ChBusy[h]) {
+      if (BehaviourValues.ChBusy[h]) {
         e.InsFrame = static_cast<std::int16_t>(e.InsFrame - 3);
-        if (LogicTick % 70 != 0) {
+        if (PlayState.LogicTick % 70 != 0) {
           if (Element* k = Chimney(h)) {
             k->FlyFrame = 3;
             k->InsFrame = 0;
@@ -206,11 +209,11 @@ void RunExtraCommand(int slot, int n) {
     case 7:
       e.Depth = static_cast<std::int16_t>(MainLayerDepth());
       e.Sort = -900;
-      if (h >= 0) ChReserved[h] = 0;
+      if (h >= 0) BehaviourValues.ChReserved[h] = 0;
       break;
     case 8: {
       const SpriteView v = ViewOf(e);
-      AddPoints(LevelSantaPoints[2], v.screenX + 50, v.screenY + 30);
+      AddPoints(LevelObjects.Params.SantaPoints[2], v.screenX + 50, v.screenY + 30);
       break;
     }
     case 9: ThousandBonusStep(e, true); break;
@@ -224,17 +227,17 @@ void RunExtraCommand(int slot, int n) {
     case 16:
     case 17:
     case 18: LayEgg(n - 12); break;
-    case 20: LevelKillCounters[15] = 1; break;
+    case 20: BehaviourValues.LevelKillCounters[15] = 1; break;
     case 21: CheckCombos(); break;
     case 22: MotherDecides(slot, e); break;
     case 23: MotherHeals(); break;
     case 25:
     case 26:
-    case 27: LevelGoalCounters[n - 23] = 1; break;
-    case 28: ++LevelGoalCounters[9]; break;
-    case 29: ++LevelGoalCounters[7]; break;
-    case 30: ++LevelGoalCounters[8]; break;
-    case 31: ++LevelGoalCounters[10]; break;
+    case 27: PlayState.LevelGoalCounters[n - 23] = 1; break;
+    case 28: ++PlayState.LevelGoalCounters[9]; break;
+    case 29: ++PlayState.LevelGoalCounters[7]; break;
+    case 30: ++PlayState.LevelGoalCounters[8]; break;
+    case 31: ++PlayState.LevelGoalCounters[10]; break;
     default: break;  // 2 means something only to a prop that steps by hits; the rest are not defined
   }
 }

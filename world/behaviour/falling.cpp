@@ -30,12 +30,12 @@ float Near(const Element& e) { return static_cast<float>(100 - e.Depth); }
 
 void GravityFall(Element& e, int fallKind, int gravityAdd) {
   if (fallKind == 0 || fallKind == 2) {
-    e.X += static_cast<float>(e.FallSpeedX) * TickScale;
-    e.Y += static_cast<float>(e.FallSpeedY) * TickScale * Near(e) / 100.0f;
+    e.X += static_cast<float>(e.FallSpeedX) * PlayState.ShellFlags.TickScale;
+    e.Y += static_cast<float>(e.FallSpeedY) * PlayState.ShellFlags.TickScale * Near(e) / 100.0f;
     e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedYTenths / 10);
-    e.FallSpeedYTenths = static_cast<std::int16_t>(e.FallSpeedYTenths + LevelGravity + gravityAdd);
+    e.FallSpeedYTenths = static_cast<std::int16_t>(e.FallSpeedYTenths + LevelObjects.Params.Gravity + gravityAdd);
   } else if (fallKind == 1) {
-    e.Y += static_cast<float>(LevelFall + gravityAdd) * Near(e) / 40.0f;
+    e.Y += static_cast<float>(LevelObjects.Params.Fall + gravityAdd) * Near(e) / 40.0f;
   }
 }
 
@@ -47,10 +47,11 @@ void RunAt(const Element& e, int arg1, int arg2) {
   // Room for any entry and number: a name longer than an element's never matches.
   char name[kRunTargetNameSize + 16];
   const int number = static_cast<int>((e.SetScale * 100.0f + 0.5f) / 2.0f);
-  std::snprintf(name, sizeof name, "%.*s%.2d", static_cast<int>(kRunTargetNameSize - 1), RunTargetNames[arg1], number);
+  std::snprintf(name, sizeof name, "%.*s%.2d", static_cast<int>(kRunTargetNameSize - 1), ActorDefs.RunTargetNames[arg1],
+                number);
   if (std::strncmp(name, "ROCKET", 6) == 0) {
-    RocketLaunched = 1;
-    LevelGoalCounters[1] = 1;  // the LAYOUT goal's rocket counter
+    BehaviourValues.RocketLaunched = 1;
+    PlayState.LevelGoalCounters[1] = 1;  // the LAYOUT goal's rocket counter
   }
   const int t = FindElementByName(name);
   if (t < 0) return;
@@ -67,7 +68,7 @@ void DeathCries(const Element& e, const ActorDef& a, int d) {
     if (i < kActorSoundEntries) Hooks().playVoice(ded.ids[i], GetSoundVolume(e.Depth), pan, 0);
   }
   if (a.dedSoundOn[d]) {
-    const VoiceSet& set = a.dedKind[d] == kStay ? StaySfx : FallSfx;
+    const VoiceSet& set = a.dedKind[d] == kStay ? BehaviourValues.StaySfx : BehaviourValues.FallSfx;
     const int n = set.last - set.first + 1;
     if (set.first >= 0 && n > 0) Hooks().playVoice(set.first + os::Rand() % n, GetSoundVolume(e.Depth), pan, 0);
   }
@@ -93,7 +94,7 @@ void UpdateFallDown(int slot) {
   // A recipe without steps keeps the motion and the end test, without a frame.
   const bool hasStep = length > 0 && a.dedFrames[d];
   if (hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][f]) + FrontBank(e));
-  if (MenuOverlay) return;
+  if (PlayState.MenuOverlay) return;
   const LevelObjectDef* o = ObjectOf(e);
   if (kind == kAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);
 
@@ -104,16 +105,16 @@ void UpdateFallDown(int slot) {
       ((kind == kUnfeather0 || kind == kShaken0 || kind == kNormal0) && pastThreshold)) {
     GravityFall(e, fallKind, add);
   } else if (kind == kUnfeather0 || kind == kShaken0 || kind == kNormal0) {
-    e.X += static_cast<float>(e.FallSpeedX) * TickScale;
+    e.X += static_cast<float>(e.FallSpeedX) * PlayState.ShellFlags.TickScale;
   }
-  const float constant = static_cast<float>(LevelFall + add) * Near(e) / 40.0f;
+  const float constant = static_cast<float>(LevelObjects.Params.Fall + add) * Near(e) / 40.0f;
   if (kind == kConst || (kind == kConst0 && pastThreshold)) {
     e.Y += constant;
   } else if (kind == kGlass) {
     if (f > threshold) e.Y += 2.0f;
   } else if (kind == kGlider) {
-    e.X += static_cast<float>(e.Speed) * TickScale;
-    if ((LogicTick & 1) && a.smokeA != 10000) {
+    e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
+    if ((PlayState.LogicTick & 1) && a.smokeA != 10000) {
       if (f > threshold) e.Y -= static_cast<float>(std::abs(e.Speed)) * 0.1f;
       const bool left = e.Speed < 0;
       const float sx = left ? e.X + a.smokeA : e.X - a.smokeA;
@@ -126,11 +127,12 @@ void UpdateFallDown(int slot) {
       e.Y -= static_cast<float>(std::abs(e.Speed / 2));
     }
   } else if (kind == kPlane) {
-    e.X += static_cast<float>(e.Speed) * TickScale;
+    e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
     if (f > threshold) e.Y += static_cast<float>(std::abs(e.Speed / 4));
-    if (LogicTick % 6 == 0) AddParticle(static_cast<int>(e.X), static_cast<int>(e.Y + 30.0f), e.Depth, 0, 0, 0);
+    if (PlayState.LogicTick % 6 == 0)
+      AddParticle(static_cast<int>(e.X), static_cast<int>(e.Y + 30.0f), e.Depth, 0, 0, 0);
   }
-  if (LogicTick % 5 == 0 && e.FallSpeedX != 0)
+  if (PlayState.LogicTick % 5 == 0 && e.FallSpeedX != 0)
     e.FallSpeedX = static_cast<std::int16_t>(e.FallSpeedX + (e.FallSpeedX > 0 ? -1 : 1));
 
   if (!AnimationStep(RatePeriod(6, a.dedSpeed[d]))) return;
@@ -166,7 +168,7 @@ void UpdateFallDown(int slot) {
       default: break;
     }
   }
-  if (ViewOf(e).darkened && (LogicTick % 2 == 0) && hasStep) {
+  if (ViewOf(e).darkened && (PlayState.LogicTick % 2 == 0) && hasStep) {
     int cx = 0, cy = 0;
     Hooks().frameCut(std::abs(a.dedFrames[d][f]), &cx, &cy);
     const float x = e.Speed > 0 ? e.X - static_cast<float>(cx) : e.X + static_cast<float>(cx);
@@ -211,12 +213,12 @@ void UpdateAngel(int slot) {
     PlaceFlyer(e, std::abs(a.dedFrames[d][e.DeathFrame]));
   }
   SetSprite(e, SpriteField::Translucent, 1);
-  if (MenuOverlay) return;
-  e.X += static_cast<float>(e.FallSpeedX) * TickScale;
-  e.Y -= static_cast<float>(e.FallSpeedY) / 3.0f * TickScale;
-  if (!(TickAdvanced && LogicTick % 2 == 0)) return;
+  if (PlayState.MenuOverlay) return;
+  e.X += static_cast<float>(e.FallSpeedX) * PlayState.ShellFlags.TickScale;
+  e.Y -= static_cast<float>(e.FallSpeedY) / 3.0f * PlayState.ShellFlags.TickScale;
+  if (!(PlayState.ShellFlags.TickAdvanced && PlayState.LogicTick % 2 == 0)) return;
   e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 4);
-  if (e.AngelFrame == 10) PlaySetCry(e, FallSfx);
+  if (e.AngelFrame == 10) PlaySetCry(e, BehaviourValues.FallSfx);
   e.AngelFrame = static_cast<std::int16_t>(e.AngelFrame + 1);
   // One credit asked per death, as the fall does: asking every tick would drain the wave's TAKE count.
   if (IsAuthority() && e.Y < -1700.0f && e.TakePending) {

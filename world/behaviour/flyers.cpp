@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kFlyModeUpDown = 1, kFlyModeFront = 2, kFlyModeFall = 3;
 
-bool InNet() { return !SinglePlayer; }
+bool InNet() { return !WorldOptions.SinglePlayer; }
 
-float NetSpeed() { return InNet() ? static_cast<float>(NetSpeedPercent) / 100.0f : 1.0f; }
+float NetSpeed() { return InNet() ? static_cast<float>(PlayState.NetSpeedPercent) / 100.0f : 1.0f; }
 
 // (FramePeriod x rate / 100) / SpeedFactor, truncated; FramePeriod / SpeedFactor at rate 100.
 int FlyPeriod(const Element& e, int rate) {
@@ -79,7 +79,7 @@ bool InsideEggMargins(const Element& e) {
 
 void Carry(const Element& e) {
   const int carried = e.CarrierIndex + 3 * e.CarryChoice;
-  if (carried < 0 || carried >= ElementCount) return;
+  if (carried < 0 || carried >= Elements.ElementCount) return;
   Element& c = ElementTable[carried];
   c.FlyFront = 0;
   c.FlyFall = 0;
@@ -108,11 +108,11 @@ void StartInsertion(int slot, Element& e, bool killerAtEdge) {
   const int r = e.AltState == 0 ? PickTypeAnimation1(slot, 0x280) : PickTypeAnimation2(slot, 0x280);
   if (r < 0) return;
   if (a.insFlags[r] & 4) {
-    if (!EggPoolReady) {
+    if (!BehaviourValues.EggPoolReady) {
       QueueApplyEvent(kEventAction, slot, kActionInsertion, 0);
       return;
     }
-    if (SinglePlayer && !killerAtEdge && (Hooks().eggLimitReached() || !InsideEggMargins(e))) return;
+    if (WorldOptions.SinglePlayer && !killerAtEdge && (Hooks().eggLimitReached() || !InsideEggMargins(e))) return;
   }
   QueueApplyEvent(kEventAction, slot, kActionInsertion, r);
 }
@@ -134,7 +134,7 @@ void GlassDeath(int slot, Element& e) {
     r = 0;
   else if (e.AltState == 1 && r + 1 < a.dedCount && (a.dedKind[r + 1] & 0x20))
     r = r + 1;
-  QueueApplyEvent(kEventAction, slot, kActionFallDown, r + GetPlayerSlot(LocalPlayerId) * 256);
+  QueueApplyEvent(kEventAction, slot, kActionFallDown, r + GetPlayerSlot(PlayState.LocalPlayerId) * 256);
 }
 
 }  // namespace
@@ -145,19 +145,20 @@ void UpdateFly(int slot) {
   if (a.flyCount <= 0) return;
   if (e.FlyFrame < 0 || e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
   const int index = e.FlyFrame + FrontBankOffset(e) + a.flyCount * e.AltState;
-  if (DebugOverlay) DebugTextOutBoxed(400, 100 + 15 * DebugLineCount++, "FlyChIdx:%d", slot);
+  if (BehaviourValues.DebugOverlay)
+    DebugTextOutBoxed(400, 100 + 15 * BehaviourValues.DebugLineCount++, "FlyChIdx:%d", slot);
   // A bank past the frame table is not placed.
   const int frame = index >= 0 && index < kFlyStepCount ? a.flyFrames[index] : -1;
   if (!ViewOf(e).cached) SetSprite(e, SpriteField::Mirror, e.Speed > 0);
   const bool inWorld = frame >= 0 ? PlaceFlyer(e, frame) : true;
-  if (MenuOverlay) return;
+  if (PlayState.MenuOverlay) return;
 
   if (a.flyMode == kFlyModeFall) {
     e.Y += static_cast<float>(std::abs(e.Speed));
   } else {
-    e.X += static_cast<float>(e.Speed) * e.SpeedFactor * TickScale * NetSpeed();
-    e.Y += static_cast<float>(e.DropStep) * TickScale;
-    if (IsNetClient) {
+    e.X += static_cast<float>(e.Speed) * e.SpeedFactor * PlayState.ShellFlags.TickScale * NetSpeed();
+    e.Y += static_cast<float>(e.DropStep) * PlayState.ShellFlags.TickScale;
+    if (PlayState.IsNetClient) {
       e.X += e.NetStepX;
       e.Y += e.NetStepY;
     }
@@ -194,7 +195,7 @@ void UpdateFly(int slot) {
     }
   } else {
     if (a.flyMode != kFlyModeFall) HuntByCursor(slot, e, 50, 30);
-    if (IsAuthority() && LogicTick % 60 == 0 && a.flyMode != kFlyModeUpDown && a.flyMode != kFlyModeFall &&
+    if (IsAuthority() && PlayState.LogicTick % 60 == 0 && a.flyMode != kFlyModeUpDown && a.flyMode != kFlyModeFall &&
         !IsLayoutObject(e)) {
       QueueApplyEvent(kEventAction, slot, kActionFlyDown, e.Y <= e.StartY ? 2 : -2);
       QueueApplyEvent(kEventSetPosition, slot + (ViewOf(e).mirror ? kSubjectMark : 0), static_cast<int>(e.X),
@@ -213,7 +214,7 @@ void UpdateFly(int slot) {
       const bool tryInsertion = killerAtEdge || os::Rand() % 5 == 0;
       if (tryInsertion && a.insCount > 0) {
         StartInsertion(slot, e, killerAtEdge);
-      } else if (!FewTargetsLeft && !IsLayoutObject(e) && os::Rand() % 8 == 0 && e.AltState >= 0 &&
+      } else if (!BehaviourValues.FewTargetsLeft && !IsLayoutObject(e) && os::Rand() % 8 == 0 && e.AltState >= 0 &&
                  e.AltState < a.turnCount && a.turnLength[e.AltState] > 0) {
         QueueApplyEvent(kEventAction, slot, kActionTurnBack, e.AltState);
       }
@@ -245,11 +246,11 @@ void UpdateTurnBack(int slot) {
     if (!e.Turned) ReverseHeading(e);
   }
   PlaceFlyer(e, frame);
-  if (MenuOverlay) return;
+  if (PlayState.MenuOverlay) return;
   if (!AnimationStep(FlyPeriod(e, a.turnSpeed[r]))) return;
   if (e.TurnFrame == 1 && e.TurnSoundPending) {
     e.TurnSoundPending = 0;
-    PlaySetCry(e, ShotSfx);
+    PlaySetCry(e, BehaviourValues.ShotSfx);
   }
   if (e.TurnFrame < a.turnLength[r] - 1) {
     e.TurnFrame = static_cast<std::int16_t>(e.TurnFrame + 1);
@@ -279,10 +280,10 @@ void UpdateInsertion(int slot) {
   const bool throws = frame < 0 && (flags & 4);
   frame = std::abs(frame) + FrontBankOffset(e);
   PlaceFlyer(e, frame);
-  if (MenuOverlay) return;
-  e.X += static_cast<float>(e.Speed) * e.SpeedFactor * TickScale * NetSpeed();
+  if (PlayState.MenuOverlay) return;
+  e.X += static_cast<float>(e.Speed) * e.SpeedFactor * PlayState.ShellFlags.TickScale * NetSpeed();
   if (flags & 2)
-    e.Y += static_cast<float>(e.FallSpeedY) / 2.0f * TickScale;
+    e.Y += static_cast<float>(e.FallSpeedY) / 2.0f * PlayState.ShellFlags.TickScale;
   else if (flags & 8)
     e.Y += static_cast<float>(2 * e.FallSpeedY);
   if (!AnimationStep(RatePeriod(e.Tempo, a.insSpeed[r] > 1000 ? a.insSpeed[r] - 1000 : a.insSpeed[r]))) return;
@@ -341,8 +342,8 @@ void UpdateAvoid(int slot) {
   if (e.AvoidFrame < 0 || e.AvoidFrame >= a.avoLength[r]) e.AvoidFrame = 0;
   const int frame = std::abs(a.avoFrames[r][e.AvoidFrame]) + FrontBankOffset(e);
   PlaceFlyer(e, frame);
-  if (MenuOverlay) return;
-  e.X += static_cast<float>(e.Speed) * TickScale;
+  if (PlayState.MenuOverlay) return;
+  e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
   const int rate = IsLayoutObject(e) ? 100 : a.avoSpeed[r];
   if (!AnimationStep(RatePeriod(e.Tempo, rate))) return;
   const int s = e.AvoidFrame;
@@ -359,12 +360,12 @@ void UpdateAvoid(int slot) {
     }
     e.AltState = 1;
   }
-  if (e.AvoidFrame == 4) PlaySetCry(e, ShotSfx);
+  if (e.AvoidFrame == 4) PlaySetCry(e, BehaviourValues.ShotSfx);
   if (e.AvoidFrame < a.avoLength[r] - 1) {
     e.AvoidFrame = static_cast<std::int16_t>(e.AvoidFrame + 1);
     return;
   }
-  if ((std::strncmp(e.Name, "KG_T", 4) == 0 || std::strncmp(e.Name, "KS_T", 4) == 0) && CurrentWeapon == 5) {
+  if ((std::strncmp(e.Name, "KG_T", 4) == 0 || std::strncmp(e.Name, "KS_T", 4) == 0) && PlayState.CurrentWeapon == 5) {
     e.Action = kActionFallDown;
     e.DeathFrame = 0;
     e.DeathRecipe = 1;

@@ -34,7 +34,7 @@ void PlaceUnmirrored(int slot, Element& e, int frameSlot) {
   Hooks().placeElementSprite(slot, frameSlot, false);
 }
 
-bool Gate() { return !MenuOverlay && TickAdvanced; }
+bool Gate() { return !PlayState.MenuOverlay && PlayState.ShellFlags.TickAdvanced; }
 
 const ActorSoundList& List(const Element& e, int list) { return ActorRef(e).sounds[list]; }
 int ListCount(const Element& e, int list) {
@@ -71,7 +71,7 @@ void SteerVoice(const Element& e, std::int32_t volume, std::int32_t pan) {
 }
 
 void StartPower(std::int32_t slot) {
-  if (slot >= 0 && slot < ElementCount && slot < kElementCount) ElementTable[slot].Power = 0;
+  if (slot >= 0 && slot < Elements.ElementCount && slot < kElementCount) ElementTable[slot].Power = 0;
 }
 
 // A spinner's frame back inside its FLY frames and placed; the answer: the FLY count.
@@ -108,7 +108,7 @@ void UpdateByStep(int slot) {
       a.insArg1[0][step] == 2) {
     e.Destroyable = 0;
     e.Action = kActionByShootOne;
-    ThirdGaugeShown = 1;
+    BehaviourValues.ThirdGaugeShown = 1;
     const std::int32_t mama = FindElementByName("MAMA");
     if (mama >= 0) ElementTable[mama].LayerBits |= 8;
   }
@@ -208,7 +208,7 @@ void UpdateFewCycleDec(int slot) {
   if (e.Ballistic == 1) {
     e.Y += static_cast<float>(e.DropStep);
     e.X += 2.0f;
-    if (LogicTick % 3 == 0) e.DropStep = static_cast<std::int16_t>(e.DropStep + 1);
+    if (PlayState.LogicTick % 3 == 0) e.DropStep = static_cast<std::int16_t>(e.DropStep + 1);
     if (e.Y > 1500.0f) e.Active = 0;
   }
   if (e.Power != 0) return;

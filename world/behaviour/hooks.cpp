@@ -40,11 +40,12 @@ bool PlaceFrame(SpriteObject* o, int x, int y, int depth, const std::uint8_t* fr
 bool DefaultPlace(int sprite, int x, int y, int depth, int frameSlot, bool mirror) {
   SpriteObject* o = ObjectAt(sprite);
   if (!o || frameSlot < 0 || frameSlot >= kSpriteSlotCount || !SpriteSlotTable[frameSlot]) return true;
-  return o->PlaceSpriteObject(x, y, depth, SpriteSlotTable[frameSlot], SpriteSlotBytes[frameSlot], frameSlot, mirror);
+  return o->PlaceSpriteObject(x, y, depth, SpriteSlotTable[frameSlot], LevelResources.SpriteSlotBytes[frameSlot],
+                              frameSlot, mirror);
 }
 // The element's own position and depth, through the camera: a layer's element moves with its layer.
 void DefaultPlaceElement(int slot, int frameSlot, bool mirrored) {
-  if (slot < 0 || slot >= ElementCount) return;
+  if (slot < 0 || slot >= Elements.ElementCount) return;
   const Element& e = ElementTable[slot];
   if (mirrored)
     PlaceElementSpriteMirrored(slot, e.ActorDefIndex, e.SpriteObjectSlot, frameSlot);
@@ -55,12 +56,12 @@ void DefaultPlaceHud(int sprite, int x, int y, HudPicture kind, int set, int fra
   SpriteObject* o = ObjectAt(sprite);
   if (set < 0) {  // a FLY frame slot of the element's actor
     if (frame >= 0 && frame < kSpriteSlotCount && SpriteSlotTable[frame])
-      PlaceFrame(o, x, y, 0, SpriteSlotTable[frame], SpriteSlotBytes[frame], -1, mirror);
+      PlaceFrame(o, x, y, 0, SpriteSlotTable[frame], LevelResources.SpriteSlotBytes[frame], -1, mirror);
     return;
   }
   if (kind == HudPicture::FlameTilt) {
     if (frame >= 0 && frame < kFlamerMoveFrameCount)
-      PlaceFrame(o, x, y, 0, FlamerMoveFrames[frame], kFlamerMoveFrameBytes, -1, mirror);
+      PlaceFrame(o, x, y, 0, SharedResources.FlamerMoveFrames[frame], kFlamerMoveFrameBytes, -1, mirror);
     return;
   }
   const std::size_t offset = static_cast<std::size_t>(frame) * kWeaponHudFrameBytes;
@@ -106,8 +107,8 @@ void DefaultCut(int slot, int* x, int* y) {
     *x = *y = 0;
     return;
   }
-  *x = SpriteSlotCutOffsetX[slot];
-  *y = SpriteSlotCutOffsetY[slot];
+  *x = LevelResources.SpriteSlotCutOffsetX[slot];
+  *y = LevelResources.SpriteSlotCutOffsetY[slot];
 }
 int DefaultPlay(int voice, int volume, int pan, int frequency) { return PlayVoice(voice, volume, pan, frequency); }
 void DefaultVolume(int handle, int volume) { SetSoundVolume(handle, volume); }
@@ -125,9 +126,9 @@ void DefaultEgg(int x, int y, int depth, bool forced) { ThrowEgg(x, y, depth, 0,
 bool DefaultEggLimit() { return EggLimitReached(); }
 void DefaultSpecial(int x, int y, int depth, int kind, int offset) { LaunchSpecialElement(x, y, depth, kind, offset); }
 void DefaultLoopSound(int slot) {
-  if (slot < 0 || slot >= ElementCount) return;
+  if (slot < 0 || slot >= Elements.ElementCount) return;
   Element& e = ElementTable[slot];
-  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount) return;
+  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return;
   const ActorDef& a = ActorDefTable[e.ActorDefIndex];
   const SpriteObject* o = ObjectAt(e.SpriteObjectSlot);
   ElementLoopSound v{};

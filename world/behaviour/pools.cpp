@@ -38,14 +38,14 @@ void Stick(Element& e) {
   const SpriteView v = ViewOf(e);
   const int pick = os::Rand() % 4;
   static const int kFrank[4] = {0, 5, 9, 10};
-  const int voice = EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
+  const int voice = SharedResources.EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
   Hooks().playVoice(voice, SoundSettings.SoundVolume, 127, 0);
   SetFrankState(pick == 0 ? (v.screenX < SpriteObjectSettings.ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
-  if (GameMode == 1) {
+  if (PlayState.GameMode == 1) {
     AddPoints(-EggPenalty(e.FrameHeight), v.screenX, v.screenY);
-  } else if (!StatsShowing && EggDamageOn) {
-    FrankPower -= EggDamage(e.FrameHeight);
-    if (FrankPower < 0) FrankPower = 0;
+  } else if (!PlayState.ShellFlags.StatsShowing && BehaviourValues.EggDamageOn) {
+    BehaviourValues.FrankPower -= EggDamage(e.FrameHeight);
+    if (BehaviourValues.FrankPower < 0) BehaviourValues.FrankPower = 0;
   }
 }
 
@@ -53,65 +53,66 @@ void Stick(Element& e) {
 
 void UpdateSnow(int slot) {
   Element& e = ElementTable[slot];
-  if (SnowRegistered) return;
-  SnowRegistered = 1;
-  SnowSprite = e.SpriteObjectSlot;
-  SnowFrame = ActorRef(e).flyFrames[0];
+  if (BehaviourValues.SnowRegistered) return;
+  BehaviourValues.SnowRegistered = 1;
+  BehaviourValues.SnowSprite = e.SpriteObjectSlot;
+  BehaviourValues.SnowFrame = ActorRef(e).flyFrames[0];
 }
 
 void UpdateBurnSmoke(int slot) {
   Element& e = ElementTable[slot];
-  if (SmokeRegistered) return;
-  SmokeRegistered = 1;
-  SmokeSprite = e.SpriteObjectSlot;
-  SmokeFrame = ActorRef(e).flyFrames[0];
+  if (BehaviourValues.SmokeRegistered) return;
+  BehaviourValues.SmokeRegistered = 1;
+  BehaviourValues.SmokeSprite = e.SpriteObjectSlot;
+  BehaviourValues.SmokeFrame = ActorRef(e).flyFrames[0];
   e.Active = 0;
 }
 
 void UpdateInterface(int slot) {
   Element& e = ElementTable[slot];
-  if (InterfaceRegistered) return;
-  InterfaceSprite = e.SpriteObjectSlot;
+  if (BehaviourValues.InterfaceRegistered) return;
+  BehaviourValues.InterfaceSprite = e.SpriteObjectSlot;
   SetSprite(e, SpriteField::Parallax, 0);
-  InterfaceRegistered = 1;
+  BehaviourValues.InterfaceRegistered = 1;
 }
 
 void UpdateSight(int slot) {
   Element& e = ElementTable[slot];
-  SightSprite = e.SpriteObjectSlot;
+  BehaviourValues.SightSprite = e.SpriteObjectSlot;
   SetSprite(e, SpriteField::Shadow, 1);
-  if (InputLayer.MouseX < SightLastMouseX && SightTilt > 30)
-    SightTilt -= 6;
-  else if (InputLayer.MouseX > SightLastMouseX && SightTilt < 157)
-    SightTilt += 6;
-  else if (SightTilt < 85)
-    SightTilt += 3;
-  else if (SightTilt <= 95)
-    SightTilt = 90;
+  if (InputLayer.MouseX < BehaviourValues.SightLastMouseX && BehaviourValues.SightTilt > 30)
+    BehaviourValues.SightTilt -= 6;
+  else if (InputLayer.MouseX > BehaviourValues.SightLastMouseX && BehaviourValues.SightTilt < 157)
+    BehaviourValues.SightTilt += 6;
+  else if (BehaviourValues.SightTilt < 85)
+    BehaviourValues.SightTilt += 3;
+  else if (BehaviourValues.SightTilt <= 95)
+    BehaviourValues.SightTilt = 90;
   else
-    SightTilt -= 3;
-  SightLastMouseX = InputLayer.MouseX;
-  if (CurrentWeapon == 5) {
-    if (LaserSightPhase > 0 && LogicTick % 4 == 0) --LaserSightPhase;
-    if (LaserSightPhase < 0) LaserSightPhase = 0;
-    if (LaserSightPhase > 9) LaserSightPhase = 9;
-    Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, 5,
-                           LaserSightPhase, false);
+    BehaviourValues.SightTilt -= 3;
+  BehaviourValues.SightLastMouseX = InputLayer.MouseX;
+  if (PlayState.CurrentWeapon == 5) {
+    if (BehaviourValues.LaserSightPhase > 0 && PlayState.LogicTick % 4 == 0) --BehaviourValues.LaserSightPhase;
+    if (BehaviourValues.LaserSightPhase < 0) BehaviourValues.LaserSightPhase = 0;
+    if (BehaviourValues.LaserSightPhase > 9) BehaviourValues.LaserSightPhase = 9;
+    Hooks().placeHudSprite(BehaviourValues.SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame,
+                           5, BehaviourValues.LaserSightPhase, false);
     return;
   }
-  if (CurrentWeapon == 6) {
-    if (LogicTick % 6 == 0) ++FlameSightFrame;
-    const int f = FlameSightFrame % 7;
-    if (SightTilt >= 86 && SightTilt <= 94)
-      Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, 6, f, false);
+  if (PlayState.CurrentWeapon == 6) {
+    if (PlayState.LogicTick % 6 == 0) ++BehaviourValues.FlameSightFrame;
+    const int f = BehaviourValues.FlameSightFrame % 7;
+    if (BehaviourValues.SightTilt >= 86 && BehaviourValues.SightTilt <= 94)
+      Hooks().placeHudSprite(BehaviourValues.SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame,
+                             6, f, false);
     else
-      Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::FlameTilt, 0, f,
-                             SightTilt > 94);
+      Hooks().placeHudSprite(BehaviourValues.SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::FlameTilt,
+                             0, f, BehaviourValues.SightTilt > 94);
   } else {
-    int t = SightTilt / 10;
+    int t = BehaviourValues.SightTilt / 10;
     t = t < 0 ? 0 : (t > 19 ? 19 : t);
-    Hooks().placeHudSprite(SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, CurrentWeapon,
-                           SightTiltFrames[t], SightTilt > 90);
+    Hooks().placeHudSprite(BehaviourValues.SightSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame,
+                           PlayState.CurrentWeapon, SightTiltFrames[t], BehaviourValues.SightTilt > 90);
   }
   SetSprite(e, SpriteField::ClearCache, 1);
 }
@@ -119,21 +120,21 @@ void UpdateSight(int slot) {
 void UpdateSightMask(int slot) {
   Element& e = ElementTable[slot];
   const ActorDef& a = ActorRef(e);
-  SightMaskSprite = e.SpriteObjectSlot;
-  const int i = CurrentWeapon - 1;
+  BehaviourValues.SightMaskSprite = e.SpriteObjectSlot;
+  const int i = PlayState.CurrentWeapon - 1;
   if (i >= 0 && i < a.flyCount)
-    Hooks().placeHudSprite(SightMaskSprite, InputLayer.MouseX, InputLayer.MouseY, HudPicture::WeaponFrame, -1,
-                           a.flyFrames[i], false);
+    Hooks().placeHudSprite(BehaviourValues.SightMaskSprite, InputLayer.MouseX, InputLayer.MouseY,
+                           HudPicture::WeaponFrame, -1, a.flyFrames[i], false);
   SetSprite(e, SpriteField::Shadow, 0);
-  SightReady = 1;
+  BehaviourValues.SightReady = 1;
 }
 
 void UpdateEgg(int slot) {
   Element& e = ElementTable[slot];
   const ActorDef& a = ActorRef(e);
-  if (!EggPoolReady) {
-    EggPoolReady = 1;
-    EggPoolStart = slot;
+  if (!BehaviourValues.EggPoolReady) {
+    BehaviourValues.EggPoolReady = 1;
+    BehaviourValues.EggPoolStart = slot;
   }
   if (e.Ballistic == 0) return;
   const int set = EggSet(e.FrameHeight);
@@ -154,7 +155,7 @@ void UpdateEgg(int slot) {
     Hooks().placeSprite(e.SpriteObjectSlot, static_cast<int>(e.X / 10.0f), static_cast<int>(e.Y / 10.0f), e.Depth,
                         frame, false);
   e.Active = 1;
-  if (MenuOverlay) return;
+  if (PlayState.MenuOverlay) return;
   if (e.Loops == 1) {
     e.Y += static_cast<float>(e.DropStep / 10);
     e.DropStep = static_cast<std::int16_t>(e.DropStep + 1);
@@ -174,7 +175,7 @@ void UpdateEgg(int slot) {
     } else {
       e.Loops = 2;
       e.InsFrame = 0;
-      Hooks().playVoice(EggVoices[(os::Rand() & 1) ? 3 : 4], SoundSettings.SoundVolume, 127, 0);
+      Hooks().playVoice(SharedResources.EggVoices[(os::Rand() & 1) ? 3 : 4], SoundSettings.SoundVolume, 127, 0);
     }
     return;
   }
@@ -203,16 +204,16 @@ void UpdateEgg(int slot) {
 void UpdateSpecial(int slot) {
   Element& e = ElementTable[slot];
   const ActorDef& a = ActorRef(e);
-  if (!SpecialPoolReady) {
-    SpecialPoolReady = 1;
-    SpecialPoolStart = slot;
+  if (!BehaviourValues.SpecialPoolReady) {
+    BehaviourValues.SpecialPoolReady = 1;
+    BehaviourValues.SpecialPoolStart = slot;
   }
   if (e.Ballistic == 0) return;
   if (e.FlyFrame >= 0 && e.FlyFrame < a.flyCount)
     Hooks().placeSprite(e.SpriteObjectSlot, static_cast<int>(e.X / 10.0f), static_cast<int>(e.Y / 10.0f), e.Depth,
                         a.flyFrames[e.FlyFrame], false);
   e.Active = 1;
-  if (MenuOverlay || !AnimationStep(e.Tempo)) return;
+  if (PlayState.MenuOverlay || !AnimationStep(e.Tempo)) return;
   e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
   if (e.FlyFrame >= a.flyCount) PoolDone(e);
   e.Y += 100.0f;
@@ -223,7 +224,7 @@ void UpdateSynchroTo(int slot) {
   Element& e = ElementTable[slot];
   const ActorDef& a = ActorRef(e);
   const LevelObjectDef* o = ObjectOf(e);
-  if (!o || o->SynchroElement < 0 || o->SynchroElement >= ElementCount) return;
+  if (!o || o->SynchroElement < 0 || o->SynchroElement >= Elements.ElementCount) return;
   const int frame = InsFrame(a, 0, ElementTable[o->SynchroElement].InsFrame);
   if (frame >= 0) Hooks().placeElementSprite(slot, frame, false);
 }

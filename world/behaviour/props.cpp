@@ -12,7 +12,7 @@
 
 namespace {
 
-Element* Linked(int slot) { return slot >= 0 && slot < ElementCount ? &ElementTable[slot] : nullptr; }
+Element* Linked(int slot) { return slot >= 0 && slot < Elements.ElementCount ? &ElementTable[slot] : nullptr; }
 
 int FlyFrame(const ActorDef& a, int index) {
   if (a.flyCount <= 0) return 0;
@@ -26,7 +26,7 @@ void UpdateStay(int slot) {
   Element& e = ElementTable[slot];
   const ActorDef& a = ActorRef(e);
   Hooks().placeElementSprite(slot, FlyFrame(a, 0), false);
-  if (MenuOverlay) return;
+  if (PlayState.MenuOverlay) return;
   if (e.Power != 0) return;
   e.Power = 20;
   if (e.Loops <= 0) {
@@ -47,7 +47,7 @@ void UpdateStayCycle(int slot) {
   const ActorDef& a = ActorRef(e);
   Hooks().placeElementSprite(slot, FlyFrame(a, e.FlyFrame), false);
   const ActorSoundList& fly = a.sounds[kSoundListFly];
-  if (e.StepSoundOn == 0 && fly.count > 0 && SceneFadeInCountdown < 20) {
+  if (e.StepSoundOn == 0 && fly.count > 0 && Timer.SceneFadeInCountdown < 20) {
     e.StepSoundOn = 1;
     e.FlySoundIndex = static_cast<std::int16_t>(os::Rand() % fly.count);
     e.StepSoundVoice = fly.ids[e.FlySoundIndex];
@@ -60,19 +60,19 @@ void UpdateStayCycle(int slot) {
     Hooks().setVoiceVolume(e.StepSoundVoice + 0x200, volume);
     Hooks().setVoicePan(e.StepSoundVoice + 0x200, pan);
   }
-  if (MenuOverlay || SceneFadeInCountdown != 0) return;
+  if (PlayState.MenuOverlay || Timer.SceneFadeInCountdown != 0) return;
   if (e.Power == 0) {
     e.FallSpeedX = static_cast<std::int16_t>(os::Rand() % 5 - 2);
     e.FallSpeedY = -7;
     e.Power = -1;
-    if (LevelTraits().fourPropHitsFellCzop && ++Level1PropHits == 4) {
+    if (LevelTraits().fourPropHitsFellCzop && ++BehaviourValues.Level1PropHits == 4) {
       if (Element* czop = Linked(FindElementByName("CZOP"))) {
         czop->FallSpeedX = 2;
         czop->FallSpeedY = -7;
         czop->Power = -1;
       }
-      CzopFallen = 1;
-      LevelKillCounters[5] = 1;  // the level-1 goal's prop counter
+      BehaviourValues.CzopFallen = 1;
+      BehaviourValues.LevelKillCounters[5] = 1;  // the level-1 goal's prop counter
     }
     const ActorSoundList& hit = a.sounds[kSoundListHit];
     if (hit.count > 0) PlayListSound(e, kSoundListHit, os::Rand() % hit.count);
@@ -81,9 +81,10 @@ void UpdateStayCycle(int slot) {
   }
   const bool falling = e.Power == -1;
   if (falling) {
-    e.X += static_cast<float>(e.FallSpeedX) * TickScale;
-    e.Y += static_cast<float>(e.FallSpeedY) * TickScale;
-    if (TickAdvanced && LogicTick % 2 == 0) e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 1);
+    e.X += static_cast<float>(e.FallSpeedX) * PlayState.ShellFlags.TickScale;
+    e.Y += static_cast<float>(e.FallSpeedY) * PlayState.ShellFlags.TickScale;
+    if (PlayState.ShellFlags.TickAdvanced && PlayState.LogicTick % 2 == 0)
+      e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 1);
     if (e.Y > 800.0f && IsAuthority()) QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
   }
   if (!AnimationStep(falling ? 1 : e.Tempo)) return;

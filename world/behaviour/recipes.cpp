@@ -35,7 +35,7 @@ struct Step {
 
 bool RecipeOk(const ActorDef& a, int r) { return r >= 0 && r < a.insCount && a.insLength[r] > 0 && a.insFrames[r]; }
 
-Element* Target(int slot) { return slot >= 0 && slot < ElementCount ? &ElementTable[slot] : nullptr; }
+Element* Target(int slot) { return slot >= 0 && slot < Elements.ElementCount ? &ElementTable[slot] : nullptr; }
 
 // The element a RunTargetNames entry names; null (with a trace) for a bad entry or a missing name.
 Element* Named(const Step& s, int index) {
@@ -44,7 +44,7 @@ Element* Named(const Step& s, int index) {
     return nullptr;
   }
   char name[kRunTargetNameSize];
-  std::memcpy(name, RunTargetNames[index], sizeof name);
+  std::memcpy(name, ActorDefs.RunTargetNames[index], sizeof name);
   name[sizeof name - 1] = '\0';
   return Target(FindElementByName(name));
 }
@@ -85,7 +85,7 @@ const ChooseListEntry* Choices(const Step& s) {
     BehaviourTrace("choice list out of range", s.slot, s.arg1);
     return nullptr;
   }
-  const ChooseListEntry& c = ChooseList[s.arg1];
+  const ChooseListEntry& c = ActorDefs.ChooseList[s.arg1];
   if (c.count <= 0 || c.count > kChooseListChoices) return nullptr;
   return &c;
 }
@@ -93,11 +93,11 @@ const ChooseListEntry* Choices(const Step& s) {
 void SeqChooseRnd(const Step& s) {
   const ChooseListEntry* c = Choices(s);
   if (!c) return;
-  ChooseListEntry& list = ChooseList[s.arg1];
+  ChooseListEntry& list = ActorDefs.ChooseList[s.arg1];
   int target = s.r;
   for (int draw = 0; draw < kMaxChooseDraws; ++draw) {
     int k;
-    if (SinglePlayer) {
+    if (WorldOptions.SinglePlayer) {
       k = os::Rand() % list.count;
     } else {
       // The cursor stays below the count so that it never overflows.
@@ -108,7 +108,7 @@ void SeqChooseRnd(const Step& s) {
     target = s.r + list.choices[k];
     if (!RecipeOk(s.a, target) || !(s.a.insFlags[target] & kInsThrEgg)) break;
     bool redraw;
-    if (SinglePlayer)
+    if (WorldOptions.SinglePlayer)
       redraw = !InsideViewMargins(s.e) || Hooks().eggLimitReached();
     else
       redraw = Hooks().eggLimitReached();
@@ -126,7 +126,7 @@ void SeqChooseRnd(const Step& s) {
 
 // SEQ_CHOOSE_RND_DED and _TIMER1: the last choice when out, else one of the others.
 void SeqChooseLast(const Step& s, bool out) {
-  if (!SinglePlayer) return;
+  if (!WorldOptions.SinglePlayer) return;
   const ChooseListEntry* c = Choices(s);
   if (!c) return;
   int k;
@@ -139,40 +139,42 @@ void SeqChooseLast(const Step& s, bool out) {
 
 void IsDead(const Step& s) {
   s.e.MustBeKill = 0;
-  ++MustKillDeaths;
+  ++BehaviourValues.MustKillDeaths;
   if (s.e.ChainMarked) {
-    ChainTick = LogicTick + 240;
+    BehaviourValues.ChainTick = PlayState.LogicTick + 240;
     s.e.ChainMarked = 0;
   } else {
-    ChainTick = LogicTick + 600;
-    ChainStep = 0;
+    BehaviourValues.ChainTick = PlayState.LogicTick + 600;
+    BehaviourValues.ChainStep = 0;
   }
   if (s.e.TakeOnlyIndex >= 0 && !(s.flags & kInsAngel)) Hooks().respawnFromPool(s.slot);
-  if (SinglePlayer) KillerTick = LogicTick + 120 * static_cast<std::uint64_t>(LevelKillerStart2);
+  if (WorldOptions.SinglePlayer)
+    BehaviourValues.KillerTick =
+        PlayState.LogicTick + 120 * static_cast<std::uint64_t>(LevelObjects.Params.KillerStart2);
 }
 
 void ScreenPosition(const Element& e, float* sx, float* sy) {
-  const Layer* l = e.DistanceLayer >= 0 && e.DistanceLayer < LayerCount ? &LayerTable[e.DistanceLayer] : nullptr;
+  const Layer* l = e.DistanceLayer >= 0 && e.DistanceLayer < Layers.LayerCount ? &LayerTable[e.DistanceLayer] : nullptr;
   *sx = e.X - (l ? l->ScrollX / 10.0f : 0.0f);
   *sy = e.Y - (l ? l->ScrollY / 10.0f : 0.0f);
 }
 
 void DedForCombo(const Step& s) {
-  if (LevelTraits().comboDeathsCountGoal) ++LevelGoalCounters[5];
+  if (LevelTraits().comboDeathsCountGoal) ++PlayState.LevelGoalCounters[5];
   s.e.DeadForCombo = 1;
   float sx, sy;
   ScreenPosition(s.e, &sx, &sy);
   const int c = s.e.ComboIndex;
-  if (c < 0 || c >= ComboCount || c >= kComboDefCount) {
+  if (c < 0 || c >= ComboDefTables.ComboCount || c >= kComboDefCount) {
     BehaviourTrace("DEDFORCOMBO without a combo", s.slot, c);
     AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
     return;
   }
-  ComboDef& combo = ComboDefs[c];
+  ComboDef& combo = ComboDefTables.ComboDefs[c];
   combo.PosX = static_cast<std::uint16_t>(static_cast<int>(s.e.X + 50.0f));
   combo.PosY = static_cast<std::uint16_t>(static_cast<int>(s.e.Y + 30.0f));
   bool complete = true;
-  int shooter = LocalPlayerId;
+  int shooter = PlayState.LocalPlayerId;
   const int members = combo.MemberCount < kComboMembers ? combo.MemberCount : kComboMembers;
   for (int i = 0; i < members; ++i) {
     const Element* m = Target(combo.Members[i]);
@@ -185,8 +187,8 @@ void DedForCombo(const Step& s) {
   }
   if (complete) {
     combo.Pending = 1;
-    combo.DueTick = LogicTick;
-    if (!SinglePlayer && shooter != LocalPlayerId) {
+    combo.DueTick = PlayState.LogicTick;
+    if (!WorldOptions.SinglePlayer && shooter != PlayState.LocalPlayerId) {
       combo.Closed = 1;
       combo.Pending = 0;
     }
@@ -196,81 +198,84 @@ void DedForCombo(const Step& s) {
 }
 
 void ClassicOverCommand(const Step& s) {
-  if (RoundSeconds < 1 || GameMode != 1) {
-    ClockRunning = 1;
-    InputBlocked = 0;
+  if (PlayState.RoundSeconds < 1 || PlayState.GameMode != 1) {
+    Timer.ClockRunning = 1;
+    PlayState.ShellFlags.InputBlocked = 0;
     Hooks().setInfoPanelTexts();
-    if (GameMode == 1) {
-      ClassicOver = 1;
+    if (PlayState.GameMode == 1) {
+      BehaviourValues.ClassicOver = 1;
       s.e.LayerBits = 0;
       s.e.Destroyable = 0;
-    } else if (GameMode == 0) {
+    } else if (PlayState.GameMode == 0) {
       Hooks().openInfoOverlay();
     }
     return;
   }
-  ClockRunning = 0;
-  InputBlocked = 1;
+  Timer.ClockRunning = 0;
+  PlayState.ShellFlags.InputBlocked = 1;
   if (GameMusic.AlarmPlaying) StopAlarmLoop();
-  MultiplierActive = 0;
+  BehaviourValues.MultiplierActive = 0;
   Hooks().triggerHudFlash();
-  Hooks().stopSound(WhistleVoice + 0x200);
+  Hooks().stopSound(SharedResources.WhistleVoice + 0x200);
   static const int kBase[3] = {10, 20, 35};
-  int base = kBase[Difficulty >= 0 && Difficulty <= 2 ? Difficulty : 1];
-  const int left = RoundSeconds;
+  int base = kBase[WorldOptions.Difficulty >= 0 && WorldOptions.Difficulty <= 2 ? WorldOptions.Difficulty : 1];
+  const int left = PlayState.RoundSeconds;
   if (left >= 11) {
-    RoundSeconds -= 10;
+    PlayState.RoundSeconds -= 10;
     base *= 10;
   } else if (left >= 6) {
-    RoundSeconds -= 5;
+    PlayState.RoundSeconds -= 5;
     base *= 5;
   } else {
-    RoundSeconds -= 1;
+    PlayState.RoundSeconds -= 1;
   }
   // Paid at "JAJO"; without it, at the element's own sprite.
   const Element* jajo = Target(FindElementByName("JAJO"));
   const SpriteView v = ViewOf(jajo ? *jajo : s.e);
-  const std::uint8_t locked = PointsLocked;
-  PointsLocked = 0;
+  const std::uint8_t locked = BehaviourValues.PointsLocked;
+  BehaviourValues.PointsLocked = 0;
   AddPoints(base, v.screenX + 90, v.screenY);
-  PointsLocked = locked;
-  Hooks().playVoice(BonusVoice, SoundSettings.SoundVolume, 127, 0);
+  BehaviourValues.PointsLocked = locked;
+  Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
   s.e.InsFrame = static_cast<std::int16_t>(s.e.InsFrame - 5);
 }
 
 void Stars(const Step& s) {
-  const Layer* main = MainLayer >= 0 && MainLayer < LayerCount ? &LayerTable[MainLayer] : nullptr;
+  const Layer* main =
+      Layers.MainLayer >= 0 && Layers.MainLayer < Layers.LayerCount ? &LayerTable[Layers.MainLayer] : nullptr;
   const int x = static_cast<int>(static_cast<float>(s.arg1) - (main ? main->ScrollX / 10.0f : 0.0f) - 100.0f);
   const int y = static_cast<int>(static_cast<float>(s.arg2) - (main ? main->ScrollY / 10.0f : 0.0f) - 300.0f);
   if (s.arg3 >= 0 && s.arg3 <= 2) {
     ResetStarTrail(s.arg3, x, y);
   } else if (s.arg3 == 3) {
-    if (StarTrailTurn & 1)
+    if (BehaviourValues.StarTrailTurn & 1)
       ResetStarTrail(3, x, y + 30);
     else
       ResetStarTrail(4, x, y);
-    ++StarTrailTurn;
+    ++BehaviourValues.StarTrailTurn;
   }
 }
 
 void ThrEgg(const Step& s) {
-  if (SinglePlayer && !InsideViewMargins(s.e)) return;
+  if (WorldOptions.SinglePlayer && !InsideViewMargins(s.e)) return;
   std::int32_t wx = 0, wy = 0;
   // The camera's projection: a mirrored sprite's point lies a frame width further right.
   SpriteToWorld(s.e.SpriteObjectSlot, s.e.Depth, &wx, &wy);
   int ox = static_cast<int>(static_cast<float>(s.arg1) * s.e.SetScale);
   if (ViewOf(s.e).mirror) ox = -ox;
   const LevelObjectDef* o = ObjectOf(s.e);
-  BossThrowing = s.e.ObjUp && o && o->EnergyKind == 3;
+  BehaviourValues.BossThrowing = s.e.ObjUp && o && o->EnergyKind == 3;
   // The boss's side of the view: a boss in the outer thirds aims its eggs across.
-  if (BossThrowing) {
+  if (BehaviourValues.BossThrowing) {
     const int sx = ViewOf(s.e).screenX;
-    BossSide = sx < SpriteObjectSettings.ScreenWidth / 3 ? -1 : sx > 2 * SpriteObjectSettings.ScreenWidth / 3 ? 1 : 0;
+    LevelRules.BossSide = sx < SpriteObjectSettings.ScreenWidth / 3       ? -1
+                          : sx > 2 * SpriteObjectSettings.ScreenWidth / 3 ? 1
+                                                                          : 0;
   }
   Hooks().throwEgg(wx + ox, static_cast<int>(static_cast<float>(wy) + static_cast<float>(s.arg2) * s.e.SetScale),
                    s.e.Depth, false);
-  BossThrowing = 0;
-  BossSide = 0;
+  BehaviourValues.BossThrowing = 0;
+  LevelRules.BossSide = 0;
 }
 
 bool ChOk(const Step& s, int ch) {
@@ -282,7 +287,7 @@ bool ChOk(const Step& s, int ch) {
 int WalkerSlot(const Step& s) {
   const int santa = s.a.santa;
   if (santa < 0 || santa > 1) return -1;
-  return WalkerCh[santa];
+  return BehaviourValues.WalkerCh[santa];
 }
 
 // Returns false when the step must end without the advance (END_OF_INTRO).
@@ -290,16 +295,16 @@ bool Command(const Step& s, int code) {
   Element& e = s.e;
   switch (code) {
     case kCmdSeq: SwitchTo(s, s.r + s.arg1); break;
-    case kCmdSeqRnd: SwitchTo(s, s.r + (!SinglePlayer || (os::Rand() & 1) ? s.arg1 : s.arg2)); break;
+    case kCmdSeqRnd: SwitchTo(s, s.r + (!WorldOptions.SinglePlayer || (os::Rand() & 1) ? s.arg1 : s.arg2)); break;
     case kCmdSeqChooseRnd: SeqChooseRnd(s); break;
     case kCmdSeqChooseRndDed: SeqChooseLast(s, e.Energy < 1); break;
-    case kCmdSeqChooseRndTimer1: SeqChooseLast(s, RecipeTimer1 < 1); break;
-    case kCmdStartTimer1: RecipeTimer1 = s.arg1; break;
+    case kCmdSeqChooseRndTimer1: SeqChooseLast(s, Timer.RecipeTimer1 < 1); break;
+    case kCmdStartTimer1: Timer.RecipeTimer1 = s.arg1; break;
     case kCmdIfShootSeq:
       if (e.HitsReceived >= s.arg1) {
         SwitchTo(s, s.r + s.arg2);
         e.FallSpeedY = 0;
-        if (LevelTraits().shotSequencesCountKills && SinglePlayer) CountLevelKill(s.slot);
+        if (LevelTraits().shotSequencesCountKills && WorldOptions.SinglePlayer) CountLevelKill(s.slot);
       }
       break;
     case kCmdIfShootSeqSync:
@@ -342,7 +347,8 @@ bool Command(const Step& s, int code) {
       if (Element* t = Named(s, s.arg1)) {
         t->Power = 0;
         t->FallSpeedY = -5;
-        if (LevelTraits().runningCiezCountsGoal && std::strcmp(t->Name, "CIEZ") == 0) LevelKillCounters[16] = 1;
+        if (LevelTraits().runningCiezCountsGoal && std::strcmp(t->Name, "CIEZ") == 0)
+          BehaviourValues.LevelKillCounters[16] = 1;
       }
       break;
     case kCmdSetDestroyable:
@@ -360,7 +366,7 @@ bool Command(const Step& s, int code) {
       const int base = static_cast<int>(named - ElementTable);
       int t = base;
       int steps = 0;
-      while (steps < 30 && t < ElementCount && ElementTable[t].FlyFrame == s.arg2) {
+      while (steps < 30 && t < Elements.ElementCount && ElementTable[t].FlyFrame == s.arg2) {
         ++t;
         ++steps;
       }
@@ -381,7 +387,7 @@ bool Command(const Step& s, int code) {
         BehaviourTrace("MULTI_RUN_REC out of range", s.slot, s.arg1);
         break;
       }
-      const MultiRunEntry& m = MultiRunRec[s.arg1];
+      const MultiRunEntry& m = ActorDefs.MultiRunRec[s.arg1];
       const int n = m.count < kMultiRunEntries ? m.count : kMultiRunEntries;
       for (int i = 0; i < n; ++i) {
         char name[kMultiRunNameSize];
@@ -389,7 +395,7 @@ bool Command(const Step& s, int code) {
         name[sizeof name - 1] = '\0';
         Element* t = Target(FindElementByName(name));
         if (!t) continue;
-        if ((t->LayerBits & ActiveLayerMask) == 0) {
+        if ((t->LayerBits & BehaviourValues.ActiveLayerMask) == 0) {
           t->Power = 0;
           t->FallSpeedY = -5;
         } else if (t->Power > 0) {
@@ -400,7 +406,7 @@ bool Command(const Step& s, int code) {
     }
     case kCmdDist: e.Depth = static_cast<std::int16_t>(e.Depth + s.arg1); break;
     case kCmdSetDist:
-      if (s.arg1 >= 0 && s.arg1 < LayerCount)
+      if (s.arg1 >= 0 && s.arg1 < Layers.LayerCount)
         e.Depth = static_cast<std::int16_t>(LayerTable[s.arg1].Depth + s.arg2);
       else
         BehaviourTrace("SETDIST names no layer", s.slot, s.arg1);
@@ -430,24 +436,26 @@ bool Command(const Step& s, int code) {
       if (e.ChNr >= 0) e.LayerBits = 0;
       break;
     case kCmdEarthquake:
-      QuakeActive = 1;
-      QuakeTicks = 60;
+      BehaviourValues.QuakeActive = 1;
+      BehaviourValues.QuakeTicks = 60;
       break;
     case kCmdThrEgg: ThrEgg(s); break;
     case kCmdDedArea:
-      if (e.LastShooter == LocalPlayerId) {
+      if (e.LastShooter == PlayState.LocalPlayerId) {
         const SpriteView v = ViewOf(e);
-        BlastElementsInRect(v.screenX - 320, v.screenY - 400, v.screenX + 320, v.screenY + 400, 1, LocalPlayerId);
+        BlastElementsInRect(v.screenX - 320, v.screenY - 400, v.screenX + 320, v.screenY + 400, 1,
+                            PlayState.LocalPlayerId);
       }
       break;
     case kCmdIsDead: IsDead(s); break;
     case kCmdDecEnergy:
       if (e.Energy > 0) e.Energy = static_cast<std::int16_t>(e.Energy - 1);
-      KillerTick = LogicTick + 60 * static_cast<std::uint64_t>(LevelKillerStart2);
+      BehaviourValues.KillerTick =
+          PlayState.LogicTick + 60 * static_cast<std::uint64_t>(LevelObjects.Params.KillerStart2);
       break;
     case kCmdPointsXY:
     case kCmdPointsXYAbs:
-      if (SinglePlayer) {
+      if (WorldOptions.SinglePlayer) {
         float sx, sy;
         ScreenPosition(e, &sx, &sy);
         int fx = 0, fy = 0;
@@ -459,29 +467,29 @@ bool Command(const Step& s, int code) {
     case kCmdStars: Stars(s); break;
     case kCmdClassicOver: ClassicOverCommand(s); break;
     case kCmdArcadeOver:
-      if (GameMode == 0) {
-        ArcadeOver = 1;
+      if (PlayState.GameMode == 0) {
+        BehaviourValues.ArcadeOver = 1;
         e.X = 16000.0f;
       }
       break;
-    case kCmdBonusOver: BonusOver = 1; break;
-    case kCmdBossDead: BossDead = 1; break;
+    case kCmdBonusOver: BehaviourValues.BonusOver = 1; break;
+    case kCmdBossDead: BehaviourValues.BossDead = 1; break;
     case kCmdHideInterface:
-      if (GameMode == 0) Hooks().finishRoundHud(0);
+      if (PlayState.GameMode == 0) Hooks().finishRoundHud(0);
       break;
-    case kCmdScrr: AutoScrollMode = 2; break;
+    case kCmdScrr: PlayState.ShellFlags.AutoScrollMode = 2; break;
     case kCmdPlayIntro:
       Hooks().requestMusic("INTMUS2.PCM");
       Hooks().setFrameRate(60);
-      InputBlocked = 1;
-      IntroPlaying = 1;
+      PlayState.ShellFlags.InputBlocked = 1;
+      BehaviourValues.IntroPlaying = 1;
       break;
     case kCmdEndOfIntro: Hooks().newGame(); return false;
     case kCmdExtra: Hooks().levelExtra(s.slot, s.arg1); break;
     case kCmdChBusy:
       if (!ChOk(s, e.ChNr)) break;
-      ChBusy[e.ChNr] = 1;
-      if (ChReserved[e.ChNr]) ChGift[e.ChNr] = 1;
+      BehaviourValues.ChBusy[e.ChNr] = 1;
+      if (BehaviourValues.ChReserved[e.ChNr]) BehaviourValues.ChGift[e.ChNr] = 1;
       if (e.ChNr == 5) {
         e.Depth = static_cast<std::int16_t>(MainLayerDepth());
         e.Sort = -901;
@@ -491,7 +499,7 @@ bool Command(const Step& s, int code) {
       break;
     case kCmdChFree: {
       if (!ChOk(s, e.ChNr)) break;
-      ChBusy[e.ChNr] = 0;
+      BehaviourValues.ChBusy[e.ChNr] = 0;
       if (e.FlyFrame < 12) {
         const SpriteView v = ViewOf(e);
         std::int32_t wx = 0, wy = 0;
@@ -500,13 +508,13 @@ bool Command(const Step& s, int code) {
       }
       e.Depth = static_cast<std::int16_t>(MainLayerDepth());
       if (e.ChNr == 5) e.Sort = -2000;
-      ++KillRateCounter;
+      ++Timer.KillRateCounter;
       break;
     }
     case kCmdChBusy2:
     case kCmdChFree2: {
       const int ch = WalkerSlot(s);
-      if (ChOk(s, ch)) ChBusy2[ch] = code == kCmdChBusy2 ? 1 : 0;
+      if (ChOk(s, ch)) BehaviourValues.ChBusy2[ch] = code == kCmdChBusy2 ? 1 : 0;
       break;
     }
     default: break;  // ACTIVE, RUN_AT, DEDALL, STAY, UNFEATHER, 26, SCALE, CONST and ANGEL act elsewhere
@@ -543,13 +551,13 @@ void EndRule(const Step& s) {
       e.FlyFall = 0;
       if (s.a.santa >= 0) {
         Hooks().pickFreeSpawnSlot(s.slot);
-        Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
+        Hooks().playVoice(SharedResources.ParcelVoice, SoundSettings.SoundVolume, 127, 0);
       }
       const LevelObjectDef* o = ObjectOf(e);
-      if (o && o->Cartridge >= 0) Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
+      if (o && o->Cartridge >= 0) Hooks().playVoice(SharedResources.ParcelVoice, SoundSettings.SoundVolume, 127, 0);
     }
     if (LevelTraits().parcelsLandWithSound && e.Y > 570.0f && e.FlyFrame == 6) {
-      Hooks().playVoice(ParcelVoice, SoundSettings.SoundVolume, 127, 0);
+      Hooks().playVoice(SharedResources.ParcelVoice, SoundSettings.SoundVolume, 127, 0);
       e.FlyFrame = 7;
     }
   } else {
@@ -579,7 +587,7 @@ void EndRule(const Step& s) {
 }  // namespace
 
 void RunRecipeCommand(int slot, int r, std::uint16_t flags, int frameSlot) {
-  if (slot < 0 || slot >= ElementCount) return;
+  if (slot < 0 || slot >= Elements.ElementCount) return;
   Element& e = ElementTable[slot];
   ActorDef& a = ActorRef(e);
   if (!RecipeOk(a, r)) return;

@@ -23,7 +23,7 @@ constexpr float kHiddenY = 10502.0f;
 constexpr std::uint8_t kEscape = 1;
 
 Element* Live(std::int32_t slot) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return nullptr;
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return nullptr;
   Element& e = ElementTable[slot];
   return e.ActorDefIndex < 0 ? nullptr : &e;
 }
@@ -35,18 +35,18 @@ void Hide(Element& e) {
 
 // Frank drops ever faster once his power has run out; squared in 64 bits, held inside the float range.
 float FallDrop() {
-  if (FrankFallTicks <= 0) return 0.0f;
-  const std::int64_t t = FrankFallTicks;
+  if (LevelRules.FrankFallTicks <= 0) return 0.0f;
+  const std::int64_t t = LevelRules.FrankFallTicks;
   return static_cast<float>(std::min<std::int64_t>(t * t / 20, 100000000));
 }
 
 void FrankGone() {
-  if (FrankGoneTicks < 10) {
-    ++FrankGoneTicks;
+  if (LevelRules.FrankGoneTicks < 10) {
+    ++LevelRules.FrankGoneTicks;
     Hooks().finishRoundHud(1);
     return;
   }
-  RoundOver = 1;
+  PlayState.ShellFlags.RoundOver = 1;
   if (!Hooks().roundOverShown()) Hooks().openRoundOverOverlay();
 }
 
@@ -54,24 +54,24 @@ void FrankGone() {
 
 void UpdateScreenElement(int slot) {
   Element& e = ElementTable[slot];
-  if (GameMode == 1) {
+  if (PlayState.GameMode == 1) {
     SetSprite(e, SpriteField::Visible, 0);
     e.Y = 10002.0f;
     return;
   }
-  const bool collapsed = FrankState == kFrankCollapse;
-  const bool resultShown = ResultHudShown != 0;
+  const bool collapsed = Mascot.FrankState == kFrankCollapse;
+  const bool resultShown = PlayState.ResultHudShown != 0;
   if (e.Power == kPictureTired) {
     e.InsFrame = collapsed ? 1 : 0;
     if (resultShown) Hide(e);
   }
   if (e.Power == kPictureFalling) e.InsFrame = collapsed ? 1 : 0;
-  if (e.Power == kFrankMeterPower && GameMode == 0 && FrankMeterActor == -1) {
-    FrankMeterActor = slot;
+  if (e.Power == kFrankMeterPower && PlayState.GameMode == 0 && Mascot.FrankMeterActor == -1) {
+    Mascot.FrankMeterActor = slot;
     SettleFrankMeter();
   }
-  if (e.Power == kFrankActorPower) FrankActor = slot;
-  if (RoundPaused || WaveCleared || (e.Power == kFrankMeterPower && collapsed)) {
+  if (e.Power == kFrankActorPower) Mascot.FrankActor = slot;
+  if (PlayState.ShellFlags.RoundPaused || Combos.WaveCleared || (e.Power == kFrankMeterPower && collapsed)) {
     Hide(e);
     return;
   }
@@ -81,7 +81,7 @@ void UpdateScreenElement(int slot) {
   if (collapsed && (e.Power == kPictureFalling || e.Power == kFrankActorPower)) {
     e.Y = y + FallDrop();
     if (e.Y <= static_cast<float>(SpriteObjectSettings.ScreenHeight + 1240))
-      FrankGoneTicks = 0;
+      LevelRules.FrankGoneTicks = 0;
     else
       FrankGone();
   } else {
@@ -92,7 +92,7 @@ void UpdateScreenElement(int slot) {
 
 bool RunLevelStepHooks(int slot) {
   Element& e = ElementTable[slot];
-  if (LevelTraits().markerWobbles && slot == LevelTenMarker) {
+  if (LevelTraits().markerWobbles && slot == RoundPrep.LevelTenMarker) {
     if (e.FlyFrame == 10) LevelRules.WobblePhase = 0;
     if (e.FlyFrame > 4) {
       const int phase = LevelRules.WobblePhase;
@@ -102,10 +102,10 @@ bool RunLevelStepHooks(int slot) {
     }
   }
   if (LevelTraits().menuBackground) {
-    if (std::strcmp(e.Name, "FRANK") == 0) MenuFrankPose = e.FlyFrame == 2 ? 1 : 0;
-    if (IntroPlaying && (KeyPressed(kEscape) || RawLeftButton)) {
+    if (std::strcmp(e.Name, "FRANK") == 0) LevelRules.MenuFrankPose = e.FlyFrame == 2 ? 1 : 0;
+    if (BehaviourValues.IntroPlaying && (KeyPressed(kEscape) || PlayState.RawLeftButton)) {
       // Once: the elements after this one in the pass would start the game again.
-      IntroPlaying = 0;
+      BehaviourValues.IntroPlaying = 0;
       Hooks().newGame();
       return false;
     }
@@ -136,14 +136,14 @@ void StartNamed(const char* name) {
 
 void UpdateRiser(Element& e) {
   if (e.Y >= 600.0f) {
-    const Element* tasma = Live(LevelTwentyBelt);
-    if (tasma && tasma->FlyFrame == 0 && LogicTick > RiserTick && SharedRand(8) == 0) {
+    const Element* tasma = Live(RoundPrep.LevelTwentyBelt);
+    if (tasma && tasma->FlyFrame == 0 && PlayState.LogicTick > LevelRules.RiserTick && SharedRand(8) == 0) {
       e.X = static_cast<float>(505 + SharedRand(11));
       e.Y = 545.0f;
-      RiserTick = LogicTick + 120;
+      LevelRules.RiserTick = PlayState.LogicTick + 120;
     }
   }
-  if (e.Y < 600.0f && !LevelEndStarted) e.Y -= 2.0025f;
+  if (e.Y < 600.0f && !LevelRules.LevelEndStarted) e.Y -= 2.0025f;
   if (e.Y >= 200.0f) {
     e.Sort = 0;
     e.Destroyable = 1;
@@ -155,7 +155,7 @@ void UpdateRiser(Element& e) {
         e.Sort = -5000;
         if (e.Destroyable && e.FlyFrame < 5 && e.Power > 0) {
           const Layer* l =
-              c->DistanceLayer >= 0 && c->DistanceLayer < LayerCount ? &LayerTable[c->DistanceLayer] : nullptr;
+              c->DistanceLayer >= 0 && c->DistanceLayer < Layers.LayerCount ? &LayerTable[c->DistanceLayer] : nullptr;
           const float lx = l ? l->ScrollX / 10.0f : 0.0f, ly = l ? l->ScrollY / 10.0f : 0.0f;
           AddPoints(3 * e.InitialPower + 10000, static_cast<int>(c->X - lx + 60.0f),
                     static_cast<int>(c->Y - ly + 65.0f));

@@ -45,7 +45,7 @@ void PlayRandom(const Element& e, int list) {
 }
 
 const Layer* LayerOf(const Element& e) {
-  return e.DistanceLayer >= 0 && e.DistanceLayer < LayerCount ? &LayerTable[e.DistanceLayer] : nullptr;
+  return e.DistanceLayer >= 0 && e.DistanceLayer < Layers.LayerCount ? &LayerTable[e.DistanceLayer] : nullptr;
 }
 
 }  // namespace
@@ -71,13 +71,13 @@ void UpdateShootableElement(int slot) {
   Hooks().placeElementSprite(slot, frameSlot, e.Flip != 0);
   // The boss gauge.
   if (o && e.Energy > 0 && o->EnergyKind >= 1 && o->EnergyKind <= 5 && e.InitialEnergy > 0)
-    EnergyGauge[o->EnergyKind - 1] = e.Energy * 100 / e.InitialEnergy;
-  if (MenuOverlay || SceneFadeInCountdown > 0) return;
+    BehaviourValues.EnergyGauge[o->EnergyKind - 1] = e.Energy * 100 / e.InitialEnergy;
+  if (PlayState.MenuOverlay || Timer.SceneFadeInCountdown > 0) return;
   // Level 10's wobble, level 12's pose and intro skip.
   if (!RunLevelStepHooks(slot)) return;
   // Burn smoke.
   const SpriteView view = ViewOf(e);
-  if (view.darkened && LogicTick % 6 == 0 && e.SmokePuffs > 0) {
+  if (view.darkened && PlayState.LogicTick % 6 == 0 && e.SmokePuffs > 0) {
     int cx = 0, cy = 0;
     Hooks().frameCut(frameSlot, &cx, &cy);
     std::int32_t wx = 0, wy = 0;
@@ -85,13 +85,13 @@ void UpdateShootableElement(int slot) {
     AddParticle(wx, wy, e.Depth, 1, 0, 0);
     e.SmokePuffs = static_cast<std::int16_t>(e.SmokePuffs - 1);
   }
-  if (TickAdvanced) {
+  if (PlayState.ShellFlags.TickAdvanced) {
     // MOVETO.
     const int v = a.insMoveToC[A];
     if (v == -1) {
-      e.X += MoveStepX * 0.7f;
-      e.Y += MoveStepY - 4.0f;
-      MoveStepY += 0.4f;
+      e.X += BehaviourValues.MoveStepX * 0.7f;
+      e.Y += BehaviourValues.MoveStepY - 4.0f;
+      BehaviourValues.MoveStepY += 0.4f;
       if (e.Y > 450.0f) JumpTo(slot, e, a, A + a.insMoveToD[A]);
     } else if (v != 0) {
       const int dx = static_cast<int>(static_cast<float>(a.insMoveToA[A]) - e.X);
@@ -101,10 +101,10 @@ void UpdateShootableElement(int slot) {
       // d 0 is an arrival: the step would divide by it.
       if (d > 0.0f && std::fabs(d) >= s) {
         const float k = s / d;
-        MoveStepX = static_cast<float>(dx) * k;
-        MoveStepY = static_cast<float>(dy) * k;
-        e.X += MoveStepX;
-        e.Y += MoveStepY;
+        BehaviourValues.MoveStepX = static_cast<float>(dx) * k;
+        BehaviourValues.MoveStepY = static_cast<float>(dy) * k;
+        e.X += BehaviourValues.MoveStepX;
+        e.Y += BehaviourValues.MoveStepY;
       } else {
         JumpTo(slot, e, a, A + a.insMoveToD[A]);
       }
@@ -117,7 +117,7 @@ void UpdateShootableElement(int slot) {
         e.X += static_cast<float>(a.insShiftX[A]) / 3.0f;
       } else {
         e.X += static_cast<float>(a.insShiftX[A]);
-        MoveStepX = static_cast<float>(a.insShiftX[A]);
+        BehaviourValues.MoveStepX = static_cast<float>(a.insShiftX[A]);
       }
     }
     if (a.insShiftY[A])
@@ -186,9 +186,9 @@ void UpdateShootableElement(int slot) {
     const int pan = PanFromScreenX(view.screenX);
     const VoiceSet* set = nullptr;
     if (LevelTraits().bossesRingMetal && e.ObjUp && o && o->EnergyKind == 3)
-      set = &BossShotSfx;
+      set = &BehaviourValues.BossShotSfx;
     else if (a.insSoundOn[A])
-      set = &ShotSfx;
+      set = &BehaviourValues.ShotSfx;
     if (set) {
       const int n = set->last - set->first + 1;
       if (n > 0) {
@@ -203,11 +203,11 @@ void UpdateShootableElement(int slot) {
     if (LevelTraits().explosivesBurn)
       BurnElementsInRect(sx - 50, sy - 50, sx + 50, sy + 50, 3);
     else
-      BlastElementsInRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, LocalPlayerId);
+      BlastElementsInRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, PlayState.LocalPlayerId);
   }
   // The joined animation.
   if (o && o->JoinedAnimaCount > 0 && o->JoinedAnimaValue == e.InsFrame && o->JoinedAnimaObject >= 0 &&
-      o->JoinedAnimaObject < ElementCount)
+      o->JoinedAnimaObject < Elements.ElementCount)
     ElementTable[o->JoinedAnimaObject].Power = 0;
   // Hit or death sound at step 1.
   if (e.InsFrame == 1) {
@@ -220,7 +220,8 @@ void UpdateShootableElement(int slot) {
     if (StepElementFrameAnim(slot)) {
       e.Power = -1;
       if (e.HideAfterUse) e.X = -10000.0f;
-      if (e.JoinedEndObject >= 0 && e.JoinedEndObject < ElementCount) ElementTable[e.JoinedEndObject].Power = 0;
+      if (e.JoinedEndObject >= 0 && e.JoinedEndObject < Elements.ElementCount)
+        ElementTable[e.JoinedEndObject].Power = 0;
     }
     return;
   }
@@ -236,13 +237,15 @@ void UpdateShootableElement(int slot) {
     if (LevelTraits().stepPointsForEveryPlayer)
       AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
                 static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
-    else if (SinglePlayer && e.OwnerPlayer == LocalPlayerId)
+    else if (WorldOptions.SinglePlayer && e.OwnerPlayer == PlayState.LocalPlayerId)
       AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx)),
                 static_cast<int>(e.Y - ly + static_cast<float>(cy) - 30.0f));
   }
   // The step sound; 999 is the shared bomb, its second copy while the first plays.
   int voice = a.insSound[r] ? a.insSound[r][e.InsFrame] : -1;
-  if (voice == 999) voice = (Hooks().voiceStatus(BombVoices[0] + 0x200) & 0x40) ? BombVoices[1] : BombVoices[0];
+  if (voice == 999)
+    voice = (Hooks().voiceStatus(SharedResources.BombVoices[0] + 0x200) & 0x40) ? SharedResources.BombVoices[1]
+                                                                                : SharedResources.BombVoices[0];
   if (voice != -1) {
     e.StepSoundOn = 1;
     e.StepSoundVoice = static_cast<std::int16_t>(voice);

@@ -19,4 +19,4 @@ void Clear(T (&a)[N]) {
 
 void ResetBehaviourState() { BehaviourValues = BehaviourStateValues{}; }
 
-bool IsAuthority() { return SinglePlayer || IsNetHost; }
+bool IsAuthority() { return WorldOptions.SinglePlayer || PlayState.IsNetHost; }

@@ -21,15 +21,15 @@
 // --- The pass ------------------------------------------------------------------
 
 void UpdateAllElements() {
-  DebugLineCount = 0;
-  for (int slot = 0; slot < ElementCount && slot < kElementCount; ++slot) UpdateElement(slot);
+  BehaviourValues.DebugLineCount = 0;
+  for (int slot = 0; slot < Elements.ElementCount && slot < kElementCount; ++slot) UpdateElement(slot);
 }
 
 void UpdateElement(int slot) {
   if (slot < 0 || slot >= kElementCount) return;
   Element& e = ElementTable[slot];
   // A free slot has no actor to read.
-  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount) return;
+  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return;
   if (e.Hidden) {
     SetSprite(e, SpriteField::Visible, 0);
     return;
@@ -78,12 +78,12 @@ bool RecipeValid(std::int32_t index, int count, const std::int16_t* lengths) {
 }  // namespace
 
 void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) {
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) {
     BehaviourTrace("ACTION for no element", slot, b);
     return;
   }
   Element& e = ElementTable[slot];
-  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount) return;
+  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return;
   if (b < 0 || b > kActionSynchroTo) {
     BehaviourTrace("ACTION out of range", slot, b);
     return;
@@ -93,7 +93,7 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
     e.Action = kActionNothing;
     if (e.CarrierIndex >= 0) {
       const int carried = e.CarrierIndex + 3 * e.CarryChoice;
-      if (carried >= 0 && carried < ElementCount) ElementTable[carried].X = 10000.0f;
+      if (carried >= 0 && carried < Elements.ElementCount) ElementTable[carried].X = 10000.0f;
     }
     return;
   }
@@ -180,9 +180,9 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
 namespace {
 
 const ActorDef* PickerActor(int slot) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return nullptr;
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return nullptr;
   const Element& e = ElementTable[slot];
-  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefCount) return nullptr;
+  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return nullptr;
   return &ActorRef(e);
 }
 

@@ -44,8 +44,8 @@ void Jump(int slot, Element& e, ActorDef& a, int recipe, int shiftRecipe, int sh
 }
 
 void Enter(int slot, Element& e, const ActorDef& a, int w, int i) {
-  WalkerCh[w] = WalkerLastCh[w] = static_cast<std::int16_t>(i);
-  ChReserved[i] = 1;
+  BehaviourValues.WalkerCh[w] = WalkerLastCh[w] = static_cast<std::int16_t>(i);
+  BehaviourValues.ChReserved[i] = 1;
   Play(slot, e, a, 14, true);
 }
 
@@ -65,24 +65,26 @@ void WalkLeft(int slot, Element& e, ActorDef& a, int w) {
     if (i == kSlotNoLeftApproach) continue;  // its approach x is 0: never reached from the right
     const int d = Near(ChApproachLeft[i], e.X);
     if (d < 4) {
-      if (ChBusy[i] && !ChReserved[i] && !WalkerMark[other][i] && WalkerVisits[w][i] < 3) {
+      if (BehaviourValues.ChBusy[i] && !BehaviourValues.ChReserved[i] && !LevelRules.WalkerMark[other][i] &&
+          LevelRules.WalkerVisits[w][i] < 3) {
         if (SharedRand(4) == 0) {
-          WalkerMark[w][i] = 0;
-          WalkerVisits[w][i] = 0;
+          LevelRules.WalkerMark[w][i] = 0;
+          LevelRules.WalkerVisits[w][i] = 0;
         } else if (RecipeOk(a, 26)) {
           e.FlyFrame = 26;
           e.InsFrame = 0;
-          WalkerMark[w][i] = 1;
-          ++WalkerVisits[w][i];
+          LevelRules.WalkerMark[w][i] = 1;
+          ++LevelRules.WalkerVisits[w][i];
         }
-      } else if (!ChBusy[i] && !ChReserved[i] && WalkerLastCh[w] != i && (SharedRand(20) == 0 || WalkerMark[w][i])) {
-        ChGift[i] = WalkerMark[w][i];
-        WalkerMark[w][i] = 0;
-        WalkerVisits[w][i] = 0;
+      } else if (!BehaviourValues.ChBusy[i] && !BehaviourValues.ChReserved[i] && WalkerLastCh[w] != i &&
+                 (SharedRand(20) == 0 || LevelRules.WalkerMark[w][i])) {
+        BehaviourValues.ChGift[i] = LevelRules.WalkerMark[w][i];
+        LevelRules.WalkerMark[w][i] = 0;
+        LevelRules.WalkerVisits[w][i] = 0;
         Enter(slot, e, a, w, i);
       }
     }
-    if (d > 10) WalkerVisits[w][i] = 0;
+    if (d > 10) LevelRules.WalkerVisits[w][i] = 0;
   }
   Face(e, false);
 }
@@ -92,7 +94,7 @@ void WalkRight(int slot, Element& e, ActorDef& a, int w) {
   for (int i = 0; i < 3; ++i)
     if (Near(JumpPointsRight[i], e.X) < 4) Jump(slot, e, a, 6, 7, -JumpShifts[i]);
   for (int i = 0; i < kChSlots; ++i) {
-    if (ChBusy[i] || ChReserved[i] || WalkerLastCh[w] == i) continue;
+    if (BehaviourValues.ChBusy[i] || BehaviourValues.ChReserved[i] || WalkerLastCh[w] == i) continue;
     if (SharedRand(10) == 0 && Near(ChApproachRight[i], e.X) < 4) Enter(slot, e, a, w, i);
   }
   Face(e, true);
@@ -138,7 +140,7 @@ void UpdateChDrop(int slot) {
     e.Y += static_cast<float>(e.FallSpeedY);
     return;
   }
-  const bool free = !ChBusy[k] && !ChBusy2[k];
+  const bool free = !BehaviourValues.ChBusy[k] && !BehaviourValues.ChBusy2[k];
   if (free && k == kSlotNoLeftApproach) {
     e.Depth = static_cast<std::int16_t>(main);
     e.SortKey = -1005;
@@ -167,9 +169,9 @@ void UpdateChDrop(int slot) {
     if (free && std::abs(dx) < 40) {
       const SpriteView v = ViewOf(e);
       AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
-      Hooks().playVoice(BonusVoice, SoundSettings.SoundVolume, 127, 0);
-      const int owner = ChIdxElements[k];
-      if (owner >= 0 && owner < ElementCount && owner < kElementCount) {
+      Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
+      const int owner = Elements.ChIdxElements[k];
+      if (owner >= 0 && owner < Elements.ElementCount && owner < kElementCount) {
         ElementTable[owner].FlyFrame = 1;
         ElementTable[owner].InsFrame = 3;
       }

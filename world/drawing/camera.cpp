@@ -18,7 +18,6 @@
 #include "world/spawning/element.h"
 
 CameraValues Camera;
-std::int32_t& SightSway = SightTilt;
 
 const std::int16_t StandPoints[kStandPointCount][2] = {{470, 350},  {681, 351},  {1096, 357}, {1400, 352},
                                                        {1566, 340}, {1733, 338}, {2031, 351}, {2222, 353}};
@@ -30,12 +29,13 @@ float DepthFactor(std::int32_t depth) {
 
 void ScreenToWorld(std::int32_t sx, std::int32_t sy, std::int32_t depth, std::int32_t* x, std::int32_t* y) {
   const float f = DepthFactor(depth);
-  if (x) *x = CameraX + static_cast<std::int32_t>(static_cast<float>(sx - SpriteObjectSettings.ScreenWidth / 2) / f);
+  if (x)
+    *x = Camera.CameraX + static_cast<std::int32_t>(static_cast<float>(sx - SpriteObjectSettings.ScreenWidth / 2) / f);
   if (y) *y = ScreenToWorldY(sy, depth);
 }
 
 std::int32_t ScreenToWorldY(std::int32_t sy, std::int32_t depth) {
-  return CameraY +
+  return Camera.CameraY +
          static_cast<std::int32_t>(static_cast<float>(sy - SpriteObjectSettings.ScreenHeight / 2) / DepthFactor(depth));
 }
 
@@ -44,20 +44,24 @@ namespace {
 constexpr std::int32_t kHintLeftUp = 2, kHintRightDown = 1;
 
 Layer* Main() {
-  return MainLayer >= 0 && MainLayer < LayerCount && MainLayer < kLayerCount ? &LayerTable[MainLayer] : nullptr;
+  return Layers.MainLayer >= 0 && Layers.MainLayer < Layers.LayerCount && Layers.MainLayer < kLayerCount
+             ? &LayerTable[Layers.MainLayer]
+             : nullptr;
 }
 
-std::int32_t LayersInUse() { return LayerCount < 0 ? 0 : LayerCount > kLayerCount ? kLayerCount : LayerCount; }
+std::int32_t LayersInUse() {
+  return Layers.LayerCount < 0 ? 0 : Layers.LayerCount > kLayerCount ? kLayerCount : Layers.LayerCount;
+}
 
 void Refused(std::int16_t hint) {
-  if (PrePlayOverlay) PrePlayScrollHint = hint;
+  if (PlayState.PrePlayOverlay) Camera.PrePlayScrollHint = hint;
 }
 
 void MoveLayersX(float sign, bool half) {
   for (std::int32_t i = 0; i < LayersInUse(); ++i) {
     Layer& l = LayerTable[i];
     const float step =
-        half ? static_cast<float>(l.DivX / 2) : static_cast<float>(l.DivX) * static_cast<float>(ScrollSpeed);
+        half ? static_cast<float>(l.DivX / 2) : static_cast<float>(l.DivX) * static_cast<float>(Camera.ScrollSpeed);
     l.ScrollX += sign * step;
   }
 }
@@ -65,11 +69,11 @@ void MoveLayersX(float sign, bool half) {
 void MoveLayersY(float sign) {
   for (std::int32_t i = 0; i < LayersInUse(); ++i) {
     Layer& l = LayerTable[i];
-    l.ScrollY += sign * static_cast<float>(l.DivY) * static_cast<float>(ScrollSpeed);
+    l.ScrollY += sign * static_cast<float>(l.DivY) * static_cast<float>(Camera.ScrollSpeed);
   }
 }
 
-std::int32_t Speed() { return static_cast<std::int32_t>(ScrollSpeed); }
+std::int32_t Speed() { return static_cast<std::int32_t>(Camera.ScrollSpeed); }
 
 // The right and down limits: the world's extent less the view and one step.
 std::int32_t FarLimit(std::int32_t worldTenths, std::int32_t view, std::int32_t div) {
@@ -77,7 +81,8 @@ std::int32_t FarLimit(std::int32_t worldTenths, std::int32_t view, std::int32_t 
 }
 
 bool InInclude(const Element& e) {
-  return IncludeFirstObject >= 0 && e.ObjectIndex >= IncludeFirstObject && e.ObjectIndex <= IncludeLastObject;
+  return LevelObjects.IncludeFirstObject >= 0 && e.ObjectIndex >= LevelObjects.IncludeFirstObject &&
+         e.ObjectIndex <= LevelObjects.IncludeLastObject;
 }
 
 void Place(std::int32_t element, std::int32_t spriteSlot, std::int32_t frame, bool mirrored) {
@@ -99,19 +104,19 @@ void Place(std::int32_t element, std::int32_t spriteSlot, std::int32_t frame, bo
   }
   std::int32_t hotspot = -1;
   if (mirrored) {
-    x -= SpriteSlotCutOffsetX[frame];
+    x -= LevelResources.SpriteSlotCutOffsetX[frame];
     hotspot = frame;
     if (!InInclude(e) && e.DistanceKind == kDistanceLayer3) {
-      x += SpriteSlotHotspotX[frame];
-      y += SpriteSlotHotspotY[frame];
+      x += LevelResources.SpriteSlotHotspotX[frame];
+      y += LevelResources.SpriteSlotHotspotY[frame];
     }
   } else {
-    x += SpriteSlotCutOffsetX[frame];
+    x += LevelResources.SpriteSlotCutOffsetX[frame];
     if (InInclude(e)) hotspot = frame;
   }
-  y += SpriteSlotCutOffsetY[frame];
+  y += LevelResources.SpriteSlotCutOffsetY[frame];
   s->PlaceSpriteObject(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), e.Depth, SpriteSlotTable[frame],
-                       SpriteSlotBytes[frame], hotspot, mirrored);
+                       LevelResources.SpriteSlotBytes[frame], hotspot, mirrored);
 }
 
 std::int32_t EggBand(std::int32_t kind, const std::int16_t (&values)[3]) {
@@ -124,21 +129,21 @@ std::int32_t EggBand(std::int32_t kind, const std::int16_t (&values)[3]) {
 }  // namespace
 
 void ScrollCameraLeft() {
-  if (ScrollLockTicks > 0) return;
+  if (PlayState.ScrollLockTicks > 0) return;
   SetFrankState(3);
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = 0;
-  if (LevelTraits().phaseWalksRight && LevelPhase() != 0 && !PrePlayOverlay)
+  if (LevelTraits().phaseWalksRight && LevelPhase() != 0 && !PlayState.PrePlayOverlay)
     limit = SpriteObjectSettings.ScreenWidth == 640 ? 16000 : 16300;
   if (!(m->ScrollX >= static_cast<float>(m->DivX * Speed() + limit))) return Refused(kHintLeftUp);
   MoveLayersX(-1.0f, false);
-  CameraX -= 16 * Speed();
-  if (SightSway > 6) SightSway -= 6;
+  Camera.CameraX -= 16 * Speed();
+  if (BehaviourValues.SightTilt > 6) BehaviourValues.SightTilt -= 6;
 }
 
 void ScrollCameraRight() {
-  if (ScrollLockTicks > 0) return;
+  if (PlayState.ScrollLockTicks > 0) return;
   if (LevelTraits().menuBackground) {
     // The menu's living background moves in half steps and leaves the mascot alone.
     Layer* m = Main();
@@ -146,7 +151,7 @@ void ScrollCameraRight() {
         !(m->ScrollX / 10.0f <= static_cast<float>(FarLimit(m->WorldWidth, SpriteObjectSettings.ScreenWidth, m->DivX))))
       return;
     MoveLayersX(1.0f, true);
-    CameraX += 8;
+    Camera.CameraX += 8;
     return;
   }
   SetFrankState(4);
@@ -156,18 +161,18 @@ void ScrollCameraRight() {
   if (LevelTraits().phaseWalksRight && LevelPhase() == 0) limit = SpriteObjectSettings.ScreenWidth == 640 ? 1070 : 965;
   if (!(m->ScrollX / 10.0f <= static_cast<float>(limit))) return Refused(kHintRightDown);
   MoveLayersX(1.0f, false);
-  CameraX += 16 * Speed();
-  if (SightSway <= 180) SightSway += 6;
+  Camera.CameraX += 16 * Speed();
+  if (BehaviourValues.SightTilt <= 180) BehaviourValues.SightTilt += 6;
   if (LevelTraits().phaseWalksRight && LevelPhase() == 2 &&
       m->ScrollX > (SpriteObjectSettings.ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
     PlayState.*LevelTraits().phase = 3;
-    PhaseWaitTicks = 0;
+    LevelRules.PhaseWaitTicks = 0;
     GetPlayHooks().clear_level_phase_timer();
   }
 }
 
 void ScrollCameraUp() {
-  if (ScrollLockTicks > 0) return;
+  if (PlayState.ScrollLockTicks > 0) return;
   Layer* m = Main();
   if (!m) return;
   const std::int32_t limit = LevelTraits().phaseClimbs && LevelPhase() == 0 ? 4500 : m->DivY * Speed();
@@ -175,24 +180,24 @@ void ScrollCameraUp() {
     Refused(kHintLeftUp);
     if (LevelTraits().phaseClimbs && LevelPhase() == 2) {
       PlayState.*LevelTraits().phase = 3;
-      PhaseWaitTicks = 0;
+      LevelRules.PhaseWaitTicks = 0;
       GetPlayHooks().clear_level_phase_timer();
     }
     return;
   }
   MoveLayersY(-1.0f);
-  CameraY -= 16 * Speed();
+  Camera.CameraY -= 16 * Speed();
 }
 
 void ScrollCameraDown() {
-  if (ScrollLockTicks > 0) return;
-  if (LevelTraits().phaseClimbs && LevelPhase() != 0 && !PrePlayOverlay) return;
+  if (PlayState.ScrollLockTicks > 0) return;
+  if (LevelTraits().phaseClimbs && LevelPhase() != 0 && !PlayState.PrePlayOverlay) return;
   Layer* m = Main();
   if (!m) return;
   if (!(m->ScrollY / 10.0f <= static_cast<float>(FarLimit(m->WorldHeight, SpriteObjectSettings.ScreenHeight, m->DivY))))
     return Refused(kHintRightDown);
   MoveLayersY(1.0f);
-  CameraY += 16 * Speed();
+  Camera.CameraY += 16 * Speed();
 }
 
 void WorldToScreen(float x, float y, std::int32_t depth, std::int32_t* sx, std::int32_t* sy) {
@@ -200,18 +205,18 @@ void WorldToScreen(float x, float y, std::int32_t depth, std::int32_t* sx, std::
   const Layer* m = Main();
   const float mx = m ? m->ScrollX / 10.0f : 0.0f, my = m ? m->ScrollY / 10.0f : 0.0f;
   if (sx)
-    *sx = static_cast<std::int32_t>((x - static_cast<float>(CameraX)) * f +
+    *sx = static_cast<std::int32_t>((x - static_cast<float>(Camera.CameraX)) * f +
                                     static_cast<float>(SpriteObjectSettings.ScreenWidth / 2) + mx);
   if (sy)
-    *sy = static_cast<std::int32_t>((y - static_cast<float>(CameraY)) * f +
+    *sy = static_cast<std::int32_t>((y - static_cast<float>(Camera.CameraY)) * f +
                                     static_cast<float>(SpriteObjectSettings.ScreenHeight / 2) + my);
 }
 
 void SpriteToWorld(std::int32_t spriteSlot, std::int32_t depth, std::int32_t* x, std::int32_t* y) {
   const SpriteObject* s = spriteSlot >= 0 && spriteSlot < kSpriteObjectCount ? SpriteObjectTable[spriteSlot] : nullptr;
   if (!s) {
-    if (x) *x = CameraX;
-    if (y) *y = CameraY;
+    if (x) *x = Camera.CameraX;
+    if (y) *y = Camera.CameraY;
     return;
   }
   std::int32_t wx = 0, wy = 0;
@@ -234,7 +239,7 @@ void NearestStandPoint(std::int32_t x, std::int32_t, std::int32_t* index, std::i
   }
   const std::int32_t point = best >= 0 ? best : 0;
   if (offset) *offset = StandPoints[point][0] - x;
-  if (index) *index = best >= 0 && bestDistance <= LevelMaxChDist ? best : -1;
+  if (index) *index = best >= 0 && bestDistance <= LevelObjects.Params.MaxChDist ? best : -1;
 }
 
 void PlaceElementSprite(std::int32_t element, std::int32_t, std::int32_t spriteSlot, std::int32_t frame) {
@@ -245,8 +250,8 @@ void PlaceElementSpriteMirrored(std::int32_t element, std::int32_t, std::int32_t
   Place(element, spriteSlot, frame, true);
 }
 
-std::int32_t EggDamage(std::int32_t kind) { return EggBand(kind, LevelEggPower); }
-std::int32_t EggPenalty(std::int32_t kind) { return EggBand(kind, LevelEggPoints); }
+std::int32_t EggDamage(std::int32_t kind) { return EggBand(kind, LevelObjects.Params.EggPower); }
+std::int32_t EggPenalty(std::int32_t kind) { return EggBand(kind, LevelObjects.Params.EggPoints); }
 
 void UpdateCameraFollow() {
   const Layer* m = Main();
@@ -270,7 +275,7 @@ constexpr std::uint8_t kLeftShift = 0x2A;
 
 // A binding of 6 or more is a key (its scan code in bits 8 to 15); below, a mouse button (1 left, else right).
 bool BindingHeld(int index) {
-  const std::uint32_t v = GameOptions.bindings[index];
+  const std::uint32_t v = WorldOptions.GameOptions.bindings[index];
   if (v >= 6) return KeyDown(static_cast<std::uint8_t>((v >> 8) & 0xFF)) != 0;
   if (v == 0) return false;
   return (InputLayer.MouseButtons & (v == 1 ? 1u : 2u)) != 0;
@@ -279,10 +284,10 @@ bool BindingHeld(int index) {
 }  // namespace
 
 void MoveCrosshairByKeys() {
-  if (!KeyAimAllowed && !KeyDown(kLeftShift)) return;
+  if (!LevelRules.KeyAimAllowed && !KeyDown(kLeftShift)) return;
   const bool left = BindingHeld(option_key::kAimLeft), right = BindingHeld(option_key::kAimRight);
   const bool up = BindingHeld(option_key::kAimUp), down = BindingHeld(option_key::kAimDown);
-  if (Level10Phase == 2 || Level11Phase == 2) return;
+  if (PlayState.Level10Phase == 2 || PlayState.Level11Phase == 2) return;
   if (left || InputLayer.MouseX < 60) {
     ScrollCameraLeft();
     if (InputLayer.MouseX < 30) ScrollCameraLeft();
@@ -296,11 +301,11 @@ void MoveCrosshairByKeys() {
 }
 
 void UpdateCameraShake() {
-  if (!QuakeActive) return;
-  const std::int32_t a = 40 - std::abs(QuakeTicks - 40);
+  if (!BehaviourValues.QuakeActive) return;
+  const std::int32_t a = 40 - std::abs(BehaviourValues.QuakeTicks - 40);
   const int times = a >= 21 ? 2 : 1;
   for (int i = 0; i < times; ++i) {
-    switch (LogicTick % 12) {
+    switch (PlayState.LogicTick % 12) {
       case 0: ScrollCameraRight(); break;
       case 3: ScrollCameraLeft(); break;
       case 6: ScrollCameraDown(); break;
@@ -308,7 +313,7 @@ void UpdateCameraShake() {
       default: break;
     }
   }
-  if (--QuakeTicks < 0) QuakeActive = 0;
+  if (--BehaviourValues.QuakeTicks < 0) BehaviourValues.QuakeActive = 0;
 }
 
 void ResetCamera() { Camera = CameraValues{}; }

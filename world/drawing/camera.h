@@ -12,12 +12,6 @@ struct CameraValues {
   std::int16_t PrePlayScrollHint = 0;  // refused step behind the pre-play overlay: 2 left/up, 1 right/down
 };
 extern CameraValues Camera;
-// The values under their own names.
-inline std::int32_t& CameraX = Camera.CameraX;
-inline std::int32_t& CameraY = Camera.CameraY;
-inline std::uint32_t& ScrollSpeed = Camera.ScrollSpeed;
-inline std::int16_t& PrePlayScrollHint = Camera.PrePlayScrollHint;
-extern std::int32_t& SightSway;  // the behaviour engine's SightTilt; the horizontal steps move it by 6
 
 constexpr int kStandPointCount = 8;
 extern const std::int16_t StandPoints[kStandPointCount][2];

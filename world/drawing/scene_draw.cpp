@@ -58,12 +58,12 @@ State g;
 // An element a pass may still draw this frame.
 SpriteObject* Candidate(std::int32_t slot) {
   const Element& e = ElementTable[slot];
-  if (e.ActorDefIndex < 0 || !e.Active || DrawnThisFrame[slot]) return nullptr;
+  if (e.ActorDefIndex < 0 || !e.Active || SceneDraw.DrawnThisFrame[slot]) return nullptr;
   return SpriteOf(e);
 }
 
 void DrawOne(std::int32_t slot, SpriteObject* o) {
-  DrawnThisFrame[slot] = 1;
+  SceneDraw.DrawnThisFrame[slot] = 1;
   o->DrawSpriteObject();
   if (o->visible) AddToHitOrder(slot);
 }
@@ -98,7 +98,7 @@ std::int32_t SortKeyOf(Element& e, const SpriteObject& o, std::int32_t layerY) {
 
 const Image8* HolePicture(std::int32_t p, std::size_t* bytes) {
   if (p < 0 || p >= kHoleFrameCount) return nullptr;
-  const auto* img = reinterpret_cast<const Image8*>(HoleFrames[p]);
+  const auto* img = reinterpret_cast<const Image8*>(SharedResources.HoleFrames[p]);
   if (img->width == 0 || img->height == 0 || Image8::BytesFor(img->width, img->height) > kHoleFrameBytes)
     return nullptr;
   *bytes = kHoleFrameBytes;
@@ -168,8 +168,8 @@ void BurnScorch(SceneryDecal& d) {
 // The view rectangle of the layer's picture darkened or lit by the picture's mask.
 void DrawLayerShadow(std::int32_t L, std::int32_t lx, std::int32_t ly) {
   const Layer& l = LayerTable[L];
-  const std::uint8_t* pic = LayerPictures[L];
-  const std::uint32_t len = LayerPictureBytes[L];
+  const std::uint8_t* pic = Layers.LayerPictures[L];
+  const std::uint32_t len = Layers.LayerPictureBytes[L];
   if (l.PictureKind != kLayerMaskRows && l.PictureKind != kLayerMaskColumns) return;
   if (!pic || l.WholeImageOffset == 0 || l.WholeImageOffset >= len) return;
   const std::uint8_t* mask = pic + l.WholeImageOffset;
@@ -210,11 +210,11 @@ void DrawLayerShadow(std::int32_t L, std::int32_t lx, std::int32_t ly) {
 }
 
 bool GaugeShown(int i) {
-  if (EnergyGauge[i] <= 0) return false;
-  if (i == 2) return ThirdGaugeShown != 0;
+  if (BehaviourValues.EnergyGauge[i] <= 0) return false;
+  if (i == 2) return BehaviourValues.ThirdGaugeShown != 0;
   if (i == 4) {
-    if (BossGaugeWatched < 0 || BossGaugeWatched >= ElementLimit()) return false;
-    const std::int16_t anim = ElementTable[BossGaugeWatched].FlyFrame;
+    if (SceneDraw.BossGaugeWatched < 0 || SceneDraw.BossGaugeWatched >= ElementLimit()) return false;
+    const std::int16_t anim = ElementTable[SceneDraw.BossGaugeWatched].FlyFrame;
     return anim >= 5 && anim <= 7;
   }
   return true;
@@ -238,8 +238,9 @@ void DrawMeter(const SpriteObject& o, std::int32_t x, std::int32_t y) {
 void SetBarPercentHook(SetBarPercentFn hook) { g.setBarPercent = hook; }
 
 void AddToHitOrder(std::int32_t slot) {
-  if (HitOrderCount < 0 || HitOrderCount >= kHitOrderSize || slot < 0 || slot >= kElementCount) return;
-  HitOrderList[HitOrderCount++] = static_cast<std::uint16_t>(slot);
+  if (SceneDraw.HitOrderCount < 0 || SceneDraw.HitOrderCount >= kHitOrderSize || slot < 0 || slot >= kElementCount)
+    return;
+  SceneDraw.HitOrderList[SceneDraw.HitOrderCount++] = static_cast<std::uint16_t>(slot);
 }
 
 void BlitClipped(std::int32_t slot, std::int32_t layerX, std::int32_t layerY, std::int32_t tileX, std::int32_t tileY,
@@ -312,7 +313,7 @@ void DrawLayerDecals(std::int32_t, std::int32_t layer) {
   const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
   SpriteObjectSettings.SoftwareSpriteMode = 1;
   const Layer* l = layer >= 0 && layer < LayerLimit() ? &LayerTable[layer] : nullptr;
-  for (SceneryDecal& d : SceneryDecals) {
+  for (SceneryDecal& d : Shots.SceneryDecals) {
     if (!d.used || d.layer != layer || !l) continue;
     const std::int32_t p = std::min(d.stage, 8);
     const std::int32_t moveX = Trunc((float(d.layerX) - l->ScrollX) / 10.0f);
@@ -324,33 +325,34 @@ void DrawLayerDecals(std::int32_t, std::int32_t layer) {
       if (!d.burnt) BurnScorch(d);
     }
     // Splash marks have no pictures of their own: they only age and retire.
-    if ((LogicTick % 6 == 0 || d.shotgun) && d.stage >= 8) d.used = 0;
+    if ((PlayState.LogicTick % 6 == 0 || d.shotgun) && d.stage >= 8) d.used = 0;
   }
   SpriteObjectSettings.SoftwareSpriteMode = software;
 }
 
 void AgeDecals() {
-  if (LogicTick % 6 != 0) return;
-  for (SceneryDecal& d : SceneryDecals)
+  if (PlayState.LogicTick % 6 != 0) return;
+  for (SceneryDecal& d : Shots.SceneryDecals)
     if (d.used) ++d.stage;
 }
 
 void DrawBossGauges() {
   const LevelTraitRow& level = LevelTraits();
-  if (level.bossGaugeCount == 0 || LevelPhase() != 4 || PrePlayOverlay) return;
+  if (level.bossGaugeCount == 0 || LevelPhase() != 4 || PlayState.PrePlayOverlay) return;
   const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
   const bool lock = !software && !DisplayManager.DrawTargetPixels;
   if (lock && LockDrawTarget() != 0) return;
   SpriteObjectSettings.SoftwareSpriteMode = 1;
-  const Layer* main = MainLayer >= 0 && MainLayer < LayerLimit() ? &LayerTable[MainLayer] : nullptr;
+  const Layer* main =
+      Layers.MainLayer >= 0 && Layers.MainLayer < LayerLimit() ? &LayerTable[Layers.MainLayer] : nullptr;
   const std::int32_t mx = main ? Trunc(main->ScrollX / 10.0f) : 0, my = main ? Trunc(main->ScrollY / 10.0f) : 0;
   for (int i = 0; i < level.bossGaugeCount && i < kBossGaugeCount; ++i) {
     if (!GaugeShown(i)) continue;
-    if (g.setBarPercent) g.setBarPercent(i, EnergyGauge[i]);
+    if (g.setBarPercent) g.setBarPercent(i, BehaviourValues.EnergyGauge[i]);
     const std::int32_t x = level.bossGauges[i].x - mx;
     const std::int32_t y = level.bossGauges[i].y - (level.bossGaugesScrollY ? my : 0);
-    if (MeterSprites[i]) DrawMeter(*MeterSprites[i], x, y);
-    EnergyGauge[i] = 0;
+    if (RoundPrep.MeterSprites[i]) DrawMeter(*RoundPrep.MeterSprites[i], x, y);
+    BehaviourValues.EnergyGauge[i] = 0;
   }
   SpriteObjectSettings.SoftwareSpriteMode = software;
   if (lock) UnlockDrawTarget();
@@ -375,8 +377,8 @@ bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spr
   const std::size_t scratch = std::min<std::size_t>(a.animPlayer.UnpackSize(), frame_anim::kMaxOwnScratch);
   if (g.animScratch.size() < scratch) g.animScratch.resize(scratch);
   const std::size_t units = std::size_t(s.pitch) * std::size_t(std::max(o.surfaceHeight, 0));
-  const int r = DecodeFrameAnim(&a.animPlayer, SpriteSlotTable[animSlot], SpriteSlotBytes[animSlot], 0, 0, s.pitch,
-                                s.pixels, units, g.animScratch.data(), g.animScratch.size());
+  const int r = DecodeFrameAnim(&a.animPlayer, SpriteSlotTable[animSlot], LevelResources.SpriteSlotBytes[animSlot], 0,
+                                0, s.pitch, s.pixels, units, g.animScratch.data(), g.animScratch.size());
   s.UnlockSurface();
   return r != 0;
 }
@@ -390,10 +392,11 @@ bool StepElementFrameAnim(std::int32_t slot) {
 void DrawGameScene() {
   const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
   if (!software) UnlockDrawTarget();
-  const bool withShadow =
-      DetailLayerShadows && (DetailShadowsWhileScrolling || (CameraX == LastCameraX && CameraY == LastCameraY));
-  std::memset(DrawnThisFrame, 0, std::size_t(ElementLimit()));
-  HitOrderCount = 0;
+  const bool withShadow = SceneDraw.DetailLayerShadows &&
+                          (SceneDraw.DetailShadowsWhileScrolling ||
+                           (Camera.CameraX == SceneDraw.LastCameraX && Camera.CameraY == SceneDraw.LastCameraY));
+  std::memset(SceneDraw.DrawnThisFrame, 0, std::size_t(ElementLimit()));
+  SceneDraw.HitOrderCount = 0;
   const std::int32_t n = LayerLimit();
   const auto depthOf = [n](std::int32_t L) { return L >= n ? 0 : LayerTable[L].Depth; };
   const bool decals = !LevelTraits().noHoleMarks;
@@ -404,7 +407,7 @@ void DrawGameScene() {
     const std::int32_t d = depthOf(L), next = depthOf(L + 1);
     if (L < n - 1 && d != next) {
       DrawElementsBySortKey(d, Trunc(LayerTable[L].ScrollY / 10.0f));
-      if (SmokeRegistered) DrawParticles(d, next + 1);
+      if (BehaviourValues.SmokeRegistered) DrawParticles(d, next + 1);
       DrawElementsByDepth(d, next + 1);
     }
     if (decals) {
@@ -412,7 +415,7 @@ void DrawGameScene() {
       DrawLayerDecals(0, L);
       if (!software) UnlockDrawTarget();
     }
-    if (SnowRegistered)
+    if (BehaviourValues.SnowRegistered)
       for (int s = 0; s < kSnowLayerCount; ++s)
         if (SnowLayerDepth[s] <= d && SnowLayerDepth[s] > next + 1) DrawSnowLayer(s);
   }
@@ -420,12 +423,12 @@ void DrawGameScene() {
   if (n > 0) {
     const std::int32_t front = depthOf(n - 1);
     DrawLayerElements(front);
-    if (SmokeRegistered) DrawParticles(front, 0);
+    if (BehaviourValues.SmokeRegistered) DrawParticles(front, 0);
     DrawElementsByDepth(front, 0);
   }
   if (!software) LockDrawTarget();
-  LastCameraX = CameraX;
-  LastCameraY = CameraY;
+  SceneDraw.LastCameraX = Camera.CameraX;
+  SceneDraw.LastCameraY = Camera.CameraY;
 }
 
 void ResetSceneDraw() {

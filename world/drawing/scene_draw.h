@@ -25,15 +25,6 @@ struct SceneDrawValues {
   std::int32_t BossGaugeWatched = -1;
 };
 extern SceneDrawValues SceneDraw;
-// The values under their own names.
-inline std::uint16_t (&HitOrderList)[kHitOrderSize] = SceneDraw.HitOrderList;
-inline std::int16_t& HitOrderCount = SceneDraw.HitOrderCount;
-inline std::uint8_t (&DrawnThisFrame)[kElementCount] = SceneDraw.DrawnThisFrame;
-inline std::int32_t& LastCameraX = SceneDraw.LastCameraX;
-inline std::int32_t& LastCameraY = SceneDraw.LastCameraY;
-inline std::uint8_t& DetailLayerShadows = SceneDraw.DetailLayerShadows;
-inline std::uint8_t& DetailShadowsWhileScrolling = SceneDraw.DetailShadowsWhileScrolling;
-inline std::int32_t& BossGaugeWatched = SceneDraw.BossGaugeWatched;
 
 // The shell redraws a boss gauge's meter picture (gauge 0..4) for a percent.
 using SetBarPercentFn = void (*)(std::int32_t gauge, std::int32_t percent);
@@ -71,6 +62,6 @@ inline std::int32_t Trunc(double v) {
   if (!(v < 2147483647.0)) return INT32_MAX;
   return static_cast<std::int32_t>(v);
 }
-inline std::int32_t ElementLimit() { return std::clamp(ElementCount, 0, kElementCount); }
-inline std::int32_t LayerLimit() { return std::clamp(LayerCount, 0, kLayerCount); }
+inline std::int32_t ElementLimit() { return std::clamp(Elements.ElementCount, 0, kElementCount); }
+inline std::int32_t LayerLimit() { return std::clamp(Layers.LayerCount, 0, kLayerCount); }
 }  // namespace scene

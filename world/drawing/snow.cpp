@@ -26,7 +26,7 @@ SpriteObject* ObjectAt(std::int32_t slot) {
 // Places the shared object with a sprite slot's frame, no hotspot, not mirrored, and draws it.
 void PlaceAndDraw(SpriteObject* o, std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t frame) {
   if (frame < 0 || frame >= kSpriteSlotCount || !SpriteSlotTable[frame]) return;
-  o->PlaceSpriteObject(x, y, depth, SpriteSlotTable[frame], SpriteSlotBytes[frame], -1, false);
+  o->PlaceSpriteObject(x, y, depth, SpriteSlotTable[frame], LevelResources.SpriteSlotBytes[frame], -1, false);
   o->DrawSpriteObject();
 }
 
@@ -38,18 +38,18 @@ void Hide(SpriteObject* o) { o->visible = 0; }
 
 void InitSnow() {
   const bool menu = LevelTraits().menuBackground;
-  SnowFlakeCount[0] = menu ? 150 : 300;
-  SnowFlakeCount[1] = SnowFlakeCount[2] = menu ? 75 : 150;
+  Snow.SnowFlakeCount[0] = menu ? 150 : 300;
+  Snow.SnowFlakeCount[1] = Snow.SnowFlakeCount[2] = menu ? 75 : 150;
   for (int s = 0; s < kSnowLayerCount; ++s) {
     const std::int32_t d = SnowLayerDepth[s];
-    SnowMinX[s] = ProjectByDepthXMin(10, d);
-    SnowMaxX[s] = ProjectByDepthXMax(10, d);
-    SnowMinY[s] = ProjectByDepthYMin(10, d) - 100;
-    SnowMaxY[s] = ProjectByDepthYMax(10, d);
-    for (int i = 0; i < SnowFlakeCount[s]; ++i) {
-      SnowFlake& f = SnowLayer[s].flakes[i];
+    Snow.SnowMinX[s] = ProjectByDepthXMin(10, d);
+    Snow.SnowMaxX[s] = ProjectByDepthXMax(10, d);
+    Snow.SnowMinY[s] = ProjectByDepthYMin(10, d) - 100;
+    Snow.SnowMaxY[s] = ProjectByDepthYMax(10, d);
+    for (int i = 0; i < Snow.SnowFlakeCount[s]; ++i) {
+      SnowFlake& f = Snow.SnowLayer[s].flakes[i];
       f.x = kSnowFlakeOff;
-      f.y = RandBelow(2 * SnowMaxY[s]) - SnowMaxY[s];
+      f.y = RandBelow(2 * Snow.SnowMaxY[s]) - Snow.SnowMaxY[s];
       f.fall = static_cast<std::int16_t>(2 + os::Rand() % 3);
       f.sway = static_cast<std::int16_t>(os::Rand() % 20);
       f.gust = 0;
@@ -57,49 +57,49 @@ void InitSnow() {
       f.phase = static_cast<std::int16_t>(os::Rand() % 360);
     }
   }
-  SnowTick = 0;
+  Snow.SnowTick = 0;
   for (int v = 0; v < kSineTableSize; ++v)
-    SnowSineTable[v] = static_cast<std::int32_t>(10.0 * std::sin(static_cast<double>(v) * 3.14 / 180.0));
+    Snow.SnowSineTable[v] = static_cast<std::int32_t>(10.0 * std::sin(static_cast<double>(v) * 3.14 / 180.0));
 }
 
 void DrawSnowLayer(std::int32_t s) {
   if (s < 0 || s >= kSnowLayerCount) return;
-  SpriteObject* o = ObjectAt(SnowSprite);
+  SpriteObject* o = ObjectAt(BehaviourValues.SnowSprite);
   const std::uint8_t shadows = SpriteObjectSettings.ShadowsEnabled;
   SpriteObjectSettings.ShadowsEnabled = 0;
-  const bool still = MenuOverlay || ScrollLockTicks > 0;
+  const bool still = PlayState.MenuOverlay || PlayState.ScrollLockTicks > 0;
   const std::int32_t gustStep = s == 2 ? 10 : 15;
-  const std::int32_t gust = 4 * SnowSineTable[(SnowTick / gustStep) % kSineTableSize] - 20;
-  const std::int32_t maxX = SnowMaxX[s], maxY = SnowMaxY[s];
-  for (int i = 0; i < SnowFlakeCount[s] && i < kSnowFlakeRoom; ++i) {
-    SnowFlake& f = SnowLayer[s].flakes[i];
-    if (o) PlaceAndDraw(o, f.x / 10, f.y, SnowLayerDepth[s], SnowFrame + s);
+  const std::int32_t gust = 4 * Snow.SnowSineTable[(Snow.SnowTick / gustStep) % kSineTableSize] - 20;
+  const std::int32_t maxX = Snow.SnowMaxX[s], maxY = Snow.SnowMaxY[s];
+  for (int i = 0; i < Snow.SnowFlakeCount[s] && i < kSnowFlakeRoom; ++i) {
+    SnowFlake& f = Snow.SnowLayer[s].flakes[i];
+    if (o) PlaceAndDraw(o, f.x / 10, f.y, SnowLayerDepth[s], BehaviourValues.SnowFrame + s);
     if (still) continue;
     f.y += f.fall;
     if (f.y > maxY) {
-      if (SnowFalling) {
-        f.x = ((RandBelow(2 * maxX) - maxX) - SnowShiftX) * SnowFactorX;
+      if (Snow.SnowFalling) {
+        f.x = ((RandBelow(2 * maxX) - maxX) - Snow.SnowShiftX) * Snow.SnowFactorX;
         f.x += LevelTraits().snowShiftX;
       } else {
         f.x = kSnowFlakeOff;
       }
-      f.y = SnowMinY[s];
+      f.y = Snow.SnowMinY[s];
     }
-    f.x += f.sway + SnowWind + f.gust;
-    f.sway = static_cast<std::int16_t>(SnowSineTable[(SnowTick + f.phase) % kSineTableSize]);
+    f.x += f.sway + Snow.SnowWind + f.gust;
+    f.sway = static_cast<std::int16_t>(Snow.SnowSineTable[(Snow.SnowTick + f.phase) % kSineTableSize]);
     f.gust = static_cast<std::int16_t>(gust);
   }
-  if (!still) ++SnowTick;
+  if (!still) ++Snow.SnowTick;
   if (o) Hide(o);
   SpriteObjectSettings.ShadowsEnabled = shadows;
 }
 
 void ClearParticles() {
-  for (Particle& p : Particles) p.life = -1;
+  for (Particle& p : Snow.Particles) p.life = -1;
 }
 
 void AddParticle(std::int32_t x, std::int32_t y, std::int32_t depth, bool exact, std::int32_t vx, std::int32_t vy) {
-  for (Particle& p : Particles) {
+  for (Particle& p : Snow.Particles) {
     if (p.life != -1) continue;
     p.x = x;
     p.y = y;
@@ -116,11 +116,11 @@ void AddParticle(std::int32_t x, std::int32_t y, std::int32_t depth, bool exact,
 }
 
 void MoveParticles() {
-  if (MenuOverlay) return;
-  for (Particle& p : Particles) {
+  if (PlayState.MenuOverlay) return;
+  for (Particle& p : Snow.Particles) {
     if (p.life < 0) continue;
     const std::int32_t r = 5 + os::Rand() % 5;
-    if (LogicTick % static_cast<std::uint64_t>(r) == 0) --p.life;
+    if (PlayState.LogicTick % static_cast<std::uint64_t>(r) == 0) --p.life;
     p.y += p.vy / 10;
     if (p.vy > -20) --p.vy;
     p.x += p.vx / 10;
@@ -132,12 +132,12 @@ void MoveParticles() {
 }
 
 void DrawParticles(std::int32_t farDepth, std::int32_t nearDepth) {
-  SpriteObject* o = ObjectAt(SmokeSprite);
+  SpriteObject* o = ObjectAt(BehaviourValues.SmokeSprite);
   if (!o) return;
   bool drew = false;
-  for (const Particle& p : Particles) {
+  for (const Particle& p : Snow.Particles) {
     if (p.life < 0 || p.depth < nearDepth || p.depth > farDepth) continue;
-    const std::int32_t frame = SmokeFrame + 9 - p.life + (p.depth > 60 ? 11 : 0);
+    const std::int32_t frame = BehaviourValues.SmokeFrame + 9 - p.life + (p.depth > 60 ? 11 : 0);
     PlaceAndDraw(o, p.x, p.y, p.depth, frame);
     drew = true;
   }

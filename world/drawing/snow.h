@@ -51,20 +51,6 @@ struct SnowValues {
   Particle Particles[kParticleCount]{};
 };
 extern SnowValues Snow;
-// The values under their own names.
-inline SnowLayerRecord (&SnowLayer)[kSnowLayerCount] = Snow.SnowLayer;
-inline std::int32_t (&SnowFlakeCount)[kSnowLayerCount] = Snow.SnowFlakeCount;
-inline std::int32_t (&SnowMinX)[kSnowLayerCount] = Snow.SnowMinX;
-inline std::int32_t (&SnowMaxX)[kSnowLayerCount] = Snow.SnowMaxX;
-inline std::int32_t (&SnowMinY)[kSnowLayerCount] = Snow.SnowMinY;
-inline std::int32_t (&SnowMaxY)[kSnowLayerCount] = Snow.SnowMaxY;
-inline std::int32_t (&SnowSineTable)[kSineTableSize] = Snow.SnowSineTable;
-inline std::int32_t& SnowTick = Snow.SnowTick;
-inline std::uint8_t& SnowFalling = Snow.SnowFalling;
-inline std::int32_t& SnowWind = Snow.SnowWind;
-inline std::int32_t& SnowShiftX = Snow.SnowShiftX;
-inline std::int32_t& SnowFactorX = Snow.SnowFactorX;
-inline Particle (&Particles)[kParticleCount] = Snow.Particles;
 
 void InitSnow();
 // Draws one layer's flakes and, unless a menu overlays the scene or the scroll lock runs, moves them.

@@ -22,7 +22,7 @@ constexpr int kBeyondTableCode = 1010;
 // The current record, or the end of the program when no NAME opened one.
 ComboDef& Current(int index, const char* keyword) {
   if (index < 0) FatalContentError(keyword, "COMBO line before NAME", kBeyondTableCode);
-  return ComboDefs[index];
+  return ComboDefTables.ComboDefs[index];
 }
 
 void ReadMembers(ScriptReader& r, int index) {
@@ -45,7 +45,7 @@ void ReadMembers(ScriptReader& r, int index) {
 }  // namespace
 
 void LoadComboSection(int member) {
-  ComboCount = 0;
+  ComboDefTables.ComboCount = 0;
   if (!SeekScriptSection(member, "[COMBO]")) return;
   const LevelSectionLinks& links = GetLevelSectionLinks();
   ScriptReader r(member);
@@ -59,7 +59,7 @@ void LoadComboSection(int member) {
       char name[kScriptTokenSize];
       r.UpperWord(name);
       if (index + 1 >= kComboDefCount) FatalContentError(name, "Too many COMBO entries", kBeyondTableCode);
-      ComboDef& c = ComboDefs[++index];
+      ComboDef& c = ComboDefTables.ComboDefs[++index];
       c = ComboDef{};  // a line the entry leaves out never keeps an older level's value
       const std::size_t n = std::min(std::strlen(name), sizeof c.Name - 1);
       std::memcpy(c.Name, name, n);
@@ -103,11 +103,11 @@ void LoadComboSection(int member) {
       c.SoundParam2 = FitU16(b, keyword);
     }
   }
-  ComboCount = index + 1;
+  ComboDefTables.ComboCount = index + 1;
 }
 
 void LoadBackgroundSfxSection(int member) {
-  BackgroundSfxCount = 0;
+  ComboDefTables.BackgroundSfxCount = 0;
   if (!SeekScriptSection(member, "[BKG_RND_SFX]")) return;
   ScriptReader r(member);
   char word[kScriptTokenSize];
@@ -119,15 +119,15 @@ void LoadBackgroundSfxSection(int member) {
     r.Int(volume);
     r.Int(x);
     r.Int(width);
-    if (BackgroundSfxCount >= kBackgroundSfxCount)
+    if (ComboDefTables.BackgroundSfxCount >= kBackgroundSfxCount)
       FatalContentError(word, "Too many background sounds", kBeyondTableCode);
     os::AsciiUpperInPlace(word);
-    BackgroundSfxRecord& s = BackgroundSfx[BackgroundSfxCount];
+    BackgroundSfxRecord& s = ComboDefTables.BackgroundSfx[ComboDefTables.BackgroundSfxCount];
     s.SoundId = GetLevelSectionLinks().load_sound(Paks.LevelPak, word);
     s.Volume = FitI16(volume, word);
     s.PosX = FitI16(x, word);
     s.Width = FitI16(width, word);
-    ++BackgroundSfxCount;
+    ++ComboDefTables.BackgroundSfxCount;
   }
 }
 

@@ -37,11 +37,6 @@ struct ComboDefValues {
   std::int32_t BackgroundSfxCount = 0;
 };
 extern ComboDefValues ComboDefTables;
-// The values under their own names.
-inline ComboDef (&ComboDefs)[kComboDefCount] = ComboDefTables.ComboDefs;
-inline std::int32_t& ComboCount = ComboDefTables.ComboCount;
-inline BackgroundSfxRecord (&BackgroundSfx)[kBackgroundSfxCount] = ComboDefTables.BackgroundSfx;
-inline std::int32_t& BackgroundSfxCount = ComboDefTables.BackgroundSfxCount;
 
 // Reads [COMBO] of the open level script; the elements must exist. Without the
 // section ComboCount is 0.

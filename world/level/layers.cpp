@@ -58,16 +58,16 @@ std::int32_t Fit(std::int64_t v, const char* layer) {
 }  // namespace
 
 void LoadLayersSection(int script) {
-  LayerCount = 0;
+  Layers.LayerCount = 0;
   if (!SeekScriptSection(script, "[LAYERS]")) return;
   ScriptReader r(script);
   std::int32_t gx = 0, gy = 0;
-  r.Int(MainLayer, "[LAYERS]");
+  r.Int(Layers.MainLayer, "[LAYERS]");
   r.Int(gx, "[LAYERS]");
   r.Int(gy, "[LAYERS]");
 
   std::int32_t mainWidth = 25600, mainHeight = 7200;
-  if (std::strstr(LevelPakName, "20")) {
+  if (std::strstr(LevelLoad.LevelPakName, "20")) {
     mainWidth = 10870;
     if (SpriteObjectSettings.ScreenWidth == 640) {
       gx = 45;
@@ -76,11 +76,11 @@ void LoadLayersSection(int script) {
       gx = 30;
       gy = 10;
     }
-  } else if (std::strstr(LevelPakName, "11")) {
+  } else if (std::strstr(LevelLoad.LevelPakName, "11")) {
     mainWidth = 8000;
     mainHeight = 22400;
     if (SpriteObjectSettings.ScreenWidth == 640) gx = 16;
-  } else if (std::strstr(LevelPakName, "12")) {
+  } else if (std::strstr(LevelLoad.LevelPakName, "12")) {
     mainWidth = 11160;
   }
 
@@ -89,10 +89,10 @@ void LoadLayersSection(int script) {
   for (auto& layer : LayerTable) layer.Depth = 0;
   // The next header ends the layers; so does EOF, which names no picture.
   while (word[0] && word[0] != '[' && std::strcmp(word, "EOF") != 0) {
-    if (LayerCount >= kLayerCount) FatalContentError("Za duzo layerow", word, kTooManyLayersCode);
-    const std::int32_t n = LayerCount;
+    if (Layers.LayerCount >= kLayerCount) FatalContentError("Za duzo layerow", word, kTooManyLayersCode);
+    const std::int32_t n = Layers.LayerCount;
     Layer& L = LayerTable[n];
-    std::snprintf(LayerPictureNames[n], kLayerNameSize, "%.31s", word);
+    std::snprintf(Layers.LayerPictureNames[n], kLayerNameSize, "%.31s", word);
     r.UpperWord(word);
     r.UpperWord(b);
     FreeMask(L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
@@ -103,35 +103,35 @@ void LoadLayersSection(int script) {
       r.UpperWord(b);
       if (std::strcmp(word, "METALMASK") == 0) {
         LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
-        r.Int(L.DivX, LayerPictureNames[n]);
-        r.Int(L.DivY, LayerPictureNames[n]);
+        r.Int(L.DivX, Layers.LayerPictureNames[n]);
+        r.Int(L.DivY, Layers.LayerPictureNames[n]);
       } else {
-        L.DivX = ScriptInt(word, LayerPictureNames[n]);
-        L.DivY = ScriptInt(b, LayerPictureNames[n]);
+        L.DivX = ScriptInt(word, Layers.LayerPictureNames[n]);
+        L.DivY = ScriptInt(b, Layers.LayerPictureNames[n]);
       }
     } else if (std::strcmp(word, "METALMASK") == 0) {
       LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
-      r.Int(L.DivX, LayerPictureNames[n]);
-      r.Int(L.DivY, LayerPictureNames[n]);
+      r.Int(L.DivX, Layers.LayerPictureNames[n]);
+      r.Int(L.DivY, Layers.LayerPictureNames[n]);
     } else {
-      L.DivX = ScriptInt(word, LayerPictureNames[n]);
-      L.DivY = ScriptInt(b, LayerPictureNames[n]);
+      L.DivX = ScriptInt(word, Layers.LayerPictureNames[n]);
+      L.DivY = ScriptInt(b, Layers.LayerPictureNames[n]);
     }
     L.HitSound = -1;
     L.ScrollX = static_cast<float>(std::int64_t(gx) * L.DivX);
     L.ScrollY = static_cast<float>(std::int64_t(gy) * L.DivY);
     // Depth is a percentage: a divisor that puts it outside 0..100 is no layer the scene can place.
     const std::int64_t depth = 100 - (std::int64_t(L.DivX) * 10) / 16;
-    if (depth < 0 || depth > 100) FatalContentError(LayerPictureNames[n], kLayerValueCaption, kLayerValueCode);
+    if (depth < 0 || depth > 100) FatalContentError(Layers.LayerPictureNames[n], kLayerValueCaption, kLayerValueCode);
     L.Depth = static_cast<std::int32_t>(depth);
-    r.Int(L.OffsetX, LayerPictureNames[n]);
+    r.Int(L.OffsetX, Layers.LayerPictureNames[n]);
     r.UpperWord(word);
     if (std::strcmp(word, "TOP") == 0)
       L.OffsetY = kLayerOffsetTop;
     else if (std::strcmp(word, "BOTTOM") == 0)
       L.OffsetY = kLayerOffsetBottom;
     else
-      L.OffsetY = ScriptInt(word, LayerPictureNames[n]);
+      L.OffsetY = ScriptInt(word, Layers.LayerPictureNames[n]);
     r.UpperWord(word);
     L.ShootSing = std::strcmp(word, "SHOOT_SING") == 0;
     L.Cloud = 0;
@@ -147,57 +147,57 @@ void LoadLayersSection(int script) {
     } else if (std::strcmp(word, "CLOUD") == 0) {
       L.CollisionKind = kLayerNoCollision;
       L.Cloud = 1;
-      r.Int(L.CloudSkyValue, LayerPictureNames[n]);
+      r.Int(L.CloudSkyValue, Layers.LayerPictureNames[n]);
     } else if (std::strcmp(word, "SKY") == 0) {
       L.CollisionKind = kLayerNoCollision;
       L.Sky = 1;
-      r.Int(L.CloudSkyValue, LayerPictureNames[n]);
+      r.Int(L.CloudSkyValue, Layers.LayerPictureNames[n]);
     } else {
       L.CollisionKind = kLayerSolid;
     }
     L.ShotState = 0;
     L.HitValue = 0;
-    ++LayerCount;
+    ++Layers.LayerCount;
     if (!r.UpperWord(word)) break;  // the script ended: the section ends with it
   }
 
-  if (LayerCount == 0) return;
-  if (MainLayer < 0 || MainLayer >= LayerCount) {
+  if (Layers.LayerCount == 0) return;
+  if (Layers.MainLayer < 0 || Layers.MainLayer >= Layers.LayerCount) {
     char caption[16];
-    std::snprintf(caption, sizeof caption, "%d", MainLayer);
+    std::snprintf(caption, sizeof caption, "%d", Layers.MainLayer);
     FatalContentError("Zly numer glownego layera", caption, kBadMainLayerCode);
   }
-  Layer& M = LayerTable[MainLayer];
+  Layer& M = LayerTable[Layers.MainLayer];
   M.WorldWidth = mainWidth;
   M.WorldHeight = mainHeight;
   // A main layer that does not scroll would divide by zero below; it scrolls as 1.
   const std::int64_t mdx = M.DivX ? M.DivX : 1, mdy = M.DivY ? M.DivY : 1;
   const std::int64_t W = SpriteObjectSettings.ScreenWidth, H = SpriteObjectSettings.ScreenHeight;
-  for (std::int32_t i = 0; i < LayerCount; ++i) {
-    if (i == MainLayer) continue;
+  for (std::int32_t i = 0; i < Layers.LayerCount; ++i) {
+    if (i == Layers.MainLayer) continue;
     Layer& L = LayerTable[i];
-    const char* name = LayerPictureNames[i];
+    const char* name = Layers.LayerPictureNames[i];
     L.WorldWidth = Fit(((M.WorldWidth - W * 10) / mdx) * L.DivX + W * 10, name);
     L.WorldHeight = Fit(((M.WorldHeight - H * 10) / mdy) * L.DivY + H * 10, name);
     L.WorldHeight480 = Fit(((M.WorldHeight - 4800) / mdy) * L.DivY + 4800, name);
   }
-  const char* mainName = LayerPictureNames[MainLayer];
-  WorldScrollWidth = Fit(((M.WorldWidth / 10 - W) * 10 / mdx) * 16 + W, mainName);
-  WorldScrollHeight = Fit(((M.WorldHeight / 10 - H) * 10 / mdy) * 16 + H, mainName);
-  CameraX = Fit(std::int64_t(gx) * 16 - (WorldScrollWidth - W) / 2, mainName);
-  CameraY = Fit(std::int64_t(gy) * 16 - (WorldScrollHeight - H) / 2, mainName);
+  const char* mainName = Layers.LayerPictureNames[Layers.MainLayer];
+  Layers.WorldScrollWidth = Fit(((M.WorldWidth / 10 - W) * 10 / mdx) * 16 + W, mainName);
+  Layers.WorldScrollHeight = Fit(((M.WorldHeight / 10 - H) * 10 / mdy) * 16 + H, mainName);
+  Camera.CameraX = Fit(std::int64_t(gx) * 16 - (Layers.WorldScrollWidth - W) / 2, mainName);
+  Camera.CameraY = Fit(std::int64_t(gy) * 16 - (Layers.WorldScrollHeight - H) / 2, mainName);
 }
 
 std::int32_t FindLayerPictureName(const char* name, std::int32_t count) {
   count = std::clamp(count, 0, kLayerCount);
   for (std::int32_t i = 0; i < count; ++i) {
-    if (std::strcmp(LayerPictureNames[i], name) == 0) return i;
+    if (std::strcmp(Layers.LayerPictureNames[i], name) == 0) return i;
   }
   return -1;
 }
 
 std::int32_t FindLayerByName(const char* name) {
-  const std::int32_t i = FindLayerPictureName(name, LayerCount);
+  const std::int32_t i = FindLayerPictureName(name, Layers.LayerCount);
   if (i < 0) FatalContentError("Zla nazwa layera", name, 1005);
   return i;
 }
@@ -205,7 +205,7 @@ std::int32_t FindLayerByName(const char* name) {
 void PickDistinctRandom(std::int16_t* out, std::int32_t n, std::int32_t range) {
   if (n > range) n = std::max(range, 0);
   for (std::int32_t i = 0; i < n; ++i) {
-    if (!SinglePlayer) {
+    if (!WorldOptions.SinglePlayer) {
       out[i] = static_cast<std::int16_t>(i);
       continue;
     }
@@ -219,29 +219,29 @@ void PickDistinctRandom(std::int16_t* out, std::int32_t n, std::int32_t range) {
 }
 
 void LoadLayerPictures() {
-  for (std::int32_t i = 0; i < LayerCount; ++i) {
-    const int size = PakFileSize(Paks.LevelPak, LayerPictureNames[i]);
-    if (size < 0) FatalContentError(LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
+  for (std::int32_t i = 0; i < Layers.LayerCount; ++i) {
+    const int size = PakFileSize(Paks.LevelPak, Layers.LayerPictureNames[i]);
+    if (size < 0) FatalContentError(Layers.LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
     const std::uint32_t cap = static_cast<std::uint32_t>(size) / 2 * 2 + 4;
-    if (LayerPictureOwned[i]) delete[] LayerPictures[i];
-    LayerPictures[i] = new std::uint8_t[cap]();
-    LayerPictureBytes[i] = cap;
-    LayerPictureMembers[i] = static_cast<std::uint32_t>(size);
-    LayerPictureOwned[i] = 1;
-    if (LoadPakEntry(Paks.LevelPak, LayerPictureNames[i], LayerPictures[i], cap) < 0) {
-      FatalContentError(LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
+    if (Layers.LayerPictureOwned[i]) delete[] Layers.LayerPictures[i];
+    Layers.LayerPictures[i] = new std::uint8_t[cap]();
+    Layers.LayerPictureBytes[i] = cap;
+    Layers.LayerPictureMembers[i] = static_cast<std::uint32_t>(size);
+    Layers.LayerPictureOwned[i] = 1;
+    if (LoadPakEntry(Paks.LevelPak, Layers.LayerPictureNames[i], Layers.LayerPictures[i], cap) < 0) {
+      FatalContentError(Layers.LayerPictureNames[i], kMissingMemberCaption, kMissingMemberCode);
     }
   }
 }
 
 void UnloadLayers() {
   for (std::int32_t i = 0; i < kLayerCount; ++i) {
-    if (LayerPictureOwned[i]) delete[] LayerPictures[i];
-    LayerPictures[i] = nullptr;
-    LayerPictureOwned[i] = 0;
-    LayerPictureBytes[i] = 0;
-    LayerPictureMembers[i] = 0;
-    LayerPictureNames[i][0] = 0;
+    if (Layers.LayerPictureOwned[i]) delete[] Layers.LayerPictures[i];
+    Layers.LayerPictures[i] = nullptr;
+    Layers.LayerPictureOwned[i] = 0;
+    Layers.LayerPictureBytes[i] = 0;
+    Layers.LayerPictureMembers[i] = 0;
+    Layers.LayerPictureNames[i][0] = 0;
     Layer& L = LayerTable[i];
     FreeMask(L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
     FreeMask(L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);

@@ -71,17 +71,8 @@ struct LayerValues {
   std::int32_t WorldScrollWidth = 0, WorldScrollHeight = 0;
 };
 extern LayerValues Layers;
-// The values under their own names.
+// The tables that the shell and the network read, under their own names.
 inline Layer (&LayerTable)[kLayerCount] = Layers.LayerTable;
-inline std::int32_t& LayerCount = Layers.LayerCount;
-inline std::int32_t& MainLayer = Layers.MainLayer;
-inline char (&LayerPictureNames)[kLayerCount][kLayerNameSize] = Layers.LayerPictureNames;
-inline std::uint8_t* (&LayerPictures)[kLayerCount] = Layers.LayerPictures;
-inline std::uint8_t (&LayerPictureOwned)[kLayerCount] = Layers.LayerPictureOwned;
-inline std::uint32_t (&LayerPictureBytes)[kLayerCount] = Layers.LayerPictureBytes;
-inline std::uint32_t (&LayerPictureMembers)[kLayerCount] = Layers.LayerPictureMembers;
-inline std::int32_t& WorldScrollWidth = Layers.WorldScrollWidth;
-inline std::int32_t& WorldScrollHeight = Layers.WorldScrollHeight;
 
 // Reads "[LAYERS]" of the script member; a missing section leaves LayerCount 0.
 void LoadLayersSection(int script);

@@ -103,13 +103,13 @@ const LevelLoadHooks& GetLevelLoadHooks() { return LevelLoad.Hooks; }
 void MakeLevelFileNames(const char* name) {
   const char* stem = StemOf(name);
   os::CopyText(LevelLoad.LevelStem, sizeof LevelLoad.LevelStem, stem);
-  Format(LevelPakName, "%s.PAK", name);
-  Format(LevelCfgName, "%s.CFG", stem);
-  bool mode1 = GameMode == 1;
+  Format(LevelLoad.LevelPakName, "%s.PAK", name);
+  Format(LevelLoad.LevelCfgName, "%s.CFG", stem);
+  bool mode1 = PlayState.GameMode == 1;
   if (LevelTraits().musicFollowsTemporaryMode)
     mode1 = !(LevelLoad.Hooks.temporary_mode1 && LevelLoad.Hooks.temporary_mode1());
-  Format(LevelMusicName, mode1 ? "%sC.MUZ" : "%s.MUZ", name);
-  Format(LevelAltMusicName, "%sB.MUZ", name);
+  Format(LevelLoad.LevelMusicName, mode1 ? "%sC.MUZ" : "%s.MUZ", name);
+  Format(LevelLoad.LevelAltMusicName, "%sB.MUZ", name);
 }
 
 void UnloadLevel() {
@@ -121,17 +121,17 @@ void UnloadLevel() {
   // Parameters to their defaults; the TAKE cursor back at the normal list.
   ResetLevelParameters();
   // A script without [LEVEL] must not spawn the last level's objects.
-  LevelObjectCount = 0;
-  ComboCount = 0;
-  BackgroundSfxCount = 0;
+  LevelObjects.LevelObjectCount = 0;
+  ComboDefTables.ComboCount = 0;
+  ComboDefTables.BackgroundSfxCount = 0;
   // The spawning and behaviour values are the level's; the mascot's power and
   // the egg damage belong to the game and outlive it.
   ResetSpawning();
-  const std::int32_t power = FrankPower;
-  const std::uint8_t eggDamage = EggDamageOn;
+  const std::int32_t power = BehaviourValues.FrankPower;
+  const std::uint8_t eggDamage = BehaviourValues.EggDamageOn;
   ResetBehaviourState();
-  FrankPower = power;
-  EggDamageOn = eggDamage;
+  BehaviourValues.FrankPower = power;
+  BehaviourValues.EggDamageOn = eggDamage;
 }
 
 void LoadLevel(const char* name) {
@@ -139,48 +139,48 @@ void LoadLevel(const char* name) {
   InstallSpriteWorldView();
   LinkSectionReaders();
   PrepareLevelSectionLoad();
-  BgColourSet = 0;
+  ActorDefs.BgColourSet = 0;
   Call(LevelLoad.Hooks.prepare_level_switch);
   FreeMeterSprites();
-  RespawnQueuedAtSpawn = 0;
+  LevelLoad.RespawnQueuedAtSpawn = 0;
   for (int i = 0; i < 200; ++i) StopSound(i | 0x200);
   for (int ch = 1; ch <= 4; ++ch) StopSound(ch);
-  LevelObjectsSpawned = 0;
-  LevelReady = 0;
+  LevelLoad.LevelObjectsSpawned = 0;
+  LevelLoad.LevelReady = 0;
   UnloadLevel();
   ResetSurfaceSlots();
   FreeAllElements();
   MakeLevelFileNames(name);
 
-  Paks.LevelPak = OpenPak(LevelPakName, kPakStreamFlags);
-  LevelScript = OpenPakFile(Paks.LevelPak, LevelCfgName, "t");
-  LoadLayersSection(LevelScript);
+  Paks.LevelPak = OpenPak(LevelLoad.LevelPakName, kPakStreamFlags);
+  LevelLoad.LevelScript = OpenPakFile(Paks.LevelPak, LevelLoad.LevelCfgName, "t");
+  LoadLayersSection(LevelLoad.LevelScript);
   Call(LevelLoad.Hooks.reset_clocks);
-  LoadActorsSection(LevelScript);
-  LoadLevelSection(LevelScript);
+  LoadActorsSection(LevelLoad.LevelScript);
+  LoadLevelSection(LevelLoad.LevelScript);
   ApplyTakeOnly();
-  ElementCount = 0;
-  LevelOneCycleCount = 0;
+  Elements.ElementCount = 0;
+  LevelLoad.LevelOneCycleCount = 0;
   LoadLayerPictures();
 
-  SpawnRequest = 1;
-  AwaitFrameCallback(SpawnRequest, ServeSpawn);
-  SpriteSurfaceCount = NextSurfaceSlot;
-  LevelObjectsSpawned = 1;
+  LevelLoad.SpawnRequest = 1;
+  AwaitFrameCallback(LevelLoad.SpawnRequest, ServeSpawn);
+  LevelSurfaces.SpriteSurfaceCount = LevelSurfaces.NextSurfaceSlot;
+  LevelLoad.LevelObjectsSpawned = 1;
 
-  ComboCount = 0;
-  LoadComboSection(LevelScript);
-  LoadBackgroundSfxSection(LevelScript);
-  ClosePakFile(LevelScript);
+  ComboDefTables.ComboCount = 0;
+  LoadComboSection(LevelLoad.LevelScript);
+  LoadBackgroundSfxSection(LevelLoad.LevelScript);
+  ClosePakFile(LevelLoad.LevelScript);
   ClosePak(Paks.LevelPak);
-  LevelScript = -1;
+  LevelLoad.LevelScript = -1;
   Paks.LevelPak = -1;
 
-  SurfaceRebuildRequest = 1;
-  AwaitFrameCallback(SurfaceRebuildRequest, RebuildLevelSurfaces);
-  LevelReady = 1;
+  LevelLoad.SurfaceRebuildRequest = 1;
+  AwaitFrameCallback(LevelLoad.SurfaceRebuildRequest, RebuildLevelSurfaces);
+  LevelLoad.LevelReady = 1;
 
-  const std::int32_t layers = std::clamp(LayerCount, 0, kLayerCount);
+  const std::int32_t layers = std::clamp(Layers.LayerCount, 0, kLayerCount);
   for (std::int32_t i = 0; i < layers; ++i) {
     Layer& L = LayerTable[i];
     if (L.OffsetY == kLayerOffsetBottom) {
@@ -196,18 +196,18 @@ void LoadLevel(const char* name) {
 }
 
 void ServeLevelLoadRequests() {
-  if (SpawnRequest) {
+  if (LevelLoad.SpawnRequest) {
     SpawnLevelObjects();
-    SpawnRequest = 0;
+    LevelLoad.SpawnRequest = 0;
   }
-  if (SurfaceRebuildRequest) {
+  if (LevelLoad.SurfaceRebuildRequest) {
     RebuildLevelSurfaces();
-    SurfaceRebuildRequest = 0;
+    LevelLoad.SurfaceRebuildRequest = 0;
   }
 }
 
 void RestoreLevelSurfaces() {
-  if (LevelObjectsSpawned) BuildLevelSurfaces(0);
+  if (LevelLoad.LevelObjectsSpawned) BuildLevelSurfaces(0);
 }
 
 void ResetLevelLoad() {

@@ -34,18 +34,6 @@ struct LevelLoadValues {
   char LevelStem[kLevelFileNameSize]{};  // the name without its folder
 };
 extern LevelLoadValues LevelLoad;
-// The values under their own names.
-inline char (&LevelPakName)[kLevelFileNameSize] = LevelLoad.LevelPakName;
-inline char (&LevelCfgName)[kLevelFileNameSize] = LevelLoad.LevelCfgName;
-inline char (&LevelMusicName)[kLevelFileNameSize] = LevelLoad.LevelMusicName;
-inline char (&LevelAltMusicName)[kLevelFileNameSize] = LevelLoad.LevelAltMusicName;
-inline std::int32_t& LevelScript = LevelLoad.LevelScript;
-inline std::uint8_t& LevelReady = LevelLoad.LevelReady;
-inline std::uint8_t& SpawnRequest = LevelLoad.SpawnRequest;
-inline std::uint8_t& SurfaceRebuildRequest = LevelLoad.SurfaceRebuildRequest;
-inline std::uint8_t& LevelObjectsSpawned = LevelLoad.LevelObjectsSpawned;
-inline std::int16_t& RespawnQueuedAtSpawn = LevelLoad.RespawnQueuedAtSpawn;
-inline std::int32_t& LevelOneCycleCount = LevelLoad.LevelOneCycleCount;
 
 void SetLevelLoadHooks(const LevelLoadHooks& hooks);
 const LevelLoadHooks& GetLevelLoadHooks();

@@ -11,13 +11,13 @@ void SetObjectDensity(std::int32_t number) {
   float d = static_cast<float>((50 - number) / 38.0 + 0.1);
   if (d < 0.1f) d = 0.1f;
   if (d > 1.0f) d = 1.0f;
-  ObjectDensity = d;
+  LevelObjects.ObjectDensity = d;
 }
 
 std::int32_t TakeListConsume(const char* name) {
-  const std::int32_t count = *CurrentTakeCount;
+  const std::int32_t count = *LevelObjects.CurrentTakeCount;
   for (std::int32_t i = 0; i < count; ++i) {
-    TakeEntry& e = CurrentTakeSet[i];
+    TakeEntry& e = LevelObjects.CurrentTakeSet[i];
     if (std::strcmp(e.Name, name) != 0) continue;
     if (--e.Count < 0) {
       e.Count = 0;
@@ -31,15 +31,15 @@ std::int32_t TakeListConsume(const char* name) {
 void ResetLevelParameters() {
   LevelObjects.Params = LevelParameterSet{};
   // Zeroed past the counts too: index TakeCount stands for "no entry".
-  for (TakeEntry& e : TakeSet) e = TakeEntry{};
-  for (TakeEntry& e : TakeSetUp) e = TakeEntry{};
-  TakeCount = TakeCountUp = 0;
-  CurrentTakeSet = TakeSet;
-  CurrentTakeCount = &TakeCount;
-  for (TakeOnlyEntry& e : TakeOnlyList) e = TakeOnlyEntry{};
-  TakeOnlyCount = 0;
-  LayoutCount = 0;
-  IncludeFirstObject = IncludeLastObject = -1;
+  for (TakeEntry& e : LevelObjects.TakeSet) e = TakeEntry{};
+  for (TakeEntry& e : LevelObjects.TakeSetUp) e = TakeEntry{};
+  LevelObjects.TakeCount = LevelObjects.TakeCountUp = 0;
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
+  for (TakeOnlyEntry& e : LevelObjects.TakeOnlyList) e = TakeOnlyEntry{};
+  LevelObjects.TakeOnlyCount = 0;
+  LevelObjects.LayoutCount = 0;
+  LevelObjects.IncludeFirstObject = LevelObjects.IncludeLastObject = -1;
 }
 
 void ResetLevelObjects() { RebuildInPlace(LevelObjects); }

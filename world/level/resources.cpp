@@ -86,13 +86,14 @@ std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, 
   // The head must hold the width and height read below.
   if (size < (headerFlag ? 10u : 36u)) FatalContentError(name, kBadSpriteFileCaption, kBadSpriteFileCode);
   const std::int32_t slot = FindFreeSpriteSlot();
-  if (frameIndex >= 0 && frameIndex < kFrameSlotMapSize) FrameSlotMap[frameIndex] = static_cast<std::uint32_t>(slot);
+  if (frameIndex >= 0 && frameIndex < kFrameSlotMapSize)
+    LevelResources.FrameSlotMap[frameIndex] = static_cast<std::uint32_t>(slot);
   const std::uint32_t cap = size / 2 * 2 + 2;
   auto* buffer = new std::uint8_t[cap]();
   SpriteSlotTable[slot] = buffer;
-  SpriteSlotBytes[slot] = cap;
-  SpriteSlotOwned[slot] = 1;
-  if (slot >= SpriteSlotHighWater) SpriteSlotHighWater = slot + 1;
+  LevelResources.SpriteSlotBytes[slot] = cap;
+  LevelResources.SpriteSlotOwned[slot] = 1;
+  if (slot >= LevelResources.SpriteSlotHighWater) LevelResources.SpriteSlotHighWater = slot + 1;
   if (LoadPakEntry(pak, name, buffer, cap) < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
   const std::int32_t w = le::U16(buffer + (headerFlag ? 6 : 32));
   const std::int32_t h = le::U16(buffer + (headerFlag ? 8 : 34));
@@ -108,13 +109,13 @@ std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, 
 }
 
 int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity) {
-  os::CopyText(LoadingItemName, sizeof LoadingItemName, name);
-  if (LevelResources.ProgressStep) LevelResources.ProgressStep(LoadingItemName);
+  os::CopyText(LevelResources.LoadingItemName, sizeof LevelResources.LoadingItemName, name);
+  if (LevelResources.ProgressStep) LevelResources.ProgressStep(LevelResources.LoadingItemName);
   return LoadPakFile(pak, name, buffer, 0, false, capacity);
 }
 
 int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out) {
-  os::CopyText(LoadingItemName, sizeof LoadingItemName, name);
+  os::CopyText(LevelResources.LoadingItemName, sizeof LevelResources.LoadingItemName, name);
   const std::uint32_t size = MemberSizeOrFail(pak, name);
   const std::uint32_t cap = size / 2 * 2 + 4;
   auto* buffer = new std::uint8_t[cap]();
@@ -129,20 +130,20 @@ std::int32_t FindLoadedSound(char* name) {
   if (std::strlen(name) >= kSoundNameSize) FatalContentError(name, "Za dluga nazwa dzwieku", kSoundNameTooLongCode);
   os::AsciiUpperInPlace(name);
   if (std::strcmp(name, "XXX") == 0 || std::strcmp(name, "BOMBA.WAV") == 0) {
-    return std::strcmp(SpecialSoundName, "XXX") == 0 ? -1 : kBombSoundId;
+    return std::strcmp(LevelResources.SpecialSoundName, "XXX") == 0 ? -1 : kBombSoundId;
   }
   // Several elements play these at once, each with its own voice.
   if (std::strcmp(name, "SAMOLOT.WAV") == 0 || std::strcmp(name, "RAKIETA.WAV") == 0) return -1;
-  for (std::int32_t id = 0; id <= LastSoundIndex && id < kSoundNameCount; ++id) {
-    if (std::strcmp(SoundNameTable[id], name) == 0) return id;
+  for (std::int32_t id = 0; id <= LevelResources.LastSoundIndex && id < kSoundNameCount; ++id) {
+    if (std::strcmp(LevelResources.SoundNameTable[id], name) == 0) return id;
   }
   return -1;
 }
 
 std::int32_t CreateSoundSlot(const void* wav, std::uint32_t wavBytes, bool loop) {
   // 999 names the bomb; a level never gets it as its own id.
-  if (NextSoundSlot == kBombSoundId) ++NextSoundSlot;
-  const std::int32_t id = NextSoundSlot++;
+  if (LevelResources.NextSoundSlot == kBombSoundId) ++LevelResources.NextSoundSlot;
+  const std::int32_t id = LevelResources.NextSoundSlot++;
   // Looping voices take frequency control: their pitch follows the element.
   // The engine ignores voices from 200 up, which levels may reach.
   if (id < kSoundVoiceCount) LoadWavToVoice(id, wav, wavBytes, loop ? kSoundCtrlFrequency : 0);
@@ -151,8 +152,8 @@ std::int32_t CreateSoundSlot(const void* wav, std::uint32_t wavBytes, bool loop)
 
 void SetSoundName(std::int32_t id, const char* name) {
   if (id < 0 || id >= kSoundNameCount) return;
-  os::CopyText(SoundNameTable[id], kSoundNameSize, name);
-  if (id > LastSoundIndex) LastSoundIndex = id;
+  os::CopyText(LevelResources.SoundNameTable[id], kSoundNameSize, name);
+  if (id > LevelResources.LastSoundIndex) LevelResources.LastSoundIndex = id;
 }
 
 std::int32_t LoadSound(int pak, const char* name) {
@@ -183,19 +184,19 @@ std::int32_t LoadSound(int pak, const char* name) {
 std::int32_t LoadScriptSound(int pak, const char* name) { return LoadSound(pak, name); }
 
 void RegisterLevelAlloc(void* block) {
-  if (LevelAllocCount >= kLevelAllocCapacity) {
+  if (LevelResources.LevelAllocCount >= kLevelAllocCapacity) {
     delete[] static_cast<std::uint8_t*>(block);
     FatalContentError("Za duzo blokow poziomu", "Oooo!", kTooManyLevelBlocksCode);
   }
-  LevelAllocList[LevelAllocCount++] = block;
+  LevelResources.LevelAllocList[LevelResources.LevelAllocCount++] = block;
 }
 
 void FreeLevelAllocs() {
-  for (std::int32_t i = 0; i < LevelAllocCount; ++i) {
-    delete[] static_cast<std::uint8_t*>(LevelAllocList[i]);
-    LevelAllocList[i] = nullptr;
+  for (std::int32_t i = 0; i < LevelResources.LevelAllocCount; ++i) {
+    delete[] static_cast<std::uint8_t*>(LevelResources.LevelAllocList[i]);
+    LevelResources.LevelAllocList[i] = nullptr;
   }
-  LevelAllocCount = 0;
+  LevelResources.LevelAllocCount = 0;
 }
 
 void* AllocLevelBlock(std::size_t bytes) {
@@ -206,24 +207,24 @@ void* AllocLevelBlock(std::size_t bytes) {
 
 void UnloadLevelResources() {
   // Only loads fill slots, and only below the mark.
-  for (int slot = 0; slot < SpriteSlotHighWater && slot < kSpriteSlotCount; ++slot) {
-    SpriteSlotCutOffsetX[slot] = SpriteSlotCutOffsetY[slot] = 0;
-    if (SpriteSlotTable[slot] && SpriteSlotOwned[slot]) delete[] SpriteSlotTable[slot];
+  for (int slot = 0; slot < LevelResources.SpriteSlotHighWater && slot < kSpriteSlotCount; ++slot) {
+    LevelResources.SpriteSlotCutOffsetX[slot] = LevelResources.SpriteSlotCutOffsetY[slot] = 0;
+    if (SpriteSlotTable[slot] && LevelResources.SpriteSlotOwned[slot]) delete[] SpriteSlotTable[slot];
     SpriteSlotTable[slot] = nullptr;
-    SpriteSlotBytes[slot] = 0;
-    SpriteSlotOwned[slot] = 0;
+    LevelResources.SpriteSlotBytes[slot] = 0;
+    LevelResources.SpriteSlotOwned[slot] = 0;
   }
-  SpriteSlotHighWater = 0;
-  for (auto& name : SoundNameTable) name[0] = 0;
-  for (std::int32_t id = FirstLevelSoundId; id < NextSoundSlot; ++id) FreeVoice(id);
-  NextSoundSlot = FirstLevelSoundId;
-  LastSoundIndex = 0;
+  LevelResources.SpriteSlotHighWater = 0;
+  for (auto& name : LevelResources.SoundNameTable) name[0] = 0;
+  for (std::int32_t id = LevelResources.FirstLevelSoundId; id < LevelResources.NextSoundSlot; ++id) FreeVoice(id);
+  LevelResources.NextSoundSlot = LevelResources.FirstLevelSoundId;
+  LevelResources.LastSoundIndex = 0;
   FreeLevelAllocs();
 }
 
 void ResetLevelResources() {
   UnloadLevelResources();
-  for (std::int32_t id = 1; id < NextSoundSlot; ++id) FreeVoice(id);
+  for (std::int32_t id = 1; id < LevelResources.NextSoundSlot; ++id) FreeVoice(id);
   // Built in place: the slot tables are too large for a fresh copy on the stack.
   RebuildInPlace(LevelResources);
 }

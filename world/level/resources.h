@@ -52,24 +52,8 @@ struct LevelResourceValues {
   LoadingProgressStepFn ProgressStep = nullptr;
 };
 extern LevelResourceValues LevelResources;
-// The values under their own names.
+// The tables that the shell and the network read, under their own names.
 inline std::uint8_t* (&SpriteSlotTable)[kSpriteSlotCount] = LevelResources.SpriteSlotTable;
-inline std::uint32_t (&SpriteSlotBytes)[kSpriteSlotCount] = LevelResources.SpriteSlotBytes;
-inline std::uint8_t (&SpriteSlotOwned)[kSpriteSlotCount] = LevelResources.SpriteSlotOwned;
-inline std::int16_t (&SpriteSlotCutOffsetX)[kSpriteSlotCount] = LevelResources.SpriteSlotCutOffsetX;
-inline std::int16_t (&SpriteSlotCutOffsetY)[kSpriteSlotCount] = LevelResources.SpriteSlotCutOffsetY;
-inline std::int16_t (&SpriteSlotHotspotX)[kSpriteSlotCount] = LevelResources.SpriteSlotHotspotX;
-inline std::int16_t (&SpriteSlotHotspotY)[kSpriteSlotCount] = LevelResources.SpriteSlotHotspotY;
-inline std::int32_t& SpriteSlotHighWater = LevelResources.SpriteSlotHighWater;
-inline std::uint32_t (&FrameSlotMap)[kFrameSlotMapSize] = LevelResources.FrameSlotMap;
-inline char (&SoundNameTable)[kSoundNameCount][kSoundNameSize] = LevelResources.SoundNameTable;
-inline std::int32_t& LastSoundIndex = LevelResources.LastSoundIndex;
-inline std::int32_t& NextSoundSlot = LevelResources.NextSoundSlot;
-inline std::int32_t& FirstLevelSoundId = LevelResources.FirstLevelSoundId;
-inline char (&SpecialSoundName)[16] = LevelResources.SpecialSoundName;
-inline char (&LoadingItemName)[kLoadingItemNameSize] = LevelResources.LoadingItemName;
-inline void* (&LevelAllocList)[kLevelAllocCapacity] = LevelResources.LevelAllocList;
-inline std::int32_t& LevelAllocCount = LevelResources.LevelAllocCount;
 
 void SetLoadingProgressStepHook(LoadingProgressStepFn hook);
 

@@ -22,24 +22,6 @@ LevelRulesState LevelRules;
 const std::uint16_t LevelStageTable[kLevelStageCount] = {1, 1, 2, 3, 4, 1, 3, 2, 4, 5, 6, 5,
                                                          0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 1, 0};
 
-std::uint8_t (&WalkerMark)[kWalkerTables][8] = LevelRules.WalkerMark;
-std::int32_t (&WalkerVisits)[kWalkerTables][8] = LevelRules.WalkerVisits;
-std::uint8_t (&TrapRingA)[kTrapRequestSlots] = LevelRules.TrapRingA;
-std::uint8_t (&TrapRingB)[kTrapRequestSlots] = LevelRules.TrapRingB;
-std::int32_t& TrapRingCursor = LevelRules.TrapRingCursor;
-std::uint64_t& NextAmbientTick = LevelRules.NextAmbientTick;
-std::int32_t& PhaseWaitTicks = LevelRules.PhaseWaitTicks;
-std::int32_t& ExtraTargets = LevelRules.ExtraTargets;
-std::int32_t& ThousandBonus = LevelRules.ThousandBonus;
-std::int32_t& FrankFallTicks = LevelRules.FrankFallTicks;
-std::int32_t& FrankGoneTicks = LevelRules.FrankGoneTicks;
-std::uint8_t& MenuFrankPose = LevelRules.MenuFrankPose;
-std::uint64_t& RiserTick = LevelRules.RiserTick;
-std::uint8_t& LevelEndStarted = LevelRules.LevelEndStarted;
-std::uint8_t& CameraHomeRequest = LevelRules.CameraHomeRequest;
-std::uint8_t& KeyAimAllowed = LevelRules.KeyAimAllowed;
-std::int32_t& BossSide = LevelRules.BossSide;
-
 namespace {
 
 struct Sines {
@@ -55,14 +37,16 @@ const Sines kSines;
 constexpr int kKeepAliveDraws = 64;
 
 Element* Live(std::int32_t slot) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return nullptr;
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return nullptr;
   Element& e = ElementTable[slot];
   return e.ActorDefIndex < 0 ? nullptr : &e;
 }
 Element* Named(const char* name) { return Live(FindElementByName(name)); }
 
 const Layer* Main() {
-  return MainLayer >= 0 && MainLayer < LayerCount && MainLayer < kLayerCount ? &LayerTable[MainLayer] : nullptr;
+  return Layers.MainLayer >= 0 && Layers.MainLayer < Layers.LayerCount && Layers.MainLayer < kLayerCount
+             ? &LayerTable[Layers.MainLayer]
+             : nullptr;
 }
 
 template <typename T, std::size_t N>
@@ -84,26 +68,28 @@ void PrepareLevelRules() {
   LevelRules.KeyAimAllowed = keyAim;
   LevelRules.NextAmbientTick = ambient;
   LevelRules.RiserTick = riser;
-  LevelRules.SharedRandState = static_cast<std::uint32_t>(CurrentLevel < 0 ? 0 : CurrentLevel) * 7919u + 1u;
-  QuakeActive = 0;
-  QuakeTicks = 0;
-  EggPoolReady = SpecialPoolReady = SnowRegistered = SmokeRegistered = InterfaceRegistered = 0;
-  IntroPlaying = BonusOver = BossDead = 0;
-  MustKillDeaths = 0;
-  ThirdGaugeShown = 0;
-  Clear(ChBusy);
-  Clear(ChBusy2);
-  Clear(ChReserved);
-  Clear(ChGift);
-  SightTilt = 90;
-  StarTrailTurn = os::Rand() % 10;
+  LevelRules.SharedRandState =
+      static_cast<std::uint32_t>(PlayState.CurrentLevel < 0 ? 0 : PlayState.CurrentLevel) * 7919u + 1u;
+  BehaviourValues.QuakeActive = 0;
+  BehaviourValues.QuakeTicks = 0;
+  BehaviourValues.EggPoolReady = BehaviourValues.SpecialPoolReady = BehaviourValues.SnowRegistered =
+      BehaviourValues.SmokeRegistered = BehaviourValues.InterfaceRegistered = 0;
+  BehaviourValues.IntroPlaying = BehaviourValues.BonusOver = BehaviourValues.BossDead = 0;
+  BehaviourValues.MustKillDeaths = 0;
+  BehaviourValues.ThirdGaugeShown = 0;
+  Clear(BehaviourValues.ChBusy);
+  Clear(BehaviourValues.ChBusy2);
+  Clear(BehaviourValues.ChReserved);
+  Clear(BehaviourValues.ChGift);
+  BehaviourValues.SightTilt = 90;
+  BehaviourValues.StarTrailTurn = os::Rand() % 10;
   // The goals of the campaign build up from level 5 on; level 1's from its own start.
   if (LevelTraits().startsKillGoals) {
-    Clear(LevelKillCounters);
+    Clear(BehaviourValues.LevelKillCounters);
     GoalFlags[0] = GoalFlags[1] = 0;
   }
   if (LevelTraits().startsCampaignGoals) {
-    Clear(LevelGoalCounters);
+    Clear(PlayState.LevelGoalCounters);
     for (int i = 2; i <= 5; ++i) GoalFlags[i] = 0;
   }
 }
@@ -115,7 +101,7 @@ void ResetLevelRuleClocks() {
 
 int SharedRand(int n) {
   if (n < 1) n = 1;
-  if (SinglePlayer) return os::Rand() % n;
+  if (WorldOptions.SinglePlayer) return os::Rand() % n;
   std::uint32_t& s = LevelRules.SharedRandState;
   s = s * 214013u + 2531011u;
   return static_cast<int>((s >> 16) & 0x7FFF) % n;
@@ -124,11 +110,12 @@ int SharedRand(int n) {
 // --- Ambient sounds ---------------------------------------------------------------
 
 void PlayAmbientSound() {
-  const int count = BackgroundSfxCount < kBackgroundSfxCount ? BackgroundSfxCount : kBackgroundSfxCount;
-  if (count < 1 || LogicTick <= NextAmbientTick) return;
-  NextAmbientTick = LogicTick + 120 + static_cast<std::uint64_t>(os::Rand() % 120);
+  const int count =
+      ComboDefTables.BackgroundSfxCount < kBackgroundSfxCount ? ComboDefTables.BackgroundSfxCount : kBackgroundSfxCount;
+  if (count < 1 || PlayState.LogicTick <= LevelRules.NextAmbientTick) return;
+  LevelRules.NextAmbientTick = PlayState.LogicTick + 120 + static_cast<std::uint64_t>(os::Rand() % 120);
   LevelRules.AmbientPick = os::Rand() % count;
-  const BackgroundSfxRecord& r = BackgroundSfx[LevelRules.AmbientPick];
+  const BackgroundSfxRecord& r = ComboDefTables.BackgroundSfx[LevelRules.AmbientPick];
   const Layer* m = Main();
   const int x = r.PosX - static_cast<int>(m ? m->ScrollX / 10.0f : 0.0f);
   std::int32_t volume = 0, pan = 0;
@@ -139,31 +126,32 @@ void PlayAmbientSound() {
 // --- The second phase of levels 10 and 11 ---------------------------------------------
 
 void StartLevelPhase2() {
-  for (int i = 0; i < ElementCount && i < kElementCount; ++i) {
+  for (int i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element& e = ElementTable[i];
     if (e.ActorDefIndex < 0 || !e.ObjUp) continue;
-    if (e.ObjectIndex >= 0 && e.ObjectIndex < kLevelObjectDefCount && LevelObjectDefs[e.ObjectIndex].EnergyKind == 3)
+    if (e.ObjectIndex >= 0 && e.ObjectIndex < kLevelObjectDefCount &&
+        LevelObjects.LevelObjectDefs[e.ObjectIndex].EnergyKind == 3)
       continue;
-    e.LayerBits |= ActiveLayerMask;
+    e.LayerBits |= BehaviourValues.ActiveLayerMask;
   }
-  LevelEggLimit = LevelEggLimitUp;
-  LevelEggSpeed = LevelEggSpeedUp;
-  LevelEggMinTime = LevelEggMinTimeUp;
-  LevelWaitStart = LevelWaitStartUp;
-  if (LevelTraits().phase) ExtraTargets = KrgbUpValue + LevelTraits().phaseExtraTargets;
-  MustKillDeaths = 0;
+  LevelObjects.Params.EggLimit = LevelObjects.Params.EggLimitUp;
+  LevelObjects.Params.EggSpeed = LevelObjects.Params.EggSpeedUp;
+  LevelObjects.Params.EggMinTime = LevelObjects.Params.EggMinTimeUp;
+  LevelObjects.Params.WaitStart = LevelObjects.Params.WaitStartUp;
+  if (LevelTraits().phase) LevelRules.ExtraTargets = LevelObjects.Params.KrgbUp + LevelTraits().phaseExtraTargets;
+  BehaviourValues.MustKillDeaths = 0;
   ScheduleSpawnTimes();
 }
 
 namespace {
 
 void PhaseWait(std::int32_t& phase) {
-  if (++PhaseWaitTicks <= 60) return;
-  CurrentTakeSet = TakeSetUp;
-  CurrentTakeCount = &TakeCountUp;
+  if (++LevelRules.PhaseWaitTicks <= 60) return;
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSetUp;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCountUp;
   phase = 4;
   StartLevelPhase2();
-  MenuOverlay = 0;
+  PlayState.MenuOverlay = 0;
 }
 
 }  // namespace
@@ -197,11 +185,11 @@ void UpdateScriptedLevelSequence() {
 }
 
 void ParkMovingElements() {
-  for (int i = 0; i < ElementCount && i < kElementCount; ++i) {
+  for (int i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element& e = ElementTable[i];
     if (e.ActorDefIndex < 0) continue;
-    const bool cartridge =
-        e.ObjectIndex >= 0 && e.ObjectIndex < kLevelObjectDefCount && LevelObjectDefs[e.ObjectIndex].Cartridge >= 0;
+    const bool cartridge = e.ObjectIndex >= 0 && e.ObjectIndex < kLevelObjectDefCount &&
+                           LevelObjects.LevelObjectDefs[e.ObjectIndex].Cartridge >= 0;
     if ((e.Action >= 1 && e.Action <= 8) || cartridge) e.Y = -10000.0f;
   }
 }
@@ -211,17 +199,18 @@ void ParkMovingElements() {
 void KeepListedAlive() {
   int inPlay = 0;
   for (int k = 0; k < 8; ++k)
-    if (const Element* e = Live(ChNrElements[k]); e && (e->LayerBits & ActiveLayerMask)) ++inPlay;
-  if (inPlay >= LevelChickenOnCh[0]) return;
+    if (const Element* e = Live(Elements.ChNrElements[k]); e && (e->LayerBits & BehaviourValues.ActiveLayerMask))
+      ++inPlay;
+  if (inPlay >= LevelObjects.Params.ChickenOnCh[0]) return;
   for (int draw = 0; draw < kKeepAliveDraws; ++draw) {
-    Element* e = Live(ChNrElements[SharedRand(8)]);
+    Element* e = Live(Elements.ChNrElements[SharedRand(8)]);
     if (!e || e->LayerBits != 0) continue;
     e->X = e->StartX;
     e->Y = e->StartY;
     e->InsRecipe = 0;
     e->InsFrame = 0;
     e->FlyFrame = 0;
-    e->LayerBits = ActiveLayerMask;
+    e->LayerBits = BehaviourValues.ActiveLayerMask;
     return;
   }
 }
@@ -230,16 +219,16 @@ void KeepListedAlive() {
 
 void CountLevelKill(std::int32_t slot) {
   if (slot < 0) return;
-  if (CurrentLevel == 1) {
+  if (PlayState.CurrentLevel == 1) {
     for (int i = 0; i < 5; ++i)
-      if (LevelOneProps[i] == slot) {
-        ++LevelKillCounters[i];
+      if (RoundPrep.LevelOneProps[i] == slot) {
+        ++BehaviourValues.LevelKillCounters[i];
         return;
       }
-  } else if (CurrentLevel == 2) {
+  } else if (PlayState.CurrentLevel == 2) {
     for (int i = 0; i < 9; ++i)
-      if (LevelTwoProps[i] == slot) {
-        ++LevelKillCounters[6 + i];
+      if (RoundPrep.LevelTwoProps[i] == slot) {
+        ++BehaviourValues.LevelKillCounters[6 + i];
         return;
       }
   }
@@ -247,12 +236,12 @@ void CountLevelKill(std::int32_t slot) {
 
 void UpdateKillGoalFlags() {
   const LevelTraitRow& level = LevelTraits();
-  if (level.killGoalMet && level.killGoalMet(LevelKillCounters)) GoalFlags[level.killGoalFlag] = 1;
+  if (level.killGoalMet && level.killGoalMet(BehaviourValues.LevelKillCounters)) GoalFlags[level.killGoalFlag] = 1;
 }
 
 void UpdateLevelGoalFlags() {
   const LevelTraitRow& level = LevelTraits();
-  const std::uint32_t* c = LevelGoalCounters;
+  const std::uint32_t* c = PlayState.LevelGoalCounters;
   if (level.levelGoalMet && level.levelGoalMet(c)) GoalFlags[level.levelGoalFlag] = 1;
   if (c[0] > 0 && c[1] > 0) GoalFlags[5] = 1;
 }
@@ -268,7 +257,7 @@ const char* const kEggNames[6][3] = {{"EGG_HHA", "EGG_HHB", "EGG_HHC"},    {"EGG
                                      {"EGG_HH3A", "EGG_HH3B", "EGG_HH3C"}, {"EGG_HH4A", "EGG_HH4B", "EGG_HH4C"},
                                      {"EGG_HH5A", "EGG_HH5B", "EGG_HH5C"}, {"EGG_HH6A", "EGG_HH6B", "EGG_HH6C"}};
 
-std::uint8_t* Ring(int side) { return side == 0 ? TrapRingA : TrapRingB; }
+std::uint8_t* Ring(int side) { return side == 0 ? LevelRules.TrapRingA : LevelRules.TrapRingB; }
 
 void ServeSide(int side, int p) {
   std::uint8_t* ring = Ring(side);
@@ -280,7 +269,7 @@ void ServeSide(int side, int p) {
   if (reset) return;
   // Slot p was just cleared, so the search always ends.
   for (int j = 0; j < kTrapRequestSlots; ++j) {
-    const int q = (TrapRingCursor + 2 + j) % kTrapRequestSlots;
+    const int q = (LevelRules.TrapRingCursor + 2 + j) % kTrapRequestSlots;
     if (!ring[q]) {
       ring[q] = 1;
       return;
@@ -313,7 +302,7 @@ bool ResetHenHouseTraps(int a, int b, int c) {
 bool PostTrapRequest(int side) {
   std::uint8_t* ring = Ring(side == 0 ? 0 : 1);
   for (int back = 0; back < kTrapRequestSlots; ++back) {
-    const int q = ((TrapRingCursor - back) % kTrapRequestSlots + kTrapRequestSlots) % kTrapRequestSlots;
+    const int q = ((LevelRules.TrapRingCursor - back) % kTrapRequestSlots + kTrapRequestSlots) % kTrapRequestSlots;
     if (!ring[q]) {
       ring[q] = 1;
       return true;
@@ -323,11 +312,11 @@ bool PostTrapRequest(int side) {
 }
 
 void ServeHenHouseTraps() {
-  if (TrapRingCursor < 0 || TrapRingCursor >= kTrapRequestSlots) TrapRingCursor = 0;
-  const int p = (TrapRingCursor + 1) % kTrapRequestSlots;
+  if (LevelRules.TrapRingCursor < 0 || LevelRules.TrapRingCursor >= kTrapRequestSlots) LevelRules.TrapRingCursor = 0;
+  const int p = (LevelRules.TrapRingCursor + 1) % kTrapRequestSlots;
   ServeSide(0, p);
   ServeSide(1, p);
-  TrapRingCursor = p;
+  LevelRules.TrapRingCursor = p;
 }
 
 // --- Level traits -------------------------------------------------------------------
@@ -436,7 +425,7 @@ const LevelTraitRow& LevelTraitsOf(std::int32_t level) {
   return level >= 0 && level < kLevelTraitCount ? kLevelTraits[level] : kPlainLevel;
 }
 
-const LevelTraitRow& LevelTraits() { return LevelTraitsOf(CurrentLevel); }
+const LevelTraitRow& LevelTraits() { return LevelTraitsOf(PlayState.CurrentLevel); }
 
 std::int32_t LevelPhase() {
   const LevelTraitRow& level = LevelTraits();

@@ -51,24 +51,6 @@ struct LevelRulesState {
 };
 extern LevelRulesState LevelRules;
 
-extern std::uint8_t (&WalkerMark)[kWalkerTables][8];
-extern std::int32_t (&WalkerVisits)[kWalkerTables][8];
-extern std::uint8_t (&TrapRingA)[kTrapRequestSlots];
-extern std::uint8_t (&TrapRingB)[kTrapRequestSlots];
-extern std::int32_t& TrapRingCursor;
-extern std::uint64_t& NextAmbientTick;
-extern std::int32_t& PhaseWaitTicks;
-extern std::int32_t& ExtraTargets;
-extern std::int32_t& ThousandBonus;
-extern std::int32_t& FrankFallTicks;
-extern std::int32_t& FrankGoneTicks;
-extern std::uint8_t& MenuFrankPose;
-extern std::uint64_t& RiserTick;
-extern std::uint8_t& LevelEndStarted;
-extern std::uint8_t& CameraHomeRequest;
-extern std::uint8_t& KeyAimAllowed;
-extern std::int32_t& BossSide;
-
 // sin(i degrees) x 10, truncated.
 extern const std::int32_t (&SineTable)[kSineTableSize];
 

@@ -41,8 +41,8 @@ std::int32_t ScaleThreeQuarters(std::int32_t x) { return ScaleMarked(x, 3); }
 std::int32_t ScaleFiveQuarters(std::int32_t x) { return ScaleMarked(x, 5); }
 
 std::int32_t ScaleByPlayerCount(std::int32_t x) {
-  if (SinglePlayer) return x;
-  switch (NetPlayerCount) {
+  if (WorldOptions.SinglePlayer) return x;
+  switch (WorldOptions.NetPlayerCount) {
     case 1: return ScaleMarked(x, 5);
     case 2: return ScaleMarked(x, 7);
     case 3: return ScaleMarked(x, 9);
@@ -51,8 +51,8 @@ std::int32_t ScaleByPlayerCount(std::int32_t x) {
 }
 
 std::int32_t ScaleByNetSetting(std::int32_t x) {
-  if (SinglePlayer) return x;
-  switch (NetDensitySetting) {
+  if (WorldOptions.SinglePlayer) return x;
+  switch (WorldOptions.NetDensitySetting) {
     case 0: return ScaleMarked(x, 3);
     case 2: return ScaleMarked(x, 9);
     default: return x;
@@ -60,8 +60,8 @@ std::int32_t ScaleByNetSetting(std::int32_t x) {
 }
 
 std::int32_t ScaleByDifficulty(std::int32_t x) {
-  if (Difficulty == 0) return ScaleThreeQuarters(x);
-  if (Difficulty == 2) return ScaleFiveQuarters(x);
+  if (WorldOptions.Difficulty == 0) return ScaleThreeQuarters(x);
+  if (WorldOptions.Difficulty == 2) return ScaleFiveQuarters(x);
   return x;
 }
 
@@ -79,7 +79,7 @@ std::int32_t RandomRange(std::int32_t a, std::int32_t b) {
 }
 
 std::int32_t SingleRandomRange(std::int32_t a, std::int32_t b) {
-  if (!SinglePlayer) return std::min(a, b);
+  if (!WorldOptions.SinglePlayer) return std::min(a, b);
   return RandomRange(a, b);
 }
 

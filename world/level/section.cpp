@@ -88,8 +88,8 @@ void StoreName(char (&field)[N], const char* name) {
 // Picks the value of the current difficulty; false (nothing to store) outside 0..2.
 template <class T>
 bool ByDifficulty(const T (&v)[3], T& out) {
-  if (Difficulty < 0 || Difficulty > 2) return false;
-  out = v[Difficulty];
+  if (WorldOptions.Difficulty < 0 || WorldOptions.Difficulty > 2) return false;
+  out = v[WorldOptions.Difficulty];
   return true;
 }
 
@@ -153,7 +153,7 @@ class LevelReader {
   explicit LevelReader(int member) : r_(member) {}
 
   void Run() {
-    InNetBlock = 0;
+    LevelSectionState.InNetBlock = 0;
     while (!stop_) {
       if (!r_.Keyword(word_)) EndOfSource();
       if (Is(word_, "END")) break;
@@ -161,7 +161,7 @@ class LevelReader {
       if (ScriptReader::EndsSection(word_)) EndOfSource();
       Statement();
     }
-    LevelObjectCount = last_ + 1;
+    LevelObjects.LevelObjectCount = last_ + 1;
     Resolve();
   }
 
@@ -187,7 +187,7 @@ class LevelReader {
 
   void EndInclude() {
     r_.Pop();
-    IncludeLastObject = last_;
+    LevelObjects.IncludeLastObject = last_;
     NormalStage();
   }
 
@@ -198,8 +198,8 @@ class LevelReader {
 
   void NormalStage() {
     stage_up_ = false;
-    CurrentTakeSet = TakeSet;
-    CurrentTakeCount = &TakeCount;
+    LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
+    LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
   }
 
   // Numbers name the statement's keyword when they do not fit their field.
@@ -236,16 +236,16 @@ class LevelReader {
   }
 
   bool Block() {
-    const bool net = !SinglePlayer;
+    const bool net = !WorldOptions.SinglePlayer;
     if (Is(word_, "SINGLEBEGIN")) {
       if (net) SkipTo("SINGLEEND");
     } else if (Is(word_, "NETBEGIN")) {
       if (net)
-        InNetBlock = 1;
+        LevelSectionState.InNetBlock = 1;
       else
         SkipTo("NETEND");
     } else if (Is(word_, "NETEND")) {
-      InNetBlock = 0;
+      LevelSectionState.InNetBlock = 0;
     } else if (Is(word_, "TEAMBEGIN")) {
       if (net) {
         SkipTo("TEAMEND");
@@ -267,7 +267,7 @@ class LevelReader {
       char name[kScriptTokenSize];
       r_.Word(name);
       // Names resolve inside the level archive only, never on the host's disk.
-      if (r_.Push(Paks.LevelPak, name, ScriptReader::Source::Include)) IncludeFirstObject = last_ + 1;
+      if (r_.Push(Paks.LevelPak, name, ScriptReader::Source::Include)) LevelObjects.IncludeFirstObject = last_ + 1;
     } else if (Is(word_, "EOI")) {
       if (r_.source() == ScriptReader::Source::Include)
         EndInclude();
@@ -275,8 +275,8 @@ class LevelReader {
         Trace("EOI outside an include ignored", word_);
     } else if (Is(word_, "STAGEUP")) {
       stage_up_ = true;
-      CurrentTakeSet = TakeSetUp;
-      CurrentTakeCount = &TakeCountUp;
+      LevelObjects.CurrentTakeSet = LevelObjects.TakeSetUp;
+      LevelObjects.CurrentTakeCount = &LevelObjects.TakeCountUp;
     } else if (Is(word_, "{")) {
       OpenDensityBlock();
     } else if (Is(word_, "}")) {
@@ -303,7 +303,7 @@ class LevelReader {
       std::snprintf(text, sizeof text, "%.12s %d", keyword, n);
       FatalContentError(text, "Zla liczba wariantow", kBeyondTableCode);
     }
-    const std::int32_t k = SinglePlayer ? os::Rand() % n : 0;
+    const std::int32_t k = WorldOptions.SinglePlayer ? os::Rand() % n : 0;
     const int line = r_.Line();
     char opener[48];
     std::snprintf(opener, sizeof opener, "%s %d", keyword, n);
@@ -314,33 +314,37 @@ class LevelReader {
     }
   }
 
-  float& Accumulator() { return InNetBlock ? NetDensityAccumulator : DensityAccumulator; }
+  float& Accumulator() {
+    return LevelSectionState.InNetBlock ? LevelSectionState.NetDensityAccumulator
+                                        : LevelSectionState.DensityAccumulator;
+  }
 
   void OpenDensityBlock() {
-    DensityRepeat = 0;
+    LevelSectionState.DensityRepeat = 0;
     float& acc = Accumulator();
-    acc = acc + (InNetBlock ? NetDensityFactor : DensityFactor);
+    acc = acc + (LevelSectionState.InNetBlock ? LevelSectionState.NetDensityFactor : LevelSectionState.DensityFactor);
     if (static_cast<double>(acc) <= kDensityThreshold) {
       SkipTo("}");
-      DensityRepeat = 0;
+      LevelSectionState.DensityRepeat = 0;
       return;
     }
     bookmark_member_ = r_.member();
-    DensityBookmark = Paks.PakFiles[bookmark_member_];
+    LevelSectionState.DensityBookmark = Paks.PakFiles[bookmark_member_];
   }
 
   void CloseDensityBlock() {
     float& acc = Accumulator();
     acc = acc - 1.0f;
     if (static_cast<double>(acc) <= kDensityThreshold) {
-      DensityRepeat = 0;
+      LevelSectionState.DensityRepeat = 0;
       return;
     }
     // Only the member the bookmark was taken from may be rewound.
     const int m = r_.member();
-    if (m != bookmark_member_ || Paks.PakFiles[m].buffer != DensityBookmark.buffer || Paks.PakFiles[m].mode != 2) {
+    if (m != bookmark_member_ || Paks.PakFiles[m].buffer != LevelSectionState.DensityBookmark.buffer ||
+        Paks.PakFiles[m].mode != 2) {
       Trace("script error: \"}\" without its \"{\"", "}");
-      DensityRepeat = 0;
+      LevelSectionState.DensityRepeat = 0;
       return;
     }
     if (++rewinds_ > kMaxDensityRewinds) {
@@ -348,8 +352,8 @@ class LevelReader {
       stop_ = true;
       return;
     }
-    Paks.PakFiles[m] = DensityBookmark;
-    ++DensityRepeat;
+    Paks.PakFiles[m] = LevelSectionState.DensityBookmark;
+    ++LevelSectionState.DensityRepeat;
   }
 
   // TAKEGLOBALOBJECT [=] name dir number, or [=] name RND k dir1 n1 .. dirk nk.
@@ -381,11 +385,12 @@ class LevelReader {
     char member[kScriptTokenSize + 16];
     std::snprintf(member, sizeof member, "%s\\OBJECT.TXT", dir);
     if (!r_.Push(Paks.GlobalPak, member, ScriptReader::Source::Template)) return;
-    TemplateNumber = number;
-    const std::size_t n = std::min(std::strlen(name), sizeof TemplateName - 1);
-    std::memcpy(TemplateName, name, n);
-    TemplateName[n] = 0;
-    std::snprintf(TemplateNumberText, sizeof TemplateNumberText, number < 10 ? "0%d" : "%d", number);
+    ActorDefs.TemplateNumber = number;
+    const std::size_t n = std::min(std::strlen(name), sizeof LevelObjects.TemplateName - 1);
+    std::memcpy(LevelObjects.TemplateName, name, n);
+    LevelObjects.TemplateName[n] = 0;
+    std::snprintf(LevelObjects.TemplateNumberText, sizeof LevelObjects.TemplateNumberText, number < 10 ? "0%d" : "%d",
+                  number);
     in_template_ = true;
   }
 
@@ -395,73 +400,75 @@ class LevelReader {
     std::int32_t v[6] = {};
     const std::int32_t mode = GetLevelSectionLinks().game_mode();
     if (Is(word_, "KWTMENU1") || Is(word_, "KWTMENU2")) {
-      std::int32_t(&target)[2] = Is(word_, "KWTMENU1") ? LevelKwtMenu1 : LevelKwtMenu2;
+      std::int32_t(&target)[2] = Is(word_, "KWTMENU1") ? LevelObjects.Params.KwtMenu1 : LevelObjects.Params.KwtMenu2;
       r_.DropEquals();
       Ints(v, 6);
-      if (Difficulty >= 0 && Difficulty <= 2) {
-        target[0] = v[2 * Difficulty];
-        target[1] = v[2 * Difficulty + 1];
+      if (WorldOptions.Difficulty >= 0 && WorldOptions.Difficulty <= 2) {
+        target[0] = v[2 * WorldOptions.Difficulty];
+        target[1] = v[2 * WorldOptions.Difficulty + 1];
       }
     } else if (Is(word_, "EGGMINTIME")) {
       r_.DropEquals();
-      (stage_up_ ? LevelEggMinTimeUp : LevelEggMinTime) = Float();
+      (stage_up_ ? LevelObjects.Params.EggMinTimeUp : LevelObjects.Params.EggMinTime) = Float();
     } else if (Is(word_, "EGGMINTIMEDIFF")) {
       r_.DropEquals();
       const float f[3] = {Float(), Float(), Float()};
-      ByDifficulty(f, stage_up_ ? LevelEggMinTimeUp : LevelEggMinTime);
+      ByDifficulty(f, stage_up_ ? LevelObjects.Params.EggMinTimeUp : LevelObjects.Params.EggMinTime);
     } else if (Is(word_, "GRAVITY")) {
       r_.DropEquals();
-      LevelGravity = Int16();
+      LevelObjects.Params.Gravity = Int16();
     } else if (Is(word_, "FALL")) {
       r_.DropEquals();
-      LevelFall = Int16();
+      LevelObjects.Params.Fall = Int16();
     } else if (Is(word_, "BOSSEGGSPEED")) {
       r_.DropEquals();
       const std::int32_t t[3] = {Int(), Int(), Int()};
-      ByDifficulty(t, LevelBossEggSpeed);
+      ByDifficulty(t, LevelObjects.Params.BossEggSpeed);
     } else if (Is(word_, "CHICKEN_ON_CH")) {
       r_.DropEquals();
-      LevelChickenOnCh[0] = Int16();
-      LevelChickenOnCh[1] = Int16();
+      LevelObjects.Params.ChickenOnCh[0] = Int16();
+      LevelObjects.Params.ChickenOnCh[1] = Int16();
     } else if (Is(word_, "SANTA")) {
       r_.DropEquals();
-      for (std::int16_t& s : LevelSantaPoints) s = static_cast<std::int16_t>(NormalizePoints(ScaleByDifficulty(Int())));
+      for (std::int16_t& s : LevelObjects.Params.SantaPoints)
+        s = static_cast<std::int16_t>(NormalizePoints(ScaleByDifficulty(Int())));
     } else if (Is(word_, "MAXCHDIST")) {
       r_.DropEquals();
       const std::int16_t t[3] = {Int16(), Int16(), Int16()};
-      ByDifficulty(t, LevelMaxChDist);
+      ByDifficulty(t, LevelObjects.Params.MaxChDist);
     } else if (Is(word_, "EGGSPEEDDIFF")) {
       r_.DropEquals();
       const std::int32_t t[3] = {Int(), Int(), Int()};
-      ByDifficulty(t, stage_up_ ? LevelEggSpeedUp : LevelEggSpeed);
+      ByDifficulty(t, stage_up_ ? LevelObjects.Params.EggSpeedUp : LevelObjects.Params.EggSpeed);
     } else if (Is(word_, "EGGSPEED")) {
       r_.DropEquals();
-      (stage_up_ ? LevelEggSpeedUp : LevelEggSpeed) = Int();
+      (stage_up_ ? LevelObjects.Params.EggSpeedUp : LevelObjects.Params.EggSpeed) = Int();
     } else if (Is(word_, "EGGLIMIT")) {
       r_.DropEquals();
-      (stage_up_ ? LevelEggLimitUp : LevelEggLimit) = Int();
+      (stage_up_ ? LevelObjects.Params.EggLimitUp : LevelObjects.Params.EggLimit) = Int();
     } else if (Is(word_, "CLOCK")) {
       r_.DropEquals();
-      LevelClock = Int();
+      LevelObjects.Params.Clock = Int();
     } else if (Is(word_, "CART")) {
       r_.DropEquals();
-      LevelCart = Int();
+      LevelObjects.Params.Cart = Int();
     } else if (Is(word_, "WAITSTART")) {
       r_.DropEquals();
       Ints(v, 2);
-      (stage_up_ ? LevelWaitStartUp : LevelWaitStart) = static_cast<std::int16_t>(mode == 1 ? v[0] : v[1]);
+      (stage_up_ ? LevelObjects.Params.WaitStartUp : LevelObjects.Params.WaitStart) =
+          static_cast<std::int16_t>(mode == 1 ? v[0] : v[1]);
     } else if (Is(word_, "GOCH")) {
       r_.DropEquals();
-      LevelGoCh = Int16();
+      LevelObjects.Params.GoCh = Int16();
     } else if (Is(word_, "GOTIME")) {
       r_.DropEquals();
-      LevelGoTime = Int16();
+      LevelObjects.Params.GoTime = Int16();
     } else if (Is(word_, "KILLERSTART")) {
       r_.DropEquals();
-      LevelKillerStart = Int16();
-      LevelKillerStart2 = Int();
+      LevelObjects.Params.KillerStart = Int16();
+      LevelObjects.Params.KillerStart2 = Int();
     } else if (Is(word_, "EGGPOINTS") || Is(word_, "EGGPOWER")) {
-      std::int16_t(&target)[3] = Is(word_, "EGGPOINTS") ? LevelEggPoints : LevelEggPower;
+      std::int16_t(&target)[3] = Is(word_, "EGGPOINTS") ? LevelObjects.Params.EggPoints : LevelObjects.Params.EggPower;
       r_.DropEquals();
       for (std::int16_t& t : target) t = Int16();
     } else if (Is(word_, "FRANKPOWER")) {
@@ -469,15 +476,15 @@ class LevelReader {
       Int();
     } else if (Is(word_, "BONUSTIME")) {
       r_.DropEquals();
-      LevelBonusTime = Int16();
+      LevelObjects.Params.BonusTime = Int16();
     } else if (Is(word_, "MAMAPAR")) {
       r_.DropEquals();
-      Ints(LevelMamaPar, 5);
+      Ints(LevelObjects.Params.MamaPar, 5);
     } else if (Is(word_, "ACCURACY")) {
       r_.DropEquals();
       const float f[3] = {Float(), Float(), Float()};
       float chosen;
-      if (ByDifficulty(f, chosen)) LevelAccuracy = static_cast<float>(chosen / 10.0);
+      if (ByDifficulty(f, chosen)) LevelObjects.Params.Accuracy = static_cast<float>(chosen / 10.0);
     } else {
       return false;
     }
@@ -491,9 +498,9 @@ class LevelReader {
       char name[kScriptTokenSize];
       r_.UpperWord(name);
       const std::int32_t n = Count();
-      std::int32_t& count = *CurrentTakeCount;
+      std::int32_t& count = *LevelObjects.CurrentTakeCount;
       if (count >= kTakeEntryCount) FatalContentError(name, "Za duzo TAKE", kBeyondTableCode);
-      TakeEntry& e = CurrentTakeSet[count];
+      TakeEntry& e = LevelObjects.CurrentTakeSet[count];
       StoreName(e.Name, name);
       e.Count = e.Remaining = ScaleByDifficulty(n);
       ++count;
@@ -503,28 +510,28 @@ class LevelReader {
     if (!mlt && !diff && !Is(word_, "TAKEONLY")) return false;
     char name[kScriptTokenSize];
     r_.Word(name);
-    if (TakeOnlyCount >= kTakeOnlyCount) FatalContentError(name, "Za duzo TAKEONLY", kBeyondTableCode);
-    TakeOnlyEntry& e = TakeOnlyList[TakeOnlyCount];
+    if (LevelObjects.TakeOnlyCount >= kTakeOnlyCount) FatalContentError(name, "Za duzo TAKEONLY", kBeyondTableCode);
+    TakeOnlyEntry& e = LevelObjects.TakeOnlyList[LevelObjects.TakeOnlyCount];
     StoreName(e.Name, name);
     std::int32_t first, second, spread = 32000;
     if (mlt) {
       first = Count();
       second = Count();
-      if (Difficulty == 0) {
+      if (WorldOptions.Difficulty == 0) {
         first = ScaleThreeQuarters(first);
         second = ScaleThreeQuarters(second);
-      } else if (Difficulty == 1) {
+      } else if (WorldOptions.Difficulty == 1) {
         first = ScaleByNetSetting(first);
         second = ScaleByPlayerCount(ScaleByNetSetting(second));
-      } else if (Difficulty == 2) {
+      } else if (WorldOptions.Difficulty == 2) {
         first = ScaleFiveQuarters(first);
         second = ScaleFiveQuarters(second);
       }
       spread = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t(second) - first, 0));
-      if (Is(name, "KRGB_UP")) KrgbUpValue = static_cast<std::int16_t>(second);
+      if (Is(name, "KRGB_UP")) LevelObjects.Params.KrgbUp = static_cast<std::int16_t>(second);
     } else if (diff) {
       const std::int32_t t[3] = {Count(), Count(), Count()};
-      first = Difficulty == 0 ? t[0] : Difficulty == 1 ? ScaleByNetSetting(t[1]) : t[2];
+      first = WorldOptions.Difficulty == 0 ? t[0] : WorldOptions.Difficulty == 1 ? ScaleByNetSetting(t[1]) : t[2];
       second = first;
     } else {
       first = second = ScaleByNetSetting(Count());
@@ -533,7 +540,7 @@ class LevelReader {
     e.Second = Narrow(second);
     e.Spread = Narrow(spread);
     e.MustKillSeen = 0;
-    ++TakeOnlyCount;
+    ++LevelObjects.TakeOnlyCount;
     return true;
   }
 
@@ -542,15 +549,15 @@ class LevelReader {
   // The current object; an attribute before the first OBJECT ends the program.
   LevelObjectDef& Obj() {
     if (last_ < 0) FatalContentError(word_, "Atrybut przed OBJECT", kBeyondTableCode);
-    return LevelObjectDefs[last_];
+    return LevelObjects.LevelObjectDefs[last_];
   }
 
   // The next record, a copy of the current one when `copy`.
   LevelObjectDef& NewRecord(bool copy) {
     if (last_ + 1 >= kLevelObjectDefCount) FatalContentError(word_, "Za duzo obiektow", kBeyondTableCode);
     ++last_;
-    if (copy) LevelObjectDefs[last_] = LevelObjectDefs[last_ - 1];
-    return LevelObjectDefs[last_];
+    if (copy) LevelObjects.LevelObjectDefs[last_] = LevelObjects.LevelObjectDefs[last_ - 1];
+    return LevelObjects.LevelObjectDefs[last_];
   }
 
   bool ObjectStatement() {
@@ -593,7 +600,7 @@ class LevelReader {
       o.TakeIndex = static_cast<std::int16_t>(TakeListConsume(o.TakeName));
     } else if (Is(word_, "KILLER")) {
       Obj().KillerFlag = 1;
-      ++KillerCount;
+      ++LevelObjects.KillerCount;
     } else if (Is(word_, "NOTRANSPARENT") || Is(word_, "TRANSPARENT")) {
       Obj().Transparency = Is(word_, "TRANSPARENT") ? 2 : 1;
     } else if (Is(word_, "EDIT") || Is(word_, "EDITCH") || Is(word_, "RENEWABLE")) {
@@ -709,9 +716,9 @@ class LevelReader {
       r_.DropEquals();
       std::int32_t v[4];
       Ints(v, 4);
-      if (!SinglePlayer) {
+      if (!WorldOptions.SinglePlayer) {
         o.MaxN = static_cast<std::int16_t>(v[0]);
-        if (NetPlayerCount <= 2) o.Period = v[1 + NetPlayerCount];
+        if (WorldOptions.NetPlayerCount <= 2) o.Period = v[1 + WorldOptions.NetPlayerCount];
       } else {
         o.Period = v[0];
         const std::int32_t t[3] = {v[1], v[2], v[3]};
@@ -752,12 +759,12 @@ class LevelReader {
     r_.Word(name);
     LevelObjectDef& o = NewRecord(false);
     o = LevelObjectDef{};  // every field from its default, never from an earlier level
-    const char* given = in_template_ && !Is(TemplateName, "ORYGINAL") ? TemplateName : name;
+    const char* given = in_template_ && !Is(LevelObjects.TemplateName, "ORYGINAL") ? LevelObjects.TemplateName : name;
     char upper[kScriptTokenSize];
     os::AsciiUpperCopy(upper, sizeof upper, given);
     StoreName(o.Name, upper);
     o.SetScale = template_scale_;
-    o.Density = in_template_ ? ObjectDensity : 1.0f;
+    o.Density = in_template_ ? LevelObjects.ObjectDensity : 1.0f;
   }
 
   void Actor() {
@@ -767,11 +774,11 @@ class LevelReader {
     r_.Word(name);
     char take[kScriptTokenSize];
     if (char* q = std::strstr(name, "??")) {
-      const std::size_t digits = std::min<std::size_t>(std::strlen(TemplateNumberText), 2);
+      const std::size_t digits = std::min<std::size_t>(std::strlen(LevelObjects.TemplateNumberText), 2);
       char rest[kScriptTokenSize];
       os::CopyText(rest, sizeof rest, q + 2);
       std::snprintf(q, sizeof name - static_cast<std::size_t>(q - name), "%.*s%s", static_cast<int>(digits),
-                    TemplateNumberText, rest);
+                    LevelObjects.TemplateNumberText, rest);
       const std::size_t n = std::strlen(name);
       std::snprintf(take, sizeof take, "%.*s", static_cast<int>(n >= 2 ? n - 2 : 0), name);
     } else {
@@ -835,20 +842,20 @@ class LevelReader {
     r_.DropEquals();
     char w[kScriptTokenSize];
     r_.Word(w);
-    const std::int32_t v = in_template_ && Is(w, "??") ? TemplateNumber : WordValue(w);
+    const std::int32_t v = in_template_ && Is(w, "??") ? ActorDefs.TemplateNumber : WordValue(w);
     o.Power = v < 0 || v > 299 || v == 102 ? v : NormalizePoints(ScaleByDifficulty(v));
   }
 
   void Group() {
     LevelObjectDef& o = Obj();
     r_.DropEquals();
-    const std::int64_t g = std::int64_t(Int()) + DensityRepeat;
+    const std::int64_t g = std::int64_t(Int()) + LevelSectionState.DensityRepeat;
     if (g < 0 || g >= kObjectGroupCount) {
       char text[32];
       std::snprintf(text, sizeof text, "GROUP %lld", static_cast<long long>(g));
       FatalContentError(text, "Zly numer grupy", kBeyondTableCode);
     }
-    ObjectGroup& group = ObjectGroups[g];
+    ObjectGroup& group = LevelObjects.ObjectGroups[g];
     if (group.MemberCount >= kObjectGroupMembers) FatalContentError(o.Name, "Za duzo w grupie", kBeyondTableCode);
     o.Group = static_cast<std::int32_t>(g);
     group.Members[group.MemberCount++] = static_cast<std::int16_t>(last_);
@@ -876,10 +883,11 @@ class LevelReader {
   void CarryMulti() {
     LevelObjectDef& o = Obj();
     const std::int32_t n = Int();
-    if (CarryMultiCount >= kCarryMultiListCount) FatalContentError(o.Name, "Za duzo list CARRYMULTI", kBeyondTableCode);
+    if (LevelObjects.CarryMultiCount >= kCarryMultiListCount)
+      FatalContentError(o.Name, "Za duzo list CARRYMULTI", kBeyondTableCode);
     if (n < 0 || n > kCarryMultiMembers) FatalContentError(o.Name, "Za duzo w CARRYMULTI", kBeyondTableCode);
-    CarryMultiList& list = CarryMultiLists[CarryMultiCount];
-    o.CarryMultiIndex = o.CarrierIndex = CarryMultiCount;
+    CarryMultiList& list = LevelObjects.CarryMultiLists[LevelObjects.CarryMultiCount];
+    o.CarryMultiIndex = o.CarrierIndex = LevelObjects.CarryMultiCount;
     o.Carried = 1;
     list.Count = static_cast<std::uint16_t>(n);
     for (std::int32_t k = 0; k < n; ++k) {
@@ -887,23 +895,23 @@ class LevelReader {
       r_.UpperWord(name);
       int found = -1;
       for (int i = 0; i < last_ && found < 0; ++i)
-        if (Is(LevelObjectDefs[i].Name, name)) found = i;
+        if (Is(LevelObjects.LevelObjectDefs[i].Name, name)) found = i;
       if (found < 0) FatalContentError(name, "Brak rzeczy do 'Carry' w Multi", 1234);
       list.Objects[k] = static_cast<std::uint16_t>(found);
-      LevelObjectDefs[found].Name[0] = 'X';
+      LevelObjects.LevelObjectDefs[found].Name[0] = 'X';
     }
-    ++CarryMultiCount;
+    ++LevelObjects.CarryMultiCount;
   }
 
   void Layout() {
     LevelObjectDef& o = Obj();
     const float fx = Float(), fy = Float();
     const std::int32_t g = Int(), s = Int();
-    if (LayoutCount >= kLayoutDefCount) FatalContentError(o.Name, "Za duzo LAYOUT", kBeyondTableCode);
-    LayoutDef& l = LayoutDefs[LayoutCount];
+    if (LevelObjects.LayoutCount >= kLayoutDefCount) FatalContentError(o.Name, "Za duzo LAYOUT", kBeyondTableCode);
+    LayoutDef& l = LevelObjects.LayoutDefs[LevelObjects.LayoutCount];
     l = LayoutDef{};
     o.LayoutMaster = 1;
-    o.LayoutIndex = LayoutCount;
+    o.LayoutIndex = LevelObjects.LayoutCount;
     o.Speed = s;
     l.StepX = fx;
     l.StepY = fy;
@@ -942,7 +950,7 @@ class LevelReader {
       copy.LayoutCopy = 1;
       copy.LayoutCell = c;
     }
-    ++LayoutCount;
+    ++LevelObjects.LayoutCount;
     SkipTo("TEAMEND", "LAYOUT");
     team_ = false;
   }
@@ -950,20 +958,20 @@ class LevelReader {
   // --- End of the section -----------------------------------------------------
 
   static int FindObject(const char* name) {
-    for (int i = 0; i < LevelObjectCount; ++i)
-      if (Is(LevelObjectDefs[i].Name, name)) return i;
+    for (int i = 0; i < LevelObjects.LevelObjectCount; ++i)
+      if (Is(LevelObjects.LevelObjectDefs[i].Name, name)) return i;
     return -1;
   }
 
   void Resolve() {
-    for (int i = 0; i < LevelObjectCount; ++i) {
-      LevelObjectDef& o = LevelObjectDefs[i];
+    for (int i = 0; i < LevelObjects.LevelObjectCount; ++i) {
+      LevelObjectDef& o = LevelObjects.LevelObjectDefs[i];
       if (o.Carried && o.CarryMultiIndex == -1) {
         const int carrier = FindObject(o.CarryName);
         if (carrier >= 0) {
           o.CarrierIndex = carrier;
           // Renamed so that the next CARRY of the same name finds the next object.
-          LevelObjectDefs[carrier].Name[0] = 'X';
+          LevelObjects.LevelObjectDefs[carrier].Name[0] = 'X';
         } else {
           ShowMessage(o.CarryName, "Brak rzeczy do 'Carry'");
         }
@@ -994,20 +1002,22 @@ void PrepareLevelSectionLoad() {
   static constexpr float kBySetting[] = {0.5f, 0.7f, 1.0f};
   static constexpr float kByPlayers[] = {2.0f, 3.0f, 4.0f};
   static constexpr float kByBlock[] = {1.0f, 2.0f, 3.0f};
-  const float setting = NetDensitySetting < 3 ? kBySetting[NetDensitySetting] : kBySetting[1];
-  const float players = NetPlayerCount >= 1 && NetPlayerCount <= 3 ? kByPlayers[NetPlayerCount - 1] : 3.0f;
-  DensityFactor = setting * players;
-  NetDensityFactor = NetBlockSetting < 3 ? kByBlock[NetBlockSetting] : 2.0f;
-  DensityAccumulator = NetDensityAccumulator = 0.0f;
-  DensityRepeat = 0;
-  KillerCount = 0;
-  CarryMultiCount = 0;
-  for (ObjectGroup& g : ObjectGroups) g.MemberCount = 0;
+  const float setting = WorldOptions.NetDensitySetting < 3 ? kBySetting[WorldOptions.NetDensitySetting] : kBySetting[1];
+  const float players = WorldOptions.NetPlayerCount >= 1 && WorldOptions.NetPlayerCount <= 3
+                            ? kByPlayers[WorldOptions.NetPlayerCount - 1]
+                            : 3.0f;
+  LevelSectionState.DensityFactor = setting * players;
+  LevelSectionState.NetDensityFactor = WorldOptions.NetBlockSetting < 3 ? kByBlock[WorldOptions.NetBlockSetting] : 2.0f;
+  LevelSectionState.DensityAccumulator = LevelSectionState.NetDensityAccumulator = 0.0f;
+  LevelSectionState.DensityRepeat = 0;
+  LevelObjects.KillerCount = 0;
+  LevelObjects.CarryMultiCount = 0;
+  for (ObjectGroup& g : LevelObjects.ObjectGroups) g.MemberCount = 0;
 }
 
 void LoadLevelSection(int member) {
   // A level without the section has no objects, never the last level's.
-  LevelObjectCount = 0;
+  LevelObjects.LevelObjectCount = 0;
   if (!SeekScriptSection(member, "[LEVEL]")) return;
   LevelReader(member).Run();
 }

@@ -19,14 +19,6 @@ struct LevelSectionValues {
   PakFile DensityBookmark{};       // the script's read state at the last accepted "{"
 };
 extern LevelSectionValues LevelSectionState;
-// The values under their own names.
-inline float& DensityFactor = LevelSectionState.DensityFactor;
-inline float& NetDensityFactor = LevelSectionState.NetDensityFactor;
-inline std::uint8_t& InNetBlock = LevelSectionState.InNetBlock;
-inline float& DensityAccumulator = LevelSectionState.DensityAccumulator;
-inline float& NetDensityAccumulator = LevelSectionState.NetDensityAccumulator;
-inline std::int32_t& DensityRepeat = LevelSectionState.DensityRepeat;
-inline PakFile& DensityBookmark = LevelSectionState.DensityBookmark;
 
 // At the start of every level load: the density factors from the set-up, the
 // accumulators, the groups, the carry lists and the killer count cleared.

@@ -8,8 +8,8 @@
 
 namespace {
 
-std::int32_t CurrentGameMode() { return GameMode; }
-std::int32_t CurrentMainLayer() { return MainLayer; }
+std::int32_t CurrentGameMode() { return PlayState.GameMode; }
+std::int32_t CurrentMainLayer() { return Layers.MainLayer; }
 std::uint16_t ScriptSound(std::int32_t pak, const char* name) {
   return static_cast<std::uint16_t>(LoadScriptSound(pak, name));
 }

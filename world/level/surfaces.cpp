@@ -23,7 +23,7 @@ constexpr std::size_t kTiledHeadBytes = 20;
 constexpr std::size_t kTileRecordBytes = 32;
 
 void RefillSpriteSurface(std::int32_t slot) {
-  const SpriteSurfaceRecord& r = SpriteSurfaceTable[slot];
+  const SpriteSurfaceRecord& r = LevelSurfaces.SpriteSurfaceTable[slot];
   if (r.spriteObject < 0 || r.spriteObject >= kSpriteObjectCount) return;
   SpriteObject* o = SpriteObjectTable[r.spriteObject];
   if (!o) return;
@@ -44,7 +44,7 @@ void RefillSpriteSurface(std::int32_t slot) {
     const std::int32_t animSlot = a.flyCount > 0 ? a.flyFrames[0] : -1;
     if (animSlot >= 0 && animSlot < kSpriteSlotCount && SpriteSlotTable[animSlot]) {
       const std::uint8_t* anim = SpriteSlotTable[animSlot];
-      const std::size_t animLen = SpriteSlotBytes[animSlot];
+      const std::size_t animLen = LevelResources.SpriteSlotBytes[animSlot];
       const std::size_t units = std::size_t(s.pitch) * std::size_t(r.height);
       const std::uint16_t reached = GetFrameAnimFrame(&a.animPlayer);
       InitFrameAnimPitched(&a.animPlayer, s.pitch, anim, animLen, s.pixels, units, false);
@@ -56,15 +56,16 @@ void RefillSpriteSurface(std::int32_t slot) {
 }
 
 [[noreturn]] void BadPicture(std::int32_t layer) {
-  FatalContentError(LayerPictureNames[layer], kBadLayerPictureCaption, kBadLayerPictureCode);
+  FatalContentError(Layers.LayerPictureNames[layer], kBadLayerPictureCaption, kBadLayerPictureCode);
 }
 
 void BuildLayerTiles(std::int32_t i) {
   Layer& L = LayerTable[i];
-  const std::uint8_t* pic = LayerPictures[i];
+  const std::uint8_t* pic = Layers.LayerPictures[i];
   // The member's own size: the buffer's padding must not pass for the end of a cut picture.
-  const std::size_t len =
-      LayerPictureMembers[i] ? std::min(LayerPictureMembers[i], LayerPictureBytes[i]) : LayerPictureBytes[i];
+  const std::size_t len = Layers.LayerPictureMembers[i]
+                              ? std::min(Layers.LayerPictureMembers[i], Layers.LayerPictureBytes[i])
+                              : Layers.LayerPictureBytes[i];
   if (!pic || len < kTiledHeadBytes) BadPicture(i);
   const std::uint32_t whole = le::U32(pic);
   const std::uint32_t table = le::U32(pic + 4);
@@ -82,7 +83,8 @@ void BuildLayerTiles(std::int32_t i) {
   L.TileRows = rows;
   for (int ty = 0; ty < rows; ++ty) {
     for (int tx = 0; tx < cols; ++tx) {
-      if (NextSurfaceSlot >= kSurfacePoolSize) FatalContentError("Too many surfaces", "Error", kTooManySurfacesCode);
+      if (LevelSurfaces.NextSurfaceSlot >= kSurfacePoolSize)
+        FatalContentError("Too many surfaces", "Error", kTooManySurfacesCode);
       const std::uint8_t* rec = pic + table + kTileRecordBytes * (std::size_t(ty) * cols + tx);
       LayerTile& t = L.Tiles[ty][tx];
       t.x = le::U16(rec + 8);
@@ -102,8 +104,8 @@ void BuildLayerTiles(std::int32_t i) {
         continue;
       }
       t.empty = 0;
-      t.poolSlot = NextSurfaceSlot;
-      Surface& s = SurfacePool[NextSurfaceSlot];
+      t.poolSlot = LevelSurfaces.NextSurfaceSlot;
+      Surface& s = SurfacePool[LevelSurfaces.NextSurfaceSlot];
       const std::uint32_t at = le::U32(rec);
       // A picture cut short would leave its tiles blank: the layer would vanish without a word.
       if (at >= len) BadPicture(i);
@@ -115,9 +117,9 @@ void BuildLayerTiles(std::int32_t i) {
         s.UnlockSurface();
         if (decoded != kDecodeDone) BadPicture(i);
       }
-      ++NextSurfaceSlot;
-      if (NextSurfaceSlot >= kSkippedSlotFirst && NextSurfaceSlot <= kSkippedSlotLast)
-        NextSurfaceSlot = kSkippedSlotLast + 1;
+      ++LevelSurfaces.NextSurfaceSlot;
+      if (LevelSurfaces.NextSurfaceSlot >= kSkippedSlotFirst && LevelSurfaces.NextSurfaceSlot <= kSkippedSlotLast)
+        LevelSurfaces.NextSurfaceSlot = kSkippedSlotLast + 1;
     }
   }
 }
@@ -126,15 +128,15 @@ void BuildLayerTiles(std::int32_t i) {
 
 void BuildLevelSurfaces(std::uint8_t layersOnly) {
   if (!layersOnly) {
-    const std::int32_t n = std::clamp(SpriteSurfaceCount, 0, kSurfacePoolSize);
+    const std::int32_t n = std::clamp(LevelSurfaces.SpriteSurfaceCount, 0, kSurfacePoolSize);
     for (std::int32_t i = 0; i < n; ++i) RefillSpriteSurface(i);
   }
-  NextSurfaceSlot = SpriteSurfaceCount;
-  if (layersOnly || LevelReady) {
-    const std::int32_t n = std::clamp(LayerCount, 0, kLayerCount);
+  LevelSurfaces.NextSurfaceSlot = LevelSurfaces.SpriteSurfaceCount;
+  if (layersOnly || LevelLoad.LevelReady) {
+    const std::int32_t n = std::clamp(Layers.LayerCount, 0, kLayerCount);
     for (std::int32_t i = 0; i < n; ++i) BuildLayerTiles(i);
   }
-  LevelSurfaceCount = NextSurfaceSlot;
+  LevelSurfaces.LevelSurfaceCount = LevelSurfaces.NextSurfaceSlot;
   // Marks on the old pictures would sit on the new ones.
   ClearDecals();
 }
@@ -142,11 +144,11 @@ void BuildLevelSurfaces(std::uint8_t layersOnly) {
 void RebuildLevelSurfaces() { BuildLevelSurfaces(1); }
 
 void ReleaseLevelSurfaces() {
-  const std::int32_t n = std::clamp(LevelSurfaceCount, 0, kSurfacePoolSize);
+  const std::int32_t n = std::clamp(LevelSurfaces.LevelSurfaceCount, 0, kSurfacePoolSize);
   for (std::int32_t i = 0; i < n; ++i) SurfacePool[i].ReleaseSurface();
-  LevelSurfaceCount = 0;
-  NextSurfaceSlot = 0;
-  LevelSurfaceBytes = 0;
+  LevelSurfaces.LevelSurfaceCount = 0;
+  LevelSurfaces.NextSurfaceSlot = 0;
+  LevelSurfaces.LevelSurfaceBytes = 0;
 }
 
 void ResetSurfaceSlots() {

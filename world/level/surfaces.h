@@ -31,12 +31,6 @@ struct LevelSurfaceValues {
   std::uint32_t LevelSurfaceBytes = 0;  // pixel bytes of the sprite surfaces
 };
 extern LevelSurfaceValues LevelSurfaces;
-// The values under their own names.
-inline std::int32_t& NextSurfaceSlot = LevelSurfaces.NextSurfaceSlot;
-inline SpriteSurfaceRecord (&SpriteSurfaceTable)[kSurfacePoolSize] = LevelSurfaces.SpriteSurfaceTable;
-inline std::int32_t& SpriteSurfaceCount = LevelSurfaces.SpriteSurfaceCount;
-inline std::int32_t& LevelSurfaceCount = LevelSurfaces.LevelSurfaceCount;
-inline std::uint32_t& LevelSurfaceBytes = LevelSurfaces.LevelSurfaceBytes;
 
 // Set by the shot module at start-up and by the game hooks: empties the scenery
 // decals after a build. May be null. A link, not the module's state: the reset

@@ -10,7 +10,7 @@
 
 // A slot in use below ElementCount.
 inline Element* ElementAt(std::int32_t slot) {
-  if (slot < 0 || slot >= ElementCount || slot >= kElementCount) return nullptr;
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return nullptr;
   Element& e = ElementTable[slot];
   return e.ActorDefIndex < 0 ? nullptr : &e;
 }
@@ -23,7 +23,7 @@ inline const ActorDef* ActorOf(const Element& e) {
 // Writable: the behaviours change the object's counters through it.
 inline LevelObjectDef* ObjectOf(const Element& e) {
   if (e.ObjectIndex < 0 || e.ObjectIndex >= kLevelObjectDefCount) return nullptr;
-  return &LevelObjectDefs[e.ObjectIndex];
+  return &LevelObjects.LevelObjectDefs[e.ObjectIndex];
 }
 
 inline SpriteObject* SpriteOf(const Element& e) {

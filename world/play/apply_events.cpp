@@ -127,7 +127,7 @@ void ApplyAction(const GameEvent& ev) {
 
 void ApplyChangeState(const GameEvent& ev) {
   if (ev.b == kStateHitLayer) {
-    if (ev.a < 0 || ev.a >= LayerCount || ev.a >= kLayerCount) return Drop(ev, "no such layer");
+    if (ev.a < 0 || ev.a >= Layers.LayerCount || ev.a >= kLayerCount) return Drop(ev, "no such layer");
     LayerTable[ev.a].ShotState = 1;
     LayerTable[ev.a].HitValue = ev.c;
     return;
@@ -145,7 +145,7 @@ void ApplyChangeState(const GameEvent& ev) {
       // A pick-up's stop carries no value: the shooter, side and speed stay.
       const bool stop = c == kNoValue;
       if (!stop) e->LastShooter = I16(c);
-      e->ShotDownTick = static_cast<std::uint32_t>(LogicTick);
+      e->ShotDownTick = static_cast<std::uint32_t>(PlayState.LogicTick);
       e->Power = 0;
       if (!stop) e->FallSide = c < 0;
       if (c < 0) c = c == INT32_MIN ? INT32_MAX : -c;
@@ -224,7 +224,7 @@ void ApplySetPosition(const GameEvent& ev) {
   if (SpriteObject* s = SpriteOf(*e)) s->mirror = marked;
   const std::int16_t mag = static_cast<std::int16_t>(e->Speed < 0 ? -e->Speed : e->Speed);
   e->Speed = marked ? mag : static_cast<std::int16_t>(-mag);
-  if (!IsNetClient) {
+  if (!PlayState.IsNetClient) {
     e->X = static_cast<float>(ev.b);
     e->Y = static_cast<float>(ev.c);
     return;
@@ -250,10 +250,10 @@ void ApplyPauseState(const GameEvent& ev) {
   const std::int32_t slot = ev.a == -1 ? 3 : ev.a;
   if (slot < 0 || slot >= kPlayerSlotCount) return Drop(ev, "no such player slot");
   PlayerPaused[slot] = ev.b != 0;
-  MenuOverlay = 0;
-  for (std::uint32_t p : PlayerPaused) MenuOverlay |= p != 0;
-  if (SinglePlayer && PlayPaused) MenuOverlay = 1;
-  const bool showRow = (IsNetHost && slot <= 2) || (IsNetClient && slot != LocalPlayerId);
+  PlayState.MenuOverlay = 0;
+  for (std::uint32_t p : PlayerPaused) PlayState.MenuOverlay |= p != 0;
+  if (WorldOptions.SinglePlayer && PlayState.PlayPaused) PlayState.MenuOverlay = 1;
+  const bool showRow = (PlayState.IsNetHost && slot <= 2) || (PlayState.IsNetClient && slot != PlayState.LocalPlayerId);
   if (showRow) {
     const PlayHooks& h = GetPlayHooks();
     h.set_hud_player_state(PlayerHudRow[slot], ev.b ? 1 : ev.c ? 2 : 0);
@@ -266,7 +266,7 @@ void ApplyPoints(const GameEvent& ev) {
   std::int32_t row;
   const char* name;
   if (ev.a == kHostPlayerId) {
-    score = &HostScore;
+    score = &PlayState.HostScore;
     row = 1;
     name = "Host";
   } else if (ev.a >= 0 && ev.a < kPeerCount) {
@@ -284,19 +284,19 @@ void ApplyPoints(const GameEvent& ev) {
   h.set_hud_player_name(row, text);
   h.set_hud_score(*score, change, row);
   h.update_hud_panel(0);
-  if (*score > BestNetScore) {
-    BestNetScore = *score;
-    os::CopyText(BestNetScoreName, sizeof BestNetScoreName, text);
+  if (*score > PlayState.BestNetScore) {
+    PlayState.BestNetScore = *score;
+    os::CopyText(PlayState.BestNetScoreName, sizeof PlayState.BestNetScoreName, text);
   }
 }
 
 void ApplyImReady(const GameEvent& ev) {
-  if (AllPeersReady) return;
+  if (PlayState.AllPeersReady) return;
   if (ev.a < 0 || ev.a >= kPeerCount) return Drop(ev, "no such peer");
   PeerReady[ev.a] = 1;
-  AllPeersReady = 1;
+  PlayState.AllPeersReady = 1;
   for (int p = 0; p < kPeerCount; ++p)
-    if (PeerPresent[p] && !PeerReady[p]) AllPeersReady = 0;
+    if (PeerPresent[p] && !PeerReady[p]) PlayState.AllPeersReady = 0;
 }
 
 void Apply(const GameEvent& ev) {
@@ -309,15 +309,15 @@ void Apply(const GameEvent& ev) {
     case iActionPoints: ApplyPoints(ev); break;
     case iActionImReady: ApplyImReady(ev); break;
     case iActionStartGame:
-      if (IsNetHost) return Drop(ev, "the host starts the game itself");
-      WaitingForPeers = 0;
-      StartWaiting = 0;  // the shell's name of the same wait
-      MenuOverlay = 0;
+      if (PlayState.IsNetHost) return Drop(ev, "the host starts the game itself");
+      PlayState.WaitingForPeers = 0;
+      PlayState.WaitingForPeers = 0;  // the shell's name of the same wait
+      PlayState.MenuOverlay = 0;
       break;
     case iActionPC:
-      if (IsNetHost) return Drop(ev, "the host keeps its own clock");
-      TargetTick = static_cast<std::uint64_t>(static_cast<std::int64_t>(ev.b));
-      RoundSeconds = ev.c;
+      if (PlayState.IsNetHost) return Drop(ev, "the host keeps its own clock");
+      PlayState.TargetTick = static_cast<std::uint64_t>(static_cast<std::int64_t>(ev.b));
+      PlayState.RoundSeconds = ev.c;
       break;
     default: break;
   }
@@ -333,7 +333,7 @@ void HoldInFront(const GameEvent* first, std::int32_t n) {
   constexpr std::int32_t kMost = kApplyQueueCapacity + kDeferredEventCapacity;
   static GameEvent all[kMost];
   static bool gone[kMost];
-  GameEventQueue<kDeferredEventCapacity>& d = DeferredEventQueue;
+  GameEventQueue<kDeferredEventCapacity>& d = GameEvents.DeferredEventQueue;
   const std::int32_t kept = std::clamp(d.count, 0, kDeferredEventCapacity);
   n = std::clamp(n, 0, kApplyQueueCapacity);
   std::memcpy(all, first, sizeof(GameEvent) * static_cast<std::size_t>(n));
@@ -366,39 +366,43 @@ void ApplyEvents() {
   // wait at the front of the deferred queue: they are applied in this call
   // unless a dose ends first.
   std::int32_t waiting = 0;
-  if (DeferredEventQueue.count > 0) {
+  if (GameEvents.DeferredEventQueue.count > 0) {
     // The deferred doses came in earlier packets than what was merged since:
     // they go first, or a client applies the host's ticks out of order.
     static GameEventQueue<kApplyQueueCapacity> merged;
-    merged = ApplyQueue;
+    merged = GameEvents.ApplyQueue;
     const std::int32_t mergedCount = std::clamp(merged.count, 0, kApplyQueueCapacity);
-    const std::int32_t deferred = std::clamp(DeferredEventQueue.count, 0, kDeferredEventCapacity);
-    std::memcpy(ApplyQueue.events, DeferredEventQueue.events, sizeof(GameEvent) * static_cast<std::size_t>(deferred));
-    ApplyQueue.count = deferred;
+    const std::int32_t deferred = std::clamp(GameEvents.DeferredEventQueue.count, 0, kDeferredEventCapacity);
+    std::memcpy(GameEvents.ApplyQueue.events, GameEvents.DeferredEventQueue.events,
+                sizeof(GameEvent) * static_cast<std::size_t>(deferred));
+    GameEvents.ApplyQueue.count = deferred;
     const std::int32_t fit = std::min(mergedCount, kApplyQueueCapacity - deferred);
-    std::memcpy(ApplyQueue.events + deferred, merged.events, sizeof(GameEvent) * static_cast<std::size_t>(fit));
-    ApplyQueue.count += fit;
+    std::memcpy(GameEvents.ApplyQueue.events + deferred, merged.events,
+                sizeof(GameEvent) * static_cast<std::size_t>(fit));
+    GameEvents.ApplyQueue.count += fit;
     waiting = mergedCount - fit;
-    std::memcpy(DeferredEventQueue.events, merged.events + fit, sizeof(GameEvent) * static_cast<std::size_t>(waiting));
-    DeferredEventQueue.count = waiting;
+    std::memcpy(GameEvents.DeferredEventQueue.events, merged.events + fit,
+                sizeof(GameEvent) * static_cast<std::size_t>(waiting));
+    GameEvents.DeferredEventQueue.count = waiting;
   }
   for (;;) {
     // The count is read afresh: applying an event may queue more.
     std::int32_t i = 0;
-    for (; i < ApplyQueue.count && i < kApplyQueueCapacity; ++i) {
-      if (ApplyQueue.events[i].type == iEndOfDose) break;
-      Apply(ApplyQueue.events[i]);
+    for (; i < GameEvents.ApplyQueue.count && i < kApplyQueueCapacity; ++i) {
+      if (GameEvents.ApplyQueue.events[i].type == iEndOfDose) break;
+      Apply(GameEvents.ApplyQueue.events[i]);
     }
-    if (i < ApplyQueue.count && i < kApplyQueueCapacity) {
-      const std::int32_t last = std::min(ApplyQueue.count, kApplyQueueCapacity);
-      HoldInFront(ApplyQueue.events + i + 1, last - i - 1);
+    if (i < GameEvents.ApplyQueue.count && i < kApplyQueueCapacity) {
+      const std::int32_t last = std::min(GameEvents.ApplyQueue.count, kApplyQueueCapacity);
+      HoldInFront(GameEvents.ApplyQueue.events + i + 1, last - i - 1);
       break;
     }
     if (waiting == 0) break;
-    std::memcpy(ApplyQueue.events, DeferredEventQueue.events, sizeof(GameEvent) * static_cast<std::size_t>(waiting));
-    ApplyQueue.count = waiting;
-    DeferredEventQueue.count = 0;
+    std::memcpy(GameEvents.ApplyQueue.events, GameEvents.DeferredEventQueue.events,
+                sizeof(GameEvent) * static_cast<std::size_t>(waiting));
+    GameEvents.ApplyQueue.count = waiting;
+    GameEvents.DeferredEventQueue.count = 0;
     waiting = 0;
   }
-  ApplyQueue.count = 0;
+  GameEvents.ApplyQueue.count = 0;
 }

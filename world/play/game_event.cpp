@@ -30,19 +30,19 @@ bool IsElementEvent(std::uint32_t type) { return type <= kEventChangeState; }
 }  // namespace
 
 bool QueueEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c) {
-  return Append(LocalEventQueue, "LocalEventQueue", Make(type, a, b, c));
+  return Append(GameEvents.LocalEventQueue, "LocalEventQueue", Make(type, a, b, c));
 }
 
 bool QueueApplyEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c) {
-  return Append(ApplyQueue, "ApplyQueue", Make(type, a, b, c));
+  return Append(GameEvents.ApplyQueue, "ApplyQueue", Make(type, a, b, c));
 }
 
 bool DeferEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c) {
-  return Append(DeferredEventQueue, "DeferredEventQueue", Make(type, a, b, c));
+  return Append(GameEvents.DeferredEventQueue, "DeferredEventQueue", Make(type, a, b, c));
 }
 
 bool IsRemoteEventAllowed(std::int32_t sender, std::uint32_t type, std::int32_t a) {
-  if (IsNetHost) {
+  if (PlayState.IsNetHost) {
     // A client speaks for its own slot only, and never for the host's clock,
     // start or dose ends: the host closes every dose itself.
     if (sender < 0 || sender > 2) return false;
@@ -51,7 +51,7 @@ bool IsRemoteEventAllowed(std::int32_t sender, std::uint32_t type, std::int32_t 
     if (type == iChangePauseState) return a == sender;
     return false;
   }
-  if (IsNetClient) {
+  if (PlayState.IsNetClient) {
     // The host sends its own records and forwards the other peers'.
     if (sender != kHostPlayerId) return false;
     if (IsElementEvent(type)) return true;
@@ -75,19 +75,19 @@ bool QueueRemoteEvent(std::int32_t sender, std::uint32_t type, std::int32_t a, s
     return false;
   }
   std::lock_guard<std::mutex> lock(RemoteEventLock);
-  return Append(RemoteEventQueue, "RemoteEventQueue", Make(type, a, b, c));
+  return Append(GameEvents.RemoteEventQueue, "RemoteEventQueue", Make(type, a, b, c));
 }
 
 void MergeLocalEvents() {
-  for (std::int32_t i = 0; i < LocalEventQueue.count && i < kLocalEventCapacity; ++i)
-    Append(ApplyQueue, "ApplyQueue", LocalEventQueue.events[i]);
+  for (std::int32_t i = 0; i < GameEvents.LocalEventQueue.count && i < kLocalEventCapacity; ++i)
+    Append(GameEvents.ApplyQueue, "ApplyQueue", GameEvents.LocalEventQueue.events[i]);
 }
 
 void MergeRemoteEvents() {
   std::lock_guard<std::mutex> lock(RemoteEventLock);
-  for (std::int32_t i = 0; i < RemoteEventQueue.count && i < kRemoteEventCapacity; ++i)
-    Append(ApplyQueue, "ApplyQueue", RemoteEventQueue.events[i]);
-  RemoteEventQueue.count = 0;
+  for (std::int32_t i = 0; i < GameEvents.RemoteEventQueue.count && i < kRemoteEventCapacity; ++i)
+    Append(GameEvents.ApplyQueue, "ApplyQueue", GameEvents.RemoteEventQueue.events[i]);
+  GameEvents.RemoteEventQueue.count = 0;
 }
 
 void ResetGameEvents() {

@@ -65,11 +65,6 @@ struct GameEventValues {
   GameEventQueue<kDeferredEventCapacity> DeferredEventQueue{};
 };
 extern GameEventValues GameEvents;
-// The queues under their own names.
-inline GameEventQueue<kLocalEventCapacity>& LocalEventQueue = GameEvents.LocalEventQueue;
-inline GameEventQueue<kApplyQueueCapacity>& ApplyQueue = GameEvents.ApplyQueue;
-inline GameEventQueue<kRemoteEventCapacity>& RemoteEventQueue = GameEvents.RemoteEventQueue;
-inline GameEventQueue<kDeferredEventCapacity>& DeferredEventQueue = GameEvents.DeferredEventQueue;
 // Not state: it outlives every reset.
 extern std::mutex RemoteEventLock;
 

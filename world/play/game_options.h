@@ -55,13 +55,6 @@ struct GameOptionValues {
   GameOptionsBlock GameOptions = DefaultGameOptions(1);
 };
 extern GameOptionValues WorldOptions;
-// The values under their own names.
-inline std::int32_t& Difficulty = WorldOptions.Difficulty;
-inline std::uint8_t& SinglePlayer = WorldOptions.SinglePlayer;
-inline std::uint32_t& NetDensitySetting = WorldOptions.NetDensitySetting;
-inline std::uint32_t& NetBlockSetting = WorldOptions.NetBlockSetting;
-inline std::uint32_t& NetPlayerCount = WorldOptions.NetPlayerCount;
-inline GameOptionsBlock& GameOptions = WorldOptions.GameOptions;
 
 // Back to the start-up state (tests).
 void ResetGameOptions();

@@ -28,32 +28,33 @@ constexpr std::int8_t kVoice[12] = {-1, 0, 1, -1, -1, 2, 3, 4, 5, 6, 7, 8};
 }  // namespace
 
 void SetFrankState(std::int32_t state) {
-  if (FrankState == kFrankCollapse || state < 0 || state > kFrankCollapse) return;
-  Element* e = ElementAt(FrankActor);
+  if (Mascot.FrankState == kFrankCollapse || state < 0 || state > kFrankCollapse) return;
+  Element* e = ElementAt(Mascot.FrankActor);
   if (!e) return;
   if (state == kWalkLeft || state == kWalkRight) {
-    FrankWalkTimer = kWalkTicks;
-    const bool turn =
-        (state == kWalkLeft && FrankState == kWalkRight) || (state == kWalkRight && FrankState == kWalkLeft);
+    Mascot.FrankWalkTimer = kWalkTicks;
+    const bool turn = (state == kWalkLeft && Mascot.FrankState == kWalkRight) ||
+                      (state == kWalkRight && Mascot.FrankState == kWalkLeft);
     if (e->FlyFrame != 0 && !turn) return;
   }
-  if (e->FlyFrame == 0) FrankState = 0;
-  if (FrankState == state) return;
-  FrankState = state;
+  if (e->FlyFrame == 0) Mascot.FrankState = 0;
+  if (Mascot.FrankState == state) return;
+  Mascot.FrankState = state;
   e->FlyFrame = kAnimation[state];
   e->InsFrame = 0;
-  if (kVoice[state] >= 0) PlayVoice(FrankVoices[kVoice[state]], SoundSettings.SoundVolume, 127, 0);
+  if (kVoice[state] >= 0) PlayVoice(SharedResources.FrankVoices[kVoice[state]], SoundSettings.SoundVolume, 127, 0);
   if (state == kFrankCollapse) GetPlayHooks().relayout_hud(1);
 }
 
 void StopFrankWalk() {
-  if (FrankWalkTimer == 0 && (FrankState == kWalkLeft || FrankState == kWalkRight)) SetFrankState(0);
+  if (Mascot.FrankWalkTimer == 0 && (Mascot.FrankState == kWalkLeft || Mascot.FrankState == kWalkRight))
+    SetFrankState(0);
 }
 
 void UpdateFrankMeter(std::int32_t power) {
-  Element* meter = ElementAt(FrankMeterActor);
-  if (!meter || FrankPowerFull <= 0) return;
-  const std::int64_t full = FrankPowerFull;
+  Element* meter = ElementAt(Mascot.FrankMeterActor);
+  if (!meter || Mascot.FrankPowerFull <= 0) return;
+  const std::int64_t full = Mascot.FrankPowerFull;
   const std::int64_t t = ((full - power) * 90 / full) / 10;
   std::int32_t m = meter->InsFrame;
   if (t > m / 10) {
@@ -62,8 +63,8 @@ void UpdateFrankMeter(std::int32_t power) {
       m = kMeterTop;
       meter->InsFrame = static_cast<std::int16_t>(m);
       SetFrankState(kFrankCollapse);
-      FrankExhausted = 1;
-      RoundOver = 1;
+      Mascot.FrankExhausted = 1;
+      PlayState.ShellFlags.RoundOver = 1;
       return;
     }
   } else if (t < (m - 1) / 10 + 1) {
@@ -73,7 +74,7 @@ void UpdateFrankMeter(std::int32_t power) {
 }
 
 void SettleFrankMeter() {
-  for (int i = 0; i < 200; ++i) UpdateFrankMeter(FrankPower);
+  for (int i = 0; i < 200; ++i) UpdateFrankMeter(BehaviourValues.FrankPower);
 }
 
 bool SetFrankPowerFull(std::int32_t value) {
@@ -81,7 +82,7 @@ bool SetFrankPowerFull(std::int32_t value) {
     DebugTrace("FRANKPOWER %d refused: the meter divides by it", value);
     return false;
   }
-  FrankPowerFull = value;
+  Mascot.FrankPowerFull = value;
   return true;
 }
 

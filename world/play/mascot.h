@@ -16,13 +16,6 @@ struct MascotValues {
   std::uint8_t FrankExhausted = 0;
 };
 extern MascotValues Mascot;
-// The values under their own names.
-inline std::int32_t& FrankActor = Mascot.FrankActor;
-inline std::int32_t& FrankMeterActor = Mascot.FrankMeterActor;
-inline std::int32_t& FrankState = Mascot.FrankState;
-inline std::int32_t& FrankWalkTimer = Mascot.FrankWalkTimer;
-inline std::int32_t& FrankPowerFull = Mascot.FrankPowerFull;
-inline std::uint8_t& FrankExhausted = Mascot.FrankExhausted;
 
 constexpr std::int32_t kFrankActorPower = 854;
 constexpr std::int32_t kFrankMeterPower = 853;

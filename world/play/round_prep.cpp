@@ -91,34 +91,34 @@ void LoadSetSound(const char* name, std::int32_t& first, std::int32_t& last) {
 }
 
 void LoadSoundSets() {
-  ShotSfxFirst = FallSfxFirst = MetalSfxFirst = StaySfxFirst = -1;
-  ShotSfxLast = FallSfxLast = MetalSfxLast = StaySfxLast = 0;
+  RoundPrep.ShotSfxFirst = RoundPrep.FallSfxFirst = RoundPrep.MetalSfxFirst = RoundPrep.StaySfxFirst = -1;
+  RoundPrep.ShotSfxLast = RoundPrep.FallSfxLast = RoundPrep.MetalSfxLast = RoundPrep.StaySfxLast = 0;
   char name[64];
-  PickDistinctRandom(SfxPickList, 20, 32);
-  for (std::int16_t v : SfxPickList) {
+  PickDistinctRandom(RoundPrep.SfxPickList, 20, 32);
+  for (std::int16_t v : RoundPrep.SfxPickList) {
     std::snprintf(name, sizeof name, v + 1 < 10 ? "SFXSHOT\\P0%d.WAV" : "SFXSHOT\\P%d.WAV", v + 1);
-    LoadSetSound(name, ShotSfxFirst, ShotSfxLast);
+    LoadSetSound(name, RoundPrep.ShotSfxFirst, RoundPrep.ShotSfxLast);
   }
-  PickDistinctRandom(SfxPickList, 20, 25);
+  PickDistinctRandom(RoundPrep.SfxPickList, 20, 25);
   for (int i = 0; i < 15; ++i) {
-    std::snprintf(name, sizeof name, "SFXFALLD\\S%d.WAV", SfxPickList[i] + 1);
-    LoadSetSound(name, FallSfxFirst, FallSfxLast);
+    std::snprintf(name, sizeof name, "SFXFALLD\\S%d.WAV", RoundPrep.SfxPickList[i] + 1);
+    LoadSetSound(name, RoundPrep.FallSfxFirst, RoundPrep.FallSfxLast);
   }
   if (LevelTraits().bossesRingMetal) {
     for (int i = 1; i <= 6; ++i) {
       std::snprintf(name, sizeof name, "SFXSHOT\\M0%d.WAV", i);
-      LoadSetSound(name, MetalSfxFirst, MetalSfxLast);
+      LoadSetSound(name, RoundPrep.MetalSfxFirst, RoundPrep.MetalSfxLast);
     }
   }
   for (int i = 1; i <= 7; ++i) {
     std::snprintf(name, sizeof name, "SFXSTAY\\A%d.WAV", i);
-    LoadSetSound(name, StaySfxFirst, StaySfxLast);
+    LoadSetSound(name, RoundPrep.StaySfxFirst, RoundPrep.StaySfxLast);
   }
   // The behaviour engine picks its cries from these ranges.
-  ShotSfx = {ShotSfxFirst, ShotSfxLast};
-  FallSfx = {FallSfxFirst, FallSfxLast};
-  BossShotSfx = {MetalSfxFirst, MetalSfxLast};
-  StaySfx = {StaySfxFirst, StaySfxLast};
+  BehaviourValues.ShotSfx = {RoundPrep.ShotSfxFirst, RoundPrep.ShotSfxLast};
+  BehaviourValues.FallSfx = {RoundPrep.FallSfxFirst, RoundPrep.FallSfxLast};
+  BehaviourValues.BossShotSfx = {RoundPrep.MetalSfxFirst, RoundPrep.MetalSfxLast};
+  BehaviourValues.StaySfx = {RoundPrep.StaySfxFirst, RoundPrep.StaySfxLast};
 }
 
 void MakeMeter(int index, std::int32_t width, std::int32_t step) {
@@ -133,13 +133,13 @@ void MakeMeter(int index, std::int32_t width, std::int32_t step) {
   if (g.hooks.init_bar_meter) g.hooks.init_bar_meter(index, width, step, image, 100);
   o->surfacePitch = image->width;
   o->surfaceHeight = image->height;
-  MeterSprites[index] = o;
+  RoundPrep.MeterSprites[index] = o;
 }
 
 void NetworkStartWait() {
   BeginNetworkStartWait();
   // Each pump runs one frame of the pacer: the wait counts them as its ticks.
-  while (WaitingForPeers && CanPump()) {  // without a pump nothing could ever end it
+  while (PlayState.WaitingForPeers && CanPump()) {  // without a pump nothing could ever end it
     if (!PumpTick()) continue;
     if (!NetworkStartWaitPass()) break;
   }
@@ -150,11 +150,11 @@ void NetworkStartWait() {
 // have scored; on the host a slot whose player has gone shows so at once.
 void NameHudRows() {
   const PlayHooks& h = GetPlayHooks();
-  if (IsNetClient) {
+  if (PlayState.IsNetClient) {
     h.set_hud_player_name(1, "Host");
     for (int p = 0; p < kPeerCount; ++p)
-      if (p != LocalPlayerId && PlayerHudRow[p] >= 2) h.set_hud_player_name(PlayerHudRow[p], PeerNames[p]);
-  } else if (IsNetHost) {
+      if (p != PlayState.LocalPlayerId && PlayerHudRow[p] >= 2) h.set_hud_player_name(PlayerHudRow[p], PeerNames[p]);
+  } else if (PlayState.IsNetHost) {
     for (int p = 0; p < kPeerCount; ++p) {
       if (!PeerNames[p][0] || PlayerHudRow[p] < 1) continue;
       h.set_hud_player_name(PlayerHudRow[p], PeerNames[p]);
@@ -176,10 +176,10 @@ void RunNetworkStartWait() { NetworkStartWait(); }
 
 void BeginNetworkStartWait() {
   g.wait = StartWait{};
-  WaitingForPeers = 1;
+  PlayState.WaitingForPeers = 1;
   // Set for the whole wait: a round notice opened meanwhile shows no HUD behind it.
-  LoadAborted = 1;
-  AllPeersReady = 0;
+  PlayState.LoadAborted = 1;
+  PlayState.AllPeersReady = 0;
   for (std::uint8_t& r : PeerReady) r = 0;
   Call(g.hooks.begin_start_wait);
 }
@@ -188,13 +188,13 @@ bool NetworkStartWaitPass() {
   const std::int32_t ticks = g.wait.ticks++;
   if (g.hooks.check_status_replies) g.hooks.check_status_replies(0);
   Call(g.hooks.send_status_requests);
-  if (IsNetHost) {
+  if (PlayState.IsNetHost) {
     bool all = true;
     for (int p = 0; p < kPeerCount; ++p) {
       if (PeerPresent[p] && g.hooks.peer_slot_gone && g.hooks.peer_slot_gone(p)) PeerReady[p] = 1;
       if (PeerPresent[p] && !PeerReady[p]) all = false;
     }
-    if (all) AllPeersReady = 1;
+    if (all) PlayState.AllPeersReady = 1;
   }
   if (ticks > kNoticeAfterTicks && !g.wait.noticeShown) {
     if (g.hooks.update_info_panel) g.hooks.update_info_panel(0xC08);
@@ -207,19 +207,19 @@ bool NetworkStartWaitPass() {
     g.wait.noticeShown = false;
     Pumps(60);
     Call(g.hooks.open_round_notice);
-    WaitingForPeers = 0;
+    PlayState.WaitingForPeers = 0;
     g.wait.gaveUp = true;
     return false;
   }
-  return WaitingForPeers != 0;
+  return PlayState.WaitingForPeers != 0;
 }
 
 void EndNetworkStartWait() {
   if (g.wait.noticeShown && g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
   g.wait.noticeShown = false;
-  WaitingForPeers = 0;
+  PlayState.WaitingForPeers = 0;
   // Only a wait that gave up keeps the load from beginning play.
-  if (!g.wait.gaveUp) LoadAborted = 0;
+  if (!g.wait.gaveUp) PlayState.LoadAborted = 0;
 }
 
 void GiveUpNetworkStartWait() {
@@ -229,29 +229,29 @@ void GiveUpNetworkStartWait() {
 }
 
 void FreeMeterSprites() {
-  for (SpriteObject*& o : MeterSprites) {
+  for (SpriteObject*& o : RoundPrep.MeterSprites) {
     DeleteSpriteObject(o, 1);  // the static picture is not the object's own buffer
     o = nullptr;
   }
 }
 
 void PrepareLevelRound() {
-  for (ObjectGroup& grp : ObjectGroups)
+  for (ObjectGroup& grp : LevelObjects.ObjectGroups)
     if (grp.MemberCount > 0) grp.RandomStart = std::int16_t(os::Rand() % grp.MemberCount);
-  ApplyQueue.count = 0;
-  LocalEventQueue.count = 0;
+  GameEvents.ApplyQueue.count = 0;
+  GameEvents.LocalEventQueue.count = 0;
   {
     std::lock_guard<std::mutex> lock(RemoteEventLock);
-    RemoteEventQueue.count = 0;
+    GameEvents.RemoteEventQueue.count = 0;
   }
-  SnowLevelValue = LevelTraits().snowLevel;
+  RoundPrep.SnowLevelValue = LevelTraits().snowLevel;
   FreeMeterSprites();
   for (int i = 0; i < LevelTraits().bossGaugeCount && i < kMeterSpriteCount; ++i)
     MakeMeter(i, LevelTraits().bossGauges[i].meterWidth, LevelTraits().bossGauges[i].meterStep);
-  LevelTwentyBelt = LevelTraits().stage ? FindElementByName("TASMA") : -1;
+  RoundPrep.LevelTwentyBelt = LevelTraits().stage ? FindElementByName("TASMA") : -1;
   const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
   if (!detail) {
-    for (std::int32_t i = 0; i < std::min(ElementCount, kElementCount); ++i) {
+    for (std::int32_t i = 0; i < std::min(Elements.ElementCount, kElementCount); ++i) {
       const Element& e = ElementTable[i];
       if (e.ActorDefIndex < 0 || (e.Action >= 1 && e.Action <= 8) || e.Action == kActionBurned) continue;
       if (e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount && SpriteObjectTable[e.SpriteObjectSlot])
@@ -260,64 +260,65 @@ void PrepareLevelRound() {
   }
   Call(g.hooks.reset_round_values);
   // The last round's result leaves the HUD: the weapon board and the mascot come back.
-  ResultHudShown = 0;
-  LayerDriftRight = std::uint8_t(os::Rand() % 2);
-  CurrentTakeSet = TakeSet;
-  CurrentTakeCount = &TakeCount;
+  PlayState.ResultHudShown = 0;
+  RoundPrep.LayerDriftRight = std::uint8_t(os::Rand() % 2);
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
   ClearParticles();
-  SightSway = 90;
-  CurrentWeapon = 1;
+  BehaviourValues.SightTilt = 90;
+  PlayState.CurrentWeapon = 1;
   LoadSoundSets();
-  LoadingAnimationDone = 0;
+  RoundPrep.LoadingAnimationDone = 0;
   Call(g.hooks.rebuild_hud_and_menus);
   Call(g.hooks.finish_loading);
   if (CanPump())
-    for (int i = 0; i < kMaxLoadingPumps && !LoadingAnimationDone; ++i) Pump();
+    for (int i = 0; i < kMaxLoadingPumps && !RoundPrep.LoadingAnimationDone; ++i) Pump();
   // The load is over whether or not the animation's end reported it.
   FramePacer.FixedRateMode = 0;
-  MustKillTotal = 0;
-  for (std::int32_t i = 0; i < std::clamp(TakeOnlyCount, 0, kTakeOnlyCount); ++i)
-    if (TakeOnlyList[i].MustKillSeen) MustKillTotal += TakeOnlyList[i].Second;
+  RoundPrep.MustKillTotal = 0;
+  for (std::int32_t i = 0; i < std::clamp(LevelObjects.TakeOnlyCount, 0, kTakeOnlyCount); ++i)
+    if (LevelObjects.TakeOnlyList[i].MustKillSeen) RoundPrep.MustKillTotal += LevelObjects.TakeOnlyList[i].Second;
 
-  LevelEventsEarly = std::uint16_t(os::Rand() % 2);
+  RoundPrep.LevelEventsEarly = std::uint16_t(os::Rand() % 2);
   InitSnow();
-  if (LevelEventsEarly) {
-    LevelEventTime1 = RandomRange(5, 50) * 60;
-    LevelEventTime2 = LevelEventTime1 + RandomRange(10, 15) * 60;
+  if (RoundPrep.LevelEventsEarly) {
+    RoundPrep.LevelEventTime1 = RandomRange(5, 50) * 60;
+    RoundPrep.LevelEventTime2 = RoundPrep.LevelEventTime1 + RandomRange(10, 15) * 60;
   } else {
-    LevelEventTime1 = 0;
-    LevelEventTime2 = RandomRange(10, 20) * 60;
+    RoundPrep.LevelEventTime1 = 0;
+    RoundPrep.LevelEventTime2 = RandomRange(10, 20) * 60;
   }
-  LevelEventTime3 = LevelEventTime2 + RandomRange(40, 70) * 60;
-  LevelEventTime4 = LevelEventTime3 + RandomRange(10, 20) * 60;
-  SnowCalm = LevelEventsEarly ? 0 : 1;
-  LevelEventEnd = LevelEventTime4 + 900;
+  RoundPrep.LevelEventTime3 = RoundPrep.LevelEventTime2 + RandomRange(40, 70) * 60;
+  RoundPrep.LevelEventTime4 = RoundPrep.LevelEventTime3 + RandomRange(10, 20) * 60;
+  RoundPrep.SnowCalm = RoundPrep.LevelEventsEarly ? 0 : 1;
+  RoundPrep.LevelEventEnd = RoundPrep.LevelEventTime4 + 900;
 
-  Level10Phase = 0;
-  Level11Phase = 0;
+  PlayState.Level10Phase = 0;
+  PlayState.Level11Phase = 0;
   PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
   Call(g.hooks.set_info_panel_texts);
   // The network set-up offers the start levels of every stage reached so far.
-  if (CurrentLevel >= 0 && CurrentLevel < kLevelStageCount && LevelStageTable[CurrentLevel] > GameOptions.highestStage)
-    GameOptions.highestStage = LevelStageTable[CurrentLevel];
+  if (PlayState.CurrentLevel >= 0 && PlayState.CurrentLevel < kLevelStageCount &&
+      LevelStageTable[PlayState.CurrentLevel] > WorldOptions.GameOptions.highestStage)
+    WorldOptions.GameOptions.highestStage = LevelStageTable[PlayState.CurrentLevel];
   if (LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
-  if (!SinglePlayer && !LevelTraits().menuBackground) NetworkStartWait();
+  if (!WorldOptions.SinglePlayer && !LevelTraits().menuBackground) NetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
-  if (!SinglePlayer && CurrentLevel != 12) NameHudRows();
+  if (!WorldOptions.SinglePlayer && PlayState.CurrentLevel != 12) NameHudRows();
 
   static const char* const kLevelOne[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
   static const char* const kLevelTwo[] = {"BANKA1", "BANKA2", "BANKA3",      "BANKA4", "BANKA5", "BANKA6",
                                           "BANKA7", "SZPIC",  "HUSTAWKA_CH", "WIEW",   "CIEZ"};
   static const char* const kPoles[] = {"PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E"};
   static const char* const kPoleTops[] = {"PALW1PR", "PALW2PR", "PALW3PR", "PALW4PR", "PALW5PR"};
-  if (CurrentLevel == 1) FindNames(LevelOneProps, kLevelOne, 5);
-  if (CurrentLevel == 2) FindNames(LevelTwoProps, kLevelTwo, 11);
-  if (CurrentLevel == 10) {
+  if (PlayState.CurrentLevel == 1) FindNames(RoundPrep.LevelOneProps, kLevelOne, 5);
+  if (PlayState.CurrentLevel == 2) FindNames(RoundPrep.LevelTwoProps, kLevelTwo, 11);
+  if (PlayState.CurrentLevel == 10) {
     FindNames(LevelTenPoles, kPoles, 5);
-    LevelTenEgg = FindElementByName("JAJO");
-    LevelTenMother = FindElementByName("MAMA");
+    RoundPrep.LevelTenEgg = FindElementByName("JAJO");
+    RoundPrep.LevelTenMother = FindElementByName("MAMA");
     FindNames(LevelTenPoleTops, kPoleTops, 5);
-    LevelTenMarker = FindElementByName("MK0");
+    RoundPrep.LevelTenMarker = FindElementByName("MK0");
   }
 }
 

@@ -54,36 +54,9 @@ struct RoundPrepValues {
   std::uint8_t GoalFlags[6]{};
 };
 extern RoundPrepValues RoundPrep;
-// The values under their own names.
-inline std::int32_t& ShotSfxFirst = RoundPrep.ShotSfxFirst;
-inline std::int32_t& ShotSfxLast = RoundPrep.ShotSfxLast;
-inline std::int32_t& FallSfxFirst = RoundPrep.FallSfxFirst;
-inline std::int32_t& FallSfxLast = RoundPrep.FallSfxLast;
-inline std::int32_t& MetalSfxFirst = RoundPrep.MetalSfxFirst;
-inline std::int32_t& MetalSfxLast = RoundPrep.MetalSfxLast;
-inline std::int32_t& StaySfxFirst = RoundPrep.StaySfxFirst;
-inline std::int32_t& StaySfxLast = RoundPrep.StaySfxLast;
-inline std::int16_t (&SfxPickList)[20] = RoundPrep.SfxPickList;
-inline std::uint16_t& LevelEventsEarly = RoundPrep.LevelEventsEarly;
-inline std::int32_t& LevelEventTime1 = RoundPrep.LevelEventTime1;
-inline std::int32_t& LevelEventTime2 = RoundPrep.LevelEventTime2;
-inline std::int32_t& LevelEventTime3 = RoundPrep.LevelEventTime3;
-inline std::int32_t& LevelEventTime4 = RoundPrep.LevelEventTime4;
-inline std::int32_t& LevelEventEnd = RoundPrep.LevelEventEnd;
-inline std::uint8_t& SnowCalm = RoundPrep.SnowCalm;
-inline std::int32_t& SnowLevelValue = RoundPrep.SnowLevelValue;
-inline std::int32_t& MustKillTotal = RoundPrep.MustKillTotal;
-inline std::uint8_t& LoadingAnimationDone = RoundPrep.LoadingAnimationDone;
-inline std::uint8_t& LayerDriftRight = RoundPrep.LayerDriftRight;
-inline SpriteObject* (&MeterSprites)[kMeterSpriteCount] = RoundPrep.MeterSprites;
-inline std::int32_t (&LevelOneProps)[5] = RoundPrep.LevelOneProps;
-inline std::int32_t (&LevelTwoProps)[11] = RoundPrep.LevelTwoProps;
+// The tables that the shell and the network read, under their own names.
 inline std::int32_t (&LevelTenPoles)[5] = RoundPrep.LevelTenPoles;
 inline std::int32_t (&LevelTenPoleTops)[5] = RoundPrep.LevelTenPoleTops;
-inline std::int32_t& LevelTenEgg = RoundPrep.LevelTenEgg;
-inline std::int32_t& LevelTenMother = RoundPrep.LevelTenMother;
-inline std::int32_t& LevelTenMarker = RoundPrep.LevelTenMarker;
-inline std::int32_t& LevelTwentyBelt = RoundPrep.LevelTwentyBelt;
 inline std::uint8_t (&GoalFlags)[6] = RoundPrep.GoalFlags;
 
 // What the preparation calls of the shell, the front end, the network layer and

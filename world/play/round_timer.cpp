@@ -16,16 +16,6 @@ TimerShared Timer;
 
 void ResetTimerShared() { Timer = TimerShared{}; }
 
-std::atomic<std::int32_t>& SecondTicks = Timer.SecondTicks;
-std::atomic<std::int32_t>& ElapsedSeconds = Timer.ElapsedSeconds;
-std::atomic<std::uint8_t>& ClockRunning = Timer.ClockRunning;
-std::atomic<std::int32_t>& KillRateCounter = Timer.KillRateCounter;
-std::atomic<std::int32_t>& RecipeTimer1 = Timer.RecipeTimer1;
-std::atomic<std::int32_t>& CheerMeter = Timer.CheerMeter;
-std::atomic<std::int32_t>& CheerDecay = Timer.CheerDecay;
-std::atomic<std::int32_t>& SceneFadeInCountdown = Timer.SceneFadeInCountdown;
-std::int32_t& CarrySeconds = Timer.CarrySeconds;
-std::int32_t& BonusCarrySeconds = Timer.BonusCarrySeconds;
 std::int32_t (&LevelSeconds)[kLevelCount] = Timer.LevelSeconds;
 
 std::int32_t CarriedSpawnDelay(std::int32_t v) {
@@ -41,20 +31,24 @@ std::int32_t PeriodSpawnDelay(std::int32_t period) {
 }
 
 void ScheduleSpawnTimes() {
-  const std::int32_t count = std::clamp(ElementCount, 0, kElementCount);
+  const std::int32_t count = std::clamp(Elements.ElementCount, 0, kElementCount);
   for (std::int32_t i = 0; i < count; ++i) {
     Element& e = ElementTable[i];
-    const LevelObjectDef* o =
-        e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
+    const LevelObjectDef* o = e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjects.LevelObjectCount
+                                  ? &LevelObjects.LevelObjectDefs[e.ObjectIndex]
+                                  : nullptr;
     const std::int32_t period = o ? o->Period : 0;
     if (e.CarrierIndex >= 0 && period <= 0) {
       // The carrier waits for its load: a time bonus by CLOCK, anything else by CART.
       const bool timeBonus = e.CarrierIndex < count && std::strncmp(ElementTable[e.CarrierIndex].Name, "XIME", 4) == 0;
-      e.SpawnTick = LogicTick + static_cast<std::uint64_t>(CarriedSpawnDelay(timeBonus ? LevelClock : LevelCart));
+      e.SpawnTick = PlayState.LogicTick + static_cast<std::uint64_t>(CarriedSpawnDelay(
+                                              timeBonus ? LevelObjects.Params.Clock : LevelObjects.Params.Cart));
     } else if (period > 0) {
-      e.RespawnTick = LogicTick + static_cast<std::uint64_t>(PeriodSpawnDelay(period));
+      e.RespawnTick = PlayState.LogicTick + static_cast<std::uint64_t>(PeriodSpawnDelay(period));
     }
   }
-  KillerTick =
-      SinglePlayer ? LogicTick + static_cast<std::uint64_t>(std::max(0, LevelKillerStart2)) * 120 : LogicTick + 60000;
+  BehaviourValues.KillerTick =
+      WorldOptions.SinglePlayer
+          ? PlayState.LogicTick + static_cast<std::uint64_t>(std::max(0, LevelObjects.Params.KillerStart2)) * 120
+          : PlayState.LogicTick + 60000;
 }

@@ -32,16 +32,6 @@ struct TimerShared {
 extern TimerShared Timer;
 void ResetTimerShared();
 
-extern std::atomic<std::int32_t>& SecondTicks;
-extern std::atomic<std::int32_t>& ElapsedSeconds;
-extern std::atomic<std::uint8_t>& ClockRunning;
-extern std::atomic<std::int32_t>& KillRateCounter;
-extern std::atomic<std::int32_t>& RecipeTimer1;
-extern std::atomic<std::int32_t>& CheerMeter;
-extern std::atomic<std::int32_t>& CheerDecay;
-extern std::atomic<std::int32_t>& SceneFadeInCountdown;
-extern std::int32_t& CarrySeconds;
-extern std::int32_t& BonusCarrySeconds;
 extern std::int32_t (&LevelSeconds)[kLevelCount];
 
 // The spawn and respawn ticks of every element and the killer's start, from LogicTick.

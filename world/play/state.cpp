@@ -3,10 +3,10 @@
 
 PlayStateValues PlayState;
 
-void ResetShellPlayFlags() { ShellFlags = ShellPlayFlags{}; }
+void ResetShellPlayFlags() { PlayState.ShellFlags = ShellPlayFlags{}; }
 
 std::int32_t GetPlayerSlot(std::int32_t playerId) { return playerId == -1 ? 3 : playerId; }
 
-bool InNetGame() { return IsNetHost || IsNetClient; }
+bool InNetGame() { return PlayState.IsNetHost || PlayState.IsNetClient; }
 
 void ResetPlayState() { PlayState = PlayStateValues{}; }

@@ -71,50 +71,14 @@ struct PlayStateValues {
   char BestNetScoreName[kPeerNameSize]{};
 };
 extern PlayStateValues PlayState;
-// The values under their own names.
-inline std::uint64_t& LogicTick = PlayState.LogicTick;
-inline std::atomic<std::uint64_t>& TargetTick = PlayState.TargetTick;
-inline std::atomic<std::int32_t>& RoundSeconds = PlayState.RoundSeconds;
-inline std::int32_t& GameMode = PlayState.GameMode;
-inline std::int32_t& CurrentLevel = PlayState.CurrentLevel;
-inline std::int32_t& CurrentWeapon = PlayState.CurrentWeapon;
-inline std::uint8_t& MenuOverlay = PlayState.MenuOverlay;
-inline std::uint8_t& PlayPaused = PlayState.PlayPaused;
-inline std::uint8_t& PrePlayOverlay = PlayState.PrePlayOverlay;
-inline std::int32_t& ScrollLockTicks = PlayState.ScrollLockTicks;
-inline std::int32_t& NetSpeedPercent = PlayState.NetSpeedPercent;
-inline ShellPlayFlags& ShellFlags = PlayState.ShellFlags;
 void ResetShellPlayFlags();
-inline float& TickScale = PlayState.ShellFlags.TickScale;
-inline std::uint8_t& TickAdvanced = PlayState.ShellFlags.TickAdvanced;
-inline std::uint8_t& StatsShowing = PlayState.ShellFlags.StatsShowing;
-inline std::uint8_t& InputBlocked = PlayState.ShellFlags.InputBlocked;
-inline std::uint8_t& RoundOver = PlayState.ShellFlags.RoundOver;
-inline std::uint8_t& RoundPaused = PlayState.ShellFlags.RoundPaused;
-inline std::int16_t& AutoScrollMode = PlayState.ShellFlags.AutoScrollMode;
-inline std::uint64_t& UpdateCallCount = PlayState.ShellFlags.UpdateCallCount;
-inline std::uint32_t& RawLeftButton = PlayState.RawLeftButton;
-inline std::uint32_t (&LevelGoalCounters)[kLevelGoalCounterCount] = PlayState.LevelGoalCounters;
-inline std::int32_t& Level10Phase = PlayState.Level10Phase;
-inline std::int32_t& Level11Phase = PlayState.Level11Phase;
-inline std::int32_t& LocalPlayerId = PlayState.LocalPlayerId;
-inline std::uint8_t& IsNetHost = PlayState.IsNetHost;
-inline std::uint8_t& IsNetClient = PlayState.IsNetClient;
-inline std::uint8_t& WaitingForPeers = PlayState.WaitingForPeers;
-// The loader's start wait under the transport's name: one wait, one flag.
-inline std::uint8_t& StartWaiting = PlayState.WaitingForPeers;
-inline std::uint8_t& LoadAborted = PlayState.LoadAborted;
-inline std::uint8_t& ResultHudShown = PlayState.ResultHudShown;
+// The tables that the shell and the network read, under their own names.
 inline std::uint8_t (&PeerPresent)[kPeerCount] = PlayState.PeerPresent;
 inline std::uint8_t (&PeerReady)[kPeerCount] = PlayState.PeerReady;
-inline std::uint8_t& AllPeersReady = PlayState.AllPeersReady;
 inline char (&PeerNames)[kPlayerSlotCount][kPeerNameSize] = PlayState.PeerNames;
 inline std::int32_t (&PlayerHudRow)[kPlayerSlotCount] = PlayState.PlayerHudRow;
 inline std::uint32_t (&PlayerPaused)[kPlayerSlotCount] = PlayState.PlayerPaused;
-inline std::int32_t& HostScore = PlayState.HostScore;
 inline std::int32_t (&PeerScores)[kPeerCount] = PlayState.PeerScores;
-inline std::int32_t& BestNetScore = PlayState.BestNetScore;
-inline char (&BestNetScoreName)[kPeerNameSize] = PlayState.BestNetScoreName;
 
 // -1 (the host) is slot 3; any other id is returned unchanged.
 std::int32_t GetPlayerSlot(std::int32_t playerId);

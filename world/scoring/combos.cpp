@@ -44,12 +44,12 @@ void PlayAt(std::int32_t voice, std::int32_t volumePercent, std::int32_t x, std:
 }  // namespace
 
 void CheckCombos() {
-  for (std::int32_t i = 0; i < Bounded(ComboCount, kComboDefCount); ++i) {
-    ComboDef& c = ComboDefs[i];
+  for (std::int32_t i = 0; i < Bounded(ComboDefTables.ComboCount, kComboDefCount); ++i) {
+    ComboDef& c = ComboDefTables.ComboDefs[i];
     if (c.Closed || c.Pending) continue;
     bool complete = true;
     std::uint32_t latest = 0;
-    std::int32_t completer = LocalPlayerId;
+    std::int32_t completer = PlayState.LocalPlayerId;
     for (std::int32_t m = 0; m < Bounded(c.MemberCount, kComboMembers); ++m) {
       const Element* e = ElementAt(c.Members[m]);
       if (!e || !IsDownForCombo(*e)) {
@@ -62,23 +62,23 @@ void CheckCombos() {
       }
     }
     if (!complete) continue;
-    if (InNetGame() && completer != LocalPlayerId) {
+    if (InNetGame() && completer != PlayState.LocalPlayerId) {
       c.Closed = 1;  // each machine pays only its own player's combinations
     } else {
       c.Pending = 1;
-      c.DueTick = LogicTick + kComboPayDelay;
+      c.DueTick = PlayState.LogicTick + kComboPayDelay;
     }
   }
 }
 
 void PayCombos() {
-  for (std::int32_t i = 0; i < Bounded(ComboCount, kComboDefCount); ++i) {
-    ComboDef& c = ComboDefs[i];
-    if (!c.Pending || LogicTick <= c.DueTick) continue;
+  for (std::int32_t i = 0; i < Bounded(ComboDefTables.ComboCount, kComboDefCount); ++i) {
+    ComboDef& c = ComboDefTables.ComboDefs[i];
+    if (!c.Pending || PlayState.LogicTick <= c.DueTick) continue;
     c.Pending = 0;
     c.Closed = 1;
     float lx = 0.0f, ly = 0.0f;
-    if (c.LayerIndex < LayerCount && c.LayerIndex < kLayerCount) {
+    if (c.LayerIndex < Layers.LayerCount && c.LayerIndex < kLayerCount) {
       lx = LayerTable[c.LayerIndex].ScrollX;
       ly = LayerTable[c.LayerIndex].ScrollY;
     }
@@ -91,14 +91,14 @@ void PayCombos() {
 }
 
 void CheckLayoutSets() {
-  for (std::int32_t i = 0; i < Bounded(LayoutCount, kLayoutDefCount); ++i) {
-    LayoutDef& l = LayoutDefs[i];
+  for (std::int32_t i = 0; i < Bounded(LevelObjects.LayoutCount, kLayoutDefCount); ++i) {
+    LayoutDef& l = LevelObjects.LayoutDefs[i];
     if (l.GridDone || !LayoutComplete(l)) continue;
-    LevelGoalCounters[0] = 1;
-    l.GridValue = Difficulty <= 0 ? 100 : Difficulty == 1 ? 200 : 300;
+    PlayState.LevelGoalCounters[0] = 1;
+    l.GridValue = WorldOptions.Difficulty <= 0 ? 100 : WorldOptions.Difficulty == 1 ? 200 : 300;
     l.GridDone = 1;
     AddPoints(l.GridValue, l.LastHitX, l.LastHitY);
-    PlayAt(LayoutBonusVoice, 100, l.LastHitX, 300);
+    PlayAt(SharedResources.LayoutBonusVoice, 100, l.LastHitX, 300);
   }
 }
 
@@ -106,9 +106,9 @@ bool MarkLayoutHit(std::int32_t slot) {
   const Element* e = ElementAt(slot);
   const LevelObjectDef* o = e ? ObjectOf(*e) : nullptr;
   if (!o || !(o->LayoutMaster || o->LayoutCopy) || o->LayoutIndex < 0 ||
-      o->LayoutIndex >= Bounded(LayoutCount, kLayoutDefCount))
+      o->LayoutIndex >= Bounded(LevelObjects.LayoutCount, kLayoutDefCount))
     return true;
-  LayoutDef& l = LayoutDefs[o->LayoutIndex];
+  LayoutDef& l = LevelObjects.LayoutDefs[o->LayoutIndex];
   const bool complete = LayoutComplete(l);
   if (o->LayoutMaster)
     l.RefDone = 1;
@@ -119,27 +119,27 @@ bool MarkLayoutHit(std::int32_t slot) {
 }
 
 void CheckWaveCleared() {
-  const bool phase = Level10Phase != 0 || Level11Phase != 0;
+  const bool phase = PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0;
   bool cleared = true;
-  for (std::int32_t i = 0; i < ElementCount && i < kElementCount && cleared; ++i) {
+  for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount && cleared; ++i) {
     const Element* e = ElementAt(i);
     if (e && e->MustBeKill && e->Active && (!e->ObjUp || phase)) cleared = false;
   }
-  if (cleared && CurrentTakeSet && CurrentTakeCount) {
-    for (std::int32_t k = 0; k < Bounded(*CurrentTakeCount, kTakeEntryCount); ++k)
-      if (CurrentTakeSet[k].Remaining > 0) cleared = false;
+  if (cleared && LevelObjects.CurrentTakeSet && LevelObjects.CurrentTakeCount) {
+    for (std::int32_t k = 0; k < Bounded(*LevelObjects.CurrentTakeCount, kTakeEntryCount); ++k)
+      if (LevelObjects.CurrentTakeSet[k].Remaining > 0) cleared = false;
   }
-  WaveCleared = cleared || TargetsLeft == 0 || ForceWaveCleared;
-  if (GameMode == 0 && FrankPower <= 0) WaveCleared = 0;  // the round is lost, not won
-  if (WaveCleared && phase) RoundOver = 1;
+  Combos.WaveCleared = cleared || Points.TargetsLeft == 0 || Combos.ForceWaveCleared;
+  if (PlayState.GameMode == 0 && BehaviourValues.FrankPower <= 0) Combos.WaveCleared = 0;  // the round is lost, not won
+  if (Combos.WaveCleared && phase) PlayState.ShellFlags.RoundOver = 1;
 }
 
 void RunComboChecks(bool roundEnded) {
-  if (LogicTick % kComboCheckPeriod != 0) return;
+  if (PlayState.LogicTick % kComboCheckPeriod != 0) return;
   PayCombos();
   CheckCombos();
   CheckLayoutSets();
-  if (LogicTick > kWaveCheckStart && !roundEnded) CheckWaveCleared();
+  if (PlayState.LogicTick > kWaveCheckStart && !roundEnded) CheckWaveCleared();
 }
 
 void ResetCombos() { Combos = ComboValues{}; }

@@ -9,9 +9,6 @@ struct ComboValues {
   std::uint8_t ForceWaveCleared = 0;
 };
 extern ComboValues Combos;
-// The values under their own names.
-inline std::uint8_t& WaveCleared = Combos.WaveCleared;
-inline std::uint8_t& ForceWaveCleared = Combos.ForceWaveCleared;
 // RoundOver is the shell's (shell/game_state.h).
 
 constexpr std::uint64_t kComboPayDelay = 20;

@@ -20,7 +20,6 @@
 #include "world/shared_resources.h"
 #include "world/shooting/weapons.h"
 
-std::uint8_t& ScoreFrozen = PointsLocked;
 const std::int32_t ChainStepPoints[kChainStepCount] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100, 0};
 PointValues Points;
 
@@ -34,7 +33,7 @@ std::int32_t Clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
-std::int32_t LocalSlot() { return GetPlayerSlot(LocalPlayerId); }
+std::int32_t LocalSlot() { return GetPlayerSlot(PlayState.LocalPlayerId); }
 
 bool CountsAsKill(const Element& e) {
   const LevelObjectDef* o = ObjectOf(e);
@@ -42,25 +41,25 @@ bool CountsAsKill(const Element& e) {
 }
 
 void AddRoundSeconds(std::int32_t seconds) {
-  if (GameMode != 1) return;
-  RoundSeconds += seconds;
+  if (PlayState.GameMode != 1) return;
+  PlayState.RoundSeconds += seconds;
   StopAlarmLoop();
-  PlayVoice(CartridgeVoice, SoundSettings.SoundVolume, 127, 0);
+  PlayVoice(SharedResources.CartridgeVoice, SoundSettings.SoundVolume, 127, 0);
 }
 
 }  // namespace
 
 bool AppendChainList(std::int32_t slot, std::int32_t value) {
-  if (ChainList.count < 0) ChainList.count = 0;
-  if (ChainList.count >= kChainListCapacity) return false;
-  ChainList.slots[ChainList.count] = static_cast<std::int16_t>(slot);
-  ChainList.values[ChainList.count] = static_cast<std::int16_t>(value);
-  ++ChainList.count;
+  if (Points.ChainList.count < 0) Points.ChainList.count = 0;
+  if (Points.ChainList.count >= kChainListCapacity) return false;
+  Points.ChainList.slots[Points.ChainList.count] = static_cast<std::int16_t>(slot);
+  Points.ChainList.values[Points.ChainList.count] = static_cast<std::int16_t>(value);
+  ++Points.ChainList.count;
   return true;
 }
 
 void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
-  if (value == 0 || value == 102 || ScoreFrozen) return;
+  if (value == 0 || value == 102 || BehaviourValues.PointsLocked) return;
   if (value > 0) value = NormalizePoints(value);
   if (value > kPointMark) {
     // Every whole mark taken off means minus; done in one step for large values.
@@ -68,21 +67,21 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
     value = -value;
   }
   std::int64_t v = value;
-  if (MultiplierActive) v *= ScoreMultiplier;
+  if (BehaviourValues.MultiplierActive) v *= Points.ScoreMultiplier;
   value = Clamp32(v);
 
-  const std::int32_t cheer = Clamp32(static_cast<std::int64_t>(CheerMeter.load()) + 10 * v);
-  CheerMeter = cheer;
-  if (cheer >= CheerThreshold) {
+  const std::int32_t cheer = Clamp32(static_cast<std::int64_t>(Timer.CheerMeter.load()) + 10 * v);
+  Timer.CheerMeter = cheer;
+  if (cheer >= Points.CheerThreshold) {
     SetFrankState(os::Rand() % 3 == 0 ? 8 : 7);
-    CheerMeter = 0;
+    Timer.CheerMeter = 0;
   }
   if (value >= kCheerOnly) return;
 
-  const std::int64_t s = static_cast<std::int64_t>(Score) + value;
-  Score = s < 0 ? 0 : Clamp32(s);
+  const std::int64_t s = static_cast<std::int64_t>(Points.Score) + value;
+  Points.Score = s < 0 ? 0 : Clamp32(s);
   const PlayHooks& h = GetPlayHooks();
-  h.set_hud_score(Score, value, 0);
+  h.set_hud_score(Points.Score, value, 0);
   h.update_hud_panel(0);
   h.spawn_score_popup(x, y - 20, value, 0);
 }
@@ -93,20 +92,20 @@ void QueueShotDown(std::int32_t slot) {
   std::int32_t anim = PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
   if (anim < 0) anim = 0;
   QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
-  if (CountsAsKill(*e)) ++KillCount;
+  if (CountsAsKill(*e)) ++Points.KillCount;
 }
 
 void CollectCartridge(std::int32_t slot, std::int32_t player) {
   const Element* e = ElementAt(slot);
   if (!e) return;
-  if (SinglePlayer || IsNetHost) QueueEvent(kEventChangeState, slot, kStateShotDown, kNoValue);
+  if (WorldOptions.SinglePlayer || PlayState.IsNetHost) QueueEvent(kEventChangeState, slot, kStateShotDown, kNoValue);
   const LevelObjectDef* o = ObjectOf(*e);
   const std::int32_t c = o ? o->Cartridge : -1;
   if (c < 0 || player != LocalSlot()) return;
 
   if (c >= kCartridgeClipFirst && c <= kCartridgeClipLast) {
     AddWeaponClip(c);
-    if (CurrentWeapon == 1) RequestWeaponSwitch(c);
+    if (PlayState.CurrentWeapon == 1) RequestWeaponSwitch(c);
     return;
   }
   switch (c) {
@@ -135,16 +134,16 @@ void CollectLinkedCartridge(std::int32_t slot, std::int32_t player) {
 }
 
 std::int32_t TakeChainStepPoints() {
-  if (ChainStep < 0) ChainStep = 0;
-  if (ChainStep > 10) ChainStep = 10;
-  const std::int32_t price = ChainStepPoints[ChainStep];
-  ChainPointsTotal -= price * (MultiplierActive ? ScoreMultiplier : 1);
+  if (BehaviourValues.ChainStep < 0) BehaviourValues.ChainStep = 0;
+  if (BehaviourValues.ChainStep > 10) BehaviourValues.ChainStep = 10;
+  const std::int32_t price = ChainStepPoints[BehaviourValues.ChainStep];
+  Points.ChainPointsTotal -= price * (BehaviourValues.MultiplierActive ? Points.ScoreMultiplier : 1);
   return price + kPointMark;
 }
 
 bool MarkChainTarget() {
-  const bool phase = Level10Phase != 0 || Level11Phase != 0;
-  for (std::int32_t i = 0; i < ElementCount && i < kElementCount; ++i) {
+  const bool phase = PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0;
+  for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element* e = ElementAt(i);
     if (!e || !e->MustBeKill || !e->Active || !e->Destroyable || (e->ObjUp && !phase)) continue;
     if (!AppendChainList(i, 1)) return false;
@@ -155,7 +154,7 @@ bool MarkChainTarget() {
 }
 
 bool KillChainTarget() {
-  for (std::int32_t i = 0; i < ElementCount && i < kElementCount; ++i) {
+  for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element* e = ElementAt(i);
     if (!e || e->CreatedFlying != 1 || e->TakeIndex < 0 || e->Action == kActionFallDown || !e->Destroyable ||
         e->KillerFlag || e->Power < 1 || e->Hidden)
@@ -163,7 +162,7 @@ bool KillChainTarget() {
     std::int32_t x, y;
     SpriteScreenPos(*e, &x, &y);
     AddPoints(TakeChainStepPoints(), x, y);
-    ++ChainStep;
+    ++BehaviourValues.ChainStep;
     e->Power = 0;
     QueueShotDown(i);
     e->ChainMarked = 1;
@@ -185,15 +184,15 @@ void FatalStop(int condition, const char* text) {
 }
 
 void ResetRoundPoints() {
-  CheerMeter = 0;
-  ChainStep = 0;
-  KillCount = 0;
-  ChainList.count = 0;
-  ScoreFrozen = 0;
+  Timer.CheerMeter = 0;
+  BehaviourValues.ChainStep = 0;
+  Points.KillCount = 0;
+  Points.ChainList.count = 0;
+  BehaviourValues.PointsLocked = 0;
 }
 
 void ResetPoints() {
   ResetRoundPoints();
-  MultiplierActive = 0;
+  BehaviourValues.MultiplierActive = 0;
   Points = PointValues{};
 }

@@ -7,7 +7,6 @@
 // MultiplierActive and PointsLocked are kept with the behaviour engine's
 // (world/behaviour/state.h).
 
-extern std::uint8_t& ScoreFrozen;  // PointsLocked: while set every value is ignored
 constexpr int kChainStepCount = 12;
 extern const std::int32_t ChainStepPoints[kChainStepCount];
 
@@ -32,14 +31,6 @@ struct PointValues {
   ChainListRecord ChainList{};
 };
 extern PointValues Points;
-// The values under their own names.
-inline std::int32_t& Score = Points.Score;
-inline std::int32_t& CheerThreshold = Points.CheerThreshold;
-inline std::int32_t& ScoreMultiplier = Points.ScoreMultiplier;
-inline std::int32_t& KillCount = Points.KillCount;
-inline std::int32_t& ChainPointsTotal = Points.ChainPointsTotal;
-inline std::int32_t& TargetsLeft = Points.TargetsLeft;
-inline ChainListRecord& ChainList = Points.ChainList;
 bool AppendChainList(std::int32_t slot, std::int32_t value);  // false when full
 
 // Cartridge values of a level object.

@@ -53,7 +53,9 @@ bool InFlamerReach(const Element& e) {
 
 bool Skipped(const Element& e, std::int32_t nearDepth, std::int32_t farDepth) {
   if (e.ActorDefIndex < 0 || e.Action == kActionNothing || !e.Active) return true;
-  if ((CurrentWeapon == kShotgun || CurrentWeapon == kLaser) && e.Action == kActionEgg && e.Loops == 1) return true;
+  if ((PlayState.CurrentWeapon == kShotgun || PlayState.CurrentWeapon == kLaser) && e.Action == kActionEgg &&
+      e.Loops == 1)
+    return true;
   if (e.ActorDefIndex < kActorDefCount && ActorDefTable[e.ActorDefIndex].shotsPass) return true;
   if (!e.Destroyable && !e.IsWater) return true;
   return e.Depth < nearDepth || e.Depth > farDepth;
@@ -94,7 +96,7 @@ std::uint16_t HoleColour() {
 void MakeDecal(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t forced,
                const LayerTile& t, const Surface& s, std::int32_t u, std::int32_t v) {
   const Layer& l = LayerTable[L];
-  SceneryDecal& d = SceneryDecals[index];
+  SceneryDecal& d = Shots.SceneryDecals[index];
   d.layer = L;
   d.shotX = x;
   d.shotY = y;
@@ -107,7 +109,7 @@ void MakeDecal(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t 
   d.tilePixels = s.pixels;
   d.tileSurface = t.poolSlot;
   d.burnt = 0;
-  if (FlashThisShot || forced) {
+  if (Shots.FlashThisShot || forced) {
     d.kind = kDecalKindSplash;
     d.tileX = u - t.x - 24;
     d.tileY = v - t.y - 10;
@@ -118,7 +120,7 @@ void MakeDecal(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t 
     d.kind = kDecalKindHole;
     d.tileX = u - t.x - 21;
     d.tileY = v - t.y - 33;
-    if (CurrentWeapon == kShotgun && os::Rand() % 4 != 0) {
+    if (PlayState.CurrentWeapon == kShotgun && os::Rand() % 4 != 0) {
       d.stage = 8;
       d.shotgun = 1;
     } else {
@@ -140,11 +142,11 @@ void FrameCentre(const SpriteObject& o, std::int32_t* cx, std::int32_t* cy) {
 std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,
                              std::int32_t* centreX, std::int32_t* centreY, float* strength, std::int32_t* side) {
   const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
-  for (std::int32_t i = std::min<std::int32_t>(HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
-    const std::int32_t slot = HitOrderList[i];
+  for (std::int32_t i = std::min<std::int32_t>(SceneDraw.HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
+    const std::int32_t slot = SceneDraw.HitOrderList[i];
     if (slot >= ElementLimit()) continue;
     const Element& e = ElementTable[slot];
-    if (CurrentWeapon == kFlamer && !InFlamerReach(e)) continue;
+    if (PlayState.CurrentWeapon == kFlamer && !InFlamerReach(e)) continue;
     if (Skipped(e, nearDepth, farDepth)) continue;
     const SpriteObject* o = SpriteOf(e);
     if (!o || !o->visible) continue;
@@ -165,7 +167,7 @@ std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDe
       const std::int32_t halfWidth = o->frameWidth / 2;
       // A frame one pixel wide has no half to measure by: any hit on it is central.
       st = halfWidth > 0 ? std::max(0.0f, 1.0f - float(d) / float(halfWidth)) : 1.0f;
-      if (CurrentWeapon == kLaser || CurrentWeapon == kFlamer) st = 1.0f;
+      if (PlayState.CurrentWeapon == kLaser || PlayState.CurrentWeapon == kFlamer) st = 1.0f;
     }
     if (centreX) *centreX = cx;
     if (centreY) *centreY = cy;
@@ -185,12 +187,12 @@ bool FireAtScenery(std::int32_t x, std::int32_t y, std::int32_t L) {
   std::int32_t px, py;
   LayerPoint(l, x, y, &px, &py);
   bool stopped = false;
-  if (l.WaterMask && CurrentWeapon < kFlamer && MaskHit(l.WaterMask, l.WaterMaskBytes, px, py)) {
+  if (l.WaterMask && PlayState.CurrentWeapon < kFlamer && MaskHit(l.WaterMask, l.WaterMaskBytes, px, py)) {
     HitSceneryPixel(x, y, L, 1);
     StartHitFlash();
     stopped = true;
   }
-  if (l.MetalMask && CurrentWeapon < kLaser && MaskHit(l.MetalMask, l.MetalMaskBytes, px, py)) {
+  if (l.MetalMask && PlayState.CurrentWeapon < kLaser && MaskHit(l.MetalMask, l.MetalMaskBytes, px, py)) {
     PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundSettings.SoundVolume),
               PanFromScreenX(InputLayer.MouseX), 0);
     stopped = true;
@@ -217,12 +219,12 @@ int HitSceneryPixel(std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t
   }
   const std::int32_t tu = u - t.x, tv = v - t.y;
   const bool inside = s.pixels && tu < s.pitch && tv < t.height;
-  if (!inside || s.pixels[std::size_t(tv) * s.pitch + tu] == 0 || !DecalPending) {
+  if (!inside || s.pixels[std::size_t(tv) * s.pitch + tu] == 0 || !Shots.DecalPending) {
     s.UnlockSurface();
     return 0;
   }
-  DecalPending = 0;
-  if ((l.ShootSing || forced) && CurrentWeapon != kFlamer) {
+  Shots.DecalPending = 0;
+  if ((l.ShootSing || forced) && PlayState.CurrentWeapon != kFlamer) {
     const std::int32_t index = FindFreeDecal();
     if (index >= 0) MakeDecal(index, x, y, L, forced, t, s, u, v);
   }
@@ -231,32 +233,32 @@ int HitSceneryPixel(std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t
 }
 
 void StartHitFlash() {
-  FlashThisShot = 1;
-  HitFlashActive = 1;
-  HitFlashEnd = LogicTick + kHitFlashTicks;
+  Shots.FlashThisShot = 1;
+  Shots.HitFlashActive = 1;
+  Shots.HitFlashEnd = PlayState.LogicTick + kHitFlashTicks;
 }
 
 // The end of a flash has no voice of its own: it ends silently.
 void EndHitFlash() {
-  if (LogicTick > HitFlashEnd) HitFlashActive = 0;
+  if (PlayState.LogicTick > Shots.HitFlashEnd) Shots.HitFlashActive = 0;
 }
 
 std::int32_t FindFreeDecal() {
   for (std::int32_t i = 0; i < kSceneryDecalCount; ++i)
-    if (!SceneryDecals[i].used) return i;
+    if (!Shots.SceneryDecals[i].used) return i;
   return -1;
 }
 
 void ClearDecals() {
-  for (SceneryDecal& d : SceneryDecals) d.used = 0;
+  for (SceneryDecal& d : Shots.SceneryDecals) d.used = 0;
 }
 
 std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, std::int32_t refY) {
   const std::int64_t dx = 7 * (std::int64_t(x) - refX), dy = 7 * (std::int64_t(y) - refY);
   const std::int32_t reach = Trunc(std::hypot(double(dx), double(dy)));
   std::int32_t winner = -1, best = 20000;
-  for (std::int32_t i = std::min<std::int32_t>(HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
-    const std::int32_t slot = HitOrderList[i];
+  for (std::int32_t i = std::min<std::int32_t>(SceneDraw.HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
+    const std::int32_t slot = SceneDraw.HitOrderList[i];
     if (slot >= ElementLimit()) continue;
     const Element& e = ElementTable[slot];
     if (e.ActorDefIndex < 0 || e.Action == kActionNothing || e.Action == kActionStay || e.Action == kActionFallDown)
@@ -276,47 +278,48 @@ std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, st
     }
   }
   std::int32_t result;
-  if (winner != AimTarget && !AimLock) {
+  if (winner != Shots.AimTarget && !Shots.AimLock) {
     result = -1;
   } else {
     result = winner;
-    if (winner < 0 && AimTarget >= 0 && AimTarget < ElementLimit() && ElementTable[AimTarget].Action != kActionFallDown)
-      result = AimTarget;
+    if (winner < 0 && Shots.AimTarget >= 0 && Shots.AimTarget < ElementLimit() &&
+        ElementTable[Shots.AimTarget].Action != kActionFallDown)
+      result = Shots.AimTarget;
   }
-  AimTarget = result;
+  Shots.AimTarget = result;
   if (InputLayer.MouseX < kAimEdge || InputLayer.MouseX > SpriteObjectSettings.ScreenWidth - kAimEdge) return -1;
   return result;
 }
 
 // The reference point of the look-ahead is the cursor one tick earlier.
 void UpdateAimAssist() {
-  if (!AimAssistOn) return;
-  const std::int32_t t = FindAimTarget(InputLayer.MouseX, InputLayer.MouseY, AimRefX, AimRefY);
-  AimRefX = InputLayer.MouseX;
-  AimRefY = InputLayer.MouseY;
+  if (!Shots.AimAssistOn) return;
+  const std::int32_t t = FindAimTarget(InputLayer.MouseX, InputLayer.MouseY, Shots.AimRefX, Shots.AimRefY);
+  Shots.AimRefX = InputLayer.MouseX;
+  Shots.AimRefY = InputLayer.MouseY;
   if (t < 0) return;
-  if (t != AimLastTarget) {
-    AimTicks = 0;
-    AimLastTarget = t;
+  if (t != Shots.AimLastTarget) {
+    Shots.AimTicks = 0;
+    Shots.AimLastTarget = t;
   } else {
-    ++AimTicks;
+    ++Shots.AimTicks;
   }
-  if (AimTicks >= kAimTickLimit) return;
+  if (Shots.AimTicks >= kAimTickLimit) return;
   const SpriteObject* o = SpriteOf(ElementTable[t]);
   if (!o) return;
   std::int32_t cx, cy;
   FrameCentre(*o, &cx, &cy);
-  AimPullX = std::clamp((cx - InputLayer.MouseX) / 5, -AimAssistStep, AimAssistStep);
-  AimPullY = std::clamp((cy - InputLayer.MouseY) / 5, -AimAssistStep, AimAssistStep);
-  InputLayer.MouseX = std::clamp(InputLayer.MouseX + AimPullX, 0, SpriteObjectSettings.ScreenWidth);
-  InputLayer.MouseY = std::clamp(InputLayer.MouseY + AimPullY, 0, SpriteObjectSettings.ScreenHeight);
-  AimRefX = InputLayer.MouseX;
-  AimRefY = InputLayer.MouseY;
+  Shots.AimPullX = std::clamp((cx - InputLayer.MouseX) / 5, -Shots.AimAssistStep, Shots.AimAssistStep);
+  Shots.AimPullY = std::clamp((cy - InputLayer.MouseY) / 5, -Shots.AimAssistStep, Shots.AimAssistStep);
+  InputLayer.MouseX = std::clamp(InputLayer.MouseX + Shots.AimPullX, 0, SpriteObjectSettings.ScreenWidth);
+  InputLayer.MouseY = std::clamp(InputLayer.MouseY + Shots.AimPullY, 0, SpriteObjectSettings.ScreenHeight);
+  Shots.AimRefX = InputLayer.MouseX;
+  Shots.AimRefY = InputLayer.MouseY;
 }
 
 ShotResult WalkShot(std::int32_t x, std::int32_t y) {
   ShotResult r;
-  FlashThisShot = 0;
+  Shots.FlashThisShot = 0;
   const std::int32_t n = LayerLimit();
   const auto depthOf = [](std::int32_t L) { return LayerTable[L].Depth; };
   const auto elements = [&](std::int32_t nearDepth, std::int32_t farDepth) {
@@ -329,13 +332,13 @@ ShotResult WalkShot(std::int32_t x, std::int32_t y) {
     if (l.ShotState == 0) {
       if (FireAtScenery(x, y, L)) return r;
       if (l.CollisionKind != kLayerNoCollision && HitSceneryPixel(x, y, L, 0) == 1) {
-        if (l.CollisionKind == kLayerToShoot && !MenuOverlay) {
+        if (l.CollisionKind == kLayerToShoot && !PlayState.MenuOverlay) {
           QueueEvent(kEventChangeState, L, kStateHitLayer, -50);
           AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++r.targetLayerHits;
           r.targetLayerHit = 1;
         }
-        if (CurrentWeapon != kShotgun && CurrentWeapon != kLaser) return r;
+        if (PlayState.CurrentWeapon != kShotgun && PlayState.CurrentWeapon != kLaser) return r;
         r.targetLayerHit = 0;
       }
     }

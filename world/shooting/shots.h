@@ -58,22 +58,6 @@ struct ShotValues {
   std::int32_t AimRefY{};  // where the cursor was a tick earlier
 };
 extern ShotValues Shots;
-// The values under their own names.
-inline SceneryDecal (&SceneryDecals)[kSceneryDecalCount] = Shots.SceneryDecals;
-inline std::uint8_t& DecalPending = Shots.DecalPending;
-inline std::uint8_t& FlashThisShot = Shots.FlashThisShot;
-inline std::uint8_t& HitFlashActive = Shots.HitFlashActive;
-inline std::uint64_t& HitFlashEnd = Shots.HitFlashEnd;
-inline std::uint8_t& AimAssistOn = Shots.AimAssistOn;
-inline std::int32_t& AimAssistStep = Shots.AimAssistStep;
-inline std::int32_t& AimTarget = Shots.AimTarget;
-inline std::uint8_t& AimLock = Shots.AimLock;
-inline std::int32_t& AimLastTarget = Shots.AimLastTarget;
-inline std::int32_t& AimTicks = Shots.AimTicks;
-inline std::int32_t& AimPullX = Shots.AimPullX;
-inline std::int32_t& AimPullY = Shots.AimPullY;
-inline std::int32_t& AimRefX = Shots.AimRefX;
-inline std::int32_t& AimRefY = Shots.AimRefY;
 
 // The element hit at the screen point within the depth band [nearDepth, farDepth], front-most
 // sprite first; -1 when none (or when water took the shot). strength is 0..1; side 0 left, 1 right.

@@ -75,11 +75,11 @@ void GiveWeapon(std::uint32_t bit) {
 }
 
 void RequestWeaponSwitch(std::int32_t weapon) {
-  if (LogicTick < WeaponSwitchTick) return;
+  if (PlayState.LogicTick < Weapons.WeaponSwitchTick) return;
   const PlayHooks& h = GetPlayHooks();
   h.clear_empty_click();
   h.weapon_board_command(static_cast<std::uint32_t>(weapon) | kBoardSwitch);
-  WeaponSwitchTick = LogicTick + kWeaponSwitchGate;
+  Weapons.WeaponSwitchTick = PlayState.LogicTick + kWeaponSwitchGate;
 }
 
 void PlayWeaponSound(std::int32_t weapon) {
@@ -93,18 +93,18 @@ void UpgradeWeaponClip(std::int32_t weapon, std::int32_t level) {
   const std::int32_t size = ClipUpgradeTable[weapon][level];
   if (size > h.clip_size(weapon)) {
     h.set_pending_clip_size(weapon, size);
-    ClipUpgradeOwned[weapon][level] = 1;
+    Weapons.ClipUpgradeOwned[weapon][level] = 1;
   }
   AddWeaponClip(weapon);
-  if (CurrentWeapon == 1) RequestWeaponSwitch(weapon);
+  if (PlayState.CurrentWeapon == 1) RequestWeaponSwitch(weapon);
 }
 
 bool HasClipUpgrade(std::int32_t weapon, std::int32_t level) {
-  return ValidSlot(weapon, level) && ClipUpgradeOwned[weapon][level];
+  return ValidSlot(weapon, level) && Weapons.ClipUpgradeOwned[weapon][level];
 }
 
 bool HasSplashUpgrade(std::int32_t weapon, std::int32_t level) {
-  return ValidSlot(weapon, level) && SplashUpgradeOwned[weapon][level];
+  return ValidSlot(weapon, level) && Weapons.SplashUpgradeOwned[weapon][level];
 }
 
 void UpgradeWeaponSplash(std::int32_t weapon, std::int32_t level) {
@@ -113,11 +113,11 @@ void UpgradeWeaponSplash(std::int32_t weapon, std::int32_t level) {
   if (v <= WeaponSplash[weapon]) return;
   WeaponSplash[weapon] = v;
   WeaponSplashHalf[weapon] = v / 2;
-  SplashUpgradeOwned[weapon][level] = 1;
+  Weapons.SplashUpgradeOwned[weapon][level] = 1;
 }
 
 bool IsCartridgeUseless(std::int32_t slot) {
-  if (!SinglePlayer) return false;
+  if (!WorldOptions.SinglePlayer) return false;
   const Element* e = ElementAt(slot);
   if (!e || e->CarrierIndex < 0) return false;
   const Element* carried = ElementAt(e->CarrierIndex);
@@ -160,9 +160,9 @@ bool SetSplashUpgradeValues(std::int32_t weapon, std::int32_t level0, std::int32
 
 void BlastElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t factor,
                          std::int32_t player) {
-  ChainList.count = 0;
-  if (Level10Phase != 0 || Level11Phase != 0) return;
-  for (std::int32_t i = 0; i < ElementCount && i < kElementCount; ++i) {
+  Points.ChainList.count = 0;
+  if (PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0) return;
+  for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element* e = ElementAt(i);
     if (!e) continue;
     std::int32_t sx, sy;
@@ -171,7 +171,7 @@ void BlastElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
     if (e->CreatedFlying == 1 && e->Action != kActionFallDown && !e->InLayout) {
       if (factor == 3 && !(e->FlyFront ? e->DepthBand < 6 : e->SetScale >= 0.51f)) continue;
       if (!e->Destroyable || e->KillerFlag || !inside || e->Power <= 0 || e->Hidden) continue;
-      if (player == LocalPlayerId) AddPoints(e->Power * factor, sx, sy);
+      if (player == PlayState.LocalPlayerId) AddPoints(e->Power * factor, sx, sy);
       e->Power = 0;
       QueueShotDown(i);
       continue;
@@ -185,7 +185,7 @@ void BlastElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
 }
 
 void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t factor) {
-  for (std::int32_t i = 0; i < ElementCount && i < kElementCount; ++i) {
+  for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element* e = ElementAt(i);
     if (!e || e->InLayout || e->CreatedFlying != 1 || e->Action == kActionFallDown || !e->Destroyable || e->KillerFlag)
       continue;
@@ -194,21 +194,21 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     if (!Inside(sx, sy, x0, y0, x1, y1)) continue;
     AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
-    if (LevelTraits().blastsCountGoal) LevelGoalCounters[6] = 1;
+    if (LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
     std::int32_t anim = PickTypeAnimation5(i, 0x2226);
     if (anim < 0) anim = 0;
-    QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(LocalPlayerId));
-    if (CountsAsKill(*e)) ++KillCount;
+    QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(PlayState.LocalPlayerId));
+    if (CountsAsKill(*e)) ++Points.KillCount;
   }
 }
 
 void ResetWeaponUpgrades() {
   for (int w = 0; w < kWeaponRows; ++w) {
-    for (int l = 0; l < kUpgradeLevels; ++l) ClipUpgradeOwned[w][l] = SplashUpgradeOwned[w][l] = 0;
+    for (int l = 0; l < kUpgradeLevels; ++l) Weapons.ClipUpgradeOwned[w][l] = Weapons.SplashUpgradeOwned[w][l] = 0;
     WeaponSplash[w] = SplashUpgradeTable[w][0];
     WeaponSplashHalf[w] = WeaponSplash[w] / 2;
   }
-  WeaponSwitchTick = 0;
+  Weapons.WeaponSwitchTick = 0;
 }
 
 void ResetWeapons() { Weapons = WeaponValues{}; }

@@ -32,14 +32,11 @@ struct WeaponValues {
   }
 };
 extern WeaponValues Weapons;
-// The values under their own names.
+// The tables that the shell and the network read, under their own names.
 inline std::int16_t (&ClipUpgradeTable)[kWeaponRows][kUpgradeLevels] = Weapons.ClipUpgradeTable;
 inline std::int16_t (&SplashUpgradeTable)[kWeaponRows][kUpgradeLevels] = Weapons.SplashUpgradeTable;
-inline std::uint8_t (&ClipUpgradeOwned)[kWeaponRows][kUpgradeLevels] = Weapons.ClipUpgradeOwned;
-inline std::uint8_t (&SplashUpgradeOwned)[kWeaponRows][kUpgradeLevels] = Weapons.SplashUpgradeOwned;
 inline std::int32_t (&WeaponSplash)[kWeaponRows] = Weapons.WeaponSplash;
 inline std::int32_t (&WeaponSplashHalf)[kWeaponRows] = Weapons.WeaponSplashHalf;
-inline std::uint64_t& WeaponSwitchTick = Weapons.WeaponSwitchTick;
 
 void AddWeaponClip(std::int32_t weapon);
 std::int32_t WeaponFromBit(std::uint32_t bit);  // 1, 2, 4 .. 32 give 1..6, else 0

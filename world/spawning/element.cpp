@@ -17,7 +17,7 @@ void FreeAllElements() { RebuildInPlace(Elements); }
 std::int32_t AllocElement() {
   for (std::int32_t i = 0; i < kElementCount; ++i) {
     if (ElementTable[i].ActorDefIndex == -1) {
-      ElementCount = i + 1;
+      Elements.ElementCount = i + 1;
       return i;
     }
   }
@@ -26,7 +26,7 @@ std::int32_t AllocElement() {
 
 std::int32_t FindElementByName(const char* name) {
   if (!name) return -1;
-  const std::int32_t n = ElementCount < kElementCount ? ElementCount : kElementCount;
+  const std::int32_t n = Elements.ElementCount < kElementCount ? Elements.ElementCount : kElementCount;
   for (std::int32_t i = 0; i < n; ++i)
     if (std::strncmp(ElementTable[i].Name, name, kElementNameSize) == 0 && std::strlen(name) < kElementNameSize)
       return i;
@@ -44,6 +44,7 @@ std::int32_t FindFreeSpriteObject() {
 }
 
 void InstallSpriteWorldView() {
-  SetSpriteWorldView({&CameraX, &CameraY, &WorldScrollWidth, &WorldScrollHeight, SpriteSlotHotspotX, SpriteSlotHotspotY,
-                      SpriteSlotCutOffsetX, SpriteSlotCutOffsetY, kSpriteSlotCount});
+  SetSpriteWorldView({&Camera.CameraX, &Camera.CameraY, &Layers.WorldScrollWidth, &Layers.WorldScrollHeight,
+                      LevelResources.SpriteSlotHotspotX, LevelResources.SpriteSlotHotspotY,
+                      LevelResources.SpriteSlotCutOffsetX, LevelResources.SpriteSlotCutOffsetY, kSpriteSlotCount});
 }

@@ -132,11 +132,8 @@ struct ElementValues {
   }
 };
 extern ElementValues Elements;
-// The values under their own names.
+// The tables that the shell and the network read, under their own names.
 inline Element (&ElementTable)[kElementCount] = Elements.ElementTable;
-inline std::int32_t& ElementCount = Elements.ElementCount;
-inline std::int16_t (&ChNrElements)[kChElementTableSize] = Elements.ChNrElements;
-inline std::int16_t (&ChIdxElements)[kChElementTableSize] = Elements.ChIdxElements;
 
 // The first free slot; ElementCount becomes slot + 1. -1 when all are in use.
 std::int32_t AllocElement();

@@ -30,7 +30,7 @@ std::int16_t I16(std::int32_t v) { return static_cast<std::int16_t>(std::clamp<s
 const std::uint8_t* SlotImage(std::int32_t slot, std::size_t* bytes) {
   *bytes = 0;
   if (slot < 0 || slot >= kSpriteSlotCount || !SpriteSlotTable[slot]) return nullptr;
-  *bytes = SpriteSlotBytes[slot];
+  *bytes = LevelResources.SpriteSlotBytes[slot];
   return SpriteSlotTable[slot];
 }
 
@@ -43,9 +43,9 @@ void DepthFrom(Element& e, std::int32_t distance, std::int32_t namedLayer, std::
     e.DistanceKind = kDistanceNamedLayer;
     e.DistanceLayer = I16(namedLayer);
   } else if (distance == kDistanceLayer3) {
-    e.Depth = I16(LayerDepth(MainLayer) + add);
+    e.Depth = I16(LayerDepth(Layers.MainLayer) + add);
     e.DistanceKind = kDistanceLayer3;
-    e.DistanceLayer = I16(MainLayer);
+    e.DistanceLayer = I16(Layers.MainLayer);
   } else {
     e.Depth = I16(distance + add);
     e.DistanceKind = -1;
@@ -67,8 +67,8 @@ void GiveSpritePixels(SpriteObject& o, std::int32_t spriteIndex, std::int32_t ac
     o.AllocOwnBuffer(bytes);
     return;
   }
-  if (NextSurfaceSlot < 0 || NextSurfaceSlot >= kSurfacePoolSize) return;
-  const std::int32_t slot = NextSurfaceSlot;
+  if (LevelSurfaces.NextSurfaceSlot < 0 || LevelSurfaces.NextSurfaceSlot >= kSurfacePoolSize) return;
+  const std::int32_t slot = LevelSurfaces.NextSurfaceSlot;
   Surface& s = SurfacePool[slot];
   std::int32_t pitch = w;
   // A surface the display cannot make now stays recorded; the next rebuild fills it.
@@ -80,9 +80,9 @@ void GiveSpritePixels(SpriteObject& o, std::int32_t spriteIndex, std::int32_t ac
   o.surfacePitch = pitch;
   o.surfaceHeight = h;
   o.mirrorOffset = pitch - a.maxFrameWidth;
-  LevelSurfaceBytes += std::uint32_t(pitch) * std::uint32_t(h) * 2u;
-  SpriteSurfaceTable[slot] = {pitch, h, spriteIndex, actorIndex};
-  ++NextSurfaceSlot;
+  LevelSurfaces.LevelSurfaceBytes += std::uint32_t(pitch) * std::uint32_t(h) * 2u;
+  LevelSurfaces.SpriteSurfaceTable[slot] = {pitch, h, spriteIndex, actorIndex};
+  ++LevelSurfaces.NextSurfaceSlot;
 }
 
 void FirstFrame(SpriteObject& o, ActorDef& a, const LevelObjectDef& obj) {
@@ -130,7 +130,7 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
   if (slot == -1) FatalContentError("Za duzo elementow?", "O kurde", -1);
   static const LevelObjectDef kNoObject{};
   const LevelObjectDef& obj =
-      objectIndex >= 0 && objectIndex < kLevelObjectDefCount ? LevelObjectDefs[objectIndex] : kNoObject;
+      objectIndex >= 0 && objectIndex < kLevelObjectDefCount ? LevelObjects.LevelObjectDefs[objectIndex] : kNoObject;
 
   if (std::strlen(name) >= kElementNameSize) FatalContentError(name, kNameTooLongCaption, kNameTooLongCode);
   Element& e = ElementTable[slot];
@@ -169,8 +169,8 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
   const std::int32_t drift = std::isfinite(t) ? std::int32_t(std::clamp(t, -32767.0, 32767.0)) : 32767;
   e.Drift = I16(SingleRandomRange(-drift, drift));
 
-  SetChTable(ChNrElements, obj.ChNr, slot, name);
-  SetChTable(ChIdxElements, obj.ChIdx, slot, name);
+  SetChTable(Elements.ChNrElements, obj.ChNr, slot, name);
+  SetChTable(Elements.ChIdxElements, obj.ChIdx, slot, name);
 
   const bool screenElement = action >= kActionSight && action <= kActionEgg;  // 19..22
   e.Active = screenElement || action == kActionSpecial ? 0 : 1;
@@ -249,9 +249,9 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
 }
 
 void SpawnLevelObjects() {
-  const std::int32_t n = std::clamp(LevelObjectCount, 0, kLevelObjectDefCount);
+  const std::int32_t n = std::clamp(LevelObjects.LevelObjectCount, 0, kLevelObjectDefCount);
   for (std::int32_t i = 0; i < n; ++i) {
-    const LevelObjectDef& obj = LevelObjectDefs[i];
+    const LevelObjectDef& obj = LevelObjects.LevelObjectDefs[i];
     const std::int32_t slot =
         CreateElement(i, obj.Name, obj.ActorName, obj.Action, obj.Power, obj.Speed, obj.PositionKind);
     Element& e = ElementTable[slot];
@@ -300,31 +300,32 @@ void SpawnLevelObjects() {
       e.X = 0.0f;
       e.Y = kParkedY;
     }
-    if ((GameMode == 1 && (e.LayerBits & 0x01)) || (SinglePlayer && (e.LayerBits & 0x20)) || obj.Active == 0)
+    if ((PlayState.GameMode == 1 && (e.LayerBits & 0x01)) || (WorldOptions.SinglePlayer && (e.LayerBits & 0x20)) ||
+        obj.Active == 0)
       e.Active = 0;
     if (obj.FlyY != kNotGiven) e.Y = obj.FlyY;
     e.StartX = e.X;
     e.StartY = e.Y;
     if (e.Action == kActionFly && e.CarrierIndex == -1 && !e.Periodic) {
       if (GetLevelLoadHooks().queue_respawn) GetLevelLoadHooks().queue_respawn(slot);
-      ++RespawnQueuedAtSpawn;
+      ++LevelLoad.RespawnQueuedAtSpawn;
     }
   }
   for (std::int32_t i = 0; i < n; ++i) {
-    LevelObjectDef& obj = LevelObjectDefs[i];
+    LevelObjectDef& obj = LevelObjects.LevelObjectDefs[i];
     if (obj.Action == kActionSynchroTo) obj.SynchroElement = FindElementByName(obj.SynchroName);
   }
 }
 
 void ApplyTakeOnly() {
-  const std::int32_t objects = std::clamp(LevelObjectCount, 0, kLevelObjectDefCount);
-  const std::int32_t entries = std::clamp(TakeOnlyCount, 0, kTakeOnlyCount);
+  const std::int32_t objects = std::clamp(LevelObjects.LevelObjectCount, 0, kLevelObjectDefCount);
+  const std::int32_t entries = std::clamp(LevelObjects.TakeOnlyCount, 0, kTakeOnlyCount);
   for (std::int32_t ei = 0; ei < entries; ++ei) {
-    TakeOnlyEntry& entry = TakeOnlyList[ei];
+    TakeOnlyEntry& entry = LevelObjects.TakeOnlyList[ei];
     entry.MustKillSeen = 0;
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < objects; ++i) {
-      LevelObjectDef& o = LevelObjectDefs[i];
+      LevelObjectDef& o = LevelObjects.LevelObjectDefs[i];
       if (std::strncmp(o.TakeName, entry.Name, sizeof entry.Name) != 0) continue;
       ++n;
       if (o.MustBeKill && !o.ObjUp) entry.MustKillSeen = 1;
@@ -340,7 +341,7 @@ void ApplyTakeOnly() {
       if (pick[j] >= 0 && pick[j] < n) chosen[pick[j]] = true;
     std::int32_t number = 0;
     for (std::int32_t i = 0; i < objects; ++i) {
-      LevelObjectDef& o = LevelObjectDefs[i];
+      LevelObjectDef& o = LevelObjects.LevelObjectDefs[i];
       if (std::strncmp(o.TakeName, entry.Name, sizeof entry.Name) != 0) continue;
       o.Active = chosen[number++] ? 1 : 0;
     }

@@ -29,14 +29,16 @@ namespace {
 
 constexpr int kUnusedSpawnSlot = 5;
 
-Element* At(int slot) { return slot >= 0 && slot < ElementCount ? &ElementTable[slot] : nullptr; }
+Element* At(int slot) { return slot >= 0 && slot < Elements.ElementCount ? &ElementTable[slot] : nullptr; }
 
 const ActorDef* ActorFor(const Element& e) {
-  return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
+  return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefs.ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
 }
 
 LevelObjectDef* ObjectFor(const Element& e) {
-  return e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjectCount ? &LevelObjectDefs[e.ObjectIndex] : nullptr;
+  return e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjects.LevelObjectCount
+             ? &LevelObjects.LevelObjectDefs[e.ObjectIndex]
+             : nullptr;
 }
 
 bool HasPhases() { return LevelTraits().phase != nullptr; }
@@ -48,18 +50,18 @@ void SetMirror(const Element& e) { SetSprite(e, SpriteField::Mirror, e.Speed >= 
 // A period of seconds with five either way, in ticks; never before now.
 std::uint64_t NextPeriodTick(int period) {
   const int seconds = period + RandomRange(-5, 5);
-  return LogicTick + static_cast<std::uint64_t>(seconds > 0 ? seconds : 0) * 60u;
+  return PlayState.LogicTick + static_cast<std::uint64_t>(seconds > 0 ? seconds : 0) * 60u;
 }
 
 // The group lets only its current member spawn; the answer says whether this one may.
 bool PassGroup(const Element& e, const LevelObjectDef& obj) {
   if (!IsAuthority() || obj.Group < 0 || obj.Group >= kObjectGroupCount) return true;
-  ObjectGroup& g = ObjectGroups[obj.Group];
+  ObjectGroup& g = LevelObjects.ObjectGroups[obj.Group];
   const int members = g.MemberCount < kObjectGroupMembers ? g.MemberCount : kObjectGroupMembers;
   if (members <= 0) return true;
   const bool current = g.RandomStart >= 0 && g.RandomStart < members && g.Members[g.RandomStart] == e.ObjectIndex;
   if (current) g.RandomStart = static_cast<std::int16_t>(os::Rand() % members);
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& other = ElementTable[s];
     const LevelObjectDef* o = ObjectFor(other);
     if (!o || o->Group != obj.Group) continue;
@@ -99,7 +101,7 @@ float FlyYDefault(const Element& e, const ActorDef& a) {
   if (LevelTraits().phaseClimbs) {
     // The phase's own elements may fly at mid-screen; the others keep their band.
     const bool ofPhase = (LevelPhase() != 0) == (e.ObjUp != 0);
-    if (ofPhase && Level11MiddleHeight) return MiddleY(e);
+    if (ofPhase && SpawnPassState.Level11MiddleHeight) return MiddleY(e);
     return static_cast<float>(e.ObjUp ? RandomRange(-3300, -2600) : RandomRange(-1800, 2300));
   }
   return static_cast<float>(BandY(a));
@@ -121,11 +123,11 @@ void SpawnFromFront(int slot, const ActorDef& a) {
   int x, y;
   if (a.flyBack) {
     // The first part of level 10 shows only two thirds of its width.
-    const std::int32_t width = WorldScrollWidth;
-    if (narrowStart) WorldScrollWidth = width * 2 / 3;
+    const std::int32_t width = Layers.WorldScrollWidth;
+    if (narrowStart) Layers.WorldScrollWidth = width * 2 / 3;
     x = RandomRange(ProjectByDepthXMin(200, 5) + 200, ProjectByDepthXMax(200, 5) - 200);
     y = ProjectByDepthYMin(200, 5);
-    WorldScrollWidth = width;
+    Layers.WorldScrollWidth = width;
   } else {
     y = BandY(a) - LevelTraits().frontSpawnRise;
     x = narrowStart ? os::Rand() % 4000 - 3000 : os::Rand() % 6000 - 3000;
@@ -143,8 +145,8 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
   } else {
     y = static_cast<float>(obj.FlyY);
   }
-  if (LayoutSpawning) {
-    QueueApplyEvent(kEventNewPosition, slot, LayoutCopyX, LayoutCopyY);
+  if (SpawnPassState.LayoutSpawning) {
+    QueueApplyEvent(kEventNewPosition, slot, SpawnPassState.LayoutCopyX, SpawnPassState.LayoutCopyY);
     QueueFly(slot, e);
     return;
   }
@@ -152,8 +154,8 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
   const int x = e.Speed >= 0 ? ProjectByDepthXMin(m, e.Depth) : ProjectByDepthXMax(m, e.Depth);
   const int ty = static_cast<int>(y);
   if (obj.LayoutMaster) {
-    LayoutLeaderX = x;
-    LayoutLeaderY = ty;
+    SpawnPassState.LayoutLeaderX = x;
+    SpawnPassState.LayoutLeaderY = ty;
     QueueApplyEvent(kEventNewPosition, slot, x, ty);
   } else {
     QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, ty);
@@ -164,22 +166,22 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
 // The leader spawns and hands each cell of its layout a spawn point beside its own.
 void SpawnLayout(int slot, const LevelObjectDef& obj) {
   SpawnElement(slot, true);
-  if (obj.LayoutIndex < 0 || obj.LayoutIndex >= LayoutCount || obj.LayoutIndex >= kLayoutDefCount) return;
-  LayoutDef& layout = LayoutDefs[obj.LayoutIndex];
+  if (obj.LayoutIndex < 0 || obj.LayoutIndex >= LevelObjects.LayoutCount || obj.LayoutIndex >= kLayoutDefCount) return;
+  LayoutDef& layout = LevelObjects.LayoutDefs[obj.LayoutIndex];
   layout.RefDone = layout.GridDone = 0;
-  LayoutSpawning = 1;
+  SpawnPassState.LayoutSpawning = 1;
   const int cells = layout.CellCount < kLayoutCells ? layout.CellCount : kLayoutCells;
   const bool right = ElementTable[slot].Speed > 0;
-  for (int k = 0; k < cells && slot + 1 + k < ElementCount; ++k) {
+  for (int k = 0; k < cells && slot + 1 + k < Elements.ElementCount; ++k) {
     CopyElementFacing(slot + 1 + k, slot);
     const int dx = static_cast<int>(layout.CellOffsetX[k]);
     const int dy = static_cast<int>(layout.CellOffsetY[k]);
-    LayoutCopyX = right ? LayoutLeaderX - dx : LayoutLeaderX + dx;
-    LayoutCopyY = right ? LayoutLeaderY - dy : LayoutLeaderY + dy;
+    SpawnPassState.LayoutCopyX = right ? SpawnPassState.LayoutLeaderX - dx : SpawnPassState.LayoutLeaderX + dx;
+    SpawnPassState.LayoutCopyY = right ? SpawnPassState.LayoutLeaderY - dy : SpawnPassState.LayoutLeaderY + dy;
     SpawnElement(slot + 1 + k, true);
     layout.CellDone[k] = 0;
   }
-  LayoutSpawning = 0;
+  SpawnPassState.LayoutSpawning = 0;
 }
 
 bool SkippedThisPass(const Element& e) {
@@ -188,12 +190,13 @@ bool SkippedThisPass(const Element& e) {
     if (!e.ObjUp && LevelPhase() != 0 && !(LevelTraits().killersFlyThroughPhases && e.KillerFlag)) return true;
   }
   if (e.KillerFlag) {
-    if (!KillersReleased && LogicTick <= KillerTick) return true;
+    if (!SpawnPassState.KillersReleased && PlayState.LogicTick <= BehaviourValues.KillerTick) return true;
     if (LevelTraits().killersWaitOutPhases && LevelPhase() != 0) return true;
   }
-  if (IsTimeBonusCarrier(e) && !(GameMode == 1 && SinglePlayer)) return true;
-  if (GameMode == 0 && CurrentTakeSet && CurrentTakeCount && e.TakeIndex >= 0 && e.TakeIndex < *CurrentTakeCount &&
-      e.TakeIndex <= kTakeEntryCount && CurrentTakeSet[e.TakeIndex].Remaining < 1)
+  if (IsTimeBonusCarrier(e) && !(PlayState.GameMode == 1 && WorldOptions.SinglePlayer)) return true;
+  if (PlayState.GameMode == 0 && LevelObjects.CurrentTakeSet && LevelObjects.CurrentTakeCount && e.TakeIndex >= 0 &&
+      e.TakeIndex < *LevelObjects.CurrentTakeCount && e.TakeIndex <= kTakeEntryCount &&
+      LevelObjects.CurrentTakeSet[e.TakeIndex].Remaining < 1)
     return true;
   return false;
 }
@@ -216,7 +219,7 @@ void PeriodicSpawn(int slot, Element& e, LevelObjectDef& obj) {
 }  // namespace
 
 std::int32_t PickTimeBonus() {
-  std::int16_t& budget = LevelBonusTime;
+  std::int16_t& budget = LevelObjects.Params.BonusTime;
   struct Rule {
     int seconds, modulo, result;
     bool orEqual;
@@ -238,7 +241,7 @@ std::int32_t PickTimeBonus() {
 std::int32_t RollRandomBonus(std::int32_t slot) {
   const Element* e = At(slot);
   const LevelObjectDef* obj = e ? ObjectFor(*e) : nullptr;
-  if (!SinglePlayer || LevelTraits().noRandomPickups || !obj || !obj->IsPickup) return 0;
+  if (!WorldOptions.SinglePlayer || LevelTraits().noRandomPickups || !obj || !obj->IsPickup) return 0;
   return os::Rand() % 10 == 0 ? kSubjectMark : 0;
 }
 
@@ -254,44 +257,46 @@ void CopyElementFacing(std::int32_t dst, std::int32_t src) {
 void QueueRespawn(std::int32_t slot) {
   Element* e = At(slot);
   if (!e) return;
-  for (int i = 0; i < RespawnQueueCount; ++i)
-    if (RespawnQueue[i] == slot) return;
-  if (RespawnQueueCount >= kRespawnQueueSize) {
+  for (int i = 0; i < SpawnPassState.RespawnQueueCount; ++i)
+    if (SpawnPassState.RespawnQueue[i] == slot) return;
+  if (SpawnPassState.RespawnQueueCount >= kRespawnQueueSize) {
     // The element stays where it is, visible, rather than hidden with no way back.
-    BehaviourTrace("respawn queue full", slot, RespawnQueueCount);
+    BehaviourTrace("respawn queue full", slot, SpawnPassState.RespawnQueueCount);
     return;
   }
   e->Hidden = 1;
-  RespawnQueue[RespawnQueueCount++] = static_cast<std::uint16_t>(slot);
+  SpawnPassState.RespawnQueue[SpawnPassState.RespawnQueueCount++] = static_cast<std::uint16_t>(slot);
 }
 
 void ProcessRespawnQueue() {
   std::uint16_t work[kRespawnQueueSize];
-  const int n = RespawnQueueCount;
+  const int n = SpawnPassState.RespawnQueueCount;
   for (int i = 0; i < n; ++i) {
-    work[i] = RespawnQueue[i];
+    work[i] = SpawnPassState.RespawnQueue[i];
     if (Element* e = At(work[i])) e->Hidden = 0;
   }
-  RespawnQueueCount = 0;
+  SpawnPassState.RespawnQueueCount = 0;
 
-  OpenTakes = 0;
-  if (CurrentTakeSet && CurrentTakeCount)
-    for (int t = 0; t < *CurrentTakeCount && t < kTakeEntryCount; ++t) OpenTakes += CurrentTakeSet[t].Remaining;
-  ActiveMustKill = 0;
+  SpawnPassState.OpenTakes = 0;
+  if (LevelObjects.CurrentTakeSet && LevelObjects.CurrentTakeCount)
+    for (int t = 0; t < *LevelObjects.CurrentTakeCount && t < kTakeEntryCount; ++t)
+      SpawnPassState.OpenTakes += LevelObjects.CurrentTakeSet[t].Remaining;
+  SpawnPassState.ActiveMustKill = 0;
   const bool phaseRuns = HasPhases() && LevelPhase() != 0;
-  for (int s = 0; s < ElementCount; ++s) {
+  for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
-    if (e.MustBeKill && e.Active && (!e.ObjUp || phaseRuns)) ++ActiveMustKill;
+    if (e.MustBeKill && e.Active && (!e.ObjUp || phaseRuns)) ++SpawnPassState.ActiveMustKill;
   }
-  if (OpenTakes + ActiveMustKill < LevelKillerStart) KillersReleased = 1;
+  if (SpawnPassState.OpenTakes + SpawnPassState.ActiveMustKill < LevelObjects.Params.KillerStart)
+    SpawnPassState.KillersReleased = 1;
 
   int spawned = 0;
   for (int i = 0; i < n; ++i) {
     const int slot = work[i];
     const Element* e = At(slot);
     if (!e) continue;
-    const bool killerWaits = e->KillerFlag && (GameMode == 1 || !KillersReleased);
-    if (killerWaits || spawned >= LevelGoCh) {
+    const bool killerWaits = e->KillerFlag && (PlayState.GameMode == 1 || !SpawnPassState.KillersReleased);
+    if (killerWaits || spawned >= LevelObjects.Params.GoCh) {
       QueueRespawn(slot);
       continue;
     }
@@ -310,16 +315,16 @@ void SpawnElement(std::int32_t slot, bool now) {
   if (!PassGroup(e, *obj)) return;
   StopLoopSound(e);
   const bool carrier = e.CarrierIndex >= 0;
-  if (!now && !RespawnWaveOpen && !carrier && !e.Periodic) {
+  if (!now && !SpawnPassState.RespawnWaveOpen && !carrier && !e.Periodic) {
     QueueRespawn(slot);
     return;
   }
   if (carrier && e.Action != kActionNothing) {
     // A quarter of the clock either way of three quarters; a clock under 2 has no random part.
-    const int clock = IsTimeBonusCarrier(e) ? LevelClock : LevelCart;
+    const int clock = IsTimeBonusCarrier(e) ? LevelObjects.Params.Clock : LevelObjects.Params.Cart;
     const int base = 3 * clock / 4;
     const int ticks = base > 0 ? base + os::Rand() % base : 0;
-    e.SpawnTick = LogicTick + static_cast<std::uint64_t>(ticks) * 60u;
+    e.SpawnTick = PlayState.LogicTick + static_cast<std::uint64_t>(ticks) * 60u;
     e.Action = kActionNothing;
     e.Active = 0;
   }
@@ -338,11 +343,11 @@ void SpawnElement(std::int32_t slot, bool now) {
 }
 
 void SpawnPass() {
-  for (int slot = 0; slot < ElementCount; ++slot) {
+  for (int slot = 0; slot < Elements.ElementCount; ++slot) {
     Element& e = ElementTable[slot];
     if (e.ActorDefIndex < 0 || SkippedThisPass(e)) continue;
     if (e.CarrierIndex >= 0 && !e.Periodic) {
-      if (LogicTick > e.SpawnTick && e.Action == kActionNothing) {
+      if (PlayState.LogicTick > e.SpawnTick && e.Action == kActionNothing) {
         if (os::Rand() % 2 == 1) e.Speed = static_cast<std::int16_t>(-e.Speed);
         SetMirror(e);
         SpawnElement(slot, true);
@@ -352,7 +357,7 @@ void SpawnPass() {
     LevelObjectDef* obj = ObjectFor(e);
     if (!e.Periodic || !obj || obj->MaxN <= 0 || e.Action != kActionNothing) continue;
     // A carrier of a pick-up of no use now waits, keeping its MaxN.
-    if (LogicTick > e.RespawnTick && !IsCartridgeUseless(slot)) PeriodicSpawn(slot, e, *obj);
+    if (PlayState.LogicTick > e.RespawnTick && !IsCartridgeUseless(slot)) PeriodicSpawn(slot, e, *obj);
   }
 }
 
@@ -360,10 +365,11 @@ void RespawnFromPool(std::int32_t slot) {
   Element* self = At(slot);
   if (!self) return;
   const int g = self->TakeOnlyIndex;
-  if (g < 0 || g >= TakeOnlyCount || g >= kTakeOnlyCount || TakeOnlyList[g].Spread < 1) return;
+  if (g < 0 || g >= LevelObjects.TakeOnlyCount || g >= kTakeOnlyCount || LevelObjects.TakeOnlyList[g].Spread < 1)
+    return;
   Element* idle = nullptr;
   Element* other = nullptr;
-  for (int s = 0; s < ElementCount && !idle; ++s) {
+  for (int s = 0; s < Elements.ElementCount && !idle; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.TakeOnlyIndex != g) continue;
     if (!e.Active)
@@ -388,14 +394,14 @@ void RespawnFromPool(std::int32_t slot) {
     const LevelObjectDef* obj = ObjectFor(e);
     SetSprite(e, SpriteField::Darkened, obj && obj->Transparency == 2 ? 1 : 0);
   }
-  --TakeOnlyList[g].Spread;
+  --LevelObjects.TakeOnlyList[g].Spread;
 }
 
 void PickFreeSpawnSlot(std::int32_t slot) {
   Element* ep = At(slot);
   if (!ep) return;
   Element& e = *ep;
-  const auto freeSlot = [](int r) { return !ChBusy[r] && !ChReserved[r]; };
+  const auto freeSlot = [](int r) { return !BehaviourValues.ChBusy[r] && !BehaviourValues.ChReserved[r]; };
   int chosen = -1;
   for (int t = 0; t < 20 && chosen < 0; ++t) {
     int r = os::Rand() % kSpawnSlotCount;
@@ -405,7 +411,7 @@ void PickFreeSpawnSlot(std::int32_t slot) {
   for (int r = 0; r < kSpawnSlotCount && chosen < 0; ++r)
     if (r != kUnusedSpawnSlot && freeSlot(r)) chosen = r;
   for (int r = 0; r < kSpawnSlotCount && chosen < 0; ++r)
-    if (r != kUnusedSpawnSlot && !ChReserved[r]) chosen = r;
+    if (r != kUnusedSpawnSlot && !BehaviourValues.ChReserved[r]) chosen = r;
   if (chosen < 0) chosen = 0;
   e.X = static_cast<float>(ChApproachLeft[chosen]);
   e.Y = 249.0f;
@@ -419,8 +425,8 @@ void PickFreeSpawnSlot(std::int32_t slot) {
   }
   const ActorDef* a = ActorFor(e);
   if (a && a->santa >= 0 && a->santa < 2)
-    WalkerCh[a->santa] = WalkerLastCh[a->santa] = static_cast<std::int16_t>(chosen);
-  ChReserved[chosen] = 1;
+    BehaviourValues.WalkerCh[a->santa] = WalkerLastCh[a->santa] = static_cast<std::int16_t>(chosen);
+  BehaviourValues.ChReserved[chosen] = 1;
 }
 
 void StartFirstIdleOf3(const char* name1, const char* name2, const char* name3) {

@@ -15,19 +15,6 @@ struct SpawnPassValues {
   std::uint8_t Level11MiddleHeight = 0;  // level 11 spawns its middle-height elements mid-screen
 };
 extern SpawnPassValues SpawnPassState;
-// The values under their own names.
-inline std::uint16_t (&RespawnQueue)[kRespawnQueueSize] = SpawnPassState.RespawnQueue;
-inline std::int16_t& RespawnQueueCount = SpawnPassState.RespawnQueueCount;
-inline std::int32_t& OpenTakes = SpawnPassState.OpenTakes;
-inline std::int32_t& ActiveMustKill = SpawnPassState.ActiveMustKill;
-inline std::uint8_t& KillersReleased = SpawnPassState.KillersReleased;
-inline std::uint8_t& RespawnWaveOpen = SpawnPassState.RespawnWaveOpen;
-inline std::uint8_t& LayoutSpawning = SpawnPassState.LayoutSpawning;
-inline std::int32_t& LayoutLeaderX = SpawnPassState.LayoutLeaderX;
-inline std::int32_t& LayoutLeaderY = SpawnPassState.LayoutLeaderY;
-inline std::int32_t& LayoutCopyX = SpawnPassState.LayoutCopyX;
-inline std::int32_t& LayoutCopyY = SpawnPassState.LayoutCopyY;
-inline std::uint8_t& Level11MiddleHeight = SpawnPassState.Level11MiddleHeight;
 constexpr int kSpawnSlotCount = 8;
 extern const std::int16_t ChApproachLeft[kSpawnSlotCount];  // slot 5 is never used
 

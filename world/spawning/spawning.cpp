@@ -16,7 +16,7 @@ namespace {
 
 Element* Pool(int start, int size, int i, int action) {
   const int slot = start + i;
-  if (i >= size || slot < 0 || slot >= ElementCount) return nullptr;
+  if (i >= size || slot < 0 || slot >= Elements.ElementCount) return nullptr;
   Element& e = ElementTable[slot];
   return e.Action == action ? &e : nullptr;
 }
@@ -24,14 +24,16 @@ Element* Pool(int start, int size, int i, int action) {
 int LiveEggs() {
   int n = 0;
   for (int i = 0; i < kEggPoolSize; ++i)
-    if (const Element* e = Pool(EggPoolStart, kEggPoolSize, i, kActionEgg); e && e->Ballistic && e->Loops == 0) ++n;
+    if (const Element* e = Pool(BehaviourValues.EggPoolStart, kEggPoolSize, i, kActionEgg);
+        e && e->Ballistic && e->Loops == 0)
+      ++n;
   return n;
 }
 
 }  // namespace
 
 void ParkElement(std::int32_t slot) {
-  if (slot < 0 || slot >= ElementCount) return;
+  if (slot < 0 || slot >= Elements.ElementCount) return;
   Element& e = ElementTable[slot];
   e.X = 10000.0f;
   e.Y = 0.0f;
@@ -39,25 +41,26 @@ void ParkElement(std::int32_t slot) {
 }
 
 bool ConsumeTakeCount(std::int32_t slot) {
-  if (GameMode == 1) return true;
-  if (slot < 0 || slot >= ElementCount || !CurrentTakeSet || !CurrentTakeCount) return false;
+  if (PlayState.GameMode == 1) return true;
+  if (slot < 0 || slot >= Elements.ElementCount || !LevelObjects.CurrentTakeSet || !LevelObjects.CurrentTakeCount)
+    return false;
   const int t = ElementTable[slot].TakeIndex;
-  if (t < 0 || t >= *CurrentTakeCount || t > kTakeEntryCount) return false;
-  TakeEntry& entry = CurrentTakeSet[t];
+  if (t < 0 || t >= *LevelObjects.CurrentTakeCount || t > kTakeEntryCount) return false;
+  TakeEntry& entry = LevelObjects.CurrentTakeSet[t];
   if (entry.Remaining > 0) --entry.Remaining;
   if (entry.Count <= 0) return false;
   --entry.Count;
   return true;
 }
 
-bool EggLimitReached() { return EggPoolReady && LiveEggs() >= LevelEggLimit; }
+bool EggLimitReached() { return BehaviourValues.EggPoolReady && LiveEggs() >= LevelObjects.Params.EggLimit; }
 
 void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, std::int32_t, std::int32_t, bool boss) {
-  if (!EggPoolReady) return;
-  if (!boss && LiveEggs() >= LevelEggLimit) return;
+  if (!BehaviourValues.EggPoolReady) return;
+  if (!boss && LiveEggs() >= LevelObjects.Params.EggLimit) return;
   Element* egg = nullptr;
   for (int i = 0; i < kEggPoolSize && !egg; ++i)
-    if (Element* e = Pool(EggPoolStart, kEggPoolSize, i, kActionEgg); e && !e->Ballistic) egg = e;
+    if (Element* e = Pool(BehaviourValues.EggPoolStart, kEggPoolSize, i, kActionEgg); e && !e->Ballistic) egg = e;
   if (!egg) return;
   egg->X = static_cast<float>(x) * 10.0f;
   egg->Y = static_cast<float>(y) * 10.0f;
@@ -65,20 +68,21 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, 
   egg->DepthTenths = static_cast<std::int16_t>(10 * depth);
   egg->AltState = egg->DepthTenths;  // the egg keeps its fine depth here while thrown
   int speed;
-  if (BossThrowing) {
-    speed = LevelBossEggSpeed > 0 ? -LevelBossEggSpeed : -30;
+  if (BehaviourValues.BossThrowing) {
+    speed = LevelObjects.Params.BossEggSpeed > 0 ? -LevelObjects.Params.BossEggSpeed : -30;
   } else if (boss) {
     speed = -30;
-  } else if (LevelEggSpeed > 0 &&
-             static_cast<float>(egg->DepthTenths / (LevelEggSpeed * 60) * egg->Tempo) >= LevelEggMinTime) {
-    speed = -LevelEggSpeed;
+  } else if (LevelObjects.Params.EggSpeed > 0 &&
+             static_cast<float>(egg->DepthTenths / (LevelObjects.Params.EggSpeed * 60) * egg->Tempo) >=
+                 LevelObjects.Params.EggMinTime) {
+    speed = -LevelObjects.Params.EggSpeed;
   } else {
-    const float minTime = LevelEggMinTime > 0.0f ? LevelEggMinTime : 1.0f;
+    const float minTime = LevelObjects.Params.EggMinTime > 0.0f ? LevelObjects.Params.EggMinTime : 1.0f;
     speed = static_cast<int>(-(static_cast<float>(egg->Tempo * egg->DepthTenths)) / (60.0f * minTime));
   }
   if (speed > -1) speed = -1;
   egg->DepthSpeed = static_cast<std::int16_t>(speed);
-  egg->FrameHeight = static_cast<std::int16_t>(SinglePlayer ? os::Rand() % 10 : 5);
+  egg->FrameHeight = static_cast<std::int16_t>(WorldOptions.SinglePlayer ? os::Rand() % 10 : 5);
   egg->Power = 20;
   egg->Destroyable = 1;
   egg->InsFrame = 0;
@@ -87,12 +91,12 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, 
   if (n < 1) n = 1;
   // A boss standing at one side aims past the other side of the view.
   std::int32_t aimX = 0;
-  if ((boss || BossThrowing) && BossSide != 0)
-    aimX = BossSide < 0 ? CameraX + 800 : CameraX - 800;
+  if ((boss || BehaviourValues.BossThrowing) && LevelRules.BossSide != 0)
+    aimX = LevelRules.BossSide < 0 ? Camera.CameraX + 800 : Camera.CameraX - 800;
   else
-    aimX = CameraX + RandomRange(-400, 400);
+    aimX = Camera.CameraX + RandomRange(-400, 400);
   egg->FallSpeedX = static_cast<std::int16_t>((aimX - x) * 10 / n);
-  egg->FallSpeedY = static_cast<std::int16_t>(((CameraY + RandomRange(-200, 200)) - y) * 10 / n - 5 * depth);
+  egg->FallSpeedY = static_cast<std::int16_t>(((Camera.CameraY + RandomRange(-200, 200)) - y) * 10 / n - 5 * depth);
   egg->DropStep = 20;
   egg->Loops = 0;
   egg->Ballistic = 1;
@@ -104,17 +108,18 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, 
 
 void LaunchSpecialElement(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t power,
                           std::int32_t depthOffset) {
-  if (!SpecialPoolReady) return;
+  if (!BehaviourValues.SpecialPoolReady) return;
   Element* chosen = nullptr;
   if (power != 0) {
     for (int i = 0; i < kSpecialPoolSize && !chosen; ++i)
-      if (Element* e = Pool(SpecialPoolStart, kSpecialPoolSize, i, kActionSpecial);
+      if (Element* e = Pool(BehaviourValues.SpecialPoolStart, kSpecialPoolSize, i, kActionSpecial);
           e && !e->Ballistic && e->Power == power)
         chosen = e;
     if (chosen) depth -= depthOffset;
   }
   for (int i = 0; i < kSpecialPoolSize && !chosen; ++i)
-    if (Element* e = Pool(SpecialPoolStart, kSpecialPoolSize, i, kActionSpecial); e && !e->Ballistic) chosen = e;
+    if (Element* e = Pool(BehaviourValues.SpecialPoolStart, kSpecialPoolSize, i, kActionSpecial); e && !e->Ballistic)
+      chosen = e;
   if (!chosen) return;
   // Placed in both cases: a launch without a position would appear where the element last was.
   chosen->X = static_cast<float>(x) * 10.0f;
