@@ -282,6 +282,8 @@ void SendGameSettings() {
       ++SettingsSends[i];
     }
   m.peerCount = PeerCount;
+  // The clients load the level by this count: the host must load it by the same.
+  WorldOptions.NetPlayerCount = std::uint32_t(PeerCount);
   for (int i = 0; i < kPeerCount; ++i) {
     if (!SlotHasPlayer(i)) {
       SetupAwaited[i] = 0;

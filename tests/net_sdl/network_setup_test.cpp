@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,6 +15,8 @@
 #include "graphics/localised_text.h"
 #include "net/event_transport.h"
 #include "net/join_host.h"
+#include "platform/file_io.h"
+#include "platform/pak.h"
 #include "shell/netui/dialog_model.h"
 #include "shell/netui/lobby.h"
 #include "shell/netui/network_setup.h"
@@ -23,6 +26,10 @@
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"
+#include "tools/content/pak_writer.h"
+#include "world/level/object.h"
+#include "world/level/section.h"
+#include "world/level/section_links.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
@@ -84,6 +91,91 @@ void HostGameWithClient(const char* joiner) {
   ResetEventTransport();
   ResetPlayState();
   ResetGameEvents();
+}
+
+// What one copy's level holds after the set-up: the values that the player
+// count of the network game decides.
+struct PlayerScaledLevel {
+  std::uint32_t players;
+  float density;
+  std::int32_t period, maxN;
+};
+
+std::int32_t OnlyLayer() { return 0; }
+
+// Reads a [LEVEL] with a PERIODNDIFF flyer as the level load does, from an
+// archive of this process's own.
+bool LoadPlayerScaledLevel(const char* pak, PlayerScaledLevel* out) {
+  content::PakWriter w;
+  if (!w.Add("LEVEL05.CFG", "[LEVEL]\nOBJECT FLYER\nPERIODNDIFF = 7 100 200 300\nEND\n") || !w.Write(pak)) return false;
+  SetIoErrorHook([](std::int8_t, const char*) -> std::uint8_t { return 0; });
+  LevelSectionLinks links = GetLevelSectionLinks();
+  links.main_layer = OnlyLayer;
+  SetLevelSectionLinks(&links);
+  ResetPaks();
+  Paks.LevelPak = Paks.GlobalPak = OpenPak(pak, kPakStreamFlags);
+  const int h = Paks.LevelPak < 0 ? -1 : OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
+  if (h < 0) return false;
+  ResetLevelObjects();
+  ResetLevelParameters();
+  PrepareLevelSectionLoad();
+  LoadLevelSection(h);
+  ClosePakFile(h);
+  ResetPaks();
+  SetLevelSectionLinks(nullptr);
+  if (LevelObjects.LevelObjectCount != 1) return false;
+  const LevelObjectDef& flyer = LevelObjects.LevelObjectDefs[0];
+  *out = {WorldOptions.NetPlayerCount, LevelSectionState.DensityFactor, flyer.Period, flyer.MaxN};
+  return true;
+}
+
+// Host and client load the same level by the same rules once the settings are through.
+TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
+  char folder[] = "/tmp/trx-count-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string hostPak = std::string(folder) + "/h.pak", clientPak = std::string(folder) + "/c.pak";
+  std::uint16_t port = trxtest::FreeGamePort(45000);
+  ASSERT_NE(port, 0);
+  int fromClient = -1;
+  pid_t child = trxtest::ForkClient(true, &fromClient, [&](int out) {
+    StartSetup("Kid");
+    if (!RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetupState;
+    PlayerScaledLevel level{};
+    if (!LoadPlayerScaledLevel(clientPak.c_str(), &level)) return 50;
+    if (write(out, &level, sizeof level) != ssize_t(sizeof level)) return 51;
+    trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, NetPump);
+    NetShutdown();
+    return 0;
+  });
+  ASSERT_GE(child, 0);
+
+  StartSetup("Host");
+  NetSetupGamePort = port;
+  EXPECT_TRUE(RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetupState;
+  PlayerScaledLevel host{}, client{};
+  EXPECT_TRUE(LoadPlayerScaledLevel(hostPak.c_str(), &host));
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return read(fromClient, &client, sizeof client) == ssize_t(sizeof client); },
+                                 15000, NetPump));
+  close(fromClient);
+  EXPECT_EQ(client.players, 1u) << "one peer";
+  EXPECT_EQ(client.period, 200);
+  EXPECT_EQ(host.players, client.players);
+  EXPECT_EQ(host.period, client.period);
+  EXPECT_EQ(host.maxN, client.maxN);
+  EXPECT_FLOAT_EQ(host.density, client.density);
+
+  int status = trxtest::WaitForChild(child, 15, NetPump);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  NetShutdown();
+  ResetNetworkSetup();
+  ResetEventTransport();
+  ResetPlayState();
+  ResetGameEvents();
+  ResetGameOptions();
+  std::remove(hostPak.c_str());
+  std::remove(clientPak.c_str());
+  rmdir(folder);
 }
 
 TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) { HostGameWithClient("Kid"); }
