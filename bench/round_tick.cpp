@@ -97,7 +97,7 @@ bool Ready() {
     const std::string busy = WriteBusyLevel(folder.path);
     if (busy.empty()) return false;
     level_session::Load(busy.c_str(), 5);
-    GameState = kStateRound;
+    Shell.GameState = kStateRound;
     PlayState.MenuOverlay = 0;
     for (int i = 0; i < 1200; ++i) {
       ++PlayState.LogicTick;

@@ -37,12 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Paks.LanguagePak = OpenPak(pak.c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
   ResetCredits();
-  OpenCredits(Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
   // Every 97th update skips to the next page; a page rests 60 updates a line.
   for (int i = 0; i < 4000; ++i) {
-    if (UpdateCredits(Credits, i % 97 == 96 ? kCreditsNext : 0) == kCreditsOver) break;
+    if (UpdateCredits(CreditsModule.Credits, i % 97 == 96 ? kCreditsNext : 0) == kCreditsOver) break;
   }
-  CloseCreditsFile(Credits);
+  CloseCreditsFile(CreditsModule.Credits);
   CloseAllPaks();
   return 0;
 }

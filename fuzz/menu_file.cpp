@@ -71,20 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   SetFatalErrorHook(Throw);
   int opened = -1;
   try {
-    opened = OpenMenu(Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00");
+    opened = OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00");
   } catch (int) { opened = -1; }
   if (opened == 0) {
     // The walk for one input length in four: it opens three more pages, which costs as
     // much as reading and laying out the first page of several inputs.
     if (size % 4 == 0)
       for (std::uint16_t input : kInputs) {
-        Settle(Menu);
-        UpdateMenu(Menu, input);
+        Settle(MenuModule.Menu);
+        UpdateMenu(MenuModule.Menu, input);
       }
-    Settle(Menu);
-    DrawMenu(Menu);
+    Settle(MenuModule.Menu);
+    DrawMenu(MenuModule.Menu);
   }
-  CloseMenuFile(Menu);
+  CloseMenuFile(MenuModule.Menu);
   CloseAllPaks();
   return 0;
 }

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       peers[i] = NetPlayer{};
       peers[i].active = 1;
       PeerPlayerTable[i] = &peers[i];
-      PeerActive[i] = 1;
+      PeerPresent[i] = 1;
     }
   } else {
     PlayState.IsNetClient = 1;

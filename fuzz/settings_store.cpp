@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (path.empty()) return 0;
   os::SetSettingsStorePath(path.c_str());
   if (!fuzz_files::WriteBytes(path, data, size)) return 0;
-  SettingsStore.config[0] = 0;
+  Settings.SettingsStore.config[0] = 0;
   LoadSettings();
   if (os::OpenSettingsStore()) {
     // What the damage check keeps must read back as it says.

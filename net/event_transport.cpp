@@ -10,7 +10,6 @@
 #include "world/play/round_prep.h"
 #include "world/scoring/points.h"
 
-std::uint8_t (&PeerActive)[kPeerCount] = PeerPresent;
 GameSetupValues GameSetup;
 const char* const EventNameTable[kNamedEventCount] = {
     "iActionSetMouse",  "iActionPC",      "iActionSX",     "iActionSY",  "iActionPoints",
@@ -117,7 +116,7 @@ void FlushPeer(std::int32_t p) {
 void RecomputeAllReady() {
   PlayState.AllPeersReady = 1;
   for (int p = 0; p < kPeerCount; ++p)
-    if (PeerActive[p] && !PeerReady[p]) PlayState.AllPeersReady = 0;
+    if (PeerPresent[p] && !PeerReady[p]) PlayState.AllPeersReady = 0;
 }
 
 void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -145,7 +144,7 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
     if (!QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
       // A full queue cannot be caught up: the game falls out of step, so it ends here.
       if (PlayState.IsNetHost) {
-        PeerActive[slot] = 0;
+        PeerPresent[slot] = 0;
       } else {
         ConnectionLost = SessionLost = 1;
       }
@@ -290,7 +289,7 @@ bool QueuePeerEvent(std::int32_t peer, std::uint32_t type, std::int32_t a, std::
   auto& q = PeerEventQueues[peer];
   if (q.count >= kPeerQueueCapacity) {
     LimitedTrace(g_queueRefusals, "net: peer %d sends more than a tick can hold; dropped", peer);
-    PeerActive[peer] = 0;
+    PeerPresent[peer] = 0;
     return false;
   }
   q.events[q.count++] = GameEvent{type, a, b, c, 0};
@@ -331,7 +330,7 @@ void SendEvents(std::int32_t immediate) {
   if (PlayState.IsNetHost) {
     bool starting = PlayState.AllPeersReady && StartPending;
     for (int slot = 0; slot < kPeerCount; ++slot) {
-      if (!PeerActive[slot]) continue;
+      if (!PeerPresent[slot]) continue;
       BatchBuilder batch{g.work};
       if (starting) {
         batch.Put(iActionStartGame, slot, 0, 0);
@@ -419,7 +418,7 @@ void SendStatusRequests() {
   }
   if (!PlayState.IsNetHost) return;
   for (int p = 0; p < kPeerCount; ++p) {
-    if (!PeerActive[p]) continue;
+    if (!PeerPresent[p]) continue;
     SendControl(PeerPlayerTable[p], iGetStatus, std::uint32_t(NetClock), 0, 0);
     StatusAwaited[p] = 1;
   }
@@ -443,10 +442,10 @@ void CheckStatusReplies(std::int32_t mode) {
   }
   if (!PlayState.IsNetHost) return;
   for (int p = 0; p < kPeerCount; ++p) {
-    if (!PeerActive[p] || !StatusAwaited[p]) continue;
+    if (!PeerPresent[p] || !StatusAwaited[p]) continue;
     StatusAwaited[p] = 0;
     if (++StatusMisses[p] <= kStatusMissLimit) continue;
-    PeerActive[p] = 0;
+    PeerPresent[p] = 0;
     if (mode == 0) {
       RecomputeAllReady();
     } else {
@@ -502,23 +501,23 @@ void ApplyGameSettings(const void* data, std::size_t size) {
 
 bool AllAwaitedPeersAcked() {
   for (int i = 0; i < kPeerCount; ++i)
-    if (SetupAwaited[i] && !SetupAcked[i]) return false;
+    if (GameSetup.SetupAwaited[i] && !SetupAcked[i]) return false;
   return true;
 }
 
 void TakeSettingsRows(const GameSettingsMessage& m) {
-  NetGameSettings[kSettingObjects] = std::uint32_t(m.ammunition);
-  NetGameSettings[kSettingTargets] = std::uint32_t(m.chickens);
-  NetGameSettings[kSettingSpeed] = std::uint32_t(m.speed);
-  NetGameSettings[kSettingRoundLength] = std::uint32_t(m.roundLength);
-  NetGameSettings[kSettingStartValue] = std::uint32_t(m.startValue);
-  NetGameSettings[kSettingLevel] = std::uint32_t(m.startLevel);
-  NetGameSettings[kSettingConnection] = std::uint32_t(m.connection);
-  PeerCount = m.peerCount;
-  PeerHudRow[kHostSlot] = 1;
+  GameSetup.NetGameSettings[kSettingObjects] = std::uint32_t(m.ammunition);
+  GameSetup.NetGameSettings[kSettingTargets] = std::uint32_t(m.chickens);
+  GameSetup.NetGameSettings[kSettingSpeed] = std::uint32_t(m.speed);
+  GameSetup.NetGameSettings[kSettingRoundLength] = std::uint32_t(m.roundLength);
+  GameSetup.NetGameSettings[kSettingStartValue] = std::uint32_t(m.startValue);
+  GameSetup.NetGameSettings[kSettingLevel] = std::uint32_t(m.startLevel);
+  GameSetup.NetGameSettings[kSettingConnection] = std::uint32_t(m.connection);
+  GameSetup.PeerCount = m.peerCount;
+  PlayerHudRow[kHostSlot] = 1;
   for (int k = 0; k < m.otherCount && k < kPeerCount - 1; ++k) {
-    PeerHudRow[m.otherIds[k]] = k + 2;
-    PeerRowOrder[k] = m.otherIds[k];
+    PlayerHudRow[m.otherIds[k]] = k + 2;
+    GameSetup.PeerRowOrder[k] = m.otherIds[k];
   }
 }
 
@@ -533,10 +532,10 @@ void BuildPeerSlots() {
   if (PlayState.IsNetHost) {
     int slot = 0;
     for (auto& p : PeerPlayerTable) p = nullptr;
-    for (auto& a : PeerActive) a = 0;
+    for (auto& a : PeerPresent) a = 0;
     for (NetPlayer* p = GameNetSession.playerList; p && slot < kPeerCount; p = p->next) {
       if (!p->active) continue;
-      PeerActive[slot] = 1;
+      PeerPresent[slot] = 1;
       p->peerSlot = slot;
       PeerPlayerTable[slot] = p;
       NarrowText(PeerNames[slot], p->name, kPeerNameSize);
@@ -568,11 +567,10 @@ bool PeerSlotGone(std::int32_t slot) {
 
 void ClearPeerTables() {
   for (auto& p : PeerPlayerTable) p = nullptr;
-  for (auto& a : PeerActive) a = 0;
+  for (auto& a : PeerPresent) a = 0;
 }
 
 void ResetEventTransport() {
-  // PeerActive is the world's PeerPresent; its slots name no player after this.
   ClearPeerTables();
   // Rebuilt in place: the send buffer makes the record too large for the stack.
   RebuildInPlace(g);

@@ -40,7 +40,6 @@ struct PeerBatchBuffer {
 };
 
 extern NetPlayer* (&PeerPlayerTable)[kPeerCount];
-extern std::uint8_t (&PeerActive)[kPeerCount];  // the world's PeerPresent
 extern GameEventQueue<kPeerQueueCapacity> (&PeerEventQueues)[kPeerCount];
 extern PeerBatchBuffer (&PeerBatchBuffers)[kPeerCount];
 extern std::uint8_t& ReadyPending;
@@ -101,13 +100,6 @@ struct GameSetupValues {
   std::int32_t PeerRowOrder[kPeerCount]{};
 };
 extern GameSetupValues GameSetup;
-// The values under their own names.
-inline std::uint32_t (&NetGameSettings)[kSettingCount] = GameSetup.NetGameSettings;
-inline std::int32_t& PeerCount = GameSetup.PeerCount;
-inline std::uint8_t (&SetupAwaited)[kPeerCount] = GameSetup.SetupAwaited;
-inline std::int32_t (&PeerRowOrder)[kPeerCount] = GameSetup.PeerRowOrder;
-// The world's table: the round's score and pause records find their HUD rows there.
-inline std::int32_t (&PeerHudRow)[kPlayerSlotCount] = PlayerHudRow;
 
 void SendSetupReady();
 // Host: whether every present peer has acknowledged the settings.

@@ -453,7 +453,7 @@ void RunShotStep() {
   const std::int32_t interval = Interval();
   Shot.AutoFireArmed = interval != 0 && Shot.AutoFireCountdown >= 1;
   const bool chainQueued = Points.ChainList.count > 0;
-  const bool pressed = FireHeld && !FireHeldLast;
+  const bool pressed = Shell.FireHeld && !Shell.FireHeldLast;
   if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
   if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
     if (pressed) {

@@ -49,8 +49,8 @@ std::uint32_t ReloadBinding() {
 std::uint8_t BossKeyScan() { return WorldOptions.GameOptions.scanCodes[option_key::kBoss]; }
 
 void RunFadeAction() {
-  if (RunLevelFadeAction(FadeAction)) return;
-  if (FadeAction == kFadeExitSlideshow) {
+  if (RunLevelFadeAction(Shell.FadeAction)) return;
+  if (Shell.FadeAction == kFadeExitSlideshow) {
     StopAllSounds();
     Screens.QuitAfterSlideshow = 1;
     StartExitSlideshow();
@@ -58,37 +58,37 @@ void RunFadeAction() {
 }
 
 void HandOverFromLogo() {
-  if (!LogoDone || Shell.LogoHandedOver) return;
+  if (!Shell.LogoDone || Shell.LogoHandedOver) return;
   if (++Shell.LogoHandOverCalls <= 10) return;
   LoadHudSprites();
   // The board made at start-up found no HUD sprites yet: it takes its pictures now.
   InitWeaponBoardForScreen();
   // The loading screen draws from here on; BeginLoading lays it out per load.
-  GameState = kStateLoading;
+  Shell.GameState = kStateLoading;
   Shell.LogoHandedOver = 1;
   StartGame();
   EnterMenuLevel();
-  MenuOpen = 1;
-  IdleDeadline = StepCounter + kIdleSteps;
+  MenuCommands.MenuOpen = 1;
+  MenuCommands.IdleDeadline = Shell.Clocks.StepCounter + kIdleSteps;
   PlayState.MenuOverlay = 1;
-  InMainMenu = 1;
+  MenuCommands.InMainMenu = 1;
   OpenMenuPage("Menu_00");
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
-  MenuInput = 8;
+  MenuCommands.MenuInput = 8;
 }
 
 void BossKey() {
   const std::uint8_t scan = BossKeyScan();
   if (scan == 0 || !KeyPressed(scan)) return;
-  if (PlayState.ShellFlags.UpdateCallCount <= MenuKeyRepeatTicks) return;
-  if (GameState != kStateMainMenu && GameState != kStateRound && GameState != kStateBoss) return;
-  MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
-  if (GameState == kStateBoss)
+  if (PlayState.ShellFlags.UpdateCallCount <= Shell.Clocks.MenuKeyRepeatTicks) return;
+  if (Shell.GameState != kStateMainMenu && Shell.GameState != kStateRound && Shell.GameState != kStateBoss) return;
+  Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
+  if (Shell.GameState == kStateBoss)
     LeaveBossScreen();
   else
     EnterBossScreen();
-  QueueBossPause(GameState == kStateBoss);
+  QueueBossPause(Shell.GameState == kStateBoss);
   LoadBackground();
 }
 
@@ -96,16 +96,16 @@ void RunPass() {
   if ((!PlayState.MenuOverlay && !Shell.HoldThisCall) || PlayState.ShellFlags.StatsShowing) ++PlayState.LogicTick;
   PlayState.ShellFlags.TickAdvanced = PlayState.LogicTick != Shell.Clocks.LastPassTick;
   Shell.Clocks.LastPassTick = PlayState.LogicTick;
-  if (PlayState.ShellFlags.InputBlocked) FireHeld = ReloadHeld = 0;
-  if (GameState == kStateLoading) PlayState.MenuOverlay = 0;
-  if (GameState == kStateFilm && (KeyPressed(kScanEscape) || PlayState.RawLeftButton)) StopMovie();
-  if (GameState != kStateBoss && GameState != kStateSlideshow) {
+  if (PlayState.ShellFlags.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
+  if (Shell.GameState == kStateLoading) PlayState.MenuOverlay = 0;
+  if (Shell.GameState == kStateFilm && (KeyPressed(kScanEscape) || PlayState.RawLeftButton)) StopMovie();
+  if (Shell.GameState != kStateBoss && Shell.GameState != kStateSlideshow) {
     DispatchMenuCommand();
     UpdateHighScoreView();
   }
-  ++StepCounter;
+  ++Shell.Clocks.StepCounter;
   // The main menu's living background: its elements move and its sky drifts.
-  if (InMainMenu && GameState == kStateMainMenu) {
+  if (MenuCommands.InMainMenu && Shell.GameState == kStateMainMenu) {
     PlayState.ShellFlags.TickAdvanced = 1;
     if (PlayState.CurrentLevel == kMenuLevel) PlayState.MenuOverlay = 0;
     UpdateAllElements();
@@ -113,11 +113,11 @@ void RunPass() {
   }
   BossKey();
   UpdateSnowPhase();
-  if (GameState == kStateRound) {
+  if (Shell.GameState == kStateRound) {
     RunRoundTick();
   } else {
     if (!PlayState.MenuOverlay) UpdateFrontEndFrame();
-    FireHeldLast = FireHeld != 0;
+    Shell.FireHeldLast = Shell.FireHeld != 0;
   }
   --Shell.PassesLeft;
   if (ConnectionLost) OpenRoundNotice();
@@ -128,7 +128,7 @@ void RunPass() {
 }  // namespace
 
 void SetNetFrameRateOnce() {
-  if (WorldOptions.SinglePlayer || StepCounter <= 10 || Shell.NetFrameRateSet) return;
+  if (WorldOptions.SinglePlayer || Shell.Clocks.StepCounter <= 10 || Shell.NetFrameRateSet) return;
   SetFrameRate(60);
   Shell.NetFrameRateSet = 1;
 }
@@ -153,12 +153,12 @@ std::uint32_t ControlState(std::uint32_t binding, bool fire) {
 }
 
 void MapControls() {
-  if (GameState == kStateRound) {
-    FireHeld = ControlState(FireBinding(), true);
-    ReloadHeld = ControlState(ReloadBinding(), false);
+  if (Shell.GameState == kStateRound) {
+    Shell.FireHeld = ControlState(FireBinding(), true);
+    Shell.ReloadHeld = ControlState(ReloadBinding(), false);
   } else {
-    FireHeld = LeftButtonForPass();
-    ReloadHeld = RightButtonForPass();
+    Shell.FireHeld = LeftButtonForPass();
+    Shell.ReloadHeld = RightButtonForPass();
   }
   ButtonsReadByPass();
 }
@@ -209,31 +209,31 @@ void UpdateFrame() {
   SyncTimerView();
   ++PlayState.ShellFlags.UpdateCallCount;
   ++Shell.NetCallCounter;
-  if (!WorldOptions.SinglePlayer && Shell.NetCallCounter % 100 == 0) StatusCheckDue = 1;
-  if (SoundSettings.MusicVolume > 0 && GameState != kStateBoss) {
+  if (!WorldOptions.SinglePlayer && Shell.NetCallCounter % 100 == 0) Shell.StatusCheckDue = 1;
+  if (SoundSettings.MusicVolume > 0 && Shell.GameState != kStateBoss) {
     UpdateMusicFade5();
     UpdateMusicFade6();
   }
   // A switch waits for the load to end: a nested call must not change the
   // display under the loader.
-  if (DisplayResetPending && !LevelLoading) {
-    DisplayResetRunning = 1;
+  if (Shell.DisplayResetPending && !Shell.LevelLoading) {
+    Shell.DisplayResetRunning = 1;
     // The frozen scene under an overlay survives the switch.
-    if (GameState == kStateOverlay) SaveScreenSnapshot();
+    if (Shell.GameState == kStateOverlay) SaveScreenSnapshot();
     ToggleDisplayMode(0, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
-    DisplayResetPending = 0;
-    DisplayResetRunning = 0;
+    Shell.DisplayResetPending = 0;
+    Shell.DisplayResetRunning = 0;
     Shell.UpdateGuard = 0;
     FramePacer.RemeasureRefresh = 1;
     ForgetNetFrameRate();
     return;
   }
-  if (GameState == kStateFadeOut && FadeStep >= kFadeSteps) {
-    const std::int32_t action = FadeAction;
+  if (Shell.GameState == kStateFadeOut && Shell.FadeStep >= kFadeSteps) {
+    const std::int32_t action = Shell.FadeAction;
     RunFadeAction();
     if (action == kFadeReloadLevelAndPlay) return;
   }
-  if (GameState == kStateLoading) {
+  if (Shell.GameState == kStateLoading) {
     TickLoadingScreen(0);
     Shell.UpdateGuard = 0;
     PollInput();
@@ -247,7 +247,7 @@ void UpdateFrame() {
   HandOverFromLogo();
   TrackCursorInClient();
   Camera.ScrollSpeed = 1;
-  if (DisplayResetRunning) {
+  if (Shell.DisplayResetRunning) {
     Shell.UpdateGuard = 0;
     return;
   }
@@ -260,8 +260,8 @@ void UpdateFrame() {
     Shell.PrevMenuOverlay = overlay;
   }
   // Keyboard aiming, the automatic pans and the scripted level sequences.
-  if (!MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && GameState != kStateMainMenu &&
-      GameState != kStateLoading && GameState != kStateOverlay &&
+  if (!MenuCommands.MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && Shell.GameState != kStateMainMenu &&
+      Shell.GameState != kStateLoading && Shell.GameState != kStateOverlay &&
       !(PlayState.CurrentLevel == 11 && PlayState.Level11Phase == 2) && !PlayState.MenuOverlay)
     MoveCrosshairByKeys();
   if ((PlayState.ShellFlags.AutoScrollMode == 1 || PlayState.ShellFlags.AutoScrollMode == 2) &&
@@ -274,7 +274,7 @@ void UpdateFrame() {
   UpdateScriptedLevelSequence();
   PaceUpdateCall();
   do { RunPass(); } while (Shell.CatchUpMode && Shell.PassesLeft > 0);
-  if (GameState == kStateRound) FinishRoundCall();
+  if (Shell.GameState == kStateRound) FinishRoundCall();
   Shell.UpdateGuard = 0;
   SyncTimerView();
 }
@@ -282,17 +282,17 @@ void UpdateFrame() {
 void RenderFrame() {
   if (KeyPressed(kScanF12)) TakeScreenshot();
   ServeLevelLoadRequests();
-  if (GameState == kStateLoading) {
+  if (Shell.GameState == kStateLoading) {
     DrawLoadingState();
     return;
   }
-  if (DisplayResetRunning) return;
+  if (Shell.DisplayResetRunning) return;
   if (LockDrawTarget() != 0) {
     // The picture screens keep their own clock even without a frame.
-    if (GameState == kStateLogo || GameState == kStateSlideshow) ++PlayState.LogicTick;
+    if (Shell.GameState == kStateLogo || Shell.GameState == kStateSlideshow) ++PlayState.LogicTick;
     return;
   }
-  if (LevelActionRunning) return;
+  if (Shell.LevelActionRunning) return;
   DrawStateScreen();
 }
 
@@ -324,19 +324,19 @@ bool WaitForPacerStep() {
 
 std::int8_t LoaderProgressCallback(const char* name, std::uint32_t, std::uint32_t) {
   // Only the main thread pumps; a load on another thread just goes on.
-  if (!os::IsMainThread() || !LevelLoading) return 0;
+  if (!os::IsMainThread() || !Shell.LevelLoading) return 0;
   if (NetSessionOpen()) NetPump();
   DispatchWaitingMessages();
   // A wait's pump lasts until its step is due; the messages that come meanwhile
   // go to the window at once.
   if (name && !*name)
-    while (LevelLoading && AppActive && !SkipLoaderFrame && WaitForPacerStep()) {
+    while (Shell.LevelLoading && Input.AppActive && !Shell.SkipLoaderFrame && WaitForPacerStep()) {
       if (NetSessionOpen()) NetPump();
       DispatchWaitingMessages();
     }
-  if (AppActive && !SkipLoaderFrame)
+  if (Input.AppActive && !Shell.SkipLoaderFrame)
     RunFrame();
-  else if (!AppActive)
+  else if (!Input.AppActive)
     os::WaitMessage(100);
   PlayPendingLoadingShot();
   return 0;

@@ -11,8 +11,6 @@
 #include "world/play/game_options.h"
 
 Tuning GameTuning;
-std::int32_t& ScoreGoalFactor = GameTuning.ScoreGoalFactor;
-std::atomic<std::int32_t>& ChCombo = GameTuning.ChCombo;
 
 void ResetTuning() { GameTuning = Tuning{}; }
 
@@ -174,9 +172,9 @@ void ReadGameConfigMember(int member) {
   // The values chosen by difficulty follow the current one.
   const int d = DifficultyIndex();
   LevelSeconds[3] = GameTuning.StartTime[d];
-  ScoreGoalFactor = WorldOptions.Difficulty == 0   ? GameTuning.LevelPoints[0]
-                    : WorldOptions.Difficulty == 2 ? GameTuning.LevelPoints[2]
-                                                   : GameTuning.LevelPoints[1];
+  GameTuning.ScoreGoalFactor = WorldOptions.Difficulty == 0   ? GameTuning.LevelPoints[0]
+                               : WorldOptions.Difficulty == 2 ? GameTuning.LevelPoints[2]
+                                                              : GameTuning.LevelPoints[1];
 }
 
 void ReadGameConfig() {

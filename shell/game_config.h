@@ -30,9 +30,6 @@ struct Tuning {
 extern Tuning GameTuning;
 void ResetTuning();
 
-extern std::int32_t& ScoreGoalFactor;
-extern std::atomic<std::int32_t>& ChCombo;  // "CHCOMBO", the derived decay period
-
 // Reads "GAME.CFG" from GlobalPak; run at start-up and at every new game, so the
 // values chosen by difficulty follow the current one. Sets LevelSeconds[3].
 void ReadGameConfig();

@@ -44,7 +44,6 @@
 #include "world/spawning/spawn_pass.h"
 
 GameHooksValues GameHooks;
-BarMeter (&BossBarMeters)[kMeterSpriteCount] = GameHooks.BossBarMeters;
 void ResetGameHooks() { GameHooks = GameHooksValues{}; }
 
 namespace {
@@ -54,10 +53,10 @@ void QueueRespawnHook(std::int32_t slot) { QueueRespawn(slot); }
 void InitBarMeterHook(std::int32_t meter, std::int32_t width, std::int32_t height, Image16* image,
                       std::int32_t percent) {
   if (meter >= 0 && meter < kMeterSpriteCount)
-    InitBarMeter(BossBarMeters[meter], width, height, image, kMeterImageBytes, percent);
+    InitBarMeter(GameHooks.BossBarMeters[meter], width, height, image, kMeterImageBytes, percent);
 }
 void BarPercentHook(std::int32_t meter, std::int32_t percent) {
-  if (meter >= 0 && meter < kMeterSpriteCount) SetBarPercent(BossBarMeters[meter], percent);
+  if (meter >= 0 && meter < kMeterSpriteCount) SetBarPercent(GameHooks.BossBarMeters[meter], percent);
 }
 
 void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
@@ -65,7 +64,7 @@ void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
 // the status count starts from nothing.
 void BeginStartWait() {
   if (PlayState.IsNetClient) ReadyPending = 1;
-  StatusCheckDue = 0;
+  Shell.StatusCheckDue = 0;
   NetClock = 0;
   for (std::uint8_t& a : StatusAwaited) a = 0;
   for (std::int32_t& m : StatusMisses) m = 0;
@@ -73,12 +72,12 @@ void BeginStartWait() {
 // The menu level back after a network game: the main menu, and the set-up's
 // search over it (the set-up leaves it be when the game did not come from it).
 void MenuLevelPrepared() {
-  if (!ReturnToLobby) return;
+  if (!NetSetup.ReturnToLobby) return;
   OpenMenuPage("Menu_00");
-  MenuOpen = 1;
+  MenuCommands.MenuOpen = 1;
   ReturnToNetworkSetup();
 }
-std::uint8_t DetailHook() { return DetailElementShadows; }
+std::uint8_t DetailHook() { return WeaponGlue.DetailElementShadows; }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
 // A real shot may leave a hole mark and starts without a hit flash.
 void MarkShotFired() {
@@ -97,11 +96,11 @@ float PlayLayerScroll() {
   return Layers.MainLayer >= 0 && Layers.MainLayer < kLayerCount ? LayerTable[Layers.MainLayer].ScrollX / 10.0f : 0.0f;
 }
 
-std::uint64_t MenuStepCounter() { return StepCounter; }
-std::int32_t MenuGameState() { return GameState; }
+std::uint64_t MenuStepCounter() { return Shell.Clocks.StepCounter; }
+std::int32_t MenuGameState() { return Shell.GameState; }
 std::int32_t MenuGameMode() { return PlayState.GameMode; }
 void MenuSetGameMode(std::int32_t mode) { PlayState.GameMode = mode; }
-bool MenuLevelLoading() { return LevelLoading != 0; }
+bool MenuLevelLoading() { return Shell.LevelLoading != 0; }
 bool MenuIntroPlaying() { return BehaviourValues.IntroPlaying != 0; }
 bool MenuFullScreen() { return (DisplayManager.DisplayFlags & kDisplayFullScreen) != 0; }
 std::int32_t MenuScreenWidth() { return SpriteObjectSettings.ScreenWidth; }

@@ -24,5 +24,4 @@ struct GameHooksValues {
   BarMeter BossBarMeters[kMeterSpriteCount] = {};
 };
 extern GameHooksValues GameHooks;
-extern BarMeter (&BossBarMeters)[kMeterSpriteCount];
 void ResetGameHooks();

@@ -85,22 +85,6 @@ extern ShellState Shell;
 void ResetShellState();
 
 // The given names of the fields, for the code that reads them by name.
-extern std::int32_t& GameState;
-extern std::int32_t& FadeAction;
-extern std::int32_t& FadeStep;
-extern std::uint64_t& StepCounter;
-extern std::uint64_t& MenuKeyRepeatTicks;
-extern std::uint8_t& DisplayResetPending;
-extern std::uint8_t& DisplayResetRunning;
-extern std::uint8_t& LogoDone;
-extern std::uint32_t& FireHeld;
-extern std::uint32_t& ReloadHeld;
-extern std::uint8_t& FireHeldLast;
-extern std::uint8_t& ReloadHeldLast;
-extern std::uint8_t& StatusCheckDue;
-extern std::uint8_t& LevelLoading;
-extern std::uint8_t& SkipLoaderFrame;
-extern std::uint8_t& LevelActionRunning;
 
 // Starts a fade-out that ends in the action.
 void StartFade(std::int32_t action);

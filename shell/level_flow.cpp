@@ -49,25 +49,17 @@
 
 CampaignState Campaign;
 
-char (&LevelStem)[kLevelStemSize] = Campaign.LevelStem;
-std::int32_t& LevelToLoad = Campaign.LevelToLoad;
-std::uint8_t& CampaignDone = Campaign.CampaignDone;
-std::int32_t& ItemsLoaded = Campaign.ItemsLoaded;
-std::int32_t& LoadPercent = Campaign.LoadPercent;
-std::uint8_t& RoundEndPending = Campaign.RoundEndPending;
-std::uint8_t& ReloadRequest = Campaign.ReloadRequest;
-
 const std::int32_t LoadTotals[kLoadTotalCount] = {90,   6200, 5500, 4390, 6000, 4600, 7440, 7770, 7500, 5680, 7180,
                                                   5000, 50,   1000, 1000, 1000, 1000, 1000, 1000, 1000, 1200, 3050};
 
 namespace {
 
-void SetStem(const char* stem) { os::CopyText(LevelStem, sizeof LevelStem, stem); }
+void SetStem(const char* stem) { os::CopyText(Campaign.LevelStem, sizeof Campaign.LevelStem, stem); }
 
 // The loader runs with LevelLoading set so its progress hook pumps the window.
 void LoadStem() {
   PrepareLevelSwitch();
-  if (Campaign.loadHook) Campaign.loadHook(LevelStem);
+  if (Campaign.loadHook) Campaign.loadHook(Campaign.LevelStem);
 }
 
 constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
@@ -81,7 +73,8 @@ void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 }  // namespace
 
 void OpenMenuPage(const char* page) {
-  OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kMenuFileName, FontSetA, page);
+  OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kMenuFileName,
+           FontSetA, page);
 }
 
 void ResetCampaignState() { Campaign = CampaignState{}; }
@@ -107,22 +100,22 @@ std::int32_t NextCampaignLevel(std::int32_t level) {
 }
 
 void BuildLevelStem() {
-  std::snprintf(LevelStem, sizeof LevelStem, PlayState.CurrentLevel < 10 ? "level0%d" : "level%d",
+  std::snprintf(Campaign.LevelStem, sizeof Campaign.LevelStem, PlayState.CurrentLevel < 10 ? "level0%d" : "level%d",
                 PlayState.CurrentLevel);
 }
 
 void LevelFileName(std::int32_t level) {
   if ((level >= 1 && level <= 10) || level == 20 || level == 21)
-    std::snprintf(LevelStem, sizeof LevelStem, "LEVEL%02d", level);
+    std::snprintf(Campaign.LevelStem, sizeof Campaign.LevelStem, "LEVEL%02d", level);
 }
 
 void LevelAction(std::int32_t code) {
   Campaign.LastLevelCode = code;
-  LevelActionRunning = 1;
+  Shell.LevelActionRunning = 1;
   switch (code) {
     case 1:
       if (PlayState.CurrentLevel == 10) {
-        CampaignDone = 1;
+        Campaign.CampaignDone = 1;
         BehaviourValues.FrankPower = GameTuning.FrankFullPower;
       } else {
         PlayState.CurrentLevel = NextCampaignLevel(PlayState.CurrentLevel);
@@ -130,57 +123,57 @@ void LevelAction(std::int32_t code) {
       StartFade(kFadeLoadLevelThenIntro);
       break;
     case 2:
-      InMainMenu = 1;
+      MenuCommands.InMainMenu = 1;
       PlayState.MenuOverlay = 0;
       if (PlayState.CurrentLevel != kMenuLevel) {
         SetStem("level12");
         PlayState.CurrentLevel = kMenuLevel;
         LoadBackground();
-        LevelLoading = 1;
-        GameState = kStateLoading;
+        Shell.LevelLoading = 1;
+        Shell.GameState = kStateLoading;
         BeginLoading();
         LoadStem();
-        LevelLoading = 0;
+        Shell.LevelLoading = 0;
       }
-      GameState = kStateMainMenu;
+      Shell.GameState = kStateMainMenu;
       Campaign.MenuLevelEntered = 1;
       ResetClocks();
       Timer.SceneFadeInCountdown = kSceneFadeInFrames;
       break;
     case 3: StartFade(kFadeReloadLevelAndPlay); break;
     case 4:
-      PlayState.CurrentLevel = LevelToLoad;
+      PlayState.CurrentLevel = Campaign.LevelToLoad;
       BuildLevelStem();
-      GameState = kStateLoading;
-      LevelLoading = 1;
+      Shell.GameState = kStateLoading;
+      Shell.LevelLoading = 1;
       BeginLoading();
       LoadStem();
-      LevelLoading = 0;
+      Shell.LevelLoading = 0;
       break;
     case 5:
-      GameState = kStateLoading;
-      LevelLoading = 1;
+      Shell.GameState = kStateLoading;
+      Shell.LevelLoading = 1;
       BeginLoading();
       LoadStem();
-      LevelLoading = 0;
+      Shell.LevelLoading = 0;
       BeginPlay();
       break;
     default: break;
   }
-  LevelActionRunning = 0;
+  Shell.LevelActionRunning = 0;
   SyncTimerView();
 }
 
 void AdvanceLevel() { LevelAction(1); }
 
 void RestartLevelIfLoading() {
-  if (LevelLoading) LevelAction(3);
+  if (Shell.LevelLoading) LevelAction(3);
 }
 
 void EnterMenuLevel() { LevelAction(2); }
 
 void LoadLevelNumber(std::int32_t level) {
-  LevelToLoad = level;
+  Campaign.LevelToLoad = level;
   LevelAction(4);
 }
 
@@ -200,7 +193,7 @@ void ResetUpgrades() {
   // A threshold of 0 would divide by zero, and a period of 0 would stop the timer's decay.
   const std::int32_t threshold = GameTuning.KillThreshold > 0 ? GameTuning.KillThreshold : Tuning{}.KillThreshold;
   const std::int64_t period = 2LL * GameTuning.KillPeriod / threshold;
-  ChCombo = period < 1 ? 1 : (period > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(period));
+  GameTuning.ChCombo = period < 1 ? 1 : (period > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(period));
 }
 
 namespace {
@@ -215,15 +208,15 @@ void PrepareNewGame() {
   // A network game's round length and score goal must not outlive it.
   const TimerShared defaults;
   for (int level = 0; level < kLevelCount; ++level) LevelSeconds[level] = defaults.LevelSeconds[level];
-  ScoreGoalFactor = Tuning{}.ScoreGoalFactor;
+  GameTuning.ScoreGoalFactor = Tuning{}.ScoreGoalFactor;
   ReadGameConfig();
   BehaviourValues.ClassicOver = 0;
   BehaviourValues.ArcadeOver = 0;
   BehaviourValues.EggDamageOn = 1;
   Timer.ClockRunning = 1;
   ResetHighScoreJingles();
-  UpdateMenu(Menu, MenuInput);
-  MenuInput = 0;
+  UpdateMenu(MenuModule.Menu, MenuCommands.MenuInput);
+  MenuCommands.MenuInput = 0;
   Points.Score = 0;
   SetHudScore(0, 0, 0);
   LoadBackground();
@@ -273,7 +266,7 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   const std::int32_t minutes = seconds / 60, rest = seconds % 60;
   std::snprintf(Campaign.RoundTimeText, sizeof Campaign.RoundTimeText, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);
   LevelAction(3);
-  ScoreGoalFactor = 1000000;
+  GameTuning.ScoreGoalFactor = 1000000;
   return true;
 }
 
@@ -286,15 +279,15 @@ void StartGame() {
   ResetGameState();
   // The widget sprite makes its object and buffer at its first draw.
   BeginLoading();
-  LevelLoading = 1;
-  GameState = kStateLoading;
+  Shell.LevelLoading = 1;
+  Shell.GameState = kStateLoading;
   LoadSharedResources();
   Campaign.ShowLoadPercent = 1;
   PlayState.CurrentLevel = kMenuLevel;
   SetStem("level12");
-  LevelLoading = 1;
+  Shell.LevelLoading = 1;
   LoadStem();
-  LevelLoading = 0;
+  Shell.LevelLoading = 0;
   InitSnow();
   RebuildHudAndMenus();  // the InfoPanel's texts and the HUD at "0:00"
   OpenMainMenuPage();
@@ -313,23 +306,23 @@ void StartGame() {
 }
 
 void BeginPlay() {
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   ResetClocks();
   PlayState.ShellFlags.RoundPaused = 0;
   PlayState.ShellFlags.AutoScrollMode = 0;
-  HighScoreBoardOpen = 0;
+  MenuCommands.HighScoreBoardOpen = 0;
   InitRoundClock();
   if (!InNetGame()) PlayState.MenuOverlay = 0;
-  MenuOpen = 0;
+  MenuCommands.MenuOpen = 0;
   SetHudMode(PlayState.GameMode == 0 ? 1 : 0);
   // The jingles read the high-score lists as they stand.
-  RoundEndPending = 1;
+  Campaign.RoundEndPending = 1;
   ResetClocks();
   RequestWeaponSwitch(1);
   Shot.WeaponLoopPlaying = 0;
   BehaviourValues.SightReady = 0;
   PlayState.CurrentWeapon = 1;
-  ReloadRequest = 1;
+  Campaign.ReloadRequest = 1;
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
   Timer.SceneFadeInCountdown = kSceneFadeInFrames;
@@ -410,9 +403,9 @@ void PresetStartWeapons() {
 void LoadingProgressStep(const char*) {
   const std::int32_t level = Campaign.ShowLoadPercent ? PlayState.CurrentLevel : 0;
   const std::int32_t total = level >= 0 && level < kLoadTotalCount ? LoadTotals[level] : LoadTotals[0];
-  const std::int64_t percent = static_cast<std::int64_t>(ItemsLoaded) * 100 / total;
-  LoadPercent = percent > 100 ? 100 : static_cast<std::int32_t>(percent);
-  ++ItemsLoaded;
+  const std::int64_t percent = static_cast<std::int64_t>(Campaign.ItemsLoaded) * 100 / total;
+  Campaign.LoadPercent = percent > 100 ? 100 : static_cast<std::int32_t>(percent);
+  ++Campaign.ItemsLoaded;
 }
 
 void PrepareLevelSwitch() {
@@ -420,8 +413,8 @@ void PrepareLevelSwitch() {
   Campaign.PreviousLevel = PlayState.CurrentLevel;
   BehaviourValues.SightReady = 0;
   BehaviourValues.InterfaceRegistered = 0;
-  ItemsLoaded = 0;
-  LoadPercent = 0;
+  Campaign.ItemsLoaded = 0;
+  Campaign.LoadPercent = 0;
 }
 
 void ReturnToMainMenu() {
@@ -429,26 +422,26 @@ void ReturnToMainMenu() {
   PlayState.ShellFlags.AutoScrollMode = 0;
   StopAllSounds();
   EnterMenuLevel();
-  MenuOpen = 1;
-  IdleDeadline = StepCounter + kIdleSteps;
+  MenuCommands.MenuOpen = 1;
+  MenuCommands.IdleDeadline = Shell.Clocks.StepCounter + kIdleSteps;
   PlayState.MenuOverlay = 1;
-  InMainMenu = 1;
+  MenuCommands.InMainMenu = 1;
   StartLevelMusic();
   OpenMainMenuPage();
-  MenuInput = 8;
+  MenuCommands.MenuInput = 8;
 }
 
 void ReopenMainMenu() {
   EnterMenuLevel();
   StartLevelMusic();
-  MenuOpen = 1;
-  IdleDeadline = StepCounter + kIdleSteps;
+  MenuCommands.MenuOpen = 1;
+  MenuCommands.IdleDeadline = Shell.Clocks.StepCounter + kIdleSteps;
   PlayState.MenuOverlay = 1;
-  InMainMenu = 1;
+  MenuCommands.InMainMenu = 1;
   OpenMainMenuPage();
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
-  MenuInput = 8;
+  MenuCommands.MenuInput = 8;
 }
 
 void EnterMenuLevelWithMusic() {
@@ -458,33 +451,33 @@ void EnterMenuLevelWithMusic() {
 
 void LoadLevelThenIntro() {
   BuildLevelStem();
-  LevelLoading = 1;
-  GameState = kStateLoading;
+  Shell.LevelLoading = 1;
+  Shell.GameState = kStateLoading;
   BeginLoading();
   LoadStem();
   StartLevelMusic();
-  LevelLoading = 0;
-  GameState = kStateLoadPassing;
+  Shell.LevelLoading = 0;
+  Shell.GameState = kStateLoadPassing;
   // The round starts behind the level's intro.
   ResumePlay(0);
 }
 
 void ReloadLevelAndPlay() {
-  GameState = kStateLoading;
-  LevelLoading = 1;
+  Shell.GameState = kStateLoading;
+  Shell.LevelLoading = 1;
   PlayState.LoadAborted = 0;
   BeginLoading();
   LoadStem();
   // A network start wait that ended in the round notice keeps that state.
   if (PlayState.LoadAborted) return;
-  LevelLoading = 0;
-  GameState = kStateRound;
+  Shell.LevelLoading = 0;
+  Shell.GameState = kStateRound;
   BeginPlay();
 }
 
 void StartAttractLevel() {
-  AttractPending = 0;
-  MenuOpen = 0;
+  MenuCommands.AttractPending = 0;
+  MenuCommands.MenuOpen = 0;
   LoadLevelNumber(5);
   StartLevelMusic();
   ResumePlay(0);

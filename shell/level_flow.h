@@ -38,13 +38,6 @@ struct CampaignState {
 extern CampaignState Campaign;
 void ResetCampaignState();
 
-extern char (&LevelStem)[kLevelStemSize];
-extern std::int32_t& LevelToLoad;
-extern std::uint8_t& CampaignDone;
-extern std::int32_t& ItemsLoaded;
-extern std::int32_t& LoadPercent;
-extern std::uint8_t& RoundEndPending;
-extern std::uint8_t& ReloadRequest;
 extern const std::int32_t LoadTotals[kLoadTotalCount];
 
 void SetLevelLoadHook(LevelLoadHook hook);

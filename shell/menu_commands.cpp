@@ -29,7 +29,7 @@ auto Call(F* f, A... a) -> decltype(f(a...)) {
   return f(a...);
 }
 
-std::uint32_t Value(int page, int item) { return GetItemValue(Menu, page, item); }
+std::uint32_t Value(int page, int item) { return GetItemValue(MenuModule.Menu, page, item); }
 
 bool IsFireOrReload(std::uint32_t path) { return path == 0x7821 || path == 0x7822 || path == 0x7521 || path == 0x7522; }
 
@@ -37,8 +37,9 @@ bool IsFireOrReload(std::uint32_t path) { return path == 0x7821 || path == 0x782
 // every binding item is exempt (weapons 4 to 6 among them).
 bool KeyBindingHighlighted(std::uint32_t path) {
   if (IsArrowExemptItem(path)) return true;
-  const int item = Menu.currentItem;
-  return item >= 0 && item < Menu.itemCount && (Menu.items[item].flags & menu_flag::kKeyBinding) && Menu.state == 0;
+  const int item = MenuModule.Menu.currentItem;
+  return item >= 0 && item < MenuModule.Menu.itemCount &&
+         (MenuModule.Menu.items[item].flags & menu_flag::kKeyBinding) && MenuModule.Menu.state == 0;
 }
 
 void SetMusicVolume(std::int32_t volume) {
@@ -68,7 +69,7 @@ void OpenBoard(std::int32_t variant) {
 // and what a later save pulls back are the stored options.
 void EnterValuePage(int page) {
   PushSettingsToMenuPage(page);
-  SetMenuValuesPage(Menu, page);
+  SetMenuValuesPage(MenuModule.Menu, page);
 }
 
 void ActMain(std::uint32_t e) {
@@ -85,7 +86,7 @@ void ActMain(std::uint32_t e) {
     case 0x10000034: OpenBoard(3); break;
     case 0x10000013:
       Call(g.links.resetSessionClose);
-      Call(g.links.openNameEntryDialog, LocalisedText[120], PlayerName, 10);
+      Call(g.links.openNameEntryDialog, LocalisedText[120], Settings.PlayerName, 10);
       Call(g.links.setNetSetupState, 1);
       Call(g.links.setReturnToLobby, true);
       Call(g.links.loadNetGameOptions);
@@ -117,9 +118,9 @@ void ActMain(std::uint32_t e) {
       break;
     case 0x10000004: Call(g.links.openCreditsOverlay); break;
     case 0x10000005:
-      SettingsStore.inWindow = Call(g.links.fullScreen) ? 0 : 1;
+      Settings.SettingsStore.inWindow = Call(g.links.fullScreen) ? 0 : 1;
       SaveSettings();
-      InMainMenu = 0;
+      MenuCommands.InMainMenu = 0;
       Call(g.links.startFade, 8);
       break;
     case 0x10000029: {
@@ -145,7 +146,7 @@ void ActInGame(std::uint32_t e) {
       }
       break;
     case 0x10000001:
-      MenuOpen = 0;
+      MenuCommands.MenuOpen = 0;
       Call(g.links.queuePauseState, 0);
       break;
     case 0x10000002:
@@ -181,7 +182,7 @@ bool IsArrowExemptItem(std::uint32_t path) {
 }
 
 void ActOnMenuEvent(std::uint32_t event) {
-  if (InMainMenu)
+  if (MenuCommands.InMainMenu)
     ActMain(event);
   else
     ActInGame(event);
@@ -189,80 +190,85 @@ void ActOnMenuEvent(std::uint32_t event) {
 
 void DispatchMenuCommand() {
   if (Timer.SceneFadeInCountdown > 0 || Call(g.links.netSetupState) != 0) return;
-  MenuInput = 0;
-  if (!MenuOpen || Call(g.links.levelLoading) || HighScoreBoardOpen || Call(g.links.introPlaying)) return;
-  const std::uint32_t highlighted = MenuEvent & 0x0FFFFFFF;
-  const bool levelItem = InMainMenu ? (highlighted == 36 || highlighted == 37 || highlighted == 0x724)
-                                    : (highlighted == 33 || highlighted == 34);
-  ValueItemHeld = levelItem;
+  MenuCommands.MenuInput = 0;
+  if (!MenuCommands.MenuOpen || Call(g.links.levelLoading) || MenuCommands.HighScoreBoardOpen ||
+      Call(g.links.introPlaying))
+    return;
+  const std::uint32_t highlighted = MenuCommands.MenuEvent & 0x0FFFFFFF;
+  const bool levelItem = MenuCommands.InMainMenu ? (highlighted == 36 || highlighted == 37 || highlighted == 0x724)
+                                                 : (highlighted == 33 || highlighted == 34);
+  MenuCommands.ValueItemHeld = levelItem;
   const bool keyItem = KeyBindingHighlighted(highlighted);
   // Each later key overrides the earlier ones.
-  if (KeyPressed(kKeyDown)) MenuInput = menu_input::kDown;
-  if (KeyPressed(kKeyUp)) MenuInput = menu_input::kUp;
+  if (KeyPressed(kKeyDown)) MenuCommands.MenuInput = menu_input::kDown;
+  if (KeyPressed(kKeyUp)) MenuCommands.MenuInput = menu_input::kUp;
   const bool left = levelItem ? KeyDown(kKeyLeft) : KeyPressed(kKeyLeft);
   const bool right = levelItem ? KeyDown(kKeyRight) : KeyPressed(kKeyRight);
   if (!keyItem) {
-    if (left) MenuInput = menu_input::kStepDown;
-    if (right) MenuInput = menu_input::kStepUp;
+    if (left) MenuCommands.MenuInput = menu_input::kStepDown;
+    if (right) MenuCommands.MenuInput = menu_input::kStepUp;
   }
-  if (KeyPressed(kKeyEscape)) MenuInput = menu_input::kBackItem;
+  if (KeyPressed(kKeyEscape)) MenuCommands.MenuInput = menu_input::kBackItem;
   // The previous call's code.
-  ActOnMenuEvent(MenuEvent);
+  ActOnMenuEvent(MenuCommands.MenuEvent);
   // Enter and clicks.
   const bool leftButton = InputLayer.MouseButtons & 1;
   const bool rightButton = InputLayer.MouseButtons & 2;
   const bool enter = KeyPressed(kKeyReturn) || KeyPressed(kKeyPadEnter);
-  const bool click = leftButton && !LeftHeldLastCall;
-  PointerInput = 0;
+  const bool click = leftButton && !MenuCommands.LeftHeldLastCall;
+  MenuCommands.PointerInput = 0;
   if (enter || click) {
-    PointerInput = leftButton ? 128 : 0;
-    if (MenuInput != menu_input::kStepDown) {
-      MenuInput = menu_input::kActivate;
+    MenuCommands.PointerInput = leftButton ? 128 : 0;
+    if (MenuCommands.MenuInput != menu_input::kStepDown) {
+      MenuCommands.MenuInput = menu_input::kActivate;
       if (enter && !leftButton) {
         if (IsFireOrReload(highlighted))
-          MenuInput = menu_input::kCapture | menu_input::kCaptureButtons;
+          MenuCommands.MenuInput = menu_input::kCapture | menu_input::kCaptureButtons;
         else if (keyItem)
-          MenuInput = menu_input::kCapture;
+          MenuCommands.MenuInput = menu_input::kCapture;
       }
     }
-    if (InMainMenu && highlighted == 0x728) PullSettingsFromMenuPage(4);
-    if (InMainMenu && (highlighted == 39 || highlighted == 40 || highlighted == 41)) PullSettingsFromMenuPage(3);
+    if (MenuCommands.InMainMenu && highlighted == 0x728) PullSettingsFromMenuPage(4);
+    if (MenuCommands.InMainMenu && (highlighted == 39 || highlighted == 40 || highlighted == 41))
+      PullSettingsFromMenuPage(3);
     if (highlighted == 0x827) PullSettingsFromMenuPage(1);
     if (highlighted == 0x782A) PullSettingsFromMenuPage(2);
   }
   if (leftButton || rightButton) {
     if (levelItem) {
-      MenuInput |= leftButton ? menu_input::kStepDown : menu_input::kStepUp;
+      MenuCommands.MenuInput |= leftButton ? menu_input::kStepDown : menu_input::kStepUp;
     } else if (leftButton) {
       if (IsFireOrReload(highlighted))
-        MenuInput |= menu_input::kCapture | menu_input::kCaptureButtons;
+        MenuCommands.MenuInput |= menu_input::kCapture | menu_input::kCaptureButtons;
       else if (keyItem)
-        MenuInput |= menu_input::kCapture;
+        MenuCommands.MenuInput |= menu_input::kCapture;
       else
-        MenuInput |= menu_input::kStepDown;
+        MenuCommands.MenuInput |= menu_input::kStepDown;
     } else if (!keyItem) {
-      MenuInput |= menu_input::kStepUp;
+      MenuCommands.MenuInput |= menu_input::kStepUp;
     }
-    PointerInput = 128;
+    MenuCommands.PointerInput = 128;
   }
   // Idle timer and attract play.
   const std::uint64_t step = Call(g.links.stepCounter);
   const bool moved = InputLayer.MouseX != g.lastMouseX || InputLayer.MouseY != g.lastMouseY;
   g.lastMouseX = InputLayer.MouseX;
   g.lastMouseY = InputLayer.MouseY;
-  if (MenuInput || moved || Call(g.links.creditsShown)) IdleDeadline = step + kIdleSteps;
-  if (step == IdleDeadline && InMainMenu && MenuEvent < 16) {
-    MenuInput = menu_input::kDismiss;
-    AttractPending = 1;
-    AttractDeadline = step + kAttractDelay;
+  if (MenuCommands.MenuInput || moved || Call(g.links.creditsShown)) MenuCommands.IdleDeadline = step + kIdleSteps;
+  if (step == MenuCommands.IdleDeadline && MenuCommands.InMainMenu && MenuCommands.MenuEvent < 16) {
+    MenuCommands.MenuInput = menu_input::kDismiss;
+    MenuCommands.AttractPending = 1;
+    MenuCommands.AttractDeadline = step + kAttractDelay;
   }
-  if (AttractPending && step > AttractDeadline && Call(g.links.gameState) != 9) {
+  if (MenuCommands.AttractPending && step > MenuCommands.AttractDeadline && Call(g.links.gameState) != 9) {
     Call(g.links.startFade, 6);
     Call(g.links.setGameMode, Call(g.links.gameMode) == 1 ? 0 : 1);
   }
   // The menu takes the input of this call, then it is spent.
-  MenuEvent = UpdateMenu(Menu, static_cast<std::uint16_t>(MenuInput | PointerInput | (leftButton ? 128 : 0)));
-  MenuInput = 0;
+  MenuCommands.MenuEvent = UpdateMenu(
+      MenuModule.Menu,
+      static_cast<std::uint16_t>(MenuCommands.MenuInput | MenuCommands.PointerInput | (leftButton ? 128 : 0)));
+  MenuCommands.MenuInput = 0;
   // Detail.
   static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
   const std::int32_t detail = WorldOptions.GameOptions.detail >= 0 && WorldOptions.GameOptions.detail <= 2
@@ -271,7 +277,7 @@ void DispatchMenuCommand() {
   Call(g.links.setGraphicsDetail, kDetailLevels[detail]);
   Call(g.links.setShadows, detail != 0);
   TextBlendEnabled = detail != 0;
-  LeftHeldLastCall = leftButton;
+  MenuCommands.LeftHeldLastCall = leftButton;
 }
 
 void ResetMenuCommands() {

@@ -21,18 +21,6 @@ struct MenuCommandValues {
   std::uint8_t InMainMenu = 1;
 };
 extern MenuCommandValues MenuCommands;
-// The values under their own names.
-inline std::uint32_t& MenuEvent = MenuCommands.MenuEvent;
-inline std::uint16_t& MenuInput = MenuCommands.MenuInput;
-inline std::uint32_t& PointerInput = MenuCommands.PointerInput;
-inline std::uint8_t& MenuOpen = MenuCommands.MenuOpen;
-inline std::uint8_t& HighScoreBoardOpen = MenuCommands.HighScoreBoardOpen;
-inline std::uint64_t& IdleDeadline = MenuCommands.IdleDeadline;
-inline std::uint8_t& AttractPending = MenuCommands.AttractPending;
-inline std::uint64_t& AttractDeadline = MenuCommands.AttractDeadline;
-inline std::uint8_t& LeftHeldLastCall = MenuCommands.LeftHeldLastCall;
-inline std::uint8_t& ValueItemHeld = MenuCommands.ValueItemHeld;
-inline std::uint8_t& InMainMenu = MenuCommands.InMainMenu;
 
 constexpr std::uint64_t kIdleSteps = 2700;
 constexpr std::uint64_t kAttractDelay = 90;

@@ -50,12 +50,12 @@ RoundState Round;
 void ResetRoundState() { Round = RoundState{}; }
 
 void CheckDueStatusReplies(std::int32_t mode) {
-  if (StatusCheckDue) CheckStatusReplies(mode);
+  if (Shell.StatusCheckDue) CheckStatusReplies(mode);
 }
 
 void SendDueStatusRequests() {
-  if (!StatusCheckDue) return;
-  StatusCheckDue = 0;
+  if (!Shell.StatusCheckDue) return;
+  Shell.StatusCheckDue = 0;
   SendStatusRequests();
 }
 
@@ -123,7 +123,7 @@ bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std
 }
 
 void StepMultiplier(std::uint64_t logicTick) {
-  if (Hud.MeterLevel > 8 && !BehaviourValues.MultiplierActive) {
+  if (HudPanelModule.Hud.MeterLevel > 8 && !BehaviourValues.MultiplierActive) {
     BehaviourValues.MultiplierActive = 1;
     PlayVoice(SharedResources.WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
     Round.MultiplierEndTick = logicTick + kMultiplierTicks;
@@ -181,7 +181,8 @@ bool OwnsWeaponBeyondPistol() {
 void CheckRoundGoal() {
   if (!WorldOptions.SinglePlayer) return;
   if (PlayState.GameMode == 1) {
-    if (!RoundGoalReached(PlayState.CurrentLevel, Points.Score, ScoreGoalFactor, BehaviourValues.BonusOver != 0)) {
+    if (!RoundGoalReached(PlayState.CurrentLevel, Points.Score, GameTuning.ScoreGoalFactor,
+                          BehaviourValues.BonusOver != 0)) {
       Round.TargetEndCalls = 0;
       return;
     }
@@ -200,12 +201,12 @@ void CheckRoundGoal() {
       FinishRoundHud(false);
       return;
     }
-    if (!PlayState.ShellFlags.StatsShowing && RoundEndPending) {
+    if (!PlayState.ShellFlags.StatsShowing && Campaign.RoundEndPending) {
       OpenStatistics();
       // The seconds left start the next round's clock.
       Timer.CarrySeconds = Timer.BonusCarrySeconds = std::max<std::int32_t>(0, PlayState.RoundSeconds);
       RelayoutHud(true);
-      RoundEndPending = 0;
+      Campaign.RoundEndPending = 0;
       BehaviourValues.BonusOver = 0;
     }
   } else {
@@ -218,11 +219,11 @@ void CheckRoundGoal() {
       FinishRoundHud(true);
       return;
     }
-    if (!PlayState.ShellFlags.StatsShowing && RoundEndPending) {
+    if (!PlayState.ShellFlags.StatsShowing && Campaign.RoundEndPending) {
       OpenStatistics();
       Timer.BonusCarrySeconds = 0;
       RelayoutHud(true);
-      RoundEndPending = 0;
+      Campaign.RoundEndPending = 0;
     }
   }
 }
@@ -268,11 +269,11 @@ void EscapeKey() {
     Round.WeaponBoardOpen = 0;
     return;
   }
-  if (MenuOpen || BehaviourValues.IntroPlaying || PlayState.ShellFlags.StatsShowing ||
+  if (MenuCommands.MenuOpen || BehaviourValues.IntroPlaying || PlayState.ShellFlags.StatsShowing ||
       PlayState.ShellFlags.InputBlocked || PlayerPaused[3])
     return;
-  MenuOpen = 1;
-  InMainMenu = 0;
+  MenuCommands.MenuOpen = 1;
+  MenuCommands.InMainMenu = 0;
   QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   OpenMenuPage("iMenu_00");
   FramePacer.RemeasureRefresh = 1;
@@ -283,10 +284,11 @@ void EscapeKey() {
 void PauseKey() {
   const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kPause];
   if (scan == 0 || !KeyPressed(scan)) return;
-  if (!PauseKeyAllowed(MenuOpen, BehaviourValues.IntroPlaying, WorldOptions.SinglePlayer, PlayState.RoundSeconds))
+  if (!PauseKeyAllowed(MenuCommands.MenuOpen, BehaviourValues.IntroPlaying, WorldOptions.SinglePlayer,
+                       PlayState.RoundSeconds))
     return;
-  if (PlayState.ShellFlags.UpdateCallCount <= MenuKeyRepeatTicks) return;
-  MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
+  if (PlayState.ShellFlags.UpdateCallCount <= Shell.Clocks.MenuKeyRepeatTicks) return;
+  Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   const std::int32_t slot = std::clamp(GetPlayerSlot(PlayState.LocalPlayerId), 0, kPlayerSlotCount - 1);
   const bool wasPaused = PlayerPaused[slot] != 0;
   QueuePauseState(PlayState.LocalPlayerId, wasPaused ? 0 : 1, 0);
@@ -302,10 +304,10 @@ void WeaponBoardKey() {
     return;
   }
   if ((PlayState.MenuOverlay && WorldOptions.SinglePlayer) || BehaviourValues.IntroPlaying ||
-      PlayState.ShellFlags.UpdateCallCount <= MenuKeyRepeatTicks)
+      PlayState.ShellFlags.UpdateCallCount <= Shell.Clocks.MenuKeyRepeatTicks)
     return;
   const bool hover = WeaponHoverTick() != 0;
-  if (!key && !(FireHeld && hover)) return;
+  if (!key && !(Shell.FireHeld && hover)) return;
   if (!OwnsWeaponBeyondPistol()) return;
   WeaponBoardCommand(kBoardOpen);
   if (WorldOptions.SinglePlayer) PlayState.MenuOverlay = 1;
@@ -315,7 +317,7 @@ void WeaponBoardKey() {
 
 // A new press on the board chooses the highlighted weapon, anywhere else closes it.
 void WeaponBoardClick() {
-  if (!Round.WeaponBoardOpen || !FireHeld || FireHeldLast) return;
+  if (!Round.WeaponBoardOpen || !Shell.FireHeld || Shell.FireHeldLast) return;
   if (InputLayer.MouseX >= 128 || InputLayer.MouseY >= 400) {
     CloseWeaponBoard();
     return;
@@ -325,13 +327,14 @@ void WeaponBoardClick() {
   Round.WeaponBoardOpen = 0;
   LevelRules.KeyAimAllowed = 1;
   Shot.WeaponLoopPlaying = 1;
-  FireHeldLast = 1;
+  Shell.FireHeldLast = 1;
 }
 
 // An empty clip reloads on request while a clip is left.
 void Reload() {
   if (PlayState.MenuOverlay || GetRoundsLeft(0) > 0 || GetClipCount(0) < 1) return;
-  const bool asked = PlayState.CurrentWeapon == 4 || (ReloadHeld && !ReloadHeldLast) || ReloadRequest;
+  const bool asked =
+      PlayState.CurrentWeapon == 4 || (Shell.ReloadHeld && !Shell.ReloadHeldLast) || Campaign.ReloadRequest;
   if (!asked) return;
   PlayWeaponSound(PlayState.CurrentWeapon);
   WeaponBoardCommand(kBoardReloadWord);
@@ -342,14 +345,14 @@ void FireLatch() {
   const bool loopWeapon = PlayState.CurrentWeapon == 3 || PlayState.CurrentWeapon == 4;
   const std::int32_t w =
       PlayState.CurrentWeapon >= 1 && PlayState.CurrentWeapon <= kWeaponCount ? PlayState.CurrentWeapon : 1;
-  if (!FireHeld) {
-    FireHeldLast = 0;
+  if (!Shell.FireHeld) {
+    Shell.FireHeldLast = 0;
     if (loopWeapon && Shot.WeaponLoopPlaying) {
       StopSound(WeaponSoundSet[w].shot);
       Shot.WeaponLoopPlaying = 0;
     }
   } else {
-    FireHeldLast = 1;
+    Shell.FireHeldLast = 1;
   }
   if (!loopWeapon) return;
   if (GetRoundsLeft(0) < 1 && Shot.WeaponLoopPlaying) {
@@ -358,7 +361,7 @@ void FireLatch() {
     PlayVoice(WeaponSoundSet[w].ts, SoundSettings.SoundVolume, 127, 0);
     Shot.EmptyClicked = 1;
   } else if (PlayState.LogicTick > Shot.LoopShotDeadline) {
-    FireHeldLast = 0;
+    Shell.FireHeldLast = 0;
   }
 }
 
@@ -462,20 +465,21 @@ void RunRoundTick() {
     for (int i = 0; i < Layers.LayerCount && i < kLayerCount; ++i)
       FallTargetLayer(LayerTable[i], PlayState.ShellFlags.TickAdvanced, PlayState.ShellFlags.TickScale);
   Reload();
-  ReloadRequest = 0;
+  Campaign.ReloadRequest = 0;
   WeaponBoardKey();
   if (Round.WeaponBoardOpen)
     WeaponBoardClick();
-  else if (!MenuOpen && !BehaviourValues.IntroPlaying && !PlayState.ShellFlags.StatsShowing && !HighScoreBoardOpen)
+  else if (!MenuCommands.MenuOpen && !BehaviourValues.IntroPlaying && !PlayState.ShellFlags.StatsShowing &&
+           !MenuCommands.HighScoreBoardOpen)
     RunShotStep();
   if (!PlayState.MenuOverlay) {
     UpdateFrontEndFrame();
   } else {
-    if (GameState != kStateBoss) StepInfoPanel();
+    if (Shell.GameState != kStateBoss) StepInfoPanel();
     if (PlayState.ShellFlags.StatsShowing) PollStatsPanel();
   }
   FireLatch();
-  ReloadHeldLast = ReloadHeld != 0;
+  Shell.ReloadHeldLast = Shell.ReloadHeld != 0;
   MergeRemoteEvents();
   ApplyEvents();
   UpdateAllElements();

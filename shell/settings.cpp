@@ -77,8 +77,12 @@ void FillFrom(std::uint8_t* table, bool hidden) {
 }
 }  // namespace
 
-std::uint8_t* LocalHighScoreTable(int mode) { return SettingsStore.config + (mode ? kLocalTable1 : kLocalTable0); }
-std::uint8_t* ServerHighScoreTable(int mode) { return SettingsStore.configI + (mode ? kServerTable1 : kServerTable0); }
+std::uint8_t* LocalHighScoreTable(int mode) {
+  return Settings.SettingsStore.config + (mode ? kLocalTable1 : kLocalTable0);
+}
+std::uint8_t* ServerHighScoreTable(int mode) {
+  return Settings.SettingsStore.configI + (mode ? kServerTable1 : kServerTable0);
+}
 
 std::uint8_t ScrambleByte(std::uint8_t b) { return std::uint8_t(b << 4 | b >> 4); }
 
@@ -111,8 +115,8 @@ void UnscrambleHighScoreTable(std::uint8_t* table) {
 }
 
 void ScrambleSettingsBlobs() {
-  TransformBytes(SettingsStore.config, kConfigBlobBytes);
-  TransformBytes(SettingsStore.configI, kConfigIBlobBytes);
+  TransformBytes(Settings.SettingsStore.config, kConfigBlobBytes);
+  TransformBytes(Settings.SettingsStore.configI, kConfigIBlobBytes);
 }
 void UnscrambleSettingsBlobs() { ScrambleSettingsBlobs(); }
 
@@ -145,30 +149,30 @@ int LoadRegistrySettings() {
   static char directory[kDirectoryBytes];
   static char server[kServerAddressBytes];
   if (os::ReadStoreValue("Directory", os::StoreType::Text, directory, sizeof directory))
-    std::memcpy(SettingsStore.directory, directory, sizeof directory);
+    std::memcpy(Settings.SettingsStore.directory, directory, sizeof directory);
   else
     fail(-2);
   if (os::ReadStoreValue("Server", os::StoreType::Text, server, sizeof server))
-    std::memcpy(ServerAddress, server, sizeof server);
+    std::memcpy(Settings.ServerAddress, server, sizeof server);
   else
     fail(-2);
   std::uint8_t window[4];
   if (os::ReadStoreValue("InWindow", os::StoreType::Dword, window, sizeof window))
-    SettingsStore.inWindow = le::U32(window);
+    Settings.SettingsStore.inWindow = le::U32(window);
   else
     fail(-3);
   static std::uint8_t config[kConfigBlobBytes];
   static std::uint8_t configI[kConfigIBlobBytes];
   if (os::ReadStoreValue("Config", os::StoreType::Binary, config, sizeof config)) {
     TransformBytes(config, sizeof config);
-    std::memcpy(SettingsStore.config, config, sizeof config);
+    std::memcpy(Settings.SettingsStore.config, config, sizeof config);
     HideLocalTables();
   } else {
     fail(-4);
   }
   if (os::ReadStoreValue("ConfigI", os::StoreType::Binary, configI, sizeof configI)) {
     TransformBytes(configI, sizeof configI);
-    std::memcpy(SettingsStore.configI, configI, sizeof configI);
+    std::memcpy(Settings.SettingsStore.configI, configI, sizeof configI);
     for (int mode = 0; mode < 2; ++mode)
       for (int i = 0; i < kHighScoreEntries; ++i) TerminateName(Entry(ServerHighScoreTable(mode), i));
   } else {
@@ -176,7 +180,7 @@ int LoadRegistrySettings() {
   }
   std::uint8_t config2[176];
   if (os::ReadStoreValue("Config2", os::StoreType::Binary, config2, sizeof config2)) {
-    std::memcpy(SettingsStore.config2, config2, sizeof config2);
+    std::memcpy(Settings.SettingsStore.config2, config2, sizeof config2);
     g.config2Read = true;
   } else
     fail(-5);
@@ -189,10 +193,11 @@ int SaveRegistrySettings() {
   UnhideLocalTables();
   ScrambleSettingsBlobs();
   std::uint8_t window[4];
-  le::PutU32(window, SettingsStore.inWindow);
-  os::WriteStoreValue("Config", os::StoreType::Binary, SettingsStore.config, kConfigBlobBytes);
-  os::WriteStoreValue("Config2", os::StoreType::Binary, SettingsStore.config2, sizeof SettingsStore.config2);
-  os::WriteStoreValue("ConfigI", os::StoreType::Binary, SettingsStore.configI, kConfigIBlobBytes);
+  le::PutU32(window, Settings.SettingsStore.inWindow);
+  os::WriteStoreValue("Config", os::StoreType::Binary, Settings.SettingsStore.config, kConfigBlobBytes);
+  os::WriteStoreValue("Config2", os::StoreType::Binary, Settings.SettingsStore.config2,
+                      sizeof Settings.SettingsStore.config2);
+  os::WriteStoreValue("ConfigI", os::StoreType::Binary, Settings.SettingsStore.configI, kConfigIBlobBytes);
   os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
   UnscrambleSettingsBlobs();
   HideLocalTables();
@@ -205,23 +210,26 @@ int LoadSettings() {
   const int code = LoadRegistrySettings();
   // Without a stored Config2 the options are the defaults, never a zero block.
   static const std::uint8_t kZero[176] = {};
-  if (!g.config2Read && std::memcmp(kZero, SettingsStore.config2, sizeof kZero) == 0) {
+  if (!g.config2Read && std::memcmp(kZero, Settings.SettingsStore.config2, sizeof kZero) == 0) {
     SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
-    PackGameOptions(WorldOptions.GameOptions, SettingsStore.config2);
+    PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
   }
-  UnpackGameOptions(SettingsStore.config2, WorldOptions.GameOptions);
+  UnpackGameOptions(Settings.SettingsStore.config2, WorldOptions.GameOptions);
   ApplyGameOptionGlobals();
   ForgetPushedMenuPages();
-  os::CopyText(FormName, sizeof FormName, StoredText(SettingsStore.configI + kFormName, kFormTextBytes));
-  os::CopyText(FormAddress, sizeof FormAddress, StoredText(SettingsStore.configI + kFormAddress, kFormTextBytes));
-  os::CopyText(FormEmail, sizeof FormEmail, StoredText(SettingsStore.configI + kFormEmail, kFormTextBytes));
+  os::CopyText(Settings.FormName, sizeof Settings.FormName,
+               StoredText(Settings.SettingsStore.configI + kFormName, kFormTextBytes));
+  os::CopyText(Settings.FormAddress, sizeof Settings.FormAddress,
+               StoredText(Settings.SettingsStore.configI + kFormAddress, kFormTextBytes));
+  os::CopyText(Settings.FormEmail, sizeof Settings.FormEmail,
+               StoredText(Settings.SettingsStore.configI + kFormEmail, kFormTextBytes));
   // A field that held zeros when it was stored reads back as an empty name.
-  std::uint8_t* stored = SettingsStore.configI + kStoredHighScoreName;
+  std::uint8_t* stored = Settings.SettingsStore.configI + kStoredHighScoreName;
   if (stored[0] == ScrambleByte(0)) std::memset(stored, 0, kStoredNameBytes);
-  os::CopyText(HighScoreName, sizeof HighScoreName, StoredText(stored, kStoredNameBytes));
-  std::uint8_t* player = SettingsStore.configI + kStoredPlayerName;
+  os::CopyText(Settings.HighScoreName, sizeof Settings.HighScoreName, StoredText(stored, kStoredNameBytes));
+  std::uint8_t* player = Settings.SettingsStore.configI + kStoredPlayerName;
   if (player[0] == ScrambleByte(0)) std::memset(player, 0, kStoredNameBytes);
-  os::CopyText(PlayerName, sizeof PlayerName, StoredText(player, kStoredNameBytes));
+  os::CopyText(Settings.PlayerName, sizeof Settings.PlayerName, StoredText(player, kStoredNameBytes));
   WorldOptions.GameOptions.scanCodes[option_key::kDismiss] = 0x01;
   return code;
 }
@@ -229,8 +237,8 @@ int LoadSettings() {
 void SaveSettings() {
   for (int page : {1, 3, 5, 2, 4})
     if (MenuPagePushed(page)) PullSettingsFromMenuPage(page);
-  PackGameOptions(WorldOptions.GameOptions, SettingsStore.config2);
-  StoreText(SettingsStore.configI + kStoredPlayerName, kStoredNameBytes, PlayerName);
+  PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
+  StoreText(Settings.SettingsStore.configI + kStoredPlayerName, kStoredNameBytes, Settings.PlayerName);
   SaveRegistrySettings();
 }
 
@@ -248,23 +256,23 @@ void ResetSettings() {
     ScrambleHighScoreTable(LocalHighScoreTable(mode));
     Entry(LocalHighScoreTable(mode), 0)[22] = 1;  // the default top entries are never sent
   }
-  FormName[0] = FormAddress[0] = FormEmail[0] = 0;
-  StoreText(SettingsStore.configI + kFormName, kFormTextBytes, FormName);
-  StoreText(SettingsStore.configI + kFormAddress, kFormTextBytes, FormAddress);
-  StoreText(SettingsStore.configI + kFormEmail, kFormTextBytes, FormEmail);
-  HighScoreName[0] = PlayerName[0] = 0;
-  std::memset(SettingsStore.configI + kStoredHighScoreName, 0, 2 * kStoredNameBytes);
+  Settings.FormName[0] = Settings.FormAddress[0] = Settings.FormEmail[0] = 0;
+  StoreText(Settings.SettingsStore.configI + kFormName, kFormTextBytes, Settings.FormName);
+  StoreText(Settings.SettingsStore.configI + kFormAddress, kFormTextBytes, Settings.FormAddress);
+  StoreText(Settings.SettingsStore.configI + kFormEmail, kFormTextBytes, Settings.FormEmail);
+  Settings.HighScoreName[0] = Settings.PlayerName[0] = 0;
+  std::memset(Settings.SettingsStore.configI + kStoredHighScoreName, 0, 2 * kStoredNameBytes);
   SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
   CopyKeyBindings();
   CopyKeyBindingsWithDefaults();
   ApplyGameOptionGlobals();
-  PackGameOptions(WorldOptions.GameOptions, SettingsStore.config2);
-  SettingsStore.config[0] = 1;
+  PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
+  Settings.SettingsStore.config[0] = 1;
   SaveRegistrySettings();
 }
 
 void ApplyFirstRunDefaults() {
-  if (SettingsStore.config[0] != 0) return;
+  if (Settings.SettingsStore.config[0] != 0) return;
   ResetSettings();
   LoadSettings();
 }

@@ -36,14 +36,6 @@ struct SettingsValues {
   char PlayerName[kStoredNameBytes] = {};
 };
 extern SettingsValues Settings;
-// The values under their own names.
-inline SettingsStoreImage& SettingsStore = Settings.SettingsStore;
-inline char (&ServerAddress)[kServerAddressBytes] = Settings.ServerAddress;
-inline char (&FormName)[kFormTextBytes] = Settings.FormName;
-inline char (&FormAddress)[kFormTextBytes] = Settings.FormAddress;
-inline char (&FormEmail)[kFormTextBytes] = Settings.FormEmail;
-inline char (&HighScoreName)[kStoredNameBytes] = Settings.HighScoreName;
-inline char (&PlayerName)[kStoredNameBytes] = Settings.PlayerName;
 
 // The local tables of game modes 0 and 1 (hidden in memory) and the server
 // tables (plain): ten 24-byte entries each.

@@ -53,15 +53,6 @@ StartupValues Startup;
 // Rebuilt in place: the font buffers make the record too large for the stack.
 void ResetStartupValues() { RebuildInPlace(Startup); }
 
-std::uint8_t& VideoMemoryAllowed = Startup.VideoMemoryAllowed;
-std::uint16_t& MusicVariantToggle = Startup.MusicVariantToggle;
-std::uint8_t& BackgroundSurfaceReady = Startup.BackgroundSurfaceReady;
-
-std::uint8_t (&LanguageFonts)[kFontCount][kLanguageFontSize] = Startup.LanguageFonts;
-std::uint8_t (&GlobalFonts)[kFontCount][kGlobalFontSize] = Startup.GlobalFonts;
-std::int32_t (&LanguageFontBytes)[kFontCount] = Startup.LanguageFontBytes;
-std::int32_t (&GlobalFontBytes)[kFontCount] = Startup.GlobalFontBytes;
-
 namespace {
 
 std::vector<std::string>& Log() { return Startup.serviceLog; }
@@ -83,15 +74,17 @@ void LoadFonts() {
   char name[16];
   for (int i = 0; i < kFontCount; ++i) {
     std::snprintf(name, sizeof name, "A%d.FNT", i + 1);
-    const int n = LoadPakFile(Paks.LanguagePak, name, LanguageFonts[i], 0, false, kLanguageFontSize);
-    LanguageFontBytes[i] = n > 0 ? n : 0;
-    FontSetA[i] = {LanguageFontBytes[i] ? LanguageFonts[i] : nullptr, static_cast<std::size_t>(LanguageFontBytes[i])};
+    const int n = LoadPakFile(Paks.LanguagePak, name, Startup.LanguageFonts[i], 0, false, kLanguageFontSize);
+    Startup.LanguageFontBytes[i] = n > 0 ? n : 0;
+    FontSetA[i] = {Startup.LanguageFontBytes[i] ? Startup.LanguageFonts[i] : nullptr,
+                   static_cast<std::size_t>(Startup.LanguageFontBytes[i])};
   }
   for (int i = 0; i < kFontCount; ++i) {
     std::snprintf(name, sizeof name, "L%d.FNT", i + 1);
-    const int n = LoadPakFile(Paks.GlobalPak, name, GlobalFonts[i], 0, false, kGlobalFontSize);
-    GlobalFontBytes[i] = n > 0 ? n : 0;
-    FontSetL[i] = {GlobalFontBytes[i] ? GlobalFonts[i] : nullptr, static_cast<std::size_t>(GlobalFontBytes[i])};
+    const int n = LoadPakFile(Paks.GlobalPak, name, Startup.GlobalFonts[i], 0, false, kGlobalFontSize);
+    Startup.GlobalFontBytes[i] = n > 0 ? n : 0;
+    FontSetL[i] = {Startup.GlobalFontBytes[i] ? Startup.GlobalFonts[i] : nullptr,
+                   static_cast<std::size_t>(Startup.GlobalFontBytes[i])};
   }
 }
 
@@ -199,7 +192,7 @@ int StartGameServices(const char* commandLine) {
   Step("instance");
   // "sys" anywhere puts the work surfaces into system memory.
   if (ContainsText(commandLine, "sys")) {
-    VideoMemoryAllowed = 0;
+    Startup.VideoMemoryAllowed = 0;
     VideoMemorySurfaces = 0;
   }
   // Neither network session is open yet.
@@ -222,11 +215,11 @@ int StartGameServices(const char* commandLine) {
   // The stored settings; the world reads the game options from world/play/game_options.h.
   os::CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
   const bool freshStore = SeedSettingsStore();
-  SettingsStore.config[0] = 0;
+  Settings.SettingsStore.config[0] = 0;
   LoadSettings();
   // In place of a damaged store: a whole one at once, not only at the logo's end.
   if (freshStore) ApplyFirstRunDefaults();
-  const bool in_window = SettingsStore.inWindow != 0;
+  const bool in_window = Settings.SettingsStore.inWindow != 0;
   const bool big_screen = WorldOptions.GameOptions.resolution == 1;
   // The screen size the settings chose, and the start logo's pictures.
   os::CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
@@ -246,13 +239,13 @@ int StartGameServices(const char* commandLine) {
   InitInput(AppWin, nullptr);
   InitKeyboard();
   Step("input");
-  CursorInWindow = 1;
+  Input.CursorInWindow = 1;
   // The dialog manager; the network lock, the service and both sessions
   // marked not initialised.
   InitDialogManager(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
   NetStartup();
   // Which of a level's two tunes plays first.
-  MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
+  Startup.MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
   // The texts before anything shows one.
   Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   LoadStringTable(Paks.LanguagePak, AppWin);
@@ -273,7 +266,7 @@ int StartGameServices(const char* commandLine) {
   OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, SpriteObjectSettings.ScreenWidth,
               SpriteObjectSettings.ScreenHeight, 16, 1024, 1024, 0);
   Step("display");
-  BackgroundSurfaceReady = 1;
+  Startup.BackgroundSurfaceReady = 1;
   DisplayManager.ViewOriginX = ViewOriginFor(SpriteObjectSettings.ScreenWidth);
   DisplayManager.ViewOriginY = ViewOriginFor(SpriteObjectSettings.ScreenHeight);
   // The frame callbacks and the game's hook tables.
@@ -303,13 +296,13 @@ int StartGameServices(const char* commandLine) {
   ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
   // The background surface, the menu's sound link and the front-end panels.
   CreateBackgroundSurface();
-  SetMenuCallback(Menu, OnMenuSound);
+  SetMenuCallback(MenuModule.Menu, OnMenuSound);
   InstallFrontEndPanels();
   SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
   // The start logo comes first.
   Points.Score = 0;
   PlayState.CurrentLevel = -1;
-  GameState = kStateLogo;
+  Shell.GameState = kStateLogo;
   ResetClocks();
   return 0;
 }
@@ -323,7 +316,7 @@ void RunMainLoopPass() {
     // The SDL pump offered every event to the open dialogs first; only what
     // they left reaches the window procedure.
     MainWindowProc(m);
-  } else if (AppActive) {
+  } else if (Input.AppActive) {
     // Between steps the loop sleeps on the window's events instead of spinning.
     if (!WaitForPacerStep()) RunFrame();
   } else {
@@ -345,7 +338,7 @@ void RunShutdownSteps() {
   ReleaseInstanceMutex();
   Step("instance released");
   // Both network sessions close (12 s each at most), then the lock goes.
-  CloseMenuFile(Menu);
+  CloseMenuFile(MenuModule.Menu);
   Step("menu file closed");
   NetShutdown();
   CloseAllPaks();

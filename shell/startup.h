@@ -37,10 +37,6 @@ struct StartupValues {
 extern StartupValues Startup;
 void ResetStartupValues();
 
-extern std::uint8_t& VideoMemoryAllowed;
-extern std::uint16_t& MusicVariantToggle;
-extern std::uint8_t& BackgroundSurfaceReady;
-
 // A plain, case-sensitive substring test.
 bool ContainsText(const char* text, const char* part);
 // The language's name by its number, upper-cased; "INTERNATIONAL" for a number
@@ -48,11 +44,6 @@ bool ContainsText(const char* text, const char* part);
 void LanguageNameFor(int number, char* out, std::size_t cap);
 // (1024 - size) / 2: where the view lies in the draw target.
 std::int32_t ViewOriginFor(std::int32_t size);
-
-extern std::uint8_t (&LanguageFonts)[kFontCount][kLanguageFontSize];
-extern std::uint8_t (&GlobalFonts)[kFontCount][kGlobalFontSize];
-extern std::int32_t (&LanguageFontBytes)[kFontCount];
-extern std::int32_t (&GlobalFontBytes)[kFontCount];
 
 // The entry. Returns only for a second copy (1); every other end of the program
 // goes through ShutdownGame or a service's own exit.

@@ -57,7 +57,7 @@ void TimerTick() {
     SubtractNotBelowZero(Timer.CheerMeter, Timer.CheerDecay.load());
   }
   // Whatever the overlay; a zero period from bad tuning counts as 1.
-  const std::int32_t period = ChCombo.load();
+  const std::int32_t period = GameTuning.ChCombo.load();
   const std::uint64_t divisor = period > 0 ? static_cast<std::uint64_t>(period) : 1;
   if (PlayState.TargetTick.load() % divisor == 0) DecrementWhile(Timer.KillRateCounter, 0);
 }

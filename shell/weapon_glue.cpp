@@ -42,9 +42,9 @@ constexpr Range kRanges[] = {
 constexpr const char* kGuns[6] = {"PISTOLET", "SHOTGUN", "UZI", "KARABIN", "LASER", "MIOTACZ"};
 
 void Free(int n) {
-  delete[] HudSpriteTable[n];
-  HudSpriteTable[n] = nullptr;
-  HudSpriteBytes[n] = 0;
+  delete[] WeaponGlue.HudSpriteTable[n];
+  WeaponGlue.HudSpriteTable[n] = nullptr;
+  WeaponGlue.HudSpriteBytes[n] = 0;
 }
 
 bool LoadFrom(int pak, int number, const char* member, bool quiet = false) {
@@ -57,8 +57,8 @@ bool LoadFrom(int pak, int number, const char* member, bool quiet = false) {
   Free(number);
   std::uint8_t* bytes = nullptr;
   const int size = LoadPakEntryAlloc(pak, member, &bytes);
-  HudSpriteTable[number] = bytes;
-  HudSpriteBytes[number] = size > 0 ? static_cast<std::uint32_t>(size) : 0;
+  WeaponGlue.HudSpriteTable[number] = bytes;
+  WeaponGlue.HudSpriteBytes[number] = size > 0 ? static_cast<std::uint32_t>(size) : 0;
   return true;
 }
 
@@ -90,9 +90,9 @@ void HudSpriteName(int number, char* out, std::size_t cap) {
 bool LoadHudSprite(int number, const char* member) { return LoadFrom(Paks.GlobalPak, number, member); }
 
 const std::uint8_t* HudSprite(int number, std::size_t* len) {
-  if (number < 0 || number >= kHudSpriteCount || !HudSpriteTable[number]) return nullptr;
-  if (len) *len = HudSpriteBytes[number];
-  return HudSpriteTable[number];
+  if (number < 0 || number >= kHudSpriteCount || !WeaponGlue.HudSpriteTable[number]) return nullptr;
+  if (len) *len = WeaponGlue.HudSpriteBytes[number];
+  return WeaponGlue.HudSpriteTable[number];
 }
 
 void LoadHudSprites() {
@@ -122,9 +122,9 @@ void OnWeaponSelected(std::int32_t) {
   Shot.WeaponLoopPlaying = 0;
   BehaviourValues.SightReady = 0;
   PlayState.CurrentWeapon = GetCurrentWeapon();
-  ReloadRequest = 1;
+  Campaign.ReloadRequest = 1;
   PlayWeaponSound(PlayState.CurrentWeapon);
-  FireHeldLast = 0;
+  Shell.FireHeldLast = 0;
   Shot.AutoFireCountdown = 0;
 }
 
@@ -135,14 +135,15 @@ void SetGraphicsDetail(std::int32_t level) {
   else if (level >= 6 && level <= 10)
     on = 1;
   else if (level >= 3 && level <= 5) {
-    DetailElementShadows = 1;
-    DetailDecals = level >= 4;
-    DetailDecalsMoving = level >= 5;
-    DetailClouds = 0;
+    WeaponGlue.DetailElementShadows = 1;
+    WeaponGlue.DetailDecals = level >= 4;
+    WeaponGlue.DetailDecalsMoving = level >= 5;
+    WeaponGlue.DetailClouds = 0;
     return;
   } else
     return;
-  DetailElementShadows = DetailDecals = DetailDecalsMoving = DetailClouds = on;
+  WeaponGlue.DetailElementShadows = WeaponGlue.DetailDecals = WeaponGlue.DetailDecalsMoving = WeaponGlue.DetailClouds =
+      on;
 }
 
 void ResetWeaponGlue() {

@@ -12,13 +12,6 @@ struct WeaponGlueValues {
   std::uint8_t DetailElementShadows = 1, DetailDecals = 1, DetailDecalsMoving = 1, DetailClouds = 1;
 };
 extern WeaponGlueValues WeaponGlue;
-// The values under their own names.
-inline std::uint8_t* (&HudSpriteTable)[kHudSpriteCount] = WeaponGlue.HudSpriteTable;
-inline std::uint32_t (&HudSpriteBytes)[kHudSpriteCount] = WeaponGlue.HudSpriteBytes;
-inline std::uint8_t& DetailElementShadows = WeaponGlue.DetailElementShadows;
-inline std::uint8_t& DetailDecals = WeaponGlue.DetailDecals;
-inline std::uint8_t& DetailDecalsMoving = WeaponGlue.DetailDecalsMoving;
-inline std::uint8_t& DetailClouds = WeaponGlue.DetailClouds;
 // Frees the sprites and sets every detail switch on again (tests).
 void ResetWeaponGlue();
 

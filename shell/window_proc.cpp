@@ -24,15 +24,9 @@
 InputState Input;
 void ResetInputState() {
   Input = InputState{};
-  LastKeyMessage = 0;
+  MenuModule.LastKeyMessage = 0;
   PlayState.RawLeftButton = 0;
 }
-
-std::uint32_t& AppActive = Input.AppActive;
-std::uint32_t& RawRightButton = Input.RawRightButton;
-std::uint32_t& CursorInWindow = Input.CursorInWindow;
-std::uint8_t& CursorInClientArea = Input.CursorInClientArea;
-std::uint8_t& CloseAllowed = Input.CloseAllowed;
 
 namespace {
 
@@ -58,10 +52,10 @@ void Deactivate(Via via) {
     SetSoundsPaused(0);
     OnMovieActivate(0);
     OnActivateInput(0);
-    AppActive = 0;
+    Input.AppActive = 0;
     AutoPauseOnDeactivate();
   } else {
-    AppActive = 0;
+    Input.AppActive = 0;
     AutoPauseOnDeactivate();
     SetTasksActive(0);
     OnActivateInput(0);
@@ -72,7 +66,7 @@ void Deactivate(Via via) {
 }
 
 void Activate(Via via) {
-  AppActive = 1;
+  Input.AppActive = 1;
   ResetPacerReference();
   if (via == Via::ActivateApp) {
     SetSoundsPaused(1);
@@ -92,8 +86,8 @@ void UpdateCursorVisibility() {
     os::ShowCursor(false);
     return;
   }
-  CursorInWindow = CursorInsideView() ? 1 : 0;
-  os::ShowCursor(!CursorInWindow || !AppActive);
+  Input.CursorInWindow = CursorInsideView() ? 1 : 0;
+  os::ShowCursor(!Input.CursorInWindow || !Input.AppActive);
 }
 
 bool IsAltScan(std::int32_t scan) { return scan == kScanLeftAlt || scan == kScanRightAlt; }
@@ -107,25 +101,25 @@ int KeyDownMessage(const os::Message& m) {
   if (scan == kScanF10) return 1;
   if (Input.AltHeld) {
     // Alt combinations are system keys: they never become a key word.
-    if ((scan == kScanEnter || scan == kScanPadEnter) && DisplayManager.DisplayDepth == 16 && LogoDone)
-      DisplayResetPending = 1;
+    if ((scan == kScanEnter || scan == kScanPadEnter) && DisplayManager.DisplayDepth == 16 && Shell.LogoDone)
+      Shell.DisplayResetPending = 1;
     return 0;
   }
   if (scan <= 0 || scan > 0xFF) return 0;
   const std::uint8_t last = GetLastKey();
   if (last == 0) {
-    LastKeyMessage = 0;
+    MenuModule.LastKeyMessage = 0;
   } else {
     std::uint32_t word = static_cast<std::uint32_t>(m.param2);
     if (m.repeat) word |= 1u << 30;
-    LastKeyMessage = (word & ~0xFF00u) | static_cast<std::uint32_t>(last) << 8;
+    MenuModule.LastKeyMessage = (word & ~0xFF00u) | static_cast<std::uint32_t>(last) << 8;
   }
   return 0;
 }
 
 }  // namespace
 
-bool IsAppActive() { return AppActive != 0; }
+bool IsAppActive() { return Input.AppActive != 0; }
 
 int MainWindowProc(const os::Message& m) {
   switch (m.kind) {
@@ -138,7 +132,7 @@ int MainWindowProc(const os::Message& m) {
     case os::MessageKind::Minimize: Deactivate(Via::Size); return 0;
     case os::MessageKind::Restore: Activate(Via::Size); return 0;
     case os::MessageKind::Close:
-      if (!CloseAllowed) return 1;
+      if (!Input.CloseAllowed) return 1;
       // The window goes with the shutdown; its destruction posts the quit.
       os::PostQuitMessage(0);
       return 0;
@@ -150,12 +144,12 @@ int MainWindowProc(const os::Message& m) {
       return 0;
     case os::MessageKind::Expose:
       // No tick runs while inactive: one pacer step presents the last frame again.
-      if (!AppActive && CurrentDisplay() && !DisplayManager.PresentBusy) RunFrame();
+      if (!Input.AppActive && CurrentDisplay() && !DisplayManager.PresentBusy) RunFrame();
       return 0;
     case os::MessageKind::KeyDown: return KeyDownMessage(m);
     case os::MessageKind::KeyUp:
       if (IsAltScan(m.param)) Input.AltHeld = 0;
-      LastKeyMessage = 0;
+      MenuModule.LastKeyMessage = 0;
       return 0;
     case os::MessageKind::MouseMove:
       Input.CursorX = m.x;
@@ -175,7 +169,7 @@ int MainWindowProc(const os::Message& m) {
         if (down) Input.PressUnread |= 1;
       } else if (m.button == os::kMouseRight) {
         InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 2u : InputLayer.MouseButtons & ~2u;
-        RawRightButton = down ? 2 : 0;
+        Input.RawRightButton = down ? 2 : 0;
         if (down) Input.PressUnread |= 2;
       }
       return 0;
@@ -188,12 +182,12 @@ int MainWindowProc(const os::Message& m) {
 }
 
 void AutoPauseOnDeactivate() {
-  if (GameState != kStateRound || WorldOptions.SinglePlayer) return;
+  if (Shell.GameState != kStateRound || WorldOptions.SinglePlayer) return;
   const std::int32_t slot = GetPlayerSlot(PlayState.LocalPlayerId);
   if (slot < 0 || slot >= kPlayerSlotCount || PlayerPaused[slot]) return;
   PlayState.MenuOverlay = 1;
   UpdateInfoPanel(MessageShowCommand(kMessagePaused));
-  MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
+  Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   // No round tick runs while the window is inactive: the pause goes out now.
   MergeLocalEvents();
@@ -202,20 +196,20 @@ void AutoPauseOnDeactivate() {
 }
 
 std::uint32_t LeftButtonForPass() { return PlayState.RawLeftButton | (Input.PressUnread & 1u); }
-std::uint32_t RightButtonForPass() { return RawRightButton | (Input.PressUnread & 2u); }
+std::uint32_t RightButtonForPass() { return Input.RawRightButton | (Input.PressUnread & 2u); }
 void ButtonsReadByPass() { Input.PressUnread = 0; }
 
 void TrackCursorInClient() {
   if (FullScreen()) {
-    CursorInClientArea = 1;
+    Input.CursorInClientArea = 1;
     return;
   }
   if (++Input.TrackCalls % 10 != 0) return;
   if (CursorInsideView()) {
-    CursorInClientArea = 1;
+    Input.CursorInClientArea = 1;
   } else {
     PlayState.RawLeftButton = 0;
-    RawRightButton = 0;
-    CursorInClientArea = 0;
+    Input.RawRightButton = 0;
+    Input.CursorInClientArea = 0;
   }
 }

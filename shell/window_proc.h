@@ -36,12 +36,6 @@ struct InputState {
 extern InputState Input;
 void ResetInputState();
 
-extern std::uint32_t& AppActive;
-extern std::uint32_t& RawRightButton;
-extern std::uint32_t& CursorInWindow;
-extern std::uint8_t& CursorInClientArea;
-extern std::uint8_t& CloseAllowed;
-
 // Answers as a window procedure does: 1 for a message it swallowed or refused,
 // 0 otherwise.
 int MainWindowProc(const os::Message& message);

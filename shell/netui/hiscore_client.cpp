@@ -79,7 +79,7 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
       *subStep = 2;
       return 0;
     case 2:
-      SafeStrCopy(g.serverAddress, ServerAddress, sizeof g.serverAddress);
+      SafeStrCopy(g.serverAddress, Settings.ServerAddress, sizeof g.serverAddress);
       g.connectStep = 0;
       *subStep = 3;
       return 0;

@@ -18,21 +18,21 @@
 
 namespace {
 
-std::uint64_t SetupStepCounter() { return StepCounter; }
-void SetupIdleDeadline(std::uint64_t step) { IdleDeadline = step; }
+std::uint64_t SetupStepCounter() { return Shell.Clocks.StepCounter; }
+void SetupIdleDeadline(std::uint64_t step) { MenuCommands.IdleDeadline = step; }
 bool SetupEscape() { return KeyDown(kScanEscape) != 0; }
 
 void SetupReopenMainMenu() {
   OpenMenuPage("Menu_00");
-  MenuOpen = 1;
+  MenuCommands.MenuOpen = 1;
 }
 
 void SetupNewGame(std::int32_t levelChoice, std::int32_t timeChoice) {
-  LevelLoading = 1;
+  Shell.LevelLoading = 1;
   NewCustomGame(levelChoice, timeChoice);
 }
 
-std::int32_t TransportGameState() { return GameState; }
+std::int32_t TransportGameState() { return Shell.GameState; }
 void TransportPumpFrames(std::int32_t frames) {
   for (std::int32_t i = 0; i < frames; ++i) LoaderProgressCallback("", 0, 0);
 }
@@ -40,13 +40,13 @@ void TransportInfoPanel(std::int32_t word) { UpdateInfoPanel(static_cast<std::ui
 bool TransportRoundOverOpen() { return Overlay.RoundOverShown != 0; }
 
 void SetupShowMenuPageAgain() {
-  MenuInput = 8;
-  UpdateMenu(Menu, 8);
+  MenuCommands.MenuInput = 8;
+  UpdateMenu(MenuModule.Menu, 8);
 }
 
 void SetupPassPendingMenuInput() {
-  UpdateMenu(Menu, static_cast<std::uint16_t>(MenuInput | PointerInput));
-  MenuInput = 0;
+  UpdateMenu(MenuModule.Menu, static_cast<std::uint16_t>(MenuCommands.MenuInput | MenuCommands.PointerInput));
+  MenuCommands.MenuInput = 0;
 }
 
 }  // namespace

@@ -46,23 +46,23 @@ void Call(void (*fn)()) {
 
 void ClearSessionInputs() { g.sessionName[0] = g.password[0] = g.option[0] = g.levelText[0] = 0; }
 
-void ToState(std::int32_t state) { NetSetupState = state; }
+void ToState(std::int32_t state) { NetSetup.NetSetupState = state; }
 
 void CloseThen(std::int32_t state) {
-  NetSetupCloseStep = 0;
+  NetSetup.NetSetupCloseStep = 0;
   ToState(state);
 }
 
 // The network options as the settings packet carries them, by item.
 void ReadNetOptions() {
-  NetGameSettings[kSettingConnection] = std::uint32_t(WorldOptions.GameOptions.netConnection);
-  NetGameSettings[kSettingStartValue] = std::uint32_t(WorldOptions.GameOptions.netSetting);
-  NetGameSettings[kSettingRoundLength] = std::uint32_t(WorldOptions.GameOptions.netRoundLength);
-  NetGameSettings[kSettingTargets] = std::uint32_t(WorldOptions.GameOptions.netTargets);
+  GameSetup.NetGameSettings[kSettingConnection] = std::uint32_t(WorldOptions.GameOptions.netConnection);
+  GameSetup.NetGameSettings[kSettingStartValue] = std::uint32_t(WorldOptions.GameOptions.netSetting);
+  GameSetup.NetGameSettings[kSettingRoundLength] = std::uint32_t(WorldOptions.GameOptions.netRoundLength);
+  GameSetup.NetGameSettings[kSettingTargets] = std::uint32_t(WorldOptions.GameOptions.netTargets);
   // Clients refuse a speed outside 50..200; the stored value may hold more.
-  NetGameSettings[kSettingSpeed] = std::uint32_t(std::clamp(WorldOptions.GameOptions.netSpeed, 50, 200));
-  NetGameSettings[kSettingObjects] = std::uint32_t(WorldOptions.GameOptions.netObjects);
-  NetGameSettings[kSettingLevel] = std::uint32_t(WorldOptions.GameOptions.netStartLevel);
+  GameSetup.NetGameSettings[kSettingSpeed] = std::uint32_t(std::clamp(WorldOptions.GameOptions.netSpeed, 50, 200));
+  GameSetup.NetGameSettings[kSettingObjects] = std::uint32_t(WorldOptions.GameOptions.netObjects);
+  GameSetup.NetGameSettings[kSettingLevel] = std::uint32_t(WorldOptions.GameOptions.netStartLevel);
 }
 
 bool SlotHasPlayer(int slot) { return PeerPlayerTable[slot] && PeerPlayerTable[slot]->active; }
@@ -71,7 +71,7 @@ void BackToMenuStep() {
   if (++g.backCounter <= kBackSteps) return;
   ToState(kSetupIdle);
   // The player left the network set-up: the menu level's next load stays in the menu.
-  ReturnToLobby = 0;
+  NetSetup.ReturnToLobby = 0;
   Call(g.hooks.reopenMainMenu);
   WorldOptions.SinglePlayer = 1;
   PlayState.IsNetHost = PlayState.IsNetClient = 0;
@@ -82,9 +82,9 @@ void GameSessionStep() {
   bool lanGame = Lan();
   bool host = !lanGame && !g.joinAddress[0];
   const char* address = lanGame ? "" : g.joinAddress;
-  std::int32_t r =
-      NetSessionStep(&GameNetSession, host, 0, -1, g.sessionName, PlayerName, g.password, g.option, g.levelText,
-                     address, lanGame ? 0 : 1, 1, lanGame ? 1 : 0, &g.stepState, NetSetupGamePort);
+  std::int32_t r = NetSessionStep(&GameNetSession, host, 0, -1, g.sessionName, Settings.PlayerName, g.password,
+                                  g.option, g.levelText, address, lanGame ? 0 : 1, 1, lanGame ? 1 : 0, &g.stepState,
+                                  NetSetup.NetSetupGamePort);
   if (r == 0) return;
   Call(g.hooks.storeNetGameOptions);
   g.stepState = 0;
@@ -99,7 +99,7 @@ void GameSessionStep() {
 }
 
 void LobbyStep() {
-  std::int32_t r = LocalChatStep(&GameNetSession, PlayerName, &g.stepState);
+  std::int32_t r = LocalChatStep(&GameNetSession, Settings.PlayerName, &g.stepState);
   if (r == 0) return;
   if (r == 1) {
     PlayState.IsNetHost = GameNetSession.isHost;
@@ -113,7 +113,7 @@ void LobbyStep() {
     SettingsReceived = 0;
     ConnectionLost = SessionLost = 0;
     BuildPeerSlots();
-    for (int i = 0; i < kPeerCount; ++i) SetupAcked[i] = SetupAwaited[i] = 0, SettingsSends[i] = 0;
+    for (int i = 0; i < kPeerCount; ++i) SetupAcked[i] = GameSetup.SetupAwaited[i] = 0, NetSetup.SettingsSends[i] = 0;
     ToState(kSetupSettings);
   } else if (r == -1 || r == -2) {
     ShowNetErrorMessage(GameNetSession.endReason, kSetupCloseAfterLobby);
@@ -132,8 +132,8 @@ void SettingsStep() {
     } else {
       SendGameSettings();
       for (int i = 0; i < kPeerCount; ++i) {
-        if (!SetupAwaited[i] || SetupAcked[i] || SettingsSends[i] <= kSettingsTries) continue;
-        SetupAwaited[i] = 0;
+        if (!GameSetup.SetupAwaited[i] || SetupAcked[i] || NetSetup.SettingsSends[i] <= kSettingsTries) continue;
+        GameSetup.SetupAwaited[i] = 0;
         DebugTrace("net: peer %d never took the settings", i);
         if (PeerPlayerTable[i])
           DestroyClient(&GameNetSession, PeerPlayerTable[i], std::uint32_t(kEndSessionTerminated));
@@ -161,7 +161,7 @@ void SettingsStep() {
 
 // A close of the game session, then the next state by the kind of game.
 void CloseGameSession(std::int32_t lanNext, std::int32_t internetNext, bool clearInputs) {
-  if (!NetCloseStep(&GameNetSession, &NetSetupCloseStep, kNetCloseTimeoutMs)) return;
+  if (!NetCloseStep(&GameNetSession, &NetSetup.NetSetupCloseStep, kNetCloseTimeoutMs)) return;
   g.stepState = 0;
   g.backCounter = 0;
   if (Lan()) {
@@ -173,8 +173,8 @@ void CloseGameSession(std::int32_t lanNext, std::int32_t internetNext, bool clea
 }
 
 void ServerSessionStep() {
-  std::int32_t r =
-      NetSessionStep(&ServerNetSession, 0, 1, 4, "", PlayerName, "", "", "", ServerAddress, 0, 0, 0, &g.stepState, 0);
+  std::int32_t r = NetSessionStep(&ServerNetSession, 0, 1, 4, "", Settings.PlayerName, "", "", "",
+                                  Settings.ServerAddress, 0, 0, 0, &g.stepState, 0);
   if (r == 0) return;
   g.stepState = 0;
   if (r == 1) {
@@ -191,7 +191,7 @@ void ServerSessionStep() {
 }
 
 void ChatStep() {
-  std::int32_t r = InternetChatStep(&ServerNetSession, g.joinAddress, PlayerName, &g.stepState);
+  std::int32_t r = InternetChatStep(&ServerNetSession, g.joinAddress, Settings.PlayerName, &g.stepState);
   if (r == 0) return;
   g.stepState = 0;
   if (r > 0) {
@@ -230,10 +230,10 @@ void HighScoreStep() {
   HighScoreEntry top[2] = {ReadHighScoreEntry(local[0], 0), ReadHighScoreEntry(local[1], 0)};
   char names[2][kHighScoreNameBytes];
   for (int i = 0; i < 2; ++i) SafeStrCopy(names[i], top[i].name, sizeof names[i]);
-  HiscoreRequest request{PlayerName,
-                         FormName,
-                         FormAddress,
-                         FormEmail,
+  HiscoreRequest request{Settings.PlayerName,
+                         Settings.FormName,
+                         Settings.FormAddress,
+                         Settings.FormEmail,
                          names[0],
                          top[0].value,
                          top[0].submitted ? 0 : top[0].score,
@@ -268,31 +268,31 @@ void SendGameSettings() {
   PlayState.LocalPlayerId = -1;
   ReadNetOptions();
   GameSettingsMessage m{};
-  m.ammunition = std::int32_t(NetGameSettings[kSettingObjects]);
-  m.chickens = std::int32_t(NetGameSettings[kSettingTargets]);
-  m.speed = std::int32_t(NetGameSettings[kSettingSpeed]);
-  m.roundLength = std::int32_t(NetGameSettings[kSettingRoundLength]);
-  m.startValue = std::int32_t(NetGameSettings[kSettingStartValue]);
-  m.startLevel = std::int32_t(NetGameSettings[kSettingLevel]);
-  m.connection = std::int32_t(NetGameSettings[kSettingConnection]);
-  PeerCount = 0;
+  m.ammunition = std::int32_t(GameSetup.NetGameSettings[kSettingObjects]);
+  m.chickens = std::int32_t(GameSetup.NetGameSettings[kSettingTargets]);
+  m.speed = std::int32_t(GameSetup.NetGameSettings[kSettingSpeed]);
+  m.roundLength = std::int32_t(GameSetup.NetGameSettings[kSettingRoundLength]);
+  m.startValue = std::int32_t(GameSetup.NetGameSettings[kSettingStartValue]);
+  m.startLevel = std::int32_t(GameSetup.NetGameSettings[kSettingLevel]);
+  m.connection = std::int32_t(GameSetup.NetGameSettings[kSettingConnection]);
+  GameSetup.PeerCount = 0;
   for (int i = 0; i < kPeerCount; ++i)
     if (SlotHasPlayer(i)) {
-      ++PeerCount;
-      ++SettingsSends[i];
+      ++GameSetup.PeerCount;
+      ++NetSetup.SettingsSends[i];
     }
-  m.peerCount = PeerCount;
+  m.peerCount = GameSetup.PeerCount;
   // The clients load the level by this count: the host must load it by the same.
-  WorldOptions.NetPlayerCount = std::uint32_t(PeerCount);
+  WorldOptions.NetPlayerCount = std::uint32_t(GameSetup.PeerCount);
   for (int i = 0; i < kPeerCount; ++i) {
     if (!SlotHasPlayer(i)) {
-      SetupAwaited[i] = 0;
+      GameSetup.SetupAwaited[i] = 0;
       continue;
     }
     if (SetupAcked[i]) continue;
-    SetupAwaited[i] = 1;
-    PeerRowOrder[i] = i;
-    PeerHudRow[i] = i + 1;
+    GameSetup.SetupAwaited[i] = 1;
+    GameSetup.PeerRowOrder[i] = i;
+    PlayerHudRow[i] = i + 1;
     m.receiverId = i;
     m.otherCount = 0;
     for (int j = 0; j < kPeerCount; ++j) {
@@ -314,10 +314,10 @@ void StartNetGame() {
   Call(g.hooks.passPendingMenuInput);
   PlayState.GameMode = 1;
   // Host and clients fly at the speed the settings carry, or they drift apart.
-  PlayState.NetSpeedPercent = std::int32_t(NetGameSettings[kSettingSpeed]);
+  PlayState.NetSpeedPercent = std::int32_t(GameSetup.NetGameSettings[kSettingSpeed]);
   if (g.hooks.newCustomGame)
-    g.hooks.newCustomGame(std::int32_t(NetGameSettings[kSettingLevel]),
-                          std::int32_t(NetGameSettings[kSettingRoundLength]));
+    g.hooks.newCustomGame(std::int32_t(GameSetup.NetGameSettings[kSettingLevel]),
+                          std::int32_t(GameSetup.NetGameSettings[kSettingRoundLength]));
   PlayState.MenuOverlay = 1;
 }
 
@@ -333,12 +333,12 @@ void PollNetErrorMessage() {
 }
 
 void UpdateNetworkSetup() {
-  if (NetSetupState == kSetupIdle) return;
+  if (NetSetup.NetSetupState == kSetupIdle) return;
   if (g.hooks.setIdleDeadline && g.hooks.stepCounter) g.hooks.setIdleDeadline(g.hooks.stepCounter() + kSetupIdleSteps);
-  switch (NetSetupState) {
+  switch (NetSetup.NetSetupState) {
     case kSetupName: {
       char name[kStoredNameBytes];
-      SafeStrCopy(name, PlayerName, sizeof name);
+      SafeStrCopy(name, Settings.PlayerName, sizeof name);
       // Without the entry dialog the stored name stands.
       std::int32_t r = g.hooks.pollNameEntry ? g.hooks.pollNameEntry(name, sizeof name) : 1;
       if (r == 0) return;
@@ -347,7 +347,7 @@ void UpdateNetworkSetup() {
         ToState(kSetupBackToMenu);
         return;
       }
-      SafeStrCopy(PlayerName, name, kNetOwnNameMax + 1);
+      SafeStrCopy(Settings.PlayerName, name, kNetOwnNameMax + 1);
       ClearSessionInputs();
       g.joinAddress[0] = 0;
       g.stepState = 0;
@@ -365,7 +365,7 @@ void UpdateNetworkSetup() {
     case kSetupServerSession: ServerSessionStep(); return;
     case kSetupInternetChat: ChatStep(); return;
     case kSetupCloseServer:
-      if (!NetCloseStep(&ServerNetSession, &NetSetupCloseStep, kNetCloseTimeoutMs)) return;
+      if (!NetCloseStep(&ServerNetSession, &NetSetup.NetSetupCloseStep, kNetCloseTimeoutMs)) return;
       g.backCounter = 0;
       ToState(kSetupBackToMenu);
       return;
@@ -376,10 +376,10 @@ void UpdateNetworkSetup() {
 }
 
 void ReturnToNetworkSetup() {
-  if (!ReturnToLobby) return;
+  if (!NetSetup.ReturnToLobby) return;
   ClearSessionInputs();
   g.stepState = 0;
-  NetSetupCloseStep = 0;
+  NetSetup.NetSetupCloseStep = 0;
   const std::int32_t next = Lan() ? kSetupGameSession : kSetupInternetChat;
   ToState(next);
   if (SessionLost) {
@@ -388,10 +388,10 @@ void ReturnToNetworkSetup() {
   }
 }
 
-void SetNetSetupState(std::int32_t state) { NetSetupState = state; }
-std::int32_t GetNetSetupState() { return NetSetupState; }
-void SetReturnToLobby(bool on) { ReturnToLobby = on ? 1 : 0; }
-void ResetSetupCloseStep() { NetSetupCloseStep = 0; }
+void SetNetSetupState(std::int32_t state) { NetSetup.NetSetupState = state; }
+std::int32_t GetNetSetupState() { return NetSetup.NetSetupState; }
+void SetReturnToLobby(bool on) { NetSetup.ReturnToLobby = on ? 1 : 0; }
+void ResetSetupCloseStep() { NetSetup.NetSetupCloseStep = 0; }
 void ResetHighScoreSubmission() {
   g.submitStep = 0;
   ResetHiscoreClient();

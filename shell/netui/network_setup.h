@@ -41,12 +41,6 @@ struct NetSetupValues {
   std::uint16_t NetSetupGamePort = 0;
 };
 extern NetSetupValues NetSetup;
-// The values under their own names.
-inline std::int32_t& NetSetupState = NetSetup.NetSetupState;
-inline std::int32_t (&SettingsSends)[kPeerCount] = NetSetup.SettingsSends;
-inline std::uint8_t& ReturnToLobby = NetSetup.ReturnToLobby;
-inline std::int32_t& NetSetupCloseStep = NetSetup.NetSetupCloseStep;
-inline std::uint16_t& NetSetupGamePort = NetSetup.NetSetupGamePort;
 
 // What the set-up asks of the shell and the dialogs. Null entries answer 0 and do nothing.
 struct NetSetupHooks {

@@ -90,12 +90,12 @@ void FixZeroWords(std::uint16_t* words, std::size_t count) {
 }
 
 void LoadBackground() {
-  SkipLoaderFrame = 1;
+  Shell.SkipLoaderFrame = 1;
   char name[32];
-  BackgroundFileName(GameState, SpriteObjectSettings.ScreenWidth, name, sizeof name);
+  BackgroundFileName(Shell.GameState, SpriteObjectSettings.ScreenWidth, name, sizeof name);
   Surface& s = BackgroundSurface;
   if (s.LockSurface() == 0) {
-    if (GameState == kStateBoss)
+    if (Shell.GameState == kStateBoss)
       LoadBossPicture(name, s);
     else
       LoadMenuPicture(name, s);
@@ -103,7 +103,7 @@ void LoadBackground() {
       FixZeroWords(s.pixels + std::size_t(y) * s.pitch, SpriteObjectSettings.ScreenWidth);
     s.UnlockSurface();
   }
-  SkipLoaderFrame = 0;
+  Shell.SkipLoaderFrame = 0;
 }
 
 int CreateBackgroundSurface() {
@@ -141,7 +141,7 @@ void CopyBackgroundToPicture(void* picture, std::size_t capacityPixels) {
 }
 
 void SaveScreenSnapshot() {
-  SkipLoaderFrame = 1;
+  Shell.SkipLoaderFrame = 1;
   Surface& s = BackgroundSurface;
   if (s.LockSurface() == 0) {
     ScreenSnapshotImage& snap = Backgrounds.ScreenSnapshot;
@@ -155,11 +155,11 @@ void SaveScreenSnapshot() {
     Backgrounds.HasSnapshot = 1;
     s.UnlockSurface();
   }
-  SkipLoaderFrame = 0;
+  Shell.SkipLoaderFrame = 0;
 }
 
 void RestoreScreenSnapshot() {
-  SkipLoaderFrame = 1;
+  Shell.SkipLoaderFrame = 1;
   Surface& s = BackgroundSurface;
   if (Backgrounds.HasSnapshot && s.LockSurface() == 0) {
     const ScreenSnapshotImage& snap = Backgrounds.ScreenSnapshot;
@@ -172,7 +172,7 @@ void RestoreScreenSnapshot() {
   }
   Backgrounds.ScreenSnapshot = ScreenSnapshotImage{};
   Backgrounds.HasSnapshot = 0;
-  SkipLoaderFrame = 0;
+  Shell.SkipLoaderFrame = 0;
 }
 
 void ClearScreenSnapshot() {
@@ -193,9 +193,9 @@ void RestoreAfterDisplayChange() {
   if (LockDrawTarget() != 0) return;
   UnlockDrawTarget();
   RestoreLevelSurfaces();
-  if (!BackgroundSurfaceReady) return;
+  if (!Startup.BackgroundSurfaceReady) return;
   CreateBackgroundSurface();
-  if (GameState == kStateOverlay)
+  if (Shell.GameState == kStateOverlay)
     RestoreScreenSnapshot();
   else
     LoadBackground();

@@ -64,7 +64,7 @@ void Leave(CreditsScreen& c, std::uint16_t input) {
 }
 
 void Layout(CreditsScreen& c) {
-  CreditsPageShown = 0;
+  CreditsModule.CreditsPageShown = 0;
   ReadCreditsPage(c);
   const int n = c.lineCount;
   std::int32_t y0 = (c.screenHeight - 34 * n) / 2 - 30;
@@ -203,7 +203,7 @@ void ReadCreditsPage(CreditsScreen& c) {
 std::uint32_t UpdateCredits(CreditsScreen& c, std::uint16_t input) {
   c.result = 0;
   ++c.tickCounter;
-  if (c.tickCounter == CreditsDisplayTicks(c.lineCount) && CreditsPageShown) input = kCreditsNext;
+  if (c.tickCounter == CreditsDisplayTicks(c.lineCount) && CreditsModule.CreditsPageShown) input = kCreditsNext;
   if (c.state != 0) {
     BlendResting(c);
     if (!AllAtRest(c)) {
@@ -212,10 +212,10 @@ std::uint32_t UpdateCredits(CreditsScreen& c, std::uint16_t input) {
     } else {
       if (c.state == kCreditsLayout) {
         c.state = 0;
-        CreditsPageShown = 1;
+        CreditsModule.CreditsPageShown = 1;
         c.tickCounter = 0;
       } else if (c.state & kCreditsLeave) {
-        CreditsPageShown = 0;
+        CreditsModule.CreditsPageShown = 0;
         input = kCreditsLayout | 1;
         InitItems(c);
         if (!(c.state & 1)) return kCreditsOver;

@@ -64,8 +64,6 @@ struct CreditsValues {
   std::uint8_t CreditsPageShown = 0;
 };
 extern CreditsValues CreditsModule;
-inline CreditsScreen& Credits = CreditsModule.Credits;
-inline std::uint8_t& CreditsPageShown = CreditsModule.CreditsPageShown;
 
 int OpenCredits(CreditsScreen& c, std::int32_t screenWidth, std::int32_t screenHeight, const char* fileName,
                 const GlyphFontRef* fontSet, const char* pageName);

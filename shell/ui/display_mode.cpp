@@ -37,27 +37,27 @@ std::array<const char*, kInfoTextCount> LevelInfoTexts() {
 std::int32_t HudRows() {
   if (!InNetGame()) return 1;
   // Every client's row and the host's: a client knows them from the settings only.
-  return std::clamp(1 + PeerCount, 1, 1 + kPeerCount);
+  return std::clamp(1 + GameSetup.PeerCount, 1, 1 + kPeerCount);
 }
 
 }  // namespace
 
 void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
-  DisplayResetRunning = 1;
+  Shell.DisplayResetRunning = 1;
   SpriteObjectSettings.ScreenWidth = width;
   SpriteObjectSettings.ScreenHeight = height;
   DisplayManager.ViewOriginX = ViewOriginFor(width);
   DisplayManager.ViewOriginY = ViewOriginFor(height);
   InitDialogManager(width, height);
   ToggleDisplayMode(1, width, height);
-  DisplayResetRunning = 0;
+  Shell.DisplayResetRunning = 0;
   CreateBackgroundSurface();
   LoadBackground();
   RebuildHudAndMenus();
-  OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
-           "Menu_00");
+  OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
+           FontSetA, "Menu_00");
   InitWeaponBoardForScreen();
-  DisplayResetRunning = 0;
+  Shell.DisplayResetRunning = 0;
 }
 
 void SwitchTo800x600() { SwitchDisplaySize(800, 600); }
@@ -69,12 +69,12 @@ void RebuildHudAndMenus() {
   InitHudPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, FontSetL, FontSetL,
                HudRows(), "0:00", LevelObjects.Params.KwtMenu1[0], LevelObjects.Params.KwtMenu1[1],
                LevelObjects.Params.KwtMenu2[0], LevelObjects.Params.KwtMenu2[1]);
-  if (!InMainMenu)
-    OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
-             "iMenu_00");
+  if (!MenuCommands.InMainMenu)
+    OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
+             FontSetA, "iMenu_00");
   else if (!(!WorldOptions.SinglePlayer && PlayState.CurrentLevel == kMenuLevel))
-    OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
-             "Menu_00");
+    OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
+             FontSetA, "Menu_00");
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
 }

@@ -39,7 +39,7 @@ constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
 void PlayJingle(std::uint8_t& played, const char* name, int seconds) {
   if (played) return;
   played = 1;
-  if (GameState == kStateLoadPassing) return;
+  if (Shell.GameState == kStateLoadPassing) return;
   StartMusicNow(name);
   DuckMusic(SoundSettings.MusicVolume / 5, seconds);
 }
@@ -60,11 +60,11 @@ const FrontEndLinks& GetFrontEndLinks() { return g_links; }
 
 void UpdateFrontEndFrame() {
   const OverlayLinks& ov = GetOverlayLinks();
-  if (GameState == kStateRound) {
+  if (Shell.GameState == kStateRound) {
     if (ov.updateHudPanel) ov.updateHudPanel(kPanelUpdate);
     if (!Overlay.LevelIntroShown) StepInfoPanel();
     if (PlayState.ShellFlags.StatsShowing) PollStatsPanel();
-  } else if (GameState == kStateOverlay && PlayState.ShellFlags.StatsShowing) {
+  } else if (Shell.GameState == kStateOverlay && PlayState.ShellFlags.StatsShowing) {
     PollStatsPanel();
   }
   UpdateOverlayBranches();
@@ -76,9 +76,9 @@ void LeaveNetworkRound() {
   SettingsReceived = 0;
   ReadyPending = 0;
   StartPending = 1;
-  GameState = kStateFadeOut;
-  FadeStep = 0;
-  FadeAction = kFadeEnterMenuLevelWithMusic;
+  Shell.GameState = kStateFadeOut;
+  Shell.FadeStep = 0;
+  Shell.FadeAction = kFadeEnterMenuLevelWithMusic;
   StopAllSounds();
   ResetSetupCloseStep();
   Screens.NetCloseRunning = 1;
@@ -86,9 +86,9 @@ void LeaveNetworkRound() {
 }
 
 void EnterBossScreen() {
-  FrontEnd.BossSavedState = GameState;
+  FrontEnd.BossSavedState = Shell.GameState;
   FrontEnd.BossSavedOverlay = PlayState.MenuOverlay;
-  GameState = kStateBoss;
+  Shell.GameState = kStateBoss;
   PlayState.MenuOverlay = 1;
   SetSoundVolume(GameMusic.CurrentMusicChannel, 0);
   ToggleSoundPause(kMusicChannelB);
@@ -98,7 +98,7 @@ void EnterBossScreen() {
 
 void LeaveBossScreen() {
   PlayState.MenuOverlay = FrontEnd.BossSavedOverlay;
-  GameState = FrontEnd.BossSavedState;
+  Shell.GameState = FrontEnd.BossSavedState;
   ToggleSoundPause(kMusicChannelA);
   ToggleSoundPause(kMusicChannelB);
   SetSoundVolume(GameMusic.CurrentMusicChannel,

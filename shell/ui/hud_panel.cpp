@@ -39,13 +39,13 @@ void ShowScore(TextItem& item, std::int32_t score) {
 void RenderName(std::int32_t row) {
   const int slot = HudNameSlot(row);
   if (slot < 0) return;
-  RenderTextToSlot(slot, Hud.names[row], 0);
+  RenderTextToSlot(slot, HudPanelModule.Hud.names[row], 0);
 }
 
 void NameRef(std::int32_t row, char* out, std::size_t cap) {
   const int slot = HudNameSlot(row);
   if (slot < 0) {
-    os::CopyText(out, cap, Hud.names[row]);
+    os::CopyText(out, cap, HudPanelModule.Hud.names[row]);
     return;
   }
   FormatPictureRef(slot, out, cap);
@@ -58,16 +58,16 @@ void ShowNameText(std::int32_t row, const char* text) {
   RenderTextToSlot(slot, text, 0);
   char ref[8];
   FormatPictureRef(slot, ref, sizeof ref);
-  TextItem& item = Hud.nameTexts[row];
+  TextItem& item = HudPanelModule.Hud.nameTexts[row];
   const std::int32_t x0 = item.x, w0 = item.width;
   SetItemText(item, ref, 1);
   item.width = w0 - (item.x - x0);
 }
 
-bool Departed(int row) { return row > 0 && (Hud.rowStates[row] & 0xF) == 2; }
+bool Departed(int row) { return row > 0 && (HudPanelModule.Hud.rowStates[row] & 0xF) == 2; }
 
 void DrawRow(int row) {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   if (Departed(row)) {
     if (h.leftNotice[row] > 0) DrawTextItem(h.nameTexts[row]);
     return;
@@ -88,14 +88,14 @@ void DrawRow(int row) {
 }
 
 void RowsAndMeter() {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   DrawImageItem(h.meterImage);
   if (h.MeterLevel == kMeterTop) DrawImageItem(h.flashImage);
   for (int r = 0; r < h.rowCount; ++r) DrawRow(r);
 }
 
 void Relayout(bool scoresOnly) {
-  Hud.mode = scoresOnly ? 3 : 2;
+  HudPanelModule.Hud.mode = scoresOnly ? 3 : 2;
   ClearScorePopups();
 }
 }  // namespace
@@ -108,7 +108,7 @@ int HudNameSlot(std::int32_t row) {
 void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* fontsA, const GlyphFontRef* fontsB,
                   const GlyphFontRef* fontsC, std::int32_t rowCount, const char* clockText, std::int32_t w1,
                   std::int32_t p1, std::int32_t w2, std::int32_t p2) {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   h.screenWidth = width;
   h.screenHeight = height;
   h.fontsA = fontsA;
@@ -181,10 +181,10 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
   UpdateHudPanel(0);
 }
 
-void SetHudMode(std::int32_t mode) { Hud.mode = mode; }
+void SetHudMode(std::int32_t mode) { HudPanelModule.Hud.mode = mode; }
 
 void SetHudTime(const char* text, std::int32_t seconds) {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   TextItem& t = h.clockTextItem;
   char bounded[kHudClockTextSize + 3];
   os::CopyText(bounded, sizeof bounded, text);
@@ -210,11 +210,11 @@ void SetHudTime(const char* text, std::int32_t seconds) {
 void SetHudCounter(std::int32_t n) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", n);
-  SetItemText(Hud.counterText, text, 0);
+  SetItemText(HudPanelModule.Hud.counterText, text, 0);
 }
 
 void SetHudScore(std::int32_t score, std::int32_t gained, std::int32_t row) {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   row = ((row % kHudRows) + kHudRows) % kHudRows;
   h.scores[row] = score;
   h.windowPoints[row] += gained;
@@ -245,33 +245,33 @@ void SetHudScore(std::int32_t score, std::int32_t gained, std::int32_t row) {
 void SetHudPlayerState(std::int32_t row, std::int32_t state) {
   if (row < 0 || row >= kHudRows) return;
   const bool leaves = state == 2 && !Departed(row);
-  Hud.rowStates[row] = static_cast<std::uint16_t>((state & 0xF) | kBlinkStart << 8);
+  HudPanelModule.Hud.rowStates[row] = static_cast<std::uint16_t>((state & 0xF) | kBlinkStart << 8);
   if (state != 2) return;
   if (leaves && row > 0) {
     char notice[kHudNameSize + kLocalisedTextSize + 1];
-    std::snprintf(notice, sizeof notice, "%s %s", Hud.names[row], LocalisedText[145]);
+    std::snprintf(notice, sizeof notice, "%s %s", HudPanelModule.Hud.names[row], LocalisedText[145]);
     ShowNameText(row, notice);
-    Hud.leftNotice[row] = kHudLeftNoticeUpdates;
+    HudPanelModule.Hud.leftNotice[row] = kHudLeftNoticeUpdates;
   }
-  SetTextItemHsb(Hud.nameTexts[row], 18, 0x10140, text_item::kKeepStyle);
+  SetTextItemHsb(HudPanelModule.Hud.nameTexts[row], 18, 0x10140, text_item::kKeepStyle);
 }
 
 void SetHudPlayerName(std::int32_t row, const char* name) {
   if (row < 0 || row >= kHudRows) return;
-  os::CopyText(Hud.names[row], kHudNameSize, name);
+  os::CopyText(HudPanelModule.Hud.names[row], kHudNameSize, name);
   // A departed player's row keeps its notice; names end at the row's right edge.
-  if (!Departed(row)) ShowNameText(row, Hud.names[row]);
+  if (!Departed(row)) ShowNameText(row, HudPanelModule.Hud.names[row]);
 }
 
-void TriggerHudFlash() { Hud.draining = 1; }
+void TriggerHudFlash() { HudPanelModule.Hud.draining = 1; }
 
 void ClearHudFlash() {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   h.MeterLevel = h.flashPhase = h.draining = h.meterPointsGained = h.meterWindowCounter = 0;
 }
 
 void StepHudDigit(std::int32_t delta) {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   if (h.MeterLevel < kMeterTop && delta >= 1)
     ++h.MeterLevel;
   else if (h.MeterLevel >= 1 && delta < 0)
@@ -282,7 +282,7 @@ void StepHudDigit(std::int32_t delta) {
 }
 
 std::int32_t UpdateHudPanel(std::int32_t) {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   ++h.scoreWindowCounter;
   ++h.meterWindowCounter;
   const bool sixth = h.scoreWindowCounter % 6 == 0;
@@ -331,7 +331,7 @@ std::int32_t UpdateHudPanel(std::int32_t) {
 }
 
 std::int32_t DrawHudPanel() {
-  HudPanel& h = Hud;
+  HudPanel& h = HudPanelModule.Hud;
   switch (h.mode) {
     case 0:
       DrawImageItem(h.clockImage);
@@ -364,7 +364,7 @@ void FinishRoundHud(bool scoresOnly) {
 void RelayoutHud(bool scoresOnly) { Relayout(scoresOnly); }
 
 void SetHudRowHook(std::int32_t row, HudRowHook hook) {
-  if (row >= 0 && row < Hud.rowCount) Hud.rowHooks[row] = hook;
+  if (row >= 0 && row < HudPanelModule.Hud.rowCount) HudPanelModule.Hud.rowHooks[row] = hook;
 }
 
 void ResetHudPanel() { HudPanelModule = HudPanelValues{}; }

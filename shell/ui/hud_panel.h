@@ -67,7 +67,6 @@ struct HudPanelValues {
   HudPanel Hud;
 };
 extern HudPanelValues HudPanelModule;
-inline HudPanel& Hud = HudPanelModule.Hud;
 
 void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* fontsA, const GlyphFontRef* fontsB,
                   const GlyphFontRef* fontsC, std::int32_t rowCount, const char* clockText, std::int32_t w1,

@@ -246,7 +246,7 @@ void FinishCapture(MenuSystem& m, int i, std::uint32_t value) {
   os::CopyText(m.valueTexts[i], kMenuValueTextSize, text);
   SetItemText(m.values[i], text, 1);
   m.state = 0;
-  LastKeyMessage = 0;
+  MenuModule.LastKeyMessage = 0;
 }
 
 // Whether a binding is taken by another key item of the binding pages.
@@ -271,19 +271,19 @@ void KeyCapture(MenuSystem& m) {
   if (mv.limit != 0) {
     if (AnyKeyHeld() || InputLayer.MouseButtons) return;
     mv.limit = 0;  // armed: only what comes now counts
-    LastKeyMessage = 0;
+    MenuModule.LastKeyMessage = 0;
     return;
   }
-  if (LastKeyMessage == kEscapeKeyWord) {
+  if (MenuModule.LastKeyMessage == kEscapeKeyWord) {
     FinishCapture(m, i, mv.value);
     return;
   }
-  if (LastKeyMessage) {
-    if (BindingTaken(m, LastKeyMessage, false)) {
-      LastKeyMessage = 0;
+  if (MenuModule.LastKeyMessage) {
+    if (BindingTaken(m, MenuModule.LastKeyMessage, false)) {
+      MenuModule.LastKeyMessage = 0;
       return;
     }
-    FinishCapture(m, i, LastKeyMessage);
+    FinishCapture(m, i, MenuModule.LastKeyMessage);
     return;
   }
   if ((m.state & kCaptureButtons) && InputLayer.MouseButtons) {
@@ -422,7 +422,7 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
       }
       Highlight(m, m.currentItem, false);
       m.state = 0;
-      MenuCursorX = MenuCursorY = 0;
+      MenuModule.MenuCursorX = MenuModule.MenuCursorY = 0;
     } else if (m.state == 4 || m.state == 5) {
       const std::uint32_t f = ItemExists(m, m.currentItem) ? m.items[m.currentItem].flags : 0;
       if (m.state == 4 && (f & kActivatable)) {
@@ -527,7 +527,7 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
     }
   }
   // The items move on; the one under a moving mouse becomes current.
-  const bool cursorMoved = InputLayer.MouseX != MenuCursorX || InputLayer.MouseY != MenuCursorY;
+  const bool cursorMoved = InputLayer.MouseX != MenuModule.MenuCursorX || InputLayer.MouseY != MenuModule.MenuCursorY;
   for (int i = 0; i < m.itemCount; ++i) {
     UpdateTextItem(m.captions[i]);
     if (ShowsValue(m.items[i])) UpdateTextItem(m.values[i]);
@@ -540,8 +540,8 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
     }
   }
   UpdateTextItem(m.title);
-  MenuCursorX = InputLayer.MouseX;
-  MenuCursorY = InputLayer.MouseY;
+  MenuModule.MenuCursorX = InputLayer.MouseX;
+  MenuModule.MenuCursorY = InputLayer.MouseY;
   return m.path;
 }
 

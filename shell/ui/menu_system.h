@@ -106,10 +106,6 @@ struct MenuSystemValues {
   std::uint32_t LastKeyMessage = 0;
 };
 extern MenuSystemValues MenuModule;
-inline MenuSystem& Menu = MenuModule.Menu;
-inline std::int32_t& MenuCursorX = MenuModule.MenuCursorX;
-inline std::int32_t& MenuCursorY = MenuModule.MenuCursorY;
-inline std::uint32_t& LastKeyMessage = MenuModule.LastKeyMessage;
 
 // The key-message word of a set-1 scan code (0x80 marks an extended key).
 std::uint32_t KeyWordFromScan(std::uint8_t scan);

@@ -37,8 +37,8 @@ std::int32_t InRange(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int3
   return v >= lo && v <= hi ? v : fallback;
 }
 
-std::uint32_t Value(int page, int item) { return GetItemValue(Menu, page, item); }
-void Set(int page, int item, std::uint32_t v) { SetItemValue(Menu, page, item, v, 0); }
+std::uint32_t Value(int page, int item) { return GetItemValue(MenuModule.Menu, page, item); }
+void Set(int page, int item, std::uint32_t v) { SetItemValue(MenuModule.Menu, page, item, v, 0); }
 }  // namespace
 
 void PackGameOptions(const GameOptionsBlock& o, std::uint8_t out[kGameOptionsBytes]) {
@@ -209,7 +209,7 @@ void CopyKeyBindingsWithDefaults() {
 void ClampMenuOption() {
   WorldOptions.GameOptions.highestStage =
       InRange(WorldOptions.GameOptions.highestStage, 1, 6, WorldOptions.GameOptions.highestStage < 1 ? 1 : 6);
-  SetItemValue(Menu, 4, 5, static_cast<std::uint32_t>(WorldOptions.GameOptions.highestStage - 1), 1);
+  SetItemValue(MenuModule.Menu, 4, 5, static_cast<std::uint32_t>(WorldOptions.GameOptions.highestStage - 1), 1);
 }
 
 void PreviewSoundVolume() {

@@ -105,8 +105,8 @@ void OpenMessage(std::int32_t kind, std::uint8_t& shown, std::int32_t& result) {
   shown = 1;
   result = 0;
   Overlay.MessageHideSent = 0;
-  GameState = kStateOverlay;
-  Overlay.MessageDeadline = StepCounter + kOverlayTimeoutSteps;
+  Shell.GameState = kStateOverlay;
+  Overlay.MessageDeadline = Shell.Clocks.StepCounter + kOverlayTimeoutSteps;
 }
 
 void HideMessageOnce() {
@@ -133,9 +133,9 @@ void OpenBoardOfList(std::uint8_t list) {
 }
 
 void FadeToMainMenu() {
-  GameState = kStateFadeOut;
-  FadeAction = kFadeReturnToMainMenu;
-  FadeStep = 0;
+  Shell.GameState = kStateFadeOut;
+  Shell.FadeAction = kFadeReturnToMainMenu;
+  Shell.FadeStep = 0;
 }
 
 void NameEntryBranch() {
@@ -145,10 +145,10 @@ void NameEntryBranch() {
   if (g_links.pollNameEntryDialog)
     answer = g_links.pollNameEntryDialog(name, sizeof name);
   else
-    os::CopyText(name, sizeof name, HighScoreName);
+    os::CopyText(name, sizeof name, Settings.HighScoreName);
   if (answer == 0) return;
   Overlay.NameEntryShown = 0;
-  os::CopyText(HighScoreName, sizeof HighScoreName, name);
+  os::CopyText(Settings.HighScoreName, sizeof Settings.HighScoreName, name);
   const char* stored = name[0] ? name : "...";
   const std::uint16_t stage = PlayState.CurrentLevel >= 0 && PlayState.CurrentLevel < kLevelStageCount
                                   ? LevelStageTable[PlayState.CurrentLevel]
@@ -161,7 +161,7 @@ void NameEntryBranch() {
 
 void RoundOverBranch() {
   if (!Overlay.RoundOverShown) return;
-  if (LeftHeld() || StepCounter > Overlay.MessageDeadline || DismissPressed()) HideMessageOnce();
+  if (LeftHeld() || Shell.Clocks.StepCounter > Overlay.MessageDeadline || DismissPressed()) HideMessageOnce();
   if (Overlay.RoundOverResult != kMessageRoundOver) return;
   Overlay.RoundOverShown = 0;
   Overlay.RoundOverResult = 0;
@@ -176,14 +176,14 @@ void RoundOverBranch() {
 
 void InfoBranch() {
   if (!Overlay.InfoShown) return;
-  if (LeftHeld() || StepCounter > Overlay.MessageDeadline || DismissHeld()) HideMessageOnce();
+  if (LeftHeld() || Shell.Clocks.StepCounter > Overlay.MessageDeadline || DismissHeld()) HideMessageOnce();
   if (Overlay.InfoResult != kMessageInfo) return;
   Overlay.InfoShown = 0;
   Overlay.InfoResult = 0;
   if (Overlay.ReturnToPlay) {
     PlayState.MenuOverlay = 0;
     Overlay.OverlayScreen = 0;
-    GameState = kStateRound;
+    Shell.GameState = kStateRound;
     SyncTimerView();
   } else if (Overlay.RoundOverNext == 0) {
     OpenNameEntryOverlay();
@@ -194,7 +194,7 @@ void InfoBranch() {
 
 void NetResultBranch() {
   if (!Overlay.NetResultShown) return;
-  if (LeftHeld() || StepCounter > Overlay.MessageDeadline || DismissHeld()) HideMessageOnce();
+  if (LeftHeld() || Shell.Clocks.StepCounter > Overlay.MessageDeadline || DismissHeld()) HideMessageOnce();
   if (Overlay.NetResultResult != kMessageNetResult) return;
   Overlay.NetResultShown = 0;
   Overlay.NetResultResult = 0;
@@ -203,8 +203,8 @@ void NetResultBranch() {
 
 void LevelIntroBranch() {
   if (!Overlay.LevelIntroShown) return;
-  if (CampaignDone) {
-    CampaignDone = 0;
+  if (Campaign.CampaignDone) {
+    Campaign.CampaignDone = 0;
     PlayState.ShellFlags.AutoScrollMode = 0;
     HideIntro(true);
   } else if (LeftHeld() || DismissHeld()) {
@@ -225,12 +225,12 @@ void LevelIntroBranch() {
 void CreditsBranch() {
   if (!Overlay.CreditsShown) return;
   const std::uint16_t input = (LeftHeld() || DismissHeld()) ? kCreditsLeave : 0;
-  const std::uint32_t r = UpdateCredits(Credits, input);
+  const std::uint32_t r = UpdateCredits(CreditsModule.Credits, input);
   if (r == 0) return;
   Overlay.CreditsResult = static_cast<std::int32_t>(r);
   ResetOverlayScreen();
-  OpenMenu(Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName, FontSetA,
-           "Menu_00");
+  OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
+           FontSetA, "Menu_00");
   FramePacer.RemeasureRefresh = 1;
 }
 
@@ -263,7 +263,7 @@ void OpenStatistics() {
   StopAllSounds();
   if (g_links.updateGoalFlags) g_links.updateGoalFlags();
   CaptureViewToBackground();
-  GameState = kStateOverlay;
+  Shell.GameState = kStateOverlay;
   if (SoundSettings.MusicChoice == 0) RequestMusic("STATS.PCM");
   const bool bonus = BonusLevel(PlayState.CurrentLevel);
   FormatClockText(bonus ? Timer.ElapsedSeconds.load() : PlayState.RoundSeconds.load(), Overlay.StatsTimeText,
@@ -309,7 +309,7 @@ void UpdateStatisticsScreen() {
   const ScreenLinks& sc = GetScreenLinks();
   if (sc.drawStatsPanel) sc.drawStatsPanel();
   if (!(PlayState.LogicTick > o.StatsDeadline || o.StatsResult == kPanelHidden)) return;
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   CaptureViewToBackground();
   PlayState.ShellFlags.StatsShowing = 0;
   if (PlayState.CurrentLevel == 5) {
@@ -317,7 +317,7 @@ void UpdateStatisticsScreen() {
     if (o.BonusModeSwitched) PlayState.GameMode = 1;
     PlayState.CurrentLevel = 21;
     LevelFileName(21);
-    LevelLoading = 1;
+    Shell.LevelLoading = 1;
   } else if (PlayState.CurrentLevel == 21) {
     if (o.BonusModeSwitched) PlayState.GameMode = 0;
     o.BonusModeSwitched = 0;
@@ -367,7 +367,7 @@ void BuildNetResultLine() {
   const char* name = "";
   char peer[kPeerNameSize];
   if (best == own) {
-    name = PlayerName;
+    name = Settings.PlayerName;
   } else if (best < kPeerCount) {
     std::memcpy(peer, PeerNames[best], sizeof peer);
     peer[sizeof peer - 1] = 0;
@@ -386,7 +386,7 @@ void OpenNetResultOverlay() {
 
 void OpenNameEntryOverlay() {
   static char dialogText[kStoredNameBytes];
-  os::CopyText(dialogText, sizeof dialogText, HighScoreName);
+  os::CopyText(dialogText, sizeof dialogText, Settings.HighScoreName);
   if (g_links.openNameEntryDialog)
     g_links.openNameEntryDialog(Text(kNameEntryCaptionText), dialogText, kNameEntryLimit);
   if (SoundSettings.MusicChoice == 0) RequestMusic("ENTRY.PCM");
@@ -398,7 +398,7 @@ void OpenHighScoreOverlay(std::int32_t variant) {
   const bool firstTitle = variant == 0 || variant == 2;
   if (g_links.initHighScoreBoard) g_links.initHighScoreBoard(Text(firstTitle ? 83 : 84), Text(85));
   g_stand.board.answer = kPanelShown;
-  HighScoreBoardOpen = 1;
+  MenuCommands.HighScoreBoardOpen = 1;
   Overlay.BoardResult = 0;
   Overlay.BoardHideSent = 0;
   Overlay.BoardExit = kBoardExitIntro;
@@ -421,11 +421,11 @@ void OpenLevelIntroOverlay() {
 }
 
 void OpenCreditsOverlay() {
-  OpenCredits(Credits, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kCreditsFileName, FontSetA,
-              "Credit_00");
+  OpenCredits(CreditsModule.Credits, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight,
+              kCreditsFileName, FontSetA, "Credit_00");
   Overlay.CreditsShown = 1;
   Overlay.CreditsResult = 0;
-  CreditsPageShown = 0;
+  CreditsModule.CreditsPageShown = 0;
   Overlay.OverlayScreen = kOverlayCredits;
 }
 
@@ -439,8 +439,8 @@ void ResumePlay(std::int32_t board) {
   ResetClocks();
   PlayState.ShellFlags.RoundPaused = 1;
   PlayState.ShellFlags.AutoScrollMode = 1;
-  GameState = kStateRound;
-  ReturnToLobby = 0;
+  Shell.GameState = kStateRound;
+  NetSetup.ReturnToLobby = 0;
   if (board == 0) {
     OpenLevelIntroOverlay();
   } else if (PlayState.GameMode == 1) {
@@ -455,13 +455,13 @@ void ResumePlay(std::int32_t board) {
 }
 
 void UpdateHighScoreView() {
-  if (!HighScoreBoardOpen) return;
+  if (!MenuCommands.HighScoreBoardOpen) return;
   OverlayState& o = Overlay;
   const std::int32_t r = BoardCommand(kPanelUpdate);
   if (r != 0) o.BoardResult = r;
   if (r == kPanelShown) BoardCommand(kBoardReveal);
   if (o.BoardResult == kPanelHidden) {
-    HighScoreBoardOpen = 0;
+    MenuCommands.HighScoreBoardOpen = 0;
     o.BoardResult = 0;
     switch (o.BoardExit) {
       case kBoardExitIntro:
@@ -475,14 +475,14 @@ void UpdateHighScoreView() {
         FadeToMainMenu();
         o.BoardExit = kBoardExitIntro;
         break;
-      case kBoardExitMenu: UpdateMenu(Menu, menu_input::kRebuild); break;
+      case kBoardExitMenu: UpdateMenu(MenuModule.Menu, menu_input::kRebuild); break;
       default: break;
     }
     return;
   }
-  if (!(LeftHeld() || DismissPressed() || CampaignDone)) return;
+  if (!(LeftHeld() || DismissPressed() || Campaign.CampaignDone)) return;
   if (o.BoardResult != kPanelShown && o.BoardResult != kPanelRevealed) return;
-  CampaignDone = 0;
+  Campaign.CampaignDone = 0;
   PlayState.ShellFlags.AutoScrollMode = 0;
   const bool fromMenu = !PlayState.ShellFlags.RoundPaused;
   HideHighScoreBoard();
@@ -528,7 +528,7 @@ void StepStatsPanel() {
   if (!Overlay.LevelIntroShown) {
     HideHighScoreBoard();
     ++Overlay.BoardHideCount;
-    if (Overlay.BoardHideCount % 2 == 0) CampaignDone = 1;
+    if (Overlay.BoardHideCount % 2 == 0) Campaign.CampaignDone = 1;
   } else {
     HideIntro(false);
   }
@@ -536,7 +536,7 @@ void StepStatsPanel() {
 
 void UpdateOverlayBranches() {
   // In a round the front end's first step has updated the panel already.
-  if (GameState != kStateRound || Overlay.LevelIntroShown) StepInfoPanel();
+  if (Shell.GameState != kStateRound || Overlay.LevelIntroShown) StepInfoPanel();
   NameEntryBranch();
   RoundOverBranch();
   InfoBranch();

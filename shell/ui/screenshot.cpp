@@ -127,7 +127,7 @@ int SaveScreenshot(std::int32_t width, std::int32_t height, const std::uint16_t*
 }
 
 void TakeScreenshot() {
-  SkipLoaderFrame = 1;
+  Shell.SkipLoaderFrame = 1;
   const bool wasLocked = DisplayManager.DrawTargetPixels != nullptr;
   if (wasLocked || LockDrawTarget() == 0) {
     const std::int32_t w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
@@ -145,5 +145,5 @@ void TakeScreenshot() {
     }
     if (!wasLocked) UnlockDrawTarget();
   }
-  SkipLoaderFrame = 0;
+  Shell.SkipLoaderFrame = 0;
 }

@@ -130,9 +130,9 @@ bool LoadNextSlide(int from) {
 }
 
 void GoToFilm() {
-  CloseAllowed = 1;
+  Input.CloseAllowed = 1;
   StopMusic();
-  GameState = kStateFilm;
+  Shell.GameState = kStateFilm;
   Screens.FilmPhase = 0;
 }
 
@@ -190,7 +190,7 @@ void ExchangeBossScreenEvents() {
 }
 
 bool CloseGameSessionStep(std::uint32_t limitMs) {
-  return NetCloseStep(&GameNetSession, &NetSetupCloseStep, limitMs) != 0;
+  return NetCloseStep(&GameNetSession, &NetSetup.NetSetupCloseStep, limitMs) != 0;
 }
 
 void PostCloseRequest() {
@@ -200,7 +200,7 @@ void PostCloseRequest() {
 }
 
 void DrawStateScreen() {
-  switch (GameState) {
+  switch (Shell.GameState) {
     case kStateMainMenu:
       DrawMainMenuScene();
       DrawMenuBackground();
@@ -231,9 +231,9 @@ void DrawLoadingState() {
     Run(g_links.drawInfoPanel, 0);
   }
   if (Call(g_links.loadingScreenActive, false)) {
-    if (LoadPercent != Screens.LoadPercentShown) {
-      Screens.LoadPercentShown = LoadPercent;
-      Run(g_links.setLoadingPercent, LoadPercent);
+    if (Campaign.LoadPercent != Screens.LoadPercentShown) {
+      Screens.LoadPercentShown = Campaign.LoadPercent;
+      Run(g_links.setLoadingPercent, Campaign.LoadPercent);
     }
     Run(g_links.drawLoadingScreen);
   }
@@ -268,9 +268,9 @@ void UpdateStartLogo() {
       FadeImageStep(FadeTargetPicture, FadeShownPicture);
       if (++s.SplashFadeStep >= kFadeSteps) {
         if (s.SplashIndex >= Startup.LogoLastIndex) {
-          if (!LogoDone) {
+          if (!Shell.LogoDone) {
             ApplyFirstRunDefaults();
-            LogoDone = 1;
+            Shell.LogoDone = 1;
             // The pacer starts afresh instead of catching up the logo's frames.
             FramePacer.LastTickTime = 0;
           }
@@ -286,10 +286,10 @@ void UpdateStartLogo() {
     default: s.SplashPhase = kSplashLoad; break;
   }
   ShowPicture(FadeShownPicture);
-  if (!LogoDone) {
-    if (KeyPressed(kScanLeftShift) && VideoMemoryAllowed) {
+  if (!Shell.LogoDone) {
+    if (KeyPressed(kScanLeftShift) && Startup.VideoMemoryAllowed) {
       BackgroundSurface.ReleaseSurface();
-      VideoMemoryAllowed = 0;
+      Startup.VideoMemoryAllowed = 0;
       VideoMemorySurfaces = 0;
       CreateBackgroundSurface();
       s.SplashPhase = kSplashLoad;
@@ -316,8 +316,8 @@ void DrawRoundScreen() {
   DrawHudTexts();
   if (!SpriteObjectSettings.SoftwareSpriteMode) UnlockDrawTarget();
   if (!PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing && BehaviourValues.SightReady &&
-      !PlayState.ShellFlags.InputBlocked && CursorInClientArea) {
-    if (MenuOpen)
+      !PlayState.ShellFlags.InputBlocked && Input.CursorInClientArea) {
+    if (MenuCommands.MenuOpen)
       DrawCursorSprites();
     else
       Run(g_links.drawCrossHair);
@@ -327,30 +327,30 @@ void DrawRoundScreen() {
 }
 
 void DrawHudTexts() {
-  if (GameState == kStateMainMenu) {
+  if (Shell.GameState == kStateMainMenu) {
     if (Overlay.CreditsShown) {
-      DrawCredits(Credits);
-    } else if (MenuOpen && !BehaviourValues.IntroPlaying) {
-      DrawMenu(Menu);
+      DrawCredits(CreditsModule.Credits);
+    } else if (MenuCommands.MenuOpen && !BehaviourValues.IntroPlaying) {
+      DrawMenu(MenuModule.Menu);
       DrawMenuNotice();
     }
-  } else if (GameState == kStateRound) {
+  } else if (Shell.GameState == kStateRound) {
     if (PlayState.ShellFlags.StatsShowing) {
       UpdateStatisticsScreen();
     } else if (!PlayState.ShellFlags.RoundPaused) {
       if (!PlayState.ResultHudShown) Run(g_links.drawWeaponBoard);
       UpdateRoundClock();
       Run(g_links.drawHudPanel);
-      if (MenuOpen) DrawMenu(Menu);
+      if (MenuCommands.MenuOpen) DrawMenu(MenuModule.Menu);
     } else {
       StepStatsPanel();
     }
   }
-  if (HighScoreBoardOpen) Run(g_links.drawHighScoreBoard);
+  if (MenuCommands.HighScoreBoardOpen) Run(g_links.drawHighScoreBoard);
 }
 
 void DrawCursorSprites() {
-  if (!CursorInClientArea) return;
+  if (!Input.CursorInClientArea) return;
   Run(g_links.drawCursorSprites);
 }
 
@@ -360,8 +360,8 @@ void OpenRoundNotice() {
     Run(g_links.drawHudPanel);
     CaptureViewToBackground();
   }
-  GameState = kStateNotice;
-  Screens.NoticeDeadline = StepCounter + kNoticeSteps;
+  Shell.GameState = kStateNotice;
+  Screens.NoticeDeadline = Shell.Clocks.StepCounter + kNoticeSteps;
   Run(g_links.updateInfoPanel, MessageShowCommand(kMessageNotice));
 }
 
@@ -369,7 +369,7 @@ void UpdateRoundNotice() {
   BlitBackgroundToView(false);
   Run(g_links.updateInfoPanel, kPanelUpdate);
   Run(g_links.drawInfoPanel, 0);
-  if (LeavePressed() || StepCounter > Screens.NoticeDeadline) LeaveNetworkRound();
+  if (LeavePressed() || Shell.Clocks.StepCounter > Screens.NoticeDeadline) LeaveNetworkRound();
 }
 
 void DrawOverlayState() {
@@ -409,23 +409,23 @@ void UpdateFadeOut() {
     }
     return;
   }
-  if (FadeStep == 0) {
+  if (Shell.FadeStep == 0) {
     CaptureViewToBackground();
     CopyBackgroundToPicture(FadeShownPicture, kFadePicturePixels);
-    if (FadeAction == kFadeExitSlideshow)
+    if (Shell.FadeAction == kFadeExitSlideshow)
       ClearScreenSnapshot();
     else
       LoadBackground();
     CopyBackgroundToPicture(FadeTargetPicture, kFadePicturePixels);
   }
-  if (FadeStep < kFadeSteps) FadeImageStep(FadeTargetPicture, FadeShownPicture);
+  if (Shell.FadeStep < kFadeSteps) FadeImageStep(FadeTargetPicture, FadeShownPicture);
   ShowPicture(FadeShownPicture);
-  ++FadeStep;
+  ++Shell.FadeStep;
 }
 
 void StartExitSlideshow() {
-  GameState = kStateSlideshow;
-  CloseAllowed = 0;
+  Shell.GameState = kStateSlideshow;
+  Input.CloseAllowed = 0;
   Screens.SplashPhase = kSplashLoad;
   Screens.SplashFadeStep = 0;
   Screens.SplashIndex = 0;
@@ -470,7 +470,7 @@ void UpdateExitSlideshow() {
       FadeImageStep(FadeTargetPicture, FadeShownPicture);
       if (++s.SplashFadeStep >= kFadeSteps) {
         if (s.SplashIndex >= s.SlideshowLastIndex || !LoadNextSlide(s.SplashIndex + 1)) {
-          CloseAllowed = 1;
+          Input.CloseAllowed = 1;
           if (s.QuitAfterSlideshow) {
             GoToFilm();
           } else {

@@ -48,7 +48,7 @@ class TransportPackets : public ::testing::Test {
     PlayState.LocalPlayerId = -1;
     for (int i = 0; i < 2; ++i) {
       PeerPlayerTable[i] = &peers_[i];
-      PeerActive[i] = 1;
+      PeerPresent[i] = 1;
     }
   }
   void BeClient() {
@@ -101,7 +101,7 @@ TEST_F(TransportPackets, TheHostRefusesBadBatchesAndWhatAClientMayNotSend) {
     EXPECT_EQ(Queued(), 0);
     EXPECT_EQ(PeerEventQueues[0].count, 0);
     EXPECT_EQ(ConnectionLost, 0);
-    EXPECT_EQ(PeerActive[0], 1);
+    EXPECT_EQ(PeerPresent[0], 1);
     EXPECT_EQ(SettingsReceived, 0);
   }
   // What a client may send reaches the remote queue and its forward queue.
@@ -276,10 +276,10 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   Receive(reply, &peers_[0]);
   EXPECT_EQ(StatusMisses[0], 0) << "the late reply counts";
   for (int i = 0; i < 4; ++i) period();
-  EXPECT_EQ(PeerActive[0], 1);
+  EXPECT_EQ(PeerPresent[0], 1);
   period();
-  EXPECT_EQ(PeerActive[0], 0) << "the fifth miss in a row";
-  EXPECT_EQ(PeerActive[1], 0) << "peer 1 never answered either";
+  EXPECT_EQ(PeerPresent[0], 0) << "the fifth miss in a row";
+  EXPECT_EQ(PeerPresent[1], 0) << "peer 1 never answered either";
   EXPECT_EQ(PlayerPaused[0], 0u);
   ASSERT_EQ(GameEvents.LocalEventQueue.count, 2) << "one pause record for each dropped peer";
   const GameEvent& e = GameEvents.LocalEventQueue.events[1];

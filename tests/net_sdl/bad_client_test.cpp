@@ -209,7 +209,7 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   }
   GameEvents.ApplyQueue.count = 0;
   const int honestStatus = trxtest::WaitForChild(honest, 40, NetPump);
-  const std::uint8_t honestActive = PeerActive[honestSlot];
+  const std::uint8_t honestActive = PeerPresent[honestSlot];
   std::int32_t closeStep = 0;
   while (!NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) NetPump();
   const int badStatus = trxtest::WaitForChild(bad, 30, NetPump);

@@ -24,7 +24,7 @@ void StartInternetSetup(const char* name, std::uint16_t chatPort) {
   trxtest::StartSetup(name);
   os::SetSessionClock(trxtest::FakeSessionClock);
   WorldOptions.GameOptions.netConnection = 0;
-  std::snprintf(ServerAddress, sizeof ServerAddress, "127.0.0.1:%u", chatPort);
+  std::snprintf(Settings.ServerAddress, sizeof Settings.ServerAddress, "127.0.0.1:%u", chatPort);
 }
 
 // The client asks for the list now and then until the host's game shows, then joins it.
@@ -64,7 +64,7 @@ int RunClient(std::uint16_t chatPort, int ready) {
   if (read(ready, &go, 1) != 1) return 9;  // the chat server is up
   StartInternetSetup("Kid", chatPort);
   ChatJoiner joiner;
-  if (!trxtest::RunSetup([&] { joiner(); }, 30000)) return 10 + NetSetupState;
+  if (!trxtest::RunSetup([&] { joiner(); }, 30000)) return 10 + NetSetup.NetSetupState;
   if (!joiner.joined) return 20;
   if (!PlayState.IsNetClient || PlayState.IsNetHost || WorldOptions.SinglePlayer || PlayState.LocalPlayerId != 0)
     return 30;
@@ -90,7 +90,7 @@ TEST(ChatToGame, AGameAnnouncedOnTheChatServerIsJoinedSetUpAndStarted) {
   close(ready[0]);
 
   StartInternetSetup("Host", chatPort);
-  NetSetupGamePort = gamePort;
+  NetSetup.NetSetupGamePort = gamePort;
   trxserver::ChatServer chat;
   ASSERT_TRUE(chat.Start(chatPort, u"CHAT"));
   chat.SetProbePort(gamePort);
@@ -98,10 +98,10 @@ TEST(ChatToGame, AGameAnnouncedOnTheChatServerIsJoinedSetUpAndStarted) {
   close(ready[1]);
 
   ChatCreator creator;
-  EXPECT_TRUE(trxtest::RunSetup([&] { creator(); }, 30000)) << "state " << NetSetupState;
+  EXPECT_TRUE(trxtest::RunSetup([&] { creator(); }, 30000)) << "state " << NetSetup.NetSetupState;
   EXPECT_TRUE(creator.created);
   EXPECT_TRUE(PlayState.IsNetHost);
-  EXPECT_EQ(PeerCount, 1);
+  EXPECT_EQ(GameSetup.PeerCount, 1);
   EXPECT_STREQ(PeerNames[0], "Kid");
   EXPECT_EQ(GameNetSession.locked, 1);
   // The server heard the client's join, and the started game is no longer listed.

@@ -108,7 +108,7 @@ class InStep : public BehaviourWorld {
   // The client's whole game; the exit status says where it failed.
   int RunClient(std::uint16_t port, int out) {
     trxtest::StartSetup("Kid");
-    if (!trxtest::RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetupState;
+    if (!trxtest::RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetup.NetSetupState;
     if (PlayState.NetSpeedPercent != 120) return 20;
     BuildLevel();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -153,9 +153,9 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
   ASSERT_GE(child, 0);
 
   trxtest::StartSetup("Host");
-  NetSetupGamePort = port;
+  NetSetup.NetSetupGamePort = port;
   WorldOptions.GameOptions.netSpeed = 120;
-  ASSERT_TRUE(trxtest::RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetupState;
+  ASSERT_TRUE(trxtest::RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetup.NetSetupState;
   EXPECT_EQ(PlayState.NetSpeedPercent, 120) << "the host flies at the speed it sent";
   BuildLevel();
   for (int t = 0; t < kTicks; ++t) {

@@ -45,9 +45,9 @@ trxtest::SetupFakes& g_fakes = trxtest::SetupSeen;
 int RunClient(std::uint16_t port) {
   StartSetup("Kid");
   bool ok = RunSetup(trxtest::ClientDialogs(port));
-  if (!ok) return 10 + NetSetupState;
+  if (!ok) return 10 + NetSetup.NetSetupState;
   if (!PlayState.IsNetClient || PlayState.IsNetHost || WorldOptions.SinglePlayer) return 40;
-  if (PlayState.LocalPlayerId != 0 || PeerCount != 1 || PeerHudRow[kHostSlot] != 1) return 41;
+  if (PlayState.LocalPlayerId != 0 || GameSetup.PeerCount != 1 || PlayerHudRow[kHostSlot] != 1) return 41;
   if (g_fakes.level != 2 || g_fakes.time != 1) return 42;
   if (WorldOptions.Difficulty != 1 || PlayState.GameMode != 1) return 43;
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 44;
@@ -68,15 +68,15 @@ void HostGameWithClient(const char* joiner) {
   if (child == 0) _exit(RunClient(port));
 
   StartSetup("Host");
-  NetSetupGamePort = port;
+  NetSetup.NetSetupGamePort = port;
   WorldOptions.GameOptions.netStartLevel = 2;
   WorldOptions.GameOptions.netRoundLength = 1;
   WorldOptions.GameOptions.netSpeed = 120;
   bool ok = RunSetup(trxtest::HostDialogs(joiner));
-  EXPECT_TRUE(ok) << "state " << NetSetupState;
+  EXPECT_TRUE(ok) << "state " << NetSetup.NetSetupState;
   EXPECT_TRUE(PlayState.IsNetHost);
   EXPECT_EQ(PlayState.LocalPlayerId, -1);
-  EXPECT_EQ(PeerCount, 1);
+  EXPECT_EQ(GameSetup.PeerCount, 1);
   EXPECT_EQ(SetupAcked[0], 1);
   EXPECT_STREQ(PeerNames[0], "Kid");
   EXPECT_EQ(g_fakes.level, 2);
@@ -139,7 +139,7 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   int fromClient = -1;
   pid_t child = trxtest::ForkClient(true, &fromClient, [&](int out) {
     StartSetup("Kid");
-    if (!RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetupState;
+    if (!RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetup.NetSetupState;
     PlayerScaledLevel level{};
     if (!LoadPlayerScaledLevel(clientPak.c_str(), &level)) return 50;
     if (write(out, &level, sizeof level) != ssize_t(sizeof level)) return 51;
@@ -150,8 +150,8 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   ASSERT_GE(child, 0);
 
   StartSetup("Host");
-  NetSetupGamePort = port;
-  EXPECT_TRUE(RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetupState;
+  NetSetup.NetSetupGamePort = port;
+  EXPECT_TRUE(RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetup.NetSetupState;
   PlayerScaledLevel host{}, client{};
   EXPECT_TRUE(LoadPlayerScaledLevel(hostPak.c_str(), &host));
   EXPECT_TRUE(trxtest::PumpUntil([&] { return read(fromClient, &client, sizeof client) == ssize_t(sizeof client); },
@@ -185,9 +185,9 @@ TEST(NetworkSetup, AStartBeforeTheClientsLobbyListensStillStartsTheClient) { Hos
 
 TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheSettingsSpeed) {
   StartSetup("Host");
-  NetGameSettings[kSettingLevel] = 3;
-  NetGameSettings[kSettingRoundLength] = 4;
-  NetGameSettings[kSettingSpeed] = 150;
+  GameSetup.NetGameSettings[kSettingLevel] = 3;
+  GameSetup.NetGameSettings[kSettingRoundLength] = 4;
+  GameSetup.NetGameSettings[kSettingSpeed] = 150;
   StartNetGame();
   EXPECT_EQ(g_fakes.calls, "pg");
   EXPECT_EQ(g_fakes.level, 3);
@@ -207,9 +207,9 @@ TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
   hooks.escapePressed = [] { return true; };
   hooks.showMenuPageAgain = [] { g_fakes.calls += 'm'; };
   SetNetSetupHooks(hooks);
-  NetSetupState = kSetupHighScores;
+  NetSetup.NetSetupState = kSetupHighScores;
   UpdateNetworkSetup();
-  EXPECT_EQ(NetSetupState, kSetupIdle);
+  EXPECT_EQ(NetSetup.NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.calls, "m");
   NetShutdown();
   ResetNetworkSetup();
@@ -218,14 +218,14 @@ TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
 TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   StartSetup("Host");
   g_fakes.nameAnswer = -1;
-  NetSetupState = kSetupName;
+  NetSetup.NetSetupState = kSetupName;
   UpdateNetworkSetup();
-  EXPECT_EQ(NetSetupState, kSetupBackToMenu);
+  EXPECT_EQ(NetSetup.NetSetupState, kSetupBackToMenu);
   for (int i = 0; i < 10; ++i) UpdateNetworkSetup();
-  EXPECT_EQ(NetSetupState, kSetupBackToMenu);
+  EXPECT_EQ(NetSetup.NetSetupState, kSetupBackToMenu);
   EXPECT_EQ(g_fakes.reopened, 0);
   UpdateNetworkSetup();
-  EXPECT_EQ(NetSetupState, kSetupIdle);
+  EXPECT_EQ(NetSetup.NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.reopened, 1);
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
   NetShutdown();
@@ -237,16 +237,16 @@ TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
   PlayState.IsNetHost = 0;
   PlayState.IsNetClient = 1;
   GameNetSession.connectionCount = 1;
-  NetSetupState = kSetupSettings;
+  NetSetup.NetSetupState = kSetupSettings;
   int steps = 0;
-  while (NetSetupState == kSetupSettings && steps < 10000) {
+  while (NetSetup.NetSetupState == kSetupSettings && steps < 10000) {
     UpdateNetworkSetup();
     ++steps;
   }
   EXPECT_EQ(steps, (kClientWaitPeriods + 1) * (kSettingsPeriod + 1));
-  EXPECT_EQ(NetSetupState, kSetupCloseAfterLobby);
-  for (int i = 0; i < 5 && NetSetupState == kSetupCloseAfterLobby; ++i) UpdateNetworkSetup();
-  EXPECT_EQ(NetSetupState, kSetupGameSession) << "back to the search";
+  EXPECT_EQ(NetSetup.NetSetupState, kSetupCloseAfterLobby);
+  for (int i = 0; i < 5 && NetSetup.NetSetupState == kSetupCloseAfterLobby; ++i) UpdateNetworkSetup();
+  EXPECT_EQ(NetSetup.NetSetupState, kSetupGameSession) << "back to the search";
   NetShutdown();
   ResetNetworkSetup();
   ResetPlayState();
@@ -278,15 +278,15 @@ TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
 
   PlayState.IsNetHost = 1;
   BuildPeerSlots();
-  NetSetupState = kSetupSettings;
+  NetSetup.NetSetupState = kSetupSettings;
   int steps = 0;
-  while (NetSetupState == kSetupSettings && steps < 2000) {
+  while (NetSetup.NetSetupState == kSetupSettings && steps < 2000) {
     UpdateNetworkSetup();
     NetPump();
     ++steps;
   }
-  EXPECT_EQ(SettingsSends[0], kSettingsTries + 1);
-  EXPECT_EQ(SetupAwaited[0], 0);
+  EXPECT_EQ(NetSetup.SettingsSends[0], kSettingsTries + 1);
+  EXPECT_EQ(GameSetup.SetupAwaited[0], 0);
   EXPECT_EQ(steps, (kSettingsTries + 1) * (kSettingsPeriod + 1));
   EXPECT_TRUE(trxtest::PumpUntil([] { return mute.connectionCount < 0; }, 5000, NetPump)) << "sent away";
   EXPECT_EQ(mute.endReason, kEndSessionTerminated);

@@ -49,7 +49,9 @@ class ServerClients : public trxtest::LoopbackTest {
     ResetInternetChat();
     trxtest::LoopbackTest::TearDown();
   }
-  void PointAt(std::uint16_t port) { std::snprintf(ServerAddress, sizeof ServerAddress, "127.0.0.1:%u", port); }
+  void PointAt(std::uint16_t port) {
+    std::snprintf(Settings.ServerAddress, sizeof Settings.ServerAddress, "127.0.0.1:%u", port);
+  }
 
   trxserver::ScoreServer score_;
   trxserver::ChatServer chat_;
@@ -249,7 +251,7 @@ class InternetChat : public ServerClients {
     std::int32_t step = 0, r = 0;
     ASSERT_TRUE(trxtest::PumpUntil(
         [&] {
-          r = NetSessionStep(s, 0, 1, 4, "", name, "", "", "", ServerAddress, 0, 0, 0, &step, 0);
+          r = NetSessionStep(s, 0, 1, 4, "", name, "", "", "", Settings.ServerAddress, 0, 0, 0, &step, 0);
           return r != 0;
         },
         10000, NetPump));

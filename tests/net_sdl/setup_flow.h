@@ -85,9 +85,9 @@ inline bool ChatHas(const std::string& line) {
 // Steps the set-up once a pass from `from` until the game starts or the set-up ends.
 template <typename Dialogs>
 bool RunSetup(Dialogs dialogs, int realMs = 20000, std::int32_t from = kSetupName) {
-  NetSetupState = from;
+  NetSetup.NetSetupState = from;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
-  while (NetSetupState != kSetupIdle) {
+  while (NetSetup.NetSetupState != kSetupIdle) {
     if (std::chrono::steady_clock::now() > end) return false;
     UpdateNetworkSetup();
     dialogs();

@@ -44,7 +44,7 @@ std::int8_t PacedPump(const char*, std::uint32_t, std::uint32_t) {
   if (now < g_nextCall) return 0;
   g_nextCall = now + std::chrono::milliseconds(16);
   ++PlayState.ShellFlags.UpdateCallCount;
-  if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) StatusCheckDue = 1;
+  if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) Shell.StatusCheckDue = 1;
   if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
   return 0;
 }
@@ -179,7 +179,7 @@ TEST(StartLoop, TwentyGamesWithChatBeforeStartEachStartBothRounds) {
   std::string failures;
   for (int cycle = 0; cycle < kCycles; ++cycle) {
     trxtest::StartSetup("Host");
-    NetSetupGamePort = port;
+    NetSetup.NetSetupGamePort = port;
     HostChat dialogs(cycle);
     // The client searches once the host stands: in the lobby.
     bool told = false;

@@ -28,7 +28,7 @@ int g_notices = 0;
 void LoadingFrame() {
   NetPump();
   ++PlayState.ShellFlags.UpdateCallCount;
-  if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) StatusCheckDue = 1;
+  if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) Shell.StatusCheckDue = 1;
   if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
 }
 
@@ -61,7 +61,7 @@ constexpr int kHostPassesFirst = 2 * kStatusPeriod + 50;
 
 int RunClient(std::uint16_t port, int told) {
   trxtest::StartSetup("Kid");
-  if (!trxtest::RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetupState;
+  if (!trxtest::RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetup.NetSetupState;
   // The client's load takes longer: the host asks for its status meanwhile.
   char byte = 0;
   if (!trxtest::PumpUntil([&] { return read(told, &byte, 1) == 1; }, 20000, NetPump)) return 15;
@@ -80,8 +80,8 @@ TEST(StartWait, TheClientsReadyStartsBothAndALateClientIsNotDropped) {
   ASSERT_GE(child, 0);
 
   trxtest::StartSetup("Host");
-  NetSetupGamePort = port;
-  ASSERT_TRUE(trxtest::RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetupState;
+  NetSetup.NetSetupGamePort = port;
+  ASSERT_TRUE(trxtest::RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetup.NetSetupState;
   ASSERT_EQ(PlayState.MenuOverlay, 1);
   g_notices = 0;
   const int passes = WaitForTheStart(30000, kHostPassesFirst, toClient);
@@ -92,7 +92,7 @@ TEST(StartWait, TheClientsReadyStartsBothAndALateClientIsNotDropped) {
   EXPECT_EQ(PlayState.MenuOverlay, 0);
   EXPECT_EQ(StartPending, 0);
   EXPECT_EQ(g_notices, 0);
-  EXPECT_EQ(PeerActive[0], 1) << "the late client answered its status requests";
+  EXPECT_EQ(PeerPresent[0], 1) << "the late client answered its status requests";
   EXPECT_EQ(StatusMisses[0], 0);
 
   const int status = trxtest::CloseHostAndReapClient(child, 30);

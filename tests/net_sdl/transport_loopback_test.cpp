@@ -98,7 +98,7 @@ class TransportLoopback : public trxtest::LoopbackTest {
     for (int k = 0; k < 2; ++k) {
       slot_[k] = -1;
       for (int s = 0; s < kPeerCount; ++s)
-        if (PeerActive[s] && std::strcmp(PeerNames[s], k ? "Bob" : "Ann") == 0) slot_[k] = s;
+        if (PeerPresent[s] && std::strcmp(PeerNames[s], k ? "Bob" : "Ann") == 0) slot_[k] = s;
       ASSERT_GE(slot_[k], 0);
     }
   }

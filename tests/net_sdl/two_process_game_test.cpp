@@ -160,7 +160,7 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   SetSessionLocked(&GameNetSession, 1);
   SetNetCallback(&GameNetSession, OnNetworkMessage);
   BuildPeerSlots();
-  EXPECT_EQ(PeerActive[0], 1);
+  EXPECT_EQ(PeerPresent[0], 1);
   EXPECT_STREQ(PeerNames[0], "Kid");
   GameSettingsMessage settings{};
   settings.speed = 100;

@@ -28,11 +28,11 @@ class CreditsTest : public ScreenTest {
     std::int32_t rest = 0;
     bool shown = false;
     for (int i = 0; i < limit; ++i) {
-      const std::uint32_t v = UpdateCredits(Credits, i == 0 ? firstInput : 0);
+      const std::uint32_t v = UpdateCredits(CreditsModule.Credits, i == 0 ? firstInput : 0);
       ++r.updates;
       // A page rests from coming to rest until it starts to leave.
-      if (CreditsPageShown && !(Credits.state & kCreditsLeave)) {
-        if (!shown) r.lines.push_back(Credits.lineCount);
+      if (CreditsModule.CreditsPageShown && !(CreditsModule.Credits.state & kCreditsLeave)) {
+        if (!shown) r.lines.push_back(CreditsModule.Credits.lineCount);
         shown = true;
         ++rest;
       } else if (shown) {
@@ -57,33 +57,33 @@ constexpr const char* kTwoPages =
 
 TEST_F(CreditsTest, PagesStayByTheirLinesAndTheMarkedPageIsTheLast) {
   WriteCredits(kTwoPages);
-  OpenCredits(Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
   const Run r = Play();
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.lines, (std::vector<std::int32_t>{2, 5}));
   ASSERT_EQ(r.restTicks.size(), 2u);
   EXPECT_EQ(r.restTicks[0], 180);
   EXPECT_EQ(r.restTicks[1], 300);
-  EXPECT_STREQ(Credits.pageName, "Credit_00");
+  EXPECT_STREQ(CreditsModule.Credits.pageName, "Credit_00");
 }
 
 TEST_F(CreditsTest, EscapeDuringTheFlyInEndsTheCreditsOnceAtRest) {
   WriteCredits(kTwoPages);
-  OpenCredits(Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
-  ASSERT_NE(Credits.state, 0u);  // the lines are flying in
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  ASSERT_NE(CreditsModule.Credits.state, 0u);  // the lines are flying in
   const Run r = Play(kCreditsLeave);
   ASSERT_TRUE(r.ended);
   // The page leaves the moment it comes to rest, and no other page follows.
   EXPECT_TRUE(r.restTicks.empty());
   EXPECT_LT(r.updates, CreditsDisplayTicks(2));
-  EXPECT_STREQ(Credits.pageName, "Credit_00");
+  EXPECT_STREQ(CreditsModule.Credits.pageName, "Credit_00");
 }
 
 TEST_F(CreditsTest, APageWithoutFlagKeysShowsOnlyItsTitle) {
   WriteCredits("[Credit_00]\nTitle = \"Alone\"\nCaption_0 = \"never shown\"\n");
-  OpenCredits(Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
-  EXPECT_EQ(Credits.lineCount, 0);
-  EXPECT_STREQ(Credits.titleText, "Alone");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  EXPECT_EQ(CreditsModule.Credits.lineCount, 0);
+  EXPECT_STREQ(CreditsModule.Credits.titleText, "Alone");
   const Run r = Play();
   ASSERT_TRUE(r.ended);  // no mark, but the next page is missing
   EXPECT_EQ(r.restTicks, (std::vector<std::int32_t>{180}));
@@ -105,9 +105,9 @@ TEST_F(CreditsTest, PageNumbersCountUpWithACarry) {
 
 TEST_F(CreditsTest, TheTitleFontStepIsBounded) {
   WriteCredits("[Credit_00]\nTitle = \"Big\"\nTitleFlag = 0x7FFF0001\nFlag_0 = 0x1000\n");
-  OpenCredits(Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
-  EXPECT_EQ(Credits.titleFlag, 0x7FFF0001u);
-  EXPECT_LE(Credits.title.fontStepMax, kCreditFontStepMax);
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  EXPECT_EQ(CreditsModule.Credits.titleFlag, 0x7FFF0001u);
+  EXPECT_LE(CreditsModule.Credits.title.fontStepMax, kCreditFontStepMax);
   EXPECT_TRUE(Play().ended);
 }
 

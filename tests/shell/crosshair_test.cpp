@@ -43,7 +43,7 @@ TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
   try {
     LoadLevel(GetParam().stem);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   PlayState.MenuOverlay = 0;
   // Away from the edges, where the camera would follow the pointer.
   const std::int32_t points[][2] = {{320, 240}, {200, 300}};

@@ -42,7 +42,7 @@ class DemoBonusRound : public demo_game::DemoGameTest {
       ADD_FAILURE() << f.text;
       return false;
     }
-    GameState = kStateRound;
+    Shell.GameState = kStateRound;
     PlayState.MenuOverlay = 0;
     BehaviourValues.FrankPower = Mascot.FrankPowerFull;
     return Elements.ElementCount > 0;
@@ -53,9 +53,9 @@ class DemoBonusRound : public demo_game::DemoGameTest {
     for (int pass = 0; pass < passes; ++pass) {
       ++PlayState.LogicTick;
       PlayState.ShellFlags.TickAdvanced = 1;
-      FireHeld = pass % 20 == 0 ? 1 : 0;
-      ReloadHeld = pass % 20 == 10 ? 1 : 0;
-      if (PlayState.ShellFlags.InputBlocked) FireHeld = ReloadHeld = 0;
+      Shell.FireHeld = pass % 20 == 0 ? 1 : 0;
+      Shell.ReloadHeld = pass % 20 == 10 ? 1 : 0;
+      if (PlayState.ShellFlags.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
       RunRoundTick();
       FinishRoundCall();
     }

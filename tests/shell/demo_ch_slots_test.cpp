@@ -43,7 +43,7 @@ class DemoChSlots : public demo_game::DemoGameTest {
       LoadLevel(stem);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
     ASSERT_GT(Elements.ElementCount, 0);
-    GameState = kStateRound;
+    Shell.GameState = kStateRound;
     PlayState.MenuOverlay = 0;
     Timer.SceneFadeInCountdown = 0;
   }

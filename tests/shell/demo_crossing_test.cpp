@@ -27,7 +27,7 @@ class DemoCrossing : public demo_game::DemoGameTest {
     try {
       LoadLevel("LEVEL05");
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-    GameState = kStateRound;
+    Shell.GameState = kStateRound;
     PlayState.MenuOverlay = 0;
     BehaviourValues.FrankPower = Mascot.FrankPowerFull;
     InputLayer.MouseX = 320;  // the camera stays where the round starts it
@@ -84,7 +84,7 @@ TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
   ReadGameConfig();
   PlayState.GameMode = 1;
   Points.Score = 0;
-  RoundEndPending = 1;
+  Campaign.RoundEndPending = 1;
   const auto propInView = [](const Element& e) {
     if (e.ActorDefIndex < 0 || !e.Active || e.Power <= 0 || (e.LayerBits & 16)) return false;
     if (e.Action < kActionByShootOne || e.Action > kActionByShootCycle) return false;

@@ -51,9 +51,9 @@ class DemoHud : public testio::IoTest {
 TEST_F(DemoHud, TheThermometerStandsClearOfTheRounds) {
   InitHudPanel(kW, kH, FontSetA, FontSetL, FontSetL, 1, "0:00", 60, 100, 60, 100);
   for (int n = 0; n < 30; ++n) UpdateHudPanel(0);
-  const Box meter = BoxOf(Hud.meterImage);
+  const Box meter = BoxOf(HudPanelModule.Hud.meterImage);
   ASSERT_GT(meter.y1, meter.y0);
-  const Box flash = BoxOf(Hud.flashImage);
+  const Box flash = BoxOf(HudPanelModule.Hud.flashImage);
   EXPECT_LE(flash.x0, meter.x0);
   EXPECT_GE(flash.x1, meter.x1);
   EXPECT_EQ(flash.y1, meter.y1) << "the flash ends where the meter ends";

@@ -164,8 +164,9 @@ TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
 }
 
 TEST_F(Dialogs, NetworkOptionsComeFromAndGoBackToTheMenuPage) {
-  const MenuSystem saved = Menu;
-  for (int i = 0; i < kNetGameOptionCount; ++i) Menu.pageValues[4][i] = {std::uint32_t(i), std::uint32_t(10 + i)};
+  const MenuSystem saved = MenuModule.Menu;
+  for (int i = 0; i < kNetGameOptionCount; ++i)
+    MenuModule.Menu.pageValues[4][i] = {std::uint32_t(i), std::uint32_t(10 + i)};
   LoadNetGameOptions();
   EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].value, 5u);
   EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].extra, 15u);
@@ -174,10 +175,10 @@ TEST_F(Dialogs, NetworkOptionsComeFromAndGoBackToTheMenuPage) {
   DialogCommand(kSlotNetOptions, kIdOk);
   EXPECT_EQ(PollNetworkOptionsDialog(), 1);
   StoreNetGameOptions();
-  EXPECT_EQ(Menu.pageValues[4][kOptMaxPlayers].value, 2u);
-  EXPECT_EQ(Menu.pageValues[4][kOptMaxPlayers].limit, 16u);
-  EXPECT_EQ(Menu.pageValues[4][kOptGameTime].value, 1u);
-  Menu = saved;
+  EXPECT_EQ(MenuModule.Menu.pageValues[4][kOptMaxPlayers].value, 2u);
+  EXPECT_EQ(MenuModule.Menu.pageValues[4][kOptMaxPlayers].limit, 16u);
+  EXPECT_EQ(MenuModule.Menu.pageValues[4][kOptGameTime].value, 1u);
+  MenuModule.Menu = saved;
 }
 
 TEST_F(Dialogs, SessionNeedsANameAndHonoursItsFlags) {
@@ -437,16 +438,16 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
     ResetNetworkSetup();
     InstallNetworkSetupHooks();
     WorldOptions.GameOptions.netConnection = 1;
-    std::snprintf(PlayerName, sizeof PlayerName, "Bo");
-    ASSERT_EQ(OpenNameEntryDialog("c", PlayerName, 10), 0);
-    NetSetupState = kSetupName;
+    std::snprintf(Settings.PlayerName, sizeof Settings.PlayerName, "Bo");
+    ASSERT_EQ(OpenNameEntryDialog("c", Settings.PlayerName, 10), 0);
+    NetSetup.NetSetupState = kSetupName;
     UpdateNetworkSetup();
-    EXPECT_EQ(NetSetupState, kSetupName);  // waits for the dialog
+    EXPECT_EQ(NetSetup.NetSetupState, kSetupName);  // waits for the dialog
     DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
     DialogKey(kSlotNameEntry, r.key);
     UpdateNetworkSetup();
-    EXPECT_EQ(NetSetupState, r.state) << r.key;
-    EXPECT_STREQ(PlayerName, r.name);
+    EXPECT_EQ(NetSetup.NetSetupState, r.state) << r.key;
+    EXPECT_STREQ(Settings.PlayerName, r.name);
   }
   ResetNetworkSetup();
   ResetSettingsState();

@@ -67,8 +67,8 @@ class FiringTest : public ::testing::Test {
   // One press, then the button held for `passes` - 1 more passes.
   static void PressAndHold(int passes) {
     for (int i = 0; i < passes; ++i) {
-      FireHeld = 1;
-      FireHeldLast = i > 0;
+      Shell.FireHeld = 1;
+      Shell.FireHeldLast = i > 0;
       RunShotStep();
       ++PlayState.LogicTick;
     }

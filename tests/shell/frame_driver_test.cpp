@@ -30,16 +30,16 @@ class FrameDriverTest : public ::testing::Test {
     ResetTimerShared();
     ResetPlayState();
     ResetInputState();
-    GameState = kStateMainMenu;
-    InMainMenu = 1;
+    Shell.GameState = kStateMainMenu;
+    MenuCommands.InMainMenu = 1;
   }
   // One call with the timer `lead` ticks ahead of (or behind) the game.
   static std::uint64_t PassesWithLead(std::int64_t lead) {
     PlayState.LogicTick = 1000;
     PlayState.TargetTick = static_cast<std::uint64_t>(1000 + lead);
-    const std::uint64_t before = StepCounter;
+    const std::uint64_t before = Shell.Clocks.StepCounter;
     UpdateFrame();
-    return StepCounter - before;
+    return Shell.Clocks.StepCounter - before;
   }
 };
 
@@ -55,7 +55,7 @@ TEST_F(FrameDriverTest, CatchUpPasses) {
 }
 
 TEST_F(FrameDriverTest, AFrozenPassNeverTwiceInARow) {
-  InMainMenu = 0;  // the main menu's living background advances on every pass
+  MenuCommands.InMainMenu = 0;  // the main menu's living background advances on every pass
   PassesWithLead(-10);
   EXPECT_EQ(PlayState.ShellFlags.TickScale, 1.0f);
   EXPECT_EQ(PlayState.LogicTick, 1001u);
@@ -75,7 +75,7 @@ TEST_F(FrameDriverTest, UnderAMenuTheTickStandsUnlessTheStatisticsShow) {
   PlayState.MenuOverlay = 1;
   EXPECT_EQ(PassesWithLead(50), 1u);  // no catch-up under a menu
   EXPECT_EQ(PlayState.LogicTick, 1000u);
-  EXPECT_EQ(StepCounter, 1u);
+  EXPECT_EQ(Shell.Clocks.StepCounter, 1u);
   PlayState.ShellFlags.StatsShowing = 1;
   PassesWithLead(0);
   EXPECT_EQ(PlayState.LogicTick, 1001u);
@@ -115,15 +115,15 @@ TEST_F(FrameDriverTest, ControlMapping) {
       {kStateMainMenu, 1, 2, 1, 2}, {kStateOverlay, 0, 2, 0, 2},
   };
   for (const auto& r : rows) {
-    GameState = r.state;
+    Shell.GameState = r.state;
     PlayState.RawLeftButton = r.left;
-    RawRightButton = r.right;
+    Input.RawRightButton = r.right;
     MapControls();
-    EXPECT_EQ(FireHeld, r.fire) << r.state;
-    EXPECT_EQ(ReloadHeld, r.reload) << r.state;
+    EXPECT_EQ(Shell.FireHeld, r.fire) << r.state;
+    EXPECT_EQ(Shell.ReloadHeld, r.reload) << r.state;
   }
   PlayState.RawLeftButton = 1;
-  RawRightButton = 0;
+  Input.RawRightButton = 0;
   // Swapped bindings: fire on the right button, reload on the left one.
   EXPECT_EQ(ControlState(2, true), 0u);
   EXPECT_EQ(ControlState(1, false), 1u);
@@ -147,12 +147,12 @@ TEST_F(FrameDriverTest, DriftWraps) {
 TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileTheStartWaits) {
   ResetLoadingScreen();
   ResetGameEvents();
-  GameState = kStateLoading;
+  Shell.GameState = kStateLoading;
   Shell.UpdateGuard = 1;  // the load runs inside the outer call
   UpdateFrame();
   EXPECT_EQ(Loading.tickCounter, 1);
   EXPECT_EQ(Shell.UpdateGuard, 0);
-  EXPECT_EQ(StepCounter, 0u) << "no pass while loading";
+  EXPECT_EQ(Shell.Clocks.StepCounter, 0u) << "no pass while loading";
   // A network game waiting for its start: the local events go out once.
   WorldOptions.SinglePlayer = 0;
   PlayState.WaitingForPeers = 1;
@@ -194,10 +194,10 @@ TEST_F(FrameDriverTest, SnowFallsOnlyInsideTheWindowsOfItsPeriod) {
 TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
   ResetFramePacer();
   WorldOptions.SinglePlayer = 0;
-  StepCounter = 10;
+  Shell.Clocks.StepCounter = 10;
   SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 0) << "only after the 10th pass";
-  StepCounter = 11;
+  Shell.Clocks.StepCounter = 11;
   SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 1);
   // A display change forgets it, so the next round tick sets it again.
@@ -212,11 +212,11 @@ TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
 }
 
 TEST_F(FrameDriverTest, ADisplaySwitchWaitsForTheLoad) {
-  DisplayResetPending = 1;
-  LevelLoading = 1;
-  GameState = kStateLoading;
+  Shell.DisplayResetPending = 1;
+  Shell.LevelLoading = 1;
+  Shell.GameState = kStateLoading;
   UpdateFrame();
-  EXPECT_EQ(DisplayResetPending, 1);
+  EXPECT_EQ(Shell.DisplayResetPending, 1);
 }
 
 }  // namespace

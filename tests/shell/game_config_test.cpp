@@ -39,8 +39,8 @@ TEST_F(GameConfigTest, TheDemoFileSetsItsValues) {
   EXPECT_EQ(GameTuning.FrankFullPower, 100);
   EXPECT_EQ(GameTuning.KillThreshold, 10);
   EXPECT_EQ(GameTuning.KillPeriod, 300);
-  EXPECT_EQ(ChCombo.load(), 60);
-  EXPECT_EQ(ScoreGoalFactor, 100000);
+  EXPECT_EQ(GameTuning.ChCombo.load(), 60);
+  EXPECT_EQ(GameTuning.ScoreGoalFactor, 100000);
   EXPECT_EQ(LevelSeconds[3], 180);
   EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
 }
@@ -94,7 +94,7 @@ TEST_F(GameConfigTest, DifficultyPicksStartTimeAndLevelPoints) {
     WorldOptions.Difficulty = r.difficulty;
     Read("STARTTIME = 100 200 300\nLEVELPOINTS = 1000 2000 3000\nEOF\n");
     EXPECT_EQ(LevelSeconds[3], r.seconds);
-    EXPECT_EQ(ScoreGoalFactor, r.points);
+    EXPECT_EQ(GameTuning.ScoreGoalFactor, r.points);
   }
 }
 
@@ -102,7 +102,7 @@ TEST_F(GameConfigTest, DefaultsWhenAKeywordIsAbsent) {
   Read("DEBUG = 1 2\nEOF\n");
   const Tuning fresh;
   EXPECT_EQ(GameTuning.FrankFullPower, 100);
-  EXPECT_EQ(ChCombo.load(), 60);
+  EXPECT_EQ(GameTuning.ChCombo.load(), 60);
   for (int w = 0; w < kTunedWeapons; ++w) {
     for (int l = 0; l < kUpgradeLevels; ++l) {
       EXPECT_EQ(GameTuning.ClipUpgradeTable[w][l], fresh.ClipUpgradeTable[w][l]);
@@ -131,7 +131,7 @@ TEST_F(GameConfigTest, DivisorsAreBounded) {
       "FLAMER_GUN_UPGR = -40 0 5\nLEVELPOINTS = -1 -2 -3\nSTARTTIME = -9 -9 -9\nEOF\n");
   EXPECT_EQ(GameTuning.FrankFullPower, 1);
   EXPECT_EQ(GameTuning.KillThreshold, 1);
-  EXPECT_EQ(ChCombo.load(), 1);
+  EXPECT_EQ(GameTuning.ChCombo.load(), 1);
   EXPECT_EQ(GameTuning.SplashUpgradeTable[0][0], 1);
   EXPECT_EQ(GameTuning.SplashUpgradeTable[0][1], 1);
   EXPECT_EQ(GameTuning.SplashUpgradeTable[0][2], 6);
@@ -142,14 +142,14 @@ TEST_F(GameConfigTest, DivisorsAreBounded) {
   // The flamer's range divides nothing.
   EXPECT_EQ(GameTuning.SplashUpgradeTable[5][0], 40);
   EXPECT_EQ(GameTuning.SplashUpgradeTable[5][2], -5);
-  EXPECT_EQ(ScoreGoalFactor, -2);
+  EXPECT_EQ(GameTuning.ScoreGoalFactor, -2);
   EXPECT_EQ(LevelSeconds[3], -9);
 }
 
 TEST_F(GameConfigTest, HugeValuesDoNotOverflow) {
   Read("CHCOMBO = 1 2147483647\nEOF\n");
   EXPECT_EQ(GameTuning.KillPeriod, INT32_MAX);
-  EXPECT_EQ(ChCombo.load(), INT32_MAX);
+  EXPECT_EQ(GameTuning.ChCombo.load(), INT32_MAX);
 }
 
 TEST_F(GameConfigTest, ALongWordIsCutNotOverrun) {

@@ -194,7 +194,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   Points.Score = 0;
   RunExtraCommand(0, 3);
   EXPECT_EQ(Points.Score, 150);
-  EXPECT_EQ(Hud.scores[0], 150);
+  EXPECT_EQ(HudPanelModule.Hud.scores[0], 150);
   int shown = 0;
   for (const TextItem& t : Info.popups)
     if ((t.flags & text_item::kActive) && std::strstr(t.sourceText, "150")) ++shown;
@@ -254,13 +254,13 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   StatusAwaited[kHostSlot] = 1;
   StatusMisses[kHostSlot] = 3;
   NetClock = 50;
-  StatusCheckDue = 1;
+  Shell.StatusCheckDue = 1;
   prep.begin_start_wait();
   EXPECT_EQ(ReadyPending, 1);
   EXPECT_EQ(StatusAwaited[kHostSlot], 0);
   EXPECT_EQ(StatusMisses[kHostSlot], 0);
   EXPECT_EQ(NetClock, 0);
-  EXPECT_EQ(StatusCheckDue, 0);
+  EXPECT_EQ(Shell.StatusCheckDue, 0);
   PlayState.IsNetClient = 0;
 
   const struct {
@@ -278,11 +278,11 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
     ResetEventTransport();
     ResetGameEvents();
     PlayState.IsNetHost = 1;
-    PeerActive[0] = 1;
+    PeerPresent[0] = 1;
     StatusAwaited[0] = 1;
     StatusMisses[0] = kStatusMissLimit;  // this check counts the fifth miss
     PlayerPaused[0] = 1;
-    StatusCheckDue = r.due;
+    Shell.StatusCheckDue = r.due;
     if (r.inRound) {
       CheckDueStatusReplies(1);
       SendDueStatusRequests();
@@ -290,10 +290,10 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
       prep.check_status_replies(0);
       prep.send_status_requests();
     }
-    EXPECT_EQ(PeerActive[0], r.active) << r.what;
+    EXPECT_EQ(PeerPresent[0], r.active) << r.what;
     EXPECT_EQ(StatusAwaited[0], r.awaitedAfter) << r.what;
     EXPECT_EQ(PlayerPaused[0], r.paused) << r.what;
-    EXPECT_EQ(StatusCheckDue, 0) << r.what;
+    EXPECT_EQ(Shell.StatusCheckDue, 0) << r.what;
   }
   PlayState.IsNetHost = 0;
   PlayerPaused[0] = 0;
@@ -309,7 +309,7 @@ TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
   PlayState.WaitingForPeers = 1;
   EXPECT_EQ(PlayState.WaitingForPeers, 1);
   PlayState.IsNetHost = 1;
-  PeerActive[0] = 1;
+  PeerPresent[0] = 1;
   PlayState.AllPeersReady = 1;
   StartPending = 1;
   SendEvents(1);

@@ -36,37 +36,37 @@ class HudPanelTest : public PanelTest {
 TEST_F(HudPanelTest, AScoreDuringAPulseShowsAtTheUpdateAfterIt) {
   Init(1);
   SetHudScore(60, 60, 0);  // 60 points in the window: the text pulses
-  EXPECT_EQ(Hud.shownScores[0], 60);
+  EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 60);
   UpdateHudPanel(0);
-  ASSERT_NE(Hud.scoreTexts[0].fontStep, 0);
+  ASSERT_NE(HudPanelModule.Hud.scoreTexts[0].fontStep, 0);
   SetHudScore(70, 10, 0);
-  EXPECT_EQ(Hud.shownScores[0], 60);
+  EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 60);
   int updates = 0;
-  while (Hud.scoreTexts[0].fontStep != 0 && updates < 200) {
-    EXPECT_EQ(Hud.shownScores[0], 60);
+  while (HudPanelModule.Hud.scoreTexts[0].fontStep != 0 && updates < 200) {
+    EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 60);
     UpdateHudPanel(0);
     ++updates;
   }
   ASSERT_LT(updates, 200) << "the pulse never ended";
   UpdateHudPanel(0);
-  EXPECT_EQ(Hud.shownScores[0], 70);
-  EXPECT_STREQ(Hud.scoreTexts[0].sourceText + 2, "70");
+  EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 70);
+  EXPECT_STREQ(HudPanelModule.Hud.scoreTexts[0].sourceText + 2, "70");
 }
 
 TEST_F(HudPanelTest, TheMeterRisesOneStepAWindowAndStopsAtNine) {
   Init(1);
   for (int i = 1; i <= 15; ++i) {
     SetHudScore(10 * i, 10, 0);
-    EXPECT_EQ(Hud.MeterLevel, std::min(i, 9));
+    EXPECT_EQ(HudPanelModule.Hud.MeterLevel, std::min(i, 9));
   }
-  EXPECT_EQ(Hud.meterPointsGained, 60);  // at 9 the points no longer step it
-  EXPECT_EQ(Hud.meterImage.sprite, gSprites[kHudMeterSprite + 9].data());
+  EXPECT_EQ(HudPanelModule.Hud.meterPointsGained, 60);  // at 9 the points no longer step it
+  EXPECT_EQ(HudPanelModule.Hud.meterImage.sprite, gSprites[kHudMeterSprite + 9].data());
   // The run-down: one step every sixth update, then cleared.
   TriggerHudFlash();
   for (int i = 0; i < 6 * 9; ++i) UpdateHudPanel(0);
-  EXPECT_EQ(Hud.MeterLevel, 0);
-  EXPECT_EQ(Hud.draining, 0);
-  EXPECT_EQ(Hud.meterImage.sprite, gSprites[kHudMeterSprite].data());
+  EXPECT_EQ(HudPanelModule.Hud.MeterLevel, 0);
+  EXPECT_EQ(HudPanelModule.Hud.draining, 0);
+  EXPECT_EQ(HudPanelModule.Hud.meterImage.sprite, gSprites[kHudMeterSprite].data());
 }
 
 TEST_F(HudPanelTest, TheClockAlarmsAtTenSecondsAndPulsesOnHalfMinutes) {
@@ -78,8 +78,8 @@ TEST_F(HudPanelTest, TheClockAlarmsAtTenSecondsAndPulsesOnHalfMinutes) {
   for (const auto& c : cases) {
     Init(1);
     SetHudTime("0:00", c.seconds);
-    const TextItem& t = Hud.clockTextItem;
-    EXPECT_EQ(Hud.clockBlink == 12, c.alarm) << c.seconds;
+    const TextItem& t = HudPanelModule.Hud.clockTextItem;
+    EXPECT_EQ(HudPanelModule.Hud.clockBlink == 12, c.alarm) << c.seconds;
     EXPECT_EQ((t.flags & 0x140000) == 0x140000, c.alarm) << c.seconds;
     EXPECT_EQ((t.flags & 0x83000) == 0x83000, c.pulse) << c.seconds;
     EXPECT_EQ((t.cycleFlags & 0x80) != 0, c.pulse) << c.seconds;
@@ -89,9 +89,9 @@ TEST_F(HudPanelTest, TheClockAlarmsAtTenSecondsAndPulsesOnHalfMinutes) {
   SetHudTime("0:05", 5);
   UpdateHudPanel(0);
   UpdateHudPanel(0);
-  EXPECT_EQ(Hud.clockImage.sprite, gSprites[kHudClockSprite + 12 + 1].data());
+  EXPECT_EQ(HudPanelModule.Hud.clockImage.sprite, gSprites[kHudClockSprite + 12 + 1].data());
   UpdateHudPanel(0);
-  EXPECT_EQ(Hud.clockImage.sprite, gSprites[kHudClockSprite + 1].data());
+  EXPECT_EQ(HudPanelModule.Hud.clockImage.sprite, gSprites[kHudClockSprite + 1].data());
 }
 
 TEST_F(HudPanelTest, OneRowLaysOutAndDrawsNothingOfTheOthers) {
@@ -100,10 +100,10 @@ TEST_F(HudPanelTest, OneRowLaysOutAndDrawsNothingOfTheOthers) {
   for (int i = 0; i < 30; ++i) UpdateHudPanel(0);
   DrawHudPanel();
   for (int r = 1; r < kHudRows; ++r) {
-    EXPECT_EQ(Hud.scoreTexts[r].flags, 0u) << r;
-    EXPECT_EQ(Hud.nameTexts[r].flags, 0u) << r;
+    EXPECT_EQ(HudPanelModule.Hud.scoreTexts[r].flags, 0u) << r;
+    EXPECT_EQ(HudPanelModule.Hud.nameTexts[r].flags, 0u) << r;
   }
-  EXPECT_EQ(Hud.nameTexts[0].flags, 0u);
+  EXPECT_EQ(HudPanelModule.Hud.nameTexts[0].flags, 0u);
   EXPECT_GT(LitIn(kW - 200, 0, kW, 30), 0);    // row 0's score
   EXPECT_EQ(LitIn(kW - 200, 40, kW, 220), 0);  // where rows 1..3 would stand
   EXPECT_TRUE(Drew(kHudClockSprite));
@@ -114,10 +114,10 @@ TEST_F(HudPanelTest, OneRowLaysOutAndDrawsNothingOfTheOthers) {
 TEST_F(HudPanelTest, ModeTwoDrawsNothingButStillCounts) {
   Init(2);
   SetHudMode(2);
-  const int before = Hud.scoreWindowCounter;
+  const int before = HudPanelModule.Hud.scoreWindowCounter;
   UpdateHudPanel(0);
   UpdateHudPanel(0);
-  EXPECT_EQ(Hud.scoreWindowCounter, before + 2);
+  EXPECT_EQ(HudPanelModule.Hud.scoreWindowCounter, before + 2);
   DrawHudPanel();
   EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
   EXPECT_TRUE(gDraws.empty());
@@ -130,24 +130,24 @@ TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   SpawnScorePopup(100, 100, 50, 0);
   ASSERT_TRUE(Info.popups[0].flags & text_item::kActive);
   FinishRoundHud(true);
-  EXPECT_EQ(Hud.mode, 3);
+  EXPECT_EQ(HudPanelModule.Hud.mode, 3);
   EXPECT_FALSE(Info.popups[0].flags & text_item::kActive);
   EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 1);
   EXPECT_EQ(PlayState.ResultHudShown, 1);
   EXPECT_EQ(Combos.WaveCleared, 1);
   Combos.WaveCleared = 0;
   RelayoutHud(false);
-  EXPECT_EQ(Hud.mode, 2);
+  EXPECT_EQ(HudPanelModule.Hud.mode, 2);
 }
 
 TEST_F(HudPanelTest, PeerNamesAreCutAtTheirField) {
   Init(4);
   const std::string longName(200, 'N');
   SetHudPlayerName(2, longName.c_str());
-  EXPECT_EQ(std::string(Hud.names[2]), std::string(kHudNameSize - 1, 'N'));
+  EXPECT_EQ(std::string(HudPanelModule.Hud.names[2]), std::string(kHudNameSize - 1, 'N'));
   SetHudPlayerName(7, "ignored");  // no such row
   SetHudPlayerState(1, 1);
-  EXPECT_EQ(Hud.rowStates[1] >> 8, 32);
+  EXPECT_EQ(HudPanelModule.Hud.rowStates[1] >> 8, 32);
 }
 
 // A network HUD in the middle of a round: four rows, a pulsing score, a full

@@ -119,8 +119,8 @@ TEST_F(DemoHudRows, EveryRowStandsWholeInsideTheViewAtItsRightEdge) {
     DrawHudPanel();
     for (int r = 1; r < c.rows; ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
-      const TextItem& name = Hud.nameTexts[r];
-      const TextItem& score = Hud.scoreTexts[r];
+      const TextItem& name = HudPanelModule.Hud.nameTexts[r];
+      const TextItem& score = HudPanelModule.Hud.scoreTexts[r];
       std::size_t len = 0;
       const std::uint8_t* pic = FindIdPicture(HudNameSlot(r), &len);
       ASSERT_TRUE(pic && len >= 2);
@@ -162,8 +162,8 @@ TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
   SetHudPlayerState(1, 2);
   SetHudPlayerName(1, "kim");  // a late score record names the row again
   UpdateHudPanel(0);
-  const TextItem& name = Hud.nameTexts[1];
-  const TextItem& score = Hud.scoreTexts[1];
+  const TextItem& name = HudPanelModule.Hud.nameTexts[1];
+  const TextItem& score = HudPanelModule.Hud.scoreTexts[1];
   EXPECT_GT(name.width, nameOnly) << "the row shows no notice";
   EXPECT_EQ(name.x + name.width, 640 - 11);
   EXPECT_GE(name.x, 0);
@@ -180,9 +180,10 @@ TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
   for (int i = 0; i < kHudLeftNoticeUpdates; ++i) UpdateHudPanel(0);
   std::fill(canvas_.begin(), canvas_.end(), 0);
   DrawHudPanel();
-  Columns(320, 40, kMaxW, Hud.nameTexts[2].y, &lit, &right);
+  Columns(320, 40, kMaxW, HudPanelModule.Hud.nameTexts[2].y, &lit, &right);
   EXPECT_EQ(lit, 0) << "the departed player's row is still drawn";
-  Columns(0, Hud.nameTexts[2].y, kMaxW, Hud.scoreTexts[2].y + Hud.scoreTexts[2].height, &lit, &right);
+  Columns(0, HudPanelModule.Hud.nameTexts[2].y, kMaxW,
+          HudPanelModule.Hud.scoreTexts[2].y + HudPanelModule.Hud.scoreTexts[2].height, &lit, &right);
   EXPECT_GT(lit, 0) << "the other player's row went too";
 }
 

@@ -37,11 +37,11 @@ std::uint8_t g_abortNext = 0;
 
 void RecordLoad(const char* stem) {
   g_loads.emplace_back(stem);
-  g_loadingSeen = LevelLoading;
-  g_stateSeen = GameState;
+  g_loadingSeen = Shell.LevelLoading;
+  g_stateSeen = Shell.GameState;
   if (g_abortNext) {
     PlayState.LoadAborted = 1;
-    GameState = kStateNotice;
+    Shell.GameState = kStateNotice;
   }
 }
 
@@ -83,8 +83,8 @@ class LevelFlowTest : public testio::IoTest {
   }
   // Runs the fade that a level action started, as UpdateFrame does once it is drawn.
   static void FinishFade() {
-    ASSERT_EQ(GameState, kStateFadeOut);
-    ASSERT_TRUE(RunLevelFadeAction(FadeAction));
+    ASSERT_EQ(Shell.GameState, kStateFadeOut);
+    ASSERT_TRUE(RunLevelFadeAction(Shell.FadeAction));
   }
 };
 
@@ -109,18 +109,18 @@ TEST_F(LevelFlowTest, AdvanceWalksTheCampaignAndReloadsTheLast) {
     FinishFade();
     EXPECT_EQ(g_loads.back(), stem);
     // The round waits behind the level's intro.
-    EXPECT_EQ(GameState, kStateRound);
+    EXPECT_EQ(Shell.GameState, kStateRound);
     EXPECT_EQ(PlayState.ShellFlags.RoundPaused, 1);
-    EXPECT_EQ(LevelLoading, 0);
+    EXPECT_EQ(Shell.LevelLoading, 0);
   }
   EXPECT_EQ(PlayState.CurrentLevel, 10);
-  EXPECT_EQ(CampaignDone, 1);
+  EXPECT_EQ(Campaign.CampaignDone, 1);
   EXPECT_EQ(BehaviourValues.FrankPower, 140);
   for (std::int32_t level : {11, 20, 21}) {
     PlayState.CurrentLevel = level;
     AdvanceLevel();
     EXPECT_EQ(PlayState.CurrentLevel, level);
-    EXPECT_EQ(FadeAction, kFadeLoadLevelThenIntro);
+    EXPECT_EQ(Shell.FadeAction, kFadeLoadLevelThenIntro);
   }
 }
 
@@ -135,9 +135,9 @@ TEST_F(LevelFlowTest, StemBuilders) {
   for (const auto& r : rows) {
     PlayState.CurrentLevel = r.level;
     BuildLevelStem();
-    EXPECT_STREQ(LevelStem, r.built);
+    EXPECT_STREQ(Campaign.LevelStem, r.built);
     LevelFileName(r.level);
-    EXPECT_STREQ(LevelStem, r.file) << r.level;
+    EXPECT_STREQ(Campaign.LevelStem, r.file) << r.level;
   }
 }
 
@@ -151,42 +151,42 @@ TEST_F(LevelFlowTest, MenuLevelLoadsOnlyWhenNotCurrent) {
   EXPECT_EQ(g_stateSeen, kStateLoading);
   EXPECT_EQ(PlayState.CurrentLevel, 12);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
-  EXPECT_EQ(InMainMenu, 1);
-  GameState = kStateRound;
+  EXPECT_EQ(MenuCommands.InMainMenu, 1);
+  Shell.GameState = kStateRound;
   Timer.SceneFadeInCountdown = 0;
   EnterMenuLevel();
   EXPECT_EQ(g_loads.size(), 1u);
-  EXPECT_EQ(GameState, kStateMainMenu);
+  EXPECT_EQ(Shell.GameState, kStateMainMenu);
   EXPECT_EQ(Timer.SceneFadeInCountdown.load(), kSceneFadeInFrames);
-  EXPECT_EQ(LevelActionRunning, 0);
+  EXPECT_EQ(Shell.LevelActionRunning, 0);
 }
 
 TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
-  ScoreGoalFactor = 1000000;
+  GameTuning.ScoreGoalFactor = 1000000;
   LevelSeconds[5] = 600;
   PlayState.MenuOverlay = 1;
   Points.Score = 4321;  // the last game's
   PlayState.GameMode = 0;
   NewGame();
   EXPECT_EQ(Points.Score, 0);
-  EXPECT_EQ(FadeAction, kFadeReloadLevelAndPlay);
+  EXPECT_EQ(Shell.FadeAction, kFadeReloadLevelAndPlay);
   FinishFade();
   ASSERT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(g_loads[0], "LEVEL05");
   EXPECT_EQ(PlayState.CurrentLevel, 5);
-  EXPECT_EQ(GameState, kStateRound);
-  EXPECT_EQ(LevelLoading, 0);
-  EXPECT_EQ(RoundEndPending, 1);
-  EXPECT_EQ(ReloadRequest, 1);
+  EXPECT_EQ(Shell.GameState, kStateRound);
+  EXPECT_EQ(Shell.LevelLoading, 0);
+  EXPECT_EQ(Campaign.RoundEndPending, 1);
+  EXPECT_EQ(Campaign.ReloadRequest, 1);
   EXPECT_EQ(PlayState.CurrentWeapon, 1);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
   EXPECT_EQ(BehaviourValues.EggDamageOn, 1);
-  EXPECT_EQ(Hud.mode, 1);  // mode 0 counts the targets left
+  EXPECT_EQ(HudPanelModule.Hud.mode, 1);  // mode 0 counts the targets left
   // The load ran behind the loading screen, with its tune asked for.
   EXPECT_EQ(Loading.cellCount, 33);
   EXPECT_TRUE(GameMusic.MusicWanted5 == "LOADING.MUZ" || GameMusic.MusicWanted6 == "LOADING.MUZ");
   // A network game before must not leave its goal or round length behind.
-  EXPECT_EQ(ScoreGoalFactor, 100000);
+  EXPECT_EQ(GameTuning.ScoreGoalFactor, 100000);
   EXPECT_EQ(LevelSeconds[5], TimerShared{}.LevelSeconds[5]);
 }
 
@@ -195,9 +195,9 @@ TEST_F(LevelFlowTest, AbortedLoadKeepsTheNotice) {
   LevelFileName(5);
   LevelAction(3);
   FinishFade();
-  EXPECT_EQ(GameState, kStateNotice);
-  EXPECT_EQ(LevelLoading, 1);
-  EXPECT_EQ(RoundEndPending, 0);
+  EXPECT_EQ(Shell.GameState, kStateNotice);
+  EXPECT_EQ(Shell.LevelLoading, 1);
+  EXPECT_EQ(Campaign.RoundEndPending, 0);
 }
 
 TEST_F(LevelFlowTest, NetworkChoices) {
@@ -221,16 +221,16 @@ TEST_F(LevelFlowTest, NetworkChoices) {
     EXPECT_EQ(NewCustomGame(r.level, r.time), r.ok) << r.level << " " << r.time;
     if (!r.ok) {
       EXPECT_EQ(PlayState.CurrentLevel, 12);
-      EXPECT_NE(GameState, kStateFadeOut);
+      EXPECT_NE(Shell.GameState, kStateFadeOut);
       continue;
     }
     EXPECT_EQ(PlayState.CurrentLevel, r.current);
-    EXPECT_STREQ(LevelStem, r.stem);
+    EXPECT_STREQ(Campaign.LevelStem, r.stem);
     EXPECT_EQ(LevelSeconds[r.current], r.seconds);
     EXPECT_EQ(PlayState.RoundSeconds.load(), r.seconds);
     EXPECT_STREQ(Campaign.RoundTimeText, r.text);
-    EXPECT_EQ(ScoreGoalFactor, 1000000);
-    EXPECT_EQ(FadeAction, kFadeReloadLevelAndPlay);
+    EXPECT_EQ(GameTuning.ScoreGoalFactor, 1000000);
+    EXPECT_EQ(Shell.FadeAction, kFadeReloadLevelAndPlay);
   }
 }
 
@@ -275,17 +275,17 @@ TEST_F(LevelFlowTest, LoadingPercentStaysAtMost100) {
   Campaign.ShowLoadPercent = 1;
   PlayState.CurrentLevel = 12;  // 50 items expected
   for (int i = 0; i < 80; ++i) LoadingProgressStep("x");
-  EXPECT_EQ(LoadPercent, 100);
-  EXPECT_EQ(ItemsLoaded, 80);
+  EXPECT_EQ(Campaign.LoadPercent, 100);
+  EXPECT_EQ(Campaign.ItemsLoaded, 80);
   PrepareLevelSwitch();
-  EXPECT_EQ(ItemsLoaded, 0);
+  EXPECT_EQ(Campaign.ItemsLoaded, 0);
   Campaign.ShowLoadPercent = 0;  // the start-up load counts against the first total
   for (int i = 0; i < 46; ++i) LoadingProgressStep("x");
-  EXPECT_EQ(LoadPercent, 50);
+  EXPECT_EQ(Campaign.LoadPercent, 50);
   PlayState.CurrentLevel = -1;
   Campaign.ShowLoadPercent = 1;
   LoadingProgressStep("x");
-  EXPECT_LE(LoadPercent, 100);
+  EXPECT_LE(Campaign.LoadPercent, 100);
 }
 
 TEST_F(LevelFlowTest, ChComboNeverZero) {
@@ -296,19 +296,19 @@ TEST_F(LevelFlowTest, ChComboNeverZero) {
     GameTuning.KillPeriod = r.period;
     GameTuning.KillThreshold = r.threshold;
     ResetUpgrades();
-    EXPECT_EQ(ChCombo.load(), r.chcombo) << r.period << "/" << r.threshold;
+    EXPECT_EQ(GameTuning.ChCombo.load(), r.chcombo) << r.period << "/" << r.threshold;
   }
 }
 
 TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
-  AttractPending = 1;
-  MenuOpen = 1;
+  MenuCommands.AttractPending = 1;
+  MenuCommands.MenuOpen = 1;
   ASSERT_TRUE(RunLevelFadeAction(kFadeStartAttractLevel));
   ASSERT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(g_loads[0], "level05");
-  EXPECT_EQ(AttractPending, 0);
-  EXPECT_EQ(MenuOpen, 0);
-  EXPECT_EQ(GameState, kStateRound);
+  EXPECT_EQ(MenuCommands.AttractPending, 0);
+  EXPECT_EQ(MenuCommands.MenuOpen, 0);
+  EXPECT_EQ(Shell.GameState, kStateRound);
   EXPECT_EQ(PlayState.ShellFlags.RoundPaused, 1);
   // The level's own tune follows the loading tune.
   EXPECT_TRUE(GameMusic.MusicWanted5 == LevelLoad.LevelMusicName || GameMusic.MusicWanted6 == LevelLoad.LevelMusicName);
@@ -318,15 +318,15 @@ TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
 
 TEST_F(LevelFlowTest, ReturnToMainMenuOpensTheMenuOverTheMenuLevel) {
   PlayState.CurrentLevel = 8;
-  StepCounter = 100;
+  Shell.Clocks.StepCounter = 100;
   ASSERT_TRUE(RunLevelFadeAction(kFadeReturnToMainMenu));
   EXPECT_EQ(g_loads.back(), "level12");
-  EXPECT_EQ(GameState, kStateMainMenu);
+  EXPECT_EQ(Shell.GameState, kStateMainMenu);
   EXPECT_EQ(PlayState.MenuOverlay, 1);
-  EXPECT_EQ(MenuOpen, 1);
-  EXPECT_EQ(InMainMenu, 1);
-  EXPECT_EQ(IdleDeadline, StepCounter + kIdleSteps);  // the menu level's clocks start again
-  EXPECT_EQ(MenuInput, 8);
+  EXPECT_EQ(MenuCommands.MenuOpen, 1);
+  EXPECT_EQ(MenuCommands.InMainMenu, 1);
+  EXPECT_EQ(MenuCommands.IdleDeadline, Shell.Clocks.StepCounter + kIdleSteps);  // the menu level's clocks start again
+  EXPECT_EQ(MenuCommands.MenuInput, 8);
 }
 
 // A round prepared without start-up (the benchmarks, the tools) rebuilds its

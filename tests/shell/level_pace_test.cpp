@@ -28,7 +28,7 @@ class LevelPace : public demo_game::MainLoopTest {
   // mode and a counted run of the loop presents each of its ticks.
   static void ExpectNormalPace(const char* load) {
     SCOPED_TRACE(load);
-    EXPECT_EQ(LevelLoading, 0);
+    EXPECT_EQ(Shell.LevelLoading, 0);
     EXPECT_EQ(RoundPrep.LoadingAnimationDone, 1) << "the closing animation was cut short";
     EXPECT_FALSE(Loading.caption.flags & text_item::kActive);
     EXPECT_EQ(FramePacer.FixedRateMode, 0u);
@@ -50,15 +50,17 @@ class LevelPace : public demo_game::MainLoopTest {
 TEST_F(LevelPace, EveryLoadOfTheLevelFlowEndsInTheTimerModeAtOnePresentATick) {
   try {
     // The logo is over: the driver hands over to the main menu's level.
-    GameState = kStateLogo;
-    LogoDone = 1;
+    Shell.GameState = kStateLogo;
+    Shell.LogoDone = 1;
     ASSERT_TRUE(RunUntil(
-        [] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !LevelLoading; }, 60));
+        [] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !Shell.LevelLoading; },
+        60));
     ExpectNormalPace("menu level");
 
     const std::uint64_t beforeGame = PlayState.ShellFlags.UpdateCallCount;
     NewGame();
-    ASSERT_TRUE(RunUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5 && !LevelLoading; }, 60));
+    ASSERT_TRUE(RunUntil(
+        [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5 && !Shell.LevelLoading; }, 60));
     // The fade, the load and the loading screen's closing took ticks of their own.
     EXPECT_GT(PlayState.ShellFlags.UpdateCallCount - beforeGame, 100u);
     ExpectNormalPace("new game of level 5");
@@ -66,8 +68,8 @@ TEST_F(LevelPace, EveryLoadOfTheLevelFlowEndsInTheTimerModeAtOnePresentATick) {
     AdvanceLevel();
     ASSERT_TRUE(RunUntil(
         [] {
-          return PlayState.CurrentLevel == 7 && !LevelLoading && GameState != kStateLoading &&
-                 GameState != kStateFadeOut;
+          return PlayState.CurrentLevel == 7 && !Shell.LevelLoading && Shell.GameState != kStateLoading &&
+                 Shell.GameState != kStateFadeOut;
         },
         60));
     ExpectNormalPace("next level");

@@ -37,7 +37,7 @@ class MainLoopTest : public DemoGameTest {
     FramePacer.TickCallback = UpdateFrame;
     DisplayManager.FrameCallback = RenderFrame;
     DisplayManager.AppActiveHook = IsAppActive;
-    AppActive = 1;
+    Input.AppActive = 1;
   }
   void TearDown() override {
     FramePacer.TickCallback = nullptr;

@@ -33,7 +33,7 @@ class GameMenuFile : public testio::IoTest {
     ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
-    CloseMenuFile(Menu);
+    CloseMenuFile(MenuModule.Menu);
     ResetMenuSystem();
     testio::IoTest::TearDown();
   }
@@ -49,17 +49,19 @@ TEST_F(GameMenuFile, EveryCaptionIsPlainTextAndValuesStandApart) {
     pending.pop_back();
     if (std::find(seen.begin(), seen.end(), page) != seen.end()) continue;
     seen.push_back(page);
-    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), page.c_str()), 0);
-    menus::Settle(Menu);
-    ASSERT_GT(Menu.itemCount, 0) << page;
-    for (int i = 0; i < Menu.itemCount; ++i) {
-      const MenuItemRecord& r = Menu.items[i];
-      const TextItem& caption = Menu.captions[i];
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page.c_str()), 0);
+    menus::Settle(MenuModule.Menu);
+    ASSERT_GT(MenuModule.Menu.itemCount, 0) << page;
+    for (int i = 0; i < MenuModule.Menu.itemCount; ++i) {
+      const MenuItemRecord& r = MenuModule.Menu.items[i];
+      const TextItem& caption = MenuModule.Menu.captions[i];
       EXPECT_EQ(std::strchr(caption.sourceText, '%'), nullptr) << page << " item " << i << ": " << caption.sourceText;
       if ((r.flags & menu_flag::kTwoColumns) && (r.flags & menu_flag::kValueShown)) {
         // A binding's text waits for the settings pushed before the page opens.
-        if (!(r.flags & menu_flag::kKeyBinding)) { EXPECT_STRNE(Menu.valueTexts[i], "") << page << " item " << i; }
-        EXPECT_GT(Menu.values[i].x, caption.x + caption.width) << page << " item " << i;
+        if (!(r.flags & menu_flag::kKeyBinding)) {
+          EXPECT_STRNE(MenuModule.Menu.valueTexts[i], "") << page << " item " << i;
+        }
+        EXPECT_GT(MenuModule.Menu.values[i].x, caption.x + caption.width) << page << " item " << i;
       }
       if ((r.flags & menu_flag::kActivatable) && r.link[0] && !std::strchr(r.link, '|')) pending.emplace_back(r.link);
     }
@@ -79,11 +81,11 @@ TEST_F(GameMenuFile, EverySubPageHasABackItemThatLeavesIt) {
     pending.pop_back();
     if (std::find(seen.begin(), seen.end(), page.name) != seen.end()) continue;
     seen.push_back(page.name);
-    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), page.name.c_str()), 0);
-    menus::Settle(Menu);
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page.name.c_str()), 0);
+    menus::Settle(MenuModule.Menu);
     int backs = 0;
-    for (int i = 0; i < Menu.itemCount; ++i) {
-      const MenuItemRecord& r = Menu.items[i];
+    for (int i = 0; i < MenuModule.Menu.itemCount; ++i) {
+      const MenuItemRecord& r = MenuModule.Menu.items[i];
       backs += (r.flags & menu_flag::kBack) != 0;
       if ((r.flags & menu_flag::kActivatable) && !(r.flags & menu_flag::kBack) && r.link[0] &&
           !std::strchr(r.link, '|'))
@@ -97,13 +99,13 @@ TEST_F(GameMenuFile, EverySubPageHasABackItemThatLeavesIt) {
   // Escape on the keyboard page, reached from the options, goes back up.
   for (const char* root : {"Menu_00", "iMenu_00"}) {
     SCOPED_TRACE(root);
-    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), root), 0);
-    menus::Settle(Menu);
-    menus::Choose(Menu, {1, std::string(root) == "Menu_00" ? 7 : 4});
-    EXPECT_STREQ(Menu.pageName, std::string(root) == "Menu_00" ? "Menu_82" : "iMenu_52");
-    UpdateMenu(Menu, menu_input::kBackItem);
-    menus::Settle(Menu);
-    EXPECT_STREQ(Menu.pageName, std::string(root) == "Menu_00" ? "Menu_02" : "iMenu_02");
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), root), 0);
+    menus::Settle(MenuModule.Menu);
+    menus::Choose(MenuModule.Menu, {1, std::string(root) == "Menu_00" ? 7 : 4});
+    EXPECT_STREQ(MenuModule.Menu.pageName, std::string(root) == "Menu_00" ? "Menu_82" : "iMenu_52");
+    UpdateMenu(MenuModule.Menu, menu_input::kBackItem);
+    menus::Settle(MenuModule.Menu);
+    EXPECT_STREQ(MenuModule.Menu.pageName, std::string(root) == "Menu_00" ? "Menu_02" : "iMenu_02");
   }
 }
 

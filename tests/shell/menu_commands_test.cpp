@@ -50,13 +50,13 @@ class DispatchTest : public testio::IoTest {
     SetMenuCommandLinks(l);
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);
-    Settle(Menu);
-    MenuOpen = 1;
-    InMainMenu = 1;
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);
+    Settle(MenuModule.Menu);
+    MenuCommands.MenuOpen = 1;
+    MenuCommands.InMainMenu = 1;
   }
   void TearDown() override {
-    CloseMenuFile(Menu);
+    CloseMenuFile(MenuModule.Menu);
     ResetMenuSystem();
     ResetMenuCommands();
     ResetInput();
@@ -74,7 +74,7 @@ class DispatchTest : public testio::IoTest {
     for (int i = 0; i < n; ++i) {
       DispatchMenuCommand();
       ++fake.step;
-      if (Menu.state == 0 && MenuAtRest(Menu)) break;
+      if (MenuModule.Menu.state == 0 && MenuAtRest(MenuModule.Menu)) break;
     }
   }
   widgets::FontSetFixture fonts_;
@@ -84,39 +84,39 @@ TEST_F(DispatchTest, KeyPrecedence) {
   Press({0xD0, 0xC8});  // down and up: up wins, and item 0 stays
   DispatchMenuCommand();
   ReleaseAll();
-  EXPECT_EQ(Menu.currentItem, 0);
+  EXPECT_EQ(MenuModule.Menu.currentItem, 0);
   Press({0xD0, 0x01});  // escape overrides down: no back item on the root, nothing moves
   DispatchMenuCommand();
   ReleaseAll();
-  EXPECT_EQ(Menu.currentItem, 0);
+  EXPECT_EQ(MenuModule.Menu.currentItem, 0);
   Press({0xD0});
   DispatchMenuCommand();
   ReleaseAll();
-  EXPECT_EQ(Menu.currentItem, 1);
+  EXPECT_EQ(MenuModule.Menu.currentItem, 1);
   Press({0x1C});  // options
   DispatchMenuCommand();
   ReleaseAll();
   Run();
   Run();
-  ASSERT_STREQ(Menu.pageName, "Menu_02");
-  EXPECT_EQ(Menu.valuePage, 3);
+  ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_02");
+  EXPECT_EQ(MenuModule.Menu.valuePage, 3);
   Press({0xCB, 0xCD});  // left and right on difficulty: right steps up
   DispatchMenuCommand();
   ReleaseAll();
-  EXPECT_EQ(GetItemValue(Menu, 3, 0), 2u);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 0), 2u);
 }
 
 TEST_F(DispatchTest, QuitStoresTheWindowedFlagAndFades) {
   for (bool full : {false, true}) {
     fake.fullScreen = full;
     fake.fades.clear();
-    InMainMenu = 1;
-    MenuEvent = 0x10000005;
+    MenuCommands.InMainMenu = 1;
+    MenuCommands.MenuEvent = 0x10000005;
     DispatchMenuCommand();
-    EXPECT_EQ(SettingsStore.inWindow, full ? 0u : 1u);
+    EXPECT_EQ(Settings.SettingsStore.inWindow, full ? 0u : 1u);
     ASSERT_EQ(fake.fades.size(), 1u);
     EXPECT_EQ(fake.fades[0], 8);
-    EXPECT_EQ(InMainMenu, 0);
+    EXPECT_EQ(MenuCommands.InMainMenu, 0);
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(DispatchTest, ApplySwitchesOnlyWhenTheChoiceDiffers) {
   for (const auto& c : cases) {
     fake.width = c.width;
     fake.to800 = fake.to640 = 0;
-    SetItemValue(Menu, 3, 1, c.choice, 0);
+    SetItemValue(MenuModule.Menu, 3, 1, c.choice, 0);
     ActOnMenuEvent(0x10000029);
     EXPECT_EQ(fake.to800, c.to800);
     EXPECT_EQ(fake.to640, c.to640);
@@ -138,9 +138,9 @@ TEST_F(DispatchTest, ApplySwitchesOnlyWhenTheChoiceDiffers) {
 
 TEST_F(DispatchTest, IdleTimerFiresOnlyOnTheRootAndAttractRoundsAlternate) {
   fake.step = 100;
-  IdleDeadline = 100;
+  MenuCommands.IdleDeadline = 100;
   DispatchMenuCommand();
-  EXPECT_EQ(AttractPending, 1);
+  EXPECT_EQ(MenuCommands.AttractPending, 1);
   fake.step = 100 + kAttractDelay + 1;
   DispatchMenuCommand();
   ASSERT_EQ(fake.fades.size(), 1u);
@@ -149,9 +149,9 @@ TEST_F(DispatchTest, IdleTimerFiresOnlyOnTheRootAndAttractRoundsAlternate) {
   fake.gameState = 9;  // the fade runs: nothing more
   DispatchMenuCommand();
   EXPECT_EQ(fake.fades.size(), 1u);
-  AttractPending = 0;  // the attract level started
+  MenuCommands.AttractPending = 0;  // the attract level started
   fake.gameState = 0;
-  IdleDeadline = fake.step;
+  MenuCommands.IdleDeadline = fake.step;
   DispatchMenuCommand();
   fake.step += kAttractDelay + 1;
   DispatchMenuCommand();
@@ -159,31 +159,31 @@ TEST_F(DispatchTest, IdleTimerFiresOnlyOnTheRootAndAttractRoundsAlternate) {
 
   // On a sub-page the deadline passes without effect.
   ResetMenuCommands();
-  MenuOpen = 1;
-  AttractPending = 0;
-  MenuEvent = 0x11;
-  IdleDeadline = fake.step;
+  MenuCommands.MenuOpen = 1;
+  MenuCommands.AttractPending = 0;
+  MenuCommands.MenuEvent = 0x11;
+  MenuCommands.IdleDeadline = fake.step;
   DispatchMenuCommand();
-  EXPECT_EQ(AttractPending, 0);
+  EXPECT_EQ(MenuCommands.AttractPending, 0);
 }
 
 TEST_F(DispatchTest, NothingHappensWhileTheMenuTakesNoInput) {
   Press({0xD0});
-  HighScoreBoardOpen = 1;
+  MenuCommands.HighScoreBoardOpen = 1;
   DispatchMenuCommand();
-  EXPECT_EQ(Menu.currentItem, 0);
-  HighScoreBoardOpen = 0;
+  EXPECT_EQ(MenuModule.Menu.currentItem, 0);
+  MenuCommands.HighScoreBoardOpen = 0;
   Timer.SceneFadeInCountdown = 5;
   DispatchMenuCommand();
-  EXPECT_EQ(Menu.currentItem, 0);
+  EXPECT_EQ(MenuModule.Menu.currentItem, 0);
   ReleaseAll();
 }
 
 TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
-  SetItemValue(Menu, 3, 3, 99, 0);
+  SetItemValue(MenuModule.Menu, 3, 3, 99, 0);
   ActOnMenuEvent(36);
   EXPECT_EQ(WorldOptions.GameOptions.musicVolume, 127);
-  EXPECT_EQ(GetItemValue(Menu, 5, 0), 99u);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 5, 0), 99u);
 }
 
 // Entering the options pages prints nothing: the terminal stays quiet unless
@@ -191,10 +191,10 @@ TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
 TEST_F(DispatchTest, TheValuePagesAreEnteredQuietly) {
   testing::internal::CaptureStderr();
   for (std::uint32_t event : {0x1000782Au, 0x10000027u, 0x10000028u, 0x10000827u}) ActOnMenuEvent(event);
-  InMainMenu = 0;
+  MenuCommands.InMainMenu = 0;
   for (std::uint32_t event : {0x1000752Au, 0x10000025u, 0x10000527u}) ActOnMenuEvent(event);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(Menu.valuePage, 2);
+  EXPECT_EQ(MenuModule.Menu.valuePage, 2);
 }
 
 }  // namespace

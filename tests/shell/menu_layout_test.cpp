@@ -48,7 +48,7 @@ class KeyPages : public testio::IoTest {
     WorldOptions.GameOptions = DefaultGameOptions(1);
   }
   void TearDown() override {
-    CloseMenuFile(Menu);
+    CloseMenuFile(MenuModule.Menu);
     ResetMenuSystem();
     FreeGdiText();
     ResetLocalisedText();
@@ -67,19 +67,19 @@ TEST_F(KeyPages, EveryValueRestsOnItsCaptionsLineInsideItsColumn) {
   for (const Page page : {Page{"Menu_82", 1}, Page{"Menu_782", 2}, Page{"iMenu_52", 1}, Page{"iMenu_752", 2}}) {
     SCOPED_TRACE(page.name);
     // As the dispatcher does: the page's values first, then the page read again.
-    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", set_, page.name), 0);
-    menus::Settle(Menu);
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", set_, page.name), 0);
+    menus::Settle(MenuModule.Menu);
     PushSettingsToMenuPage(page.valuePage);
-    SetMenuValuesPage(Menu, page.valuePage);
-    UpdateMenu(Menu, menu_input::kRebuild);
-    menus::Settle(Menu);
+    SetMenuValuesPage(MenuModule.Menu, page.valuePage);
+    UpdateMenu(MenuModule.Menu, menu_input::kRebuild);
+    menus::Settle(MenuModule.Menu);
     int values = 0;
-    for (int i = 0; i < Menu.itemCount; ++i) {
-      const MenuItemRecord& r = Menu.items[i];
+    for (int i = 0; i < MenuModule.Menu.itemCount; ++i) {
+      const MenuItemRecord& r = MenuModule.Menu.items[i];
       if (!(r.flags & menu_flag::kKeyBinding)) continue;
       ++values;
-      const TextItem& c = Menu.captions[i];
-      const TextItem& v = Menu.values[i];
+      const TextItem& c = MenuModule.Menu.captions[i];
+      const TextItem& v = MenuModule.Menu.values[i];
       SCOPED_TRACE(r.caption);
       EXPECT_EQ(v.x + v.width, 320 + 290) << "the value ends at the right column's edge";
       EXPECT_GT(v.x, c.x + c.width) << "the value stands right of its caption";

@@ -28,12 +28,12 @@ class MenuLinks : public ScreenTest {
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
-    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_00"), 0);
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_00"), 0);
     InstallMenuLinks();
-    MenuOpen = 1;
+    MenuCommands.MenuOpen = 1;
   }
   void TearDown() override {
-    CloseMenuFile(Menu);
+    CloseMenuFile(MenuModule.Menu);
     ResetMenuSystem();
     SetMenuCommandLinks(MenuCommandLinks{});
     ResetGameSound();
@@ -63,19 +63,19 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
       {"silence keeps the channel playing", 0, 1, 33, 0, 100, kStateRound, -1, 1, 0, 1},
   };
   for (const auto& r : rows) {
-    InMainMenu = r.inMain;
+    MenuCommands.InMainMenu = r.inMain;
     WorldOptions.SinglePlayer = r.single;
-    GameState = kStateRound;
-    FadeAction = -1;
+    Shell.GameState = kStateRound;
+    Shell.FadeAction = -1;
     GameMusic.AlarmPlaying = 1;
     Screens.NetCloseRunning = 0;
     GameMusic.CurrentMusicChannel = 5;
     GameMusic.MusicLevel5 = r.levelBefore;
-    SetItemValue(Menu, 3, 3, r.value, 0);
-    SetItemValue(Menu, 5, 0, r.value, 0);
+    SetItemValue(MenuModule.Menu, 3, 3, r.value, 0);
+    SetItemValue(MenuModule.Menu, 5, 0, r.value, 0);
     ActOnMenuEvent(r.event);
-    EXPECT_EQ(GameState, r.state) << r.what;
-    EXPECT_EQ(FadeAction, r.fadeAction) << r.what;
+    EXPECT_EQ(Shell.GameState, r.state) << r.what;
+    EXPECT_EQ(Shell.FadeAction, r.fadeAction) << r.what;
     EXPECT_EQ(GameMusic.AlarmPlaying, r.alarm) << r.what;
     EXPECT_EQ(Screens.NetCloseRunning, r.netClose) << r.what;
     EXPECT_EQ(GameMusic.MusicLevel5, r.levelAfter) << r.what;
@@ -83,32 +83,32 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
 }
 
 TEST_F(MenuLinks, ApplyAtTheOtherWidthSwitchesTheDisplay) {
-  InMainMenu = 1;
-  SetItemValue(Menu, 3, 1, 1, 0);
+  MenuCommands.InMainMenu = 1;
+  SetItemValue(MenuModule.Menu, 3, 1, 1, 0);
   ActOnMenuEvent(0x10000029);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
   EXPECT_EQ(DisplayManager.DisplayWidth, 800);
-  EXPECT_STREQ(Menu.pageName, "Menu_00");
-  SetItemValue(Menu, 3, 1, 0, 0);
+  EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
+  SetItemValue(MenuModule.Menu, 3, 1, 0, 0);
   ActOnMenuEvent(0x10000029);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
   EXPECT_EQ(DisplayManager.DisplayHeight, 480);
 }
 
 TEST_F(MenuLinks, TheDetailSetsTheShadowsAndTheCreditsHoldTheIdleTimer) {
-  InMainMenu = 1;
+  MenuCommands.InMainMenu = 1;
   for (std::int32_t detail : {0, 2, 1}) {
     WorldOptions.GameOptions.detail = detail;
     DispatchMenuCommand();
     EXPECT_EQ(SpriteObjectSettings.ShadowsEnabled, detail != 0 ? 1 : 0) << detail;
   }
-  StepCounter = 500;
-  IdleDeadline = 7;
+  Shell.Clocks.StepCounter = 500;
+  MenuCommands.IdleDeadline = 7;
   DispatchMenuCommand();
-  EXPECT_EQ(IdleDeadline, 7u);
+  EXPECT_EQ(MenuCommands.IdleDeadline, 7u);
   Overlay.CreditsShown = 1;
   DispatchMenuCommand();
-  EXPECT_EQ(IdleDeadline, 500 + kIdleSteps);
+  EXPECT_EQ(MenuCommands.IdleDeadline, 500 + kIdleSteps);
 }
 
 }  // namespace

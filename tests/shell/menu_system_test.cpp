@@ -31,14 +31,14 @@ class MenuTest : public testio::IoTest {
     ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
-    CloseMenuFile(Menu);
+    CloseMenuFile(MenuModule.Menu);
     ResetMenuSystem();
     ResetInput();
     testio::IoTest::TearDown();
   }
   void Open(const char* page) {
-    ASSERT_EQ(OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), page), 0);
-    Settle(Menu);
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page), 0);
+    Settle(MenuModule.Menu);
   }
   widgets::FontSetFixture fonts_;
 };
@@ -65,128 +65,128 @@ TEST_F(MenuTest, WalkingTheTreeReachesEveryCommand) {
   for (const auto& c : cases) {
     ResetMenuSystem();
     Open(c.root);
-    EXPECT_EQ(Choose(Menu, c.items), c.code) << c.root << " " << std::hex << c.code;
+    EXPECT_EQ(Choose(MenuModule.Menu, c.items), c.code) << c.root << " " << std::hex << c.code;
   }
 }
 
 TEST_F(MenuTest, LinkAnnouncesOnceThenOpensThePage) {
   Open("Menu_00");
-  UpdateMenu(Menu, kActivate);
-  const auto codes = Settle(Menu);
+  UpdateMenu(MenuModule.Menu, kActivate);
+  const auto codes = Settle(MenuModule.Menu);
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(codes[0], 0x10000001u);
-  EXPECT_STREQ(Menu.pageName, "Menu_01");
-  EXPECT_EQ(Menu.depth, 1);
-  EXPECT_EQ(UpdateMenu(Menu, 0), 0x11u);
+  EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_01");
+  EXPECT_EQ(MenuModule.Menu.depth, 1);
+  EXPECT_EQ(UpdateMenu(MenuModule.Menu, 0), 0x11u);
 }
 
 TEST_F(MenuTest, BackWithALinkGoesTwoPagesAndSelectsTheFirstItem) {
   Open("Menu_00");
-  Choose(Menu, {1, 7, 6, 9});
-  EXPECT_STREQ(Menu.pageName, "Menu_02");
-  EXPECT_EQ(Menu.depth, 1);
-  EXPECT_EQ(Menu.currentItem, 0);
-  EXPECT_EQ(UpdateMenu(Menu, 0), 0x21u);
-  Choose(Menu, {8});
-  EXPECT_STREQ(Menu.pageName, "Menu_00");
-  EXPECT_EQ(Menu.currentItem, 0);
+  Choose(MenuModule.Menu, {1, 7, 6, 9});
+  EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_02");
+  EXPECT_EQ(MenuModule.Menu.depth, 1);
+  EXPECT_EQ(MenuModule.Menu.currentItem, 0);
+  EXPECT_EQ(UpdateMenu(MenuModule.Menu, 0), 0x21u);
+  Choose(MenuModule.Menu, {8});
+  EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
+  EXPECT_EQ(MenuModule.Menu.currentItem, 0);
 }
 
 TEST_F(MenuTest, UpAndDownSkipDisabledItemsAndStopAtTheEnds) {
   Open("Dis_00");
-  EXPECT_EQ(Menu.currentItem, 2);  // a 0x1 first item starts on the first enabled one
+  EXPECT_EQ(MenuModule.Menu.currentItem, 2);  // a 0x1 first item starts on the first enabled one
   int calls = 0;
   static int* counter;
   counter = &calls;
-  SetMenuCallback(Menu, [](std::int32_t) { ++*counter; });
-  UpdateMenu(Menu, kDown);
-  EXPECT_EQ(Menu.currentItem, 3);
+  SetMenuCallback(MenuModule.Menu, [](std::int32_t) { ++*counter; });
+  UpdateMenu(MenuModule.Menu, kDown);
+  EXPECT_EQ(MenuModule.Menu.currentItem, 3);
   EXPECT_EQ(calls, 1);
-  UpdateMenu(Menu, kDown);  // onto the disabled last item, without a callback or highlight
-  EXPECT_EQ(Menu.currentItem, 4);
+  UpdateMenu(MenuModule.Menu, kDown);  // onto the disabled last item, without a callback or highlight
+  EXPECT_EQ(MenuModule.Menu.currentItem, 4);
   EXPECT_EQ(calls, 1);
-  EXPECT_FALSE(Menu.captions[4].flags & 0x8011C000);
-  Select(Menu, 2);
-  UpdateMenu(Menu, kUp);  // stops on item 1, not highlighted
-  EXPECT_EQ(Menu.currentItem, 1);
-  EXPECT_FALSE(Menu.captions[1].flags & 0x8011C000);
+  EXPECT_FALSE(MenuModule.Menu.captions[4].flags & 0x8011C000);
+  Select(MenuModule.Menu, 2);
+  UpdateMenu(MenuModule.Menu, kUp);  // stops on item 1, not highlighted
+  EXPECT_EQ(MenuModule.Menu.currentItem, 1);
+  EXPECT_FALSE(MenuModule.Menu.captions[1].flags & 0x8011C000);
 }
 
 TEST_F(MenuTest, NumericItemsStopAtTheirBoundsAndShowTheSuffix) {
-  SetItemValue(Menu, 3, 3, 100, 0);
-  SetItemValue(Menu, 3, 4, 0, 0);
-  Menu.valuePage = 3;
+  SetItemValue(MenuModule.Menu, 3, 3, 100, 0);
+  SetItemValue(MenuModule.Menu, 3, 4, 0, 0);
+  MenuModule.Menu.valuePage = 3;
   Open("Menu_00");
-  Menu.valuePage = 3;
-  Choose(Menu, {1});
-  ASSERT_STREQ(Menu.pageName, "Menu_02");
-  EXPECT_EQ(Menu.pageValues[3][3].limit, 100u);
-  EXPECT_STREQ(Menu.valueTexts[3], "100%");
-  EXPECT_STREQ(Menu.values[3].sourceText + 2, "100%");
-  Select(Menu, 3);
-  UpdateMenu(Menu, kStepUp);
-  EXPECT_EQ(GetItemValue(Menu, 3, 3), 100u);
-  UpdateMenu(Menu, kStepDown);
-  EXPECT_EQ(GetItemValue(Menu, 3, 3), 99u);
-  EXPECT_STREQ(Menu.values[3].sourceText + 2, "99%");
-  Select(Menu, 4);
-  UpdateMenu(Menu, kStepDown);
-  EXPECT_EQ(GetItemValue(Menu, 3, 4), 0u);
-  Select(Menu, 0);
-  UpdateMenu(Menu, kStepUp);
-  UpdateMenu(Menu, kStepUp);
-  UpdateMenu(Menu, kStepUp);
-  EXPECT_EQ(GetItemValue(Menu, 3, 0), 2u);  // three options: 0..2
+  MenuModule.Menu.valuePage = 3;
+  Choose(MenuModule.Menu, {1});
+  ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_02");
+  EXPECT_EQ(MenuModule.Menu.pageValues[3][3].limit, 100u);
+  EXPECT_STREQ(MenuModule.Menu.valueTexts[3], "100%");
+  EXPECT_STREQ(MenuModule.Menu.values[3].sourceText + 2, "100%");
+  Select(MenuModule.Menu, 3);
+  UpdateMenu(MenuModule.Menu, kStepUp);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 3), 100u);
+  UpdateMenu(MenuModule.Menu, kStepDown);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 3), 99u);
+  EXPECT_STREQ(MenuModule.Menu.values[3].sourceText + 2, "99%");
+  Select(MenuModule.Menu, 4);
+  UpdateMenu(MenuModule.Menu, kStepDown);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 4), 0u);
+  Select(MenuModule.Menu, 0);
+  UpdateMenu(MenuModule.Menu, kStepUp);
+  UpdateMenu(MenuModule.Menu, kStepUp);
+  UpdateMenu(MenuModule.Menu, kStepUp);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 0), 2u);  // three options: 0..2
 }
 
 class KeyCaptureTest : public MenuTest {
  protected:
   void OpenKeyboard() {
-    SetItemValue(Menu, 1, 0, KeyWordFromScan(0xC8), 0);  // up
-    SetItemValue(Menu, 1, 1, KeyWordFromScan(0xD0), 0);  // down
+    SetItemValue(MenuModule.Menu, 1, 0, KeyWordFromScan(0xC8), 0);  // up
+    SetItemValue(MenuModule.Menu, 1, 1, KeyWordFromScan(0xD0), 0);  // down
     Open("Menu_00");
-    Choose(Menu, {1, 7});
-    SetMenuValuesPage(Menu, 1);
-    UpdateMenu(Menu, kRebuild);
-    Settle(Menu);
-    ASSERT_STREQ(Menu.pageName, "Menu_82");
+    Choose(MenuModule.Menu, {1, 7});
+    SetMenuValuesPage(MenuModule.Menu, 1);
+    UpdateMenu(MenuModule.Menu, kRebuild);
+    Settle(MenuModule.Menu);
+    ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_82");
   }
   // Starts a capture on item i and arms it.
   void Arm(int i) {
-    Select(Menu, i);
-    UpdateMenu(Menu, kCapture);
-    EXPECT_TRUE(Menu.state & kCapture);
-    UpdateMenu(Menu, 0);
-    EXPECT_EQ(Menu.pageValues[1][i].limit, 0u);
+    Select(MenuModule.Menu, i);
+    UpdateMenu(MenuModule.Menu, kCapture);
+    EXPECT_TRUE(MenuModule.Menu.state & kCapture);
+    UpdateMenu(MenuModule.Menu, 0);
+    EXPECT_EQ(MenuModule.Menu.pageValues[1][i].limit, 0u);
   }
 };
 
 TEST_F(KeyCaptureTest, EscapeRestoresTheBindingsText) {
   OpenKeyboard();
   char before[text_item::kTextSize];
-  std::strcpy(before, Menu.values[0].sourceText);
+  std::strcpy(before, MenuModule.Menu.values[0].sourceText);
   Arm(0);
-  EXPECT_STREQ(Menu.values[0].sourceText + 2, "...");
-  LastKeyMessage = kEscapeKeyWord;
-  UpdateMenu(Menu, 0);
-  EXPECT_EQ(Menu.state, 0u);
-  EXPECT_EQ(GetItemValue(Menu, 1, 0), KeyWordFromScan(0xC8));
-  EXPECT_STREQ(Menu.values[0].sourceText, before);
-  EXPECT_EQ(Menu.pageValues[1][0].limit, kMenuKeyLimit);
+  EXPECT_STREQ(MenuModule.Menu.values[0].sourceText + 2, "...");
+  MenuModule.LastKeyMessage = kEscapeKeyWord;
+  UpdateMenu(MenuModule.Menu, 0);
+  EXPECT_EQ(MenuModule.Menu.state, 0u);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 0), KeyWordFromScan(0xC8));
+  EXPECT_STREQ(MenuModule.Menu.values[0].sourceText, before);
+  EXPECT_EQ(MenuModule.Menu.pageValues[1][0].limit, kMenuKeyLimit);
 }
 
 TEST_F(KeyCaptureTest, AKeyBoundElsewhereIsRefusedAndANewOneTaken) {
   OpenKeyboard();
   Arm(0);
-  LastKeyMessage = KeyWordFromScan(0xD0);  // down's key
-  UpdateMenu(Menu, 0);
-  EXPECT_TRUE(Menu.state & kCapture);
-  EXPECT_EQ(GetItemValue(Menu, 1, 0), KeyWordFromScan(0xC8));
-  LastKeyMessage = KeyWordFromScan(0x1E);  // A
-  UpdateMenu(Menu, 0);
-  EXPECT_EQ(Menu.state, 0u);
-  EXPECT_EQ(GetItemValue(Menu, 1, 0), 0x001E1E01u);
-  EXPECT_STREQ(Menu.values[0].sourceText + 2,
+  MenuModule.LastKeyMessage = KeyWordFromScan(0xD0);  // down's key
+  UpdateMenu(MenuModule.Menu, 0);
+  EXPECT_TRUE(MenuModule.Menu.state & kCapture);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 0), KeyWordFromScan(0xC8));
+  MenuModule.LastKeyMessage = KeyWordFromScan(0x1E);  // A
+  UpdateMenu(MenuModule.Menu, 0);
+  EXPECT_EQ(MenuModule.Menu.state, 0u);
+  EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 0), 0x001E1E01u);
+  EXPECT_STREQ(MenuModule.Menu.values[0].sourceText + 2,
                "\xFE"
                "110");
 }
@@ -194,66 +194,66 @@ TEST_F(KeyCaptureTest, AKeyBoundElsewhereIsRefusedAndANewOneTaken) {
 TEST_F(KeyCaptureTest, ArrowsOnABindingOnlyStartACapture) {
   OpenKeyboard();
   for (std::uint16_t step : {kStepUp, kStepDown}) {
-    Select(Menu, 1);
-    UpdateMenu(Menu, step);
-    EXPECT_TRUE(Menu.state & kCapture);
-    EXPECT_EQ(GetItemValue(Menu, 1, 1), KeyWordFromScan(0xD0));
-    UpdateMenu(Menu, 0);
-    LastKeyMessage = kEscapeKeyWord;
-    UpdateMenu(Menu, 0);
-    EXPECT_EQ(Menu.state, 0u);
+    Select(MenuModule.Menu, 1);
+    UpdateMenu(MenuModule.Menu, step);
+    EXPECT_TRUE(MenuModule.Menu.state & kCapture);
+    EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 1), KeyWordFromScan(0xD0));
+    UpdateMenu(MenuModule.Menu, 0);
+    MenuModule.LastKeyMessage = kEscapeKeyWord;
+    UpdateMenu(MenuModule.Menu, 0);
+    EXPECT_EQ(MenuModule.Menu.state, 0u);
   }
 }
 
 TEST_F(MenuTest, AClickBesideEveryItemReturnsDepthAndItem) {
   Open("Menu_00");
-  Choose(Menu, {0});
+  Choose(MenuModule.Menu, {0});
   InputLayer.MouseX = 5;
   InputLayer.MouseY = 5;
-  Select(Menu, 1);
-  EXPECT_EQ(UpdateMenu(Menu, kActivate | kMouse), 1u * 16 + 1);
-  EXPECT_EQ(Menu.state, 0u);
-  EXPECT_STREQ(Menu.pageName, "Menu_01");
+  Select(MenuModule.Menu, 1);
+  EXPECT_EQ(UpdateMenu(MenuModule.Menu, kActivate | kMouse), 1u * 16 + 1);
+  EXPECT_EQ(MenuModule.Menu.state, 0u);
+  EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_01");
 }
 
 TEST_F(MenuTest, AClickOnAnItemSelectsAndActivatesIt) {
   Open("Menu_00");
-  const TextItem& quit = Menu.captions[4];
+  const TextItem& quit = MenuModule.Menu.captions[4];
   InputLayer.MouseX = quit.x + quit.width / 2;
   InputLayer.MouseY = quit.y + quit.height / 2;
-  UpdateMenu(Menu, 0);
-  EXPECT_EQ(Menu.currentItem, 4);
-  UpdateMenu(Menu, kActivate | kMouse);
-  const auto codes = Settle(Menu);
+  UpdateMenu(MenuModule.Menu, 0);
+  EXPECT_EQ(MenuModule.Menu.currentItem, 4);
+  UpdateMenu(MenuModule.Menu, kActivate | kMouse);
+  const auto codes = Settle(MenuModule.Menu);
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(codes[0], 0x10000005u);
 }
 
 TEST_F(MenuTest, EscapeWithoutABackItemDoesNothing) {
   Open("Menu_00");
-  UpdateMenu(Menu, kBackItem);
-  EXPECT_TRUE(Settle(Menu).empty());
-  EXPECT_STREQ(Menu.pageName, "Menu_00");
-  EXPECT_EQ(Menu.itemCount, 5);
+  UpdateMenu(MenuModule.Menu, kBackItem);
+  EXPECT_TRUE(Settle(MenuModule.Menu).empty());
+  EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
+  EXPECT_EQ(MenuModule.Menu.itemCount, 5);
 }
 
 TEST_F(MenuTest, BadPagesStayInBounds) {
   Open("Cyc_00");
-  EXPECT_EQ(std::strlen(Menu.items[0].caption), kMenuTextSize - 1);
-  EXPECT_EQ(Menu.items[1].flags, 0x10Bu);  // the first value of a list only
+  EXPECT_EQ(std::strlen(MenuModule.Menu.items[0].caption), kMenuTextSize - 1);
+  EXPECT_EQ(MenuModule.Menu.items[1].flags, 0x10Bu);  // the first value of a list only
   std::int32_t count = 0;
-  GetOptionText(Menu, 1, 0, &count);
+  GetOptionText(MenuModule.Menu, 1, 0, &count);
   EXPECT_EQ(count, kMenuMaxOptions - 1);
-  for (int i = 0; i < 12; ++i) Choose(Menu, {0});
-  EXPECT_LE(Menu.depth, kMenuMaxDepth - 1);
-  EXPECT_EQ(Menu.path >> 28, 0u);
-  EXPECT_EQ(Menu.itemCount, 2);
+  for (int i = 0; i < 12; ++i) Choose(MenuModule.Menu, {0});
+  EXPECT_LE(MenuModule.Menu.depth, kMenuMaxDepth - 1);
+  EXPECT_EQ(MenuModule.Menu.path >> 28, 0u);
+  EXPECT_EQ(MenuModule.Menu.itemCount, 2);
 }
 
 TEST_F(MenuTest, UnknownPageIsEmpty) {
   Open("Nowhere");
-  EXPECT_EQ(Menu.itemCount, 0);
-  UpdateMenu(Menu, kDown | kUp | kActivate);
+  EXPECT_EQ(MenuModule.Menu.itemCount, 0);
+  UpdateMenu(MenuModule.Menu, kDown | kUp | kActivate);
 }
 
 // A menu file that yields no page at all is a content error naming the file; one
@@ -282,7 +282,7 @@ TEST_F(MenuTest, AMenuFileWithoutPagesIsAContentError) {
     ASSERT_GE(Paks.LanguagePak, 0);
     bool thrown = false;
     try {
-      OpenMenu(Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00");
+      OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00");
     } catch (const Thrown& t) {
       thrown = true;
       EXPECT_EQ(t.caption, "MENU.CFG") << c.what;

@@ -40,12 +40,12 @@ class OverlaysTest : public ScreenTest {
   }
   // One logic step as the tick driver runs it: the board logic, then the front end.
   static void Step() {
-    ++StepCounter;
+    ++Shell.Clocks.StepCounter;
     ++PlayState.ShellFlags.UpdateCallCount;
     ++PlayState.LogicTick;
     UpdateHighScoreView();
     if (!PlayState.MenuOverlay) UpdateFrontEndFrame();
-    if (GameState == kStateRound && PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing)
+    if (Shell.GameState == kStateRound && PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing)
       StepStatsPanel();
   }
   // Steps until `done`, with the messages' deadlines passing by themselves.
@@ -63,7 +63,7 @@ TEST_F(OverlaysTest, TheStatisticsCannotBeCutInTheirFirst100Ticks) {
   PlayState.CurrentLevel = 7;
   PlayState.LogicTick = 1000;
   OpenStatistics();
-  EXPECT_EQ(GameState, kStateOverlay);
+  EXPECT_EQ(Shell.GameState, kStateOverlay);
   EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 1);
   EXPECT_EQ(Overlay.OverlayScreen, kOverlayStats);
   PlayState.RawLeftButton = 1;
@@ -78,7 +78,7 @@ TEST_F(OverlaysTest, TheStatisticsCannotBeCutInTheirFirst100Ticks) {
   ASSERT_TRUE(StepUntil([] { return Overlay.StatsResult == kPanelHidden; }, 10));  // the panel has hidden
   UpdateStatisticsScreen();
   EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);
-  EXPECT_EQ(GameState, kStateRound);
+  EXPECT_EQ(Shell.GameState, kStateRound);
 }
 
 TEST_F(OverlaysTest, Level5sStatisticsLeadIntoTheBonusLevelAndBack) {
@@ -89,15 +89,15 @@ TEST_F(OverlaysTest, Level5sStatisticsLeadIntoTheBonusLevelAndBack) {
   UpdateStatisticsScreen();
   EXPECT_EQ(PlayState.CurrentLevel, 21);
   EXPECT_EQ(PlayState.GameMode, 1);
-  EXPECT_STREQ(LevelStem, "LEVEL21");
-  EXPECT_EQ(LevelLoading, 1);
-  LevelLoading = 0;
+  EXPECT_STREQ(Campaign.LevelStem, "LEVEL21");
+  EXPECT_EQ(Shell.LevelLoading, 1);
+  Shell.LevelLoading = 0;
   Points.Score = LowestHighScore();  // not above it: no record
   OpenStatistics();
   PlayState.LogicTick += kStatsTicks + 1;
   UpdateStatisticsScreen();
   EXPECT_EQ(PlayState.GameMode, 0);
-  EXPECT_EQ(HighScoreBoardOpen, 1);  // no record: straight to the board
+  EXPECT_EQ(MenuCommands.HighScoreBoardOpen, 1);  // no record: straight to the board
 }
 
 TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMenu) {
@@ -108,7 +108,7 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
   } rows[] = {{0, kStateMainMenu, kBoardExitMenu}, {1, kStateFadeOut, kBoardExitFade}};
   for (const auto& r : rows) {
     ResetOverlays();
-    GameState = kStateMainMenu;
+    Shell.GameState = kStateMainMenu;
     PlayState.ShellFlags.RoundPaused = r.roundPaused;
     OpenHighScoreOverlay(0);
     UpdateHighScoreView();  // shown, rows asked for
@@ -119,9 +119,9 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
     PlayState.RawLeftButton = 0;
     EXPECT_EQ(Overlay.BoardExit, r.exit);
     UpdateHighScoreView();
-    EXPECT_EQ(HighScoreBoardOpen, 0);
-    EXPECT_EQ(GameState, r.state) << int(r.roundPaused);
-    if (r.state == kStateFadeOut) { EXPECT_EQ(FadeAction, kFadeReturnToMainMenu); }
+    EXPECT_EQ(MenuCommands.HighScoreBoardOpen, 0);
+    EXPECT_EQ(Shell.GameState, r.state) << int(r.roundPaused);
+    if (r.state == kStateFadeOut) { EXPECT_EQ(Shell.FadeAction, kFadeReturnToMainMenu); }
   }
 }
 
@@ -131,21 +131,21 @@ TEST_F(OverlaysTest, LeftAloneTheDisplayReturnsToTheMenuAfterTwoBoards) {
   int boards = 0;
   std::uint8_t open = 0;
   const bool ended = StepUntil([&] {
-    if (HighScoreBoardOpen && !open) ++boards;
-    open = HighScoreBoardOpen;
-    return GameState == kStateFadeOut;
+    if (MenuCommands.HighScoreBoardOpen && !open) ++boards;
+    open = MenuCommands.HighScoreBoardOpen;
+    return Shell.GameState == kStateFadeOut;
   });
   ASSERT_TRUE(ended);
   EXPECT_EQ(boards, 2);
-  EXPECT_EQ(FadeAction, kFadeReturnToMainMenu);
+  EXPECT_EQ(Shell.FadeAction, kFadeReturnToMainMenu);
 }
 
 TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
   PlayState.GameMode = 1;
   PlayState.CurrentLevel = 7;
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   Points.Score = 99999999;
-  std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
+  std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
   PlayState.RoundSeconds = -1;
   UpdateRoundClock();
   UpdateRoundClock();
@@ -153,7 +153,7 @@ TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
   std::vector<std::uint32_t> screens{Overlay.OverlayScreen};
   StepUntil([&] {
     if (Overlay.OverlayScreen != screens.back()) screens.push_back(Overlay.OverlayScreen);
-    return HighScoreBoardOpen != 0;
+    return MenuCommands.HighScoreBoardOpen != 0;
   });
   EXPECT_EQ(screens, (std::vector<std::uint32_t>{kOverlayRoundOver, kOverlayInfo, kOverlayNameEntry, kOverlayBoard}));
   std::uint8_t table[kHighScoreTableBytes];
@@ -194,7 +194,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = 7;
     Points.Score = 99999999;
-    std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
+    std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
     OpenNameEntryOverlay();
     if (!r.refuse) {
       ASSERT_TRUE(DialogSlotOpen(kSlotNameEntry));
@@ -206,7 +206,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     }
     Step();
     EXPECT_EQ(Overlay.NameEntryShown, 0) << r.stored;
-    EXPECT_STREQ(HighScoreName, r.stored);
+    EXPECT_STREQ(Settings.HighScoreName, r.stored);
     std::uint8_t table[kHighScoreTableBytes];
     std::memcpy(table, LocalHighScoreTable(1), sizeof table);
     UnscrambleHighScoreTable(table);
@@ -230,7 +230,7 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = r.level;
     Points.Score = 99999999;
-    std::snprintf(HighScoreName, sizeof HighScoreName, "ACE");
+    std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
     OpenNameEntryOverlay();
     Step();
     FillBoardFromList2();
@@ -250,15 +250,15 @@ TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
   Points.Score = 700;
   PeerScores[0] = 900;
   std::memset(PeerNames[0], 'Z', sizeof PeerNames[0]);  // a peer's name without an end
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   PlayState.RoundSeconds = -1;
   UpdateRoundClock();
   UpdateRoundClock();
   ASSERT_TRUE(StepUntil([] { return Overlay.NetResultShown != 0; }));
   EXPECT_EQ(std::strlen(Overlay.WinnerName), kWinnerNameSize - 1);
   EXPECT_EQ(PlayState.BestNetScore, 900);
-  ASSERT_TRUE(StepUntil([] { return GameState == kStateFadeOut; }));
-  EXPECT_EQ(FadeAction, kFadeEnterMenuLevelWithMusic);
+  ASSERT_TRUE(StepUntil([] { return Shell.GameState == kStateFadeOut; }));
+  EXPECT_EQ(Shell.FadeAction, kFadeEnterMenuLevelWithMusic);
   EXPECT_EQ(Screens.NetCloseRunning, 1);
   DrawFrame();  // no session layer: the close is done at once
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
@@ -283,13 +283,13 @@ TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
     std::uint8_t overlay;
   } rows[] = {{kStateRound, 0}, {kStateMainMenu, 1}};
   for (const auto& r : rows) {
-    GameState = r.state;
+    Shell.GameState = r.state;
     PlayState.MenuOverlay = r.overlay;
     EnterBossScreen();
-    EXPECT_EQ(GameState, kStateBoss);
+    EXPECT_EQ(Shell.GameState, kStateBoss);
     EXPECT_EQ(PlayState.MenuOverlay, 1);
     LeaveBossScreen();
-    EXPECT_EQ(GameState, r.state);
+    EXPECT_EQ(Shell.GameState, r.state);
     EXPECT_EQ(PlayState.MenuOverlay, r.overlay);
   }
 }
@@ -307,7 +307,7 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     PlayState.LocalPlayerId = -1;
     PlayerPaused[0] = 0;
     PlayerPaused[3] = pausedBefore;
-    GameState = kStateRound;
+    Shell.GameState = kStateRound;
     PlayState.MenuOverlay = pausedBefore;
     EnterBossScreen();
     QueueBossPause(true);
@@ -324,7 +324,7 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     EXPECT_EQ(PlayerPaused[3], 1u);
     LeaveBossScreen();
     QueueBossPause(false);
-    EXPECT_EQ(GameState, kStateRound);
+    EXPECT_EQ(Shell.GameState, kStateRound);
     ASSERT_EQ(GameEvents.LocalEventQueue.count, pausedBefore ? 0 : 1);
     if (!pausedBefore) { EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 0); }
   }
@@ -338,20 +338,20 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   ResetEventTransport();
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetClient = 1;
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   ConnectionLost = 1;
   OpenRoundNotice();
   EXPECT_EQ(ConnectionLost, 0);
-  EXPECT_EQ(GameState, kStateNotice);
+  EXPECT_EQ(Shell.GameState, kStateNotice);
   SettingsReceived = ReadyPending = 1;
   StartPending = 0;
-  NetSetupCloseStep = 2;
+  NetSetup.NetSetupCloseStep = 2;
   LeaveNetworkRound();
-  EXPECT_EQ(GameState, kStateFadeOut);
+  EXPECT_EQ(Shell.GameState, kStateFadeOut);
   EXPECT_EQ(SettingsReceived, 0);
   EXPECT_EQ(ReadyPending, 0);
   EXPECT_EQ(StartPending, 1);
-  EXPECT_EQ(NetSetupCloseStep, 0);
+  EXPECT_EQ(NetSetup.NetSetupCloseStep, 0);
   // The session layer's close of a session never created ends on the third step.
   ScreenLinks links = GetScreenLinks();
   links.netCloseStep = CloseGameSessionStep;
@@ -378,7 +378,7 @@ TEST_F(OverlaysTest, EachJinglePlaysOncePerGameAndNotWhileALoadPasses) {
   PlayHighScoreFirstJingle();
   EXPECT_EQ(GameMusic.MusicDuck5.active + GameMusic.MusicDuck6.active, 0);
   ResetHighScoreJingles();
-  GameState = kStateLoadPassing;
+  Shell.GameState = kStateLoadPassing;
   PlayHighScoreEntryJingle();
   EXPECT_EQ(FrontEnd.EntryJinglePlayed, 1);
   EXPECT_EQ(GameMusic.MusicDuck5.active + GameMusic.MusicDuck6.active, 0);
@@ -427,22 +427,22 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
                              "[Menu_01]\nTitle = \"Other\"\nCaption_0 = \"Back\"\nFlag_0 = 400\n"}});
   Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   std::snprintf(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
-  InMainMenu = 1;
-  OpenMenu(Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_01");
+  MenuCommands.InMainMenu = 1;
+  OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_01");
   SetOwnedWeapons(1);
   SwitchTo800x600();
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
   EXPECT_EQ(DisplayManager.DisplayWidth, 800);
-  EXPECT_EQ(DisplayResetRunning, 0);
-  EXPECT_STREQ(Menu.pageName, "Menu_00");
-  EXPECT_EQ(Menu.screenWidth, 800);
-  EXPECT_EQ(Hud.screenWidth, 800);
+  EXPECT_EQ(Shell.DisplayResetRunning, 0);
+  EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
+  EXPECT_EQ(MenuModule.Menu.screenWidth, 800);
+  EXPECT_EQ(HudPanelModule.Hud.screenWidth, 800);
   EXPECT_EQ(Info.screenWidth, 800);
   EXPECT_EQ(DialogManager.width, 800);
   EXPECT_EQ(DialogManager.height, 600);
   EXPECT_EQ(GetOwnedWeapons(), kAllWeaponsMask);
   SwitchTo640x480();
-  EXPECT_EQ(Hud.screenWidth, 640);
+  EXPECT_EQ(HudPanelModule.Hud.screenWidth, 640);
   EXPECT_EQ(DialogManager.height, 480);
   EXPECT_EQ(DisplayManager.ViewOriginX, ViewOriginFor(640));
 }

@@ -44,7 +44,7 @@ TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
   const PlayHooks& h = GetPlayHooks();
   EXPECT_NE(GetWidgetSpriteDraw(), nullptr);
   h.set_hud_score(1234, 0, 0);
-  EXPECT_EQ(Hud.scores[0], 1234);
+  EXPECT_EQ(HudPanelModule.Hud.scores[0], 1234);
   h.spawn_score_popup(300, 200, 150, 0);
   EXPECT_TRUE(Info.popups[0].flags & text_item::kActive);
   h.set_owned_weapons(0b111);
@@ -55,9 +55,9 @@ TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
   EXPECT_EQ(Board.pendingClipSizes[2], 12);
   EXPECT_EQ(h.clip_size(2), 10);
   Hooks().triggerHudFlash();
-  EXPECT_EQ(Hud.draining, 1);
+  EXPECT_EQ(HudPanelModule.Hud.draining, 1);
   Hooks().finishRoundHud(0);
-  EXPECT_EQ(Hud.mode, 2);
+  EXPECT_EQ(HudPanelModule.Hud.mode, 2);
 }
 
 TEST_F(PanelLinksTest, TheOverlaysFillTheStatisticsAndTheScreensDrawThem) {

@@ -87,7 +87,7 @@ void WatchedFrame() {
   const std::vector<os::null::CapturedFrame> shown = os::null::TakePresentedFrames();
   if (g_watch.drawn && !shown.empty()) Compare(shown.back());
   RenderFrame();
-  g_watch.drawn = GameState == kStateNotice && Info.kind == 7;
+  g_watch.drawn = Shell.GameState == kStateNotice && Info.kind == 7;
   if (!g_watch.drawn) return;
   const TextItem& c = Info.itemC;
   g_watch.line = {c.x, c.y, c.x + c.width - 1, c.y + c.height - 1};
@@ -121,18 +121,19 @@ class RoundNotice : public demo_game::MainLoopTest {
 
 TEST_F(RoundNotice, AClientsRoundThatCannotStartShowsNextRoundOnceInItsPlace) {
   try {
-    GameState = kStateLogo;
-    LogoDone = 1;
+    Shell.GameState = kStateLogo;
+    Shell.LogoDone = 1;
     ASSERT_TRUE(RunUntil(
-        [] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !LevelLoading; }, 60));
+        [] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !Shell.LevelLoading; },
+        60));
     // A client of a session whose host never answers its status requests.
     WorldOptions.SinglePlayer = 0;
     PlayState.IsNetClient = 1;
     // The transport's links as the set-up installs them when a game is agreed.
     SetTransportHooks(GetNetSetupHooks().transport);
     ASSERT_TRUE(NewCustomGame(0, 0));
-    ASSERT_TRUE(RunUntil([] { return GameState == kStateNotice; }, 300)) << "the start wait never gave up";
-    ASSERT_TRUE(RunUntil([] { return GameState != kStateNotice; }, 60)) << "the notice never ended";
+    ASSERT_TRUE(RunUntil([] { return Shell.GameState == kStateNotice; }, 300)) << "the start wait never gave up";
+    ASSERT_TRUE(RunUntil([] { return Shell.GameState != kStateNotice; }, 60)) << "the notice never ended";
     ASSERT_GT(g_watch.frames.size(), 20u) << "the notice went before its line came down";
     int rested = 0, index = 0;
     for (const NoticeFrame& f : g_watch.frames) {

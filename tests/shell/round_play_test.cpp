@@ -53,7 +53,7 @@ bool LoadLevelFive() {
 
 // 400 round passes with a press every 20 and a reload between; whether a flyer was seen.
 bool PlayRound() {
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   PlayState.MenuOverlay = 0;
   ShotTestHooks tests{};
   tests.hitTestElements = HitFirstFlyer;
@@ -64,8 +64,8 @@ bool PlayRound() {
   for (int pass = 0; pass < 400; ++pass) {
     ++PlayState.LogicTick;
     PlayState.ShellFlags.TickAdvanced = 1;
-    FireHeld = pass % 20 == 0 ? 1 : 0;
-    ReloadHeld = pass % 20 == 10 ? 1 : 0;
+    Shell.FireHeld = pass % 20 == 0 ? 1 : 0;
+    Shell.ReloadHeld = pass % 20 == 10 ? 1 : 0;
     sawFlyer |= FirstFlyer() >= 0;
     RunRoundTick();
     FinishRoundCall();

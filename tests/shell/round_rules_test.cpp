@@ -72,7 +72,7 @@ class RoundRules : public demo_game::DemoGameTest {
     OpenDemoGame(RenderFrame, true);
     LoadHudSprites();
     // Past the start logo, whose hand-over would load the HUD's pictures again.
-    LogoDone = 1;
+    Shell.LogoDone = 1;
     Shell.LogoHandedOver = 1;
     InputLayer.MouseX = 320;
     InputLayer.MouseY = 240;
@@ -109,10 +109,11 @@ class RoundRules : public demo_game::DemoGameTest {
   static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery = 0) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
-      PlayState.RawLeftButton = RawRightButton = 0;
-      if (pressEvery > 0 && GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
-        RawRightButton = 2;
-      if (pressEvery > 0 && GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0 && AimAtFlyer())
+      PlayState.RawLeftButton = Input.RawRightButton = 0;
+      if (pressEvery > 0 && Shell.GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
+        Input.RawRightButton = 2;
+      if (pressEvery > 0 && Shell.GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0 &&
+          AimAtFlyer())
         PlayState.RawLeftButton = 1;
       Frame();
     }
@@ -127,7 +128,7 @@ class RoundRules : public demo_game::DemoGameTest {
     PlayState.CurrentLevel = level;
     LevelFileName(level);
     ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
-    ASSERT_EQ(GameState, kStateRound);
+    ASSERT_EQ(Shell.GameState, kStateRound);
   }
 
   // A press of the left button whose shot the hit test gives to element `slot`
@@ -161,10 +162,10 @@ class RoundRules : public demo_game::DemoGameTest {
   // An empty clip reloaded with the right button.
   static void ReloadIfEmpty() {
     for (int i = 0; i < 120 && GetRoundsLeft(0) < 1; ++i) {
-      RawRightButton = i % 20 < 2 ? 2 : 0;
+      Input.RawRightButton = i % 20 < 2 ? 2 : 0;
       Frame();
     }
-    RawRightButton = 0;
+    Input.RawRightButton = 0;
   }
   // Presses at element `slot` (the hit test gives it the shot) until `done`.
   static bool ShootUntil(std::int32_t slot, bool (*done)(), int maxFrames) {
@@ -195,9 +196,9 @@ void GiveUpTheStartWait(bool client) {
     PlayState.CurrentLevel = 5;
     BuildLevelStem();
     ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
-    EXPECT_EQ(GameState, kStateNotice);
+    EXPECT_EQ(Shell.GameState, kStateNotice);
     EXPECT_EQ(PlayState.LoadAborted, 1);
-    EXPECT_EQ(LevelLoading, 1) << "the next level load clears it";
+    EXPECT_EQ(Shell.LevelLoading, 1) << "the next level load clears it";
     EXPECT_EQ(PlayState.WaitingForPeers, 0);
     if (client) {
       EXPECT_EQ(SessionLost, 1);
@@ -224,7 +225,7 @@ class PacedRoundRules : public RoundRules {
     FramePacer.TickCallback = UpdateFrame;
     DisplayManager.FrameCallback = RenderFrame;
     DisplayManager.AppActiveHook = IsAppActive;
-    AppActive = 1;
+    Input.AppActive = 1;
   }
   void TearDown() override {
     FramePacer.TickCallback = nullptr;
@@ -485,28 +486,29 @@ TEST_F(RoundRules, TheHighestStageReachedRisesWithTheLevelsLoaded) {
 // shots and ends its round when its goal is met.
 TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
   PlayState.GameMode = 1;
-  GameState = kStateMainMenu;
+  Shell.GameState = kStateMainMenu;
   // Mode 1's table empty, so that the first game's score enters it.
   ResetSettingsState();
   for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
   ScrambleHighScoreTable(LocalHighScoreTable(1));
-  std::snprintf(HighScoreName, sizeof HighScoreName, "%s", "FIRST");
+  std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "FIRST");
   try {
     NewGame();
     LevelSeconds[5] = 8;
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400));
+    ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400));
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.RoundOver != 0; }, 1200, 7));
     EXPECT_GT(Points.Score, 0);
     EXPECT_EQ(PlayState.ResultHudShown, 1);
     ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60)) << "the high-score board";
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000));
+    ASSERT_TRUE(
+        PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000));
 
     NewGame();
     // The goal as a tuning file would give it: the first flyer shot down meets it.
-    ScoreGoalFactor = 5;
+    GameTuning.ScoreGoalFactor = 5;
     LevelSeconds[5] = 60;
-    ASSERT_TRUE(
-        PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5 && !LevelLoading; }, 400));
+    ASSERT_TRUE(PlayUntil(
+        [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5 && !Shell.LevelLoading; }, 400));
     EXPECT_EQ(PlayState.ResultHudShown, 0) << "the weapon board and the mascot are drawn";
     EXPECT_EQ(PlayState.ShellFlags.RoundOver, 0);
     EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);

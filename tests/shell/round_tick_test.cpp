@@ -135,15 +135,15 @@ TEST_F(RoundTickTest, MultiplierCapsAtThree) {
   std::uint64_t tick = 30;
   for (int i = 0; i < 5; ++i) {
     ClearHudFlash();
-    Hud.MeterLevel = 9;
+    HudPanelModule.Hud.MeterLevel = 9;
     StepMultiplier(tick);
     EXPECT_EQ(BehaviourValues.MultiplierActive, 1);
     EXPECT_EQ(Round.MultiplierEndTick, tick + kMultiplierTicks);
-    EXPECT_EQ(Hud.draining, 0);
+    EXPECT_EQ(HudPanelModule.Hud.draining, 0);
     tick += kMultiplierTicks + 1;
     StepMultiplier(tick);
     EXPECT_EQ(BehaviourValues.MultiplierActive, 0);
-    EXPECT_EQ(Hud.draining, 1);  // its end runs the full meter down
+    EXPECT_EQ(HudPanelModule.Hud.draining, 1);  // its end runs the full meter down
   }
   EXPECT_EQ(Points.ScoreMultiplier, kMultiplierCap);
 }

@@ -78,7 +78,7 @@ class ScreenTest : public testio::IoTest {
     DisplayManager.ViewOriginX = ViewOriginFor(w);
     DisplayManager.ViewOriginY = ViewOriginFor(h);
     ASSERT_EQ(CreateBackgroundSurface(), 0);
-    BackgroundSurfaceReady = 1;
+    Startup.BackgroundSurfaceReady = 1;
   }
   // The view of the draw target as it stands (locked for the copy).
   static std::vector<std::uint16_t> View() {

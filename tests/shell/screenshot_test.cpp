@@ -88,7 +88,7 @@ TEST_F(ScreenshotTest, F12WritesTheViewAndNeverOverwrites) {
   WriteBytes("screen.bmp", std::string("keep"));
   WriteBytes("00000000.BMP", std::string("keep"));
   TakeScreenshot();
-  EXPECT_EQ(SkipLoaderFrame, 0);
+  EXPECT_EQ(Shell.SkipLoaderFrame, 0);
   EXPECT_EQ(ReadAll("00000000.BMP").size(), 4u);  // left as it was
   const std::vector<std::uint8_t> b = ReadAll("00000001.BMP");
   ASSERT_EQ(b.size(), 54u + 3u * 640 * 480);

@@ -63,11 +63,11 @@ class ScriptedGame : public demo_game::DemoGameTest {
   // Past the start logo, in the main menu, in game mode `mode`.
   static void StartInMainMenu(std::int32_t mode) {
     PlayState.GameMode = mode;
-    LogoDone = 1;
+    Shell.LogoDone = 1;
     Shell.LogoHandedOver = 1;
     InputLayer.MouseX = 320;  // the cursor away from the edges, where the camera would follow it
     InputLayer.MouseY = 240;
-    GameState = kStateMainMenu;
+    Shell.GameState = kStateMainMenu;
   }
 
   // The cursor onto the middle of a flyer in view; false when none is.
@@ -93,10 +93,10 @@ class ScriptedGame : public demo_game::DemoGameTest {
   static bool PlayUntil(bool (*done)(), int maxFrames, int pressEvery, bool aim = false) {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
-      PlayState.RawLeftButton = RawRightButton = 0;
-      if (pressEvery > 0 && GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
-        RawRightButton = 2;  // the empty clip is reloaded by hand
-      if (pressEvery > 0 && GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0) {
+      PlayState.RawLeftButton = Input.RawRightButton = 0;
+      if (pressEvery > 0 && Shell.GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
+        Input.RawRightButton = 2;  // the empty clip is reloaded by hand
+      if (pressEvery > 0 && Shell.GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0) {
         // Across the view, a press at a time.
         if (!aim || !AimAtFlyer()) {
           InputLayer.MouseX = 40 + (i * 37) % 560;
@@ -114,11 +114,11 @@ TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
   StartInMainMenu(0);
   try {
     NewGame();
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
+    ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     EXPECT_EQ(PlayState.RoundSeconds.load(), 0);
     EXPECT_EQ(Points.Score, 0);
     PlayUntil([] { return false; }, 900, 15);
-    EXPECT_EQ(GameState, kStateRound);
+    EXPECT_EQ(Shell.GameState, kStateRound);
     // A press a quarter second: the pistol fires each but the few that meet its empty clip.
     EXPECT_GE(Shot.ShotCount, 40);
     EXPECT_GE(PlayState.RoundSeconds.load(), 10);  // mode 0 counts the seconds played
@@ -131,12 +131,12 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
     NewGame();
     // The round's length, as a tuning file would give it.
     LevelSeconds[5] = 3;
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
+    ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     EXPECT_EQ(PlayState.RoundSeconds.load(), 3);
     ASSERT_TRUE(PlayUntil([] { return PlayState.RoundSeconds.load() < 0; }, 1000, 0));
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.RoundOver != 0; }, 200, 0));
     ASSERT_TRUE(
-        PlayUntil([] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
+        PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -146,22 +146,22 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
   ResetSettingsState();
   for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
   ScrambleHighScoreTable(LocalHighScoreTable(1));
-  std::snprintf(HighScoreName, sizeof HighScoreName, "%s", "ROUND");
+  std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "ROUND");
   try {
     NewGame();
     // The goal and round lengths as a tuning file would give them: the first
     // flyer shot down wins level 5, whose seconds left level 21 adds to its own 3.
-    ScoreGoalFactor = 5;
+    GameTuning.ScoreGoalFactor = 5;
     LevelSeconds[5] = 20;
     LevelSeconds[21] = 3;
-    ASSERT_TRUE(PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
+    ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7, true));
     EXPECT_GE(Points.Score, 5);
     EXPECT_GT(Shot.HitCount, 0);
     EXPECT_EQ(BehaviourValues.PointsLocked, 1);
-    ASSERT_TRUE(
-        PlayUntil([] { return GameState == kStateRound && PlayState.CurrentLevel == 21 && !LevelLoading; }, 5000, 0));
-    EXPECT_STREQ(LevelStem, "LEVEL21");
+    ASSERT_TRUE(PlayUntil(
+        [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 21 && !Shell.LevelLoading; }, 5000, 0));
+    EXPECT_STREQ(Campaign.LevelStem, "LEVEL21");
     EXPECT_EQ(BehaviourValues.PointsLocked, 0);
     const std::int32_t curtain = FindElementByName("SO_END");
     ASSERT_GE(curtain, 0);
@@ -180,7 +180,7 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
     ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60, 0));
     EXPECT_EQ(GetTopHighScore1(), final);
     ASSERT_TRUE(
-        PlayUntil([] { return GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
+        PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   ResetSettingsState();
 }

@@ -43,7 +43,7 @@ class SettingsTest : public ::testing::Test {
   int Restart() {
     ResetSettingsState();
     ResetOptionPages();
-    SettingsStore.config[0] = 0;
+    Settings.SettingsStore.config[0] = 0;
     return LoadSettings();
   }
   static std::vector<std::uint8_t> Stored(const char* name, std::size_t size) {
@@ -65,9 +65,9 @@ TEST(SettingsByteMap, IsItsOwnInverseAndKeepsZero) {
 TEST_F(SettingsTest, FirstRunWritesTheDefaultsAndTheNextStartKeepsThem) {
   Install();
   EXPECT_EQ(LoadSettings(), -3);  // the installer wrote only Directory and Server
-  EXPECT_STREQ(ServerAddress, "chat.example:2300");
+  EXPECT_STREQ(Settings.ServerAddress, "chat.example:2300");
   ApplyFirstRunDefaults();
-  EXPECT_EQ(SettingsStore.config[0], 1);
+  EXPECT_EQ(Settings.SettingsStore.config[0], 1);
   for (int mode = 0; mode < 2; ++mode) {
     std::uint8_t plain[kHighScoreTableBytes];
     std::memcpy(plain, LocalHighScoreTable(mode), sizeof plain);
@@ -91,17 +91,17 @@ TEST_F(SettingsTest, SavedAndLoadedAgainIsEqualByteForByte) {
   Install();
   ApplyFirstRunDefaults();
   InsertHighScore(9, "ZED", 4, 1234, LocalHighScoreTable(1));
-  std::strcpy(PlayerName, "NETTY");
+  std::strcpy(Settings.PlayerName, "NETTY");
   WorldOptions.GameOptions.bindings[option_key::kFire] = 0x001E1E01;
-  SettingsStore.inWindow = 1;
+  Settings.SettingsStore.inWindow = 1;
   SaveSettings();
-  SettingsStoreImage before = SettingsStore;
+  SettingsStoreImage before = Settings.SettingsStore;
   Restart();
-  EXPECT_EQ(std::memcmp(before.config + 1, SettingsStore.config + 1, kConfigBlobBytes - 1), 0);
-  EXPECT_EQ(std::memcmp(before.configI, SettingsStore.configI, kConfigIBlobBytes), 0);
-  EXPECT_EQ(std::memcmp(before.config2, SettingsStore.config2, sizeof before.config2), 0);
-  EXPECT_EQ(SettingsStore.inWindow, 1u);
-  EXPECT_STREQ(PlayerName, "NETTY");
+  EXPECT_EQ(std::memcmp(before.config + 1, Settings.SettingsStore.config + 1, kConfigBlobBytes - 1), 0);
+  EXPECT_EQ(std::memcmp(before.configI, Settings.SettingsStore.configI, kConfigIBlobBytes), 0);
+  EXPECT_EQ(std::memcmp(before.config2, Settings.SettingsStore.config2, sizeof before.config2), 0);
+  EXPECT_EQ(Settings.SettingsStore.inWindow, 1u);
+  EXPECT_STREQ(Settings.PlayerName, "NETTY");
   // On disk each blob is the byte map of its plain form.
   std::vector<std::uint8_t> plain(before.config, before.config + kConfigBlobBytes);
   UnscrambleHighScoreTable(plain.data() + 20);
@@ -162,13 +162,13 @@ TEST_F(SettingsTest, WithoutAStoreNothingIsWritten) {
 TEST_F(SettingsTest, ZeroNamesReadBackEmptyAndLongOnesAreCut) {
   Install();
   ApplyFirstRunDefaults();
-  std::memset(SettingsStore.configI + 576, 0, 40);
-  std::memset(SettingsStore.configI + 480, 'x', 32);  // no terminator
+  std::memset(Settings.SettingsStore.configI + 576, 0, 40);
+  std::memset(Settings.SettingsStore.configI + 480, 'x', 32);  // no terminator
   SaveRegistrySettings();
   Restart();
-  EXPECT_STREQ(HighScoreName, "");
-  EXPECT_STREQ(PlayerName, "");
-  EXPECT_EQ(std::strlen(FormName), kFormTextBytes - 1);
+  EXPECT_STREQ(Settings.HighScoreName, "");
+  EXPECT_STREQ(Settings.PlayerName, "");
+  EXPECT_EQ(std::strlen(Settings.FormName), kFormTextBytes - 1);
 }
 
 TEST_F(SettingsTest, InsertionKeepsTheTableSorted) {
@@ -194,11 +194,11 @@ TEST_F(SettingsTest, InsertionKeepsTheTableSorted) {
 TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
   SetDefaultGameOptions(WorldOptions.GameOptions, 1);
   PushSettingsToMenuPage(2);
-  SetItemValue(Menu, 2, 0, 0x001E1E01, 0);  // fire on A
+  SetItemValue(MenuModule.Menu, 2, 0, 0x001E1E01, 0);  // fire on A
   PullSettingsFromMenuPage(2);
   EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 0x1E);
   EXPECT_EQ(FireIsKey, 1);
-  SetItemValue(Menu, 2, 0, 2, 0);  // back to the right button
+  SetItemValue(MenuModule.Menu, 2, 0, 2, 0);  // back to the right button
   PullSettingsFromMenuPage(2);
   EXPECT_EQ(WorldOptions.GameOptions.bindings[option_key::kFire], 2u);
   EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 2);
@@ -206,7 +206,7 @@ TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
 
   WorldOptions.GameOptions.highestStage = 3;
   ClampMenuOption();
-  EXPECT_EQ(Menu.pageValues[4][5].limit & 0xFFFF, 2u);
+  EXPECT_EQ(MenuModule.Menu.pageValues[4][5].limit & 0xFFFF, 2u);
 
   struct Case {
     std::int32_t volume, percent;
@@ -222,8 +222,8 @@ TEST_F(SettingsTest, TheInGamePageWinsAtSave) {
   ApplyFirstRunDefaults();
   PushSettingsToMenuPage(3);
   PushSettingsToMenuPage(5);
-  SetItemValue(Menu, 3, 4, 20, 0);  // main page: sound 20
-  SetItemValue(Menu, 5, 1, 90, 0);  // in-game page: sound 90
+  SetItemValue(MenuModule.Menu, 3, 4, 20, 0);  // main page: sound 20
+  SetItemValue(MenuModule.Menu, 5, 1, 90, 0);  // in-game page: sound 90
   SaveSettings();
   EXPECT_EQ(SoundSettings.SoundVolume, 90);
   Restart();
@@ -259,7 +259,7 @@ TEST_F(SettingsTest, AnEmptyDirectoryAndServerReadBackEmpty) {
   EXPECT_STREQ(text, "");
   os::CloseSettingsStore();
   LoadRegistrySettings();
-  EXPECT_STREQ(SettingsStore.directory, "");
+  EXPECT_STREQ(Settings.SettingsStore.directory, "");
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ class ShotScene : public ::testing::Test {
     ResetWeaponBoard(640, 480, OnWeaponSelected);
     SetClipCount(1, 9);
     ReloadWeapon(1);
-    GameState = kStateRound;
+    Shell.GameState = kStateRound;
     PlayState.MenuOverlay = 0;
     WorldOptions.SinglePlayer = 1;
     Points.Score = 0;
@@ -78,10 +78,10 @@ class ShotScene : public ::testing::Test {
     GameEvents.LocalEventQueue.count = GameEvents.ApplyQueue.count = 0;
     InputLayer.MouseX = x;
     InputLayer.MouseY = y;
-    FireHeld = 1;
-    FireHeldLast = 0;
+    Shell.FireHeld = 1;
+    Shell.FireHeldLast = 0;
     RunShotStep();
-    FireHeld = 0;
+    Shell.FireHeld = 0;
     ASSERT_EQ(Shot.EmptyClicked, 0) << "the pistol has rounds";
   }
   // One pump of the window's messages, then the end of a pass: the controls are read.
@@ -156,20 +156,20 @@ TEST_F(ShotScene, AQuickClickThroughTheWindowHitsWhatThePointerIsOn) {
   GameEvents.LocalEventQueue.count = GameEvents.ApplyQueue.count = 0;
   Pump({move, Button(true), Button(false)});
   EXPECT_EQ(PlayState.RawLeftButton, 0u);
-  ASSERT_NE(FireHeld, 0u) << "the press reaches the pass that follows";
-  FireHeldLast = 0;
+  ASSERT_NE(Shell.FireHeld, 0u) << "the press reaches the pass that follows";
+  Shell.FireHeldLast = 0;
   RunShotStep();
   EXPECT_TRUE(Queued(near));
   EXPECT_EQ(Points.Score, 40);
   // The next pass sees the button up, and a held button fires once.
-  FireHeldLast = 1;
+  Shell.FireHeldLast = 1;
   Pump({});
-  EXPECT_EQ(FireHeld, 0u);
+  EXPECT_EQ(Shell.FireHeld, 0u);
   Pump({Button(true)});
   Pump({});
-  EXPECT_NE(FireHeld, 0u);
+  EXPECT_NE(Shell.FireHeld, 0u);
   Pump({Button(false)});
-  EXPECT_EQ(FireHeld, 0u);
+  EXPECT_EQ(Shell.FireHeld, 0u);
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
                                             "input",    "language.pak", "timer",         "sound",
                                             "display",  "global.pak",   "GAME.CFG",      "fonts"};
   EXPECT_EQ(ServiceLog(), started);
-  EXPECT_EQ(VideoMemoryAllowed, 0);
+  EXPECT_EQ(Startup.VideoMemoryAllowed, 0);
   EXPECT_NE(AppWin, nullptr);
   EXPECT_EQ(os::null::WindowState().title, "Trandolux Nivora Edition");
   EXPECT_EQ(InstanceMutex.load(), 1);
@@ -177,15 +177,15 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(FramePacer.TickCallback, &UpdateFrame);
   EXPECT_EQ(DisplayManager.FrameCallback, &RenderFrame);
   EXPECT_EQ(DisplayManager.MovieStateHook, &MovieStateForDisplay);
-  EXPECT_EQ(GameState, kStateLogo);
+  EXPECT_EQ(Shell.GameState, kStateLogo);
   EXPECT_EQ(PlayState.CurrentLevel, -1);
   EXPECT_EQ(GameTuning.FrankFullPower, 150);
-  EXPECT_GT(GlobalFontBytes[8], 0);
-  EXPECT_EQ(AppActive, 0u);  // until the window is activated
+  EXPECT_GT(Startup.GlobalFontBytes[8], 0);
+  EXPECT_EQ(Input.AppActive, 0u);  // until the window is activated
   EXPECT_EQ(Paks.SpritePak, Paks.GlobalPak);
   EXPECT_EQ(Paks.SoundPak, Paks.GlobalPak);
   // A first run seeds the store with a window; the identity pictures are in.
-  EXPECT_EQ(SettingsStore.inWindow, 1u);
+  EXPECT_EQ(Settings.SettingsStore.inWindow, 1u);
   EXPECT_EQ(access(store_.c_str(), F_OK), 0);
   EXPECT_NE(IdPictures[109], nullptr);
   EXPECT_NE(LetterPicker.callback, nullptr);
@@ -267,7 +267,7 @@ TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
     EXPECT_TRUE(os::ReadStoreValue("ConfigI", os::StoreType::Binary, configI.data(), configI.size())) << c.what;
     EXPECT_TRUE(os::ReadStoreValue("Config2", os::StoreType::Binary, config2, sizeof config2)) << c.what;
     os::CloseSettingsStore();
-    EXPECT_EQ(SettingsStore.config[0], 1) << "the defaults are stored";
+    EXPECT_EQ(Settings.SettingsStore.config[0], 1) << "the defaults are stored";
     RunShutdownSteps();
     ResetAll();
     // The next start finds a good store and says nothing.
@@ -317,8 +317,8 @@ TEST_F(StartupRun, AFontLargerThanItsBufferIsRefused) {
   bool refused = false;
   for (const auto& e : testio::Recorder::errors) refused |= e.code == -9 && e.text == "L9.FNT";
   EXPECT_TRUE(refused);
-  EXPECT_EQ(GlobalFontBytes[8], 0);
-  EXPECT_GT(GlobalFontBytes[7], 0);
+  EXPECT_EQ(Startup.GlobalFontBytes[8], 0);
+  EXPECT_GT(Startup.GlobalFontBytes[7], 0);
   RunShutdownSteps();
 }
 

@@ -37,7 +37,7 @@ class StateScreensTest : public ScreenTest {
     Startup.LogoLastIndex = 1;
     std::snprintf(Startup.LogoPictureNames[0], 16, "LOGOTT.B16");
     std::snprintf(Startup.LogoPictureNames[1], 16, "LOGO.B16");
-    GameState = kStateLogo;
+    Shell.GameState = kStateLogo;
     PlayState.LogicTick = 61;
   }
   // Frames until `done` holds or the limit; false at the limit.
@@ -59,7 +59,7 @@ TEST_F(StateScreensTest, TheLogosFadeInHoldAndOutThenHandOver) {
   EXPECT_EQ(ViewPixel(320, 240), kRed);
   ASSERT_TRUE(RunUntil([] { return Screens.SplashIndex == 1 && Screens.SplashPhase == kSplashHold; }));
   EXPECT_EQ(ViewPixel(10, 10), kBlue);
-  ASSERT_TRUE(RunUntil([] { return LogoDone != 0; }));
+  ASSERT_TRUE(RunUntil([] { return Shell.LogoDone != 0; }));
   EXPECT_EQ(ViewPixel(10, 10), 0);
   EXPECT_EQ(FramePacer.LastTickTime, 0u);
 }
@@ -73,11 +73,11 @@ TEST_F(StateScreensTest, EscapeDuringTheFirstLogoEndsWithoutTheSecond) {
   DrawFrame();
   KeyState[kScanEscape] = InputLayer.KeyEdge[kScanEscape] = 0;
   bool sawBlue = false;
-  for (int i = 0; i < 200 && !LogoDone; ++i) {
+  for (int i = 0; i < 200 && !Shell.LogoDone; ++i) {
     DrawFrame();
     if (ViewPixel(10, 10) & 0x001F) sawBlue = true;
   }
-  EXPECT_TRUE(LogoDone);
+  EXPECT_TRUE(Shell.LogoDone);
   EXPECT_FALSE(sawBlue);
   EXPECT_EQ(ViewPixel(10, 10), 0);
 }
@@ -100,11 +100,11 @@ TEST_F(StateScreensTest, At800x600TheFirstLogoSitsOnTheBorderColourTheSecondOnBl
 TEST_F(StateScreensTest, WithoutSlideshowPicturesTheFilmFollowsAndAMissingFilmCloses) {
   Open();
   StartExitSlideshow();
-  EXPECT_EQ(GameState, kStateSlideshow);
-  EXPECT_EQ(CloseAllowed, 0);
+  EXPECT_EQ(Shell.GameState, kStateSlideshow);
+  EXPECT_EQ(Input.CloseAllowed, 0);
   DrawFrame();
-  EXPECT_EQ(GameState, kStateFilm);
-  EXPECT_EQ(CloseAllowed, 1);
+  EXPECT_EQ(Shell.GameState, kStateFilm);
+  EXPECT_EQ(Input.CloseAllowed, 1);
   EXPECT_FALSE(CloseRequested());
   DrawFrame();
   EXPECT_TRUE(CloseRequested());
@@ -115,7 +115,7 @@ TEST_F(StateScreensTest, WithoutSlideshowPicturesTheFilmFollowsAndAMissingFilmCl
 TEST_F(StateScreensTest, AnUnplayableFilmCountsAsFinished) {
   Open();
   WriteBytes("FILM.DAT", std::string("not a film at all"));
-  GameState = kStateFilm;
+  Shell.GameState = kStateFilm;
   DrawFrame();
   EXPECT_EQ(GetMovieState(), kMovieFinished);
   EXPECT_TRUE(CloseRequested());
@@ -137,8 +137,8 @@ TEST_F(StateScreensTest, AClickInTheHoldsFirstTickIsIgnoredAndSkipsFromTheNext) 
   DrawFrame();
   EXPECT_EQ(Screens.SplashPhase, kSplashFadeOut);
   PlayState.RawLeftButton = 0;
-  ASSERT_TRUE(RunUntil([] { return GameState == kStateFilm; }, 40));
-  EXPECT_EQ(CloseAllowed, 1);
+  ASSERT_TRUE(RunUntil([] { return Shell.GameState == kStateFilm; }, 40));
+  EXPECT_EQ(Input.CloseAllowed, 1);
 }
 
 // Outside a menu the driver's pass advances the tick as well, and at a 30 Hz pace
@@ -183,11 +183,11 @@ TEST_F(StateScreensTest, TheFadeOutCrossFadesToItsTargetIn32Frames) {
     ASSERT_EQ(LockDrawTarget(), 0);
     FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
     UnlockDrawTarget();
-    GameState = kStateFadeOut;
-    FadeAction = r.action;
-    FadeStep = 0;
+    Shell.GameState = kStateFadeOut;
+    Shell.FadeAction = r.action;
+    Shell.FadeStep = 0;
     for (int i = 0; i < kFadeSteps; ++i) DrawFrame();
-    EXPECT_EQ(FadeStep, kFadeSteps);
+    EXPECT_EQ(Shell.FadeStep, kFadeSteps);
     EXPECT_EQ(ViewPixel(100, 100), r.target) << r.action;
   }
 }
@@ -211,7 +211,7 @@ TEST_F(StateScreensTest, TheBackgroundNamesByStateAndWidth) {
 TEST_F(StateScreensTest, TheMenuPictureFillsTheBackdropWithBlackKeptOpaque) {
   WriteGlobal(kGreen);
   Open();
-  GameState = kStateMainMenu;
+  Shell.GameState = kStateMainMenu;
   LoadBackground();
   ASSERT_EQ(LockDrawTarget(), 0);
   BlitBackgroundToView(false);
@@ -222,7 +222,7 @@ TEST_F(StateScreensTest, TheMenuPictureFillsTheBackdropWithBlackKeptOpaque) {
 
 TEST_F(StateScreensTest, AMissingBossPictureIsOpaqueBlack) {
   Open();
-  GameState = kStateBoss;
+  Shell.GameState = kStateBoss;
   LoadBackground();
   DrawFrame();
   EXPECT_EQ(ViewPixel(300, 200), 1);
@@ -244,7 +244,7 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
     FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
     CaptureViewToBackground();
     UnlockDrawTarget();
-    GameState = r.state;
+    Shell.GameState = r.state;
     if (r.state == kStateOverlay) SaveScreenSnapshot();
     ASSERT_EQ(ToggleDisplayMode(0, 640, 480), 0);
     ASSERT_EQ(LockDrawTarget(), 0);
@@ -277,7 +277,7 @@ TEST_F(StateScreensTest, ASnapshotOfAnotherSizeIsDropped) {
 TEST_F(StateScreensTest, TheSceneFadeInShowsThePictureFiveFramesThenFades) {
   WriteGlobal(kGreen);
   Open();
-  GameState = kStateMainMenu;
+  Shell.GameState = kStateMainMenu;
   Timer.SceneFadeInCountdown = kSceneFadeInFrames;
   std::vector<std::uint16_t> seen;
   for (int frame = 0; frame < 40; ++frame) {

@@ -145,18 +145,18 @@ TEST_F(TimerTickTest, RoundClockAtTheStart) {
 TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
   PlayState.LogicTick = 50;
   PlayState.TargetTick = 60;
-  StepCounter = 7;
+  Shell.Clocks.StepCounter = 7;
   PlayState.ShellFlags.UpdateCallCount = 9;
-  MenuKeyRepeatTicks = 99;
+  Shell.Clocks.MenuKeyRepeatTicks = 99;
   Shell.Clocks.LastPassTick = 49;
   FlushCounter = 25;
   LevelRules.RiserTick = 3;
   ResetClocks();
   EXPECT_EQ(PlayState.LogicTick, 0u);
   EXPECT_EQ(PlayState.TargetTick.load(), 0u);
-  EXPECT_EQ(StepCounter, 0u);
+  EXPECT_EQ(Shell.Clocks.StepCounter, 0u);
   EXPECT_EQ(PlayState.ShellFlags.UpdateCallCount, 0u);
-  EXPECT_EQ(MenuKeyRepeatTicks, 0u);
+  EXPECT_EQ(Shell.Clocks.MenuKeyRepeatTicks, 0u);
   EXPECT_EQ(Shell.Clocks.LastPassTick, 0u);
   EXPECT_EQ(FlushCounter, 0) << "the network send timer";
   EXPECT_EQ(LevelRules.RiserTick, LevelRulesState{}.RiserTick);

@@ -98,9 +98,9 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
     FramePacer.LastPresentTime = FramePacer.LastTickTime = 12345;
     Key(kUsageA, true);
     PollInput();
-    ASSERT_TRUE(KeyDown(0x1E) || !AppActive);
+    ASSERT_TRUE(KeyDown(0x1E) || !Input.AppActive);
     Event(r.kind);
-    EXPECT_EQ(AppActive, r.active);
+    EXPECT_EQ(Input.AppActive, r.active);
     EXPECT_EQ(IsAppActive(), r.active != 0);
     EXPECT_EQ(TaskLayer.TasksPaused.load(), r.paused);
     if (r.paused) {
@@ -123,12 +123,12 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetHost = 1;
   PlayState.LocalPlayerId = -1;
-  GameState = kStateRound;
+  Shell.GameState = kStateRound;
   PlayState.ShellFlags.UpdateCallCount = 500;
   Event(os::InputEventKind::FocusGained);
   Event(os::InputEventKind::FocusLost);
   EXPECT_EQ(PlayState.MenuOverlay, 1);
-  EXPECT_EQ(MenuKeyRepeatTicks, 560u);
+  EXPECT_EQ(Shell.Clocks.MenuKeyRepeatTicks, 560u);
   EXPECT_EQ(Info.kind, kMessagePaused);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
   ASSERT_EQ(GameEvents.ApplyQueue.count, 1);
@@ -150,11 +150,11 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
 }
 
 TEST_F(WindowProcTest, CloseIsRefusedOnlyWhileNotAllowed) {
-  CloseAllowed = 0;
+  Input.CloseAllowed = 0;
   quit_posted = false;
   EXPECT_EQ(Event(os::InputEventKind::CloseRequested), 1);
   EXPECT_FALSE(quit_posted);
-  CloseAllowed = 1;
+  Input.CloseAllowed = 1;
   EXPECT_EQ(Event(os::InputEventKind::CloseRequested), 0);
   EXPECT_TRUE(quit_posted);
 }
@@ -186,25 +186,25 @@ TEST_F(WindowProcTest, MouseMotionAndButtons) {
     EXPECT_EQ(InputLayer.MouseY, r.my);
     EXPECT_EQ(InputLayer.MouseButtons, r.buttons);
     EXPECT_EQ(PlayState.RawLeftButton, r.left);
-    EXPECT_EQ(RawRightButton, r.right);
+    EXPECT_EQ(Input.RawRightButton, r.right);
   }
 }
 
 TEST_F(WindowProcTest, KeyWords) {
   Key(kUsageEscape, true);
-  EXPECT_EQ(LastKeyMessage, 0x00010101u);
+  EXPECT_EQ(MenuModule.LastKeyMessage, 0x00010101u);
   Key(kUsageEscape, false);
-  EXPECT_EQ(LastKeyMessage, 0u);
+  EXPECT_EQ(MenuModule.LastKeyMessage, 0u);
   Key(kUsageEnter, true);
-  EXPECT_EQ(LastKeyMessage, 0x001C1C01u);
+  EXPECT_EQ(MenuModule.LastKeyMessage, 0x001C1C01u);
   Key(kUsageEnter, false);
   // F10 and Alt are swallowed and never become a key word.
   EXPECT_EQ(Key(kUsageF10, true), 1);
-  EXPECT_EQ(LastKeyMessage, 0u);
+  EXPECT_EQ(MenuModule.LastKeyMessage, 0u);
   Key(kUsageF10, false);
   EXPECT_EQ(Key(kUsageAlt, true), 1);
   Key(kUsageEscape, true);
-  EXPECT_EQ(LastKeyMessage, 0u);
+  EXPECT_EQ(MenuModule.LastKeyMessage, 0u);
   Key(kUsageEscape, false);
   Key(kUsageAlt, false);
 }
@@ -217,19 +217,19 @@ TEST_F(WindowProcTest, AltEnterSwitchesTheDisplayOnlyAfterTheLogo) {
   } rows[] = {{0, 16, 0}, {1, 16, 1}, {1, 0, 0}};
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << int(r.logoDone) << " " << r.depth);
-    DisplayResetPending = 0;
-    LogoDone = r.logoDone;
+    Shell.DisplayResetPending = 0;
+    Shell.LogoDone = r.logoDone;
     DisplayManager.DisplayDepth = r.depth;
     Key(kUsageAlt, true);
     Key(kUsageEnter, true);
     Key(kUsageEnter, false);
     Key(kUsageAlt, false);
-    EXPECT_EQ(DisplayResetPending, r.pending);
+    EXPECT_EQ(Shell.DisplayResetPending, r.pending);
     // Enter alone does nothing to the display.
-    DisplayResetPending = 0;
+    Shell.DisplayResetPending = 0;
     Key(kUsageEnter, true);
     Key(kUsageEnter, false);
-    EXPECT_EQ(DisplayResetPending, 0);
+    EXPECT_EQ(Shell.DisplayResetPending, 0);
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(WindowProcTest, ButtonsHeldOutsideThePlayAreaAreReleasedWithinTenCalls) {
   DisplayManager.DisplayFlags = kDisplayWindowed;
   Event(os::InputEventKind::MouseMotion, 50, 50);
   for (int i = 0; i < 10; ++i) TrackCursorInClient();
-  EXPECT_EQ(CursorInClientArea, 1);
+  EXPECT_EQ(Input.CursorInClientArea, 1);
   Event(os::InputEventKind::MouseButton, 50, 50, 1, true);
   Event(os::InputEventKind::MouseButton, 50, 50, 3, true);
   Event(os::InputEventKind::MouseMotion, 700, 50);
@@ -247,12 +247,12 @@ TEST_F(WindowProcTest, ButtonsHeldOutsideThePlayAreaAreReleasedWithinTenCalls) {
     ++calls;
   }
   EXPECT_LE(calls, 10);
-  EXPECT_EQ(RawRightButton, 0u);
-  EXPECT_EQ(CursorInClientArea, 0);
+  EXPECT_EQ(Input.RawRightButton, 0u);
+  EXPECT_EQ(Input.CursorInClientArea, 0);
   // Full screen: always in the play area.
   DisplayManager.DisplayFlags = kDisplayFullScreen;
   TrackCursorInClient();
-  EXPECT_EQ(CursorInClientArea, 1);
+  EXPECT_EQ(Input.CursorInClientArea, 1);
 }
 
 TEST_F(WindowProcTest, DisplayChangeAsksForARemeasure) {

@@ -36,16 +36,16 @@ TEST_F(WindowRedrawTest, AnUncoveredWindowIsRedrawnOnlyWhileInactive) {
     SCOPED_TRACE(testing::Message() << r.active << " " << r.presentBusy);
     now += 2'000'000'000ull;  // past a pacer period, however the last step left it
     os::null::SetFakeTimeNs(now);
-    AppActive = r.active;
+    Input.AppActive = r.active;
     DisplayManager.PresentBusy = r.presentBusy;
     EXPECT_EQ(ExposeAndCountPresents(), r.presents);
   }
   DisplayManager.PresentBusy = 0;
-  AppActive = 0;
+  Input.AppActive = 0;
 }
 
 TEST_F(WindowRedrawTest, NoDisplayNoRedraw) {
-  AppActive = 0;
+  Input.AppActive = 0;
   EXPECT_EQ(ExposeAndCountPresents(), 0);
 }
 

@@ -82,7 +82,7 @@ class ExitFilmTest : public ::testing::Test {
 
 TEST_F(ExitFilmTest, ActivationPausesAndResumesAndTheEndMessageFinishesTheFilm) {
   ASSERT_TRUE(WriteFilm(6));  // a quarter second
-  GameState = kStateFilm;
+  Shell.GameState = kStateFilm;
   UpdateExitFilm();
   ASSERT_EQ(GetMovieState(), kMovieRunning);
   Activation(false);
