@@ -383,10 +383,18 @@ class WholeGameNetwork : public ::testing::Test {
   bool ToLobbies() {
     ClickControl(host_, kSlotSearchHost, kIdCreate);
     if (!WaitFor(20, [&] { return DialogShown(host_, kSlotSession); })) return Fail(host_, "no session dialog");
-    Sleep(1500);  // the field takes the keys a frame or two after the dialog shows
-    host_.Type("gallery");
-    host_.Hold("Return");
-    if (!WaitFor(20, [&] { return DialogShown(host_, kSlotLocalChat); })) return Fail(host_, "no host lobby");
+    // The field takes the keys a frame or two after the dialog shows, and a loaded
+    // machine can miss the first ones: type again while the dialog stays.
+    bool inLobby = false;
+    for (int tries = 0; tries < 3 && !inLobby; ++tries) {
+      Sleep(1500);
+      for (int i = 0; i < 16; ++i) host_.Hold("BackSpace");
+      host_.Type("gallery");
+      host_.Hold("Return");
+      inLobby = WaitFor(20, [&] { return DialogShown(host_, kSlotLocalChat); });
+      if (!inLobby && !DialogShown(host_, kSlotSession)) break;
+    }
+    if (!inLobby) return Fail(host_, "no host lobby");
     ClickControl(client_, kSlotSearchHost, kIdSearchAddress);
     Sleep(500);
     // The field may hold the address of the last game.
