@@ -10,14 +10,15 @@
 
 // 0 when read; -1 when the file cannot be opened or read whole, is not a picture we
 // take, or does not fit outBytes (the width and height in out are then 0).
-int LoadBmpPicture(const char* path, Image16* out, std::size_t outBytes);
-int DecodeBmpPicture(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes);
+[[nodiscard]] int LoadBmpPicture(const char* path, Image16* out, std::size_t outBytes);
+[[nodiscard]] int DecodeBmpPicture(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes);
 // The same reader for a picture of any size that fits outBytes (fuzzing with a small picture).
-int DecodeBmpPictureAnySize(const std::uint8_t* data, std::size_t len, Image16* out, std::size_t outBytes);
+[[nodiscard]] int DecodeBmpPictureAnySize(const std::uint8_t* data, std::size_t len, Image16* out,
+                                          std::size_t outBytes);
 
 // Any size, to u16 width, u16 height, then 4 bytes a pixel (red, green, blue, 0) top-down.
-int LoadBmpFile(const char* path, std::uint8_t* out, std::size_t outBytes);
-int DecodeBmpFile(const std::uint8_t* data, std::size_t len, std::uint8_t* out, std::size_t outBytes);
+[[nodiscard]] int LoadBmpFile(const char* path, std::uint8_t* out, std::size_t outBytes);
+[[nodiscard]] int DecodeBmpFile(const std::uint8_t* data, std::size_t len, std::uint8_t* out, std::size_t outBytes);
 
 // The largest file either loader reads.
 constexpr std::size_t kMaxBmpFileBytes = 32u << 20;

@@ -74,7 +74,7 @@ void ReleaseSurfaces() {
 void ReleaseAll(bool restoreMode) {
   ReleaseSurfaces();
   if (g.display) {
-    if (restoreMode) os::RestoreDisplayMode(g.display);
+    if (restoreMode) (void)os::RestoreDisplayMode(g.display);
     os::ReleaseDisplay(g.display);
   }
   g.display = nullptr;
@@ -150,12 +150,12 @@ R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32
   if (!(flags & kDisplayPageFlip)) {
     DisplayManager.DrawTarget = hasTarget ? g.work : g.primary;
     if ((r = os::FillSurface(DisplayManager.DrawTarget, nullptr, 0)) != R::Ok) return r;
-    PresentFrame(20);
+    (void)PresentFrame(20);
   } else {
     DisplayManager.DrawTarget = hasTarget ? g.work : g.back;
     for (int i = 0; i < 2; ++i) {
       if ((r = os::FillSurface(g.back, nullptr, 0)) != R::Ok) return r;
-      PresentFrame(20);
+      (void)PresentFrame(20);
     }
   }
   return R::Ok;
@@ -256,7 +256,7 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
     DisplayManager.DisplayDeviceIndex = device;
     ReleaseSurfaces();
     if (g.display) {
-      if (wasFullScreen && (flags & kDisplayWindowed)) os::RestoreDisplayMode(g.display);
+      if (wasFullScreen && (flags & kDisplayWindowed)) (void)os::RestoreDisplayMode(g.display);
       os::ReleaseDisplay(g.display);
       g.display = nullptr;
     }
@@ -409,10 +409,10 @@ int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, co
   if (id) le::PutU32(dev.guid, id->number);
   os::CopyText(dev.driverName, sizeof dev.driverName, driverName);
   os::CopyText(dev.driverDescription, sizeof dev.driverDescription, description);
-  os::GetAdapterDescription(d, dev.adapterDescription, sizeof dev.adapterDescription);
-  os::GetDisplayCaps(d, &dev.hardwareCaps.caps, &dev.emulationCaps.caps);
+  (void)os::GetAdapterDescription(d, dev.adapterDescription, sizeof dev.adapterDescription);
+  (void)os::GetDisplayCaps(d, &dev.hardwareCaps.caps, &dev.emulationCaps.caps);
   dev.hardwareCaps.size = dev.emulationCaps.size = kDisplayCapsRecordSize;
-  os::EnumerateDisplayModes(
+  (void)os::EnumerateDisplayModes(
       d, [](const os::DisplayModeDesc& m, void*) { return EnumDisplayMode(m) != 0; }, nullptr);
   if (DisplayManager.DisplayDeviceCount == 0) {
     g.enumDisplay = d;
@@ -429,9 +429,9 @@ int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback) {
   DisplayManager.SurfaceRestoreCallback = restoreCallback;
   std::memset(DisplayManager.DisplayDevices, 0, sizeof DisplayManager.DisplayDevices);
   DisplayManager.DisplayDeviceCount = 0;
-  os::EnumerateDisplayDevices([](const os::DisplayDeviceId* id, const char* desc, const char* driver,
-                                 void*) { return EnumDisplayDevice(id, desc, driver) != 0; },
-                              nullptr);
+  (void)os::EnumerateDisplayDevices([](const os::DisplayDeviceId* id, const char* desc, const char* driver,
+                                       void*) { return EnumDisplayDevice(id, desc, driver) != 0; },
+                                    nullptr);
   if (DisplayManager.DisplayDeviceCount == 0) return -1;
   DisplayManager.FrameCallback = DefaultFrameCallback;
   return 0;
@@ -487,8 +487,9 @@ int PresentFrame(std::int32_t guard) {
       // Not from inside an open: its own first present would reopen again. The
       // reopen goes to the primary device, whichever the mode was lost on.
       if (AppActive() && g.openDepth == 0)
-        OpenDisplay(DisplayManager.DisplayFlags, DisplayManager.DisplayWidth, DisplayManager.DisplayHeight,
-                    DisplayManager.DisplayDepth, DisplayManager.DrawTargetWidth, DisplayManager.DrawTargetHeight, 0);
+        (void)OpenDisplay(DisplayManager.DisplayFlags, DisplayManager.DisplayWidth, DisplayManager.DisplayHeight,
+                          DisplayManager.DisplayDepth, DisplayManager.DrawTargetWidth, DisplayManager.DrawTargetHeight,
+                          0);
       os::SleepMs(10);
       DisplayManager.PresentBusy = 0;
       return 0;
@@ -498,7 +499,7 @@ int PresentFrame(std::int32_t guard) {
       DisplayManager.PresentBusy = 0;
       return 0;
     }
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     bool copyFailed = false;
     r = PresentPath(&copyFailed);
     if (r == R::SurfaceLost) {
@@ -669,12 +670,12 @@ void DebugText(bool boxed, int x, int y, const char* format, va_list args) {
   const bool wasLocked = DisplayManager.DrawTargetPixels != nullptr;
   const int len = int(std::strlen(text));
   if (boxed) {
-    if (wasLocked) UnlockDrawTarget();
+    if (wasLocked) (void)UnlockDrawTarget();
     os::SurfaceLock probe;
     if (os::LockSurface(DisplayManager.DrawTarget, &probe) == R::Ok) {
-      os::UnlockSurface(DisplayManager.DrawTarget);
+      (void)os::UnlockSurface(DisplayManager.DrawTarget);
       os::Rect box{std::max(0, x), std::max(0, y), std::min(probe.width, x + 10 * len), std::min(probe.height, y + 15)};
-      if (box.left < box.right && box.top < box.bottom) os::FillSurface(DisplayManager.DrawTarget, &box, 0);
+      if (box.left < box.right && box.top < box.bottom) (void)os::FillSurface(DisplayManager.DrawTarget, &box, 0);
     }
   }
   // The box's fill needed the target unlocked; a caller's lock is taken again.
@@ -683,7 +684,7 @@ void DebugText(bool boxed, int x, int y, const char* format, va_list args) {
     DrawDebugString(DisplayManager.DrawTargetPixels, DisplayManager.DrawTargetPitch, DisplayManager.DrawTargetLockWidth,
                     DisplayManager.DrawTargetLockHeight, x + 1, y + 2, text, 0xFFE0);
   // Leave the lock as it was found.
-  if (!wasLocked) UnlockDrawTarget();
+  if (!wasLocked) (void)UnlockDrawTarget();
 }
 }  // namespace
 

@@ -83,19 +83,19 @@ extern DisplayManagerValues DisplayManager;
 // leaves it as they set it.
 extern std::uint8_t DisplayExitOnFailure;
 
-int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback);
+[[nodiscard]] int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback);
 int EnumDisplayDevice(const os::DisplayDeviceId* id, const char* description, const char* driverName);
 int EnumDisplayMode(const os::DisplayModeDesc& mode);
 std::int32_t DetectPixelFormat(std::uint32_t ignored, std::int32_t colour);
-int OpenDisplay(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth,
-                std::int32_t drawTargetWidth, std::int32_t drawTargetHeight, std::int32_t device);
-int PresentFrame(std::int32_t guard);
+[[nodiscard]] int OpenDisplay(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth,
+                              std::int32_t drawTargetWidth, std::int32_t drawTargetHeight, std::int32_t device);
+[[nodiscard]] int PresentFrame(std::int32_t guard);
 int ToggleDisplayMode(std::int32_t keep, std::int32_t width, std::int32_t height);
 void ShutdownDisplay();
-int LockDrawTarget();
-int UnlockDrawTarget();
-int LockPrimary();
-int UnlockPrimary();
+[[nodiscard]] int LockDrawTarget();
+[[nodiscard]] int UnlockDrawTarget();
+[[nodiscard]] int LockPrimary();
+[[nodiscard]] int UnlockPrimary();
 void DebugTextOut(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void DebugTextOutBoxed(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // The text of a result in a static buffer; with show set, also in a box.

@@ -53,17 +53,19 @@ std::uint32_t InitFrameAnimPitched(FrameAnimPlayer* player, std::uint32_t pitch,
 // was the last, -1 for a bad magic, a pitch below the width, a window that does not
 // fit dst, a chunk cut short or running past the animation, or no scratch memory
 // (the frame number is then not raised).
-int DecodeFrameAnim(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t animLen, std::uint16_t x,
-                    std::uint16_t y, std::uint16_t pitch, std::uint16_t* dst, std::size_t dstUnits,
-                    std::uint8_t* scratch, std::size_t scratchLen);
+[[nodiscard]] int DecodeFrameAnim(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t animLen,
+                                  std::uint16_t x, std::uint16_t y, std::uint16_t pitch, std::uint16_t* dst,
+                                  std::size_t dstUnits, std::uint8_t* scratch, std::size_t scratchLen);
 // The same into a buffer exactly as wide as the animation.
-int DecodeFrameAnimFull(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t animLen, std::uint16_t* dst,
-                        std::size_t dstUnits, std::uint8_t* scratch, std::size_t scratchLen);
+[[nodiscard]] int DecodeFrameAnimFull(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t animLen,
+                                      std::uint16_t* dst, std::size_t dstUnits, std::uint8_t* scratch,
+                                      std::size_t scratchLen);
 // One frame into a sprite-file layout: pixels at dst + 32, a mask chunk's payload at
 // 16 + width x height, then a head: byte 0 = 32, byte 3 = 1, bytes 4..6 = width x
 // height, byte 7 = the mask chunk's type. 0, or -1.
-int DecodeFrameAnimToSprite(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t animLen, std::uint8_t* dst,
-                            std::size_t dstBytes, std::uint8_t* scratch, std::size_t scratchLen);
+[[nodiscard]] int DecodeFrameAnimToSprite(FrameAnimPlayer* player, const std::uint8_t* anim, std::size_t animLen,
+                                          std::uint8_t* dst, std::size_t dstBytes, std::uint8_t* scratch,
+                                          std::size_t scratchLen);
 std::uint16_t GetFrameAnimFrame(const FrameAnimPlayer* player);
 
 // A `DeltaFrame` record of frameLen bytes: u32 size, u32 start, packets (skip,

@@ -33,7 +33,7 @@ bool WaitWhile(bool state, std::int64_t limit) {
 }
 
 void Present() {
-  PresentFrame(0);
+  (void)PresentFrame(0);
   ++FramePacer.PresentsThisSecond;
 }
 
@@ -61,7 +61,7 @@ void MeasureRefreshRate() {
   const std::int64_t tps = Tps();
   std::int32_t rate = 60;
   FramePacer.PacerRate = 60;
-  LockPrimary();
+  (void)LockPrimary();
   std::int32_t p3 = 0;
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::int32_t p1 = MeasureRefreshPeriod();
@@ -74,7 +74,7 @@ void MeasureRefreshRate() {
       break;
     }
   }
-  UnlockPrimary();
+  (void)UnlockPrimary();
   if (rate % 5) rate = ((rate + 1) / 5) * 5;
   if (p3 <= 0) {
     // No blank was seen at all: there is nothing to wait for, so the timer paces.
@@ -117,7 +117,7 @@ void WaitForVerticalBlank() { WaitWhile(false, Tps() / 10); }
 
 std::uint32_t ReadScanLine() {
   std::uint32_t line = 0;
-  if (os::Display* d = CurrentDisplay()) os::GetScanLine(d, &line);
+  if (os::Display* d = CurrentDisplay()) (void)os::GetScanLine(d, &line);
   return line;
 }
 
@@ -138,7 +138,7 @@ void RunFrame() {
     FramePacer.VblankMisses = 0;
   }
   if (Since(now, FramePacer.NextSecond) > 0) {
-    if (FramePacer.TicksThisSecond > 0 && FramePacer.PresentsThisSecond == 0) PresentFrame(0);
+    if (FramePacer.TicksThisSecond > 0 && FramePacer.PresentsThisSecond == 0) (void)PresentFrame(0);
     FramePacer.PresentsThisSecond = FramePacer.TicksThisSecond = 0;
     FramePacer.NextSecond = now + std::uint64_t(tps);
   }

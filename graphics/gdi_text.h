@@ -26,8 +26,8 @@ constexpr std::size_t BitmapBytes(int width, int height) { return 14 + 4 * std::
 // Opens the three fonts of the given heights (bold when asked) and an 18-pixel
 // bold one, all of the face and character set given. Starts the os font service
 // when it is not running. False when no font could be opened.
-bool InitGdiText(const os::Window* window, const char* face, std::int32_t sizeA, std::int32_t sizeB, std::int32_t sizeC,
-                 bool bold, std::uint32_t charset);
+[[nodiscard]] bool InitGdiText(const os::Window* window, const char* face, std::int32_t sizeA, std::int32_t sizeB,
+                               std::int32_t sizeC, bool bold, std::uint32_t charset);
 // Renders text with font 0 (A), 1 (B), 2 or more (C), or below 0 (the 18-pixel
 // font) into out. Returns the bytes written, or 0 when the text is too wide, too
 // high or too long, the result does not fit capacity, or nothing is initialised.

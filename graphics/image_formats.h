@@ -60,21 +60,22 @@ bool SetSpriteDecodeAvx2(bool avx2);
 bool SpriteDecodeAvx2();
 
 // `Rle16Image`: W, H, an unread u16, then u16 codes (FFFF colour count is a run).
-int DecodePicture16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
-                    std::size_t dstUnits, std::uint16_t flags);
+[[nodiscard]] int DecodePicture16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
+                                  std::size_t dstUnits, std::uint16_t flags);
 // `Rle8Image`: W, H, palette bytes P, P/2 colours, bytes (FF index count is a run).
-int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
-                      std::size_t dstUnits, std::uint16_t flags);
+[[nodiscard]] int DecodeSprite8To16(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch,
+                                    std::uint16_t* dst, std::size_t dstUnits, std::uint16_t flags);
 // `Rle12Image`: W, H, P, palette, 12-bit codes two in three bytes (FFF index count is a run).
-int DecodePicture12(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
-                    std::size_t dstUnits, std::uint16_t flags);
+[[nodiscard]] int DecodePicture12(const std::uint8_t* src, std::size_t srcLen, std::uint16_t pitch, std::uint16_t* dst,
+                                  std::size_t dstUnits, std::uint16_t flags);
 
 // `Rle8Image` into an `Image8` of dstBytes: copies the P/2 colours to the front of
 // its palette and leaves the rest of it; mirror when the byte is 1.
-int DecodeSprite8(const std::uint8_t* src, std::size_t srcLen, Image8* dst, std::size_t dstBytes, std::uint8_t mirror);
+[[nodiscard]] int DecodeSprite8(const std::uint8_t* src, std::size_t srcLen, Image8* dst, std::size_t dstBytes,
+                                std::uint8_t mirror);
 // `Rle7Image` into a `HalfPaletteImage` (the same 260-byte head, then one byte a pixel).
 constexpr std::size_t kHalfPaletteHeadBytes = 260;
-int DecodeSprite7(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* dst, std::size_t dstBytes);
+[[nodiscard]] int DecodeSprite7(const std::uint8_t* src, std::size_t srcLen, std::uint8_t* dst, std::size_t dstBytes);
 
 // The byte codec: a byte other than FF is itself; FF value count is count copies.
 // Consumes exactly packedLength bytes of src (a run cut by the end is dropped) and

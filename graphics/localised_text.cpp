@@ -72,7 +72,7 @@ void StoreLineText(int slot, const char* rest) {
 
 void InitLanguageFonts(const os::Window* window) {
   const LanguageFont f = LanguageFontOf(LanguageNumber);
-  InitGdiText(window, f.face, f.heights[0], f.heights[1], f.heights[2], true, f.charset);
+  (void)InitGdiText(window, f.face, f.heights[0], f.heights[1], f.heights[2], true, f.charset);
 }
 }  // namespace
 
@@ -86,7 +86,7 @@ void FitLanguageFontsToMenuFont(const GlyphFontRef& menuFont, const os::Window* 
   const LanguageFont f = LanguageFontOf(LanguageNumber);
   std::int32_t heights[3];
   for (int i = 0; i < 3; ++i) heights[i] = (cell * f.heights[i] + f.heights[0] / 2) / f.heights[0];
-  InitGdiText(window, f.face, heights[0], heights[1], heights[2], true, f.charset);
+  (void)InitGdiText(window, f.face, heights[0], heights[1], heights[2], true, f.charset);
 }
 
 LanguageFont LanguageFontOf(std::uint32_t language) {
@@ -149,7 +149,7 @@ void LoadStringTable(int archive, const os::Window* window) {
       StoreLineText(number, rest);
     }
   }
-  ClosePakFile(h);
+  (void)ClosePakFile(h);
   std::strcpy(LocalisedText[kPauseNoticeSlot],
               "\xFE"
               "026");

@@ -94,7 +94,7 @@ struct SurfaceLock {
     if (SurfacePool[slot].LockSurface() == 0) s = &SurfacePool[slot];
   }
   ~SurfaceLock() {
-    if (s) s->UnlockSurface();
+    if (s) (void)s->UnlockSurface();
   }
   SurfaceLock(const SurfaceLock&) = delete;
   SurfaceLock& operator=(const SurfaceLock&) = delete;
@@ -113,7 +113,7 @@ struct TargetLock {
     mine = ok;
   }
   ~TargetLock() {
-    if (mine) UnlockDrawTarget();
+    if (mine) (void)UnlockDrawTarget();
   }
   TargetLock(const TargetLock&) = delete;
   TargetLock& operator=(const TargetLock&) = delete;

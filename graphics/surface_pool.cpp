@@ -31,7 +31,7 @@ Surface::~Surface() { ReleaseSurface(); }
 
 void Surface::ReleaseSurface() {
   if (!surface) return;
-  if (pixels) os::UnlockSurface(surface);
+  if (pixels) (void)os::UnlockSurface(surface);
   os::ReleaseSurface(surface);
   surface = nullptr;
   pixels = nullptr;
@@ -51,9 +51,9 @@ int Surface::CreateSurface(int width, int height, [[maybe_unused]] bool videoMem
     surface = nullptr;
     return -1;
   }
-  os::SetSourceColorKey(surface, 0, 0);
+  (void)os::SetSourceColorKey(surface, 0, 0);
   ClearSurface(surface);
-  if (LockSurface() == 0) UnlockSurface();
+  if (LockSurface() == 0) (void)UnlockSurface();
   return 0;
 }
 
@@ -79,19 +79,19 @@ int Surface::UnlockSurface() {
 
 int Surface::BltSurfaceKeyed(int x, int y, int left, int top, int right, int bottom) {
   if (!CurrentDisplay() || !surface) return -1;
-  if (pixels) UnlockSurface();
+  if (pixels) (void)UnlockSurface();
   return Blt(DisplayManager.DrawTarget, x, y, surface, {left, top, right, bottom}, os::BlitKey::Source);
 }
 
 int Surface::BltSurfaceOpaque(int x, int y, int left, int top, int right, int bottom) {
   if (!CurrentDisplay() || !surface) return -1;
-  if (pixels) UnlockSurface();
+  if (pixels) (void)UnlockSurface();
   return Blt(DisplayManager.DrawTarget, x, y, surface, {left, top, right, bottom}, os::BlitKey::None);
 }
 
 int Surface::GrabDrawTarget(int x, int y, int left, int top, int right, int bottom) {
   if (!CurrentDisplay() || !surface) return -1;
-  if (pixels) UnlockSurface();
+  if (pixels) (void)UnlockSurface();
   return Blt(surface, x, y, DisplayManager.DrawTarget, {left, top, right, bottom}, os::BlitKey::None);
 }
 

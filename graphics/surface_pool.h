@@ -17,12 +17,12 @@ class Surface {
 
   // (Re)creates a cleared surface with colour key 0; 0, or -1 while the display is
   // not usable (the old surface then stays as it was) or creation fails.
-  int CreateSurface(int width, int height, bool videoMemory);
+  [[nodiscard]] int CreateSurface(int width, int height, bool videoMemory);
   // Unlocks and releases the display surface; the object stays usable.
   void ReleaseSurface();
   // -1 when already locked or without a surface; else publishes pixels and pitch.
-  int LockSurface();
-  int UnlockSurface();
+  [[nodiscard]] int LockSurface();
+  [[nodiscard]] int UnlockSurface();
   // Copy the source rectangle to (x, y) of the DrawTarget, with and without the colour
   // key; the surface is unlocked first. 0, or -1 when the blit was refused.
   int BltSurfaceKeyed(int x, int y, int left, int top, int right, int bottom);

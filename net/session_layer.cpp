@@ -140,7 +140,7 @@ void OnCreatePlayer(NetSession* s, os::SessionMessage& m) {
     p = NewPlayerEntry(s);
     if (!p) {
       // No entry left: the player cannot take part; send it away.
-      os::SessionDestroyClient(s->object, m.playerId, nullptr, 0);
+      (void)os::SessionDestroyClient(s->object, m.playerId, nullptr, 0);
       NetLock(s, 0);
       return;
     }

@@ -52,7 +52,7 @@ using CrashHandlerFn = void (*)(const CrashRecord& record);
 // illegal instruction, abort, trap) and an alternate stack for this thread.
 // The handler runs at most once per process; a second faulting thread waits
 // for the first report to end the process. Returns false when it failed.
-bool InstallCrashSignals(CrashHandlerFn handler);
+[[nodiscard]] bool InstallCrashSignals(CrashHandlerFn handler);
 // Puts the default actions back (tests).
 void RemoveCrashSignals();
 // Gives the calling thread an alternate stack so a stack overflow there is
@@ -65,7 +65,7 @@ std::uint32_t CrashCodeForSignal(int signal, int si_code, bool near_stack_pointe
 
 // Calls that are safe in a signal handler, for the report: a whole file
 // written, and a file read in pieces (descriptor, or -1).
-bool CrashWriteFile(const char* name, const char* data, std::size_t size);
+[[nodiscard]] bool CrashWriteFile(const char* name, const char* data, std::size_t size);
 int CrashOpenRead(const char* name);
 long CrashRead(int fd, void* dst, std::size_t size);
 void CrashClose(int fd);

@@ -17,25 +17,25 @@ struct Rect {
 };
 
 // Results of display calls. Success is 0; the rest are the cases callers branch on.
-enum class DisplayResult : std::int32_t {
-  Ok = 0,
-  Generic = 0x201,
-  InvalidObject = 0x203,
-  InvalidParams = 0x204,
-  InvalidRect = 0x205,
-  SurfaceBusy = 0x20F,  // a locked surface was blitted, or locked again
-  SurfaceLost = 0x210,
-  Unsupported = 0x211,
-  WasStillDrawing = 0x212,
-  NoExclusiveMode = 0x220,          // another program holds the screen, or our full screen lost focus
-  ExclusiveModeAlreadySet = 0x221,  // another program owns the full screen
-  WrongMode = 0x222,                // the desktop mode changed under the window
-  OutOfMemory = 0x223,
-  OutOfVideoMemory = 0x224,
-  NotLocked = 0x225,
-  InvalidMode = 0x226,
-  NoDisplay = 0x227,  // the display service is not running
-  AlreadyInitialized = 0x228,
+enum class [[nodiscard]] DisplayResult : std::int32_t{
+    Ok = 0,
+    Generic = 0x201,
+    InvalidObject = 0x203,
+    InvalidParams = 0x204,
+    InvalidRect = 0x205,
+    SurfaceBusy = 0x20F,  // a locked surface was blitted, or locked again
+    SurfaceLost = 0x210,
+    Unsupported = 0x211,
+    WasStillDrawing = 0x212,
+    NoExclusiveMode = 0x220,          // another program holds the screen, or our full screen lost focus
+    ExclusiveModeAlreadySet = 0x221,  // another program owns the full screen
+    WrongMode = 0x222,                // the desktop mode changed under the window
+    OutOfMemory = 0x223,
+    OutOfVideoMemory = 0x224,
+    NotLocked = 0x225,
+    InvalidMode = 0x226,
+    NoDisplay = 0x227,  // the display service is not running
+    AlreadyInitialized = 0x228,
 };
 
 constexpr std::int32_t ResultCode(DisplayResult r) { return static_cast<std::int32_t>(r); }

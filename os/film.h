@@ -29,7 +29,7 @@ void SetFilmPaused(Film* film, bool paused);
 void SetFilmVolume(Film* film, std::int32_t hundredths);
 // Decodes what the film clock has reached; false once the film has ended (every
 // stream drained), and then the end message has been posted.
-bool PumpFilm(Film* film);
+[[nodiscard]] bool PumpFilm(Film* film);
 // The newest picture, width x height RGB565 pixels top-down with a pitch of width;
 // null before the first. `serial` counts the pictures shown.
 const std::uint16_t* FilmFrame(const Film* film, std::int32_t* width, std::int32_t* height,
@@ -45,7 +45,7 @@ struct FilmDecodeCounts {
   std::uint16_t lastPixel = 0;   // of the last one
   std::int64_t sampleSum = 0;    // the absolute left samples added up
 };
-bool DecodeWholeFilm(const char* path, FilmDecodeCounts* counts);
+[[nodiscard]] bool DecodeWholeFilm(const char* path, FilmDecodeCounts* counts);
 
 // A film made from generated pictures (RGB24, top row first) and generated sound
 // (44,100 Hz interleaved stereo): MPEG-4 pictures and 16-bit sound in an AVI
@@ -59,6 +59,6 @@ struct FilmWriteParams {
   void (*sound)(std::int64_t first, std::int16_t* stereo, std::int32_t count, void* user) = nullptr;
   void* user = nullptr;
 };
-bool WriteFilm(const char* path, const FilmWriteParams& params);
+[[nodiscard]] bool WriteFilm(const char* path, const FilmWriteParams& params);
 
 }  // namespace os

@@ -9,17 +9,17 @@
 
 namespace os {
 
-enum class FontResult : int {
-  Ok = 0,
-  NotStarted,
-  NoFont,
-  BadArgument,
+enum class [[nodiscard]] FontResult : int{
+    Ok = 0,
+    NotStarted,
+    NoFont,
+    BadArgument,
 };
 const char* FontResultText(FontResult r);
 
 // Starts and stops the service; every other call is a safe no-op outside it.
 // Stopping closes every font still open.
-bool StartFonts();
+[[nodiscard]] bool StartFonts();
 void StopFonts();
 bool FontsStarted();
 

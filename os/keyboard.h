@@ -31,7 +31,7 @@ void PushKeyEvent(std::uint8_t scan, bool down);
 // Events waiting, without taking them.
 int PendingKeyEvents();
 // Takes up to cap events, oldest first; returns how many.
-int ReadKeyEvents(KeyEvent* out, int cap);
+[[nodiscard]] int ReadKeyEvents(KeyEvent* out, int cap);
 
 // One row of the key table: a key of the standard keyboard by its USB usage
 // (the backends' key numbering), its scan code and its name.

@@ -8,20 +8,20 @@
 
 namespace os {
 
-enum class SessionResult : int {
-  Ok = 0,
-  Unavailable,     // no network on this backend, or the service is not started
-  InvalidParam,    // a missing argument, an unknown player or a wrong role
-  Addressing,      // the host or port of an address cannot be used
-  NoConnection,    // not connected, or the link is gone
-  Refused,         // the host refused: wrong application, instance or a handler refusal
-  WrongPassword,   // the host requires another password
-  SessionFull,     // the host's player limit is reached
-  TimedOut,        // no answer within the time-out
-  HostTerminated,  // the host dropped this client (terminate data may follow)
-  ConnectionLost,  // the host closed the session or the link went silent
-  UserCancelled,   // an asynchronous operation was cancelled
-  OutOfMemory,
+enum class [[nodiscard]] SessionResult : int{
+    Ok = 0,
+    Unavailable,     // no network on this backend, or the service is not started
+    InvalidParam,    // a missing argument, an unknown player or a wrong role
+    Addressing,      // the host or port of an address cannot be used
+    NoConnection,    // not connected, or the link is gone
+    Refused,         // the host refused: wrong application, instance or a handler refusal
+    WrongPassword,   // the host requires another password
+    SessionFull,     // the host's player limit is reached
+    TimedOut,        // no answer within the time-out
+    HostTerminated,  // the host dropped this client (terminate data may follow)
+    ConnectionLost,  // the host closed the session or the link went silent
+    UserCancelled,   // an asynchronous operation was cancelled
+    OutOfMemory,
 };
 const char* SessionResultText(SessionResult r);
 
@@ -94,7 +94,7 @@ constexpr std::uint32_t kSessionHostPlayerId = 1;
 
 // The service: every call before StartSessions or after StopSessions is a safe
 // failure (Unavailable) or a no-op.
-bool StartSessions();
+[[nodiscard]] bool StartSessions();
 void StopSessions();
 // Delivers every waiting message of every session to its handler.
 void PumpSessions();

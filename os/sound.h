@@ -7,15 +7,8 @@
 
 namespace os {
 
-enum class AudioResult : int {
-  Ok = 0,
-  NoDevice,
-  BufferLost,
-  InvalidCall,
-  InvalidParam,
-  PrioLevelNeeded,
-  ControlUnavailable,
-  OutOfMemory,
+enum class [[nodiscard]] AudioResult : int{
+    Ok = 0, NoDevice, BufferLost, InvalidCall, InvalidParam, PrioLevelNeeded, ControlUnavailable, OutOfMemory,
 };
 const char* AudioResultText(AudioResult r);
 

@@ -20,7 +20,7 @@ constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A'
 void AsciiUpperInPlace(char* s);
 // Copies src upper-cased into dst (capacity cap, always terminated when cap > 0).
 // Returns false when src did not fit.
-bool AsciiUpperCopy(char* dst, std::size_t cap, const char* src);
+[[nodiscard]] bool AsciiUpperCopy(char* dst, std::size_t cap, const char* src);
 // strcmp without regard to ASCII case.
 int AsciiCompareNoCase(const char* a, const char* b);
 
@@ -31,7 +31,7 @@ namespace os {
 // character, so multi-byte pages keep their trail bytes. A text the page cannot
 // decode or re-encode, or that would not fit cap, is left as it was. Returns
 // whether the text was converted.
-bool UpperCaseInCodePage(char* text, std::size_t cap, const char* codePage);
+[[nodiscard]] bool UpperCaseInCodePage(char* text, std::size_t cap, const char* codePage);
 // The upper case of one Unicode character (Latin, Greek, Cyrillic, Vietnamese, full-width).
 char32_t UnicodeUpper(char32_t c);
 }  // namespace os

@@ -27,7 +27,7 @@ void SetWindowPosition(Window* window, std::int32_t x, std::int32_t y);
 // A frameless window (the full-screen form) or a normal, fixed-size one.
 void SetWindowBorderless(Window* window, bool borderless);
 // The client area in desktop coordinates; false without a window.
-bool GetWindowClientRect(const Window* window, Rect* out);
+[[nodiscard]] bool GetWindowClientRect(const Window* window, Rect* out);
 bool IsWindowMinimized(const Window* window);
 bool IsWindowFocused(const Window* window);
 void ShowCursor(bool visible);
@@ -75,17 +75,17 @@ struct Message {
 };
 
 // True when a message waits; it stays in the queue.
-bool PeekMessage(Message* out);
+[[nodiscard]] bool PeekMessage(Message* out);
 // Takes the oldest message; false when none waits.
-bool TakeMessage(Message* out);
+[[nodiscard]] bool TakeMessage(Message* out);
 // Waits until a message is there or the time is out; true when one waits.
-bool WaitMessage(std::uint32_t timeoutMs);
+[[nodiscard]] bool WaitMessage(std::uint32_t timeoutMs);
 // Waits until a message is there or the time-stamp counter (ReadTsc, counting
 // tscPerSecond a second) reaches dueTsc; true when a message waits. The fake
 // backend moves its clock to the due time instead of waiting.
-bool WaitMessageUntil(std::uint64_t dueTsc, std::uint64_t tscPerSecond);
+[[nodiscard]] bool WaitMessageUntil(std::uint64_t dueTsc, std::uint64_t tscPerSecond);
 // Queues a message; any thread. False when the queue is full.
-bool PostMessage(const Message& message);
+[[nodiscard]] bool PostMessage(const Message& message);
 void PostQuitMessage(std::int32_t code);
 // Empties the queue (tests, and a new window).
 void ClearMessages();

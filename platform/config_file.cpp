@@ -106,7 +106,7 @@ ConfigFile::ConfigFile(const char* name) : ConfigFile() {
   if (!name) return;
   os::CopyText(file_name_, sizeof file_name_, name);
   // The lines come from the language archive, so that is where to look for them.
-  if (Paks.LanguagePak >= 0 && PakFileExists(Paks.LanguagePak, name) > 0) Load(name);
+  if (Paks.LanguagePak >= 0 && PakFileExists(Paks.LanguagePak, name) > 0) (void)Load(name);
 }
 
 ConfigFile::~ConfigFile() = default;
@@ -180,7 +180,7 @@ int ConfigFile::Load(const char* member) {
     line.comment[0] = 0;
     ParseLine(line, text, current);
   }
-  ClosePakFile(member_);
+  (void)ClosePakFile(member_);
   member_ = -1;
   return 0;
 }

@@ -58,7 +58,7 @@ class ConfigFile {
   virtual ~ConfigFile();
 
   // Reads the text member of LanguagePak; 0, or -1 when it could not be opened.
-  int Load(const char* member);
+  [[nodiscard]] int Load(const char* member);
   void Close();
 
   // index + 1 of the line; ~(index of the section's last line) when the section
@@ -115,7 +115,7 @@ class ConfigFile {
   void SetSectionComment(const char* section, const char* comment);
   void Enumerate(EnumerateFn callback, const char* section, const char* key) const;
   // "*" saves under the name given to Load. 0, or -1 when the file cannot be created.
-  int Save(const char* name) const;
+  [[nodiscard]] int Save(const char* name) const;
 
   int line_count() const { return line_count_; }
   int section_count() const { return section_count_; }

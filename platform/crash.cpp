@@ -370,7 +370,7 @@ const char* MapFileLookupAt(const char* mapPath, std::uintptr_t address) {
   return text;
 }
 
-void InstallCrashHandler() { os::InstallCrashSignals(OnCrashSignal); }
+void InstallCrashHandler() { (void)os::InstallCrashSignals(OnCrashSignal); }
 
 void SetCrashShutdownHooks(CrashReleaseFn sound, CrashReleaseFn display) {
   g.releaseSound.store(sound);

@@ -392,7 +392,7 @@ int SaveFile(const char* name, const void* src, std::uint32_t count) {
     if (h < 0) return kIoOpenError;
     const std::size_t put = count ? std::fwrite(src, 1, count, FileLayer.FileSlots[h].stream) : 0;
     if (put == count) return CloseFile(h) < 0 ? kIoCloseError : 0;
-    CloseFile(h);
+    (void)CloseFile(h);
     if (!Report(kIoWriteError, name)) return kIoWriteError;
   }
 }

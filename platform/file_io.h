@@ -55,12 +55,12 @@ struct FileLayerState {
 };
 extern FileLayerState FileLayer;
 
-int OpenFile(const char* name, const char* mode);
-int CloseFile(int handle);
+[[nodiscard]] int OpenFile(const char* name, const char* mode);
+[[nodiscard]] int CloseFile(int handle);
 void CloseAllFiles();
-int ReadFile(int handle, void* dst, std::uint32_t count, bool partial);
-int WriteText(int handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
-int WriteFile(int handle, const void* src, std::uint32_t count);
+[[nodiscard]] int ReadFile(int handle, void* dst, std::uint32_t count, bool partial);
+[[nodiscard]] int WriteText(int handle, const char* format, ...) __attribute__((format(printf, 2, 3)));
+[[nodiscard]] int WriteFile(int handle, const void* src, std::uint32_t count);
 int FileLength(const char* name);
 int FileExists(const char* name);
 int SeekFile(int handle, std::int32_t offset, int origin);
@@ -76,15 +76,15 @@ struct ChunkedSource {
 // either keeps it open with `*remaining` = total (keep_open: the Chk form reads
 // on) or reads total bytes in 64 KiB chunks and closes. The bytes read, the
 // handle kept open, or the I/O error code.
-int LoadChunked(const ChunkedSource& source, int handle, const char* name, void* dst, std::uint32_t total,
-                bool keep_open, std::uint32_t* remaining);
+[[nodiscard]] int LoadChunked(const ChunkedSource& source, int handle, const char* name, void* dst, std::uint32_t total,
+                              bool keep_open, std::uint32_t* remaining);
 // One step of the Chk form: up to `chunk` (0: 64 KiB) more bytes; closes when none remain.
-int LoadChunkStep(const ChunkedSource& source, int handle, std::uint32_t chunk, std::uint32_t* remaining);
+[[nodiscard]] int LoadChunkStep(const ChunkedSource& source, int handle, std::uint32_t chunk, std::uint32_t* remaining);
 
 // Reads the file, or its first `maximum` bytes (0 = all), into dst in 64 KiB chunks.
-int LoadFile(const char* name, void* dst, std::uint32_t maximum, bool keep_open);
+[[nodiscard]] int LoadFile(const char* name, void* dst, std::uint32_t maximum, bool keep_open);
 int ChkLoadFile(int handle, std::uint32_t chunk);
-int SaveFile(const char* name, const void* src, std::uint32_t count);
+[[nodiscard]] int SaveFile(const char* name, const void* src, std::uint32_t count);
 
 // Clears the table and restores both hooks (tests, start-up).
 void ResetFileLayer();

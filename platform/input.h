@@ -42,10 +42,10 @@ extern InputLayerValues InputLayer;
 // The key table under its own name, which the shell reads.
 inline std::uint8_t (&KeyState)[256] = InputLayer.KeyState;
 
-int InitInput(os::Window* window, void* instance);
-int InitKeyboard();
-int InitMouse(int x_min, int x_max, int y_min, int y_max, int z_min, int z_max);
-int InitJoystick(int number);
+[[nodiscard]] int InitInput(os::Window* window, void* instance);
+[[nodiscard]] int InitKeyboard();
+[[nodiscard]] int InitMouse(int x_min, int x_max, int y_min, int y_max, int z_min, int z_max);
+[[nodiscard]] int InitJoystick(int number);
 void PollInput();
 void ShutdownInput();
 void OnActivateInput(std::uint16_t state);

@@ -346,7 +346,7 @@ int ClosePak(int pak) {
 
 void CloseAllPaks() {
   for (int i = 0; i < kPakArchiveCount; ++i)
-    if (PakInUse(i)) ClosePak(i);
+    if (PakInUse(i)) (void)ClosePak(i);
   for (PakFile& f : Paks.PakFiles) {
     if (f.mode == kModeText) std::free(f.buffer);
     f = PakFile{};
@@ -448,7 +448,7 @@ int PakFileSize(int pak, const char* name) {
   const int h = OpenPakFile(pak, name, "");
   if (h < 0) return kIoOpenPakError;
   const int size = static_cast<int>(std::min<std::uint32_t>(Paks.PakFiles[h].size, 0x7FFFFFFF));
-  ClosePakFile(h);
+  (void)ClosePakFile(h);
   return size;
 }
 
@@ -456,7 +456,7 @@ int PakFileExists(int pak, const char* name) {
   if (!PakInUse(pak) || FreeMemberRecord() < 0) return 0;
   const int h = OpenPakFile(pak, name, "*");
   if (h < 0) return 0;
-  ClosePakFile(h);
+  (void)ClosePakFile(h);
   return 1;
 }
 
@@ -471,7 +471,7 @@ int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, boo
   const std::uint32_t total = (maximum && maximum < f.size) ? maximum : f.size;
   if (total > capacity) {
     Report(kIoFormatError, f.name);
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
     return kIoFormatError;
   }
   // The record's name, kept: closing the member clears it.

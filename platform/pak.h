@@ -59,21 +59,22 @@ struct PakTables {
 };
 extern PakTables Paks;
 
-int OpenPak(const char* name, std::int32_t flags);
-int OpenPakFromPak(int pak, const char* member);
-int ClosePak(int pak);
+[[nodiscard]] int OpenPak(const char* name, std::int32_t flags);
+[[nodiscard]] int OpenPakFromPak(int pak, const char* member);
+[[nodiscard]] int ClosePak(int pak);
 void CloseAllPaks();
 // mode "t…": text form; "*": silent probe; anything else: stream form.
-int OpenPakFile(int pak, const char* name, const char* mode);
-int ClosePakFile(int handle);
+[[nodiscard]] int OpenPakFile(int pak, const char* name, const char* mode);
+[[nodiscard]] int ClosePakFile(int handle);
 int SeekPakFile(int handle, std::int32_t offset, int origin);
-int ReadPakFile(int handle, void* dst, std::uint32_t count);
+[[nodiscard]] int ReadPakFile(int handle, void* dst, std::uint32_t count);
 int EofPakFile(int handle, std::int8_t unit);
 int PakFileSize(int pak, const char* name);
 int PakFileExists(int pak, const char* name);
 // Loads the member (or its first `maximum` bytes, 0 = all) into dst, which holds
 // `capacity` bytes; what would not fit fails with -9 before anything is read.
-int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, bool keep_open, std::uint32_t capacity);
+[[nodiscard]] int LoadPakFile(int pak, const char* name, void* dst, std::uint32_t maximum, bool keep_open,
+                              std::uint32_t capacity);
 int ChkLoadPakFile(int handle, std::uint32_t chunk);
 
 // Clears both tables and the shared handles (tests, start-up).

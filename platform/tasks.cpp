@@ -130,7 +130,7 @@ int InitClock() {
 int DoneClock() { return TaskLayer.ClockHighRes ? 0 : 1; }
 
 void CalibrateTsc() {
-  if (TaskLayer.ClockFrequency == ~std::uint64_t{0}) InitClock();
+  if (TaskLayer.ClockFrequency == ~std::uint64_t{0}) (void)InitClock();
   const std::uint64_t f = TaskLayer.ClockFrequency;
   const std::uint64_t settle = ReadClock();
   while (ReadClock() - settle < f / 10) ClockStep();
@@ -158,7 +158,7 @@ int InitTasks() {
     s.callback = nullptr;
   }
   TaskLayer.TasksPaused.store(0);
-  InitClock();
+  (void)InitClock();
   CalibrateTsc();
   DoneClock();
   if (!g_atexit_registered) {

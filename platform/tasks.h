@@ -8,7 +8,7 @@
 
 std::uint64_t ReadTsc();
 std::uint64_t ReadClock();
-int InitClock();
+[[nodiscard]] int InitClock();
 int DoneClock();
 void CalibrateTsc();
 void WaitTicks(std::uint32_t counts);
@@ -53,8 +53,8 @@ extern TaskLayerValues TaskLayer;
 // well within their period. StopTask waits for a running callback (at most a
 // couple of seconds), so a callback must not wait for a lock that its stopper
 // holds: take it with a try-lock and skip the tick instead.
-int InitTasks();
-int StartTask(std::uint16_t slot, std::uint16_t period_ms, TaskCallback callback, std::int32_t mode);
+[[nodiscard]] int InitTasks();
+[[nodiscard]] int StartTask(std::uint16_t slot, std::uint16_t period_ms, TaskCallback callback, std::int32_t mode);
 int StopTask(std::uint16_t slot);
 void StopAllTasks();
 void SetTasksActive(std::uint16_t active);
@@ -69,5 +69,5 @@ void ResetTasks();
 constexpr const char* kInstanceMutexName = "Trandolux Nivora Edition";
 extern std::atomic<int> InstanceMutex;          // 1 while this process holds the guard
 extern std::atomic<bool> InstanceMutexExisted;  // another copy held it
-bool CreateInstanceMutex();
+[[nodiscard]] bool CreateInstanceMutex();
 void ReleaseInstanceMutex();

@@ -93,24 +93,24 @@ void StopLoopSound() {
 void PlayFireSound() {
   const WeaponSounds& s = WeaponSoundSet[Weapon()];
   switch (Weapon()) {
-    case kPistol: PlayVoice(s.shot, Level(1, 2), 127, 0); break;
+    case kPistol: (void)PlayVoice(s.shot, Level(1, 2), 127, 0); break;
     case kShotgun:
     case kLaser:
-      PlayVoice(s.shot, Level(2, 3), 127, 0);
+      (void)PlayVoice(s.shot, Level(2, 3), 127, 0);
       if (Weapon() == kLaser) BehaviourValues.LaserSightPhase = 7;
       break;
     case kSmg:
-      if (!Shot.WeaponLoopPlaying) PlayVoice(s.shot, Level(2, 3), 127, 0);
+      if (!Shot.WeaponLoopPlaying) (void)PlayVoice(s.shot, Level(2, 3), 127, 0);
       Shot.WeaponLoopPlaying = 1;
       break;
     case kMinigun:
       if (!Shot.WeaponLoopPlaying) {
         const std::int32_t div = std::max(1, 8 - WeaponSplash[kMinigun]);
-        PlayVoice(s.shot, SoundSettings.SoundVolume, 127, 704000 / div);
+        (void)PlayVoice(s.shot, SoundSettings.SoundVolume, 127, 704000 / div);
       }
       Shot.WeaponLoopPlaying = 1;
       break;
-    default: PlayVoice(s.shot, SoundSettings.SoundVolume, 127, 0); break;
+    default: (void)PlayVoice(s.shot, SoundSettings.SoundVolume, 127, 0); break;
   }
 }
 
@@ -224,7 +224,7 @@ bool PlayRandomListSound(const Element& e, const ActorDef& a, int list, bool ran
   ComputePanVolume(a.soundParams[list].param1[i], Hooks().spriteView(e.SpriteObjectSlot).screenX,
                    a.soundParams[list].param2[i], &volume, &pan);
   const std::int32_t frequency = randomFrequency ? 20000 + static_cast<std::int32_t>(os::Rand() % 4000) : 0;
-  PlayVoice(sounds.ids[i], volume, pan, frequency);
+  (void)PlayVoice(sounds.ids[i], volume, pan, frequency);
   return true;
 }
 
@@ -457,7 +457,7 @@ void RunShotStep() {
   if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
   if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
     if (pressed) {
-      PlayVoice(WeaponSoundSet[Weapon()].ts, SoundSettings.SoundVolume, 127, 0);
+      (void)PlayVoice(WeaponSoundSet[Weapon()].ts, SoundSettings.SoundVolume, 127, 0);
       Shot.EmptyClicked = 1;
     }
     if (Weapon() != kPistol && GetClipCount(0) < 1) SelectUsableWeapon();

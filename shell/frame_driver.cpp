@@ -318,7 +318,7 @@ bool WaitForPacerStep() {
   const std::uint64_t tps = TaskLayer.TscPerSecond ? TaskLayer.TscPerSecond : 1000000000ull;
   if (NetSessionOpen() && std::int64_t(due - now) > std::int64_t(tps / kNetStepsPerSecond))
     due = now + tps / kNetStepsPerSecond;
-  os::WaitMessageUntil(due, tps);
+  (void)os::WaitMessageUntil(due, tps);
   return true;
 }
 
@@ -337,7 +337,7 @@ std::int8_t LoaderProgressCallback(const char* name, std::uint32_t, std::uint32_
   if (Input.AppActive && !Shell.SkipLoaderFrame)
     RunFrame();
   else if (!Input.AppActive)
-    os::WaitMessage(100);
+    (void)os::WaitMessage(100);
   PlayPendingLoadingShot();
   return 0;
 }

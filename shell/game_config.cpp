@@ -181,5 +181,5 @@ void ReadGameConfig() {
   const int member = OpenPakFile(Paks.GlobalPak, kGameConfigName, "t");
   if (member < 0) return;
   ReadGameConfigMember(member);
-  ClosePakFile(member);
+  (void)ClosePakFile(member);
 }

@@ -362,7 +362,7 @@ void PlayPendingLoadingShot() {
   if (voice <= 0) return;
   std::int32_t volume = 0, pan = 0;
   ComputePanVolume(100, Campaign.LoadingShotX + 150, 300, &volume, &pan);
-  PlayVoice(voice, volume, pan, 0);
+  (void)PlayVoice(voice, volume, pan, 0);
 }
 
 const char* LevelTuneName() { return LevelLoad.LevelMusicName; }

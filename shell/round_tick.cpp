@@ -103,7 +103,7 @@ bool StepRespawnGate(const RespawnGateInput& in) {
 void FallTargetLayer(Layer& layer, bool tickAdvanced, float tickScale) {
   if (layer.ShotState != 1) return;
   if (layer.HitSound >= 0) {
-    PlayVoice(layer.HitSound, SoundSettings.SoundVolume, 127, 0);
+    (void)PlayVoice(layer.HitSound, SoundSettings.SoundVolume, 127, 0);
     layer.HitSound = -1;  // played once
   }
   layer.ScrollY -= static_cast<float>(layer.HitValue) * tickScale;
@@ -125,7 +125,7 @@ bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std
 void StepMultiplier(std::uint64_t logicTick) {
   if (HudPanelModule.Hud.MeterLevel > 8 && !BehaviourValues.MultiplierActive) {
     BehaviourValues.MultiplierActive = 1;
-    PlayVoice(SharedResources.WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
+    (void)PlayVoice(SharedResources.WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
     Round.MultiplierEndTick = logicTick + kMultiplierTicks;
     Points.ScoreMultiplier = std::min(Points.ScoreMultiplier + 1, kMultiplierCap);
   } else if (BehaviourValues.MultiplierActive && logicTick > Round.MultiplierEndTick) {
@@ -358,7 +358,7 @@ void FireLatch() {
   if (GetRoundsLeft(0) < 1 && Shot.WeaponLoopPlaying) {
     StopSound(WeaponSoundSet[w].shot);
     Shot.WeaponLoopPlaying = 0;
-    PlayVoice(WeaponSoundSet[w].ts, SoundSettings.SoundVolume, 127, 0);
+    (void)PlayVoice(WeaponSoundSet[w].ts, SoundSettings.SoundVolume, 127, 0);
     Shot.EmptyClicked = 1;
   } else if (PlayState.LogicTick > Shot.LoopShotDeadline) {
     Shell.FireHeldLast = 0;

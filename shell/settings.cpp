@@ -194,14 +194,15 @@ int SaveRegistrySettings() {
   ScrambleSettingsBlobs();
   std::uint8_t window[4];
   le::PutU32(window, Settings.SettingsStore.inWindow);
-  os::WriteStoreValue("Config", os::StoreType::Binary, Settings.SettingsStore.config, kConfigBlobBytes);
-  os::WriteStoreValue("Config2", os::StoreType::Binary, Settings.SettingsStore.config2,
-                      sizeof Settings.SettingsStore.config2);
-  os::WriteStoreValue("ConfigI", os::StoreType::Binary, Settings.SettingsStore.configI, kConfigIBlobBytes);
-  os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
+  // The commit below reports the store as a whole.
+  (void)os::WriteStoreValue("Config", os::StoreType::Binary, Settings.SettingsStore.config, kConfigBlobBytes);
+  (void)os::WriteStoreValue("Config2", os::StoreType::Binary, Settings.SettingsStore.config2,
+                            sizeof Settings.SettingsStore.config2);
+  (void)os::WriteStoreValue("ConfigI", os::StoreType::Binary, Settings.SettingsStore.configI, kConfigIBlobBytes);
+  (void)os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
   UnscrambleSettingsBlobs();
   HideLocalTables();
-  os::CommitSettingsStore();  // write errors are not reported
+  (void)os::CommitSettingsStore();  // write errors are not reported
   os::CloseSettingsStore();
   return 0;
 }
@@ -239,7 +240,7 @@ void SaveSettings() {
     if (MenuPagePushed(page)) PullSettingsFromMenuPage(page);
   PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
   StoreText(Settings.SettingsStore.configI + kStoredPlayerName, kStoredNameBytes, Settings.PlayerName);
-  SaveRegistrySettings();
+  (void)SaveRegistrySettings();
 }
 
 void ResetSettings() {
@@ -268,13 +269,14 @@ void ResetSettings() {
   ApplyGameOptionGlobals();
   PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
   Settings.SettingsStore.config[0] = 1;
-  SaveRegistrySettings();
+  (void)SaveRegistrySettings();
 }
 
 void ApplyFirstRunDefaults() {
   if (Settings.SettingsStore.config[0] != 0) return;
   ResetSettings();
-  LoadSettings();
+  // What the store lacks keeps the defaults just set.
+  (void)LoadSettings();
 }
 
 void SortHighScores(int first, int last, std::uint8_t* table) {

@@ -44,10 +44,10 @@ std::uint8_t* ServerHighScoreTable(int mode);
 
 // 0, or -1 no store, -2 Directory or Server, -3 InWindow, -4 Config or ConfigI,
 // -5 Config2 missing (the first failure). Each value is taken only when whole.
-int LoadRegistrySettings();
+[[nodiscard]] int LoadRegistrySettings();
 // 0, or -1 when there is no store (nothing written).
-int SaveRegistrySettings();
-int LoadSettings();
+[[nodiscard]] int SaveRegistrySettings();
+[[nodiscard]] int LoadSettings();
 void SaveSettings();
 void ResetSettings();
 void ApplyFirstRunDefaults();

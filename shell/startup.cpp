@@ -120,7 +120,7 @@ bool SeedSettingsStore() {
     if (os::ReadStoreValue("InWindow", os::StoreType::Dword, stored, sizeof stored)) std::memcpy(window, stored, 4);
     os::CloseSettingsStore();
     char path[4096] = "";
-    os::SettingsStorePath(path, sizeof path);
+    (void)os::SettingsStorePath(path, sizeof path);  // the message names what it can
     const bool setAside = os::SetAsideSettingsStore(kept, sizeof kept);
     char text[3 * 4096];
     if (setAside)
@@ -139,8 +139,8 @@ bool SeedSettingsStore() {
   }
   if (!os::CreateSettingsStore(directory, server)) return false;
   if (!os::OpenSettingsStore()) return false;
-  os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
-  os::CommitSettingsStore();
+  (void)os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
+  (void)os::CommitSettingsStore();
   os::CloseSettingsStore();
   return kept[0] != 0;
 }
@@ -216,7 +216,7 @@ int StartGameServices(const char* commandLine) {
   os::CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
   const bool freshStore = SeedSettingsStore();
   Settings.SettingsStore.config[0] = 0;
-  LoadSettings();
+  (void)LoadSettings();
   // In place of a damaged store: a whole one at once, not only at the logo's end.
   if (freshStore) ApplyFirstRunDefaults();
   const bool in_window = Settings.SettingsStore.inWindow != 0;
@@ -233,11 +233,12 @@ int StartGameServices(const char* commandLine) {
   // The warm-up is what varies the random sequence from run to run.
   const std::uint64_t warm = os::ReadTsc() % 100;
   for (std::uint64_t i = 0; i < warm; ++i) os::Rand();
-  // The timer tasks, then the mouse and keyboard.
-  InitTasks();
+  // The timer tasks, then the mouse and keyboard. Start-up goes on past a
+  // service that fails to start: that service stays off.
+  (void)InitTasks();
   Step("tasks");
-  InitInput(AppWin, nullptr);
-  InitKeyboard();
+  (void)InitInput(AppWin, nullptr);
+  (void)InitKeyboard();
   Step("input");
   Input.CursorInWindow = 1;
   // The dialog manager; the network lock, the service and both sessions
@@ -254,17 +255,17 @@ int StartGameServices(const char* commandLine) {
   Step("language.pak");
   LanguageNameFor(static_cast<int>(LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
   // The timer starts once the window and the texts exist.
-  StartTask(kTimerTaskSlot, kTimerPeriodMs, TimerTick, kTaskTimerMode);
+  (void)StartTask(kTimerTaskSlot, kTimerPeriodMs, TimerTick, kTaskTimerMode);
   Step("timer");
   // A failure leaves the game silent.
-  InitSound(AppWin, 44100);
+  (void)InitSound(AppWin, 44100);
   Step("sound");
   // The display, with the activation and film links it reads.
   DisplayManager.AppActiveHook = IsAppActive;
   DisplayManager.MovieStateHook = MovieStateForDisplay;
-  InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
-  OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, SpriteObjectSettings.ScreenWidth,
-              SpriteObjectSettings.ScreenHeight, 16, 1024, 1024, 0);
+  (void)InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
+  (void)OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, SpriteObjectSettings.ScreenWidth,
+                    SpriteObjectSettings.ScreenHeight, 16, 1024, 1024, 0);
   Step("display");
   Startup.BackgroundSurfaceReady = 1;
   DisplayManager.ViewOriginX = ViewOriginFor(SpriteObjectSettings.ScreenWidth);
@@ -295,7 +296,7 @@ int StartGameServices(const char* commandLine) {
   Step("fonts");
   ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
   // The background surface, the menu's sound link and the front-end panels.
-  CreateBackgroundSurface();
+  (void)CreateBackgroundSurface();
   SetMenuCallback(MenuModule.Menu, OnMenuSound);
   InstallFrontEndPanels();
   SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
@@ -311,7 +312,7 @@ void RunMainLoopPass() {
   if (NetSessionOpen()) NetPump();
   os::Message m;
   if (os::PeekMessage(&m)) {
-    os::TakeMessage(&m);
+    (void)os::TakeMessage(&m);  // the message peeked just now
     if (m.kind == os::MessageKind::Quit) ShutdownGame();
     // The SDL pump offered every event to the open dialogs first; only what
     // they left reaches the window procedure.
@@ -320,7 +321,7 @@ void RunMainLoopPass() {
     // Between steps the loop sleeps on the window's events instead of spinning.
     if (!WaitForPacerStep()) RunFrame();
   } else {
-    os::WaitMessage(1000);
+    (void)os::WaitMessage(1000);
   }
 }
 

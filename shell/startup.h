@@ -51,7 +51,7 @@ int GameMain(const char* commandLine);
 [[noreturn]] void ShutdownGame();
 // The parts of the entry: start-up to the main loop (1 for a second copy, else 0),
 // the loop itself, and the shutdown's steps without the exit.
-int StartGameServices(const char* commandLine);
+[[nodiscard]] int StartGameServices(const char* commandLine);
 [[noreturn]] void RunMainLoop();
 // One pass of the loop: a message, a pacer step, or a wait for either.
 void RunMainLoopPass();

@@ -20,7 +20,7 @@ void LoadHudSprites();
 void FreeHudSprites();
 // One member into HUD sprite n, replacing what was there; false when the
 // number is outside the table or the archive does not hold the member.
-bool LoadHudSprite(int number, const char* member);
+[[nodiscard]] bool LoadHudSprite(int number, const char* member);
 // The sprite n and its length (null when empty).
 const std::uint8_t* HudSprite(int number, std::size_t* len);
 // The member name of HUD sprite n ("" for the numbers that stay empty).

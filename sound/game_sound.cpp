@@ -58,7 +58,7 @@ void FadeOut(int channel, MusicState& m) {
     StopSound(channel);
     m.playing = m.wanted;
   } else {
-    SetSoundVolume(channel, m.level);
+    (void)SetSoundVolume(channel, m.level);
   }
 }
 
@@ -71,15 +71,15 @@ void UpdateMusicFade(int channel) {
   } else if (m.level == 0) {
     m.level += m.fadeIn;
     GameMusic.CurrentMusicChannel = channel;
-    PlayMusicFile(channel, m.playing.c_str(), 0, 0, kMusicFlags, kMusicRate, m.level);
+    (void)PlayMusicFile(channel, m.playing.c_str(), 0, 0, kMusicFlags, kMusicRate, m.level);
   } else if (m.duck.active) {
     if (--m.duck.ticks < 0) m.duck.active = 0;
     if (m.level > m.duck.level) --m.level;
-    SetSoundVolume(channel, m.level);
+    (void)SetSoundVolume(channel, m.level);
   } else if (m.level < SoundSettings.MusicVolume) {
     m.level += m.fadeIn;
     if (m.level > SoundSettings.MusicVolume) m.level = SoundSettings.MusicVolume;
-    SetSoundVolume(channel, m.level);
+    (void)SetSoundVolume(channel, m.level);
   }
 }
 
@@ -116,7 +116,7 @@ void StopMusic() { State(GameMusic.CurrentMusicChannel).wanted.clear(); }
 
 void StartMusicNow(const char* name) {
   const std::string muz = MuzName(name);
-  PlayMusicFile(OtherMusicChannel(), muz.c_str(), 0, 0, kMusicFlags, kMusicRate, SoundSettings.SoundVolume);
+  (void)PlayMusicFile(OtherMusicChannel(), muz.c_str(), 0, 0, kMusicFlags, kMusicRate, SoundSettings.SoundVolume);
 }
 
 void PlayLevelMusic(int) {
@@ -203,7 +203,7 @@ void ComputePanVolume(std::int32_t volumePercent, std::int32_t x, std::int32_t w
 }
 
 void StartAlarmLoop() {
-  PlayVoice(AlarmVoice, SoundSettings.SoundVolume, 127, 0);
+  (void)PlayVoice(AlarmVoice, SoundSettings.SoundVolume, 127, 0);
   GameMusic.AlarmPlaying = 1;
 }
 
@@ -231,13 +231,13 @@ void UpdateElementLoopSound(ElementLoopSound& e) {
   if (e.actorName && e.actorName[0] == 'R') f += 20000;
   if (e.loopSoundOn) {
     const int handle = e.loopSoundId | kVoiceHandle;
-    SetSoundVolume(handle, GameMusic.LoopVolume);
-    SetSoundPan(handle, GameMusic.LoopPan);
-    SetSoundFrequency(handle, f);
+    (void)SetSoundVolume(handle, GameMusic.LoopVolume);
+    (void)SetSoundPan(handle, GameMusic.LoopPan);
+    (void)SetSoundFrequency(handle, f);
   } else {
     e.loopSoundOn = 1;
     e.loopSoundId = e.permSound;
-    PlayVoice(e.loopSoundId, GameMusic.LoopVolume, GameMusic.LoopPan, 0);
+    (void)PlayVoice(e.loopSoundId, GameMusic.LoopVolume, GameMusic.LoopPan, 0);
   }
 }
 

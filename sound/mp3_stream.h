@@ -50,7 +50,7 @@ struct Mp3FrameInfo {
   int samples;     // per channel
 };
 // Checks a layer III header (sync, no free format, no reserved values) and sizes its frame.
-bool ParseMp3Header(std::uint32_t header, Mp3FrameInfo* info);
+[[nodiscard]] bool ParseMp3Header(std::uint32_t header, Mp3FrameInfo* info);
 // The frames this decoder plays: MPEG-1 layer III at 44,100 Hz.
 bool IsPlayableMp3Header(std::uint32_t header, Mp3FrameInfo* info);
 
@@ -62,9 +62,9 @@ void ResetMp3Streams();
 
 void InitMp3Stream(int index, Mp3Stream& stream, std::uint32_t frameLimit);
 // Answers -1 failure, 0 more frames may be ready, 1 feed more input, 2 the frames have ended.
-int DecodeMp3Frame(Mp3Stream& stream, const std::uint8_t* input, std::uint32_t inputBytes, std::uint8_t* output,
-                   std::uint32_t outputCapacity, std::uint32_t* outputBytes);
-bool QueueMp3Input(Mp3Stream& stream, const std::uint8_t* input, std::uint32_t bytes);
+[[nodiscard]] int DecodeMp3Frame(Mp3Stream& stream, const std::uint8_t* input, std::uint32_t inputBytes,
+                                 std::uint8_t* output, std::uint32_t outputCapacity, std::uint32_t* outputBytes);
+[[nodiscard]] bool QueueMp3Input(Mp3Stream& stream, const std::uint8_t* input, std::uint32_t bytes);
 void RemoveMp3Buffer(Mp3Stream& stream);
 std::uint32_t ReadMp3Header(Mp3Stream& stream);
 std::uint8_t ReadMp3Byte(Mp3Stream& stream);

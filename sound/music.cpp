@@ -129,7 +129,7 @@ void RefillMusicRing(int channel) {
   }
   const std::uint32_t end = c.musicSegStart + c.musicSegLength;
   if (c.dataPos + n < end) {
-    FillMusicRing(channel, n, 0);
+    (void)FillMusicRing(channel, n, 0);
     c.dataPos += n;
     // A header that claims more than its frames hold: the tune ends with its
     // last frame, once everything decoded is in the ring.
@@ -142,7 +142,7 @@ void RefillMusicRing(int channel) {
   }
   // A tune shorter than the ring is already past its end here.
   const std::uint32_t r = end > c.dataPos ? std::min(end - c.dataPos, n) : 0;
-  FillMusicRing(channel, r, 0);
+  (void)FillMusicRing(channel, r, 0);
   c.dataPos += r;
   std::uint32_t rest = n - r;
   if (c.musicLoopLength != 0) {
@@ -151,19 +151,19 @@ void RefillMusicRing(int channel) {
     const std::uint32_t loopEnd = c.musicLoopStart + c.musicLoopLength;
     do {
       const std::uint32_t take = std::min(rest, loopEnd - c.dataPos);
-      FillMusicRing(channel, take, 1);
+      (void)FillMusicRing(channel, take, 1);
       c.dataPos += take;
       rest -= take;
       if (c.dataPos >= loopEnd) c.dataPos = c.musicLoopStart;
       // The decoder may have given the loop up (no frame at the restart).
       if (c.musicLoopLength == 0 && rest > 0) {
-        FillMusicRing(channel, rest, -1);
+        (void)FillMusicRing(channel, rest, -1);
         rest = 0;
       }
     } while (rest > 0);
     return;
   }
-  FillMusicRing(channel, rest, -1);
+  (void)FillMusicRing(channel, rest, -1);
   if (!(c.flags & kSoundFileEnded)) {
     c.flags |= kSoundFileEnded;
     c.ringEndCountdown = kMusicRingSize;
@@ -187,7 +187,7 @@ int PlayMusicFile(int channel, const char* name, std::uint32_t loopStart, std::u
   auto fail = [&](int file) {
     delete[] ring;
     delete[] read;
-    if (file >= 0) CloseFile(file);
+    if (file >= 0) (void)CloseFile(file);
     std::memset(&c, 0, sizeof c);
     SoundUnlock();
     return 1;

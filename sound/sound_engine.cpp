@@ -110,7 +110,7 @@ int InitSound(os::Window*, std::uint32_t rate) {
   c0.flags =
       static_cast<std::uint16_t>((SoundEngine.PrimaryFormat.bits == 16 ? kSound16Bit : kSound8Bit) |
                                  (SoundEngine.PrimaryFormat.channels == 2 ? kSoundStereo : kSoundMono) | kSoundStarted);
-  os::PlayAudioBuffer(primary, true);
+  (void)os::PlayAudioBuffer(primary, true);
   SoundEngine.SoundTickBusy.store(0);
   SoundEngine.SoundLockFlag.store(0);
   if (StartTask(kSoundTaskSlot, kSoundTaskPeriodMs, SoundTick, kSoundTaskThread) != 0) {
@@ -142,7 +142,7 @@ int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t fla
   if (!SoundEngine.SoundDevice || bytes == 0 || voice < 1 || voice >= kSoundVoiceCount || !pcm) return kSoundFail;
   SoundVoice& v = SoundEngine.SoundVoices[voice];
   if (v.buffer) {
-    os::StopAudioBuffer(v.buffer);
+    (void)os::StopAudioBuffer(v.buffer);
     os::ReleaseAudioBuffer(v.buffer);
     v.buffer = nullptr;
   }
@@ -157,15 +157,15 @@ int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t fla
   if (r != os::AudioResult::Ok) return Result(r);
   v.buffer = b;
   if (flags & kSoundCtrlFrequency) {
-    os::SetAudioFrequency(b, static_cast<std::int32_t>(rate));
+    (void)os::SetAudioFrequency(b, static_cast<std::int32_t>(rate));
     v.frequency = static_cast<std::uint16_t>(rate);
   }
-  os::SetAudioPosition(b, 0);
+  (void)os::SetAudioPosition(b, 0);
   v.flags = flags;
   os::AudioLock lock;
   r = os::LockAudioBuffer(b, 0, bytes, &lock);
   if (r != os::AudioResult::Ok) {
-    os::RestoreAudioBuffer(b);
+    (void)os::RestoreAudioBuffer(b);
     r = os::LockAudioBuffer(b, 0, bytes, &lock);
     if (r != os::AudioResult::Ok) return Result(r);
   }
@@ -185,12 +185,12 @@ int PlayVoice(int voice, int volume, int pan, int frequency) {
   if (v.flags & kSoundToggled) return 3;
   if (!v.buffer) return 4;
   const int handle = voice | kVoiceHandle;
-  os::StopAudioBuffer(v.buffer);
-  SetSoundPan(handle, pan);
-  SetSoundVolume(handle, volume);
-  os::SetAudioPosition(v.buffer, 0);
-  if (frequency != 0) SetSoundFrequency(handle, frequency);
-  os::PlayAudioBuffer(v.buffer, (v.flags & kSoundLoop) != 0);
+  (void)os::StopAudioBuffer(v.buffer);
+  (void)SetSoundPan(handle, pan);
+  (void)SetSoundVolume(handle, volume);
+  (void)os::SetAudioPosition(v.buffer, 0);
+  if (frequency != 0) (void)SetSoundFrequency(handle, frequency);
+  (void)os::PlayAudioBuffer(v.buffer, (v.flags & kSoundLoop) != 0);
   v.flags |= kSoundStarted;
   return 0;
 }
@@ -209,7 +209,7 @@ int StopSound(int handle) {
     if (n >= kSoundVoiceCount) return kSoundFail;
     SoundVoice& v = SoundEngine.SoundVoices[n];
     if (!v.buffer) return kSoundFail;
-    os::StopAudioBuffer(v.buffer);
+    (void)os::StopAudioBuffer(v.buffer);
     v.flags &= static_cast<std::uint16_t>(~(kSoundToggled | 0xE000));
     return kSoundOk;
   }
@@ -265,7 +265,7 @@ int GetSoundStatus(int handle) {
   std::uint16_t* flags = HandleFlags(handle);
   if (!b || !flags) return 0;
   std::uint32_t status = 0;
-  os::GetAudioStatus(b, &status);
+  (void)os::GetAudioStatus(b, &status);
   if (status & os::kAudioPlaying) return *flags & (IsVoice(handle) ? kSoundStarted : (kSoundStarted | kSoundLoop));
   return *flags & kSoundToggled;
 }
@@ -283,10 +283,10 @@ int ToggleSoundPause(int handle) {
       return kSoundFail;
     }
     if (!(*flags & kSoundToggled)) {
-      os::StopAudioBuffer(cb);
+      (void)os::StopAudioBuffer(cb);
       *flags = static_cast<std::uint16_t>((*flags & ~(kSoundStarted | 0xE000)) | kSoundToggled);
     } else {
-      os::PlayAudioBuffer(cb, true);
+      (void)os::PlayAudioBuffer(cb, true);
       *flags = static_cast<std::uint16_t>((*flags & ~(kSoundToggled | kSoundHeld)) | kSoundStarted);
     }
     SoundUnlock();
@@ -295,13 +295,13 @@ int ToggleSoundPause(int handle) {
   os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
   if (!b || !(*flags & (kSoundStarted | kSoundToggled))) return kSoundFail;
   if ((*flags & kSoundHeld) && (*flags & kSoundToggled)) {
-    os::PlayAudioBuffer(b, (*flags & kSoundLoop) != 0);
+    (void)os::PlayAudioBuffer(b, (*flags & kSoundLoop) != 0);
     *flags = static_cast<std::uint16_t>((*flags & ~(kSoundHeld | kSoundToggled)) | kSoundStarted);
   } else {
     std::uint32_t status = 0;
-    os::GetAudioStatus(b, &status);
+    (void)os::GetAudioStatus(b, &status);
     if (status & os::kAudioPlaying) {
-      os::StopAudioBuffer(b);
+      (void)os::StopAudioBuffer(b);
       *flags = static_cast<std::uint16_t>((*flags & ~kSoundStarted) | kSoundHeld | kSoundToggled);
     }
   }
@@ -313,13 +313,13 @@ void PauseSound(int handle) {
   os::AudioBuffer* b = sound_detail::HandleBuffer(handle);
   if (!flags || !b) return;
   if (!IsVoice(handle)) {
-    os::StopAudioBuffer(b);
+    (void)os::StopAudioBuffer(b);
     return;
   }
   std::uint32_t status = 0;
-  os::GetAudioStatus(b, &status);
+  (void)os::GetAudioStatus(b, &status);
   if (status & os::kAudioPlaying) {
-    os::StopAudioBuffer(b);
+    (void)os::StopAudioBuffer(b);
     *flags = static_cast<std::uint16_t>((*flags & ~kSoundStarted) | kSoundHeld);
   }
 }
@@ -330,11 +330,11 @@ void ResumeSound(int handle) {
   if (!flags || !b) return;
   if (!IsVoice(handle)) {
     // A toggled channel stays off until it is toggled back, as a toggled voice.
-    if (*flags & kSoundStarted) os::PlayAudioBuffer(b, true);
+    if (*flags & kSoundStarted) (void)os::PlayAudioBuffer(b, true);
     return;
   }
   if ((*flags & kSoundHeld) && !(*flags & kSoundToggled)) {
-    os::PlayAudioBuffer(b, (*flags & kSoundLoop) != 0);
+    (void)os::PlayAudioBuffer(b, (*flags & kSoundLoop) != 0);
     *flags = static_cast<std::uint16_t>((*flags & ~kSoundHeld) | kSoundStarted);
   }
 }

@@ -112,19 +112,19 @@ extern SoundEngineValues SoundEngine;
 std::int32_t SoundVolumeToHundredths(int volume);
 std::int32_t SoundPanToHundredths(int pan);
 
-int InitSound(os::Window* window, std::uint32_t rate);
+[[nodiscard]] int InitSound(os::Window* window, std::uint32_t rate);
 void ShutdownSound();
 
-int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t flags, std::uint32_t rate);
-int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uint16_t flags);
-int PlayVoice(int voice, int volume, int pan, int frequency);
+[[nodiscard]] int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t flags, std::uint32_t rate);
+[[nodiscard]] int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uint16_t flags);
+[[nodiscard]] int PlayVoice(int voice, int volume, int pan, int frequency);
 void FreeVoice(int voice);
 
 int StopSound(int handle);
-int SetSoundPan(int handle, int pan);
-int SetSoundVolume(int handle, int volume);
-int SetSoundFrequency(int handle, int hz);
-int SetSoundPosition(int handle, std::uint32_t bytes);
+[[nodiscard]] int SetSoundPan(int handle, int pan);
+[[nodiscard]] int SetSoundVolume(int handle, int volume);
+[[nodiscard]] int SetSoundFrequency(int handle, int hz);
+[[nodiscard]] int SetSoundPosition(int handle, std::uint32_t bytes);
 int GetSoundStatus(int handle);
 int ToggleSoundPause(int handle);
 void PauseSound(int handle);
@@ -134,7 +134,7 @@ void ToggleSoundsPaused();
 int GetSoundPan(int handle);
 int GetSoundVolumeByte(int handle);
 int GetSoundFrequency(int handle);
-int LoadWholeFile(const char* name, void* destination);
+[[nodiscard]] int LoadWholeFile(const char* name, void* destination);
 
 void SoundLock();
 void SoundUnlock();

@@ -105,10 +105,10 @@ int PlayStream(int channel, const void* source, std::uint32_t length, std::uint3
   }
   c.buffer = b;
   int fill = WriteStreamBuffer(channel, nullptr, 0, size);
-  if (flags & kSoundCtrlPan) SetSoundPan(channel, pan);
-  SetSoundVolume(channel, volume);
-  if (flags & kSoundCtrlFrequency) SetSoundFrequency(channel, static_cast<int>(rate));
-  os::SetAudioPosition(b, 0);
+  if (flags & kSoundCtrlPan) (void)SetSoundPan(channel, pan);
+  (void)SetSoundVolume(channel, volume);
+  if (flags & kSoundCtrlFrequency) (void)SetSoundFrequency(channel, static_cast<int>(rate));
+  (void)os::SetAudioPosition(b, 0);
   c.flags = flags;
   c.source = static_cast<const std::uint8_t*>(source);
   c.sourceLength = length;
@@ -133,7 +133,7 @@ int PlayStream(int channel, const void* source, std::uint32_t length, std::uint3
     SoundUnlock();
     return kSoundFail;
   }
-  os::PlayAudioBuffer(b, true);
+  (void)os::PlayAudioBuffer(b, true);
   c.flags |= kSoundStarted;
   SoundUnlock();
   return kSoundOk;
@@ -230,7 +230,7 @@ void FinishStream(int channel) {
   if (!ValidChannel(channel)) return;
   SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (!c.buffer) return;
-  os::StopAudioBuffer(c.buffer);
+  (void)os::StopAudioBuffer(c.buffer);
   if (c.chunk != 0) ReleaseStream(channel);
 }
 
@@ -239,11 +239,11 @@ void ReleaseStream(int channel) {
   sound_detail::LockChannelGuard();
   SoundChannel& c = SoundEngine.SoundChannels[channel];
   if (c.buffer) {
-    os::StopAudioBuffer(c.buffer);
+    (void)os::StopAudioBuffer(c.buffer);
     os::ReleaseAudioBuffer(c.buffer);
   }
   if (c.chunk != 0) {
-    if (c.file >= 0) CloseFile(c.file);
+    if (c.file >= 0) (void)CloseFile(c.file);
     FreeMusicBuffers(c);
   }
   std::memset(&c, 0, sizeof c);
@@ -264,7 +264,7 @@ int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std
       case os::AudioResult::PrioLevelNeeded: MessageBoxText("DSERR_PRIOLEVELNEEDED"); break;
       default: break;
     }
-    os::RestoreAudioBuffer(b);
+    (void)os::RestoreAudioBuffer(b);
     r = os::LockAudioBuffer(b, offset, bytes, &lock);
     if (r != os::AudioResult::Ok) return Result(r);
   }

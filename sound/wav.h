@@ -20,7 +20,7 @@ struct WavImage {
 // Answers false when the image is not RIFF WAVE with a PCM (tag 1) format chunk.
 // A chunk that runs past the image ends the walk; a loop that ends before it
 // starts or past the samples is no loop.
-bool ReadWavImage(const void* image, std::size_t size, WavImage* out);
+[[nodiscard]] bool ReadWavImage(const void* image, std::size_t size, WavImage* out);
 
 // Whether a chunk tag (as read, little-endian) is the four-character code.
 bool FourCcEquals(std::uint32_t tag, const char* fourcc);

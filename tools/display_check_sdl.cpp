@@ -37,7 +37,7 @@ void DrawPattern() {
   for (int y = 0; y < 80; ++y)
     for (int x = 0; x < 80; ++x)
       PutPixel(DisplayManager.ViewOriginX + sx + x, DisplayManager.ViewOriginY + sy + y, 0x0000);
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   DebugTextOutBoxed(12, 12, "FRAME %d TICK %d RATE %d", g_frame, g_ticks, FramePacer.PacerRate);
   ++g_frame;
 }
@@ -47,7 +47,7 @@ void DrawPattern() {
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
   const bool full = argc > 2 && std::strcmp(argv[2], "fullscreen") == 0;
-  InitClock();
+  (void)InitClock();
   CalibrateTsc();
   os::WindowDesc wd;
   wd.title = "Trandolux display check";

@@ -27,7 +27,7 @@ inline void ServeLoad() { ServeLevelLoadRequests(); }
 
 // The shell's loader callback in short: one present, whose frame callback serves the load.
 inline std::int8_t PumpLoad(const char*, std::uint32_t, std::uint32_t) {
-  PresentFrame(0);
+  (void)PresentFrame(0);
   return 0;
 }
 
@@ -78,7 +78,7 @@ inline std::vector<SpriteObject*> PlacedSprites() {
 inline void DrawPlacedSprites(const std::vector<SpriteObject*>& placed) {
   const bool lock = SpriteObjectSettings.SoftwareSpriteMode && LockDrawTarget() == 0;
   for (SpriteObject* o : placed) o->DrawSpriteObject();
-  if (lock) UnlockDrawTarget();
+  if (lock) (void)UnlockDrawTarget();
 }
 
 // The level's first look, drawn into the unlocked draw target by the game's own
@@ -87,7 +87,7 @@ inline void DrawPlacedSprites(const std::vector<SpriteObject*>& placed) {
 inline void DrawLevel() {
   if (LockDrawTarget() != 0) return;
   DrawGameScene();
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
 }
 
 }  // namespace level_session

@@ -35,7 +35,7 @@ void ClearTarget() {
 void DrawFrame() {
   if (LockDrawTarget() != 0) return;
   ClearTarget();
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   level_session::DrawLevel();
 }
 
@@ -58,7 +58,7 @@ bool WriteView(const std::string& path) {
       p[2] = std::uint8_t((c & 31) * 255 / 31);
       p[3] = 255;
     }
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   std::string error;
   if (!content::WritePng(path, img, &error)) {
     std::fprintf(stderr, "level_view_sdl: %s: %s\n", path.c_str(), error.c_str());
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         if (m.kind == os::MessageKind::Quit || m.kind == os::MessageKind::Close ||
             (m.kind == os::MessageKind::KeyDown && m.param == 1))  // Escape
           open = false;
-      PresentFrame(0);
+      (void)PresentFrame(0);
       os::SleepMs(16);
     }
   }

@@ -134,7 +134,7 @@ int List(int argc, char** argv) {
     }
     std::printf("%10u %10u %s\n", e.offset, e.size, name.c_str());
   }
-  ClosePak(pak);
+  (void)ClosePak(pak);
   return 0;
 }
 
@@ -159,7 +159,7 @@ int Cat(int argc, char** argv) {
     const int h = OpenPakFile(pak, member, "t");
     if (h >= 0) {
       rc = std::fwrite(Paks.PakFiles[h].buffer, 1, Paks.PakFiles[h].size, stdout) == Paks.PakFiles[h].size ? 0 : 1;
-      ClosePakFile(h);
+      (void)ClosePakFile(h);
     }
   } else {
     const int size = PakFileSize(pak, member);
@@ -171,7 +171,7 @@ int Cat(int argc, char** argv) {
       if (got == size) rc = std::fwrite(data.data(), 1, data.size(), stdout) == data.size() ? 0 : 1;
     }
   }
-  ClosePak(pak);
+  (void)ClosePak(pak);
   return rc;
 }
 

@@ -114,11 +114,12 @@ constexpr std::uint8_t kWireVersion = 1;
 
 // Each reads exactly the bytes after the magic or the kind byte; anything
 // short, long or out of bounds fails and leaves `out` unspecified.
-bool ReadQuery(const std::uint8_t* p, std::size_t n, Query* out);
-bool ReadResponse(const std::uint8_t* p, std::size_t n, Response* out);
-bool ReadJoin(const std::uint8_t* p, std::size_t n, Join* out);
-bool ReadAccept(const std::uint8_t* p, std::size_t n, Accept* out);
-bool ReadName(const std::uint8_t* p, std::size_t n, char16_t* name);  // kSessionTextUnits
-bool ReadBlob(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t cap, std::size_t* size);
+[[nodiscard]] bool ReadQuery(const std::uint8_t* p, std::size_t n, Query* out);
+[[nodiscard]] bool ReadResponse(const std::uint8_t* p, std::size_t n, Response* out);
+[[nodiscard]] bool ReadJoin(const std::uint8_t* p, std::size_t n, Join* out);
+[[nodiscard]] bool ReadAccept(const std::uint8_t* p, std::size_t n, Accept* out);
+[[nodiscard]] bool ReadName(const std::uint8_t* p, std::size_t n, char16_t* name);  // kSessionTextUnits
+[[nodiscard]] bool ReadBlob(const std::uint8_t* p, std::size_t n, std::uint8_t* out, std::size_t cap,
+                            std::size_t* size);
 
 }  // namespace os::wire

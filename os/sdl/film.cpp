@@ -287,7 +287,7 @@ void FeedRing(Film* f) {
   };
   fill(lk.first, lk.firstBytes);
   fill(lk.second, lk.secondBytes);
-  UnlockAudioBuffer(f->ring, lk);
+  (void)UnlockAudioBuffer(f->ring, lk);
   f->pending.erase(f->pending.begin(), f->pending.begin() + static_cast<std::ptrdiff_t>(used));
   f->ringWrite = (f->ringWrite + bytes) % kRingBytes;
 }
@@ -306,9 +306,9 @@ void StartRing(Film* f) {
     f->ring = nullptr;
     return;
   }
-  SetAudioVolume(f->ring, f->volume);
+  (void)SetAudioVolume(f->ring, f->volume);
   FeedRing(f);
-  PlayAudioBuffer(f->ring, true);
+  (void)PlayAudioBuffer(f->ring, true);
 }
 
 double SoundSeconds(const Film* f) { return f->samplesDecoded / static_cast<double>(kOutRate); }
@@ -343,11 +343,11 @@ void SetFilmPaused(Film* film, bool paused) {
   }
   if (paused) {
     film->pausedAtMs = now;
-    if (film->ring) StopAudioBuffer(film->ring);
+    if (film->ring) (void)StopAudioBuffer(film->ring);
   } else {
     film->pausedTotalMs += now - film->pausedAtMs;
     StartRing(film);
-    if (film->ring) PlayAudioBuffer(film->ring, true);
+    if (film->ring) (void)PlayAudioBuffer(film->ring, true);
   }
   film->paused = paused;
 }
@@ -355,7 +355,7 @@ void SetFilmPaused(Film* film, bool paused) {
 void SetFilmVolume(Film* film, std::int32_t hundredths) {
   if (!film) return;
   film->volume = std::clamp(hundredths, kAudioVolumeMin, 0);
-  if (film->ring) SetAudioVolume(film->ring, film->volume);
+  if (film->ring) (void)SetAudioVolume(film->ring, film->volume);
 }
 
 bool PumpFilm(Film* film) {
@@ -386,7 +386,7 @@ bool PumpFilm(Film* film) {
     if (drained && now >= std::max(film->lastPictureEnd, SoundSeconds(film))) film->ended = true;
   }
   if (film->ended && !film->endPosted) {
-    if (film->ring) StopAudioBuffer(film->ring);
+    if (film->ring) (void)StopAudioBuffer(film->ring);
     Message m;
     m.kind = MessageKind::User;
     m.param = kFilmEndedMessage;

@@ -6,7 +6,7 @@
 namespace os::sdl {
 
 // True when a shown dialog took the event: the game must not see it.
-bool TakeDialogEvent(const SDL_Event& event);
+[[nodiscard]] bool TakeDialogEvent(const SDL_Event& event);
 // Draws the shown dialogs over the view (view pixels) and hands back what the user did.
 void DrawDialogs(SDL_Renderer* renderer, int viewWidth, int viewHeight);
 // The renderer is going: its font texture goes with it.

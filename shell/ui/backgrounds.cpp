@@ -33,10 +33,10 @@ constexpr std::size_t kMaxPictureSide = 2048;  // a menu picture larger than thi
 struct DrawTargetUnlocked {
   bool wasLocked = DisplayManager.DrawTargetPixels != nullptr;
   DrawTargetUnlocked() {
-    if (wasLocked) UnlockDrawTarget();
+    if (wasLocked) (void)UnlockDrawTarget();
   }
   ~DrawTargetUnlocked() {
-    if (wasLocked) LockDrawTarget();
+    if (wasLocked) (void)LockDrawTarget();
   }
 };
 
@@ -101,7 +101,7 @@ void LoadBackground() {
       LoadMenuPicture(name, s);
     for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
       FixZeroWords(s.pixels + std::size_t(y) * s.pitch, SpriteObjectSettings.ScreenWidth);
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
   }
   Shell.SkipLoaderFrame = 0;
 }
@@ -137,7 +137,7 @@ void CopyBackgroundToPicture(void* picture, std::size_t capacityPixels) {
   for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
     std::memcpy(img->pixels + std::size_t(y) * SpriteObjectSettings.ScreenWidth, s.pixels + std::size_t(y) * s.pitch,
                 SpriteObjectSettings.ScreenWidth * 2u);
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
 }
 
 void SaveScreenSnapshot() {
@@ -153,7 +153,7 @@ void SaveScreenSnapshot() {
       std::memcpy(snap.words.data() + std::size_t(y) * s.pitch, s.pixels + std::size_t(y) * s.pitch,
                   SpriteObjectSettings.ScreenWidth * 2u);
     Backgrounds.HasSnapshot = 1;
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
   }
   Shell.SkipLoaderFrame = 0;
 }
@@ -168,7 +168,7 @@ void RestoreScreenSnapshot() {
       for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
         std::memcpy(s.pixels + std::size_t(y) * s.pitch, snap.words.data() + std::size_t(y) * snap.pitch,
                     SpriteObjectSettings.ScreenWidth * 2u);
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
   }
   Backgrounds.ScreenSnapshot = ScreenSnapshotImage{};
   Backgrounds.HasSnapshot = 0;
@@ -180,7 +180,7 @@ void ClearScreenSnapshot() {
   if (s.LockSurface() != 0) return;
   for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
     std::fill_n(s.pixels + std::size_t(y) * s.pitch, s.pitch, 0);
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
 }
 
 void FillSnapshotWords(std::uint16_t* buffer, std::int32_t pitch) {
@@ -191,10 +191,10 @@ void FillSnapshotWords(std::uint16_t* buffer, std::int32_t pitch) {
 void RestoreAfterDisplayChange() {
   // The lock only probes that the display is usable again; the rebuild blits.
   if (LockDrawTarget() != 0) return;
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   RestoreLevelSurfaces();
   if (!Startup.BackgroundSurfaceReady) return;
-  CreateBackgroundSurface();
+  (void)CreateBackgroundSurface();
   if (Shell.GameState == kStateOverlay)
     RestoreScreenSnapshot();
   else

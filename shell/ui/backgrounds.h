@@ -27,7 +27,7 @@ void BackgroundFileName(std::int32_t gameState, std::int32_t screenWidth, char* 
 // Fills BackgroundSurface with the background picture of the current state.
 void LoadBackground();
 // (Re)creates BackgroundSurface at the screen size, in video memory when allowed.
-int CreateBackgroundSurface();
+[[nodiscard]] int CreateBackgroundSurface();
 // The visible view of the draw target into BackgroundSurface (unlocked around the blit).
 void CaptureViewToBackground();
 // BackgroundSurface to the view, keyed (colour 0 transparent) or opaque; the draw

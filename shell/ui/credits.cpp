@@ -157,7 +157,7 @@ std::int32_t CreditsDisplayTicks(std::int32_t lines) { return lines < 3 ? 180 : 
 
 int OpenCredits(CreditsScreen& c, std::int32_t screenWidth, std::int32_t screenHeight, const char* fileName,
                 const GlyphFontRef* fontSet, const char* pageName) {
-  c.file.Load(fileName);
+  (void)c.file.Load(fileName);
   c.screenWidth = screenWidth;
   c.screenHeight = screenHeight;
   c.fontSet = fontSet;

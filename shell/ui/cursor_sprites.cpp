@@ -82,7 +82,7 @@ void DrawMenuCursorSprites() {
   std::size_t bytes = 0;
   if (const std::uint8_t* frame = CursorFrame(&bytes)) PlaceAndDraw(ArrowObject().object, frame, bytes, false);
   SpriteObjectSettings.SoftwareSpriteMode = software;
-  if (lock) UnlockDrawTarget();
+  if (lock) (void)UnlockDrawTarget();
 }
 
 void DrawRoundCrossHair() {

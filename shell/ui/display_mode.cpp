@@ -51,7 +51,7 @@ void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
   InitDialogManager(width, height);
   ToggleDisplayMode(1, width, height);
   Shell.DisplayResetRunning = 0;
-  CreateBackgroundSurface();
+  (void)CreateBackgroundSurface();
   LoadBackground();
   RebuildHudAndMenus();
   OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,

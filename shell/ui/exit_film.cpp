@@ -113,7 +113,7 @@ void ToggleMovieMute() {
 void DrawMovieFrame() {
   if (!Movie.film) return;
   // Only decoding here: the end comes as the film's message to the window procedure.
-  os::PumpFilm(Movie.film);
+  (void)os::PumpFilm(Movie.film);
   if (!DisplayManager.DrawTargetPixels) return;
   std::int32_t w = 0, h = 0;
   const std::uint16_t* frame = os::FilmFrame(Movie.film, &w, &h);

@@ -31,8 +31,8 @@ void ResetExitFilm();
 std::int32_t MovieVolumeFor(std::int32_t volume);
 
 // 0, or -1 (the film then counts as finished) when the file cannot be played.
-int PlayMovie(const char* file, std::int32_t volume);
-int OpenMovie(const char* file);
+[[nodiscard]] int PlayMovie(const char* file, std::int32_t volume);
+[[nodiscard]] int OpenMovie(const char* file);
 int FitMovieWindow();
 void StopMovie();
 void ReleaseMovieGraph();

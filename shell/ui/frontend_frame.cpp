@@ -45,7 +45,7 @@ void PlayJingle(std::uint8_t& played, const char* name, int seconds) {
 }
 
 void PlayMenuVoice(std::int32_t voice) {
-  if (voice >= 0) PlayVoice(voice, SoundSettings.SoundVolume, 127, 0);
+  if (voice >= 0) (void)PlayVoice(voice, SoundSettings.SoundVolume, 127, 0);
 }
 
 bool Owned(std::int32_t weapon) { return IsWeaponOwned(weapon); }
@@ -90,7 +90,7 @@ void EnterBossScreen() {
   FrontEnd.BossSavedOverlay = PlayState.MenuOverlay;
   Shell.GameState = kStateBoss;
   PlayState.MenuOverlay = 1;
-  SetSoundVolume(GameMusic.CurrentMusicChannel, 0);
+  (void)SetSoundVolume(GameMusic.CurrentMusicChannel, 0);
   ToggleSoundPause(kMusicChannelB);
   ToggleSoundPause(kMusicChannelA);
   SyncTimerView();
@@ -101,8 +101,8 @@ void LeaveBossScreen() {
   Shell.GameState = FrontEnd.BossSavedState;
   ToggleSoundPause(kMusicChannelA);
   ToggleSoundPause(kMusicChannelB);
-  SetSoundVolume(GameMusic.CurrentMusicChannel,
-                 GameMusic.CurrentMusicChannel == kMusicChannelA ? GameMusic.MusicLevel5 : GameMusic.MusicLevel6);
+  (void)SetSoundVolume(GameMusic.CurrentMusicChannel,
+                       GameMusic.CurrentMusicChannel == kMusicChannelA ? GameMusic.MusicLevel5 : GameMusic.MusicLevel6);
   SyncTimerView();
 }
 
@@ -134,7 +134,7 @@ void SetMusicChannelVolume(std::int32_t volume) {
   if (level <= 0) return;
   // Kept at 1 or more, since the fade would take 0 for a stopped channel and start its tune again.
   level = volume > 0 ? volume : 1;
-  SetSoundVolume(GameMusic.CurrentMusicChannel, volume);
+  (void)SetSoundVolume(GameMusic.CurrentMusicChannel, volume);
 }
 
 void StopWeaponLoopSound(std::int32_t weapon) {

@@ -49,4 +49,4 @@ void SelectNextUsableWeapon();
 // A whole archive member into a new buffer of (size / 2) x 2 + 4 bytes, which the
 // caller frees with delete[]; the bytes read, or -1 (out stays null) for a missing
 // or unreadable member.
-int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out);
+[[nodiscard]] int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out);

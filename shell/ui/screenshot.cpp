@@ -141,9 +141,9 @@ void TakeScreenshot() {
                         std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
                         DisplayManager.ViewOriginX,
                     w * 2u);
-      SaveScreenshot(w, h, scratch.data());
+      (void)SaveScreenshot(w, h, scratch.data());
     }
-    if (!wasLocked) UnlockDrawTarget();
+    if (!wasLocked) (void)UnlockDrawTarget();
   }
   Shell.SkipLoaderFrame = 0;
 }

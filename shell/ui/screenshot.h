@@ -17,6 +17,6 @@ void ScreenshotFileName(std::int32_t number, char* out, std::size_t cap);
 std::vector<std::uint8_t> EncodeScreenshotBmp(std::int32_t width, std::int32_t height, const std::uint16_t* pixels);
 // width x height RGB565 pixels with a pitch of width into the next free file of the
 // working directory; 0, or -1 when no file could be written.
-int SaveScreenshot(std::int32_t width, std::int32_t height, const std::uint16_t* pixels);
+[[nodiscard]] int SaveScreenshot(std::int32_t width, std::int32_t height, const std::uint16_t* pixels);
 // RenderFrame's F12: the visible view of the draw target, as the player sees it.
 void TakeScreenshot();

@@ -196,7 +196,7 @@ bool CloseGameSessionStep(std::uint32_t limitMs) {
 void PostCloseRequest() {
   os::Message m;
   m.kind = os::MessageKind::Close;
-  os::PostMessage(m);
+  (void)os::PostMessage(m);
 }
 
 void DrawStateScreen() {
@@ -291,7 +291,7 @@ void UpdateStartLogo() {
       BackgroundSurface.ReleaseSurface();
       Startup.VideoMemoryAllowed = 0;
       VideoMemorySurfaces = 0;
-      CreateBackgroundSurface();
+      (void)CreateBackgroundSurface();
       s.SplashPhase = kSplashLoad;
       s.SplashIndex = 0;
     }
@@ -314,7 +314,7 @@ void DrawRoundScreen() {
   Run(g_links.drawGameScene);
   DrawMenuMessages();
   DrawHudTexts();
-  if (!SpriteObjectSettings.SoftwareSpriteMode) UnlockDrawTarget();
+  if (!SpriteObjectSettings.SoftwareSpriteMode) (void)UnlockDrawTarget();
   if (!PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing && BehaviourValues.SightReady &&
       !PlayState.ShellFlags.InputBlocked && Input.CursorInClientArea) {
     if (MenuCommands.MenuOpen)
@@ -322,7 +322,7 @@ void DrawRoundScreen() {
     else
       Run(g_links.drawCrossHair);
   }
-  if (!SpriteObjectSettings.SoftwareSpriteMode) LockDrawTarget();
+  if (!SpriteObjectSettings.SoftwareSpriteMode) (void)LockDrawTarget();
   DrawMenuBackground();
 }
 
@@ -494,7 +494,7 @@ void UpdateExitFilm() {
       PostCloseRequest();
       return;
     }
-    PlayMovie(kFilmFileName, SoundSettings.SoundVolume);
+    (void)PlayMovie(kFilmFileName, SoundSettings.SoundVolume);
     Screens.FilmPhase = 1;
   }
   DrawMovieFrame();

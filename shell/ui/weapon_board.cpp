@@ -234,7 +234,7 @@ void ResetWeaponBoard(std::int32_t width, std::int32_t height, WeaponSelectedFn 
   b.onSelected = callback;
   b.boardBits = 0;
   b.current = 1;
-  LoadHudSpriteMember(kHudCounterSpriteSlot, "DECHA.SPR");
+  (void)LoadHudSpriteMember(kHudCounterSpriteSlot, "DECHA.SPR");
   b.highlighted = 0;
   for (std::int32_t w = 1; w <= 6; ++w) {
     WeaponSlot& s = b.slots[w];

@@ -58,7 +58,7 @@ WidgetSpriteDrawFn GetWidgetSpriteDraw();
 constexpr int kHudCounterSpriteSlot = 249;  // the weapon board's frame, "DECHA.SPR"
 using HudSpriteLoadFn = bool (*)(int number, const char* member);
 void SetHudSpriteLoader(HudSpriteLoadFn loader);
-bool LoadHudSpriteMember(int number, const char* member);
+[[nodiscard]] bool LoadHudSpriteMember(int number, const char* member);
 
 // Back to the start-up state: no fonts, no sources, blank render slots.
 void ResetWidgetEnv();

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     g_sink = CrashProbeDivide(5, g_zero);
   } else if (std::strcmp(mode, "thread") == 0) {
-    InitTasks();
+    (void)InitTasks();
     std::thread t([] { g_sink = CrashProbeDivide(3, g_zero); });
     t.join();
   }

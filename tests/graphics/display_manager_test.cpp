@@ -375,7 +375,7 @@ TEST_F(DisplayManagerTest, AFailedReopenFallsBackToTheLastWorkingMode) {
   ASSERT_EQ(Init(), 0);
   ASSERT_EQ(OpenWindowed(), 0);
   DisplayManager.ViewOriginX = 192;
-  SurfacePool[3].CreateSurface(8, 8, true);
+  (void)SurfacePool[3].CreateSurface(8, 8, true);
   os::null::ScriptDisplayResults(os::DisplayCall::SetDisplayMode, {R::Unsupported, R::Unsupported});
   EXPECT_EQ(ToggleDisplayMode(0, 0, 0), -1);
   auto boxes = os::null::TakeRecordedBoxes();
@@ -387,7 +387,7 @@ TEST_F(DisplayManagerTest, AFailedReopenFallsBackToTheLastWorkingMode) {
   EXPECT_EQ(DisplayManager.ViewOriginX, 192);
   EXPECT_EQ(SurfacePool[3].surface, nullptr);  // rebuilt by the restore callback, not kept
   EXPECT_EQ(LockDrawTarget(), 0);
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   EXPECT_EQ(PresentFrame(0), 0);
 }
 
@@ -506,7 +506,7 @@ TEST_F(DisplayManagerTest, DebugTextDrawsInTheViewAndKeepsTheLockState) {
   EXPECT_GT(yellow, 10);
   DebugTextOut(0, 0, "%s", "A");  // drawn while locked: stays locked
   EXPECT_NE(DisplayManager.DrawTargetPixels, nullptr);
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
 }
 
 TEST_F(DisplayManagerTest, BoxedDebugTextWhileLockedDrawsAndStaysLocked) {
@@ -526,7 +526,7 @@ TEST_F(DisplayManagerTest, BoxedDebugTextWhileLockedDrawsAndStaysLocked) {
   EXPECT_GT(yellow, 10);
   EXPECT_GT(black, 10);
   EXPECT_EQ(DisplayManager.DrawTargetPixels[16 * DisplayManager.DrawTargetPitch + 30], 0x1234);  // outside the box
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
 }
 
 }  // namespace

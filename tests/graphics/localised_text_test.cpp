@@ -60,7 +60,7 @@ TEST_F(StringTable, TinyFiles) {
     Load(c.file);
     EXPECT_STREQ(LocalisedText[c.slot], c.text);
     EXPECT_EQ(LanguageNumber, 11u);
-    ClosePak(Paks.LanguagePak);
+    (void)ClosePak(Paks.LanguagePak);
   }
 }
 

@@ -265,7 +265,7 @@ class SpriteDrawTest : public DisplayFixture {
   std::uint16_t TargetPixel(int x, int y) {
     EXPECT_EQ(LockDrawTarget(), 0);
     const std::uint16_t p = DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x];
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     return p;
   }
   void FillTarget(std::uint16_t c) {
@@ -273,7 +273,7 @@ class SpriteDrawTest : public DisplayFixture {
     for (int y = 0; y < 1024; ++y)
       for (int x = 0; x < DisplayManager.DrawTargetPitch; ++x)
         DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] = c;
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
   }
   void GivePoolSurface(SpriteObject& o, int slot, int w, int h) {
     ASSERT_EQ(SurfacePool[slot].CreateSurface(w, h, true), 0);
@@ -281,7 +281,7 @@ class SpriteDrawTest : public DisplayFixture {
     o.poolSlot = slot;
     o.surfacePitch = SurfacePool[slot].pitch;
     o.surfaceHeight = h;
-    SurfacePool[slot].UnlockSurface();
+    (void)SurfacePool[slot].UnlockSurface();
   }
 };
 
@@ -310,7 +310,7 @@ TEST_F(SpriteDrawTest, ATintedObjectInSoftwareModeDrawsNothing) {
   o.PlaceSpriteObject(100, 50, 0, f.data(), f.size(), -1, false);
   ASSERT_EQ(LockDrawTarget(), 0);
   o.DrawSpriteObject();
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   EXPECT_EQ(TargetPixel(DisplayManager.ViewOriginX + 101, DisplayManager.ViewOriginY + 50), 0x0101);
   SpriteObjectSettings.SoftwareSpriteMode = 0;
   o.tinted = 0;
@@ -318,7 +318,7 @@ TEST_F(SpriteDrawTest, ATintedObjectInSoftwareModeDrawsNothing) {
   SpriteObjectSettings.SoftwareSpriteMode = 1;
   o.DrawSpriteObject();
   SpriteObjectSettings.SoftwareSpriteMode = 0;
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   EXPECT_EQ(TargetPixel(DisplayManager.ViewOriginX + 101, DisplayManager.ViewOriginY + 50), 0xF800);
 }
 

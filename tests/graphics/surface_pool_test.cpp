@@ -21,13 +21,13 @@ class SurfacePoolTest : public DisplayFixture {
   std::uint16_t TargetAt(int x, int y) {
     EXPECT_EQ(LockDrawTarget(), 0);
     const std::uint16_t v = DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x];
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     return v;
   }
   void FillTarget(std::uint16_t c) {
     ASSERT_EQ(LockDrawTarget(), 0);
     for (int i = 0; i < 1024 * DisplayManager.DrawTargetPitch; ++i) DisplayManager.DrawTargetPixels[i] = c;
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
   }
 };
 
@@ -72,7 +72,7 @@ TEST_F(SurfacePoolTest, KeyedBlitUnlocksFirstAndSkipsZero) {
   EXPECT_EQ(g.GrabDrawTarget(0, 0, 100, 200, 103, 201), 0);
   ASSERT_EQ(g.LockSurface(), 0);
   EXPECT_EQ(g.pixels[2], 6);
-  g.UnlockSurface();
+  (void)g.UnlockSurface();
 }
 
 TEST_F(SurfacePoolTest, BlitsRetryABusyBlitterAndRefuseBadRectangles) {
@@ -93,7 +93,7 @@ TEST_F(SurfacePoolTest, BlitsRetryABusyBlitterAndRefuseBadRectangles) {
   // A locked target refuses the blit.
   ASSERT_EQ(LockDrawTarget(), 0);
   EXPECT_EQ(s.BltSurfaceOpaque(8, 8, 0, 0, 4, 4), -1);
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
 }
 
 TEST_F(SurfacePoolTest, CreationFallsBackAndWaitsForAUsableDisplay) {
@@ -122,7 +122,7 @@ TEST_F(SurfacePoolTest, AFullPoolShowsItsBox) {
   SurfacePool[700].ReleaseSurface();
   EXPECT_EQ(AllocSurfaceSlot(), 700);
   // A reopen drops every pool surface; the restore callback rebuilds them.
-  BackgroundSurface.CreateSurface(640, 480, true);
+  (void)BackgroundSurface.CreateSurface(640, 480, true);
   ASSERT_EQ(ToggleDisplayMode(0, 0, 0), 0);
   EXPECT_EQ(SurfacePool[0].surface, nullptr);
   EXPECT_EQ(BackgroundSurface.surface, nullptr);

@@ -11,7 +11,7 @@ namespace {
 int g_frames = 0, g_ticks = 0;
 
 TEST(DisplayManagerSdl, OpensPresentsTogglesAndPaces) {
-  InitClock();
+  (void)InitClock();
   CalibrateTsc();
   ASSERT_GT(TaskLayer.TscPerSecond, 0u);
   os::WindowDesc wd;

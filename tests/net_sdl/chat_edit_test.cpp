@@ -40,7 +40,7 @@ struct Screen {
     wd.visible = true;
     window = os::CreateAppWindow(wd);
     if (!window || os::CreateDisplay(nullptr, &display) != R::Ok) return false;
-    os::SetCooperativeLevel(display, window, os::CooperativeLevel::Normal);
+    (void)os::SetCooperativeLevel(display, window, os::CooperativeLevel::Normal);
     os::SurfaceDesc pd;
     pd.kind = os::SurfaceKind::Primary;
     os::SurfaceDesc vd;
@@ -55,8 +55,8 @@ struct Screen {
     os::Message m;
     while (os::TakeMessage(&m)) {}
     os::Rect client{};
-    os::GetWindowClientRect(window, &client);
-    os::Blit(primary, &client, view, nullptr);
+    (void)os::GetWindowClientRect(window, &client);
+    (void)os::Blit(primary, &client, view, nullptr);
   }
   ~Screen() {
     os::ReleaseSurface(view);
@@ -111,7 +111,7 @@ std::string TypeTwoLines() {
   const DialogTemplate& t = *DialogTemplateOf(kSlotLocalChat);
   const DialogWindow& w = *DialogManager.window[kSlotLocalChat];
   os::Rect client{};
-  os::GetWindowClientRect(s.window, &client);
+  (void)os::GetWindowClientRect(s.window, &client);
   // The chat line sits at 7, 127 in dialog units.
   const int x = client.left + w.x + DialogUnitsX(t, 7) + 30, y = client.top + w.y + DialogUnitsY(t, 127) + 6;
   const std::string click =

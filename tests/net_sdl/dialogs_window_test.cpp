@@ -35,7 +35,7 @@ struct Screen {
     wd.visible = visible;
     window = os::CreateAppWindow(wd);
     if (!window || os::CreateDisplay(nullptr, &display) != R::Ok) return false;
-    os::SetCooperativeLevel(display, window, os::CooperativeLevel::Normal);
+    (void)os::SetCooperativeLevel(display, window, os::CooperativeLevel::Normal);
     os::SurfaceDesc pd;
     pd.kind = os::SurfaceKind::Primary;
     os::SurfaceDesc vd;
@@ -57,7 +57,7 @@ struct Screen {
     while (os::TakeMessage(&m))
       if (m.kind == os::MessageKind::KeyDown && gameKeys) ++*gameKeys;
     os::Rect client{};
-    os::GetWindowClientRect(window, &client);
+    (void)os::GetWindowClientRect(window, &client);
     return os::Blit(primary, &client, view, nullptr) == R::Ok;
   }
   ~Screen() {
@@ -146,7 +146,7 @@ std::string TypeIntoTheNameEntry() {
     s.Frame(nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     os::Rect client{};
-    os::GetWindowClientRect(s.window, &client);
+    (void)os::GetWindowClientRect(s.window, &client);
     middle = test_support::ScreenPixel(client.left + 320, client.top + 240);
     corner = test_support::ScreenPixel(client.left + 10, client.top + 10);
   }
@@ -155,7 +155,7 @@ std::string TypeIntoTheNameEntry() {
 
   for (int i = 0; i < 5; ++i) s.Frame(nullptr);  // the edit takes the focus a frame after it is drawn
   os::Rect client{};
-  os::GetWindowClientRect(s.window, &client);
+  (void)os::GetWindowClientRect(s.window, &client);
   const std::string xdo = "xdotool mousemove " + std::to_string(client.left + 320) + " " +
                           std::to_string(client.top + 240) + " click 1 type Bo >/dev/null 2>&1";
   check(std::system(xdo.c_str()) == 0, "xdotool failed");
@@ -194,7 +194,7 @@ bool OpenOptionsAndClickThePlayers(Screen& s, Failures& check) {
   const DialogTemplate& t = *DialogTemplateOf(kSlotNetOptions);
   const DialogWindow& w = *DialogManager.window[kSlotNetOptions];
   os::Rect client{};
-  os::GetWindowClientRect(s.window, &client);
+  (void)os::GetWindowClientRect(s.window, &client);
   // The players' list sits at 13, 19 in dialog units.
   const int x = client.left + w.x + DialogUnitsX(t, 13) + 20, y = client.top + w.y + DialogUnitsY(t, 19) + 6;
   const std::string xdo =

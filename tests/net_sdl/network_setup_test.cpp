@@ -120,7 +120,7 @@ bool LoadPlayerScaledLevel(const char* pak, PlayerScaledLevel* out) {
   ResetLevelParameters();
   PrepareLevelSectionLoad();
   LoadLevelSection(h);
-  ClosePakFile(h);
+  (void)ClosePakFile(h);
   ResetPaks();
   SetLevelSectionLinks(nullptr);
   if (LevelObjects.LevelObjectCount != 1) return false;

@@ -170,7 +170,7 @@ TEST_F(SessionService, JoinSendAndSendCompletes) {
   std::vector<std::uint8_t> big(300000, 7);
   ASSERT_EQ(os::SessionSend(h, id, big.data(), std::uint32_t(big.size()), nullptr), SessionResult::Ok);
   std::uint32_t messages = 0, bytes = 0;
-  os::SessionSendQueue(h, 0, &messages, &bytes);
+  (void)os::SessionSendQueue(h, 0, &messages, &bytes);
   EXPECT_EQ(messages, 1u);
   EXPECT_EQ(bytes, 300000u);
   trxtest::PumpUntil([&] {
@@ -186,7 +186,7 @@ TEST_F(SessionService, JoinSendAndSendCompletes) {
     }
   EXPECT_EQ(got, "abc");
   EXPECT_EQ(guest.Last(SessionMessageKind::Receive)->data, big);
-  os::SessionSendQueue(h, 0, &messages, &bytes);
+  (void)os::SessionSendQueue(h, 0, &messages, &bytes);
   EXPECT_EQ(messages, 0u);
   EXPECT_EQ(bytes, 0u);
 

@@ -46,7 +46,7 @@ class DisplayTest : public ::testing::Test {
     std::vector<std::uint16_t> v;
     for (int y = 0; y < lk.height; ++y)
       for (int x = 0; x < lk.width; ++x) v.push_back(lk.pixels[y * (lk.pitchBytes / 2) + x]);
-    os::UnlockSurface(s);
+    (void)os::UnlockSurface(s);
     return v;
   }
   static void Set(os::DisplaySurface* s, const std::vector<std::uint16_t>& v) {
@@ -54,7 +54,7 @@ class DisplayTest : public ::testing::Test {
     ASSERT_EQ(os::LockSurface(s, &lk), R::Ok);
     for (int y = 0; y < lk.height; ++y)
       for (int x = 0; x < lk.width; ++x) lk.pixels[y * (lk.pitchBytes / 2) + x] = v[std::size_t(y * lk.width + x)];
-    os::UnlockSurface(s);
+    (void)os::UnlockSurface(s);
   }
   os::Window* window = nullptr;
   os::Display* display = nullptr;
@@ -100,9 +100,9 @@ TEST_F(DisplayTest, BlitsRefuseWhatTheyCannotDoAndWriteNothing) {
     EXPECT_EQ(os::BlitFast(dst, c.x, c.y, src, &c.rect, os::BlitKey::None), c.expected) << c.what;
   }
   os::SurfaceLock lk;
-  os::LockSurface(src, &lk);
+  (void)os::LockSurface(src, &lk);
   EXPECT_EQ(os::BlitFast(dst, 0, 0, src, &whole, os::BlitKey::None), R::SurfaceBusy);
-  os::UnlockSurface(src);
+  (void)os::UnlockSurface(src);
   for (std::uint16_t p : Pixels(dst)) ASSERT_EQ(p, 0);
   EXPECT_EQ(os::BlitFast(dst, 4, 4, src, &whole, os::BlitKey::None), R::Ok);
   EXPECT_EQ(Pixels(dst)[7 * 8 + 7], 7);
@@ -115,7 +115,7 @@ TEST_F(DisplayTest, KeyedBlitLeavesTheKeyOutAndOpaqueCopiesIt) {
   for (int i = 0; i < 20; ++i) row[i] = (i % 3 == 0) ? 0 : std::uint16_t(100 + i);
   Set(src, row);
   Set(dst, std::vector<std::uint16_t>(20, 9));
-  os::SetSourceColorKey(src, 0, 0);
+  (void)os::SetSourceColorKey(src, 0, 0);
   ASSERT_EQ(os::BlitFast(dst, 0, 0, src, nullptr, os::BlitKey::Source), R::Ok);
   auto got = Pixels(dst);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(got[i], i % 3 == 0 ? 9 : 100 + i) << i;

@@ -153,9 +153,9 @@ TEST_F(MessagesTest, PeekLeavesTakeRemovesInOrder) {
   os::Message a;
   a.kind = os::MessageKind::User;
   a.param = 1;
-  os::PostMessage(a);
+  (void)os::PostMessage(a);
   a.param = 2;
-  os::PostMessage(a);
+  (void)os::PostMessage(a);
   os::PostQuitMessage(7);
   ASSERT_TRUE(os::PeekMessage(&m));
   EXPECT_EQ(m.param, 1);
@@ -212,7 +212,7 @@ TEST_F(MessagesTest, ATerminationSignalEndsTheProgram) {
     t.join();
     os::Message a;
     a.kind = os::MessageKind::User;
-    os::PostMessage(a);
+    (void)os::PostMessage(a);
     os::Message m;
     ASSERT_TRUE(os::TakeMessage(&m));
     EXPECT_EQ(m.kind, os::MessageKind::Quit) << sig;

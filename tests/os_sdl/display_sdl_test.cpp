@@ -45,7 +45,7 @@ TEST_F(SdlDisplayTest, DevicesReportTheGameModesIn565) {
   os::Display* d = nullptr;
   ASSERT_EQ(os::CreateDisplay(nullptr, &d), R::Ok);
   std::vector<os::DisplayModeDesc> modes;
-  os::EnumerateDisplayModes(
+  (void)os::EnumerateDisplayModes(
       d,
       [](const os::DisplayModeDesc& m, void* ctx) {
         static_cast<std::vector<os::DisplayModeDesc>*>(ctx)->push_back(m);

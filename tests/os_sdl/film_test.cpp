@@ -180,7 +180,7 @@ TEST_F(FilmTest, DamagedAndForeignFilesAreRefused) {
   for (std::size_t i = bytes.size() / 3; i < bytes.size() / 3 + 400 && i < broken.size(); ++i) broken[i] ^= 0x5A;
   WriteText(Path("broken.avi"), broken);
   os::FilmDecodeCounts c;
-  os::DecodeWholeFilm(Path("broken.avi").c_str(), &c);
+  (void)os::DecodeWholeFilm(Path("broken.avi").c_str(), &c);
   EXPECT_LE(c.pictures, 10);
 }
 

@@ -62,16 +62,16 @@ std::string WindowCheck() {
   os::DisplaySurface* work = nullptr;
   check(os::CreateSurface(d, sd, &work) == R::Ok, "work surface");
   // The view: red on the left, blue on the right; outside it green, which must not show.
-  os::FillSurface(work, nullptr, 0x07E0);
+  (void)os::FillSurface(work, nullptr, 0x07E0);
   const os::Rect left{100, 100, 260, 340}, right{260, 100, 420, 340}, view{100, 100, 420, 340};
-  os::FillSurface(work, &left, 0xF800);
-  os::FillSurface(work, &right, 0x001F);
+  (void)os::FillSurface(work, &left, 0xF800);
+  (void)os::FillSurface(work, &right, 0x001F);
   os::Rect client{};
   std::string l, r;
   for (int i = 0; i < 40 && (l != "#FF0000" || r != "#0000FF"); ++i) {
     os::Message m;
     while (os::TakeMessage(&m)) {}
-    os::GetWindowClientRect(w, &client);
+    (void)os::GetWindowClientRect(w, &client);
     check(os::Blit(primary, &client, work, &view) == R::Ok, "present");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     l = ScreenPixel(client.left + 40, client.top + 120);

@@ -184,7 +184,7 @@ TEST_F(Config, SettersAppendAndSaveWritesUnderEachSection) {
 
   // What Save wrote reads back to the same values.
   WritePak("language.pak", {{"SAVED.CFG", expected}});
-  ClosePak(Paks.LanguagePak);
+  (void)ClosePak(Paks.LanguagePak);
   Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   ConfigFile again;
   ASSERT_EQ(again.Load("SAVED.CFG"), 0);

@@ -44,7 +44,7 @@ TEST_F(FileIoTest, AnEleventhOpenAsksAndSucceedsWhenTheHookFreesASlot) {
   WriteBytes("f.bin", "data");
   for (int i = 0; i < kFileSlotCount; ++i) ASSERT_EQ(OpenFile("f.bin", "rb"), i);
   Recorder::error_answers = {1};
-  Recorder::on_error = [] { CloseFile(4); };
+  Recorder::on_error = [] { (void)CloseFile(4); };
   EXPECT_EQ(OpenFile("f.bin", "rb"), 4);
   EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-3, "f.bin"}}));
 
@@ -151,7 +151,7 @@ TEST_F(FileIoTest, AReopenedSlotHasNoStaleDestination) {
   h = OpenFile("r.bin", "rb");
   EXPECT_EQ(ReadFile(h, nullptr, 1, false), kIoReadError);
   EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-6, "ReadFile"}}));
-  CloseFile(h);
+  (void)CloseFile(h);
 }
 
 TEST_F(FileIoTest, LoadReportsProgressPerChunkAndCanBeAborted) {
@@ -250,7 +250,7 @@ TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
   EXPECT_EXIT(
       {
         WriteBytes("f.bin", "x");
-        OpenFile("f.bin", "rb");
+        (void)OpenFile("f.bin", "rb");
         FileLayer.IoErrorHook(-3, "f.bin");  // the fake box answers Cancel
       },
       ::testing::ExitedWithCode(1), "");
@@ -258,7 +258,7 @@ TEST_F(FileIoTest, TheDefaultBoxRetriesOnOkAndEndsTheProgramOnCancel) {
   EXPECT_EXIT(
       {
         WriteBytes("f.bin", "x");
-        OpenFile("f.bin", "rb");
+        (void)OpenFile("f.bin", "rb");
         BeforeExitHook = [] {
           int open = 0;
           for (const FileSlot& s : FileLayer.FileSlots) open += s.mode != 0;

@@ -63,7 +63,7 @@ TEST_F(PakTest, BinaryAndTextMembersRoundTripInBothArchiveForms) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(Paks.PakFiles[h].buffer), Paks.PakFiles[h].size),
               "[LEVEL]\r\nEND\r\n");
     EXPECT_STREQ(Paks.PakFiles[h].name, "SCRIPT.CFG");
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
     EXPECT_EQ(ClosePak(pak), 0);
   }
   EXPECT_TRUE(Recorder::errors.empty());
@@ -81,7 +81,7 @@ TEST_F(PakTest, LookupUpperCasesAndCollapsesDoubleSlashes) {
     const int h = OpenPakFile(pak, c.request, "");
     ASSERT_GE(h, 0) << c.request;
     EXPECT_STREQ(Paks.PakFiles[h].name, c.found);
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
   }
   EXPECT_EQ(PakFileExists(pak, "a//b"), 0) << "a//b collapses to A/B, which is not there";
   EXPECT_TRUE(Recorder::errors.empty());
@@ -112,7 +112,7 @@ TEST_F(PakTest, TheFastPathComparesTheLastHitAndTheEntryAfterIt) {
     Paks.PakNameComparisons = 0;
     const int h = OpenPakFile(pak, name, "");
     EXPECT_GE(h, 0) << name;
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
     return Paks.PakNameComparisons;
   };
   EXPECT_EQ(comparisons("M3"), 4u) << "first lookup after open scans (last entry)";
@@ -120,7 +120,7 @@ TEST_F(PakTest, TheFastPathComparesTheLastHitAndTheEntryAfterIt) {
   EXPECT_EQ(comparisons("M1"), 2u);
   EXPECT_EQ(comparisons("M1"), 1u) << "again: one comparison";
   EXPECT_EQ(comparisons("M2"), 2u) << "the next one: two";
-  ClosePak(pak);
+  (void)ClosePak(pak);
   const int again = Open();
   Paks.PakNameComparisons = 0;
   const int h = OpenPakFile(again, "M0", "");
@@ -137,7 +137,7 @@ TEST_F(PakTest, SmallTextMembersComeFromTheCache) {
     const int h = OpenPakFile(pak, name, "t");
     EXPECT_GE(h, 0);
     const std::string text(reinterpret_cast<char*>(Paks.PakFiles[h].buffer), Paks.PakFiles[h].size);
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
     int n = 0;
     for (const auto& p : Recorder::progress) n += p.done == 0;
     return std::make_pair(n, text);
@@ -217,7 +217,7 @@ TEST_F(PakTest, StreamReadsNeedADestinationAndLoadsGoByChunks) {
   EXPECT_EQ(ReadPakFile(h, nullptr, 0), 0) << "a count of 0 needs no destination";
   EXPECT_EQ(ReadPakFile(h, nullptr, 1), kIoFormatError);
   EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-9, "READ ADRESS ERROR"}})) << "answer ignored";
-  ClosePakFile(h);
+  (void)ClosePakFile(h);
 
   Recorder::Reset();
   std::string got(data.size(), 0);

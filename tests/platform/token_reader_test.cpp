@@ -196,7 +196,7 @@ TEST_F(TokenTest, TheFileSlotTwinReadsAMemorySlot) {
   char t[8];
   ScanToken(h, t, sizeof t, 0, TokenDelims::Word);
   EXPECT_STREQ(t, "");
-  CloseFile(h);
+  (void)CloseFile(h);
 }
 
 }  // namespace

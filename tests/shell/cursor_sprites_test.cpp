@@ -61,7 +61,7 @@ class CursorSpritesTest : public ScreenTest {
   static void Draw(void (*draw)()) {
     ASSERT_EQ(LockDrawTarget(), 0);
     draw();
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
   }
 };
 
@@ -109,7 +109,7 @@ TEST_F(CursorSpritesTest, TheCrossHairIsTheSightAndItsMaskExceptForTheLaser) {
                       std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
                       DisplayManager.ViewOriginX,
                   SpriteObjectSettings.ScreenWidth, 0);
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     BehaviourValues.SightSprite = kSightObject;
     BehaviourValues.SightMaskSprite = kMaskObject;
     SpriteObjectSettings.SoftwareSpriteMode = 1;  // the test's objects draw from their own buffers

@@ -90,10 +90,10 @@ class DemoContentTest : public testlevel::LevelTest {
       LoadBackgroundSfxSection(h);
       LoadLayerPictures();
     } catch (const Fatal& f) {
-      ClosePakFile(h);
+      (void)ClosePakFile(h);
       return f;
     }
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
     return {};
   }
 };
@@ -253,7 +253,7 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
     ResetLevelSection();
     ResetLevelObjects();
     ResetComboDefs();
-    ClosePak(Paks.LevelPak);
+    (void)ClosePak(Paks.LevelPak);
     Paks.LevelPak = -1;
   }
 }
@@ -285,8 +285,8 @@ TEST_F(DemoContentTest, NoDeathRecipeCarriesPoints) {
         if (std::strcmp(w, "END") == 0) inDeath = false;
       }
     }
-    ClosePakFile(h);
-    ClosePak(pak);
+    (void)ClosePakFile(h);
+    (void)ClosePak(pak);
     if (std::string(stem) != "level12") { EXPECT_GT(deaths, 0); }
   }
 }

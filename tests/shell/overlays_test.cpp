@@ -488,8 +488,8 @@ TEST_F(OverlaysTest, TheDisplayShowsOnlyTheFilmsPicturesWhileItPlays) {
     Movie.MovieState = r.state;
     Movie.PictureDrawn = r.pictureDrawn ? 1 : 0;
     presented = 0;
-    PresentFrame(0);
-    PresentFrame(0);  // the same picture is not shown twice
+    (void)PresentFrame(0);
+    (void)PresentFrame(0);  // the same picture is not shown twice
     EXPECT_EQ(presented, r.presents) << r.state;
   }
   Movie = MovieRecord{};

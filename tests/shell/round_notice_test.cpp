@@ -57,7 +57,7 @@ std::vector<std::uint16_t> BackgroundPixels() {
   for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
     std::copy_n(s.pixels + std::size_t(y) * s.pitch, SpriteObjectSettings.ScreenWidth,
                 v.begin() + std::size_t(y) * SpriteObjectSettings.ScreenWidth);
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
   return v;
 }
 

@@ -82,7 +82,7 @@ class RoundRules : public demo_game::DemoGameTest {
   static void Frame() {
     TimerTick();
     UpdateFrame();
-    PresentFrame(0);
+    (void)PresentFrame(0);
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();

@@ -83,7 +83,7 @@ class ScreenTest : public testio::IoTest {
   // The view of the draw target as it stands (locked for the copy).
   static std::vector<std::uint16_t> View() {
     const bool locked = DisplayManager.DrawTargetPixels != nullptr;
-    if (!locked) LockDrawTarget();
+    if (!locked) (void)LockDrawTarget();
     std::vector<std::uint16_t> v(std::size_t(SpriteObjectSettings.ScreenWidth) * SpriteObjectSettings.ScreenHeight);
     for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
       std::memcpy(v.data() + std::size_t(y) * SpriteObjectSettings.ScreenWidth,
@@ -91,7 +91,7 @@ class ScreenTest : public testio::IoTest {
                       std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
                       DisplayManager.ViewOriginX,
                   SpriteObjectSettings.ScreenWidth * 2u);
-    if (!locked) UnlockDrawTarget();
+    if (!locked) (void)UnlockDrawTarget();
     return v;
   }
   static std::uint16_t ViewPixel(int x, int y) { return View()[std::size_t(y) * SpriteObjectSettings.ScreenWidth + x]; }
@@ -99,7 +99,7 @@ class ScreenTest : public testio::IoTest {
   static void DrawFrame() {
     ASSERT_EQ(LockDrawTarget(), 0);
     DrawStateScreen();
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
   }
   // A new press of a key as the next poll reports it.
   static void PressKey(std::uint8_t scan) {

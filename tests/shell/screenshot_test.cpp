@@ -83,7 +83,7 @@ TEST_F(ScreenshotTest, F12WritesTheViewAndNeverOverwrites) {
       DisplayManager.DrawTargetPixels[std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
                                       DisplayManager.ViewOriginX + x] =
           static_cast<std::uint16_t>((x * 31 / 639) << 11 | (y * 63 / 479) << 5 | ((x + y) & 31));
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   const std::vector<std::uint16_t> frame = View();
   WriteBytes("screen.bmp", std::string("keep"));
   WriteBytes("00000000.BMP", std::string("keep"));

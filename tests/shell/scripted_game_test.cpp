@@ -57,7 +57,7 @@ class ScriptedGame : public demo_game::DemoGameTest {
   static void Frame() {
     TimerTick();
     UpdateFrame();
-    PresentFrame(0);  // its frame callback is RenderFrame
+    (void)PresentFrame(0);  // its frame callback is RenderFrame
   }
 
   // Past the start logo, in the main menu, in game mode `mode`.

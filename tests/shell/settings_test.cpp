@@ -136,9 +136,9 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
     ASSERT_TRUE(os::OpenSettingsStore());
     if (c.shortSize) {
       std::vector<std::uint8_t> junk(c.shortSize, 0xAB);
-      os::WriteStoreValue(c.name, os::StoreType::Binary, junk.data(), junk.size());
+      (void)os::WriteStoreValue(c.name, os::StoreType::Binary, junk.data(), junk.size());
     } else {
-      os::DeleteStoreValue(c.name);
+      (void)os::DeleteStoreValue(c.name);
     }
     ASSERT_TRUE(os::CommitSettingsStore());
     os::CloseSettingsStore();
@@ -164,7 +164,7 @@ TEST_F(SettingsTest, ZeroNamesReadBackEmptyAndLongOnesAreCut) {
   ApplyFirstRunDefaults();
   std::memset(Settings.SettingsStore.configI + 576, 0, 40);
   std::memset(Settings.SettingsStore.configI + 480, 'x', 32);  // no terminator
-  SaveRegistrySettings();
+  (void)SaveRegistrySettings();
   Restart();
   EXPECT_STREQ(Settings.HighScoreName, "");
   EXPECT_STREQ(Settings.PlayerName, "");
@@ -258,7 +258,7 @@ TEST_F(SettingsTest, AnEmptyDirectoryAndServerReadBackEmpty) {
   EXPECT_TRUE(os::ReadStoreValue("Directory", os::StoreType::Text, text, sizeof text));
   EXPECT_STREQ(text, "");
   os::CloseSettingsStore();
-  LoadRegistrySettings();
+  (void)LoadRegistrySettings();
   EXPECT_STREQ(Settings.SettingsStore.directory, "");
 }
 

@@ -218,9 +218,9 @@ TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
   ASSERT_TRUE(os::CreateSettingsStore("/games/trandolux", "127.0.0.1:4000"));
   ASSERT_TRUE(os::OpenSettingsStore());
   const std::uint8_t full[4] = {0, 0, 0, 0};
-  os::WriteStoreValue("InWindow", os::StoreType::Dword, full, 4);
+  (void)os::WriteStoreValue("InWindow", os::StoreType::Dword, full, 4);
   std::vector<std::uint8_t> blob(996, 0x33);
-  os::WriteStoreValue("Config", os::StoreType::Binary, blob.data(), blob.size());
+  (void)os::WriteStoreValue("Config", os::StoreType::Binary, blob.data(), blob.size());
   ASSERT_TRUE(os::CommitSettingsStore());
   os::CloseSettingsStore();
   const std::vector<char> good = FileBytes(store_);

@@ -182,7 +182,7 @@ TEST_F(StateScreensTest, TheFadeOutCrossFadesToItsTargetIn32Frames) {
   for (const auto& r : rows) {
     ASSERT_EQ(LockDrawTarget(), 0);
     FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     Shell.GameState = kStateFadeOut;
     Shell.FadeAction = r.action;
     Shell.FadeStep = 0;
@@ -215,7 +215,7 @@ TEST_F(StateScreensTest, TheMenuPictureFillsTheBackdropWithBlackKeptOpaque) {
   LoadBackground();
   ASSERT_EQ(LockDrawTarget(), 0);
   BlitBackgroundToView(false);
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   EXPECT_EQ(ViewPixel(0, 0), 1);
   EXPECT_EQ(ViewPixel(639, 479), kGreen);
 }
@@ -234,7 +234,7 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
   ASSERT_EQ(LockDrawTarget(), 0);
   FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
   CaptureViewToBackground();
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   const struct {
     std::int32_t state;
     std::uint16_t after;
@@ -243,13 +243,13 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
     ASSERT_EQ(LockDrawTarget(), 0);
     FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
     CaptureViewToBackground();
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     Shell.GameState = r.state;
     if (r.state == kStateOverlay) SaveScreenSnapshot();
     ASSERT_EQ(ToggleDisplayMode(0, 640, 480), 0);
     ASSERT_EQ(LockDrawTarget(), 0);
     BlitBackgroundToView(false);
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     EXPECT_EQ(ViewPixel(320, 240), r.after) << r.state;
   }
 }
@@ -259,7 +259,7 @@ TEST_F(StateScreensTest, ASnapshotOfAnotherSizeIsDropped) {
   ASSERT_EQ(LockDrawTarget(), 0);
   FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
   CaptureViewToBackground();
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   SaveScreenSnapshot();
   SpriteObjectSettings.ScreenWidth = 800;
   SpriteObjectSettings.ScreenHeight = 600;
@@ -270,7 +270,7 @@ TEST_F(StateScreensTest, ASnapshotOfAnotherSizeIsDropped) {
   DisplayManager.ViewOriginY = ViewOriginFor(600);
   ASSERT_EQ(LockDrawTarget(), 0);
   BlitBackgroundToView(false);
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   EXPECT_EQ(ViewPixel(700, 500), 0);
 }
 
@@ -285,7 +285,7 @@ TEST_F(StateScreensTest, TheSceneFadeInShowsThePictureFiveFramesThenFades) {
     FillWords(DisplayManager.DrawTargetPixels, kRed,
               std::size_t(DisplayManager.DrawTargetPitch) * 1024);  // this frame's scene
     DrawMenuBackground();
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     seen.push_back(ViewPixel(200, 200));
   }
   for (int frame = 0; frame < 5; ++frame) EXPECT_EQ(seen[frame], kGreen) << frame;

@@ -29,10 +29,10 @@ class WindowProcTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Reset();
-    InitInput(nullptr, nullptr);
-    InitKeyboard();
+    (void)InitInput(nullptr, nullptr);
+    (void)InitKeyboard();
     OnActivateInput(1);
-    InitTasks();
+    (void)InitTasks();
   }
   void TearDown() override {
     ResetTasks();

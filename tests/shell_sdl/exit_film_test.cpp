@@ -34,9 +34,9 @@ class ExitFilmTest : public ::testing::Test {
     ResetExitFilm();
     ResetStateScreens();
     ResetInputState();
-    InitInput(nullptr, nullptr);
+    (void)InitInput(nullptr, nullptr);
     OnActivateInput(1);
-    InitTasks();
+    (void)InitTasks();
   }
   void TearDown() override {
     ResetTasks();

@@ -81,29 +81,29 @@ TEST_F(EngineTest, FullVolumeCentreMixesTheSamplesUnchanged) {
 
 TEST_F(EngineTest, OneShotEndsAndReportsNotPlaying) {
   LoadConstant(7, 1000, 300);
-  PlayVoice(7, 127, 128, 0);
+  (void)PlayVoice(7, 127, 128, 0);
   auto out = Render(400);
   EXPECT_EQ(out[2 * 299], 1000);
   EXPECT_EQ(out[2 * 300], 0);
   EXPECT_EQ(GetSoundStatus(7 | kVoiceHandle) & kSoundStarted, 0);
   // Playing again restarts from the beginning.
-  PlayVoice(7, 127, 128, 0);
+  (void)PlayVoice(7, 127, 128, 0);
   EXPECT_EQ(Render(1)[0], 1000);
 }
 
 TEST_F(EngineTest, VolumeAndPanFollowTheLaws) {
   LoadConstant(7, 10000, 1000);
-  PlayVoice(7, 64, 128, 0);
+  (void)PlayVoice(7, 64, 128, 0);
   auto out = Render(1);
   const double gain = std::pow(10.0, -1096 / 2000.0);
   EXPECT_NEAR(out[0], 10000 * gain, 1.0);
   EXPECT_NEAR(out[1], 10000 * gain, 1.0);
   // Hard left: the right side falls to the law's value, the left stays whole.
-  PlayVoice(7, 127, 1, 0);
+  (void)PlayVoice(7, 127, 1, 0);
   out = Render(1);
   EXPECT_EQ(out[0], 10000);
   EXPECT_NEAR(out[1], 10000 * std::pow(10.0, SoundPanToHundredths(1) / 2000.0), 1.0);
-  PlayVoice(7, 0, 128, 0);
+  (void)PlayVoice(7, 0, 128, 0);
   out = Render(1);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 0);
@@ -116,12 +116,12 @@ TEST_F(EngineTest, FrequencyNeedsTheControl) {
   auto wav = content::BuildWav16(ramp, 1, 44100);
   ASSERT_EQ(LoadWavToVoice(7, wav.data(), static_cast<std::uint32_t>(wav.size()), 0), 0);
   ASSERT_EQ(LoadWavToVoice(8, wav.data(), static_cast<std::uint32_t>(wav.size()), kSoundCtrlFrequency), 0);
-  PlayVoice(7, 127, 128, 22050);
+  (void)PlayVoice(7, 127, 128, 22050);
   auto out = Render(4);
   EXPECT_EQ(out[2 * 3], 30);
   StopSound(7 | kVoiceHandle);
   // Voice 8 has it: half the rate steps half a sample a frame.
-  PlayVoice(8, 127, 128, 22050);
+  (void)PlayVoice(8, 127, 128, 22050);
   out = Render(4);
   EXPECT_EQ(out[2 * 3], 15);
   // A rate the device refuses keeps the old one.
@@ -135,7 +135,7 @@ TEST_F(EngineTest, StopKeepsThePositionAndToggleResumes) {
   for (int i = 0; i < 1000; ++i) ramp[i] = static_cast<std::int16_t>(i);
   auto wav = content::BuildWav16(ramp, 1, 44100);
   ASSERT_EQ(LoadWavToVoice(9, wav.data(), static_cast<std::uint32_t>(wav.size()), 0), 0);
-  PlayVoice(9, 127, 128, 0);
+  (void)PlayVoice(9, 127, 128, 0);
   Render(100);
   ToggleSoundPause(9 | kVoiceHandle);
   EXPECT_EQ(Render(1)[0], 0);
@@ -146,7 +146,7 @@ TEST_F(EngineTest, StopKeepsThePositionAndToggleResumes) {
 
 TEST_F(EngineTest, PausedTwiceResumedOnce) {
   LoadConstant(9, 500, 20000);
-  PlayVoice(9, 127, 128, 0);
+  (void)PlayVoice(9, 127, 128, 0);
   SetSoundsPaused(0);
   EXPECT_EQ(SoundEngine.SoundLockFlag.load(), 1u);
   EXPECT_EQ(Render(1)[0], 0);
@@ -183,7 +183,7 @@ TEST_F(EngineTest, TickSkipsWhileLocked) {
 
 TEST_F(EngineTest, StopSoundOnAVoiceKeepsItsBuffer) {
   LoadConstant(9, 500, 20000, kSoundCtrlFrequency);
-  PlayVoice(9, 127, 128, 0);
+  (void)PlayVoice(9, 127, 128, 0);
   StopSound(9 | kVoiceHandle);
   EXPECT_EQ(GetSoundStatus(9 | kVoiceHandle), 0);
   EXPECT_EQ(PlayVoice(9, 127, 128, 0), 0);

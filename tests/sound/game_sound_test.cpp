@@ -135,7 +135,7 @@ TEST_F(GameSoundTest, PauseAllSoundsLeavesMusicAlone) {
   std::vector<std::int16_t> s(40000, 100);
   auto wav = content::BuildWav16(s, 1, 44100);
   for (int v : {3, 4}) ASSERT_EQ(LoadWavToVoice(v, wav.data(), static_cast<std::uint32_t>(wav.size()), 0), 0);
-  PlayVoice(3, 127, 128, 0);
+  (void)PlayVoice(3, 127, 128, 0);
   StartMusicNow((tuneA_ + ".MUZ").c_str());
   PauseAllSounds();
   EXPECT_EQ(PausedVoiceMarks[3], 1);

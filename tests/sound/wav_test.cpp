@@ -115,7 +115,7 @@ TEST(WavReader, Table) {
   Append(whole, "data", data);
   for (std::size_t n = 0; n < whole.size(); ++n) {
     WavImage w;
-    ReadWavImage(whole.data(), n, &w);
+    (void)ReadWavImage(whole.data(), n, &w);
     if (w.samples) { EXPECT_LE(w.samples + w.sampleBytes, whole.data() + n); }
   }
 }
@@ -144,7 +144,7 @@ TEST_F(WavVoiceTest, EightBitIsWidened) {
   std::vector<std::uint8_t> pcm = {0x80, 0xFF, 0x00, 0xC0};
   auto wav = content::BuildWav(pcm, 1, 8, 44100);
   ASSERT_EQ(LoadWavToVoice(4, wav.data(), static_cast<std::uint32_t>(wav.size()), 0), 0);
-  PlayVoice(4, 127, 128, 0);
+  (void)PlayVoice(4, 127, 128, 0);
   auto out = Render(5);
   const std::int16_t want[] = {0, 127 * 256, -128 * 256, 64 * 256, 0};
   for (int i = 0; i < 5; ++i) EXPECT_EQ(out[2 * i], want[i]) << i;
@@ -154,7 +154,7 @@ TEST_F(WavVoiceTest, VoiceWithALoopLoopsOverItsWholeBuffer) {
   std::vector<std::int16_t> s = {10, 20, 30, 40};
   auto wav = content::BuildWav16(s, 1, 44100, content::WavLoop{1, 2});
   ASSERT_EQ(LoadWavToVoice(4, wav.data(), static_cast<std::uint32_t>(wav.size()), 0), 0);
-  PlayVoice(4, 127, 128, 0);
+  (void)PlayVoice(4, 127, 128, 0);
   auto out = Render(9);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(out[2 * i], s[i % 4]) << i;
 }

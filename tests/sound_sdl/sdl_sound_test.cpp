@@ -94,16 +94,16 @@ TEST(SdlSound, MixerWithoutOutputRendersOnlyWhenAsked) {
   std::vector<std::int16_t> v(200, 77);
   std::memcpy(lock.first, v.data(), 400);
   ASSERT_EQ(os::UnlockAudioBuffer(b, lock), os::AudioResult::Ok);
-  os::PlayAudioBuffer(b, false);
+  (void)os::PlayAudioBuffer(b, false);
   EXPECT_EQ(os::SetAudioPan(b, 0), os::AudioResult::ControlUnavailable);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   std::uint32_t play = 1;
-  os::GetAudioPosition(b, &play, nullptr);
+  (void)os::GetAudioPosition(b, &play, nullptr);
   EXPECT_EQ(play, 0u);
   std::vector<std::int16_t> out(2 * 10);
   os::RenderAudio(d, out.data(), 10);
   EXPECT_EQ(out[0], 77);
-  os::GetAudioPosition(b, &play, nullptr);
+  (void)os::GetAudioPosition(b, &play, nullptr);
   EXPECT_EQ(play, 20u);
   os::CloseAudioDevice(d);
 }

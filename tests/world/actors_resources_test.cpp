@@ -57,7 +57,7 @@ TEST_F(ResourcesTest, TheLastSpriteSlotIsNeverHandedOut) {
   for (int i = 1; i < kSpriteSlotCount - 1; ++i)
     ASSERT_EQ(LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h), i);
   try {
-    LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h);
+    (void)LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h);
     ADD_FAILURE() << "slot 11999 was handed out";
   } catch (const Fatal& f) { EXPECT_EQ(f, (Fatal{"Exception 1067", "Oooo!", 1067})); }
   UnloadLevelResources();
@@ -78,7 +78,7 @@ TEST_F(ResourcesTest, ShortOrMissingSpriteFilesAreContentErrors) {
   for (const auto& r : rows) {
     Fatal got;
     try {
-      LoadSpriteFile(Paks.LevelPak, 0, r.name, r.model, nullptr, nullptr, nullptr);
+      (void)LoadSpriteFile(Paks.LevelPak, 0, r.name, r.model, nullptr, nullptr, nullptr);
     } catch (const Fatal& f) { got = f; }
     EXPECT_EQ(got, r.fatal) << r.name << r.model;
   }

@@ -83,7 +83,7 @@ class ComboTest : public testio::IoTest {
     ASSERT_GE(h, 0);
     LoadComboSection(h);
     LoadBackgroundSfxSection(h);
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
   }
 };
 

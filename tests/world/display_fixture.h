@@ -18,7 +18,7 @@ namespace testlevel {
 
 // The shell's loader callback: one pacer step, whose present runs the frame callback.
 inline std::int8_t PresentingPump(const char*, std::uint32_t, std::uint32_t) {
-  PresentFrame(0);
+  (void)PresentFrame(0);
   return 0;
 }
 

@@ -94,8 +94,8 @@ class LevelTest : public testio::IoTest {
     if (level.size() == 1) level["DUMMY.BIN"] = {0};
     if (global.empty()) global["DUMMY.BIN"] = {0};
     // The archive table holds ten: the last level's two are closed before a test builds another.
-    if (Paks.LevelPak >= 0) ClosePak(Paks.LevelPak);
-    if (Paks.GlobalPak >= 0) ClosePak(Paks.GlobalPak);
+    if (Paks.LevelPak >= 0) (void)ClosePak(Paks.LevelPak);
+    if (Paks.GlobalPak >= 0) (void)ClosePak(Paks.GlobalPak);
     Paks.LevelPak = Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = -1;
     WriteArchive(std::string(stem) + ".pak", level);
     WriteArchive("global.pak", global);

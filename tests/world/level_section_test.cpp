@@ -78,7 +78,7 @@ class LevelSectionTest : public testio::IoTest {
     PrepareLevelSectionLoad();
     if (factor_ > 0) LevelSectionState.DensityFactor = factor_;
     LoadLevelSection(h);
-    ClosePakFile(h);
+    (void)ClosePakFile(h);
   }
 
   // The same, expecting the content error it ends with.

@@ -82,14 +82,14 @@ TEST_F(SceneDrawTest, TilesAreClippedToTheViewAndTheirKeyShowsWhatLiesBehind) {
   EXPECT_EQ(rig.ViewPixel(19, 30), kSky) << "the key column";
   EXPECT_EQ(rig.ViewPixel(20, 30), kSky);
   // Nothing was written outside the view.
-  LockDrawTarget();
+  (void)LockDrawTarget();
   EXPECT_EQ(DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + 20) * DisplayManager.DrawTargetPitch +
                                             DisplayManager.ViewOriginX + 64],
             0);
   EXPECT_EQ(DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + 48) * DisplayManager.DrawTargetPitch +
                                             DisplayManager.ViewOriginX + 5],
             0);
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
   LayerTable[L].ShotState = 2;
   rig.Frame();
   EXPECT_EQ(rig.ViewPixel(0, 20), kSky) << "a layer shot away is not drawn";
@@ -158,7 +158,7 @@ TEST_F(DecalDrawTest, AShotgunPelletLeavesOnlyAScorchAndRetiresAtOnce) {
   ASSERT_EQ(s.LockSurface(), 0);
   const std::uint16_t scorch = s.pixels[(120 - 33 + 30 + 1) * s.pitch + (100 - 21 + 18 + 1)];
   const std::uint16_t untouched = s.pixels[5 * s.pitch + 5];
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
   EXPECT_NE(scorch, kWall);
   EXPECT_EQ(untouched, kWall);
 }
@@ -170,7 +170,7 @@ TEST_F(DecalDrawTest, AScorchAtTheTilesEdgeStaysInsideTheSurface) {
   const auto tile = [&s](int x, int y) {
     EXPECT_EQ(s.LockSurface(), 0);
     const std::uint16_t p = s.pixels[y * s.pitch + x];
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
     return p;
   };
   struct Case {
@@ -234,7 +234,7 @@ TEST_F(SceneDrawTest, AWrittenLayerPictureCoversTheViewInEveryCellAndIsShotWhere
     for (int y = 0; y < 1024 && y < DisplayManager.DrawTargetLockHeight; ++y)
       std::fill_n(DisplayManager.DrawTargetPixels + std::size_t(y) * DisplayManager.DrawTargetPitch,
                   DisplayManager.DrawTargetPitch, stale);
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
   }
   rig.Frame();
   const std::vector<std::uint16_t> view = rig.View();

@@ -71,7 +71,7 @@ class SceneRig {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) s.pixels[y * s.pitch + x] = fn(x, y);
     pitch_ = s.pitch;
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
     return slot;
   }
 
@@ -144,7 +144,7 @@ class SceneRig {
     const std::uint16_t p =
         DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
                                         DisplayManager.ViewOriginX + x];
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     return p;
   }
   std::vector<std::uint16_t> View() {
@@ -155,7 +155,7 @@ class SceneRig {
         out.push_back(
             DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
                                             DisplayManager.ViewOriginX + x]);
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     return out;
   }
   void ClearTarget() {
@@ -163,13 +163,13 @@ class SceneRig {
     for (int y = 0; y < 1024 && y < DisplayManager.DrawTargetLockHeight; ++y)
       std::memset(DisplayManager.DrawTargetPixels + std::size_t(y) * DisplayManager.DrawTargetPitch, 0,
                   std::size_t(DisplayManager.DrawTargetPitch) * 2);
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
   }
   // One frame as the shell draws it: the target locked around the scene.
   void Frame() {
-    LockDrawTarget();
+    (void)LockDrawTarget();
     DrawGameScene();
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
   }
   std::vector<std::uint16_t> HitOrder() const {
     return std::vector<std::uint16_t>(SceneDraw.HitOrderList, SceneDraw.HitOrderList + SceneDraw.HitOrderCount);

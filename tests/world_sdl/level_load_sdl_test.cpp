@@ -54,7 +54,7 @@ class LevelLoadSdl : public ::testing::Test {
     for (std::int32_t y = 0; y < DisplayManager.DrawTargetLockHeight; ++y)
       for (std::int32_t x = 0; x < DisplayManager.DrawTargetLockWidth; ++x)
         DisplayManager.DrawTargetPixels[y * DisplayManager.DrawTargetPitch + x] = 0;
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     level_session::DrawLevel();
     if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) return -1;
     int n = 0;
@@ -62,7 +62,7 @@ class LevelLoadSdl : public ::testing::Test {
       for (std::int32_t x = 0; x < DisplayManager.DisplayWidth; ++x)
         n += DisplayManager.DrawTargetPixels[(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
                                              DisplayManager.ViewOriginX + x] != 0;
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     return n;
   }
   os::Window* window_ = nullptr;

@@ -129,7 +129,7 @@ void ChatServer::OnJoin(std::uint32_t playerId) {
   u.id = playerId;
   char16_t name[kNetTextUnits];
   char narrow[kNetTextUnits];
-  os::SessionPeerName(host_, playerId, name, kNetTextUnits);
+  (void)os::SessionPeerName(host_, playerId, name, kNetTextUnits);
   NarrowText(narrow, name, sizeof narrow);
   u.name = narrow;
   users_.push_back(u);
@@ -269,7 +269,7 @@ void ScoreServer::OnMessage(std::uint32_t playerId, std::uint8_t type, std::uint
   if (type == kScoreHello) {
     if (mode_ == ScoreServerMode::kDropAsTooSlow) {
       const std::uint32_t reason = std::uint32_t(kEndLatencyTooHigh);
-      os::SessionDestroyClient(host_, playerId, &reason, sizeof reason);
+      (void)os::SessionDestroyClient(host_, playerId, &reason, sizeof reason);
       return;
     }
     SendMessage(playerId, kScoreServerReady, 0, "");

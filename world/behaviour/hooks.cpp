@@ -111,8 +111,8 @@ void DefaultCut(int slot, int* x, int* y) {
   *y = LevelResources.SpriteSlotCutOffsetY[slot];
 }
 int DefaultPlay(int voice, int volume, int pan, int frequency) { return PlayVoice(voice, volume, pan, frequency); }
-void DefaultVolume(int handle, int volume) { SetSoundVolume(handle, volume); }
-void DefaultPan(int handle, int pan) { SetSoundPan(handle, pan); }
+void DefaultVolume(int handle, int volume) { (void)SetSoundVolume(handle, volume); }
+void DefaultPan(int handle, int pan) { (void)SetSoundPan(handle, pan); }
 int DefaultStatus(int handle) { return GetSoundStatus(handle); }
 void DefaultStop(int handle) { StopSound(handle); }
 void DefaultMusic(const char* name) { RequestMusic(name, 0); }

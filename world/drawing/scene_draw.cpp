@@ -162,7 +162,7 @@ void BurnScorch(SceneryDecal& d) {
       std::memcpy(s.pixels + std::size_t(y + j) * pitch + (x + x0), &g.scorch[std::size_t(j) * w + x0],
                   std::size_t(x1 - x0) * 2);
   }
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
 }
 
 // The view rectangle of the layer's picture darkened or lit by the picture's mask.
@@ -180,7 +180,7 @@ void DrawLayerShadow(std::int32_t L, std::int32_t lx, std::int32_t ly) {
                      y1 = std::min(vy + SpriteObjectSettings.ScreenHeight, l.PictureHeight);
   if (x1 <= x0 || y1 <= y0) return;
   if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) {
-    UnlockDrawTarget();
+    (void)UnlockDrawTarget();
     return;
   }
   const int pitch = DisplayManager.DrawTargetPitch;
@@ -202,11 +202,11 @@ void DrawLayerShadow(std::int32_t L, std::int32_t lx, std::int32_t ly) {
       } else {
         DrawShadowMask(0, mask, maskLen, ox, oy, pitch, th, DisplayManager.DrawTargetPixels, pitch, l.PictureWidth,
                        l.PictureHeight, DisplayManager.DrawTargetPixels + std::size_t(oy) * pitch + ox, 0, 15, 0);
-        s->UnlockSurface();
+        (void)s->UnlockSurface();
       }
     }
   }
-  UnlockDrawTarget();
+  (void)UnlockDrawTarget();
 }
 
 bool GaugeShown(int i) {
@@ -355,7 +355,7 @@ void DrawBossGauges() {
     BehaviourValues.EnergyGauge[i] = 0;
   }
   SpriteObjectSettings.SoftwareSpriteMode = software;
-  if (lock) UnlockDrawTarget();
+  if (lock) (void)UnlockDrawTarget();
 }
 
 void ClearSpriteMarks() {
@@ -379,7 +379,7 @@ bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spr
   const std::size_t units = std::size_t(s.pitch) * std::size_t(std::max(o.surfaceHeight, 0));
   const int r = DecodeFrameAnim(&a.animPlayer, SpriteSlotTable[animSlot], LevelResources.SpriteSlotBytes[animSlot], 0,
                                 0, s.pitch, s.pixels, units, g.animScratch.data(), g.animScratch.size());
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
   return r != 0;
 }
 
@@ -391,7 +391,7 @@ bool StepElementFrameAnim(std::int32_t slot) {
 
 void DrawGameScene() {
   const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
-  if (!software) UnlockDrawTarget();
+  if (!software) (void)UnlockDrawTarget();
   const bool withShadow = SceneDraw.DetailLayerShadows &&
                           (SceneDraw.DetailShadowsWhileScrolling ||
                            (Camera.CameraX == SceneDraw.LastCameraX && Camera.CameraY == SceneDraw.LastCameraY));
@@ -401,9 +401,9 @@ void DrawGameScene() {
   const auto depthOf = [n](std::int32_t L) { return L >= n ? 0 : LayerTable[L].Depth; };
   const bool decals = !LevelTraits().noHoleMarks;
   for (std::int32_t L = 0; L < n; ++L) {
-    if (software) UnlockDrawTarget();
+    if (software) (void)UnlockDrawTarget();
     DrawSceneryLayer(L, withShadow);
-    if (software) LockDrawTarget();
+    if (software) (void)LockDrawTarget();
     const std::int32_t d = depthOf(L), next = depthOf(L + 1);
     if (L < n - 1 && d != next) {
       DrawElementsBySortKey(d, Trunc(LayerTable[L].ScrollY / 10.0f));
@@ -411,9 +411,9 @@ void DrawGameScene() {
       DrawElementsByDepth(d, next + 1);
     }
     if (decals) {
-      if (!software) LockDrawTarget();
+      if (!software) (void)LockDrawTarget();
       DrawLayerDecals(0, L);
-      if (!software) UnlockDrawTarget();
+      if (!software) (void)UnlockDrawTarget();
     }
     if (BehaviourValues.SnowRegistered)
       for (int s = 0; s < kSnowLayerCount; ++s)
@@ -426,7 +426,7 @@ void DrawGameScene() {
     if (BehaviourValues.SmokeRegistered) DrawParticles(front, 0);
     DrawElementsByDepth(front, 0);
   }
-  if (!software) LockDrawTarget();
+  if (!software) (void)LockDrawTarget();
   SceneDraw.LastCameraX = Camera.CameraX;
   SceneDraw.LastCameraY = Camera.CameraY;
 }

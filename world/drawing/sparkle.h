@@ -43,9 +43,9 @@ class StarTrail {
   void DrawStar(std::int32_t x, std::int32_t y, std::int32_t row, std::int32_t pitch, std::int32_t destRows,
                 std::uint16_t* pixels);
   // The path to a new file in the working directory; true when written.
-  bool SavePath(const char* name);
+  [[nodiscard]] bool SavePath(const char* name);
   // The path from a member of the global archive; a count above 511 is cut to 511. True when read whole.
-  bool LoadPath(const char* member);
+  [[nodiscard]] bool LoadPath(const char* member);
 
   std::uint16_t rows = 0, columns = 0;
   std::uint16_t tick = 0;

@@ -171,8 +171,8 @@ void LoadLevel(const char* name) {
   ComboDefTables.ComboCount = 0;
   LoadComboSection(LevelLoad.LevelScript);
   LoadBackgroundSfxSection(LevelLoad.LevelScript);
-  ClosePakFile(LevelLoad.LevelScript);
-  ClosePak(Paks.LevelPak);
+  (void)ClosePakFile(LevelLoad.LevelScript);
+  (void)ClosePak(Paks.LevelPak);
   LevelLoad.LevelScript = -1;
   Paks.LevelPak = -1;
 

@@ -146,7 +146,7 @@ std::int32_t CreateSoundSlot(const void* wav, std::uint32_t wavBytes, bool loop)
   const std::int32_t id = LevelResources.NextSoundSlot++;
   // Looping voices take frequency control: their pitch follows the element.
   // The engine ignores voices from 200 up, which levels may reach.
-  if (id < kSoundVoiceCount) LoadWavToVoice(id, wav, wavBytes, loop ? kSoundCtrlFrequency : 0);
+  if (id < kSoundVoiceCount) (void)LoadWavToVoice(id, wav, wavBytes, loop ? kSoundCtrlFrequency : 0);
   return id;
 }
 

@@ -61,18 +61,18 @@ void SetLoadingProgressStepHook(LoadingProgressStepFn hook);
 std::int32_t FindFreeSpriteSlot();
 // Loads a sprite file into a new slot and maps frameIndex to it. Width and height
 // come from bytes 32/34 of the file, or 6/8 with headerFlag (animation frames).
-std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, bool headerFlag, std::int32_t* bytes,
-                            std::int32_t* width, std::int32_t* height);
+[[nodiscard]] std::int32_t LoadSpriteFile(int pak, std::int32_t frameIndex, const char* name, bool headerFlag,
+                                          std::int32_t* bytes, std::int32_t* width, std::int32_t* height);
 // One progress step, then the whole member into buffer (capacity bytes).
-int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity);
+[[nodiscard]] int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity);
 // Allocates (size / 2) * 2 + 4 bytes (new[]; the caller owns them), reads the member
 // into them and returns its size. The short form reads GlobalPak.
-int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out);
-int LoadPakEntryAlloc(const char* name, std::uint8_t** out);
+[[nodiscard]] int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out);
+[[nodiscard]] int LoadPakEntryAlloc(const char* name, std::uint8_t** out);
 
 // A sound id for a WAV name: loaded once and shared, a final 'R' loops it.
-std::int32_t LoadSound(int pak, const char* name);
-std::int32_t LoadScriptSound(int pak, const char* name);
+[[nodiscard]] std::int32_t LoadSound(int pak, const char* name);
+[[nodiscard]] std::int32_t LoadScriptSound(int pak, const char* name);
 // The id of an already loaded name (upper-cased in place), -1 to load it, 999 for the bomb.
 std::int32_t FindLoadedSound(char* name);
 std::int32_t CreateSoundSlot(const void* wav, std::uint32_t wavBytes, bool loop);

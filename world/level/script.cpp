@@ -277,5 +277,5 @@ bool ScriptReader::Push(int pak, const char* name, Source kind) {
 
 void ScriptReader::Pop() {
   if (depth_ <= 1) return;
-  ClosePakFile(stack_[--depth_].member);
+  (void)ClosePakFile(stack_[--depth_].member);
 }

@@ -761,7 +761,7 @@ class LevelReader {
     o = LevelObjectDef{};  // every field from its default, never from an earlier level
     const char* given = in_template_ && !Is(LevelObjects.TemplateName, "ORYGINAL") ? LevelObjects.TemplateName : name;
     char upper[kScriptTokenSize];
-    os::AsciiUpperCopy(upper, sizeof upper, given);
+    (void)os::AsciiUpperCopy(upper, sizeof upper, given);
     StoreName(o.Name, upper);
     o.SetScale = template_scale_;
     o.Density = in_template_ ? LevelObjects.ObjectDensity : 1.0f;

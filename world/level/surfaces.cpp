@@ -33,7 +33,7 @@ void RefillSpriteSurface(std::int32_t slot) {
   o->surfacePitch = s.pitch;
   o->surfaceHeight = r.height;
   if (!o->animBacked) {
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
     o->SetFrame(o->frame, o->frameLen, nullptr, 0);
     o->lastFrame = o->frame;
     return;
@@ -52,7 +52,7 @@ void RefillSpriteSurface(std::int32_t slot) {
         if (DecodeFrameAnim(&a.animPlayer, anim, animLen, 0, 0, s.pitch, s.pixels, units, nullptr, 0) < 0) break;
     }
   }
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
 }
 
 [[noreturn]] void BadPicture(std::int32_t layer) {
@@ -114,7 +114,7 @@ void BuildLayerTiles(std::int32_t i) {
         // The decoder refuses an image larger than the surface and stops at the member's end.
         const int decoded = DecodePicture16(pic + at, len - at, s.pitch, s.pixels,
                                             std::size_t(s.pitch) * std::size_t(t.height), kDecodeNoHead);
-        s.UnlockSurface();
+        (void)s.UnlockSurface();
         if (decoded != kDecodeDone) BadPicture(i);
       }
       ++LevelSurfaces.NextSurfaceSlot;

@@ -42,7 +42,8 @@ void SetFrankState(std::int32_t state) {
   Mascot.FrankState = state;
   e->FlyFrame = kAnimation[state];
   e->InsFrame = 0;
-  if (kVoice[state] >= 0) PlayVoice(SharedResources.FrankVoices[kVoice[state]], SoundSettings.SoundVolume, 127, 0);
+  if (kVoice[state] >= 0)
+    (void)PlayVoice(SharedResources.FrankVoices[kVoice[state]], SoundSettings.SoundVolume, 127, 0);
   if (state == kFrankCollapse) GetPlayHooks().relayout_hud(1);
 }
 

@@ -38,7 +38,7 @@ bool LayoutComplete(const LayoutDef& l) {
 void PlayAt(std::int32_t voice, std::int32_t volumePercent, std::int32_t x, std::int32_t widthPercent) {
   std::int32_t volume = 0, pan = 128;
   ComputePanVolume(volumePercent, x, widthPercent, &volume, &pan);
-  PlayVoice(voice, volume, pan, 0);
+  (void)PlayVoice(voice, volume, pan, 0);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ void AddRoundSeconds(std::int32_t seconds) {
   if (PlayState.GameMode != 1) return;
   PlayState.RoundSeconds += seconds;
   StopAlarmLoop();
-  PlayVoice(SharedResources.CartridgeVoice, SoundSettings.SoundVolume, 127, 0);
+  (void)PlayVoice(SharedResources.CartridgeVoice, SoundSettings.SoundVolume, 127, 0);
 }
 
 }  // namespace

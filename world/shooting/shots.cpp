@@ -76,7 +76,7 @@ std::uint16_t SpritePixel(const SpriteObject& o, std::int32_t u, std::int32_t v)
   if (s.LockSurface() != 0) return 0;
   std::uint16_t p = 0;
   if (s.pixels && u < s.pitch && v < o.surfaceHeight) p = s.pixels[std::size_t(v) * s.pitch + u];
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
   return p;
 }
 
@@ -193,8 +193,8 @@ bool FireAtScenery(std::int32_t x, std::int32_t y, std::int32_t L) {
     stopped = true;
   }
   if (l.MetalMask && PlayState.CurrentWeapon < kLaser && MaskHit(l.MetalMask, l.MetalMaskBytes, px, py)) {
-    PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundSettings.SoundVolume),
-              PanFromScreenX(InputLayer.MouseX), 0);
+    (void)PlayVoice(RicochetVoices[os::Rand() % 3], ScaleSoundVolume(SoundSettings.SoundVolume),
+                    PanFromScreenX(InputLayer.MouseX), 0);
     stopped = true;
   }
   return stopped;
@@ -220,7 +220,7 @@ int HitSceneryPixel(std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t
   const std::int32_t tu = u - t.x, tv = v - t.y;
   const bool inside = s.pixels && tu < s.pitch && tv < t.height;
   if (!inside || s.pixels[std::size_t(tv) * s.pitch + tu] == 0 || !Shots.DecalPending) {
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
     return 0;
   }
   Shots.DecalPending = 0;
@@ -228,7 +228,7 @@ int HitSceneryPixel(std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t
     const std::int32_t index = FindFreeDecal();
     if (index >= 0) MakeDecal(index, x, y, L, forced, t, s, u, v);
   }
-  s.UnlockSurface();
+  (void)s.UnlockSurface();
   return 1;
 }
 

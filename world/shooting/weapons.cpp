@@ -84,7 +84,7 @@ void RequestWeaponSwitch(std::int32_t weapon) {
 
 void PlayWeaponSound(std::int32_t weapon) {
   if (!ValidWeapon(weapon)) return;
-  PlayVoice(WeaponSoundSet[weapon].reload, SoundSettings.SoundVolume, 127, 0);
+  (void)PlayVoice(WeaponSoundSet[weapon].reload, SoundSettings.SoundVolume, 127, 0);
 }
 
 void UpgradeWeaponClip(std::int32_t weapon, std::int32_t level) {

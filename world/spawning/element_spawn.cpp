@@ -74,7 +74,7 @@ void GiveSpritePixels(SpriteObject& o, std::int32_t spriteIndex, std::int32_t ac
   // A surface the display cannot make now stays recorded; the next rebuild fills it.
   if (s.CreateSurface(w, h, true) == 0 && s.LockSurface() == 0) {
     pitch = s.pitch;
-    s.UnlockSurface();
+    (void)s.UnlockSurface();
   }
   o.poolSlot = slot;
   o.surfacePitch = pitch;
@@ -106,8 +106,8 @@ void FirstFrame(SpriteObject& o, ActorDef& a, const LevelObjectDef& obj) {
   if (s.LockSurface() != 0) return;
   const std::size_t units = std::size_t(s.pitch) * std::size_t(std::max(o.surfaceHeight, 0));
   InitFrameAnimPitched(&a.animPlayer, s.pitch, image, bytes, s.pixels, units, false);
-  if (obj.Show == 1) DecodeFrameAnim(&a.animPlayer, image, bytes, 0, 0, s.pitch, s.pixels, units, nullptr, 0);
-  s.UnlockSurface();
+  if (obj.Show == 1) (void)DecodeFrameAnim(&a.animPlayer, image, bytes, 0, 0, s.pitch, s.pixels, units, nullptr, 0);
+  (void)s.UnlockSurface();
 }
 
 void SetChTable(std::int16_t* table, std::int32_t value, std::int32_t slot, const char* name) {
