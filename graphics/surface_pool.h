@@ -39,8 +39,8 @@ extern Surface SurfacePool[kSurfacePoolSize];
 // The shell's full-view background surface; the display drops it with the pool.
 extern Surface BackgroundSurface;
 // Cleared by the "sys" switch and the start logo's Shift: new surfaces asked for in
-// system memory rather than video memory. Kept for the switch and its readers;
-// every surface lives in one memory here, so it changes no creation.
+// system memory rather than video memory. Every surface lives in one memory, so
+// the flag changes no creation; nothing reads it back.
 extern std::uint8_t VideoMemorySurfaces;
 
 // Fills a whole raw surface with colour 0; the display result.

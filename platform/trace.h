@@ -28,8 +28,8 @@ struct TraceLimit {
 };
 void LimitedTrace(TraceLimit& limit, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-// The Info Box has no window on this platform: it is its list of lines. x and y
-// are kept for the record only.
+// The Info Box is its list of lines, not a window, so x and y place nothing and
+// are ignored.
 void OpenInfoBox(void* instance, void* unused, std::uint32_t flags, int x, int y);
 void InfoBoxPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void InfoBoxAddLine(const char* text);

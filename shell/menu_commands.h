@@ -27,7 +27,7 @@ constexpr std::uint64_t kAttractDelay = 90;
 
 // What the dispatcher reads of and asks from the shell, the round flow, the
 // overlays, the display switch and the network set-up. Entries left null read
-// as 0 and do nothing, so each lands with the issue that builds it.
+// as 0 and do nothing, so the dispatcher runs with only the links a caller installs.
 struct MenuCommandLinks {
   std::uint64_t (*stepCounter)();
   std::int32_t (*gameState)();

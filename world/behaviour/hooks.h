@@ -64,8 +64,8 @@ struct BehaviourHooks {
 };
 
 // Null entries keep their default: the sprite objects, the sound engine, the
-// music, the pacer and the depth projections; services not yet built answer
-// false or 0 and do nothing.
+// music, the pacer and the depth projections; the other entries, left null,
+// answer false or 0 and do nothing, so the world runs without the shell above it.
 void SetBehaviourHooks(const BehaviourHooks& hooks);
 const BehaviourHooks& Hooks();
 void ResetBehaviourHooks();
