@@ -36,7 +36,7 @@ inline void Reset() {
   for (std::int32_t i = 0; i < touched; ++i) ActorDefTable[i] = ActorDef{};
   ActorDefs.ActorDefCount = ActorDefs.CurrentActorDef = 0;
   UnloadActorTables();
-  ResetLayers();
+  RenewLayers();
   UnloadLevelResources();
   CloseAllPaks();
 }
@@ -48,10 +48,10 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetFatalErrorHook(Throw);
   // The start-up state once; each target clears after every input with Reset.
   static const bool started = [] {
-    ResetActorDefs();
-    ResetLayers();
-    ResetLevelResources();
-    ResetPaks();
+    RenewActorDefs();
+    RenewLayers();
+    RenewLevelResources();
+    RenewPaks();
     return true;
   }();
   (void)started;

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (ComboDefTables.ComboCount > kComboDefCount || ComboDefTables.BackgroundSfxCount > kBackgroundSfxCount)
       __builtin_trap();
   }
-  ResetPaks();
+  RenewPaks();
   return 0;
 }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, pak)) return 0;
   Paks.LanguagePak = OpenPak(pak.c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
-  ResetCredits();
+  RenewCredits();
   OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
   // Every 97th update skips to the next page; a page rests 60 updates a line.
   for (int i = 0; i < 4000; ++i) {

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, pak)) return 0;
   Paks.GlobalPak = OpenPak(pak.c_str(), kPakStreamFlags);
   if (Paks.GlobalPak < 0) return 0;
-  ResetTuning();
+  RenewTuning();
   ReadGameConfig();
   CloseAllPaks();
   return 0;

@@ -51,19 +51,19 @@ content::Bytes GoodFrame(std::uint16_t colour) {
 }
 
 void ResetLevel() {
-  ResetLevelLoad();
-  ResetRoundPrep();
-  ResetLevelObjects();
-  ResetLevelSection();
-  ResetComboDefs();
-  ResetSpriteObjectState();
+  RenewLevelLoad();
+  RenewRoundPrep();
+  RenewLevelObjects();
+  RenewLevelSection();
+  RenewComboDefs();
+  RenewSpriteObjectState();
 }
 
 bool OpenDisplayOnce() {
   static bool open = [] {
     os::null::ResetDisplay();
-    ResetDisplayManager();
-    ResetFramePacer();
+    RenewDisplayManager();
+    RenewFramePacer();
     DisplayExitOnFailure = 0;
     os::WindowDesc wd;
     wd.title = "level";

@@ -43,7 +43,7 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
                                           FindElement,        SetCombo,         Sound};
   SetLevelSectionLinks(&links);
   os::null::ResetMessageBoxes();
-  ResetPaks();
+  RenewPaks();
   if (size < 1) return -1;
   WorldOptions.SinglePlayer = data[0] & 1;
   WorldOptions.Difficulty = (data[0] >> 1) % 4;  // 3 is outside the table: values must stay unchanged

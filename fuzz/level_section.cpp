@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (int) {}
     if (LevelObjects.LevelObjectCount < 0 || LevelObjects.LevelObjectCount > kLevelObjectDefCount) __builtin_trap();
   }
-  ResetPaks();
+  RenewPaks();
   return 0;
 }

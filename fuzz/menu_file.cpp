@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, PakPath())) return 0;
   Paks.LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
-  ResetMenuSystem();
+  RenewMenuSystem();
   SetFatalErrorHook(Throw);
   int opened = -1;
   try {

@@ -19,13 +19,13 @@ namespace {
 constexpr int kElements = 6;
 
 void BuildWorld() {
-  ResetGameEvents();
-  ResetPlayState();
+  RenewGameEvents();
+  RenewPlayState();
   ResetShellPlayFlags();
   FreeAllElements();
-  ResetLevelObjects();
-  ResetLayers();
-  ResetActorDefs();
+  RenewLevelObjects();
+  RenewLayers();
+  RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
   for (int i = 0; i < kElements; ++i) {
     const std::int32_t slot = AllocElement();
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)hooks;
   static NetPlayer peers[2];
   BuildWorld();
-  ResetEventTransport();
+  RenewEventTransport();
   const bool host = (data[0] & 1) == 0;
   if (host) {
     PlayState.IsNetHost = 1;

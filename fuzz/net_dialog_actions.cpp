@@ -51,8 +51,8 @@ void ReadShown() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool texts = (SetDefaultLocalisedTexts(), true);
   (void)texts;
-  ResetNetDialogs();
-  ResetServerForms();
+  RenewNetDialogs();
+  RenewServerForms();
   InstallDialogService();
   std::size_t at = 0;
   while (at + 5 <= size) {

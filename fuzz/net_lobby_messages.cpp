@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)texts;
   static NetSession s;
   s = NetSession{};
-  ResetLobby();
+  RenewLobby();
   s.isHost = (data[0] & 1) == 0;
   s.receiveCallback = LocalChatHandler;
   WidenText(s.ownName, "Host", kNetTextUnits);

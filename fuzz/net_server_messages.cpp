@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static NetSession server;
   server = NetSession{};
   ListingNetSession = NetSession{};
-  ResetServerForms();
-  ResetInternetChat();
+  RenewServerForms();
+  RenewInternetChat();
   ResetHiscoreClient();
   OpenInternetChatDialog(&InternetChatDialogModel, "Chat");
   server.ownerData = &InternetChatDialogModel;

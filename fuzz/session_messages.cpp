@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static NetSession session;
   session = NetSession{};
-  ResetPlayState();
-  ResetGameEvents();
-  ResetEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
+  RenewEventTransport();
   session.initialised = 1;
   session.isHost = (data[0] & 1) == 0;
   session.playerLimit = 1 + (data[0] >> 1) % 8;

@@ -8,7 +8,7 @@
 // The targets tick by hand: the sound task's thread, which would only poll, is
 // stopped once the engine has started it.
 inline bool StartSoundForFuzzing() {
-  ResetSoundEngine();
+  RenewSoundEngine();
   InitTasks();
   os::null::SetRealSleep(true);
   SetTasksActive(0);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, PakPath())) return 0;
   Paks.LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
-  ResetLocalisedText();
+  RenewLocalisedText();
   LoadStringTable(Paks.LanguagePak);
   SetLanguageLocale();
   // Each upper-casing opens and closes two conversions, which loads and unloads

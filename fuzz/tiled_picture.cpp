@@ -69,6 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ReleaseLevelSurfaces();
   Layers.LayerPictures[0] = nullptr;
   Layers.LayerPictureBytes[0] = 0;
-  ResetLayers();
+  RenewLayers();
   return 0;
 }

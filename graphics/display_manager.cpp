@@ -702,7 +702,7 @@ void DebugTextOutBoxed(int x, int y, const char* format, ...) {
   va_end(args);
 }
 
-void ResetDisplayManager() {
+void RenewDisplayManager() {
   ReleaseAll((DisplayManager.DisplayFlags & kDisplayFullScreen) != 0);
   g = DisplayState{};
   DisplayManager = DisplayManagerValues{};

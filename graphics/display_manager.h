@@ -110,4 +110,4 @@ void ReleaseDisplayForCrash();
 os::Display* CurrentDisplay();
 os::DisplaySurface* PrimarySurface();
 // Closes everything and forgets the devices (tests).
-void ResetDisplayManager();
+void RenewDisplayManager();

@@ -213,4 +213,4 @@ std::uint64_t NextPacerStepTime() {
   return Since(due, now) < 0 ? now : due;
 }
 
-void ResetFramePacer() { FramePacer = FramePacerValues{}; }
+void RenewFramePacer() { FramePacer = FramePacerValues{}; }

@@ -37,4 +37,4 @@ int SetFrameRate(std::int32_t fps);
 void WaitForVerticalBlank();
 std::uint32_t ReadScanLine();
 // Back to the start-up values: 60 per second in timer mode, unmeasured, no callback.
-void ResetFramePacer();
+void RenewFramePacer();

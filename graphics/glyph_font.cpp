@@ -943,7 +943,7 @@ std::int64_t WalkFixed(int x, int y, const char* text, const TextTarget* target,
 
 void SetPrintFont(const std::uint8_t* font, std::size_t fontLen) { gPrint = {font, font ? fontLen : 0}; }
 
-void ResetPrintFont() {
+void RenewPrintFont() {
   gPrint = PrintFontState{};
 #if defined(__SSE2__)
   gExpanded = ExpandedGlyphState{};

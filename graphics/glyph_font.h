@@ -68,7 +68,7 @@ bool OutlineImage16(std::uint16_t colour, int w, int h, int pitch, const std::ui
 // The `FixedFont` the fixed-record text and the printers draw with (null: none).
 void SetPrintFont(const std::uint8_t* font, std::size_t fontLen);
 // Back to the start-up state: no print font, no expanded glyphs.
-void ResetPrintFont();
+void RenewPrintFont();
 void DrawFontText(int x, int y, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t flags, const char* text,
                   const TextTarget& buf);
 std::uint16_t MeasureFontText(std::uint16_t flags, const char* text);

@@ -178,4 +178,4 @@ void UpperCaseText(char* text, std::size_t cap) {
   if (!multiByte) os::AsciiUpperInPlace(text);
 }
 
-void ResetLocalisedText() { g = State{}; }
+void RenewLocalisedText() { g = State{}; }

@@ -48,4 +48,4 @@ const char* CurrentTextLocale();
 // Upper-cases text (capacity cap) under the case rules in force.
 void UpperCaseText(char* text, std::size_t cap);
 
-void ResetLocalisedText();
+void RenewLocalisedText();

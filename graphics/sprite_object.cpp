@@ -577,7 +577,7 @@ std::int32_t ProjectByDepthYMax(std::int32_t c, std::int32_t depth) {
                (SpriteWorldScrollHeight() - SpriteObjectSettings.ScreenHeight) / 2);
 }
 
-void ResetSpriteObjectState() {
+void RenewSpriteObjectState() {
   g = State{};
   SpriteObjectSettings = SpriteObjectValues{};
 }

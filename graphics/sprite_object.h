@@ -137,4 +137,4 @@ std::int32_t ProjectByDepthYMax(std::int32_t c, std::int32_t depth);
 
 // Frees the scratch images and sets the switches back (tests, shutdown). The
 // table is left alone: its objects belong to their owners.
-void ResetSpriteObjectState();
+void RenewSpriteObjectState();

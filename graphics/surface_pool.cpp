@@ -111,7 +111,7 @@ void ReleasePoolSurfaces() {
   for (Surface& s : SurfacePool) s.ReleaseSurface();
 }
 
-void ResetSurfacePool() {
+void RenewSurfacePool() {
   ReleasePoolSurfaces();
   VideoMemorySurfaces = 1;
 }

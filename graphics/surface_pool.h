@@ -50,4 +50,4 @@ int AllocSurfaceSlot();
 // Releases the display surfaces of the pool and of BackgroundSurface.
 void ReleasePoolSurfaces();
 // Back to the start-up state: every slot free, new surfaces in video memory.
-void ResetSurfacePool();
+void RenewSurfacePool();

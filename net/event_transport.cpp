@@ -570,7 +570,7 @@ void ClearPeerTables() {
   for (auto& a : PeerPresent) a = 0;
 }
 
-void ResetEventTransport() {
+void RenewEventTransport() {
   ClearPeerTables();
   // Rebuilt in place: the send buffer makes the record too large for the stack.
   RebuildInPlace(g);

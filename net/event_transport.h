@@ -163,4 +163,4 @@ bool PeerSlotGone(std::int32_t slot);
 std::int32_t PeerSlotOf(const NetPlayer* p);
 // The game session closed: no table may point into its freed player list.
 void ClearPeerTables();
-void ResetEventTransport();
+void RenewEventTransport();

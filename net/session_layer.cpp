@@ -729,7 +729,7 @@ void NetPump() {
   os::PumpSessions();
 }
 
-void ResetSessionLayer() {
+void RenewSessionLayer() {
   for (NetSession* s : {&GameNetSession, &ServerNetSession})
     if (s->object) os::DestroySession(s->object);
   RebuildInPlace(g);

@@ -194,4 +194,4 @@ void NetStartup();
 void NetShutdown();
 void NetPump();
 // Back to the start-up values (tests).
-void ResetSessionLayer();
+void RenewSessionLayer();

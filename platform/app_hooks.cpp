@@ -5,7 +5,7 @@
 os::Window* AppWin = nullptr;
 void (*BeforeExitHook)() = nullptr;
 
-void ResetAppHooks() {
+void RenewAppHooks() {
   AppWin = nullptr;
   BeforeExitHook = nullptr;
 }

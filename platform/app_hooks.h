@@ -16,4 +16,4 @@ extern os::Window* AppWin;
 extern void (*BeforeExitHook)();
 
 // Back to the start-up values (no window, no hook).
-void ResetAppHooks();
+void RenewAppHooks();

@@ -395,4 +395,4 @@ int CrashFilter(const os::CrashRecord& record) {
   return 1;
 }
 
-void ResetCrashReporter() { g = CrashState{}; }
+void RenewCrashReporter() { g = CrashState{}; }

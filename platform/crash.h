@@ -48,4 +48,4 @@ std::uint32_t ParseHexNumber(const char* text);
 std::uint32_t ParseHexNumberN(const char* text, std::size_t length);
 
 // Lets CrashFilter run again and drops the hooks (tests).
-void ResetCrashReporter();
+void RenewCrashReporter();

@@ -397,7 +397,7 @@ int SaveFile(const char* name, const void* src, std::uint32_t count) {
   }
 }
 
-void ResetFileLayer() {
+void RenewFileLayer() {
   CloseAllFiles();
   {
     std::lock_guard lock(g_slot_mutex);

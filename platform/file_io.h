@@ -87,4 +87,4 @@ int ChkLoadFile(int handle, std::uint32_t chunk);
 [[nodiscard]] int SaveFile(const char* name, const void* src, std::uint32_t count);
 
 // Clears the table and restores both hooks (tests, start-up).
-void ResetFileLayer();
+void RenewFileLayer();

@@ -266,7 +266,7 @@ MouseAxisTuning GetMouseTuning(int axis) {
   return {t.minimum, t.maximum, t.speed, t.threshold, t.factor};
 }
 
-void ResetInput() {
+void RenewInput() {
   if (g.keyboard) os::StopKeyboard();
   InputLayer = InputLayerValues{};
   g = InputState{};

@@ -81,4 +81,4 @@ MouseAxisTuning GetMouseTuning(int axis);
 // The crash reporter's form of ShutdownInput: state cleared, nothing waited for.
 void HaltInput();
 // Clears every table and flag (tests, start-up).
-void ResetInput();
+void RenewInput();

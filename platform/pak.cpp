@@ -488,7 +488,7 @@ int ChkLoadPakFile(int h, std::uint32_t chunk) {
   return LoadChunkStep(kMembers, h, chunk, &Paks.PakFiles[h].memoryPosition);
 }
 
-void ResetPaks() {
+void RenewPaks() {
   CloseAllPaks();
   // Closed records keep -1 marks; the start-up records are all zero.
   Paks = PakTables{};

@@ -78,4 +78,4 @@ int PakFileExists(int pak, const char* name);
 int ChkLoadPakFile(int handle, std::uint32_t chunk);
 
 // Clears both tables and the shared handles (tests, start-up).
-void ResetPaks();
+void RenewPaks();

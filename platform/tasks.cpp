@@ -236,7 +236,7 @@ void HaltTasks() {
   TaskLayer.TasksReady.store(0);
 }
 
-void ResetTasks() {
+void RenewTasks() {
   StopAllTasks();
   TaskLayer = TaskLayerValues{};
   g = TasksState{};

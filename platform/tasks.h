@@ -61,7 +61,7 @@ void SetTasksActive(std::uint16_t active);
 // The crash reporter's form of StopAllTasks: every task told to stop, nothing waited for.
 void HaltTasks();
 // Stops everything and forgets all state (tests).
-void ResetTasks();
+void RenewTasks();
 
 // The single-instance guard "Trandolux Nivora Edition". The program entry calls
 // CreateInstanceMutex first and ends with code 1 when it answers true (the guard

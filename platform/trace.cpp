@@ -150,7 +150,7 @@ void HaltInfoBox() {
   g_open.store(false);
 }
 
-void ResetTrace() {
+void RenewTrace() {
   std::lock_guard lock(g_mutex);
   if (g.log) std::fclose(g.log);
   g = InfoBoxState{};

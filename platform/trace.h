@@ -42,4 +42,4 @@ std::vector<std::string> InfoBoxLines();
 // The crash reporter's form of CloseInfoBox: no locks waited for, no I/O.
 void HaltInfoBox();
 // Back to the start-up state: the box closed, its lines gone, the log file closed.
-void ResetTrace();
+void RenewTrace();

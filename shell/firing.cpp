@@ -371,7 +371,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
 
 }  // namespace
 
-void ResetShotState() {
+void RenewShotState() {
   Shot = ShotState{};
   g = State{};
 }

@@ -22,7 +22,7 @@ struct ShotState {
   std::uint8_t EmptyClicked = 0;  // the empty click sounded for this press
 };
 extern ShotState Shot;
-void ResetShotState();
+void RenewShotState();
 
 // The fire row of a weapon 1..6 (a row of zeros for any other number).
 const std::int16_t* WeaponFireRow(std::int32_t weapon);

@@ -12,7 +12,7 @@
 
 Tuning GameTuning;
 
-void ResetTuning() { GameTuning = Tuning{}; }
+void RenewTuning() { GameTuning = Tuning{}; }
 
 namespace {
 

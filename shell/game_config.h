@@ -28,7 +28,7 @@ struct Tuning {
   float NetPlRatio[3] = {2.0f, 3.0f, 4.0f};
 };
 extern Tuning GameTuning;
-void ResetTuning();
+void RenewTuning();
 
 // Reads "GAME.CFG" from GlobalPak; run at start-up and at every new game, so the
 // values chosen by difficulty follow the current one. Sets LevelSeconds[3].

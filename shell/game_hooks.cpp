@@ -44,7 +44,7 @@
 #include "world/spawning/spawn_pass.h"
 
 GameHooksValues GameHooks;
-void ResetGameHooks() { GameHooks = GameHooksValues{}; }
+void RenewGameHooks() { GameHooks = GameHooksValues{}; }
 
 namespace {
 
@@ -138,13 +138,13 @@ void InstallMenuLinks() {
   m.setNetSetupState = SetNetSetupState;
   m.setReturnToLobby = SetReturnToLobby;
   m.resetSessionClose = ResetSetupCloseStep;
-  m.resetSubmission = ResetHighScoreSubmission;
+  m.resetSubmission = RenewHighScoreSubmission;
   SetMenuCommandLinks(m);
 }
 
 void LoadLevelStem(const char* stem) { LoadLevel(stem); }
 
-void ResetRoundValues() {
+void RenewRoundValues() {
   ResetRoundState();
   ResetRoundPoints();
   BehaviourValues.MultiplierActive = 0;
@@ -175,7 +175,7 @@ void InstallGameHooks() {
   SetLevelLoadHook(LoadLevelStem);
 
   RoundPrepHooks prep{};
-  prep.reset_round_values = ResetRoundValues;
+  prep.reset_round_values = RenewRoundValues;
   prep.graphics_detail = DetailHook;
   prep.finish_loading = FinishLoading;
   prep.update_info_panel = InfoPanelHook;

@@ -12,7 +12,7 @@ void InstallMenuLinks();
 
 // The per-level values of the tick driver, scoring, weapons and spawning that
 // round preparation puts back at every load.
-void ResetRoundValues();
+void RenewRoundValues();
 
 // The level flow's loader: the real level load.
 void LoadLevelStem(const char* stem);
@@ -24,4 +24,4 @@ struct GameHooksValues {
   BarMeter BossBarMeters[kMeterSpriteCount] = {};
 };
 extern GameHooksValues GameHooks;
-void ResetGameHooks();
+void RenewGameHooks();

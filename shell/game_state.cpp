@@ -5,7 +5,7 @@
 
 ShellState Shell;
 
-void ResetShellState() {
+void RenewShellState() {
   Shell = ShellState{};
   ResetShellPlayFlags();
 }

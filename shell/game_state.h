@@ -82,7 +82,7 @@ struct ShellState {
 };
 extern ShellState Shell;
 // Back to the start-up values, ShellFlags too.
-void ResetShellState();
+void RenewShellState();
 
 // The given names of the fields, for the code that reads them by name.
 

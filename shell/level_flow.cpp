@@ -77,7 +77,7 @@ void OpenMenuPage(const char* page) {
            FontSetA, page);
 }
 
-void ResetCampaignState() { Campaign = CampaignState{}; }
+void RenewCampaignState() { Campaign = CampaignState{}; }
 
 void SetLevelLoadHook(LevelLoadHook hook) { Campaign.loadHook = hook; }
 

@@ -36,7 +36,7 @@ struct CampaignState {
   LevelLoadHook loadHook = nullptr;
 };
 extern CampaignState Campaign;
-void ResetCampaignState();
+void RenewCampaignState();
 
 extern const std::int32_t LoadTotals[kLoadTotalCount];
 

@@ -280,7 +280,7 @@ void DispatchMenuCommand() {
   MenuCommands.LeftHeldLastCall = leftButton;
 }
 
-void ResetMenuCommands() {
+void RenewMenuCommands() {
   g = State{};
   MenuCommands = MenuCommandValues{};
 }

@@ -67,4 +67,4 @@ void DispatchMenuCommand();
 // The effect of one code, for the shell's own callers and tests.
 void ActOnMenuEvent(std::uint32_t event);
 
-void ResetMenuCommands();
+void RenewMenuCommands();

@@ -348,7 +348,7 @@ std::int32_t ProbeProcessorMhz() {
   return mhz > 0 ? mhz : 2000;
 }
 
-void ResetSettingsState() {
+void RenewSettingsState() {
   g = State{};
   Settings = SettingsValues{};
 }

@@ -93,4 +93,4 @@ void ClearHighScoreBoard();
 std::int32_t DetailForClock(std::int32_t mhz);
 std::int32_t ProbeProcessorMhz();
 
-void ResetSettingsState();
+void RenewSettingsState();

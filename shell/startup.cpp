@@ -51,7 +51,7 @@
 
 StartupValues Startup;
 // Rebuilt in place: the font buffers make the record too large for the stack.
-void ResetStartupValues() { RebuildInPlace(Startup); }
+void RenewStartupValues() { RebuildInPlace(Startup); }
 
 namespace {
 

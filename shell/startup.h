@@ -35,7 +35,7 @@ struct StartupValues {
   std::vector<std::string> serviceLog;
 };
 extern StartupValues Startup;
-void ResetStartupValues();
+void RenewStartupValues();
 
 // A plain, case-sensitive substring test.
 bool ContainsText(const char* text, const char* part);

@@ -146,7 +146,7 @@ void SetGraphicsDetail(std::int32_t level) {
       on;
 }
 
-void ResetWeaponGlue() {
+void RenewWeaponGlue() {
   FreeHudSprites();
   WeaponGlue = WeaponGlueValues{};
 }

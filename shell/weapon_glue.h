@@ -13,7 +13,7 @@ struct WeaponGlueValues {
 };
 extern WeaponGlueValues WeaponGlue;
 // Frees the sprites and sets every detail switch on again (tests).
-void ResetWeaponGlue();
+void RenewWeaponGlue();
 
 // Every HUD sprite from the global archive (the logo from the language archive).
 void LoadHudSprites();

@@ -22,7 +22,7 @@
 #include "world/play/state.h"
 
 InputState Input;
-void ResetInputState() {
+void RenewInputState() {
   Input = InputState{};
   MenuModule.LastKeyMessage = 0;
   PlayState.RawLeftButton = 0;

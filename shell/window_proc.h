@@ -34,7 +34,7 @@ struct InputState {
   std::uint8_t PressUnread = 0;
 };
 extern InputState Input;
-void ResetInputState();
+void RenewInputState();
 
 // Answers as a window procedure does: 1 for a message it swallowed or refused,
 // 0 otherwise.

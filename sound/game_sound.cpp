@@ -99,7 +99,7 @@ void ResetGameSound() {
   g_hooks = kDefaultHooks;
 }
 
-void ResetSoundSettings() { SoundSettings = SoundSettingsValues{}; }
+void RenewSoundSettings() { SoundSettings = SoundSettingsValues{}; }
 
 void UpdateMusicFade5() { UpdateMusicFade(5); }
 void UpdateMusicFade6() { UpdateMusicFade(6); }

@@ -5,7 +5,7 @@
 #include <string>
 
 // The player's settings. ResetGameSound leaves them alone (start-up calls it
-// after the settings are read); ResetSoundSettings renews them.
+// after the settings are read); RenewSoundSettings renews them.
 struct SoundSettingsValues {
   // Music level 0..127, effects level in percent, and 0 level tune,
   // 1 alternative tune, 2 no music.
@@ -14,7 +14,7 @@ struct SoundSettingsValues {
   std::int32_t MusicChoice = 0;
 };
 extern SoundSettingsValues SoundSettings;
-void ResetSoundSettings();
+void RenewSoundSettings();
 
 struct MusicDuck {
   std::uint8_t active;

@@ -85,7 +85,7 @@ void DoneMp3Decoders() {
   }
 }
 
-void ResetMp3Streams() {
+void RenewMp3Streams() {
   DoneMp3Decoders();
   // The decoder library stays set up: it is ready once a process.
   Mp3Tables = Mp3StreamTables{};

@@ -58,7 +58,7 @@ bool IsPlayableMp3Header(std::uint32_t header, Mp3FrameInfo* info);
 void InitMp3Decoders();
 void DoneMp3Decoders();
 // Back to the start-up state: no decoders, every stream and input area cleared.
-void ResetMp3Streams();
+void RenewMp3Streams();
 
 void InitMp3Stream(int index, Mp3Stream& stream, std::uint32_t frameLimit);
 // Answers -1 failure, 0 more frames may be ready, 1 feed more input, 2 the frames have ended.

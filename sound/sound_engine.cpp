@@ -72,7 +72,7 @@ std::int32_t SoundPanToHundredths(int pan) {
   return static_cast<std::int32_t>(-1600.0 * std::log((256 - pan) * 0.007874));
 }
 
-void ResetSoundEngine() {
+void RenewSoundEngine() {
   SoundEngine = SoundEngineValues{};
   g = SoundEngineState{};
 }

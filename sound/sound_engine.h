@@ -141,7 +141,7 @@ void SoundUnlock();
 void SoundTick();
 
 // Tests: clears every record and global (without a device).
-void ResetSoundEngine();
+void RenewSoundEngine();
 
 namespace sound_detail {
 // The guard between the tick releasing a finished channel and the main thread's

@@ -140,7 +140,7 @@ void LoadSharedResources() {
   }
 }
 
-void ResetSharedResources() {
+void RenewSharedResources() {
   FreeIdPictures();
   SharedResources = SharedResourceValues{};
   AlarmVoice = 0;  // the sound layer's, filled by this loader

@@ -66,4 +66,4 @@ void FreeIdPictures();
 void LoadSharedResources();
 
 // Everything back to the start-up state (tests); frees the identity pictures.
-void ResetSharedResources();
+void RenewSharedResources();

@@ -317,7 +317,7 @@ void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param) {
   d->userParams[d->userCount++] = param;
 }
 
-void ResetNetDialogs() { RebuildInPlace(g); }
+void RenewNetDialogs() { RebuildInPlace(g); }
 
 // ---- the manager's opens and polls ----
 

@@ -92,7 +92,7 @@ void AddChatLine(ChatDialog* d, const char* line);
 void ClearChatUsers(ChatDialog* d);
 void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param);
 // Every dialog closed and the manager back to its start-up state.
-void ResetNetDialogs();
+void RenewNetDialogs();
 
 // ---- the dialog manager: one slot a dialog ----
 

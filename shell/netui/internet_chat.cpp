@@ -345,7 +345,7 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
   }
 }
 
-void ResetInternetChat() {
+void RenewInternetChat() {
   if (ListingNetSession.object) os::DestroySession(ListingNetSession.object);
   RebuildInPlace(g);
 }

@@ -31,4 +31,4 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
 int ServerAnnounceHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player,
                           NetSession* session);
 std::int32_t WithdrawServerGame(NetSession* server, NetSession* game);
-void ResetInternetChat();
+void RenewInternetChat();

@@ -213,4 +213,4 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
   return 0;
 }
 
-void ResetLobby() { g = State{}; }
+void RenewLobby() { g = State{}; }

@@ -392,12 +392,12 @@ void SetNetSetupState(std::int32_t state) { NetSetup.NetSetupState = state; }
 std::int32_t GetNetSetupState() { return NetSetup.NetSetupState; }
 void SetReturnToLobby(bool on) { NetSetup.ReturnToLobby = on ? 1 : 0; }
 void ResetSetupCloseStep() { NetSetup.NetSetupCloseStep = 0; }
-void ResetHighScoreSubmission() {
+void RenewHighScoreSubmission() {
   g.submitStep = 0;
   ResetHiscoreClient();
 }
 
-void ResetNetworkSetup() {
+void RenewNetworkSetup() {
   g = State{};
   NetSetup = NetSetupValues{};
   ResetGameSetup();

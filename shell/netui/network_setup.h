@@ -77,5 +77,5 @@ void SetNetSetupState(std::int32_t state);
 std::int32_t GetNetSetupState();
 void SetReturnToLobby(bool on);
 void ResetSetupCloseStep();
-void ResetHighScoreSubmission();
-void ResetNetworkSetup();
+void RenewHighScoreSubmission();
+void RenewNetworkSetup();

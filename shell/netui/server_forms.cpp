@@ -65,4 +65,4 @@ void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, st
   row.image = image;
 }
 
-void ResetServerForms() { RebuildInPlace(g); }
+void RenewServerForms() { RebuildInPlace(g); }

@@ -61,4 +61,4 @@ bool OpenInternetChatDialog(InternetChatDialog* d, const char* caption);
 void DestroyInternetChatDialog(InternetChatDialog* d);
 // Removes the row of a user id, then (image 2 or 3) adds it again at the end.
 void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, std::int32_t image);
-void ResetServerForms();
+void RenewServerForms();

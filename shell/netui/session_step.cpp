@@ -305,4 +305,4 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
   }
 }
 
-void ResetSessionStep() { g = State{}; }
+void RenewSessionStep() { g = State{}; }

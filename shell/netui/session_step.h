@@ -23,4 +23,4 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
 void StopHostSearch(NetSession* s, SearchHostDialog* dialog);
 // The player limit of a host: -1 takes the network options' maximum-players choice + 2.
 std::int32_t HostPlayerLimit(std::int32_t playerLimit);
-void ResetSessionStep();
+void RenewSessionStep();

@@ -23,7 +23,7 @@
 #include "world/level/load.h"
 
 BackgroundState Backgrounds;
-void ResetBackgrounds() { Backgrounds = BackgroundState{}; }
+void RenewBackgrounds() { Backgrounds = BackgroundState{}; }
 
 namespace {
 

@@ -17,7 +17,7 @@ struct BackgroundState {
   std::uint8_t HasSnapshot = 0;
 };
 extern BackgroundState Backgrounds;
-void ResetBackgrounds();
+void RenewBackgrounds();
 
 // The picture file of the background for this state and width: "BOSS640.PIC" /
 // "BOSS800.PIC" in the boss screen, "MENUSCR640.SPR" / "MENUSCR800.SPR" otherwise;

@@ -139,7 +139,7 @@ CreditsScreen::CreditsScreen()
       lines() {}
 CreditsScreen::~CreditsScreen() = default;
 
-void ResetCredits() { RebuildInPlace(CreditsModule); }
+void RenewCredits() { RebuildInPlace(CreditsModule); }
 
 void NextCreditsPageName(char* name, std::size_t cap) {
   const std::size_t n = strnlen(name, cap);

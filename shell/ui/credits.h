@@ -77,4 +77,4 @@ void NextCreditsPageName(char* name, std::size_t cap);
 // How long a page of n lines rests, in updates.
 std::int32_t CreditsDisplayTicks(std::int32_t lines);
 // A fresh credits object (tests).
-void ResetCredits();
+void RenewCredits();

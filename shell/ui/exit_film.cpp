@@ -10,7 +10,7 @@
 
 MovieRecord Movie;
 
-void ResetExitFilm() {
+void RenewExitFilm() {
   if (Movie.film) os::CloseFilm(Movie.film);
   Movie = MovieRecord{};
 }

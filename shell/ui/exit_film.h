@@ -24,7 +24,7 @@ struct MovieRecord {
 };
 extern MovieRecord Movie;
 // Closes any film and forgets it (tests).
-void ResetExitFilm();
+void RenewExitFilm();
 
 // The game's 0..127 level in hundredths of a decibel: trunc(1600 ln(v / 127)), with
 // larger levels as 127 and 0 or less silent.

@@ -53,7 +53,7 @@ bool Loaded(std::int32_t weapon) { return g_links.weaponLoaded && g_links.weapon
 
 }  // namespace
 
-void ResetFrontEnd() { g = State{}; }
+void RenewFrontEnd() { g = State{}; }
 
 void SetFrontEndLinks(const FrontEndLinks& links) { g_links = links; }
 const FrontEndLinks& GetFrontEndLinks() { return g_links; }

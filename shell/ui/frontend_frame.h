@@ -12,7 +12,7 @@ struct FrontEndState {
   std::uint8_t FirstJinglePlayed = 0;
 };
 extern FrontEndState& FrontEnd;
-void ResetFrontEnd();
+void RenewFrontEnd();
 
 // What the glue asks of the weapon board, the HUD and the network. Null entries
 // do nothing and answer 0.

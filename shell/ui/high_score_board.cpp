@@ -275,4 +275,4 @@ std::int32_t DrawHighScoreBoard() {
   return 0;
 }
 
-void ResetHighScoreBoard() { ScoreBoard = HighScoreBoard{}; }
+void RenewHighScoreBoard() { ScoreBoard = HighScoreBoard{}; }

@@ -50,4 +50,4 @@ std::int32_t DrawHighScoreBoard();
 // 0xFE and the number in decimal, a "0" before numbers below 100.
 void MakePictureRef(int number, char* out, std::size_t cap);
 
-void ResetHighScoreBoard();
+void RenewHighScoreBoard();

@@ -367,4 +367,4 @@ void SetHudRowHook(std::int32_t row, HudRowHook hook) {
   if (row >= 0 && row < HudPanelModule.Hud.rowCount) HudPanelModule.Hud.rowHooks[row] = hook;
 }
 
-void ResetHudPanel() { HudPanelModule = HudPanelValues{}; }
+void RenewHudPanel() { HudPanelModule = HudPanelValues{}; }

@@ -91,4 +91,4 @@ void SetHudRowHook(std::int32_t row, HudRowHook hook);
 // The identity picture a row's name is rendered into (rows 1..3), -1 for row 0.
 int HudNameSlot(std::int32_t row);
 
-void ResetHudPanel();
+void RenewHudPanel();

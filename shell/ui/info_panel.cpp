@@ -286,4 +286,4 @@ void ClearScorePopups() {
   for (TextItem& t : Info.popups) InitTextItem(t, Info.screenWidth, Info.screenHeight);
 }
 
-void ResetInfoPanel() { Info = InfoPanel{}; }
+void RenewInfoPanel() { Info = InfoPanel{}; }

@@ -36,4 +36,4 @@ void SpawnScorePopup(std::int32_t x, std::int32_t y, std::int32_t points, std::i
 // Every pop-up re-initialised for the screen size (the end of a round, a level start).
 void ClearScorePopups();
 
-void ResetInfoPanel();
+void RenewInfoPanel();

@@ -329,4 +329,4 @@ std::int32_t DrawLetterPicker() {
   return 0;
 }
 
-void ResetLetterPicker() { g = State{}; }
+void RenewLetterPicker() { g = State{}; }

@@ -62,4 +62,4 @@ std::int32_t DrawLetterPicker();
 // The cell at column col (0..9, from the left) of grid row row (0..4).
 int PickerCellAt(int row, int col);
 
-void ResetLetterPicker();
+void RenewLetterPicker();

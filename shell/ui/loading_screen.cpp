@@ -144,7 +144,7 @@ std::int32_t DrawLoadingScreen() {
   return 0;
 }
 
-void ResetLoadingScreen() { Loading = LoadingScreen{}; }
+void RenewLoadingScreen() { Loading = LoadingScreen{}; }
 
 void InitBarMeter(BarMeter& meter, std::int32_t width, std::int32_t height, Image16* picture, std::size_t capacity,
                   std::int32_t percent) {

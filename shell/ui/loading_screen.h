@@ -47,7 +47,7 @@ std::int32_t TickLoadingScreen(std::int32_t ignored);
 void SetLoadingPercent(std::int32_t percent);
 void FinishLoading();
 std::int32_t DrawLoadingScreen();
-void ResetLoadingScreen();
+void RenewLoadingScreen();
 
 constexpr int kBarRampSize = 99;
 

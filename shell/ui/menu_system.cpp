@@ -663,4 +663,4 @@ void IntToText(std::int32_t value, char* out, std::size_t cap) {
   if (out && cap) std::snprintf(out, cap, "%d", value);
 }
 
-void ResetMenuSystem() { RebuildInPlace(MenuModule); }
+void RenewMenuSystem() { RebuildInPlace(MenuModule); }

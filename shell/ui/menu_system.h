@@ -135,4 +135,4 @@ bool MenuAtRest(const MenuSystem& m);
 bool MenuCursorOnItem(const MenuSystem& m, std::int32_t item, std::int32_t x, std::int32_t y);
 
 // A fresh menu object (tests).
-void ResetMenuSystem();
+void RenewMenuSystem();

@@ -128,4 +128,4 @@ std::int32_t DrawNameList() {
   return 0;
 }
 
-void ResetNameList() { NameList = NameListPanel{}; }
+void RenewNameList() { NameList = NameListPanel{}; }

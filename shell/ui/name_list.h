@@ -38,4 +38,4 @@ void SetNameListName(int slot, const char* name);
 std::uint32_t UpdateNameList(std::uint32_t input);
 std::int32_t DrawNameList();
 
-void ResetNameList();
+void RenewNameList();

@@ -225,7 +225,7 @@ void PreviewSoundVolume() {
 }
 
 // The options block is the world's: its own reset puts it back.
-void ResetOptionPages() {
+void RenewOptionPages() {
   g = State{};
   ResetGameOptions();
 }

@@ -39,4 +39,4 @@ void PreviewSoundVolume();
 std::int32_t MusicPercentFromVolume(std::int32_t volume);
 std::int32_t MusicVolumeFromPercent(std::int32_t percent);
 
-void ResetOptionPages();
+void RenewOptionPages();

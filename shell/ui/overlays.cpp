@@ -236,7 +236,7 @@ void CreditsBranch() {
 
 }  // namespace
 
-void ResetOverlays() { g = State{}; }
+void RenewOverlays() { g = State{}; }
 
 void SetOverlayLinks(const OverlayLinks& links) { g_links = links; }
 const OverlayLinks& GetOverlayLinks() { return g_links; }

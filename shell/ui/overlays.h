@@ -75,7 +75,7 @@ struct OverlayState {
   char StatsTimeText[kClockTextSize] = "";
 };
 extern OverlayState& Overlay;
-void ResetOverlays();
+void RenewOverlays();
 
 // What the statistics panel is laid out with.
 struct StatsPanelArgs {

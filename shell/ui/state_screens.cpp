@@ -167,7 +167,7 @@ Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
 Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
 
 void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
-void ResetStateScreens() { g = State{}; }
+void RenewStateScreens() { g = State{}; }
 const ScreenLinks& GetScreenLinks() { return g_links; }
 
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {

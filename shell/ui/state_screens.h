@@ -43,7 +43,7 @@ struct StateScreenState {
   std::int32_t LoadPercentShown = -1;
 };
 extern StateScreenState& Screens;
-void ResetStateScreens();
+void RenewStateScreens();
 
 // What the screens draw of the world and of the panels. Entries left null draw
 // nothing (and answer 0), so each is installed with the module that has it.

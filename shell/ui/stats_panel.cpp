@@ -194,4 +194,4 @@ std::int32_t DrawStatsPanel() {
   return 0;
 }
 
-void ResetStatsPanel() { Stats = StatsPanel{}; }
+void RenewStatsPanel() { Stats = StatsPanel{}; }

@@ -48,4 +48,4 @@ void FormatStatsTime(char* out, std::size_t cap, std::int32_t minutes, std::int3
 // The hit rate of row 2: b * 100 / a truncated, 0 when a is 0.
 std::int32_t StatsPercent(std::int32_t a, std::int32_t b);
 
-void ResetStatsPanel();
+void RenewStatsPanel();

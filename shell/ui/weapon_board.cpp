@@ -517,4 +517,4 @@ void CloseWeaponBoard() {
   Round.WeaponBoardOpen = 0;
 }
 
-void ResetWeaponBoardState() { Board = WeaponBoard{}; }
+void RenewWeaponBoardState() { Board = WeaponBoard{}; }

@@ -92,4 +92,4 @@ std::int32_t DrawWeaponBoard();
 void CloseWeaponBoard();
 
 // The construction state (size 640 x 480, the pistol owned).
-void ResetWeaponBoardState();
+void RenewWeaponBoardState();

@@ -82,4 +82,4 @@ WidgetSpriteDrawFn GetWidgetSpriteDraw() { return g.draw; }
 void SetHudSpriteLoader(HudSpriteLoadFn loader) { g.loader = loader; }
 bool LoadHudSpriteMember(int number, const char* member) { return g.loader && member && g.loader(number, member); }
 
-void ResetWidgetEnv() { g = State{}; }
+void RenewWidgetEnv() { g = State{}; }

@@ -61,4 +61,4 @@ void SetHudSpriteLoader(HudSpriteLoadFn loader);
 [[nodiscard]] bool LoadHudSpriteMember(int number, const char* member);
 
 // Back to the start-up state: no fonts, no sources, blank render slots.
-void ResetWidgetEnv();
+void RenewWidgetEnv();

@@ -41,4 +41,4 @@ void DrawWidgetSprite(const std::uint8_t* sprite, std::size_t len, int x, int y,
   SpriteObjectSettings.SoftwareSpriteMode = saved;
 }
 
-void ResetWidgetSprite() { g = State{}; }
+void RenewWidgetSprite() { g = State{}; }

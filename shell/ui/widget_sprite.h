@@ -7,4 +7,4 @@
 // view; suits SetWidgetSpriteDraw.
 void DrawWidgetSprite(const std::uint8_t* sprite, std::size_t len, int x, int y, bool mirror);
 // Frees the object and its buffer (tests, shutdown).
-void ResetWidgetSprite();
+void RenewWidgetSprite();

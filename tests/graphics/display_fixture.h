@@ -19,8 +19,8 @@ class DisplayFixture : public ::testing::Test {
     os::null::ResetMessageBoxes();
     os::null::SetFakeTimeNs(100'000'000'000ull);
     os::null::SetFrameCaptureLimit(8);
-    ResetDisplayManager();
-    ResetFramePacer();
+    RenewDisplayManager();
+    RenewFramePacer();
     TaskLayer.TscPerSecond = 1'000'000'000ull;
     DisplayExitOnFailure = 0;
     restores = 0;
@@ -32,8 +32,8 @@ class DisplayFixture : public ::testing::Test {
   }
   void TearDown() override {
     ShutdownDisplay();
-    ResetDisplayManager();
-    ResetFramePacer();
+    RenewDisplayManager();
+    RenewFramePacer();
     os::DestroyAppWindow(window);
     os::null::ResetDisplay();
     os::null::ResetMessageBoxes();

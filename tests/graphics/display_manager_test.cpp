@@ -124,7 +124,7 @@ TEST_F(DisplayManagerTest, ModeChoiceTable) {
       EXPECT_EQ(boxes[0].caption, "ERROR: DirectDraw");
     }
     ShutdownDisplay();
-    ResetDisplayManager();
+    RenewDisplayManager();
   }
 }
 
@@ -283,7 +283,7 @@ TEST_F(DisplayManagerTest, PresentResultPaths) {
     EXPECT_EQ(os::null::FakeTimeNs() - before, waited ? 10'000'000ull : 0ull);
     EXPECT_EQ(restores, c.script == std::vector<R>{R::SurfaceLost} ? 1 : 0);
     ShutdownDisplay();
-    ResetDisplayManager();
+    RenewDisplayManager();
   }
 }
 
@@ -366,7 +366,7 @@ TEST_F(DisplayManagerTest, ToggleTable) {
     EXPECT_EQ(os::null::DisplayCallCount(os::DisplayCall::CreateDisplay) - creates, c.reopened ? 1 : 0);
     EXPECT_EQ(os::null::DisplayIsFullScreen(), (c.flags & 2) != 0);
     ShutdownDisplay();
-    ResetDisplayManager();
+    RenewDisplayManager();
     os::null::ResetDisplay();
   }
 }
@@ -455,7 +455,7 @@ TEST_F(DisplayManagerTest, AProbeThatFailsLeavesTheDepthAlone) {
   ASSERT_EQ(OpenWindowed(), 0);
   EXPECT_EQ(DetectPixelFormat(0, 0xFFFFFF), -1);  // the open display already has its screen
   ShutdownDisplay();
-  ResetDisplayManager();
+  RenewDisplayManager();
   ASSERT_EQ(Init(), 0);
   EXPECT_EQ(DisplayManager.DesktopPixelDepth, 15);
 }

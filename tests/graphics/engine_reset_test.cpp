@@ -41,7 +41,7 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   os::null::ScriptBoxAnswers({os::BoxAnswer::Cancel});
   os::PostQuitMessage(3);
 
-  ResetEngineForTests();
+  RenewEngineForTests();
 
   const FramePacerValues fresh;
   EXPECT_EQ(FramePacer.PacerRate, fresh.PacerRate);
@@ -66,7 +66,7 @@ TEST(EngineReset, EveryLayerComesBackToItsStartUpState) {
   EXPECT_FALSE(os::PeekMessage(&m));
   // The scripted Cancel is gone: a box gives the give-up answer again.
   EXPECT_EQ(os::MessageBox("text", "caption", os::BoxStyle{}), os::BoxAnswer::Ok);
-  ResetEngineForTests();
+  RenewEngineForTests();
 }
 
 // Records a closed handle or a stopped task leaves behind come back as the start-up ones.
@@ -79,7 +79,7 @@ TEST(EngineReset, RecordsComeBackAsAFreshProcessHasThem) {
   SetMouseSpeed(7, 4.0f);
   SetMouseThreshold(1, 9);
 
-  ResetEngineForTests();
+  RenewEngineForTests();
 
   const PakArchive freshPak{};
   EXPECT_EQ(Paks.PakArchives[2].descriptor, freshPak.descriptor);
@@ -99,12 +99,12 @@ TEST(EngineReset, RecordsComeBackAsAFreshProcessHasThem) {
 TEST(EngineReset, TheInfoBoxStartsEmptyAfterAReset) {
   OpenInfoBox(nullptr, nullptr, 0, 0, 0);
   InfoBoxAddLine("first");
-  ResetEngineForTests();
+  RenewEngineForTests();
   OpenInfoBox(nullptr, nullptr, 0, 0, 0);
   EXPECT_TRUE(InfoBoxLines().empty());
   InfoBoxAddLine("second");
   EXPECT_EQ(InfoBoxLines(), std::vector<std::string>{"second"});
-  ResetEngineForTests();
+  RenewEngineForTests();
 }
 
 }  // namespace

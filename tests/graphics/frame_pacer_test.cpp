@@ -58,7 +58,7 @@ TEST_F(FramePacerTest, MeasuredRateTable) {
     }
     EXPECT_EQ(FramePacer.LastPresentTime, 0u);
     ShutdownDisplay();
-    ResetDisplayManager();
+    RenewDisplayManager();
   }
 }
 
@@ -68,7 +68,7 @@ TEST_F(FramePacerTest, SetFrameRateIgnoresNearbyRates) {
   EXPECT_EQ(FramePacer.VsyncMode, 1u);
   EXPECT_EQ(SetFrameRate(61), 0);
   ShutdownDisplay();
-  ResetDisplayManager();
+  RenewDisplayManager();
   Open(75);
   EXPECT_EQ(FramePacer.VsyncMode, 1u);
   EXPECT_EQ(SetFrameRate(60), 1);
@@ -142,7 +142,7 @@ TEST_F(FramePacerTest, InactiveWindowPresentsWithoutTicking) {
   EXPECT_EQ(ticks, 0);
   EXPECT_GT(frames, 10);
   ShutdownDisplay();
-  ResetDisplayManager();
+  RenewDisplayManager();
   Open(60);
   DisplayManager.AppActiveHook = [] { return active; };
   RunFor(200'000'000, 300'000);
@@ -168,7 +168,7 @@ TEST_F(FramePacerTest, PresentBeforeTickExceptInFixedMode) {
   RunFrame();
   EXPECT_EQ(order, "PT");  // timer mode
   ShutdownDisplay();
-  ResetDisplayManager();
+  RenewDisplayManager();
   Open(75);
   DisplayManager.FrameCallback = [] { order += 'P'; };
   FramePacer.TickCallback = [] { order += 'T'; };

@@ -20,11 +20,11 @@ class StringTable : public testio::IoTest {
     testio::IoTest::SetUp();
     // The program runs no reset between tests: the fake fonts start as found.
     os::null::SetFakeFontMissing(false);
-    ResetLocalisedText();
+    RenewLocalisedText();
   }
   void TearDown() override {
     FreeGdiText();
-    ResetLocalisedText();
+    RenewLocalisedText();
     testio::IoTest::TearDown();
   }
   void Load(const std::string& text) {
@@ -56,7 +56,7 @@ TEST_F(StringTable, TinyFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    ResetLocalisedText();
+    RenewLocalisedText();
     Load(c.file);
     EXPECT_STREQ(LocalisedText[c.slot], c.text);
     EXPECT_EQ(LanguageNumber, 11u);
@@ -108,7 +108,7 @@ TEST(LanguageTables, FontsLocalesAndCodePages) {
 }
 
 TEST(LanguageCase, BracketsRestoreTheRulesInForce) {
-  ResetLocalisedText();
+  RenewLocalisedText();
   LanguageNumber = 0;
   SetLanguageLocale();
   EXPECT_STREQ(CurrentTextLocale(), "C");
@@ -118,7 +118,7 @@ TEST(LanguageCase, BracketsRestoreTheRulesInForce) {
   EXPECT_STREQ(CurrentTextLocale(), "russian");
   RestoreLocale();
   EXPECT_STREQ(CurrentTextLocale(), "C");
-  ResetLocalisedText();
+  RenewLocalisedText();
 }
 
 TEST(LanguageCase, UpperCasesByCharacterInTheLanguagesPage) {
@@ -142,7 +142,7 @@ TEST(LanguageCase, UpperCasesByCharacterInTheLanguagesPage) {
        "A"},
   };
   for (const auto& c : cases) {
-    ResetLocalisedText();
+    RenewLocalisedText();
     LanguageNumber = c.language;
     char text[64];
     std::strcpy(text, c.in);
@@ -151,7 +151,7 @@ TEST(LanguageCase, UpperCasesByCharacterInTheLanguagesPage) {
     RestoreLocale();
     EXPECT_STREQ(text, c.out) << c.language;
   }
-  ResetLocalisedText();
+  RenewLocalisedText();
 }
 
 }  // namespace

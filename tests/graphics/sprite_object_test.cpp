@@ -37,13 +37,13 @@ Bytes Rle8Frame(int w, int h, std::uint16_t colour) {
 class SpriteObjectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSpriteObjectState();
+    RenewSpriteObjectState();
     g_cameraX = g_cameraY = 0;
     g_worldW = 640;
     g_worldH = 480;
     InstallView();
   }
-  void TearDown() override { ResetSpriteObjectState(); }
+  void TearDown() override { RenewSpriteObjectState(); }
 };
 
 TEST_F(SpriteObjectTest, TheResetGivesTheStartUpViewAndSwitches) {
@@ -51,7 +51,7 @@ TEST_F(SpriteObjectTest, TheResetGivesTheStartUpViewAndSwitches) {
   SpriteObjectSettings.ScreenHeight = 600;
   SpriteObjectSettings.SoftwareSpriteMode = 1;
   SpriteObjectSettings.ShadowsEnabled = 0;
-  ResetSpriteObjectState();
+  RenewSpriteObjectState();
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
   EXPECT_EQ(SpriteObjectSettings.ScreenHeight, 480);
   EXPECT_EQ(SpriteObjectSettings.SoftwareSpriteMode, 0);
@@ -251,7 +251,7 @@ class SpriteDrawTest : public DisplayFixture {
  protected:
   void SetUp() override {
     DisplayFixture::SetUp();
-    ResetSpriteObjectState();
+    RenewSpriteObjectState();
     g_cameraX = g_cameraY = 0;
     InstallView();
     ASSERT_EQ(Init(), 0);
@@ -259,7 +259,7 @@ class SpriteDrawTest : public DisplayFixture {
   }
   void TearDown() override {
     ReleasePoolSurfaces();
-    ResetSpriteObjectState();
+    RenewSpriteObjectState();
     DisplayFixture::TearDown();
   }
   std::uint16_t TargetPixel(int x, int y) {

@@ -3,5 +3,5 @@
 #include "support/net_reset.h"
 
 namespace {
-const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(ResetNetForTests);
+const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(RenewNetForTests);
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 class SessionLayer : public ::testing::Test {
  protected:
-  void SetUp() override { ResetSessionLayer(); }
-  void TearDown() override { ResetSessionLayer(); }
+  void SetUp() override { RenewSessionLayer(); }
+  void TearDown() override { RenewSessionLayer(); }
   NetPlayer* AddPlayer(NetSession& s, const char* name, bool active = true) {
     for (NetPlayer& p : s.players) {
       if (p.allocated) continue;

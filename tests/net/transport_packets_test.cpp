@@ -28,10 +28,10 @@ std::vector<std::uint8_t> Batch(std::vector<std::uint32_t> records, std::int64_t
 class TransportPackets : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSessionLayer();
-    ResetPlayState();
-    ResetGameEvents();
-    ResetEventTransport();
+    RenewSessionLayer();
+    RenewPlayState();
+    RenewGameEvents();
+    RenewEventTransport();
     for (int i = 0; i < 2; ++i) {
       peers_[i] = NetPlayer{};
       peers_[i].active = 1;
@@ -39,9 +39,9 @@ class TransportPackets : public ::testing::Test {
     }
   }
   void TearDown() override {
-    ResetEventTransport();
-    ResetPlayState();
-    ResetGameEvents();
+    RenewEventTransport();
+    RenewPlayState();
+    RenewGameEvents();
   }
   void BeHost() {
     PlayState.IsNetHost = 1;
@@ -172,7 +172,7 @@ TEST_F(TransportPackets, AClientChecksTheHostsRecordsAndSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetGameEvents();
+    RenewGameEvents();
     Receive(c.packet, &peers_[0]);
     EXPECT_EQ(Queued(), c.queued);
   }
@@ -234,7 +234,7 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetEventTransport();
+    RenewEventTransport();
     PlayState.LocalPlayerId = 1;
     std::memset(PeerNames, 0, sizeof PeerNames);
     Receive(c.packet, &peers_[0]);
@@ -242,7 +242,7 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
     EXPECT_EQ(SettingsReceived, 0);
     EXPECT_EQ(PeerNames[0][0], 0);
   }
-  ResetEventTransport();
+  RenewEventTransport();
   PlayState.LocalPlayerId = 0;
   Receive(base, &peers_[0]);
   EXPECT_EQ(ConnectionLost, 0);
@@ -288,8 +288,8 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   EXPECT_EQ(e.b, 0);
   EXPECT_EQ(e.c, 1) << "gone";
 
-  ResetEventTransport();
-  ResetPlayState();
+  RenewEventTransport();
+  RenewPlayState();
   BeClient();
   g_notices = 0;
   TransportHooks hooks{};

@@ -50,9 +50,9 @@ bool Await(Pred done, int realMs = 10000) {
 void Start() {
   NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
-  ResetPlayState();
-  ResetGameEvents();
-  ResetEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
+  RenewEventTransport();
   SetDefaultLocalisedTexts();
 }
 
@@ -231,9 +231,9 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   EXPECT_LE(refused, 40) << "lines about refused packets, in " << log;
   if (!HasFailure()) std::remove(log.c_str());
   NetShutdown();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetGameEvents();
+  RenewEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
 }
 
 }  // namespace

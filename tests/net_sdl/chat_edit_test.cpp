@@ -142,13 +142,13 @@ class ChatUnderXvfb : public ::testing::Test {
     if (!test_support::PathExists("/usr/bin/Xvfb") || !test_support::HaveTool("import") ||
         !test_support::HaveTool("xdotool"))
       GTEST_SKIP() << "no Xvfb, screenshot tool or xdotool";
-    ResetNetDialogs();
+    RenewNetDialogs();
     InstallDialogService();
     ASSERT_TRUE(x.Start(100 + int(::getpid() % 400))) << "the X server did not start";
   }
   void TearDown() override {
     x.Stop();
-    ResetNetDialogs();
+    RenewNetDialogs();
     os::SetDialogSource({});
   }
   test_support::XvfbScreen x;

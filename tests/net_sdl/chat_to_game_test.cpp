@@ -116,11 +116,11 @@ TEST(ChatToGame, AGameAnnouncedOnTheChatServerIsJoinedSetUpAndStarted) {
   NetShutdown();
   chat.Stop();
   os::SetSessionClock(nullptr);
-  ResetNetworkSetup();
-  ResetEventTransport();
-  ResetInternetChat();
-  ResetPlayState();
-  ResetGameEvents();
+  RenewNetworkSetup();
+  RenewEventTransport();
+  RenewInternetChat();
+  RenewPlayState();
+  RenewGameEvents();
 }
 
 }  // namespace

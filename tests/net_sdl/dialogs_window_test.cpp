@@ -72,11 +72,11 @@ struct Screen {
 class DialogWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetNetDialogs();
+    RenewNetDialogs();
     InstallDialogService();
   }
   void TearDown() override {
-    ResetNetDialogs();
+    RenewNetDialogs();
     os::SetDialogSource({});
   }
 };

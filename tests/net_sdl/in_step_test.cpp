@@ -54,8 +54,8 @@ class InStep : public BehaviourWorld {
   // The same level in both processes, built after the set-up has reset the play state.
   void BuildLevel() {
     FreeAllElements();
-    ResetActorDefs();
-    ResetLevelObjects();
+    RenewActorDefs();
+    RenewLevelObjects();
     const int bird = AddActor("BIRD");
     SetFly(bird, {3, 4, 5, 6});
     for (int i = 0; i < kFlyers; ++i) {
@@ -193,7 +193,7 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
   }
 
   const int status = trxtest::CloseHostAndReapClient(child, 15);
-  ResetPoints();  // the scores would reach the next test's processes
+  RenewPoints();  // the scores would reach the next test's processes
   FreeAllElements();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -87,10 +87,10 @@ void HostGameWithClient(const char* joiner) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   NetShutdown();  // closes the game session in steps
-  ResetNetworkSetup();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetGameEvents();
+  RenewNetworkSetup();
+  RenewEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
 }
 
 // What one copy's level holds after the set-up: the values that the player
@@ -112,16 +112,16 @@ bool LoadPlayerScaledLevel(const char* pak, PlayerScaledLevel* out) {
   LevelSectionLinks links = GetLevelSectionLinks();
   links.main_layer = OnlyLayer;
   SetLevelSectionLinks(&links);
-  ResetPaks();
+  RenewPaks();
   Paks.LevelPak = Paks.GlobalPak = OpenPak(pak, kPakStreamFlags);
   const int h = Paks.LevelPak < 0 ? -1 : OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
   if (h < 0) return false;
-  ResetLevelObjects();
+  RenewLevelObjects();
   ResetLevelParameters();
   PrepareLevelSectionLoad();
   LoadLevelSection(h);
   (void)ClosePakFile(h);
-  ResetPaks();
+  RenewPaks();
   SetLevelSectionLinks(nullptr);
   if (LevelObjects.LevelObjectCount != 1) return false;
   const LevelObjectDef& flyer = LevelObjects.LevelObjectDefs[0];
@@ -168,10 +168,10 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   NetShutdown();
-  ResetNetworkSetup();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetGameEvents();
+  RenewNetworkSetup();
+  RenewEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
   ResetGameOptions();
   std::remove(hostPak.c_str());
   std::remove(clientPak.c_str());
@@ -197,8 +197,8 @@ TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheS
   EXPECT_EQ(PlayState.MenuOverlay, 1);
   EXPECT_EQ(PlayState.NetSpeedPercent, 150);
   NetShutdown();
-  ResetNetworkSetup();
-  ResetPlayState();
+  RenewNetworkSetup();
+  RenewPlayState();
 }
 
 TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
@@ -212,7 +212,7 @@ TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
   EXPECT_EQ(NetSetup.NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.calls, "m");
   NetShutdown();
-  ResetNetworkSetup();
+  RenewNetworkSetup();
 }
 
 TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
@@ -229,7 +229,7 @@ TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   EXPECT_EQ(g_fakes.reopened, 1);
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
   NetShutdown();
-  ResetNetworkSetup();
+  RenewNetworkSetup();
 }
 
 TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
@@ -248,8 +248,8 @@ TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
   for (int i = 0; i < 5 && NetSetup.NetSetupState == kSetupCloseAfterLobby; ++i) UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupGameSession) << "back to the search";
   NetShutdown();
-  ResetNetworkSetup();
-  ResetPlayState();
+  RenewNetworkSetup();
+  RenewPlayState();
 }
 
 TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
@@ -293,9 +293,9 @@ TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
   std::int32_t close = 0;
   while (!NetCloseStep(&mute, &close, kNetCloseTimeoutMs)) NetPump();
   NetShutdown();
-  ResetNetworkSetup();
-  ResetEventTransport();
-  ResetPlayState();
+  RenewNetworkSetup();
+  RenewEventTransport();
+  RenewPlayState();
 }
 
 }  // namespace

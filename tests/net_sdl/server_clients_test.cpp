@@ -31,12 +31,12 @@ class ServerClients : public trxtest::LoopbackTest {
  protected:
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
-    ResetSessionLayer();
-    ResetNetDialogs();
-    ResetServerForms();
-    ResetSessionStep();
+    RenewSessionLayer();
+    RenewNetDialogs();
+    RenewServerForms();
+    RenewSessionStep();
     ResetHiscoreClient();
-    ResetInternetChat();
+    RenewInternetChat();
     SetDefaultLocalisedTexts();
   }
   void TearDown() override {
@@ -46,7 +46,7 @@ class ServerClients : public trxtest::LoopbackTest {
     }
     score_.Stop();
     chat_.Stop();
-    ResetInternetChat();
+    RenewInternetChat();
     trxtest::LoopbackTest::TearDown();
   }
   void PointAt(std::uint16_t port) {
@@ -165,8 +165,8 @@ TEST_F(ServerClients, AServerThatLiesOrNeverAnswersEndsByItsTimeOut) {
   int salt = 3;
   for (const auto& r : rows) {
     ResetHiscoreClient();
-    ResetSessionStep();
-    ResetServerForms();
+    RenewSessionStep();
+    RenewServerForms();
     score_.SetMode(r.mode, r.size);
     PointAt(StartOnFreePort(score_, u"HISCORE", salt++));
     Submission sub;
@@ -247,7 +247,7 @@ class InternetChat : public ServerClients {
   }
   // Connects a session to the chat server as the set-up does.
   static void Connect(NetSession* s, const char* name) {
-    ResetSessionStep();
+    RenewSessionStep();
     std::int32_t step = 0, r = 0;
     ASSERT_TRUE(trxtest::PumpUntil(
         [&] {
@@ -338,7 +338,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   EXPECT_EQ(ListingNetSession.object, nullptr) << "the listing session lives as long as the chat";
 
   // The join itself, by the URL, and the report to the server.
-  ResetSessionStep();
+  RenewSessionStep();
   std::int32_t step = 0, r = 0;
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {

@@ -14,7 +14,7 @@ class SessionLayerLoopback : public trxtest::LoopbackTest {
  protected:
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
-    ResetSessionLayer();
+    RenewSessionLayer();
   }
   void TearDown() override {
     for (NetSession* s : {&host_, &client_, &other_}) Close(*s);

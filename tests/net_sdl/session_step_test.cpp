@@ -16,9 +16,9 @@ class SessionSteps : public trxtest::LoopbackTest {
  protected:
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
-    ResetSessionLayer();
-    ResetNetDialogs();
-    ResetSessionStep();
+    RenewSessionLayer();
+    RenewNetDialogs();
+    RenewSessionStep();
     SetDefaultLocalisedTexts();
     WorldOptions.GameOptions.netMaxPlayers = 0;
     WorldOptions.GameOptions.netStartLevel = 2;
@@ -28,7 +28,7 @@ class SessionSteps : public trxtest::LoopbackTest {
       std::int32_t step = 0;
       while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
     }
-    ResetNetDialogs();
+    RenewNetDialogs();
     trxtest::LoopbackTest::TearDown();
   }
   // Hosts "Gallery" on a free port, stepping until the host stands.

@@ -53,15 +53,15 @@ inline void FakeNewGame(std::int32_t level, std::int32_t time) {
 inline void StartSetup(const char* name) {
   NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
-  ResetNetDialogs();
-  ResetServerForms();
-  ResetSessionStep();
-  ResetLobby();
-  ResetPlayState();
-  ResetGameEvents();
-  ResetEventTransport();
-  ResetNetworkSetup();
-  ResetInternetChat();
+  RenewNetDialogs();
+  RenewServerForms();
+  RenewSessionStep();
+  RenewLobby();
+  RenewPlayState();
+  RenewGameEvents();
+  RenewEventTransport();
+  RenewNetworkSetup();
+  RenewInternetChat();
   SetDefaultLocalisedTexts();
   SetupSeen = SetupFakes{};
   SetupSeen.name = name;
@@ -141,10 +141,10 @@ inline int CloseHostAndReapClient(pid_t child, int seconds) {
   while (!NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) NetPump();
   const int status = WaitForChild(child, seconds, NetPump);
   NetShutdown();
-  ResetNetworkSetup();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetGameEvents();
+  RenewNetworkSetup();
+  RenewEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
   return status;
 }
 

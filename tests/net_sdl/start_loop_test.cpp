@@ -51,7 +51,7 @@ std::int8_t PacedPump(const char*, std::uint32_t, std::uint32_t) {
 
 // A window and a display, so that the wait may pump; the pump above as the loader's.
 os::Window* OpenPumpDisplay() {
-  ResetDisplayManager();
+  RenewDisplayManager();
   DisplayExitOnFailure = 0;
   os::WindowDesc wd;
   wd.title = "start loop";
@@ -206,11 +206,11 @@ TEST(StartLoop, TwentyGamesWithChatBeforeStartEachStartBothRounds) {
   close(fromClient[0]);
   ShutdownDisplay();
   os::DestroyAppWindow(window);
-  ResetNetworkSetup();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetGameEvents();
-  ResetRoundPrep();
+  RenewNetworkSetup();
+  RenewEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
+  RenewRoundPrep();
   EXPECT_EQ(started, kCycles) << "not started:" << failures;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -96,7 +96,7 @@ TEST(StartWait, TheClientsReadyStartsBothAndALateClientIsNotDropped) {
   EXPECT_EQ(StatusMisses[0], 0);
 
   const int status = trxtest::CloseHostAndReapClient(child, 30);
-  ResetRoundPrep();
+  RenewRoundPrep();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -41,11 +41,11 @@ class TransportLoopback : public trxtest::LoopbackTest {
  protected:
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
-    ResetSessionLayer();
-    ResetPlayState();
-    ResetPoints();
-    ResetGameEvents();
-    ResetEventTransport();
+    RenewSessionLayer();
+    RenewPlayState();
+    RenewPoints();
+    RenewGameEvents();
+    RenewEventTransport();
     g_received.clear();
   }
   void TearDown() override {
@@ -53,10 +53,10 @@ class TransportLoopback : public trxtest::LoopbackTest {
       std::int32_t step = 0;
       while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
     }
-    ResetEventTransport();
-    ResetGameEvents();
-    ResetPlayState();
-    ResetSessionLayer();
+    RenewEventTransport();
+    RenewGameEvents();
+    RenewPlayState();
+    RenewSessionLayer();
     trxtest::LoopbackTest::TearDown();
   }
   void Host(NetSession& s, const char* name) {
@@ -307,9 +307,9 @@ TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATic
 
   // Bob's side: the packet arrives at once, its doses are applied one a tick.
   const Words packet = got[1][0];
-  ResetEventTransport();
-  ResetGameEvents();
-  ResetPlayState();
+  RenewEventTransport();
+  RenewGameEvents();
+  RenewPlayState();
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   PlayState.LocalPlayerId = slot_[1];

@@ -47,11 +47,11 @@ bool ChatHas(const char* line) {
 void Start() {
   NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
-  ResetNetDialogs();
-  ResetLobby();
-  ResetPlayState();
-  ResetGameEvents();
-  ResetEventTransport();
+  RenewNetDialogs();
+  RenewLobby();
+  RenewPlayState();
+  RenewGameEvents();
+  RenewEventTransport();
   SetDefaultLocalisedTexts();
 }
 
@@ -203,9 +203,9 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   NetShutdown();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetGameEvents();
+  RenewEventTransport();
+  RenewPlayState();
+  RenewGameEvents();
 }
 
 }  // namespace

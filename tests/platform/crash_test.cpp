@@ -225,9 +225,9 @@ TEST_F(MapLookup, TheFilterWritesTheLogShowsTheBoxOnceAndStopsTheTasks) {
   EXPECT_EQ(CrashFilter(r), 1);
   EXPECT_FALSE(std::filesystem::exists(kCrashLogName));
   EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
-  ResetCrashReporter();
-  ResetTasks();
-  ResetInput();
+  RenewCrashReporter();
+  RenewTasks();
+  RenewInput();
 }
 
 // The 1-based line of the crash probe's source that holds the text, 0 when none does.

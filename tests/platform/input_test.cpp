@@ -9,14 +9,14 @@ namespace {
 class Input : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetInput();
+    RenewInput();
     ASSERT_EQ(InitInput(nullptr, nullptr), 0);
     ASSERT_EQ(InitKeyboard(), 0);
     OnActivateInput(1);
   }
   void TearDown() override {
     ShutdownInput();
-    ResetInput();
+    RenewInput();
   }
   static void Press(std::uint8_t scan) { os::PushKeyEvent(scan, true); }
   static void Release(std::uint8_t scan) { os::PushKeyEvent(scan, false); }
@@ -25,7 +25,7 @@ class Input : public ::testing::Test {
 TEST_F(Input, SecondKeyboardAndKeyboardBeforeInputFail) {
   EXPECT_EQ(InitKeyboard(), 1);
   ShutdownInput();
-  ResetInput();
+  RenewInput();
   EXPECT_EQ(InitKeyboard(), 1) << "no input interface yet";
 }
 

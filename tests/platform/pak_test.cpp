@@ -324,7 +324,7 @@ TEST_F(PakTest, CorruptArchivesFailCleanly) {
   };
   for (const auto& m : members) {
     for (std::int32_t flags : {kPakStreamFlags, kPakInMemory}) {
-      ResetPaks();
+      RenewPaks();
       Recorder::Reset();
       WriteBytes("bad.pak", m.bytes);
       const int pak = OpenPak("bad.pak", flags);
@@ -340,7 +340,7 @@ TEST_F(PakTest, CorruptArchivesFailCleanly) {
 
   // A retry answer reads a refused archive again, in both forms.
   for (std::int32_t flags : {kPakStreamFlags, kPakInMemory}) {
-    ResetPaks();
+    RenewPaks();
     Recorder::Reset();
     WriteBytes("bad.pak", std::string("PAX\0garbage-bytes"));
     Recorder::error_answers = {1};
@@ -349,7 +349,7 @@ TEST_F(PakTest, CorruptArchivesFailCleanly) {
     EXPECT_EQ(Recorder::errors, (std::vector<HookCall>{{-4, "bad.pak"}})) << flags;
   }
 
-  ResetPaks();
+  RenewPaks();
   WriteBytes("empty.pak", RawPak(0, {}, "", 0));
   EXPECT_GE(OpenPak("empty.pak", kPakStreamFlags), 0) << "an empty directory is a valid archive";
 }

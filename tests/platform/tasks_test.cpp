@@ -24,7 +24,7 @@ class Tasks : public ::testing::Test {
   void SetUp() override { Clean(); }
   void TearDown() override { Clean(); }
   static void Clean() {
-    ResetTasks();
+    RenewTasks();
     os::null::ResetTimers();
     os::null::SetRealTimers(false);
     os::null::SetRealSleep(false);

@@ -12,7 +12,7 @@ class TokenTest : public testio::IoTest {
   int Member(const std::string& text) {
     const std::string name = "M" + std::to_string(count_++) + ".TXT";
     members_.push_back({name, text});
-    ResetPaks();
+    RenewPaks();
     WritePak("t.pak", members_);
     const int pak = OpenPak("t.pak", kPakStreamFlags);
     EXPECT_GE(pak, 0);

@@ -25,10 +25,10 @@ class StatsPanelTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetStatsPanel();
+    RenewStatsPanel();
   }
   void TearDown() override {
-    ResetStatsPanel();
+    RenewStatsPanel();
     PanelTest::TearDown();
   }
   void Init(int a, int b, int c, int extra) {
@@ -93,13 +93,13 @@ class HighScoreBoardTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetLocalisedText();
-    ResetHighScoreBoard();
+    RenewLocalisedText();
+    RenewHighScoreBoard();
     std::snprintf(LocalisedText[kStageWordText], kLocalisedTextSize, "stage");
   }
   void TearDown() override {
-    ResetHighScoreBoard();
-    ResetLocalisedText();
+    RenewHighScoreBoard();
+    RenewLocalisedText();
     PanelTest::TearDown();
   }
 };
@@ -189,7 +189,7 @@ TEST_F(HighScoreBoardTest, AHideDuringTheShowIsDroppedAndTheRevealGoesRowByRow) 
 }
 
 TEST_F(HighScoreBoardTest, TheStoreFillsTheBoardWithoutAHookInstalled) {
-  ResetSettingsState();
+  RenewSettingsState();
   SetHighScoreRow(4, "someone", 3, 999);
   ClearHighScoreBoard();
   char name[40];
@@ -202,7 +202,7 @@ TEST_F(HighScoreBoardTest, TheStoreFillsTheBoardWithoutAHookInstalled) {
 }
 
 TEST(WidgetEnvDefaults, IdentityPicturesComeFromTheSharedResources) {
-  ResetWidgetEnv();
+  RenewWidgetEnv();
   std::uint8_t picture[4] = {1, 2, 3, 4};
   IdPictures[5] = picture;
   SharedResources.IdPictureBytes[5] = sizeof picture;

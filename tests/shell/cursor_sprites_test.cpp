@@ -52,7 +52,7 @@ class CursorSpritesTest : public ScreenTest {
     BehaviourValues.SightSprite = BehaviourValues.SightMaskSprite = 0;
     PlayState.CurrentWeapon = 1;
     SpriteObjectSettings.ShadowsEnabled = 1;
-    ResetSpriteObjectState();
+    RenewSpriteObjectState();
     ScreenTest::TearDown();
   }
   static int Count(const std::vector<std::uint16_t>& view, std::uint16_t colour) {

@@ -47,15 +47,15 @@ class DemoContentTest : public testlevel::LevelTest {
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
     ASSERT_GE(Paks.LanguagePak, 0);
-    ResetLevelObjects();
-    ResetLevelSection();
-    ResetComboDefs();
+    RenewLevelObjects();
+    RenewLevelSection();
+    RenewComboDefs();
   }
   void TearDown() override {
     SetLevelSectionLinks(nullptr);
-    ResetComboDefs();
-    ResetLevelSection();
-    ResetLevelObjects();
+    RenewComboDefs();
+    RenewLevelSection();
+    RenewLevelObjects();
     LevelTest::TearDown();
   }
 
@@ -250,9 +250,9 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
     }
     UnloadLayers();
     UnloadLevelResources();
-    ResetLevelSection();
-    ResetLevelObjects();
-    ResetComboDefs();
+    RenewLevelSection();
+    RenewLevelObjects();
+    RenewComboDefs();
     (void)ClosePak(Paks.LevelPak);
     Paks.LevelPak = -1;
   }

@@ -80,16 +80,16 @@ class DemoGameTest : public testio::IoTest {
   }
   void TearDown() override {
     SetShotTestHooks(ShotTestHooks{});
-    ResetShotState();
+    RenewShotState();
     ResetRoundState();
-    ResetShellState();
+    RenewShellState();
     testlevel::ResetLoadedLevel();
-    ResetBehaviourHooks();
-    ResetPoints();
-    ResetWeaponBoardState();
-    ResetSharedResources();
-    ResetCampaignState();
-    ResetTimerShared();
+    RenewBehaviourHooks();
+    RenewPoints();
+    RenewWeaponBoardState();
+    RenewSharedResources();
+    RenewCampaignState();
+    RenewTimerShared();
     testlevel::CloseLoadDisplay(window_);
     SetFatalErrorHook(nullptr);
     IoTest::TearDown();

@@ -28,10 +28,10 @@ class DemoHud : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    ResetWidgetEnv();
-    ResetWeaponGlue();
-    ResetHudPanel();
-    ResetWeaponBoardState();
+    RenewWidgetEnv();
+    RenewWeaponGlue();
+    RenewHudPanel();
+    RenewWeaponBoardState();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "global.pak", dir_ / "global.pak");
     Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
@@ -39,11 +39,11 @@ class DemoHud : public testio::IoTest {
     SetHudSpriteSource(HudSprite);
   }
   void TearDown() override {
-    ResetWeaponBoardState();
-    ResetHudPanel();
+    RenewWeaponBoardState();
+    RenewHudPanel();
     FreeHudSprites();
-    ResetWeaponGlue();
-    ResetWidgetEnv();
+    RenewWeaponGlue();
+    RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
 };
@@ -60,7 +60,7 @@ TEST_F(DemoHud, TheThermometerStandsClearOfTheRounds) {
 
   for (int weapon = 1; weapon <= 6; ++weapon) {
     SCOPED_TRACE(weapon);
-    ResetWeaponBoardState();
+    RenewWeaponBoardState();
     ResetWeaponBoard(kW, kH, nullptr);
     SetOwnedWeapons(0x3F);
     if (weapon > 1) {

@@ -97,7 +97,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     testlevel::ResetLoadedLevel();
     ResetSpawning();
     ResetBehaviourState();
-    ResetGameEvents();
+    RenewGameEvents();
     SetLevelLoadHooks(LevelLoadHooks{});
     SetIoProgressHook(nullptr);
     PlayState.LogicTick = 0;
@@ -272,7 +272,7 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
   Points.Score = 0;
-  ResetShotState();
+  RenewShotState();
   for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.CreatedFlying != 1 || ActorDefTable[e.ActorDefIndex].dedCount < 1) continue;
@@ -355,7 +355,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
   Points.Score = 0;
-  ResetShotState();
+  RenewShotState();
   demo_gifts::CountGifts();
   struct Walk {
     float minX = 1e9f, maxX = -1e9f;
@@ -414,7 +414,7 @@ TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
   if (GetParam().walkers == 0) GTEST_SKIP() << "no walkers";
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
-  ResetShotState();
+  RenewShotState();
   PlayState.ShellFlags.TickAdvanced = 1;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
@@ -488,7 +488,7 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
   Points.Score = 0;
-  ResetShotState();
+  RenewShotState();
   PlayState.ShellFlags.TickAdvanced = 1;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
@@ -524,7 +524,7 @@ TEST_P(DemoRoundTest, ItsReachablePayIsThreeTimesTheLowestDefaultEntry) {
   if (GetParam().number == 12) GTEST_SKIP() << "the menu level is never played";
   ResetSettings();
   const int lowest = std::min(GetLowestHighScore0(), GetLowestHighScore1());
-  ResetSettingsState();
+  RenewSettingsState();
   ASSERT_GT(lowest, 0);
   WorldOptions.Difficulty = 1;  // the first run's
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});

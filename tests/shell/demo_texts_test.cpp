@@ -59,7 +59,7 @@ class DemoTexts : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    ResetLocalisedText();
+    RenewLocalisedText();
     fs::copy_file(fs::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
@@ -67,7 +67,7 @@ class DemoTexts : public testio::IoTest {
   }
   void TearDown() override {
     FreeGdiText();
-    ResetLocalisedText();
+    RenewLocalisedText();
     testio::IoTest::TearDown();
   }
 };

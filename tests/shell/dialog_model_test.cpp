@@ -22,14 +22,14 @@ namespace {
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetNetDialogs();
+    RenewNetDialogs();
     for (int i = kFirstFileText; i < kLocalisedTextCount; ++i)
       std::snprintf(LocalisedText[i], kLocalisedTextSize, "T%d", i);
     InstallDialogService();
   }
   void TearDown() override {
-    ResetNetDialogs();
-    ResetLocalisedText();
+    RenewNetDialogs();
+    RenewLocalisedText();
   }
 };
 
@@ -434,8 +434,8 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
   };
   const GameOptionsBlock saved = WorldOptions.GameOptions;
   for (const auto& r : rows) {
-    ResetSettingsState();
-    ResetNetworkSetup();
+    RenewSettingsState();
+    RenewNetworkSetup();
     InstallNetworkSetupHooks();
     WorldOptions.GameOptions.netConnection = 1;
     std::snprintf(Settings.PlayerName, sizeof Settings.PlayerName, "Bo");
@@ -449,8 +449,8 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
     EXPECT_EQ(NetSetup.NetSetupState, r.state) << r.key;
     EXPECT_STREQ(Settings.PlayerName, r.name);
   }
-  ResetNetworkSetup();
-  ResetSettingsState();
+  RenewNetworkSetup();
+  RenewSettingsState();
   WorldOptions.GameOptions = saved;
 }
 

@@ -33,13 +33,13 @@ std::int32_t PixelHit(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { 
 class FiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetShotState();
-    ResetWeaponBoardState();
+    RenewShotState();
+    RenewWeaponBoardState();
     ResetWeaponBoard(640, 480, nullptr);
-    ResetPoints();
-    ResetLayers();
-    ResetGameEvents();
-    ResetShellState();
+    RenewPoints();
+    RenewLayers();
+    RenewGameEvents();
+    RenewShellState();
     PlayState.MenuOverlay = 0;
     PlayState.LogicTick = 1000;
     g_elementTests = 0;
@@ -50,12 +50,12 @@ class FiringTest : public ::testing::Test {
     SetShotTestHooks(t);
   }
   void TearDown() override {
-    ResetShotState();
-    ResetWeaponBoardState();
-    ResetPoints();
-    ResetLayers();
-    ResetGameEvents();
-    ResetShellState();
+    RenewShotState();
+    RenewWeaponBoardState();
+    RenewPoints();
+    RenewLayers();
+    RenewGameEvents();
+    RenewShellState();
   }
   static void Arm(std::int32_t weapon) {
     SetOwnedWeapons(0x3F);
@@ -131,8 +131,8 @@ class HitRuleTest : public FiringTest {
  protected:
   void SetUp() override {
     FiringTest::SetUp();
-    ResetActorDefs();
-    ResetLevelObjects();
+    RenewActorDefs();
+    RenewLevelObjects();
     for (Element& e : ElementTable) e = Element{};
     Elements.ElementCount = 2;
     ActorDefs.ActorDefCount = 1;
@@ -156,8 +156,8 @@ class HitRuleTest : public FiringTest {
   void TearDown() override {
     for (Element& e : ElementTable) e = Element{};
     Elements.ElementCount = 0;
-    ResetActorDefs();
-    ResetLevelObjects();
+    RenewActorDefs();
+    RenewLevelObjects();
     FiringTest::TearDown();
   }
   // The CHANGE_STATE 23 events queued for slot 0, with their parameters.

@@ -26,10 +26,10 @@ class FrameDriverTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    ResetShellState();
-    ResetTimerShared();
-    ResetPlayState();
-    ResetInputState();
+    RenewShellState();
+    RenewTimerShared();
+    RenewPlayState();
+    RenewInputState();
     Shell.GameState = kStateMainMenu;
     MenuCommands.InMainMenu = 1;
   }
@@ -82,7 +82,7 @@ TEST_F(FrameDriverTest, UnderAMenuTheTickStandsUnlessTheStatisticsShow) {
 }
 
 TEST_F(FrameDriverTest, TheMenuLevelLivesUnderTheMainMenuItsSkyDriftingButNotItsClouds) {
-  ResetLayers();
+  RenewLayers();
   Layers.LayerCount = 2;
   LayerTable[0].Sky = 1;
   LayerTable[1].Cloud = 1;
@@ -102,7 +102,7 @@ TEST_F(FrameDriverTest, TheMenuLevelLivesUnderTheMainMenuItsSkyDriftingButNotIts
   EXPECT_EQ(LayerTable[0].OffsetX, 1);
   Timer.SceneFadeInCountdown = 0;
   RoundPrep.LayerDriftRight = 0;
-  ResetLayers();
+  RenewLayers();
 }
 
 TEST_F(FrameDriverTest, ControlMapping) {
@@ -145,8 +145,8 @@ TEST_F(FrameDriverTest, DriftWraps) {
 }
 
 TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileTheStartWaits) {
-  ResetLoadingScreen();
-  ResetGameEvents();
+  RenewLoadingScreen();
+  RenewGameEvents();
   Shell.GameState = kStateLoading;
   Shell.UpdateGuard = 1;  // the load runs inside the outer call
   UpdateFrame();
@@ -162,8 +162,8 @@ TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileThe
   EXPECT_EQ(GameEvents.ApplyQueue.count, 1);
   EXPECT_EQ(Loading.tickCounter, 2);
   WorldOptions.SinglePlayer = 1;
-  ResetGameEvents();
-  ResetLoadingScreen();
+  RenewGameEvents();
+  RenewLoadingScreen();
 }
 
 TEST_F(FrameDriverTest, SnowFallsOnlyInsideTheWindowsOfItsPeriod) {
@@ -192,7 +192,7 @@ TEST_F(FrameDriverTest, SnowFallsOnlyInsideTheWindowsOfItsPeriod) {
 }
 
 TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
-  ResetFramePacer();
+  RenewFramePacer();
   WorldOptions.SinglePlayer = 0;
   Shell.Clocks.StepCounter = 10;
   SetNetFrameRateOnce();
@@ -208,7 +208,7 @@ TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
   WorldOptions.SinglePlayer = 1;
   SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 0) << "a single-player game keeps its pacer";
-  ResetFramePacer();
+  RenewFramePacer();
 }
 
 TEST_F(FrameDriverTest, ADisplaySwitchWaitsForTheLoad) {

@@ -15,13 +15,13 @@ class GameConfigTest : public testio::IoTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    ResetTuning();
-    ResetTimerShared();
+    RenewTuning();
+    RenewTimerShared();
     ResetGameOptions();
   }
   void TearDown() override {
-    ResetTuning();
-    ResetTimerShared();
+    RenewTuning();
+    RenewTimerShared();
     ResetGameOptions();
     IoTest::TearDown();
   }
@@ -62,8 +62,8 @@ TEST_F(GameConfigTest, KeywordsCommentsAndTheEnd) {
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
-    ResetPaks();
-    ResetTuning();
+    RenewPaks();
+    RenewTuning();
     Read(r.text);
     EXPECT_EQ(GameTuning.FrankFullPower, r.frank);
     EXPECT_EQ(GameTuning.ClipUpgradeTable[1][2], r.shotgun_clip2);
@@ -90,7 +90,7 @@ TEST_F(GameConfigTest, DifficultyPicksStartTimeAndLevelPoints) {
   } rows[] = {{0, 100, 1000}, {1, 200, 2000}, {2, 300, 3000}, {7, 300, 2000}, {-4, 100, 2000}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.difficulty);
-    ResetPaks();
+    RenewPaks();
     WorldOptions.Difficulty = r.difficulty;
     Read("STARTTIME = 100 200 300\nLEVELPOINTS = 1000 2000 3000\nEOF\n");
     EXPECT_EQ(LevelSeconds[3], r.seconds);
@@ -176,7 +176,7 @@ TEST_F(GameConfigTest, EmptyAndBinaryWords) {
        "\\x01\\x1B[31M\\xFF\\x7F"},
   };
   for (const auto& c : cases) {
-    ResetTuning();
+    RenewTuning();
     Read(c.text);
     EXPECT_EQ(GameTuning.FrankFullPower, 120) << c.what;
     const auto boxes = os::null::TakeRecordedBoxes();
@@ -202,11 +202,11 @@ TEST_F(GameConfigTest, ANumberPastTheFieldIsHeldAtItsLimit) {
       {"FRANKPOWER = -99999999999\nEOF\n", 1},        {"FRANKPOWER = 150\nEOF\n", 150},
   };
   for (const auto& c : cases) {
-    ResetTuning();
+    RenewTuning();
     Read(c.text);
     EXPECT_EQ(GameTuning.FrankFullPower, c.power) << c.text;
   }
-  ResetTuning();
+  RenewTuning();
   Read("STARTTIME = 99999999999 -99999999999 7\nEOF\n");
   EXPECT_EQ(GameTuning.StartTime[0], INT32_MAX);
   EXPECT_EQ(GameTuning.StartTime[1], INT32_MIN);

@@ -46,19 +46,19 @@ namespace {
 class GameHooks : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetBehaviourHooks();
+    RenewBehaviourHooks();
     SetLevelLoadHooks(LevelLoadHooks{});
-    ResetPoints();
-    ResetMascot();
+    RenewPoints();
+    RenewMascot();
     ResetRoundState();
     InstallGameHooks();
   }
   void TearDown() override {
-    ResetBehaviourHooks();
+    RenewBehaviourHooks();
     SetLevelLoadHooks(LevelLoadHooks{});
-    ResetCampaignState();
-    ResetPoints();
-    ResetMascot();
+    RenewCampaignState();
+    RenewPoints();
+    RenewMascot();
   }
 };
 
@@ -141,7 +141,7 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
   Shot.HitCount = 5;
   EXPECT_EQ(o.shotCount(), 12);
   EXPECT_EQ(o.hitCount(), 5);
-  ResetShotState();
+  RenewShotState();
   PlayState.CurrentLevel = 6;
   PlayState.LevelGoalCounters[0] = PlayState.LevelGoalCounters[1] = 1;
   o.updateGoalFlags();
@@ -154,7 +154,7 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
 // A session that ends once the round-over message has opened is the round's end,
 // even after the message has given way to the network result.
 TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
-  ResetEventTransport();
+  RenewEventTransport();
   PlayState.IsNetClient = 1;
   OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
   EXPECT_EQ(ConnectionLost, 1) << "during the round";
@@ -164,20 +164,20 @@ TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
   Overlay.RoundOverShown = 0;  // the message has closed
   OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
   EXPECT_EQ(ConnectionLost, 0);
-  ResetOverlays();
-  ResetEventTransport();
+  RenewOverlays();
+  RenewEventTransport();
 }
 
 // A behaviour's payment (a chimney's gift, paid by the walker's EXTRA) reaches
 // the score, the HUD's row and a pop-up of the info panel.
 TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
-  ResetInfoPanel();
-  ResetHudPanel();
+  RenewInfoPanel();
+  RenewHudPanel();
   // The panel as a level's start lays it out.
   SpriteObjectSettings.ScreenWidth = 640;
   Hooks().setInfoPanelTexts();
   FreeAllElements();
-  ResetActorDefs();
+  RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
   ActorDefTable[0].santa = 0;
   for (int i = 0; i < 2; ++i) {
@@ -201,14 +201,14 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(BehaviourValues.ChGift[0], 0) << "paid once";
   FreeAllElements();
-  ResetActorDefs();
+  RenewActorDefs();
   ResetBehaviourState();
-  ResetInfoPanel();
-  ResetHudPanel();
+  RenewInfoPanel();
+  RenewHudPanel();
 }
 
 TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
-  ResetSnow();
+  RenewSnow();
   ClearParticles();
   AddParticle(100, 200, 40, true, 3, -4);
   const Particle& p = Snow.Particles[0];
@@ -221,7 +221,7 @@ TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
   EXPECT_EQ(StarTrails[2].posY, 60);
   // A slot out of range ends its animation at once instead of looping on.
   EXPECT_TRUE(StepElementFrameAnim(-1));
-  ResetSnow();
+  RenewSnow();
 }
 
 TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
@@ -229,7 +229,7 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
   Points.TargetsLeft = 2;
   Mascot.FrankState = 4;
   Round.TargetEndCalls = 9;
-  ResetRoundValues();
+  RenewRoundValues();
   EXPECT_EQ(Points.ScoreMultiplier, 1);
   EXPECT_EQ(Points.TargetsLeft, 110);
   EXPECT_EQ(Mascot.FrankState, -1);
@@ -241,15 +241,15 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
 TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   const RoundPrepHooks& prep = GetRoundPrepHooks();
   ASSERT_NE(prep.set_info_panel_texts, nullptr);
-  ResetInfoPanel();
+  RenewInfoPanel();
   SpriteObjectSettings.ScreenWidth = 800;
   prep.set_info_panel_texts();
   EXPECT_STREQ(Info.texts[9], "XXX");
   EXPECT_EQ(Info.screenWidth, 800);
   SpriteObjectSettings.ScreenWidth = 640;
-  ResetInfoPanel();
+  RenewInfoPanel();
 
-  ResetEventTransport();
+  RenewEventTransport();
   PlayState.IsNetClient = 1;
   StatusAwaited[kHostSlot] = 1;
   StatusMisses[kHostSlot] = 3;
@@ -275,8 +275,8 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
       {"due in the start wait", 1, false, 0, 0, 1},
   };
   for (const auto& r : rows) {
-    ResetEventTransport();
-    ResetGameEvents();
+    RenewEventTransport();
+    RenewGameEvents();
     PlayState.IsNetHost = 1;
     PeerPresent[0] = 1;
     StatusAwaited[0] = 1;
@@ -297,15 +297,15 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   }
   PlayState.IsNetHost = 0;
   PlayerPaused[0] = 0;
-  ResetEventTransport();
-  ResetGameEvents();
+  RenewEventTransport();
+  RenewGameEvents();
 }
 
 // The host's own wait ends when its batch carries the start, as a client's does
 // when it applies it: the loader and the transport watch one flag.
 TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
-  ResetEventTransport();
-  ResetGameEvents();
+  RenewEventTransport();
+  RenewGameEvents();
   PlayState.WaitingForPeers = 1;
   EXPECT_EQ(PlayState.WaitingForPeers, 1);
   PlayState.IsNetHost = 1;
@@ -317,8 +317,8 @@ TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
   EXPECT_EQ(StartPending, 0);
   PlayState.IsNetHost = 0;
   PlayState.AllPeersReady = 0;
-  ResetEventTransport();
-  ResetGameEvents();
+  RenewEventTransport();
+  RenewGameEvents();
 }
 
 }  // namespace

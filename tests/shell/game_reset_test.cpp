@@ -22,7 +22,7 @@ TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
   l.find_element = NoElement;
   SetLevelSectionLinks(&l);
 
-  ResetGameForTests();
+  RenewGameForTests();
 
   EXPECT_EQ(GetOverlayLinks().pollNameEntryDialog, nullptr);
   EXPECT_EQ(GetOverlayLinks().openNameEntryDialog, nullptr);
@@ -117,7 +117,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   LetterPicker.screenWidth = 800;
   LetterPicker.currentCell = 9;
 
-  ResetGameForTests();
+  RenewGameForTests();
 
   const NetSetupValues net;
   EXPECT_EQ(NetSetup.NetSetupState, net.NetSetupState);

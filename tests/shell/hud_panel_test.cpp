@@ -19,13 +19,13 @@ class HudPanelTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetHudPanel();
-    ResetInfoPanel();
+    RenewHudPanel();
+    RenewInfoPanel();
   }
   void TearDown() override {
-    ResetHudPanel();
-    ResetShellState();
-    ResetPlayState();
+    RenewHudPanel();
+    RenewShellState();
+    RenewPlayState();
     PanelTest::TearDown();
   }
   void Init(int rows, int w1 = 100, int p1 = 50, int w2 = 1000, int p2 = 10) {

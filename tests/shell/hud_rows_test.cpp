@@ -30,9 +30,9 @@ class DemoHudRows : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    ResetWidgetEnv();
-    ResetLocalisedText();
-    ResetHudPanel();
+    RenewWidgetEnv();
+    RenewLocalisedText();
+    RenewHudPanel();
     for (const char* pak : {"language.pak", "global.pak"})
       std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / pak, dir_ / pak);
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
@@ -58,11 +58,11 @@ class DemoHudRows : public testio::IoTest {
   }
   void TearDown() override {
     DisplayManager.DrawTargetPixels = nullptr;
-    ResetHudPanel();
+    RenewHudPanel();
     FreeGdiText();
-    ResetSharedResources();
-    ResetLocalisedText();
-    ResetWidgetEnv();
+    RenewSharedResources();
+    RenewLocalisedText();
+    RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
   static void Load(std::int32_t pak, const char* pattern, std::vector<std::uint8_t> (&bytes)[kFontSetSize],
@@ -107,7 +107,7 @@ TEST_F(DemoHudRows, EveryRowStandsWholeInsideTheViewAtItsRightEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.rows) + " rows at " + std::to_string(c.width));
-    ResetHudPanel();
+    RenewHudPanel();
     View(c.width, c.height);
     const int kW = c.width;
     InitHudPanel(c.width, c.height, setA_, setL_, setL_, c.rows, "0:00", 100, 50, 1000, 10);

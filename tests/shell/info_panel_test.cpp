@@ -13,13 +13,13 @@ class InfoPanelTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetInfoPanel();
+    RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND",  "OVER",   "LEVEL",  "ONE",   "GO GO", "INFO",
                                          "LINE A", "LINE B", "WINNER", "ALICE", "SCORE"};
     SetInfoPanelTexts(kW, kH, FontSetA, texts);
   }
   void TearDown() override {
-    ResetInfoPanel();
+    RenewInfoPanel();
     PanelTest::TearDown();
   }
   // Updates until the panel answers something or the state settles; the answer.
@@ -53,7 +53,7 @@ TEST_F(InfoPanelTest, PopupClassesFollowThePoints) {
   } cases[] = {{30, 4, false, false}, {31, 5, false, false}, {99, 6, false, false},
                {100, 5, true, false}, {199, 5, true, false}, {200, 5, true, true}};
   for (const auto& c : cases) {
-    ResetInfoPanel();
+    RenewInfoPanel();
     SetInfoPanelTexts(kW, kH, FontSetA, nullptr);
     SpawnScorePopup(320, 240, c.points, 0);
     const TextItem& p = Info.popups[0];

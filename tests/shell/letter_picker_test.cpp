@@ -18,7 +18,7 @@ class LetterPickerTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetLetterPicker();
+    RenewLetterPicker();
     gKey = 0;
     gSounds.clear();
     InputLayer.MouseX = InputLayer.MouseY = 0;
@@ -26,7 +26,7 @@ class LetterPickerTest : public PanelTest {
     SetPickerKeySource([] { return gKey; });
   }
   void TearDown() override {
-    ResetLetterPicker();
+    RenewLetterPicker();
     PanelTest::TearDown();
   }
   void Open(const char* initial = "") {
@@ -129,7 +129,7 @@ TEST_F(LetterPickerTest, OkWithNoTextDoesNotCloseAndTheTextIsBounded) {
   for (int i = 0; i < 30; ++i) Type('a');
   EXPECT_EQ(std::strlen(GetPickerText()), 12u);
   // A long initial text is cut by bytes and by width.
-  ResetLetterPicker();
+  RenewLetterPicker();
   Open(std::string(100, 'Q').c_str());
   EXPECT_LT(std::strlen(GetPickerText()), kPickerTextSize);
 }
@@ -153,11 +153,11 @@ class NameListTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetNameList();
+    RenewNameList();
     InputLayer.MouseX = InputLayer.MouseY = 0;
   }
   void TearDown() override {
-    ResetNameList();
+    RenewNameList();
     PanelTest::TearDown();
   }
   std::uint32_t Send(std::uint32_t input) {

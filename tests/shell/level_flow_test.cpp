@@ -57,22 +57,22 @@ class LevelFlowTest : public testio::IoTest {
   }
   void TearDown() override {
     Reset();
-    ResetPaks();
+    RenewPaks();
     IoTest::TearDown();
   }
   static void Reset() {
-    ResetCampaignState();
-    ResetShellState();
-    ResetTimerShared();
-    ResetPlayState();
-    ResetTuning();
-    ResetMenuCommands();
+    RenewCampaignState();
+    RenewShellState();
+    RenewTimerShared();
+    RenewPlayState();
+    RenewTuning();
+    RenewMenuCommands();
     ResetBehaviourState();
     ResetGameSound();
-    ResetLoadingScreen();
-    ResetHudPanel();
-    ResetGameEvents();
-    ResetEventTransport();
+    RenewLoadingScreen();
+    RenewHudPanel();
+    RenewGameEvents();
+    RenewEventTransport();
     std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "level05.MUZ");
     SetGameSoundHooks({nullptr, nullptr, LevelTuneName, LevelAltTuneName});
     g_loads.clear();

@@ -15,10 +15,10 @@ class LoadingScreenTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     gStatus.clear();
-    ResetLoadingScreen();
+    RenewLoadingScreen();
   }
   void TearDown() override {
-    ResetLoadingScreen();
+    RenewLoadingScreen();
     PanelTest::TearDown();
   }
   void Init(int w = kW, int h = kH) {

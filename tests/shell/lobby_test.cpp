@@ -14,13 +14,13 @@ namespace {
 class Lobby : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSessionLayer();
-    ResetNetDialogs();
-    ResetLobby();
+    RenewSessionLayer();
+    RenewNetDialogs();
+    RenewLobby();
   }
   void TearDown() override {
-    ResetNetDialogs();
-    ResetSessionLayer();
+    RenewNetDialogs();
+    RenewSessionLayer();
   }
 };
 

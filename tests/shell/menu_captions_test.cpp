@@ -26,15 +26,15 @@ class GameMenuFile : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    ResetWidgetEnv();
-    ResetMenuSystem();
+    RenewWidgetEnv();
+    RenewMenuSystem();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
     CloseMenuFile(MenuModule.Menu);
-    ResetMenuSystem();
+    RenewMenuSystem();
     testio::IoTest::TearDown();
   }
   widgets::FontSetFixture fonts_;

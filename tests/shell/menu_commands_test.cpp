@@ -30,12 +30,12 @@ class DispatchTest : public testio::IoTest {
   void SetUp() override {
     testio::IoTest::SetUp();
     fake = Fake{};
-    ResetWidgetEnv();
-    ResetMenuSystem();
-    ResetMenuCommands();
-    ResetInput();
-    ResetSettingsState();
-    ResetOptionPages();
+    RenewWidgetEnv();
+    RenewMenuSystem();
+    RenewMenuCommands();
+    RenewInput();
+    RenewSettingsState();
+    RenewOptionPages();
     os::SetSettingsStorePath((std::filesystem::current_path() / "store").c_str());
     MenuCommandLinks l{};
     l.stepCounter = [] { return fake.step; };
@@ -57,9 +57,9 @@ class DispatchTest : public testio::IoTest {
   }
   void TearDown() override {
     CloseMenuFile(MenuModule.Menu);
-    ResetMenuSystem();
-    ResetMenuCommands();
-    ResetInput();
+    RenewMenuSystem();
+    RenewMenuCommands();
+    RenewInput();
     os::SetSettingsStorePath(nullptr);
     testio::IoTest::TearDown();
   }
@@ -158,7 +158,7 @@ TEST_F(DispatchTest, IdleTimerFiresOnlyOnTheRootAndAttractRoundsAlternate) {
   EXPECT_EQ(fake.gameMode, 0);
 
   // On a sub-page the deadline passes without effect.
-  ResetMenuCommands();
+  RenewMenuCommands();
   MenuCommands.MenuOpen = 1;
   MenuCommands.AttractPending = 0;
   MenuCommands.MenuEvent = 0x11;

@@ -27,9 +27,9 @@ class KeyPages : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    ResetWidgetEnv();
-    ResetMenuSystem();
-    ResetLocalisedText();
+    RenewWidgetEnv();
+    RenewMenuSystem();
+    RenewLocalisedText();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
@@ -49,10 +49,10 @@ class KeyPages : public testio::IoTest {
   }
   void TearDown() override {
     CloseMenuFile(MenuModule.Menu);
-    ResetMenuSystem();
+    RenewMenuSystem();
     FreeGdiText();
-    ResetLocalisedText();
-    ResetWidgetEnv();
+    RenewLocalisedText();
+    RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
   std::vector<std::uint8_t> fonts_[kFontSetSize];

@@ -22,9 +22,9 @@ class MenuLinks : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     Open();
-    ResetMenuSystem();
+    RenewMenuSystem();
     ResetGameSound();
-    ResetEventTransport();
+    RenewEventTransport();
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
@@ -34,10 +34,10 @@ class MenuLinks : public ScreenTest {
   }
   void TearDown() override {
     CloseMenuFile(MenuModule.Menu);
-    ResetMenuSystem();
+    RenewMenuSystem();
     SetMenuCommandLinks(MenuCommandLinks{});
     ResetGameSound();
-    ResetEventTransport();
+    RenewEventTransport();
     SpriteObjectSettings.ShadowsEnabled = 1;
     WorldOptions.SinglePlayer = 1;
     ScreenTest::TearDown();

@@ -23,17 +23,17 @@ class MenuTest : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    ResetWidgetEnv();
-    ResetMenuSystem();
-    ResetInput();
+    RenewWidgetEnv();
+    RenewMenuSystem();
+    RenewInput();
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
     CloseMenuFile(MenuModule.Menu);
-    ResetMenuSystem();
-    ResetInput();
+    RenewMenuSystem();
+    RenewInput();
     testio::IoTest::TearDown();
   }
   void Open(const char* page) {
@@ -63,7 +63,7 @@ TEST_F(MenuTest, WalkingTheTreeReachesEveryCommand) {
       {"iMenu_00", {1, 5}, 0x10000026},   {"iMenu_00", {1, 4, 6}, 0x10000527}, {"iMenu_00", {1, 4, 6, 9}, 0x1000752A},
   };
   for (const auto& c : cases) {
-    ResetMenuSystem();
+    RenewMenuSystem();
     Open(c.root);
     EXPECT_EQ(Choose(MenuModule.Menu, c.items), c.code) << c.root << " " << std::hex << c.code;
   }

@@ -31,11 +31,11 @@ class OverlaysTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ResetSettingsState();
+    RenewSettingsState();
     Open();
   }
   void TearDown() override {
-    ResetSettingsState();
+    RenewSettingsState();
     ScreenTest::TearDown();
   }
   // One logic step as the tick driver runs it: the board logic, then the front end.
@@ -107,7 +107,7 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
     std::uint32_t exit;
   } rows[] = {{0, kStateMainMenu, kBoardExitMenu}, {1, kStateFadeOut, kBoardExitFade}};
   for (const auto& r : rows) {
-    ResetOverlays();
+    RenewOverlays();
     Shell.GameState = kStateMainMenu;
     PlayState.ShellFlags.RoundPaused = r.roundPaused;
     OpenHighScoreOverlay(0);
@@ -178,16 +178,16 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
   };
   for (const auto& r : rows) {
     ResetAll();
-    ResetSettingsState();
-    ResetNetDialogs();
+    RenewSettingsState();
+    RenewNetDialogs();
     InstallFrontEndPanels();
     // Only the name entry's links: the panels stay stand-ins.
     OverlayLinks links{};
     links.openNameEntryDialog = GetOverlayLinks().openNameEntryDialog;
     links.pollNameEntryDialog = GetOverlayLinks().pollNameEntryDialog;
     ResetAll();
-    ResetPlayHooks();
-    ResetBehaviourHooks();
+    RenewPlayHooks();
+    RenewBehaviourHooks();
     SetWidgetSpriteDraw(nullptr);
     SetOverlayLinks(links);
     NetDialogsRefuseOpen = r.refuse;
@@ -213,7 +213,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     EXPECT_EQ(ReadHighScoreEntry(table, 0).score, 99999999);
     EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, r.stored);
   }
-  ResetNetDialogs();
+  RenewNetDialogs();
 }
 
 // The board's label column shows each row's value: the campaign stage of the level
@@ -224,7 +224,7 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
     std::uint32_t stage;
   } rows[] = {{5, 1}, {21, 2}, {9, 5}, {10, 6}, {kLevelStageCount, 0}};
   for (const auto& r : rows) {
-    ResetSettingsState();
+    RenewSettingsState();
     ResetSettings();      // the first run's tables: every value 1
     SetOverlayLinks({});  // no dialog: the stored name at once
     PlayState.GameMode = 1;
@@ -300,8 +300,8 @@ TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
 TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
   for (const bool pausedBefore : {false, true}) {
     SCOPED_TRACE(pausedBefore);
-    ResetGameEvents();
-    ResetEventTransport();
+    RenewGameEvents();
+    RenewEventTransport();
     WorldOptions.SinglePlayer = 0;
     PlayState.IsNetHost = 1;
     PlayState.LocalPlayerId = -1;
@@ -328,14 +328,14 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     ASSERT_EQ(GameEvents.LocalEventQueue.count, pausedBefore ? 0 : 1);
     if (!pausedBefore) { EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 0); }
   }
-  ResetGameEvents();
-  ResetEventTransport();
+  RenewGameEvents();
+  RenewEventTransport();
 }
 
 // A lost session during a round opens the round notice, which clears the mark; leaving
 // the round resets the start handshake and closes the session in steps from 0.
 TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
-  ResetEventTransport();
+  RenewEventTransport();
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetClient = 1;
   Shell.GameState = kStateRound;
@@ -364,7 +364,7 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
   EXPECT_EQ(PlayState.IsNetClient, 0);
-  ResetEventTransport();
+  RenewEventTransport();
 }
 
 TEST_F(OverlaysTest, EachJinglePlaysOncePerGameAndNotWhileALoadPasses) {

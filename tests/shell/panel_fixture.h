@@ -70,7 +70,7 @@ inline void DrawSprite(const std::uint8_t* s, std::size_t len, int x, int y, boo
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetWidgetEnv();
+    RenewWidgetEnv();
     os::SeedRand(1);
     for (int i = 0; i < kSpriteCount; ++i) gSprites[i] = SpriteRecord(i);
     SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {
@@ -90,7 +90,7 @@ class PanelTest : public ::testing::Test {
   }
   void TearDown() override {
     DisplayManager.DrawTargetPixels = nullptr;
-    ResetWidgetEnv();
+    RenewWidgetEnv();
   }
   void ClearCanvas() {
     gCanvas.assign(std::size_t(kW) * kH, 0);

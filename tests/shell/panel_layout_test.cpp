@@ -29,10 +29,10 @@ class DemoPanels : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    ResetWidgetEnv();
-    ResetLocalisedText();
-    ResetStatsPanel();
-    ResetHighScoreBoard();
+    RenewWidgetEnv();
+    RenewLocalisedText();
+    RenewStatsPanel();
+    RenewHighScoreBoard();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
@@ -50,12 +50,12 @@ class DemoPanels : public testio::IoTest {
     FitLanguageFontsToMenuFont(set_[3]);
   }
   void TearDown() override {
-    ResetStatsPanel();
-    ResetHighScoreBoard();
+    RenewStatsPanel();
+    RenewHighScoreBoard();
     FreeGdiText();
-    ResetSharedResources();
-    ResetLocalisedText();
-    ResetWidgetEnv();
+    RenewSharedResources();
+    RenewLocalisedText();
+    RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
   template <typename F>

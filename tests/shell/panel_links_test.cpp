@@ -19,22 +19,22 @@ class PanelLinksTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetHudPanel();
-    ResetInfoPanel();
-    ResetStatsPanel();
-    ResetWeaponBoardState();
+    RenewHudPanel();
+    RenewInfoPanel();
+    RenewStatsPanel();
+    RenewWeaponBoardState();
     InstallPanelLinks();
   }
   void TearDown() override {
-    ResetPlayHooks();
-    ResetBehaviourHooks();
+    RenewPlayHooks();
+    RenewBehaviourHooks();
     SetScreenLinks(ScreenLinks{});
     SetOverlayLinks(OverlayLinks{});
-    ResetHudPanel();
-    ResetInfoPanel();
-    ResetStatsPanel();
-    ResetWeaponBoardState();
-    ResetPlayState();
+    RenewHudPanel();
+    RenewInfoPanel();
+    RenewStatsPanel();
+    RenewWeaponBoardState();
+    RenewPlayState();
     PanelTest::TearDown();
   }
 };

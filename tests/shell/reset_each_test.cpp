@@ -3,5 +3,5 @@
 #include "support/game_reset.h"
 
 namespace {
-const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(ResetGameForTests);
+const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(RenewGameForTests);
 }  // namespace

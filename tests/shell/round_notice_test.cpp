@@ -114,7 +114,7 @@ class RoundNotice : public demo_game::MainLoopTest {
     WorldOptions.SinglePlayer = 1;
     BackgroundSurface.ReleaseSurface();
     FreeGdiText();
-    ResetLocalisedText();
+    RenewLocalisedText();
     MainLoopTest::TearDown();
   }
 };

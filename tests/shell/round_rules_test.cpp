@@ -488,7 +488,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
   PlayState.GameMode = 1;
   Shell.GameState = kStateMainMenu;
   // Mode 1's table empty, so that the first game's score enters it.
-  ResetSettingsState();
+  RenewSettingsState();
   for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
   ScrambleHighScoreTable(LocalHighScoreTable(1));
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "FIRST");
@@ -520,7 +520,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     EXPECT_GE(Points.Score, 5);
     EXPECT_GT(Shot.HitCount, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-  ResetSettingsState();
+  RenewSettingsState();
 }
 
 // A thrower facing right (its sprite mirrored) throws from its frame's right

@@ -23,10 +23,10 @@ class RoundTickTest : public ::testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     ResetRoundState();
-    ResetShellState();
-    ResetPoints();
+    RenewShellState();
+    RenewPoints();
     ResetBehaviourState();
-    ResetHudPanel();
+    RenewHudPanel();
   }
 };
 
@@ -160,7 +160,7 @@ TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
       {false, true, 4, 899, 900},   // left: the cloud wraps to 900 below -10 - width
   };
   for (const auto& r : rows) {
-    ResetLayers();
+    RenewLayers();
     Layers.LayerCount = 3;
     LayerTable[0].Sky = 1;
     LayerTable[0].CloudSkyValue = 2;
@@ -179,7 +179,7 @@ TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
     EXPECT_EQ(LayerTable[1].OffsetX, r.cloud) << r.tick << r.right << r.clouds;
     EXPECT_EQ(LayerTable[2].OffsetX, 5);
   }
-  ResetLayers();
+  RenewLayers();
   RoundPrep.LayerDriftRight = 0;
 }
 
@@ -221,7 +221,7 @@ TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
   EXPECT_EQ(ElementTable[11].FlyFrame, 0);
   for (Element& e : ElementTable) e = Element{};
   Elements.ElementCount = 0;
-  ResetRoundPrep();
+  RenewRoundPrep();
   ResetLevelParameters();
 }
 

@@ -33,8 +33,8 @@ class ScreenTest : public testio::IoTest {
     IoTest::SetUp();
     ResetAll();
     os::null::ResetDisplay();
-    ResetDisplayManager();
-    ResetFramePacer();
+    RenewDisplayManager();
+    RenewFramePacer();
     DisplayExitOnFailure = 0;
     os::WindowDesc wd;
     wd.title = "screens";
@@ -45,8 +45,8 @@ class ScreenTest : public testio::IoTest {
   void TearDown() override {
     ResetAll();
     ShutdownDisplay();
-    ResetDisplayManager();
-    ResetFramePacer();
+    RenewDisplayManager();
+    RenewFramePacer();
     os::DestroyAppWindow(window_);
     os::null::ResetDisplay();
     DisplayExitOnFailure = 1;
@@ -54,20 +54,20 @@ class ScreenTest : public testio::IoTest {
     IoTest::TearDown();
   }
   static void ResetAll() {
-    ResetShellState();
-    ResetTimerShared();
-    ResetPlayState();
-    ResetInputState();
-    ResetInput();
-    ResetCampaignState();
-    ResetMenuCommands();
-    ResetStartupValues();
-    ResetStateScreens();
-    ResetBackgrounds();
-    ResetOverlays();
-    ResetFrontEnd();
-    ResetExitFilm();
-    ResetCredits();
+    RenewShellState();
+    RenewTimerShared();
+    RenewPlayState();
+    RenewInputState();
+    RenewInput();
+    RenewCampaignState();
+    RenewMenuCommands();
+    RenewStartupValues();
+    RenewStateScreens();
+    RenewBackgrounds();
+    RenewOverlays();
+    RenewFrontEnd();
+    RenewExitFilm();
+    RenewCredits();
     SetScreenLinks({});
   }
   // Opens the display at w x h with the view centred and the background surface.

@@ -143,7 +143,7 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
 TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
   StartInMainMenu(1);
   // Mode 1's table empty, so that any score enters it.
-  ResetSettingsState();
+  RenewSettingsState();
   for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
   ScrambleHighScoreTable(LocalHighScoreTable(1));
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "ROUND");
@@ -182,7 +182,7 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
     ASSERT_TRUE(
         PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-  ResetSettingsState();
+  RenewSettingsState();
 }
 
 }  // namespace

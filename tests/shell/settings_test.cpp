@@ -26,23 +26,23 @@ class SettingsTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     path_ = (dir_ / "trandolux" / "settings").string();
     os::SetSettingsStorePath(path_.c_str());
-    ResetSettingsState();
-    ResetOptionPages();
-    ResetMenuSystem();
+    RenewSettingsState();
+    RenewOptionPages();
+    RenewMenuSystem();
   }
   void TearDown() override {
     os::CloseSettingsStore();
     os::SetSettingsStorePath(nullptr);
-    ResetSettingsState();
-    ResetOptionPages();
-    ResetMenuSystem();
+    RenewSettingsState();
+    RenewOptionPages();
+    RenewMenuSystem();
     std::filesystem::remove_all(dir_);
   }
   void Install() { ASSERT_TRUE(os::CreateSettingsStore("/opt/game", "chat.example:2300")); }
   // A fresh start: the program's memory gone, the marker cleared, then the load.
   int Restart() {
-    ResetSettingsState();
-    ResetOptionPages();
+    RenewSettingsState();
+    RenewOptionPages();
     Settings.SettingsStore.config[0] = 0;
     return LoadSettings();
   }
@@ -127,8 +127,8 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Install();
-    ResetSettingsState();
-    ResetOptionPages();
+    RenewSettingsState();
+    RenewOptionPages();
     ApplyFirstRunDefaults();
     InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
     WorldOptions.GameOptions.difficulty = 2;

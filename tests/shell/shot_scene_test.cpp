@@ -32,8 +32,8 @@ class ShotScene : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(rig.Open());
-    ResetShotState();
-    ResetPoints();
+    RenewShotState();
+    RenewPoints();
     InstallGameHooks();
     ResetWeaponBoard(640, 480, OnWeaponSelected);
     SetClipCount(1, 9);
@@ -56,13 +56,13 @@ class ShotScene : public ::testing::Test {
   void TearDown() override {
     SetShotTestHooks(ShotTestHooks{});
     os::ClearMessages();
-    ResetInputState();
-    ResetShotState();
+    RenewInputState();
+    RenewShotState();
     ResetRoundState();
-    ResetShellState();
-    ResetBehaviourHooks();
-    ResetPoints();
-    ResetWeaponBoardState();
+    RenewShellState();
+    RenewBehaviourHooks();
+    RenewPoints();
+    RenewWeaponBoardState();
     rig.Close();
   }
   // An element at (100, 100) that pays `points` when it is shot down.

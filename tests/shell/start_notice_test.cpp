@@ -18,7 +18,7 @@ class StartNotice : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    ResetInfoPanel();
+    RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
     SetInfoPanelTexts(kW, kH, FontSetA, texts);
     InstallGameHooks();
@@ -34,10 +34,10 @@ class StartNotice : public PanelTest {
     PeerPresent[0] = 1;
   }
   void TearDown() override {
-    ResetRoundPrep();
-    ResetPlayState();
+    RenewRoundPrep();
+    RenewPlayState();
     WorldOptions.SinglePlayer = 1;
-    ResetInfoPanel();
+    RenewInfoPanel();
     PanelTest::TearDown();
   }
   // The wait's passes, each after a frame that updates the panel as the loading
@@ -58,7 +58,7 @@ class StartNotice : public PanelTest {
 TEST_F(StartNotice, TheNoticeLeavesWhenTheWaitEnds) {
   // The notice comes after 120 passes: a start at once after it, and one well after it settled.
   for (int startAt : {125, 400}) {
-    ResetInfoPanel();
+    RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
     SetInfoPanelTexts(kW, kH, FontSetA, texts);
     WaitUntilTheStart(startAt);

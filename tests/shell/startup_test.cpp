@@ -112,20 +112,20 @@ class StartupRun : public testio::IoTest {
   }
   SavedEnv savedRuntime_, savedTmp_;
   static void ResetAll() {
-    ResetTasks();
-    ResetShellState();
-    ResetTimerShared();
-    ResetTuning();
-    ResetInputState();
-    ResetStartupValues();
-    ResetLetterPicker();
-    ResetPlayState();
-    ResetDisplayManager();
-    ResetFramePacer();
-    ResetSoundEngine();
+    RenewTasks();
+    RenewShellState();
+    RenewTimerShared();
+    RenewTuning();
+    RenewInputState();
+    RenewStartupValues();
+    RenewLetterPicker();
+    RenewPlayState();
+    RenewDisplayManager();
+    RenewFramePacer();
+    RenewSoundEngine();
     ResetGameSound();
-    ResetInput();
-    ResetCrashReporter();
+    RenewInput();
+    RenewCrashReporter();
     FreeIdPictures();
     ReleaseInstanceMutex();
     os::ClearMessages();

@@ -157,7 +157,7 @@ TEST_F(StateScreensTest, FadeInsEndWhenTheTickMovesTwoAFrameFromAnOddTick) {
   };
   StartLogo();  // tick 61
   EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the logo's fade-in";
-  ResetStateScreens();
+  RenewStateScreens();
   StartExitSlideshow();
   PlayState.LogicTick = 101;
   EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the slide's fade-in";

@@ -15,8 +15,8 @@ using widgets::GlyphAdvance;
 
 class TextItemTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetWidgetEnv(); }
-  void TearDown() override { ResetWidgetEnv(); }
+  void SetUp() override { RenewWidgetEnv(); }
+  void TearDown() override { RenewWidgetEnv(); }
   widgets::FontSetFixture fonts_;
   // Lays out an item at font step `step` with no pulse (effect step | step << 4 | step << 8).
   void Layout(TextItem& item, std::int32_t x, std::int32_t y, std::uint32_t flags, const char* text, int step = 0) {

@@ -25,11 +25,11 @@ class TimerTickTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    ResetShellState();
-    ResetTimerShared();
-    ResetTuning();
+    RenewShellState();
+    RenewTimerShared();
+    RenewTuning();
     ResetGameOptions();
-    ResetPlayState();
+    RenewPlayState();
     SyncTimerView();
   }
   static void Seconds(int n) {
@@ -183,7 +183,7 @@ TEST_F(TimerTickTest, SpawnDelays) {
 }
 
 TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
-  ResetLevelObjects();
+  RenewLevelObjects();
   ResetLevelParameters();
   for (Element& e : ElementTable) e = Element{};
   LevelObjects.Params.Clock = 40;  // 30..59 seconds
@@ -220,7 +220,7 @@ TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
   EXPECT_EQ(BehaviourValues.KillerTick, 61000u);
   for (Element& e : ElementTable) e = Element{};
   Elements.ElementCount = 0;
-  ResetLevelObjects();
+  RenewLevelObjects();
   ResetLevelParameters();
 }
 

@@ -17,12 +17,12 @@ class WeaponBoardTest : public PanelTest {
     PanelTest::SetUp();
     gSelected.clear();
     InputLayer.MouseX = InputLayer.MouseY = 600;
-    ResetWeaponBoardState();
+    RenewWeaponBoardState();
     ResetWeaponBoard(kW, kH, [](std::int32_t w) { gSelected.push_back(w); });
     Settle();
   }
   void TearDown() override {
-    ResetWeaponBoardState();
+    RenewWeaponBoardState();
     PanelTest::TearDown();
   }
   // Empty updates until the board answers or stands still; the answers seen.

@@ -16,7 +16,7 @@ constexpr int kW = 640, kH = 480;
 class WidgetSpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetSpriteObjectState();
+    RenewSpriteObjectState();
     canvas_.assign(std::size_t(kW) * kH, 0);
     DisplayManager.DrawTargetPixels = canvas_.data();
     DisplayManager.DrawTargetPitch = kW;
@@ -25,9 +25,9 @@ class WidgetSpriteTest : public ::testing::Test {
     DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
   }
   void TearDown() override {
-    ResetWidgetSprite();
+    RenewWidgetSprite();
     DisplayManager.DrawTargetPixels = nullptr;
-    ResetSpriteObjectState();
+    RenewSpriteObjectState();
   }
   std::uint16_t At(int x, int y) const { return canvas_[std::size_t(y) * kW + x]; }
   std::vector<std::uint16_t> canvas_;

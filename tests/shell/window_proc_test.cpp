@@ -35,15 +35,15 @@ class WindowProcTest : public ::testing::Test {
     (void)InitTasks();
   }
   void TearDown() override {
-    ResetTasks();
+    RenewTasks();
     Reset();
   }
   static void Reset() {
     os::ClearMessages();
-    ResetInput();
-    ResetInputState();
-    ResetShellState();
-    ResetStartupValues();
+    RenewInput();
+    RenewInputState();
+    RenewShellState();
+    RenewStartupValues();
     DisplayManager.DisplayFlags = 0;
     DisplayManager.DisplayDepth = 0;
   }
@@ -117,9 +117,9 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
 // In a network round, losing the window pauses the local player once and sends
 // the pause at once; coming back does not unpause, and a paused player is left alone.
 TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
-  ResetGameEvents();
-  ResetEventTransport();
-  ResetPlayState();
+  RenewGameEvents();
+  RenewEventTransport();
+  RenewPlayState();
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetHost = 1;
   PlayState.LocalPlayerId = -1;
@@ -143,10 +143,10 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   EXPECT_EQ(PlayerPaused[3], 1u);
   WorldOptions.SinglePlayer = 1;
   PlayState.IsNetHost = 0;
-  ResetGameEvents();
-  ResetEventTransport();
-  ResetPlayState();
-  ResetInfoPanel();
+  RenewGameEvents();
+  RenewEventTransport();
+  RenewPlayState();
+  RenewInfoPanel();
 }
 
 TEST_F(WindowProcTest, CloseIsRefusedOnlyWhileNotAllowed) {

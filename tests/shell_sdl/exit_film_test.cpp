@@ -31,19 +31,19 @@ class ExitFilmTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     os::ClearMessages();
-    ResetExitFilm();
-    ResetStateScreens();
-    ResetInputState();
+    RenewExitFilm();
+    RenewStateScreens();
+    RenewInputState();
     (void)InitInput(nullptr, nullptr);
     OnActivateInput(1);
     (void)InitTasks();
   }
   void TearDown() override {
-    ResetTasks();
-    ResetExitFilm();
-    ResetStateScreens();
-    ResetInputState();
-    ResetInput();
+    RenewTasks();
+    RenewExitFilm();
+    RenewStateScreens();
+    RenewInputState();
+    RenewInput();
     os::ClearMessages();
     std::filesystem::current_path(old_);
     std::filesystem::remove_all(dir_);

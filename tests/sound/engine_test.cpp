@@ -159,7 +159,7 @@ TEST_F(EngineTest, PausedTwiceResumedOnce) {
 
 TEST_F(EngineTest, NoSoundWithoutTheTaskService) {
   ShutdownSound();
-  ResetTasks();
+  RenewTasks();
   EXPECT_NE(InitSound(nullptr, 44100), 0);
   EXPECT_EQ(SoundEngine.SoundDevice, nullptr);
   EXPECT_EQ(SoundEngine.SoundReady, 0u);

@@ -22,8 +22,8 @@ class SoundTest : public ::testing::Test {
   void SetUp() override {
     os::null::ResetAudio();
     os::null::ResetMessageBoxes();
-    ResetFileLayer();
-    ResetSoundEngine();
+    RenewFileLayer();
+    RenewSoundEngine();
     ResetGameSound();
     // The sound task runs, paused: the tests call the tick by hand. Its thread
     // polls with real sleeps rather than spinning on the fake clock.

@@ -30,7 +30,7 @@ void StartTasks() {
 
 TEST(SdlSound, VoicePlaysToItsEndOnTheDeviceThread) {
   StartTasks();
-  ResetSoundEngine();
+  RenewSoundEngine();
   ASSERT_EQ(InitSound(nullptr, 44100), 0);
   ASSERT_NE(SoundEngine.SoundDevice, nullptr);
   std::vector<std::int16_t> s(4410, 1000);  // 0.1 s
@@ -54,7 +54,7 @@ std::uint8_t NoRetry(std::int8_t, const char*) { return 0; }
 TEST(SdlSound, MusicPlaysOnTheSoundTaskAndStopsByItself) {
   StartTasks();
   SetIoErrorHook(NoRetry);
-  ResetSoundEngine();
+  RenewSoundEngine();
   ASSERT_EQ(InitSound(nullptr, 44100), 0);
   std::vector<std::int16_t> pcm(2 * 44100 / 2);
   for (std::size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<std::int16_t>((i * 53) % 4000);

@@ -20,24 +20,24 @@
 #include "sound/mp3_stream.h"
 #include "sound/sound_engine.h"
 
-inline void ResetEngineForTests() {
-  ResetTasks();
+inline void RenewEngineForTests() {
+  RenewTasks();
   ResetGameSound();
-  ResetSoundSettings();
+  RenewSoundSettings();
   ShutdownSound();
-  ResetSoundEngine();
-  ResetMp3Streams();
-  ResetSpriteObjectState();
-  ResetSurfacePool();
-  ResetDisplayManager();
-  ResetFramePacer();
+  RenewSoundEngine();
+  RenewMp3Streams();
+  RenewSpriteObjectState();
+  RenewSurfacePool();
+  RenewDisplayManager();
+  RenewFramePacer();
   FreeGdiText();
-  ResetPrintFont();
-  ResetInput();
-  ResetPaks();
-  ResetFileLayer();
-  ResetCrashReporter();
-  ResetTrace();
-  ResetAppHooks();
+  RenewPrintFont();
+  RenewInput();
+  RenewPaks();
+  RenewFileLayer();
+  RenewCrashReporter();
+  RenewTrace();
+  RenewAppHooks();
   os::null::ResetFakeSystem();
 }

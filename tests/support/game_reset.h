@@ -42,49 +42,49 @@
 #include "shell/window_proc.h"
 #include "support/net_reset.h"
 
-inline void ResetGameForTests() {
-  ResetTasks();
+inline void RenewGameForTests() {
+  RenewTasks();
   // The network: sessions closed before the tables that point into them.
-  ResetNetworkSetup();
-  ResetLobby();
-  ResetServerForms();
-  ResetNetDialogs();
-  ResetInternetChat();
+  RenewNetworkSetup();
+  RenewLobby();
+  RenewServerForms();
+  RenewNetDialogs();
+  RenewInternetChat();
   ResetHiscoreClient();
-  ResetSessionStep();
-  ResetNetState();
+  RenewSessionStep();
+  RenewNetState();
   // The shell: the film and the screens first, then the game's own records.
-  ResetExitFilm();
-  ResetCredits();
-  ResetOverlays();
-  ResetFrontEnd();
-  ResetBackgrounds();
-  ResetStateScreens();
-  ResetLoadingScreen();
-  ResetHudPanel();
-  ResetInfoPanel();
-  ResetHighScoreBoard();
-  ResetStatsPanel();
-  ResetOptionPages();
-  ResetWidgetSprite();
-  ResetMenuSystem();
-  ResetNameList();
-  ResetLetterPicker();
-  ResetWeaponBoardState();
-  ResetWidgetEnv();
-  ResetLocalisedText();
+  RenewExitFilm();
+  RenewCredits();
+  RenewOverlays();
+  RenewFrontEnd();
+  RenewBackgrounds();
+  RenewStateScreens();
+  RenewLoadingScreen();
+  RenewHudPanel();
+  RenewInfoPanel();
+  RenewHighScoreBoard();
+  RenewStatsPanel();
+  RenewOptionPages();
+  RenewWidgetSprite();
+  RenewMenuSystem();
+  RenewNameList();
+  RenewLetterPicker();
+  RenewWeaponBoardState();
+  RenewWidgetEnv();
+  RenewLocalisedText();
   ResetRoundState();
-  ResetMenuCommands();
-  ResetCampaignState();
-  ResetShotState();
-  ResetInputState();
-  ResetSettingsState();
-  ResetTuning();
-  ResetShellState();
-  ResetStartupValues();
-  ResetGameHooks();
-  ResetWeaponGlue();
+  RenewMenuCommands();
+  RenewCampaignState();
+  RenewShotState();
+  RenewInputState();
+  RenewSettingsState();
+  RenewTuning();
+  RenewShellState();
+  RenewStartupValues();
+  RenewGameHooks();
+  RenewWeaponGlue();
   // The world: the loaded level freed first, then the tables it read.
-  ResetWorldState();
-  ResetEngineForTests();
+  RenewWorldState();
+  RenewEngineForTests();
 }

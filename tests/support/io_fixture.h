@@ -105,16 +105,16 @@ class IoTest : public ::testing::Test {
     TestFolder::Hold(dir_);
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
-    ResetPaks();
-    ResetFileLayer();
+    RenewPaks();
+    RenewFileLayer();
     os::null::ResetMessageBoxes();
     Recorder::Reset();
     SetIoErrorHook(Recorder::Error);
     SetIoProgressHook(Recorder::Progress);
   }
   void TearDown() override {
-    ResetPaks();
-    ResetFileLayer();
+    RenewPaks();
+    RenewFileLayer();
     std::filesystem::current_path(old_);
     TestFolder::Release();
   }

@@ -6,16 +6,16 @@
 #include "support/world_reset.h"
 
 // The transport's tables point into the sessions: they go first.
-inline void ResetNetState() {
+inline void RenewNetState() {
   ResetGameSetup();
-  ResetEventTransport();
-  ResetSessionLayer();
+  RenewEventTransport();
+  RenewSessionLayer();
 }
 
 // The threads stop first, the engine reset ends it (the fake system last).
-inline void ResetNetForTests() {
-  ResetTasks();
-  ResetNetState();
-  ResetWorldState();
-  ResetEngineForTests();
+inline void RenewNetForTests() {
+  RenewTasks();
+  RenewNetState();
+  RenewWorldState();
+  RenewEngineForTests();
 }

@@ -32,40 +32,40 @@
 #include "world/spawning/spawn_pass.h"
 
 // The loaded level freed first, then the tables it read; the timer must be stopped.
-inline void ResetWorldState() {
-  ResetTimerShared();
-  ResetLevelLoad();
-  ResetLevelResources();
-  ResetLevelObjects();
-  ResetActorDefs();
-  ResetComboDefs();
-  ResetCombos();
-  ResetSharedResources();
-  ResetLayers();
-  ResetRoundPrep();
+inline void RenewWorldState() {
+  RenewTimerShared();
+  RenewLevelLoad();
+  RenewLevelResources();
+  RenewLevelObjects();
+  RenewActorDefs();
+  RenewComboDefs();
+  RenewCombos();
+  RenewSharedResources();
+  RenewLayers();
+  RenewRoundPrep();
   ResetShots();
-  ResetWeapons();
-  ResetCamera();
-  ResetSnow();
-  ResetStarTrails();
-  ResetLevelRules();
+  RenewWeapons();
+  RenewCamera();
+  RenewSnow();
+  RenewStarTrails();
+  RenewLevelRules();
   ResetSpawning();
-  ResetLevelSection();
+  RenewLevelSection();
   ResetBehaviourState();
-  ResetPlayState();
-  ResetBehaviourHooks();
+  RenewPlayState();
+  RenewBehaviourHooks();
   ResetLevelSurfaces();
-  ResetGameEvents();
-  ResetSceneDraw();
+  RenewGameEvents();
+  RenewSceneDraw();
   ResetGameOptions();
-  ResetPlayHooks();
-  ResetPoints();
-  ResetMascot();
+  RenewPlayHooks();
+  RenewPoints();
+  RenewMascot();
 }
 
 // The threads stop first, the engine reset ends it (the fake system last).
-inline void ResetWorldForTests() {
-  ResetTasks();
-  ResetWorldState();
-  ResetEngineForTests();
+inline void RenewWorldForTests() {
+  RenewTasks();
+  RenewWorldState();
+  RenewEngineForTests();
 }

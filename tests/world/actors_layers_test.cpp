@@ -83,7 +83,7 @@ TEST_F(LayersTest, TheArchiveNameChoosesTheMainWorld) {
     EXPECT_EQ(LayerTable[0].WorldWidth, r.width) << r.stem;
     EXPECT_EQ(LayerTable[0].WorldHeight, r.height) << r.stem;
     EXPECT_EQ(LayerTable[0].ScrollX, r.scrollX) << r.stem << " " << r.screen;
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -120,14 +120,14 @@ TEST_F(LayersTest, BadSectionsEndWithTheirMessage) {
   for (const auto& r : rows) {
     Clear();
     EXPECT_EQ(Load(Level(r.script)), r.fatal) << r.script.substr(0, 40);
-    ResetPaks();
+    RenewPaks();
   }
 }
 
 TEST_F(LayersTest, AMissingSectionLeavesNoLayersAndMissingMasksAreSkipped) {
   ASSERT_EQ(Load(Level("[ACTORS]\nEND\n")), Fatal{});
   EXPECT_EQ(Layers.LayerCount, 0);
-  ResetPaks();
+  RenewPaks();
   ASSERT_EQ(Load(Level("[LAYERS]\n0 0 0\nA WATERMASK NONE.MSK 16 16 0 TOP NO X\n", {{"E.MSK", {}}})), Fatal{});
   EXPECT_EQ(Layers.LayerCount, 1);
   EXPECT_EQ(LayerTable[0].WaterMask, nullptr);

@@ -36,7 +36,7 @@ class ActorsTest : public testlevel::LevelTest {
 // One test may build and read many levels; each finds its own actors.
 TEST_F(ActorsTest, LevelsBuiltOneAfterAnotherEachLoad) {
   for (int i = 0; i < 12; ++i) {
-    ResetActorDefs();
+    RenewActorDefs();
     const std::string name = "KIND" + std::to_string(i);
     ASSERT_EQ(Actors("NAME = " + name + "\n" + Frames(1) + "RECIPE FLY NORMAL DO 0 END\nEND"), Fatal{}) << i;
     EXPECT_GE(FindActorDef(name.c_str()), 0) << i;
@@ -123,7 +123,7 @@ TEST_F(ActorsTest, PowerByDifficulty) {
     WorldOptions.Difficulty = r.difficulty;
     ASSERT_EQ(Actors("NAME = P\nPOWER = " + std::to_string(r.power) + "\nEND"), Fatal{});
     EXPECT_EQ(A("P").power, r.stored) << r.power << " at " << r.difficulty;
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -151,7 +151,7 @@ TEST_F(ActorsTest, TemplatesGiveTheirNumberToNamesScalesDistancesAndLevels) {
     EXPECT_EQ(a.centerX, r.centerX) << r.number;
     EXPECT_EQ(a.centerY, r.centerY) << r.number;
     EXPECT_GE(FindActorDef("OUT??"), 0) << "outside a template the marks stay";
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(ActorsTest, TakeScaleOutsideATemplateAndTheLevelWideBackground) {
   EXPECT_STREQ(ActorDefs.ScaleDigits, "") << "NAME clears the digits";
   EXPECT_EQ(ActorDefs.BgColour, 0xFFFF);
   EXPECT_EQ(ActorDefs.BgTintLevel, 9);
-  ResetPaks();
+  RenewPaks();
   ASSERT_EQ(Actors("NAME = S\nTAKESCALE = 3 4\nBGCOLOR = 8 4 8 0\nEND"), Fatal{});
   EXPECT_STREQ(ActorDefs.ScaleDigits, "03");
   EXPECT_FLOAT_EQ(ActorDefs.ScaleFactor, 0.75f);
@@ -174,7 +174,7 @@ TEST_F(ActorsTest, AdamPointsOnlyInLevelFive) {
   ASSERT_EQ(Actors("NAME = adam\n" + Frames(1) + "RECIPE INS BEGIN POINTS 35 0 END\nEND"), Fatal{});
   EXPECT_EQ(ActorDefs.AdamPoints, 1);
   EXPECT_EQ(A("ADAM").insPoints[0][0], 35);
-  ResetPaks();
+  RenewPaks();
   Clear();
   PlayState.CurrentLevel = 4;
   ASSERT_EQ(Actors("NAME = adam\nEND"), Fatal{});
@@ -228,7 +228,7 @@ TEST_F(ActorsTest, ScriptsThatEndTooSoonAreContentErrors) {
     Members level = r.level;
     for (int i = 0; i < 2; ++i) level["F" + std::to_string(i) + ".SPR"] = Sprite();
     EXPECT_EQ(Load(Level("[ACTORS]\n" + text, level, {{"HIT.WAV", Wav()}})), r.fatal) << r.actors;
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -237,7 +237,7 @@ TEST_F(ActorsTest, The450thDefinitionEndsTheProgramWithoutAMessage) {
   for (int i = 0; i < kActorDefUsable; ++i) many += "NAME = A" + std::to_string(i) + "\n";
   ASSERT_EQ(Actors(many + "END"), Fatal{});
   EXPECT_EQ(ActorDefs.ActorDefCount, kActorDefUsable);
-  ResetPaks();
+  RenewPaks();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(Actors(many + "NAME = LAST\nEND"), ::testing::ExitedWithCode(kTooManyActorsCode), "");
 }
@@ -306,7 +306,7 @@ TEST_F(ActorsTest, PointsByDifficulty) {
               Fatal{});
     EXPECT_EQ(A("P").insPoints[0][0], r.stored) << r.points << " at " << r.difficulty;
     EXPECT_EQ(A("P").insLength[0], 1) << "points after the last frame are lost";
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -419,7 +419,7 @@ TEST_F(ActorsTest, BadRecipesEndWithTheirMessage) {
   for (const auto& r : rows) {
     Clear();
     EXPECT_EQ(Actors(r.actors), r.fatal) << r.actors.substr(r.actors.size() > 60 ? r.actors.size() - 60 : 0);
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -496,7 +496,7 @@ TEST_F(ActorsTest, ModelNamesNeedTheirMarks) {
   for (const auto& r : rows) {
     Clear();
     EXPECT_EQ(Actors(r.actors, {{"F01", Sprite()}}), r.fatal) << r.actors;
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -524,7 +524,7 @@ TEST_F(ActorsTest, PickupFramesAreTintedTowardTheBackground) {
       EXPECT_EQ(white, 0xFFFF);
     }
     EXPECT_EQ(a.modelFrames, std::strcmp(r.frame, "ANIMX") == 0);
-    ResetPaks();
+    RenewPaks();
   }
 }
 

@@ -121,7 +121,7 @@ TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
     std::int32_t hitsAfterSecondCall;
   };
   for (const Case c : {Case{true, 901}, Case{false, 1401}}) {
-    ResetGameEvents();
+    RenewGameEvents();
     const std::int32_t e = AddElement();
     PlayState.IsNetClient = 1;
     QueueShots(e, 1, 1, true);

@@ -18,8 +18,8 @@ class ChSlots : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    ResetLayers();
-    ResetCamera();
+    RenewLayers();
+    RenewCamera();
     // A main layer at depth -54: a drop at its depth - 6 has the factor 1, so screen and world pixels agree.
     Layers.LayerCount = 1;
     Layers.MainLayer = 0;
@@ -33,8 +33,8 @@ class ChSlots : public BehaviourWorld {
   }
   void TearDown() override {
     SharedResources.BonusVoice = 0;
-    ResetRoundPrep();
-    ResetLayers();
+    RenewRoundPrep();
+    RenewLayers();
     BehaviourWorld::TearDown();
   }
   int Drop(float x, float y) {

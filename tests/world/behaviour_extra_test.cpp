@@ -12,14 +12,14 @@ class Extra : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    ResetRoundPrep();
-    ResetPoints();
+    RenewRoundPrep();
+    RenewPoints();
     actor_ = AddActor("HEN");
     for (int r = 0; r < 6; ++r) AddIns(actor_, {{1}, {2}, {3}, {4}, {5}, {6}});
     ActorDefTable[actor_].santa = 0;
   }
   void TearDown() override {
-    ResetPoints();
+    RenewPoints();
     BehaviourWorld::TearDown();
   }
   int Named(const char* name) {

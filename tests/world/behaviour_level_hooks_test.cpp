@@ -19,9 +19,9 @@ class LevelHooks : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    ResetMascot();
-    ResetRoundPrep();
-    ResetLayers();
+    RenewMascot();
+    RenewRoundPrep();
+    RenewLayers();
     Combos.WaveCleared = 0;
     HudFinishes = RoundOverOverlays = 0;
     BehaviourHooks h = Hooks();
@@ -35,7 +35,7 @@ class LevelHooks : public BehaviourWorld {
     AddIns(actor_, {{7}, {8}});
   }
   void TearDown() override {
-    ResetMascot();
+    RenewMascot();
     PlayState.RawLeftButton = 0;
     BehaviourWorld::TearDown();
   }

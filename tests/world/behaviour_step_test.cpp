@@ -168,7 +168,7 @@ namespace {
 
 TEST_F(Step, TheDefaultServicesTakeElementsWithoutSpritesOrSlots) {
   const int e = Flyer();
-  ResetBehaviourHooks();  // the real services: no sprite object, no loaded frame
+  RenewBehaviourHooks();  // the real services: no sprite object, no loaded frame
   ElementTable[e].PermSoundCount = 1;
   const int sprite = ElementTable[e].SpriteObjectSlot;
   for (int action : {1, 3, 4, 5, 6, 7, 9, 10, 11, 19, 20, 22, 28, 34}) {

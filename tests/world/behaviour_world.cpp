@@ -86,18 +86,18 @@ void BehaviourWorld::SetUp() {
   DropSpriteObjects();
   for (auto& v : Views) v = SpriteView{};
   FreeAllElements();
-  ResetLevelObjects();
+  RenewLevelObjects();
   ResetLevelParameters();
-  ResetComboDefs();
-  ResetActorDefs();
-  ResetGameEvents();
-  ResetPlayState();
+  RenewComboDefs();
+  RenewActorDefs();
+  RenewGameEvents();
+  RenewPlayState();
   ResetShellPlayFlags();
-  ResetTimerShared();
+  RenewTimerShared();
   ResetBehaviourState();
-  ResetLevelRules();
-  ResetPoints();
-  ResetMascot();
+  RenewLevelRules();
+  RenewPoints();
+  RenewMascot();
   WorldOptions.SinglePlayer = 1;
   PlayState.LogicTick = 0;
   PlayState.ShellFlags.TickAdvanced = 1;
@@ -131,7 +131,7 @@ void BehaviourWorld::SetUp() {
   h.openRoundOverOverlay = Nop;
   h.roundOverShown = No;
   SetBehaviourHooks(h);
-  ResetPlayHooks();
+  RenewPlayHooks();
   PlayHooks play = GetPlayHooks();
   play.spawn_score_popup = Popup;
   SetPlayHooks(play);
@@ -139,9 +139,9 @@ void BehaviourWorld::SetUp() {
 
 void BehaviourWorld::TearDown() {
   DropSpriteObjects();
-  ResetPlayHooks();
-  ResetBehaviourHooks();
-  ResetActorDefs();
+  RenewPlayHooks();
+  RenewBehaviourHooks();
+  RenewActorDefs();
   WorldOptions.SinglePlayer = 1;
 }
 

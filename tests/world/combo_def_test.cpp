@@ -53,7 +53,7 @@ class ComboTest : public testio::IoTest {
   void SetUp() override {
     IoTest::SetUp();
     ResetGameOptions();
-    ResetComboDefs();
+    RenewComboDefs();
     Level::elements = {"KURA1", "KURA2", "PLANE"};
     Level::combo_of.assign(3, -1);
     Level::sounds.clear();
@@ -75,7 +75,7 @@ class ComboTest : public testio::IoTest {
   }
 
   void Load(const std::string& script) {
-    ResetPaks();
+    RenewPaks();
     WritePak("level05.pak", {{"LEVEL05.CFG", script}});
     Paks.LevelPak = OpenPak("LEVEL05.PAK", kPakStreamFlags);
     Paks.GlobalPak = 7;  // only handed to the sound registry here

@@ -23,7 +23,7 @@ class DamagedContentTest : public testlevel::LevelTest {
     for (std::size_t i = 0; i < n; ++i) {
       Clear();
       EXPECT_EQ(Load(Level(rows[i].script, level, global)), rows[i].fatal) << rows[i].script;
-      ResetPaks();
+      RenewPaks();
     }
   }
 };
@@ -88,7 +88,7 @@ TEST_F(DamagedContentTest, LayersEndAtEofAsAtAHeader) {
     Clear();
     ASSERT_EQ(Load(Level(std::string("[LAYERS]\n0 0 0\nA 16 16 0 TOP NO X\n") + end)), Fatal{}) << end;
     EXPECT_EQ(Layers.LayerCount, 1) << end;
-    ResetPaks();
+    RenewPaks();
   }
 }
 
@@ -118,7 +118,7 @@ TEST_F(DamagedContentTest, SpriteFramesThatTheirHeadOutgrowsAreContentErrors) {
                    {{"F.SPR", *r.file}}));
     const Fatal bad{"F.SPR", kBadSpriteFileCaption, kBadSpriteFileCode};
     EXPECT_EQ(got, r.loads ? Fatal{} : bad) << r.file->size();
-    ResetPaks();
+    RenewPaks();
   }
 }
 

@@ -25,8 +25,8 @@ inline std::int8_t PresentingPump(const char*, std::uint32_t, std::uint32_t) {
 // Opens a 640 x 480 display on os_null with the given frame callback; the pump presents a frame.
 inline os::Window* OpenLoadDisplay(void (*frame)()) {
   os::null::ResetDisplay();
-  ResetDisplayManager();
-  ResetFramePacer();
+  RenewDisplayManager();
+  RenewFramePacer();
   DisplayExitOnFailure = 0;
   os::WindowDesc wd;
   wd.title = "level";
@@ -41,8 +41,8 @@ inline os::Window* OpenLoadDisplay(void (*frame)()) {
 
 inline void CloseLoadDisplay(os::Window* window) {
   ShutdownDisplay();
-  ResetDisplayManager();
-  ResetFramePacer();
+  RenewDisplayManager();
+  RenewFramePacer();
   os::DestroyAppWindow(window);
   os::null::ResetDisplay();
   DisplayExitOnFailure = 1;
@@ -50,12 +50,12 @@ inline void CloseLoadDisplay(os::Window* window) {
 
 // The loaded level and every module it filled back at their start-up state.
 inline void ResetLoadedLevel() {
-  ResetLevelLoad();
-  ResetRoundPrep();
-  ResetLevelObjects();
-  ResetLevelSection();
-  ResetComboDefs();
-  ResetSpriteObjectState();
+  RenewLevelLoad();
+  RenewRoundPrep();
+  RenewLevelObjects();
+  RenewLevelSection();
+  RenewComboDefs();
+  RenewSpriteObjectState();
 }
 
 }  // namespace testlevel

@@ -11,12 +11,12 @@ namespace {
 
 struct EventsTest : ::testing::Test {
   void SetUp() override {
-    ResetGameEvents();
-    ResetPlayState();
+    RenewGameEvents();
+    RenewPlayState();
   }
   void TearDown() override {
-    ResetGameEvents();
-    ResetPlayState();
+    RenewGameEvents();
+    RenewPlayState();
   }
 };
 

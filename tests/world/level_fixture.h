@@ -71,10 +71,10 @@ class LevelTest : public testio::IoTest {
     IoTest::TearDown();
   }
   static void Clear() {
-    ResetLevelResources();
-    ResetActorDefs();
-    ResetLayers();
-    ResetSharedResources();
+    RenewLevelResources();
+    RenewActorDefs();
+    RenewLayers();
+    RenewSharedResources();
     WorldOptions.Difficulty = 1;
     WorldOptions.SinglePlayer = 1;
     PlayState.CurrentLevel = -1;

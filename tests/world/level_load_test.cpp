@@ -197,7 +197,7 @@ TEST_F(LevelLoadTest, ObjectErrorsEndWithTheirMessages) {
   for (const auto& r : rows) {
     WriteLevel("LEVEL05", Script(r.objects, false));
     EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.objects.substr(0, 30);
-    ResetPaks();
+    RenewPaks();
     OpenGlobal();
   }
 }
@@ -243,7 +243,7 @@ TEST_F(LevelLoadTest, CutMembersAndTilesOutsideTheirCellsAreContentErrors) {
     Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("GLOBAL.PAK", kPakStreamFlags);
     EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.what;
     ResetAll();
-    ResetPaks();
+    RenewPaks();
   }
 }
 

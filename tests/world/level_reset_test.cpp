@@ -74,12 +74,12 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   LevelSurfaces.SpriteSurfaceCount = 2;
   LevelSurfaces.LevelSurfaceBytes = 512;
 
-  ResetComboDefs();
+  RenewComboDefs();
   ResetSpawning();
-  ResetLevelSection();
-  ResetLevelObjects();
-  ResetLevelLoad();
-  ResetLevelResources();
+  RenewLevelSection();
+  RenewLevelObjects();
+  RenewLevelLoad();
+  RenewLevelResources();
   ResetLevelSurfaces();
 
   EXPECT_TRUE(MatchesFresh(ComboDefTables));

@@ -16,16 +16,16 @@ class LevelRulesTest : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    ResetLayers();
-    ResetRoundPrep();
-    ResetComboDefs();
-    ResetCamera();
+    RenewLayers();
+    RenewRoundPrep();
+    RenewComboDefs();
+    RenewCamera();
     actor_ = AddActor("THING");
     AddIns(actor_, {{1}});
   }
   void TearDown() override {
-    ResetLayers();
-    ResetInput();
+    RenewLayers();
+    RenewInput();
     BehaviourWorld::TearDown();
   }
   int Named(const char* name, float x = 0.0f, float y = 0.0f) {
@@ -330,7 +330,7 @@ TEST_F(LevelRulesTest, KeysAndTheCursorNearAnEdgeScroll) {
   for (const Row& r : rows) {
     MainLayerAt(1000.0f, 500.0f);
     Camera.CameraX = 5000;
-    ResetInput();
+    RenewInput();
     InputLayer.MouseX = r.mouseX;
     InputLayer.MouseY = 240;
     LevelRules.KeyAimAllowed = r.allowed ? 1 : 0;

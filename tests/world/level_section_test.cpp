@@ -41,8 +41,8 @@ class LevelSectionTest : public testio::IoTest {
   void SetUp() override {
     IoTest::SetUp();
     ResetGameOptions();
-    ResetLevelObjects();
-    ResetLevelSection();
+    RenewLevelObjects();
+    RenewLevelSection();
     FatalRecorder::calls.clear();
     SetFatalErrorHook(FatalRecorder::Record);
     g_game_mode = 0;
@@ -62,7 +62,7 @@ class LevelSectionTest : public testio::IoTest {
   // Writes the level and global archives, opens them and reads [LEVEL] the way a
   // level load does.
   void Load(const std::string& level) {
-    ResetPaks();
+    RenewPaks();
     auto members = std::move(members_);
     members_.clear();
     members.insert(members.begin(), {"LEVEL05.CFG", level});

@@ -82,24 +82,24 @@ struct PlayField : ::testing::Test {
   }
 
   static void ResetAll() {
-    ResetGameEvents();
-    ResetPlayState();
+    RenewGameEvents();
+    RenewPlayState();
     ResetShellPlayFlags();
-    ResetTimerShared();
+    RenewTimerShared();
     ResetBehaviourState();
-    ResetPoints();
-    ResetWeapons();
+    RenewPoints();
+    RenewWeapons();
     Mascot.FrankPowerFull = 100;
-    ResetMascot();
-    ResetCombos();
-    ResetCamera();
+    RenewMascot();
+    RenewCombos();
+    RenewCamera();
     FreeAllElements();
-    ResetComboDefs();
-    ResetLevelObjects();
-    ResetLayers();
-    ResetActorDefs();
+    RenewComboDefs();
+    RenewLevelObjects();
+    RenewLayers();
+    RenewActorDefs();
     ResetGameOptions();
-    ResetPlayHooks();
+    RenewPlayHooks();
     InstallFakeBoard();
     os::SeedRand(1);
   }

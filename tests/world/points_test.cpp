@@ -22,7 +22,7 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
       {10000, 0, 0, 100, 100000, 0}, {3300, 3, 0, 10000, 99000, 1}, {3305, 3, 0, 100, 99150, 0},
   };
   for (const auto& r : rows) {
-    ResetPoints();
+    RenewPoints();
     TestBoard.popups.clear();
     Points.Score = 100;
     Points.CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
@@ -114,7 +114,7 @@ TEST_F(PointsTest, CartridgeTable) {
       {-1, 1, -8, 5},
   };
   for (const auto& r : rows) {
-    ResetWeapons();
+    RenewWeapons();
     InstallFakeBoard();
     FreeAllElements();
     const std::int32_t e = AddElement();

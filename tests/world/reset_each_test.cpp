@@ -3,5 +3,5 @@
 #include "support/world_reset.h"
 
 namespace {
-const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(ResetWorldForTests);
+const bool g_reset_before_every_test = testreset::ResetBeforeEveryTest(RenewWorldForTests);
 }  // namespace

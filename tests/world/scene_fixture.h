@@ -56,7 +56,7 @@ class SceneRig {
   void Close() {
     ResetAll();
     ShutdownDisplay();
-    ResetDisplayManager();
+    RenewDisplayManager();
     if (window_) os::DestroyAppWindow(window_);
     window_ = nullptr;
     DisplayExitOnFailure = 1;
@@ -177,14 +177,14 @@ class SceneRig {
 
   static void ResetAll() {
     FreeAllElements();
-    ResetLayers();
-    ResetSceneDraw();
+    RenewLayers();
+    RenewSceneDraw();
     ResetShots();
-    ResetSnow();
+    RenewSnow();
     ResetBehaviourState();
-    ResetPlayState();
-    ResetCamera();
-    ResetSpriteObjectState();
+    RenewPlayState();
+    RenewCamera();
+    RenewSpriteObjectState();
     ResetSurfaceSlots();
     for (auto& f : SharedResources.HoleFrames) std::memset(f, 0, sizeof f);
     PlayState.LogicTick = 0;

@@ -79,7 +79,7 @@ class ScriptTest : public testio::IoTest {
  protected:
   int Script(const std::string& text, const char* name = "LEVEL05.CFG") {
     members_.push_back({name, text});
-    ResetPaks();
+    RenewPaks();
     WritePak("level05.pak", members_);
     pak_ = OpenPak("LEVEL05.PAK", kPakStreamFlags);
     return OpenPakFile(pak_, name, "t");

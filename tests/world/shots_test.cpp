@@ -23,8 +23,8 @@ class ShotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(rig.Open());
-    ResetPoints();
-    ResetWeapons();
+    RenewPoints();
+    RenewWeapons();
   }
   void TearDown() override { rig.Close(); }
   // The layer behind everything: elements are drawn in the bands between layers.

@@ -64,13 +64,13 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
   RicochetVoices[1] = 9;
   SharedResources.BonusVoice = 3;
 
-  ResetActorDefs();
+  RenewActorDefs();
   ResetBehaviourState();
-  ResetSnow();
+  RenewSnow();
   ResetShots();
-  ResetSceneDraw();
-  ResetRoundPrep();
-  ResetSharedResources();
+  RenewSceneDraw();
+  RenewRoundPrep();
+  RenewSharedResources();
 
   EXPECT_EQ(ActorDefs.ChooseListCount, 0);
   EXPECT_EQ(ActorDefs.RunTargetCount, 0);
@@ -155,14 +155,14 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   WorldOptions.GameOptions.musicVolume = 1;
   WorldOptions.GameOptions.bindings[3] = 0;
 
-  ResetMascot();
-  ResetLayers();
-  ResetPoints();
-  ResetCamera();
-  ResetWeapons();
-  ResetPlayState();
-  ResetCombos();
-  ResetGameEvents();
+  RenewMascot();
+  RenewLayers();
+  RenewPoints();
+  RenewCamera();
+  RenewWeapons();
+  RenewPlayState();
+  RenewCombos();
+  RenewGameEvents();
   ResetGameOptions();
 
   const MascotValues mascot;
@@ -227,7 +227,7 @@ TEST(WorldReset, ElementsAndStarTrailsComeBackFresh) {
   StarTrails[2].frames[3][10] = 9;
 
   FreeAllElements();
-  ResetStarTrails();
+  RenewStarTrails();
 
   EXPECT_EQ(Elements.ElementCount, 0);
   EXPECT_EQ(ElementTable[0].ActorDefIndex, -1);

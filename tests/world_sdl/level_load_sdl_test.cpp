@@ -33,7 +33,7 @@ class LevelLoadSdl : public ::testing::Test {
     ASSERT_TRUE(level_session::OpenGame());
   }
   void TearDown() override {
-    ResetLevelLoad();
+    RenewLevelLoad();
     ShutdownDisplay();
     if (window_) os::DestroyAppWindow(window_);
     CloseAllPaks();

@@ -36,7 +36,7 @@ void UnloadActorTables() {
   ActorDefs.MultiRunCount = 0;
 }
 
-void ResetActorDefs() {
+void RenewActorDefs() {
   UnloadActorTables();
   // Built in place: the tables are too large for a fresh copy on the stack.
   std::destroy_at(&ActorDefs);

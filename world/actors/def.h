@@ -348,4 +348,4 @@ bool IsWeaponPickupName(const char* name);
 void UnloadActorTables();
 // Everything back to the start-up state (tests). The step arrays belong to the
 // level blocks of level_resources.
-void ResetActorDefs();
+void RenewActorDefs();

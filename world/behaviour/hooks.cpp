@@ -207,4 +207,4 @@ const BehaviourHooks& Hooks() {
   return g.hooks;
 }
 
-void ResetBehaviourHooks() { g = State{}; }
+void RenewBehaviourHooks() { g = State{}; }

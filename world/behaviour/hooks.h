@@ -68,4 +68,4 @@ struct BehaviourHooks {
 // answer false or 0 and do nothing, so the world runs without the shell above it.
 void SetBehaviourHooks(const BehaviourHooks& hooks);
 const BehaviourHooks& Hooks();
-void ResetBehaviourHooks();
+void RenewBehaviourHooks();

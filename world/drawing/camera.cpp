@@ -316,4 +316,4 @@ void UpdateCameraShake() {
   if (--BehaviourValues.QuakeTicks < 0) BehaviourValues.QuakeActive = 0;
 }
 
-void ResetCamera() { Camera = CameraValues{}; }
+void RenewCamera() { Camera = CameraValues{}; }

@@ -53,4 +53,4 @@ void MoveCrosshairByKeys();
 void UpdateCameraShake();
 
 // Back to the start-up state (tests).
-void ResetCamera();
+void RenewCamera();

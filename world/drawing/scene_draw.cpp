@@ -431,7 +431,7 @@ void DrawGameScene() {
   SceneDraw.LastCameraY = Camera.CameraY;
 }
 
-void ResetSceneDraw() {
+void RenewSceneDraw() {
   g = State{};
   SceneDraw = SceneDrawValues{};
 }

@@ -52,7 +52,7 @@ bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spr
 bool StepElementFrameAnim(std::int32_t slot);
 
 // Back to the start-up state (tests).
-void ResetSceneDraw();
+void RenewSceneDraw();
 
 // Small helpers the drawing and the shots share.
 namespace scene {

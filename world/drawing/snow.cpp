@@ -144,4 +144,4 @@ void DrawParticles(std::int32_t farDepth, std::int32_t nearDepth) {
   if (drew) Hide(o);
 }
 
-void ResetSnow() { Snow = SnowValues{}; }
+void RenewSnow() { Snow = SnowValues{}; }

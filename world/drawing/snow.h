@@ -62,4 +62,4 @@ void MoveParticles();
 void DrawParticles(std::int32_t farDepth, std::int32_t nearDepth);
 
 // Back to the start-up state (tests).
-void ResetSnow();
+void RenewSnow();

@@ -32,7 +32,7 @@ bool Fits(std::int32_t w, std::int32_t h) {
 
 StarTrail::~StarTrail() = default;
 
-void ResetStarTrails() {
+void RenewStarTrails() {
   // Built in place: a trail is not copied, and each is too large for the stack.
   for (StarTrail& t : StarTrails) RebuildInPlace(t);
 }

@@ -75,7 +75,7 @@ class StarTrail {
 
 extern StarTrail StarTrails[kStarTrailCount];
 // Every trail back to its start-up state, pictures and path emptied (tests).
-void ResetStarTrails();
+void RenewStarTrails();
 
 // The STARS recipe's restart of trail n (0..4) at (x, y); other numbers do nothing.
 void ResetStarTrail(std::int32_t n, std::int32_t x, std::int32_t y);

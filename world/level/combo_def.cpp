@@ -131,4 +131,4 @@ void LoadBackgroundSfxSection(int member) {
   }
 }
 
-void ResetComboDefs() { RebuildInPlace(ComboDefTables); }
+void RenewComboDefs() { RebuildInPlace(ComboDefTables); }

@@ -45,4 +45,4 @@ void LoadComboSection(int member);
 void LoadBackgroundSfxSection(int member);
 
 // Both tables empty (tests, start-up).
-void ResetComboDefs();
+void RenewComboDefs();

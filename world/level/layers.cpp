@@ -248,7 +248,7 @@ void UnloadLayers() {
   }
 }
 
-void ResetLayers() {
+void RenewLayers() {
   UnloadLayers();
   // Built in place: the tiles make the record too large for a fresh copy on the stack.
   RebuildInPlace(Layers);

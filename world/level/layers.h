@@ -89,4 +89,4 @@ void LoadLayerPictures();
 // Frees the pictures and masks of the layers and empties their names (the level unload).
 void UnloadLayers();
 // Everything back to the start-up state (tests).
-void ResetLayers();
+void RenewLayers();

@@ -210,7 +210,7 @@ void RestoreLevelSurfaces() {
   if (LevelLoad.LevelObjectsSpawned) BuildLevelSurfaces(0);
 }
 
-void ResetLevelLoad() {
+void RenewLevelLoad() {
   UnloadLevel();
   FreeAllElements();
   ResetLevelSurfaces();

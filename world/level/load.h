@@ -51,4 +51,4 @@ void RestoreLevelSurfaces();
 
 // Everything of the loaded level freed and every module's level state back to
 // the start-up state (tests).
-void ResetLevelLoad();
+void RenewLevelLoad();

@@ -42,4 +42,4 @@ void ResetLevelParameters() {
   LevelObjects.IncludeFirstObject = LevelObjects.IncludeLastObject = -1;
 }
 
-void ResetLevelObjects() { RebuildInPlace(LevelObjects); }
+void RenewLevelObjects() { RebuildInPlace(LevelObjects); }

@@ -287,4 +287,4 @@ std::int32_t TakeListConsume(const char* name);
 void ResetLevelParameters();
 
 // Everything of this module as at start-up, the object records too (tests).
-void ResetLevelObjects();
+void RenewLevelObjects();

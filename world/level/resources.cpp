@@ -222,7 +222,7 @@ void UnloadLevelResources() {
   FreeLevelAllocs();
 }
 
-void ResetLevelResources() {
+void RenewLevelResources() {
   UnloadLevelResources();
   for (std::int32_t id = 1; id < LevelResources.NextSoundSlot; ++id) FreeVoice(id);
   // Built in place: the slot tables are too large for a fresh copy on the stack.

@@ -88,4 +88,4 @@ void* AllocLevelBlock(std::size_t bytes);
 void UnloadLevelResources();
 // Everything back to the start-up state, the shared sounds included (tests): the
 // level unloaded and the shared voices freed, then the record rebuilt.
-void ResetLevelResources();
+void RenewLevelResources();

@@ -58,7 +58,7 @@ void Clear(T (&a)[N]) {
 
 const std::int32_t (&SineTable)[kSineTableSize] = kSines.v;
 
-void ResetLevelRules() { LevelRules = LevelRulesState{}; }
+void RenewLevelRules() { LevelRules = LevelRulesState{}; }
 
 void PrepareLevelRules() {
   const std::uint8_t keyAim = LevelRules.KeyAimAllowed;

@@ -55,7 +55,7 @@ extern LevelRulesState LevelRules;
 extern const std::int32_t (&SineTable)[kSineTableSize];
 
 // Start-up and tests: every value above back to its first value.
-void ResetLevelRules();
+void RenewLevelRules();
 // The round start (PrepareLevelRound): the CH slots, walkers, traps, quake, registrations and round flags cleared,
 // the goal counters by the level's carry-over rule, the shared generator seeded from the level number.
 void PrepareLevelRules();

@@ -1022,7 +1022,7 @@ void LoadLevelSection(int member) {
   LevelReader(member).Run();
 }
 
-void ResetLevelSection() {
+void RenewLevelSection() {
   RebuildInPlace(LevelSectionState);
   SetLevelSectionLinks(nullptr);
 }

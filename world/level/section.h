@@ -29,4 +29,4 @@ void PrepareLevelSectionLoad();
 void LoadLevelSection(int member);
 
 // The reader state and the links as at start-up (tests).
-void ResetLevelSection();
+void RenewLevelSection();

@@ -90,7 +90,7 @@ void MergeRemoteEvents() {
   GameEvents.RemoteEventQueue.count = 0;
 }
 
-void ResetGameEvents() {
+void RenewGameEvents() {
   // The network threads append to the remote queue under the lock.
   std::lock_guard<std::mutex> lock(RemoteEventLock);
   GameEvents = GameEventValues{};

@@ -89,4 +89,4 @@ void MergeLocalEvents();
 void MergeRemoteEvents();
 
 // Every queue empty: the start-up state (tests, and the start of a network game).
-void ResetGameEvents();
+void RenewGameEvents();

@@ -47,4 +47,4 @@ void SetPlayHooks(const PlayHooks& hooks) {
 
 const PlayHooks& GetPlayHooks() { return g_hooks; }
 
-void ResetPlayHooks() { g_hooks = kDefaults; }
+void RenewPlayHooks() { g_hooks = kDefaults; }

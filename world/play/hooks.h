@@ -29,4 +29,4 @@ struct PlayHooks {
 void SetPlayHooks(const PlayHooks& hooks);
 const PlayHooks& GetPlayHooks();
 // Every hook back to its no-op (tests).
-void ResetPlayHooks();
+void RenewPlayHooks();

@@ -87,4 +87,4 @@ bool SetFrankPowerFull(std::int32_t value) {
   return true;
 }
 
-void ResetMascot() { Mascot = MascotValues{}; }
+void RenewMascot() { Mascot = MascotValues{}; }

@@ -30,4 +30,4 @@ void SettleFrankMeter();
 bool SetFrankPowerFull(std::int32_t value);
 
 // Back to the start-up state (tests). The remaining power is the behaviour engine's.
-void ResetMascot();
+void RenewMascot();

@@ -322,7 +322,7 @@ void PrepareLevelRound() {
   }
 }
 
-void ResetRoundPrep() {
+void RenewRoundPrep() {
   FreeMeterSprites();
   g = State{};
   RoundPrep = RoundPrepValues{};

@@ -100,4 +100,4 @@ void GiveUpNetworkStartWait();
 // Every meter sprite freed and nulled (each level switch).
 void FreeMeterSprites();
 // Back to the start-up values (tests).
-void ResetRoundPrep();
+void RenewRoundPrep();

@@ -14,7 +14,7 @@
 
 TimerShared Timer;
 
-void ResetTimerShared() { Timer = TimerShared{}; }
+void RenewTimerShared() { Timer = TimerShared{}; }
 
 std::int32_t (&LevelSeconds)[kLevelCount] = Timer.LevelSeconds;
 

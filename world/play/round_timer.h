@@ -30,7 +30,7 @@ struct TimerShared {
                                             0,     60,  60, 0,   0, 0,   0,   0,   0,   120, 120};
 };
 extern TimerShared Timer;
-void ResetTimerShared();
+void RenewTimerShared();
 
 extern std::int32_t (&LevelSeconds)[kLevelCount];
 

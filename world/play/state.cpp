@@ -9,4 +9,4 @@ std::int32_t GetPlayerSlot(std::int32_t playerId) { return playerId == -1 ? 3 : 
 
 bool InNetGame() { return PlayState.IsNetHost || PlayState.IsNetClient; }
 
-void ResetPlayState() { PlayState = PlayStateValues{}; }
+void RenewPlayState() { PlayState = PlayStateValues{}; }

@@ -86,4 +86,4 @@ std::int32_t GetPlayerSlot(std::int32_t playerId);
 bool InNetGame();
 
 // Back to the start-up values (tests).
-void ResetPlayState();
+void RenewPlayState();

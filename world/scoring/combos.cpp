@@ -142,4 +142,4 @@ void RunComboChecks(bool roundEnded) {
   if (PlayState.LogicTick > kWaveCheckStart && !roundEnded) CheckWaveCleared();
 }
 
-void ResetCombos() { Combos = ComboValues{}; }
+void RenewCombos() { Combos = ComboValues{}; }

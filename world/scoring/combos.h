@@ -28,4 +28,4 @@ void CheckWaveCleared();
 void RunComboChecks(bool roundEnded);
 
 // Back to the start-up state (tests).
-void ResetCombos();
+void RenewCombos();

@@ -191,7 +191,7 @@ void ResetRoundPoints() {
   BehaviourValues.PointsLocked = 0;
 }
 
-void ResetPoints() {
+void RenewPoints() {
   ResetRoundPoints();
   BehaviourValues.MultiplierActive = 0;
   Points = PointValues{};

@@ -55,4 +55,4 @@ void FatalStop(int condition, const char* text);
 void ResetRoundPoints();
 // The record back to its start-up state, with the round's share above and the
 // multiplier flag, which live with the timer and the behaviour engine (tests).
-void ResetPoints();
+void RenewPoints();

@@ -211,4 +211,4 @@ void ResetWeaponUpgrades() {
   Weapons.WeaponSwitchTick = 0;
 }
 
-void ResetWeapons() { Weapons = WeaponValues{}; }
+void RenewWeapons() { Weapons = WeaponValues{}; }

@@ -66,4 +66,4 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
 // A new game: the marks cleared, the splashes at level 0, the switch gate open.
 void ResetWeaponUpgrades();
 // Back to the start-up state, the tables at their defaults (tests).
-void ResetWeapons();
+void RenewWeapons();
