@@ -116,24 +116,9 @@ void SetChTable(std::int16_t* table, std::int32_t value, std::int32_t slot, cons
   table[value] = I16(slot);
 }
 
-}  // namespace
-
-std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const char* actorName, std::int32_t action,
-                           std::int32_t power, std::int32_t speed, std::int32_t positionKind) {
-  const std::int32_t slot = AllocElement();
-  const std::int32_t ai = FindActorDef(actorName);
-  if (ai < 0 || ai >= kActorDefCount) FatalContentError(actorName, "Bad name of actor!", -1);
-  ActorDef& a = ActorDefTable[ai];
-  if (power == -1) power = a.power;
-  const std::int32_t s = FindFreeSpriteObject();
-  if (s == -1) FatalContentError("Za duzo spritow?", "O kurde", -1);
-  if (slot == -1) FatalContentError("Za duzo elementow?", "O kurde", -1);
-  static const LevelObjectDef kNoObject{};
-  const LevelObjectDef& obj =
-      objectIndex >= 0 && objectIndex < kLevelObjectDefCount ? LevelObjects.LevelObjectDefs[objectIndex] : kNoObject;
-
-  if (std::strlen(name) >= kElementNameSize) FatalContentError(name, kNameTooLongCaption, kNameTooLongCode);
-  Element& e = ElementTable[slot];
+// The element's values from its actor and object, and the start values every element has.
+void TakeStartValues(Element& e, const ActorDef& a, const LevelObjectDef& obj, std::int32_t actor, std::int32_t sprite,
+                     const char* name, std::int32_t action, std::int32_t power, std::int32_t speed) {
   e = Element{};
   std::strcpy(e.Name, name);
   for (char* c = e.Name; *c; ++c)
@@ -141,8 +126,8 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
 
   e.CreatedFlying = action == kActionFly ? 1 : 2;
   e.Action = I16(action);
-  e.ActorDefIndex = I16(ai);
-  e.SpriteObjectSlot = I16(s);
+  e.ActorDefIndex = I16(actor);
+  e.SpriteObjectSlot = I16(sprite);
   e.Power = e.InitialPower = I16(power);
   e.Speed = I16(speed);
   e.FlyFront = a.flyMode == kFlyFront;
@@ -163,19 +148,17 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
   e.TakeOnlyIndex = -1;
   e.ChNr = e.ChIdx = -1;
   e.GunAllow = -1;
+}
 
+void DrawDrift(Element& e, const LevelObjectDef& obj) {
   // FDSENS 0 would make the drift range infinite.
   const double t = 2.0 / double(obj.FdSens);
   const std::int32_t drift = std::isfinite(t) ? std::int32_t(std::clamp(t, -32767.0, 32767.0)) : 32767;
   e.Drift = I16(SingleRandomRange(-drift, drift));
+}
 
-  SetChTable(Elements.ChNrElements, obj.ChNr, slot, name);
-  SetChTable(Elements.ChIdxElements, obj.ChIdx, slot, name);
-
-  const bool screenElement = action >= kActionSight && action <= kActionEgg;  // 19..22
-  e.Active = screenElement || action == kActionSpecial ? 0 : 1;
-  if (action == kActionSpecial) e.Destroyable = 0;
-
+// The start position and depth by the object's POSITION kind.
+void PlaceByPositionKind(Element& e, const ActorDef& a, const LevelObjectDef& obj, std::int32_t positionKind) {
   const double f = (obj.FlyLevel != -1 ? obj.FlyLevel : a.flyLevel) / 100.0;
   switch (positionKind) {
     case kPositionRnd: {
@@ -210,19 +193,25 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
     default: break;
   }
   e.DepthTenths = I16(e.Depth * 10);
+}
 
-  std::int32_t mirrorSpeed = speed;
-  if (action == kActionFly) {
-    e.Tempo = 5;
-    if (a.flyMode == kFlyUpDown || a.flyMode == kFlyFront) e.Tempo = I16(SingleRandomRange(3, 5));
-    if (a.flyMode == kFlyFall) e.Tempo = 8;
-  } else {
+// The animation tempo; the answer is the speed the sprite is mirrored by (a flyer's own, 0 for the others).
+std::int32_t SetTempo(Element& e, const ActorDef& a, std::int32_t action, std::int32_t speed) {
+  if (action != kActionFly) {
     e.Tempo = I16(speed);
-    mirrorSpeed = 0;
+    return 0;
   }
+  e.Tempo = 5;
+  if (a.flyMode == kFlyUpDown || a.flyMode == kFlyFront) e.Tempo = I16(SingleRandomRange(3, 5));
+  if (a.flyMode == kFlyFall) e.Tempo = 8;
+  return speed;
+}
 
+// The element's sprite object in table slot `sprite`, with its pixels, first frame, hotspot and blending.
+void MakeSprite(Element& e, std::int32_t sprite, std::int32_t actor, ActorDef& a, const LevelObjectDef& obj,
+                std::int32_t action, std::int32_t mirrorSpeed) {
   auto* o = new SpriteObject(mirrorSpeed > 0 ? 1 : 0);
-  SpriteObjectTable[s] = o;
+  SpriteObjectTable[sprite] = o;
   if (a.transparent > 0) {
     o->alpha = a.transparent;
     o->tinted = 1;
@@ -233,7 +222,7 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
   o->ownsBuffer = 0;
   o->darkened = 0;
   o->blendMode = a.transparentType;
-  GiveSpritePixels(*o, s, ai, a);
+  GiveSpritePixels(*o, sprite, actor, a);
   e.FrameHeight = I16(a.maxFrameHeight);
   FirstFrame(*o, a, obj);
   o->SetHotspot(a.centerX, a.centerY);
@@ -245,6 +234,39 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
     o->tinted = 1;
     o->alpha = 10;
   }
+}
+
+}  // namespace
+
+std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const char* actorName, std::int32_t action,
+                           std::int32_t power, std::int32_t speed, std::int32_t positionKind) {
+  const std::int32_t slot = AllocElement();
+  const std::int32_t ai = FindActorDef(actorName);
+  if (ai < 0 || ai >= kActorDefCount) FatalContentError(actorName, "Bad name of actor!", -1);
+  ActorDef& a = ActorDefTable[ai];
+  if (power == -1) power = a.power;
+  const std::int32_t s = FindFreeSpriteObject();
+  if (s == -1) FatalContentError("Za duzo spritow?", "O kurde", -1);
+  if (slot == -1) FatalContentError("Za duzo elementow?", "O kurde", -1);
+  static const LevelObjectDef kNoObject{};
+  const LevelObjectDef& obj =
+      objectIndex >= 0 && objectIndex < kLevelObjectDefCount ? LevelObjects.LevelObjectDefs[objectIndex] : kNoObject;
+
+  if (std::strlen(name) >= kElementNameSize) FatalContentError(name, kNameTooLongCaption, kNameTooLongCode);
+  Element& e = ElementTable[slot];
+  TakeStartValues(e, a, obj, ai, s, name, action, power, speed);
+  DrawDrift(e, obj);
+
+  SetChTable(Elements.ChNrElements, obj.ChNr, slot, name);
+  SetChTable(Elements.ChIdxElements, obj.ChIdx, slot, name);
+
+  const bool screenElement = action >= kActionSight && action <= kActionEgg;  // 19..22
+  e.Active = screenElement || action == kActionSpecial ? 0 : 1;
+  if (action == kActionSpecial) e.Destroyable = 0;
+
+  PlaceByPositionKind(e, a, obj, positionKind);
+  const std::int32_t mirrorSpeed = SetTempo(e, a, action, speed);
+  MakeSprite(e, s, ai, a, obj, action, mirrorSpeed);
   return slot;
 }
 
