@@ -262,11 +262,11 @@ void UpdateFrame() {
   // Keyboard aiming, the automatic pans and the scripted level sequences.
   if (!MenuCommands.MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && Shell.GameState != kStateMainMenu &&
       Shell.GameState != kStateLoading && Shell.GameState != kStateOverlay &&
-      !(PlayState.CurrentLevel == 11 && PlayState.Level11Phase == 2) && !PlayState.MenuOverlay)
+      !(LevelTraits().phaseClimbs && LevelPhase() == 2) && !PlayState.MenuOverlay)
     MoveCrosshairByKeys();
   if ((PlayState.ShellFlags.AutoScrollMode == 1 || PlayState.ShellFlags.AutoScrollMode == 2) &&
       (PlayState.ShellFlags.RoundPaused || PlayState.CurrentLevel == kMenuLevel)) {
-    if (PlayState.CurrentLevel == 11)
+    if (LevelTraits().phaseClimbs)
       PlayState.ShellFlags.AutoScrollMode == 1 ? ScrollCameraUp() : ScrollCameraDown();
     else
       PlayState.ShellFlags.AutoScrollMode == 1 ? ScrollCameraLeft() : ScrollCameraRight();

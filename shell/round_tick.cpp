@@ -186,11 +186,12 @@ void CheckRoundGoal() {
       Round.TargetEndCalls = 0;
       return;
     }
-    if (PlayState.CurrentLevel != 10 && PlayState.CurrentLevel != 11) BehaviourValues.PointsLocked = 1;
-    if (PlayState.CurrentLevel == 11 || PlayState.CurrentLevel == 10) {
-      std::int32_t& phase = PlayState.CurrentLevel == 11 ? PlayState.Level11Phase : PlayState.Level10Phase;
+    const LevelTraitRow& level = LevelTraits();
+    if (!level.phase) BehaviourValues.PointsLocked = 1;
+    if (level.phase) {
+      std::int32_t& phase = PlayState.*level.phase;
       if (phase == 0) {
-        if (PlayState.CurrentLevel == 10) ParkMovingElements();
+        if (level.phaseWalksRight) ParkMovingElements();
         phase = 2;
         PlayState.MenuOverlay = 1;
       }
@@ -436,13 +437,13 @@ void AdvancedTickWork() {
     BehaviourValues.ChainTick = PlayState.LogicTick + kChainStepTicks;
     StepChain();
   }
-  if (PlayState.CurrentLevel == 21 &&
+  if (LevelTraits().keepsListedAlive &&
       IsTickMultiple(PlayState.LogicTick, 60 * std::max<std::int64_t>(1, LevelObjects.Params.ChickenOnCh[1])))
     KeepListedAlive();
   if (Mascot.FrankState == kFrankCollapse) ++LevelRules.FrankFallTicks;
   if (PlayState.LogicTick % 7 == 0 && PlayState.GameMode == 0 && !PlayState.ShellFlags.StatsShowing)
     UpdateFrankMeter(BehaviourValues.FrankPower);
-  if (PlayState.LogicTick % 7 == 0 && PlayState.CurrentLevel == 10) LevelTenPosts();
+  if (PlayState.LogicTick % 7 == 0 && LevelTraits().postsGuardTheEgg) LevelTenPosts();
 }
 
 }  // namespace
@@ -484,7 +485,7 @@ void RunRoundTick() {
   ApplyEvents();
   UpdateAllElements();
   if (PlayState.ShellFlags.TickAdvanced) AdvancedTickWork();
-  if (PlayState.CurrentLevel == 20) ServeHenHouseTraps();
+  if (LevelTraits().stage) ServeHenHouseTraps();
   if (PlayState.ShellFlags.TickAdvanced) UpdateAimAssist();
   if (Mascot.FrankWalkTimer > 0) --Mascot.FrankWalkTimer;
   if (Shots.HitFlashActive) EndHitFlash();
@@ -498,7 +499,7 @@ void FinishRoundCall() {
   PlayAmbientSound();
   WeaponBoardCommand(0);
   const bool phase = Level10Or11Phase();
-  if (!(PlayState.CurrentLevel == 10 && PlayState.Level10Phase != 0)) Points.TargetsLeft = OpenTakeSum();
+  if (!(LevelTraits().phaseWalksRight && LevelPhase() != 0)) Points.TargetsLeft = OpenTakeSum();
   Round.MustKillLeft = CountMustKillLeft(phase);
   Round.TargetCounter =
       ComputeTargetCounter(Points.TargetsLeft, LevelRules.ExtraTargets, BehaviourValues.MustKillDeaths);

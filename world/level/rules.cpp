@@ -379,6 +379,7 @@ const LevelTraitRow kLevelTraits[kLevelTraitCount] = {
      .bossGaugesScrollY = true,
      .bossesRingMetal = true,
      .killersFlyThroughPhases = true,
+     .postsGuardTheEgg = true,
      .eggOpensField = true,
      .markerWobbles = true},
     /* 11 */
@@ -414,6 +415,7 @@ const LevelTraitRow kLevelTraits[kLevelTraitCount] = {
      .stepPointsForEveryPlayer = true,
      .noHoleMarks = true,
      .noRandomPickups = true,
+     .keepsListedAlive = true,
      .frontSpawnRise = 400,
      .musicFollowsTemporaryMode = true},
 };

@@ -115,6 +115,7 @@ struct LevelTraitRow {
   bool bossesRingMetal = false;          // the phase's bosses answer a shot jump with the metal shot sounds
   bool killersFlyThroughPhases = false;  // killers of the first phase keep coming in the second
   bool killersWaitOutPhases = false;     // killers stay away while a phase runs
+  bool postsGuardTheEgg = false;         // posts shot down in pairs fell the protectors round the egg JAJO
 
   // Campaign goals.
   bool startsKillGoals = false;          // the kill counters and the first two goal flags start here
@@ -149,6 +150,7 @@ struct LevelTraitRow {
   bool stepPointsForEveryPlayer = false;  // step points pop up for every element, in every game
   bool noHoleMarks = false;               // shots leave no marks on the scenery
   bool noRandomPickups = false;           // pick-ups never come as the random bonus
+  bool keepsListedAlive = false;          // listed elements come back while too few are in play
   std::int32_t frontSpawnRise = 0;        // elements entering from the front start this much higher
 
   // Sound and weather.

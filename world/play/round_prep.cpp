@@ -304,7 +304,7 @@ void PrepareLevelRound() {
   if (LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
   if (!WorldOptions.SinglePlayer && !LevelTraits().menuBackground) NetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
-  if (!WorldOptions.SinglePlayer && PlayState.CurrentLevel != 12) NameHudRows();
+  if (!WorldOptions.SinglePlayer && !LevelTraits().menuBackground) NameHudRows();
 
   static const char* const kLevelOne[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
   static const char* const kLevelTwo[] = {"BANKA1", "BANKA2", "BANKA3",      "BANKA4", "BANKA5", "BANKA6",
