@@ -388,41 +388,135 @@ bool MenuCursorOnItem(const MenuSystem& m, std::int32_t item, std::int32_t x, st
   return ShowsValue(m.items[item]) && HitTestTextItem(m.values[item], x, y);
 }
 
+namespace {
+
+// Every item and the title at rest get their blend back; false while any of them still moves.
+bool SettleItems(MenuSystem& m) {
+  bool rest = true;
+  for (int i = 0; i < m.itemCount; ++i) {
+    const bool cRest = !(m.captions[i].flags & ItemBusyMask);
+    const bool vRest = !(m.values[i].flags & ItemBusyMask);
+    if (cRest) m.captions[i].blend = 1;
+    if (vRest) m.values[i].blend = 1;
+    if (!cRest || (ShowsValue(m.items[i]) && !vRest)) rest = false;
+  }
+  if (!(m.title.flags & ItemBusyMask))
+    m.title.blend = 1;
+  else
+    rest = false;
+  return rest;
+}
+
+// A page that has come in: a pulsing current item gives way to the first enabled one.
+void FinishArrival(MenuSystem& m) {
+  if (ItemExists(m, m.currentItem) && (m.items[m.currentItem].flags & kPulseHighlight)) {
+    for (int i = 0; i < m.itemCount; ++i)
+      if (MenuItemEnabled(m, i)) {
+        m.currentItem = i;
+        break;
+      }
+  }
+  Highlight(m, m.currentItem, false);
+  m.state = 0;
+  MenuModule.MenuCursorX = MenuModule.MenuCursorY = 0;
+}
+
+// Value steps, then a key capture.
+void StepOrCaptureValue(MenuSystem& m, std::uint16_t input) {
+  const bool mouse = input & kMouse;
+  if ((input & kStepUp) && !StepValue(m, +1, mouse)) return;
+  if ((input & kCapture) && ItemExists(m, m.currentItem) && (m.items[m.currentItem].flags & kValueShown)) {
+    const int i = m.currentItem;
+    if (!(m.items[i].flags & kValueHidden)) {
+      os::CopyText(m.valueTexts[i], kMenuValueTextSize, "...");
+      SetItemText(m.values[i], "...", 1);
+    }
+    m.state = input & (kCapture | kCaptureButtons);
+  }
+  if (input & kStepDown) StepValue(m, -1, mouse);
+}
+
+// Down and up skip disabled items and stop at the ends.
+void MoveDown(MenuSystem& m) {
+  if (m.itemCount <= 0) return;
+  bool moved = false;
+  for (;;) {
+    if (m.currentItem >= m.itemCount - 1) break;
+    Unhighlight(m, m.currentItem);
+    ++m.currentItem;
+    if (MenuItemEnabled(m, m.currentItem)) {
+      moved = true;
+      break;
+    }
+  }
+  if (moved) {
+    if (m.callback) m.callback(2);
+    Highlight(m, m.currentItem, false);
+  }
+}
+
+void MoveUp(MenuSystem& m) {
+  if (m.itemCount <= 0) return;
+  bool moved = false;
+  for (;;) {
+    if (m.currentItem <= 0 || (m.currentItem == 1 && !MenuItemEnabled(m, 0))) break;
+    if (m.callback) m.callback(1);
+    Unhighlight(m, m.currentItem);
+    --m.currentItem;
+    if (MenuItemEnabled(m, m.currentItem)) {
+      moved = true;
+      break;
+    }
+  }
+  if (moved) Highlight(m, m.currentItem, false);
+}
+
+// The back item becomes current and is activated; without one there is nothing to go back to (the input is spent).
+std::uint16_t GoToBackItem(MenuSystem& m) {
+  for (int i = 0; i < m.itemCount; ++i)
+    if (m.items[i].flags & kBack) {
+      Unhighlight(m, m.currentItem);
+      m.currentItem = i;
+      return kActivate;
+    }
+  return 0;
+}
+
+// The items move on; the one under a moving mouse becomes current.
+void MoveItemsAndFollowMouse(MenuSystem& m) {
+  const bool cursorMoved = InputLayer.MouseX != MenuModule.MenuCursorX || InputLayer.MouseY != MenuModule.MenuCursorY;
+  for (int i = 0; i < m.itemCount; ++i) {
+    UpdateTextItem(m.captions[i]);
+    if (ShowsValue(m.items[i])) UpdateTextItem(m.values[i]);
+    if (i != m.currentItem && m.state == 0 && cursorMoved && MenuItemEnabled(m, i) &&
+        MenuCursorOnItem(m, i, InputLayer.MouseX, InputLayer.MouseY)) {
+      if (m.callback) m.callback(1);
+      Unhighlight(m, m.currentItem);
+      m.currentItem = i;
+      Highlight(m, i, true);
+    }
+  }
+  UpdateTextItem(m.title);
+  MenuModule.MenuCursorX = InputLayer.MouseX;
+  MenuModule.MenuCursorY = InputLayer.MouseY;
+}
+
+}  // namespace
+
 std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
   // The path names the current item.
   m.path = (m.path & ~0xFu) | static_cast<std::uint32_t>((m.currentItem + 1) & 0xF);
   // While anything moves the input waits; at rest the pending state acts.
   bool skipToItems = false;
   if (m.state != 0) {
-    bool rest = true;
-    for (int i = 0; i < m.itemCount; ++i) {
-      const bool cRest = !(m.captions[i].flags & ItemBusyMask);
-      const bool vRest = !(m.values[i].flags & ItemBusyMask);
-      if (cRest) m.captions[i].blend = 1;
-      if (vRest) m.values[i].blend = 1;
-      if (!cRest || (ShowsValue(m.items[i]) && !vRest)) rest = false;
-    }
-    if (!(m.title.flags & ItemBusyMask))
-      m.title.blend = 1;
-    else
-      rest = false;
-    if (!rest) {
+    if (!SettleItems(m)) {
       input = 0;
       skipToItems = true;
     } else if (m.state & kCapture) {
       KeyCapture(m);
       return m.path;
     } else if (m.state == 8) {
-      if (ItemExists(m, m.currentItem) && (m.items[m.currentItem].flags & kPulseHighlight)) {
-        for (int i = 0; i < m.itemCount; ++i)
-          if (MenuItemEnabled(m, i)) {
-            m.currentItem = i;
-            break;
-          }
-      }
-      Highlight(m, m.currentItem, false);
-      m.state = 0;
-      MenuModule.MenuCursorX = MenuModule.MenuCursorY = 0;
+      FinishArrival(m);
     } else if (m.state == 4 || m.state == 5) {
       const std::uint32_t f = ItemExists(m, m.currentItem) ? m.items[m.currentItem].flags : 0;
       if (m.state == 4 && (f & kActivatable)) {
@@ -444,68 +538,10 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
     }
   }
   if (!skipToItems) {
-    const bool mouse = input & kMouse;
-    bool skipStepUp = false;
-    // Value steps, then a key capture.
-    if (input & kStepUp) skipStepUp = !StepValue(m, +1, mouse);
-    if (!skipStepUp) {
-      if ((input & kCapture) && ItemExists(m, m.currentItem) && (m.items[m.currentItem].flags & kValueShown)) {
-        const int i = m.currentItem;
-        if (!(m.items[i].flags & kValueHidden)) {
-          os::CopyText(m.valueTexts[i], kMenuValueTextSize, "...");
-          SetItemText(m.values[i], "...", 1);
-        }
-        m.state = input & (kCapture | kCaptureButtons);
-      }
-      if (input & kStepDown) StepValue(m, -1, mouse);
-    }
-    // Down and up skip disabled items and stop at the ends.
-    if ((input & kDown) && m.itemCount > 0) {
-      bool moved = false;
-      for (;;) {
-        if (m.currentItem >= m.itemCount - 1) break;
-        Unhighlight(m, m.currentItem);
-        ++m.currentItem;
-        if (MenuItemEnabled(m, m.currentItem)) {
-          moved = true;
-          break;
-        }
-      }
-      if (moved) {
-        if (m.callback) m.callback(2);
-        Highlight(m, m.currentItem, false);
-      }
-    }
-    if ((input & kUp) && m.itemCount > 0) {
-      bool moved = false;
-      for (;;) {
-        if (m.currentItem <= 0 || (m.currentItem == 1 && !MenuItemEnabled(m, 0))) break;
-        if (m.callback) m.callback(1);
-        Unhighlight(m, m.currentItem);
-        --m.currentItem;
-        if (MenuItemEnabled(m, m.currentItem)) {
-          moved = true;
-          break;
-        }
-      }
-      if (moved) Highlight(m, m.currentItem, false);
-    }
-    // Without a back item there is nothing to go back to.
-    if (input & kBackItem) {
-      int back = -1;
-      for (int i = 0; i < m.itemCount; ++i)
-        if (m.items[i].flags & kBack) {
-          back = i;
-          break;
-        }
-      if (back >= 0) {
-        Unhighlight(m, m.currentItem);
-        m.currentItem = back;
-        input = kActivate;
-      } else {
-        input = 0;
-      }
-    }
+    StepOrCaptureValue(m, input);
+    if (input & kDown) MoveDown(m);
+    if (input & kUp) MoveUp(m);
+    if (input & kBackItem) input = GoToBackItem(m);
     // Activation: a plain item sends the page out sideways, a back item vertically.
     if ((input & kActivate) && ItemExists(m, m.currentItem) &&
         (m.items[m.currentItem].flags & (kActivatable | kAction)) && m.state == 0) {
@@ -526,22 +562,7 @@ std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input) {
       LayoutPage(m);
     }
   }
-  // The items move on; the one under a moving mouse becomes current.
-  const bool cursorMoved = InputLayer.MouseX != MenuModule.MenuCursorX || InputLayer.MouseY != MenuModule.MenuCursorY;
-  for (int i = 0; i < m.itemCount; ++i) {
-    UpdateTextItem(m.captions[i]);
-    if (ShowsValue(m.items[i])) UpdateTextItem(m.values[i]);
-    if (i != m.currentItem && m.state == 0 && cursorMoved && MenuItemEnabled(m, i) &&
-        MenuCursorOnItem(m, i, InputLayer.MouseX, InputLayer.MouseY)) {
-      if (m.callback) m.callback(1);
-      Unhighlight(m, m.currentItem);
-      m.currentItem = i;
-      Highlight(m, i, true);
-    }
-  }
-  UpdateTextItem(m.title);
-  MenuModule.MenuCursorX = InputLayer.MouseX;
-  MenuModule.MenuCursorY = InputLayer.MouseY;
+  MoveItemsAndFollowMouse(m);
   return m.path;
 }
 
