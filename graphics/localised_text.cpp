@@ -49,8 +49,6 @@ std::uint32_t& LanguageNumber = g.LanguageNumber;
 
 namespace {
 
-void CopyName(char* dst, const char* src) { std::snprintf(dst, kLocaleNameSize, "%s", src ? src : "C"); }
-
 void StoreSlot(int slot, const char* text, std::size_t len) {
   if (len > kLocalisedTextSize - 1) len = kLocalisedTextSize - 1;
   std::memcpy(LocalisedText[slot], text, len);
@@ -157,12 +155,12 @@ void LoadStringTable(int archive, const os::Window* window) {
 }
 
 void SetLanguageLocale() {
-  CopyName(g.saved, g.current);
+  os::CopyText(g.saved, kLocaleNameSize, g.current);
   const char* name = LanguageLocaleName(LanguageNumber);
-  if (name) CopyName(g.current, name);
+  if (name) os::CopyText(g.current, kLocaleNameSize, name);
 }
 
-void RestoreLocale() { CopyName(g.current, g.saved); }
+void RestoreLocale() { os::CopyText(g.current, kLocaleNameSize, g.saved); }
 
 const char* CurrentTextLocale() { return g.current; }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "os/text.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "world/play/game_options.h"
@@ -493,7 +494,7 @@ void ApplyGameSettings(const void* data, std::size_t size) {
   PlayState.LocalPlayerId = m.receiverId;
   WorldOptions.NetPlayerCount = std::uint32_t(m.peerCount);
   PlayState.NetSpeedPercent = m.speed;
-  for (int i = 0; i < m.otherCount; ++i) SafeStrCopy(PeerNames[m.otherIds[i]], m.otherNames[i], kPeerNameSize);
+  for (int i = 0; i < m.otherCount; ++i) os::CopyText(PeerNames[m.otherIds[i]], kPeerNameSize, m.otherNames[i]);
   TakeSettingsRows(m);
   SettingsReceived = 1;
   SendSetupReady();

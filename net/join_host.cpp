@@ -1,5 +1,6 @@
 // Joining and hosting: session names, found hosts and the games list.
 #include "net/join_host.h"
+#include "os/text.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,7 +59,7 @@ void ListViewSetItem(HostListView* view, std::int32_t row, std::int32_t column, 
     view->rows[row] = HostListRow{};
     view->rowCount = row + 1;
   }
-  SafeStrCopy(view->rows[row].cells[column], text, kHostListCellSize);
+  os::CopyText(view->rows[row].cells[column], kHostListCellSize, text);
   if (column == 0) {
     view->rows[row].image = image;
     view->rows[row].param = param;
@@ -93,7 +94,7 @@ std::int32_t FillHostList(HostListView* view, const NetHostEntry* list) {
     NetAddressUrl(e->hostAddress, url, sizeof url);
     UrlToHostPort(url, hostPort, sizeof hostPort);
     NarrowText(hostText, host, sizeof hostText);
-    SafeStrCopy(text, hostText, sizeof text);
+    os::CopyText(text, sizeof text, hostText);
     SafeStrCat(text, " ", sizeof text);
     SafeStrCat(text, hostPort, sizeof text);
     ListViewSetItem(view, row, 4, text, 0, nullptr);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "os/le_bytes.h"
+#include "os/text.h"
 
 std::size_t LobbyMessageSize(const LobbyMessage& m) { return 8 + strnlen(m.text, kLobbyTextMax) + 1; }
 
@@ -28,7 +29,7 @@ void MakeLobbyMessage(LobbyMessage* m, std::uint8_t type, std::uint32_t paramete
   *m = LobbyMessage{};
   m->type = type;
   m->parameter = parameter;
-  SafeStrCopy(m->text, text, kLobbyTextMax + 1);
+  os::CopyText(m->text, kLobbyTextMax + 1, text);
 }
 
 std::int32_t SendLobbyMessage(NetSession* s, NetPlayer* player, std::uint8_t type, std::uint32_t parameter,
@@ -44,15 +45,15 @@ std::int32_t SendLobbyMessage(NetSession* s, NetPlayer* player, std::uint8_t typ
 
 void BuildHelloText(char* out, std::size_t size, const char* field, const char* versionText, const char* languageName) {
   char head[kHelloFieldMax + 1], version[33], language[33], padded[kHelloPaddedWidth + 1];
-  SafeStrCopy(head, field, sizeof head);
-  SafeStrCopy(version, versionText, sizeof version);
-  SafeStrCopy(language, languageName, sizeof language);
+  os::CopyText(head, sizeof head, field);
+  os::CopyText(version, sizeof version, versionText);
+  os::CopyText(language, sizeof language, languageName);
   std::memset(padded, ' ', kHelloPaddedWidth);
   padded[kHelloPaddedWidth] = 0;
   std::memcpy(padded, head, std::strlen(head));
   std::memcpy(padded + kHelloFieldMax + 1, version,
               std::min(std::strlen(version), kHelloPaddedWidth - kHelloFieldMax - 1));
-  SafeStrCopy(out, padded, size);
+  os::CopyText(out, size, padded);
   SafeStrCat(out, language, size);
 }
 

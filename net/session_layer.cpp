@@ -8,6 +8,7 @@
 #include "net/event_transport.h"
 #include "os/clock.h"
 #include "os/le_bytes.h"
+#include "os/text.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
 
@@ -215,21 +216,11 @@ std::uint32_t NetResultCode(os::SessionResult r) {
 
 int NullNetCallback(std::uint32_t, std::uint32_t, const void*, NetPlayer*, NetSession*) { return 0; }
 
-void SafeStrCopy(char* dst, const char* src, std::size_t size) {
-  if (!dst || !size) return;
-  std::size_t n = 0;
-  while (src && n + 1 < size && src[n]) {
-    dst[n] = src[n];
-    ++n;
-  }
-  dst[n] = 0;
-}
-
 void SafeStrCat(char* dst, const char* src, std::size_t size) {
   if (!dst || !size || !src) return;
   std::size_t n = strnlen(dst, size);
   if (n >= size) return;
-  SafeStrCopy(dst + n, src, size - n);
+  os::CopyText(dst + n, size - n, src);
 }
 
 void SafeStrCopy16(char16_t* dst, const char16_t* src, std::size_t size) {
@@ -338,14 +329,14 @@ NetAddress ParseHostText(const char* text, std::uint8_t isUrl, std::int32_t prov
 
 void NetAddressUrl(const NetAddress& a, char* out, std::size_t size) {
   char buf[320];
-  std::snprintf(buf, sizeof buf, "%s", kUrlScheme);
+  os::CopyText(buf, sizeof buf, kUrlScheme);
   if (a.hasHostname) std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), "hostname=%s", a.hostname);
   if (a.hasPort) std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf), ";port=%u", a.port);
-  SafeStrCopy(out, buf, size);
+  os::CopyText(out, size, buf);
 }
 
 void UrlToHostPort(const char* url, char* out, std::size_t size) {
-  SafeStrCopy(out, "", size);
+  os::CopyText(out, size, "");
   if (!url || !out) return;
   const char* host = std::strstr(url, "hostname=");
   const char* port = std::strstr(url, "port=");
@@ -359,7 +350,7 @@ void UrlToHostPort(const char* url, char* out, std::size_t size) {
   while (port[n] && port[n] != ';' && n + 1 < sizeof p) p[n] = port[n], ++n;
   char buf[300];
   std::snprintf(buf, sizeof buf, "%s:%s", h, p);
-  SafeStrCopy(out, buf, size);
+  os::CopyText(out, size, buf);
 }
 
 std::int32_t NetLock(NetSession* s, int enter) {
@@ -605,7 +596,7 @@ NetHostEntry* AddEnumeratedHost(NetSession* s, const os::SessionMessage& m) {
     e->desc.sessionName[os::kSessionNameUnits] = 0;
     e->desc.password[0] = 0;
     ClearAddress(&e->hostAddress, s->serviceProvider);
-    SafeStrCopy(e->hostAddress.hostname, m.hostName, sizeof e->hostAddress.hostname);
+    os::CopyText(e->hostAddress.hostname, sizeof e->hostAddress.hostname, m.hostName);
     e->hostAddress.hasHostname = 1;
     e->hostAddress.port = m.port;
     e->hostAddress.hasPort = 1;

@@ -168,7 +168,6 @@ void FreePlayerList(NetPlayer** head);
 void FreeAsyncList(NetSession* s);
 int EveryNthCall(int n);
 void RestartEveryNthCall();
-void SafeStrCopy(char* dst, const char* src, std::size_t size);
 void SafeStrCat(char* dst, const char* src, std::size_t size);
 void SafeStrCopy16(char16_t* dst, const char16_t* src, std::size_t size);
 bool SameGuid(const os::SessionGuid& a, const os::SessionGuid& b);

@@ -7,6 +7,7 @@
 
 #include "graphics/localised_text.h"
 #include "net/session_layer.h"
+#include "os/text.h"
 #include "platform/fresh_record.h"
 #include "shell/netui/dialog_slots.h"
 #include "shell/netui/dialog_templates.h"
@@ -46,7 +47,7 @@ constexpr std::size_t kFormFieldRead = 33;  // the form's fields read at most 32
 // The Win32 GetDlgItemText with a character count: at most read - 1 characters,
 // never more than the destination holds.
 void ReadBack(char* dst, std::size_t cap, const char* src, std::size_t read) {
-  SafeStrCopy(dst, src, cap < read ? cap : read);
+  os::CopyText(dst, cap < read ? cap : read, src);
 }
 
 const char* Text(int n) { return n >= 0 && n < kLocalisedTextCount ? LocalisedText[n] : ""; }
@@ -169,8 +170,8 @@ DialogWindow* OpenSlot(std::int32_t slot, const char* caption) {
   *f.open = 1;
   *f.result = 0;
   *f.hidden = 0;
-  SafeStrCopy(f.caption, caption, kDialogCaptionSize);
-  SafeStrCopy(w.caption, caption, sizeof w.caption);
+  os::CopyText(f.caption, kDialogCaptionSize, caption);
+  os::CopyText(w.caption, sizeof w.caption, caption);
   FocusFirst(slot);
   PlaceDialogWindow(slot, 0, 0);
   return &w;
@@ -243,7 +244,7 @@ bool OpenNetDialog(NetDialog* d, const char* caption) {
   if (slot < 0) {
     *d = NetDialog{};
     d->open = 1;
-    SafeStrCopy(d->caption, caption, sizeof d->caption);
+    os::CopyText(d->caption, sizeof d->caption, caption);
     return true;
   }
   return OpenSlot(slot, caption) != nullptr;
@@ -255,7 +256,7 @@ bool OpenSessionProperties(SessionPropertiesDialog* d, const char* caption, cons
   if (!d) return false;
   if (d != &SessionPropertiesModel) {
     if (!OpenNetDialog(&d->base, caption)) return false;
-    SafeStrCopy(d->name, host ? "" : gameName, sizeof d->name);
+    os::CopyText(d->name, sizeof d->name, host ? "" : gameName);
     d->password[0] = 0;
     d->nameEnabled = host;
     d->passwordEnabled = 1;
@@ -268,9 +269,9 @@ bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* 
   if (!d) return false;
   d->base = NetDialog{};
   if (!OpenNetDialog(&d->base, caption)) return false;
-  SafeStrCopy(d->address, address, sizeof d->address);
+  os::CopyText(d->address, sizeof d->address, address);
   if (std::strlen(d->address) > 32) d->address[32] = 0;
-  if (d == &SearchHostDialogModel) SafeStrCopy(DialogManager.searchAddress, address, kSearchAddressSize);
+  if (d == &SearchHostDialogModel) os::CopyText(DialogManager.searchAddress, kSearchAddressSize, address);
   d->list.rowCount = 0;
   d->selectedRow = 0;
   d->searchChecked = d->joinEnabled = 0;
@@ -284,7 +285,7 @@ bool OpenChatDialog(ChatDialog* d, const char* caption) {
   *d = ChatDialog{};
   if (slot < 0) {
     d->open = 1;
-    SafeStrCopy(d->caption, caption, sizeof d->caption);
+    os::CopyText(d->caption, sizeof d->caption, caption);
     return true;
   }
   DialogWindow* w = OpenSlot(slot, caption);
@@ -303,7 +304,7 @@ void AddChatLine(ChatDialog* d, const char* line) {
     std::memmove(d->lines[0], d->lines[1], sizeof d->lines[0] * (kChatLineCapacity - 1));
     d->lineCount--;
   }
-  SafeStrCopy(d->lines[d->lineCount], line, kChatLineSize);
+  os::CopyText(d->lines[d->lineCount], kChatLineSize, line);
   d->selectedLine = d->lineCount++;
 }
 
@@ -313,7 +314,7 @@ void ClearChatUsers(ChatDialog* d) {
 
 void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param) {
   if (!d || !d->open || d->userCount >= kChatUserCapacity) return;
-  SafeStrCopy(d->users[d->userCount], name, kChatUserSize);
+  os::CopyText(d->users[d->userCount], kChatUserSize, name);
   d->userParams[d->userCount++] = param;
 }
 
@@ -323,7 +324,7 @@ void RenewNetDialogs() { RebuildInPlace(g); }
 
 std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int32_t limit) {
   DialogWindow* w = OpenSlot(kSlotNameEntry, caption);
-  SafeStrCopy(DialogManager.text, text, sizeof DialogManager.text);
+  os::CopyText(DialogManager.text, sizeof DialogManager.text, text);
   if (!w) {
     // A caller that polls would otherwise wait for an entry that never comes:
     // the name it was given stands, as if confirmed.
@@ -332,7 +333,7 @@ std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int
     return -1;
   }
   DialogManager.textLimit = limit;
-  SafeStrCopy(w->edits[0], text, sizeof w->edits[0]);
+  os::CopyText(w->edits[0], sizeof w->edits[0], text);
   if (limit > 0 && static_cast<std::size_t>(limit) < sizeof w->edits[0]) w->edits[0][limit] = 0;
   return 0;
 }
@@ -340,7 +341,7 @@ std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int
 std::int32_t PollNameEntryDialog(char* out, std::size_t cap) {
   if (DialogSlotOpen(kSlotNameEntry) || !DialogManager.done[kSlotNameEntry]) return 0;
   DialogManager.done[kSlotNameEntry] = 0;
-  if (out && cap) SafeStrCopy(out, DialogManager.text, cap);
+  if (out && cap) os::CopyText(out, cap, DialogManager.text);
   return DialogManager.result[kSlotNameEntry] == 1 ? 1 : -1;
 }
 
@@ -349,9 +350,9 @@ std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const ch
   HighScoreFormDialog& f = HighScoreFormModel;
   if (!OpenHighScoreForm(&f, caption, name, address, email, classicScore, arcadeScore)) return -1;
   DialogManagerData& m = DialogManager;
-  SafeStrCopy(m.name, name, sizeof m.name);
-  SafeStrCopy(m.address, address, sizeof m.address);
-  SafeStrCopy(m.email, email, sizeof m.email);
+  os::CopyText(m.name, sizeof m.name, name);
+  os::CopyText(m.address, sizeof m.address, address);
+  os::CopyText(m.email, sizeof m.email, email);
   m.classicScore = classicScore;
   m.arcadeScore = arcadeScore;
   // The edits hold 31 characters.
@@ -362,9 +363,9 @@ std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const ch
 std::int32_t PollHighScoreDialog(char* name, char* address, char* email, std::size_t cap) {
   const std::int32_t d = PollDone(kSlotHighScore);
   if (d == 1) {
-    SafeStrCopy(name, DialogManager.name, cap);
-    SafeStrCopy(address, DialogManager.address, cap);
-    SafeStrCopy(email, DialogManager.email, cap);
+    os::CopyText(name, cap, DialogManager.name);
+    os::CopyText(address, cap, DialogManager.address);
+    os::CopyText(email, cap, DialogManager.email);
   }
   return d;
 }
@@ -373,7 +374,7 @@ std::int32_t OpenNetworkOptionsDialog(const char* caption, const char* const tex
   DialogWindow* w = OpenSlot(kSlotNetOptions, caption);
   if (!w) return -1;
   for (int i = 0; i < kOptionTextCount; ++i)
-    SafeStrCopy(DialogManager.optionTexts[i], texts ? texts[i] : "", kDialogFieldSize);
+    os::CopyText(DialogManager.optionTexts[i], kDialogFieldSize, texts ? texts[i] : "");
   OpenNetworkOptionsWindow(*w);
   return 0;
 }
@@ -387,8 +388,8 @@ std::int32_t PollNetworkOptionsDialog() {
 std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags) {
   SessionPropertiesDialog& s = SessionPropertiesModel;
   if (!OpenSlot(kSlotSession, caption)) return -1;
-  SafeStrCopy(s.name, name, 25);
-  SafeStrCopy(s.password, password, 17);
+  os::CopyText(s.name, 25, name);
+  os::CopyText(s.password, 17, password);
   s.nameEnabled = (flags & 1) == 0;
   s.passwordEnabled = (flags & 2) == 0;
   FocusFirst(kSlotSession);
@@ -398,8 +399,8 @@ std::int32_t OpenSessionDialog(const char* caption, const char* name, const char
 std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap) {
   const std::int32_t d = PollDone(kSlotSession);
   if (d == 1) {
-    SafeStrCopy(name, DialogManager.sessionName, nameCap);
-    SafeStrCopy(password, DialogManager.password, passwordCap);
+    os::CopyText(name, nameCap, DialogManager.sessionName);
+    os::CopyText(password, passwordCap, DialogManager.password);
   }
   return d;
 }
@@ -410,7 +411,7 @@ std::int32_t PollConnectingDialog() { return PollDone(kSlotConnecting) ? 1 : 0; 
 
 std::int32_t OpenMessageDialog(const char* caption, const char* text) {
   if (!OpenMessageDialog(&NetMessageDialogModel, caption, text)) return -1;
-  SafeStrCopy(DialogManager.text, text, sizeof DialogManager.text);
+  os::CopyText(DialogManager.text, sizeof DialogManager.text, text);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "graphics/localised_text.h"
 #include "net/session_layer.h"
 #include "os/dialogs.h"
+#include "os/text.h"
 #include "shell/netui/dialog_model.h"
 #include "shell/netui/dialog_slots.h"
 #include "shell/netui/dialog_templates.h"
@@ -227,7 +228,7 @@ void NameEntryCommand(DialogWindow& w, std::int32_t id) {
     // An empty text keeps the dialog open and the name it was given, so a
     // later Escape still answers with that name.
     if (!w.edits[0][0]) return;
-    SafeStrCopy(DialogManager.text, w.edits[0], kNameEntryRead);
+    os::CopyText(DialogManager.text, kNameEntryRead, w.edits[0]);
     CloseSlot(kSlotNameEntry);
   } else if (id == kIdCancel) {
     DialogManager.result[kSlotNameEntry] = -1;
@@ -239,9 +240,9 @@ void SessionCommand(std::int32_t id) {
   SessionPropertiesDialog& s = SessionPropertiesModel;
   if (id == kIdOk) {
     s.base.result = kDialogResultOk;
-    SafeStrCopy(DialogManager.sessionName, s.name, kSessionNameRead);
+    os::CopyText(DialogManager.sessionName, kSessionNameRead, s.name);
     if (!DialogManager.sessionName[0]) return;
-    SafeStrCopy(DialogManager.password, s.password, kPasswordRead);
+    os::CopyText(DialogManager.password, kPasswordRead, s.password);
     Finish(kSlotSession, kDialogResultOk, 1);
   } else if (id == kIdCancel || id == kCloseCommand) {
     Finish(kSlotSession, kDialogResultCancelled, 2);
@@ -461,7 +462,7 @@ void DialogSetText(std::int32_t slot, std::int32_t id, const char* text) {
   if (!b.text || !*b.enabled) return;
   std::size_t cap = b.cap;
   if (b.limit > 0 && static_cast<std::size_t>(b.limit) + 1 < cap) cap = static_cast<std::size_t>(b.limit) + 1;
-  SafeStrCopy(b.text, text, cap);
+  os::CopyText(b.text, cap, text);
 }
 
 void DialogSelect(std::int32_t slot, std::int32_t id, std::int32_t row) {

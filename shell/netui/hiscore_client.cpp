@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/localised_text.h"
+#include "os/text.h"
 #include "shell/netui/lobby.h"
 #include "shell/netui/server_forms.h"
 #include "shell/netui/session_step.h"
@@ -73,13 +74,13 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
     case 1:
       if (HighScoreFormModel.base.open) return 0;
       if (HighScoreFormModel.base.result != kDialogResultOk) return -3;
-      SafeStrCopy(r.name, HighScoreFormModel.name, kFormFieldBytes);
-      SafeStrCopy(r.address, HighScoreFormModel.address, kFormFieldBytes);
-      SafeStrCopy(r.email, HighScoreFormModel.email, kFormFieldBytes);
+      os::CopyText(r.name, kFormFieldBytes, HighScoreFormModel.name);
+      os::CopyText(r.address, kFormFieldBytes, HighScoreFormModel.address);
+      os::CopyText(r.email, kFormFieldBytes, HighScoreFormModel.email);
       *subStep = 2;
       return 0;
     case 2:
-      SafeStrCopy(g.serverAddress, Settings.ServerAddress, sizeof g.serverAddress);
+      os::CopyText(g.serverAddress, sizeof g.serverAddress, Settings.ServerAddress);
       g.connectStep = 0;
       *subStep = 3;
       return 0;

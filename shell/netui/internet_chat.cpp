@@ -6,6 +6,7 @@
 
 #include "graphics/localised_text.h"
 #include "net/join_host.h"
+#include "os/text.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "shell/netui/lobby.h"
@@ -41,7 +42,7 @@ void Line(InternetChatDialog* d, const char* a, const char* b) {
   if (!d) return;
   // Server texts are shown, never used as a format.
   char line[kChatLineSize];
-  SafeStrCopy(line, a, sizeof line);
+  os::CopyText(line, sizeof line, a);
   SafeStrCat(line, " ", sizeof line);
   SafeStrCat(line, b, sizeof line);
   AddChatLine(&d->chat, line);
@@ -75,14 +76,14 @@ void EnumerateListedGame(NetSession* s, const char* url) {
 // Sends the edit as a line (to all, or whispered to a user) unless the queue is full.
 void SendTyped(NetSession* s, InternetChatDialog* d, std::uint32_t to) {
   char typed[kLobbyTextMax + 1];
-  SafeStrCopy(typed, d->chat.edit, sizeof typed);
+  os::CopyText(typed, sizeof typed, d->chat.edit);
   if (!typed[0]) return;
   std::uint32_t waiting = 0;
   DP_GetSendStat(s, 0, &waiting, nullptr, 1);
   if (waiting > 3u * std::uint32_t(s->connectionCount > 0 ? s->connectionCount : 0)) return;
   char own[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
   NarrowText(own, s->ownName, sizeof own);
-  SafeStrCopy(line, own, sizeof line);
+  os::CopyText(line, sizeof line, own);
   SafeStrCat(line, to ? ") " : "> ", sizeof line);
   SafeStrCat(line, typed, sizeof line);
   SendLobbyMessage(s, nullptr, kLobbyChatLine, to, line);
@@ -130,7 +131,7 @@ bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int3
       if (e->desc.currentPlayers == e->desc.maxPlayers) {
         HostListRow& row = d->games.rows[d->selectedGame];
         row = HostListRow{};
-        SafeStrCopy(row.cells[0], LocalisedText[147], kHostListCellSize);
+        os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[147]);
         row.image = 4;
         return false;
       }

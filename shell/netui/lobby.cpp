@@ -6,6 +6,7 @@
 
 #include "graphics/localised_text.h"
 #include "net/event_transport.h"
+#include "os/text.h"
 #include "platform/trace.h"
 #include "shell/startup.h"
 
@@ -18,7 +19,7 @@ State g;
 
 // a, the separator, then b, cut to the line.
 void JoinLine(char* line, std::size_t size, const char* a, const char* sep, const char* b) {
-  SafeStrCopy(line, a, size);
+  os::CopyText(line, size, a);
   SafeStrCat(line, sep, size);
   SafeStrCat(line, b, size);
 }
@@ -192,7 +193,7 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
     }
   } else if (result == kChatResultEnter) {
     char typed[kLobbyTextMax + 1];
-    SafeStrCopy(typed, d->edit, sizeof typed);
+    os::CopyText(typed, sizeof typed, d->edit);
     if (!typed[0]) return 0;
     std::uint32_t waiting = 0;
     DP_GetSendStat(s, 0, &waiting, nullptr, 1);

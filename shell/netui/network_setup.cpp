@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/localised_text.h"
+#include "os/text.h"
 #include "platform/trace.h"
 #include "shell/netui/hiscore_client.h"
 #include "shell/netui/internet_chat.h"
@@ -229,7 +230,7 @@ void HighScoreStep() {
   for (std::uint8_t* t : local) UnscrambleHighScoreTable(t);
   HighScoreEntry top[2] = {ReadHighScoreEntry(local[0], 0), ReadHighScoreEntry(local[1], 0)};
   char names[2][kHighScoreNameBytes];
-  for (int i = 0; i < 2; ++i) SafeStrCopy(names[i], top[i].name, sizeof names[i]);
+  for (int i = 0; i < 2; ++i) os::CopyText(names[i], sizeof names[i], top[i].name);
   HiscoreRequest request{Settings.PlayerName,
                          Settings.FormName,
                          Settings.FormAddress,
@@ -298,7 +299,7 @@ void SendGameSettings() {
     for (int j = 0; j < kPeerCount; ++j) {
       if (j == i || !SlotHasPlayer(j)) continue;
       m.otherIds[m.otherCount] = j;
-      SafeStrCopy(m.otherNames[m.otherCount], PeerNames[j], sizeof m.otherNames[0]);
+      os::CopyText(m.otherNames[m.otherCount], sizeof m.otherNames[0], PeerNames[j]);
       ++m.otherCount;
     }
     std::uint32_t words[kSettingsHeaderWords + (kPeerCount - 1) * (1 + kPeerNameMaxChars / 4 + 1)];
@@ -338,7 +339,7 @@ void UpdateNetworkSetup() {
   switch (NetSetup.NetSetupState) {
     case kSetupName: {
       char name[kStoredNameBytes];
-      SafeStrCopy(name, Settings.PlayerName, sizeof name);
+      os::CopyText(name, sizeof name, Settings.PlayerName);
       // Without the entry dialog the stored name stands.
       std::int32_t r = g.hooks.pollNameEntry ? g.hooks.pollNameEntry(name, sizeof name) : 1;
       if (r == 0) return;
@@ -347,7 +348,7 @@ void UpdateNetworkSetup() {
         ToState(kSetupBackToMenu);
         return;
       }
-      SafeStrCopy(Settings.PlayerName, name, kNetOwnNameMax + 1);
+      os::CopyText(Settings.PlayerName, kNetOwnNameMax + 1, name);
       ClearSessionInputs();
       g.joinAddress[0] = 0;
       g.stepState = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "net/session_layer.h"
+#include "os/text.h"
 #include "platform/fresh_record.h"
 
 namespace {
@@ -22,9 +23,9 @@ InternetChatDialog& InternetChatDialogModel = g.InternetChatDialogModel;
 bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
                        const char* email, std::int32_t score0, std::int32_t score1) {
   if (!d || !OpenNetDialog(&d->base, caption)) return false;
-  SafeStrCopy(d->name, name, sizeof d->name);
-  SafeStrCopy(d->address, address, sizeof d->address);
-  SafeStrCopy(d->email, email, sizeof d->email);
+  os::CopyText(d->name, sizeof d->name, name);
+  os::CopyText(d->address, sizeof d->address, address);
+  os::CopyText(d->email, sizeof d->email, email);
   d->score0 = score0;
   d->score1 = score1;
   return true;
@@ -32,7 +33,7 @@ bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* 
 
 bool OpenMessageDialog(MessageDialog* d, const char* caption, const char* text) {
   if (!d || !OpenNetDialog(&d->base, caption)) return false;
-  SafeStrCopy(d->text, text, sizeof d->text);
+  os::CopyText(d->text, sizeof d->text, text);
   return true;
 }
 
@@ -60,7 +61,7 @@ void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, st
   }
   if ((image != 2 && image != 3) || d->userCount >= kServerUserCapacity) return;
   ServerUserRow& row = d->users[d->userCount++];
-  SafeStrCopy(row.name, name, sizeof row.name);
+  os::CopyText(row.name, sizeof row.name, name);
   row.param = id;
   row.image = image;
 }

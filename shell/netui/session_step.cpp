@@ -6,6 +6,7 @@
 
 #include "graphics/localised_text.h"
 #include "net/join_host.h"
+#include "os/text.h"
 #include "shell/ui/option_pages.h"
 
 namespace {
@@ -137,7 +138,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
       if (e->desc.currentPlayers == e->desc.maxPlayers) {
         HostListRow& row = d->list.rows[d->selectedRow];
         row = HostListRow{};
-        SafeStrCopy(row.cells[0], LocalisedText[147], kHostListCellSize);
+        os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[147]);
         row.image = 4;
         return 0;
       }

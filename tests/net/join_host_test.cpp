@@ -1,5 +1,6 @@
 // Session names and the rows of found games.
 #include "net/join_host.h"
+#include "os/text.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ TEST(JoinHost, FoundHostsFillRowsOfNameLevelLatencyPlayersAndAddress) {
   entries[0].desc.maxPlayers = 4;
   entries[0].latency = 12;
   entries[0].inUse = 1;
-  SafeStrCopy(entries[0].hostAddress.hostname, "127.0.0.1", 256);
+  os::CopyText(entries[0].hostAddress.hostname, 256, "127.0.0.1");
   entries[0].hostAddress.hasHostname = entries[0].hostAddress.hasPort = 1;
   entries[0].hostAddress.port = 28661;
   entries[0].next = &entries[1];
@@ -79,7 +80,7 @@ TEST(JoinHost, FoundHostsFillRowsOfNameLevelLatencyPlayersAndAddress) {
   EXPECT_EQ(ListViewGetItemParam(&view, 2), nullptr);
   EXPECT_EQ(FillHostList(nullptr, entries), 2);
   // A host name of 255 characters still leaves the cell at 127.
-  SafeStrCopy(entries[0].hostAddress.hostname, std::string(255, 'h').c_str(), 256);
+  os::CopyText(entries[0].hostAddress.hostname, 256, std::string(255, 'h').c_str());
   view = HostListView{};
   FillHostList(&view, entries);
   EXPECT_EQ(std::string(view.rows[0].cells[4]).size(), 127u);

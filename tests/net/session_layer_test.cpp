@@ -8,6 +8,7 @@
 #include <string>
 
 #include "os/clock.h"
+#include "os/text.h"
 
 namespace {
 
@@ -231,11 +232,11 @@ TEST_F(SessionLayer, PacingAndBoundedCopies) {
   EXPECT_EQ(EveryNthCall(2), 0);
 
   char buf[6] = "zzzzz";
-  SafeStrCopy(buf, "abcdefgh", sizeof buf);
+  os::CopyText(buf, sizeof buf, "abcdefgh");
   EXPECT_STREQ(buf, "abcde");
-  SafeStrCopy(buf, nullptr, sizeof buf);
+  os::CopyText(buf, sizeof buf, nullptr);
   EXPECT_STREQ(buf, "");
-  SafeStrCopy(buf, "ab", sizeof buf);
+  os::CopyText(buf, sizeof buf, "ab");
   SafeStrCat(buf, "cdefg", sizeof buf);
   EXPECT_STREQ(buf, "abcde");
   SafeStrCat(buf, nullptr, sizeof buf);

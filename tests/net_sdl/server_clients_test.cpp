@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/localised_text.h"
+#include "os/text.h"
 #include "shell/netui/hiscore_client.h"
 #include "shell/netui/internet_chat.h"
 #include "shell/netui/lobby.h"
@@ -83,7 +84,7 @@ std::int32_t RunSubmission(Submission& sub, const HiscoreRequest& request) {
         result = HiscoreSubmit(&ServerNetSession, request, &step);
         if (HighScoreFormModel.base.open) {
           sub.formShown = true;
-          SafeStrCopy(HighScoreFormModel.name, "Ann Lee", kFormFieldBytes);
+          os::CopyText(HighScoreFormModel.name, kFormFieldBytes, "Ann Lee");
           HighScoreFormModel.base.result = kDialogResultOk;
           HighScoreFormModel.base.open = 0;
         }
@@ -310,13 +311,13 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   EXPECT_TRUE(ChatUntil([] { return ChatShows(std::string("Bob ") + LocalisedText[144]); }));
 
   InternetChatDialog& d = InternetChatDialogModel;
-  SafeStrCopy(d.chat.edit, "hello", kChatEditSize);
+  os::CopyText(d.chat.edit, kChatEditSize, "hello");
   d.chat.result = kInternetChatEnter;
   EXPECT_TRUE(ChatUntil([] { return BotHeard("Ann> hello") && ChatShows("Ann> hello"); })) << "the echo shows it";
   EXPECT_EQ(d.chat.edit[0], 0);
 
   d.selectedUser = UserRow("Bob");
-  SafeStrCopy(d.chat.edit, "psst", kChatEditSize);
+  os::CopyText(d.chat.edit, kChatEditSize, "psst");
   d.chat.result = kInternetChatWhisper;
   EXPECT_TRUE(ChatUntil([] { return BotHeard("Ann) psst"); }));
 

@@ -13,6 +13,7 @@
 #include "graphics/localised_text.h"
 #include "net/event_transport.h"
 #include "net/join_host.h"
+#include "os/text.h"
 #include "shell/netui/dialog_model.h"
 #include "shell/netui/internet_chat.h"
 #include "shell/netui/lobby.h"
@@ -38,7 +39,7 @@ struct SetupFakes {
 inline SetupFakes SetupSeen;
 
 inline std::int32_t FakePollName(char* text, std::int32_t size) {
-  if (SetupSeen.nameAnswer > 0) SafeStrCopy(text, SetupSeen.name, std::size_t(size));
+  if (SetupSeen.nameAnswer > 0) os::CopyText(text, std::size_t(size), SetupSeen.name);
   return SetupSeen.nameAnswer;
 }
 inline void FakeReopen() { SetupSeen.reopened++; }
@@ -157,7 +158,7 @@ struct ClientDialogs {
     SearchHostDialog& d = SearchHostDialogModel;
     if (!d.base.open || d.base.result) return;
     if (!searched) {
-      SafeStrCopy(d.address, address, sizeof d.address);
+      os::CopyText(d.address, sizeof d.address, address);
       d.base.result = kSearchResultToggle;
       searched = true;
     } else if (!joined && d.joinEnabled) {
@@ -182,7 +183,7 @@ struct HostDialogs {
     }
     SessionPropertiesDialog& props = SessionPropertiesModel;
     if (!named && props.base.open) {
-      SafeStrCopy(props.name, "Gallery", sizeof props.name);
+      os::CopyText(props.name, sizeof props.name, "Gallery");
       props.base.result = kDialogResultOk;
       props.base.open = 0;
       named = true;

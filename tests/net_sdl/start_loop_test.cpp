@@ -14,6 +14,7 @@
 
 #include "graphics/display_manager.h"
 #include "net/event_transport.h"
+#include "os/text.h"
 #include "os/window.h"
 #include "platform/file_io.h"
 #include "shell/game_hooks.h"
@@ -85,7 +86,7 @@ struct ClientChat : trxtest::ClientDialogs {
     ClientDialogs::operator()();
     if (!LocalChatDialog.open || LocalChatDialog.result) return;
     if (!typed && trxtest::ChatHas("Host> welcome " + std::to_string(cycle))) {
-      SafeStrCopy(LocalChatDialog.edit, ("hi " + std::to_string(cycle)).c_str(), kChatEditSize);
+      os::CopyText(LocalChatDialog.edit, kChatEditSize, ("hi " + std::to_string(cycle)).c_str());
       typed = true;
     }
     if (LocalChatDialog.edit[0]) LocalChatDialog.result = kChatResultEnter;
@@ -106,7 +107,7 @@ struct HostChat : trxtest::HostDialogs {
     }
     SessionPropertiesDialog& props = SessionPropertiesModel;
     if (!named && props.base.open) {
-      SafeStrCopy(props.name, "Gallery", sizeof props.name);
+      os::CopyText(props.name, sizeof props.name, "Gallery");
       props.base.result = kDialogResultOk;
       props.base.open = 0;
       named = true;
@@ -114,7 +115,7 @@ struct HostChat : trxtest::HostDialogs {
     ChatDialog& d = LocalChatDialog;
     if (!d.open || d.result) return;
     if (!typed && trxtest::ChatHas(std::string("Kid ") + LocalisedText[144])) {
-      SafeStrCopy(d.edit, ("welcome " + std::to_string(cycle)).c_str(), kChatEditSize);
+      os::CopyText(d.edit, kChatEditSize, ("welcome " + std::to_string(cycle)).c_str());
       typed = true;
     }
     if (d.edit[0])

@@ -15,6 +15,7 @@
 #include "net/join_host.h"
 #include "net/session_layer.h"
 #include "os/session.h"
+#include "os/text.h"
 #include "shell/game_state.h"
 #include "shell/netui/lobby.h"
 #include "tests/net_sdl/loopback.h"
@@ -81,7 +82,7 @@ int RunClient(std::uint16_t port) {
   auto lobby = [&] {
     result = LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !typed) {
-      SafeStrCopy(LocalChatDialog.edit, "hi host", kChatEditSize);
+      os::CopyText(LocalChatDialog.edit, kChatEditSize, "hi host");
       typed = true;
     }
     // A line waits in the edit while the send queue is full: Enter again.
@@ -141,7 +142,7 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   auto lobby = [&] {
     result = LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !answered && ChatHas("Kid> hi host")) {
-      SafeStrCopy(LocalChatDialog.edit, "welcome", kChatEditSize);
+      os::CopyText(LocalChatDialog.edit, kChatEditSize, "welcome");
       answered = true;
     }
     if (step != 3 || LocalChatDialog.result != 0) return result != 0;

@@ -9,6 +9,7 @@
 #include "net/server_wire.h"
 #include "net/session_layer.h"
 #include "os/le_bytes.h"
+#include "os/text.h"
 
 namespace trxserver {
 
@@ -187,7 +188,7 @@ int ChatServer::ProbeHandler(void* context, os::SessionMessage& m) {
   if (m.kind == os::SessionMessageKind::EnumHostsResponse && !u->probeAnswered) {
     u->probeAnswered = true;
     NetAddress a{};
-    SafeStrCopy(a.hostname, m.hostName, sizeof a.hostname);
+    os::CopyText(a.hostname, sizeof a.hostname, m.hostName);
     a.hasHostname = 1;
     a.port = m.port;
     a.hasPort = 1;
@@ -260,7 +261,7 @@ void ScoreServer::Insert(int table, const char* name, std::uint16_t value, std::
   t[at] = ScoreEntry{};
   t[at].score = score;
   t[at].value = value;
-  SafeStrCopy(t[at].name, name, sizeof t[at].name);
+  os::CopyText(t[at].name, sizeof t[at].name, name);
 }
 
 void ScoreServer::OnMessage(std::uint32_t playerId, std::uint8_t type, std::uint32_t, const char* text,
