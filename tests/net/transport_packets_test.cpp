@@ -28,10 +28,6 @@ std::vector<std::uint8_t> Batch(std::vector<std::uint32_t> records, std::int64_t
 class TransportPackets : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewSessionLayer();
-    RenewPlayState();
-    RenewGameEvents();
-    RenewEventTransport();
     for (int i = 0; i < 2; ++i) {
       peers_[i] = NetPlayer{};
       peers_[i].active = 1;

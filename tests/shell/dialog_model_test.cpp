@@ -22,7 +22,6 @@ namespace {
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewNetDialogs();
     for (int i = kFirstFileText; i < kLocalisedTextCount; ++i)
       std::snprintf(LocalisedText[i], kLocalisedTextSize, "T%d", i);
     InstallDialogService();

@@ -46,7 +46,6 @@ namespace {
 class GameHooks : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewBehaviourHooks();
     SetLevelLoadHooks(LevelLoadHooks{});
     RenewPoints();
     RenewMascot();

@@ -20,7 +20,6 @@ std::vector<std::uint8_t> gSprites[300];
 class ImageItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewWidgetEnv();
     for (int i = 0; i < 300; ++i) gSprites[i] = SpriteOf(i);
     gSprites[299].resize(20);  // too short to hold its size
     SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {

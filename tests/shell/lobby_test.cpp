@@ -13,11 +13,6 @@ namespace {
 
 class Lobby : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RenewSessionLayer();
-    RenewNetDialogs();
-    RenewLobby();
-  }
   void TearDown() override {
     RenewNetDialogs();
     RenewSessionLayer();

@@ -70,7 +70,6 @@ inline void DrawSprite(const std::uint8_t* s, std::size_t len, int x, int y, boo
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewWidgetEnv();
     os::SeedRand(1);
     for (int i = 0; i < kSpriteCount; ++i) gSprites[i] = SpriteRecord(i);
     SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {

@@ -16,7 +16,6 @@ constexpr int kW = 640, kH = 480;
 class WidgetSpriteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewSpriteObjectState();
     canvas_.assign(std::size_t(kW) * kH, 0);
     DisplayManager.DrawTargetPixels = canvas_.data();
     DisplayManager.DrawTargetPitch = kW;

@@ -10,10 +10,6 @@
 namespace {
 
 struct EventsTest : ::testing::Test {
-  void SetUp() override {
-    RenewGameEvents();
-    RenewPlayState();
-  }
   void TearDown() override {
     RenewGameEvents();
     RenewPlayState();
