@@ -40,7 +40,7 @@ extern Surface SurfacePool[kSurfacePoolSize];
 extern Surface BackgroundSurface;
 // Cleared by the "sys" switch and the start logo's Shift: new surfaces asked for in
 // system memory rather than video memory. Every surface lives in one memory, so
-// the flag changes no creation; nothing reads it back.
+// the flag changes no creation and no surface code reads it.
 extern std::uint8_t VideoMemorySurfaces;
 
 // Fills a whole raw surface with colour 0; the display result.
