@@ -2,7 +2,9 @@
 #include "graphics/localised_text.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/gdi_text.h"
 #include "graphics/glyph_font.h"
@@ -40,6 +42,7 @@ struct State {
   std::uint32_t LanguageNumber = 0;
   char saved[kLocaleNameSize] = "C";
   char current[kLocaleNameSize] = "C";
+  std::int32_t systemTextShift = 0;
 };
 State g;
 }  // namespace
@@ -72,6 +75,51 @@ void InitLanguageFonts(const os::Window* window) {
   const LanguageFont f = LanguageFontOf(LanguageNumber);
   (void)InitGdiText(window, f.face, f.heights[0], f.heights[1], f.heights[2], true, f.charset);
 }
+
+// The lit rows of a drawing of w x h pixels.
+struct InkRows {
+  int top = -1, height = 0;
+};
+InkRows LitRows(const std::vector<std::uint16_t>& pixels, int w, int h) {
+  InkRows ink;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (pixels[std::size_t(y) * w + x]) {
+        if (ink.top < 0) ink.top = y;
+        ink.height = y - ink.top + 1;
+        break;
+      }
+  return ink;
+}
+
+// A capital of the menu font as the menus draw it, outline included.
+InkRows GlyphCapitalInk(const GlyphFontRef& font) {
+  std::uint16_t w = 0, h = 0;
+  MeasureItemText(&w, &h, font.data, font.len, "/0H");
+  if (w == 0 || h == 0) return {};
+  std::vector<std::uint16_t> pixels(std::size_t(w) * h, 0);
+  DrawItemText(0xFFFF, 0xFFFF, font.data, font.len, 0, 0, TextTarget{pixels.data(), w, w, h}, "/0H");
+  return LitRows(pixels, w, h);
+}
+
+// The same capital rendered with system font A and drawn as its picture is.
+InkRows SystemCapitalInk() {
+  static std::uint8_t picture[gdi_text::BitmapBytes(gdi_text::kMaxWidth, gdi_text::kMaxHeight)];
+  const std::size_t n = RenderGdiText("H", picture, sizeof picture, 0);
+  if (n == 0) return {};
+  std::uint16_t w = 0, h = 0;
+  GetGlyphSize(&w, &h, picture, n);
+  if (w == 0 || h == 0) return {};
+  std::vector<std::uint16_t> pixels(std::size_t(w) * h, 0);
+  DrawItemTextClipped(0xFFFF, 0xFFFF, picture, n, 0, 0, TextTarget{pixels.data(), w, w, h}, 0, w);
+  return LitRows(pixels, w, h);
+}
+
+void OpenScaled(const LanguageFont& f, std::int32_t a, const os::Window* window) {
+  std::int32_t heights[3];
+  for (int i = 0; i < 3; ++i) heights[i] = (a * f.heights[i] + f.heights[0] / 2) / f.heights[0];
+  (void)InitGdiText(window, f.face, heights[0], heights[1], heights[2], true, f.charset);
+}
 }  // namespace
 
 void FitLanguageFontsToMenuFont(const GlyphFontRef& menuFont, const os::Window* window) {
@@ -82,10 +130,29 @@ void FitLanguageFontsToMenuFont(const GlyphFontRef& menuFont, const os::Window* 
   const std::int32_t cell = h - 2;
   if (cell < 4) return;
   const LanguageFont f = LanguageFontOf(LanguageNumber);
-  std::int32_t heights[3];
-  for (int i = 0; i < 3; ++i) heights[i] = (cell * f.heights[i] + f.heights[0] / 2) / f.heights[0];
-  (void)InitGdiText(window, f.face, heights[0], heights[1], heights[2], true, f.charset);
+  OpenScaled(f, cell, window);
+  g.systemTextShift = 0;
+  // Capitals fill only part of a system font's cell: size the font by their ink
+  // instead, so a rendered name is as tall as the menu's letters.
+  const InkRows goal = GlyphCapitalInk(menuFont);
+  const InkRows first = SystemCapitalInk();
+  if (goal.height < 3 || first.height < 3) return;
+  const std::int32_t guess = cell * (goal.height - 2) / (first.height - 2);
+  std::int32_t best = cell, bestMiss = std::abs(first.height - goal.height);
+  for (std::int32_t a = guess - 2; a <= guess + 2; ++a) {
+    if (a < 4 || a == cell) continue;
+    OpenScaled(f, a, window);
+    const int miss = std::abs(SystemCapitalInk().height - goal.height);
+    if (miss < bestMiss) best = a, bestMiss = miss;
+  }
+  OpenScaled(f, best, window);
+  // The picture's letters start lower in it than the glyph font's: the shift lifts
+  // them onto the caption's line without moving the item.
+  const InkRows fitted = SystemCapitalInk();
+  if (fitted.top >= 0) g.systemTextShift = goal.top - fitted.top;
 }
+
+std::int32_t SystemTextShift() { return g.systemTextShift; }
 
 LanguageFont LanguageFontOf(std::uint32_t language) {
   switch (language) {

@@ -31,11 +31,14 @@ const char* LanguageCodePage(std::uint32_t language);
 // Defaults, then "strings.txt" of the archive, slot 185, and the system fonts of
 // the language (of the default language when the file could not be read whole).
 void LoadStringTable(int archive, const os::Window* window = nullptr);
-// Opens the language's system fonts again, sized so that a rendered line is as
-// tall as a line of the menu's glyph font; the heights keep their proportions.
+// Opens the language's system fonts again, sized so that a rendered capital's ink
+// is as tall as the menu glyph font's; the heights keep their proportions.
 // Nothing changes without the font.
 struct GlyphFontRef;
 void FitLanguageFontsToMenuFont(const GlyphFontRef& menuFont, const os::Window* window = nullptr);
+// Rows to add to a rendered text's y so that its letters stand where the fitted
+// menu font's would (0 before a fit).
+std::int32_t SystemTextShift();
 // Writes the defaults of slots 81..186 only.
 void SetDefaultLocalisedTexts();
 

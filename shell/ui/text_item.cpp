@@ -9,6 +9,7 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/glyph_font.h"
+#include "graphics/localised_text.h"
 
 using namespace text_item;
 
@@ -28,6 +29,11 @@ bool IsPictureText(const char* text) { return static_cast<std::uint8_t>(text[0])
 
 int PictureNumberOf(const char* text) { return std::atoi(text + 1); }
 
+// A text rendered with the system font carries its own top padding.
+bool IsRenderedText(const TextItem& item) {
+  return item.pictureNumber >= kLoadedIdPictures && item.pictureNumber < kRenderSlotEnd;
+}
+
 // Width and height of a text (with its prefix) at a font step, or of the item's picture.
 void MeasureAt(const TextItem& item, const char* text, int step, std::int32_t* w, std::int32_t* h) {
   std::uint16_t uw = 0, uh = 0;
@@ -36,7 +42,8 @@ void MeasureAt(const TextItem& item, const char* text, int step, std::int32_t* w
     const std::uint8_t* pic = FindIdPicture(item.pictureNumber, &len);
     if (pic) GetGlyphSize(&uw, &uh, pic, len);
     *w = std::min<std::int32_t>(uw, item.pictureMaxWidth);
-    *h = uh;
+    // A rendered text is drawn lifted (see DrawTextItem): its box is what it covers below y.
+    *h = IsRenderedText(item) ? std::max<std::int32_t>(0, uh + SystemTextShift()) : uh;
     return;
   }
   const GlyphFontRef* f = FontAt(item, step);
@@ -683,8 +690,9 @@ void DrawTextItem(const TextItem& item) {
     const std::uint8_t* pic = FindIdPicture(item.pictureNumber, &len);
     if (!pic) return;
     const int columns = std::min(item.pictureVisibleWidth, item.pictureMaxWidth);
-    if (item.flags & kShadow) DrawItemTextShadedClipped(8, 6, pic, len, x + 2, y + 2, dst, item.pictureCut, columns);
-    DrawItemTextClipped(item.colour1, item.colour2, pic, len, kernelX, y, dst, item.pictureCut, columns);
+    const int py = IsRenderedText(item) ? y + SystemTextShift() : y;
+    if (item.flags & kShadow) DrawItemTextShadedClipped(8, 6, pic, len, x + 2, py + 2, dst, item.pictureCut, columns);
+    DrawItemTextClipped(item.colour1, item.colour2, pic, len, kernelX, py, dst, item.pictureCut, columns);
     return;
   }
   const GlyphFontRef* f = FontAt(item, item.fontStep);
