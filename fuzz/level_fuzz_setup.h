@@ -27,20 +27,19 @@ inline std::int32_t FindElement(const char* name) {
 }
 inline void SetCombo(std::int32_t, std::int16_t) {}
 inline std::uint16_t Sound(std::int32_t, const char*) { return 1; }
-inline std::int32_t Layers.MainLayer() { return 0; }
+inline std::int32_t MainLayer() { return 0; }
 inline std::int32_t FindLayer(const char* name) {
   if (std::strcmp(name, "L0") == 0) return 0;
   FatalContentError("Zla nazwa layera", name, 1005);
 }
-inline std::int32_t PlayState.GameMode() { return 1; }
+inline std::int32_t GameMode() { return 1; }
 
 // Splits the input at NUL bytes into the script and up to two more members;
 // the first byte picks the game options. Answers the open script member, or -1.
 inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetIoErrorHook(GiveUp);
   SetFatalErrorHook(Throw);
-  static const LevelSectionLinks links = {PlayState.GameMode, Layers.MainLayer, FindLayer,
-                                          FindElement,        SetCombo,         Sound};
+  static const LevelSectionLinks links = {GameMode, MainLayer, FindLayer, FindElement, SetCombo, Sound};
   SetLevelSectionLinks(&links);
   os::null::ResetMessageBoxes();
   RenewPaks();
