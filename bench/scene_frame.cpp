@@ -43,7 +43,7 @@ struct BusyField {
     BehaviourValues.SnowSprite = ElementTable[snow].SpriteObjectSlot;
     BehaviourValues.SnowFrame = 60;
     BehaviourValues.SnowRegistered = 1;
-    InitSnow();
+    drawing::InitSnow();
     for (int s = 0; s < kSnowLayerCount; ++s)
       for (int i = 0; i < Snow.SnowFlakeCount[s]; ++i) Snow.SnowLayer[s].flakes[i].x = (os::Rand() % 800) * 10;
     for (int i = 0; i < 20; ++i)
@@ -53,7 +53,8 @@ struct BusyField {
     BehaviourValues.SmokeSprite = ElementTable[smoke].SpriteObjectSlot;
     BehaviourValues.SmokeFrame = 70;
     BehaviourValues.SmokeRegistered = 1;
-    for (int i = 0; i < kParticleCount; ++i) AddParticle(os::Rand() % 800, os::Rand() % 600, 10 + i, true, 0, 0);
+    for (int i = 0; i < kParticleCount; ++i)
+      drawing::AddParticle(os::Rand() % 800, os::Rand() % 600, 10 + i, true, 0, 0);
     SpriteObjectSettings.ShadowsEnabled = 1;
     ok = true;
   }

@@ -405,7 +405,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
     case kActionEgg:
       if (e.Power > 0 && e.Ballistic == 1 && e.Loops == 0) {
         QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
-        PayAt(EggPenalty(e.FrameHeight));
+        PayAt(drawing::EggPenalty(e.FrameHeight));
         ++Shot.HitCount;
       }
       break;

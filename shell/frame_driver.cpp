@@ -263,13 +263,13 @@ void UpdateFrame() {
   if (!MenuCommands.MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && Shell.GameState != kStateMainMenu &&
       Shell.GameState != kStateLoading && Shell.GameState != kStateOverlay &&
       !(LevelTraits().phaseClimbs && LevelPhase() == 2) && !PlayState.MenuOverlay)
-    MoveCrosshairByKeys();
+    drawing::MoveCrosshairByKeys();
   if ((PlayState.ShellFlags.AutoScrollMode == 1 || PlayState.ShellFlags.AutoScrollMode == 2) &&
       (PlayState.ShellFlags.RoundPaused || PlayState.CurrentLevel == kMenuLevel)) {
     if (LevelTraits().phaseClimbs)
-      PlayState.ShellFlags.AutoScrollMode == 1 ? ScrollCameraUp() : ScrollCameraDown();
+      PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraUp() : drawing::ScrollCameraDown();
     else
-      PlayState.ShellFlags.AutoScrollMode == 1 ? ScrollCameraLeft() : ScrollCameraRight();
+      PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraLeft() : drawing::ScrollCameraRight();
   }
   UpdateScriptedLevelSequence();
   PaceUpdateCall();

@@ -191,7 +191,7 @@ void InstallGameHooks() {
   prep.update_calls = [] { return PlayState.ShellFlags.UpdateCallCount; };
   prep.menu_level_prepared = MenuLevelPrepared;
   SetRoundPrepHooks(prep);
-  SetBarPercentHook(BarPercentHook);
+  drawing::SetBarPercentHook(BarPercentHook);
 
   SetHudSpriteSource(HudSpriteSource);
   SetHudSpriteLoader(LoadHudSprite);
@@ -211,9 +211,9 @@ void InstallGameHooks() {
   SetShotTestHooks(shots);
 
   ScreenLinks screens = GetScreenLinks();
-  screens.drawGameScene = DrawGameScene;
+  screens.drawGameScene = drawing::DrawGameScene;
   // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
-  screens.drawReducedScene = DrawGameScene;
+  screens.drawReducedScene = drawing::DrawGameScene;
   screens.menuFrankPose = [] { return LevelRules.MenuFrankPose != 0; };
   screens.playLayerScroll = PlayLayerScroll;
   // The pointer stays visible behind the name entry dialog.

@@ -288,7 +288,7 @@ void StartGame() {
   Shell.LevelLoading = 1;
   LoadStem();
   Shell.LevelLoading = 0;
-  InitSnow();
+  drawing::InitSnow();
   RebuildHudAndMenus();  // the InfoPanel's texts and the HUD at "0:00"
   OpenMainMenuPage();
   FramePacer.RemeasureRefresh = 1;

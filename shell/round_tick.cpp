@@ -405,7 +405,7 @@ namespace {
 
 // The work of an advanced tick.
 void AdvancedTickWork() {
-  if (LevelRules.CameraHomeRequest) UpdateCameraFollow();
+  if (LevelRules.CameraHomeRequest) drawing::UpdateCameraFollow();
   RespawnGateInput gate{};
   gate.gameMode = PlayState.GameMode;
   gate.flyerCount = CountPlainFlyers();
@@ -451,8 +451,8 @@ void AdvancedTickWork() {
 void RunRoundTick() {
   // Both age once per tick, so a held pass leaves them as they are.
   if (PlayState.ShellFlags.TickAdvanced) {
-    AgeDecals();
-    if (BehaviourValues.SmokeRegistered) MoveParticles();
+    drawing::AgeDecals();
+    if (BehaviourValues.SmokeRegistered) drawing::MoveParticles();
   }
   NetworkRateAndStatus();
   CheckRoundGoal();
@@ -492,7 +492,7 @@ void RunRoundTick() {
   MergeLocalEvents();
   SendEvents(0);  // nothing outside a network game
   GameEvents.LocalEventQueue.count = 0;
-  if (PlayState.ShellFlags.TickAdvanced) UpdateCameraShake();
+  if (PlayState.ShellFlags.TickAdvanced) drawing::UpdateCameraShake();
 }
 
 void FinishRoundCall() {

@@ -86,7 +86,7 @@ inline void DrawPlacedSprites(const std::vector<SpriteObject*>& placed) {
 // elements between them), so the viewer cannot show what the game would not.
 inline void DrawLevel() {
   if (LockDrawTarget() != 0) return;
-  DrawGameScene();
+  drawing::DrawGameScene();
   (void)UnlockDrawTarget();
 }
 

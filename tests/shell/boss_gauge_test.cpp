@@ -48,7 +48,7 @@ TEST_F(BossGauges, EveryMeterOfLevelTenIsBoundAndDrawnFull) {
   // The boss phase's pass redraws a pending gauge by its percent.
   PlayState.Level10Phase = 4;
   BehaviourValues.EnergyGauge[0] = 50;
-  DrawBossGauges();
+  drawing::DrawBossGauges();
   EXPECT_NEAR(Lit(*RoundPrep.MeterSprites[0]->buffer), 50 * 2, 2);
   EXPECT_EQ(BehaviourValues.EnergyGauge[0], 0);
 }

@@ -175,8 +175,8 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   for (int t = 0; t < 600 && landedIn < 0; ++t) {
     Tick(1);
     std::int32_t sx = 0, sy = 0, k = -1, dx = 0;
-    WorldToScreen(drop.X, drop.Y, drop.Depth, &sx, &sy);
-    NearestStandPoint(sx, sy, &k, &dx);
+    drawing::WorldToScreen(drop.X, drop.Y, drop.Depth, &sx, &sy);
+    drawing::NearestStandPoint(sx, sy, &k, &dx);
     if (drop.Power == 0) lastK = k;
     if (drop.Power == -1 && drop.Y == 10000.0f) landedIn = lastK;
   }

@@ -207,20 +207,20 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
 }
 
 TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
-  RenewSnow();
-  ClearParticles();
-  AddParticle(100, 200, 40, true, 3, -4);
+  drawing::RenewSnow();
+  drawing::ClearParticles();
+  drawing::AddParticle(100, 200, 40, true, 3, -4);
   const Particle& p = Snow.Particles[0];
   EXPECT_EQ(p.life, 9);
   EXPECT_EQ(p.x, 100);
   EXPECT_EQ(p.y, 200);
   EXPECT_EQ(p.vx, 3);
-  ResetStarTrail(2, 50, 60);
+  drawing::ResetStarTrail(2, 50, 60);
   EXPECT_EQ(StarTrails[2].posX, 50);
   EXPECT_EQ(StarTrails[2].posY, 60);
   // A slot out of range ends its animation at once instead of looping on.
-  EXPECT_TRUE(StepElementFrameAnim(-1));
-  RenewSnow();
+  EXPECT_TRUE(drawing::StepElementFrameAnim(-1));
+  drawing::RenewSnow();
 }
 
 TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {

@@ -547,7 +547,7 @@ TEST_F(RoundRules, AMirroredThrowerThrowsFromItsFramesRightEdge) {
     ASSERT_EQ(o->mirror, 1);
     ASSERT_GT(o->frameWidth, 0);
     std::int32_t wx = 0, wy = 0;
-    ScreenToWorld(o->screenX, o->screenY, ElementTable[hen].Depth, &wx, &wy);
+    drawing::ScreenToWorld(o->screenX, o->screenY, ElementTable[hen].Depth, &wx, &wy);
     EXPECT_EQ(static_cast<std::int32_t>(ElementTable[egg].X / 10.0f), wx + o->frameWidth);
     EXPECT_EQ(static_cast<std::int32_t>(ElementTable[egg].Y / 10.0f), wy);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }

@@ -45,9 +45,9 @@ inline void RenewWorldState() {
   RenewRoundPrep();
   ResetShots();
   RenewWeapons();
-  RenewCamera();
-  RenewSnow();
-  RenewStarTrails();
+  drawing::RenewCamera();
+  drawing::RenewSnow();
+  drawing::RenewStarTrails();
   RenewLevelRules();
   ResetSpawning();
   RenewLevelSection();
@@ -56,7 +56,7 @@ inline void RenewWorldState() {
   RenewBehaviourHooks();
   ResetLevelSurfaces();
   RenewGameEvents();
-  RenewSceneDraw();
+  drawing::RenewSceneDraw();
   ResetGameOptions();
   RenewPlayHooks();
   RenewPoints();

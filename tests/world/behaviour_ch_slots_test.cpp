@@ -19,7 +19,7 @@ class ChSlots : public BehaviourWorld {
   void SetUp() override {
     BehaviourWorld::SetUp();
     RenewLayers();
-    RenewCamera();
+    drawing::RenewCamera();
     // A main layer at depth -54: a drop at its depth - 6 has the factor 1, so screen and world pixels agree.
     Layers.LayerCount = 1;
     Layers.MainLayer = 0;

@@ -27,37 +27,37 @@ struct CameraTest : PlayField {
 TEST_F(CameraTest, StepsMoveEveryLayerByItsParallax) {
   Camera.ScrollSpeed = 2;
   Camera.CameraX = 1000;
-  ScrollCameraLeft();
+  drawing::ScrollCameraLeft();
   EXPECT_EQ(Camera.CameraX, 968);
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollX, 1568.0f);
   EXPECT_FLOAT_EQ(LayerTable[0].ScrollX, -16.0f);
-  ScrollCameraRight();
+  drawing::ScrollCameraRight();
   EXPECT_EQ(Camera.CameraX, 1000);
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollX, 1600.0f);
-  ScrollCameraUp();
-  ScrollCameraDown();
+  drawing::ScrollCameraUp();
+  drawing::ScrollCameraDown();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollY, 800.0f);
 
   Camera.ScrollSpeed = 0;
-  ScrollCameraLeft();
+  drawing::ScrollCameraLeft();
   EXPECT_EQ(Camera.CameraX, 1000) << "speed 0: allowed, moves nothing";
   Camera.ScrollSpeed = 1;
   PlayState.ScrollLockTicks = 5;
-  ScrollCameraRight();
+  drawing::ScrollCameraRight();
   EXPECT_EQ(Camera.CameraX, 1000);
 }
 
 TEST_F(CameraTest, LimitsRefuseAndHint) {
   PlayState.PrePlayOverlay = 1;
   LayerTable[1].ScrollX = 10;  // below one step
-  ScrollCameraLeft();
+  drawing::ScrollCameraLeft();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollX, 10.0f);
   EXPECT_EQ(Camera.PrePlayScrollHint, 2);
   LayerTable[1].ScrollX = 25600 - 6400 - 10 + 1.0f;  // past world / 10 - view - one step, in tenths
-  ScrollCameraRight();
+  drawing::ScrollCameraRight();
   EXPECT_EQ(Camera.PrePlayScrollHint, 1);
   LayerTable[1].ScrollY = 4.0f;
-  ScrollCameraUp();
+  drawing::ScrollCameraUp();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollY, 4.0f);
   EXPECT_EQ(Camera.PrePlayScrollHint, 2);
 }
@@ -67,17 +67,17 @@ TEST_F(CameraTest, LevelPhaseEdges) {
   PlayState.Level10Phase = 2;
   LayerTable[1].ScrollX = 17545;
   LayerTable[1].WorldWidth = 1000000;
-  ScrollCameraRight();
+  drawing::ScrollCameraRight();
   EXPECT_EQ(PlayState.Level10Phase, 3);
   EXPECT_EQ(TestBoard.phaseTimerClears, 1);
 
   PlayState.CurrentLevel = 11;
   PlayState.Level11Phase = 2;
   LayerTable[1].ScrollY = 10;
-  ScrollCameraUp();  // refused at the top: the walk moves on
+  drawing::ScrollCameraUp();  // refused at the top: the walk moves on
   EXPECT_EQ(PlayState.Level11Phase, 3);
   const float y = LayerTable[1].ScrollY;
-  ScrollCameraDown();
+  drawing::ScrollCameraDown();
   EXPECT_FLOAT_EQ(LayerTable[1].ScrollY, y) << "no way down during the phase";
 }
 
@@ -85,14 +85,14 @@ TEST_F(CameraTest, OnlyTheLeftStepCallsTheMascotInTheMenuLevel) {
   AddMascot();
   PlayState.CurrentLevel = 12;
   Camera.CameraX = 0;
-  ScrollCameraRight();
+  drawing::ScrollCameraRight();
   EXPECT_EQ(Mascot.FrankState, -1);
   EXPECT_EQ(Camera.CameraX, 8) << "half steps";
   EXPECT_FLOAT_EQ(LayerTable[0].ScrollX, 4.0f);
-  ScrollCameraLeft();
+  drawing::ScrollCameraLeft();
   EXPECT_EQ(Mascot.FrankState, 3);
   PlayState.CurrentLevel = 3;
-  ScrollCameraRight();
+  drawing::ScrollCameraRight();
   EXPECT_EQ(Mascot.FrankState, 4);
 }
 
@@ -103,17 +103,17 @@ TEST_F(CameraTest, ProjectionsRoundTrip) {
   LayerTable[1].ScrollY = 0;
   for (std::int32_t depth : {0, 25, 50, 80, 100}) {
     std::int32_t sx, sy, x, y;
-    WorldToScreen(900.0f, 100.0f, depth, &sx, &sy);
-    ScreenToWorld(sx, sy, depth, &x, &y);
+    drawing::WorldToScreen(900.0f, 100.0f, depth, &sx, &sy);
+    drawing::ScreenToWorld(sx, sy, depth, &x, &y);
     EXPECT_NEAR(x, 900, 6) << depth;
     EXPECT_NEAR(y, 100, 6) << depth;
-    EXPECT_EQ(ScreenToWorldY(sy, depth), y);
+    EXPECT_EQ(drawing::ScreenToWorldY(sy, depth), y);
   }
   std::int32_t sx, sy;
-  WorldToScreen(600.0f, -200.0f, 0, &sx, &sy);
+  drawing::WorldToScreen(600.0f, -200.0f, 0, &sx, &sy);
   EXPECT_EQ(sx, 390);  // 100 x 0.7 + 320
   EXPECT_EQ(sy, 240);
-  EXPECT_GT(DepthFactor(1000), 0.0f) << "a far depth never divides by 0";
+  EXPECT_GT(drawing::DepthFactor(1000), 0.0f) << "a far depth never divides by 0";
 }
 
 TEST_F(CameraTest, StandPointsAndEggValues) {
@@ -122,7 +122,7 @@ TEST_F(CameraTest, StandPointsAndEggValues) {
   } rows[] = {{1000, 2, 96}, {2222 + 578, -1, -578}, {470, 0, 0}, {575, 0, -105}, {-500000, -1, 500470}};
   for (const auto& r : rows) {
     std::int32_t index = 99, offset = 99;
-    NearestStandPoint(r.x, 0, &index, &offset);
+    drawing::NearestStandPoint(r.x, 0, &index, &offset);
     EXPECT_EQ(index, r.index) << r.x;
     EXPECT_EQ(offset, r.offset) << r.x;
   }
@@ -131,8 +131,8 @@ TEST_F(CameraTest, StandPointsAndEggValues) {
   LevelObjects.Params.EggPower[2] = 15;
   LevelObjects.Params.EggPoints[2] = 40;
   const std::pair<std::int32_t, std::int32_t> damage[] = {{0, 5}, {4, 5}, {5, 10}, {7, 10}, {9, 15}, {10, 0}, {-1, 0}};
-  for (const auto& [kind, value] : damage) EXPECT_EQ(EggDamage(kind), value) << kind;
-  EXPECT_EQ(EggPenalty(8), 40);
+  for (const auto& [kind, value] : damage) EXPECT_EQ(drawing::EggDamage(kind), value) << kind;
+  EXPECT_EQ(drawing::EggPenalty(8), 40);
 }
 
 using MascotTest = PlayField;

@@ -19,7 +19,7 @@ class LevelRulesTest : public BehaviourWorld {
     RenewLayers();
     RenewRoundPrep();
     RenewComboDefs();
-    RenewCamera();
+    drawing::RenewCamera();
     actor_ = AddActor("THING");
     AddIns(actor_, {{1}});
   }
@@ -307,7 +307,7 @@ TEST_F(LevelRulesTest, CameraFollowStepsTowardTheHomeOffset) {
   PlayState.CurrentLevel = 20;
   MainLayerAt(225.0f, 125.0f);
   Camera.CameraX = 1000;
-  UpdateCameraFollow();
+  drawing::UpdateCameraFollow();
   EXPECT_EQ(Camera.CameraX, 984) << "one left step";
   EXPECT_FLOAT_EQ(LayerTable[0].ScrollY, 1250.0f) << "no vertical step";
 }
@@ -335,7 +335,7 @@ TEST_F(LevelRulesTest, KeysAndTheCursorNearAnEdgeScroll) {
     InputLayer.MouseY = 240;
     LevelRules.KeyAimAllowed = r.allowed ? 1 : 0;
     if (r.leftHeld) KeyState[leftKey] = 0x80;
-    MoveCrosshairByKeys();
+    drawing::MoveCrosshairByKeys();
     EXPECT_EQ(Camera.CameraX, 5000 - 16 * r.leftSteps) << "x " << r.mouseX << " held " << r.leftHeld;
   }
 }
@@ -347,14 +347,14 @@ TEST_F(LevelRulesTest, ShakeStepsDoubleInItsMiddle) {
   BehaviourValues.QuakeActive = 1;
   BehaviourValues.QuakeTicks = 60;
   PlayState.LogicTick = 0;
-  UpdateCameraShake();
+  drawing::UpdateCameraShake();
   EXPECT_EQ(Camera.CameraX, 5016) << "a = 20: one right step";
   int ticks = 1;
   for (; BehaviourValues.QuakeActive && ticks < 100; ++ticks) {
     PlayState.LogicTick = static_cast<std::uint64_t>(ticks);
     const int before = Camera.CameraX;
     const int quake = BehaviourValues.QuakeTicks;
-    UpdateCameraShake();
+    drawing::UpdateCameraShake();
     if (ticks % 12 == 0) { EXPECT_EQ(Camera.CameraX - before, quake >= 21 && quake <= 59 ? 32 : 16) << quake; }
   }
   EXPECT_EQ(ticks, 61);

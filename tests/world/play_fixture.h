@@ -92,7 +92,7 @@ struct PlayField : ::testing::Test {
     Mascot.FrankPowerFull = 100;
     RenewMascot();
     RenewCombos();
-    RenewCamera();
+    drawing::RenewCamera();
     FreeAllElements();
     RenewComboDefs();
     RenewLevelObjects();

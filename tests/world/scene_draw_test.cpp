@@ -197,10 +197,10 @@ TEST_F(DecalDrawTest, MarksAgeEverySixthTickAndRetireAfterTheLastStage) {
   const int start = d.stage;
   ASSERT_GE(start, 3);
   ASSERT_LE(start, 5);
-  for (PlayState.LogicTick = 1; PlayState.LogicTick <= 6; ++PlayState.LogicTick) AgeDecals();
+  for (PlayState.LogicTick = 1; PlayState.LogicTick <= 6; ++PlayState.LogicTick) drawing::AgeDecals();
   EXPECT_EQ(d.stage, start + 1);
   for (; d.used && PlayState.LogicTick < 200; ++PlayState.LogicTick) {
-    AgeDecals();
+    drawing::AgeDecals();
     rig.Frame();
   }
   EXPECT_FALSE(d.used);

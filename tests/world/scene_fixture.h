@@ -168,7 +168,7 @@ class SceneRig {
   // One frame as the shell draws it: the target locked around the scene.
   void Frame() {
     (void)LockDrawTarget();
-    DrawGameScene();
+    drawing::DrawGameScene();
     (void)UnlockDrawTarget();
   }
   std::vector<std::uint16_t> HitOrder() const {
@@ -178,12 +178,12 @@ class SceneRig {
   static void ResetAll() {
     FreeAllElements();
     RenewLayers();
-    RenewSceneDraw();
+    drawing::RenewSceneDraw();
     ResetShots();
-    RenewSnow();
+    drawing::RenewSnow();
     ResetBehaviourState();
     RenewPlayState();
-    RenewCamera();
+    drawing::RenewCamera();
     RenewSpriteObjectState();
     ResetSurfaceSlots();
     for (auto& f : SharedResources.HoleFrames) std::memset(f, 0, sizeof f);

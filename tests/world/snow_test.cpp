@@ -36,7 +36,7 @@ class SnowTest : public ::testing::Test {
 };
 
 TEST_F(SnowTest, TheSineTableUsesThreePointOneFour) {
-  InitSnow();
+  drawing::InitSnow();
   struct Case {
     int v, value;
   };
@@ -48,7 +48,7 @@ TEST_F(SnowTest, FlakeCountsAreHalvedInTheMenuLevelAndStartOffTheField) {
   for (const auto& [level, counts] :
        {std::pair{5, std::vector<int>{300, 150, 150}}, std::pair{12, std::vector<int>{150, 75, 75}}}) {
     PlayState.CurrentLevel = level;
-    InitSnow();
+    drawing::InitSnow();
     EXPECT_EQ(std::vector<int>(Snow.SnowFlakeCount, Snow.SnowFlakeCount + 3), counts) << level;
     for (int s = 0; s < 3; ++s)
       for (int i = 0; i < Snow.SnowFlakeCount[s]; ++i) {
@@ -61,23 +61,23 @@ TEST_F(SnowTest, FlakeCountsAreHalvedInTheMenuLevelAndStartOffTheField) {
 }
 
 TEST_F(SnowTest, FlakesEnterAtTheTopWhileSnowFallsAndLeaveForGoodOnceItStops) {
-  InitSnow();
+  drawing::InitSnow();
   const auto onField = [] {
     int n = 0;
     for (int i = 0; i < Snow.SnowFlakeCount[0]; ++i) n += Snow.SnowLayer[0].flakes[i].x < kSnowFlakeOff / 2;
     return n;
   };
-  for (int frame = 0; frame < 600; ++frame) DrawSnowLayer(0);
+  for (int frame = 0; frame < 600; ++frame) drawing::DrawSnowLayer(0);
   EXPECT_GT(onField(), 100);
   Snow.SnowFalling = 0;
   // The slowest flake needs (SnowMaxY - SnowMinY) / 2 frames to reach the bottom again.
   const int frames = (Snow.SnowMaxY[0] - Snow.SnowMinY[0]) / 2 + 2;
-  for (int frame = 0; frame < frames; ++frame) DrawSnowLayer(0);
+  for (int frame = 0; frame < frames; ++frame) drawing::DrawSnowLayer(0);
   EXPECT_EQ(onField(), 0);
 }
 
 TEST_F(SnowTest, AMenuOrTheScrollLockFreezesTheSnowButItIsStillDrawn) {
-  InitSnow();
+  drawing::InitSnow();
   Snow.SnowLayer[0].flakes[0].x = 1000;  // 100 pixels
   Snow.SnowLayer[0].flakes[0].y = 100;
   SpriteObject* o = SpriteObjectTable[BehaviourValues.SnowSprite];
@@ -88,7 +88,7 @@ TEST_F(SnowTest, AMenuOrTheScrollLockFreezesTheSnowButItIsStillDrawn) {
     rig.ClearTarget();
     const SnowFlake before = Snow.SnowLayer[0].flakes[0];
     const std::int32_t tick = Snow.SnowTick;
-    DrawSnowLayer(0);
+    drawing::DrawSnowLayer(0);
     EXPECT_EQ(Snow.SnowLayer[0].flakes[0].x, before.x);
     EXPECT_EQ(Snow.SnowLayer[0].flakes[0].y, before.y);
     EXPECT_EQ(Snow.SnowTick, tick);
@@ -97,7 +97,7 @@ TEST_F(SnowTest, AMenuOrTheScrollLockFreezesTheSnowButItIsStillDrawn) {
   }
   PlayState.MenuOverlay = 0;
   PlayState.ScrollLockTicks = 0;
-  DrawSnowLayer(0);
+  drawing::DrawSnowLayer(0);
   EXPECT_NE(Snow.SnowLayer[0].flakes[0].y, 100);
 }
 
@@ -105,7 +105,7 @@ TEST_F(SnowTest, TheSnowLayersFallJustInFrontOfTheirLayers) {
   scenefix::SceneRig& r = rig;
   r.AddLayer(80, 0, 0, 640, 480, scenefix::Solid(0x001F));
   r.AddLayer(40, 0, 0, 640, 480, scenefix::Solid(0x07E0));  // hides the snow at 60 and 69
-  InitSnow();
+  drawing::InitSnow();
   for (int s = 0; s < 3; ++s) {
     Snow.SnowLayer[s].flakes[0].x = 1000;
     Snow.SnowLayer[s].flakes[0].y = 100;
@@ -120,33 +120,34 @@ TEST_F(SnowTest, TheSnowLayersFallJustInFrontOfTheirLayers) {
 }
 
 TEST_F(SnowTest, ParticlesFillTheFiftySlotsAndAFullPoolTakesNoMore) {
-  ClearParticles();
-  for (int i = 0; i < kParticleCount; ++i) AddParticle(100, 200, 30, true, 0, 0);
+  drawing::ClearParticles();
+  for (int i = 0; i < kParticleCount; ++i) drawing::AddParticle(100, 200, 30, true, 0, 0);
   EXPECT_EQ(Snow.Particles[kParticleCount - 1].life, 9);
   const Particle last = Snow.Particles[kParticleCount - 1];
-  AddParticle(500, 500, 10, true, 5, 5);
+  drawing::AddParticle(500, 500, 10, true, 5, 5);
   for (const Particle& p : Snow.Particles) EXPECT_EQ(p.x, 100);
   EXPECT_EQ(Snow.Particles[kParticleCount - 1].y, last.y);
   Snow.Particles[7].life = -1;
-  AddParticle(500, 500, 10, false, 5, 5);
+  drawing::AddParticle(500, 500, 10, false, 5, 5);
   EXPECT_EQ(Snow.Particles[7].life, 9);
   EXPECT_TRUE(Snow.Particles[7].x >= 480 && Snow.Particles[7].x < 520);
 }
 
 TEST_F(SnowTest, ParticlesRiseSlowDownAndExpire) {
-  ClearParticles();
-  AddParticle(100, 200, 30, true, 35, 0);
+  drawing::ClearParticles();
+  drawing::AddParticle(100, 200, 30, true, 35, 0);
   Particle& p = Snow.Particles[0];
   PlayState.LogicTick = 1;
-  MoveParticles();
+  drawing::MoveParticles();
   EXPECT_EQ(p.x, 103);
   EXPECT_EQ(p.vx, 34);
   EXPECT_EQ(p.vy, -1);
   PlayState.MenuOverlay = 1;
-  MoveParticles();
+  drawing::MoveParticles();
   EXPECT_EQ(p.x, 103) << "a menu stops them";
   PlayState.MenuOverlay = 0;
-  for (PlayState.LogicTick = 2; p.life >= 0 && PlayState.LogicTick < 2000; ++PlayState.LogicTick) MoveParticles();
+  for (PlayState.LogicTick = 2; p.life >= 0 && PlayState.LogicTick < 2000; ++PlayState.LogicTick)
+    drawing::MoveParticles();
   EXPECT_EQ(p.life, -1);
   EXPECT_EQ(p.vy, -20);
   EXPECT_EQ(p.vx, 0);

@@ -71,8 +71,8 @@ TEST_F(SparkleTest, AResetBeforeAnySetUpOnlyMovesAndActivatesTheTrail) {
   trail->Update(1, 1, false);
   trail->Draw(64, 64, dest.data());
   for (std::uint16_t p : dest) ASSERT_EQ(p, 0x1234);
-  ResetStarTrail(7, 0, 0);  // no such trail
-  ResetStarTrail(4, 1, 2);
+  drawing::ResetStarTrail(7, 0, 0);  // no such trail
+  drawing::ResetStarTrail(4, 1, 2);
   EXPECT_EQ(StarTrails[4].posX, 1);
 }
 

@@ -66,9 +66,9 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
 
   RenewActorDefs();
   ResetBehaviourState();
-  RenewSnow();
+  drawing::RenewSnow();
   ResetShots();
-  RenewSceneDraw();
+  drawing::RenewSceneDraw();
   RenewRoundPrep();
   RenewSharedResources();
 
@@ -158,7 +158,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   RenewMascot();
   RenewLayers();
   RenewPoints();
-  RenewCamera();
+  drawing::RenewCamera();
   RenewWeapons();
   RenewPlayState();
   RenewCombos();
@@ -227,7 +227,7 @@ TEST(WorldReset, ElementsAndStarTrailsComeBackFresh) {
   StarTrails[2].frames[3][10] = 9;
 
   FreeAllElements();
-  RenewStarTrails();
+  drawing::RenewStarTrails();
 
   EXPECT_EQ(Elements.ElementCount, 0);
   EXPECT_EQ(ElementTable[0].ActorDefIndex, -1);

@@ -120,9 +120,9 @@ void UpdateFallDown(int slot) {
       const float sx = left ? e.X + a.smokeA : e.X - a.smokeA;
       const int jx = os::Rand() % 20 - 10;
       const int jy = os::Rand() % 20 - 10;
-      AddParticle(static_cast<int>(sx + static_cast<float>(jx)),
-                  static_cast<int>(e.Y + a.smokeB + 15.0f + static_cast<float>(jy)), e.Depth, 0,
-                  static_cast<int>(left ? e.SetScale * 140.0f : -(e.SetScale * 140.0f)), 0);
+      drawing::AddParticle(static_cast<int>(sx + static_cast<float>(jx)),
+                           static_cast<int>(e.Y + a.smokeB + 15.0f + static_cast<float>(jy)), e.Depth, 0,
+                           static_cast<int>(left ? e.SetScale * 140.0f : -(e.SetScale * 140.0f)), 0);
     } else if (f > threshold) {
       e.Y -= static_cast<float>(std::abs(e.Speed / 2));
     }
@@ -130,7 +130,7 @@ void UpdateFallDown(int slot) {
     e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
     if (f > threshold) e.Y += static_cast<float>(std::abs(e.Speed / 4));
     if (PlayState.LogicTick % 6 == 0)
-      AddParticle(static_cast<int>(e.X), static_cast<int>(e.Y + 30.0f), e.Depth, 0, 0, 0);
+      drawing::AddParticle(static_cast<int>(e.X), static_cast<int>(e.Y + 30.0f), e.Depth, 0, 0, 0);
   }
   if (PlayState.LogicTick % 5 == 0 && e.FallSpeedX != 0)
     e.FallSpeedX = static_cast<std::int16_t>(e.FallSpeedX + (e.FallSpeedX > 0 ? -1 : 1));
@@ -172,7 +172,7 @@ void UpdateFallDown(int slot) {
     int cx = 0, cy = 0;
     Hooks().frameCut(std::abs(a.dedFrames[d][f]), &cx, &cy);
     const float x = e.Speed > 0 ? e.X - static_cast<float>(cx) : e.X + static_cast<float>(cx);
-    AddParticle(static_cast<int>(x), static_cast<int>(e.Y + static_cast<float>(cy)), e.Depth, 0, 0, 0);
+    drawing::AddParticle(static_cast<int>(x), static_cast<int>(e.Y + static_cast<float>(cy)), e.Depth, 0, 0, 0);
   }
   if (e.DeathFrame == 2) DeathCries(e, a, d);
   if (IsAuthority()) {

@@ -67,7 +67,7 @@ void Smoke(const Element& e) {
   const int dx = static_cast<int>(left ? e.SetScale * 100.0f : -(e.SetScale * 100.0f));
   int dy = static_cast<int>(e.SetScale * 100.0f);
   if (std::strncmp(e.Name, "ROCK", 4) == 0) dy *= 2;
-  AddParticle(x, y, e.Depth, 1, dx, dy);
+  drawing::AddParticle(x, y, e.Depth, 1, dx, dy);
 }
 
 bool InsideEggMargins(const Element& e) {

@@ -115,7 +115,7 @@ void UpdateByStep(int slot) {
   bool wrapped = false;
   e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
   if (a.modelFrames) {
-    wrapped = StepElementFrameAnim(slot) || e.InsFrame >= 30000;
+    wrapped = drawing::StepElementFrameAnim(slot) || e.InsFrame >= 30000;
   } else {
     wrapped = e.InsFrame >= a.insLength[0];
   }
@@ -151,7 +151,7 @@ void UpdateOneCycle(int slot) {
   if (e.FlyFrame == 0 && e.JoinedStartObject != -1) StartPower(e.JoinedStartObject);
   e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
   if (a.modelFrames) {
-    if (StepElementFrameAnim(slot)) {
+    if (drawing::StepElementFrameAnim(slot)) {
       e.FlyFrame = 0;
       e.Power = 20;
       StartPower(e.JoinedEndObject);
@@ -178,7 +178,7 @@ void UpdateCycle(int slot) {
   if (!Gate() || e.Power != 0) return;
   if (AnimationStep(e.Tempo)) {
     if (a.modelFrames) {
-      StepElementFrameAnim(slot);
+      drawing::StepElementFrameAnim(slot);
     } else {
       e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
       if (e.FlyFrame >= FlyCount(a)) e.FlyFrame = 0;

@@ -48,9 +48,9 @@ void DefaultPlaceElement(int slot, int frameSlot, bool mirrored) {
   if (slot < 0 || slot >= Elements.ElementCount) return;
   const Element& e = ElementTable[slot];
   if (mirrored)
-    PlaceElementSpriteMirrored(slot, e.ActorDefIndex, e.SpriteObjectSlot, frameSlot);
+    drawing::PlaceElementSpriteMirrored(slot, e.ActorDefIndex, e.SpriteObjectSlot, frameSlot);
   else
-    PlaceElementSprite(slot, e.ActorDefIndex, e.SpriteObjectSlot, frameSlot);
+    drawing::PlaceElementSprite(slot, e.ActorDefIndex, e.SpriteObjectSlot, frameSlot);
 }
 void DefaultPlaceHud(int sprite, int x, int y, HudPicture kind, int set, int frame, bool mirror) {
   SpriteObject* o = ObjectAt(sprite);
@@ -153,7 +153,7 @@ bool False0() { return false; }
 std::int32_t DefaultYMax(int margin, int depth) { return ProjectByDepthYMax(margin, depth); }
 std::int32_t DefaultYMin(int margin, int depth) { return ProjectByDepthYMin(margin, depth); }
 void DefaultScreenToWorld(int sx, int sy, int depth, std::int32_t* wx, std::int32_t* wy) {
-  ScreenToWorld(sx, sy, depth, wx, wy);
+  drawing::ScreenToWorld(sx, sy, depth, wx, wy);
 }
 
 template <typename F>

@@ -90,5 +90,5 @@ void UpdateStayCycle(int slot) {
   if (!AnimationStep(falling ? 1 : e.Tempo)) return;
   e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
   if (e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
-  if (a.modelFrames) StepElementFrameAnim(slot);
+  if (a.modelFrames) drawing::StepElementFrameAnim(slot);
 }

@@ -246,12 +246,12 @@ void Stars(const Step& s) {
   const int x = static_cast<int>(static_cast<float>(s.arg1) - (main ? main->ScrollX / 10.0f : 0.0f) - 100.0f);
   const int y = static_cast<int>(static_cast<float>(s.arg2) - (main ? main->ScrollY / 10.0f : 0.0f) - 300.0f);
   if (s.arg3 >= 0 && s.arg3 <= 2) {
-    ResetStarTrail(s.arg3, x, y);
+    drawing::ResetStarTrail(s.arg3, x, y);
   } else if (s.arg3 == 3) {
     if (BehaviourValues.StarTrailTurn & 1)
-      ResetStarTrail(3, x, y + 30);
+      drawing::ResetStarTrail(3, x, y + 30);
     else
-      ResetStarTrail(4, x, y);
+      drawing::ResetStarTrail(4, x, y);
     ++BehaviourValues.StarTrailTurn;
   }
 }
@@ -260,7 +260,7 @@ void ThrEgg(const Step& s) {
   if (WorldOptions.SinglePlayer && !InsideViewMargins(s.e)) return;
   std::int32_t wx = 0, wy = 0;
   // The camera's projection: a mirrored sprite's point lies a frame width further right.
-  SpriteToWorld(s.e.SpriteObjectSlot, s.e.Depth, &wx, &wy);
+  drawing::SpriteToWorld(s.e.SpriteObjectSlot, s.e.Depth, &wx, &wy);
   int ox = static_cast<int>(static_cast<float>(s.arg1) * s.e.SetScale);
   if (ViewOf(s.e).mirror) ox = -ox;
   const LevelObjectDef* o = ObjectOf(s.e);

@@ -55,7 +55,7 @@ void PuffBurnSmoke(Element& e, const SpriteView& view, int frameSlot) {
   Hooks().frameCut(frameSlot, &cx, &cy);
   std::int32_t wx = 0, wy = 0;
   Hooks().screenToWorld(view.screenX + cx + view.width / 2, view.screenY + cy + view.height / 2, e.Depth, &wx, &wy);
-  AddParticle(wx, wy, e.Depth, 1, 0, 0);
+  drawing::AddParticle(wx, wy, e.Depth, 1, 0, 0);
   e.SmokePuffs = static_cast<std::int16_t>(e.SmokePuffs - 1);
 }
 
@@ -180,7 +180,7 @@ void BringDownSurroundings(const SpriteView& view) {
 // A chunked animation ends the element when it has played.
 void StepChunkedAnimation(int slot, Element& e) {
   e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
-  if (!StepElementFrameAnim(slot)) return;
+  if (!drawing::StepElementFrameAnim(slot)) return;
   e.Power = -1;
   if (e.HideAfterUse) e.X = -10000.0f;
   if (e.JoinedEndObject >= 0 && e.JoinedEndObject < Elements.ElementCount) ElementTable[e.JoinedEndObject].Power = 0;

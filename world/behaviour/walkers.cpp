@@ -122,7 +122,7 @@ void UpdateWalker(int slot, int recipe) {
 void UpdateChDrop(int slot) {
   Element& e = ElementTable[slot];
   std::int32_t sx = 0, sy = 0;
-  WorldToScreen(std::trunc(e.X), std::trunc(e.Y), e.Depth, &sx, &sy);
+  drawing::WorldToScreen(std::trunc(e.X), std::trunc(e.Y), e.Depth, &sx, &sy);
   if (!e.FlyFall) {
     e.LastSoundX = static_cast<std::int16_t>(sx);
     e.FlyFall = 1;
@@ -130,7 +130,7 @@ void UpdateChDrop(int slot) {
   const int main = MainLayerDepth();
   e.Depth = static_cast<std::int16_t>(main - 6);
   std::int32_t k = -1, dx = 0;
-  NearestStandPoint(sx, sy, &k, &dx);
+  drawing::NearestStandPoint(sx, sy, &k, &dx);
   if (e.FlyFront) k = -1;
   if (k < 0 || k >= kStandPointCount) {
     if (!e.FlyFront)

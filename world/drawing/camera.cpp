@@ -22,6 +22,8 @@ CameraValues Camera;
 const std::int16_t StandPoints[kStandPointCount][2] = {{470, 350},  {681, 351},  {1096, 357}, {1400, 352},
                                                        {1566, 340}, {1733, 338}, {2031, 351}, {2222, 353}};
 
+namespace drawing {
+
 float DepthFactor(std::int32_t depth) {
   if (depth > 100) depth = 100;  // farther would reach a factor of 0 and divide by it
   return 0.2f + static_cast<float>(100 - depth) / 200.0f;
@@ -317,3 +319,5 @@ void UpdateCameraShake() {
 }
 
 void RenewCamera() { Camera = CameraValues{}; }
+
+}  // namespace drawing

@@ -16,6 +16,8 @@ extern CameraValues Camera;
 constexpr int kStandPointCount = 8;
 extern const std::int16_t StandPoints[kStandPointCount][2];
 
+namespace drawing {
+
 // One step each; nothing while ScrollLockTicks > 0.
 void ScrollCameraLeft();
 void ScrollCameraRight();
@@ -54,3 +56,5 @@ void UpdateCameraShake();
 
 // Back to the start-up state (tests).
 void RenewCamera();
+
+}  // namespace drawing

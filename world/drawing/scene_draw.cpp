@@ -30,11 +30,9 @@
 
 SceneDrawValues SceneDraw;
 
-namespace {
+namespace drawing {
 
-using scene::ElementLimit;
-using scene::LayerLimit;
-using scene::Trunc;
+namespace {
 
 constexpr int kTileCell = 256;
 constexpr int kDecalWindow = 975;  // a mark is composed only while its corner lies inside this part of the target
@@ -435,3 +433,5 @@ void RenewSceneDraw() {
   g = State{};
   SceneDraw = SceneDrawValues{};
 }
+
+}  // namespace drawing

@@ -28,6 +28,9 @@ extern SceneDrawValues SceneDraw;
 
 // The shell redraws a boss gauge's meter picture (gauge 0..4) for a percent.
 using SetBarPercentFn = void (*)(std::int32_t gauge, std::int32_t percent);
+
+namespace drawing {
+
 void SetBarPercentHook(SetBarPercentFn hook);
 
 // The whole play field; with the draw target locked on entry and on return in hardware mode.
@@ -55,7 +58,7 @@ bool StepElementFrameAnim(std::int32_t slot);
 void RenewSceneDraw();
 
 // Small helpers the drawing and the shots share.
-namespace scene {
+
 // Truncation toward zero, saturated at the ends of the range (NaN gives the low end).
 inline std::int32_t Trunc(double v) {
   if (!(v > -2147483648.0)) return INT32_MIN;
@@ -64,4 +67,4 @@ inline std::int32_t Trunc(double v) {
 }
 inline std::int32_t ElementLimit() { return std::clamp(Elements.ElementCount, 0, kElementCount); }
 inline std::int32_t LayerLimit() { return std::clamp(Layers.LayerCount, 0, kLayerCount); }
-}  // namespace scene
+}  // namespace drawing

@@ -14,6 +14,8 @@ const std::int32_t SnowLayerDepth[kSnowLayerCount] = {30, 60, 69};
 
 SnowValues Snow;
 
+namespace drawing {
+
 namespace {
 
 // rand() % n that answers 0 where n is not positive (an odd projection gives such bounds).
@@ -145,3 +147,5 @@ void DrawParticles(std::int32_t farDepth, std::int32_t nearDepth) {
 }
 
 void RenewSnow() { Snow = SnowValues{}; }
+
+}  // namespace drawing

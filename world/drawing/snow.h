@@ -52,6 +52,8 @@ struct SnowValues {
 };
 extern SnowValues Snow;
 
+namespace drawing {
+
 void InitSnow();
 // Draws one layer's flakes and, unless a menu overlays the scene or the scroll lock runs, moves them.
 void DrawSnowLayer(std::int32_t layer);
@@ -63,3 +65,5 @@ void DrawParticles(std::int32_t farDepth, std::int32_t nearDepth);
 
 // Back to the start-up state (tests).
 void RenewSnow();
+
+}  // namespace drawing

@@ -32,10 +32,14 @@ bool Fits(std::int32_t w, std::int32_t h) {
 
 StarTrail::~StarTrail() = default;
 
+namespace drawing {
+
 void RenewStarTrails() {
   // Built in place: a trail is not copied, and each is too large for the stack.
   for (StarTrail& t : StarTrails) RebuildInPlace(t);
 }
+
+}  // namespace drawing
 
 // The C library's generator, kept by the object.
 std::int32_t StarTrail::Rand() {
@@ -217,6 +221,10 @@ bool StarTrail::LoadPath(const char* member) {
   return n == int(kStarPathFileBytes);
 }
 
+namespace drawing {
+
 void ResetStarTrail(std::int32_t n, std::int32_t x, std::int32_t y) {
   if (n >= 0 && n < kStarTrailCount) StarTrails[n].Reset(x, y);
 }
+
+}  // namespace drawing

@@ -74,8 +74,13 @@ class StarTrail {
 };
 
 extern StarTrail StarTrails[kStarTrailCount];
+
+namespace drawing {
+
 // Every trail back to its start-up state, pictures and path emptied (tests).
 void RenewStarTrails();
 
 // The STARS recipe's restart of trail n (0..4) at (x, y); other numbers do nothing.
 void ResetStarTrail(std::int32_t n, std::int32_t x, std::int32_t y);
+
+}  // namespace drawing

@@ -162,20 +162,20 @@ void UpdateScriptedLevelSequence() {
   std::int32_t& phase = PlayState.*level.phase;
   if (level.phaseWalksRight) {
     if (phase == 2) {
-      ScrollCameraRight();
+      drawing::ScrollCameraRight();
       ParkMovingElements();
     } else if (phase == 3) {
       PhaseWait(phase);
     }
   } else if (level.phaseClimbs) {
     if (phase == 2) {
-      ScrollCameraUp();
+      drawing::ScrollCameraUp();
       if (SpriteObjectSettings.ScreenWidth == 640) {
         if (const Layer* m = Main()) {
           if (m->ScrollX < 800.0f)
-            ScrollCameraRight();
+            drawing::ScrollCameraRight();
           else if (m->ScrollX > 800.0f)
-            ScrollCameraLeft();
+            drawing::ScrollCameraLeft();
         }
       }
     } else if (phase == 3) {

@@ -264,7 +264,7 @@ void PrepareLevelRound() {
   RoundPrep.LayerDriftRight = std::uint8_t(os::Rand() % 2);
   LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
   LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
-  ClearParticles();
+  drawing::ClearParticles();
   BehaviourValues.SightTilt = 90;
   PlayState.CurrentWeapon = 1;
   LoadSoundSets();
@@ -280,7 +280,7 @@ void PrepareLevelRound() {
     if (LevelObjects.TakeOnlyList[i].MustKillSeen) RoundPrep.MustKillTotal += LevelObjects.TakeOnlyList[i].Second;
 
   RoundPrep.LevelEventsEarly = std::uint16_t(os::Rand() % 2);
-  InitSnow();
+  drawing::InitSnow();
   if (RoundPrep.LevelEventsEarly) {
     RoundPrep.LevelEventTime1 = RandomRange(5, 50) * 60;
     RoundPrep.LevelEventTime2 = RoundPrep.LevelEventTime1 + RandomRange(10, 15) * 60;

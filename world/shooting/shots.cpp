@@ -34,10 +34,6 @@ ShotValues Shots;
 
 namespace {
 
-using scene::ElementLimit;
-using scene::LayerLimit;
-using scene::Trunc;
-
 constexpr std::int32_t kShotgun = 2, kLaser = 5, kFlamer = 6;
 constexpr int kTileCell = 256;
 constexpr int kAimEdge = 80;
@@ -82,8 +78,8 @@ std::uint16_t SpritePixel(const SpriteObject& o, std::int32_t u, std::int32_t v)
 
 // The layer point of a screen point: the scroll position in tenths, the picture's offset and anchor.
 void LayerPoint(const Layer& l, std::int32_t x, std::int32_t y, std::int32_t* px, std::int32_t* py) {
-  *px = Trunc(double(l.ScrollX / 10.0f) - l.OffsetX + x);
-  *py = Trunc(double(l.ScrollY / 10.0f) - l.OffsetY + y);
+  *px = drawing::Trunc(double(l.ScrollX / 10.0f) - l.OffsetX + x);
+  *py = drawing::Trunc(double(l.ScrollY / 10.0f) - l.OffsetY + y);
 }
 
 std::uint16_t HoleColour() {
@@ -100,8 +96,8 @@ void MakeDecal(std::int32_t index, std::int32_t x, std::int32_t y, std::int32_t 
   d.layer = L;
   d.shotX = x;
   d.shotY = y;
-  d.layerX = Trunc(l.ScrollX);
-  d.layerY = Trunc(l.ScrollY);
+  d.layerX = drawing::Trunc(l.ScrollX);
+  d.layerY = drawing::Trunc(l.ScrollY);
   d.burnPicture = 8;
   d.spriteSlot = index + kFirstDecalSpriteObject;
   d.tileStride = s.pitch;
@@ -144,7 +140,7 @@ std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDe
   const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
   for (std::int32_t i = std::min<std::int32_t>(SceneDraw.HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
     const std::int32_t slot = SceneDraw.HitOrderList[i];
-    if (slot >= ElementLimit()) continue;
+    if (slot >= drawing::ElementLimit()) continue;
     const Element& e = ElementTable[slot];
     if (PlayState.CurrentWeapon == kFlamer && !InFlamerReach(e)) continue;
     if (Skipped(e, nearDepth, farDepth)) continue;
@@ -163,7 +159,7 @@ std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDe
     if (!anim) {
       cx = std::int32_t(left + o->frameWidth / 2);
       cy = std::int32_t(top + o->frameHeight / 2);
-      const std::int32_t d = Trunc(std::hypot(double(x - cx), double(y - cy)));
+      const std::int32_t d = drawing::Trunc(std::hypot(double(x - cx), double(y - cy)));
       const std::int32_t halfWidth = o->frameWidth / 2;
       // A frame one pixel wide has no half to measure by: any hit on it is central.
       st = halfWidth > 0 ? std::max(0.0f, 1.0f - float(d) / float(halfWidth)) : 1.0f;
@@ -182,7 +178,7 @@ std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDe
 }
 
 bool FireAtScenery(std::int32_t x, std::int32_t y, std::int32_t L) {
-  if (L < 0 || L >= LayerLimit()) return false;
+  if (L < 0 || L >= drawing::LayerLimit()) return false;
   const Layer& l = LayerTable[L];
   std::int32_t px, py;
   LayerPoint(l, x, y, &px, &py);
@@ -201,7 +197,7 @@ bool FireAtScenery(std::int32_t x, std::int32_t y, std::int32_t L) {
 }
 
 int HitSceneryPixel(std::int32_t x, std::int32_t y, std::int32_t L, std::int32_t forced) {
-  if (L < 0 || L >= LayerLimit()) return 0;
+  if (L < 0 || L >= drawing::LayerLimit()) return 0;
   const Layer& l = LayerTable[L];
   std::int32_t px, py;
   LayerPoint(l, x, y, &px, &py);
@@ -255,11 +251,11 @@ void ClearDecals() {
 
 std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, std::int32_t refY) {
   const std::int64_t dx = 7 * (std::int64_t(x) - refX), dy = 7 * (std::int64_t(y) - refY);
-  const std::int32_t reach = Trunc(std::hypot(double(dx), double(dy)));
+  const std::int32_t reach = drawing::Trunc(std::hypot(double(dx), double(dy)));
   std::int32_t winner = -1, best = 20000;
   for (std::int32_t i = std::min<std::int32_t>(SceneDraw.HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
     const std::int32_t slot = SceneDraw.HitOrderList[i];
-    if (slot >= ElementLimit()) continue;
+    if (slot >= drawing::ElementLimit()) continue;
     const Element& e = ElementTable[slot];
     if (e.ActorDefIndex < 0 || e.Action == kActionNothing || e.Action == kActionStay || e.Action == kActionFallDown)
       continue;
@@ -271,7 +267,7 @@ std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, st
       continue;
     std::int32_t cx, cy;
     FrameCentre(*o, &cx, &cy);
-    const std::int32_t d = Trunc(std::hypot(double(x + dx - cx), double(y + dy - cy)));
+    const std::int32_t d = drawing::Trunc(std::hypot(double(x + dx - cx), double(y + dy - cy)));
     if (d < reach / 2 && d < best) {
       best = d;
       winner = slot;
@@ -282,7 +278,7 @@ std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, st
     result = -1;
   } else {
     result = winner;
-    if (winner < 0 && Shots.AimTarget >= 0 && Shots.AimTarget < ElementLimit() &&
+    if (winner < 0 && Shots.AimTarget >= 0 && Shots.AimTarget < drawing::ElementLimit() &&
         ElementTable[Shots.AimTarget].Action != kActionFallDown)
       result = Shots.AimTarget;
   }
@@ -320,7 +316,7 @@ void UpdateAimAssist() {
 ShotResult WalkShot(std::int32_t x, std::int32_t y) {
   ShotResult r;
   Shots.FlashThisShot = 0;
-  const std::int32_t n = LayerLimit();
+  const std::int32_t n = drawing::LayerLimit();
   const auto depthOf = [](std::int32_t L) { return LayerTable[L].Depth; };
   const auto elements = [&](std::int32_t nearDepth, std::int32_t farDepth) {
     r.slot = HitTestElements(x, y, nearDepth, farDepth, &r.centreX, &r.centreY, &r.strength, &r.side);

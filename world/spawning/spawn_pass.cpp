@@ -90,7 +90,7 @@ int BandY(const ActorDef& a) {
 }
 
 float MiddleY(const Element& e) {
-  return static_cast<float>(ScreenToWorldY(SpriteObjectSettings.ScreenHeight / 2, e.Depth));
+  return static_cast<float>(drawing::ScreenToWorldY(SpriteObjectSettings.ScreenHeight / 2, e.Depth));
 }
 
 float FlyYDefault(const Element& e, const ActorDef& a) {
