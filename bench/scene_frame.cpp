@@ -86,7 +86,7 @@ void BM_ShotWalk(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     Shots.DecalPending = 0;  // no marks: every shot walks the same field
-    const ShotResult r = WalkShot(37 * i % 800, 23 * i % 600);
+    const ShotResult r = shooting::WalkShot(37 * i % 800, 23 * i % 600);
     benchmark::DoNotOptimize(r);
     ++i;
   }

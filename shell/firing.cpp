@@ -77,11 +77,11 @@ std::int32_t Level(std::int32_t num, std::int32_t den) { return SoundSettings.So
 // The next weapon that still has ammunition, the pistol last.
 void SelectUsableWeapon() {
   for (std::int32_t w = 6; w >= 2; --w)
-    if (w != Weapon() && IsWeaponOwned(w) && (GetRoundsLeft(w) > 0 || GetClipCount(w) > 0)) {
-      RequestWeaponSwitch(w);
+    if (w != Weapon() && shooting::IsWeaponOwned(w) && (GetRoundsLeft(w) > 0 || GetClipCount(w) > 0)) {
+      shooting::RequestWeaponSwitch(w);
       return;
     }
-  if (Weapon() != kPistol) RequestWeaponSwitch(kPistol);
+  if (Weapon() != kPistol) shooting::RequestWeaponSwitch(kPistol);
 }
 
 void StopLoopSound() {

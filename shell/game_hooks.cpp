@@ -162,7 +162,7 @@ void RenewRoundValues() {
   // The statistics count one round's shots and hits.
   Shot.ShotCount = 0;
   Shot.HitCount = 0;
-  RequestWeaponSwitch(1);
+  shooting::RequestWeaponSwitch(1);
 }
 
 void InstallGameHooks() {
@@ -204,9 +204,9 @@ void InstallGameHooks() {
   SetBehaviourHooks(b);
 
   ShotTestHooks shots{};
-  shots.hitTestElements = HitTestElements;
-  shots.fireAtScenery = FireAtScenery;
-  shots.hitSceneryPixel = HitSceneryPixel;
+  shots.hitTestElements = shooting::HitTestElements;
+  shots.fireAtScenery = shooting::FireAtScenery;
+  shots.hitSceneryPixel = shooting::HitSceneryPixel;
   shots.markShotFired = MarkShotFired;
   SetShotTestHooks(shots);
 

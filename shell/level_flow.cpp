@@ -184,7 +184,7 @@ void SetStartingAmmo() {
 }
 
 void ResetUpgrades() {
-  ResetWeaponUpgrades();
+  shooting::ResetWeaponUpgrades();
   WalkerLastCh[0] = WalkerLastCh[1] = -1;
   // The front end's two end-of-round marks this also clears are named nowhere;
   // nothing here stands for them.
@@ -318,7 +318,7 @@ void BeginPlay() {
   // The jingles read the high-score lists as they stand.
   Campaign.RoundEndPending = 1;
   ResetClocks();
-  RequestWeaponSwitch(1);
+  shooting::RequestWeaponSwitch(1);
   Shot.WeaponLoopPlaying = 0;
   BehaviourValues.SightReady = 0;
   PlayState.CurrentWeapon = 1;

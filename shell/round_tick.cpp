@@ -173,7 +173,7 @@ std::int32_t CountMustKillLeft(bool phase) {
 
 bool OwnsWeaponBeyondPistol() {
   for (std::int32_t w = 2; w <= kWeaponCount; ++w)
-    if (IsWeaponOwned(w)) return true;
+    if (shooting::IsWeaponOwned(w)) return true;
   return false;
 }
 
@@ -258,7 +258,7 @@ void WeaponKeys() {
   if (KeyDown(kLeftControl) || KeyDown(kLeftShift) || PlayState.MenuOverlay || BehaviourValues.IntroPlaying) return;
   for (std::int32_t w = 1; w <= kWeaponCount; ++w) {
     const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kWeapon1 + w - 1];
-    if (scan != 0 && KeyPressed(scan) && w != PlayState.CurrentWeapon) RequestWeaponSwitch(w);
+    if (scan != 0 && KeyPressed(scan) && w != PlayState.CurrentWeapon) shooting::RequestWeaponSwitch(w);
   }
 }
 
@@ -337,7 +337,7 @@ void Reload() {
   const bool asked =
       PlayState.CurrentWeapon == 4 || (Shell.ReloadHeld && !Shell.ReloadHeldLast) || Campaign.ReloadRequest;
   if (!asked) return;
-  PlayWeaponSound(PlayState.CurrentWeapon);
+  shooting::PlayWeaponSound(PlayState.CurrentWeapon);
   WeaponBoardCommand(kBoardReloadWord);
 }
 
@@ -486,9 +486,9 @@ void RunRoundTick() {
   UpdateAllElements();
   if (PlayState.ShellFlags.TickAdvanced) AdvancedTickWork();
   if (LevelTraits().stage) ServeHenHouseTraps();
-  if (PlayState.ShellFlags.TickAdvanced) UpdateAimAssist();
+  if (PlayState.ShellFlags.TickAdvanced) shooting::UpdateAimAssist();
   if (Mascot.FrankWalkTimer > 0) --Mascot.FrankWalkTimer;
-  if (Shots.HitFlashActive) EndHitFlash();
+  if (Shots.HitFlashActive) shooting::EndHitFlash();
   MergeLocalEvents();
   SendEvents(0);  // nothing outside a network game
   GameEvents.LocalEventQueue.count = 0;

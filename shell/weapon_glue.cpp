@@ -123,7 +123,7 @@ void OnWeaponSelected(std::int32_t) {
   BehaviourValues.SightReady = 0;
   PlayState.CurrentWeapon = GetCurrentWeapon();
   Campaign.ReloadRequest = 1;
-  PlayWeaponSound(PlayState.CurrentWeapon);
+  shooting::PlayWeaponSound(PlayState.CurrentWeapon);
   Shell.FireHeldLast = 0;
   Shot.AutoFireCountdown = 0;
 }

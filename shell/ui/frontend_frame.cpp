@@ -48,7 +48,7 @@ void PlayMenuVoice(std::int32_t voice) {
   if (voice >= 0) (void)PlayVoice(voice, SoundSettings.SoundVolume, 127, 0);
 }
 
-bool Owned(std::int32_t weapon) { return IsWeaponOwned(weapon); }
+bool Owned(std::int32_t weapon) { return shooting::IsWeaponOwned(weapon); }
 bool Loaded(std::int32_t weapon) { return g_links.weaponLoaded && g_links.weaponLoaded(weapon); }
 
 }  // namespace
@@ -161,7 +161,9 @@ std::int32_t NextUsableWeapon(std::int32_t current, bool (*owned)(std::int32_t),
   return 1;
 }
 
-void SelectNextUsableWeapon() { RequestWeaponSwitch(NextUsableWeapon(PlayState.CurrentWeapon, Owned, Loaded)); }
+void SelectNextUsableWeapon() {
+  shooting::RequestWeaponSwitch(NextUsableWeapon(PlayState.CurrentWeapon, Owned, Loaded));
+}
 
 int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out) {
   if (!out) return -1;

@@ -353,8 +353,8 @@ TEST_F(RoundRules, ACarrierOfAWeaponAlreadyOwnedDoesNotSpawn) {
   for (const auto& c : cases) {
     try {
       LoadAndPlay(3);
-      if (c.owned) GiveWeapon(2);
-      ASSERT_EQ(IsWeaponOwned(2), c.owned);
+      if (c.owned) shooting::GiveWeapon(2);
+      ASSERT_EQ(shooting::IsWeaponOwned(2), c.owned);
       const std::int32_t parcel = FindElementByName("PARCEL");
       ASSERT_GE(parcel, 0);
       watched = ElementTable[parcel].ObjectIndex;

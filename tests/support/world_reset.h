@@ -43,8 +43,8 @@ inline void RenewWorldState() {
   RenewSharedResources();
   RenewLayers();
   RenewRoundPrep();
-  ResetShots();
-  RenewWeapons();
+  shooting::ResetShots();
+  shooting::RenewWeapons();
   drawing::RenewCamera();
   drawing::RenewSnow();
   drawing::RenewStarTrails();

@@ -88,7 +88,7 @@ struct PlayField : ::testing::Test {
     RenewTimerShared();
     ResetBehaviourState();
     RenewPoints();
-    RenewWeapons();
+    shooting::RenewWeapons();
     Mascot.FrankPowerFull = 100;
     RenewMascot();
     RenewCombos();

@@ -114,7 +114,7 @@ TEST_F(PointsTest, CartridgeTable) {
       {-1, 1, -8, 5},
   };
   for (const auto& r : rows) {
-    RenewWeapons();
+    shooting::RenewWeapons();
     InstallFakeBoard();
     FreeAllElements();
     const std::int32_t e = AddElement();

@@ -115,7 +115,7 @@ class DecalDrawTest : public SceneDrawTest {
   // A pistol shot at (x, y) that makes a mark.
   void Shoot(int x, int y) {
     Shots.DecalPending = 1;
-    ASSERT_EQ(HitSceneryPixel(x, y, wall, 0), 1);
+    ASSERT_EQ(shooting::HitSceneryPixel(x, y, wall, 0), 1);
   }
   int wall = 0;
 };
@@ -128,7 +128,7 @@ TEST_F(DecalDrawTest, AHoleShowsTintedOverTheLayerAndIsBurntIntoTheTileOnceExcep
   for (const Case c : {Case{5, true}, Case{20, false}, Case{21, false}}) {
     SCOPED_TRACE(c.level);
     PlayState.CurrentLevel = c.level;
-    ClearDecals();
+    shooting::ClearDecals();
     Shoot(100, 120);
     const SceneryDecal& d = Shots.SceneryDecals[0];
     ASSERT_TRUE(d.used);
@@ -144,7 +144,7 @@ TEST_F(DecalDrawTest, AHoleShowsTintedOverTheLayerAndIsBurntIntoTheTileOnceExcep
 TEST_F(DecalDrawTest, AShotgunPelletLeavesOnlyAScorchAndRetiresAtOnce) {
   PlayState.CurrentWeapon = 2;
   for (int i = 0; i < 40 && !Shots.SceneryDecals[0].shotgun; ++i) {
-    ClearDecals();
+    shooting::ClearDecals();
     Shoot(100, 120);
   }
   const SceneryDecal& d = Shots.SceneryDecals[0];
@@ -181,7 +181,7 @@ TEST_F(DecalDrawTest, AScorchAtTheTilesEdgeStaysInsideTheSurface) {
   const int pitch = 256;
   for (const Case c : {Case{1, 1, 0, 0, 4, 4}, Case{255, 100, 255, 98, 0, 99}, Case{2, 254, -1, -1, 1, 255}}) {
     SCOPED_TRACE(c.x * 1000 + c.y);
-    ClearDecals();
+    shooting::ClearDecals();
     Shoot(c.x, c.y);
     rig.Frame();
     EXPECT_TRUE(Shots.SceneryDecals[0].burnt);
@@ -247,9 +247,9 @@ TEST_F(SceneDrawTest, AWrittenLayerPictureCoversTheViewInEveryCellAndIsShotWhere
     }
   EXPECT_EQ(wrong, 0);
   Shots.DecalPending = 1;
-  EXPECT_EQ(HitSceneryPixel(400, 100, 0, 0), 1) << "a pixel of the trimmed cell";
+  EXPECT_EQ(shooting::HitSceneryPixel(400, 100, 0, 0), 1) << "a pixel of the trimmed cell";
   Shots.DecalPending = 1;
-  EXPECT_EQ(HitSceneryPixel(260, 100, 0, 0), 0) << "the cell's transparent edge";
+  EXPECT_EQ(shooting::HitSceneryPixel(260, 100, 0, 0), 0) << "the cell's transparent edge";
   Layers.LayerPictures[0] = nullptr;
   Layers.LayerPictureBytes[0] = 0;
 }

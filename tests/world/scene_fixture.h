@@ -179,7 +179,7 @@ class SceneRig {
     FreeAllElements();
     RenewLayers();
     drawing::RenewSceneDraw();
-    ResetShots();
+    shooting::ResetShots();
     drawing::RenewSnow();
     ResetBehaviourState();
     RenewPlayState();

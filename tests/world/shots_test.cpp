@@ -24,13 +24,13 @@ class ShotsTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rig.Open());
     RenewPoints();
-    RenewWeapons();
+    shooting::RenewWeapons();
   }
   void TearDown() override { rig.Close(); }
   // The layer behind everything: elements are drawn in the bands between layers.
   void Backdrop() { rig.AddLayer(90, 0, 0, 640, 480, Solid(kBlue)); }
   std::int32_t Hit(int x, int y, int nearDepth = 0, int farDepth = 100) {
-    return HitTestElements(x, y, nearDepth, farDepth, &cx, &cy, &strength, &side);
+    return shooting::HitTestElements(x, y, nearDepth, farDepth, &cx, &cy, &strength, &side);
   }
   scenefix::SceneRig rig;
   std::int32_t cx = 0, cy = 0, side = -1;
@@ -128,14 +128,14 @@ TEST_F(ShotsTest, WaterTakesTheShotWithAFlashAndTheLaterMarkIsASplash) {
   EXPECT_TRUE(Shots.FlashThisShot);
   EXPECT_TRUE(Shots.HitFlashActive);
   EXPECT_EQ(Shots.HitFlashEnd, 115u);
-  ASSERT_EQ(HitSceneryPixel(110, 110, 0, 0), 1);
+  ASSERT_EQ(shooting::HitSceneryPixel(110, 110, 0, 0), 1);
   EXPECT_EQ(Shots.SceneryDecals[0].kind, kDecalKindSplash);
   EXPECT_EQ(Shots.SceneryDecals[0].colour, kSplashColour);
   EXPECT_EQ(Shots.SceneryDecals[0].tileX, 110 - 24);
   EXPECT_EQ(Shots.SceneryDecals[0].tileY, 110 - 10);
-  for (PlayState.LogicTick = 101; PlayState.LogicTick <= 115; ++PlayState.LogicTick) EndHitFlash();
+  for (PlayState.LogicTick = 101; PlayState.LogicTick <= 115; ++PlayState.LogicTick) shooting::EndHitFlash();
   EXPECT_TRUE(Shots.HitFlashActive) << "15 ticks";
-  EndHitFlash();
+  shooting::EndHitFlash();
   EXPECT_FALSE(Shots.HitFlashActive);
 }
 
@@ -195,7 +195,7 @@ class SceneryShotTest : public ShotsTest {
   }
   ShotResult Shoot(int x, int y) {
     Shots.DecalPending = 1;
-    return WalkShot(x, y);
+    return shooting::WalkShot(x, y);
   }
   int wall = 0, board = 0, fence = 0, middle = 0;
 };
@@ -220,15 +220,15 @@ TEST_F(SceneryShotTest, ATargetLayerHitQueuesItsFallAndPointsAndTheShotgunGoesOn
 
   // The shotgun passes the board; the wall behind takes the pixel but makes no second mark.
   GameEvents.LocalEventQueue.count = 0;
-  ClearDecals();
+  shooting::ClearDecals();
   PlayState.CurrentWeapon = 2;
   const ShotResult s = Shoot(150, 120);
   EXPECT_EQ(s.targetLayerHits, 1);
   EXPECT_FALSE(s.targetLayerHit);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
-  EXPECT_EQ(FindFreeDecal(), 1) << "one mark per shot";
+  EXPECT_EQ(shooting::FindFreeDecal(), 1) << "one mark per shot";
   Shots.DecalPending = 0;
-  EXPECT_EQ(HitSceneryPixel(150, 120, wall, 0), 0) << "the second opaque pixel of a shot";
+  EXPECT_EQ(shooting::HitSceneryPixel(150, 120, wall, 0), 0) << "the second opaque pixel of a shot";
 }
 
 TEST_F(SceneryShotTest, AShotThroughTheBoardsKeyHitsTheElementBehindItAndAMenuBlocksTheTargetEvent) {
@@ -256,7 +256,7 @@ TEST_F(SceneryShotTest, ScenerySkipsTransparentCellsOutsideTheGridAndLayersShotA
                        Case{"outside the grid", 300, 300, 1, 0}, Case{"no such layer", 10, 10, 7, 0}}) {
     SCOPED_TRACE(c.what);
     Shots.DecalPending = 1;
-    EXPECT_EQ(HitSceneryPixel(c.x, c.y, c.layer, 0), c.result);
+    EXPECT_EQ(shooting::HitSceneryPixel(c.x, c.y, c.layer, 0), c.result);
   }
   LayerTable[board].ShotState = 2;
   const ShotResult r = Shoot(150, 120);
@@ -287,9 +287,9 @@ TEST_F(SceneryShotTest, WaterAndMetalMasksStopTheShotBeforeItsPixel) {
     PlayState.CurrentWeapon = c.weapon;
     Shots.HitFlashActive = 0;
     Shots.FlashThisShot = 0;
-    ClearDecals();
+    shooting::ClearDecals();
     Shots.DecalPending = 1;
-    EXPECT_EQ(FireAtScenery(c.x, c.y, wall), c.stops);
+    EXPECT_EQ(shooting::FireAtScenery(c.x, c.y, wall), c.stops);
     EXPECT_EQ(Shots.HitFlashActive != 0, c.flash);
     EXPECT_EQ(Shots.SceneryDecals[0].used != 0, c.flash) << "water leaves a splash";
   }
@@ -299,13 +299,13 @@ TEST_F(SceneryShotTest, WaterAndMetalMasksStopTheShotBeforeItsPixel) {
 TEST_F(SceneryShotTest, MarksFillTheTwentyRecordsAndTheSceneryStillTakesTheShot) {
   for (int i = 0; i < kSceneryDecalCount; ++i) {
     Shots.DecalPending = 1;
-    ASSERT_EQ(HitSceneryPixel(10 + i, 10, wall, 0), 1);
+    ASSERT_EQ(shooting::HitSceneryPixel(10 + i, 10, wall, 0), 1);
   }
-  EXPECT_EQ(FindFreeDecal(), -1);
+  EXPECT_EQ(shooting::FindFreeDecal(), -1);
   Shots.DecalPending = 1;
-  EXPECT_EQ(HitSceneryPixel(50, 10, wall, 0), 1);
-  ClearDecals();
-  EXPECT_EQ(FindFreeDecal(), 0);
+  EXPECT_EQ(shooting::HitSceneryPixel(50, 10, wall, 0), 1);
+  shooting::ClearDecals();
+  EXPECT_EQ(shooting::FindFreeDecal(), 0);
 }
 
 }  // namespace

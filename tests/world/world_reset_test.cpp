@@ -67,7 +67,7 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
   RenewActorDefs();
   ResetBehaviourState();
   drawing::RenewSnow();
-  ResetShots();
+  shooting::ResetShots();
   drawing::RenewSceneDraw();
   RenewRoundPrep();
   RenewSharedResources();
@@ -159,7 +159,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   RenewLayers();
   RenewPoints();
   drawing::RenewCamera();
-  RenewWeapons();
+  shooting::RenewWeapons();
   RenewPlayState();
   RenewCombos();
   RenewGameEvents();

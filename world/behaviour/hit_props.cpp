@@ -165,7 +165,7 @@ void UpdateOneCycle(int slot) {
   }
   if (e.KillerFlag && (e.FlyFrame + 1) % 5 == 0) {
     const SpriteView v = ViewOf(e);
-    BurnElementsInRect(v.screenX - 100, v.screenY, v.screenX + 100, v.screenY + 370, 1);
+    shooting::BurnElementsInRect(v.screenX - 100, v.screenY, v.screenX + 100, v.screenY + 370, 1);
   }
   if (e.FlyFrame == 1) PlayRandomEntry(e, kSoundListHit, true);
 }

@@ -443,8 +443,8 @@ bool Command(const Step& s, int code) {
     case kCmdDedArea:
       if (e.LastShooter == PlayState.LocalPlayerId) {
         const SpriteView v = ViewOf(e);
-        BlastElementsInRect(v.screenX - 320, v.screenY - 400, v.screenX + 320, v.screenY + 400, 1,
-                            PlayState.LocalPlayerId);
+        shooting::BlastElementsInRect(v.screenX - 320, v.screenY - 400, v.screenX + 320, v.screenY + 400, 1,
+                                      PlayState.LocalPlayerId);
       }
       break;
     case kCmdIsDead: IsDead(s); break;

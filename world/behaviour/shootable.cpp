@@ -172,9 +172,9 @@ void TakeShotJump(int slot, Element& e, const ActorDef& a, int A, const LevelObj
 void BringDownSurroundings(const SpriteView& view) {
   const int sx = view.screenX, sy = view.screenY;
   if (LevelTraits().explosivesBurn)
-    BurnElementsInRect(sx - 50, sy - 50, sx + 50, sy + 50, 3);
+    shooting::BurnElementsInRect(sx - 50, sy - 50, sx + 50, sy + 50, 3);
   else
-    BlastElementsInRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, PlayState.LocalPlayerId);
+    shooting::BlastElementsInRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, PlayState.LocalPlayerId);
 }
 
 // A chunked animation ends the element when it has played.

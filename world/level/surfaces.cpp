@@ -138,7 +138,7 @@ void BuildLevelSurfaces(std::uint8_t layersOnly) {
   }
   LevelSurfaces.LevelSurfaceCount = LevelSurfaces.NextSurfaceSlot;
   // Marks on the old pictures would sit on the new ones.
-  ClearDecals();
+  shooting::ClearDecals();
 }
 
 void RebuildLevelSurfaces() { BuildLevelSurfaces(1); }

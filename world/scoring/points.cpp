@@ -104,8 +104,8 @@ void CollectCartridge(std::int32_t slot, std::int32_t player) {
   if (c < 0 || player != LocalSlot()) return;
 
   if (c >= kCartridgeClipFirst && c <= kCartridgeClipLast) {
-    AddWeaponClip(c);
-    if (PlayState.CurrentWeapon == 1) RequestWeaponSwitch(c);
+    shooting::AddWeaponClip(c);
+    if (PlayState.CurrentWeapon == 1) shooting::RequestWeaponSwitch(c);
     return;
   }
   switch (c) {
@@ -118,12 +118,12 @@ void CollectCartridge(std::int32_t slot, std::int32_t player) {
     default: break;
   }
   std::int32_t w, level;
-  if (ClipCartridgeUpgrade(c, &w, &level)) {
-    UpgradeWeaponClip(w, level);
+  if (shooting::ClipCartridgeUpgrade(c, &w, &level)) {
+    shooting::UpgradeWeaponClip(w, level);
   } else if (c >= 30 && c <= 39) {
-    UpgradeWeaponSplash(2 + (c - 30) / 2, 1 + (c - 30) % 2);
+    shooting::UpgradeWeaponSplash(2 + (c - 30) / 2, 1 + (c - 30) % 2);
   } else if (c >= kCartridgeWeaponFirst && c <= kCartridgeWeaponLast) {
-    GiveWeapon(1u << (c - 59));
+    shooting::GiveWeapon(1u << (c - 59));
   }
 }
 

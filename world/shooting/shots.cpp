@@ -32,6 +32,8 @@ static_assert(offsetof(SceneryDecal, framePixels) == offsetof(SceneryDecal, fram
 
 ShotValues Shots;
 
+namespace shooting {
+
 namespace {
 
 constexpr std::int32_t kShotgun = 2, kLaser = 5, kFlamer = 6;
@@ -349,3 +351,5 @@ namespace {
 // The start-up state is the reset's; the surface builder empties the marks after every build.
 [[maybe_unused]] const bool kShotsReady = (ResetShots(), true);
 }  // namespace
+
+}  // namespace shooting

@@ -59,6 +59,18 @@ struct ShotValues {
 };
 extern ShotValues Shots;
 
+// What the walk of one shot found.
+struct ShotResult {
+  std::int32_t slot = -1;  // the element hit, -1 none
+  std::int32_t centreX = 0, centreY = 0;
+  float strength = 0.0f;
+  std::int32_t side = 0;
+  std::int32_t targetLayerHits = 0;  // target-layer hits counted by this shot
+  std::uint8_t targetLayerHit = 0;   // the shot ended on a target layer (no element hit follows)
+};
+
+namespace shooting {
+
 // The element hit at the screen point within the depth band [nearDepth, farDepth], front-most
 // sprite first; -1 when none (or when water took the shot). strength is 0..1; side 0 left, 1 right.
 std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,
@@ -79,15 +91,9 @@ void UpdateAimAssist();  // once per tick
 // target layer's hit queues CHANGE_STATE 18 with -50 and pays 30 points; the shotgun and the laser
 // go on through it) and the band behind it. The driver sets DecalPending and clears FlashThisShot
 // before the walk and resolves a found element itself.
-struct ShotResult {
-  std::int32_t slot = -1;  // the element hit, -1 none
-  std::int32_t centreX = 0, centreY = 0;
-  float strength = 0.0f;
-  std::int32_t side = 0;
-  std::int32_t targetLayerHits = 0;  // target-layer hits counted by this shot
-  std::uint8_t targetLayerHit = 0;   // the shot ended on a target layer (no element hit follows)
-};
 ShotResult WalkShot(std::int32_t x, std::int32_t y);
 
 // Back to the start-up state (tests).
 void ResetShots();
+
+}  // namespace shooting

@@ -32,6 +32,8 @@ bool CountsAsKill(const Element& e) {
 
 WeaponValues Weapons;
 
+namespace shooting {
+
 bool ClipCartridgeUpgrade(std::int32_t cartridge, std::int32_t* weapon, std::int32_t* level) {
   // Cartridges 10..23 in pairs of levels 1 and 2; 12 and 15 give nothing.
   static constexpr std::int8_t kWeaponOf[14] = {2, 2, 0, 3, 3, 0, 1, 1, 4, 4, 5, 5, 6, 6};
@@ -212,3 +214,5 @@ void ResetWeaponUpgrades() {
 }
 
 void RenewWeapons() { Weapons = WeaponValues{}; }
+
+}  // namespace shooting

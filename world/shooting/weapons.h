@@ -38,6 +38,8 @@ inline std::int16_t (&SplashUpgradeTable)[kWeaponRows][kUpgradeLevels] = Weapons
 inline std::int32_t (&WeaponSplash)[kWeaponRows] = Weapons.WeaponSplash;
 inline std::int32_t (&WeaponSplashHalf)[kWeaponRows] = Weapons.WeaponSplashHalf;
 
+namespace shooting {
+
 void AddWeaponClip(std::int32_t weapon);
 std::int32_t WeaponFromBit(std::uint32_t bit);  // 1, 2, 4 .. 32 give 1..6, else 0
 bool IsWeaponBitOwned(std::uint32_t bit);
@@ -67,3 +69,5 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
 void ResetWeaponUpgrades();
 // Back to the start-up state, the tables at their defaults (tests).
 void RenewWeapons();
+
+}  // namespace shooting

@@ -357,7 +357,7 @@ void SpawnPass() {
     LevelObjectDef* obj = ObjectFor(e);
     if (!e.Periodic || !obj || obj->MaxN <= 0 || e.Action != kActionNothing) continue;
     // A carrier of a pick-up of no use now waits, keeping its MaxN.
-    if (PlayState.LogicTick > e.RespawnTick && !IsCartridgeUseless(slot)) PeriodicSpawn(slot, e, *obj);
+    if (PlayState.LogicTick > e.RespawnTick && !shooting::IsCartridgeUseless(slot)) PeriodicSpawn(slot, e, *obj);
   }
 }
 
