@@ -215,7 +215,7 @@ void LoadStringTable(int archive, const os::Window* window) {
     }
   }
   (void)ClosePakFile(h);
-  std::strcpy(LocalisedText[kPauseNoticeSlot],
+  std::strcpy(LocalisedText[kTextLoadingCaption],
               "\xFE"
               "026");
   InitLanguageFonts(window);

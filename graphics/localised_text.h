@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "graphics/text_ids.h"
+
 namespace os {
 struct Window;
 }
@@ -11,7 +13,6 @@ struct Window;
 constexpr int kLocalisedTextCount = 187;
 constexpr std::size_t kLocalisedTextSize = 200;
 constexpr int kFirstFileText = 120;  // slots 120..186 come from the file
-constexpr int kPauseNoticeSlot = 185;
 
 extern char (&LocalisedText)[kLocalisedTextCount][kLocalisedTextSize];
 extern std::uint32_t& LanguageNumber;
@@ -28,7 +29,7 @@ const char* LanguageLocaleName(std::uint32_t language);
 // The code page (an iconv name) the language's 8-bit texts are written in.
 const char* LanguageCodePage(std::uint32_t language);
 
-// Defaults, then "strings.txt" of the archive, slot 185, and the system fonts of
+// Defaults, then "strings.txt" of the archive, the loading caption, and the system fonts of
 // the language (of the default language when the file could not be read whole).
 void LoadStringTable(int archive, const os::Window* window = nullptr);
 // Opens the language's system fonts again, sized so that a rendered capital's ink

@@ -63,7 +63,6 @@ void LoadStem() {
 }
 
 constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
-constexpr int kLoadingCaptionText = 185;
 constexpr int kShotgun = 2;
 
 void StartLevelMusic() { PlayLevelMusic(1); }
@@ -340,7 +339,7 @@ void BeginLoading() {
   StopSound(kMusicChannelB);
   if (SoundSettings.MusicChoice == 0) RequestMusic("LOADING.PCM", 0);
   InitLoadingScreen(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
-                    LocalisedText[kLoadingCaptionText], LoaderStatusCallback);
+                    LocalisedText[kTextLoadingCaption], LoaderStatusCallback);
 }
 
 void LoaderStatusCallback(std::int32_t code) {

@@ -86,7 +86,7 @@ void ActMain(std::uint32_t e) {
     case 0x10000034: OpenBoard(3); break;
     case 0x10000013:
       Call(g.links.resetSessionClose);
-      Call(g.links.openNameEntryDialog, LocalisedText[120], Settings.PlayerName, 10);
+      Call(g.links.openNameEntryDialog, LocalisedText[kTextNameEntryTitle], Settings.PlayerName, 10);
       Call(g.links.setNetSetupState, 1);
       Call(g.links.setReturnToLobby, true);
       Call(g.links.loadNetGameOptions);

@@ -238,8 +238,10 @@ bool OpenNetDialog(NetDialog* d, const char* caption) {
   if (!d || NetDialogsRefuseOpen) return false;
   const std::int32_t slot = SlotOf(d);
   if (slot == kSlotNetOptions) {
-    const char* texts[kOptionTextCount] = {Text(171), Text(172), Text(174), Text(175), Text(178), Text(179), Text(180)};
-    return OpenNetworkOptionsDialog(caption && caption[0] ? caption : Text(169), texts) == 0;
+    const char* texts[kOptionTextCount] = {Text(kTextShortRound), Text(kTextLongRound), Text(kTextSlowHens),
+                                           Text(kTextFastHens),   Text(kTextFewHens),   Text(kTextSomeHens),
+                                           Text(kTextManyHens)};
+    return OpenNetworkOptionsDialog(caption && caption[0] ? caption : Text(kTextNetOptionsTitle), texts) == 0;
   }
   if (slot < 0) {
     *d = NetDialog{};

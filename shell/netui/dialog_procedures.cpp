@@ -89,12 +89,12 @@ const char* OptionItemCell(const void*, std::int32_t row, std::int32_t) {
 const char* const* HostHeaders() {
   static char first[kLocalisedTextSize + 12];
   static const char* headers[kHostColumns];
-  std::snprintf(first, sizeof first, "%s          ", Text(138));
+  std::snprintf(first, sizeof first, "%s          ", Text(kTextHostListGame));
   headers[0] = first;
-  headers[1] = Text(140);
-  headers[2] = Text(141);
-  headers[3] = Text(142);
-  headers[4] = Text(143);
+  headers[1] = Text(kTextLevel);
+  headers[2] = Text(kTextHostListDelay);
+  headers[3] = Text(kTextHostListPlayers);
+  headers[4] = Text(kTextHostListHost);
   return headers;
 }
 const char* const* PlayerNameHeader() {
@@ -137,8 +137,10 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       if (c.id == kIdHighScoreName) BindEdit(b, f.name, sizeof f.name, 31);
       if (c.id == kIdHighScoreAddress) BindEdit(b, f.address, sizeof f.address, 31);
       if (c.id == kIdHighScoreEmail) BindEdit(b, f.email, sizeof f.email, 31);
-      if (c.id == kIdClassicScore) ScoreLabel(w.labels[0], sizeof w.labels[0], 122, f.score0), b.label = w.labels[0];
-      if (c.id == kIdArcadeScore) ScoreLabel(w.labels[1], sizeof w.labels[1], 123, f.score1), b.label = w.labels[1];
+      if (c.id == kIdClassicScore)
+        ScoreLabel(w.labels[0], sizeof w.labels[0], kTextCampaignScore, f.score0), b.label = w.labels[0];
+      if (c.id == kIdArcadeScore)
+        ScoreLabel(w.labels[1], sizeof w.labels[1], kTextAgainstClockScore, f.score1), b.label = w.labels[1];
       break;
     }
     case kSlotNetOptions: {

@@ -67,7 +67,8 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
         *subStep = 2;
         return 0;
       }
-      if (!OpenHighScoreForm(&HighScoreFormModel, LocalisedText[121], r.name, r.address, r.email, r.score0, r.score1))
+      if (!OpenHighScoreForm(&HighScoreFormModel, LocalisedText[kTextHighScoreFormTitle], r.name, r.address, r.email,
+                             r.score0, r.score1))
         return -2;
       *subStep = 1;
       return 0;
@@ -90,7 +91,7 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
       if (c < 0) return c;
       if (c == 0) return 0;
       SetNetCallback(s, HiscoreHandler);
-      if (!OpenNetDialog(&ConnectingDialog, LocalisedText[160])) return -1;
+      if (!OpenNetDialog(&ConnectingDialog, LocalisedText[kTextConnectingTitle])) return -1;
       *subStep = 4;
       return 0;
     }
@@ -152,8 +153,8 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t*
       return 0;
     }
     case 2: {
-      const char* text = LocalisedText[s->endReason == kEndLatencyTooHigh ? 186 : 148];
-      *step = OpenMessageDialog(&NetMessageDialogModel, LocalisedText[150], text) ? 3 : 4;
+      const char* text = LocalisedText[s->endReason == kEndLatencyTooHigh ? kTextPeerTooSlow : kTextConnectionFailed];
+      *step = OpenMessageDialog(&NetMessageDialogModel, LocalisedText[kTextHighScoreServerTitle], text) ? 3 : 4;
       return 0;
     }
     case 3:

@@ -131,14 +131,14 @@ bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int3
       if (e->desc.currentPlayers == e->desc.maxPlayers) {
         HostListRow& row = d->games.rows[d->selectedGame];
         row = HostListRow{};
-        os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[147]);
+        os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[kTextGameFull]);
         row.image = 4;
         return false;
       }
       NetAddressUrl(e->hostAddress, urlOut, kJoinUrlBytes);
       if (!e->hostAddress.hasHostname || !e->hostAddress.hasPort) {
         urlOut[0] = 0;
-        EmptyGames(d, listing, LocalisedText[148]);
+        EmptyGames(d, listing, LocalisedText[kTextConnectionFailed]);
         return false;
       }
       s->startFlag = 1;
@@ -186,9 +186,9 @@ int InternetChatHandler(std::uint32_t event, std::uint32_t size, const void* dat
     case kChatFirewallLine:
       if (d) AddChatLine(&d->chat, kFirewallLine);
       break;
-    case kChatServerText: Line(d, LocalisedText[146], m.text); break;
-    case kChatJoinedLine: Line(d, m.text, LocalisedText[144]); break;
-    case kChatLeftLine: Line(d, m.text, LocalisedText[145]); break;
+    case kChatServerText: Line(d, LocalisedText[kTextServerSays], m.text); break;
+    case kChatJoinedLine: Line(d, m.text, LocalisedText[kTextCameIn]); break;
+    case kChatLeftLine: Line(d, m.text, LocalisedText[kTextWentOut]); break;
     case kChatUserGone: SetServerUser(d, m.parameter, "", 0); break;
     case kChatUser: SetServerUser(d, m.parameter, m.text, 2); break;
     case kChatUserNoWhisper: SetServerUser(d, m.parameter, m.text, 3); break;
@@ -215,7 +215,7 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
     case 0:
       if (s->connectionCount < 0) return *step = -1, -1;
       RestartEveryNthCall();
-      if (!OpenInternetChatDialog(d, LocalisedText[129])) return *step = -1, -2;
+      if (!OpenInternetChatDialog(d, LocalisedText[kTextInternetChatTitle])) return *step = -1, -2;
       d->joinEnabled = 0;
       s->ownerData = d;
       s->listingSession = nullptr;
@@ -262,7 +262,7 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
       if (HandleRequest(s, d, urlOut, step)) *step = 10;
       return 0;
     case 6:
-      if (!OpenNetDialog(&NetOptionsDialog, LocalisedText[169])) {
+      if (!OpenNetDialog(&NetOptionsDialog, LocalisedText[kTextNetOptionsTitle])) {
         d->hidden = 0;
         d->chat.result = 0;
         *step = 5;
@@ -320,7 +320,7 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
         return 0;
       }
       if (SendLobbyMessage(server, nullptr, kChatAnnounce, 0, "") != 0 ||
-          !OpenNetDialog(&ConnectingDialog, LocalisedText[159])) {
+          !OpenNetDialog(&ConnectingDialog, LocalisedText[kTextSearchingTitle])) {
         *step = 2;
         return 0;
       }
@@ -336,7 +336,8 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
     case 2:
       WithdrawServerGame(server, game);
       SetNetCallback(game, NullNetCallback);
-      OpenMessageDialog(&NetMessageDialogModel, LocalisedText[148], LocalisedText[158]);
+      OpenMessageDialog(&NetMessageDialogModel, LocalisedText[kTextConnectionFailed],
+                        LocalisedText[kTextNobodyAnswered]);
       *step = 3;
       return 0;
     default:

@@ -84,7 +84,7 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
   NetSession* s = session;
   if (event == kNetEventPlayerLeft && s->isHost && player) {
     if (DialogOpen(s)) BroadcastUserList(s, Dialog(s));
-    AnnounceToAll(s, player, 145);
+    AnnounceToAll(s, player, kTextWentOut);
     HelloSeen(s, player) = false;
     return 1;
   }
@@ -122,7 +122,7 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
       bool& seen = HelloSeen(s, player);
       if (seen) break;
       seen = true;
-      AnnounceToAll(s, player, 144);
+      AnnounceToAll(s, player, kTextCameIn);
       NetConnectionInfo info;
       if (DP_GetTranferInfo(s, player->id, &info) == 0 && info.roundTripLatencyMs > kLobbyLatencyLimitMs)
         DestroyClient(s, player, std::uint32_t(kEndLatencyTooHigh));
@@ -140,7 +140,7 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
     case 0:
       RestartEveryNthCall();
       if (s->connectionCount < 0) return *step = -1, -1;
-      if (!OpenChatDialog(d, LocalisedText[153])) return *step = -1, -2;
+      if (!OpenChatDialog(d, LocalisedText[kTextLobbyTitle])) return *step = -1, -2;
       d->startEnabled = 0;
       g = State{};
       *step = 1;

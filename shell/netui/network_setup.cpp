@@ -323,7 +323,8 @@ void StartNetGame() {
 }
 
 void ShowNetErrorMessage(std::int32_t reason, std::int32_t resume) {
-  OpenMessageDialog(&NetMessageDialogModel, kErrorCaption, LocalisedText[reason == kEndLatencyTooHigh ? 186 : 148]);
+  OpenMessageDialog(&NetMessageDialogModel, kErrorCaption,
+                    LocalisedText[reason == kEndLatencyTooHigh ? kTextPeerTooSlow : kTextConnectionFailed]);
   g.resumeState = resume;
   ToState(kSetupErrorMessage);
 }

@@ -73,7 +73,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
   SearchHostDialog* d = &SearchHostDialogModel;
   switch (*subStep) {
     case 0:
-      if (!OpenSearchHostDialog(d, LocalisedText[155], address)) return -2;
+      if (!OpenSearchHostDialog(d, LocalisedText[kTextSearchHostTitle], address)) return -2;
       s->searching = 0;
       d->createEnabled = d->optionsEnabled = !(s->serviceProvider == 0 && !s->isHost);
       *subStep = 1;
@@ -129,7 +129,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
       if (DP_EnumHosts(s, d->address, 0, 0, &s->hostList, &s->clientOperationHandle, kFindHostTimeoutMs) != 0) {
         StopHostSearch(s, d);
         d->address[0] = 0;
-        ShowOnlyRow(d, LocalisedText[158]);
+        ShowOnlyRow(d, LocalisedText[kTextNobodyAnswered]);
       }
       return 0;
     case kSearchResultJoin: {
@@ -138,7 +138,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
       if (e->desc.currentPlayers == e->desc.maxPlayers) {
         HostListRow& row = d->list.rows[d->selectedRow];
         row = HostListRow{};
-        os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[147]);
+        os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[kTextGameFull]);
         row.image = 4;
         return 0;
       }
@@ -153,7 +153,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
       FreeHostList(&s->hostList);
       s->hostListChanged = 0;
       d->joinEnabled = 0;
-      ShowOnlyRow(d, LocalisedText[148]);
+      ShowOnlyRow(d, LocalisedText[kTextConnectionFailed]);
       return 0;
     }
     case kSearchResultCreate:
@@ -185,7 +185,8 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
       RestartEveryNthCall();
       if (!s) return *step = -1, -2;
       WidenText(g.playerName, playerName, kNetTextUnits);
-      if (!isHost && hasAddress && !noConnectingDialog && !OpenNetDialog(&ConnectingDialog, LocalisedText[159]))
+      if (!isHost && hasAddress && !noConnectingDialog &&
+          !OpenNetDialog(&ConnectingDialog, LocalisedText[kTextSearchingTitle]))
         return *step = -1, -2;
       std::int32_t r = isHost
                            ? DP_Create(s, 1, gameId, HostPlayerLimit(playerLimit), g.playerName, serviceProvider, port)
@@ -252,7 +253,7 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
           UnpackSessionName(s->sessionName, field, nullptr, nullptr, nullptr);
           NarrowText(game, field, sizeof game);
         }
-        if (!OpenSessionProperties(&SessionPropertiesModel, LocalisedText[165], game, s->isHost != 0))
+        if (!OpenSessionProperties(&SessionPropertiesModel, LocalisedText[kTextHostGameTitle], game, s->isHost != 0))
           return Fail(step, -2);
       }
       *step = 5;
@@ -268,7 +269,7 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
       return 0;
     case 6:
       if (EveryNthCall(5)) return 0;
-      if (!OpenNetDialog(&ConnectingDialog, LocalisedText[160])) return *step = -1, -2;
+      if (!OpenNetDialog(&ConnectingDialog, LocalisedText[kTextConnectingTitle])) return *step = -1, -2;
       *step = 7;
       return 0;
     case 7: {

@@ -26,9 +26,12 @@
 
 namespace {
 
-// Texts 88, 89, 86, 87, 105, 102, 103, 104, 100, the name "XXX" and 101.
+// The panel's eleven texts, with the name "XXX".
 std::array<const char*, kInfoTextCount> LevelInfoTexts() {
-  static constexpr int kTexts[kInfoTextCount] = {88, 89, 86, 87, 105, 102, 103, 104, 100, -1, 101};
+  static constexpr int kTexts[kInfoTextCount] = {
+      kTextRoundOverLeft, kTextRoundOverRight,  kTextGetReadyLeft,     kTextGetReadyRight, kTextGetReadyHint,
+      kTextTimeUpHeading, kTextTimeUpFirstLine, kTextTimeUpSecondLine, kTextWinner,        -1,
+      kTextGameOver};
   std::array<const char*, kInfoTextCount> texts{};
   for (int i = 0; i < kInfoTextCount; ++i) texts[i] = kTexts[i] < 0 ? "XXX" : LocalisedText[kTexts[i]];
   return texts;

@@ -197,7 +197,7 @@ void InitHighScoreBoard(std::int32_t width, std::int32_t height, const GlyphFont
   b.state = 0;
   b.revealRow = 0;
   os::CopyText(b.headingText, sizeof b.headingText, heading);
-  os::CopyText(b.labelText, sizeof b.labelText, LocalisedText[kStageWordText]);
+  os::CopyText(b.labelText, sizeof b.labelText, LocalisedText[kTextLevel]);
   UpperCased(b.labelText, sizeof b.labelText);
   for (int i = 0; i < kBoardRows; ++i) {
     HighScoreRow& r = b.rows[i];

@@ -12,7 +12,6 @@ constexpr std::size_t kBoardNameSize = 30;
 constexpr std::size_t kBoardLabelFieldSize = 22;
 constexpr std::size_t kBoardHeadingSize = 52;
 constexpr std::size_t kBoardLabelTextSize = 20;
-constexpr int kStageWordText = 140;  // the label's word in the localised texts
 
 struct HighScoreRow {
   char name[kBoardNameSize] = "QUELLMARK";  // upper-cased by SetHighScoreRow

@@ -249,7 +249,7 @@ void SetHudPlayerState(std::int32_t row, std::int32_t state) {
   if (state != 2) return;
   if (leaves && row > 0) {
     char notice[kHudNameSize + kLocalisedTextSize + 1];
-    std::snprintf(notice, sizeof notice, "%s %s", HudPanelModule.Hud.names[row], LocalisedText[145]);
+    std::snprintf(notice, sizeof notice, "%s %s", HudPanelModule.Hud.names[row], LocalisedText[kTextWentOut]);
     ShowNameText(row, notice);
     HudPanelModule.Hud.leftNotice[row] = kHudLeftNoticeUpdates;
   }

@@ -117,20 +117,20 @@ void LayoutKind(int kind) {
     case 5:
       Layout(a, 0, h / 2, 0x8AB1C014, 0, 1, 0x20555, kBlankLine);
       SetTextItemSpeeds(a, 0xC0000, 0);
-      Layout(c, 0, h / 2 - 40, 0x8AB1C014, 1, 0, 0x20555, LocalisedText[106]);
+      Layout(c, 0, h / 2 - 40, 0x8AB1C014, 1, 0, 0x20555, LocalisedText[kTextPaused]);
       SetTextItemSpeeds(c, 0xC0000, 0);
       break;
     case 6:
       Layout(a, w, h / 2, 0x8AB1C00C, 0, 1, 0x20444, kBlankLine);
       SetTextItemSpeeds(a, 0xC0000, 0);
-      PictureLine(LocalisedText[161], ref, sizeof ref);
+      PictureLine(LocalisedText[kTextWaitingForPlayers], ref, sizeof ref);
       Layout(c, w, h / 2 - 40, 0x8AB1C00C, 1, 0, 0x20444, ref);
       SetTextItemSpeeds(c, 0xC0000, 0);
       break;
     case 7:
       Layout(a, 0, 0, 0x8AA83844, 0xFFE0, 0, 0x10333, kBlankLine);
       SetTextItemSpeeds(a, 0xC0000, 0);
-      PictureLine(LocalisedText[149], ref, sizeof ref);
+      PictureLine(LocalisedText[kTextNextRound], ref, sizeof ref);
       Layout(c, 0, 0, 0x8AA83844, 0, 0xFFE0, 0x10333, ref);
       SetTextItemSpeeds(c, 0, 0xA0000);
       PlaceTextItem(c, 0, h / 2 - 40, 0, 0);

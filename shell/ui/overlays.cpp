@@ -269,8 +269,8 @@ void OpenStatistics() {
   FormatClockText(bonus ? Timer.ElapsedSeconds.load() : PlayState.RoundSeconds.load(), Overlay.StatsTimeText,
                   sizeof Overlay.StatsTimeText);
   StatsPanelArgs args{};
-  for (int i = 0; i < 5; ++i) args.texts[i] = Text(90 + i);
-  args.texts[5] = Text((PlayState.GameMode == 0 || bonus) ? 96 : 95);
+  for (int i = 0; i < 5; ++i) args.texts[i] = Text(kTextStatsTitle + i);
+  args.texts[5] = Text((PlayState.GameMode == 0 || bonus) ? kTextStatsTime : kTextStatsTimeLeft);
   args.shots = g_links.shotCount ? g_links.shotCount() : 0;
   args.hits = g_links.hitCount ? g_links.hitCount() : 0;
   args.score = Points.Score;
@@ -387,8 +387,7 @@ void OpenNetResultOverlay() {
 void OpenNameEntryOverlay() {
   static char dialogText[kStoredNameBytes];
   os::CopyText(dialogText, sizeof dialogText, Settings.HighScoreName);
-  if (g_links.openNameEntryDialog)
-    g_links.openNameEntryDialog(Text(kNameEntryCaptionText), dialogText, kNameEntryLimit);
+  if (g_links.openNameEntryDialog) g_links.openNameEntryDialog(Text(kTextNameEntryTitle), dialogText, kNameEntryLimit);
   if (SoundSettings.MusicChoice == 0) RequestMusic("ENTRY.PCM");
   Overlay.NameEntryShown = 1;
   Overlay.OverlayScreen = kOverlayNameEntry;
@@ -396,7 +395,9 @@ void OpenNameEntryOverlay() {
 
 void OpenHighScoreOverlay(std::int32_t variant) {
   const bool firstTitle = variant == 0 || variant == 2;
-  if (g_links.initHighScoreBoard) g_links.initHighScoreBoard(Text(firstTitle ? 83 : 84), Text(85));
+  if (g_links.initHighScoreBoard)
+    g_links.initHighScoreBoard(Text(firstTitle ? kTextHighScoresTitle : kTextAgainstClockTitle),
+                               Text(kTextBoardLevelLabel));
   g_stand.board.answer = kPanelShown;
   MenuCommands.HighScoreBoardOpen = 1;
   Overlay.BoardResult = 0;

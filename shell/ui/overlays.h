@@ -37,7 +37,6 @@ constexpr std::uint64_t kStatsHideTicks = 80;
 constexpr std::uint64_t kStatsMinShownTicks = 100;
 constexpr std::uint64_t kRoundOverCycleCalls = 800;
 constexpr std::int32_t kNameEntryLimit = 10;
-constexpr std::int32_t kNameEntryCaptionText = 120;
 constexpr std::size_t kWinnerNameSize = 24;
 constexpr std::size_t kClockTextSize = 16;
 

@@ -18,10 +18,12 @@
 #include "world/play/state.h"
 
 namespace {
-// The info texts of StartGame: pictures 88, 89, 86, 87, 105, 102, 103, 104, 100, a
-// name, 101; winner replaces the name.
+// The info texts of StartGame; winner replaces the name.
 void SetInfoTexts(const char* winner) {
-  static constexpr int kSlots[kInfoTextCount] = {88, 89, 86, 87, 105, 102, 103, 104, 100, -1, 101};
+  static constexpr int kSlots[kInfoTextCount] = {
+      kTextRoundOverLeft, kTextRoundOverRight,  kTextGetReadyLeft,     kTextGetReadyRight, kTextGetReadyHint,
+      kTextTimeUpHeading, kTextTimeUpFirstLine, kTextTimeUpSecondLine, kTextWinner,        -1,
+      kTextGameOver};
   const char* texts[kInfoTextCount];
   for (int i = 0; i < kInfoTextCount; ++i)
     texts[i] = kSlots[i] < 0 ? (winner ? winner : "XXX") : LocalisedText[kSlots[i]];

@@ -193,7 +193,7 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
         if (HighScoreFormModel.base.open)
           HighScoreFormModel.base.result = kDialogResultOk, HighScoreFormModel.base.open = 0;
         if (!closed && ServerNetSession.connectionCount == 1 && ConnectingDialog.open &&
-            std::strcmp(ConnectingDialog.caption, LocalisedText[160]) == 0) {
+            std::strcmp(ConnectingDialog.caption, LocalisedText[kTextConnectingTitle]) == 0) {
           ConnectingDialog.open = 0;
           closed = true;
         }
@@ -206,7 +206,7 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
       20000, NetPump));
   EXPECT_TRUE(closed);
   EXPECT_EQ(result, -2);
-  EXPECT_EQ(sub.message, LocalisedText[148]);
+  EXPECT_EQ(sub.message, LocalisedText[kTextConnectionFailed]);
 }
 
 // --- Chat server ----------------------------------------------------------
@@ -308,7 +308,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
 
   BotJoins();
   ASSERT_TRUE(ChatUntil([&] { return UserRow("Bob") >= 0; }));
-  EXPECT_TRUE(ChatUntil([] { return ChatShows(std::string("Bob ") + LocalisedText[144]); }));
+  EXPECT_TRUE(ChatUntil([] { return ChatShows(std::string("Bob ") + LocalisedText[kTextCameIn]); }));
 
   InternetChatDialog& d = InternetChatDialogModel;
   os::CopyText(d.chat.edit, kChatEditSize, "hello");
@@ -386,7 +386,7 @@ TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
       },
       20000, NetPump));
   EXPECT_EQ(r, -2);
-  EXPECT_EQ(message, LocalisedText[158]);
+  EXPECT_EQ(message, LocalisedText[kTextNobodyAnswered]);
   EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatWithdraw; }, 5000, NetPump));
   EXPECT_EQ(chat_.ListedGames(), 0u);
 }

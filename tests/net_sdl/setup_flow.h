@@ -174,7 +174,8 @@ struct ClientDialogs {
 struct HostDialogs {
   std::string joinedLine;
   bool created = false, named = false;
-  explicit HostDialogs(const char* joiner) : joinedLine(joiner ? std::string(joiner) + " " + LocalisedText[144] : "") {}
+  explicit HostDialogs(const char* joiner)
+      : joinedLine(joiner ? std::string(joiner) + " " + LocalisedText[kTextCameIn] : "") {}
   void operator()() {
     SearchHostDialog& search = SearchHostDialogModel;
     if (!created && search.base.open && !search.base.result) {

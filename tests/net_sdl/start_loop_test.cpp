@@ -114,7 +114,7 @@ struct HostChat : trxtest::HostDialogs {
     }
     ChatDialog& d = LocalChatDialog;
     if (!d.open || d.result) return;
-    if (!typed && trxtest::ChatHas(std::string("Kid ") + LocalisedText[144])) {
+    if (!typed && trxtest::ChatHas(std::string("Kid ") + LocalisedText[kTextCameIn])) {
       os::CopyText(d.edit, kChatEditSize, ("welcome " + std::to_string(cycle)).c_str());
       typed = true;
     }

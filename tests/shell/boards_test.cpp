@@ -95,7 +95,7 @@ class HighScoreBoardTest : public PanelTest {
     PanelTest::SetUp();
     RenewLocalisedText();
     RenewHighScoreBoard();
-    std::snprintf(LocalisedText[kStageWordText], kLocalisedTextSize, "stage");
+    std::snprintf(LocalisedText[kTextLevel], kLocalisedTextSize, "stage");
   }
   void TearDown() override {
     RenewHighScoreBoard();
@@ -137,7 +137,7 @@ TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
                "\xFE"
                "123");
   // A long stage word is cut at its field.
-  std::snprintf(LocalisedText[kStageWordText], kLocalisedTextSize, "%s", std::string(190, 'w').c_str());
+  std::snprintf(LocalisedText[kTextLevel], kLocalisedTextSize, "%s", std::string(190, 'w').c_str());
   InitHighScoreBoard(kW, kH, FontSetA, std::string(90, 'h').c_str(), nullptr);
   EXPECT_EQ(std::strlen(ScoreBoard.labelText), kBoardLabelTextSize - 1);
   EXPECT_EQ(std::strlen(ScoreBoard.headingText), kBoardHeadingSize - 1);

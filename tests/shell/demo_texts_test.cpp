@@ -24,17 +24,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // The file texts named in the game's code: `LocalisedText[n]`, `Text(n)`, both
-// sides of a choice inside the brackets, and the named text numbers.
+// sides of a choice inside the brackets, and the named text numbers (the table's
+// own names in graphics/text_ids.h among them).
 std::set<int> TextsNamedInCode() {
   static const std::regex kForms[] = {
       std::regex(R"((?:LocalisedText\[|\bText\()\s*(\d+))"),
       std::regex(R"(LocalisedText\[[^\]]*\?\s*(\d+)\s*:\s*(\d+)\s*\])"),
-      std::regex(R"(constexpr\s+(?:std::)?u?int\w*\s+k\w*Text\s*=\s*(\d+))"),
+      std::regex(R"(constexpr\s+(?:std::)?u?int\w*\s+(?:k\w*Text|kText\w*)\s*=\s*(\d+))"),
       std::regex(R"(AnnounceToAll\([^,]*,[^,]*,\s*(\d+)\))"),
       std::regex(R"(ScoreLabel\([^;]*?,\s*(\d+)\s*,)"),
   };
   std::set<int> found;
-  for (const char* folder : {"shell", "net"})
+  for (const char* folder : {"shell", "net", "graphics"})
     for (const auto& e : fs::recursive_directory_iterator(fs::path(TRX_SOURCE_DIR) / folder)) {
       if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
       std::ifstream in(e.path());

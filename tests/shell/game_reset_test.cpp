@@ -71,7 +71,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   GameHooks.BossBarMeters[4].ramp[kBarRampSize - 1] = 5;
   CreditsModule.CreditsPageShown = 1;
   PlayState.ResultHudShown = 1;
-  std::snprintf(LocalisedText[kPauseNoticeSlot], kLocalisedTextSize, "%s", "PAUSE");
+  std::snprintf(LocalisedText[kTextLoadingCaption], kLocalisedTextSize, "%s", "PAUSE");
   LanguageNumber = 11;
   MenuModule.MenuCursorX = 40;
   MenuModule.MenuCursorY = 50;
@@ -161,7 +161,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(GameHooks.BossBarMeters[4].ramp[kBarRampSize - 1], 0);
   EXPECT_EQ(CreditsModule.CreditsPageShown, 0);
   EXPECT_EQ(PlayState.ResultHudShown, 0);
-  EXPECT_STREQ(LocalisedText[kPauseNoticeSlot], "");
+  EXPECT_STREQ(LocalisedText[kTextLoadingCaption], "");
   EXPECT_EQ(LanguageNumber, 0u);
   const MenuSystemValues menu;
   EXPECT_EQ(MenuModule.MenuCursorX, menu.MenuCursorX);

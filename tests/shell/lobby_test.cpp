@@ -112,7 +112,7 @@ TEST_F(Lobby, EachSideTakesOnlyWhatTheOtherSends) {
   send(host, kLobbyHello, "hello", &bob);
   send(host, kLobbyHello, "hello", &bob);
   ASSERT_EQ(d.lineCount, 2);
-  EXPECT_EQ(std::string(d.lines[1]), std::string("Bob ") + LocalisedText[144]);
+  EXPECT_EQ(std::string(d.lines[1]), std::string("Bob ") + LocalisedText[kTextCameIn]);
 
   // A client ignores what only clients send, and takes the host's list and start.
   NetSession client{};

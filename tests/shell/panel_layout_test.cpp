@@ -70,9 +70,10 @@ class DemoPanels : public testio::IoTest {
 
 TEST_F(DemoPanels, TheSettledStatisticsStandInTwoColumns) {
   // The labels the round's end passes: the identity pictures 91 to 95.
-  const char* labels[kStatsRows] = {LocalisedText[91], LocalisedText[92], LocalisedText[93], LocalisedText[94],
-                                    LocalisedText[95]};
-  InitStatsPanel(kW, kH, set_, LocalisedText[90], labels, 1234, 987, 45670, 1250, "1:05");
+  const char* labels[kStatsRows] = {LocalisedText[kTextStatsShots], LocalisedText[kTextStatsHits],
+                                    LocalisedText[kTextStatsAccuracy], LocalisedText[kTextStatsScore],
+                                    LocalisedText[kTextStatsTimeLeft]};
+  InitStatsPanel(kW, kH, set_, LocalisedText[kTextStatsTitle], labels, 1234, 987, 45670, 1250, "1:05");
   ASSERT_EQ(RunUntilAnswer(UpdateStatsPanel, 0), kPanelShowDone);
   for (int k = 0; k < kStatsRows; ++k) {
     SCOPED_TRACE(k);
@@ -89,7 +90,7 @@ TEST_F(DemoPanels, TheSettledStatisticsStandInTwoColumns) {
 TEST_F(DemoPanels, ABoardsNamesAndLabelsRestOnTheRanksLines) {
   for (int r = 0; r < kBoardRows; ++r) SetHighScoreRow(r, "MARGOLETTA", 6 - r % 6, 3000 - 300 * r);
   os::SeedRand(1);
-  InitHighScoreBoard(kW, kH, set_, LocalisedText[83], nullptr);
+  InitHighScoreBoard(kW, kH, set_, LocalisedText[kTextHighScoresTitle], nullptr);
   RunUntilAnswer(UpdateHighScoreBoard, 0);
   for (int r = 0; r < kBoardRows; ++r) {
     SCOPED_TRACE(r);

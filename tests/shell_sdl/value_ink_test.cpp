@@ -128,7 +128,7 @@ TEST_F(SystemFontValues, KeyNamesStandOnTheirCaptionsInkAtItsHeight) {
 TEST_F(SystemFontValues, BoardNamesAndLabelsStandOnTheRanksInkAtItsHeight) {
   for (int r = 0; r < kBoardRows; ++r) SetHighScoreRow(r, "MARGOLETTA", 6 - r % 6, 3000 - 300 * r);
   os::SeedRand(1);
-  InitHighScoreBoard(kW, kH, set_, LocalisedText[83], nullptr);
+  InitHighScoreBoard(kW, kH, set_, LocalisedText[kTextHighScoresTitle], nullptr);
   int answer = UpdateHighScoreBoard(0);
   for (int i = 0; i < 3000 && answer == 0; ++i) answer = UpdateHighScoreBoard(0);
   for (int r = 0; r < kBoardRows; ++r) {
