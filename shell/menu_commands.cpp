@@ -3,6 +3,7 @@
 
 #include "graphics/localised_text.h"
 #include "platform/input.h"
+#include "shell/menu_paths.h"
 #include "shell/settings.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
@@ -31,7 +32,13 @@ auto Call(F* f, A... a) -> decltype(f(a...)) {
 
 std::uint32_t Value(int page, int item) { return GetItemValue(MenuModule.Menu, page, item); }
 
-bool IsFireOrReload(std::uint32_t path) { return path == 0x7821 || path == 0x7822 || path == 0x7521 || path == 0x7522; }
+// The code of a path whose item is chosen.
+constexpr std::uint32_t Chosen(std::uint32_t path) { return kMenuAnnounce + path; }
+
+bool IsFireOrReload(std::uint32_t path) {
+  return path == kPathMouseFire || path == kPathMouseReload || path == kPathInGameMouseFire ||
+         path == kPathInGameMouseReload;
+}
 
 // The highlighted item holds a binding: by its path, and by its flag so that
 // every binding item is exempt (weapons 4 to 6 among them).
@@ -74,56 +81,56 @@ void EnterValuePage(int page) {
 
 void ActMain(std::uint32_t e) {
   switch (e) {
-    case 0x10000011:
-    case 0x10000012:
-      Call(g.links.setGameMode, e == 0x10000011 ? 0 : 1);
+    case Chosen(kPathNewGameScoreChase):
+    case Chosen(kPathNewGameAgainstClock):
+      Call(g.links.setGameMode, e == Chosen(kPathNewGameScoreChase) ? 0 : 1);
       Call(g.links.setReturnToLobby, false);
       Call(g.links.newGameFromMenu);  // the round flow starts the game
       break;
-    case 0x10000031: OpenBoard(0); break;
-    case 0x10000032: OpenBoard(1); break;
-    case 0x10000033: OpenBoard(2); break;
-    case 0x10000034: OpenBoard(3); break;
-    case 0x10000013:
+    case Chosen(kPathScoresLocalChase): OpenBoard(0); break;
+    case Chosen(kPathScoresLocalClock): OpenBoard(1); break;
+    case Chosen(kPathScoresServerChase): OpenBoard(2); break;
+    case Chosen(kPathScoresServerClock): OpenBoard(3); break;
+    case Chosen(kPathNewGameNetwork):
       Call(g.links.resetSessionClose);
       Call(g.links.openNameEntryDialog, LocalisedText[kTextNameEntryTitle], Settings.PlayerName, 10);
       Call(g.links.setNetSetupState, 1);
       Call(g.links.setReturnToLobby, true);
       Call(g.links.loadNetGameOptions);
       break;
-    case 0x10000035:
+    case Chosen(kPathScoresSubmit):
       Call(g.links.resetSubmission);
       Call(g.links.setNetSetupState, 16);
       break;
-    case 0x10000002:
-    case 0x10000728:
-    case 0x1000782A: EnterValuePage(3); break;
-    case 0x10000027: EnterValuePage(4); break;
-    case 0x726: ClampMenuOption(); break;
-    case 0x10000028: EnterValuePage(1); break;
-    case 0x10000827: EnterValuePage(2); break;
-    case 36:
+    case Chosen(kPathOptions):
+    case Chosen(kPathNetworkBack):
+    case Chosen(kPathMouseBack): EnterValuePage(3); break;
+    case Chosen(kPathOptionsNetwork): EnterValuePage(4); break;
+    case kPathNetworkStartLevel: ClampMenuOption(); break;
+    case Chosen(kPathOptionsKeyboard): EnterValuePage(1); break;
+    case Chosen(kPathKeysMouse): EnterValuePage(2); break;
+    case kPathOptionsMusic:
       SetMusicVolume(MusicVolumeFromPercent(static_cast<std::int32_t>(Value(3, 3))));
       PushSettingsToMenuPage(5);
       break;
-    case 37:
+    case kPathOptionsSound:
       SoundSettings.SoundVolume = WorldOptions.GameOptions.soundVolume = static_cast<std::int32_t>(Value(3, 4));
       PreviewSoundVolume();
       PushSettingsToMenuPage(5);
       break;
-    case 38: ChangeMusicChoice(static_cast<std::int32_t>(Value(3, 5)), 5); break;
-    case 35:
+    case kPathOptionsTune: ChangeMusicChoice(static_cast<std::int32_t>(Value(3, 5)), 5); break;
+    case kPathOptionsDetail:
       WorldOptions.GameOptions.detail = static_cast<std::int32_t>(Value(3, 2));
       PushSettingsToMenuPage(5);
       break;
-    case 0x10000004: Call(g.links.openCreditsOverlay); break;
-    case 0x10000005:
+    case Chosen(kPathCredits): Call(g.links.openCreditsOverlay); break;
+    case Chosen(kPathQuit):
       Settings.SettingsStore.inWindow = Call(g.links.fullScreen) ? 0 : 1;
       SaveSettings();
       MenuCommands.InMainMenu = 0;
       Call(g.links.startFade, 8);
       break;
-    case 0x10000029: {
+    case Chosen(kPathOptionsApply): {
       SaveSettings();
       const std::int32_t width = Call(g.links.screenWidth);
       const std::uint32_t wanted = Value(3, 1);
@@ -137,7 +144,7 @@ void ActMain(std::uint32_t e) {
 
 void ActInGame(std::uint32_t e) {
   switch (e) {
-    case 0x10000003:
+    case Chosen(kPathInGameLeave):
       if (WorldOptions.SinglePlayer) {
         Call(g.links.startFade, 2);
         Call(g.links.stopAllSounds);
@@ -145,26 +152,26 @@ void ActInGame(std::uint32_t e) {
         Call(g.links.leaveNetworkRound);
       }
       break;
-    case 0x10000001:
+    case Chosen(kPathInGameResume):
       MenuCommands.MenuOpen = 0;
       Call(g.links.queuePauseState, 0);
       break;
-    case 0x10000002:
-    case 0x1000752A: EnterValuePage(5); break;
-    case 0x10000025: EnterValuePage(1); break;
-    case 0x10000026: SaveSettings(); break;
-    case 0x10000527: EnterValuePage(2); break;
-    case 33:
+    case Chosen(kPathInGameOptions):
+    case Chosen(kPathInGameMouseBack): EnterValuePage(5); break;
+    case Chosen(kPathInGameKeyboard): EnterValuePage(1); break;
+    case Chosen(kPathInGameSave): SaveSettings(); break;
+    case Chosen(kPathInGameKeysMouse): EnterValuePage(2); break;
+    case kPathInGameMusic:
       SetMusicVolume(static_cast<std::int32_t>(Value(5, 0)) * 128 / 100);
       PushSettingsToMenuPage(3);
       break;
-    case 34:
+    case kPathInGameSound:
       SoundSettings.SoundVolume = WorldOptions.GameOptions.soundVolume = static_cast<std::int32_t>(Value(5, 1));
       PreviewSoundVolume();
       PushSettingsToMenuPage(3);
       break;
-    case 35: ChangeMusicChoice(static_cast<std::int32_t>(Value(5, 2)), 3); break;
-    case 36:
+    case kPathInGameTune: ChangeMusicChoice(static_cast<std::int32_t>(Value(5, 2)), 3); break;
+    case kPathInGameDetail:
       WorldOptions.GameOptions.detail = static_cast<std::int32_t>(Value(5, 3));
       PushSettingsToMenuPage(3);
       break;
@@ -177,8 +184,9 @@ void SetMenuCommandLinks(const MenuCommandLinks& links) { g.links = links; }
 const MenuCommandLinks& GetMenuCommandLinks() { return g.links; }
 
 bool IsArrowExemptItem(std::uint32_t path) {
-  return (path >= 0x821 && path <= 0x826) || (path >= 0x7821 && path <= 0x7825) || path == 0x7829 ||
-         (path >= 0x521 && path <= 0x526) || (path >= 0x7521 && path <= 0x7525);
+  return (path >= kPathKeysUp && path <= kPathKeysPause) || (path >= kPathMouseFire && path <= kPathMouseWeapon3) ||
+         path == kPathMouseBoard || (path >= kPathInGameKeysUp && path <= kPathInGameKeysPause) ||
+         (path >= kPathInGameMouseFire && path <= kPathInGameMouseWeapon3);
 }
 
 void ActOnMenuEvent(std::uint32_t event) {
@@ -195,8 +203,10 @@ void DispatchMenuCommand() {
       Call(g.links.introPlaying))
     return;
   const std::uint32_t highlighted = MenuCommands.MenuEvent & 0x0FFFFFFF;
-  const bool levelItem = MenuCommands.InMainMenu ? (highlighted == 36 || highlighted == 37 || highlighted == 0x724)
-                                                 : (highlighted == 33 || highlighted == 34);
+  const bool levelItem =
+      MenuCommands.InMainMenu
+          ? (highlighted == kPathOptionsMusic || highlighted == kPathOptionsSound || highlighted == kPathNetworkSpeed)
+          : (highlighted == kPathInGameMusic || highlighted == kPathInGameSound);
   MenuCommands.ValueItemHeld = levelItem;
   const bool keyItem = KeyBindingHighlighted(highlighted);
   // Each later key overrides the earlier ones.
@@ -228,11 +238,12 @@ void DispatchMenuCommand() {
           MenuCommands.MenuInput = menu_input::kCapture;
       }
     }
-    if (MenuCommands.InMainMenu && highlighted == 0x728) PullSettingsFromMenuPage(4);
-    if (MenuCommands.InMainMenu && (highlighted == 39 || highlighted == 40 || highlighted == 41))
+    if (MenuCommands.InMainMenu && highlighted == kPathNetworkBack) PullSettingsFromMenuPage(4);
+    if (MenuCommands.InMainMenu &&
+        (highlighted == kPathOptionsNetwork || highlighted == kPathOptionsKeyboard || highlighted == kPathOptionsApply))
       PullSettingsFromMenuPage(3);
-    if (highlighted == 0x827) PullSettingsFromMenuPage(1);
-    if (highlighted == 0x782A) PullSettingsFromMenuPage(2);
+    if (highlighted == kPathKeysMouse) PullSettingsFromMenuPage(1);
+    if (highlighted == kPathMouseBack) PullSettingsFromMenuPage(2);
   }
   if (leftButton || rightButton) {
     if (levelItem) {
@@ -255,7 +266,7 @@ void DispatchMenuCommand() {
   g.lastMouseX = InputLayer.MouseX;
   g.lastMouseY = InputLayer.MouseY;
   if (MenuCommands.MenuInput || moved || Call(g.links.creditsShown)) MenuCommands.IdleDeadline = step + kIdleSteps;
-  if (step == MenuCommands.IdleDeadline && MenuCommands.InMainMenu && MenuCommands.MenuEvent < 16) {
+  if (step == MenuCommands.IdleDeadline && MenuCommands.InMainMenu && MenuCommands.MenuEvent < kPathRootEnd) {
     MenuCommands.MenuInput = menu_input::kDismiss;
     MenuCommands.AttractPending = 1;
     MenuCommands.AttractDeadline = step + kAttractDelay;

@@ -8,6 +8,7 @@
 #include "os/settings_store.h"
 #include "platform/input.h"
 #include "shell/menu_fixture.h"
+#include "shell/menu_paths.h"
 #include "shell/settings.h"
 #include "shell/ui/option_pages.h"
 #include "shell/widget_fixture.h"
@@ -111,7 +112,7 @@ TEST_F(DispatchTest, QuitStoresTheWindowedFlagAndFades) {
     fake.fullScreen = full;
     fake.fades.clear();
     MenuCommands.InMainMenu = 1;
-    MenuCommands.MenuEvent = 0x10000005;
+    MenuCommands.MenuEvent = kMenuAnnounce + kPathQuit;
     DispatchMenuCommand();
     EXPECT_EQ(Settings.SettingsStore.inWindow, full ? 0u : 1u);
     ASSERT_EQ(fake.fades.size(), 1u);
@@ -130,7 +131,7 @@ TEST_F(DispatchTest, ApplySwitchesOnlyWhenTheChoiceDiffers) {
     fake.width = c.width;
     fake.to800 = fake.to640 = 0;
     SetItemValue(MenuModule.Menu, 3, 1, c.choice, 0);
-    ActOnMenuEvent(0x10000029);
+    ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
     EXPECT_EQ(fake.to800, c.to800);
     EXPECT_EQ(fake.to640, c.to640);
   }
@@ -161,7 +162,7 @@ TEST_F(DispatchTest, IdleTimerFiresOnlyOnTheRootAndAttractRoundsAlternate) {
   RenewMenuCommands();
   MenuCommands.MenuOpen = 1;
   MenuCommands.AttractPending = 0;
-  MenuCommands.MenuEvent = 0x11;
+  MenuCommands.MenuEvent = kPathNewGameScoreChase;
   MenuCommands.IdleDeadline = fake.step;
   DispatchMenuCommand();
   EXPECT_EQ(MenuCommands.AttractPending, 0);
@@ -181,7 +182,7 @@ TEST_F(DispatchTest, NothingHappensWhileTheMenuTakesNoInput) {
 
 TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
   SetItemValue(MenuModule.Menu, 3, 3, 99, 0);
-  ActOnMenuEvent(36);
+  ActOnMenuEvent(kPathOptionsMusic);
   EXPECT_EQ(WorldOptions.GameOptions.musicVolume, 127);
   EXPECT_EQ(GetItemValue(MenuModule.Menu, 5, 0), 99u);
 }
@@ -190,9 +191,11 @@ TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
 // something is wrong.
 TEST_F(DispatchTest, TheValuePagesAreEnteredQuietly) {
   testing::internal::CaptureStderr();
-  for (std::uint32_t event : {0x1000782Au, 0x10000027u, 0x10000028u, 0x10000827u}) ActOnMenuEvent(event);
+  for (std::uint32_t path : {kPathMouseBack, kPathOptionsNetwork, kPathOptionsKeyboard, kPathKeysMouse})
+    ActOnMenuEvent(kMenuAnnounce + path);
   MenuCommands.InMainMenu = 0;
-  for (std::uint32_t event : {0x1000752Au, 0x10000025u, 0x10000527u}) ActOnMenuEvent(event);
+  for (std::uint32_t path : {kPathInGameMouseBack, kPathInGameKeyboard, kPathInGameKeysMouse})
+    ActOnMenuEvent(kMenuAnnounce + path);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(MenuModule.Menu.valuePage, 2);
 }

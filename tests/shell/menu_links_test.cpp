@@ -7,6 +7,7 @@
 #include "screen_fixture.h"
 #include "shell/game_hooks.h"
 #include "shell/menu_fixture.h"
+#include "shell/menu_paths.h"
 #include "shell/ui/display_mode.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
@@ -55,12 +56,13 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
     std::uint8_t alarm, netClose;
     std::int32_t levelAfter;
   } rows[] = {
-      {"leave a single-player round", 0, 1, 0x10000003, 0, 100, kStateFadeOut, 2, 0, 0, 100},
-      {"leave a network round", 0, 0, 0x10000003, 0, 100, kStateFadeOut, kFadeEnterMenuLevelWithMusic, 0, 1, 100},
-      {"main menu music level", 1, 1, 36, 50, 100, kStateRound, -1, 1, 0, 64},
-      {"in-game music level", 0, 1, 33, 50, 100, kStateRound, -1, 1, 0, 64},
-      {"a starting channel keeps its 0", 1, 1, 36, 50, 0, kStateRound, -1, 1, 0, 0},
-      {"silence keeps the channel playing", 0, 1, 33, 0, 100, kStateRound, -1, 1, 0, 1},
+      {"leave a single-player round", 0, 1, kMenuAnnounce + kPathInGameLeave, 0, 100, kStateFadeOut, 2, 0, 0, 100},
+      {"leave a network round", 0, 0, kMenuAnnounce + kPathInGameLeave, 0, 100, kStateFadeOut,
+       kFadeEnterMenuLevelWithMusic, 0, 1, 100},
+      {"main menu music level", 1, 1, kPathOptionsMusic, 50, 100, kStateRound, -1, 1, 0, 64},
+      {"in-game music level", 0, 1, kPathInGameMusic, 50, 100, kStateRound, -1, 1, 0, 64},
+      {"a starting channel keeps its 0", 1, 1, kPathOptionsMusic, 50, 0, kStateRound, -1, 1, 0, 0},
+      {"silence keeps the channel playing", 0, 1, kPathInGameMusic, 0, 100, kStateRound, -1, 1, 0, 1},
   };
   for (const auto& r : rows) {
     MenuCommands.InMainMenu = r.inMain;
@@ -85,12 +87,12 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
 TEST_F(MenuLinks, ApplyAtTheOtherWidthSwitchesTheDisplay) {
   MenuCommands.InMainMenu = 1;
   SetItemValue(MenuModule.Menu, 3, 1, 1, 0);
-  ActOnMenuEvent(0x10000029);
+  ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
   EXPECT_EQ(DisplayManager.DisplayWidth, 800);
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
   SetItemValue(MenuModule.Menu, 3, 1, 0, 0);
-  ActOnMenuEvent(0x10000029);
+  ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
   EXPECT_EQ(DisplayManager.DisplayHeight, 480);
 }

@@ -9,6 +9,7 @@
 
 #include "graphics/localised_text.h"
 #include "shell/menu_fixture.h"
+#include "shell/menu_paths.h"
 #include "shell/widget_fixture.h"
 #include "support/io_fixture.h"
 #include "world/level/script.h"
@@ -53,19 +54,35 @@ TEST_F(MenuTest, WalkingTheTreeReachesEveryCommand) {
     std::initializer_list<int> items;
     std::uint32_t code;
   } cases[] = {
-      {"Menu_00", {0, 0}, 0x10000011},    {"Menu_00", {0, 1}, 0x10000012},     {"Menu_00", {0, 2}, 0x10000013},
-      {"Menu_00", {1}, 0x10000002},       {"Menu_00", {1, 6}, 0x10000027},     {"Menu_00", {1, 7}, 0x10000028},
-      {"Menu_00", {1, 7, 6}, 0x10000827}, {"Menu_00", {1, 6, 7}, 0x10000728},  {"Menu_00", {1, 7, 6, 9}, 0x1000782A},
-      {"Menu_00", {1, 8}, 0x10000029},    {"Menu_00", {2, 0}, 0x10000031},     {"Menu_00", {2, 1}, 0x10000032},
-      {"Menu_00", {2, 2}, 0x10000033},    {"Menu_00", {2, 3}, 0x10000034},     {"Menu_00", {2, 4}, 0x10000035},
-      {"Menu_00", {3}, 0x10000004},       {"Menu_00", {4}, 0x10000005},        {"iMenu_00", {0}, 0x10000001},
-      {"iMenu_00", {2}, 0x10000003},      {"iMenu_00", {1}, 0x10000002},       {"iMenu_00", {1, 4}, 0x10000025},
-      {"iMenu_00", {1, 5}, 0x10000026},   {"iMenu_00", {1, 4, 6}, 0x10000527}, {"iMenu_00", {1, 4, 6, 9}, 0x1000752A},
+      {"Menu_00", {0, 0}, kPathNewGameScoreChase},
+      {"Menu_00", {0, 1}, kPathNewGameAgainstClock},
+      {"Menu_00", {0, 2}, kPathNewGameNetwork},
+      {"Menu_00", {1}, kPathOptions},
+      {"Menu_00", {1, 6}, kPathOptionsNetwork},
+      {"Menu_00", {1, 7}, kPathOptionsKeyboard},
+      {"Menu_00", {1, 7, 6}, kPathKeysMouse},
+      {"Menu_00", {1, 6, 7}, kPathNetworkBack},
+      {"Menu_00", {1, 7, 6, 9}, kPathMouseBack},
+      {"Menu_00", {1, 8}, kPathOptionsApply},
+      {"Menu_00", {2, 0}, kPathScoresLocalChase},
+      {"Menu_00", {2, 1}, kPathScoresLocalClock},
+      {"Menu_00", {2, 2}, kPathScoresServerChase},
+      {"Menu_00", {2, 3}, kPathScoresServerClock},
+      {"Menu_00", {2, 4}, kPathScoresSubmit},
+      {"Menu_00", {3}, kPathCredits},
+      {"Menu_00", {4}, kPathQuit},
+      {"iMenu_00", {0}, kPathInGameResume},
+      {"iMenu_00", {2}, kPathInGameLeave},
+      {"iMenu_00", {1}, kPathInGameOptions},
+      {"iMenu_00", {1, 4}, kPathInGameKeyboard},
+      {"iMenu_00", {1, 5}, kPathInGameSave},
+      {"iMenu_00", {1, 4, 6}, kPathInGameKeysMouse},
+      {"iMenu_00", {1, 4, 6, 9}, kPathInGameMouseBack},
   };
   for (const auto& c : cases) {
     RenewMenuSystem();
     Open(c.root);
-    EXPECT_EQ(Choose(MenuModule.Menu, c.items), c.code) << c.root << " " << std::hex << c.code;
+    EXPECT_EQ(Choose(MenuModule.Menu, c.items), kMenuAnnounce + c.code) << c.root << " " << std::hex << c.code;
   }
 }
 
