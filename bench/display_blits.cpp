@@ -112,17 +112,20 @@ void BM_KeyedBlit_Surface(benchmark::State& state) {
   sd.height = kH;
   os::DisplaySurface* src = nullptr;
   os::DisplaySurface* dst = nullptr;
-  os::CreateSurface(d, sd, &src);
+  const bool made = os::CreateSurface(d, sd, &src) == os::DisplayResult::Ok;
   sd.width = sd.height = kTarget;
-  os::CreateSurface(d, sd, &dst);
   os::SurfaceLock lk;
-  os::LockSurface(src, &lk);
-  for (int y = 0; y < kH; ++y) std::memcpy(lk.pixels + y * (lk.pitchBytes / 2), &pic[std::size_t(y) * kW], kW * 2);
-  os::UnlockSurface(src);
-  os::SetSourceColorKey(src, 0, 0);
-  Timed(
-      state, "surface keyed blit 800x600", "SDL's keyed blit", [&] { os::bench::RunKeyedBlitAnchor(a, 112, 212); },
-      [&] { os::BlitFast(dst, 112, 212, src, nullptr, os::BlitKey::Source); });
+  if (made && os::CreateSurface(d, sd, &dst) == os::DisplayResult::Ok &&
+      os::LockSurface(src, &lk) == os::DisplayResult::Ok) {
+    for (int y = 0; y < kH; ++y) std::memcpy(lk.pixels + y * (lk.pitchBytes / 2), &pic[std::size_t(y) * kW], kW * 2);
+    (void)os::UnlockSurface(src);
+    (void)os::SetSourceColorKey(src, 0, 0);
+    Timed(
+        state, "surface keyed blit 800x600", "SDL's keyed blit", [&] { os::bench::RunKeyedBlitAnchor(a, 112, 212); },
+        [&] { (void)os::BlitFast(dst, 112, 212, src, nullptr, os::BlitKey::Source); });
+  } else {
+    state.SkipWithError("no surfaces");
+  }
   os::ReleaseSurface(src);
   os::ReleaseSurface(dst);
   os::ReleaseDisplay(d);
@@ -193,7 +196,7 @@ void BM_Present800x600(benchmark::State& state) {
   DisplayManager.ViewOriginX = (kTarget - kW) / 2;
   DisplayManager.ViewOriginY = (kTarget - kH) / 2;
   Timed(
-      state, figure, "memcpy", MemcpyRows, [] { PresentFrame(20); }, 3, anchor_ratio::ProcessNs);
+      state, figure, "memcpy", MemcpyRows, [] { (void)PresentFrame(20); }, 3, anchor_ratio::ProcessNs);
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ double GamePathSeconds(const Fixture& f) {
   std::vector<std::uint8_t> ring(kMusicRingSize);
   const double start = anchor_ratio::ThreadNs();
   std::uint8_t header[kMuzHeaderSize];
-  ReadFile(c.file, header, kMuzHeaderSize, false);
+  const bool read = ReadFile(c.file, header, kMuzHeaderSize, false) == 0;
   const MuzHeader h = UnmaskMuzHeader(header);
   c.frameLimit = h.frameLimit;
   c.decodeState = 1;
@@ -97,8 +97,8 @@ double GamePathSeconds(const Fixture& f) {
     at = (at + n) % kMusicRingSize;
   }
   const double s = (anchor_ratio::ThreadNs() - start) / 1e9;
-  const bool whole = Mp3Tables.Mp3Streams[MusicStreamIndex(5)].framesDecoded == h.frameLimit;
-  CloseFile(c.file);
+  const bool whole = read && Mp3Tables.Mp3Streams[MusicStreamIndex(5)].framesDecoded == h.frameLimit;
+  (void)CloseFile(c.file);
   delete[] c.readBuffer;
   c = SoundChannel{};
   benchmark::DoNotOptimize(ring.data());

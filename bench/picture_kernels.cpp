@@ -204,7 +204,8 @@ void BM_SpriteDecodeMirrorDarken(benchmark::State& state) {
         // The burnt look: the palette darkened before the decode, as the sprite objects do
         // (their copy of the frame keeps the palette 2-aligned, as this vector's does).
         DarkenRow565(colours, reinterpret_cast<std::uint16_t*>(spr.data() + 6));
-        DecodeSprite8To16(spr.data(), spr.size(), 128, surface.data(), surface.size(), kDecodeNoHead | kDecodeMirror);
+        (void)DecodeSprite8To16(spr.data(), spr.size(), 128, surface.data(), surface.size(),
+                                kDecodeNoHead | kDecodeMirror);
         benchmark::DoNotOptimize(surface.data());
       });
   Report(state, "sprite decode, mirror and darken", p, 10);

@@ -147,7 +147,7 @@ void BM_RoundPassAndFrame(benchmark::State& state) {
   anchor_ratio::FrameCopy copy(640, 480);
   const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, [] {
     Pass();
-    PresentFrame(0);  // the frame callback draws the round
+    (void)PresentFrame(0);  // the frame callback draws the round
   });
   state.counters["elements"] = Elements.ElementCount;
   anchor_ratio::AddFrameRows("round pass and its frame, busy level 5", copy.Name(), p, 1e6);

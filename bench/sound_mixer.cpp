@@ -26,17 +26,25 @@ void BM_MixSixtyFourVoices(benchmark::State& state) {
     const std::uint32_t frames = 20000 + 997 * v;
     desc.bytes = frames * desc.format.channels * 2;
     os::AudioBuffer* b = nullptr;
-    os::CreateAudioBuffer(device, desc, &b);
     os::AudioLock lock;
-    os::LockAudioBuffer(b, 0, desc.bytes, &lock);
+    if (os::CreateAudioBuffer(device, desc, &b) != os::AudioResult::Ok ||
+        os::LockAudioBuffer(b, 0, desc.bytes, &lock) != os::AudioResult::Ok) {
+      state.SkipWithError("no voice");
+      os::CloseAudioDevice(device);
+      return;
+    }
     auto* s = static_cast<std::int16_t*>(lock.first);
     for (std::uint32_t i = 0; i < desc.bytes / 2; ++i)
       s[i] = static_cast<std::int16_t>(3000 * std::sin(i * (0.01 + v * 0.001)));
-    os::UnlockAudioBuffer(b, lock);
-    os::SetAudioVolume(b, -100 * (v % 20));
-    os::SetAudioPan(b, (v * 311) % 20001 - 10000);
-    if (v % 5 == 0) os::SetAudioFrequency(b, 30000 + v * 100);
-    os::PlayAudioBuffer(b, true);
+    (void)os::UnlockAudioBuffer(b, lock);
+    (void)os::SetAudioVolume(b, -100 * (v % 20));
+    (void)os::SetAudioPan(b, (v * 311) % 20001 - 10000);
+    if (v % 5 == 0) (void)os::SetAudioFrequency(b, 30000 + v * 100);
+    if (os::PlayAudioBuffer(b, true) != os::AudioResult::Ok) {
+      state.SkipWithError("a voice does not play");
+      os::CloseAudioDevice(device);
+      return;
+    }
   }
   std::vector<std::int16_t> out(2 * 512);
   double ns = 0;

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, Path("pak"))) return 0;
   Paks.LanguagePak = OpenPak(Path("pak").c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
-  static ConfigFile config;  // large: kept off the stack
-  config.Load("MENU.CFG");
+  static ConfigFile config;       // large: kept off the stack
+  (void)config.Load("MENU.CFG");  // a refused file leaves no lines
   for (int i = 0; i < config.line_count(); ++i) {
     const ConfigLine& l = config.line(i);
     char text[8];
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.Find(l.section, "missing");
   }
   config.SetString("Fuzz", "Key", "value");
-  config.Save(Path("cfg").c_str());
+  (void)config.Save(Path("cfg").c_str());
   CloseAllPaks();
   return 0;
 }

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string path = fuzz_files::Path("FUZZ.DAT");
   if (!fuzz_files::WriteBytes(path, data, size)) return 0;
   os::FilmDecodeCounts counts;
-  os::DecodeWholeFilm(path.c_str(), &counts);
+  (void)os::DecodeWholeFilm(path.c_str(), &counts);
   if (os::Film* film = os::OpenFilm(path.c_str(), nullptr)) os::CloseFilm(film);
   return 0;
 }

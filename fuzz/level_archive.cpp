@@ -32,7 +32,7 @@ std::uint8_t GiveUp(std::int8_t, const char*) { return 0; }
 void Throw(const char*, const char*, int) { throw 0; }
 os::BoxAnswer NoBox(const char*, const char*, const os::BoxStyle& style) { return os::GiveUpAnswer(style.buttons); }
 std::int8_t Pump(const char*, std::uint32_t, std::uint32_t) {
-  PresentFrame(0);
+  (void)PresentFrame(0);
   return 0;
 }
 void Frame() { ServeLevelLoadRequests(); }

@@ -32,25 +32,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       char name[kPakNameSize + 8] = {};
       std::memcpy(name, a.directory[i].name, kPakNameSize);  // may lack its terminator
       std::vector<std::uint8_t> buf(4096);
-      LoadPakFile(pak, name, buf.data(), static_cast<std::uint32_t>(buf.size()), false,
-                  static_cast<std::uint32_t>(buf.size()));
+      (void)LoadPakFile(pak, name, buf.data(), static_cast<std::uint32_t>(buf.size()), false,
+                        static_cast<std::uint32_t>(buf.size()));
       const int s = OpenPakFile(pak, name, "");
       if (s >= 0) {
-        ReadPakFile(s, buf.data(), 1);
+        (void)ReadPakFile(s, buf.data(), 1);
         SeekPakFile(s, 2, 1);
-        ReadPakFile(s, nullptr, 16);
+        (void)ReadPakFile(s, nullptr, 16);
         EofPakFile(s, 1);
-        ClosePakFile(s);
+        (void)ClosePakFile(s);
       }
       const int t = OpenPakFile(pak, name, "t");
       if (t >= 0) {
         char word[16];
         int v = 0;
         while (ScanPakFile(t, "%s %d", word, &v) == 0) {}
-        ClosePakFile(t);
+        (void)ClosePakFile(t);
       }
     }
-    ClosePak(pak);
+    (void)ClosePak(pak);
   }
   CloseAllPaks();
   std::remove(ArchivePath().c_str());

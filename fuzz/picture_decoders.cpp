@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (std::uint64_t(w) * h > (1u << 14)) return 0;
   if (which == 3) {
     std::vector<std::uint8_t> out(Image8::BytesFor(w, h));
-    DecodeSprite8(data, size, reinterpret_cast<Image8*>(out.data()), out.size(), extra & 1);
+    (void)DecodeSprite8(data, size, reinterpret_cast<Image8*>(out.data()), out.size(), extra & 1);
     return 0;
   }
   if (which == 4) {
     std::vector<std::uint8_t> out(kHalfPaletteHeadBytes + std::size_t(w) * h);
-    DecodeSprite7(data, size, out.data(), out.size());
+    (void)DecodeSprite7(data, size, out.data(), out.size());
     return 0;
   }
   const std::uint16_t pitch = std::uint16_t(w + (extra & 7));

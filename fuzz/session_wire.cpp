@@ -18,12 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::uint8_t blob[os::kMaxUserDataBytes];
   std::size_t blobSize = 0;
   switch (data[0] % 6) {
-    case 0: os::wire::ReadQuery(p, n, &query); break;
-    case 1: os::wire::ReadResponse(p, n, &response); break;
-    case 2: os::wire::ReadJoin(p, n, &join); break;
-    case 3: os::wire::ReadAccept(p, n, &accept); break;
-    case 4: os::wire::ReadName(p, n, name); break;
-    default: os::wire::ReadBlob(p, n, blob, sizeof blob, &blobSize); break;
+    case 0: (void)os::wire::ReadQuery(p, n, &query); break;
+    case 1: (void)os::wire::ReadResponse(p, n, &response); break;
+    case 2: (void)os::wire::ReadJoin(p, n, &join); break;
+    case 3: (void)os::wire::ReadAccept(p, n, &accept); break;
+    case 4: (void)os::wire::ReadName(p, n, name); break;
+    default: (void)os::wire::ReadBlob(p, n, blob, sizeof blob, &blobSize); break;
   }
   return 0;
 }

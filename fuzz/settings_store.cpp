@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   os::SetSettingsStorePath(path.c_str());
   if (!fuzz_files::WriteBytes(path, data, size)) return 0;
   Settings.SettingsStore.config[0] = 0;
-  LoadSettings();
+  (void)LoadSettings();
   if (os::OpenSettingsStore()) {
     // What the damage check keeps must read back as it says.
     char text[256];
     std::uint8_t window[4];
-    os::ReadStoreValue("Server", os::StoreType::Text, text, 32);
-    os::ReadStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
+    (void)os::ReadStoreValue("Server", os::StoreType::Text, text, 32);
+    (void)os::ReadStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
     os::SettingsStoreDamaged();
     os::CloseSettingsStore();
   }

@@ -9,10 +9,10 @@
 // stopped once the engine has started it.
 inline bool StartSoundForFuzzing() {
   RenewSoundEngine();
-  InitTasks();
+  const bool tasks = InitTasks() == 0;
   os::null::SetRealSleep(true);
   SetTasksActive(0);
-  const bool ready = InitSound(nullptr, 44100) == 0;
+  const bool ready = tasks && InitSound(nullptr, 44100) == 0;
   StopAllTasks();
   return ready;
 }

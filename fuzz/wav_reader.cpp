@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!ready) return 0;
   const std::uint16_t flags = size > 0 && (data[size - 1] & 1) ? kSoundCtrlFrequency : 0;
   if (LoadWavToVoice(1, data, static_cast<std::uint32_t>(size), flags) == 0) {
-    PlayVoice(1, 127, 128, size > 1 ? 100 + data[size - 2] * 300 : 0);
+    (void)PlayVoice(1, 127, 128, size > 1 ? 100 + data[size - 2] * 300 : 0);
     os::null::RenderSound(512);
     StopSound(1 | kVoiceHandle);
   }
