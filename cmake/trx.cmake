@@ -1,9 +1,10 @@
 # Shared build settings and the helpers every folder uses.
 
 add_compile_options(-Wall -Wextra -Wshadow -Wmissing-declarations)
-# The sanitizer test build (CI and landing) turns every warning into an error.
+# The trees CI and landing build turn every warning into an error: the sanitizer
+# test build, the fuzz targets and the benchmarks' own tree (whatever their cache holds).
 option(TRX_WERROR "Treat warnings as errors" ${TRX_SANITIZE})
-if(TRX_WERROR)
+if(TRX_WERROR OR TRX_FUZZ OR (TRX_BENCH AND NOT TRX_TESTS))
   add_compile_options(-Werror)
 endif()
 if(TRX_SANITIZE)

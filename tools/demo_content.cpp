@@ -797,7 +797,9 @@ bool AddFonts(content::PakWriter& pak, const fs::path& data, char letter, int li
   if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
   for (int n = 1; n <= 9; ++n) {
     const Bytes font = letter == 'L' ? GlyphFont(glyphs, 2 + (n - 1) / 8, 10) : GlyphFont(glyphs, 1 + (n - 1) / 2);
-    const std::string name = std::string(1, letter) + std::to_string(n) + ".FNT";
+    // Appended piece by piece: the optimised build warns of an overlap in the sum of temporaries.
+    std::string name(1, letter);
+    name += std::to_string(n) + ".FNT";
     if (static_cast<int>(font.size()) > limit) return Fail(name + " is larger than the game reads");
     if (!Add(pak, name, font)) return false;
   }
