@@ -558,7 +558,7 @@ void DropDepartedPeers() {
 }
 
 void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone) {
-  QueueEvent(iChangePauseState, GetPlayerSlot(player), paused ? 1 : 0, gone);
+  (void)QueueEvent(iChangePauseState, GetPlayerSlot(player), paused ? 1 : 0, gone);
 }
 
 bool PeerSlotGone(std::int32_t slot) {

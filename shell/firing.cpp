@@ -199,7 +199,7 @@ void WalkShot() {
       if (layer.CollisionKind != kLayerNoCollision && g.tests.hitSceneryPixel &&
           g.tests.hitSceneryPixel(x, y, L, 0) == 1) {
         if (layer.CollisionKind == 1 && !PlayState.MenuOverlay) {
-          QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
+          (void)QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
           AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++Shot.HitCount;
         }
@@ -244,12 +244,12 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
   if (const Element* linked = LinkedElement(e.JoinedEndObject)) {
     if (e.Loops < 1) {
       if (linked->Power > 0) {
-        QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+        (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
         PayAt(linked->InitialPower);
         ++Shot.HitCount;
       }
     } else {
-      QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+      (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
       const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
       AddPoints(e.InitialPower, v.screenX, v.screenY);
       ++Shot.HitCount;
@@ -260,7 +260,7 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
 
 // BY_SHOOT_SPEEDUP_DEC: every hit speeds it up; the first hit past the object's top speed pays.
 void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
-  QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
+  (void)QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
   if (o && e.Speed > o->SpeedUpB - 10 && e.DropStep == 0) {
     AddPoints(e.InitialPower, InputLayer.MouseX, InputLayer.MouseY);
     e.DropStep = 1;
@@ -280,7 +280,7 @@ void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelOb
   // The recipe it shows (its Anim), which a hit moves on to a spent one.
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
-  QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+  (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
   if (WorldOptions.SinglePlayer) CountLevelKill(slot);
   if (e.LayerBits & 1) {
     BehaviourValues.FrankPower = std::min(BehaviourValues.FrankPower + e.InitialPower, Mascot.FrankPowerFull);
@@ -306,7 +306,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
         ++e.RemoteRespawn;
       }
     } else {
-      QueueEvent(kEventChangeState, e.CarrierIndex + 3 * e.CarryChoice, kStateShotDown, kNoCredit);
+      (void)QueueEvent(kEventChangeState, e.CarrierIndex + 3 * e.CarryChoice, kStateShotDown, kNoCredit);
       Shot.HitStrength = 1.0f;
     }
   } else {
@@ -340,19 +340,19 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     if (!o || (!o->Carried && o->Period == 0)) ++Points.KillCount;
     if (Weapon() == kLaser || Weapon() == kFlamer) {
       const int A = e.AltState ? PickTypeAnimation6(slot, 0x2204) : PickTypeAnimation5(slot, 0x2226);
-      QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
+      (void)QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
     } else if (e.AltState && !toward) {
-      QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2204)));
+      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2204)));
     } else if (Weapon() == kShotgun) {
-      QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2684)));
+      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2684)));
     } else {
       const int A = a && a->dedCount > 0 ? PickTypeAnimation5(slot, 0x26a4) : -1;
       if (A < 0) {
         e.Y = 10000.0f;
       } else if (a->dedKind[A] == 2) {
-        QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
+        (void)QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
       } else {
-        QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));
+        (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));
       }
     }
     return;
@@ -360,12 +360,13 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
   ++Shot.HitCount;
   if (!a) return;
   if (front) {
-    QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
+    (void)QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
   } else if (!e.InLayout && os::Rand() % 4 == 0) {
-    if (a->turnCount > 0) QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
+    if (a->turnCount > 0)
+      (void)QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
   } else if (a->avoCount > 0) {
     const int A = Weapon() == kShotgun ? PickTypeAnimation4(slot, 0x102) : PickTypeAnimation3(slot, 0x102);
-    QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
+    (void)QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
   }
 }
 
@@ -393,25 +394,26 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
                                 : nullptr;
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (Shot.ChainShot)
-    QueueEvent(kEventChangeState, slot + 10000, kStateShot, PlayState.LocalPlayerId);
+    (void)QueueEvent(kEventChangeState, slot + 10000, kStateShot, PlayState.LocalPlayerId);
   else if ((Weapon() == kLaser || Weapon() == kFlamer) && a && a->insShootLimit[r] != 0)
-    QueueEvent(kEventChangeState, slot, kStateBurnHit, PlayState.LocalPlayerId);
+    (void)QueueEvent(kEventChangeState, slot, kStateBurnHit, PlayState.LocalPlayerId);
   else
-    QueueEvent(kEventChangeState, slot, kStateShot, PlayState.LocalPlayerId);
+    (void)QueueEvent(kEventChangeState, slot, kStateShot, PlayState.LocalPlayerId);
   Shot.PopupX = InputLayer.MouseX;
   Shot.PopupY = InputLayer.MouseY;
   switch (e.Action) {
     case kActionByShootOne: HitShootOne(slot, e, a, o); break;
     case kActionEgg:
       if (e.Power > 0 && e.Ballistic == 1 && e.Loops == 0) {
-        QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
+        (void)QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
         PayAt(drawing::EggPenalty(e.FrameHeight));
         ++Shot.HitCount;
       }
       break;
     case kActionStayCycle:
       if (e.Power > 0) {
-        if (!(e.LayerBits & 4) && !(e.LayerBits & 8)) QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
+        if (!(e.LayerBits & 4) && !(e.LayerBits & 8))
+          (void)QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
         PayAt(e.InitialPower);
         ++Shot.HitCount;
         e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
@@ -421,11 +423,11 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
     case kActionByShootOneCycle:
     case kActionByShootCycle:
       if (e.Power > 0 && e.Ballistic == 0) {
-        QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
+        (void)QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
         if (!(e.LayerBits & 4)) {
           PayAt(e.InitialPower);
           ++Shot.HitCount;
-          if (e.JoinedStartObject >= 0) QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
+          if (e.JoinedStartObject >= 0) (void)QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
         }
       }
       break;
@@ -434,10 +436,10 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
       if (e.Speed < 35) {
         const std::int32_t dir = side == 0 ? 70 : -70;
         const bool last = o && o->MaxN != kNotGiven && e.HitsReceived + 1 > o->MaxN;
-        QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
+        (void)QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
         PayAt(e.InitialPower);
         ++Shot.HitCount;
-        if (e.JoinedStartObject >= 0) QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
+        if (e.JoinedStartObject >= 0) (void)QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
       }
       break;
     case kActionStay: HitStay(slot, e, a); break;

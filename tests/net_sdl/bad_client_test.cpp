@@ -204,7 +204,7 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(tick + 1);
     MergeRemoteEvents();
     GameEvents.ApplyQueue.count = 0;
-    QueueApplyEvent(kEventSetPosition, tick, 0, 0);
+    (void)QueueApplyEvent(kEventSetPosition, tick, 0, 0);
     SendEvents(tick == kTicks - 1 ? 1 : 0);
   }
   GameEvents.ApplyQueue.count = 0;

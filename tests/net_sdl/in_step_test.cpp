@@ -88,8 +88,8 @@ class InStep : public BehaviourWorld {
     }
     UpdateAllElements();
     if (host) {
-      QueueEvent(kEventChangeState, kFlyers, kStateShot, t);
-      if (t % 13 == 5) QueueEvent(kEventAction, (t / 13) % kFlyers, kActionFly, (t / 13) % 2 ? 5 : -5);
+      (void)QueueEvent(kEventChangeState, kFlyers, kStateShot, t);
+      if (t % 13 == 5) (void)QueueEvent(kEventAction, (t / 13) % kFlyers, kActionFly, (t / 13) % 2 ? 5 : -5);
       if (t % 9 == 4 && t < kTicks - 1) Points.Score += 25;  // the last dose is never applied by either side
     } else if (t % 7 == 3) {
       Points.Score += 10;

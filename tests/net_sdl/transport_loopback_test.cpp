@@ -151,8 +151,8 @@ TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOr
   PlayState.LocalPlayerId = 1;
   PlayState.WaitingForPeers = 1;
   ReadyPending = 1;
-  QueueEvent(kEventAction, 3, 1, 2);
-  QueueEvent(kEventChangeState, 6, kStateShot, 1);
+  (void)QueueEvent(kEventAction, 3, 1, 2);
+  (void)QueueEvent(kEventChangeState, 6, kStateShot, 1);
   Points.Score = 70;
   PlayState.ShellFlags.UpdateCallCount = 1;
   SendEvents(1);
@@ -227,12 +227,12 @@ TEST_F(TransportLoopback, ADoseTooBigForAPeerBufferGoesAloneAfterTheHeldOnes) {
   HostTwoClients();
   InPlay();
   FlushCounter = 1;
-  QueueEvent(kEventChangeState, 1, kStateShot, 0);
+  (void)QueueEvent(kEventChangeState, 1, kStateShot, 0);
   HostTick(1, 0);
   constexpr int kBig = kPeerBatchRecords + 100;
   Words big;
   for (int i = 0; i < kBig; ++i) {
-    QueueEvent(kEventAction, i % 50, 1, i);
+    (void)QueueEvent(kEventAction, i % 50, 1, i);
     big.insert(big.end(), {kEventAction, std::uint32_t(i % 50), 1, std::uint32_t(i)});
   }
   big.insert(big.end(), {iEndOfDose, 0, 0, 0});
@@ -257,7 +257,7 @@ TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
                     kNetSendTimeoutMs),
             0);
   ASSERT_TRUE(trxtest::PumpUntil([&] { return PeerEventQueues[slot_[0]].count == 2; }, 10000, NetPump));
-  QueueEvent(kEventChangeState, 9, kStateShot, 0);
+  (void)QueueEvent(kEventChangeState, 9, kStateShot, 0);
   Points.Score = 300;
   HostTick(240, 1);
   const Words own = {kEventChangeState, 9, std::uint32_t(kStateShot), 0};

@@ -105,7 +105,7 @@ int RunClient(std::uint16_t port) {
   // Our own events: one a tick, sent at once.
   for (int i = 0; i < 10; ++i) {
     GameEvents.LocalEventQueue.count = 0;
-    QueueEvent(kEventNewPosition, 500 + i, 0, 0);
+    (void)QueueEvent(kEventNewPosition, 500 + i, 0, 0);
     SendEvents(0);
   }
   GameEvents.LocalEventQueue.count = 0;
@@ -184,7 +184,7 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   for (int i = 0; i < kTicks; ++i) {
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(i + 1);
     GameEvents.ApplyQueue.count = 0;
-    QueueApplyEvent(kEventAction, i, 2 * i, 3 * i);
+    (void)QueueApplyEvent(kEventAction, i, 2 * i, 3 * i);
     SendEvents(0);
     NetPump();
   }

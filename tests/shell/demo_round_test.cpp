@@ -163,7 +163,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
       Element& e = ElementTable[s];
       if (e.ActorDefIndex < 0 || !InView(e)) continue;
       if (e.Action == kActionFly) {
-        QueueApplyEvent(kEventAction, s, kActionFallDown, 0);
+        (void)QueueApplyEvent(kEventAction, s, kActionFallDown, 0);
         ++seen.shots;
         return;
       }

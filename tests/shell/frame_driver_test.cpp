@@ -156,7 +156,7 @@ TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileThe
   // A network game waiting for its start: the local events go out once.
   WorldOptions.SinglePlayer = 0;
   PlayState.WaitingForPeers = 1;
-  QueueEvent(kEventAction, 5, 0, 0);
+  (void)QueueEvent(kEventAction, 5, 0, 0);
   UpdateFrame();
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
   EXPECT_EQ(GameEvents.ApplyQueue.count, 1);

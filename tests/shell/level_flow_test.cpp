@@ -235,8 +235,8 @@ TEST_F(LevelFlowTest, NetworkChoices) {
 }
 
 TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
-  QueueEvent(1, 2, 3, 4);
-  QueueApplyEvent(1, 2, 3, 4);
+  (void)QueueEvent(1, 2, 3, 4);
+  (void)QueueApplyEvent(1, 2, 3, 4);
   ASSERT_TRUE(QueuePeerEvent(0, 1, 2, 3, 4));
   ConnectionLost = 1;
   RoundOverOpened = 1;

@@ -18,12 +18,12 @@ TEST_F(ApplyEventsTest, ElementEffects) {
   ElementTable[1].InsRecipe = 7;
   ElementTable[2].Y = 300.0f;
 
-  QueueApplyEvent(kEventAction, 1, kActionInsertion, 3);                // ignored while falling
-  QueueApplyEvent(kEventChangeState, kSubjectMark + 3, kStateShot, 1);  // marked: +10
-  QueueApplyEvent(kEventChangeState, 3, kStateShot, 1);                 // +1
-  QueueApplyEvent(kEventChangeState, kSubjectMark, kStateShot, 2);      // element 0, +10
-  QueueApplyEvent(kEventChangeState, 4, kStateShotDown, -70);
-  QueueApplyEvent(kEventNewPosition, 2, 1500, kNoValue);
+  (void)QueueApplyEvent(kEventAction, 1, kActionInsertion, 3);                // ignored while falling
+  (void)QueueApplyEvent(kEventChangeState, kSubjectMark + 3, kStateShot, 1);  // marked: +10
+  (void)QueueApplyEvent(kEventChangeState, 3, kStateShot, 1);                 // +1
+  (void)QueueApplyEvent(kEventChangeState, kSubjectMark, kStateShot, 2);      // element 0, +10
+  (void)QueueApplyEvent(kEventChangeState, 4, kStateShotDown, -70);
+  (void)QueueApplyEvent(kEventNewPosition, 2, 1500, kNoValue);
   ApplyEvents();
 
   EXPECT_EQ(ElementTable[1].Action, kActionFallDown);
@@ -61,7 +61,7 @@ TEST_F(ApplyEventsTest, ActionStartValues) {
     ElementTable[e].Tempo = 6;
     ElementTable[e].SpeedFactor = 0.5f;
     ElementTable[e].Speed = -3;
-    QueueApplyEvent(kEventAction, e, r.b, r.c);
+    (void)QueueApplyEvent(kEventAction, e, r.b, r.c);
     ApplyEvents();
     EXPECT_EQ(ElementTable[e].Action, r.action) << r.b;
     EXPECT_FLOAT_EQ(ElementTable[e].SpeedFactor, r.speedFactor) << r.b;
@@ -81,7 +81,7 @@ TEST_F(ApplyEventsTest, NothingParksTheCargo) {
   const std::int32_t cargo = AddElement();  // CarrierIndex 0 + 3 x 1
   ElementTable[carrier].CarrierIndex = 0;
   ElementTable[carrier].CarryChoice = 1;
-  QueueApplyEvent(kEventAction, carrier, kActionNothing, 0);
+  (void)QueueApplyEvent(kEventAction, carrier, kActionNothing, 0);
   ApplyEvents();
   EXPECT_EQ(ElementTable[carrier].Action, kActionNothing);
   EXPECT_EQ(ElementTable[cargo].X, 10000.0f);
@@ -90,10 +90,10 @@ TEST_F(ApplyEventsTest, NothingParksTheCargo) {
 TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
   const std::int32_t a = AddElement(), b = AddElement();
   PlayState.IsNetClient = 1;
-  QueueApplyEvent(kEventChangeState, a, kStateShot, 1);
-  QueueApplyEvent(iEndOfDose, 0, 0, 0);
-  QueueApplyEvent(kEventChangeState, b, kStateShot, 2);
-  QueueApplyEvent(kEventChangeState, b, kStateShot, 3);
+  (void)QueueApplyEvent(kEventChangeState, a, kStateShot, 1);
+  (void)QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  (void)QueueApplyEvent(kEventChangeState, b, kStateShot, 2);
+  (void)QueueApplyEvent(kEventChangeState, b, kStateShot, 3);
   ApplyEvents();
   EXPECT_EQ(ElementTable[a].HitsReceived, 1);
   EXPECT_EQ(ElementTable[b].HitsReceived, 0);
@@ -111,8 +111,8 @@ TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
 // A client far behind: doses held back plus what arrived since pass the apply
 // queue's room, and nothing is lost or reordered.
 void QueueShots(std::int32_t element, std::int32_t count, std::int32_t shooter, bool endDose) {
-  for (std::int32_t i = 0; i < count; ++i) QueueApplyEvent(kEventChangeState, element, kStateShot, shooter);
-  if (endDose) QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  for (std::int32_t i = 0; i < count; ++i) (void)QueueApplyEvent(kEventChangeState, element, kStateShot, shooter);
+  if (endDose) (void)QueueApplyEvent(iEndOfDose, 0, 0, 0);
 }
 
 TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
@@ -147,11 +147,11 @@ TEST_F(ApplyEventsTest, PastBothQueuesElementRecordsGoFirst) {
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   QueueShots(e, 1, 1, true);
-  QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  (void)QueueApplyEvent(iEndOfDose, 0, 0, 0);
   QueueShots(e, 997, 2, false);
   ApplyEvents();
   ASSERT_EQ(GameEvents.DeferredEventQueue.count, 998);
-  QueueApplyEvent(iChangePauseState, 1, 1, 0);
+  (void)QueueApplyEvent(iChangePauseState, 1, 1, 0);
   QueueShots(e, 999, 3, false);
   testing::internal::CaptureStderr();
   ApplyEvents();
@@ -171,7 +171,7 @@ TEST_F(ApplyEventsTest, AnEventTakesEffectOneTickAfterItWasQueued) {
   auto tick = [](bool shoot, std::int32_t element) {
     MergeRemoteEvents();
     ApplyEvents();
-    if (shoot) QueueEvent(kEventChangeState, element, kStateShot, -1);
+    if (shoot) (void)QueueEvent(kEventChangeState, element, kStateShot, -1);
     MergeLocalEvents();
     GameEvents.LocalEventQueue.count = 0;
   };
@@ -196,15 +196,15 @@ TEST_F(ApplyEventsTest, ClientSteersTowardTheHostsPosition) {
     ElementTable[e].X = 1000.0f;
     ElementTable[e].Y = 200.0f;
     ElementTable[e].Speed = r.speed;
-    QueueApplyEvent(kEventSetPosition, kSubjectMark + e, static_cast<std::int32_t>(1000 + r.dx),
-                    static_cast<std::int32_t>(200 + r.dy));
+    (void)QueueApplyEvent(kEventSetPosition, kSubjectMark + e, static_cast<std::int32_t>(1000 + r.dx),
+                          static_cast<std::int32_t>(200 + r.dy));
     ApplyEvents();
     EXPECT_FLOAT_EQ(ElementTable[e].NetStepX, r.stepX) << r.dx;
     EXPECT_FLOAT_EQ(ElementTable[e].NetStepY, r.stepY) << r.dy;
     EXPECT_EQ(ElementTable[e].X, 1000.0f) << "a client does not jump";
   }
   PlayState.IsNetClient = 0;
-  QueueApplyEvent(kEventSetPosition, e, 50, 60);  // unmarked: heading left
+  (void)QueueApplyEvent(kEventSetPosition, e, 50, 60);  // unmarked: heading left
   ApplyEvents();
   EXPECT_EQ(ElementTable[e].X, 50.0f);
   EXPECT_EQ(ElementTable[e].Speed, -5);
@@ -218,7 +218,7 @@ TEST_F(ApplyEventsTest, PauseFlagsDriveTheOverlay) {
     std::uint8_t overlay;
   } steps[] = {{2, 1, 1}, {0, 1, 1}, {2, 0, 1}, {0, 0, 0}, {-1, 1, 1}, {-1, 0, 0}};
   for (const auto& s : steps) {
-    QueueApplyEvent(iChangePauseState, s.slot, s.paused, 0);
+    (void)QueueApplyEvent(iChangePauseState, s.slot, s.paused, 0);
     ApplyEvents();
     EXPECT_EQ(PlayState.MenuOverlay, s.overlay) << s.slot << " " << s.paused;
   }
@@ -235,11 +235,11 @@ TEST_F(ApplyEventsTest, NetworkRecords) {
   PeerPresent[0] = PeerPresent[2] = 1;
   PlayState.WaitingForPeers = 1;
   PlayState.MenuOverlay = 1;
-  QueueApplyEvent(iActionPC, kHostPlayerId, -5, 77);
-  QueueApplyEvent(iActionPoints, kHostPlayerId, 300, 0);
-  QueueApplyEvent(iActionPoints, 2, 450, 0);
-  QueueApplyEvent(iActionPoints, 9, 9999, 0);  // nobody
-  QueueApplyEvent(iActionImReady, 0, 0, 0);
+  (void)QueueApplyEvent(iActionPC, kHostPlayerId, -5, 77);
+  (void)QueueApplyEvent(iActionPoints, kHostPlayerId, 300, 0);
+  (void)QueueApplyEvent(iActionPoints, 2, 450, 0);
+  (void)QueueApplyEvent(iActionPoints, 9, 9999, 0);  // nobody
+  (void)QueueApplyEvent(iActionImReady, 0, 0, 0);
   ApplyEvents();
   EXPECT_EQ(PlayState.TargetTick.load(), static_cast<std::uint64_t>(-5)) << "sign-extended";
   EXPECT_EQ(PlayState.RoundSeconds.load(), 77);
@@ -248,8 +248,8 @@ TEST_F(ApplyEventsTest, NetworkRecords) {
   EXPECT_EQ(PlayState.BestNetScore, 450);
   EXPECT_STREQ(PlayState.BestNetScoreName, "Zed");
   EXPECT_EQ(PlayState.AllPeersReady, 0) << "peer 2 is present and not ready";
-  QueueApplyEvent(iActionImReady, 2, 0, 0);
-  QueueApplyEvent(iActionStartGame, 1, 0, 0);
+  (void)QueueApplyEvent(iActionImReady, 2, 0, 0);
+  (void)QueueApplyEvent(iActionStartGame, 1, 0, 0);
   ApplyEvents();
   EXPECT_EQ(PlayState.AllPeersReady, 1);
   EXPECT_EQ(PlayState.WaitingForPeers, 0);
@@ -259,8 +259,8 @@ TEST_F(ApplyEventsTest, NetworkRecords) {
   PlayState.IsNetClient = 0;
   PlayState.IsNetHost = 1;
   PlayState.WaitingForPeers = 1;
-  QueueApplyEvent(iActionPC, kHostPlayerId, 1, 1);
-  QueueApplyEvent(iActionStartGame, 0, 0, 0);
+  (void)QueueApplyEvent(iActionPC, kHostPlayerId, 1, 1);
+  (void)QueueApplyEvent(iActionStartGame, 0, 0, 0);
   ApplyEvents();
   EXPECT_EQ(PlayState.RoundSeconds.load(), 77);
   EXPECT_EQ(PlayState.WaitingForPeers, 1);
@@ -291,7 +291,7 @@ TEST_F(ApplyEventsTest, EventsNamingNothingLeaveTheWorldUnchanged) {
       {iActionImReady, -1, 0, 0, 0},
       {kEventAction, e, kActionNothing, 0, 0},  // its cargo lies past the table
   };
-  for (const GameEvent& ev : bad) QueueApplyEvent(ev.type, ev.a, ev.b, ev.c);
+  for (const GameEvent& ev : bad) (void)QueueApplyEvent(ev.type, ev.a, ev.b, ev.c);
   ApplyEvents();
 
   ElementTable[e].Action = elements[e].Action;  // the last event's own effect
@@ -309,7 +309,7 @@ TEST_F(ApplyEventsTest, ShotDownAtTheSpeedLimitOfASpeedUpProp) {
   LevelObjects.LevelObjectDefs[e].SpeedUpB = 14;
   ElementTable[e].InsFrame = 5;
   PlayState.LogicTick = 4321;
-  QueueApplyEvent(kEventChangeState, e, kStateShotDown, 8);
+  (void)QueueApplyEvent(kEventChangeState, e, kStateShotDown, 8);
   ApplyEvents();
   EXPECT_EQ(ElementTable[e].Speed, 14);
   EXPECT_EQ(ElementTable[e].ShotDownTick, 4321u);

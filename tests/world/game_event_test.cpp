@@ -33,10 +33,10 @@ TEST_F(EventsTest, EveryQueueDropsPastItsCapacity) {
 }
 
 TEST_F(EventsTest, MergesKeepOrderAndLocalStays) {
-  QueueApplyEvent(kEventChangeState, 1, kStateShot, 0);  // left from the previous tick
+  (void)QueueApplyEvent(kEventChangeState, 1, kStateShot, 0);  // left from the previous tick
   PlayState.IsNetHost = 1;
   ASSERT_TRUE(QueueRemoteEvent(0, kEventChangeState, 2, kStateShot, 0));
-  QueueEvent(kEventAction, 3, 1, -5);
+  (void)QueueEvent(kEventAction, 3, 1, -5);
 
   MergeRemoteEvents();
   EXPECT_EQ(GameEvents.RemoteEventQueue.count, 0);
@@ -98,7 +98,7 @@ TEST_F(EventsTest, ReceiveThreadsAndTheMergeExcludeEachOther) {
   std::thread senders[2];
   for (int t = 0; t < 2; ++t)
     senders[t] = std::thread([t] {
-      for (int i = 0; i < kPerThread; ++i) QueueRemoteEvent(t, kEventChangeState, i, kStateShot, t);
+      for (int i = 0; i < kPerThread; ++i) (void)QueueRemoteEvent(t, kEventChangeState, i, kStateShot, t);
     });
   std::int32_t seen = 0;
   std::int32_t next[2] = {0, 0};

@@ -146,7 +146,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   PlayState.BestNetScore = 40;
   Combos.WaveCleared = 1;
   Combos.ForceWaveCleared = 1;
-  QueueEvent(kEventAction, 1, 2, 3);
+  (void)QueueEvent(kEventAction, 1, 2, 3);
   GameEvents.ApplyQueue.count = 5;
   GameEvents.DeferredEventQueue.count = 2;
   WorldOptions.Difficulty = 2;

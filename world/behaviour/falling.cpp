@@ -55,9 +55,9 @@ void RunAt(const Element& e, int arg1, int arg2) {
   }
   const int t = FindElementByName(name);
   if (t < 0) return;
-  QueueApplyEvent(kEventNewPosition, t, static_cast<int>(e.X + static_cast<float>(arg2 / 256)),
-                  static_cast<int>(e.Y + static_cast<float>(arg2 & 0xFF)));
-  QueueApplyEvent(kEventAction, t, kActionFly, e.Speed * 100 / 70);
+  (void)QueueApplyEvent(kEventNewPosition, t, static_cast<int>(e.X + static_cast<float>(arg2 / 256)),
+                        static_cast<int>(e.Y + static_cast<float>(arg2 & 0xFF)));
+  (void)QueueApplyEvent(kEventAction, t, kActionFly, e.Speed * 100 / 70);
 }
 
 void DeathCries(const Element& e, const ActorDef& a, int d) {
@@ -184,7 +184,7 @@ void UpdateFallDown(int slot) {
       }
       if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 200) ||
           e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth)))
-        QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+        (void)QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
     } else {
       if (e.TakePending) {
         e.TakePending = 0;

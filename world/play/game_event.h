@@ -70,15 +70,16 @@ extern std::mutex RemoteEventLock;
 
 // Each appends one event; past the capacity the event is dropped with a trace
 // line. The answer says whether it was kept.
-bool QueueEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
-bool QueueApplyEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
-bool DeferEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
+[[nodiscard]] bool QueueEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
+[[nodiscard]] bool QueueApplyEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
+[[nodiscard]] bool DeferEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
 
 // Any thread. An event received from `sender` (kHostPlayerId, or a peer 0..2)
 // joins the remote queue only when that sender may send it: on the host, a
 // client sends element events and its own score, pause and ready records; on a
 // client only the host's records arrive. Refused events leave a trace line.
-bool QueueRemoteEvent(std::int32_t sender, std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
+[[nodiscard]] bool QueueRemoteEvent(std::int32_t sender, std::uint32_t type, std::int32_t a, std::int32_t b,
+                                    std::int32_t c);
 // Whether `sender` may send the event to this machine (the check above).
 bool IsRemoteEventAllowed(std::int32_t sender, std::uint32_t type, std::int32_t a);
 

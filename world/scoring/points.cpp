@@ -91,14 +91,15 @@ void QueueShotDown(std::int32_t slot) {
   if (!e) return;
   std::int32_t anim = PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
   if (anim < 0) anim = 0;
-  QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
+  (void)QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
   if (CountsAsKill(*e)) ++Points.KillCount;
 }
 
 void CollectCartridge(std::int32_t slot, std::int32_t player) {
   const Element* e = ElementAt(slot);
   if (!e) return;
-  if (WorldOptions.SinglePlayer || PlayState.IsNetHost) QueueEvent(kEventChangeState, slot, kStateShotDown, kNoValue);
+  if (WorldOptions.SinglePlayer || PlayState.IsNetHost)
+    (void)QueueEvent(kEventChangeState, slot, kStateShotDown, kNoValue);
   const LevelObjectDef* o = ObjectOf(*e);
   const std::int32_t c = o ? o->Cartridge : -1;
   if (c < 0 || player != LocalSlot()) return;

@@ -107,13 +107,13 @@ float FlyYDefault(const Element& e, const ActorDef& a) {
   return static_cast<float>(BandY(a));
 }
 
-void QueueFly(int slot, const Element& e) { QueueApplyEvent(kEventAction, slot, kActionFly, e.Speed); }
+void QueueFly(int slot, const Element& e) { (void)QueueApplyEvent(kEventAction, slot, kActionFly, e.Speed); }
 
 void SpawnFalling(int slot, const Element& e) {
   if (HasPhases() && LevelPhase() != 0) return;
   const int m = 2 * (ActorFor(e) ? ActorFor(e)->centerX : 0);
   const int x = RandomRange(ProjectByDepthXMin(0, e.Depth) + 300, ProjectByDepthXMax(0, e.Depth) - 300);
-  QueueApplyEvent(kEventNewPosition, slot, x, ProjectByDepthYMin(m, e.Depth));
+  (void)QueueApplyEvent(kEventNewPosition, slot, x, ProjectByDepthYMin(m, e.Depth));
   QueueFly(slot, e);
 }
 
@@ -132,7 +132,7 @@ void SpawnFromFront(int slot, const ActorDef& a) {
     y = BandY(a) - LevelTraits().frontSpawnRise;
     x = narrowStart ? os::Rand() % 4000 - 3000 : os::Rand() % 6000 - 3000;
   }
-  QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, y);
+  (void)QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, y);
 }
 
 void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjectDef& obj) {
@@ -146,7 +146,7 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
     y = static_cast<float>(obj.FlyY);
   }
   if (SpawnPassState.LayoutSpawning) {
-    QueueApplyEvent(kEventNewPosition, slot, SpawnPassState.LayoutCopyX, SpawnPassState.LayoutCopyY);
+    (void)QueueApplyEvent(kEventNewPosition, slot, SpawnPassState.LayoutCopyX, SpawnPassState.LayoutCopyY);
     QueueFly(slot, e);
     return;
   }
@@ -156,9 +156,9 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
   if (obj.LayoutMaster) {
     SpawnPassState.LayoutLeaderX = x;
     SpawnPassState.LayoutLeaderY = ty;
-    QueueApplyEvent(kEventNewPosition, slot, x, ty);
+    (void)QueueApplyEvent(kEventNewPosition, slot, x, ty);
   } else {
-    QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, ty);
+    (void)QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, ty);
   }
   QueueFly(slot, e);
 }
@@ -329,7 +329,7 @@ void SpawnElement(std::int32_t slot, bool now) {
     e.Active = 0;
   }
   if ((carrier || e.Periodic) && !now) {
-    QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+    (void)QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
     return;
   }
   e.Active = 1;
