@@ -12,6 +12,7 @@
 #include "world/scoring/points.h"
 
 GameSetupValues GameSetup;
+TransportValues Transport;
 const char* const EventNameTable[kNamedEventCount] = {
     "iActionSetMouse",  "iActionPC",      "iActionSX",     "iActionSY",  "iActionPoints",
     "iActionStartGame", "iIDNetPlayer",   "iActivePlayer", "iEndOfDose", "iChangePauseState",
@@ -19,27 +20,8 @@ const char* const EventNameTable[kNamedEventCount] = {
 
 namespace {
 
-// Everything the transport keeps, the named values too: one fresh record leaves
-// nothing of a last session's queues, batches or handshake behind.
+// The hooks and the send buffer; the named values are the transport record.
 struct State {
-  NetPlayer* PeerPlayerTable[kPeerCount] = {};
-  GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount] = {};
-  PeerBatchBuffer PeerBatchBuffers[kPeerCount] = {};
-  std::uint8_t ReadyPending = 0;
-  std::uint8_t StartPending = 1;
-  std::int32_t NetClock = 0;
-  std::uint8_t StatusAwaited[kPlayerSlotCount] = {};
-  std::int32_t StatusMisses[kPlayerSlotCount] = {};
-  std::uint8_t ConnectionLost = 0;
-  std::uint8_t RoundOverOpened = 0;
-  std::uint8_t SessionLost = 0;
-  std::int32_t LastSentScore = 0;
-  std::int32_t FlushCounter = 0;
-  std::uint8_t NetReceiveBusy = 0;
-  std::uint8_t SettingsReceived = 0;
-  std::uint8_t SetupAcked[kPeerCount] = {};
-  std::uint32_t RelayDropped[kPeerCount] = {};
-  GameSettingsMessage ReceivedGameSettings{};
   TransportHooks hooks{};
   std::uint32_t work[kSendWorkWords] = {};
 };
@@ -49,28 +31,6 @@ State g;
 TraceLimit g_packetRefusals{"net: packet refused"};
 TraceLimit g_recordRefusals{"net: record dropped"};
 TraceLimit g_queueRefusals{"net: peer queue full"};
-}  // namespace
-
-NetPlayer* (&PeerPlayerTable)[kPeerCount] = g.PeerPlayerTable;
-GameEventQueue<kPeerQueueCapacity> (&PeerEventQueues)[kPeerCount] = g.PeerEventQueues;
-PeerBatchBuffer (&PeerBatchBuffers)[kPeerCount] = g.PeerBatchBuffers;
-std::uint8_t& ReadyPending = g.ReadyPending;
-std::uint8_t& StartPending = g.StartPending;
-std::int32_t& NetClock = g.NetClock;
-std::uint8_t (&StatusAwaited)[kPlayerSlotCount] = g.StatusAwaited;
-std::int32_t (&StatusMisses)[kPlayerSlotCount] = g.StatusMisses;
-std::uint8_t& ConnectionLost = g.ConnectionLost;
-std::uint8_t& RoundOverOpened = g.RoundOverOpened;
-std::uint8_t& SessionLost = g.SessionLost;
-std::int32_t& LastSentScore = g.LastSentScore;
-std::int32_t& FlushCounter = g.FlushCounter;
-std::uint8_t& NetReceiveBusy = g.NetReceiveBusy;
-std::uint8_t& SettingsReceived = g.SettingsReceived;
-std::uint8_t (&SetupAcked)[kPeerCount] = g.SetupAcked;
-std::uint32_t (&RelayDropped)[kPeerCount] = g.RelayDropped;
-GameSettingsMessage& ReceivedGameSettings = g.ReceivedGameSettings;
-
-namespace {
 
 std::uint32_t Word(const void* data, std::size_t index) {
   std::uint32_t v;
@@ -107,7 +67,7 @@ void SendWords(NetPlayer* to, const std::uint32_t* words, std::uint32_t bytes) {
 }
 
 void FlushPeer(std::int32_t p) {
-  PeerBatchBuffer& b = PeerBatchBuffers[p];
+  PeerBatchBuffer& b = Transport.PeerBatchBuffers[p];
   std::uint32_t records = b.words[0] / 4;
   if (!records) return;
   if (PeerPlayerTable[p]) SendWords(PeerPlayerTable[p], b.words, 4 + 16 * records);
@@ -138,8 +98,8 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
     }
     // What one sender may have relayed in a tick: more would overrun the other
     // peers' receive queues, so the surplus is dropped here, for everyone alike.
-    if (PlayState.IsNetHost && PeerEventQueues[slot].count >= kRelayPerSenderTick) {
-      ++g.RelayDropped[slot];
+    if (PlayState.IsNetHost && Transport.PeerEventQueues[slot].count >= kRelayPerSenderTick) {
+      ++Transport.RelayDropped[slot];
       continue;
     }
     if (!QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
@@ -147,7 +107,7 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
       if (PlayState.IsNetHost) {
         PeerPresent[slot] = 0;
       } else {
-        ConnectionLost = SessionLost = 1;
+        Transport.ConnectionLost = Transport.SessionLost = 1;
       }
       return;
     }
@@ -287,7 +247,7 @@ std::int32_t PeerSlotOf(const NetPlayer* p) {
 
 bool QueuePeerEvent(std::int32_t peer, std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c) {
   if (peer < 0 || peer >= kPeerCount) return false;
-  auto& q = PeerEventQueues[peer];
+  auto& q = Transport.PeerEventQueues[peer];
   if (q.count >= kPeerQueueCapacity) {
     LimitedTrace(g_queueRefusals, "net: peer %d sends more than a tick can hold; dropped", peer);
     PeerPresent[peer] = 0;
@@ -301,7 +261,7 @@ void AppendPeerBatch(std::uint32_t size, const std::uint32_t* batch, std::int32_
   if (peer < 0 || peer >= kPeerCount || size < 4) return;
   std::uint32_t records = batch[0] / 4;
   if (4 + 16 * std::size_t(records) > size) return;
-  PeerBatchBuffer& b = PeerBatchBuffers[peer];
+  PeerBatchBuffer& b = Transport.PeerBatchBuffers[peer];
   std::uint32_t held = b.words[0] / 4;
   // A dose never splits: flush first when it does not fit behind what is held.
   if (held + records + 1 > std::uint32_t(kPeerBatchRecords)) {
@@ -329,7 +289,7 @@ void FlushPeerBatches() {
 
 void SendEvents(std::int32_t immediate) {
   if (PlayState.IsNetHost) {
-    bool starting = PlayState.AllPeersReady && StartPending;
+    bool starting = PlayState.AllPeersReady && Transport.StartPending;
     for (int slot = 0; slot < kPeerCount; ++slot) {
       if (!PeerPresent[slot]) continue;
       BatchBuilder batch{g.work};
@@ -340,41 +300,41 @@ void SendEvents(std::int32_t immediate) {
       }
       batch.PutAll(GameEvents.ApplyQueue);
       for (int other = 0; other < kPeerCount; ++other)
-        if (other != slot) batch.PutAll(PeerEventQueues[other]);
+        if (other != slot) batch.PutAll(Transport.PeerEventQueues[other]);
       if (PlayState.ShellFlags.UpdateCallCount % kClockPeriod == 0 && !PlayState.MenuOverlay)
         batch.Put(iActionPC, kHostPlayerId, std::int32_t(std::uint32_t(PlayState.TargetTick.load())),
                   PlayState.RoundSeconds.load());
-      if (Points.Score != LastSentScore) batch.Put(iActionPoints, kHostPlayerId, Points.Score, 0);
+      if (Points.Score != Transport.LastSentScore) batch.Put(iActionPoints, kHostPlayerId, Points.Score, 0);
       if (batch.Empty()) continue;
       std::uint32_t bytes = batch.Finish();
       AppendPeerBatch(bytes, g.work, slot);
     }
-    for (auto& q : PeerEventQueues) q.count = 0;
-    if (starting) StartPending = 0;
-    LastSentScore = Points.Score;
+    for (auto& q : Transport.PeerEventQueues) q.count = 0;
+    if (starting) Transport.StartPending = 0;
+    Transport.LastSentScore = Points.Score;
     if (!PlayState.WaitingForPeers && PlayState.RoundSeconds.load() > 1 && !PlayState.MenuOverlay && !immediate) {
-      if (FlushCounter > kFlushAfter) {
+      if (Transport.FlushCounter > kFlushAfter) {
         FlushPeerBatches();
-        FlushCounter = 0;
+        Transport.FlushCounter = 0;
       }
     } else {
       FlushPeerBatches();
-      FlushCounter = 0;
+      Transport.FlushCounter = 0;
     }
-    FlushCounter++;
+    Transport.FlushCounter++;
     return;
   }
   if (!PlayState.IsNetClient) return;
-  if (PlayState.WaitingForPeers && PlayState.ShellFlags.UpdateCallCount % kReadyPeriod == 0) ReadyPending = 1;
+  if (PlayState.WaitingForPeers && PlayState.ShellFlags.UpdateCallCount % kReadyPeriod == 0) Transport.ReadyPending = 1;
   BatchBuilder batch{g.work};
-  if (ReadyPending) {
+  if (Transport.ReadyPending) {
     batch.Put(iActionImReady, PlayState.LocalPlayerId, 0, 0);
-    ReadyPending = 0;
+    Transport.ReadyPending = 0;
   }
   batch.PutAll(GameEvents.LocalEventQueue);
-  if (Points.Score != LastSentScore) {
+  if (Points.Score != Transport.LastSentScore) {
     batch.Put(iActionPoints, PlayState.LocalPlayerId, Points.Score, 0);
-    LastSentScore = Points.Score;
+    Transport.LastSentScore = Points.Score;
   }
   if (batch.Empty()) return;
   std::uint32_t bytes = batch.Finish();
@@ -382,13 +342,13 @@ void SendEvents(std::int32_t immediate) {
 }
 
 int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession*) {
-  NetReceiveBusy = 1;
+  Transport.NetReceiveBusy = 1;
   if (event == kNetEventMessage) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     std::uint32_t packet[4] = {};
     switch (ClassifyGamePacket(data, size)) {
       case GamePacketKind::kSettings:
-        if (!PlayState.IsNetHost && !SettingsReceived) ApplyGameSettings(data, size);
+        if (!PlayState.IsNetHost && !Transport.SettingsReceived) ApplyGameSettings(data, size);
         break;
       case GamePacketKind::kStatusRequest:
         std::memcpy(packet, bytes, kStatusPacketBytes);
@@ -403,38 +363,39 @@ int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, 
       case GamePacketKind::kBad: LimitedTrace(g_packetRefusals, "net: packet of %u bytes refused", size); break;
     }
   } else if (event == kNetEventSessionEnded) {
-    if (!RoundOverOpened && !(g.hooks.round_over_open && g.hooks.round_over_open())) ConnectionLost = SessionLost = 1;
+    if (!Transport.RoundOverOpened && !(g.hooks.round_over_open && g.hooks.round_over_open()))
+      Transport.ConnectionLost = Transport.SessionLost = 1;
   } else if (event == kNetEventPlayerLeft) {
     DropDepartedPeers();
   }
-  NetReceiveBusy = 0;
+  Transport.NetReceiveBusy = 0;
   return 0;
 }
 
 void SendStatusRequests() {
   if (PlayState.IsNetClient) {
-    SendControl(nullptr, iGetStatus, std::uint32_t(NetClock), std::uint32_t(PlayState.LocalPlayerId), 0);
-    StatusAwaited[kHostSlot] = 1;
+    SendControl(nullptr, iGetStatus, std::uint32_t(Transport.NetClock), std::uint32_t(PlayState.LocalPlayerId), 0);
+    Transport.StatusAwaited[kHostSlot] = 1;
     return;
   }
   if (!PlayState.IsNetHost) return;
   for (int p = 0; p < kPeerCount; ++p) {
     if (!PeerPresent[p]) continue;
-    SendControl(PeerPlayerTable[p], iGetStatus, std::uint32_t(NetClock), 0, 0);
-    StatusAwaited[p] = 1;
+    SendControl(PeerPlayerTable[p], iGetStatus, std::uint32_t(Transport.NetClock), 0, 0);
+    Transport.StatusAwaited[p] = 1;
   }
 }
 
 void CheckStatusReplies(std::int32_t mode) {
   if (PlayState.IsNetClient) {
-    if (!StatusAwaited[kHostSlot]) return;
-    StatusAwaited[kHostSlot] = 0;
-    if (++StatusMisses[kHostSlot] <= kStatusMissLimit) return;
-    SessionLost = 1;
+    if (!Transport.StatusAwaited[kHostSlot]) return;
+    Transport.StatusAwaited[kHostSlot] = 0;
+    if (++Transport.StatusMisses[kHostSlot] <= kStatusMissLimit) return;
+    Transport.SessionLost = 1;
     if (mode == 0) {
       if (g.hooks.pump_frames) g.hooks.pump_frames(200);
       if (g.hooks.update_info_panel) g.hooks.update_info_panel(16);
-      NetClock = 0;
+      Transport.NetClock = 0;
       if (g.hooks.pump_frames) g.hooks.pump_frames(60);
       GiveUpNetworkStartWait();
     }
@@ -443,9 +404,9 @@ void CheckStatusReplies(std::int32_t mode) {
   }
   if (!PlayState.IsNetHost) return;
   for (int p = 0; p < kPeerCount; ++p) {
-    if (!PeerPresent[p] || !StatusAwaited[p]) continue;
-    StatusAwaited[p] = 0;
-    if (++StatusMisses[p] <= kStatusMissLimit) continue;
+    if (!PeerPresent[p] || !Transport.StatusAwaited[p]) continue;
+    Transport.StatusAwaited[p] = 0;
+    if (++Transport.StatusMisses[p] <= kStatusMissLimit) continue;
     PeerPresent[p] = 0;
     if (mode == 0) {
       RecomputeAllReady();
@@ -471,15 +432,15 @@ void OnStatusRequest(const std::uint32_t* packet, NetPlayer* from) {
 void OnStatusReply(const std::uint32_t*, NetPlayer* from) {
   std::int32_t slot = PlayState.IsNetHost ? PeerSlotOf(from) : (PlayState.IsNetClient ? kHostSlot : -1);
   if (slot < 0) return;
-  StatusAwaited[slot] = 0;
-  StatusMisses[slot] = 0;
+  Transport.StatusAwaited[slot] = 0;
+  Transport.StatusMisses[slot] = 0;
 }
 
 void OnPeerReady(NetPlayer* from) {
   std::int32_t slot = PlayState.IsNetHost ? PeerSlotOf(from) : -1;
   if (slot < 0) return;
-  SetupAcked[slot] = 1;
-  SettingsReceived = AllAwaitedPeersAcked();
+  Transport.SetupAcked[slot] = 1;
+  Transport.SettingsReceived = AllAwaitedPeersAcked();
 }
 
 void ApplyGameSettings(const void* data, std::size_t size) {
@@ -487,22 +448,22 @@ void ApplyGameSettings(const void* data, std::size_t size) {
   if (!ReadGameSettingsMessage(data, size, &m)) {
     // A host that sends settings we cannot play by: leave as for a lost session.
     DebugTrace("net: the host's settings refused");
-    ConnectionLost = 1;
+    Transport.ConnectionLost = 1;
     return;
   }
-  ReceivedGameSettings = m;
+  Transport.ReceivedGameSettings = m;
   PlayState.LocalPlayerId = m.receiverId;
   WorldOptions.NetPlayerCount = std::uint32_t(m.peerCount);
   PlayState.NetSpeedPercent = m.speed;
   for (int i = 0; i < m.otherCount; ++i) os::CopyText(PeerNames[m.otherIds[i]], kPeerNameSize, m.otherNames[i]);
   TakeSettingsRows(m);
-  SettingsReceived = 1;
+  Transport.SettingsReceived = 1;
   SendSetupReady();
 }
 
 bool AllAwaitedPeersAcked() {
   for (int i = 0; i < kPeerCount; ++i)
-    if (GameSetup.SetupAwaited[i] && !SetupAcked[i]) return false;
+    if (GameSetup.SetupAwaited[i] && !Transport.SetupAcked[i]) return false;
   return true;
 }
 
@@ -573,6 +534,7 @@ void ClearPeerTables() {
 
 void RenewEventTransport() {
   ClearPeerTables();
-  // Rebuilt in place: the send buffer makes the record too large for the stack.
+  // Rebuilt in place: the queues and the send buffer are too large for the stack.
+  RebuildInPlace(Transport);
   RebuildInPlace(g);
 }

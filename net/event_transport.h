@@ -39,29 +39,6 @@ struct PeerBatchBuffer {
   std::uint32_t words[kPeerBatchWords];  // word count, then records
 };
 
-extern NetPlayer* (&PeerPlayerTable)[kPeerCount];
-extern GameEventQueue<kPeerQueueCapacity> (&PeerEventQueues)[kPeerCount];
-extern PeerBatchBuffer (&PeerBatchBuffers)[kPeerCount];
-extern std::uint8_t& ReadyPending;
-extern std::uint8_t& StartPending;
-extern std::int32_t& NetClock;
-extern std::uint8_t (&StatusAwaited)[kPlayerSlotCount];
-extern std::int32_t (&StatusMisses)[kPlayerSlotCount];
-extern std::uint8_t& ConnectionLost;
-// This network game's round-over message has opened: a session that ends after
-// it is the round's end, not a lost connection. The next network game clears it.
-extern std::uint8_t& RoundOverOpened;
-// The last network round ended because the session was lost: the set-up shows
-// its message when the menu level is back. The next network game clears it.
-extern std::uint8_t& SessionLost;
-extern std::int32_t& LastSentScore;
-extern std::int32_t& FlushCounter;
-extern std::uint8_t& NetReceiveBusy;
-extern std::uint8_t& SettingsReceived;
-extern std::uint8_t (&SetupAcked)[kPeerCount];
-// Host: the records of each client dropped over its relay share.
-extern std::uint32_t (&RelayDropped)[kPeerCount];
-
 // What the settings packet carries, in its word order.
 struct GameSettingsMessage {
   std::int32_t ammunition;   // item 4: 0..2
@@ -77,7 +54,37 @@ struct GameSettingsMessage {
   std::int32_t otherIds[kPeerCount - 1];
   char otherNames[kPeerCount - 1][kPeerNameMaxChars + 1];
 };
-extern GameSettingsMessage& ReceivedGameSettings;
+
+// The transport's named values; a fresh record leaves nothing of a last
+// session's queues, batches or handshake behind.
+struct TransportValues {
+  NetPlayer* PeerPlayerTable[kPeerCount] = {};
+  GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount] = {};
+  PeerBatchBuffer PeerBatchBuffers[kPeerCount] = {};
+  std::uint8_t ReadyPending = 0;
+  std::uint8_t StartPending = 1;
+  std::int32_t NetClock = 0;
+  std::uint8_t StatusAwaited[kPlayerSlotCount] = {};
+  std::int32_t StatusMisses[kPlayerSlotCount] = {};
+  std::uint8_t ConnectionLost = 0;
+  // This network game's round-over message has opened: a session that ends after
+  // it is the round's end, not a lost connection. The next network game clears it.
+  std::uint8_t RoundOverOpened = 0;
+  // The last network round ended because the session was lost: the set-up shows
+  // its message when the menu level is back. The next network game clears it.
+  std::uint8_t SessionLost = 0;
+  std::int32_t LastSentScore = 0;
+  std::int32_t FlushCounter = 0;
+  std::uint8_t NetReceiveBusy = 0;
+  std::uint8_t SettingsReceived = 0;
+  std::uint8_t SetupAcked[kPeerCount] = {};
+  // Host: the records of each client dropped over its relay share.
+  std::uint32_t RelayDropped[kPeerCount] = {};
+  GameSettingsMessage ReceivedGameSettings{};
+};
+extern TransportValues Transport;
+// The session's players by peer slot, which the network set-up reads too.
+inline NetPlayer* (&PeerPlayerTable)[kPeerCount] = Transport.PeerPlayerTable;
 
 // NetGameSettings by meaning; the wire order is the packet's.
 enum NetSettingIndex : int {

@@ -15,33 +15,22 @@
 const os::SessionGuid NetApplicationGuid = {
     {0x7C, 0x1E, 0x93, 0x4A, 0xD2, 0x58, 0x4F, 0x0B, 0xA6, 0x31, 0x5E, 0x8D, 0x27, 0xC4, 0x90, 0x6F}};
 std::recursive_mutex NetLockSection;
+NetSessionValues NetSessions;
 
 namespace {
 
-// The sessions and the result check live in the record too, so one assignment
-// resets the module.
 struct State {
-  NetSession GameNetSession{};
-  NetSession ServerNetSession{};
-  NetCheckResultFn NetCheckResult = DefaultNetCheckResult;
   int nthCounter = 0;
   bool lockReady = false;
   bool serviceStarted = false;
   std::uint32_t instanceCounter = 0;
 };
 State g;
-}  // namespace
-
-NetSession& GameNetSession = g.GameNetSession;
-NetSession& ServerNetSession = g.ServerNetSession;
-NetCheckResultFn& NetCheckResult = g.NetCheckResult;
-
-namespace {
 
 constexpr char kUrlScheme[] = "x-trx:/";
 
 std::int32_t Check(os::SessionResult r, const char* label) {
-  return NetCheckResult(NetResultCode(r), label) == 0 ? 0 : -1;
+  return NetSessions.NetCheckResult(NetResultCode(r), label) == 0 ? 0 : -1;
 }
 
 std::size_t Len16(const char16_t* t) {
@@ -723,5 +712,7 @@ void NetPump() {
 void RenewSessionLayer() {
   for (NetSession* s : {&GameNetSession, &ServerNetSession})
     if (s->object) os::DestroySession(s->object);
-  RebuildInPlace(g);
+  // Rebuilt in place: the sessions' player and host lists are too large for the stack.
+  RebuildInPlace(NetSessions);
+  g = State{};
 }

@@ -130,14 +130,22 @@ struct NetSession {
   PendingEnum pending[kPendingEnumCapacity];
 };
 
-extern NetSession& GameNetSession;    // lobby and game, game id 0
-extern NetSession& ServerNetSession;  // chat and high-score server, game id 1
 extern const os::SessionGuid NetApplicationGuid;
 extern std::recursive_mutex NetLockSection;
 
 using NetCheckResultFn = std::uint32_t (*)(std::uint32_t result, const char* label);
-extern NetCheckResultFn& NetCheckResult;
 std::uint32_t DefaultNetCheckResult(std::uint32_t result, const char* label);
+
+// The two sessions and the result check: one assignment resets them.
+struct NetSessionValues {
+  NetSession GameNetSession{};    // lobby and game, game id 0
+  NetSession ServerNetSession{};  // chat and high-score server, game id 1
+  NetCheckResultFn NetCheckResult = DefaultNetCheckResult;
+};
+extern NetSessionValues NetSessions;
+// The shell's screens and steps read the sessions by these names.
+inline NetSession& GameNetSession = NetSessions.GameNetSession;
+inline NetSession& ServerNetSession = NetSessions.ServerNetSession;
 // The result code of a service result, as NetCheckResult sees it.
 std::uint32_t NetResultCode(os::SessionResult r);
 

@@ -120,7 +120,7 @@ void RunPass() {
     Shell.FireHeldLast = Shell.FireHeld != 0;
   }
   --Shell.PassesLeft;
-  if (ConnectionLost) OpenRoundNotice();
+  if (Transport.ConnectionLost) OpenRoundNotice();
   PollInput();
   MapControls();
 }

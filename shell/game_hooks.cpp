@@ -63,11 +63,11 @@ void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
 // The transport's side of a new start wait: a client reports ready at once, and
 // the status count starts from nothing.
 void BeginStartWait() {
-  if (PlayState.IsNetClient) ReadyPending = 1;
+  if (PlayState.IsNetClient) Transport.ReadyPending = 1;
   Shell.StatusCheckDue = 0;
-  NetClock = 0;
-  for (std::uint8_t& a : StatusAwaited) a = 0;
-  for (std::int32_t& m : StatusMisses) m = 0;
+  Transport.NetClock = 0;
+  for (std::uint8_t& a : Transport.StatusAwaited) a = 0;
+  for (std::int32_t& m : Transport.StatusMisses) m = 0;
 }
 // The menu level back after a network game: the main menu, and the set-up's
 // search over it (the set-up leaves it be when the game did not come from it).
@@ -233,7 +233,7 @@ void InstallGameHooks() {
   overlays.startLevelEnding = StartLevelEnding;
   overlays.shotCount = [] { return Shot.ShotCount; };
   overlays.hitCount = [] { return Shot.HitCount; };
-  overlays.markRoundEndedForNet = [] { RoundOverOpened = 1; };
+  overlays.markRoundEndedForNet = [] { Transport.RoundOverOpened = 1; };
   // Both only set flags, so the ones already set stay.
   overlays.updateGoalFlags = [] {
     UpdateKillGoalFlags();

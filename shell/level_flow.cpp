@@ -229,7 +229,7 @@ void EmptyEventQueues() {
     std::lock_guard<std::mutex> lock(RemoteEventLock);
     GameEvents.RemoteEventQueue.count = 0;
   }
-  for (auto& q : PeerEventQueues) q.count = 0;
+  for (auto& q : Transport.PeerEventQueues) q.count = 0;
 }
 
 }  // namespace
@@ -253,8 +253,8 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   PlayState.HostScore = -1;
   for (std::int32_t& score : PeerScores) score = -1;
   PlayState.BestNetScore = -1;
-  ConnectionLost = 0;
-  RoundOverOpened = 0;
+  Transport.ConnectionLost = 0;
+  Transport.RoundOverOpened = 0;
   Overlay.RoundOverShown = 0;
   PrepareNewGame();
   PlayState.CurrentLevel = 5 + levelChoice;

@@ -111,10 +111,11 @@ void LobbyStep() {
     SetTransportHooks(g.hooks.transport);
     SetNetCallback(&GameNetSession, OnNetworkMessage);
     g.settingsTick = g.clientWait = 0;
-    SettingsReceived = 0;
-    ConnectionLost = SessionLost = 0;
+    Transport.SettingsReceived = 0;
+    Transport.ConnectionLost = Transport.SessionLost = 0;
     BuildPeerSlots();
-    for (int i = 0; i < kPeerCount; ++i) SetupAcked[i] = GameSetup.SetupAwaited[i] = 0, NetSetup.SettingsSends[i] = 0;
+    for (int i = 0; i < kPeerCount; ++i)
+      Transport.SetupAcked[i] = GameSetup.SetupAwaited[i] = 0, NetSetup.SettingsSends[i] = 0;
     ToState(kSetupSettings);
   } else if (r == -1 || r == -2) {
     ShowNetErrorMessage(GameNetSession.endReason, kSetupCloseAfterLobby);
@@ -133,13 +134,14 @@ void SettingsStep() {
     } else {
       SendGameSettings();
       for (int i = 0; i < kPeerCount; ++i) {
-        if (!GameSetup.SetupAwaited[i] || SetupAcked[i] || NetSetup.SettingsSends[i] <= kSettingsTries) continue;
+        if (!GameSetup.SetupAwaited[i] || Transport.SetupAcked[i] || NetSetup.SettingsSends[i] <= kSettingsTries)
+          continue;
         GameSetup.SetupAwaited[i] = 0;
         DebugTrace("net: peer %d never took the settings", i);
         if (PeerPlayerTable[i])
           DestroyClient(&GameNetSession, PeerPlayerTable[i], std::uint32_t(kEndSessionTerminated));
       }
-      SettingsReceived = AllAwaitedPeersAcked();
+      Transport.SettingsReceived = AllAwaitedPeersAcked();
     }
     g.settingsTick = 0;
   }
@@ -148,11 +150,11 @@ void SettingsStep() {
     return;
   }
   // Settings that failed their checks leave as a lost session does.
-  if (!PlayState.IsNetHost && ConnectionLost) {
+  if (!PlayState.IsNetHost && Transport.ConnectionLost) {
     CloseThen(kSetupCloseAfterLobby);
     return;
   }
-  if (SettingsReceived) {
+  if (Transport.SettingsReceived) {
     ToState(kSetupIdle);
     StartNetGame();
     return;
@@ -290,7 +292,7 @@ void SendGameSettings() {
       GameSetup.SetupAwaited[i] = 0;
       continue;
     }
-    if (SetupAcked[i]) continue;
+    if (Transport.SetupAcked[i]) continue;
     GameSetup.SetupAwaited[i] = 1;
     GameSetup.PeerRowOrder[i] = i;
     PlayerHudRow[i] = i + 1;
@@ -384,8 +386,8 @@ void ReturnToNetworkSetup() {
   NetSetup.NetSetupCloseStep = 0;
   const std::int32_t next = Lan() ? kSetupGameSession : kSetupInternetChat;
   ToState(next);
-  if (SessionLost) {
-    SessionLost = 0;
+  if (Transport.SessionLost) {
+    Transport.SessionLost = 0;
     ShowNetErrorMessage(kEndSessionTerminated, next);
   }
 }

@@ -286,8 +286,8 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
         return 0;
       DestroyNetDialog(&ConnectingDialog);
       if (s->connectionCount < 0) return *step = -1, -1;
-      if (!s->isHost &&
-          NetCheckResult(NetResultCode(os::SessionSetClientInfo(s->object, s->ownName)), "SetClientInfo") != 0) {
+      if (!s->isHost && NetSessions.NetCheckResult(NetResultCode(os::SessionSetClientInfo(s->object, s->ownName)),
+                                                   "SetClientInfo") != 0) {
         s->connectionCount = -2;
         return *step = -1, -2;
       }

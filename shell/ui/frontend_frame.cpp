@@ -73,9 +73,9 @@ void UpdateFrontEndFrame() {
 
 void LeaveNetworkRound() {
   PlayState.AllPeersReady = 0;
-  SettingsReceived = 0;
-  ReadyPending = 0;
-  StartPending = 1;
+  Transport.SettingsReceived = 0;
+  Transport.ReadyPending = 0;
+  Transport.StartPending = 1;
   Shell.GameState = kStateFadeOut;
   Shell.FadeStep = 0;
   Shell.FadeAction = kFadeEnterMenuLevelWithMusic;

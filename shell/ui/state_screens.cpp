@@ -355,7 +355,7 @@ void DrawCursorSprites() {
 }
 
 void OpenRoundNotice() {
-  ConnectionLost = 0;
+  Transport.ConnectionLost = 0;
   if (!PlayState.LoadAborted) {
     Run(g_links.drawHudPanel);
     CaptureViewToBackground();

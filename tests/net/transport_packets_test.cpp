@@ -95,20 +95,20 @@ TEST_F(TransportPackets, TheHostRefusesBadBatchesAndWhatAClientMayNotSend) {
     SCOPED_TRACE(c.what);
     Receive(c.packet, c.fromStranger ? &stranger_ : &peers_[0]);
     EXPECT_EQ(Queued(), 0);
-    EXPECT_EQ(PeerEventQueues[0].count, 0);
-    EXPECT_EQ(ConnectionLost, 0);
+    EXPECT_EQ(Transport.PeerEventQueues[0].count, 0);
+    EXPECT_EQ(Transport.ConnectionLost, 0);
     EXPECT_EQ(PeerPresent[0], 1);
-    EXPECT_EQ(SettingsReceived, 0);
+    EXPECT_EQ(Transport.SettingsReceived, 0);
   }
   // What a client may send reaches the remote queue and its forward queue.
   Receive(Batch({0, 5, 1, 2, 4, 10005, 23, 0, 105, 0, 700, 0, 110, 0, 1, 0, 112, 0, 0, 0}), &peers_[0]);
   EXPECT_EQ(Queued(), 5);
-  EXPECT_EQ(PeerEventQueues[0].count, 5);
-  EXPECT_EQ(PeerEventQueues[1].count, 0);
+  EXPECT_EQ(Transport.PeerEventQueues[0].count, 5);
+  EXPECT_EQ(Transport.PeerEventQueues[1].count, 0);
   // A mixed batch keeps its good records only.
   Receive(Batch({0, 6, 0, 0, 102, 51, 0, 0, 1, 6, 0, 0}), &peers_[1]);
   EXPECT_EQ(Queued(), 7);
-  EXPECT_EQ(PeerEventQueues[1].count, 2);
+  EXPECT_EQ(Transport.PeerEventQueues[1].count, 2);
 }
 
 TEST(TransportNames, RecordIdsHaveTheirNamesForTraceLines) {
@@ -128,8 +128,8 @@ TEST(TransportNames, RecordIdsHaveTheirNamesForTraceLines) {
 
 TEST_F(TransportPackets, A29RecordBatchIsNoStatusReply) {
   BeHost();
-  StatusAwaited[0] = 1;
-  StatusMisses[0] = 3;
+  Transport.StatusAwaited[0] = 1;
+  Transport.StatusMisses[0] = 3;
   std::vector<std::uint32_t> records;
   for (int i = 0; i < 29; ++i) records.insert(records.end(), {0, std::uint32_t(i), 0, 0});
   std::vector<std::uint8_t> batch = Batch(records);
@@ -137,11 +137,11 @@ TEST_F(TransportPackets, A29RecordBatchIsNoStatusReply) {
   ASSERT_EQ(batch[0], 116);
   Receive(batch, &peers_[0]);
   EXPECT_EQ(Queued(), 29);
-  EXPECT_EQ(StatusMisses[0], 3);
+  EXPECT_EQ(Transport.StatusMisses[0], 3);
   // The 16-byte reply names slot 3 of another peer: the sender's own slot is cleared.
   Receive(Words({116, 1, 0, 3}), &peers_[0]);
-  EXPECT_EQ(StatusMisses[0], 0);
-  EXPECT_EQ(StatusAwaited[0], 0);
+  EXPECT_EQ(Transport.StatusMisses[0], 0);
+  EXPECT_EQ(Transport.StatusAwaited[0], 0);
   EXPECT_EQ(Queued(), 29);
 }
 
@@ -234,22 +234,22 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
     PlayState.LocalPlayerId = 1;
     std::memset(PeerNames, 0, sizeof PeerNames);
     Receive(c.packet, &peers_[0]);
-    EXPECT_EQ(ConnectionLost, 1);
-    EXPECT_EQ(SettingsReceived, 0);
+    EXPECT_EQ(Transport.ConnectionLost, 1);
+    EXPECT_EQ(Transport.SettingsReceived, 0);
     EXPECT_EQ(PeerNames[0][0], 0);
   }
   RenewEventTransport();
   PlayState.LocalPlayerId = 0;
   Receive(base, &peers_[0]);
-  EXPECT_EQ(ConnectionLost, 0);
-  EXPECT_EQ(SettingsReceived, 1);
+  EXPECT_EQ(Transport.ConnectionLost, 0);
+  EXPECT_EQ(Transport.SettingsReceived, 1);
   EXPECT_EQ(PlayState.LocalPlayerId, 1);
   EXPECT_EQ(WorldOptions.NetPlayerCount, 3u);
   EXPECT_STREQ(PeerNames[0], "Anna");
   EXPECT_STREQ(PeerNames[2], "ABCDEFGHIJKLM");
   // A second settings packet is ignored.
   Receive(with(3, 150), &peers_[0]);
-  EXPECT_EQ(ReceivedGameSettings.speed, 100);
+  EXPECT_EQ(Transport.ReceivedGameSettings.speed, 100);
 }
 
 }  // namespace
@@ -270,7 +270,7 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   for (int i = 0; i < 4; ++i) period();
   const std::vector<std::uint8_t> reply = Words({iStatusReply, 1, 0, 0});
   Receive(reply, &peers_[0]);
-  EXPECT_EQ(StatusMisses[0], 0) << "the late reply counts";
+  EXPECT_EQ(Transport.StatusMisses[0], 0) << "the late reply counts";
   for (int i = 0; i < 4; ++i) period();
   EXPECT_EQ(PeerPresent[0], 1);
   period();

@@ -99,10 +99,10 @@ int RunHonest(std::uint16_t port, int in) {
           if (e.type == kEventSetPosition && e.a == kTicks - 1) lastSeen = true;
         }
         GameEvents.RemoteEventQueue.count = 0;
-        return lastSeen || ConnectionLost;
+        return lastSeen || Transport.ConnectionLost;
       },
       30000);
-  if (ConnectionLost) return kHonestExitLost;
+  if (Transport.ConnectionLost) return kHonestExitLost;
   if (!lastSeen) return kHonestExitSilent;
   Await([] { return GameNetSession.connectionCount < 0; });
   return 0;
@@ -220,8 +220,8 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   close(goBad);
 
   EXPECT_EQ(honestActive, 1);
-  EXPECT_GT(RelayDropped[badSlot], 0u) << "the host relayed the whole oversized batch";
-  EXPECT_EQ(RelayDropped[honestSlot], 0u);
+  EXPECT_GT(Transport.RelayDropped[badSlot], 0u) << "the host relayed the whole oversized batch";
+  EXPECT_EQ(Transport.RelayDropped[honestSlot], 0u);
   ASSERT_TRUE(WIFEXITED(honestStatus));
   EXPECT_EQ(WEXITSTATUS(honestStatus), 0) << "20: the honest client lost its round; 21: the host's ticks stopped";
   ASSERT_TRUE(WIFEXITED(badStatus));

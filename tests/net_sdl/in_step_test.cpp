@@ -75,7 +75,7 @@ class InStep : public BehaviourWorld {
     PlayState.MenuOverlay = 0;
     PlayState.WaitingForPeers = 0;
     PlayState.RoundSeconds = 60;
-    Points.Score = LastSentScore = 0;
+    Points.Score = Transport.LastSentScore = 0;
   }
 
   // One tick as the round runs it. The client's first tick has no dose yet:
@@ -113,7 +113,7 @@ class InStep : public BehaviourWorld {
     BuildLevel();
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int t = 0; t < kTicks;) {
-      if (std::chrono::steady_clock::now() > end || ConnectionLost) return 30;
+      if (std::chrono::steady_clock::now() > end || Transport.ConnectionLost) return 30;
       NetPump();
       if (t == 0 || DosePending()) {
         PlayTick(t, false);

@@ -77,7 +77,7 @@ void HostGameWithClient(const char* joiner) {
   EXPECT_TRUE(PlayState.IsNetHost);
   EXPECT_EQ(PlayState.LocalPlayerId, -1);
   EXPECT_EQ(GameSetup.PeerCount, 1);
-  EXPECT_EQ(SetupAcked[0], 1);
+  EXPECT_EQ(Transport.SetupAcked[0], 1);
   EXPECT_STREQ(PeerNames[0], "Kid");
   EXPECT_EQ(g_fakes.level, 2);
   EXPECT_EQ(g_fakes.time, 1);

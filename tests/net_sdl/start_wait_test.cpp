@@ -90,10 +90,10 @@ TEST(StartWait, TheClientsReadyStartsBothAndALateClientIsNotDropped) {
   EXPECT_EQ(PlayState.WaitingForPeers, 0);
   EXPECT_EQ(PlayState.WaitingForPeers, 0);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
-  EXPECT_EQ(StartPending, 0);
+  EXPECT_EQ(Transport.StartPending, 0);
   EXPECT_EQ(g_notices, 0);
   EXPECT_EQ(PeerPresent[0], 1) << "the late client answered its status requests";
-  EXPECT_EQ(StatusMisses[0], 0);
+  EXPECT_EQ(Transport.StatusMisses[0], 0);
 
   const int status = trxtest::CloseHostAndReapClient(child, 30);
   RenewRoundPrep();

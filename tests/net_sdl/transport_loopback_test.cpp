@@ -78,7 +78,7 @@ class TransportLoopback : public trxtest::LoopbackTest {
   // Play proper: started, no overlay, the round clock running.
   static void InPlay() {
     PlayState.AllPeersReady = 1;
-    StartPending = 0;
+    Transport.StartPending = 0;
     PlayState.WaitingForPeers = 0;
     PlayState.MenuOverlay = 0;
     PlayState.RoundSeconds = 60;
@@ -150,7 +150,7 @@ TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOr
   WorldOptions.SinglePlayer = 0;
   PlayState.LocalPlayerId = 1;
   PlayState.WaitingForPeers = 1;
-  ReadyPending = 1;
+  Transport.ReadyPending = 1;
   (void)QueueEvent(kEventAction, 3, 1, 2);
   (void)QueueEvent(kEventChangeState, 6, kStateShot, 1);
   Points.Score = 70;
@@ -167,7 +167,7 @@ TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOr
   EXPECT_EQ(got[0], Batch({iActionImReady, 1, 0, 0, kEventAction, 3, 1, 2, kEventChangeState, 6,
                            std::uint32_t(kStateShot), 1, iActionPoints, 1, 70, 0}));
   EXPECT_EQ(got[1], Batch({iActionImReady, 1, 0, 0}));
-  EXPECT_EQ(LastSentScore, 70);
+  EXPECT_EQ(Transport.LastSentScore, 70);
 }
 
 TEST_F(TransportLoopback, TheStartRecordGoesOnceToEachPeerWithItsOwnSlot) {
@@ -175,9 +175,9 @@ TEST_F(TransportLoopback, TheStartRecordGoesOnceToEachPeerWithItsOwnSlot) {
   PlayState.WaitingForPeers = 1;
   PlayState.MenuOverlay = 1;
   PlayState.AllPeersReady = 1;
-  StartPending = 1;
+  Transport.StartPending = 1;
   HostTick(1, 1);
-  EXPECT_EQ(StartPending, 0);
+  EXPECT_EQ(Transport.StartPending, 0);
   EXPECT_EQ(PlayState.WaitingForPeers, 0);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
   HostTick(2, 1);
@@ -226,7 +226,7 @@ TEST_F(TransportLoopback, AQuietTickSendsNothingAndTheScoreAndClockGoOnlyWhenDue
 TEST_F(TransportLoopback, ADoseTooBigForAPeerBufferGoesAloneAfterTheHeldOnes) {
   HostTwoClients();
   InPlay();
-  FlushCounter = 1;
+  Transport.FlushCounter = 1;
   (void)QueueEvent(kEventChangeState, 1, kStateShot, 0);
   HostTick(1, 0);
   constexpr int kBig = kPeerBatchRecords + 100;
@@ -256,7 +256,7 @@ TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
   ASSERT_EQ(DP_Send(&peers_[0], std::uint32_t(4 * fromAnn.size()), fromAnn.data(), nullptr, nullptr, kNetSendFlags,
                     kNetSendTimeoutMs),
             0);
-  ASSERT_TRUE(trxtest::PumpUntil([&] { return PeerEventQueues[slot_[0]].count == 2; }, 10000, NetPump));
+  ASSERT_TRUE(trxtest::PumpUntil([&] { return Transport.PeerEventQueues[slot_[0]].count == 2; }, 10000, NetPump));
   (void)QueueEvent(kEventChangeState, 9, kStateShot, 0);
   Points.Score = 300;
   HostTick(240, 1);
@@ -275,7 +275,7 @@ TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
   const std::vector<Words> ann = ClientReceived(0);
   ASSERT_EQ(ann.size(), 1u);
   EXPECT_EQ(ann[0], toAnn);
-  EXPECT_EQ(PeerEventQueues[slot_[0]].count, 0);
+  EXPECT_EQ(Transport.PeerEventQueues[slot_[0]].count, 0);
 }
 
 // During play the host holds its doses and sends the 31 ticks since the last
@@ -284,7 +284,7 @@ TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
 TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATick) {
   HostTwoClients();
   InPlay();
-  FlushCounter = 1;  // as the start wait's last call leaves it
+  Transport.FlushCounter = 1;  // as the start wait's last call leaves it
   Words expected = {0};
   std::vector<std::int32_t> scores;
   for (int t = 1; t <= 31; ++t) {
@@ -327,13 +327,13 @@ TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATic
 // its own clock; a client answers with its game state and its id.
 TEST_F(TransportLoopback, StatusRequestsAndRepliesNameTheirSenders) {
   HostTwoClients();
-  NetClock = 321;
+  Transport.NetClock = 321;
   const Words request = {iGetStatus, 1234, std::uint32_t(slot_[0]), 0};
   ASSERT_EQ(DP_Send(&peers_[0], 16, request.data(), nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
   ASSERT_TRUE(trxtest::PumpUntil([&] { return !g_received[&peers_[0]].empty(); }, 10000, NetPump));
   SendStatusRequests();
-  EXPECT_EQ(StatusAwaited[slot_[0]], 1);
-  EXPECT_EQ(StatusAwaited[slot_[1]], 1);
+  EXPECT_EQ(Transport.StatusAwaited[slot_[0]], 1);
+  EXPECT_EQ(Transport.StatusAwaited[slot_[1]], 1);
   const std::vector<Words> ann = ClientReceived(0), bob = ClientReceived(1);
   EXPECT_EQ(ann, (std::vector<Words>{{iStatusReply, 1, 1234, 3}, {iGetStatus, 321, 0, 0}}));
   EXPECT_EQ(bob, (std::vector<Words>{{iGetStatus, 321, 0, 0}}));

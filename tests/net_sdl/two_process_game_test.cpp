@@ -99,8 +99,8 @@ int RunClient(std::uint16_t port) {
   SetNetCallback(&GameNetSession, OnNetworkMessage);
   BuildPeerSlots();
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 30;
-  if (!Await([] { return SettingsReceived != 0; })) return 31;
-  if (PlayState.LocalPlayerId != 0 || ConnectionLost) return 32;
+  if (!Await([] { return Transport.SettingsReceived != 0; })) return 31;
+  if (PlayState.LocalPlayerId != 0 || Transport.ConnectionLost) return 32;
 
   // Our own events: one a tick, sent at once.
   for (int i = 0; i < 10; ++i) {
@@ -171,11 +171,11 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   std::uint32_t words[64];
   std::size_t size = BuildGameSettingsMessage(settings, words, 64);
   // Sent again until acknowledged: the first may reach the client while its lobby still listens.
-  for (int tries = 0; tries < 40 && !SetupAcked[0]; ++tries) {
+  for (int tries = 0; tries < 40 && !Transport.SetupAcked[0]; ++tries) {
     DP_Send(&GameNetSession, std::uint32_t(size), words, PeerPlayerTable[0], nullptr, kNetSendFlags, kNetSendTimeoutMs);
-    Await([] { return SetupAcked[0] != 0; }, 200);
+    Await([] { return Transport.SetupAcked[0] != 0; }, 200);
   }
-  EXPECT_EQ(SetupAcked[0], 1);
+  EXPECT_EQ(Transport.SetupAcked[0], 1);
 
   // Ticks of play: the doses are coalesced and go out every 31 ticks.
   PlayState.RoundSeconds = 60;

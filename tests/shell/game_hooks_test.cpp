@@ -156,13 +156,13 @@ TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
   RenewEventTransport();
   PlayState.IsNetClient = 1;
   OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
-  EXPECT_EQ(ConnectionLost, 1) << "during the round";
-  ConnectionLost = 0;
+  EXPECT_EQ(Transport.ConnectionLost, 1) << "during the round";
+  Transport.ConnectionLost = 0;
   OpenRoundOverOverlay();
-  EXPECT_EQ(RoundOverOpened, 1);
+  EXPECT_EQ(Transport.RoundOverOpened, 1);
   Overlay.RoundOverShown = 0;  // the message has closed
   OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
-  EXPECT_EQ(ConnectionLost, 0);
+  EXPECT_EQ(Transport.ConnectionLost, 0);
   RenewOverlays();
   RenewEventTransport();
 }
@@ -250,15 +250,15 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
 
   RenewEventTransport();
   PlayState.IsNetClient = 1;
-  StatusAwaited[kHostSlot] = 1;
-  StatusMisses[kHostSlot] = 3;
-  NetClock = 50;
+  Transport.StatusAwaited[kHostSlot] = 1;
+  Transport.StatusMisses[kHostSlot] = 3;
+  Transport.NetClock = 50;
   Shell.StatusCheckDue = 1;
   prep.begin_start_wait();
-  EXPECT_EQ(ReadyPending, 1);
-  EXPECT_EQ(StatusAwaited[kHostSlot], 0);
-  EXPECT_EQ(StatusMisses[kHostSlot], 0);
-  EXPECT_EQ(NetClock, 0);
+  EXPECT_EQ(Transport.ReadyPending, 1);
+  EXPECT_EQ(Transport.StatusAwaited[kHostSlot], 0);
+  EXPECT_EQ(Transport.StatusMisses[kHostSlot], 0);
+  EXPECT_EQ(Transport.NetClock, 0);
   EXPECT_EQ(Shell.StatusCheckDue, 0);
   PlayState.IsNetClient = 0;
 
@@ -278,8 +278,8 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
     RenewGameEvents();
     PlayState.IsNetHost = 1;
     PeerPresent[0] = 1;
-    StatusAwaited[0] = 1;
-    StatusMisses[0] = kStatusMissLimit;  // this check counts the fifth miss
+    Transport.StatusAwaited[0] = 1;
+    Transport.StatusMisses[0] = kStatusMissLimit;  // this check counts the fifth miss
     PlayerPaused[0] = 1;
     Shell.StatusCheckDue = r.due;
     if (r.inRound) {
@@ -290,7 +290,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
       prep.send_status_requests();
     }
     EXPECT_EQ(PeerPresent[0], r.active) << r.what;
-    EXPECT_EQ(StatusAwaited[0], r.awaitedAfter) << r.what;
+    EXPECT_EQ(Transport.StatusAwaited[0], r.awaitedAfter) << r.what;
     EXPECT_EQ(PlayerPaused[0], r.paused) << r.what;
     EXPECT_EQ(Shell.StatusCheckDue, 0) << r.what;
   }
@@ -310,10 +310,10 @@ TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
   PlayState.IsNetHost = 1;
   PeerPresent[0] = 1;
   PlayState.AllPeersReady = 1;
-  StartPending = 1;
+  Transport.StartPending = 1;
   SendEvents(1);
   EXPECT_EQ(PlayState.WaitingForPeers, 0);
-  EXPECT_EQ(StartPending, 0);
+  EXPECT_EQ(Transport.StartPending, 0);
   PlayState.IsNetHost = 0;
   PlayState.AllPeersReady = 0;
   RenewEventTransport();

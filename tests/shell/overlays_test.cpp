@@ -339,18 +339,18 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetClient = 1;
   Shell.GameState = kStateRound;
-  ConnectionLost = 1;
+  Transport.ConnectionLost = 1;
   OpenRoundNotice();
-  EXPECT_EQ(ConnectionLost, 0);
+  EXPECT_EQ(Transport.ConnectionLost, 0);
   EXPECT_EQ(Shell.GameState, kStateNotice);
-  SettingsReceived = ReadyPending = 1;
-  StartPending = 0;
+  Transport.SettingsReceived = Transport.ReadyPending = 1;
+  Transport.StartPending = 0;
   NetSetup.NetSetupCloseStep = 2;
   LeaveNetworkRound();
   EXPECT_EQ(Shell.GameState, kStateFadeOut);
-  EXPECT_EQ(SettingsReceived, 0);
-  EXPECT_EQ(ReadyPending, 0);
-  EXPECT_EQ(StartPending, 1);
+  EXPECT_EQ(Transport.SettingsReceived, 0);
+  EXPECT_EQ(Transport.ReadyPending, 0);
+  EXPECT_EQ(Transport.StartPending, 1);
   EXPECT_EQ(NetSetup.NetSetupCloseStep, 0);
   // The session layer's close of a session never created ends on the third step.
   ScreenLinks links = GetScreenLinks();

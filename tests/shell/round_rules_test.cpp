@@ -201,8 +201,8 @@ void GiveUpTheStartWait(bool client) {
     EXPECT_EQ(Shell.LevelLoading, 1) << "the next level load clears it";
     EXPECT_EQ(PlayState.WaitingForPeers, 0);
     if (client) {
-      EXPECT_EQ(SessionLost, 1);
-      EXPECT_GT(StatusMisses[kHostSlot], kStatusMissLimit);
+      EXPECT_EQ(Transport.SessionLost, 1);
+      EXPECT_GT(Transport.StatusMisses[kHostSlot], kStatusMissLimit);
     }
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }

@@ -149,7 +149,7 @@ TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
   PlayState.ShellFlags.UpdateCallCount = 9;
   Shell.Clocks.MenuKeyRepeatTicks = 99;
   Shell.Clocks.LastPassTick = 49;
-  FlushCounter = 25;
+  Transport.FlushCounter = 25;
   LevelRules.RiserTick = 3;
   ResetClocks();
   EXPECT_EQ(PlayState.LogicTick, 0u);
@@ -158,7 +158,7 @@ TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
   EXPECT_EQ(PlayState.ShellFlags.UpdateCallCount, 0u);
   EXPECT_EQ(Shell.Clocks.MenuKeyRepeatTicks, 0u);
   EXPECT_EQ(Shell.Clocks.LastPassTick, 0u);
-  EXPECT_EQ(FlushCounter, 0) << "the network send timer";
+  EXPECT_EQ(Transport.FlushCounter, 0) << "the network send timer";
   EXPECT_EQ(LevelRules.RiserTick, LevelRulesState{}.RiserTick);
 }
 
