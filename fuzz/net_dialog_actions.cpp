@@ -20,13 +20,13 @@ void Open(std::uint8_t which, const char* text) {
     case 0: OpenNameEntryDialog(text, text, which % 41); break;
     case 1: OpenHighScoreDialog(text, text, text, text, which, -which); break;
     case 2:
-      DialogManager.NetGameOptions[kOptLevel].extra = which * 1000u;
+      NetDialogs.DialogManager.NetGameOptions[kOptLevel].extra = which * 1000u;
       OpenNetworkOptionsDialog(text, options);
       break;
     case 3: OpenSessionDialog(text, text, text, which); break;
-    case 4: OpenSearchHostDialog(&SearchHostDialogModel, text, text); break;
-    case 5: OpenChatDialog(&LocalChatDialog, text); break;
-    case 6: OpenInternetChatDialog(&InternetChatDialogModel, text); break;
+    case 4: OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, text, text); break;
+    case 5: OpenChatDialog(&NetDialogs.LocalChatDialog, text); break;
+    case 6: OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, text); break;
     case 7: OpenConnectingDialog(text); break;
     default: OpenMessageDialog(text, text); break;
   }
@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: a.kind = os::DialogActionKind::Select; break;
       case 7: a.kind = os::DialogActionKind::Position, a.value = value * 3; break;
       case 8:
-        AddChatLine(&LocalChatDialog, text), SetServerUser(&InternetChatDialogModel, value, text, value % 4);
+        AddChatLine(&NetDialogs.LocalChatDialog, text),
+            SetServerUser(&ServerForms.InternetChatDialogModel, value, text, value % 4);
         break;
       default: {
         char out[20];

@@ -20,8 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.allocated = p.active = 1;
   WidenText(p.name, "Peer", kNetPlayerNameUnits);
   s.playerList = &p;
-  OpenChatDialog(&LocalChatDialog, "Local Chat");
-  s.ownerData = &LocalChatDialog;
+  OpenChatDialog(&NetDialogs.LocalChatDialog, "Local Chat");
+  s.ownerData = &NetDialogs.LocalChatDialog;
   std::vector<std::uint8_t> packet(data + 1, data + size);
   LocalChatHandler(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &p, &s);
   LobbyMessage m;

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RenewServerForms();
   RenewInternetChat();
   ResetHiscoreClient();
-  OpenInternetChatDialog(&InternetChatDialogModel, "Chat");
-  server.ownerData = &InternetChatDialogModel;
+  OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat");
+  server.ownerData = &ServerForms.InternetChatDialogModel;
   server.listingSession = &ListingNetSession;
   WidenText(server.ownName, "Ann", kNetTextUnits);
   NetPlayer& p = server.players[0];
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint8_t table[kScoreTableBytes] = {};
   std::memcpy(table, data, size < sizeof table ? size : sizeof table);
   for (int i = 0; i < 10; ++i) ReadHighScoreEntry(table, i);
-  DestroyInternetChatDialog(&InternetChatDialogModel);
+  DestroyInternetChatDialog(&ServerForms.InternetChatDialogModel);
   return 0;
 }

@@ -9,14 +9,14 @@ constexpr std::int32_t kNetOptionsPage = 4;
 void LoadNetGameOptions() {
   for (int i = 0; i < kNetGameOptionCount && i < kMenuItems; ++i) {
     const MenuValue& v = MenuModule.Menu.pageValues[kNetOptionsPage][i];
-    DialogManager.NetGameOptions[i] = {v.value, v.limit};
+    NetDialogs.DialogManager.NetGameOptions[i] = {v.value, v.limit};
   }
 }
 
 void StoreNetGameOptions() {
   for (int i = 0; i < kNetGameOptionCount && i < kMenuItems; ++i) {
     MenuValue& v = MenuModule.Menu.pageValues[kNetOptionsPage][i];
-    v.value = DialogManager.NetGameOptions[i].value;
-    v.limit = DialogManager.NetGameOptions[i].extra;
+    v.value = NetDialogs.DialogManager.NetGameOptions[i].value;
+    v.limit = NetDialogs.DialogManager.NetGameOptions[i].extra;
   }
 }

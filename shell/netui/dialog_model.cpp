@@ -13,34 +13,16 @@
 #include "shell/netui/dialog_templates.h"
 #include "shell/netui/server_forms.h"
 
+NetDialogValues NetDialogs;
+
 namespace {
-// The named models live in the record too, so one assignment resets the module.
+// The slots' windows and results behind the named models.
 struct State {
-  ChatDialog LocalChatDialog{};
-  bool NetDialogsRefuseOpen = false;
-  NetDialog ConnectingDialog{};
-  NetDialog NetOptionsDialog{};
-  SessionPropertiesDialog SessionPropertiesModel{};
-  SearchHostDialog SearchHostDialogModel{};
-  DialogManagerData DialogManager{};
-  DialogManagerData* ActiveDialogManager = nullptr;
   DialogWindow windows[kDialogSlotCount] = {};
   NetDialog own[kDialogSlotCount] = {};  // open and result of the slots no step reads directly
   std::uint32_t opened = 0;
 };
 State g;
-}  // namespace
-
-ChatDialog& LocalChatDialog = g.LocalChatDialog;
-bool& NetDialogsRefuseOpen = g.NetDialogsRefuseOpen;
-NetDialog& ConnectingDialog = g.ConnectingDialog;
-NetDialog& NetOptionsDialog = g.NetOptionsDialog;
-SessionPropertiesDialog& SessionPropertiesModel = g.SessionPropertiesModel;
-SearchHostDialog& SearchHostDialogModel = g.SearchHostDialogModel;
-DialogManagerData& DialogManager = g.DialogManager;
-DialogManagerData*& ActiveDialogManager = g.ActiveDialogManager;
-
-namespace {
 
 constexpr std::size_t kFormFieldRead = 33;  // the form's fields read at most 32 characters
 
@@ -54,15 +36,15 @@ const char* Text(int n) { return n >= 0 && n < kLocalisedTextCount ? LocalisedTe
 
 // What the dialog reads back when its window goes.
 void OnDestroy(std::int32_t slot, DialogWindow& w) {
-  DialogManagerData& m = DialogManager;
+  DialogManagerData& m = NetDialogs.DialogManager;
   switch (slot) {
     case kSlotNameEntry:
     case kSlotConnecting:
     case kSlotMessage: m.done[slot] = 1; break;
     case kSlotHighScore:
-      ReadBack(m.name, sizeof m.name, HighScoreFormModel.name, kFormFieldRead);
-      ReadBack(m.address, sizeof m.address, HighScoreFormModel.address, kFormFieldRead);
-      ReadBack(m.email, sizeof m.email, HighScoreFormModel.email, kFormFieldRead);
+      ReadBack(m.name, sizeof m.name, ServerForms.HighScoreFormModel.name, kFormFieldRead);
+      ReadBack(m.address, sizeof m.address, ServerForms.HighScoreFormModel.address, kFormFieldRead);
+      ReadBack(m.email, sizeof m.email, ServerForms.HighScoreFormModel.email, kFormFieldRead);
       break;
     case kSlotNetOptions: {
       // A list without a selection keeps its value rather than storing -1.
@@ -77,18 +59,18 @@ void OnDestroy(std::int32_t slot, DialogWindow& w) {
 }
 
 std::int32_t SlotOf(const NetDialog* d) {
-  if (d == &ConnectingDialog) return kSlotConnecting;
-  if (d == &NetOptionsDialog) return kSlotNetOptions;
-  if (d == &SessionPropertiesModel.base) return kSlotSession;
-  if (d == &SearchHostDialogModel.base) return kSlotSearchHost;
-  if (d == &HighScoreFormModel.base) return kSlotHighScore;
-  if (d == &NetMessageDialogModel.base) return kSlotMessage;
+  if (d == &NetDialogs.ConnectingDialog) return kSlotConnecting;
+  if (d == &NetDialogs.NetOptionsDialog) return kSlotNetOptions;
+  if (d == &NetDialogs.SessionPropertiesModel.base) return kSlotSession;
+  if (d == &NetDialogs.SearchHostDialogModel.base) return kSlotSearchHost;
+  if (d == &ServerForms.HighScoreFormModel.base) return kSlotHighScore;
+  if (d == &ServerForms.NetMessageDialogModel.base) return kSlotMessage;
   return -1;
 }
 
 std::int32_t SlotOf(const ChatDialog* d) {
-  if (d == &LocalChatDialog) return kSlotLocalChat;
-  if (d == &InternetChatDialogModel.chat) return kSlotInternetChat;
+  if (d == &NetDialogs.LocalChatDialog) return kSlotLocalChat;
+  if (d == &ServerForms.InternetChatDialogModel.chat) return kSlotInternetChat;
   return -1;
 }
 
@@ -104,7 +86,7 @@ void DestroyBySlot(D* d) {
 }
 
 void OpenNetworkOptionsWindow(DialogWindow& w) {
-  DialogManagerData& m = DialogManager;
+  DialogManagerData& m = NetDialogs.DialogManager;
   std::memcpy(m.working, m.NetGameOptions, sizeof m.working);
   const int entries[] = {kOptGameTime, kOptChickens, kOptAmmunition, kOptLevel, kOptMaxPlayers};
   for (int i = 0; i < 5; ++i) w.selections[i] = static_cast<std::int32_t>(m.working[entries[i]].value);
@@ -114,19 +96,19 @@ void OpenNetworkOptionsWindow(DialogWindow& w) {
 
 std::int32_t PollDone(std::int32_t slot) {
   if (DialogSlotOpen(slot)) return 0;
-  const std::int32_t d = DialogManager.done[slot];
-  DialogManager.done[slot] = 0;
+  const std::int32_t d = NetDialogs.DialogManager.done[slot];
+  NetDialogs.DialogManager.done[slot] = 0;
   return d;
 }
 
 NetDialog* BaseOf(std::int32_t slot) {
   switch (slot) {
-    case kSlotHighScore: return &HighScoreFormModel.base;
-    case kSlotNetOptions: return &NetOptionsDialog;
-    case kSlotSession: return &SessionPropertiesModel.base;
-    case kSlotSearchHost: return &SearchHostDialogModel.base;
-    case kSlotConnecting: return &ConnectingDialog;
-    case kSlotMessage: return &NetMessageDialogModel.base;
+    case kSlotHighScore: return &ServerForms.HighScoreFormModel.base;
+    case kSlotNetOptions: return &NetDialogs.NetOptionsDialog;
+    case kSlotSession: return &NetDialogs.SessionPropertiesModel.base;
+    case kSlotSearchHost: return &NetDialogs.SearchHostDialogModel.base;
+    case kSlotConnecting: return &NetDialogs.ConnectingDialog;
+    case kSlotMessage: return &ServerForms.NetMessageDialogModel.base;
     default: return nullptr;
   }
 }
@@ -135,38 +117,39 @@ NetDialog* BaseOf(std::int32_t slot) {
 SlotFields SlotFieldsOf(std::int32_t slot) {
   if (NetDialog* d = BaseOf(slot)) return {&d->open, &d->result, &d->hidden, d->caption};
   if (slot == kSlotLocalChat)
-    return {&LocalChatDialog.open, &LocalChatDialog.result, &g.windows[slot].hidden, LocalChatDialog.caption};
+    return {&NetDialogs.LocalChatDialog.open, &NetDialogs.LocalChatDialog.result, &g.windows[slot].hidden,
+            NetDialogs.LocalChatDialog.caption};
   if (slot == kSlotInternetChat) {
-    ChatDialog& c = InternetChatDialogModel.chat;
-    return {&c.open, &c.result, &InternetChatDialogModel.hidden, c.caption};
+    ChatDialog& c = ServerForms.InternetChatDialogModel.chat;
+    return {&c.open, &c.result, &ServerForms.InternetChatDialogModel.hidden, c.caption};
   }
   if (slot == kSlotNameEntry) {
     NetDialog& d = g.own[slot];
-    return {&d.open, &DialogManager.result[slot], &d.hidden, d.caption};
+    return {&d.open, &NetDialogs.DialogManager.result[slot], &d.hidden, d.caption};
   }
   return {nullptr, nullptr, nullptr, nullptr};
 }
 
 DialogWindow* LiveWindow(std::int32_t slot) {
   if (!DialogSlotOpen(slot)) return nullptr;
-  return DialogManager.window[slot];
+  return NetDialogs.DialogManager.window[slot];
 }
 
 bool DialogSlotOpen(std::int32_t slot) {
   const SlotFields f = SlotFieldsOf(slot);
-  return f.open && *f.open && DialogManager.window[slot];
+  return f.open && *f.open && NetDialogs.DialogManager.window[slot];
 }
 
 DialogWindow* OpenSlot(std::int32_t slot, const char* caption) {
   const SlotFields f = SlotFieldsOf(slot);
-  if (!f.open || NetDialogsRefuseOpen) return nullptr;
+  if (!f.open || NetDialogs.RefuseOpen) return nullptr;
   if (DialogSlotOpen(slot)) CloseSlot(slot);
-  ActiveDialogManager = &DialogManager;
+  NetDialogs.ActiveDialogManager = &NetDialogs.DialogManager;
   DialogWindow& w = g.windows[slot];
   w = DialogWindow{};
   w.order = ++g.opened;
-  DialogManager.window[slot] = &w;
-  DialogManager.done[slot] = 0;
+  NetDialogs.DialogManager.window[slot] = &w;
+  NetDialogs.DialogManager.done[slot] = 0;
   *f.open = 1;
   *f.result = 0;
   *f.hidden = 0;
@@ -180,18 +163,19 @@ DialogWindow* OpenSlot(std::int32_t slot, const char* caption) {
 void CloseSlot(std::int32_t slot) {
   const SlotFields f = SlotFieldsOf(slot);
   if (!f.open) return;
-  DialogWindow* w = DialogManager.window[slot];
+  DialogWindow* w = NetDialogs.DialogManager.window[slot];
   // A step that dropped the open flag itself has already let the dialog go.
   if (w && *f.open) OnDestroy(slot, *w);
   *f.open = 0;
-  DialogManager.window[slot] = nullptr;
+  NetDialogs.DialogManager.window[slot] = nullptr;
 }
 
 void DestroyDialogSlot(std::int32_t slot) { CloseSlot(slot); }
 
 void InitDialogManager(std::int32_t width, std::int32_t height) {
-  if (width > 0) DialogManager.width = width;
-  if (height > 0) DialogManager.height = height;
+  DialogManagerData& m = NetDialogs.DialogManager;
+  if (width > 0) m.width = width;
+  if (height > 0) m.height = height;
   for (std::int32_t s = 0; s < kDialogSlotCount; ++s)
     if (DialogSlotOpen(s)) PlaceDialogWindow(s, 0, 0);
 }
@@ -211,18 +195,19 @@ void PlaceDialogRect(const DialogPlacement& p, std::int32_t* x, std::int32_t* y)
 }
 
 void PlaceDialogWindow(std::int32_t slot, std::int32_t newWidth, std::int32_t newHeight) {
+  DialogManagerData& m = NetDialogs.DialogManager;
   const DialogTemplate* t = DialogTemplateOf(slot);
-  DialogWindow* w = slot >= 0 && slot < kDialogSlotCount ? DialogManager.window[slot] : nullptr;
+  DialogWindow* w = slot >= 0 && slot < kDialogSlotCount ? m.window[slot] : nullptr;
   if (!t || !w) return;
   // The dialogs are drawn in the view itself, which is scaled into the screen
   // whole: the view's rectangle stands for the client area at every mode.
   DialogPlacement p{};
-  p.right = DialogManager.width;
-  p.bottom = DialogManager.height;
+  p.right = m.width;
+  p.bottom = m.height;
   p.fullScreen = true;
-  p.displayWidth = newWidth > DialogManager.width ? newWidth : DialogManager.width;
-  p.gameWidth = DialogManager.width;
-  p.gameHeight = DialogManager.height;
+  p.displayWidth = newWidth > m.width ? newWidth : m.width;
+  p.gameWidth = m.width;
+  p.gameHeight = m.height;
   p.newWidth = newWidth;
   p.newHeight = newHeight;
   w->w = DialogUnitsX(*t, t->cx);
@@ -235,7 +220,7 @@ void PlaceDialogWindow(std::int32_t slot, std::int32_t newWidth, std::int32_t ne
 // ---- the older dialogs' opens ----
 
 bool OpenNetDialog(NetDialog* d, const char* caption) {
-  if (!d || NetDialogsRefuseOpen) return false;
+  if (!d || NetDialogs.RefuseOpen) return false;
   const std::int32_t slot = SlotOf(d);
   if (slot == kSlotNetOptions) {
     const char* texts[kOptionTextCount] = {Text(kTextShortRound), Text(kTextLongRound), Text(kTextSlowHens),
@@ -256,7 +241,7 @@ void DestroyNetDialog(NetDialog* d) { DestroyBySlot(d); }
 
 bool OpenSessionProperties(SessionPropertiesDialog* d, const char* caption, const char* gameName, bool host) {
   if (!d) return false;
-  if (d != &SessionPropertiesModel) {
+  if (d != &NetDialogs.SessionPropertiesModel) {
     if (!OpenNetDialog(&d->base, caption)) return false;
     os::CopyText(d->name, sizeof d->name, host ? "" : gameName);
     d->password[0] = 0;
@@ -273,7 +258,8 @@ bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* 
   if (!OpenNetDialog(&d->base, caption)) return false;
   os::CopyText(d->address, sizeof d->address, address);
   if (std::strlen(d->address) > 32) d->address[32] = 0;
-  if (d == &SearchHostDialogModel) os::CopyText(DialogManager.searchAddress, kSearchAddressSize, address);
+  if (d == &NetDialogs.SearchHostDialogModel)
+    os::CopyText(NetDialogs.DialogManager.searchAddress, kSearchAddressSize, address);
   d->list.rowCount = 0;
   d->selectedRow = 0;
   d->searchChecked = d->joinEnabled = 0;
@@ -282,7 +268,7 @@ bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* 
 }
 
 bool OpenChatDialog(ChatDialog* d, const char* caption) {
-  if (!d || NetDialogsRefuseOpen) return false;
+  if (!d || NetDialogs.RefuseOpen) return false;
   const std::int32_t slot = SlotOf(d);
   *d = ChatDialog{};
   if (slot < 0) {
@@ -294,7 +280,7 @@ bool OpenChatDialog(ChatDialog* d, const char* caption) {
   if (!w) return false;
   d->selectedLine = -1;
   w->selections[0] = -1;
-  DialogManager.textLimit = kChatLineLimit;
+  NetDialogs.DialogManager.textLimit = kChatLineLimit;
   return true;
 }
 
@@ -320,38 +306,43 @@ void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param) {
   d->userParams[d->userCount++] = param;
 }
 
-void RenewNetDialogs() { RebuildInPlace(g); }
+void RenewNetDialogs() {
+  RebuildInPlace(NetDialogs);
+  RebuildInPlace(g);
+}
 
 // ---- the manager's opens and polls ----
 
 std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int32_t limit) {
+  DialogManagerData& m = NetDialogs.DialogManager;
   DialogWindow* w = OpenSlot(kSlotNameEntry, caption);
-  os::CopyText(DialogManager.text, sizeof DialogManager.text, text);
+  os::CopyText(m.text, sizeof m.text, text);
   if (!w) {
     // A caller that polls would otherwise wait for an entry that never comes:
     // the name it was given stands, as if confirmed.
-    DialogManager.result[kSlotNameEntry] = 1;
-    DialogManager.done[kSlotNameEntry] = 1;
+    m.result[kSlotNameEntry] = 1;
+    m.done[kSlotNameEntry] = 1;
     return -1;
   }
-  DialogManager.textLimit = limit;
+  m.textLimit = limit;
   os::CopyText(w->edits[0], sizeof w->edits[0], text);
   if (limit > 0 && static_cast<std::size_t>(limit) < sizeof w->edits[0]) w->edits[0][limit] = 0;
   return 0;
 }
 
 std::int32_t PollNameEntryDialog(char* out, std::size_t cap) {
-  if (DialogSlotOpen(kSlotNameEntry) || !DialogManager.done[kSlotNameEntry]) return 0;
-  DialogManager.done[kSlotNameEntry] = 0;
-  if (out && cap) os::CopyText(out, cap, DialogManager.text);
-  return DialogManager.result[kSlotNameEntry] == 1 ? 1 : -1;
+  DialogManagerData& m = NetDialogs.DialogManager;
+  if (DialogSlotOpen(kSlotNameEntry) || !m.done[kSlotNameEntry]) return 0;
+  m.done[kSlotNameEntry] = 0;
+  if (out && cap) os::CopyText(out, cap, m.text);
+  return m.result[kSlotNameEntry] == 1 ? 1 : -1;
 }
 
 std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const char* address, const char* email,
                                  std::int32_t classicScore, std::int32_t arcadeScore) {
-  HighScoreFormDialog& f = HighScoreFormModel;
+  HighScoreFormDialog& f = ServerForms.HighScoreFormModel;
   if (!OpenHighScoreForm(&f, caption, name, address, email, classicScore, arcadeScore)) return -1;
-  DialogManagerData& m = DialogManager;
+  DialogManagerData& m = NetDialogs.DialogManager;
   os::CopyText(m.name, sizeof m.name, name);
   os::CopyText(m.address, sizeof m.address, address);
   os::CopyText(m.email, sizeof m.email, email);
@@ -363,11 +354,12 @@ std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const ch
 }
 
 std::int32_t PollHighScoreDialog(char* name, char* address, char* email, std::size_t cap) {
+  DialogManagerData& m = NetDialogs.DialogManager;
   const std::int32_t d = PollDone(kSlotHighScore);
   if (d == 1) {
-    os::CopyText(name, cap, DialogManager.name);
-    os::CopyText(address, cap, DialogManager.address);
-    os::CopyText(email, cap, DialogManager.email);
+    os::CopyText(name, cap, m.name);
+    os::CopyText(address, cap, m.address);
+    os::CopyText(email, cap, m.email);
   }
   return d;
 }
@@ -376,19 +368,20 @@ std::int32_t OpenNetworkOptionsDialog(const char* caption, const char* const tex
   DialogWindow* w = OpenSlot(kSlotNetOptions, caption);
   if (!w) return -1;
   for (int i = 0; i < kOptionTextCount; ++i)
-    os::CopyText(DialogManager.optionTexts[i], kDialogFieldSize, texts ? texts[i] : "");
+    os::CopyText(NetDialogs.DialogManager.optionTexts[i], kDialogFieldSize, texts ? texts[i] : "");
   OpenNetworkOptionsWindow(*w);
   return 0;
 }
 
 std::int32_t PollNetworkOptionsDialog() {
+  DialogManagerData& m = NetDialogs.DialogManager;
   const std::int32_t d = PollDone(kSlotNetOptions);
-  if (d == 1) std::memcpy(DialogManager.NetGameOptions, DialogManager.working, sizeof DialogManager.working);
+  if (d == 1) std::memcpy(m.NetGameOptions, m.working, sizeof m.working);
   return d;
 }
 
 std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags) {
-  SessionPropertiesDialog& s = SessionPropertiesModel;
+  SessionPropertiesDialog& s = NetDialogs.SessionPropertiesModel;
   if (!OpenSlot(kSlotSession, caption)) return -1;
   os::CopyText(s.name, 25, name);
   os::CopyText(s.password, 17, password);
@@ -399,10 +392,11 @@ std::int32_t OpenSessionDialog(const char* caption, const char* name, const char
 }
 
 std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap) {
+  DialogManagerData& m = NetDialogs.DialogManager;
   const std::int32_t d = PollDone(kSlotSession);
   if (d == 1) {
-    os::CopyText(name, nameCap, DialogManager.sessionName);
-    os::CopyText(password, passwordCap, DialogManager.password);
+    os::CopyText(name, nameCap, m.sessionName);
+    os::CopyText(password, passwordCap, m.password);
   }
   return d;
 }
@@ -412,8 +406,8 @@ std::int32_t OpenConnectingDialog(const char* caption) { return OpenSlot(kSlotCo
 std::int32_t PollConnectingDialog() { return PollDone(kSlotConnecting) ? 1 : 0; }
 
 std::int32_t OpenMessageDialog(const char* caption, const char* text) {
-  if (!OpenMessageDialog(&NetMessageDialogModel, caption, text)) return -1;
-  os::CopyText(DialogManager.text, sizeof DialogManager.text, text);
+  if (!OpenMessageDialog(&ServerForms.NetMessageDialogModel, caption, text)) return -1;
+  os::CopyText(NetDialogs.DialogManager.text, sizeof NetDialogs.DialogManager.text, text);
   return 0;
 }
 

@@ -69,21 +69,12 @@ struct SearchHostDialog {
   std::uint8_t optionsEnabled;
 };
 
-extern NetDialog& ConnectingDialog;
-extern NetDialog& NetOptionsDialog;
-extern SessionPropertiesDialog& SessionPropertiesModel;
-extern SearchHostDialog& SearchHostDialogModel;
-
 bool OpenNetDialog(NetDialog* d, const char* caption);
 void DestroyNetDialog(NetDialog* d);
 // The host opens it empty with both fields enabled; a client sees the game's
 // name, not editable.
 bool OpenSessionProperties(SessionPropertiesDialog* d, const char* caption, const char* gameName, bool host);
 bool OpenSearchHostDialog(SearchHostDialog* d, const char* caption, const char* address);
-
-extern ChatDialog& LocalChatDialog;
-// Set by tests to make opening a dialog fail.
-extern bool& NetDialogsRefuseOpen;
 
 bool OpenChatDialog(ChatDialog* d, const char* caption);
 void DestroyChatDialog(ChatDialog* d);
@@ -178,8 +169,19 @@ struct DialogManagerData {
   char password[kSessionPasswordSize] = "";
   char searchAddress[kSearchAddressSize] = "";
 };
-extern DialogManagerData& DialogManager;
-extern DialogManagerData*& ActiveDialogManager;
+
+// The network screens' dialog models and their manager: one assignment resets them.
+struct NetDialogValues {
+  ChatDialog LocalChatDialog{};
+  NetDialog ConnectingDialog{};
+  NetDialog NetOptionsDialog{};
+  SessionPropertiesDialog SessionPropertiesModel{};
+  SearchHostDialog SearchHostDialogModel{};
+  DialogManagerData DialogManager{};
+  DialogManagerData* ActiveDialogManager = nullptr;
+  bool RefuseOpen = false;  // set by tests to make opening a dialog fail
+};
+extern NetDialogValues NetDialogs;
 
 // The game view's size, at start-up and after a display-mode switch.
 void InitDialogManager(std::int32_t width, std::int32_t height);

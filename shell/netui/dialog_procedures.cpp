@@ -83,7 +83,7 @@ const char* LevelCell(const void*, std::int32_t row, std::int32_t) {
   return numbers[row];
 }
 const char* OptionItemCell(const void*, std::int32_t row, std::int32_t) {
-  return DialogManager.optionTexts[kOptionTextCount - 3 + row];
+  return NetDialogs.DialogManager.optionTexts[kOptionTextCount - 3 + row];
 }
 
 const char* const* HostHeaders() {
@@ -129,11 +129,11 @@ std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v 
 Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
   Binding b;
   b.label = Text(c.text);
-  DialogManagerData& m = DialogManager;
+  DialogManagerData& m = NetDialogs.DialogManager;
   switch (slot) {
     case kSlotNameEntry: BindEdit(b, w.edits[0], sizeof w.edits[0], m.textLimit); break;
     case kSlotHighScore: {
-      HighScoreFormDialog& f = HighScoreFormModel;
+      HighScoreFormDialog& f = ServerForms.HighScoreFormModel;
       if (c.id == kIdHighScoreName) BindEdit(b, f.name, sizeof f.name, 31);
       if (c.id == kIdHighScoreAddress) BindEdit(b, f.address, sizeof f.address, 31);
       if (c.id == kIdHighScoreEmail) BindEdit(b, f.email, sizeof f.email, 31);
@@ -154,13 +154,13 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       break;
     }
     case kSlotSession: {
-      SessionPropertiesDialog& s = SessionPropertiesModel;
+      SessionPropertiesDialog& s = NetDialogs.SessionPropertiesModel;
       if (c.id == kIdSessionName) BindEdit(b, s.name, sizeof s.name, 24), b.enabled = &s.nameEnabled;
       if (c.id == kIdSessionPassword) BindEdit(b, s.password, sizeof s.password, 16), b.enabled = &s.passwordEnabled;
       break;
     }
     case kSlotSearchHost: {
-      SearchHostDialog& s = SearchHostDialogModel;
+      SearchHostDialog& s = NetDialogs.SearchHostDialogModel;
       if (c.id == kIdSearchAddress) BindEdit(b, s.address, sizeof s.address, 32);
       if (c.id == kIdSearchToggle) b.checked = &s.searchChecked;
       if (c.id == kIdHostList) BindHosts(b, s.list, &s.selectedRow);
@@ -170,7 +170,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       break;
     }
     case kSlotLocalChat: {
-      ChatDialog& d = LocalChatDialog;
+      ChatDialog& d = NetDialogs.LocalChatDialog;
       if (c.id == kIdChatLine) BindEdit(b, d.edit, sizeof d.edit, kChatLineLimit);
       if (c.id == kIdStartGame) b.enabled = &d.startEnabled;
       if (c.id == kIdChatList)
@@ -185,7 +185,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       break;
     }
     case kSlotInternetChat: {
-      InternetChatDialog& d = InternetChatDialogModel;
+      InternetChatDialog& d = ServerForms.InternetChatDialogModel;
       if (c.id == kIdChatLine) BindEdit(b, d.chat.edit, sizeof d.chat.edit, kChatLineLimit);
       if (c.id == kIdJoin) b.enabled = &d.joinEnabled;
       if (c.id == kIdChatList)
@@ -202,7 +202,7 @@ Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
       break;
     }
     case kSlotMessage:
-      if (c.id == kIdNotice) b.label = NetMessageDialogModel.text;
+      if (c.id == kIdNotice) b.label = ServerForms.NetMessageDialogModel.text;
       break;
     default: break;
   }
@@ -218,7 +218,7 @@ bool Focusable(const ControlTemplate& c, const Binding& b) {
 void Finish(std::int32_t slot, std::int32_t result, std::uint8_t done) {
   const SlotFields f = SlotFieldsOf(slot);
   *f.result = result;
-  if (done) DialogManager.done[slot] = done;
+  if (done) NetDialogs.DialogManager.done[slot] = done;
   CloseSlot(slot);
 }
 
@@ -226,25 +226,25 @@ void Request(std::int32_t slot, std::int32_t code) { *SlotFieldsOf(slot).result 
 
 void NameEntryCommand(DialogWindow& w, std::int32_t id) {
   if (id == kIdOk) {
-    DialogManager.result[kSlotNameEntry] = 1;
+    NetDialogs.DialogManager.result[kSlotNameEntry] = 1;
     // An empty text keeps the dialog open and the name it was given, so a
     // later Escape still answers with that name.
     if (!w.edits[0][0]) return;
-    os::CopyText(DialogManager.text, kNameEntryRead, w.edits[0]);
+    os::CopyText(NetDialogs.DialogManager.text, kNameEntryRead, w.edits[0]);
     CloseSlot(kSlotNameEntry);
   } else if (id == kIdCancel) {
-    DialogManager.result[kSlotNameEntry] = -1;
+    NetDialogs.DialogManager.result[kSlotNameEntry] = -1;
     CloseSlot(kSlotNameEntry);
   }
 }
 
 void SessionCommand(std::int32_t id) {
-  SessionPropertiesDialog& s = SessionPropertiesModel;
+  SessionPropertiesDialog& s = NetDialogs.SessionPropertiesModel;
   if (id == kIdOk) {
     s.base.result = kDialogResultOk;
-    os::CopyText(DialogManager.sessionName, kSessionNameRead, s.name);
-    if (!DialogManager.sessionName[0]) return;
-    os::CopyText(DialogManager.password, kPasswordRead, s.password);
+    os::CopyText(NetDialogs.DialogManager.sessionName, kSessionNameRead, s.name);
+    if (!NetDialogs.DialogManager.sessionName[0]) return;
+    os::CopyText(NetDialogs.DialogManager.password, kPasswordRead, s.password);
     Finish(kSlotSession, kDialogResultOk, 1);
   } else if (id == kIdCancel || id == kCloseCommand) {
     Finish(kSlotSession, kDialogResultCancelled, 2);
@@ -416,7 +416,7 @@ void TakeAction(const os::DialogAction& a) {
 }  // namespace
 
 void FocusFirst(std::int32_t slot) {
-  if (DialogWindow* w = DialogManager.window[slot]) {
+  if (DialogWindow* w = NetDialogs.DialogManager.window[slot]) {
     w->focus = -1;
     MoveFocus(slot, 1);
   }

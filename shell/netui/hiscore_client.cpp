@@ -28,7 +28,7 @@ struct State {
 };
 State g;
 
-void CloseConnecting() { DestroyNetDialog(&ConnectingDialog); }
+void CloseConnecting() { DestroyNetDialog(&NetDialogs.ConnectingDialog); }
 
 std::int32_t FailExchange() {
   g.haveBuffer = false;
@@ -67,17 +67,17 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
         *subStep = 2;
         return 0;
       }
-      if (!OpenHighScoreForm(&HighScoreFormModel, LocalisedText[kTextHighScoreFormTitle], r.name, r.address, r.email,
-                             r.score0, r.score1))
+      if (!OpenHighScoreForm(&ServerForms.HighScoreFormModel, LocalisedText[kTextHighScoreFormTitle], r.name, r.address,
+                             r.email, r.score0, r.score1))
         return -2;
       *subStep = 1;
       return 0;
     case 1:
-      if (HighScoreFormModel.base.open) return 0;
-      if (HighScoreFormModel.base.result != kDialogResultOk) return -3;
-      os::CopyText(r.name, kFormFieldBytes, HighScoreFormModel.name);
-      os::CopyText(r.address, kFormFieldBytes, HighScoreFormModel.address);
-      os::CopyText(r.email, kFormFieldBytes, HighScoreFormModel.email);
+      if (ServerForms.HighScoreFormModel.base.open) return 0;
+      if (ServerForms.HighScoreFormModel.base.result != kDialogResultOk) return -3;
+      os::CopyText(r.name, kFormFieldBytes, ServerForms.HighScoreFormModel.name);
+      os::CopyText(r.address, kFormFieldBytes, ServerForms.HighScoreFormModel.address);
+      os::CopyText(r.email, kFormFieldBytes, ServerForms.HighScoreFormModel.email);
       *subStep = 2;
       return 0;
     case 2:
@@ -91,7 +91,7 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
       if (c < 0) return c;
       if (c == 0) return 0;
       SetNetCallback(s, HiscoreHandler);
-      if (!OpenNetDialog(&ConnectingDialog, LocalisedText[kTextConnectingTitle])) return -1;
+      if (!OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextConnectingTitle])) return -1;
       *subStep = 4;
       return 0;
     }
@@ -105,7 +105,7 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
       return 0;
     }
     case 5: {
-      if (TimedOut() || s->connectionCount < 1 || !ConnectingDialog.open) return FailExchange();
+      if (TimedOut() || s->connectionCount < 1 || !NetDialogs.ConnectingDialog.open) return FailExchange();
       if (!s->serverReady) return 0;
       g.haveBuffer = true;
       char text[kLobbyTextMax + 1], check[16];
@@ -120,7 +120,7 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
       return 0;
     }
     case 6:
-      if (TimedOut() || !ConnectingDialog.open || s->connectionCount < 1) {
+      if (TimedOut() || !NetDialogs.ConnectingDialog.open || s->connectionCount < 1) {
         FailExchange();
         return g.accepted ? 1 : -1;
       }
@@ -154,11 +154,12 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t*
     }
     case 2: {
       const char* text = LocalisedText[s->endReason == kEndLatencyTooHigh ? kTextPeerTooSlow : kTextConnectionFailed];
-      *step = OpenMessageDialog(&NetMessageDialogModel, LocalisedText[kTextHighScoreServerTitle], text) ? 3 : 4;
+      *step =
+          OpenMessageDialog(&ServerForms.NetMessageDialogModel, LocalisedText[kTextHighScoreServerTitle], text) ? 3 : 4;
       return 0;
     }
     case 3:
-      if (!NetMessageDialogModel.base.open) *step = 4;
+      if (!ServerForms.NetMessageDialogModel.base.open) *step = 4;
       return 0;
     default: {
       if (!NetCloseStep(s, &g.closeStep, kNetCloseTimeoutMs)) return 0;

@@ -13,13 +13,13 @@
 #include "shell/netui/server_forms.h"
 #include "shell/startup.h"
 
+NetSession ListingNetSession;
+
 namespace {
 
 constexpr char kOwnScheme[] = "x-trx:/";
 
-// The listing session lives in the record too, so one assignment resets the module.
 struct State {
-  NetSession ListingNetSession{};
   std::uint32_t lastListMs = 0;
   std::int32_t result = 0;
   std::int32_t closeStep = 0;
@@ -27,11 +27,6 @@ struct State {
   std::uint32_t announcedAt = 0;
 };
 State g;
-}  // namespace
-
-NetSession& ListingNetSession = g.ListingNetSession;
-
-namespace {
 
 InternetChatDialog* ChatOf(NetSession* s) {
   auto* d = static_cast<InternetChatDialog*>(s->ownerData);
@@ -206,7 +201,7 @@ int InternetChatHandler(std::uint32_t event, std::uint32_t size, const void* dat
 }
 
 std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloField, std::int32_t* step) {
-  InternetChatDialog* d = &InternetChatDialogModel;
+  InternetChatDialog* d = &ServerForms.InternetChatDialogModel;
   if (*step >= 1 && *step <= 9 && s->connectionCount < 0) {
     g.result = -1;
     *step = 10;
@@ -262,7 +257,7 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
       if (HandleRequest(s, d, urlOut, step)) *step = 10;
       return 0;
     case 6:
-      if (!OpenNetDialog(&NetOptionsDialog, LocalisedText[kTextNetOptionsTitle])) {
+      if (!OpenNetDialog(&NetDialogs.NetOptionsDialog, LocalisedText[kTextNetOptionsTitle])) {
         d->hidden = 0;
         d->chat.result = 0;
         *step = 5;
@@ -271,7 +266,7 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
       }
       return 0;
     case 7:
-      if (NetOptionsDialog.open) return 0;
+      if (NetDialogs.NetOptionsDialog.open) return 0;
       PollNetworkOptionsDialog();  // OK commits the edited options
       d->hidden = 0;
       d->chat.result = 0;
@@ -320,15 +315,16 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
         return 0;
       }
       if (SendLobbyMessage(server, nullptr, kChatAnnounce, 0, "") != 0 ||
-          !OpenNetDialog(&ConnectingDialog, LocalisedText[kTextSearchingTitle])) {
+          !OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextSearchingTitle])) {
         *step = 2;
         return 0;
       }
       *step = 1;
       return 0;
     case 1:
-      if (ConnectingDialog.open && !g.probed && os::SessionTime() - g.announcedAt < kAnnounceWaitMs) return 0;
-      DestroyNetDialog(&ConnectingDialog);
+      if (NetDialogs.ConnectingDialog.open && !g.probed && os::SessionTime() - g.announcedAt < kAnnounceWaitMs)
+        return 0;
+      DestroyNetDialog(&NetDialogs.ConnectingDialog);
       SetNetCallback(game, NullNetCallback);
       if (g.probed) return *step = -1, 1;
       *step = 2;
@@ -336,12 +332,12 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
     case 2:
       WithdrawServerGame(server, game);
       SetNetCallback(game, NullNetCallback);
-      OpenMessageDialog(&NetMessageDialogModel, LocalisedText[kTextConnectionFailed],
+      OpenMessageDialog(&ServerForms.NetMessageDialogModel, LocalisedText[kTextConnectionFailed],
                         LocalisedText[kTextNobodyAnswered]);
       *step = 3;
       return 0;
     default:
-      if (NetMessageDialogModel.base.open) return 0;
+      if (ServerForms.NetMessageDialogModel.base.open) return 0;
       *step = -1;
       return -2;
   }
@@ -349,5 +345,6 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
 
 void RenewInternetChat() {
   if (ListingNetSession.object) os::DestroySession(ListingNetSession.object);
-  RebuildInPlace(g);
+  RebuildInPlace(ListingNetSession);
+  g = State{};
 }

@@ -14,7 +14,7 @@ constexpr std::uint32_t kAnnounceWaitMs = 8000;
 constexpr char kFirewallLine[] = "You play on firewal, your game not be registred.";
 
 // The session that enumerates the games the server sends, alive while the chat is.
-extern NetSession& ListingNetSession;
+extern NetSession ListingNetSession;
 
 // Whether a game address from the server is one of our URLs with a host and a port.
 bool IsGameUrl(const char* text);

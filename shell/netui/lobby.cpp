@@ -135,7 +135,7 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
 }
 
 std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* step) {
-  ChatDialog* d = &LocalChatDialog;
+  ChatDialog* d = &NetDialogs.LocalChatDialog;
   switch (*step) {
     case 0:
       RestartEveryNthCall();

@@ -325,14 +325,14 @@ void StartNetGame() {
 }
 
 void ShowNetErrorMessage(std::int32_t reason, std::int32_t resume) {
-  OpenMessageDialog(&NetMessageDialogModel, kErrorCaption,
+  OpenMessageDialog(&ServerForms.NetMessageDialogModel, kErrorCaption,
                     LocalisedText[reason == kEndLatencyTooHigh ? kTextPeerTooSlow : kTextConnectionFailed]);
   g.resumeState = resume;
   ToState(kSetupErrorMessage);
 }
 
 void PollNetErrorMessage() {
-  if (NetMessageDialogModel.base.open) return;
+  if (ServerForms.NetMessageDialogModel.base.open) return;
   CloseThen(g.resumeState);
 }
 

@@ -7,18 +7,7 @@
 #include "os/text.h"
 #include "platform/fresh_record.h"
 
-namespace {
-struct State {
-  HighScoreFormDialog HighScoreFormModel{};
-  MessageDialog NetMessageDialogModel{};
-  InternetChatDialog InternetChatDialogModel{};
-};
-State g;
-}  // namespace
-
-HighScoreFormDialog& HighScoreFormModel = g.HighScoreFormModel;
-MessageDialog& NetMessageDialogModel = g.NetMessageDialogModel;
-InternetChatDialog& InternetChatDialogModel = g.InternetChatDialogModel;
+ServerFormValues ServerForms;
 
 bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
                        const char* email, std::int32_t score0, std::int32_t score1) {
@@ -66,4 +55,4 @@ void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, st
   row.image = image;
 }
 
-void RenewServerForms() { RebuildInPlace(g); }
+void RenewServerForms() { RebuildInPlace(ServerForms); }

@@ -50,9 +50,13 @@ struct InternetChatDialog {
   std::uint8_t joinEnabled;
 };
 
-extern HighScoreFormDialog& HighScoreFormModel;
-extern MessageDialog& NetMessageDialogModel;
-extern InternetChatDialog& InternetChatDialogModel;
+// The server clients' dialog models: one assignment resets them.
+struct ServerFormValues {
+  HighScoreFormDialog HighScoreFormModel{};
+  MessageDialog NetMessageDialogModel{};
+  InternetChatDialog InternetChatDialogModel{};
+};
+extern ServerFormValues ServerForms;
 
 bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
                        const char* email, std::int32_t score0, std::int32_t score1);

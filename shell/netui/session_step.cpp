@@ -21,7 +21,7 @@ struct State {
 State g;
 
 std::int32_t Fail(std::int32_t* step, std::int32_t result) {
-  DestroyNetDialog(&ConnectingDialog);
+  DestroyNetDialog(&NetDialogs.ConnectingDialog);
   *step = -1;
   return result;
 }
@@ -70,7 +70,7 @@ void StopHostSearch(NetSession* s, SearchHostDialog* dialog) {
 }
 
 std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* subStep) {
-  SearchHostDialog* d = &SearchHostDialogModel;
+  SearchHostDialog* d = &NetDialogs.SearchHostDialogModel;
   switch (*subStep) {
     case 0:
       if (!OpenSearchHostDialog(d, LocalisedText[kTextSearchHostTitle], address)) return -2;
@@ -79,7 +79,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
       *subStep = 1;
       return 0;
     case 2:
-      if (!OpenNetDialog(&NetOptionsDialog, "")) {
+      if (!OpenNetDialog(&NetDialogs.NetOptionsDialog, "")) {
         d->base.hidden = 0;
         d->base.result = 0;
         *subStep = 1;
@@ -88,7 +88,7 @@ std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* su
       }
       return 0;
     case 3:
-      if (NetOptionsDialog.open) return 0;
+      if (NetDialogs.NetOptionsDialog.open) return 0;
       PollNetworkOptionsDialog();  // OK commits the edited options
       d->base.hidden = 0;
       d->base.result = 0;
@@ -186,7 +186,7 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
       if (!s) return *step = -1, -2;
       WidenText(g.playerName, playerName, kNetTextUnits);
       if (!isHost && hasAddress && !noConnectingDialog &&
-          !OpenNetDialog(&ConnectingDialog, LocalisedText[kTextSearchingTitle]))
+          !OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextSearchingTitle]))
         return *step = -1, -2;
       std::int32_t r = isHost
                            ? DP_Create(s, 1, gameId, HostPlayerLimit(playerLimit), g.playerName, serviceProvider, port)
@@ -215,16 +215,17 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
       return r < 0 ? r : 0;
     }
     case 2:
-      if (!s->hostListChanged && ConnectingDialog.open && os::SessionTime() - s->timestamp < kFindHostTimeoutMs)
+      if (!s->hostListChanged && NetDialogs.ConnectingDialog.open &&
+          os::SessionTime() - s->timestamp < kFindHostTimeoutMs)
         return 0;
-      if (!ConnectingDialog.open && !AnyHost(s->hostList)) {
+      if (!NetDialogs.ConnectingDialog.open && !AnyHost(s->hostList)) {
         DP_StopAsync(s, &s->clientOperationHandle, 0);
         return Fail(step, -3);
       }
       *step = 3;
       return 0;
     case 3: {
-      DestroyNetDialog(&ConnectingDialog);
+      DestroyNetDialog(&NetDialogs.ConnectingDialog);
       DP_StopAsync(s, &s->clientOperationHandle, 0);
       const NetHostEntry* e = FirstHost(s->hostList);
       if (!e) return Fail(step, -2);
@@ -253,23 +254,24 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
           UnpackSessionName(s->sessionName, field, nullptr, nullptr, nullptr);
           NarrowText(game, field, sizeof game);
         }
-        if (!OpenSessionProperties(&SessionPropertiesModel, LocalisedText[kTextHostGameTitle], game, s->isHost != 0))
+        if (!OpenSessionProperties(&NetDialogs.SessionPropertiesModel, LocalisedText[kTextHostGameTitle], game,
+                                   s->isHost != 0))
           return Fail(step, -2);
       }
       *step = 5;
       return 0;
     case 5:
-      if (SessionPropertiesModel.base.open) return 0;
-      if (SessionPropertiesModel.base.result != kDialogResultOk) return Fail(step, -4);
-      PackFrom(SessionPropertiesModel.name, level, spare);
-      WidenText(g.password, SessionPropertiesModel.password, kNetTextUnits);
+      if (NetDialogs.SessionPropertiesModel.base.open) return 0;
+      if (NetDialogs.SessionPropertiesModel.base.result != kDialogResultOk) return Fail(step, -4);
+      PackFrom(NetDialogs.SessionPropertiesModel.name, level, spare);
+      WidenText(g.password, NetDialogs.SessionPropertiesModel.password, kNetTextUnits);
       // A client keeps the joined game's name.
       if (!s->isHost) SafeStrCopy16(g.sessionName, s->sessionName, kNetTextUnits);
       *step = 6;
       return 0;
     case 6:
       if (EveryNthCall(5)) return 0;
-      if (!OpenNetDialog(&ConnectingDialog, LocalisedText[kTextConnectingTitle])) return *step = -1, -2;
+      if (!OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextConnectingTitle])) return *step = -1, -2;
       *step = 7;
       return 0;
     case 7: {
@@ -282,9 +284,10 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
       return 0;
     }
     case 8:
-      if (s->connectionCount == -1 && ConnectingDialog.open && os::SessionTime() - s->timestamp < kConnectWaitMs)
+      if (s->connectionCount == -1 && NetDialogs.ConnectingDialog.open &&
+          os::SessionTime() - s->timestamp < kConnectWaitMs)
         return 0;
-      DestroyNetDialog(&ConnectingDialog);
+      DestroyNetDialog(&NetDialogs.ConnectingDialog);
       if (s->connectionCount < 0) return *step = -1, -1;
       if (!s->isHost && NetSessions.NetCheckResult(NetResultCode(os::SessionSetClientInfo(s->object, s->ownName)),
                                                    "SetClientInfo") != 0) {

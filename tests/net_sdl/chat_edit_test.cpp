@@ -69,7 +69,8 @@ struct Screen {
 
 int LinesSaying(const char* line) {
   int n = 0;
-  for (int i = 0; i < LocalChatDialog.lineCount; ++i) n += std::strcmp(LocalChatDialog.lines[i], line) == 0;
+  for (int i = 0; i < NetDialogs.LocalChatDialog.lineCount; ++i)
+    n += std::strcmp(NetDialogs.LocalChatDialog.lines[i], line) == 0;
   return n;
 }
 
@@ -105,11 +106,11 @@ std::string TypeTwoLines() {
     }
   };
   frames(200, [&] { return step == 3; });
-  if (!check(step == 3 && LocalChatDialog.open, "no lobby")) return failures;
+  if (!check(step == 3 && NetDialogs.LocalChatDialog.open, "no lobby")) return failures;
   frames(10, [] { return false; });
 
   const DialogTemplate& t = *DialogTemplateOf(kSlotLocalChat);
-  const DialogWindow& w = *DialogManager.window[kSlotLocalChat];
+  const DialogWindow& w = *NetDialogs.DialogManager.window[kSlotLocalChat];
   os::Rect client{};
   (void)os::GetWindowClientRect(s.window, &client);
   // The chat line sits at 7, 127 in dialog units.

@@ -32,7 +32,7 @@ struct ChatJoiner {
   int passes = 0;
   bool joined = false;
   void operator()() {
-    InternetChatDialog& d = InternetChatDialogModel;
+    InternetChatDialog& d = ServerForms.InternetChatDialogModel;
     if (joined || !d.chat.open || d.chat.result) return;
     if (d.joinEnabled && d.games.rowCount > 0) {
       d.selectedGame = 0;
@@ -50,7 +50,7 @@ struct ChatCreator {
   trxtest::HostDialogs rest{"Kid"};
   bool created = false;
   void operator()() {
-    InternetChatDialog& d = InternetChatDialogModel;
+    InternetChatDialog& d = ServerForms.InternetChatDialogModel;
     if (!created && d.chat.open && !d.chat.result) {
       d.chat.result = kInternetChatCreate;
       created = true;

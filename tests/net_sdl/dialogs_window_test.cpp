@@ -192,7 +192,7 @@ bool OpenOptionsAndClickThePlayers(Screen& s, Failures& check) {
   }
   check(DialogFocusedId(kSlotNetOptions) != kIdOptPlayers, "the players' list had the focus at once");
   const DialogTemplate& t = *DialogTemplateOf(kSlotNetOptions);
-  const DialogWindow& w = *DialogManager.window[kSlotNetOptions];
+  const DialogWindow& w = *NetDialogs.DialogManager.window[kSlotNetOptions];
   os::Rect client{};
   (void)os::GetWindowClientRect(s.window, &client);
   // The players' list sits at 13, 19 in dialog units.
@@ -222,7 +222,7 @@ std::string ClickAComboBoxAndStepIt() {
   Failures check;
   Screen s;
   if (!OpenOptionsAndClickThePlayers(s, check)) return check.text;
-  const DialogWindow& w = *DialogManager.window[kSlotNetOptions];
+  const DialogWindow& w = *NetDialogs.DialogManager.window[kSlotNetOptions];
   const std::int32_t before = w.selections[4];
   check(std::system("xdotool key Down >/dev/null 2>&1") == 0, "xdotool failed");
   FramesUntil(s, [&] { return w.selections[4] != before; });

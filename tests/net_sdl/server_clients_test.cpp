@@ -82,15 +82,15 @@ std::int32_t RunSubmission(Submission& sub, const HiscoreRequest& request) {
   bool done = trxtest::PumpUntil(
       [&] {
         result = HiscoreSubmit(&ServerNetSession, request, &step);
-        if (HighScoreFormModel.base.open) {
+        if (ServerForms.HighScoreFormModel.base.open) {
           sub.formShown = true;
-          os::CopyText(HighScoreFormModel.name, kFormFieldBytes, "Ann Lee");
-          HighScoreFormModel.base.result = kDialogResultOk;
-          HighScoreFormModel.base.open = 0;
+          os::CopyText(ServerForms.HighScoreFormModel.name, kFormFieldBytes, "Ann Lee");
+          ServerForms.HighScoreFormModel.base.result = kDialogResultOk;
+          ServerForms.HighScoreFormModel.base.open = 0;
         }
-        if (NetMessageDialogModel.base.open) {
-          sub.message = NetMessageDialogModel.text;
-          NetMessageDialogModel.base.open = 0;
+        if (ServerForms.NetMessageDialogModel.base.open) {
+          sub.message = ServerForms.NetMessageDialogModel.text;
+          ServerForms.NetMessageDialogModel.base.open = 0;
         }
         trxtest::Advance(100);
         return result != 0;
@@ -190,16 +190,16 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {
         result = HiscoreSubmit(&ServerNetSession, request, &step);
-        if (HighScoreFormModel.base.open)
-          HighScoreFormModel.base.result = kDialogResultOk, HighScoreFormModel.base.open = 0;
-        if (!closed && ServerNetSession.connectionCount == 1 && ConnectingDialog.open &&
-            std::strcmp(ConnectingDialog.caption, LocalisedText[kTextConnectingTitle]) == 0) {
-          ConnectingDialog.open = 0;
+        if (ServerForms.HighScoreFormModel.base.open)
+          ServerForms.HighScoreFormModel.base.result = kDialogResultOk, ServerForms.HighScoreFormModel.base.open = 0;
+        if (!closed && ServerNetSession.connectionCount == 1 && NetDialogs.ConnectingDialog.open &&
+            std::strcmp(NetDialogs.ConnectingDialog.caption, LocalisedText[kTextConnectingTitle]) == 0) {
+          NetDialogs.ConnectingDialog.open = 0;
           closed = true;
         }
-        if (NetMessageDialogModel.base.open) {
-          sub.message = NetMessageDialogModel.text;
-          NetMessageDialogModel.base.open = 0;
+        if (ServerForms.NetMessageDialogModel.base.open) {
+          sub.message = ServerForms.NetMessageDialogModel.text;
+          ServerForms.NetMessageDialogModel.base.open = 0;
         }
         return result != 0;
       },
@@ -226,7 +226,7 @@ bool BotHeard(const std::string& line) {
 }
 
 bool ChatShows(const std::string& line) {
-  const ChatDialog& c = InternetChatDialogModel.chat;
+  const ChatDialog& c = ServerForms.InternetChatDialogModel.chat;
   for (int i = 0; i < c.lineCount; ++i)
     if (line == c.lines[i]) return true;
   return false;
@@ -290,8 +290,8 @@ class InternetChat : public ServerClients {
     return 0;
   }
   std::int32_t UserRow(const char* name) const {
-    for (std::int32_t i = 0; i < InternetChatDialogModel.userCount; ++i)
-      if (std::strcmp(InternetChatDialogModel.users[i].name, name) == 0) return i;
+    for (std::int32_t i = 0; i < ServerForms.InternetChatDialogModel.userCount; ++i)
+      if (std::strcmp(ServerForms.InternetChatDialogModel.users[i].name, name) == 0) return i;
     return -1;
   }
 
@@ -302,7 +302,7 @@ class InternetChat : public ServerClients {
 
 TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoined) {
   Connect(&ServerNetSession, "Ann");
-  ASSERT_TRUE(ChatUntil([] { return InternetChatDialogModel.userCount == 1; }));
+  ASSERT_TRUE(ChatUntil([] { return ServerForms.InternetChatDialogModel.userCount == 1; }));
   std::vector<std::uint8_t> opening(chat_.Received().begin(), chat_.Received().begin() + 3);
   EXPECT_EQ(opening, (std::vector<std::uint8_t>{kChatHello, kChatOpenA, kChatOpenB}));
 
@@ -310,7 +310,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   ASSERT_TRUE(ChatUntil([&] { return UserRow("Bob") >= 0; }));
   EXPECT_TRUE(ChatUntil([] { return ChatShows(std::string("Bob ") + LocalisedText[kTextCameIn]); }));
 
-  InternetChatDialog& d = InternetChatDialogModel;
+  InternetChatDialog& d = ServerForms.InternetChatDialogModel;
   os::CopyText(d.chat.edit, kChatEditSize, "hello");
   d.chat.result = kInternetChatEnter;
   EXPECT_TRUE(ChatUntil([] { return BotHeard("Ann> hello") && ChatShows("Ann> hello"); })) << "the echo shows it";
@@ -325,7 +325,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   ASSERT_TRUE(ChatUntil([&] { return chat_.ListedGames() == 1; })) << "probed before it is listed";
   trxtest::Advance(kRefreshThrottleMs);
   d.chat.result = kInternetChatRefresh;
-  ASSERT_TRUE(ChatUntil([] { return InternetChatDialogModel.games.rowCount == 1; }));
+  ASSERT_TRUE(ChatUntil([] { return ServerForms.InternetChatDialogModel.games.rowCount == 1; }));
   EXPECT_TRUE(d.joinEnabled);
   EXPECT_NE(std::string(d.games.rows[0].cells[4]).find(":" + std::to_string(port)), std::string::npos);
 
@@ -377,9 +377,9 @@ TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {
         r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step);
-        if (NetMessageDialogModel.base.open) {
-          message = NetMessageDialogModel.text;
-          NetMessageDialogModel.base.open = 0;
+        if (ServerForms.NetMessageDialogModel.base.open) {
+          message = ServerForms.NetMessageDialogModel.text;
+          ServerForms.NetMessageDialogModel.base.open = 0;
         }
         trxtest::Advance(50);
         return r != 0;
@@ -406,7 +406,7 @@ TEST_F(InternetChat, ServerMessagesAreBoundedAndOnlyOurGameAddressesAreEnumerate
   for (const auto& u : urls) EXPECT_EQ(IsGameUrl(u.url), u.ours) << u.url;
 
   Connect(&ServerNetSession, "Ann");
-  ASSERT_TRUE(ChatUntil([] { return InternetChatDialogModel.userCount == 1; }));
+  ASSERT_TRUE(ChatUntil([] { return ServerForms.InternetChatDialogModel.userCount == 1; }));
   auto deliver = [](std::uint8_t type, std::uint32_t parameter, const std::string& text) {
     std::vector<std::uint8_t> wire(8 + text.size() + 1, 0);
     wire[0] = type;
@@ -418,13 +418,13 @@ TEST_F(InternetChat, ServerMessagesAreBoundedAndOnlyOurGameAddressesAreEnumerate
   deliver(kChatUser, 77, "Cy");
   deliver(kChatUserNoWhisper, 77, "Cy");
   ASSERT_GE(UserRow("Cy"), 0);
-  EXPECT_EQ(InternetChatDialogModel.users[UserRow("Cy")].image, 3) << "one row, the later image";
-  EXPECT_EQ(InternetChatDialogModel.userCount, 2);
+  EXPECT_EQ(ServerForms.InternetChatDialogModel.users[UserRow("Cy")].image, 3) << "one row, the later image";
+  EXPECT_EQ(ServerForms.InternetChatDialogModel.userCount, 2);
   deliver(kChatUserGone, 77, "");
   EXPECT_EQ(UserRow("Cy"), -1);
 
   deliver(kChatServerText, 0, std::string(400, '%'));
-  const ChatDialog& c = InternetChatDialogModel.chat;
+  const ChatDialog& c = ServerForms.InternetChatDialogModel.chat;
   EXPECT_LT(std::strlen(c.lines[c.lineCount - 1]), std::size_t(kChatLineSize));
   deliver(kChatFirewallLine, 0, "");
   EXPECT_STREQ(c.lines[c.lineCount - 1], kFirewallLine);

@@ -72,19 +72,19 @@ TEST_F(SessionSteps, AHostOfTheFirstChoiceHostsForTwoAndAClientTypesThePassword)
   char name[64];
   NarrowText(name, host_.sessionName, sizeof name);
   EXPECT_EQ(std::string(name), std::string("Gallery") + std::string(17, ' ') + "Host" + std::string(9, ' ') + "3  ");
-  EXPECT_EQ(SessionPropertiesModel.base.open, 0);
+  EXPECT_EQ(NetDialogs.SessionPropertiesModel.base.open, 0);
 
   bool shown = false, nameEnabled = true;
   std::string shownName;
   std::string address = Address();
   std::int32_t r = Client("", address.c_str(), 0, [&] {
-    if (SessionPropertiesModel.base.open) {
+    if (NetDialogs.SessionPropertiesModel.base.open) {
       shown = true;
-      nameEnabled = SessionPropertiesModel.nameEnabled;
-      shownName = SessionPropertiesModel.name;
-      std::strcpy(SessionPropertiesModel.password, "pw");
-      SessionPropertiesModel.base.result = kDialogResultOk;
-      SessionPropertiesModel.base.open = 0;
+      nameEnabled = NetDialogs.SessionPropertiesModel.nameEnabled;
+      shownName = NetDialogs.SessionPropertiesModel.name;
+      std::strcpy(NetDialogs.SessionPropertiesModel.password, "pw");
+      NetDialogs.SessionPropertiesModel.base.result = kDialogResultOk;
+      NetDialogs.SessionPropertiesModel.base.open = 0;
     }
   });
   EXPECT_EQ(r, 1);
@@ -92,7 +92,7 @@ TEST_F(SessionSteps, AHostOfTheFirstChoiceHostsForTwoAndAClientTypesThePassword)
   EXPECT_FALSE(nameEnabled);
   EXPECT_EQ(shownName, "Gallery" + std::string(17, ' '));
   EXPECT_EQ(client_.connectionCount, 1);
-  EXPECT_EQ(ConnectingDialog.open, 0);
+  EXPECT_EQ(NetDialogs.ConnectingDialog.open, 0);
   ASSERT_TRUE(trxtest::PumpUntil([&] { return host_.connectionCount == 1; }, 10000, NetPump));
 }
 
@@ -100,7 +100,8 @@ TEST_F(SessionSteps, AGivenSessionNameNeverAsksAndAWrongPasswordFails) {
   Host("");
   bool shown = false;
   std::string address = Address();
-  EXPECT_EQ(Client("HISCORE", address.c_str(), 0, [&] { shown |= SessionPropertiesModel.base.open != 0; }), 1);
+  EXPECT_EQ(Client("HISCORE", address.c_str(), 0, [&] { shown |= NetDialogs.SessionPropertiesModel.base.open != 0; }),
+            1);
   EXPECT_FALSE(shown);
   EXPECT_EQ(client_.connectionCount, 1);
 
@@ -119,21 +120,21 @@ TEST_F(SessionSteps, CreateDuringASearchClosesAndHostsWithTheOptionsLimit) {
   WorldOptions.GameOptions.netMaxPlayers = 1;
   bool asked = false;
   std::int32_t r = Client("", "", 1, [&] {
-    if (SearchHostDialogModel.base.open && SearchHostDialogModel.base.result == 0)
-      SearchHostDialogModel.base.result = kSearchResultCreate;
-    if (SessionPropertiesModel.base.open) {
+    if (NetDialogs.SearchHostDialogModel.base.open && NetDialogs.SearchHostDialogModel.base.result == 0)
+      NetDialogs.SearchHostDialogModel.base.result = kSearchResultCreate;
+    if (NetDialogs.SessionPropertiesModel.base.open) {
       asked = true;
-      EXPECT_EQ(SessionPropertiesModel.nameEnabled, 1);
-      EXPECT_STREQ(SessionPropertiesModel.name, "");
-      SessionPropertiesModel.base.result = kDialogResultCancel;
-      SessionPropertiesModel.base.open = 0;
+      EXPECT_EQ(NetDialogs.SessionPropertiesModel.nameEnabled, 1);
+      EXPECT_STREQ(NetDialogs.SessionPropertiesModel.name, "");
+      NetDialogs.SessionPropertiesModel.base.result = kDialogResultCancel;
+      NetDialogs.SessionPropertiesModel.base.open = 0;
     }
   });
   EXPECT_EQ(r, -4);
   EXPECT_TRUE(asked);
   EXPECT_EQ(client_.isHost, 1);
   EXPECT_EQ(client_.playerLimit, 3);
-  EXPECT_EQ(SearchHostDialogModel.base.open, 0);
+  EXPECT_EQ(NetDialogs.SearchHostDialogModel.base.open, 0);
 }
 
 TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet) {
@@ -141,7 +142,7 @@ TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet
   ASSERT_EQ(DP_Create(&client_, 0, 0, 1, u"Kid", 1, 0), 0);
   std::int32_t sub = 0;
   ASSERT_EQ(SearchHostStep(&client_, Address().c_str(), &sub), 0);
-  SearchHostDialog& d = SearchHostDialogModel;
+  SearchHostDialog& d = NetDialogs.SearchHostDialogModel;
   EXPECT_STREQ(d.address, Address().c_str());
   d.base.result = kSearchResultToggle;
   SearchHostStep(&client_, "", &sub);

@@ -78,8 +78,8 @@ inline void StartSetup(const char* name) {
 }
 
 inline bool ChatHas(const std::string& line) {
-  for (int i = 0; i < LocalChatDialog.lineCount; ++i)
-    if (line == LocalChatDialog.lines[i]) return true;
+  for (int i = 0; i < NetDialogs.LocalChatDialog.lineCount; ++i)
+    if (line == NetDialogs.LocalChatDialog.lines[i]) return true;
   return false;
 }
 
@@ -155,7 +155,7 @@ struct ClientDialogs {
   bool searched = false, joined = false;
   explicit ClientDialogs(std::uint16_t port) { std::snprintf(address, sizeof address, "127.0.0.1:%u", port); }
   void operator()() {
-    SearchHostDialog& d = SearchHostDialogModel;
+    SearchHostDialog& d = NetDialogs.SearchHostDialogModel;
     if (!d.base.open || d.base.result) return;
     if (!searched) {
       os::CopyText(d.address, sizeof d.address, address);
@@ -177,21 +177,21 @@ struct HostDialogs {
   explicit HostDialogs(const char* joiner)
       : joinedLine(joiner ? std::string(joiner) + " " + LocalisedText[kTextCameIn] : "") {}
   void operator()() {
-    SearchHostDialog& search = SearchHostDialogModel;
+    SearchHostDialog& search = NetDialogs.SearchHostDialogModel;
     if (!created && search.base.open && !search.base.result) {
       search.base.result = kSearchResultCreate;
       created = true;
     }
-    SessionPropertiesDialog& props = SessionPropertiesModel;
+    SessionPropertiesDialog& props = NetDialogs.SessionPropertiesModel;
     if (!named && props.base.open) {
       os::CopyText(props.name, sizeof props.name, "Gallery");
       props.base.result = kDialogResultOk;
       props.base.open = 0;
       named = true;
     }
-    if (LocalChatDialog.open && LocalChatDialog.startEnabled && !LocalChatDialog.result &&
-        (joinedLine.empty() || ChatHas(joinedLine)))
-      LocalChatDialog.result = kChatResultStart;
+    if (NetDialogs.LocalChatDialog.open && NetDialogs.LocalChatDialog.startEnabled &&
+        !NetDialogs.LocalChatDialog.result && (joinedLine.empty() || ChatHas(joinedLine)))
+      NetDialogs.LocalChatDialog.result = kChatResultStart;
   }
 };
 

@@ -84,12 +84,12 @@ struct ClientChat : trxtest::ClientDialogs {
   bool typed = false;
   void operator()() {
     ClientDialogs::operator()();
-    if (!LocalChatDialog.open || LocalChatDialog.result) return;
+    if (!NetDialogs.LocalChatDialog.open || NetDialogs.LocalChatDialog.result) return;
     if (!typed && trxtest::ChatHas("Host> welcome " + std::to_string(cycle))) {
-      os::CopyText(LocalChatDialog.edit, kChatEditSize, ("hi " + std::to_string(cycle)).c_str());
+      os::CopyText(NetDialogs.LocalChatDialog.edit, kChatEditSize, ("hi " + std::to_string(cycle)).c_str());
       typed = true;
     }
-    if (LocalChatDialog.edit[0]) LocalChatDialog.result = kChatResultEnter;
+    if (NetDialogs.LocalChatDialog.edit[0]) NetDialogs.LocalChatDialog.result = kChatResultEnter;
   }
   int cycle = 0;
 };
@@ -100,19 +100,19 @@ struct HostChat : trxtest::HostDialogs {
   int cycle;
   bool typed = false;
   void operator()() {
-    SearchHostDialog& search = SearchHostDialogModel;
+    SearchHostDialog& search = NetDialogs.SearchHostDialogModel;
     if (!created && search.base.open && !search.base.result) {
       search.base.result = kSearchResultCreate;
       created = true;
     }
-    SessionPropertiesDialog& props = SessionPropertiesModel;
+    SessionPropertiesDialog& props = NetDialogs.SessionPropertiesModel;
     if (!named && props.base.open) {
       os::CopyText(props.name, sizeof props.name, "Gallery");
       props.base.result = kDialogResultOk;
       props.base.open = 0;
       named = true;
     }
-    ChatDialog& d = LocalChatDialog;
+    ChatDialog& d = NetDialogs.LocalChatDialog;
     if (!d.open || d.result) return;
     if (!typed && trxtest::ChatHas(std::string("Kid ") + LocalisedText[kTextCameIn])) {
       os::CopyText(d.edit, kChatEditSize, ("welcome " + std::to_string(cycle)).c_str());
@@ -186,7 +186,7 @@ TEST(StartLoop, TwentyGamesWithChatBeforeStartEachStartBothRounds) {
     bool told = false;
     auto steps = [&] {
       dialogs();
-      if (!told && LocalChatDialog.open) told = write(toClient[1], "g", 1) == 1;
+      if (!told && NetDialogs.LocalChatDialog.open) told = write(toClient[1], "g", 1) == 1;
     };
     const bool set = trxtest::RunSetup(steps, 30000);
     const bool hostStarted = set && WaitForTheStart();

@@ -40,8 +40,8 @@ bool Await(Pred done, int realMs = 8000) {
 }
 
 bool ChatHas(const char* line) {
-  for (int i = 0; i < LocalChatDialog.lineCount; ++i)
-    if (std::strcmp(LocalChatDialog.lines[i], line) == 0) return true;
+  for (int i = 0; i < NetDialogs.LocalChatDialog.lineCount; ++i)
+    if (std::strcmp(NetDialogs.LocalChatDialog.lines[i], line) == 0) return true;
   return false;
 }
 
@@ -82,11 +82,12 @@ int RunClient(std::uint16_t port) {
   auto lobby = [&] {
     result = LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !typed) {
-      os::CopyText(LocalChatDialog.edit, kChatEditSize, "hi host");
+      os::CopyText(NetDialogs.LocalChatDialog.edit, kChatEditSize, "hi host");
       typed = true;
     }
     // A line waits in the edit while the send queue is full: Enter again.
-    if (step == 3 && LocalChatDialog.edit[0] && LocalChatDialog.result == 0) LocalChatDialog.result = kChatResultEnter;
+    if (step == 3 && NetDialogs.LocalChatDialog.edit[0] && NetDialogs.LocalChatDialog.result == 0)
+      NetDialogs.LocalChatDialog.result = kChatResultEnter;
     return result != 0;
   };
   if (!Await(lobby)) return 20;
@@ -142,14 +143,14 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   auto lobby = [&] {
     result = LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !answered && ChatHas("Kid> hi host")) {
-      os::CopyText(LocalChatDialog.edit, kChatEditSize, "welcome");
+      os::CopyText(NetDialogs.LocalChatDialog.edit, kChatEditSize, "welcome");
       answered = true;
     }
-    if (step != 3 || LocalChatDialog.result != 0) return result != 0;
-    if (LocalChatDialog.edit[0])
-      LocalChatDialog.result = kChatResultEnter;
-    else if (ChatHas("Host> welcome") && LocalChatDialog.startEnabled)
-      LocalChatDialog.result = kChatResultStart;
+    if (step != 3 || NetDialogs.LocalChatDialog.result != 0) return result != 0;
+    if (NetDialogs.LocalChatDialog.edit[0])
+      NetDialogs.LocalChatDialog.result = kChatResultEnter;
+    else if (ChatHas("Host> welcome") && NetDialogs.LocalChatDialog.startEnabled)
+      NetDialogs.LocalChatDialog.result = kChatResultStart;
     return result != 0;
   };
   EXPECT_TRUE(Await(lobby));

@@ -54,7 +54,7 @@ TEST_F(Dialogs, NameEntryCopiesNoMoreThanItsDestinationHolds) {
   const std::string typed(60, 'n');
   DialogSetText(kSlotNameEntry, kIdNameEntryEdit, typed.c_str());
   DialogCommand(kSlotNameEntry, kIdOk);
-  EXPECT_EQ(std::strlen(DialogManager.text), 40u);  // OK reads at most 40
+  EXPECT_EQ(std::strlen(NetDialogs.DialogManager.text), 40u);  // OK reads at most 40
   char out[8];
   std::memset(out, 'z', sizeof out);
   EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);
@@ -102,7 +102,7 @@ TEST_F(Dialogs, EscapeCancelsAndEnterConfirmsEveryDialog) {
       EXPECT_EQ(c.poll(), key == os::kDialogKeyEnter ? c.afterEnter : c.afterEscape);
     }
   }
-  EXPECT_EQ(ConnectingDialog.result, -1);  // the step reads Connecting's own record
+  EXPECT_EQ(NetDialogs.ConnectingDialog.result, -1);  // the step reads Connecting's own record
 }
 
 TEST_F(Dialogs, HighScoreLabelsAreEmptyBelowOneAndFieldsAreReadBackBounded) {
@@ -126,9 +126,9 @@ TEST_F(Dialogs, HighScoreLabelsAreEmptyBelowOneAndFieldsAreReadBackBounded) {
 }
 
 TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
-  DialogManager.NetGameOptions[kOptGameTime].value = 2;
-  DialogManager.NetGameOptions[kOptLevel] = {1, 4};
-  DialogManager.NetGameOptions[kOptChickensSpeed].value = 100;
+  NetDialogs.DialogManager.NetGameOptions[kOptGameTime].value = 2;
+  NetDialogs.DialogManager.NetGameOptions[kOptLevel] = {1, 4};
+  NetDialogs.DialogManager.NetGameOptions[kOptChickensSpeed].value = 100;
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
   for (const bool closeBox : {true, false}) {
     ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
@@ -139,8 +139,8 @@ TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
     else
       DialogCommand(kSlotNetOptions, kIdCancel);
     EXPECT_EQ(PollNetworkOptionsDialog(), 2);
-    EXPECT_EQ(DialogManager.NetGameOptions[kOptGameTime].value, 2u);
-    EXPECT_EQ(DialogManager.NetGameOptions[kOptChickensSpeed].value, 100u);
+    EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptGameTime].value, 2u);
+    EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptChickensSpeed].value, 100u);
   }
 
   ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
@@ -156,10 +156,10 @@ TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
   DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 250);
   DialogKey(kSlotNetOptions, os::kDialogKeyEnter);
   EXPECT_EQ(PollNetworkOptionsDialog(), 1);
-  EXPECT_EQ(DialogManager.NetGameOptions[kOptGameTime].value, 4u);
-  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].value, 1u);
-  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].extra, 4u);
-  EXPECT_EQ(DialogManager.NetGameOptions[kOptChickensSpeed].value, 200u);
+  EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptGameTime].value, 4u);
+  EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].value, 1u);
+  EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].extra, 4u);
+  EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptChickensSpeed].value, 200u);
 }
 
 TEST_F(Dialogs, NetworkOptionsComeFromAndGoBackToTheMenuPage) {
@@ -167,8 +167,8 @@ TEST_F(Dialogs, NetworkOptionsComeFromAndGoBackToTheMenuPage) {
   for (int i = 0; i < kNetGameOptionCount; ++i)
     MenuModule.Menu.pageValues[4][i] = {std::uint32_t(i), std::uint32_t(10 + i)};
   LoadNetGameOptions();
-  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].value, 5u);
-  EXPECT_EQ(DialogManager.NetGameOptions[kOptLevel].extra, 15u);
+  EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].value, 5u);
+  EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].extra, 15u);
   ASSERT_EQ(OpenNetworkOptionsDialog("Options", nullptr), 0);
   DialogSelect(kSlotNetOptions, kIdOptPlayers, 2);
   DialogCommand(kSlotNetOptions, kIdOk);
@@ -193,47 +193,47 @@ TEST_F(Dialogs, SessionNeedsANameAndHonoursItsFlags) {
   EXPECT_EQ(PollSessionDialog(name, sizeof name, password, sizeof password), 1);
   EXPECT_EQ(std::string(name), std::string(24, 'g'));
   EXPECT_STREQ(password, "");
-  EXPECT_EQ(SessionPropertiesModel.base.result, kDialogResultOk);
+  EXPECT_EQ(NetDialogs.SessionPropertiesModel.base.result, kDialogResultOk);
 }
 
 TEST_F(Dialogs, RequestButtonsLeaveTheDialogOpen) {
-  ASSERT_TRUE(OpenSearchHostDialog(&SearchHostDialogModel, "Search", "10.0.0.1"));
+  ASSERT_TRUE(OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "Search", "10.0.0.1"));
   DialogCommand(kSlotSearchHost, kIdJoin);  // disabled at first
-  EXPECT_EQ(SearchHostDialogModel.base.result, 0);
+  EXPECT_EQ(NetDialogs.SearchHostDialogModel.base.result, 0);
   struct Case {
     std::int32_t id, code;
   };
   for (const Case& c : {Case{kIdSearchToggle, 1}, Case{kIdCreate, 3}, Case{kIdOptions, 4}}) {
     DialogCommand(kSlotSearchHost, c.id);
-    EXPECT_EQ(SearchHostDialogModel.base.result, c.code);
-    EXPECT_TRUE(SearchHostDialogModel.base.open);
+    EXPECT_EQ(NetDialogs.SearchHostDialogModel.base.result, c.code);
+    EXPECT_TRUE(NetDialogs.SearchHostDialogModel.base.open);
   }
-  SearchHostDialogModel.joinEnabled = 1;
+  NetDialogs.SearchHostDialogModel.joinEnabled = 1;
   DialogCommand(kSlotSearchHost, kIdJoin);
-  EXPECT_EQ(SearchHostDialogModel.base.result, 2);
+  EXPECT_EQ(NetDialogs.SearchHostDialogModel.base.result, 2);
   DialogKey(kSlotSearchHost, os::kDialogKeyEscape);
-  EXPECT_FALSE(SearchHostDialogModel.base.open);
+  EXPECT_FALSE(NetDialogs.SearchHostDialogModel.base.open);
 
-  ASSERT_TRUE(OpenInternetChatDialog(&InternetChatDialogModel, "Chat"));
+  ASSERT_TRUE(OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat"));
   const std::int32_t ids[] = {kIdOk, kIdRefresh, kIdCreate, kIdOptions, kIdWhisper};
   const std::int32_t codes[] = {6, 1, 3, 4, 5};
   for (int i = 0; i < 5; ++i) {
     DialogCommand(kSlotInternetChat, ids[i]);
-    EXPECT_EQ(InternetChatDialogModel.chat.result, codes[i]);
+    EXPECT_EQ(ServerForms.InternetChatDialogModel.chat.result, codes[i]);
   }
   DialogCloseBox(kSlotInternetChat);
-  EXPECT_FALSE(InternetChatDialogModel.chat.open);
-  EXPECT_EQ(InternetChatDialogModel.chat.result, -1);
+  EXPECT_FALSE(ServerForms.InternetChatDialogModel.chat.open);
+  EXPECT_EQ(ServerForms.InternetChatDialogModel.chat.result, -1);
 
-  ASSERT_TRUE(OpenChatDialog(&LocalChatDialog, "Local"));
+  ASSERT_TRUE(OpenChatDialog(&NetDialogs.LocalChatDialog, "Local"));
   DialogSetText(kSlotLocalChat, kIdChatLine, std::string(80, 'c').c_str());
-  EXPECT_EQ(std::strlen(LocalChatDialog.edit), 64u);
+  EXPECT_EQ(std::strlen(NetDialogs.LocalChatDialog.edit), 64u);
   DialogKey(kSlotLocalChat, os::kDialogKeyEnter);
-  EXPECT_EQ(LocalChatDialog.result, kChatResultEnter);
-  LocalChatDialog.startEnabled = 1;
+  EXPECT_EQ(NetDialogs.LocalChatDialog.result, kChatResultEnter);
+  NetDialogs.LocalChatDialog.startEnabled = 1;
   DialogCommand(kSlotLocalChat, kIdStartGame);
-  EXPECT_EQ(LocalChatDialog.result, kChatResultStart);
-  EXPECT_TRUE(LocalChatDialog.open);
+  EXPECT_EQ(NetDialogs.LocalChatDialog.result, kChatResultStart);
+  EXPECT_TRUE(NetDialogs.LocalChatDialog.open);
 }
 
 TEST_F(Dialogs, TabWalksTheEnabledControlsInOrder) {
@@ -256,7 +256,7 @@ TEST_F(Dialogs, TabWalksTheEnabledControlsInOrder) {
 }
 
 TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
-  InternetChatDialog& chat = InternetChatDialogModel;
+  InternetChatDialog& chat = ServerForms.InternetChatDialogModel;
   ASSERT_TRUE(OpenInternetChatDialog(&chat, "Chat"));
   SetServerUser(&chat, 7, "Ann", 2);
   SetServerUser(&chat, 9, "Bob", 2);
@@ -300,10 +300,10 @@ TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
 
 TEST_F(Dialogs, AClickFocusesAListAndTheArrowKeysStepTheFocusedControl) {
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
-  DialogManager.NetGameOptions[kOptLevel] = {0, 2};  // levels 1..3
+  NetDialogs.DialogManager.NetGameOptions[kOptLevel] = {0, 2};  // levels 1..3
   ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
   const auto selected = [](std::int32_t id) { return os::null::ShownDialogs()[0].Control(id)->selected; };
-  const auto position = [] { return DialogManager.window[kSlotNetOptions]->position; };
+  const auto position = [] { return NetDialogs.DialogManager.window[kSlotNetOptions]->position; };
   const struct {
     std::int32_t id;
     bool byClick;  // a row picked, else the focus given as a click on the control gives it
@@ -334,7 +334,7 @@ TEST_F(Dialogs, AClickFocusesAListAndTheArrowKeysStepTheFocusedControl) {
   EXPECT_TRUE(DialogSlotOpen(kSlotNetOptions));
 
   // A list view: picking a row focuses it, Down goes on from there.
-  SearchHostDialog& search = SearchHostDialogModel;
+  SearchHostDialog& search = NetDialogs.SearchHostDialogModel;
   ASSERT_EQ(OpenSearchHostDialog(&search, "Search", ""), true);
   search.list.rowCount = 3;
   DialogSelect(kSlotSearchHost, kIdHostList, 0);
@@ -349,9 +349,9 @@ TEST_F(Dialogs, EachDialogShowsItsOwnWindowIcon) {
   ASSERT_EQ(OpenHighScoreDialog("c", "n", "a", "e", 5, 6), 0);
   ASSERT_EQ(OpenNetworkOptionsDialog("c", texts), 0);
   ASSERT_EQ(OpenSessionDialog("c", "game", "", 0), 0);
-  ASSERT_TRUE(OpenSearchHostDialog(&SearchHostDialogModel, "c", ""));
-  ASSERT_TRUE(OpenChatDialog(&LocalChatDialog, "c"));
-  ASSERT_TRUE(OpenInternetChatDialog(&InternetChatDialogModel, "c"));
+  ASSERT_TRUE(OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "c", ""));
+  ASSERT_TRUE(OpenChatDialog(&NetDialogs.LocalChatDialog, "c"));
+  ASSERT_TRUE(OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "c"));
   ASSERT_EQ(OpenConnectingDialog("c"), 0);
   ASSERT_EQ(OpenMessageDialog("c", "t"), 0);
   std::map<std::int32_t, std::int32_t> icons;
@@ -368,17 +368,17 @@ TEST_F(Dialogs, EachDialogShowsItsOwnWindowIcon) {
 }
 
 TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {
-  ASSERT_TRUE(OpenSearchHostDialog(&SearchHostDialogModel, "Search", ""));
+  ASSERT_TRUE(OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "Search", ""));
   ASSERT_EQ(OpenConnectingDialog("Wait"), 0);
   auto shown = os::null::ShownDialogs();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].slot, kSlotConnecting);
   EXPECT_EQ(shown[1].Control(kIdNotice)->text, "T161");
   EXPECT_EQ(shown[1].Control(kIdCancel)->text, "T128");
-  SearchHostDialogModel.base.hidden = 1;
+  NetDialogs.SearchHostDialogModel.base.hidden = 1;
   EXPECT_EQ(os::null::ShownDialogs().size(), 1u);
   EXPECT_TRUE(os::DialogsShown());
-  DestroyNetDialog(&ConnectingDialog);
+  DestroyNetDialog(&NetDialogs.ConnectingDialog);
   EXPECT_FALSE(os::DialogsShown());
   EXPECT_EQ(PollConnectingDialog(), 1);  // gone by the caller's hand is closed too
 }
@@ -454,14 +454,14 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
 }
 
 TEST_F(Dialogs, RefusedOpenLeavesTheSlotFree) {
-  NetDialogsRefuseOpen = true;
+  NetDialogs.RefuseOpen = true;
   EXPECT_EQ(OpenNameEntryDialog("c", "Bo", 10), -1);
   EXPECT_EQ(OpenMessageDialog("c", "t"), -1);
   char out[20] = "";
   EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);  // the given name, at once
   EXPECT_STREQ(out, "Bo");
   EXPECT_FALSE(DialogSlotOpen(kSlotNameEntry));
-  EXPECT_EQ(DialogManager.window[kSlotMessage], nullptr);
+  EXPECT_EQ(NetDialogs.DialogManager.window[kSlotMessage], nullptr);
 }
 
 }  // namespace

@@ -102,10 +102,10 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   Transport.SetupAcked[2] = 1;
   Transport.ReceivedGameSettings.peerCount = 3;
   // The dialog models and the sessions.
-  LocalChatDialog.lineCount = 2;
-  NetDialogsRefuseOpen = true;
-  ActiveDialogManager = &DialogManager;
-  HighScoreFormModel.score0 = 500;
+  NetDialogs.LocalChatDialog.lineCount = 2;
+  NetDialogs.RefuseOpen = true;
+  NetDialogs.ActiveDialogManager = &NetDialogs.DialogManager;
+  ServerForms.HighScoreFormModel.score0 = 500;
   ListingNetSession.playerLimit = 4;
   GameNetSession.connectionCount = 2;
   ServerNetSession.receiveCallback = nullptr;
@@ -193,10 +193,10 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(Transport.SettingsReceived, 0);
   EXPECT_EQ(Transport.SetupAcked[2], 0);
   EXPECT_EQ(Transport.ReceivedGameSettings.peerCount, 0);
-  EXPECT_EQ(LocalChatDialog.lineCount, 0);
-  EXPECT_FALSE(NetDialogsRefuseOpen);
-  EXPECT_EQ(ActiveDialogManager, nullptr);
-  EXPECT_EQ(HighScoreFormModel.score0, 0);
+  EXPECT_EQ(NetDialogs.LocalChatDialog.lineCount, 0);
+  EXPECT_FALSE(NetDialogs.RefuseOpen);
+  EXPECT_EQ(NetDialogs.ActiveDialogManager, nullptr);
+  EXPECT_EQ(ServerForms.HighScoreFormModel.score0, 0);
   EXPECT_EQ(ListingNetSession.playerLimit, 0);
   EXPECT_EQ(GameNetSession.connectionCount, 0);
   // A session starts and resets with the callback that answers 0.

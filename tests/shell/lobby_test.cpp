@@ -67,7 +67,7 @@ TEST_F(Lobby, HelloTextIsPaddedToFiftyOneCharactersBeforeTheLanguage) {
 }
 
 TEST_F(Lobby, TheHundredthLineEvictsTheFirst) {
-  ChatDialog& d = LocalChatDialog;
+  ChatDialog& d = NetDialogs.LocalChatDialog;
   ASSERT_TRUE(OpenChatDialog(&d, "Local Chat"));
   for (int i = 1; i <= 100; ++i) AddChatLine(&d, std::to_string(i).c_str());
   EXPECT_EQ(d.lineCount, kChatLineCapacity);
@@ -87,7 +87,7 @@ TEST_F(Lobby, EachSideTakesOnlyWhatTheOtherSends) {
   bob.allocated = bob.active = 1;
   WidenText(bob.name, "Bob", kNetPlayerNameUnits);
   host.playerList = &bob;
-  ChatDialog& d = LocalChatDialog;
+  ChatDialog& d = NetDialogs.LocalChatDialog;
   ASSERT_TRUE(OpenChatDialog(&d, "Local Chat"));
   AddChatUser(&d, "Bob", 0);
   host.ownerData = &d;

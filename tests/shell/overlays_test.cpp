@@ -190,7 +190,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     RenewBehaviourHooks();
     SetWidgetSpriteDraw(nullptr);
     SetOverlayLinks(links);
-    NetDialogsRefuseOpen = r.refuse;
+    NetDialogs.RefuseOpen = r.refuse;
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = 7;
     Points.Score = 99999999;
@@ -438,12 +438,12 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   EXPECT_EQ(MenuModule.Menu.screenWidth, 800);
   EXPECT_EQ(HudPanelModule.Hud.screenWidth, 800);
   EXPECT_EQ(Info.screenWidth, 800);
-  EXPECT_EQ(DialogManager.width, 800);
-  EXPECT_EQ(DialogManager.height, 600);
+  EXPECT_EQ(NetDialogs.DialogManager.width, 800);
+  EXPECT_EQ(NetDialogs.DialogManager.height, 600);
   EXPECT_EQ(GetOwnedWeapons(), kAllWeaponsMask);
   SwitchTo640x480();
   EXPECT_EQ(HudPanelModule.Hud.screenWidth, 640);
-  EXPECT_EQ(DialogManager.height, 480);
+  EXPECT_EQ(NetDialogs.DialogManager.height, 480);
   EXPECT_EQ(DisplayManager.ViewOriginX, ViewOriginFor(640));
 }
 
