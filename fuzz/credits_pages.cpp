@@ -23,7 +23,7 @@ void LoadFonts() {
     for (int c = 32; c < 256; ++c) entries[c].advance = 5;
     font = content::WriteGlyphFont(entries);
   }
-  for (GlyphFontRef& f : FontSetA) f = {font.data(), font.size()};
+  for (GlyphFontRef& f : WidgetEnv.FontSetA) f = {font.data(), font.size()};
 }
 }  // namespace
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Paks.LanguagePak = OpenPak(pak.c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
   RenewCredits();
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   // Every 97th update skips to the next page; a page rests 60 updates a line.
   for (int i = 0; i < 4000; ++i) {
     if (UpdateCredits(CreditsModule.Credits, i % 97 == 96 ? kCreditsNext : 0) == kCreditsOver) break;

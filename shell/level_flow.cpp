@@ -73,7 +73,7 @@ void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 
 void OpenMenuPage(const char* page) {
   OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kMenuFileName,
-           FontSetA, page);
+           WidgetEnv.FontSetA, page);
 }
 
 void RenewCampaignState() { Campaign = CampaignState{}; }
@@ -338,7 +338,7 @@ void BeginLoading() {
   StopSound(kMusicChannelA);
   StopSound(kMusicChannelB);
   if (SoundSettings.MusicChoice == 0) RequestMusic("LOADING.PCM", 0);
-  InitLoadingScreen(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
+  InitLoadingScreen(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
                     LocalisedText[kTextLoadingCaption], LoaderStatusCallback);
 }
 

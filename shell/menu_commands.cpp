@@ -287,7 +287,7 @@ void DispatchMenuCommand() {
                                   : 1;
   Call(g.links.setGraphicsDetail, kDetailLevels[detail]);
   Call(g.links.setShadows, detail != 0);
-  TextBlendEnabled = detail != 0;
+  WidgetEnv.TextBlendEnabled = detail != 0;
   MenuCommands.LeftHeldLastCall = leftButton;
 }
 

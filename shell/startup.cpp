@@ -76,15 +76,15 @@ void LoadFonts() {
     std::snprintf(name, sizeof name, "A%d.FNT", i + 1);
     const int n = LoadPakFile(Paks.LanguagePak, name, Startup.LanguageFonts[i], 0, false, kLanguageFontSize);
     Startup.LanguageFontBytes[i] = n > 0 ? n : 0;
-    FontSetA[i] = {Startup.LanguageFontBytes[i] ? Startup.LanguageFonts[i] : nullptr,
-                   static_cast<std::size_t>(Startup.LanguageFontBytes[i])};
+    WidgetEnv.FontSetA[i] = {Startup.LanguageFontBytes[i] ? Startup.LanguageFonts[i] : nullptr,
+                             static_cast<std::size_t>(Startup.LanguageFontBytes[i])};
   }
   for (int i = 0; i < kFontCount; ++i) {
     std::snprintf(name, sizeof name, "L%d.FNT", i + 1);
     const int n = LoadPakFile(Paks.GlobalPak, name, Startup.GlobalFonts[i], 0, false, kGlobalFontSize);
     Startup.GlobalFontBytes[i] = n > 0 ? n : 0;
-    FontSetL[i] = {Startup.GlobalFontBytes[i] ? Startup.GlobalFonts[i] : nullptr,
-                   static_cast<std::size_t>(Startup.GlobalFontBytes[i])};
+    WidgetEnv.FontSetL[i] = {Startup.GlobalFontBytes[i] ? Startup.GlobalFonts[i] : nullptr,
+                             static_cast<std::size_t>(Startup.GlobalFontBytes[i])};
   }
 }
 
@@ -292,7 +292,7 @@ int StartGameServices(const char* commandLine) {
   // The fonts and the weapon board at the screen size.
   LoadFonts();
   // Key names, board names and notices stand beside menu text (font step 3).
-  FitLanguageFontsToMenuFont(FontSetA[3], AppWin);
+  FitLanguageFontsToMenuFont(WidgetEnv.FontSetA[3], AppWin);
   Step("fonts");
   ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
   // The background surface, the menu's sound link and the front-end panels.

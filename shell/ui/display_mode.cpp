@@ -58,7 +58,7 @@ void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
   LoadBackground();
   RebuildHudAndMenus();
   OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
-           FontSetA, "Menu_00");
+           WidgetEnv.FontSetA, "Menu_00");
   InitWeaponBoardForScreen();
   Shell.DisplayResetRunning = 0;
 }
@@ -67,23 +67,23 @@ void SwitchTo800x600() { SwitchDisplaySize(800, 600); }
 void SwitchTo640x480() { SwitchDisplaySize(640, 480); }
 
 void RebuildHudAndMenus() {
-  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
+  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
                     LevelInfoTexts().data());
-  InitHudPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, FontSetL, FontSetL,
-               HudRows(), "0:00", LevelObjects.Params.KwtMenu1[0], LevelObjects.Params.KwtMenu1[1],
-               LevelObjects.Params.KwtMenu2[0], LevelObjects.Params.KwtMenu2[1]);
+  InitHudPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
+               WidgetEnv.FontSetL, WidgetEnv.FontSetL, HudRows(), "0:00", LevelObjects.Params.KwtMenu1[0],
+               LevelObjects.Params.KwtMenu1[1], LevelObjects.Params.KwtMenu2[0], LevelObjects.Params.KwtMenu2[1]);
   if (!MenuCommands.InMainMenu)
     OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
-             FontSetA, "iMenu_00");
+             WidgetEnv.FontSetA, "iMenu_00");
   else if (!(!WorldOptions.SinglePlayer && PlayState.CurrentLevel == kMenuLevel))
     OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
-             FontSetA, "Menu_00");
+             WidgetEnv.FontSetA, "Menu_00");
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
 }
 
 void SetLevelInfoPanelTexts() {
-  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA,
+  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
                     LevelInfoTexts().data());
   ClearScorePopups();
 }

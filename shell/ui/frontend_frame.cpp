@@ -19,20 +19,15 @@
 #include "world/shared_resources.h"
 #include "world/shooting/weapons.h"
 
+FrontEndState FrontEnd;
+
 namespace {
 
-// One record for the module, so one assignment resets it.
 struct State {
-  FrontEndState FrontEnd{};
   FrontEndLinks links{};
 };
 State g;
 FrontEndLinks& g_links = g.links;
-}  // namespace
-
-FrontEndState& FrontEnd = g.FrontEnd;
-
-namespace {
 
 constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
 
@@ -53,7 +48,10 @@ bool Loaded(std::int32_t weapon) { return g_links.weaponLoaded && g_links.weapon
 
 }  // namespace
 
-void RenewFrontEnd() { g = State{}; }
+void RenewFrontEnd() {
+  FrontEnd = FrontEndState{};
+  g = State{};
+}
 
 void SetFrontEndLinks(const FrontEndLinks& links) { g_links = links; }
 const FrontEndLinks& GetFrontEndLinks() { return g_links; }

@@ -11,7 +11,7 @@ struct FrontEndState {
   std::uint8_t EntryJinglePlayed = 0;
   std::uint8_t FirstJinglePlayed = 0;
 };
-extern FrontEndState& FrontEnd;
+extern FrontEndState FrontEnd;
 void RenewFrontEnd();
 
 // What the glue asks of the weapon board, the HUD and the network. Null entries

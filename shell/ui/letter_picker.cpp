@@ -8,6 +8,8 @@
 #include "os/text.h"
 #include "platform/input.h"
 
+LetterPickerScreen LetterPicker;
+
 namespace {
 using namespace text_item;
 
@@ -17,17 +19,10 @@ constexpr int kGridRows = 5;
 constexpr const char* kExtraLabels[9] = {"*", "+", "=", "#", "(", ")", ":", "@", "'"};
 constexpr const char* kPunctuation[5] = {"?", "!", ".", "-", "<"};
 
-// One record for the module, so one assignment resets it.
 struct State {
-  LetterPickerScreen LetterPicker{};
   PickerKeySourceFn keys = nullptr;
 };
 State g;
-}  // namespace
-
-LetterPickerScreen& LetterPicker = g.LetterPicker;
-
-namespace {
 
 bool Idle(const TextItem& item) { return (item.flags & ItemBusyMask) == 0; }
 int RowOf(int cell) { return cell / kColumns; }
@@ -329,4 +324,7 @@ std::int32_t DrawLetterPicker() {
   return 0;
 }
 
-void RenewLetterPicker() { g = State{}; }
+void RenewLetterPicker() {
+  LetterPicker = LetterPickerScreen{};
+  g = State{};
+}

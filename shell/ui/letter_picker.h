@@ -49,7 +49,7 @@ struct LetterPickerScreen {
   std::int32_t lastMouseX = -1, lastMouseY = -1;
 };
 
-extern LetterPickerScreen& LetterPicker;
+extern LetterPickerScreen LetterPicker;
 
 void SetPickerCallback(PickerSoundFn callback);
 void SetPickerKeySource(PickerKeySourceFn source);

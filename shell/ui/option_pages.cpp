@@ -8,30 +8,20 @@
 #include "sound/game_sound.h"
 #include "world/play/game_options.h"
 
+OptionPageValues OptionPages;
+
 namespace {
 // Value page 1 and 2 items and the binding each edits.
 constexpr int kPage1Bindings[6] = {2, 3, 0, 1, 6, 7};
 constexpr int kPage2Bindings[9] = {11, 12, 13, 14, 15, 16, 17, 18, 19};
 
-// The named values live in the record too, so one assignment resets the module.
 struct State {
-  std::uint8_t FireIsKey = 0, ReloadIsKey = 0;
-  OptionStepCounterFn OptionStepCounter = nullptr;
-  VolumeTestSoundFn PlayVolumeTestSound = nullptr;
   bool pushed[kMenuValuePages] = {};
   std::int32_t lastPreviewed = -1;
   std::uint64_t lastPreviewStep = 0;
   bool previewPlayed = false;
 };
 State g;
-}  // namespace
-
-std::uint8_t& FireIsKey = g.FireIsKey;
-std::uint8_t& ReloadIsKey = g.ReloadIsKey;
-OptionStepCounterFn& OptionStepCounter = g.OptionStepCounter;
-VolumeTestSoundFn& PlayVolumeTestSound = g.PlayVolumeTestSound;
-
-namespace {
 
 std::int32_t InRange(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t fallback) {
   return v >= lo && v <= hi ? v : fallback;
@@ -198,10 +188,10 @@ void CopyKeyBindings() {
 void CopyKeyBindingsWithDefaults() {
   GameOptionsBlock& o = WorldOptions.GameOptions;
   const std::uint32_t fire = o.bindings[option_key::kFire], reload = o.bindings[option_key::kReload];
-  FireIsKey = fire >= 6;
-  ReloadIsKey = reload >= 6;
-  o.scanCodes[option_key::kFire] = static_cast<std::uint8_t>(FireIsKey ? fire >> 8 : fire);
-  o.scanCodes[option_key::kReload] = static_cast<std::uint8_t>(ReloadIsKey ? reload >> 8 : reload);
+  OptionPages.FireIsKey = fire >= 6;
+  OptionPages.ReloadIsKey = reload >= 6;
+  o.scanCodes[option_key::kFire] = static_cast<std::uint8_t>(OptionPages.FireIsKey ? fire >> 8 : fire);
+  o.scanCodes[option_key::kReload] = static_cast<std::uint8_t>(OptionPages.ReloadIsKey ? reload >> 8 : reload);
   for (int i = option_key::kWeapon1; i <= option_key::kBoard; ++i)
     o.scanCodes[i] = static_cast<std::uint8_t>(o.bindings[i] >> 8);
 }
@@ -214,9 +204,9 @@ void ClampMenuOption() {
 
 void PreviewSoundVolume() {
   if (SoundSettings.SoundVolume != g.lastPreviewed) {
-    const std::uint64_t now = OptionStepCounter ? OptionStepCounter() : 0;
+    const std::uint64_t now = OptionPages.OptionStepCounter ? OptionPages.OptionStepCounter() : 0;
     if (!g.previewPlayed || now - g.lastPreviewStep >= 30) {
-      if (PlayVolumeTestSound) PlayVolumeTestSound(SoundSettings.SoundVolume);
+      if (OptionPages.PlayVolumeTestSound) OptionPages.PlayVolumeTestSound(SoundSettings.SoundVolume);
       g.previewPlayed = true;
       g.lastPreviewStep = now;
     }
@@ -226,6 +216,7 @@ void PreviewSoundVolume() {
 
 // The options block is the world's: its own reset puts it back.
 void RenewOptionPages() {
+  OptionPages = OptionPageValues{};
   g = State{};
   ResetGameOptions();
 }

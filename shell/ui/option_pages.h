@@ -6,14 +6,17 @@
 
 #include "world/play/game_options.h"
 
-// Whether the fire and reload bindings are keys (6 or more) rather than buttons.
-extern std::uint8_t &FireIsKey, &ReloadIsKey;
-// What the shell installs for the volume preview: the step counter and the
-// player of the "VOLTEST.WAV" voice.
 using OptionStepCounterFn = std::uint64_t (*)();
 using VolumeTestSoundFn = void (*)(std::int32_t volume);
-extern OptionStepCounterFn& OptionStepCounter;
-extern VolumeTestSoundFn& PlayVolumeTestSound;
+struct OptionPageValues {
+  // Whether the fire and reload bindings are keys (6 or more) rather than buttons.
+  std::uint8_t FireIsKey = 0, ReloadIsKey = 0;
+  // What the shell installs for the volume preview: the step counter and the
+  // player of the "VOLTEST.WAV" voice.
+  OptionStepCounterFn OptionStepCounter = nullptr;
+  VolumeTestSoundFn PlayVolumeTestSound = nullptr;
+};
+extern OptionPageValues OptionPages;
 
 // Little-endian image of the block and back; Unpack puts every field that is out
 // of its range back to its default, and forces the dismiss key to Escape.

@@ -37,6 +37,8 @@
 #include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 
+OverlayState Overlay;
+
 namespace {
 
 // Until a panel is installed, a stand-in answers at once: a show has finished at
@@ -53,20 +55,13 @@ struct StandIns {
   StandIn info, stats, board;
   std::int32_t infoKind = 0;
 };
-// One record for the module, so one assignment resets it.
 struct State {
-  OverlayState Overlay{};
   OverlayLinks links{};
   StandIns stand{};
 };
 State g;
 OverlayLinks& g_links = g.links;
 StandIns& g_stand = g.stand;
-}  // namespace
-
-OverlayState& Overlay = g.Overlay;
-
-namespace {
 
 std::int32_t InfoCommand(std::uint32_t command) {
   if (const auto fn = GetScreenLinks().updateInfoPanel) return fn(command);
@@ -230,13 +225,16 @@ void CreditsBranch() {
   Overlay.CreditsResult = static_cast<std::int32_t>(r);
   ResetOverlayScreen();
   OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
-           FontSetA, "Menu_00");
+           WidgetEnv.FontSetA, "Menu_00");
   FramePacer.RemeasureRefresh = 1;
 }
 
 }  // namespace
 
-void RenewOverlays() { g = State{}; }
+void RenewOverlays() {
+  Overlay = OverlayState{};
+  g = State{};
+}
 
 void SetOverlayLinks(const OverlayLinks& links) { g_links = links; }
 const OverlayLinks& GetOverlayLinks() { return g_links; }
@@ -423,7 +421,7 @@ void OpenLevelIntroOverlay() {
 
 void OpenCreditsOverlay() {
   OpenCredits(CreditsModule.Credits, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight,
-              kCreditsFileName, FontSetA, "Credit_00");
+              kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   Overlay.CreditsShown = 1;
   Overlay.CreditsResult = 0;
   CreditsModule.CreditsPageShown = 0;

@@ -73,7 +73,7 @@ struct OverlayState {
   char WinnerName[kWinnerNameSize] = "";
   char StatsTimeText[kClockTextSize] = "";
 };
-extern OverlayState& Overlay;
+extern OverlayState Overlay;
 void RenewOverlays();
 
 // What the statistics panel is laid out with.

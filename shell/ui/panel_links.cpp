@@ -27,7 +27,7 @@ void SetInfoTexts(const char* winner) {
   const char* texts[kInfoTextCount];
   for (int i = 0; i < kInfoTextCount; ++i)
     texts[i] = kSlots[i] < 0 ? (winner ? winner : "XXX") : LocalisedText[kSlots[i]];
-  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, texts);
+  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA, texts);
 }
 
 void FillPlay() {
@@ -78,12 +78,13 @@ void FillOverlays() {
   OverlayLinks o = GetOverlayLinks();
   o.initStatsPanel = [](const StatsPanelArgs& a) {
     const char* labels[kStatsRows] = {a.texts[1], a.texts[2], a.texts[3], a.texts[4], a.texts[5]};
-    InitStatsPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, a.texts[0], labels,
-                   a.shots, a.hits, a.score, a.chainPoints, a.timeText);
+    InitStatsPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA, a.texts[0],
+                   labels, a.shots, a.hits, a.score, a.chainPoints, a.timeText);
   };
   o.updateStatsPanel = UpdateStatsPanel;
   o.initHighScoreBoard = [](const char* title, const char* label) {
-    InitHighScoreBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, FontSetA, title, label);
+    InitHighScoreBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA, title,
+                       label);
   };
   o.updateHighScoreBoard = UpdateHighScoreBoard;
   o.setHudTime = [](const char* text) { SetHudTime(text, PlayState.RoundSeconds.load()); };

@@ -44,6 +44,8 @@
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 
+StateScreenState Screens;
+
 namespace {
 
 constexpr std::uint8_t kScanLeftShift = 0x2A;
@@ -51,18 +53,11 @@ constexpr std::uint8_t kScanLeftShift = 0x2A;
 alignas(Image16) std::uint8_t g_fadeTarget[Image16::BytesFor(800, 600)];
 alignas(Image16) std::uint8_t g_fadeShown[Image16::BytesFor(800, 600)];
 
-// One record for the module, so one assignment resets it.
 struct State {
-  StateScreenState Screens{};
   ScreenLinks links{};
 };
 State g;
 ScreenLinks& g_links = g.links;
-}  // namespace
-
-StateScreenState& Screens = g.Screens;
-
-namespace {
 
 template <typename R, typename... A, typename... B>
 R Call(R (*fn)(A...), R fallback, B... args) {
@@ -149,7 +144,7 @@ bool EvenTickCame() {
 bool LeavePressed() { return KeyPressed(kScanEscape) || PlayState.RawLeftButton; }
 
 void DrawMenuNotice() {
-  const GlyphFontRef& font = FontSetA[2];
+  const GlyphFontRef& font = WidgetEnv.FontSetA[2];
   if (!font.data || !DisplayManager.DrawTargetPixels) return;
   char text[64];
   os::CopyText(text, sizeof text, kMenuNoticeText);
@@ -167,7 +162,10 @@ Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
 Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
 
 void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
-void RenewStateScreens() { g = State{}; }
+void RenewStateScreens() {
+  Screens = StateScreenState{};
+  g = State{};
+}
 const ScreenLinks& GetScreenLinks() { return g_links; }
 
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {

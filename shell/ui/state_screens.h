@@ -42,7 +42,7 @@ struct StateScreenState {
   std::int32_t MessageShift = 0;      // its change, kept for the projectile launcher
   std::int32_t LoadPercentShown = -1;
 };
-extern StateScreenState& Screens;
+extern StateScreenState Screens;
 void RenewStateScreens();
 
 // What the screens draw of the world and of the panels. Entries left null draw

@@ -683,7 +683,7 @@ void DrawTextItem(const TextItem& item) {
                        DisplayManager.DrawTargetLockWidth, DisplayManager.DrawTargetLockHeight};
   const int x = item.x + DisplayManager.ViewOriginX;
   const int y = item.y + DisplayManager.ViewOriginY;
-  const bool mix = item.blend == 0 || TextBlendEnabled == 0;
+  const bool mix = item.blend == 0 || WidgetEnv.TextBlendEnabled == 0;
   const int kernelX = mix ? -x : x;
   if (item.pictureMode) {
     std::size_t len = 0;

@@ -7,12 +7,10 @@
 #include "graphics/gdi_text.h"
 #include "world/shared_resources.h"
 
+WidgetEnvValues WidgetEnv;
+
 namespace {
-// The named values live in the record too, so one assignment resets the module.
 struct State {
-  GlyphFontRef FontSetA[kFontSetSize] = {};
-  GlyphFontRef FontSetL[kFontSetSize] = {};
-  std::uint8_t TextBlendEnabled = 1;
   IdPictureSourceFn pictures = SharedIdPicture;
   HudSpriteSourceFn sprites = nullptr;
   WidgetSpriteDrawFn draw = nullptr;
@@ -22,10 +20,6 @@ struct State {
 };
 State g;
 }  // namespace
-
-GlyphFontRef (&FontSetA)[kFontSetSize] = g.FontSetA;
-GlyphFontRef (&FontSetL)[kFontSetSize] = g.FontSetL;
-std::uint8_t& TextBlendEnabled = g.TextBlendEnabled;
 
 void SetIdPictureSource(IdPictureSourceFn source) { g.pictures = source; }
 
@@ -82,4 +76,7 @@ WidgetSpriteDrawFn GetWidgetSpriteDraw() { return g.draw; }
 void SetHudSpriteLoader(HudSpriteLoadFn loader) { g.loader = loader; }
 bool LoadHudSpriteMember(int number, const char* member) { return g.loader && member && g.loader(number, member); }
 
-void RenewWidgetEnv() { g = State{}; }
+void RenewWidgetEnv() {
+  WidgetEnv = WidgetEnvValues{};
+  g = State{};
+}

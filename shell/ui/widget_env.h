@@ -9,12 +9,14 @@
 #include "world/shared_resources.h"  // kIdPictureCount: the content table, 0..109 loaded, 110..131 rendered
 
 constexpr int kFontSetSize = 9;  // "A1..A9.FNT", "L1..L9.FNT"
-// Filled by start-up; index i holds font i + 1.
-extern GlyphFontRef (&FontSetA)[kFontSetSize];
-extern GlyphFontRef (&FontSetL)[kFontSetSize];
-
-// The blending of text edges; follows the shadow switch of the detail option.
-extern std::uint8_t& TextBlendEnabled;
+struct WidgetEnvValues {
+  // Filled by start-up; index i holds font i + 1.
+  GlyphFontRef FontSetA[kFontSetSize] = {};
+  GlyphFontRef FontSetL[kFontSetSize] = {};
+  // The blending of text edges; follows the shadow switch of the detail option.
+  std::uint8_t TextBlendEnabled = 1;
+};
+extern WidgetEnvValues WidgetEnv;
 
 // ---- pictures ----
 constexpr int kLoadedIdPictures = 110;     // "PIC\idNNN.pic"

@@ -33,7 +33,7 @@ class StatsPanelTest : public PanelTest {
   }
   void Init(int a, int b, int c, int extra) {
     const char* labels[kStatsRows] = {"SHOTS", "HITS", "RATE", "SCORE", "TIME"};
-    InitStatsPanel(kW, kH, FontSetA, "STATS", labels, a, b, c, extra, "1:05");
+    InitStatsPanel(kW, kH, WidgetEnv.FontSetA, "STATS", labels, a, b, c, extra, "1:05");
   }
   static std::string Value(int row) { return Stats.rows[row].valueItem.sourceText + 2; }
 };
@@ -122,7 +122,7 @@ TEST_F(HighScoreBoardTest, RowsAreTakenModuloTenAndUpperCased) {
 
 TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
   SetHighScoreRow(0, "bob", 7, 100);
-  InitHighScoreBoard(kW, kH, FontSetA, "BEST", nullptr);
+  InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
   EXPECT_STREQ(ScoreBoard.labelText, "STAGE");
   char ref[8];
   MakePictureRef(95, ref, sizeof ref);
@@ -138,7 +138,7 @@ TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
                "123");
   // A long stage word is cut at its field.
   std::snprintf(LocalisedText[kTextLevel], kLocalisedTextSize, "%s", std::string(190, 'w').c_str());
-  InitHighScoreBoard(kW, kH, FontSetA, std::string(90, 'h').c_str(), nullptr);
+  InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, std::string(90, 'h').c_str(), nullptr);
   EXPECT_EQ(std::strlen(ScoreBoard.labelText), kBoardLabelTextSize - 1);
   EXPECT_EQ(std::strlen(ScoreBoard.headingText), kBoardHeadingSize - 1);
 }
@@ -146,7 +146,7 @@ TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
 TEST_F(HighScoreBoardTest, EveryShowEffectLandsTheRowsOnTheirLines) {
   const int top = (kH - 310) / 2;
   for (int k = 0; k < 6; ++k) {
-    InitHighScoreBoard(kW, kH, FontSetA, "BEST", nullptr);
+    InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
     RunUntilAnswer(UpdateHighScoreBoard, 0);
     ScoreBoard.state = 0;
     EXPECT_EQ(RunUntilAnswer(UpdateHighScoreBoard, PanelShowWord(k)), kPanelShowDone) << k;
@@ -162,7 +162,7 @@ TEST_F(HighScoreBoardTest, EveryShowEffectLandsTheRowsOnTheirLines) {
 }
 
 TEST_F(HighScoreBoardTest, AHideDuringTheShowIsDroppedAndTheRevealGoesRowByRow) {
-  InitHighScoreBoard(kW, kH, FontSetA, "BEST", nullptr);
+  InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
   ASSERT_EQ(ScoreBoard.state, 8);
   EXPECT_EQ(UpdateHighScoreBoard(kPanelHideBit), 0);
   EXPECT_EQ(ScoreBoard.state, 8);

@@ -57,7 +57,7 @@ constexpr const char* kTwoPages =
 
 TEST_F(CreditsTest, PagesStayByTheirLinesAndTheMarkedPageIsTheLast) {
   WriteCredits(kTwoPages);
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   const Run r = Play();
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.lines, (std::vector<std::int32_t>{2, 5}));
@@ -69,7 +69,7 @@ TEST_F(CreditsTest, PagesStayByTheirLinesAndTheMarkedPageIsTheLast) {
 
 TEST_F(CreditsTest, EscapeDuringTheFlyInEndsTheCreditsOnceAtRest) {
   WriteCredits(kTwoPages);
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   ASSERT_NE(CreditsModule.Credits.state, 0u);  // the lines are flying in
   const Run r = Play(kCreditsLeave);
   ASSERT_TRUE(r.ended);
@@ -81,7 +81,7 @@ TEST_F(CreditsTest, EscapeDuringTheFlyInEndsTheCreditsOnceAtRest) {
 
 TEST_F(CreditsTest, APageWithoutFlagKeysShowsOnlyItsTitle) {
   WriteCredits("[Credit_00]\nTitle = \"Alone\"\nCaption_0 = \"never shown\"\n");
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   EXPECT_EQ(CreditsModule.Credits.lineCount, 0);
   EXPECT_STREQ(CreditsModule.Credits.titleText, "Alone");
   const Run r = Play();
@@ -105,7 +105,7 @@ TEST_F(CreditsTest, PageNumbersCountUpWithACarry) {
 
 TEST_F(CreditsTest, TheTitleFontStepIsBounded) {
   WriteCredits("[Credit_00]\nTitle = \"Big\"\nTitleFlag = 0x7FFF0001\nFlag_0 = 0x1000\n");
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, FontSetA, "Credit_00");
+  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   EXPECT_EQ(CreditsModule.Credits.titleFlag, 0x7FFF0001u);
   EXPECT_LE(CreditsModule.Credits.title.fontStepMax, kCreditFontStepMax);
   EXPECT_TRUE(Play().ended);

@@ -49,7 +49,7 @@ class DemoHud : public testio::IoTest {
 };
 
 TEST_F(DemoHud, TheThermometerStandsClearOfTheRounds) {
-  InitHudPanel(kW, kH, FontSetA, FontSetL, FontSetL, 1, "0:00", 60, 100, 60, 100);
+  InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, 1, "0:00", 60, 100, 60, 100);
   for (int n = 0; n < 30; ++n) UpdateHudPanel(0);
   const Box meter = BoxOf(HudPanelModule.Hud.meterImage);
   ASSERT_GT(meter.y1, meter.y0);

@@ -29,7 +29,7 @@ class HudPanelTest : public PanelTest {
     PanelTest::TearDown();
   }
   void Init(int rows, int w1 = 100, int p1 = 50, int w2 = 1000, int p2 = 10) {
-    InitHudPanel(kW, kH, FontSetA, FontSetL, FontSetL, rows, "0:00", w1, p1, w2, p2);
+    InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, rows, "0:00", w1, p1, w2, p2);
   }
 };
 
@@ -126,7 +126,7 @@ TEST_F(HudPanelTest, ModeTwoDrawsNothingButStillCounts) {
 TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   Init(1);
   PlayState.GameMode = 1;
-  SetInfoPanelTexts(kW, kH, FontSetA, nullptr);
+  SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, nullptr);
   SpawnScorePopup(100, 100, 50, 0);
   ASSERT_TRUE(Info.popups[0].flags & text_item::kActive);
   FinishRoundHud(true);

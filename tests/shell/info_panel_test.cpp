@@ -16,7 +16,7 @@ class InfoPanelTest : public PanelTest {
     RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND",  "OVER",   "LEVEL",  "ONE",   "GO GO", "INFO",
                                          "LINE A", "LINE B", "WINNER", "ALICE", "SCORE"};
-    SetInfoPanelTexts(kW, kH, FontSetA, texts);
+    SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
   }
   void TearDown() override {
     RenewInfoPanel();
@@ -54,7 +54,7 @@ TEST_F(InfoPanelTest, PopupClassesFollowThePoints) {
                {100, 5, true, false}, {199, 5, true, false}, {200, 5, true, true}};
   for (const auto& c : cases) {
     RenewInfoPanel();
-    SetInfoPanelTexts(kW, kH, FontSetA, nullptr);
+    SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, nullptr);
     SpawnScorePopup(320, 240, c.points, 0);
     const TextItem& p = Info.popups[0];
     EXPECT_EQ(p.fontStepMin, c.fontStepMin) << c.points;
@@ -110,7 +110,7 @@ TEST_F(InfoPanelTest, TextsAreCutAtTheirFields) {
   const std::string longText(300, 'x');
   const char* texts[kInfoTextCount];
   for (auto& t : texts) t = longText.c_str();
-  SetInfoPanelTexts(kW, kH, FontSetA, texts);
+  SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
   for (int i = 0; i < kInfoTextCount; ++i) EXPECT_EQ(std::strlen(Info.texts[i]), kInfoTextSizes[i] - 1) << i;
 }
 

@@ -30,7 +30,7 @@ class LetterPickerTest : public PanelTest {
     PanelTest::TearDown();
   }
   void Open(const char* initial = "") {
-    BuildLetterPicker(kW, kH, FontSetA, "NAME", "OK", initial);
+    BuildLetterPicker(kW, kH, WidgetEnv.FontSetA, "NAME", "OK", initial);
     Settle();
     ASSERT_EQ(LetterPicker.mode, 2);
   }
@@ -170,7 +170,7 @@ class NameListTest : public PanelTest {
 TEST_F(NameListTest, OpensMovesAndReportsTheChosenSlot) {
   EXPECT_STREQ(NameList.names[4], "- NEW NAME -");
   SetNameListName(13, "ALICE");
-  BuildNameList(kW, kH, FontSetA, "PLAYERS", "EMPTY");
+  BuildNameList(kW, kH, WidgetEnv.FontSetA, "PLAYERS", "EMPTY");
   Send(0);
   EXPECT_STREQ(NameList.names[3], "ALICE");
   EXPECT_STREQ(NameList.names[0], "EMPTY");
@@ -191,7 +191,7 @@ TEST_F(NameListTest, OpensMovesAndReportsTheChosenSlot) {
 TEST_F(NameListTest, AClearedSlotReportsEmptyAndNamesAreBounded) {
   SetNameListName(0, std::string(80, 'n').c_str());
   EXPECT_EQ(std::strlen(NameList.names[0]), kNameListNameSize - 1);
-  BuildNameList(kW, kH, FontSetA, "PLAYERS", "EMPTY");
+  BuildNameList(kW, kH, WidgetEnv.FontSetA, "PLAYERS", "EMPTY");
   Send(0);
   Send(kNameListClear);
   EXPECT_STREQ(NameList.names[0], "EMPTY");

@@ -22,7 +22,7 @@ class LoadingScreenTest : public PanelTest {
     PanelTest::TearDown();
   }
   void Init(int w = kW, int h = kH) {
-    InitLoadingScreen(w, h, FontSetA, "LOADING", [](std::int32_t s) { gStatus.push_back(s); });
+    InitLoadingScreen(w, h, WidgetEnv.FontSetA, "LOADING", [](std::int32_t s) { gStatus.push_back(s); });
   }
   static int Lit() {
     int n = 0;

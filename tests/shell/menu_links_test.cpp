@@ -29,7 +29,7 @@ class MenuLinks : public ScreenTest {
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_00"), 0);
+    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_00"), 0);
     InstallMenuLinks();
     MenuCommands.MenuOpen = 1;
   }

@@ -428,7 +428,7 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   std::snprintf(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
   MenuCommands.InMainMenu = 1;
-  OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", FontSetA, "Menu_01");
+  OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_01");
   SetOwnedWeapons(1);
   SwitchTo800x600();
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);

@@ -78,7 +78,8 @@ class PanelTest : public ::testing::Test {
       return gSprites[n].data();
     });
     SetWidgetSpriteDraw(DrawSprite);
-    for (int i = 0; i < kFontSetSize; ++i) FontSetA[i] = fonts_.set()[i], FontSetL[i] = fonts_.set()[i];
+    for (int i = 0; i < kFontSetSize; ++i)
+      WidgetEnv.FontSetA[i] = fonts_.set()[i], WidgetEnv.FontSetL[i] = fonts_.set()[i];
     gCanvas.assign(std::size_t(kW) * kH, 0);
     gDraws.clear();
     DisplayManager.DrawTargetPixels = gCanvas.data();

@@ -40,7 +40,7 @@ class PanelLinksTest : public PanelTest {
 };
 
 TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
-  InitHudPanel(kW, kH, FontSetA, FontSetL, FontSetL, 1, "0:00", 100, 50, 1000, 10);
+  InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, 1, "0:00", 100, 50, 1000, 10);
   const PlayHooks& h = GetPlayHooks();
   EXPECT_NE(GetWidgetSpriteDraw(), nullptr);
   h.set_hud_score(1234, 0, 0);

@@ -101,7 +101,7 @@ class RoundNotice : public demo_game::MainLoopTest {
     MainLoopTest::SetUp();
     // As start-up does: the texts with the system fonts fitted to the menu's, and the background.
     LoadStringTable(Paks.LanguagePak, window_);
-    FitLanguageFontsToMenuFont(FontSetA[3], window_);
+    FitLanguageFontsToMenuFont(WidgetEnv.FontSetA[3], window_);
     ASSERT_EQ(CreateBackgroundSurface(), 0);
     g_watch = Watch{};
     DisplayManager.FrameCallback = WatchedFrame;

@@ -197,12 +197,12 @@ TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
   SetItemValue(MenuModule.Menu, 2, 0, 0x001E1E01, 0);  // fire on A
   PullSettingsFromMenuPage(2);
   EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 0x1E);
-  EXPECT_EQ(FireIsKey, 1);
+  EXPECT_EQ(OptionPages.FireIsKey, 1);
   SetItemValue(MenuModule.Menu, 2, 0, 2, 0);  // back to the right button
   PullSettingsFromMenuPage(2);
   EXPECT_EQ(WorldOptions.GameOptions.bindings[option_key::kFire], 2u);
   EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 2);
-  EXPECT_EQ(FireIsKey, 0);
+  EXPECT_EQ(OptionPages.FireIsKey, 0);
 
   WorldOptions.GameOptions.highestStage = 3;
   ClampMenuOption();

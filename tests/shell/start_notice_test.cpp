@@ -20,7 +20,7 @@ class StartNotice : public PanelTest {
     PanelTest::SetUp();
     RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
-    SetInfoPanelTexts(kW, kH, FontSetA, texts);
+    SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
     InstallGameHooks();
     RoundPrepHooks hooks = GetRoundPrepHooks();
     hooks.open_round_notice = nullptr;
@@ -60,7 +60,7 @@ TEST_F(StartNotice, TheNoticeLeavesWhenTheWaitEnds) {
   for (int startAt : {125, 400}) {
     RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
-    SetInfoPanelTexts(kW, kH, FontSetA, texts);
+    SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
     WaitUntilTheStart(startAt);
     for (int frame = 0; frame < 600 && Info.kind != 0; ++frame) UpdateInfoPanel(kPanelUpdate);
     EXPECT_EQ(Info.kind, 0) << "the notice stays over the round after a start at pass " << startAt;
