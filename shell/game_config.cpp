@@ -171,7 +171,7 @@ void ReadGameConfigMember(int member) {
   }
   // The values chosen by difficulty follow the current one.
   const int d = DifficultyIndex();
-  LevelSeconds[3] = GameTuning.StartTime[d];
+  Timer.LevelSeconds[3] = GameTuning.StartTime[d];
   GameTuning.ScoreGoalFactor = WorldOptions.Difficulty == 0   ? GameTuning.LevelPoints[0]
                                : WorldOptions.Difficulty == 2 ? GameTuning.LevelPoints[2]
                                                               : GameTuning.LevelPoints[1];

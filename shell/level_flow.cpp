@@ -206,7 +206,7 @@ void PrepareNewGame() {
   InitWeaponBoardForScreen();
   // A network game's round length and score goal must not outlive it.
   const TimerShared defaults;
-  for (int level = 0; level < kLevelCount; ++level) LevelSeconds[level] = defaults.LevelSeconds[level];
+  for (int level = 0; level < kLevelCount; ++level) Timer.LevelSeconds[level] = defaults.LevelSeconds[level];
   GameTuning.ScoreGoalFactor = Tuning{}.ScoreGoalFactor;
   ReadGameConfig();
   BehaviourValues.ClassicOver = 0;
@@ -260,7 +260,7 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   PlayState.CurrentLevel = 5 + levelChoice;
   BuildLevelStem();
   const std::int32_t seconds = (timeChoice + 1) * 60;
-  LevelSeconds[PlayState.CurrentLevel] = seconds;
+  Timer.LevelSeconds[PlayState.CurrentLevel] = seconds;
   PlayState.RoundSeconds = seconds;
   const std::int32_t minutes = seconds / 60, rest = seconds % 60;
   std::snprintf(Campaign.RoundTimeText, sizeof Campaign.RoundTimeText, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);

@@ -29,7 +29,9 @@ void SubtractNotBelowZero(std::atomic<std::int32_t>& v, std::int32_t amount) {
 
 bool BonusLevel(std::int32_t level) { return level == 20 || level == 21; }
 
-std::int32_t LevelSecondsOf(std::int32_t level) { return level >= 0 && level < kLevelCount ? LevelSeconds[level] : 0; }
+std::int32_t LevelSecondsOf(std::int32_t level) {
+  return level >= 0 && level < kLevelCount ? Timer.LevelSeconds[level] : 0;
+}
 
 }  // namespace
 

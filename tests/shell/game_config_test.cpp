@@ -41,7 +41,7 @@ TEST_F(GameConfigTest, TheDemoFileSetsItsValues) {
   EXPECT_EQ(GameTuning.KillPeriod, 300);
   EXPECT_EQ(GameTuning.ChCombo.load(), 60);
   EXPECT_EQ(GameTuning.ScoreGoalFactor, 100000);
-  EXPECT_EQ(LevelSeconds[3], 180);
+  EXPECT_EQ(Timer.LevelSeconds[3], 180);
   EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
 }
 
@@ -93,7 +93,7 @@ TEST_F(GameConfigTest, DifficultyPicksStartTimeAndLevelPoints) {
     RenewPaks();
     WorldOptions.Difficulty = r.difficulty;
     Read("STARTTIME = 100 200 300\nLEVELPOINTS = 1000 2000 3000\nEOF\n");
-    EXPECT_EQ(LevelSeconds[3], r.seconds);
+    EXPECT_EQ(Timer.LevelSeconds[3], r.seconds);
     EXPECT_EQ(GameTuning.ScoreGoalFactor, r.points);
   }
 }
@@ -143,7 +143,7 @@ TEST_F(GameConfigTest, DivisorsAreBounded) {
   EXPECT_EQ(GameTuning.SplashUpgradeTable[5][0], 40);
   EXPECT_EQ(GameTuning.SplashUpgradeTable[5][2], -5);
   EXPECT_EQ(GameTuning.ScoreGoalFactor, -2);
-  EXPECT_EQ(LevelSeconds[3], -9);
+  EXPECT_EQ(Timer.LevelSeconds[3], -9);
 }
 
 TEST_F(GameConfigTest, HugeValuesDoNotOverflow) {

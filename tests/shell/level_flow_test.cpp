@@ -163,7 +163,7 @@ TEST_F(LevelFlowTest, MenuLevelLoadsOnlyWhenNotCurrent) {
 
 TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   GameTuning.ScoreGoalFactor = 1000000;
-  LevelSeconds[5] = 600;
+  Timer.LevelSeconds[5] = 600;
   PlayState.MenuOverlay = 1;
   Points.Score = 4321;  // the last game's
   PlayState.GameMode = 0;
@@ -187,7 +187,7 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   EXPECT_TRUE(GameMusic.MusicWanted5 == "LOADING.MUZ" || GameMusic.MusicWanted6 == "LOADING.MUZ");
   // A network game before must not leave its goal or round length behind.
   EXPECT_EQ(GameTuning.ScoreGoalFactor, 100000);
-  EXPECT_EQ(LevelSeconds[5], TimerShared{}.LevelSeconds[5]);
+  EXPECT_EQ(Timer.LevelSeconds[5], TimerShared{}.LevelSeconds[5]);
 }
 
 TEST_F(LevelFlowTest, AbortedLoadKeepsTheNotice) {
@@ -226,7 +226,7 @@ TEST_F(LevelFlowTest, NetworkChoices) {
     }
     EXPECT_EQ(PlayState.CurrentLevel, r.current);
     EXPECT_STREQ(Campaign.LevelStem, r.stem);
-    EXPECT_EQ(LevelSeconds[r.current], r.seconds);
+    EXPECT_EQ(Timer.LevelSeconds[r.current], r.seconds);
     EXPECT_EQ(PlayState.RoundSeconds.load(), r.seconds);
     EXPECT_STREQ(Campaign.RoundTimeText, r.text);
     EXPECT_EQ(GameTuning.ScoreGoalFactor, 1000000);

@@ -494,7 +494,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "FIRST");
   try {
     NewGame();
-    LevelSeconds[5] = 8;
+    Timer.LevelSeconds[5] = 8;
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400));
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.RoundOver != 0; }, 1200, 7));
     EXPECT_GT(Points.Score, 0);
@@ -506,7 +506,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     NewGame();
     // The goal as a tuning file would give it: the first flyer shot down meets it.
     GameTuning.ScoreGoalFactor = 5;
-    LevelSeconds[5] = 60;
+    Timer.LevelSeconds[5] = 60;
     ASSERT_TRUE(PlayUntil(
         [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5 && !Shell.LevelLoading; }, 400));
     EXPECT_EQ(PlayState.ResultHudShown, 0) << "the weapon board and the mascot are drawn";

@@ -130,7 +130,7 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
   try {
     NewGame();
     // The round's length, as a tuning file would give it.
-    LevelSeconds[5] = 3;
+    Timer.LevelSeconds[5] = 3;
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     EXPECT_EQ(PlayState.RoundSeconds.load(), 3);
     ASSERT_TRUE(PlayUntil([] { return PlayState.RoundSeconds.load() < 0; }, 1000, 0));
@@ -152,8 +152,8 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
     // The goal and round lengths as a tuning file would give them: the first
     // flyer shot down wins level 5, whose seconds left level 21 adds to its own 3.
     GameTuning.ScoreGoalFactor = 5;
-    LevelSeconds[5] = 20;
-    LevelSeconds[21] = 3;
+    Timer.LevelSeconds[5] = 20;
+    Timer.LevelSeconds[21] = 3;
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7, true));
     EXPECT_GE(Points.Score, 5);

@@ -116,10 +116,10 @@ TEST_F(TimerTickTest, CheerDropsByThreeNotBelowZeroAndKillRateOnMultiples) {
 }
 
 TEST_F(TimerTickTest, RoundClockAtTheStart) {
-  LevelSeconds[7] = 180;
-  LevelSeconds[8] = 180;
-  LevelSeconds[3] = 150;
-  LevelSeconds[20] = 120;
+  Timer.LevelSeconds[7] = 180;
+  Timer.LevelSeconds[8] = 180;
+  Timer.LevelSeconds[3] = 150;
+  Timer.LevelSeconds[20] = 120;
   Timer.CarrySeconds = 25;
   Timer.BonusCarrySeconds = 40;
   const struct {

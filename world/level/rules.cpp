@@ -24,15 +24,6 @@ const std::uint16_t LevelStageTable[kLevelStageCount] = {1, 1, 2, 3, 4, 1, 3, 2,
 
 namespace {
 
-struct Sines {
-  std::int32_t v[kSineTableSize];
-  Sines() {
-    for (int i = 0; i < kSineTableSize; ++i)
-      v[i] = static_cast<std::int32_t>(std::sin(i * 3.14159265358979 / 180.0) * 10.0);
-  }
-};
-const Sines kSines;
-
 // A level with no idle listed element would draw for ever.
 constexpr int kKeepAliveDraws = 64;
 
@@ -56,7 +47,12 @@ void Clear(T (&a)[N]) {
 
 }  // namespace
 
-const std::int32_t (&SineTable)[kSineTableSize] = kSines.v;
+const std::array<std::int32_t, kSineTableSize> SineTable = [] {
+  std::array<std::int32_t, kSineTableSize> v{};
+  for (int i = 0; i < kSineTableSize; ++i)
+    v[i] = static_cast<std::int32_t>(std::sin(i * 3.14159265358979 / 180.0) * 10.0);
+  return v;
+}();
 
 void RenewLevelRules() { LevelRules = LevelRulesState{}; }
 

@@ -1,6 +1,7 @@
 // The rules that belong to a level rather than to one element: ambient sounds, the second phase of levels 10 and 11,
 // level 21's keep-alive, the extra-goal counters and flags, the hen-house traps, and the values they share.
 #pragma once
+#include <array>
 #include <cstdint>
 
 #include "world/play/state.h"
@@ -52,7 +53,7 @@ struct LevelRulesState {
 extern LevelRulesState LevelRules;
 
 // sin(i degrees) x 10, truncated.
-extern const std::int32_t (&SineTable)[kSineTableSize];
+extern const std::array<std::int32_t, kSineTableSize> SineTable;
 
 // Start-up and tests: every value above back to its first value.
 void RenewLevelRules();

@@ -16,8 +16,6 @@ TimerShared Timer;
 
 void RenewTimerShared() { Timer = TimerShared{}; }
 
-std::int32_t (&LevelSeconds)[kLevelCount] = Timer.LevelSeconds;
-
 std::int32_t CarriedSpawnDelay(std::int32_t v) {
   std::int32_t q = static_cast<std::int32_t>(std::int64_t{v} * 3 / 4);
   if (q < 1) q = 1;

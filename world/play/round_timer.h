@@ -32,8 +32,6 @@ struct TimerShared {
 extern TimerShared Timer;
 void RenewTimerShared();
 
-extern std::int32_t (&LevelSeconds)[kLevelCount];
-
 // The spawn and respawn ticks of every element and the killer's start, from LogicTick.
 void ScheduleSpawnTimes();
 // The first spawn delay in ticks of a carried object, 60 x (q + rand() mod q)
