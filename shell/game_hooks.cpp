@@ -34,10 +34,7 @@
 #include "world/level/rules.h"
 #include "world/level/surfaces.h"
 #include "world/play/hooks.h"
-#include "world/play/mascot.h"
 #include "world/play/round_prep.h"
-#include "world/scoring/combos.h"
-#include "world/scoring/points.h"
 #include "world/shared_resources.h"
 #include "world/shooting/shots.h"
 #include "world/shooting/weapons.h"
@@ -144,21 +141,8 @@ void InstallMenuLinks() {
 
 void LoadLevelStem(const char* stem) { LoadLevel(stem); }
 
-void RenewRoundValues() {
+void ResetShellRound() {
   ResetRoundState();
-  ResetRoundPoints();
-  BehaviourValues.MultiplierActive = 0;
-  Points.ScoreMultiplier = 1;
-  PlayState.ShellFlags.RoundOver = 0;
-  // The last round's end blocked fire; a new level takes shots again.
-  PlayState.ShellFlags.InputBlocked = 0;
-  SpawnPassState.KillersReleased = 0;
-  Combos.WaveCleared = 0;
-  BehaviourValues.QuakeActive = 0;
-  Points.TargetsLeft = 110;
-  Points.ChainPointsTotal = 0;
-  Mascot.FrankState = -1;
-  Mascot.FrankActor = Mascot.FrankMeterActor = -1;
   // The statistics count one round's shots and hits.
   Shot.ShotCount = 0;
   Shot.HitCount = 0;
@@ -175,7 +159,7 @@ void InstallGameHooks() {
   SetLevelLoadHook(LoadLevelStem);
 
   RoundPrepHooks prep{};
-  prep.reset_round_values = RenewRoundValues;
+  prep.reset_shell_round = ResetShellRound;
   prep.graphics_detail = DetailHook;
   prep.finish_loading = FinishLoading;
   prep.update_info_panel = InfoPanelHook;

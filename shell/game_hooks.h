@@ -10,9 +10,9 @@ void InstallGameHooks();
 // The menu dispatcher's links alone (part of InstallGameHooks).
 void InstallMenuLinks();
 
-// The per-level values of the tick driver, scoring, weapons and spawning that
-// round preparation puts back at every load.
-void RenewRoundValues();
+// The shell's share of a new round, after the world's (round preparation's
+// hook): the tick driver's round record, the shot statistics and the pistol.
+void ResetShellRound();
 
 // The level flow's loader: the real level load.
 void LoadLevelStem(const char* stem);

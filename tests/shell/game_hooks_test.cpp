@@ -228,7 +228,7 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
   Points.TargetsLeft = 2;
   Mascot.FrankState = 4;
   Round.TargetEndCalls = 9;
-  RenewRoundValues();
+  ResetRoundValues();
   EXPECT_EQ(Points.ScoreMultiplier, 1);
   EXPECT_EQ(Points.TargetsLeft, 110);
   EXPECT_EQ(Mascot.FrankState, -1);

@@ -23,8 +23,12 @@
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
 #include "world/play/hooks.h"
+#include "world/play/mascot.h"
 #include "world/play/state.h"
+#include "world/scoring/combos.h"
+#include "world/scoring/points.h"
 #include "world/spawning/element.h"
+#include "world/spawning/spawn_pass.h"
 
 RoundPrepValues RoundPrep;
 
@@ -235,6 +239,23 @@ void FreeMeterSprites() {
   }
 }
 
+void ResetRoundValues() {
+  ResetRoundPoints();
+  BehaviourValues.MultiplierActive = 0;
+  Points.ScoreMultiplier = 1;
+  PlayState.ShellFlags.RoundOver = 0;
+  // The last round's end blocked fire; a new level takes shots again.
+  PlayState.ShellFlags.InputBlocked = 0;
+  SpawnPassState.KillersReleased = 0;
+  Combos.WaveCleared = 0;
+  BehaviourValues.QuakeActive = 0;
+  Points.TargetsLeft = 110;
+  Points.ChainPointsTotal = 0;
+  Mascot.FrankState = -1;
+  Mascot.FrankActor = Mascot.FrankMeterActor = -1;
+  Call(g.hooks.reset_shell_round);
+}
+
 void PrepareLevelRound() {
   for (ObjectGroup& grp : LevelObjects.ObjectGroups)
     if (grp.MemberCount > 0) grp.RandomStart = std::int16_t(os::Rand() % grp.MemberCount);
@@ -258,7 +279,7 @@ void PrepareLevelRound() {
         SpriteObjectTable[e.SpriteObjectSlot]->shadow = 0;
     }
   }
-  Call(g.hooks.reset_round_values);
+  ResetRoundValues();
   // The last round's result leaves the HUD: the weapon board and the mascot come back.
   PlayState.ResultHudShown = 0;
   RoundPrep.LayerDriftRight = std::uint8_t(os::Rand() % 2);

@@ -59,11 +59,10 @@ inline std::int32_t (&LevelTenPoles)[5] = RoundPrep.LevelTenPoles;
 inline std::int32_t (&LevelTenPoleTops)[5] = RoundPrep.LevelTenPoleTops;
 inline std::uint8_t (&GoalFlags)[6] = RoundPrep.GoalFlags;
 
-// What the preparation calls of the shell, the front end, the network layer and
-// the play modules whose per-level values it resets. Null members do nothing
-// (graphics_detail answers 1, key_pressed 0).
+// What the preparation calls of the shell, the front end and the network layer.
+// Null members do nothing (graphics_detail answers 1, key_pressed 0).
 struct RoundPrepHooks {
-  void (*reset_round_values)();  // the per-level values other modules own
+  void (*reset_shell_round)();  // the shell's own round values and the weapon it starts with
   void (*init_bar_meter)(std::int32_t meter, std::int32_t width, std::int32_t step, Image16* image,
                          std::int32_t percent);
   std::uint8_t (*graphics_detail)();
@@ -85,6 +84,9 @@ void SetRoundPrepHooks(const RoundPrepHooks& hooks);
 const RoundPrepHooks& GetRoundPrepHooks();
 
 void PrepareLevelRound();
+// The round's values back at their start, the world's and then the shell's (its
+// hook): a step of PrepareLevelRound.
+void ResetRoundValues();
 // The network start wait that PrepareLevelRound runs, in steps for tests: the
 // begin sets the wait's flags; a pass after each pumped frame runs the status
 // checks, counts the host's ready peers and shows or gives up the waiting
