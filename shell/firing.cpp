@@ -337,7 +337,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
       BehaviourValues.ChainTick = PlayState.LogicTick + 600;
       BehaviourValues.ChainStep = 0;
     }
-    if (!o || (!o->Carried && o->Period == 0)) ++Points.KillCount;
+    if (!o || (!o->Carried && o->Period == 0)) ++Points.Round.KillCount;
     if (Weapon() == kLaser || Weapon() == kFlamer) {
       const int A = e.AltState ? PickTypeAnimation6(slot, 0x2204) : PickTypeAnimation5(slot, 0x2226);
       (void)QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
@@ -454,7 +454,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
 void RunShotStep() {
   const std::int32_t interval = Interval();
   Shot.AutoFireArmed = interval != 0 && Shot.AutoFireCountdown >= 1;
-  const bool chainQueued = Points.ChainList.count > 0;
+  const bool chainQueued = Points.Round.ChainList.count > 0;
   const bool pressed = Shell.FireHeld && !Shell.FireHeldLast;
   if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
   if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
@@ -490,8 +490,8 @@ void RunShotStep() {
   if (PlayState.MenuOverlay || !chainQueued) return;
   // A queued chain target is hit where it is, for no round.
   Shot.ChainShot = 1;
-  const std::int32_t slot = Points.ChainList.slots[Points.ChainList.count - 1];
-  --Points.ChainList.count;
+  const std::int32_t slot = Points.Round.ChainList.slots[Points.Round.ChainList.count - 1];
+  --Points.Round.ChainList.count;
   ResolveElementHit(slot, 0);
   Shot.ChainShot = 0;
 }

@@ -79,8 +79,8 @@ bool StepRespawnGate(const RespawnGateInput& in) {
   if (in.gameMode == 1) {
     if (out <= Round.SpawnThreshold) Round.SpawnOpen = 1;
   } else {
-    Points.TargetsLeft = in.openTakeSum - in.queueCount;
-    out = std::min(out, Points.TargetsLeft);
+    Points.Round.TargetsLeft = in.openTakeSum - in.queueCount;
+    out = std::min(out, Points.Round.TargetsLeft);
     if (out < Round.SpawnThreshold) Round.SpawnOpen = 1;
   }
   Round.FlyersOut = static_cast<std::int16_t>(std::clamp<std::int32_t>(out, -0x8000, 0x7FFF));
@@ -127,7 +127,7 @@ void StepMultiplier(std::uint64_t logicTick) {
     BehaviourValues.MultiplierActive = 1;
     (void)PlayVoice(SharedResources.WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
     Round.MultiplierEndTick = logicTick + kMultiplierTicks;
-    Points.ScoreMultiplier = std::min(Points.ScoreMultiplier + 1, kMultiplierCap);
+    Points.Round.ScoreMultiplier = std::min(Points.Round.ScoreMultiplier + 1, kMultiplierCap);
   } else if (BehaviourValues.MultiplierActive && logicTick > Round.MultiplierEndTick) {
     BehaviourValues.MultiplierActive = 0;
     TriggerHudFlash();
@@ -499,13 +499,13 @@ void FinishRoundCall() {
   PlayAmbientSound();
   WeaponBoardCommand(0);
   const bool phase = Level10Or11Phase();
-  if (!(LevelTraits().phaseWalksRight && LevelPhase() != 0)) Points.TargetsLeft = OpenTakeSum();
+  if (!(LevelTraits().phaseWalksRight && LevelPhase() != 0)) Points.Round.TargetsLeft = OpenTakeSum();
   Round.MustKillLeft = CountMustKillLeft(phase);
   Round.TargetCounter =
-      ComputeTargetCounter(Points.TargetsLeft, LevelRules.ExtraTargets, BehaviourValues.MustKillDeaths);
+      ComputeTargetCounter(Points.Round.TargetsLeft, LevelRules.ExtraTargets, BehaviourValues.MustKillDeaths);
   const bool hidden = PlayState.Level10Phase == 2 || PlayState.Level10Phase == 3 || PlayState.Level11Phase == 2 ||
                       PlayState.Level11Phase == 3;
   if (!hidden) SetHudCounter(Round.TargetCounter - (BehaviourValues.BossDead && Round.TargetCounter >= 1 ? 1 : 0));
   UpdateHudPanel(0);
-  if (Points.TargetsLeft + Round.MustKillLeft < 6) BehaviourValues.FewTargetsLeft = 1;
+  if (Points.Round.TargetsLeft + Round.MustKillLeft < 6) BehaviourValues.FewTargetsLeft = 1;
 }

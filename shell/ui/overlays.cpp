@@ -272,7 +272,7 @@ void OpenStatistics() {
   args.shots = g_links.shotCount ? g_links.shotCount() : 0;
   args.hits = g_links.hitCount ? g_links.hitCount() : 0;
   args.score = Points.Score;
-  args.chainPoints = (PlayState.GameMode == 1 && !bonus) ? 0 : Points.ChainPointsTotal;
+  args.chainPoints = (PlayState.GameMode == 1 && !bonus) ? 0 : Points.Round.ChainPointsTotal;
   args.timeText = Overlay.StatsTimeText;
   if (g_links.initStatsPanel) g_links.initStatsPanel(args);
   PlayState.ShellFlags.StatsShowing = 1;

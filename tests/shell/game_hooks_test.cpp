@@ -224,13 +224,13 @@ TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
 }
 
 TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
-  Points.ScoreMultiplier = 3;
-  Points.TargetsLeft = 2;
+  Points.Round.ScoreMultiplier = 3;
+  Points.Round.TargetsLeft = 2;
   Mascot.FrankState = 4;
   Round.TargetEndCalls = 9;
   ResetRoundValues();
-  EXPECT_EQ(Points.ScoreMultiplier, 1);
-  EXPECT_EQ(Points.TargetsLeft, 110);
+  EXPECT_EQ(Points.Round.ScoreMultiplier, 1);
+  EXPECT_EQ(Points.Round.TargetsLeft, 110);
   EXPECT_EQ(Mascot.FrankState, -1);
   EXPECT_EQ(Round.TargetEndCalls, 0);
 }

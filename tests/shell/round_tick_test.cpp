@@ -71,7 +71,7 @@ TEST_F(RoundTickTest, RespawnGate) {
   ResetRoundState();
   RespawnGateInput m0{0, 4, 2, 50, 3, 0, 100, false, false};
   EXPECT_FALSE(StepRespawnGate(m0));  // not the authority
-  EXPECT_EQ(Points.TargetsLeft, 1);
+  EXPECT_EQ(Points.Round.TargetsLeft, 1);
   EXPECT_EQ(Round.FlyersOut, 1);
   EXPECT_EQ(Round.SpawnThreshold, 2);
   EXPECT_EQ(Round.SpawnOpen, 1);
@@ -145,7 +145,7 @@ TEST_F(RoundTickTest, MultiplierCapsAtThree) {
     EXPECT_EQ(BehaviourValues.MultiplierActive, 0);
     EXPECT_EQ(HudPanelModule.Hud.draining, 1);  // its end runs the full meter down
   }
-  EXPECT_EQ(Points.ScoreMultiplier, kMultiplierCap);
+  EXPECT_EQ(Points.Round.ScoreMultiplier, kMultiplierCap);
 }
 
 TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {

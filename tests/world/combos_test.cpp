@@ -124,7 +124,7 @@ TEST_F(CombosTest, LayoutHitsMarkTheirCells) {
 TEST_F(CombosTest, WaveCleared) {
   const std::int32_t target = AddElement();
   ElementTable[target].MustBeKill = 1;
-  Points.TargetsLeft = 3;
+  Points.Round.TargetsLeft = 3;
   CheckWaveCleared();
   EXPECT_EQ(Combos.WaveCleared, 0);
   ElementTable[target].Active = 0;

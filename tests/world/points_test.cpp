@@ -27,7 +27,7 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
     Points.Score = 100;
     Points.CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
     BehaviourValues.MultiplierActive = r.multiplier != 0;
-    Points.ScoreMultiplier = r.multiplier ? r.multiplier : 1;
+    Points.Round.ScoreMultiplier = r.multiplier ? r.multiplier : 1;
     BehaviourValues.PointsLocked = r.frozen;
     AddPoints(r.value, 40, 60);
     EXPECT_EQ(Points.Score, r.score) << r.value << " x" << r.multiplier;
@@ -59,7 +59,7 @@ TEST_F(PointsTest, ShotDownEventAndKillCount) {
   ASSERT_EQ(GameEvents.LocalEventQueue.count, 3);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, kActionFallDown);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].c, 3 * 256) << "no death recipe, the host's slot";
-  EXPECT_EQ(Points.KillCount, 1);
+  EXPECT_EQ(Points.Round.KillCount, 1);
 
   // The death recipe is the first whose kind meets the flyer's mask.
   ActorDefTable[0].dedCount = 2;
@@ -130,9 +130,9 @@ TEST_F(PointsTest, ChainPriceAndSteps) {
   const struct { std::int32_t step, value; } rows[] = {{0, 10010}, {8, 10090}, {9, 10100}, {12, 10100}, {-3, 10010}};
   for (const auto& r : rows) {
     BehaviourValues.ChainStep = r.step;
-    Points.ChainPointsTotal = 0;
+    Points.Round.ChainPointsTotal = 0;
     EXPECT_EQ(TakeChainStepPoints(), r.value) << r.step;
-    EXPECT_EQ(Points.ChainPointsTotal, -(r.value - 10000));
+    EXPECT_EQ(Points.Round.ChainPointsTotal, -(r.value - 10000));
   }
 
   const std::int32_t target = AddElement(), flyer = AddElement();
@@ -141,8 +141,8 @@ TEST_F(PointsTest, ChainPriceAndSteps) {
   Points.Score = 500;
   BehaviourValues.ChainStep = 0;
   EXPECT_TRUE(MarkChainTarget());
-  EXPECT_EQ(Points.ChainList.count, 1);
-  EXPECT_EQ(Points.ChainList.slots[0], target);
+  EXPECT_EQ(Points.Round.ChainList.count, 1);
+  EXPECT_EQ(Points.Round.ChainList.slots[0], target);
   EXPECT_TRUE(ElementTable[target].ChainMarked);
   EXPECT_TRUE(KillChainTarget());
   EXPECT_EQ(Points.Score, 490);

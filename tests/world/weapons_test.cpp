@@ -116,9 +116,9 @@ TEST_F(WeaponsTest, BlastPaysTheFiringPlayerOnly) {
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 3);
   EXPECT_EQ(ElementTable[0].Power, 0);
   EXPECT_EQ(ElementTable[edge].Power, 20);
-  ASSERT_EQ(Points.ChainList.count, 1);
-  EXPECT_EQ(Points.ChainList.slots[0], egg);
-  EXPECT_EQ(Points.ChainList.values[0], 3);
+  ASSERT_EQ(Points.Round.ChainList.count, 1);
+  EXPECT_EQ(Points.Round.ChainList.slots[0], egg);
+  EXPECT_EQ(Points.Round.ChainList.values[0], 3);
 
   for (int i = 0; i < 3; ++i) ElementTable[i].Power = 20;
   Points.Score = 0;
@@ -139,7 +139,7 @@ TEST_F(WeaponsTest, BurnQueuesBurnedAndCountsKills) {
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, kActionBurned);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].c, 3 * 256);
   EXPECT_EQ(Points.Score, 40);
-  EXPECT_EQ(Points.KillCount, 1);
+  EXPECT_EQ(Points.Round.KillCount, 1);
   EXPECT_EQ(PlayState.LevelGoalCounters[6], 1u);
 }
 

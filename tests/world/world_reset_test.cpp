@@ -126,7 +126,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   Layers.LayerPictureBytes[1] = 8;
   Points.Score = 5000;
   Points.CheerThreshold = 7;
-  Points.ChainList.count = 3;
+  Points.Round.ChainList.count = 3;
   Camera.CameraX = 1200;
   Camera.ScrollSpeed = 4;
   Camera.PrePlayScrollHint = 2;
@@ -178,7 +178,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   const PointValues points;
   EXPECT_EQ(Points.Score, points.Score);
   EXPECT_EQ(Points.CheerThreshold, points.CheerThreshold);
-  EXPECT_EQ(Points.ChainList.count, 0);
+  EXPECT_EQ(Points.Round.ChainList.count, 0);
   const CameraValues camera;
   EXPECT_EQ(Camera.CameraX, camera.CameraX);
   EXPECT_EQ(Camera.ScrollSpeed, camera.ScrollSpeed);

@@ -129,7 +129,7 @@ void CheckWaveCleared() {
     for (std::int32_t k = 0; k < Bounded(*LevelObjects.CurrentTakeCount, kTakeEntryCount); ++k)
       if (LevelObjects.CurrentTakeSet[k].Remaining > 0) cleared = false;
   }
-  Combos.WaveCleared = cleared || Points.TargetsLeft == 0 || Combos.ForceWaveCleared;
+  Combos.WaveCleared = cleared || Points.Round.TargetsLeft == 0 || Combos.ForceWaveCleared;
   if (PlayState.GameMode == 0 && BehaviourValues.FrankPower <= 0) Combos.WaveCleared = 0;  // the round is lost, not won
   if (Combos.WaveCleared && phase) PlayState.ShellFlags.RoundOver = 1;
 }

@@ -50,11 +50,11 @@ void AddRoundSeconds(std::int32_t seconds) {
 }  // namespace
 
 bool AppendChainList(std::int32_t slot, std::int32_t value) {
-  if (Points.ChainList.count < 0) Points.ChainList.count = 0;
-  if (Points.ChainList.count >= kChainListCapacity) return false;
-  Points.ChainList.slots[Points.ChainList.count] = static_cast<std::int16_t>(slot);
-  Points.ChainList.values[Points.ChainList.count] = static_cast<std::int16_t>(value);
-  ++Points.ChainList.count;
+  if (Points.Round.ChainList.count < 0) Points.Round.ChainList.count = 0;
+  if (Points.Round.ChainList.count >= kChainListCapacity) return false;
+  Points.Round.ChainList.slots[Points.Round.ChainList.count] = static_cast<std::int16_t>(slot);
+  Points.Round.ChainList.values[Points.Round.ChainList.count] = static_cast<std::int16_t>(value);
+  ++Points.Round.ChainList.count;
   return true;
 }
 
@@ -67,7 +67,7 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
     value = -value;
   }
   std::int64_t v = value;
-  if (BehaviourValues.MultiplierActive) v *= Points.ScoreMultiplier;
+  if (BehaviourValues.MultiplierActive) v *= Points.Round.ScoreMultiplier;
   value = Clamp32(v);
 
   const std::int32_t cheer = Clamp32(static_cast<std::int64_t>(Timer.CheerMeter.load()) + 10 * v);
@@ -92,7 +92,7 @@ void QueueShotDown(std::int32_t slot) {
   std::int32_t anim = PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
   if (anim < 0) anim = 0;
   (void)QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
-  if (CountsAsKill(*e)) ++Points.KillCount;
+  if (CountsAsKill(*e)) ++Points.Round.KillCount;
 }
 
 void CollectCartridge(std::int32_t slot, std::int32_t player) {
@@ -138,7 +138,7 @@ std::int32_t TakeChainStepPoints() {
   if (BehaviourValues.ChainStep < 0) BehaviourValues.ChainStep = 0;
   if (BehaviourValues.ChainStep > 10) BehaviourValues.ChainStep = 10;
   const std::int32_t price = ChainStepPoints[BehaviourValues.ChainStep];
-  Points.ChainPointsTotal -= price * (BehaviourValues.MultiplierActive ? Points.ScoreMultiplier : 1);
+  Points.Round.ChainPointsTotal -= price * (BehaviourValues.MultiplierActive ? Points.Round.ScoreMultiplier : 1);
   return price + kPointMark;
 }
 
@@ -185,10 +185,9 @@ void FatalStop(int condition, const char* text) {
 }
 
 void ResetRoundPoints() {
+  Points.Round = {};
   Timer.CheerMeter = 0;
   BehaviourValues.ChainStep = 0;
-  Points.KillCount = 0;
-  Points.ChainList.count = 0;
   BehaviourValues.PointsLocked = 0;
 }
 

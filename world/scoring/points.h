@@ -20,15 +20,20 @@ struct ChainListRecord {
   std::int16_t count;
 };
 
-// The module's named values: start-up state and reset in one definition.
-struct PointValues {
-  std::int32_t Score = 0;             // never below 0
-  std::int32_t CheerThreshold = 100;  // 100 unless GAME.CFG sets it
-  std::int32_t ScoreMultiplier = 1;   // 1..3 while MultiplierActive
+// The values a round starts from afresh (ResetRoundPoints).
+struct PointsRound {
+  std::int32_t ScoreMultiplier = 1;  // 1..3 while MultiplierActive
   std::int32_t KillCount = 0;
   std::int32_t ChainPointsTotal = 0;
-  std::int32_t TargetsLeft = 0;
+  std::int32_t TargetsLeft = 110;
   ChainListRecord ChainList{};
+};
+
+// The module's named values: start-up state and reset in one definition.
+struct PointValues {
+  std::int32_t Score = 0;               // never below 0
+  std::int32_t CheerThreshold = 100;    // 100 unless GAME.CFG sets it
+  PointsRound Round{.TargetsLeft = 0};  // no target is left before the first round
 };
 extern PointValues Points;
 bool AppendChainList(std::int32_t slot, std::int32_t value);  // false when full
@@ -51,7 +56,7 @@ void StepChain();
 // Ends the program with "O shit!" and code 102 when condition is 0.
 void FatalStop(int condition, const char* text);
 
-// The round's share: cheer meter, chain, kill count, chain list, freeze.
+// The round's share: the record's Round, the cheer meter, the chain step and the freeze.
 void ResetRoundPoints();
 // The record back to its start-up state, with the round's share above and the
 // multiplier flag, which live with the timer and the behaviour engine (tests).

@@ -162,7 +162,7 @@ bool SetSplashUpgradeValues(std::int32_t weapon, std::int32_t level0, std::int32
 
 void BlastElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t factor,
                          std::int32_t player) {
-  Points.ChainList.count = 0;
+  Points.Round.ChainList.count = 0;
   if (PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0) return;
   for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element* e = ElementAt(i);
@@ -200,7 +200,7 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     std::int32_t anim = PickTypeAnimation5(i, 0x2226);
     if (anim < 0) anim = 0;
     (void)QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(PlayState.LocalPlayerId));
-    if (CountsAsKill(*e)) ++Points.KillCount;
+    if (CountsAsKill(*e)) ++Points.Round.KillCount;
   }
 }
 
