@@ -335,7 +335,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
       e.ChainMarked = 0;
     } else {
       BehaviourValues.ChainTick = PlayState.LogicTick + 600;
-      BehaviourValues.ChainStep = 0;
+      BehaviourValues.Round.ChainStep = 0;
     }
     if (!o || (!o->Carried && o->Period == 0)) ++Points.Round.KillCount;
     if (Weapon() == kLaser || Weapon() == kFlamer) {

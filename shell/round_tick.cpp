@@ -123,13 +123,13 @@ bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std
 }
 
 void StepMultiplier(std::uint64_t logicTick) {
-  if (HudPanelModule.Hud.MeterLevel > 8 && !BehaviourValues.MultiplierActive) {
-    BehaviourValues.MultiplierActive = 1;
+  if (HudPanelModule.Hud.MeterLevel > 8 && !BehaviourValues.Round.MultiplierActive) {
+    BehaviourValues.Round.MultiplierActive = 1;
     (void)PlayVoice(SharedResources.WhistleVoice, SoundSettings.SoundVolume * 3 / 4, 127, 0);
     Round.MultiplierEndTick = logicTick + kMultiplierTicks;
     Points.Round.ScoreMultiplier = std::min(Points.Round.ScoreMultiplier + 1, kMultiplierCap);
-  } else if (BehaviourValues.MultiplierActive && logicTick > Round.MultiplierEndTick) {
-    BehaviourValues.MultiplierActive = 0;
+  } else if (BehaviourValues.Round.MultiplierActive && logicTick > Round.MultiplierEndTick) {
+    BehaviourValues.Round.MultiplierActive = 0;
     TriggerHudFlash();
     StopSound(SharedResources.WhistleVoice | kVoiceHandle);
   }
@@ -187,7 +187,7 @@ void CheckRoundGoal() {
       return;
     }
     const LevelTraitRow& level = LevelTraits();
-    if (!level.phase) BehaviourValues.PointsLocked = 1;
+    if (!level.phase) BehaviourValues.Round.PointsLocked = 1;
     if (level.phase) {
       std::int32_t& phase = PlayState.*level.phase;
       if (phase == 0) {

@@ -122,7 +122,7 @@ void StopAllSounds() {
   for (int n = 1; n < kSoundVoiceCount; ++n) StopSound(n | kVoiceHandle);
   for (int ch = 1; ch <= 3; ++ch) StopSound(ch);
   GameMusic.AlarmPlaying = 0;
-  BehaviourValues.MultiplierActive = 0;
+  BehaviourValues.Round.MultiplierActive = 0;
   if (g_links.requestHudFlash) g_links.requestHudFlash();
 }
 

@@ -513,7 +513,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     EXPECT_EQ(PlayState.ShellFlags.RoundOver, 0);
     EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);
     EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 0);
-    EXPECT_EQ(BehaviourValues.PointsLocked, 0);
+    EXPECT_EQ(BehaviourValues.Round.PointsLocked, 0);
     EXPECT_GT(GetClipCount(1), 0) << "the pistol's cartridges";
     EXPECT_EQ(Points.Score, 0);
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7)) << "score " << Points.Score;

@@ -137,12 +137,12 @@ TEST_F(RoundTickTest, MultiplierCapsAtThree) {
     ClearHudFlash();
     HudPanelModule.Hud.MeterLevel = 9;
     StepMultiplier(tick);
-    EXPECT_EQ(BehaviourValues.MultiplierActive, 1);
+    EXPECT_EQ(BehaviourValues.Round.MultiplierActive, 1);
     EXPECT_EQ(Round.MultiplierEndTick, tick + kMultiplierTicks);
     EXPECT_EQ(HudPanelModule.Hud.draining, 0);
     tick += kMultiplierTicks + 1;
     StepMultiplier(tick);
-    EXPECT_EQ(BehaviourValues.MultiplierActive, 0);
+    EXPECT_EQ(BehaviourValues.Round.MultiplierActive, 0);
     EXPECT_EQ(HudPanelModule.Hud.draining, 1);  // its end runs the full meter down
   }
   EXPECT_EQ(Points.Round.ScoreMultiplier, kMultiplierCap);

@@ -158,11 +158,11 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7, true));
     EXPECT_GE(Points.Score, 5);
     EXPECT_GT(Shot.HitCount, 0);
-    EXPECT_EQ(BehaviourValues.PointsLocked, 1);
+    EXPECT_EQ(BehaviourValues.Round.PointsLocked, 1);
     ASSERT_TRUE(PlayUntil(
         [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 21 && !Shell.LevelLoading; }, 5000, 0));
     EXPECT_STREQ(Campaign.LevelStem, "LEVEL21");
-    EXPECT_EQ(BehaviourValues.PointsLocked, 0);
+    EXPECT_EQ(BehaviourValues.Round.PointsLocked, 0);
     const std::int32_t curtain = FindElementByName("SO_END");
     ASSERT_GE(curtain, 0);
     EXPECT_GT(PlayState.RoundSeconds.load(), 3);

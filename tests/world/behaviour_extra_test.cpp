@@ -100,7 +100,7 @@ TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
   }
   // Locked points never move the score: one payment, no repeat.
   Points.Score = 2340;
-  BehaviourValues.PointsLocked = 1;
+  BehaviourValues.Round.PointsLocked = 1;
   ElementTable[e].InsFrame = 4;
   RunExtraCommand(e, 19);
   EXPECT_EQ(ElementTable[e].InsFrame, 4);

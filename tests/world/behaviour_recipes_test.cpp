@@ -401,7 +401,7 @@ TEST_F(Recipes, RoundFlagsAndTimers) {
   };
   const Row rows[] = {
       {kCmdBonusOver, 0, &BehaviourValues.BonusOver},    {kCmdBossDead, 0, &BehaviourValues.BossDead},
-      {kCmdArcadeOver, 0, &BehaviourValues.ArcadeOver},  {kCmdEarthquake, 0, &BehaviourValues.QuakeActive},
+      {kCmdArcadeOver, 0, &BehaviourValues.ArcadeOver},  {kCmdEarthquake, 0, &BehaviourValues.Round.QuakeActive},
       {kCmdPlayIntro, 0, &BehaviourValues.IntroPlaying},
   };
   for (const auto& r : rows) {

@@ -264,7 +264,7 @@ TEST_F(LevelRulesTest, RoundStartCarriesTheCampaignGoalsAndClearsTheSlots) {
   BehaviourValues.ChBusy[2] = BehaviourValues.ChReserved[3] = 1;
   LevelRules.WalkerMark[1][4] = 1;
   LevelRules.TrapRingA[5] = 1;
-  BehaviourValues.QuakeActive = 1;
+  BehaviourValues.Round.QuakeActive = 1;
   LevelRules.FrankFallTicks = 99;
   LevelRules.KeyAimAllowed = 0;
   PlayState.CurrentLevel = 7;
@@ -273,7 +273,7 @@ TEST_F(LevelRulesTest, RoundStartCarriesTheCampaignGoalsAndClearsTheSlots) {
   EXPECT_EQ(GoalFlags[4], 1);
   EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 2);
   EXPECT_EQ(BehaviourValues.ChBusy[2] + BehaviourValues.ChReserved[3] + LevelRules.WalkerMark[1][4] +
-                LevelRules.TrapRingA[5] + BehaviourValues.QuakeActive,
+                LevelRules.TrapRingA[5] + BehaviourValues.Round.QuakeActive,
             0);
   EXPECT_EQ(LevelRules.FrankFallTicks, -50);
   EXPECT_EQ(LevelRules.KeyAimAllowed, 0) << "the weapon board's choice stays";
@@ -344,13 +344,13 @@ TEST_F(LevelRulesTest, ShakeStepsDoubleInItsMiddle) {
   PlayState.CurrentLevel = 3;
   MainLayerAt(1000.0f, 500.0f);
   Camera.CameraX = 5000;
-  BehaviourValues.QuakeActive = 1;
+  BehaviourValues.Round.QuakeActive = 1;
   BehaviourValues.QuakeTicks = 60;
   PlayState.LogicTick = 0;
   drawing::UpdateCameraShake();
   EXPECT_EQ(Camera.CameraX, 5016) << "a = 20: one right step";
   int ticks = 1;
-  for (; BehaviourValues.QuakeActive && ticks < 100; ++ticks) {
+  for (; BehaviourValues.Round.QuakeActive && ticks < 100; ++ticks) {
     PlayState.LogicTick = static_cast<std::uint64_t>(ticks);
     const int before = Camera.CameraX;
     const int quake = BehaviourValues.QuakeTicks;

@@ -26,9 +26,9 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
     TestBoard.popups.clear();
     Points.Score = 100;
     Points.CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
-    BehaviourValues.MultiplierActive = r.multiplier != 0;
+    BehaviourValues.Round.MultiplierActive = r.multiplier != 0;
     Points.Round.ScoreMultiplier = r.multiplier ? r.multiplier : 1;
-    BehaviourValues.PointsLocked = r.frozen;
+    BehaviourValues.Round.PointsLocked = r.frozen;
     AddPoints(r.value, 40, 60);
     EXPECT_EQ(Points.Score, r.score) << r.value << " x" << r.multiplier;
     EXPECT_EQ(Timer.CheerMeter.load(), r.cheer) << r.value << " x" << r.multiplier;
@@ -129,7 +129,7 @@ TEST_F(PointsTest, CartridgeTable) {
 TEST_F(PointsTest, ChainPriceAndSteps) {
   const struct { std::int32_t step, value; } rows[] = {{0, 10010}, {8, 10090}, {9, 10100}, {12, 10100}, {-3, 10010}};
   for (const auto& r : rows) {
-    BehaviourValues.ChainStep = r.step;
+    BehaviourValues.Round.ChainStep = r.step;
     Points.Round.ChainPointsTotal = 0;
     EXPECT_EQ(TakeChainStepPoints(), r.value) << r.step;
     EXPECT_EQ(Points.Round.ChainPointsTotal, -(r.value - 10000));
@@ -139,14 +139,14 @@ TEST_F(PointsTest, ChainPriceAndSteps) {
   ElementTable[target].MustBeKill = 1;
   ElementTable[flyer].TakeIndex = 0;
   Points.Score = 500;
-  BehaviourValues.ChainStep = 0;
+  BehaviourValues.Round.ChainStep = 0;
   EXPECT_TRUE(MarkChainTarget());
   EXPECT_EQ(Points.Round.ChainList.count, 1);
   EXPECT_EQ(Points.Round.ChainList.slots[0], target);
   EXPECT_TRUE(ElementTable[target].ChainMarked);
   EXPECT_TRUE(KillChainTarget());
   EXPECT_EQ(Points.Score, 490);
-  EXPECT_EQ(BehaviourValues.ChainStep, 1);
+  EXPECT_EQ(BehaviourValues.Round.ChainStep, 1);
   EXPECT_EQ(ElementTable[flyer].Power, 0);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
   EXPECT_FALSE(KillChainTarget()) << "its power is spent";

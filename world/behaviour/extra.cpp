@@ -88,7 +88,7 @@ void ThousandBonusStep(Element& e, bool atSlot) {
     at = Named("NAK1");
   }
   if (!at) return;
-  BehaviourValues.MultiplierActive = 0;
+  BehaviourValues.Round.MultiplierActive = 0;
   Hooks().triggerHudFlash();
   Hooks().stopSound(SharedResources.WhistleVoice + 0x200);
   const std::int32_t missing = (Points.Score / 1000 + 1) * 1000 - Points.Score;

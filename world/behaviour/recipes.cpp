@@ -145,7 +145,7 @@ void IsDead(const Step& s) {
     s.e.ChainMarked = 0;
   } else {
     BehaviourValues.ChainTick = PlayState.LogicTick + 600;
-    BehaviourValues.ChainStep = 0;
+    BehaviourValues.Round.ChainStep = 0;
   }
   if (s.e.TakeOnlyIndex >= 0 && !(s.flags & kInsAngel)) Hooks().respawnFromPool(s.slot);
   if (WorldOptions.SinglePlayer)
@@ -214,7 +214,7 @@ void ClassicOverCommand(const Step& s) {
   Timer.ClockRunning = 0;
   PlayState.ShellFlags.InputBlocked = 1;
   if (GameMusic.AlarmPlaying) StopAlarmLoop();
-  BehaviourValues.MultiplierActive = 0;
+  BehaviourValues.Round.MultiplierActive = 0;
   Hooks().triggerHudFlash();
   Hooks().stopSound(SharedResources.WhistleVoice + 0x200);
   static const int kBase[3] = {10, 20, 35};
@@ -232,10 +232,10 @@ void ClassicOverCommand(const Step& s) {
   // Paid at "JAJO"; without it, at the element's own sprite.
   const Element* jajo = Target(FindElementByName("JAJO"));
   const SpriteView v = ViewOf(jajo ? *jajo : s.e);
-  const std::uint8_t locked = BehaviourValues.PointsLocked;
-  BehaviourValues.PointsLocked = 0;
+  const std::uint8_t locked = BehaviourValues.Round.PointsLocked;
+  BehaviourValues.Round.PointsLocked = 0;
   AddPoints(base, v.screenX + 90, v.screenY);
-  BehaviourValues.PointsLocked = locked;
+  BehaviourValues.Round.PointsLocked = locked;
   Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
   s.e.InsFrame = static_cast<std::int16_t>(s.e.InsFrame - 5);
 }
@@ -436,7 +436,7 @@ bool Command(const Step& s, int code) {
       if (e.ChNr >= 0) e.LayerBits = 0;
       break;
     case kCmdEarthquake:
-      BehaviourValues.QuakeActive = 1;
+      BehaviourValues.Round.QuakeActive = 1;
       BehaviourValues.QuakeTicks = 60;
       break;
     case kCmdThrEgg: ThrEgg(s); break;

@@ -14,6 +14,14 @@ constexpr int kEggPoolSize = 20;
 constexpr int kSpecialPoolSize = 30;
 extern const std::int16_t SightTiltFrames[20];
 constexpr int kChSlots = 8;
+// The recipe commands' flags that a round starts without (round preparation
+// clears them; the rest of the record goes with the level).
+struct BehaviourRound {
+  std::int32_t ChainStep{};
+  std::uint8_t QuakeActive{};
+  std::uint8_t PointsLocked{};
+  std::uint8_t MultiplierActive{};
+};
 // The module's named values: start-up state and reset in one definition.
 struct BehaviourStateValues {
   VoiceSet ShotSfx{};
@@ -67,7 +75,6 @@ struct BehaviourStateValues {
   // Written by recipe commands.
   std::uint64_t KillerTick{};
   std::uint64_t ChainTick{};
-  std::int32_t ChainStep{};
   std::int32_t MustKillDeaths{};
   std::uint8_t BonusOver{};
   std::uint8_t ArcadeOver{};
@@ -76,11 +83,9 @@ struct BehaviourStateValues {
   std::uint8_t IntroPlaying{};
   std::uint8_t BossThrowing{};
   std::uint32_t ActiveLayerMask = 8;  // the phase bits of the level: FLAG 8, the bit of elements that always run
-  std::uint8_t QuakeActive{};
   std::int32_t QuakeTicks{};
-  std::uint8_t PointsLocked{};
-  std::uint8_t MultiplierActive{};
   std::int32_t StarTrailTurn{};
+  BehaviourRound Round{};
   std::uint8_t ChBusy[kChSlots]{};
   std::uint8_t ChReserved[kChSlots]{};
   std::uint8_t ChGift[kChSlots]{};

@@ -303,7 +303,7 @@ void MoveCrosshairByKeys() {
 }
 
 void UpdateCameraShake() {
-  if (!BehaviourValues.QuakeActive) return;
+  if (!BehaviourValues.Round.QuakeActive) return;
   const std::int32_t a = 40 - std::abs(BehaviourValues.QuakeTicks - 40);
   const int times = a >= 21 ? 2 : 1;
   for (int i = 0; i < times; ++i) {
@@ -315,7 +315,7 @@ void UpdateCameraShake() {
       default: break;
     }
   }
-  if (--BehaviourValues.QuakeTicks < 0) BehaviourValues.QuakeActive = 0;
+  if (--BehaviourValues.QuakeTicks < 0) BehaviourValues.Round.QuakeActive = 0;
 }
 
 void RenewCamera() { Camera = CameraValues{}; }

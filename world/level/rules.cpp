@@ -66,7 +66,7 @@ void PrepareLevelRules() {
   LevelRules.RiserTick = riser;
   LevelRules.SharedRandState =
       static_cast<std::uint32_t>(PlayState.CurrentLevel < 0 ? 0 : PlayState.CurrentLevel) * 7919u + 1u;
-  BehaviourValues.QuakeActive = 0;
+  BehaviourValues.Round.QuakeActive = 0;
   BehaviourValues.QuakeTicks = 0;
   BehaviourValues.EggPoolReady = BehaviourValues.SpecialPoolReady = BehaviourValues.SnowRegistered =
       BehaviourValues.SmokeRegistered = BehaviourValues.InterfaceRegistered = 0;

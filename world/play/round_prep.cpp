@@ -241,13 +241,12 @@ void FreeMeterSprites() {
 
 void ResetRoundValues() {
   ResetRoundPoints();
-  BehaviourValues.MultiplierActive = 0;
+  BehaviourValues.Round = {};
   PlayState.ShellFlags.RoundOver = 0;
   // The last round's end blocked fire; a new level takes shots again.
   PlayState.ShellFlags.InputBlocked = 0;
   SpawnPassState.KillersReleased = 0;
   Combos.WaveCleared = 0;
-  BehaviourValues.QuakeActive = 0;
   Mascot.FrankState = -1;
   Mascot.FrankActor = Mascot.FrankMeterActor = -1;
   Call(g.hooks.reset_shell_round);

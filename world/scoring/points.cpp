@@ -59,7 +59,7 @@ bool AppendChainList(std::int32_t slot, std::int32_t value) {
 }
 
 void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
-  if (value == 0 || value == 102 || BehaviourValues.PointsLocked) return;
+  if (value == 0 || value == 102 || BehaviourValues.Round.PointsLocked) return;
   if (value > 0) value = NormalizePoints(value);
   if (value > kPointMark) {
     // Every whole mark taken off means minus; done in one step for large values.
@@ -67,7 +67,7 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
     value = -value;
   }
   std::int64_t v = value;
-  if (BehaviourValues.MultiplierActive) v *= Points.Round.ScoreMultiplier;
+  if (BehaviourValues.Round.MultiplierActive) v *= Points.Round.ScoreMultiplier;
   value = Clamp32(v);
 
   const std::int32_t cheer = Clamp32(static_cast<std::int64_t>(Timer.CheerMeter.load()) + 10 * v);
@@ -135,10 +135,10 @@ void CollectLinkedCartridge(std::int32_t slot, std::int32_t player) {
 }
 
 std::int32_t TakeChainStepPoints() {
-  if (BehaviourValues.ChainStep < 0) BehaviourValues.ChainStep = 0;
-  if (BehaviourValues.ChainStep > 10) BehaviourValues.ChainStep = 10;
-  const std::int32_t price = ChainStepPoints[BehaviourValues.ChainStep];
-  Points.Round.ChainPointsTotal -= price * (BehaviourValues.MultiplierActive ? Points.Round.ScoreMultiplier : 1);
+  if (BehaviourValues.Round.ChainStep < 0) BehaviourValues.Round.ChainStep = 0;
+  if (BehaviourValues.Round.ChainStep > 10) BehaviourValues.Round.ChainStep = 10;
+  const std::int32_t price = ChainStepPoints[BehaviourValues.Round.ChainStep];
+  Points.Round.ChainPointsTotal -= price * (BehaviourValues.Round.MultiplierActive ? Points.Round.ScoreMultiplier : 1);
   return price + kPointMark;
 }
 
@@ -163,7 +163,7 @@ bool KillChainTarget() {
     std::int32_t x, y;
     SpriteScreenPos(*e, &x, &y);
     AddPoints(TakeChainStepPoints(), x, y);
-    ++BehaviourValues.ChainStep;
+    ++BehaviourValues.Round.ChainStep;
     e->Power = 0;
     QueueShotDown(i);
     e->ChainMarked = 1;
@@ -187,12 +187,12 @@ void FatalStop(int condition, const char* text) {
 void ResetRoundPoints() {
   Points.Round = {};
   Timer.CheerMeter = 0;
-  BehaviourValues.ChainStep = 0;
-  BehaviourValues.PointsLocked = 0;
 }
 
 void RenewPoints() {
   ResetRoundPoints();
-  BehaviourValues.MultiplierActive = 0;
+  BehaviourValues.Round.ChainStep = 0;
+  BehaviourValues.Round.PointsLocked = 0;
+  BehaviourValues.Round.MultiplierActive = 0;
   Points = PointValues{};
 }

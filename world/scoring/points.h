@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-// CheerMeter is the timer's (shell/timer_tick.h); the flags ChainStep,
-// MultiplierActive and PointsLocked are kept with the behaviour engine's
-// (world/behaviour/state.h).
+// CheerMeter is the timer's (world/play/round_timer.h); the flags ChainStep,
+// MultiplierActive and PointsLocked are kept with the behaviour engine's round
+// values (world/behaviour/state.h).
 
 constexpr int kChainStepCount = 12;
 extern const std::int32_t ChainStepPoints[kChainStepCount];
@@ -56,8 +56,8 @@ void StepChain();
 // Ends the program with "O shit!" and code 102 when condition is 0.
 void FatalStop(int condition, const char* text);
 
-// The round's share: the record's Round, the cheer meter, the chain step and the freeze.
+// The round's share: the record's Round and the cheer meter.
 void ResetRoundPoints();
-// The record back to its start-up state, with the round's share above and the
-// multiplier flag, which live with the timer and the behaviour engine (tests).
+// The record back to its start-up state, with the cheer meter and the behaviour
+// engine's chain step, freeze and multiplier flags (tests).
 void RenewPoints();
