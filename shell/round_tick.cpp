@@ -211,7 +211,7 @@ void CheckRoundGoal() {
       BehaviourValues.BonusOver = 0;
     }
   } else {
-    if (!Combos.WaveCleared) {
+    if (!Combos.Round.WaveCleared) {
       Round.WaveEndCalls = 0;
       return;
     }
@@ -440,7 +440,7 @@ void AdvancedTickWork() {
   if (LevelTraits().keepsListedAlive &&
       IsTickMultiple(PlayState.LogicTick, 60 * std::max<std::int64_t>(1, LevelObjects.Params.ChickenOnCh[1])))
     KeepListedAlive();
-  if (Mascot.FrankState == kFrankCollapse) ++LevelRules.FrankFallTicks;
+  if (Mascot.Round.FrankState == kFrankCollapse) ++LevelRules.FrankFallTicks;
   if (PlayState.LogicTick % 7 == 0 && PlayState.GameMode == 0 && !PlayState.ShellFlags.StatsShowing)
     UpdateFrankMeter(BehaviourValues.FrankPower);
   if (PlayState.LogicTick % 7 == 0 && LevelTraits().postsGuardTheEgg) LevelTenPosts();

@@ -358,7 +358,7 @@ void FinishRoundHud(bool scoresOnly) {
   Relayout(scoresOnly);
   PlayState.ShellFlags.InputBlocked = 1;
   PlayState.ResultHudShown = 1;
-  if (PlayState.GameMode == 1) Combos.WaveCleared = 1;
+  if (PlayState.GameMode == 1) Combos.Round.WaveCleared = 1;
 }
 
 void RelayoutHud(bool scoresOnly) { Relayout(scoresOnly); }

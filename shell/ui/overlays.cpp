@@ -321,7 +321,7 @@ void UpdateStatisticsScreen() {
     o.BonusModeSwitched = 0;
     if (Points.Score > LowestHighScore()) {
       if (!o.InfoShown) OpenInfoOverlay();
-      Combos.WaveCleared = 0;
+      Combos.Round.WaveCleared = 0;
       Mascot.FrankExhausted = 1;
     } else {
       ResumePlay(1);

@@ -67,7 +67,7 @@ class DemoBonusRound : public demo_game::DemoGameTest {
 TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
   PlayState.GameMode = 0;
   ASSERT_TRUE(Load("LEVEL05", 5));
-  Combos.WaveCleared = 1;
+  Combos.Round.WaveCleared = 1;
   Play(12);
   ASSERT_EQ(PlayState.ShellFlags.InputBlocked, 1) << "the cleared round ends with input blocked";
   PlayState.ShellFlags.StatsShowing = 0;  // the statistics have gone, as they do before the bonus level loads
@@ -97,7 +97,7 @@ TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
   });
   PlayState.GameMode = 0;
   ASSERT_TRUE(Load("LEVEL05", 5));
-  Combos.WaveCleared = 1;
+  Combos.Round.WaveCleared = 1;
   Play(12);
   ASSERT_EQ(PlayState.ShellFlags.InputBlocked, 1);
   PlayState.ShellFlags.StatsShowing = 0;

@@ -64,7 +64,7 @@ TEST_F(DemoCrossing, LevelFiveKeepsFlyersCrossingTheView) {
 TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
   PlayState.GameMode = 0;
   int t = 0;
-  for (; t < 60 * 60 && !Combos.WaveCleared; ++t) {
+  for (; t < 60 * 60 && !Combos.Round.WaveCleared; ++t) {
     for (int s = 0; s < Elements.ElementCount; ++s) {
       if (!FlyerInView(ElementTable[s])) continue;
       Shot.HitStrength = 1.0f;
@@ -73,7 +73,7 @@ TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
     }
     Pass();
   }
-  EXPECT_TRUE(Combos.WaveCleared);
+  EXPECT_TRUE(Combos.Round.WaveCleared);
   EXPECT_GT(Points.Score, 0);
 }
 

@@ -226,12 +226,12 @@ TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
 TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
   Points.Round.ScoreMultiplier = 3;
   Points.Round.TargetsLeft = 2;
-  Mascot.FrankState = 4;
+  Mascot.Round.FrankState = 4;
   Round.TargetEndCalls = 9;
   ResetRoundValues();
   EXPECT_EQ(Points.Round.ScoreMultiplier, 1);
   EXPECT_EQ(Points.Round.TargetsLeft, 110);
-  EXPECT_EQ(Mascot.FrankState, -1);
+  EXPECT_EQ(Mascot.Round.FrankState, -1);
   EXPECT_EQ(Round.TargetEndCalls, 0);
 }
 

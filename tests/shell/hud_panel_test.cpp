@@ -134,8 +134,8 @@ TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   EXPECT_FALSE(Info.popups[0].flags & text_item::kActive);
   EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 1);
   EXPECT_EQ(PlayState.ResultHudShown, 1);
-  EXPECT_EQ(Combos.WaveCleared, 1);
-  Combos.WaveCleared = 0;
+  EXPECT_EQ(Combos.Round.WaveCleared, 1);
+  Combos.Round.WaveCleared = 0;
   RelayoutHud(false);
   EXPECT_EQ(HudPanelModule.Hud.mode, 2);
 }

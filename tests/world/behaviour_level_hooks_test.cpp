@@ -22,7 +22,7 @@ class LevelHooks : public BehaviourWorld {
     RenewMascot();
     RenewRoundPrep();
     RenewLayers();
-    Combos.WaveCleared = 0;
+    Combos.Round.WaveCleared = 0;
     HudFinishes = RoundOverOverlays = 0;
     BehaviourHooks h = Hooks();
     h.finishRoundHud = [](int mode) { HudFinishes += mode == 1; };
@@ -51,8 +51,8 @@ class LevelHooks : public BehaviourWorld {
 TEST_F(LevelHooks, FrankFallsOutOfThePictureAndTheRoundEnds) {
   const int frank = Screen(kFrankActorPower);
   UpdateElement(frank);
-  ASSERT_EQ(Mascot.FrankActor, frank);
-  Mascot.FrankState = kFrankCollapse;
+  ASSERT_EQ(Mascot.Round.FrankActor, frank);
+  Mascot.Round.FrankState = kFrankCollapse;
   LevelRules.FrankFallTicks = 200;  // 408 + 200 x 200 / 20 = 2408, past 480 + 1240
   for (int call = 1; call <= 10; ++call) {
     UpdateScreenElement(frank);
@@ -68,8 +68,8 @@ TEST_F(LevelHooks, FrankFallsOutOfThePictureAndTheRoundEnds) {
 TEST_F(LevelHooks, ThePictureFallingWithFrankHalvesTheTicks) {
   const int frank = Screen(kFrankActorPower);
   const int picture = Screen(852);
-  Mascot.FrankActor = frank;
-  Mascot.FrankState = kFrankCollapse;
+  Mascot.Round.FrankActor = frank;
+  Mascot.Round.FrankState = kFrankCollapse;
   LevelRules.FrankFallTicks = 200;
   for (int tick = 0; tick < 5; ++tick) {
     UpdateScreenElement(picture);
@@ -83,7 +83,7 @@ TEST_F(LevelHooks, ThePictureFallingWithFrankHalvesTheTicks) {
 
 TEST_F(LevelHooks, FrankStaysWhileHeIsInThePicture) {
   const int frank = Screen(kFrankActorPower);
-  Mascot.FrankState = kFrankCollapse;
+  Mascot.Round.FrankState = kFrankCollapse;
   LevelRules.FrankFallTicks = 100;  // 408 + 500
   UpdateScreenElement(frank);
   EXPECT_EQ(ElementTable[frank].Y, 908.0f);
@@ -100,13 +100,13 @@ TEST_F(LevelHooks, GameModeOneHidesEveryScreenElementAndRegistersNothing) {
     UpdateElement(e);
     EXPECT_EQ(ElementTable[e].Y, 10002.0f) << power;
   }
-  EXPECT_EQ(Mascot.FrankActor, -1);
-  EXPECT_EQ(Mascot.FrankMeterActor, -1);
+  EXPECT_EQ(Mascot.Round.FrankActor, -1);
+  EXPECT_EQ(Mascot.Round.FrankMeterActor, -1);
 }
 
 TEST_F(LevelHooks, ANewScreenFrameShowsFromTheNextCall) {
   const int tired = Screen(851);
-  Mascot.FrankState = kFrankCollapse;
+  Mascot.Round.FrankState = kFrankCollapse;
   UpdateElement(tired);
   EXPECT_EQ(ElementTable[tired].InsFrame, 1);
   ASSERT_FALSE(Calls.placedSlots.empty());

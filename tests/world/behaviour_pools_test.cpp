@@ -80,14 +80,14 @@ TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
       EXPECT_EQ(Calls.voices.size(), 1u);
       EXPECT_EQ(BehaviourValues.FrankPower, 90);
       // The mascot walks toward it or takes one of the hit poses.
-      EXPECT_TRUE(Mascot.FrankState == 1 || Mascot.FrankState == 2 || Mascot.FrankState == 5 ||
-                  Mascot.FrankState == 9 || Mascot.FrankState == 10)
-          << Mascot.FrankState;
+      EXPECT_TRUE(Mascot.Round.FrankState == 1 || Mascot.Round.FrankState == 2 || Mascot.Round.FrankState == 5 ||
+                  Mascot.Round.FrankState == 9 || Mascot.Round.FrankState == 10)
+          << Mascot.Round.FrankState;
     } else {
       EXPECT_EQ(ElementTable[e].Ballistic, 0);
       EXPECT_TRUE(Calls.voices.empty());
       EXPECT_EQ(BehaviourValues.FrankPower, 100);
-      EXPECT_EQ(Mascot.FrankState, -1);
+      EXPECT_EQ(Mascot.Round.FrankState, -1);
     }
   }
 }
@@ -126,7 +126,7 @@ TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
   EXPECT_EQ(ElementTable[e].Ballistic, 0);
   EXPECT_EQ(ElementTable[e].Power, 20);
   EXPECT_EQ(BehaviourValues.FrankPower, 100);
-  EXPECT_EQ(Mascot.FrankState, -1) << "the mascot takes no hit";
+  EXPECT_EQ(Mascot.Round.FrankState, -1) << "the mascot takes no hit";
 }
 
 TEST_F(Specials, FlightFramesStayInsideTheFlyTable) {

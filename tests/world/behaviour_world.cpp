@@ -285,7 +285,7 @@ void BehaviourWorld::DropSpriteObjects() {
 
 int BehaviourWorld::AddFrank() {
   const int frank = AddElement(AddActor("FRANK"), kActionNothing, 0.0f, 0.0f);
-  Mascot.FrankActor = frank;
+  Mascot.Round.FrankActor = frank;
   return frank;
 }
 

@@ -86,14 +86,14 @@ TEST_F(CameraTest, OnlyTheLeftStepCallsTheMascotInTheMenuLevel) {
   PlayState.CurrentLevel = 12;
   Camera.CameraX = 0;
   drawing::ScrollCameraRight();
-  EXPECT_EQ(Mascot.FrankState, -1);
+  EXPECT_EQ(Mascot.Round.FrankState, -1);
   EXPECT_EQ(Camera.CameraX, 8) << "half steps";
   EXPECT_FLOAT_EQ(LayerTable[0].ScrollX, 4.0f);
   drawing::ScrollCameraLeft();
-  EXPECT_EQ(Mascot.FrankState, 3);
+  EXPECT_EQ(Mascot.Round.FrankState, 3);
   PlayState.CurrentLevel = 3;
   drawing::ScrollCameraRight();
-  EXPECT_EQ(Mascot.FrankState, 4);
+  EXPECT_EQ(Mascot.Round.FrankState, 4);
 }
 
 TEST_F(CameraTest, ProjectionsRoundTrip) {
@@ -139,40 +139,40 @@ using MascotTest = PlayField;
 
 TEST_F(MascotTest, StateTransitions) {
   AddMascot();
-  Element& frank = ElementTable[Mascot.FrankActor];
+  Element& frank = ElementTable[Mascot.Round.FrankActor];
   SetFrankState(7);
-  EXPECT_EQ(Mascot.FrankState, 7);
+  EXPECT_EQ(Mascot.Round.FrankState, 7);
   EXPECT_EQ(frank.FlyFrame, 12);
   frank.InsFrame = 4;
   SetFrankState(3);  // a walk during the cheer only restarts the timer
-  EXPECT_EQ(Mascot.FrankState, 7);
+  EXPECT_EQ(Mascot.Round.FrankState, 7);
   EXPECT_EQ(Mascot.FrankWalkTimer, 3);
   EXPECT_EQ(frank.InsFrame, 4);
 
   frank.FlyFrame = 0;  // the cheer ended
   SetFrankState(3);
-  EXPECT_EQ(Mascot.FrankState, 3);
+  EXPECT_EQ(Mascot.Round.FrankState, 3);
   SetFrankState(4);  // a turn switches at once, even while animating
-  EXPECT_EQ(Mascot.FrankState, 4);
+  EXPECT_EQ(Mascot.Round.FrankState, 4);
   EXPECT_EQ(frank.FlyFrame, 4);
 
   Mascot.FrankWalkTimer = 0;
   StopFrankWalk();
-  EXPECT_EQ(Mascot.FrankState, 0);
+  EXPECT_EQ(Mascot.Round.FrankState, 0);
 
   SetFrankState(11);
   EXPECT_EQ(frank.FlyFrame, 10);
   EXPECT_EQ(TestBoard.relayouts, 1);
   frank.FlyFrame = 0;
   SetFrankState(5);
-  EXPECT_EQ(Mascot.FrankState, 11) << "the collapse is final";
+  EXPECT_EQ(Mascot.Round.FrankState, 11) << "the collapse is final";
   SetFrankState(12);
-  EXPECT_EQ(Mascot.FrankState, 11);
+  EXPECT_EQ(Mascot.Round.FrankState, 11);
 }
 
 TEST_F(MascotTest, MeterClimbsToTheCollapseAndFalls) {
   AddMascot();
-  Element& meter = ElementTable[Mascot.FrankMeterActor];
+  Element& meter = ElementTable[Mascot.Round.FrankMeterActor];
   meter.InsFrame = 50;
   for (int i = 0; i < 100; ++i) UpdateFrankMeter(Mascot.FrankPowerFull);
   EXPECT_EQ(meter.InsFrame, 0);
@@ -181,7 +181,7 @@ TEST_F(MascotTest, MeterClimbsToTheCollapseAndFalls) {
   EXPECT_EQ(Mascot.FrankExhausted, 0);
   UpdateFrankMeter(0);
   EXPECT_EQ(meter.InsFrame, 90);
-  EXPECT_EQ(Mascot.FrankState, 11);
+  EXPECT_EQ(Mascot.Round.FrankState, 11);
   EXPECT_EQ(Mascot.FrankExhausted, 1);
   EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
 }
@@ -189,11 +189,11 @@ TEST_F(MascotTest, MeterClimbsToTheCollapseAndFalls) {
 TEST_F(MascotTest, SettleReachesTenTimesTForEveryT) {
   AddMascot();
   for (std::int32_t t = 0; t <= 8; ++t) {
-    ElementTable[Mascot.FrankMeterActor].InsFrame = 0;
+    ElementTable[Mascot.Round.FrankMeterActor].InsFrame = 0;
     BehaviourValues.FrankPower =
         Mascot.FrankPowerFull - (t * 10 * Mascot.FrankPowerFull + 89) / 90;  // the least loss that gives t
     SettleFrankMeter();
-    EXPECT_EQ(ElementTable[Mascot.FrankMeterActor].InsFrame, 10 * t) << t;
+    EXPECT_EQ(ElementTable[Mascot.Round.FrankMeterActor].InsFrame, 10 * t) << t;
   }
   EXPECT_FALSE(SetFrankPowerFull(0));
   EXPECT_EQ(Mascot.FrankPowerFull, 100);

@@ -126,19 +126,19 @@ TEST_F(CombosTest, WaveCleared) {
   ElementTable[target].MustBeKill = 1;
   Points.Round.TargetsLeft = 3;
   CheckWaveCleared();
-  EXPECT_EQ(Combos.WaveCleared, 0);
+  EXPECT_EQ(Combos.Round.WaveCleared, 0);
   ElementTable[target].Active = 0;
   CheckWaveCleared();
-  EXPECT_EQ(Combos.WaveCleared, 1);
+  EXPECT_EQ(Combos.Round.WaveCleared, 1);
   BehaviourValues.FrankPower = 0;  // mode 0: the round is lost, not won
   CheckWaveCleared();
-  EXPECT_EQ(Combos.WaveCleared, 0);
+  EXPECT_EQ(Combos.Round.WaveCleared, 0);
   BehaviourValues.FrankPower = 50;
   ElementTable[target].Active = 1;
   Combos.ForceWaveCleared = 1;
   PlayState.Level11Phase = 4;
   CheckWaveCleared();
-  EXPECT_EQ(Combos.WaveCleared, 1);
+  EXPECT_EQ(Combos.Round.WaveCleared, 1);
   EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
 }
 

@@ -133,10 +133,10 @@ struct PlayField : ::testing::Test {
 
   // The mascot and his meter as elements 0 and 1 (call first).
   void AddMascot() {
-    Mascot.FrankActor = AddElement();
-    Mascot.FrankMeterActor = AddElement();
-    ElementTable[Mascot.FrankActor].Power = kFrankActorPower;
-    ElementTable[Mascot.FrankMeterActor].Power = kFrankMeterPower;
+    Mascot.Round.FrankActor = AddElement();
+    Mascot.Round.FrankMeterActor = AddElement();
+    ElementTable[Mascot.Round.FrankActor].Power = kFrankActorPower;
+    ElementTable[Mascot.Round.FrankMeterActor].Power = kFrankMeterPower;
   }
 
   std::vector<std::int32_t> sprites_;

@@ -43,10 +43,10 @@ TEST_F(PointsTest, TheMeterAtItsThresholdMakesTheMascotCheer) {
   AddMascot();
   AddPoints(5, 0, 0);
   EXPECT_EQ(Timer.CheerMeter.load(), 50);
-  EXPECT_EQ(Mascot.FrankState, -1);
+  EXPECT_EQ(Mascot.Round.FrankState, -1);
   AddPoints(5, 0, 0);
   EXPECT_EQ(Timer.CheerMeter.load(), 0);
-  EXPECT_TRUE(Mascot.FrankState == 7 || Mascot.FrankState == 8) << Mascot.FrankState;
+  EXPECT_TRUE(Mascot.Round.FrankState == 7 || Mascot.Round.FrankState == 8) << Mascot.Round.FrankState;
 }
 
 TEST_F(PointsTest, ShotDownEventAndKillCount) {

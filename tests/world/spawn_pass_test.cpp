@@ -117,7 +117,7 @@ TEST_F(SpawnPassTest, WhatKeepsAnElementOutOfThePass) {
       {"killer released",
        [](Element& e, LevelObjectDef&, ActorDef&) {
          e.KillerFlag = 1;
-         SpawnPassState.KillersReleased = 1;
+         SpawnPassState.Round.KillersReleased = 1;
        },
        true},
       {"take spent",
@@ -207,7 +207,7 @@ TEST_F(SpawnPassTest, WaveBringsBackAtMostGoChAndHoldsKillers) {
   SpawnPassState.RespawnWaveOpen = 1;
   ProcessRespawnQueue();
   EXPECT_EQ(SpawnPassState.OpenTakes, 4);
-  EXPECT_EQ(SpawnPassState.KillersReleased, 0);
+  EXPECT_EQ(SpawnPassState.Round.KillersReleased, 0);
   EXPECT_EQ(Positioned(), (std::vector<int>{a, b}));
   ASSERT_EQ(SpawnPassState.RespawnQueueCount, 2);
   EXPECT_EQ(SpawnPassState.RespawnQueue[0], killer);
@@ -218,7 +218,7 @@ TEST_F(SpawnPassTest, WaveBringsBackAtMostGoChAndHoldsKillers) {
   RenewGameEvents();
   LevelObjects.TakeSet[0].Remaining = 0;
   ProcessRespawnQueue();
-  EXPECT_EQ(SpawnPassState.KillersReleased, 1);
+  EXPECT_EQ(SpawnPassState.Round.KillersReleased, 1);
   EXPECT_EQ(Positioned(), (std::vector<int>{killer, c}));
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, 0);
 }
@@ -227,7 +227,7 @@ TEST_F(SpawnPassTest, KillersWaitForEverInGameMode1) {
   const int killer = Plain();
   ElementTable[killer].KillerFlag = 1;
   PlayState.GameMode = 1;
-  SpawnPassState.KillersReleased = 1;
+  SpawnPassState.Round.KillersReleased = 1;
   LevelObjects.Params.GoCh = 5;
   SpawnPassState.RespawnWaveOpen = 1;
   QueueRespawn(killer);

@@ -98,7 +98,7 @@ TEST(WorldReset, FreshPlayRecordsHoldTheGameStartValues) {
   const BehaviourStateValues behaviour;
   const MascotValues mascot;
   EXPECT_EQ(behaviour.FrankPower, mascot.FrankPowerFull);
-  EXPECT_EQ(mascot.FrankState, -1);
+  EXPECT_EQ(mascot.Round.FrankState, -1);
   const WeaponValues weapons;
   for (int w = 0; w < kWeaponRows; ++w) {
     EXPECT_EQ(weapons.WeaponSplash[w], weapons.SplashUpgradeTable[w][0]) << w;
@@ -114,7 +114,7 @@ TEST(WorldReset, FreshPlayRecordsHoldTheGameStartValues) {
 }
 
 TEST(WorldReset, PlayResetsBringBackFreshRecords) {
-  Mascot.FrankState = 11;
+  Mascot.Round.FrankState = 11;
   Mascot.FrankPowerFull = 250;
   Mascot.FrankExhausted = 1;
   Layers.LayerCount = 4;
@@ -144,7 +144,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   PlayState.LevelGoalCounters[4] = 6;
   PeerNames[3][0] = 'X';
   PlayState.BestNetScore = 40;
-  Combos.WaveCleared = 1;
+  Combos.Round.WaveCleared = 1;
   Combos.ForceWaveCleared = 1;
   (void)QueueEvent(kEventAction, 1, 2, 3);
   GameEvents.ApplyQueue.count = 5;
@@ -166,7 +166,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   ResetGameOptions();
 
   const MascotValues mascot;
-  EXPECT_EQ(Mascot.FrankState, mascot.FrankState);
+  EXPECT_EQ(Mascot.Round.FrankState, mascot.Round.FrankState);
   EXPECT_EQ(Mascot.FrankPowerFull, mascot.FrankPowerFull);
   EXPECT_EQ(Mascot.FrankExhausted, 0);
   EXPECT_EQ(Layers.LayerCount, 0);
@@ -199,7 +199,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   EXPECT_EQ(PlayState.LevelGoalCounters[4], 0u);
   EXPECT_EQ(PeerNames[3][0], 0);
   EXPECT_EQ(PlayState.BestNetScore, 0);
-  EXPECT_EQ(Combos.WaveCleared, 0);
+  EXPECT_EQ(Combos.Round.WaveCleared, 0);
   EXPECT_EQ(Combos.ForceWaveCleared, 0);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
   EXPECT_EQ(GameEvents.ApplyQueue.count, 0);

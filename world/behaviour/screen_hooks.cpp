@@ -59,19 +59,19 @@ void UpdateScreenElement(int slot) {
     e.Y = 10002.0f;
     return;
   }
-  const bool collapsed = Mascot.FrankState == kFrankCollapse;
+  const bool collapsed = Mascot.Round.FrankState == kFrankCollapse;
   const bool resultShown = PlayState.ResultHudShown != 0;
   if (e.Power == kPictureTired) {
     e.InsFrame = collapsed ? 1 : 0;
     if (resultShown) Hide(e);
   }
   if (e.Power == kPictureFalling) e.InsFrame = collapsed ? 1 : 0;
-  if (e.Power == kFrankMeterPower && PlayState.GameMode == 0 && Mascot.FrankMeterActor == -1) {
-    Mascot.FrankMeterActor = slot;
+  if (e.Power == kFrankMeterPower && PlayState.GameMode == 0 && Mascot.Round.FrankMeterActor == -1) {
+    Mascot.Round.FrankMeterActor = slot;
     SettleFrankMeter();
   }
-  if (e.Power == kFrankActorPower) Mascot.FrankActor = slot;
-  if (PlayState.ShellFlags.RoundPaused || Combos.WaveCleared || (e.Power == kFrankMeterPower && collapsed)) {
+  if (e.Power == kFrankActorPower) Mascot.Round.FrankActor = slot;
+  if (PlayState.ShellFlags.RoundPaused || Combos.Round.WaveCleared || (e.Power == kFrankMeterPower && collapsed)) {
     Hide(e);
     return;
   }

@@ -28,18 +28,18 @@ constexpr std::int8_t kVoice[12] = {-1, 0, 1, -1, -1, 2, 3, 4, 5, 6, 7, 8};
 }  // namespace
 
 void SetFrankState(std::int32_t state) {
-  if (Mascot.FrankState == kFrankCollapse || state < 0 || state > kFrankCollapse) return;
-  Element* e = ElementAt(Mascot.FrankActor);
+  if (Mascot.Round.FrankState == kFrankCollapse || state < 0 || state > kFrankCollapse) return;
+  Element* e = ElementAt(Mascot.Round.FrankActor);
   if (!e) return;
   if (state == kWalkLeft || state == kWalkRight) {
     Mascot.FrankWalkTimer = kWalkTicks;
-    const bool turn = (state == kWalkLeft && Mascot.FrankState == kWalkRight) ||
-                      (state == kWalkRight && Mascot.FrankState == kWalkLeft);
+    const bool turn = (state == kWalkLeft && Mascot.Round.FrankState == kWalkRight) ||
+                      (state == kWalkRight && Mascot.Round.FrankState == kWalkLeft);
     if (e->FlyFrame != 0 && !turn) return;
   }
-  if (e->FlyFrame == 0) Mascot.FrankState = 0;
-  if (Mascot.FrankState == state) return;
-  Mascot.FrankState = state;
+  if (e->FlyFrame == 0) Mascot.Round.FrankState = 0;
+  if (Mascot.Round.FrankState == state) return;
+  Mascot.Round.FrankState = state;
   e->FlyFrame = kAnimation[state];
   e->InsFrame = 0;
   if (kVoice[state] >= 0)
@@ -48,12 +48,12 @@ void SetFrankState(std::int32_t state) {
 }
 
 void StopFrankWalk() {
-  if (Mascot.FrankWalkTimer == 0 && (Mascot.FrankState == kWalkLeft || Mascot.FrankState == kWalkRight))
+  if (Mascot.FrankWalkTimer == 0 && (Mascot.Round.FrankState == kWalkLeft || Mascot.Round.FrankState == kWalkRight))
     SetFrankState(0);
 }
 
 void UpdateFrankMeter(std::int32_t power) {
-  Element* meter = ElementAt(Mascot.FrankMeterActor);
+  Element* meter = ElementAt(Mascot.Round.FrankMeterActor);
   if (!meter || Mascot.FrankPowerFull <= 0) return;
   const std::int64_t full = Mascot.FrankPowerFull;
   const std::int64_t t = ((full - power) * 90 / full) / 10;

@@ -5,12 +5,17 @@
 
 constexpr std::int32_t kFrankPowerDefault = 100;  // FRANKPOWER unless GAME.CFG sets it
 
-// The module's named values: start-up state and reset in one definition.
-struct MascotValues {
+// What a round starts from afresh (round preparation): no mascot found yet.
+struct MascotRound {
   std::int32_t FrankActor = -1;       // element slot, -1 none
   std::int32_t FrankMeterActor = -1;  // element slot, -1 none
   std::int32_t FrankState = -1;       // 0..11, -1 before any
-  std::int32_t FrankWalkTimer = 0;    // the tick driver lowers it
+};
+
+// The module's named values: start-up state and reset in one definition.
+struct MascotValues {
+  MascotRound Round{};
+  std::int32_t FrankWalkTimer = 0;  // the tick driver lowers it
   // FrankPower, the remaining power, is kept with the behaviour engine's values.
   std::int32_t FrankPowerFull = kFrankPowerDefault;  // FRANKPOWER, never 0
   std::uint8_t FrankExhausted = 0;

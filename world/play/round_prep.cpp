@@ -245,10 +245,9 @@ void ResetRoundValues() {
   PlayState.ShellFlags.RoundOver = 0;
   // The last round's end blocked fire; a new level takes shots again.
   PlayState.ShellFlags.InputBlocked = 0;
-  SpawnPassState.KillersReleased = 0;
-  Combos.WaveCleared = 0;
-  Mascot.FrankState = -1;
-  Mascot.FrankActor = Mascot.FrankMeterActor = -1;
+  SpawnPassState.Round = {};
+  Combos.Round = {};
+  Mascot.Round = {};
   Call(g.hooks.reset_shell_round);
 }
 

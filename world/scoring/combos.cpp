@@ -129,9 +129,10 @@ void CheckWaveCleared() {
     for (std::int32_t k = 0; k < Bounded(*LevelObjects.CurrentTakeCount, kTakeEntryCount); ++k)
       if (LevelObjects.CurrentTakeSet[k].Remaining > 0) cleared = false;
   }
-  Combos.WaveCleared = cleared || Points.Round.TargetsLeft == 0 || Combos.ForceWaveCleared;
-  if (PlayState.GameMode == 0 && BehaviourValues.FrankPower <= 0) Combos.WaveCleared = 0;  // the round is lost, not won
-  if (Combos.WaveCleared && phase) PlayState.ShellFlags.RoundOver = 1;
+  Combos.Round.WaveCleared = cleared || Points.Round.TargetsLeft == 0 || Combos.ForceWaveCleared;
+  if (PlayState.GameMode == 0 && BehaviourValues.FrankPower <= 0)
+    Combos.Round.WaveCleared = 0;  // the round is lost, not won
+  if (Combos.Round.WaveCleared && phase) PlayState.ShellFlags.RoundOver = 1;
 }
 
 void RunComboChecks(bool roundEnded) {

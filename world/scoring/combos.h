@@ -3,9 +3,14 @@
 #pragma once
 #include <cstdint>
 
+// What a round starts from afresh (round preparation).
+struct CombosRound {
+  std::uint8_t WaveCleared = 0;
+};
+
 // The module's named values: start-up state and reset in one definition.
 struct ComboValues {
-  std::uint8_t WaveCleared = 0;
+  CombosRound Round{};
   std::uint8_t ForceWaveCleared = 0;
 };
 extern ComboValues Combos;

@@ -190,7 +190,7 @@ bool SkippedThisPass(const Element& e) {
     if (!e.ObjUp && LevelPhase() != 0 && !(LevelTraits().killersFlyThroughPhases && e.KillerFlag)) return true;
   }
   if (e.KillerFlag) {
-    if (!SpawnPassState.KillersReleased && PlayState.LogicTick <= BehaviourValues.KillerTick) return true;
+    if (!SpawnPassState.Round.KillersReleased && PlayState.LogicTick <= BehaviourValues.KillerTick) return true;
     if (LevelTraits().killersWaitOutPhases && LevelPhase() != 0) return true;
   }
   if (IsTimeBonusCarrier(e) && !(PlayState.GameMode == 1 && WorldOptions.SinglePlayer)) return true;
@@ -288,14 +288,14 @@ void ProcessRespawnQueue() {
     if (e.MustBeKill && e.Active && (!e.ObjUp || phaseRuns)) ++SpawnPassState.ActiveMustKill;
   }
   if (SpawnPassState.OpenTakes + SpawnPassState.ActiveMustKill < LevelObjects.Params.KillerStart)
-    SpawnPassState.KillersReleased = 1;
+    SpawnPassState.Round.KillersReleased = 1;
 
   int spawned = 0;
   for (int i = 0; i < n; ++i) {
     const int slot = work[i];
     const Element* e = At(slot);
     if (!e) continue;
-    const bool killerWaits = e->KillerFlag && (PlayState.GameMode == 1 || !SpawnPassState.KillersReleased);
+    const bool killerWaits = e->KillerFlag && (PlayState.GameMode == 1 || !SpawnPassState.Round.KillersReleased);
     if (killerWaits || spawned >= LevelObjects.Params.GoCh) {
       QueueRespawn(slot);
       continue;

@@ -3,12 +3,18 @@
 #include <cstdint>
 
 constexpr int kRespawnQueueSize = 200;
+// What a round starts from afresh (round preparation); the rest of the pass's
+// values go with the level.
+struct SpawnPassRound {
+  std::uint8_t KillersReleased = 0;
+};
+
 // The pass's named values: start-up state and reset in one definition.
 struct SpawnPassValues {
   std::uint16_t RespawnQueue[kRespawnQueueSize]{};
   std::int16_t RespawnQueueCount = 0;
   std::int32_t OpenTakes = 0, ActiveMustKill = 0;
-  std::uint8_t KillersReleased = 0;
+  SpawnPassRound Round{};
   std::uint8_t RespawnWaveOpen = 0;  // set by the tick driver while a wave may bring queued elements back
   std::uint8_t LayoutSpawning = 0;
   std::int32_t LayoutLeaderX = 0, LayoutLeaderY = 0, LayoutCopyX = 0, LayoutCopyY = 0;
