@@ -96,7 +96,7 @@ void RunPass() {
   if ((!PlayState.MenuOverlay && !Shell.HoldThisCall) || PlayState.ShellFlags.StatsShowing) ++PlayState.LogicTick;
   PlayState.ShellFlags.TickAdvanced = PlayState.LogicTick != Shell.Clocks.LastPassTick;
   Shell.Clocks.LastPassTick = PlayState.LogicTick;
-  if (PlayState.ShellFlags.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
+  if (PlayState.Round.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
   if (Shell.GameState == kStateLoading) PlayState.MenuOverlay = 0;
   if (Shell.GameState == kStateFilm && (KeyPressed(kScanEscape) || PlayState.RawLeftButton)) StopMovie();
   if (Shell.GameState != kStateBoss && Shell.GameState != kStateSlideshow) {

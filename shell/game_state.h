@@ -35,7 +35,8 @@ constexpr std::int32_t kFadeSteps = 32;
 
 // The states, fades and driver values, all of the main thread. LogicTick,
 // MenuOverlay, CurrentLevel and GameMode are kept with the world's play values,
-// and the flags play reads in ShellFlags (TickScale, RoundOver and the rest).
+// and the flags play reads in ShellFlags (TickScale and the rest) and in its
+// Round (RoundOver, InputBlocked).
 // The driver's counters that start again with every level and round (ResetClocks).
 struct ShellClocks {
   std::uint64_t StepCounter = 0;

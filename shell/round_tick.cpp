@@ -118,7 +118,7 @@ std::int32_t ComputeTargetCounter(std::int32_t targetsLeft, std::int32_t extraTa
 }
 
 bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std::int32_t roundSeconds) {
-  if (menuPageOpen || Round.WeaponBoardOpen || introPaused || PlayState.ShellFlags.InputBlocked) return false;
+  if (menuPageOpen || Round.WeaponBoardOpen || introPaused || PlayState.Round.InputBlocked) return false;
   return singlePlayer || roundSeconds > 3 || PlayState.MenuOverlay;
 }
 
@@ -271,7 +271,7 @@ void EscapeKey() {
     return;
   }
   if (MenuCommands.MenuOpen || BehaviourValues.IntroPlaying || PlayState.ShellFlags.StatsShowing ||
-      PlayState.ShellFlags.InputBlocked || PlayerPaused[3])
+      PlayState.Round.InputBlocked || PlayerPaused[3])
     return;
   MenuCommands.MenuOpen = 1;
   MenuCommands.InMainMenu = 0;
@@ -422,7 +422,7 @@ void AdvancedTickWork() {
     SpawnPassState.RespawnWaveOpen = 0;
   }
   if (PlayState.LogicTick % 30 == 0) {
-    RunComboChecks(PlayState.ShellFlags.RoundOver != 0 || !BehaviourValues.FrankPower);
+    RunComboChecks(PlayState.Round.RoundOver != 0 || !BehaviourValues.FrankPower);
     if (PlayState.CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5]))
       UpdateLevelGoalFlags();
     if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
@@ -433,7 +433,7 @@ void AdvancedTickWork() {
     ++Round.RoundTickCount;
   }
   if (WorldOptions.SinglePlayer && PlayState.GameMode == 0 && Round.TargetCounter < 11 && !Level10Or11Phase() &&
-      !PlayState.ShellFlags.RoundOver && PlayState.LogicTick > BehaviourValues.ChainTick) {
+      !PlayState.Round.RoundOver && PlayState.LogicTick > BehaviourValues.ChainTick) {
     BehaviourValues.ChainTick = PlayState.LogicTick + kChainStepTicks;
     StepChain();
   }

@@ -356,8 +356,8 @@ std::int32_t DrawHudPanel() {
 
 void FinishRoundHud(bool scoresOnly) {
   Relayout(scoresOnly);
-  PlayState.ShellFlags.InputBlocked = 1;
-  PlayState.ResultHudShown = 1;
+  PlayState.Round.InputBlocked = 1;
+  PlayState.Round.ResultHudShown = 1;
   if (PlayState.GameMode == 1) Combos.Round.WaveCleared = 1;
 }
 

@@ -516,7 +516,7 @@ void UpdateRoundClock() {
     }
     return;
   }
-  PlayState.ShellFlags.RoundOver = 1;
+  PlayState.Round.RoundOver = 1;
   o.RoundOverNext = (BehaviourValues.ClassicOver && Points.Score <= LowestHighScore()) ? 1 : 0;
   if (!o.RoundOverShown) OpenRoundOverOverlay();
 }

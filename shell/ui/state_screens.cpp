@@ -305,7 +305,7 @@ void DrawMainMenuScene() {
   else
     Run(g_links.drawGameScene);
   DrawHudTexts();
-  if (!PlayState.ShellFlags.InputBlocked) DrawCursorSprites();
+  if (!PlayState.Round.InputBlocked) DrawCursorSprites();
 }
 
 void DrawRoundScreen() {
@@ -314,7 +314,7 @@ void DrawRoundScreen() {
   DrawHudTexts();
   if (!SpriteObjectSettings.SoftwareSpriteMode) (void)UnlockDrawTarget();
   if (!PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing && BehaviourValues.SightReady &&
-      !PlayState.ShellFlags.InputBlocked && Input.CursorInClientArea) {
+      !PlayState.Round.InputBlocked && Input.CursorInClientArea) {
     if (MenuCommands.MenuOpen)
       DrawCursorSprites();
     else
@@ -336,7 +336,7 @@ void DrawHudTexts() {
     if (PlayState.ShellFlags.StatsShowing) {
       UpdateStatisticsScreen();
     } else if (!PlayState.ShellFlags.RoundPaused) {
-      if (!PlayState.ResultHudShown) Run(g_links.drawWeaponBoard);
+      if (!PlayState.Round.ResultHudShown) Run(g_links.drawWeaponBoard);
       UpdateRoundClock();
       Run(g_links.drawHudPanel);
       if (MenuCommands.MenuOpen) DrawMenu(MenuModule.Menu);

@@ -55,7 +55,7 @@ class DemoBonusRound : public demo_game::DemoGameTest {
       PlayState.ShellFlags.TickAdvanced = 1;
       Shell.FireHeld = pass % 20 == 0 ? 1 : 0;
       Shell.ReloadHeld = pass % 20 == 10 ? 1 : 0;
-      if (PlayState.ShellFlags.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
+      if (PlayState.Round.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
       RunRoundTick();
       FinishRoundCall();
     }
@@ -69,12 +69,12 @@ TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
   ASSERT_TRUE(Load("LEVEL05", 5));
   Combos.Round.WaveCleared = 1;
   Play(12);
-  ASSERT_EQ(PlayState.ShellFlags.InputBlocked, 1) << "the cleared round ends with input blocked";
+  ASSERT_EQ(PlayState.Round.InputBlocked, 1) << "the cleared round ends with input blocked";
   PlayState.ShellFlags.StatsShowing = 0;  // the statistics have gone, as they do before the bonus level loads
   PlayState.GameMode = 1;
   Points.Score = 100;
   ASSERT_TRUE(Load("LEVEL21", 21));
-  EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 0);
+  EXPECT_EQ(PlayState.Round.InputBlocked, 0);
   EXPECT_EQ(Shot.ShotCount, 0);
   Play(400);
   EXPECT_GT(Shot.ShotCount, 10);
@@ -99,7 +99,7 @@ TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
   ASSERT_TRUE(Load("LEVEL05", 5));
   Combos.Round.WaveCleared = 1;
   Play(12);
-  ASSERT_EQ(PlayState.ShellFlags.InputBlocked, 1);
+  ASSERT_EQ(PlayState.Round.InputBlocked, 1);
   PlayState.ShellFlags.StatsShowing = 0;
   PlayState.GameMode = 1;
   ASSERT_TRUE(Load("LEVEL21", 21));

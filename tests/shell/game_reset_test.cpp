@@ -70,7 +70,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   GameHooks.BossBarMeters[4].width = 30;
   GameHooks.BossBarMeters[4].ramp[kBarRampSize - 1] = 5;
   CreditsModule.CreditsPageShown = 1;
-  PlayState.ResultHudShown = 1;
+  PlayState.Round.ResultHudShown = 1;
   std::snprintf(LocalisedText[kTextLoadingCaption], kLocalisedTextSize, "%s", "PAUSE");
   LanguageNumber = 11;
   MenuModule.MenuCursorX = 40;
@@ -160,7 +160,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(GameHooks.BossBarMeters[4].width, 0);
   EXPECT_EQ(GameHooks.BossBarMeters[4].ramp[kBarRampSize - 1], 0);
   EXPECT_EQ(CreditsModule.CreditsPageShown, 0);
-  EXPECT_EQ(PlayState.ResultHudShown, 0);
+  EXPECT_EQ(PlayState.Round.ResultHudShown, 0);
   EXPECT_STREQ(LocalisedText[kTextLoadingCaption], "");
   EXPECT_EQ(LanguageNumber, 0u);
   const MenuSystemValues menu;

@@ -132,8 +132,8 @@ TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   FinishRoundHud(true);
   EXPECT_EQ(HudPanelModule.Hud.mode, 3);
   EXPECT_FALSE(Info.popups[0].flags & text_item::kActive);
-  EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 1);
-  EXPECT_EQ(PlayState.ResultHudShown, 1);
+  EXPECT_EQ(PlayState.Round.InputBlocked, 1);
+  EXPECT_EQ(PlayState.Round.ResultHudShown, 1);
   EXPECT_EQ(Combos.Round.WaveCleared, 1);
   Combos.Round.WaveCleared = 0;
   RelayoutHud(false);

@@ -149,7 +149,7 @@ TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
   PlayState.RoundSeconds = -1;
   UpdateRoundClock();
   UpdateRoundClock();
-  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
+  EXPECT_EQ(PlayState.Round.RoundOver, 1);
   std::vector<std::uint32_t> screens{Overlay.OverlayScreen};
   StepUntil([&] {
     if (Overlay.OverlayScreen != screens.back()) screens.push_back(Overlay.OverlayScreen);

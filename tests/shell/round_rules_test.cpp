@@ -496,9 +496,9 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     NewGame();
     Timer.LevelSeconds[5] = 8;
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400));
-    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.RoundOver != 0; }, 1200, 7));
+    ASSERT_TRUE(PlayUntil([] { return PlayState.Round.RoundOver != 0; }, 1200, 7));
     EXPECT_GT(Points.Score, 0);
-    EXPECT_EQ(PlayState.ResultHudShown, 1);
+    EXPECT_EQ(PlayState.Round.ResultHudShown, 1);
     ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60)) << "the high-score board";
     ASSERT_TRUE(
         PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000));
@@ -509,10 +509,10 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     Timer.LevelSeconds[5] = 60;
     ASSERT_TRUE(PlayUntil(
         [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5 && !Shell.LevelLoading; }, 400));
-    EXPECT_EQ(PlayState.ResultHudShown, 0) << "the weapon board and the mascot are drawn";
-    EXPECT_EQ(PlayState.ShellFlags.RoundOver, 0);
+    EXPECT_EQ(PlayState.Round.ResultHudShown, 0) << "the weapon board and the mascot are drawn";
+    EXPECT_EQ(PlayState.Round.RoundOver, 0);
     EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);
-    EXPECT_EQ(PlayState.ShellFlags.InputBlocked, 0);
+    EXPECT_EQ(PlayState.Round.InputBlocked, 0);
     EXPECT_EQ(BehaviourValues.Round.PointsLocked, 0);
     EXPECT_GT(GetClipCount(1), 0) << "the pistol's cartridges";
     EXPECT_EQ(Points.Score, 0);

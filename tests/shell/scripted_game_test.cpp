@@ -134,7 +134,7 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     EXPECT_EQ(PlayState.RoundSeconds.load(), 3);
     ASSERT_TRUE(PlayUntil([] { return PlayState.RoundSeconds.load() < 0; }, 1000, 0));
-    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.RoundOver != 0; }, 200, 0));
+    ASSERT_TRUE(PlayUntil([] { return PlayState.Round.RoundOver != 0; }, 200, 0));
     ASSERT_TRUE(
         PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }

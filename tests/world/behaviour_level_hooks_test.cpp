@@ -58,9 +58,9 @@ TEST_F(LevelHooks, FrankFallsOutOfThePictureAndTheRoundEnds) {
     UpdateScreenElement(frank);
     EXPECT_EQ(HudFinishes, call);
   }
-  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 0);
+  EXPECT_EQ(PlayState.Round.RoundOver, 0);
   UpdateScreenElement(frank);
-  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
+  EXPECT_EQ(PlayState.Round.RoundOver, 1);
   EXPECT_EQ(RoundOverOverlays, 1);
   EXPECT_EQ(ElementTable[frank].X, 290.0f);
 }
@@ -78,7 +78,7 @@ TEST_F(LevelHooks, ThePictureFallingWithFrankHalvesTheTicks) {
   EXPECT_EQ(HudFinishes, 10);
   EXPECT_EQ(ElementTable[picture].InsFrame, 1);
   UpdateScreenElement(frank);
-  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
+  EXPECT_EQ(PlayState.Round.RoundOver, 1);
 }
 
 TEST_F(LevelHooks, FrankStaysWhileHeIsInThePicture) {

@@ -183,7 +183,7 @@ TEST_F(MascotTest, MeterClimbsToTheCollapseAndFalls) {
   EXPECT_EQ(meter.InsFrame, 90);
   EXPECT_EQ(Mascot.Round.FrankState, 11);
   EXPECT_EQ(Mascot.FrankExhausted, 1);
-  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
+  EXPECT_EQ(PlayState.Round.RoundOver, 1);
 }
 
 TEST_F(MascotTest, SettleReachesTenTimesTForEveryT) {

@@ -139,7 +139,7 @@ TEST_F(CombosTest, WaveCleared) {
   PlayState.Level11Phase = 4;
   CheckWaveCleared();
   EXPECT_EQ(Combos.Round.WaveCleared, 1);
-  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 1);
+  EXPECT_EQ(PlayState.Round.RoundOver, 1);
 }
 
 }  // namespace

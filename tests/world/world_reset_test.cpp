@@ -138,7 +138,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   PlayState.TargetTick = 901;
   PlayState.RoundSeconds = 33;
   PlayState.CurrentLevel = 7;
-  PlayState.ShellFlags.RoundOver = 1;
+  PlayState.Round.RoundOver = 1;
   PlayState.ShellFlags.TickScale = 0.5f;
   PlayState.RawLeftButton = 1;
   PlayState.LevelGoalCounters[4] = 6;
@@ -193,7 +193,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   EXPECT_EQ(PlayState.TargetTick.load(), 0u);
   EXPECT_EQ(PlayState.RoundSeconds.load(), 0);
   EXPECT_EQ(PlayState.CurrentLevel, play->CurrentLevel);
-  EXPECT_EQ(PlayState.ShellFlags.RoundOver, 0);
+  EXPECT_EQ(PlayState.Round.RoundOver, 0);
   EXPECT_EQ(PlayState.ShellFlags.TickScale, play->ShellFlags.TickScale);
   EXPECT_EQ(PlayState.RawLeftButton, 0u);
   EXPECT_EQ(PlayState.LevelGoalCounters[4], 0u);

@@ -200,7 +200,7 @@ void DedForCombo(const Step& s) {
 void ClassicOverCommand(const Step& s) {
   if (PlayState.RoundSeconds < 1 || PlayState.GameMode != 1) {
     Timer.ClockRunning = 1;
-    PlayState.ShellFlags.InputBlocked = 0;
+    PlayState.Round.InputBlocked = 0;
     Hooks().setInfoPanelTexts();
     if (PlayState.GameMode == 1) {
       BehaviourValues.ClassicOver = 1;
@@ -212,7 +212,7 @@ void ClassicOverCommand(const Step& s) {
     return;
   }
   Timer.ClockRunning = 0;
-  PlayState.ShellFlags.InputBlocked = 1;
+  PlayState.Round.InputBlocked = 1;
   if (GameMusic.AlarmPlaying) StopAlarmLoop();
   BehaviourValues.Round.MultiplierActive = 0;
   Hooks().triggerHudFlash();
@@ -481,7 +481,7 @@ bool Command(const Step& s, int code) {
     case kCmdPlayIntro:
       Hooks().requestMusic("INTMUS2.PCM");
       Hooks().setFrameRate(60);
-      PlayState.ShellFlags.InputBlocked = 1;
+      PlayState.Round.InputBlocked = 1;
       BehaviourValues.IntroPlaying = 1;
       break;
     case kCmdEndOfIntro: Hooks().newGame(); return false;

@@ -46,7 +46,7 @@ void FrankGone() {
     Hooks().finishRoundHud(1);
     return;
   }
-  PlayState.ShellFlags.RoundOver = 1;
+  PlayState.Round.RoundOver = 1;
   if (!Hooks().roundOverShown()) Hooks().openRoundOverOverlay();
 }
 
@@ -60,7 +60,7 @@ void UpdateScreenElement(int slot) {
     return;
   }
   const bool collapsed = Mascot.Round.FrankState == kFrankCollapse;
-  const bool resultShown = PlayState.ResultHudShown != 0;
+  const bool resultShown = PlayState.Round.ResultHudShown != 0;
   if (e.Power == kPictureTired) {
     e.InsFrame = collapsed ? 1 : 0;
     if (resultShown) Hide(e);

@@ -65,7 +65,7 @@ void UpdateFrankMeter(std::int32_t power) {
       meter->InsFrame = static_cast<std::int16_t>(m);
       SetFrankState(kFrankCollapse);
       Mascot.FrankExhausted = 1;
-      PlayState.ShellFlags.RoundOver = 1;
+      PlayState.Round.RoundOver = 1;
       return;
     }
   } else if (t < (m - 1) / 10 + 1) {

@@ -242,9 +242,9 @@ void FreeMeterSprites() {
 void ResetRoundValues() {
   ResetRoundPoints();
   BehaviourValues.Round = {};
-  PlayState.ShellFlags.RoundOver = 0;
-  // The last round's end blocked fire; a new level takes shots again.
-  PlayState.ShellFlags.InputBlocked = 0;
+  // The last round's end blocked fire and left its result on the HUD; a new
+  // level takes shots again, with the weapon board and the mascot back.
+  PlayState.Round = {};
   SpawnPassState.Round = {};
   Combos.Round = {};
   Mascot.Round = {};
@@ -275,8 +275,6 @@ void PrepareLevelRound() {
     }
   }
   ResetRoundValues();
-  // The last round's result leaves the HUD: the weapon board and the mascot come back.
-  PlayState.ResultHudShown = 0;
   RoundPrep.LayerDriftRight = std::uint8_t(os::Rand() % 2);
   LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
   LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;

@@ -3,7 +3,10 @@
 
 PlayStateValues PlayState;
 
-void ResetShellPlayFlags() { PlayState.ShellFlags = ShellPlayFlags{}; }
+void ResetShellPlayFlags() {
+  PlayState.ShellFlags = ShellPlayFlags{};
+  PlayState.Round = PlayRound{};
+}
 
 std::int32_t GetPlayerSlot(std::int32_t playerId) { return playerId == -1 ? 3 : playerId; }
 

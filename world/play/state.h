@@ -18,13 +18,21 @@ struct ShellPlayFlags {
   float TickScale = 1.0f;
   std::uint8_t TickAdvanced = 0;
   std::uint8_t StatsShowing = 0;
-  std::uint8_t InputBlocked = 0;
-  std::uint8_t RoundOver = 0;
   std::uint8_t RoundPaused = 0;
   std::int16_t AutoScrollMode = 0;
   // The tick driver's calls; the network transport paces its clock and ready
   // records by them. The level's clocks start it again.
   std::uint64_t UpdateCallCount = 0;
+};
+
+// The round's end, its block on fire and its result on the HUD: a round starts
+// without them (round preparation), and the shell's reset clears them with its flags.
+struct PlayRound {
+  std::uint8_t RoundOver = 0;
+  std::uint8_t InputBlocked = 0;
+  // The HUD shows the round's result: the weapon board and the mascot's tired
+  // picture stay away until the next round.
+  std::uint8_t ResultHudShown = 0;
 };
 
 // The module's named values: start-up state and reset in one definition.
@@ -42,6 +50,7 @@ struct PlayStateValues {
   std::int32_t ScrollLockTicks = 0;    // while above 0 the camera does not step
   std::int32_t NetSpeedPercent = 100;  // flight speed of a network game, 100 by default
   ShellPlayFlags ShellFlags{};
+  PlayRound Round{};
   std::uint32_t RawLeftButton = 0;  // the window procedure's left button, 1 while down
 
   // --- The level rules
@@ -56,9 +65,6 @@ struct PlayStateValues {
   std::uint8_t WaitingForPeers = 0;
   // The last load's start wait ended in the round notice: play does not begin.
   std::uint8_t LoadAborted = 0;
-  // The HUD shows the round's result: the weapon board and the mascot's tired
-  // picture stay away until round preparation clears it.
-  std::uint8_t ResultHudShown = 0;
   std::uint8_t PeerPresent[kPeerCount]{};
   std::uint8_t PeerReady[kPeerCount]{};
   std::uint8_t AllPeersReady = 0;

@@ -132,7 +132,7 @@ void CheckWaveCleared() {
   Combos.Round.WaveCleared = cleared || Points.Round.TargetsLeft == 0 || Combos.ForceWaveCleared;
   if (PlayState.GameMode == 0 && BehaviourValues.FrankPower <= 0)
     Combos.Round.WaveCleared = 0;  // the round is lost, not won
-  if (Combos.Round.WaveCleared && phase) PlayState.ShellFlags.RoundOver = 1;
+  if (Combos.Round.WaveCleared && phase) PlayState.Round.RoundOver = 1;
 }
 
 void RunComboChecks(bool roundEnded) {

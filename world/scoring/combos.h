@@ -14,7 +14,7 @@ struct ComboValues {
   std::uint8_t ForceWaveCleared = 0;
 };
 extern ComboValues Combos;
-// RoundOver is the shell's (shell/game_state.h).
+// RoundOver is play's round value (world/play/state.h).
 
 constexpr std::uint64_t kComboPayDelay = 20;
 constexpr std::uint64_t kComboCheckPeriod = 30;
