@@ -201,7 +201,7 @@ void WalkShot() {
         if (layer.CollisionKind == 1 && !PlayState.MenuOverlay) {
           (void)QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
           AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
-          ++Shot.HitCount;
+          ++Shot.Round.HitCount;
         }
         if (Weapon() != kShotgun && Weapon() != kLaser) return;
       }
@@ -246,13 +246,13 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
       if (linked->Power > 0) {
         (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
         PayAt(linked->InitialPower);
-        ++Shot.HitCount;
+        ++Shot.Round.HitCount;
       }
     } else {
       (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
       const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
       AddPoints(e.InitialPower, v.screenX, v.screenY);
-      ++Shot.HitCount;
+      ++Shot.Round.HitCount;
     }
   }
   ShotSound(e, a);
@@ -287,7 +287,7 @@ void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelOb
     SetFrankState(os::Rand() % 2 ? 7 : 6);
   } else if (!o || o->GivesPoints) {
     PayAt(e.ChainMarked ? TakeChainStepPoints() : NormalizePoints(e.InitialPower));
-    ++Shot.HitCount;
+    ++Shot.Round.HitCount;
   }
   ShotSound(e, a);
 }
@@ -329,7 +329,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
       if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
       AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);
     }
-    ++Shot.HitCount;
+    ++Shot.Round.HitCount;
     if (e.ChainMarked) {
       BehaviourValues.ChainTick = PlayState.LogicTick + 240;
       e.ChainMarked = 0;
@@ -357,7 +357,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     }
     return;
   }
-  ++Shot.HitCount;
+  ++Shot.Round.HitCount;
   if (!a) return;
   if (front) {
     (void)QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
@@ -407,7 +407,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
       if (e.Power > 0 && e.Ballistic == 1 && e.Loops == 0) {
         (void)QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
         PayAt(drawing::EggPenalty(e.FrameHeight));
-        ++Shot.HitCount;
+        ++Shot.Round.HitCount;
       }
       break;
     case kActionStayCycle:
@@ -415,7 +415,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
         if (!(e.LayerBits & 4) && !(e.LayerBits & 8))
           (void)QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
         PayAt(e.InitialPower);
-        ++Shot.HitCount;
+        ++Shot.Round.HitCount;
         e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
       }
       break;
@@ -426,7 +426,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
         (void)QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
         if (!(e.LayerBits & 4)) {
           PayAt(e.InitialPower);
-          ++Shot.HitCount;
+          ++Shot.Round.HitCount;
           if (e.JoinedStartObject >= 0) (void)QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
         }
       }
@@ -438,7 +438,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
         const bool last = o && o->MaxN != kNotGiven && e.HitsReceived + 1 > o->MaxN;
         (void)QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
         PayAt(e.InitialPower);
-        ++Shot.HitCount;
+        ++Shot.Round.HitCount;
         if (e.JoinedStartObject >= 0) (void)QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
       }
       break;
@@ -469,7 +469,7 @@ void RunShotStep() {
     const bool realShot = Shot.AutoFireCountdown == 0;
     if (realShot) {
       if (g.tests.markShotFired) g.tests.markShotFired();
-      ++Shot.ShotCount;
+      ++Shot.Round.ShotCount;
       PlayFireSound();
     }
     SpendAndSpread(realShot);

@@ -6,6 +6,11 @@
 constexpr int kHitThisShotSize = 1000;
 constexpr int kFireRowSize = 11;  // the auto-fire interval, five x and five y burst offsets
 
+// The statistics of one round's shots and hits (the shell's round start).
+struct ShotRound {
+  std::int32_t ShotCount = 0, HitCount = 0;
+};
+
 struct ShotState {
   std::int32_t SpreadX = 0, SpreadY = 0;
   std::int32_t AutoFireCountdown = 0;
@@ -14,7 +19,7 @@ struct ShotState {
   std::uint32_t AltShotCounter = 0;
   std::uint64_t LoopShotDeadline = 0;
   std::uint8_t HitThisShot[kHitThisShotSize] = {};
-  std::int32_t ShotCount = 0, HitCount = 0;
+  ShotRound Round{};
   float HitStrength = 0.0f;
   std::uint32_t ChainShot = 0;
   std::int32_t PopupX = 0, PopupY = 0;

@@ -143,9 +143,7 @@ void LoadLevelStem(const char* stem) { LoadLevel(stem); }
 
 void ResetShellRound() {
   ResetRoundState();
-  // The statistics count one round's shots and hits.
-  Shot.ShotCount = 0;
-  Shot.HitCount = 0;
+  Shot.Round = {};
   shooting::RequestWeaponSwitch(1);
 }
 
@@ -215,8 +213,8 @@ void InstallGameHooks() {
   InstallPanelLinks();
   OverlayLinks overlays = GetOverlayLinks();
   overlays.startLevelEnding = StartLevelEnding;
-  overlays.shotCount = [] { return Shot.ShotCount; };
-  overlays.hitCount = [] { return Shot.HitCount; };
+  overlays.shotCount = [] { return Shot.Round.ShotCount; };
+  overlays.hitCount = [] { return Shot.Round.HitCount; };
   overlays.markRoundEndedForNet = [] { Transport.RoundOverOpened = 1; };
   // Both only set flags, so the ones already set stay.
   overlays.updateGoalFlags = [] {

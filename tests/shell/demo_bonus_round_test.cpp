@@ -75,10 +75,10 @@ TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
   Points.Score = 100;
   ASSERT_TRUE(Load("LEVEL21", 21));
   EXPECT_EQ(PlayState.Round.InputBlocked, 0);
-  EXPECT_EQ(Shot.ShotCount, 0);
+  EXPECT_EQ(Shot.Round.ShotCount, 0);
   Play(400);
-  EXPECT_GT(Shot.ShotCount, 10);
-  EXPECT_GT(Shot.HitCount, 0);
+  EXPECT_GT(Shot.Round.ShotCount, 10);
+  EXPECT_GT(Shot.Round.HitCount, 0);
   EXPECT_GT(Points.Score, 100);
 }
 

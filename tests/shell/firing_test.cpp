@@ -93,7 +93,7 @@ TEST_F(FiringTest, EachWeaponSpendsAndTestsByItsPattern) {
     const std::int32_t before = GetRoundsLeft(0);
     ASSERT_GT(before, 0) << r.weapon;
     PressAndHold(r.passes);
-    EXPECT_EQ(Shot.ShotCount, r.shots) << r.weapon;
+    EXPECT_EQ(Shot.Round.ShotCount, r.shots) << r.weapon;
     EXPECT_EQ(g_elementTests, r.tests) << r.weapon;
     EXPECT_EQ(before - GetRoundsLeft(0), r.roundsSpent) << r.weapon;
   }
@@ -103,7 +103,7 @@ TEST_F(FiringTest, AnEmptyClipOnlyClicks) {
   Arm(1);
   while (GetRoundsLeft(0) > 0) FireRound();
   PressAndHold(1);
-  EXPECT_EQ(Shot.ShotCount, 0);
+  EXPECT_EQ(Shot.Round.ShotCount, 0);
   EXPECT_EQ(g_elementTests, 0);
 }
 
@@ -117,7 +117,7 @@ TEST_F(FiringTest, ATargetLayerHitScoresThirtyAndStartsItsFall) {
   Points.Score = 0;
   PressAndHold(1);
   EXPECT_EQ(Points.Score, 30);
-  EXPECT_EQ(Shot.HitCount, 1);
+  EXPECT_EQ(Shot.Round.HitCount, 1);
   ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
   const GameEvent& ev = GameEvents.LocalEventQueue.events[0];
   EXPECT_EQ(ev.type, kEventChangeState);
@@ -195,7 +195,7 @@ TEST_F(HitRuleTest, AStayPropCountsItsLoopsThenDownsWhatItHolds) {
     ElementTable[1].InitialPower = 40;
     ResolveElementHit(0, 0);
     EXPECT_EQ(Points.Score, r.points) << r.loops << " " << r.linkedPower;
-    EXPECT_EQ(Shot.HitCount, r.points > 0 ? 1 : 0);
+    EXPECT_EQ(Shot.Round.HitCount, r.points > 0 ? 1 : 0);
     EXPECT_EQ(ShotDownParams().size(), r.downed ? 1u : 0u);
   }
 }

@@ -136,8 +136,8 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
   const OverlayLinks& o = GetOverlayLinks();
   ASSERT_NE(o.shotCount, nullptr);
   ASSERT_NE(o.updateGoalFlags, nullptr);
-  Shot.ShotCount = 12;
-  Shot.HitCount = 5;
+  Shot.Round.ShotCount = 12;
+  Shot.Round.HitCount = 5;
   EXPECT_EQ(o.shotCount(), 12);
   EXPECT_EQ(o.hitCount(), 5);
   RenewShotState();

@@ -78,8 +78,8 @@ TEST_F(RoundPlay, AScriptedShotOnLevelFiveCountsPoints) {
   Points.Score = 0;
   ASSERT_TRUE(LoadLevelFive());
   ASSERT_TRUE(PlayRound());
-  EXPECT_GT(Shot.ShotCount, 0);
-  EXPECT_GT(Shot.HitCount, 0);
+  EXPECT_GT(Shot.Round.ShotCount, 0);
+  EXPECT_GT(Shot.Round.HitCount, 0);
   EXPECT_GT(Points.Score, 0);
 }
 
@@ -88,16 +88,16 @@ TEST_F(RoundPlay, EachRoundCountsItsOwnShotsAndHits) {
   PlayState.CurrentLevel = 5;
   ASSERT_TRUE(LoadLevelFive());
   ASSERT_TRUE(PlayRound());
-  const std::int32_t firstShots = Shot.ShotCount;
+  const std::int32_t firstShots = Shot.Round.ShotCount;
   ASSERT_GT(firstShots, 0);
-  ASSERT_GT(Shot.HitCount, 0);
+  ASSERT_GT(Shot.Round.HitCount, 0);
   ASSERT_TRUE(LoadLevelFive());
-  EXPECT_EQ(Shot.ShotCount, 0);
-  EXPECT_EQ(Shot.HitCount, 0);
+  EXPECT_EQ(Shot.Round.ShotCount, 0);
+  EXPECT_EQ(Shot.Round.HitCount, 0);
   ASSERT_TRUE(PlayRound());
-  EXPECT_GT(Shot.ShotCount, 0);
-  EXPECT_LE(Shot.ShotCount, firstShots) << "the first round's shots were counted again";
-  EXPECT_GT(Shot.HitCount, 0);
+  EXPECT_GT(Shot.Round.ShotCount, 0);
+  EXPECT_LE(Shot.Round.ShotCount, firstShots) << "the first round's shots were counted again";
+  EXPECT_GT(Shot.Round.HitCount, 0);
 }
 
 }  // namespace

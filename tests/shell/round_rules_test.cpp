@@ -148,14 +148,14 @@ class RoundRules : public demo_game::DemoGameTest {
     hooks.hitTestElements = HitTarget;
     SetShotTestHooks(hooks);
     // A press the pistol is not ready for is pressed again.
-    const std::int32_t before = Shot.ShotCount;
-    for (int i = 0; i < 10 && Shot.ShotCount == before; ++i) {
+    const std::int32_t before = Shot.Round.ShotCount;
+    for (int i = 0; i < 10 && Shot.Round.ShotCount == before; ++i) {
       PlayState.RawLeftButton = 1;
       Frames(2);
       PlayState.RawLeftButton = 0;
       Frames(10);
     }
-    ASSERT_GT(Shot.ShotCount, before);
+    ASSERT_GT(Shot.Round.ShotCount, before);
     Frames(40);
     target = -1;
   }
@@ -518,7 +518,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     EXPECT_EQ(Points.Score, 0);
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7)) << "score " << Points.Score;
     EXPECT_GE(Points.Score, 5);
-    EXPECT_GT(Shot.HitCount, 0);
+    EXPECT_GT(Shot.Round.HitCount, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   RenewSettingsState();
 }

@@ -120,7 +120,7 @@ TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
     PlayUntil([] { return false; }, 900, 15);
     EXPECT_EQ(Shell.GameState, kStateRound);
     // A press a quarter second: the pistol fires each but the few that meet its empty clip.
-    EXPECT_GE(Shot.ShotCount, 40);
+    EXPECT_GE(Shot.Round.ShotCount, 40);
     EXPECT_GE(PlayState.RoundSeconds.load(), 10);  // mode 0 counts the seconds played
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -157,7 +157,7 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7, true));
     EXPECT_GE(Points.Score, 5);
-    EXPECT_GT(Shot.HitCount, 0);
+    EXPECT_GT(Shot.Round.HitCount, 0);
     EXPECT_EQ(BehaviourValues.Round.PointsLocked, 1);
     ASSERT_TRUE(PlayUntil(
         [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 21 && !Shell.LevelLoading; }, 5000, 0));

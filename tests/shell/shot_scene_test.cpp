@@ -120,7 +120,7 @@ TEST_F(ShotScene, AnOpaquePixelQueuesTheElementsShotDownAndPaysItsPoints) {
   EXPECT_TRUE(Queued(near));
   EXPECT_FALSE(Queued(far));
   EXPECT_EQ(Points.Score, 40);
-  EXPECT_EQ(Shot.HitCount, 1);
+  EXPECT_EQ(Shot.Round.HitCount, 1);
 }
 
 TEST_F(ShotScene, ATransparentPixelLetsTheShotThroughToWhatLiesBehind) {
