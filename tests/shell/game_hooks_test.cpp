@@ -38,6 +38,7 @@
 #include "world/play/mascot.h"
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
+#include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 #include "world/spawning/element.h"
 
@@ -223,15 +224,26 @@ TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
   drawing::RenewSnow();
 }
 
+// The game's score outlives the round; the world's and the shell's round values do not.
 TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
+  Points.Score = 500;
   Points.Round.ScoreMultiplier = 3;
   Points.Round.TargetsLeft = 2;
   Mascot.Round.FrankState = 4;
+  Combos.Round.WaveCleared = 1;
+  PlayState.Round.InputBlocked = 1;
+  BehaviourValues.Round.MultiplierActive = 1;
+  Shot.Round.HitCount = 7;
   Round.TargetEndCalls = 9;
   ResetRoundValues();
+  EXPECT_EQ(Points.Score, 500);
   EXPECT_EQ(Points.Round.ScoreMultiplier, 1);
   EXPECT_EQ(Points.Round.TargetsLeft, 110);
   EXPECT_EQ(Mascot.Round.FrankState, -1);
+  EXPECT_EQ(Combos.Round.WaveCleared, 0);
+  EXPECT_EQ(PlayState.Round.InputBlocked, 0);
+  EXPECT_EQ(BehaviourValues.Round.MultiplierActive, 0);
+  EXPECT_EQ(Shot.Round.HitCount, 0);
   EXPECT_EQ(Round.TargetEndCalls, 0);
 }
 

@@ -44,6 +44,10 @@ TEST(WorldReset, FreshRecordsHoldTheValuesTheResetsGave) {
   const auto behaviour = std::make_unique<BehaviourStateValues>();
   EXPECT_EQ(behaviour->ActiveLayerMask, 8u);
   EXPECT_EQ(behaviour->SightTilt, 90);
+  const auto points = std::make_unique<PointValues>();
+  EXPECT_EQ(points->Round.TargetsLeft, 0) << "no round has begun at start-up";
+  EXPECT_EQ(PointsRound{}.TargetsLeft, 110) << "a round begins with 110";
+  EXPECT_EQ(points->Round.ScoreMultiplier, PointsRound{}.ScoreMultiplier);
   const auto prep = std::make_unique<RoundPrepValues>();
   EXPECT_EQ(prep->ShotSfxFirst, -1);
   EXPECT_EQ(prep->LevelTwoProps[10], -1);
