@@ -22,13 +22,13 @@ void BuildWorld() {
   RenewGameEvents();
   RenewPlayState();
   ResetShellPlayFlags();
-  FreeAllElements();
+  spawning::FreeAllElements();
   RenewLevelObjects();
   RenewLayers();
   RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
   for (int i = 0; i < kElements; ++i) {
-    const std::int32_t slot = AllocElement();
+    const std::int32_t slot = spawning::AllocElement();
     if (slot < 0) break;
     Element& e = ElementTable[slot];
     e.ActorDefIndex = 0;

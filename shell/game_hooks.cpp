@@ -45,7 +45,7 @@ void RenewGameHooks() { GameHooks = GameHooksValues{}; }
 
 namespace {
 
-void QueueRespawnHook(std::int32_t slot) { QueueRespawn(slot); }
+void QueueRespawnHook(std::int32_t slot) { spawning::QueueRespawn(slot); }
 
 void InitBarMeterHook(std::int32_t meter, std::int32_t width, std::int32_t height, Image16* image,
                       std::int32_t percent) {

@@ -387,7 +387,7 @@ void ResetGameState() {
 void StartLevelEnding(std::int32_t level) {
   LevelRules.LevelEndStarted = 1;
   // The curtain's ending recipe closes the round (its BONUS_OVER).
-  const std::int32_t slot = FindElementByName("SO_END");
+  const std::int32_t slot = spawning::FindElementByName("SO_END");
   if (slot >= 0 && slot < std::clamp(Elements.ElementCount, 0, kElementCount)) {
     ElementTable[slot].FlyFrame = 1;  // its Anim
     ElementTable[slot].InsFrame = 0;

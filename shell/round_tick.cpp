@@ -391,7 +391,7 @@ void LevelTenPosts() {
   for (const Element* t : tops)
     if (t->Power != 0) return;
   if (tops[4]->Ballistic != 0) return;
-  Element* field = at(FindElementByName("JAJOFIELD"));
+  Element* field = at(spawning::FindElementByName("JAJOFIELD"));
   Element* egg = at(RoundPrep.LevelTenEgg);
   if (!field || !egg) return;
   field->FlyFrame = 4;
@@ -418,7 +418,7 @@ void AdvancedTickWork() {
   gate.fewTargetsLeft = BehaviourValues.FewTargetsLeft != 0;
   if (StepRespawnGate(gate)) {
     SpawnPassState.RespawnWaveOpen = 1;
-    ProcessRespawnQueue();
+    spawning::ProcessRespawnQueue();
     SpawnPassState.RespawnWaveOpen = 0;
   }
   if (PlayState.LogicTick % 30 == 0) {
@@ -427,7 +427,7 @@ void AdvancedTickWork() {
       UpdateLevelGoalFlags();
     if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
     if (WorldOptions.SinglePlayer && Points.Score > TopHighScore()) PlayHighScoreFirstJingle();
-    if (PlayState.LogicTick % 90 == 0 && IsAuthority()) SpawnPass();
+    if (PlayState.LogicTick % 90 == 0 && IsAuthority()) spawning::SpawnPass();
     StopFrankWalk();
     StepMultiplier(PlayState.LogicTick);
     ++Round.RoundTickCount;

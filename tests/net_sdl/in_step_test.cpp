@@ -53,7 +53,7 @@ class InStep : public BehaviourWorld {
  protected:
   // The same level in both processes, built after the set-up has reset the play state.
   void BuildLevel() {
-    FreeAllElements();
+    spawning::FreeAllElements();
     RenewActorDefs();
     RenewLevelObjects();
     const int bird = AddActor("BIRD");
@@ -194,7 +194,7 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
 
   const int status = trxtest::CloseHostAndReapClient(child, 15);
   RenewPoints();  // the scores would reach the next test's processes
-  FreeAllElements();
+  spawning::FreeAllElements();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

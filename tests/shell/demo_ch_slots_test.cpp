@@ -206,7 +206,7 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
 // ticks, so it swings at most one correction's worth (2 a tick for 60 ticks) below it.
 TEST_F(DemoChSlots, LevelSevenStorkHoldsItsHeight) {
   Load("level07", 7);
-  const int slot = FindElementByName("STORK1");
+  const int slot = spawning::FindElementByName("STORK1");
   ASSERT_GE(slot, 0);
   const Element& e = ElementTable[slot];
   int flying = 0;
@@ -240,7 +240,7 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   ASSERT_EQ(a.santa, 1);
   for (int i = 0; i < 8; ++i) {
     const std::string chimney = "KOMIN" + std::to_string(i + 1);
-    EXPECT_EQ(FindElementByName(chimney.c_str()), Elements.ChNrElements[i])
+    EXPECT_EQ(spawning::FindElementByName(chimney.c_str()), Elements.ChNrElements[i])
         << chimney << " is the element of CH slot " << i;
   }
   std::set<int> recipes;  // every recipe the sweep played

@@ -77,7 +77,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     ASSERT_NE(window_, nullptr);
     os::null::SetFrameCaptureLimit(0);  // the frames the load presents are never looked at
     LevelLoadHooks hooks{};
-    hooks.queue_respawn = QueueRespawn;
+    hooks.queue_respawn = spawning::QueueRespawn;
     SetLevelLoadHooks(hooks);
     Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
@@ -95,7 +95,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
   }
   static void ResetAll() {
     testlevel::ResetLoadedLevel();
-    ResetSpawning();
+    spawning::ResetSpawning();
     ResetBehaviourState();
     RenewGameEvents();
     SetLevelLoadHooks(LevelLoadHooks{});
@@ -125,10 +125,10 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
         ++PlayState.LogicTick;
         if (t % 60 == 0) {
           SpawnPassState.RespawnWaveOpen = 1;
-          ProcessRespawnQueue();
+          spawning::ProcessRespawnQueue();
           SpawnPassState.RespawnWaveOpen = 0;
         }
-        SpawnPass();
+        spawning::SpawnPass();
         if (shoot && t % 23 == 22) Shoot(seen);
         ApplyEvents();
         demo_gifts::MarkGiftStep();
@@ -313,7 +313,7 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
 TEST_P(DemoRoundTest, TheBonusCurtainEndsTheRoundOnceStarted) {
   if (GetParam().number != 21) GTEST_SKIP() << "no bonus round";
   ASSERT_EQ(Load("LEVEL21", 21), Fatal{});
-  const int slot = FindElementByName("SO_END");
+  const int slot = spawning::FindElementByName("SO_END");
   ASSERT_GE(slot, 0);
   Element& e = ElementTable[slot];
   BehaviourValues.BonusOver = 0;

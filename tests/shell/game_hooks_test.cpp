@@ -176,7 +176,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   // The panel as a level's start lays it out.
   SpriteObjectSettings.ScreenWidth = 640;
   Hooks().setInfoPanelTexts();
-  FreeAllElements();
+  spawning::FreeAllElements();
   RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
   ActorDefTable[0].santa = 0;
@@ -200,7 +200,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
     if ((t.flags & text_item::kActive) && std::strstr(t.sourceText, "150")) ++shown;
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(BehaviourValues.ChGift[0], 0) << "paid once";
-  FreeAllElements();
+  spawning::FreeAllElements();
   RenewActorDefs();
   ResetBehaviourState();
   RenewInfoPanel();

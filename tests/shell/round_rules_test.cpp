@@ -257,9 +257,9 @@ TEST_F(RoundRules, TheFourthPropOfLevelOneCountsTowardItsGoal) {
   try {
     LoadAndPlay(1);
     Frames(60);  // the scene's fade-in
-    ShootAt(FindElementByName("PROP1"));
+    ShootAt(spawning::FindElementByName("PROP1"));
     EXPECT_EQ(BehaviourValues.Level1PropHits, 4);
-    EXPECT_EQ(ElementTable[FindElementByName("CZOP")].Power, -1) << "the fourth fells the mascot's prop";
+    EXPECT_EQ(ElementTable[spawning::FindElementByName("CZOP")].Power, -1) << "the fourth fells the mascot's prop";
     EXPECT_EQ(BehaviourValues.LevelKillCounters[5], 1);
     // The named targets' kills are the hit rule's; with them the goal is met.
     for (int i = 0; i < 5; ++i) BehaviourValues.LevelKillCounters[i] = 2;
@@ -294,10 +294,10 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
   try {
     LoadAndPlay(1);
     Frames(60);  // the scene's fade-in
-    ShootAt(FindElementByName("PROP1"));
+    ShootAt(spawning::FindElementByName("PROP1"));
     ASSERT_EQ(BehaviourValues.LevelKillCounters[5], 1);
     for (const char* name : targets) {
-      const std::int32_t slot = FindElementByName(name);
+      const std::int32_t slot = spawning::FindElementByName(name);
       ASSERT_GE(slot, 0) << name;
       const int kills = std::string(name) == "WINO" || std::string(name) == "FLOWER" ? 2 : 1;
       for (int k = 0; k < kills; ++k) {
@@ -330,7 +330,7 @@ TEST_F(RoundRules, LevelTwosTargetsCountTheirKills) {
   try {
     LoadAndPlay(2);
     Frames(60);  // the scene's fade-in
-    for (const char* name : {"BANKA1", "SZPIC", "OTHER"}) ShootAt(FindElementByName(name));
+    for (const char* name : {"BANKA1", "SZPIC", "OTHER"}) ShootAt(spawning::FindElementByName(name));
     std::int32_t counted = 0;
     for (int i = 6; i <= 16; ++i) counted += BehaviourValues.LevelKillCounters[i];
     EXPECT_EQ(BehaviourValues.LevelKillCounters[6], 1) << "BANKA1";
@@ -355,7 +355,7 @@ TEST_F(RoundRules, ACarrierOfAWeaponAlreadyOwnedDoesNotSpawn) {
       LoadAndPlay(3);
       if (c.owned) shooting::GiveWeapon(2);
       ASSERT_EQ(shooting::IsWeaponOwned(2), c.owned);
-      const std::int32_t parcel = FindElementByName("PARCEL");
+      const std::int32_t parcel = spawning::FindElementByName("PARCEL");
       ASSERT_GE(parcel, 0);
       watched = ElementTable[parcel].ObjectIndex;
       ASSERT_EQ(LevelObjects.LevelObjectDefs[watched].MaxN, 5);
@@ -375,9 +375,9 @@ TEST_F(RoundRules, ARocketStartedByADeathCountsTowardTheLayoutGoal) {
              "OBJECT BIRD1\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\n");
   try {
     LoadAndPlay(3);
-    const std::int32_t bird = FindElementByName("BIRD1");
+    const std::int32_t bird = spawning::FindElementByName("BIRD1");
     ASSERT_GE(bird, 0);
-    ASSERT_TRUE(PlayUntil([] { return ElementTable[FindElementByName("BIRD1")].Action == kActionFly; }, 600));
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[spawning::FindElementByName("BIRD1")].Action == kActionFly; }, 600));
     ShootAt(bird);
     EXPECT_EQ(BehaviourValues.RocketLaunched, 1);
     EXPECT_EQ(PlayState.LevelGoalCounters[1], 1u);
@@ -403,7 +403,7 @@ TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
              "*X*\nLAYOUTEND\nTEAMEND\n");
   try {
     LoadAndPlay(3);
-    ShootAt(FindElementByName("BIRD1"));
+    ShootAt(spawning::FindElementByName("BIRD1"));
     EXPECT_EQ(PlayState.LevelGoalCounters[1], 1u) << "the rocket";
     std::vector<std::int32_t> grid;
     for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
@@ -449,12 +449,12 @@ TEST_F(RoundRules, StopsLeaveTheShooterOfACombinationAsItIs) {
     // The host of a network game whose peers have left.
     WorldOptions.SinglePlayer = 0;
     PlayState.IsNetHost = 1;
-    const std::int32_t parcel = FindElementByName("PARCEL"), clip = FindElementByName("XLIP"),
-                       post = FindElementByName("POST");
+    const std::int32_t parcel = spawning::FindElementByName("PARCEL"), clip = spawning::FindElementByName("XLIP"),
+                       post = spawning::FindElementByName("POST");
     ASSERT_GE(parcel, 0);
     ASSERT_GE(clip, 0);
     ASSERT_GE(post, 0);
-    ASSERT_TRUE(PlayUntil([] { return ElementTable[FindElementByName("PARCEL")].Action == kActionFly; }, 3000));
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[spawning::FindElementByName("PARCEL")].Action == kActionFly; }, 3000));
     ShootAt(parcel);
     EXPECT_EQ(ElementTable[clip].Power, 0) << "the pick-up stopped";
     EXPECT_EQ(ElementTable[clip].Speed, 7);
@@ -535,7 +535,7 @@ TEST_F(RoundRules, AMirroredThrowerThrowsFromItsFramesRightEdge) {
              "OBJECT HEN1\nACTOR = HEN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\nFLIP\n");
   try {
     LoadAndPlay(3);
-    const std::int32_t hen = FindElementByName("HEN1"), egg = FindElementByName("EGG1");
+    const std::int32_t hen = spawning::FindElementByName("HEN1"), egg = spawning::FindElementByName("EGG1");
     ASSERT_GE(hen, 0);
     ASSERT_GE(egg, 0);
     watched = egg;
@@ -563,7 +563,7 @@ TEST_F(RoundRules, AnEggTakenFromThePoolStartsUntinted) {
              "OBJECT HEN1\nACTOR = HEN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\n");
   try {
     LoadAndPlay(3);
-    const std::int32_t hen = FindElementByName("HEN1"), egg = FindElementByName("EGG1");
+    const std::int32_t hen = spawning::FindElementByName("HEN1"), egg = spawning::FindElementByName("EGG1");
     ASSERT_GE(hen, 0);
     ASSERT_GE(egg, 0);
     watched = egg;

@@ -163,7 +163,7 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
         [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 21 && !Shell.LevelLoading; }, 5000, 0));
     EXPECT_STREQ(Campaign.LevelStem, "LEVEL21");
     EXPECT_EQ(BehaviourValues.Round.PointsLocked, 0);
-    const std::int32_t curtain = FindElementByName("SO_END");
+    const std::int32_t curtain = spawning::FindElementByName("SO_END");
     ASSERT_GE(curtain, 0);
     EXPECT_GT(PlayState.RoundSeconds.load(), 3);
     // Its clock runs out and the curtain starts.

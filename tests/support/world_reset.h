@@ -49,7 +49,7 @@ inline void RenewWorldState() {
   drawing::RenewSnow();
   drawing::RenewStarTrails();
   RenewLevelRules();
-  ResetSpawning();
+  spawning::ResetSpawning();
   RenewLevelSection();
   ResetBehaviourState();
   RenewPlayState();

@@ -56,7 +56,7 @@ TEST_F(ApplyEventsTest, ActionStartValues) {
   };
   ActorDefTable[0].burnable = 1;
   for (const auto& r : rows) {
-    FreeAllElements();
+    spawning::FreeAllElements();
     const std::int32_t e = AddElement();
     ElementTable[e].Tempo = 6;
     ElementTable[e].SpeedFactor = 0.5f;

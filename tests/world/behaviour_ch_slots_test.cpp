@@ -220,7 +220,7 @@ TEST_F(ChSlots, AStageOfWalkersTrapsAndPropsRunsHeadless) {
     const int e = AddElement(a, kActionByShootOne, 300.0f, 300.0f);
     std::snprintf(ElementTable[e].Name, kElementNameSize, "%s", name);
   }
-  RoundPrep.LevelTwentyBelt = FindElementByName("TASMA");
+  RoundPrep.LevelTwentyBelt = spawning::FindElementByName("TASMA");
   const int riser = AddElement(a, kActionByShootOne, 0.0f, 700.0f);
   ElementTable[riser].LayerBits = 64 | 8;
   const int thrown = AddElement(a, kActionByShootOne, 300.0f, 200.0f);

@@ -66,7 +66,7 @@ TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
   for (const Row r : {Row{1, 1, 1}, Row{6, 1, 6}, Row{7, 2, 6}, Row{13, 3, 1}, Row{24, 4, 1}}) {
     char name[8];
     std::snprintf(name, sizeof name, "PIPE%dA", r.pipe);
-    int p = FindElementByName(name);
+    int p = spawning::FindElementByName(name);
     if (p < 0) p = Named(name);
     ElementTable[p].FlyFrame = 0;
     LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(r.hen);

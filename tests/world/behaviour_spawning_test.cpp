@@ -24,11 +24,11 @@ class Spawning : public BehaviourWorld {
 TEST_F(Spawning, ParkAndTakeCredits) {
   const int a = AddActor("A");
   const int e = AddElement(a, kActionFly, 5.0f, 6.0f);
-  ParkElement(e);
+  spawning::ParkElement(e);
   EXPECT_EQ(ElementTable[e].Action, kActionNothing);
   EXPECT_EQ(ElementTable[e].X, 10000.0f);
   EXPECT_EQ(ElementTable[e].Y, 0.0f);
-  ParkElement(500);  // past ElementCount: nothing
+  spawning::ParkElement(500);  // past ElementCount: nothing
 
   LevelObjects.TakeSet[0] = TakeEntry{};
   LevelObjects.TakeSet[0].Remaining = 3;
@@ -38,13 +38,13 @@ TEST_F(Spawning, ParkAndTakeCredits) {
   LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
   ElementTable[e].TakeIndex = 0;
   PlayState.GameMode = 0;
-  EXPECT_TRUE(ConsumeTakeCount(e));
-  EXPECT_FALSE(ConsumeTakeCount(e));
+  EXPECT_TRUE(spawning::ConsumeTakeCount(e));
+  EXPECT_FALSE(spawning::ConsumeTakeCount(e));
   EXPECT_EQ(LevelObjects.TakeSet[0].Remaining, 1);
   ElementTable[e].TakeIndex = 7;  // no such entry
-  EXPECT_FALSE(ConsumeTakeCount(e));
+  EXPECT_FALSE(spawning::ConsumeTakeCount(e));
   PlayState.GameMode = 1;
-  EXPECT_TRUE(ConsumeTakeCount(e));
+  EXPECT_TRUE(spawning::ConsumeTakeCount(e));
 }
 
 TEST_F(Spawning, EggsObeyTheLimitUnlessForced) {
@@ -52,15 +52,15 @@ TEST_F(Spawning, EggsObeyTheLimitUnlessForced) {
   LevelObjects.Params.EggLimit = 2;
   LevelObjects.Params.EggSpeed = 10;
   LevelObjects.Params.EggMinTime = 1.0f;
-  EXPECT_FALSE(EggLimitReached());
+  EXPECT_FALSE(spawning::EggLimitReached());
   Tick();  // the first egg registers the pool
   ASSERT_EQ(BehaviourValues.EggPoolStart, first);
-  ThrowEgg(100, 100, 50, 0, 0, 5, false);
-  ThrowEgg(100, 100, 50, 0, 0, 5, false);
-  EXPECT_TRUE(EggLimitReached());
-  ThrowEgg(100, 100, 50, 0, 0, 5, false);
+  spawning::ThrowEgg(100, 100, 50, 0, 0, 5, false);
+  spawning::ThrowEgg(100, 100, 50, 0, 0, 5, false);
+  EXPECT_TRUE(spawning::EggLimitReached());
+  spawning::ThrowEgg(100, 100, 50, 0, 0, 5, false);
   EXPECT_EQ(ElementTable[first + 2].Ballistic, 0);
-  ThrowEgg(100, 100, 50, 0, 0, 5, true);
+  spawning::ThrowEgg(100, 100, 50, 0, 0, 5, true);
   EXPECT_EQ(ElementTable[first + 2].Ballistic, 1);
   EXPECT_EQ(ElementTable[first].X, 1000.0f);
   EXPECT_LT(ElementTable[first].DepthSpeed, 0);
@@ -85,7 +85,7 @@ TEST_F(Spawning, ABossAtOneSideAimsAcrossTheViewAndABossEggFliesAtItsOwnSpeed) {
     for (int i = 0; i < 3; ++i) ElementTable[first + i].Ballistic = 0;
     LevelRules.BossSide = r.side;
     BehaviourValues.BossThrowing = r.bossEgg ? 1 : 0;
-    ThrowEgg(100, 0, 60, 0, 0, 5, !r.bossEgg);
+    spawning::ThrowEgg(100, 0, 60, 0, 0, 5, !r.bossEgg);
     const Element& egg = ElementTable[first];
     EXPECT_EQ(egg.DepthSpeed, r.depthSpeed) << r.side;
     const int n = (-3 * 60) / (2 * r.depthSpeed);
@@ -100,7 +100,7 @@ TEST_F(Spawning, AThrowFromTheGlassDoesNotDivideByZero) {
   LevelObjects.Params.EggLimit = 5;
   LevelObjects.Params.EggSpeed = 100;
   Tick();
-  ThrowEgg(0, 0, 0, 0, 0, 5, true);
+  spawning::ThrowEgg(0, 0, 0, 0, 0, 5, true);
   EXPECT_EQ(ElementTable[BehaviourValues.EggPoolStart].Ballistic, 1);
 }
 
@@ -108,11 +108,11 @@ TEST_F(Spawning, SpecialsMatchByPowerElseTakeTheFirstIdleAndAlwaysGetAPosition) 
   const int first = Pool(kActionSpecial, 3);
   ElementTable[first + 1].Power = 30;
   Tick();
-  LaunchSpecialElement(7, 8, 40, 30, 1);
+  spawning::LaunchSpecialElement(7, 8, 40, 30, 1);
   EXPECT_EQ(ElementTable[first + 1].Ballistic, 1);
   EXPECT_EQ(ElementTable[first + 1].Depth, 39);
   EXPECT_EQ(ElementTable[first + 1].X, 70.0f);
-  LaunchSpecialElement(9, 9, 40, 30, 1);  // no idle 30 left: the first idle one
+  spawning::LaunchSpecialElement(9, 9, 40, 30, 1);  // no idle 30 left: the first idle one
   EXPECT_EQ(ElementTable[first].Ballistic, 1);
   EXPECT_EQ(ElementTable[first].Depth, 40);
   EXPECT_EQ(ElementTable[first].Y, 90.0f);

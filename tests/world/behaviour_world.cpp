@@ -85,7 +85,7 @@ void BehaviourWorld::SetUp() {
   Calls = CallLog{};
   DropSpriteObjects();
   for (auto& v : Views) v = SpriteView{};
-  FreeAllElements();
+  spawning::FreeAllElements();
   RenewLevelObjects();
   ResetLevelParameters();
   RenewComboDefs();

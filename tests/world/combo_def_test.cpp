@@ -225,10 +225,10 @@ TEST_F(ComboTest, NumbersThatDoNotFitTheirFieldNameTheKeyword) {
 // With the default links the members are found in, and marked on, the element table.
 TEST_F(ComboTest, MembersComeFromTheElementTable) {
   SetLevelSectionLinks(nullptr);
-  FreeAllElements();
+  spawning::FreeAllElements();
   const char* names[] = {"HEN", "hen", "DUCK"};
   for (const char* n : names) {
-    const std::int32_t slot = AllocElement();
+    const std::int32_t slot = spawning::AllocElement();
     ASSERT_GE(slot, 0);
     std::snprintf(ElementTable[slot].Name, sizeof ElementTable[slot].Name, "%s", n);
     ElementTable[slot].ComboIndex = -1;
@@ -241,7 +241,7 @@ TEST_F(ComboTest, MembersComeFromTheElementTable) {
   EXPECT_EQ(ElementTable[0].ComboIndex, 0);
   EXPECT_EQ(ElementTable[1].ComboIndex, -1);
   EXPECT_EQ(ElementTable[2].ComboIndex, 0);
-  FreeAllElements();
+  spawning::FreeAllElements();
 }
 
 }  // namespace

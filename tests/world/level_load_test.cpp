@@ -123,7 +123,7 @@ TEST_F(LevelLoadTest, ALevelLoadsThroughTheFrameCallbackAndASecondOneReplacesIt)
     EXPECT_EQ(Paks.LevelPak, -1);
     ASSERT_EQ(Elements.ElementCount, 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(ElementTable[i].ObjectIndex, i);
-    EXPECT_EQ(FindElementByName("A"), 0) << "duplicate names: the lower slot";
+    EXPECT_EQ(spawning::FindElementByName("A"), 0) << "duplicate names: the lower slot";
     EXPECT_EQ(LevelLoad.RespawnQueuedAtSpawn, 1);
     EXPECT_EQ(ElementTable[1].Action, kActionNothing);
     EXPECT_EQ(ElementTable[1].Y, 10000.0f);
@@ -264,7 +264,7 @@ TEST_F(LevelLoadTest, TheUnloadLeavesEverySpriteSlotEmpty) {
       filled += SpriteSlotTable[i] || LevelResources.SpriteSlotBytes[i] || LevelResources.SpriteSlotOwned[i] ||
                 LevelResources.SpriteSlotCutOffsetX[i] || LevelResources.SpriteSlotCutOffsetY[i];
     EXPECT_EQ(filled, 0) << round;
-    FreeAllElements();
+    spawning::FreeAllElements();
   }
 }
 
@@ -274,7 +274,7 @@ class ElementSpawnTest : public LevelLoadTest {
  protected:
   void SetUp() override {
     LevelLoadTest::SetUp();
-    FreeAllElements();
+    spawning::FreeAllElements();
     ActorDefTable[0] = ActorDef{};
     std::strcpy(ActorDefTable[0].name, "KURA");
     ActorDefTable[0].distance = 40;
@@ -291,7 +291,7 @@ class ElementSpawnTest : public LevelLoadTest {
   }
   Fatal Spawn() {
     try {
-      SpawnLevelObjects();
+      spawning::SpawnLevelObjects();
     } catch (const Fatal& f) { return f; }
     return {};
   }
@@ -344,7 +344,7 @@ TEST_F(ElementSpawnTest, TakeOnlyKeepsKOfN) {
     LevelObjects.TakeOnlyList[0] = TakeOnlyEntry{};
     std::strcpy(LevelObjects.TakeOnlyList[0].Name, "BOX");
     LevelObjects.TakeOnlyList[0].First = 2;
-    ApplyTakeOnly();
+    spawning::ApplyTakeOnly();
     int active = 0;
     for (int i = 0; i < 5; ++i) active += LevelObjects.LevelObjectDefs[i].Active;
     EXPECT_EQ(active, 2);

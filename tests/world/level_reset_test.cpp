@@ -75,7 +75,7 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   LevelSurfaces.LevelSurfaceBytes = 512;
 
   RenewComboDefs();
-  ResetSpawning();
+  spawning::ResetSpawning();
   RenewLevelSection();
   RenewLevelObjects();
   RenewLevelLoad();

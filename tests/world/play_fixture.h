@@ -93,7 +93,7 @@ struct PlayField : ::testing::Test {
     RenewMascot();
     RenewCombos();
     drawing::RenewCamera();
-    FreeAllElements();
+    spawning::FreeAllElements();
     RenewComboDefs();
     RenewLevelObjects();
     RenewLayers();
@@ -106,7 +106,7 @@ struct PlayField : ::testing::Test {
 
   // A flying element of actor 0 and level object `slot`, with a sprite at (sx, sy).
   std::int32_t AddElement(std::int32_t sx = 100, std::int32_t sy = 100) {
-    const std::int32_t slot = AllocElement();
+    const std::int32_t slot = spawning::AllocElement();
     Element& e = ElementTable[slot];
     e.ActorDefIndex = 0;
     e.ObjectIndex = static_cast<std::int16_t>(slot);

@@ -116,7 +116,7 @@ TEST_F(PointsTest, CartridgeTable) {
   for (const auto& r : rows) {
     shooting::RenewWeapons();
     InstallFakeBoard();
-    FreeAllElements();
+    spawning::FreeAllElements();
     const std::int32_t e = AddElement();
     LevelObjects.LevelObjectDefs[e].Cartridge = static_cast<std::int16_t>(r.cartridge);
     CollectCartridge(e, 3);

@@ -50,7 +50,7 @@ class SceneRig {
     SpriteObjectSettings.ScreenHeight = screenH;
     Layers.WorldScrollWidth = 1280;
     Layers.WorldScrollHeight = 960;
-    InstallSpriteWorldView();
+    spawning::InstallSpriteWorldView();
     return true;
   }
   void Close() {
@@ -176,7 +176,7 @@ class SceneRig {
   }
 
   static void ResetAll() {
-    FreeAllElements();
+    spawning::FreeAllElements();
     RenewLayers();
     drawing::RenewSceneDraw();
     shooting::ResetShots();

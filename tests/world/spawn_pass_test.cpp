@@ -16,7 +16,7 @@ class SpawnPassTest : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    ResetSpawning();
+    spawning::ResetSpawning();
     LevelObjects.TakeCount = 0;
     LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
     LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
@@ -63,7 +63,7 @@ class SpawnPassTest : public BehaviourWorld {
 TEST_F(SpawnPassTest, PeriodicFlyerComesBackAfterItsPeriodUntilMaxN) {
   const int e = Flyer(10, 2);
   PlayState.LogicTick = 1;
-  SpawnPass();
+  spawning::SpawnPass();
   const auto first = Events();
   ASSERT_EQ(first.size(), 2u);
   EXPECT_EQ(first[0].type, kEventNewPosition);
@@ -83,16 +83,16 @@ TEST_F(SpawnPassTest, PeriodicFlyerComesBackAfterItsPeriodUntilMaxN) {
 
   RenewGameEvents();
   PlayState.LogicTick = due;  // not yet: the tick must pass the period
-  SpawnPass();
+  spawning::SpawnPass();
   EXPECT_TRUE(Events().empty());
   PlayState.LogicTick = due + 1;
-  SpawnPass();
+  spawning::SpawnPass();
   EXPECT_EQ(Positioned(), std::vector<int>{e});
   EXPECT_EQ(LevelObjects.LevelObjectDefs[e].MaxN, 0);
 
   RenewGameEvents();
   PlayState.LogicTick = ElementTable[e].RespawnTick + 1;
-  SpawnPass();
+  spawning::SpawnPass();
   EXPECT_TRUE(Events().empty());  // MaxN spent
 }
 
@@ -141,7 +141,7 @@ TEST_F(SpawnPassTest, WhatKeepsAnElementOutOfThePass) {
     const int e = Flyer();
     c.prepare(ElementTable[e], LevelObjects.LevelObjectDefs[e], ActorDefTable[actor_]);
     PlayState.LogicTick = 100;
-    SpawnPass();
+    spawning::SpawnPass();
     EXPECT_EQ(Positioned().size(), c.spawns ? 1u : 0u);
   }
 }
@@ -161,7 +161,7 @@ TEST_F(SpawnPassTest, LayoutLeaderPlacesItsCellsBesideItself) {
   LevelObjects.LayoutDefs[0].CellDone[0] = LevelObjects.LayoutDefs[0].CellDone[1] = 1;
   LevelObjects.LayoutDefs[0].RefDone = 1;
   PlayState.LogicTick = 1;
-  SpawnPass();
+  spawning::SpawnPass();
   const int speed = ElementTable[leader].Speed;
   const int x = speed >= 0 ? ProjectByDepthXMin(0, 50) : ProjectByDepthXMax(0, 50);
   const int sign = speed > 0 ? -1 : 1;
@@ -180,32 +180,32 @@ TEST_F(SpawnPassTest, LayoutLeaderPlacesItsCellsBesideItself) {
 
 TEST_F(SpawnPassTest, RespawnQueueHoldsEachElementOnceAndBoundsItself) {
   const int e = Plain();
-  SpawnElement(e, false);  // no wave open: it waits
-  SpawnElement(e, false);
+  spawning::SpawnElement(e, false);  // no wave open: it waits
+  spawning::SpawnElement(e, false);
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, 1);
   EXPECT_EQ(ElementTable[e].Hidden, 1);
   EXPECT_TRUE(Events().empty());
 
   std::vector<int> more;
   for (int i = 0; i < kRespawnQueueSize + 5; ++i) more.push_back(Plain());
-  for (int s : more) QueueRespawn(s);
+  for (int s : more) spawning::QueueRespawn(s);
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, kRespawnQueueSize);
-  EXPECT_EQ(ElementTable[more.back()].Hidden, 0);  // not queued, so not hidden
-  QueueRespawn(Elements.ElementCount + 3);         // no such element
+  EXPECT_EQ(ElementTable[more.back()].Hidden, 0);     // not queued, so not hidden
+  spawning::QueueRespawn(Elements.ElementCount + 3);  // no such element
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, kRespawnQueueSize);
 }
 
 TEST_F(SpawnPassTest, WaveBringsBackAtMostGoChAndHoldsKillers) {
   const int a = Plain(), b = Plain(), c = Plain(), killer = Plain();
   ElementTable[killer].KillerFlag = 1;
-  for (int s : {a, killer, b, c}) QueueRespawn(s);
+  for (int s : {a, killer, b, c}) spawning::QueueRespawn(s);
   LevelObjects.Params.GoCh = 2;
   LevelObjects.Params.KillerStart = 1;
   LevelObjects.TakeSet[0] = TakeEntry{};
   LevelObjects.TakeSet[0].Remaining = 4;  // open takes keep the killers back
   LevelObjects.TakeCount = 1;
   SpawnPassState.RespawnWaveOpen = 1;
-  ProcessRespawnQueue();
+  spawning::ProcessRespawnQueue();
   EXPECT_EQ(SpawnPassState.OpenTakes, 4);
   EXPECT_EQ(SpawnPassState.Round.KillersReleased, 0);
   EXPECT_EQ(Positioned(), (std::vector<int>{a, b}));
@@ -217,7 +217,7 @@ TEST_F(SpawnPassTest, WaveBringsBackAtMostGoChAndHoldsKillers) {
 
   RenewGameEvents();
   LevelObjects.TakeSet[0].Remaining = 0;
-  ProcessRespawnQueue();
+  spawning::ProcessRespawnQueue();
   EXPECT_EQ(SpawnPassState.Round.KillersReleased, 1);
   EXPECT_EQ(Positioned(), (std::vector<int>{killer, c}));
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, 0);
@@ -230,8 +230,8 @@ TEST_F(SpawnPassTest, KillersWaitForEverInGameMode1) {
   SpawnPassState.Round.KillersReleased = 1;
   LevelObjects.Params.GoCh = 5;
   SpawnPassState.RespawnWaveOpen = 1;
-  QueueRespawn(killer);
-  ProcessRespawnQueue();
+  spawning::QueueRespawn(killer);
+  spawning::ProcessRespawnQueue();
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, 1);
 }
@@ -245,12 +245,12 @@ TEST_F(SpawnPassTest, GroupRefusalResetsTheTimersAndTheMemberMovesOn) {
   LevelObjects.ObjectGroups[0].RandomStart = 1;
   ElementTable[e0].RespawnTick = ElementTable[e1].RespawnTick = 777;
   PlayState.LogicTick = 1000;
-  SpawnElement(e0, true);
+  spawning::SpawnElement(e0, true);
   EXPECT_TRUE(Events().empty());
   EXPECT_EQ(ElementTable[e0].RespawnTick, 0u);
   EXPECT_EQ(ElementTable[e1].RespawnTick, 0u);
 
-  SpawnElement(e1, true);
+  spawning::SpawnElement(e1, true);
   EXPECT_EQ(Positioned(), std::vector<int>{e1});
   for (int s : {e0, e1}) {
     EXPECT_GE(ElementTable[s].RespawnTick, 1000u + 5 * 60);
@@ -268,7 +268,7 @@ TEST_F(SpawnPassTest, PickupMarkNeverInLevel21) {
     int marked = 0;
     for (int i = 0; i < 200; ++i) {
       RenewGameEvents();
-      SpawnElement(e, true);
+      spawning::SpawnElement(e, true);
       for (int a : Positioned()) marked += a >= kSubjectMark;
     }
     if (level == 21) {
@@ -285,7 +285,7 @@ TEST_F(SpawnPassTest, CarrierWithAShortClockWaitsWithoutDividingByZero) {
   ElementTable[e].Action = kActionFly;
   LevelObjects.Params.Cart = 1;
   PlayState.LogicTick = 50;
-  SpawnElement(e, false);
+  spawning::SpawnElement(e, false);
   EXPECT_EQ(ElementTable[e].SpawnTick, 50u);
   EXPECT_EQ(ElementTable[e].Action, kActionNothing);
   EXPECT_EQ(ElementTable[e].Active, 0);
@@ -316,7 +316,7 @@ TEST_F(SpawnPassTest, TimeBonusBudget) {
     std::set<int> seen;
     for (int i = 0; i < 300; ++i) {
       LevelObjects.Params.BonusTime = static_cast<std::int16_t>(c.budget);
-      const int r = PickTimeBonus();
+      const int r = spawning::PickTimeBonus();
       seen.insert(r);
       EXPECT_TRUE(c.allowed.count(r)) << r;
       EXPECT_EQ(LevelObjects.Params.BonusTime, r < 0 ? c.budget : c.budget - secondsOf[r]);
@@ -336,31 +336,31 @@ TEST_F(SpawnPassTest, RespawnFromPoolTakesIdleThenOtherThenSelf) {
     ElementTable[s].StartY = 7.0f;
   }
   ElementTable[b].Active = 0;
-  RespawnFromPool(a);
+  spawning::RespawnFromPool(a);
   EXPECT_EQ(ElementTable[b].Active, 1);
   EXPECT_EQ(ElementTable[b].X, 100.0f + static_cast<float>(b));
   EXPECT_EQ(ElementTable[b].MustBeKill, 0);
 
   ElementTable[c].Power = 3;
   LevelObjects.LevelObjectDefs[c].Transparency = 2;
-  RespawnFromPool(a);  // none idle: the first other that is not yet a must-kill
+  spawning::RespawnFromPool(a);  // none idle: the first other that is not yet a must-kill
   EXPECT_EQ(ElementTable[b].MustBeKill, 1);
-  RespawnFromPool(a);
+  spawning::RespawnFromPool(a);
   EXPECT_EQ(ElementTable[c].MustBeKill, 1);
   EXPECT_EQ(ElementTable[c].Power, 20);
   EXPECT_EQ(Hooks().spriteView(ElementTable[c].SpriteObjectSlot).darkened, 1);
   EXPECT_EQ(LevelObjects.TakeOnlyList[0].Spread, 0);
   ElementTable[a].X = 5.0f;
-  RespawnFromPool(a);  // spread spent
+  spawning::RespawnFromPool(a);  // spread spent
   EXPECT_EQ(ElementTable[a].X, 5.0f);
 
   LevelObjects.TakeOnlyList[0].Spread = 1;
-  RespawnFromPool(a);  // every other one is a must-kill: the element itself
+  spawning::RespawnFromPool(a);  // every other one is a must-kill: the element itself
   EXPECT_EQ(ElementTable[a].MustBeKill, 1);
   EXPECT_EQ(ElementTable[a].X, ElementTable[a].StartX);
 
   ElementTable[a].TakeOnlyIndex = 30;  // past the list
-  RespawnFromPool(a);
+  spawning::RespawnFromPool(a);
 }
 
 TEST_F(SpawnPassTest, SpawnSlotNeverFive) {
@@ -386,7 +386,7 @@ TEST_F(SpawnPassTest, SpawnSlotNeverFive) {
       for (int i : c.busy) BehaviourValues.ChBusy[i] = 1;
       for (int i : c.reserved) BehaviourValues.ChReserved[i] = 1;
       ElementTable[e].Flip = 1;
-      PickFreeSpawnSlot(e);
+      spawning::PickFreeSpawnSlot(e);
       const int r = BehaviourValues.WalkerCh[1];
       EXPECT_NE(r, 5);
       if (c.expected >= 0) { EXPECT_EQ(r, c.expected); }
@@ -403,12 +403,12 @@ TEST_F(SpawnPassTest, SpawnSlotNeverFive) {
 TEST_F(SpawnPassTest, FirstIdleOfThreeStarts) {
   const int a = Plain(), b = Plain(), c = Plain();
   ElementTable[a].FlyFrame = 2;
-  StartFirstIdleOf3(ElementTable[a].Name, "MISSING", ElementTable[b].Name);
+  spawning::StartFirstIdleOf3(ElementTable[a].Name, "MISSING", ElementTable[b].Name);
   EXPECT_EQ(ElementTable[b].FlyFrame, 1);
-  StartFirstIdleOf3(ElementTable[a].Name, ElementTable[b].Name, ElementTable[c].Name);
+  spawning::StartFirstIdleOf3(ElementTable[a].Name, ElementTable[b].Name, ElementTable[c].Name);
   EXPECT_EQ(ElementTable[c].FlyFrame, 1);
   ElementTable[a].InsFrame = 4;
-  StartFirstIdleOf3(ElementTable[a].Name, ElementTable[b].Name, ElementTable[c].Name);
+  spawning::StartFirstIdleOf3(ElementTable[a].Name, ElementTable[b].Name, ElementTable[c].Name);
   EXPECT_EQ(ElementTable[a].FlyFrame, 2);  // all started: nothing changes
   EXPECT_EQ(ElementTable[a].InsFrame, 4);
 }

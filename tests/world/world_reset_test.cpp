@@ -222,7 +222,7 @@ TEST(WorldReset, ElementsAndStarTrailsComeBackFresh) {
   EXPECT_EQ(fresh->ElementTable[999].ActorDefIndex, -1) << "a slot starts free";
   EXPECT_EQ(fresh->ChNrElements[0], -1);
   EXPECT_EQ(fresh->ChIdxElements[999], -1);
-  ASSERT_GE(AllocElement(), 0);
+  ASSERT_GE(spawning::AllocElement(), 0);
   ElementTable[0].ActorDefIndex = 3;
   Elements.ChNrElements[5] = 2;
   StarTrails[2].posX = 50;
@@ -230,7 +230,7 @@ TEST(WorldReset, ElementsAndStarTrailsComeBackFresh) {
   StarTrails[2].randState = 77;
   StarTrails[2].frames[3][10] = 9;
 
-  FreeAllElements();
+  spawning::FreeAllElements();
   drawing::RenewStarTrails();
 
   EXPECT_EQ(Elements.ElementCount, 0);

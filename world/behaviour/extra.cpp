@@ -25,7 +25,7 @@ Element* Live(std::int32_t slot) {
   Element& e = ElementTable[slot];
   return e.ActorDefIndex < 0 ? nullptr : &e;
 }
-Element* Named(const char* name) { return Live(FindElementByName(name)); }
+Element* Named(const char* name) { return Live(spawning::FindElementByName(name)); }
 
 bool RecipeOk(const ActorDef& a, int r) { return r >= 0 && r < a.insCount && a.insLength[r] > 0 && a.insFrames[r]; }
 
@@ -129,7 +129,7 @@ void LayEgg(int house) {
                                           {"EGG_HH5A", "EGG_HH5B", "EGG_HH5C"}, {"EGG_HH6A", "EGG_HH6B", "EGG_HH6C"}};
   const char* const* egg = kEggs[house - 1];
   const int r = SharedRand(3);
-  StartFirstIdleOf3(egg[r], egg[(r + 1) % 3], egg[(r + 2) % 3]);
+  spawning::StartFirstIdleOf3(egg[r], egg[(r + 1) % 3], egg[(r + 2) % 3]);
 }
 
 // The mother hen's energy in percent; false without her or without an energy to compare with.

@@ -53,7 +53,7 @@ void RunAt(const Element& e, int arg1, int arg2) {
     BehaviourValues.RocketLaunched = 1;
     PlayState.LevelGoalCounters[1] = 1;  // the LAYOUT goal's rocket counter
   }
-  const int t = FindElementByName(name);
+  const int t = spawning::FindElementByName(name);
   if (t < 0) return;
   (void)QueueApplyEvent(kEventNewPosition, t, static_cast<int>(e.X + static_cast<float>(arg2 / 256)),
                         static_cast<int>(e.Y + static_cast<float>(arg2 & 0xFF)));

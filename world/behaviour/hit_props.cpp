@@ -94,7 +94,7 @@ void UpdateByStep(int slot) {
   PlaceUnmirrored(slot, e, std::abs(a.insFrames[0][a.modelFrames ? 0 : e.InsFrame]));
   if (!Gate() || (e.Power != 0 && e.Ballistic == 0)) return;
   if (LevelTraits().eggOpensField && std::strcmp(e.Name, "JAJO") == 0 && (e.LayerBits & 4)) {
-    const std::int32_t field = FindElementByName("JAJOFIELD");
+    const std::int32_t field = spawning::FindElementByName("JAJOFIELD");
     if (field >= 0 && ElementTable[field].FlyFrame == 0) {
       ElementTable[field].FlyFrame = 1;
       ElementTable[field].InsFrame = 0;
@@ -109,7 +109,7 @@ void UpdateByStep(int slot) {
     e.Destroyable = 0;
     e.Action = kActionByShootOne;
     BehaviourValues.ThirdGaugeShown = 1;
-    const std::int32_t mama = FindElementByName("MAMA");
+    const std::int32_t mama = spawning::FindElementByName("MAMA");
     if (mama >= 0) ElementTable[mama].LayerBits |= 8;
   }
   bool wrapped = false;

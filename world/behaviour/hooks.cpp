@@ -118,13 +118,15 @@ void DefaultStop(int handle) { StopSound(handle); }
 void DefaultMusic(const char* name) { RequestMusic(name, 0); }
 void DefaultFrameRate(int fps) { SetFrameRate(fps); }
 // The loop sound reads a view of the element and keeps three of its fields.
-void DefaultPark(int slot) { ParkElement(slot); }
+void DefaultPark(int slot) { spawning::ParkElement(slot); }
 // A behaviour's respawn may wait for the next wave.
-void DefaultSpawn(int slot) { SpawnElement(slot, false); }
-bool DefaultConsume(int slot) { return ConsumeTakeCount(slot); }
-void DefaultEgg(int x, int y, int depth, bool forced) { ThrowEgg(x, y, depth, 0, 0, 5, forced); }
-bool DefaultEggLimit() { return EggLimitReached(); }
-void DefaultSpecial(int x, int y, int depth, int kind, int offset) { LaunchSpecialElement(x, y, depth, kind, offset); }
+void DefaultSpawn(int slot) { spawning::SpawnElement(slot, false); }
+bool DefaultConsume(int slot) { return spawning::ConsumeTakeCount(slot); }
+void DefaultEgg(int x, int y, int depth, bool forced) { spawning::ThrowEgg(x, y, depth, 0, 0, 5, forced); }
+bool DefaultEggLimit() { return spawning::EggLimitReached(); }
+void DefaultSpecial(int x, int y, int depth, int kind, int offset) {
+  spawning::LaunchSpecialElement(x, y, depth, kind, offset);
+}
 void DefaultLoopSound(int slot) {
   if (slot < 0 || slot >= Elements.ElementCount) return;
   Element& e = ElementTable[slot];
@@ -179,8 +181,8 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.spawnElement, DefaultSpawn);
   Fill(h.parkElement, DefaultPark);
   Fill(h.consumeTakeCount, DefaultConsume);
-  Fill(h.respawnFromPool, RespawnFromPool);
-  Fill(h.pickFreeSpawnSlot, PickFreeSpawnSlot);
+  Fill(h.respawnFromPool, spawning::RespawnFromPool);
+  Fill(h.pickFreeSpawnSlot, spawning::PickFreeSpawnSlot);
   Fill(h.throwEgg, DefaultEgg);
   Fill(h.eggLimitReached, DefaultEggLimit);
   Fill(h.launchSpecial, DefaultSpecial);

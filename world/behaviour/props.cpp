@@ -66,7 +66,7 @@ void UpdateStayCycle(int slot) {
     e.FallSpeedY = -7;
     e.Power = -1;
     if (LevelTraits().fourPropHitsFellCzop && ++BehaviourValues.Level1PropHits == 4) {
-      if (Element* czop = Linked(FindElementByName("CZOP"))) {
+      if (Element* czop = Linked(spawning::FindElementByName("CZOP"))) {
         czop->FallSpeedX = 2;
         czop->FallSpeedY = -7;
         czop->Power = -1;

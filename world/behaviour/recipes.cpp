@@ -46,7 +46,7 @@ Element* Named(const Step& s, int index) {
   char name[kRunTargetNameSize];
   std::memcpy(name, ActorDefs.RunTargetNames[index], sizeof name);
   name[sizeof name - 1] = '\0';
-  return Target(FindElementByName(name));
+  return Target(spawning::FindElementByName(name));
 }
 
 // "switch to n": the recipe must exist, else the element stays where it is.
@@ -230,7 +230,7 @@ void ClassicOverCommand(const Step& s) {
     PlayState.RoundSeconds -= 1;
   }
   // Paid at "JAJO"; without it, at the element's own sprite.
-  const Element* jajo = Target(FindElementByName("JAJO"));
+  const Element* jajo = Target(spawning::FindElementByName("JAJO"));
   const SpriteView v = ViewOf(jajo ? *jajo : s.e);
   const std::uint8_t locked = BehaviourValues.Round.PointsLocked;
   BehaviourValues.Round.PointsLocked = 0;
@@ -320,7 +320,7 @@ bool Command(const Step& s, int code) {
             t->Power = 0;
             t->OwnerPlayer = e.OwnerPlayer;
           }
-          if (Element* b = Target(FindElementByName("BOJA2_D"))) b->Y = 10000.0f;
+          if (Element* b = Target(spawning::FindElementByName("BOJA2_D"))) b->Y = 10000.0f;
         }
       }
       break;
@@ -393,7 +393,7 @@ bool Command(const Step& s, int code) {
         char name[kMultiRunNameSize];
         std::memcpy(name, m.names[i], sizeof name);
         name[sizeof name - 1] = '\0';
-        Element* t = Target(FindElementByName(name));
+        Element* t = Target(spawning::FindElementByName(name));
         if (!t) continue;
         if ((t->LayerBits & BehaviourValues.ActiveLayerMask) == 0) {
           t->Power = 0;

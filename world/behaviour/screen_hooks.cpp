@@ -128,7 +128,7 @@ namespace {
 constexpr std::uint32_t kRiser = 64, kThrownRight = 128, kThrownLeft = 256;
 
 void StartNamed(const char* name) {
-  if (Element* t = Live(FindElementByName(name)); t && t->FlyFrame == 0) {
+  if (Element* t = Live(spawning::FindElementByName(name)); t && t->FlyFrame == 0) {
     t->FlyFrame = 1;
     t->InsFrame = 0;
   }
@@ -150,7 +150,7 @@ void UpdateRiser(Element& e) {
   } else {
     e.Y = std::max(e.Y, 158.0f);
     StartNamed("CURTAIN");
-    if (const Element* c = Live(FindElementByName("CURTAIN"))) {
+    if (const Element* c = Live(spawning::FindElementByName("CURTAIN"))) {
       if (c->FlyFrame == 2) {
         e.Sort = -5000;
         if (e.Destroyable && e.FlyFrame < 5 && e.Power > 0) {

@@ -69,9 +69,9 @@ void AwaitFrameCallback(std::uint8_t& request, void (*serve)()) {
   }
 }
 
-void ServeSpawn() { SpawnLevelObjects(); }
+void ServeSpawn() { spawning::SpawnLevelObjects(); }
 
-std::int32_t FindElementLink(const char* name) { return FindElementByName(name); }
+std::int32_t FindElementLink(const char* name) { return spawning::FindElementByName(name); }
 void SetElementCombo(std::int32_t element, std::int16_t combo) {
   if (element >= 0 && element < kElementCount) ElementTable[element].ComboIndex = combo;
 }
@@ -126,7 +126,7 @@ void UnloadLevel() {
   ComboDefTables.BackgroundSfxCount = 0;
   // The spawning and behaviour values are the level's; the mascot's power and
   // the egg damage belong to the game and outlive it.
-  ResetSpawning();
+  spawning::ResetSpawning();
   const std::int32_t power = BehaviourValues.FrankPower;
   const std::uint8_t eggDamage = BehaviourValues.EggDamageOn;
   ResetBehaviourState();
@@ -136,7 +136,7 @@ void UnloadLevel() {
 
 void LoadLevel(const char* name) {
   if (!name) name = "";
-  InstallSpriteWorldView();
+  spawning::InstallSpriteWorldView();
   LinkSectionReaders();
   PrepareLevelSectionLoad();
   ActorDefs.BgColourSet = 0;
@@ -149,7 +149,7 @@ void LoadLevel(const char* name) {
   LevelLoad.LevelReady = 0;
   UnloadLevel();
   ResetSurfaceSlots();
-  FreeAllElements();
+  spawning::FreeAllElements();
   MakeLevelFileNames(name);
 
   Paks.LevelPak = OpenPak(LevelLoad.LevelPakName, kPakStreamFlags);
@@ -158,7 +158,7 @@ void LoadLevel(const char* name) {
   Call(LevelLoad.Hooks.reset_clocks);
   LoadActorsSection(LevelLoad.LevelScript);
   LoadLevelSection(LevelLoad.LevelScript);
-  ApplyTakeOnly();
+  spawning::ApplyTakeOnly();
   Elements.ElementCount = 0;
   LevelLoad.LevelOneCycleCount = 0;
   LoadLayerPictures();
@@ -197,7 +197,7 @@ void LoadLevel(const char* name) {
 
 void ServeLevelLoadRequests() {
   if (LevelLoad.SpawnRequest) {
-    SpawnLevelObjects();
+    spawning::SpawnLevelObjects();
     LevelLoad.SpawnRequest = 0;
   }
   if (LevelLoad.SurfaceRebuildRequest) {
@@ -212,7 +212,7 @@ void RestoreLevelSurfaces() {
 
 void RenewLevelLoad() {
   UnloadLevel();
-  FreeAllElements();
+  spawning::FreeAllElements();
   ResetLevelSurfaces();
   FreeMeterSprites();
   RebuildInPlace(LevelLoad);

@@ -32,7 +32,7 @@ Element* Live(std::int32_t slot) {
   Element& e = ElementTable[slot];
   return e.ActorDefIndex < 0 ? nullptr : &e;
 }
-Element* Named(const char* name) { return Live(FindElementByName(name)); }
+Element* Named(const char* name) { return Live(spawning::FindElementByName(name)); }
 
 const Layer* Main() {
   return Layers.MainLayer >= 0 && Layers.MainLayer < Layers.LayerCount && Layers.MainLayer < kLayerCount

@@ -17,8 +17,8 @@ void SetElementCombo(std::int32_t element, std::int16_t combo) {
   if (element >= 0 && element < kElementCount) ElementTable[element].ComboIndex = combo;
 }
 
-constexpr LevelSectionLinks kDefaultLinks = {CurrentGameMode,   CurrentMainLayer, FindLayerByName,
-                                             FindElementByName, SetElementCombo,  ScriptSound};
+constexpr LevelSectionLinks kDefaultLinks = {
+    CurrentGameMode, CurrentMainLayer, FindLayerByName, spawning::FindElementByName, SetElementCombo, ScriptSound};
 LevelSectionLinks gLinks = kDefaultLinks;
 
 }  // namespace

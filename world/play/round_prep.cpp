@@ -168,7 +168,7 @@ void NameHudRows() {
 }
 
 void FindNames(std::int32_t* out, const char* const* names, int n) {
-  for (int i = 0; i < n; ++i) out[i] = FindElementByName(names[i]);
+  for (int i = 0; i < n; ++i) out[i] = spawning::FindElementByName(names[i]);
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ void PrepareLevelRound() {
   FreeMeterSprites();
   for (int i = 0; i < LevelTraits().bossGaugeCount && i < kMeterSpriteCount; ++i)
     MakeMeter(i, LevelTraits().bossGauges[i].meterWidth, LevelTraits().bossGauges[i].meterStep);
-  RoundPrep.LevelTwentyBelt = LevelTraits().stage ? FindElementByName("TASMA") : -1;
+  RoundPrep.LevelTwentyBelt = LevelTraits().stage ? spawning::FindElementByName("TASMA") : -1;
   const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
   if (!detail) {
     for (std::int32_t i = 0; i < std::min(Elements.ElementCount, kElementCount); ++i) {
@@ -329,10 +329,10 @@ void PrepareLevelRound() {
   if (PlayState.CurrentLevel == 2) FindNames(RoundPrep.LevelTwoProps, kLevelTwo, 11);
   if (PlayState.CurrentLevel == 10) {
     FindNames(LevelTenPoles, kPoles, 5);
-    RoundPrep.LevelTenEgg = FindElementByName("JAJO");
-    RoundPrep.LevelTenMother = FindElementByName("MAMA");
+    RoundPrep.LevelTenEgg = spawning::FindElementByName("JAJO");
+    RoundPrep.LevelTenMother = spawning::FindElementByName("MAMA");
     FindNames(LevelTenPoleTops, kPoleTops, 5);
-    RoundPrep.LevelTenMarker = FindElementByName("MK0");
+    RoundPrep.LevelTenMarker = spawning::FindElementByName("MK0");
   }
 }
 

@@ -11,6 +11,8 @@
 
 ElementValues Elements;
 
+namespace spawning {
+
 // Built in place: a thousand elements are too large for a fresh copy on the stack.
 void FreeAllElements() { RebuildInPlace(Elements); }
 
@@ -48,3 +50,5 @@ void InstallSpriteWorldView() {
                       LevelResources.SpriteSlotHotspotX, LevelResources.SpriteSlotHotspotY,
                       LevelResources.SpriteSlotCutOffsetX, LevelResources.SpriteSlotCutOffsetY, kSpriteSlotCount});
 }
+
+}  // namespace spawning

@@ -135,6 +135,8 @@ extern ElementValues Elements;
 // The tables that the shell and the network read, under their own names.
 inline Element (&ElementTable)[kElementCount] = Elements.ElementTable;
 
+namespace spawning {
+
 // The first free slot; ElementCount becomes slot + 1. -1 when all are in use.
 std::int32_t AllocElement();
 // The first slot below ElementCount whose Name equals name exactly, or -1.
@@ -149,3 +151,5 @@ void FreeAllElements();
 // Points the sprite objects at the camera, the world size and the sprite slots'
 // hotspot tables. Start-up and every level load call it.
 void InstallSpriteWorldView();
+
+}  // namespace spawning

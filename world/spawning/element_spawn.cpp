@@ -20,6 +20,8 @@
 #include "world/play/state.h"
 #include "world/spawning/element.h"
 
+namespace spawning {
+
 namespace {
 
 constexpr float kParkedY = 10000.0f;
@@ -369,3 +371,5 @@ void ApplyTakeOnly() {
     }
   }
 }
+
+}  // namespace spawning

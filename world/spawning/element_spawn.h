@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace spawning {
+
 // A new element of the actor actorName for the level object objectIndex (none when out of range); its slot.
 // An unknown actor or a full element or sprite table ends the program with a content error.
 std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const char* actorName, std::int32_t action,
@@ -10,3 +12,5 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
 void SpawnLevelObjects();
 // After [LEVEL]: which objects of each TAKEONLY entry take part.
 void ApplyTakeOnly();
+
+}  // namespace spawning

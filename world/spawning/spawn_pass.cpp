@@ -25,6 +25,8 @@
 SpawnPassValues SpawnPassState;
 const std::int16_t ChApproachLeft[kSpawnSlotCount] = {479, 681, 1105, 1394, 1562, 0, 2034, 2226};
 
+namespace spawning {
+
 namespace {
 
 constexpr int kUnusedSpawnSlot = 5;
@@ -449,3 +451,5 @@ void StoreElementPosition(std::int32_t slot, std::int32_t value) {
 }
 
 void ResetSpawning() { RebuildInPlace(SpawnPassState); }
+
+}  // namespace spawning

@@ -24,6 +24,8 @@ extern SpawnPassValues SpawnPassState;
 constexpr int kSpawnSlotCount = 8;
 extern const std::int16_t ChApproachLeft[kSpawnSlotCount];  // slot 5 is never used
 
+namespace spawning {
+
 // Once per tick of play: periodic and carried elements whose time has come.
 void SpawnPass();
 // Spawns or respawns one element through NEW_POSITION and ACTION events; without `now` it may wait in the queue.
@@ -47,3 +49,5 @@ void StartFirstIdleOf3(const char* name1, const char* name2, const char* name3);
 void StoreElementPosition(std::int32_t slot, std::int32_t value);
 // Back to the first values: the queue, the wave and layout state (every level and the tests).
 void ResetSpawning();
+
+}  // namespace spawning

@@ -12,6 +12,8 @@
 #include "world/play/state.h"
 #include "world/spawning/element.h"
 
+namespace spawning {
+
 namespace {
 
 Element* Pool(int start, int size, int i, int action) {
@@ -128,3 +130,5 @@ void LaunchSpecialElement(std::int32_t x, std::int32_t y, std::int32_t depth, st
   chosen->Ballistic = 1;
   chosen->FlyFrame = 0;
 }
+
+}  // namespace spawning

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace spawning {
+
 // X 10000, Y 0, ACTION NOTHING.
 void ParkElement(std::int32_t slot);
 // Lowers the element's TAKE entry and takes one of its credits; true when one was left (always in game mode 1).
@@ -16,3 +18,5 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t t
 // else the first idle one at the depth.
 void LaunchSpecialElement(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t power,
                           std::int32_t depthOffset);
+
+}  // namespace spawning
