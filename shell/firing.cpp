@@ -200,7 +200,7 @@ void WalkShot() {
           g.tests.hitSceneryPixel(x, y, L, 0) == 1) {
         if (layer.CollisionKind == 1 && !PlayState.MenuOverlay) {
           (void)QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
-          AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
+          scoring::AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++Shot.Round.HitCount;
         }
         if (Weapon() != kShotgun && Weapon() != kLaser) return;
@@ -212,7 +212,7 @@ void WalkShot() {
   if (slot >= 0) ResolveElementHit(slot, side);
 }
 
-void PayAt(std::int32_t points) { AddPoints(points, Shot.PopupX, Shot.PopupY); }
+void PayAt(std::int32_t points) { scoring::AddPoints(points, Shot.PopupX, Shot.PopupY); }
 
 // A random sound of one of the actor's lists, placed by the sprite's screen x; false when the list is empty.
 bool PlayRandomListSound(const Element& e, const ActorDef& a, int list, bool randomFrequency) {
@@ -251,7 +251,7 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
     } else {
       (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
       const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
-      AddPoints(e.InitialPower, v.screenX, v.screenY);
+      scoring::AddPoints(e.InitialPower, v.screenX, v.screenY);
       ++Shot.Round.HitCount;
     }
   }
@@ -262,7 +262,7 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
 void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
   (void)QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
   if (o && e.Speed > o->SpeedUpB - 10 && e.DropStep == 0) {
-    AddPoints(e.InitialPower, InputLayer.MouseX, InputLayer.MouseY);
+    scoring::AddPoints(e.InitialPower, InputLayer.MouseX, InputLayer.MouseY);
     e.DropStep = 1;
     if (a) PlayRandomListSound(e, *a, kSoundListHit, false);
   }
@@ -286,7 +286,7 @@ void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelOb
     BehaviourValues.FrankPower = std::min(BehaviourValues.FrankPower + e.InitialPower, Mascot.FrankPowerFull);
     SetFrankState(os::Rand() % 2 ? 7 : 6);
   } else if (!o || o->GivesPoints) {
-    PayAt(e.ChainMarked ? TakeChainStepPoints() : NormalizePoints(e.InitialPower));
+    PayAt(e.ChainMarked ? scoring::TakeChainStepPoints() : NormalizePoints(e.InitialPower));
     ++Shot.Round.HitCount;
   }
   ShotSound(e, a);
@@ -322,12 +322,12 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
           PlayState.LogicTick + static_cast<std::uint64_t>(std::max(0, LevelObjects.Params.KillerStart2)) * 120;
     Timer.KillRateCounter.fetch_add(1);
     // A layout's element marks its cell; once its set is complete it pays no more.
-    const bool pays = !e.InLayout || MarkLayoutHit(slot);
+    const bool pays = !e.InLayout || scoring::MarkLayoutHit(slot);
     // An element without POWER (-1) pays nothing here: its death recipe pays.
     if (pays && !(o && o->GivesPoints == 0) && e.InitialPower > 0) {
       std::int32_t points = e.InitialPower;
       if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
-      AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);
+      scoring::AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);
     }
     ++Shot.Round.HitCount;
     if (e.ChainMarked) {

@@ -422,7 +422,7 @@ void AdvancedTickWork() {
     SpawnPassState.RespawnWaveOpen = 0;
   }
   if (PlayState.LogicTick % 30 == 0) {
-    RunComboChecks(PlayState.Round.RoundOver != 0 || !BehaviourValues.FrankPower);
+    scoring::RunComboChecks(PlayState.Round.RoundOver != 0 || !BehaviourValues.FrankPower);
     if (PlayState.CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5]))
       UpdateLevelGoalFlags();
     if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
@@ -435,7 +435,7 @@ void AdvancedTickWork() {
   if (WorldOptions.SinglePlayer && PlayState.GameMode == 0 && Round.TargetCounter < 11 && !Level10Or11Phase() &&
       !PlayState.Round.RoundOver && PlayState.LogicTick > BehaviourValues.ChainTick) {
     BehaviourValues.ChainTick = PlayState.LogicTick + kChainStepTicks;
-    StepChain();
+    scoring::StepChain();
   }
   if (LevelTraits().keepsListedAlive &&
       IsTickMultiple(PlayState.LogicTick, 60 * std::max<std::int64_t>(1, LevelObjects.Params.ChickenOnCh[1])))

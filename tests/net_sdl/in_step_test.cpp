@@ -193,7 +193,7 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
   }
 
   const int status = trxtest::CloseHostAndReapClient(child, 15);
-  RenewPoints();  // the scores would reach the next test's processes
+  scoring::RenewPoints();  // the scores would reach the next test's processes
   spawning::FreeAllElements();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

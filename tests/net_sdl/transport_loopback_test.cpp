@@ -43,7 +43,7 @@ class TransportLoopback : public trxtest::LoopbackTest {
     trxtest::LoopbackTest::SetUp();
     RenewSessionLayer();
     RenewPlayState();
-    RenewPoints();
+    scoring::RenewPoints();
     RenewGameEvents();
     RenewEventTransport();
     g_received.clear();

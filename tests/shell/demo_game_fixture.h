@@ -85,7 +85,7 @@ class DemoGameTest : public testio::IoTest {
     RenewShellState();
     testlevel::ResetLoadedLevel();
     RenewBehaviourHooks();
-    RenewPoints();
+    scoring::RenewPoints();
     RenewWeaponBoardState();
     RenewSharedResources();
     RenewCampaignState();

@@ -36,7 +36,7 @@ class FiringTest : public ::testing::Test {
     RenewShotState();
     RenewWeaponBoardState();
     ResetWeaponBoard(640, 480, nullptr);
-    RenewPoints();
+    scoring::RenewPoints();
     RenewLayers();
     RenewGameEvents();
     RenewShellState();
@@ -52,7 +52,7 @@ class FiringTest : public ::testing::Test {
   void TearDown() override {
     RenewShotState();
     RenewWeaponBoardState();
-    RenewPoints();
+    scoring::RenewPoints();
     RenewLayers();
     RenewGameEvents();
     RenewShellState();

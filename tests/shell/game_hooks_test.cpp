@@ -48,7 +48,7 @@ class GameHooks : public ::testing::Test {
  protected:
   void SetUp() override {
     SetLevelLoadHooks(LevelLoadHooks{});
-    RenewPoints();
+    scoring::RenewPoints();
     RenewMascot();
     ResetRoundState();
     InstallGameHooks();
@@ -57,7 +57,7 @@ class GameHooks : public ::testing::Test {
     RenewBehaviourHooks();
     SetLevelLoadHooks(LevelLoadHooks{});
     RenewCampaignState();
-    RenewPoints();
+    scoring::RenewPoints();
     RenewMascot();
   }
 };

@@ -24,7 +24,7 @@ class RoundTickTest : public ::testing::Test {
   static void Reset() {
     ResetRoundState();
     RenewShellState();
-    RenewPoints();
+    scoring::RenewPoints();
     ResetBehaviourState();
     RenewHudPanel();
   }

@@ -33,7 +33,7 @@ class ShotScene : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rig.Open());
     RenewShotState();
-    RenewPoints();
+    scoring::RenewPoints();
     InstallGameHooks();
     ResetWeaponBoard(640, 480, OnWeaponSelected);
     SetClipCount(1, 9);
@@ -61,7 +61,7 @@ class ShotScene : public ::testing::Test {
     ResetRoundState();
     RenewShellState();
     RenewBehaviourHooks();
-    RenewPoints();
+    scoring::RenewPoints();
     RenewWeaponBoardState();
     rig.Close();
   }

@@ -39,7 +39,7 @@ inline void RenewWorldState() {
   RenewLevelObjects();
   RenewActorDefs();
   RenewComboDefs();
-  RenewCombos();
+  scoring::RenewCombos();
   RenewSharedResources();
   RenewLayers();
   RenewRoundPrep();
@@ -59,7 +59,7 @@ inline void RenewWorldState() {
   drawing::RenewSceneDraw();
   ResetGameOptions();
   RenewPlayHooks();
-  RenewPoints();
+  scoring::RenewPoints();
   RenewMascot();
 }
 

@@ -13,13 +13,13 @@ class Extra : public BehaviourWorld {
   void SetUp() override {
     BehaviourWorld::SetUp();
     RenewRoundPrep();
-    RenewPoints();
+    scoring::RenewPoints();
     actor_ = AddActor("HEN");
     for (int r = 0; r < 6; ++r) AddIns(actor_, {{1}, {2}, {3}, {4}, {5}, {6}});
     ActorDefTable[actor_].santa = 0;
   }
   void TearDown() override {
-    RenewPoints();
+    scoring::RenewPoints();
     BehaviourWorld::TearDown();
   }
   int Named(const char* name) {

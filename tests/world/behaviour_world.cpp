@@ -96,7 +96,7 @@ void BehaviourWorld::SetUp() {
   RenewTimerShared();
   ResetBehaviourState();
   RenewLevelRules();
-  RenewPoints();
+  scoring::RenewPoints();
   RenewMascot();
   WorldOptions.SinglePlayer = 1;
   PlayState.LogicTick = 0;

@@ -23,17 +23,17 @@ TEST_F(CombosTest, PaidBetween21And50TicksAfterTheShot) {
   ActorDefTable[0].insFlags[2] = 64;  // b is in an ANGEL recipe
   ElementTable[b].FlyFrame = 2;
   PlayState.LogicTick = 65;  // shot down here
-  CheckCombos();
+  scoring::CheckCombos();
   EXPECT_TRUE(ComboDefTables.ComboDefs[0].Pending);
   for (PlayState.LogicTick = 66; PlayState.LogicTick <= 200 && Points.Score == 0; ++PlayState.LogicTick)
-    RunComboChecks(false);
+    scoring::RunComboChecks(false);
   EXPECT_EQ(PlayState.LogicTick - 1, 90u) << "the first 30-tick step past the due tick";
   EXPECT_EQ(Points.Score, 150);
   EXPECT_TRUE(ComboDefTables.ComboDefs[0].Closed);
   EXPECT_FALSE(ComboDefTables.ComboDefs[0].Pending);
-  RunComboChecks(false);
+  scoring::RunComboChecks(false);
   PlayState.LogicTick = 120;
-  RunComboChecks(false);
+  scoring::RunComboChecks(false);
   EXPECT_EQ(Points.Score, 150) << "paid once";
 }
 
@@ -41,10 +41,10 @@ TEST_F(CombosTest, OneMemberStandingKeepsItOpen) {
   const std::int32_t a = AddElement(), b = AddElement();
   MakeCombo({a, b}, 100);
   ElementTable[a].Power = 0;
-  CheckCombos();
+  scoring::CheckCombos();
   EXPECT_FALSE(ComboDefTables.ComboDefs[0].Pending);
   ElementTable[b].DeadForCombo = 1;
-  CheckCombos();
+  scoring::CheckCombos();
   EXPECT_TRUE(ComboDefTables.ComboDefs[0].Pending);
 }
 
@@ -59,11 +59,11 @@ TEST_F(CombosTest, APeersCombinationClosesWithoutPay) {
   ElementTable[a].LastShooter = 0;
   ElementTable[b].ShotDownTick = 12;
   ElementTable[b].LastShooter = 2;  // the last shot was a peer's
-  CheckCombos();
+  scoring::CheckCombos();
   EXPECT_TRUE(ComboDefTables.ComboDefs[0].Closed);
   EXPECT_FALSE(ComboDefTables.ComboDefs[0].Pending);
   PlayState.LogicTick = 1000;
-  PayCombos();
+  scoring::PayCombos();
   EXPECT_EQ(Points.Score, 0);
 }
 
@@ -78,7 +78,7 @@ TEST_F(CombosTest, LayoutSets) {
   LevelObjects.LayoutDefs[0].RefDone = 0;  // never pays
   LevelObjects.LayoutDefs[1].RefDone = 1;
   WorldOptions.Difficulty = 2;
-  CheckLayoutSets();
+  scoring::CheckLayoutSets();
   EXPECT_EQ(Points.Score, 300);
   EXPECT_EQ(LevelObjects.LayoutDefs[1].GridValue, 300);
   EXPECT_TRUE(LevelObjects.LayoutDefs[1].GridDone);
@@ -86,7 +86,7 @@ TEST_F(CombosTest, LayoutSets) {
   EXPECT_EQ(PlayState.LevelGoalCounters[0], 1u);
   ASSERT_FALSE(TestBoard.popups.empty());
   EXPECT_EQ(TestBoard.popups.back().x, 320);
-  CheckLayoutSets();
+  scoring::CheckLayoutSets();
   EXPECT_EQ(Points.Score, 300);
 }
 
@@ -103,41 +103,41 @@ TEST_F(CombosTest, LayoutHitsMarkTheirCells) {
     LevelObjects.LevelObjectDefs[copy].LayoutCopy = 1;
     LevelObjects.LevelObjectDefs[copy].LayoutCell = copy == first ? 0 : 1;
   }
-  EXPECT_TRUE(MarkLayoutHit(loose)) << "no layout: paid as ever";
+  EXPECT_TRUE(scoring::MarkLayoutHit(loose)) << "no layout: paid as ever";
   EXPECT_FALSE(LevelObjects.LayoutDefs[0].RefDone);
-  EXPECT_TRUE(MarkLayoutHit(second));
+  EXPECT_TRUE(scoring::MarkLayoutHit(second));
   EXPECT_EQ(LevelObjects.LayoutDefs[0].CellDone[1], 1);
   EXPECT_EQ(LevelObjects.LayoutDefs[0].CellDone[0], 0);
   EXPECT_EQ(LevelObjects.LayoutDefs[0].LastHitX, 380);
   EXPECT_EQ(LevelObjects.LayoutDefs[0].LastHitY, 210);
-  EXPECT_TRUE(MarkLayoutHit(leader));
+  EXPECT_TRUE(scoring::MarkLayoutHit(leader));
   EXPECT_EQ(LevelObjects.LayoutDefs[0].RefDone, 1);
-  EXPECT_TRUE(MarkLayoutHit(first)) << "the last hit of an unfinished set";
+  EXPECT_TRUE(scoring::MarkLayoutHit(first)) << "the last hit of an unfinished set";
   EXPECT_EQ(LevelObjects.LayoutDefs[0].CellDone[0], 1);
-  EXPECT_FALSE(MarkLayoutHit(first)) << "the set is complete";
-  CheckLayoutSets();
+  EXPECT_FALSE(scoring::MarkLayoutHit(first)) << "the set is complete";
+  scoring::CheckLayoutSets();
   EXPECT_TRUE(LevelObjects.LayoutDefs[0].GridDone);
   EXPECT_EQ(TestBoard.popups.back().x, 340);
-  EXPECT_FALSE(MarkLayoutHit(second));
+  EXPECT_FALSE(scoring::MarkLayoutHit(second));
 }
 
 TEST_F(CombosTest, WaveCleared) {
   const std::int32_t target = AddElement();
   ElementTable[target].MustBeKill = 1;
   Points.Round.TargetsLeft = 3;
-  CheckWaveCleared();
+  scoring::CheckWaveCleared();
   EXPECT_EQ(Combos.Round.WaveCleared, 0);
   ElementTable[target].Active = 0;
-  CheckWaveCleared();
+  scoring::CheckWaveCleared();
   EXPECT_EQ(Combos.Round.WaveCleared, 1);
   BehaviourValues.FrankPower = 0;  // mode 0: the round is lost, not won
-  CheckWaveCleared();
+  scoring::CheckWaveCleared();
   EXPECT_EQ(Combos.Round.WaveCleared, 0);
   BehaviourValues.FrankPower = 50;
   ElementTable[target].Active = 1;
   Combos.ForceWaveCleared = 1;
   PlayState.Level11Phase = 4;
-  CheckWaveCleared();
+  scoring::CheckWaveCleared();
   EXPECT_EQ(Combos.Round.WaveCleared, 1);
   EXPECT_EQ(PlayState.Round.RoundOver, 1);
 }

@@ -87,11 +87,11 @@ struct PlayField : ::testing::Test {
     ResetShellPlayFlags();
     RenewTimerShared();
     ResetBehaviourState();
-    RenewPoints();
+    scoring::RenewPoints();
     shooting::RenewWeapons();
     Mascot.FrankPowerFull = 100;
     RenewMascot();
-    RenewCombos();
+    scoring::RenewCombos();
     drawing::RenewCamera();
     spawning::FreeAllElements();
     RenewComboDefs();

@@ -22,29 +22,29 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
       {10000, 0, 0, 100, 100000, 0}, {3300, 3, 0, 10000, 99000, 1}, {3305, 3, 0, 100, 99150, 0},
   };
   for (const auto& r : rows) {
-    RenewPoints();
+    scoring::RenewPoints();
     TestBoard.popups.clear();
     Points.Score = 100;
     Points.CheerThreshold = 1 << 30;  // the meter is watched here, not the cheer
     BehaviourValues.Round.MultiplierActive = r.multiplier != 0;
     Points.Round.ScoreMultiplier = r.multiplier ? r.multiplier : 1;
     BehaviourValues.Round.PointsLocked = r.frozen;
-    AddPoints(r.value, 40, 60);
+    scoring::AddPoints(r.value, 40, 60);
     EXPECT_EQ(Points.Score, r.score) << r.value << " x" << r.multiplier;
     EXPECT_EQ(Timer.CheerMeter.load(), r.cheer) << r.value << " x" << r.multiplier;
     EXPECT_EQ(TestBoard.popups.size(), r.popups) << r.value;
   }
-  AddPoints(20, 40, 60);
+  scoring::AddPoints(20, 40, 60);
   ASSERT_FALSE(TestBoard.popups.empty());
   EXPECT_EQ(TestBoard.popups.back().y, 40) << "the pop-up rises 20 pixels above the event";
 }
 
 TEST_F(PointsTest, TheMeterAtItsThresholdMakesTheMascotCheer) {
   AddMascot();
-  AddPoints(5, 0, 0);
+  scoring::AddPoints(5, 0, 0);
   EXPECT_EQ(Timer.CheerMeter.load(), 50);
   EXPECT_EQ(Mascot.Round.FrankState, -1);
-  AddPoints(5, 0, 0);
+  scoring::AddPoints(5, 0, 0);
   EXPECT_EQ(Timer.CheerMeter.load(), 0);
   EXPECT_TRUE(Mascot.Round.FrankState == 7 || Mascot.Round.FrankState == 8) << Mascot.Round.FrankState;
 }
@@ -54,8 +54,8 @@ TEST_F(PointsTest, ShotDownEventAndKillCount) {
   ElementTable[carried].CreatedFlying = 2;
   LevelObjects.LevelObjectDefs[carried].Carried = 1;
   LevelObjects.LevelObjectDefs[periodic].Period = 3;
-  for (std::int32_t s : {flyer, carried, periodic}) QueueShotDown(s);
-  QueueShotDown(700);  // nothing there
+  for (std::int32_t s : {flyer, carried, periodic}) scoring::QueueShotDown(s);
+  scoring::QueueShotDown(700);  // nothing there
   ASSERT_EQ(GameEvents.LocalEventQueue.count, 3);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, kActionFallDown);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].c, 3 * 256) << "no death recipe, the host's slot";
@@ -65,14 +65,14 @@ TEST_F(PointsTest, ShotDownEventAndKillCount) {
   ActorDefTable[0].dedCount = 2;
   ActorDefTable[0].dedKind[0] = 1;
   ActorDefTable[0].dedKind[1] = 4;
-  QueueShotDown(flyer);
+  scoring::QueueShotDown(flyer);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[3].c, 1 + 3 * 256);
 }
 
 TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
   const std::int32_t e = AddElement();
   LevelObjects.LevelObjectDefs[e].Cartridge = 3;
-  CollectCartridge(e, 0);  // a peer's pick-up
+  scoring::CollectCartridge(e, 0);  // a peer's pick-up
   ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].type, kEventChangeState);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, kStateShotDown);
@@ -80,7 +80,7 @@ TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
   EXPECT_EQ(TestBoard.clips[3], 0);
   EXPECT_TRUE(TestBoard.commands.empty());
 
-  CollectCartridge(e, 3);  // the local player (the host's slot)
+  scoring::CollectCartridge(e, 3);  // the local player (the host's slot)
   EXPECT_EQ(TestBoard.clips[3], 1);
   ASSERT_EQ(TestBoard.commands.size(), 1u);
   EXPECT_EQ(TestBoard.commands[0], kBoardSwitch | 3u) << "on the pistol: switch to it";
@@ -88,14 +88,14 @@ TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
   // Round time in mode 1 only; a client never queues the stop event.
   LevelObjects.LevelObjectDefs[e].Cartridge = 8;
   PlayState.RoundSeconds = 10;
-  CollectCartridge(e, 3);
+  scoring::CollectCartridge(e, 3);
   EXPECT_EQ(PlayState.RoundSeconds.load(), 10);
   PlayState.GameMode = 1;
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetClient = 1;
   PlayState.LocalPlayerId = 1;
   GameEvents.LocalEventQueue.count = 0;
-  CollectCartridge(e, 1);
+  scoring::CollectCartridge(e, 1);
   EXPECT_EQ(PlayState.RoundSeconds.load(), 40);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
 }
@@ -119,7 +119,7 @@ TEST_F(PointsTest, CartridgeTable) {
     spawning::FreeAllElements();
     const std::int32_t e = AddElement();
     LevelObjects.LevelObjectDefs[e].Cartridge = static_cast<std::int16_t>(r.cartridge);
-    CollectCartridge(e, 3);
+    scoring::CollectCartridge(e, 3);
     EXPECT_EQ(TestBoard.owned, r.owned) << r.cartridge;
     EXPECT_EQ(WeaponSplash[4], r.splash4) << r.cartridge;
     EXPECT_EQ(TestBoard.size[1], r.pendingPistol) << r.cartridge;
@@ -131,7 +131,7 @@ TEST_F(PointsTest, ChainPriceAndSteps) {
   for (const auto& r : rows) {
     BehaviourValues.Round.ChainStep = r.step;
     Points.Round.ChainPointsTotal = 0;
-    EXPECT_EQ(TakeChainStepPoints(), r.value) << r.step;
+    EXPECT_EQ(scoring::TakeChainStepPoints(), r.value) << r.step;
     EXPECT_EQ(Points.Round.ChainPointsTotal, -(r.value - 10000));
   }
 
@@ -140,16 +140,16 @@ TEST_F(PointsTest, ChainPriceAndSteps) {
   ElementTable[flyer].TakeIndex = 0;
   Points.Score = 500;
   BehaviourValues.Round.ChainStep = 0;
-  EXPECT_TRUE(MarkChainTarget());
+  EXPECT_TRUE(scoring::MarkChainTarget());
   EXPECT_EQ(Points.Round.ChainList.count, 1);
   EXPECT_EQ(Points.Round.ChainList.slots[0], target);
   EXPECT_TRUE(ElementTable[target].ChainMarked);
-  EXPECT_TRUE(KillChainTarget());
+  EXPECT_TRUE(scoring::KillChainTarget());
   EXPECT_EQ(Points.Score, 490);
   EXPECT_EQ(BehaviourValues.Round.ChainStep, 1);
   EXPECT_EQ(ElementTable[flyer].Power, 0);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
-  EXPECT_FALSE(KillChainTarget()) << "its power is spent";
+  EXPECT_FALSE(scoring::KillChainTarget()) << "its power is spent";
 }
 
 }  // namespace

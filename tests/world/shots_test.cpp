@@ -23,7 +23,7 @@ class ShotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(rig.Open());
-    RenewPoints();
+    scoring::RenewPoints();
     shooting::RenewWeapons();
   }
   void TearDown() override { rig.Close(); }

@@ -161,11 +161,11 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
 
   RenewMascot();
   RenewLayers();
-  RenewPoints();
+  scoring::RenewPoints();
   drawing::RenewCamera();
   shooting::RenewWeapons();
   RenewPlayState();
-  RenewCombos();
+  scoring::RenewCombos();
   RenewGameEvents();
   ResetGameOptions();
 

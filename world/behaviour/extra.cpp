@@ -52,7 +52,7 @@ void Chimney34(int h, int anim, int santa) {
   if (k->ChIdx >= 0 && k->ChIdx < kChSlots && BehaviourValues.ChGift[k->ChIdx]) {
     BehaviourValues.ChGift[k->ChIdx] = 0;
     const SpriteView v = ViewOf(*k);
-    AddPoints(LevelObjects.Params.SantaPoints[santa], v.screenX + 50, v.screenY + 30);
+    scoring::AddPoints(LevelObjects.Params.SantaPoints[santa], v.screenX + 50, v.screenY + 30);
   }
 }
 
@@ -95,9 +95,9 @@ void ThousandBonusStep(Element& e, bool atSlot) {
   LevelRules.ThousandBonus = BonusPortion(missing);
   const SpriteView v = ViewOf(*at);
   if (atSlot)
-    AddPoints(LevelRules.ThousandBonus, v.screenX + 30, v.screenY - 50);
+    scoring::AddPoints(LevelRules.ThousandBonus, v.screenX + 30, v.screenY - 50);
   else
-    AddPoints(LevelRules.ThousandBonus, v.screenX + 60, v.screenY + 60);
+    scoring::AddPoints(LevelRules.ThousandBonus, v.screenX + 60, v.screenY + 60);
   Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
   const std::int32_t after = (Points.Score / 1000 + 1) * 1000 - Points.Score;
   // A score off the grid of five, or locked points, would never reach the thousand: stop once it stops closing in.
@@ -213,7 +213,7 @@ void RunExtraCommand(int slot, int n) {
       break;
     case 8: {
       const SpriteView v = ViewOf(e);
-      AddPoints(LevelObjects.Params.SantaPoints[2], v.screenX + 50, v.screenY + 30);
+      scoring::AddPoints(LevelObjects.Params.SantaPoints[2], v.screenX + 50, v.screenY + 30);
       break;
     }
     case 9: ThousandBonusStep(e, true); break;
@@ -228,7 +228,7 @@ void RunExtraCommand(int slot, int n) {
     case 17:
     case 18: LayEgg(n - 12); break;
     case 20: BehaviourValues.LevelKillCounters[15] = 1; break;
-    case 21: CheckCombos(); break;
+    case 21: scoring::CheckCombos(); break;
     case 22: MotherDecides(slot, e); break;
     case 23: MotherHeals(); break;
     case 25:

@@ -42,7 +42,7 @@ void Stick(Element& e) {
   Hooks().playVoice(voice, SoundSettings.SoundVolume, 127, 0);
   SetFrankState(pick == 0 ? (v.screenX < SpriteObjectSettings.ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
   if (PlayState.GameMode == 1) {
-    AddPoints(-drawing::EggPenalty(e.FrameHeight), v.screenX, v.screenY);
+    scoring::AddPoints(-drawing::EggPenalty(e.FrameHeight), v.screenX, v.screenY);
   } else if (!PlayState.ShellFlags.StatsShowing && BehaviourValues.EggDamageOn) {
     BehaviourValues.FrankPower -= drawing::EggDamage(e.FrameHeight);
     if (BehaviourValues.FrankPower < 0) BehaviourValues.FrankPower = 0;

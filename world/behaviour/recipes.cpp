@@ -167,7 +167,7 @@ void DedForCombo(const Step& s) {
   const int c = s.e.ComboIndex;
   if (c < 0 || c >= ComboDefTables.ComboCount || c >= kComboDefCount) {
     BehaviourTrace("DEDFORCOMBO without a combo", s.slot, c);
-    AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
+    scoring::AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
     return;
   }
   ComboDef& combo = ComboDefTables.ComboDefs[c];
@@ -194,7 +194,7 @@ void DedForCombo(const Step& s) {
     }
   }
   if (!complete || !combo.Pending)
-    AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
+    scoring::AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
 }
 
 void ClassicOverCommand(const Step& s) {
@@ -234,7 +234,7 @@ void ClassicOverCommand(const Step& s) {
   const SpriteView v = ViewOf(jajo ? *jajo : s.e);
   const std::uint8_t locked = BehaviourValues.Round.PointsLocked;
   BehaviourValues.Round.PointsLocked = 0;
-  AddPoints(base, v.screenX + 90, v.screenY);
+  scoring::AddPoints(base, v.screenX + 90, v.screenY);
   BehaviourValues.Round.PointsLocked = locked;
   Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
   s.e.InsFrame = static_cast<std::int16_t>(s.e.InsFrame - 5);
@@ -460,7 +460,7 @@ bool Command(const Step& s, int code) {
         ScreenPosition(e, &sx, &sy);
         int fx = 0, fy = 0;
         if (code == kCmdPointsXY) Hooks().frameCut(s.frameSlot, &fx, &fy);
-        AddPoints(s.arg1, static_cast<int>(sx) + fx + s.arg2, static_cast<int>(sy) + fy + s.arg3);
+        scoring::AddPoints(s.arg1, static_cast<int>(sx) + fx + s.arg2, static_cast<int>(sy) + fy + s.arg3);
       }
       break;
     case kCmdDedForCombo: DedForCombo(s); break;

@@ -157,8 +157,8 @@ void UpdateRiser(Element& e) {
           const Layer* l =
               c->DistanceLayer >= 0 && c->DistanceLayer < Layers.LayerCount ? &LayerTable[c->DistanceLayer] : nullptr;
           const float lx = l ? l->ScrollX / 10.0f : 0.0f, ly = l ? l->ScrollY / 10.0f : 0.0f;
-          AddPoints(3 * e.InitialPower + 10000, static_cast<int>(c->X - lx + 60.0f),
-                    static_cast<int>(c->Y - ly + 65.0f));
+          scoring::AddPoints(3 * e.InitialPower + 10000, static_cast<int>(c->X - lx + 60.0f),
+                             static_cast<int>(c->Y - ly + 65.0f));
         }
         e.Destroyable = 0;
       } else if (c->FlyFrame == 3) {

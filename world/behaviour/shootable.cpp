@@ -195,11 +195,11 @@ void PayStepPoints(const Element& e, const ActorDef& a, int r, int frameSlot) {
   const Layer* layer = LayerOf(e);
   const float lx = layer ? layer->ScrollX / 10.0f : 0.0f, ly = layer ? layer->ScrollY / 10.0f : 0.0f;
   if (LevelTraits().stepPointsForEveryPlayer)
-    AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
-              static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
+    scoring::AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
+                       static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
   else if (WorldOptions.SinglePlayer && e.OwnerPlayer == PlayState.LocalPlayerId)
-    AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx)),
-              static_cast<int>(e.Y - ly + static_cast<float>(cy) - 30.0f));
+    scoring::AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx)),
+                       static_cast<int>(e.Y - ly + static_cast<float>(cy) - 30.0f));
 }
 
 // The sound of step InsFrame of recipe r; 999 is the shared bomb, its second copy while the first plays.

@@ -135,7 +135,7 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
       e.FallSpeedY = -6;
       e.FallSpeedYTenths = -60;
       e.FallSpeedX = e.Speed;
-      CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
+      scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
       e.TakePending = 1;
       break;
     case kActionAngel:
@@ -168,7 +168,7 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
       e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
       if (a.burnable) SetSprite(e, SpriteField::Darkened, 1);
       SetSprite(e, SpriteField::ClearCache, 1);
-      CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
+      scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
       e.TakePending = 1;
       break;
     default: break;

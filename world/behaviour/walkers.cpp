@@ -168,7 +168,7 @@ void UpdateChDrop(int slot) {
   } else if (sy < py + 100) {
     if (free && std::abs(dx) < 40) {
       const SpriteView v = ViewOf(e);
-      AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
+      scoring::AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
       Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
       const int owner = Elements.ChIdxElements[k];
       if (owner >= 0 && owner < Elements.ElementCount && owner < kElementCount) {

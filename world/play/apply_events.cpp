@@ -81,7 +81,7 @@ void ApplyAction(const GameEvent& ev) {
       e->FallSpeedY = -6;
       e->FallSpeedYTenths = -60;
       e->FallSpeedX = e->Speed;
-      CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
+      scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
       e->TakePending = 1;
       break;
     case kActionAngel:
@@ -117,7 +117,7 @@ void ApplyAction(const GameEvent& ev) {
         if (a && a->burnable) s->tinted = 1;
         s->lastFrame = nullptr;
       }
-      CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
+      scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
       e->TakePending = 1;
       break;
     }
@@ -159,7 +159,7 @@ void ApplyChangeState(const GameEvent& ev) {
       }
       e->FallSpeedX = 0;
       e->Drift = static_cast<std::int16_t>(os::Rand() % 5 - 2);
-      CheckCombos();
+      scoring::CheckCombos();
       e->FallSpeedY = 0;
       e->FallSpeedYTenths = 0;
       if (e->Action != kActionByShootByStep) e->InsFrame = 0;

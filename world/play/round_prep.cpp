@@ -240,7 +240,7 @@ void FreeMeterSprites() {
 }
 
 void ResetRoundValues() {
-  ResetRoundPoints();
+  scoring::ResetRoundPoints();
   BehaviourValues.Round = {};
   // The last round's end blocked fire and left its result on the HUD; a new
   // level takes shots again, with the weapon board and the mascot back.

@@ -15,6 +15,8 @@
 
 ComboValues Combos;
 
+namespace scoring {
+
 namespace {
 
 constexpr std::uint16_t kInsAngelBit = 64;
@@ -144,3 +146,5 @@ void RunComboChecks(bool roundEnded) {
 }
 
 void RenewCombos() { Combos = ComboValues{}; }
+
+}  // namespace scoring

@@ -20,6 +20,8 @@ constexpr std::uint64_t kComboPayDelay = 20;
 constexpr std::uint64_t kComboCheckPeriod = 30;
 constexpr std::uint64_t kWaveCheckStart = 120;
 
+namespace scoring {
+
 void CheckCombos();
 void PayCombos();
 void CheckLayoutSets();
@@ -34,3 +36,5 @@ void RunComboChecks(bool roundEnded);
 
 // Back to the start-up state (tests).
 void RenewCombos();
+
+}  // namespace scoring

@@ -23,6 +23,8 @@
 const std::int32_t ChainStepPoints[kChainStepCount] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 100, 0};
 PointValues Points;
 
+namespace scoring {
+
 namespace {
 
 constexpr std::int32_t kCheerOnly = 9901;  // values from here count for the cheer alone
@@ -196,3 +198,5 @@ void RenewPoints() {
   BehaviourValues.Round.MultiplierActive = 0;
   Points = PointValues{};
 }
+
+}  // namespace scoring

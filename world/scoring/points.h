@@ -36,12 +36,14 @@ struct PointValues {
   PointsRound Round{.TargetsLeft = 0};  // no target is left before the first round
 };
 extern PointValues Points;
-bool AppendChainList(std::int32_t slot, std::int32_t value);  // false when full
 
 // Cartridge values of a level object.
 constexpr std::int32_t kCartridgeClipFirst = 2, kCartridgeClipLast = 6;
 constexpr std::int32_t kCartridgeWeaponFirst = 60, kCartridgeWeaponLast = 64;
 
+namespace scoring {
+
+bool AppendChainList(std::int32_t slot, std::int32_t value);  // false when full
 // x, y: the screen position of the event.
 void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y);
 void QueueShotDown(std::int32_t slot);
@@ -61,3 +63,5 @@ void ResetRoundPoints();
 // The record back to its start-up state, with the cheer meter and the behaviour
 // engine's chain step, freeze and multiplier flags (tests).
 void RenewPoints();
+
+}  // namespace scoring

@@ -332,7 +332,7 @@ ShotResult WalkShot(std::int32_t x, std::int32_t y) {
       if (l.CollisionKind != kLayerNoCollision && HitSceneryPixel(x, y, L, 0) == 1) {
         if (l.CollisionKind == kLayerToShoot && !PlayState.MenuOverlay) {
           (void)QueueEvent(kEventChangeState, L, kStateHitLayer, -50);
-          AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
+          scoring::AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++r.targetLayerHits;
           r.targetLayerHit = 1;
         }

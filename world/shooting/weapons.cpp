@@ -173,16 +173,16 @@ void BlastElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
     if (e->CreatedFlying == 1 && e->Action != kActionFallDown && !e->InLayout) {
       if (factor == 3 && !(e->FlyFront ? e->DepthBand < 6 : e->SetScale >= 0.51f)) continue;
       if (!e->Destroyable || e->KillerFlag || !inside || e->Power <= 0 || e->Hidden) continue;
-      if (player == PlayState.LocalPlayerId) AddPoints(e->Power * factor, sx, sy);
+      if (player == PlayState.LocalPlayerId) scoring::AddPoints(e->Power * factor, sx, sy);
       e->Power = 0;
-      QueueShotDown(i);
+      scoring::QueueShotDown(i);
       continue;
     }
     if (factor == 3 && e->SetScale < 0.51f) continue;
     if (!inside) continue;
     const bool live = e->Action != kActionNothing && e->Active && e->Destroyable && e->BombGo;
     const bool egg = e->Action == kActionEgg && e->Loops == 0;
-    if (live || egg) AppendChainList(i, factor);
+    if (live || egg) scoring::AppendChainList(i, factor);
   }
 }
 
@@ -194,7 +194,7 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     std::int32_t sx, sy;
     SpriteScreenPos(*e, &sx, &sy);
     if (!Inside(sx, sy, x0, y0, x1, y1)) continue;
-    AddPoints(e->Power * factor, sx, sy);
+    scoring::AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
     if (LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
     std::int32_t anim = PickTypeAnimation5(i, 0x2226);
