@@ -35,7 +35,7 @@ inline void Reset() {
       std::min(std::max(ActorDefs.ActorDefCount, ActorDefs.CurrentActorDef) + 1, kActorDefCount);
   for (std::int32_t i = 0; i < touched; ++i) ActorDefTable[i] = ActorDef{};
   ActorDefs.ActorDefCount = ActorDefs.CurrentActorDef = 0;
-  UnloadActorTables();
+  actors::UnloadActorTables();
   RenewLayers();
   UnloadLevelResources();
   CloseAllPaks();
@@ -48,7 +48,7 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetFatalErrorHook(Throw);
   // The start-up state once; each target clears after every input with Reset.
   static const bool started = [] {
-    RenewActorDefs();
+    actors::RenewActorDefs();
     RenewLayers();
     RenewLevelResources();
     RenewPaks();

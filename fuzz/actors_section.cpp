@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (h >= 0) {
     try {
       LoadLayersSection(h);
-      LoadActorsSection(h);
+      actors::LoadActorsSection(h);
     } catch (int) {}
     if (ActorDefs.ActorDefCount < 0 || ActorDefs.ActorDefCount > kActorDefUsable) __builtin_trap();
     if (ActorDefs.ChooseListCount > kChooseListCount || ActorDefs.RunTargetCount > kRunTargetCount) __builtin_trap();

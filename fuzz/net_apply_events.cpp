@@ -25,7 +25,7 @@ void BuildWorld() {
   spawning::FreeAllElements();
   RenewLevelObjects();
   RenewLayers();
-  RenewActorDefs();
+  actors::RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
   for (int i = 0; i < kElements; ++i) {
     const std::int32_t slot = spawning::AllocElement();

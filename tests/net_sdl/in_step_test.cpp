@@ -54,7 +54,7 @@ class InStep : public BehaviourWorld {
   // The same level in both processes, built after the set-up has reset the play state.
   void BuildLevel() {
     spawning::FreeAllElements();
-    RenewActorDefs();
+    actors::RenewActorDefs();
     RenewLevelObjects();
     const int bird = AddActor("BIRD");
     SetFly(bird, {3, 4, 5, 6});

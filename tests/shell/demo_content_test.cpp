@@ -78,7 +78,7 @@ class DemoContentTest : public testlevel::LevelTest {
     if (h < 0) return {"no script", stem, 0};
     try {
       LoadLayersSection(h);
-      LoadActorsSection(h);
+      actors::LoadActorsSection(h);
       ResetLevelParameters();
       PrepareLevelSectionLoad();
       LoadLevelSection(h);
@@ -229,7 +229,7 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
     EXPECT_GE(ActorDefs.ActorDefCount, 4);
     EXPECT_GE(LevelObjects.LevelObjectCount, 2) << "the menu cursor takes its frame from the second element";
     for (int i = 0; i < LevelObjects.LevelObjectCount; ++i) {
-      EXPECT_GE(FindActorDef(LevelObjects.LevelObjectDefs[i].ActorName), 0)
+      EXPECT_GE(actors::FindActorDef(LevelObjects.LevelObjectDefs[i].ActorName), 0)
           << LevelObjects.LevelObjectDefs[i].Name << " plays " << LevelObjects.LevelObjectDefs[i].ActorName;
     }
     for (const auto& name : l.needed) EXPECT_GE(ObjectByName(name.c_str()), 0) << name;

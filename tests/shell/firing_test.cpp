@@ -131,7 +131,7 @@ class HitRuleTest : public FiringTest {
  protected:
   void SetUp() override {
     FiringTest::SetUp();
-    RenewActorDefs();
+    actors::RenewActorDefs();
     RenewLevelObjects();
     for (Element& e : ElementTable) e = Element{};
     Elements.ElementCount = 2;
@@ -156,7 +156,7 @@ class HitRuleTest : public FiringTest {
   void TearDown() override {
     for (Element& e : ElementTable) e = Element{};
     Elements.ElementCount = 0;
-    RenewActorDefs();
+    actors::RenewActorDefs();
     RenewLevelObjects();
     FiringTest::TearDown();
   }

@@ -177,7 +177,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   SpriteObjectSettings.ScreenWidth = 640;
   Hooks().setInfoPanelTexts();
   spawning::FreeAllElements();
-  RenewActorDefs();
+  actors::RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
   ActorDefTable[0].santa = 0;
   for (int i = 0; i < 2; ++i) {
@@ -201,7 +201,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(BehaviourValues.ChGift[0], 0) << "paid once";
   spawning::FreeAllElements();
-  RenewActorDefs();
+  actors::RenewActorDefs();
   ResetBehaviourState();
   RenewInfoPanel();
   RenewHudPanel();

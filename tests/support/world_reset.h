@@ -37,7 +37,7 @@ inline void RenewWorldState() {
   RenewLevelLoad();
   RenewLevelResources();
   RenewLevelObjects();
-  RenewActorDefs();
+  actors::RenewActorDefs();
   RenewComboDefs();
   scoring::RenewCombos();
   RenewSharedResources();

@@ -22,7 +22,7 @@ class ActorsTest : public testlevel::LevelTest {
         Level("[LAYERS]\n1 0 0\nA 8 8 0 TOP NO X\nB 16 16 0 TOP NO X\n[ACTORS]\n" + actors + "\nEOF\n", level, global));
   }
   static const ActorDef& A(const char* name) {
-    const std::int32_t i = FindActorDef(name);
+    const std::int32_t i = actors::FindActorDef(name);
     EXPECT_GE(i, 0) << name;
     return ActorDefTable[i < 0 ? 0 : i];
   }
@@ -36,10 +36,10 @@ class ActorsTest : public testlevel::LevelTest {
 // One test may build and read many levels; each finds its own actors.
 TEST_F(ActorsTest, LevelsBuiltOneAfterAnotherEachLoad) {
   for (int i = 0; i < 12; ++i) {
-    RenewActorDefs();
+    actors::RenewActorDefs();
     const std::string name = "KIND" + std::to_string(i);
     ASSERT_EQ(Actors("NAME = " + name + "\n" + Frames(1) + "RECIPE FLY NORMAL DO 0 END\nEND"), Fatal{}) << i;
-    EXPECT_GE(FindActorDef(name.c_str()), 0) << i;
+    EXPECT_GE(actors::FindActorDef(name.c_str()), 0) << i;
   }
 }
 
@@ -79,7 +79,7 @@ TEST_F(ActorsTest, ADefinitionsKeywordsFillItsRecord) {
   EXPECT_EQ(a.flyCount, 4);
   EXPECT_EQ(a.flySpeed, 200);
   EXPECT_EQ(a.flyFrames[3], static_cast<std::int16_t>(LevelResources.FrameSlotMap[1]));
-  EXPECT_EQ(FindActorDef("bird"), -1) << "stored names are upper case";
+  EXPECT_EQ(actors::FindActorDef("bird"), -1) << "stored names are upper case";
 }
 
 TEST_F(ActorsTest, NameStartsEveryFieldFromItsDefault) {
@@ -150,7 +150,7 @@ TEST_F(ActorsTest, TemplatesGiveTheirNumberToNamesScalesDistancesAndLevels) {
     EXPECT_EQ(a.takeScale, r.takeScale) << r.number;
     EXPECT_EQ(a.centerX, r.centerX) << r.number;
     EXPECT_EQ(a.centerY, r.centerY) << r.number;
-    EXPECT_GE(FindActorDef("OUT??"), 0) << "outside a template the marks stay";
+    EXPECT_GE(actors::FindActorDef("OUT??"), 0) << "outside a template the marks stay";
     RenewPaks();
   }
 }
@@ -289,7 +289,7 @@ TEST_F(ActorsTest, CommandsBindToTheFrameBeforeAndAttributesToTheFrameAfter) {
   EXPECT_EQ(ActorDefs.MultiRunRec[0].count, 2);
   EXPECT_STREQ(ActorDefs.MultiRunRec[0].names[1], "Y");
   EXPECT_EQ(ActorDefs.MultiRunRec[0].values[1], 2);
-  UnloadActorTables();
+  actors::UnloadActorTables();
   EXPECT_EQ(ActorDefs.ChooseListCount, 0);
   EXPECT_EQ(ActorDefs.RunTargetCount, 0);
 }
@@ -378,7 +378,7 @@ TEST_F(ActorsTest, SequencesCountRecipeFramesFromTheirStart) {
             Fatal{});
   const ActorDef& w = A("W");
   EXPECT_EQ(w.seqCount, 1);
-  EXPECT_EQ(FindActorSequence(FindActorDef("W"), "WALK"), 1);
+  EXPECT_EQ(actors::FindActorSequence(actors::FindActorDef("W"), "WALK"), 1);
   EXPECT_EQ(w.turnFrames[0][0], static_cast<std::int16_t>(LevelResources.FrameSlotMap[1]));
   EXPECT_EQ(w.turnFrames[0][1], -static_cast<std::int16_t>(LevelResources.FrameSlotMap[3]));
   EXPECT_EQ(w.insFrames[0][0], static_cast<std::int16_t>(LevelResources.FrameSlotMap[0]))

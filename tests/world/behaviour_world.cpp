@@ -89,7 +89,7 @@ void BehaviourWorld::SetUp() {
   RenewLevelObjects();
   ResetLevelParameters();
   RenewComboDefs();
-  RenewActorDefs();
+  actors::RenewActorDefs();
   RenewGameEvents();
   RenewPlayState();
   ResetShellPlayFlags();
@@ -141,7 +141,7 @@ void BehaviourWorld::TearDown() {
   DropSpriteObjects();
   RenewPlayHooks();
   RenewBehaviourHooks();
-  RenewActorDefs();
+  actors::RenewActorDefs();
   WorldOptions.SinglePlayer = 1;
 }
 

@@ -72,7 +72,7 @@ class LevelTest : public testio::IoTest {
   }
   static void Clear() {
     RenewLevelResources();
-    RenewActorDefs();
+    actors::RenewActorDefs();
     RenewLayers();
     RenewSharedResources();
     WorldOptions.Difficulty = 1;
@@ -109,7 +109,7 @@ class LevelTest : public testio::IoTest {
   Fatal Load(int script) {
     try {
       LoadLayersSection(script);
-      LoadActorsSection(script);
+      actors::LoadActorsSection(script);
     } catch (const Fatal& f) { return f; }
     return {};
   }

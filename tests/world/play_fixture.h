@@ -97,7 +97,7 @@ struct PlayField : ::testing::Test {
     RenewComboDefs();
     RenewLevelObjects();
     RenewLayers();
-    RenewActorDefs();
+    actors::RenewActorDefs();
     ResetGameOptions();
     RenewPlayHooks();
     InstallFakeBoard();

@@ -68,7 +68,7 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
   RicochetVoices[1] = 9;
   SharedResources.BonusVoice = 3;
 
-  RenewActorDefs();
+  actors::RenewActorDefs();
   ResetBehaviourState();
   drawing::RenewSnow();
   shooting::ResetShots();

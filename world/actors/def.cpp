@@ -6,6 +6,8 @@
 
 ActorDefValues ActorDefs;
 
+namespace actors {
+
 std::int32_t FindActorDef(const char* name) {
   for (std::int32_t i = 0; i < ActorDefs.ActorDefCount && i < kActorDefCount; ++i) {
     if (std::strcmp(ActorDefTable[i].name, name) == 0) return i;
@@ -42,3 +44,5 @@ void RenewActorDefs() {
   std::destroy_at(&ActorDefs);
   std::construct_at(&ActorDefs);
 }
+
+}  // namespace actors

@@ -340,6 +340,8 @@ constexpr int kCommandTableFullCode = 391;     // "Za duzo wpisow: '%s'" / actor
 constexpr int kTooManyFramesCode = 392;        // "Za duzo klatek" / actor name
 constexpr int kScriptEndedCode = 1009;         // "Brak END" / the section or member
 
+namespace actors {
+
 std::int32_t FindActorDef(const char* name);
 std::int32_t FindActorSequence(std::int32_t actor, const char* name);
 bool IsWeaponPickupName(const char* name);
@@ -349,3 +351,5 @@ void UnloadActorTables();
 // Everything back to the start-up state (tests). The step arrays belong to the
 // level blocks of level_resources.
 void RenewActorDefs();
+
+}  // namespace actors

@@ -68,13 +68,7 @@ std::int16_t RecipePoints(std::int32_t a) {
 
 int FramePak() { return ActorDefs.FrameDirectory.global ? Paks.GlobalPak : Paks.LevelPak; }
 
-}  // namespace actors
-
 namespace {
-
-using actors::Next;
-using actors::Place;
-using actors::Scaled;
 
 // Both words of "= v" or "= x y" forms.
 std::int32_t ReadValue(ScriptReader& r) {
@@ -89,7 +83,7 @@ void OpenRecord(ScriptReader& r) {
   char name[kScriptTokenSize];
   r.DropEquals();
   Next(r, name, false, false);
-  if (Place.inTemplate) actors::FillDigits(name, ActorDefs.TemplateDigits);
+  if (Place.inTemplate) FillDigits(name, ActorDefs.TemplateDigits);
   os::AsciiUpperInPlace(name);
   ActorDef& a = ActorDefTable[ActorDefs.ActorDefCount];
   // Every field starts from its default, never from an earlier definition.
@@ -205,7 +199,7 @@ void ReadTakeGlobalActor(ScriptReader& r) {
   char member[kScriptTokenSize + 16];
   std::snprintf(member, sizeof member, "%s\\actor.txt", dir);
   ActorDefs.TemplateNumber = n;
-  actors::FormatDigits(ActorDefs.TemplateDigits, n);
+  FormatDigits(ActorDefs.TemplateDigits, n);
   if (r.Push(Paks.GlobalPak, member, ScriptReader::Source::Template)) Place.inTemplate = true;
 }
 
@@ -243,7 +237,7 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
       a.positionY = FitI16(y, w);
     }
   } else if (is("RECIPE")) {
-    actors::ReadRecipe(r, a);
+    ReadRecipe(r, a);
   } else if (is("SOUND")) {
     ReadSound(r, a);
   } else if (is("RENEWABLE")) {
@@ -265,15 +259,15 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     r.Int(y);
     if (Place.inTemplate) x = ActorDefs.TemplateNumber;
     a.takeScale = FitI16(x, w);
-    actors::FormatDigits(ActorDefs.ScaleDigits, x);
+    FormatDigits(ActorDefs.ScaleDigits, x);
     // A scale of b = 0 would divide by zero: the scale stays.
     if (y != 0) ActorDefs.ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
   } else if (is("FRAMES")) {
-    actors::ReadFrames(r, a);
+    ReadFrames(r, a);
   } else if (is("MODELFRAMES")) {
-    actors::ReadModelFrames(r, a);
+    ReadModelFrames(r, a);
   } else if (is("MARGEFRAMES")) {
-    actors::ReadMargeFrames(r, a);
+    ReadMargeFrames(r, a);
   } else if (is("SANTA")) {
     const std::int32_t v = ReadValue(r);
     // Clamped, so that no value wraps into a walker index.
@@ -312,7 +306,7 @@ void LoadActorsSection(int script) {
   ActorDefs.ActorDefCount = 0;
   if (!SeekScriptSection(script, "[ACTORS]")) return;
   ScriptReader r(script);
-  Place = actors::ReaderPlace{};
+  Place = ReaderPlace{};
   char w[kScriptTokenSize];
   for (;;) {
     Next(r, w, true, true);
@@ -341,5 +335,7 @@ void LoadActorsSection(int script) {
       CarryOut(r, w, ActorDefTable[ActorDefs.CurrentActorDef]);
     }
   }
-  Place = actors::ReaderPlace{};
+  Place = ReaderPlace{};
 }
+
+}  // namespace actors

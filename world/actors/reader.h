@@ -6,10 +6,10 @@
 #include "world/actors/def.h"
 #include "world/level/script.h"
 
+namespace actors {
+
 // Reads "[ACTORS]" of the script member; sets ActorDefCount to 0 first.
 void LoadActorsSection(int script);
-
-namespace actors {
 
 // Whether the reader is inside an INCLUDE member or a template member.
 struct ReaderPlace {

@@ -14,10 +14,9 @@
 #include "world/level/resources.h"
 #include "world/level/script.h"
 
-namespace {
+namespace actors {
 
-using actors::Next;
-using actors::Scaled;
+namespace {
 
 struct ListState {
   std::int32_t addX = 0, addY = 0;
@@ -46,8 +45,7 @@ std::int32_t LoadFrame(const ActorDef& a, std::int32_t index, const char* name, 
   char path[kScriptTokenSize + 64];
   std::snprintf(path, sizeof path, "%s%s", ActorDefs.FrameDirectory.dir, name);
   std::int32_t bytes = 0;
-  const std::int32_t slot =
-      LoadSpriteFile(actors::FramePak(), index, path, a.modelFrames != 0, &bytes, &width, &height);
+  const std::int32_t slot = LoadSpriteFile(FramePak(), index, path, a.modelFrames != 0, &bytes, &width, &height);
   st.maxBytes = std::max(st.maxBytes, bytes);
   st.maxWidth = std::max(st.maxWidth, width);
   st.maxHeight = std::max(st.maxHeight, height);
@@ -75,7 +73,7 @@ std::uint16_t TintAmount(std::int32_t over) {
 }
 
 void SetHotspot(std::int32_t slot, std::int32_t x, std::int32_t y) {
-  if (actors::Place.inInclude && ActorDefs.ScaleFactor < 0.99f) {
+  if (Place.inInclude && ActorDefs.ScaleFactor < 0.99f) {
     LevelResources.SpriteSlotHotspotX[slot] = FitScaled(DivS(static_cast<float>(x)), "FRAMES");
     LevelResources.SpriteSlotHotspotY[slot] = FitScaled(DivS(static_cast<float>(y)), "FRAMES");
   } else {
@@ -103,7 +101,7 @@ void OneFrame(ScriptReader& r, ActorDef& a, char* name, ListState& st, bool pick
   CheckFrameRoom(a, ActorDefs.ActorFrameCount, kFrameSlotMapSize);
   const std::size_t len = std::strlen(name);
   if (len > 0 && name[len - 1] == 'X') a.modelFrames = 1;
-  const bool numbered = actors::FillDigits(name, ActorDefs.ScaleDigits);
+  const bool numbered = FillDigits(name, ActorDefs.ScaleDigits);
   if (std::strstr(name, ".PSB")) a.psbFrames = 1;
   std::int32_t w = 0, h = 0;
   const std::int32_t slot = LoadFrame(a, ActorDefs.ActorFrameCount, name, st, w, h);
@@ -150,8 +148,6 @@ void OneFrame(ScriptReader& r, ActorDef& a, char* name, ListState& st, bool pick
 }
 
 }  // namespace
-
-namespace actors {
 
 void ReadFrames(ScriptReader& r, ActorDef& a) {
   ListState st;

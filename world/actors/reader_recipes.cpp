@@ -11,9 +11,9 @@
 #include "world/level/script.h"
 #include "world/play/game_options.h"
 
-namespace {
+namespace actors {
 
-using actors::Next;
+namespace {
 
 // One body's steps, overwritten by every body.
 struct RecipeScratchSteps {
@@ -202,7 +202,7 @@ void ReadCommand(ScriptReader& r, const CommandKeyword& c) {
       break;
     case Args::PointsABC: {
       // A point value, without the ADAM rule.
-      S.arg1[s] = actors::RecipePoints(ReadInt(r));
+      S.arg1[s] = RecipePoints(ReadInt(r));
       S.arg2[s] = I16(ReadInt(r));
       S.arg3[s] = I16(ReadInt(r));
       break;
@@ -230,7 +230,7 @@ void ParseRecipe(ScriptReader& r, std::int32_t frameCount) {
     const bool room = next < kRecipeScratchSteps;
     if (std::strcmp(w, "POINTS") == 0) {
       const std::int32_t a = ReadInt(r);
-      std::int16_t p = actors::RecipePoints(a);
+      std::int16_t p = RecipePoints(a);
       if (ActorDefs.AdamPoints) p = I16(WorldOptions.Difficulty == 0 ? 50 : WorldOptions.Difficulty == 2 ? 100 : a);
       if (room) RecipeScratch.points[next] = p;
       continue;
@@ -481,8 +481,6 @@ bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
 }
 
 }  // namespace
-
-namespace actors {
 
 void ReadRecipe(ScriptReader& r, ActorDef& a) {
   char kind[kScriptTokenSize], w[kScriptTokenSize];

@@ -117,7 +117,7 @@ void UnloadLevel() {
   ReleaseLevelSurfaces();
   UnloadLayers();
   UnloadLevelResources();  // sprite slots, sound names and level voices, level blocks
-  UnloadActorTables();
+  actors::UnloadActorTables();
   // Parameters to their defaults; the TAKE cursor back at the normal list.
   ResetLevelParameters();
   // A script without [LEVEL] must not spawn the last level's objects.
@@ -156,7 +156,7 @@ void LoadLevel(const char* name) {
   LevelLoad.LevelScript = OpenPakFile(Paks.LevelPak, LevelLoad.LevelCfgName, "t");
   LoadLayersSection(LevelLoad.LevelScript);
   Call(LevelLoad.Hooks.reset_clocks);
-  LoadActorsSection(LevelLoad.LevelScript);
+  actors::LoadActorsSection(LevelLoad.LevelScript);
   LoadLevelSection(LevelLoad.LevelScript);
   spawning::ApplyTakeOnly();
   Elements.ElementCount = 0;

@@ -243,7 +243,7 @@ void MakeSprite(Element& e, std::int32_t sprite, std::int32_t actor, ActorDef& a
 std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const char* actorName, std::int32_t action,
                            std::int32_t power, std::int32_t speed, std::int32_t positionKind) {
   const std::int32_t slot = AllocElement();
-  const std::int32_t ai = FindActorDef(actorName);
+  const std::int32_t ai = actors::FindActorDef(actorName);
   if (ai < 0 || ai >= kActorDefCount) FatalContentError(actorName, "Bad name of actor!", -1);
   ActorDef& a = ActorDefTable[ai];
   if (power == -1) power = a.power;
