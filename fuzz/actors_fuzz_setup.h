@@ -36,8 +36,8 @@ inline void Reset() {
   for (std::int32_t i = 0; i < touched; ++i) ActorDefTable[i] = ActorDef{};
   ActorDefs.ActorDefCount = ActorDefs.CurrentActorDef = 0;
   actors::UnloadActorTables();
-  RenewLayers();
-  UnloadLevelResources();
+  level::RenewLayers();
+  level::UnloadLevelResources();
   CloseAllPaks();
 }
 
@@ -45,12 +45,12 @@ inline void Reset() {
 // template; the first byte picks the options. Answers the open script, or -1.
 inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetIoErrorHook(GiveUp);
-  SetFatalErrorHook(Throw);
+  level::SetFatalErrorHook(Throw);
   // The start-up state once; each target clears after every input with Reset.
   static const bool started = [] {
     actors::RenewActorDefs();
-    RenewLayers();
-    RenewLevelResources();
+    level::RenewLayers();
+    level::RenewLevelResources();
     RenewPaks();
     return true;
   }();

@@ -5,7 +5,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int h = actors_fuzz::OpenLevel(data, size);
   if (h >= 0) {
     try {
-      LoadLayersSection(h);
+      level::LoadLayersSection(h);
       actors::LoadActorsSection(h);
     } catch (int) {}
     if (ActorDefs.ActorDefCount < 0 || ActorDefs.ActorDefCount > kActorDefUsable) __builtin_trap();

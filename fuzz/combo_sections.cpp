@@ -6,10 +6,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int h = level_fuzz::OpenLevel(data, size);
   if (h >= 0) {
     try {
-      LoadComboSection(h);
+      level::LoadComboSection(h);
     } catch (int) {}
     try {
-      LoadBackgroundSfxSection(h);
+      level::LoadBackgroundSfxSection(h);
     } catch (int) {}
     if (ComboDefTables.ComboCount > kComboDefCount || ComboDefTables.BackgroundSfxCount > kBackgroundSfxCount)
       __builtin_trap();

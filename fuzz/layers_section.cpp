@@ -5,12 +5,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int h = actors_fuzz::OpenLevel(data, size);
   if (h >= 0) {
     try {
-      LoadLayersSection(h);
+      level::LoadLayersSection(h);
       if (Layers.LayerCount < 0 || Layers.LayerCount > kLayerCount) __builtin_trap();
-      FindLayerPictureName("M.MSK", Layers.LayerCount);
-      LoadLayerPictures();
+      level::FindLayerPictureName("M.MSK", Layers.LayerCount);
+      level::LoadLayerPictures();
     } catch (int) {}
-    UnloadLayers();
+    level::UnloadLayers();
   }
   actors_fuzz::Reset();
   return 0;

@@ -35,7 +35,7 @@ std::int8_t Pump(const char*, std::uint32_t, std::uint32_t) {
   (void)PresentFrame(0);
   return 0;
 }
-void Frame() { ServeLevelLoadRequests(); }
+void Frame() { level::ServeLevelLoadRequests(); }
 
 const char* kScript =
     "[LAYERS]\n0 20 10\nSKY.TPC 16 16 0 TOP NO NO_COLLISION\n"
@@ -51,11 +51,11 @@ content::Bytes GoodFrame(std::uint16_t colour) {
 }
 
 void ResetLevel() {
-  RenewLevelLoad();
+  level::RenewLevelLoad();
   RenewRoundPrep();
-  RenewLevelObjects();
-  RenewLevelSection();
-  RenewComboDefs();
+  level::RenewLevelObjects();
+  level::RenewLevelSection();
+  level::RenewComboDefs();
   RenewSpriteObjectState();
 }
 
@@ -68,7 +68,7 @@ bool OpenDisplayOnce() {
     os::WindowDesc wd;
     wd.title = "level";
     os::Window* window = os::CreateAppWindow(wd);
-    return window && InitDisplayDevices(window, RestoreLevelSurfaces) == 0 &&
+    return window && InitDisplayDevices(window, level::RestoreLevelSurfaces) == 0 &&
            OpenDisplay(1, 640, 480, 16, 1024, 1024, 0) == 0;
   }();
   DisplayManager.FrameCallback = Frame;
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1 || !OpenDisplayOnce()) return 0;
   SetIoErrorHook(GiveUp);
   SetIoProgressHook(Pump);
-  SetFatalErrorHook(Throw);
+  level::SetFatalErrorHook(Throw);
   os::SetMessageBoxHook(NoBox);
   CloseAllPaks();
   ResetLevel();
@@ -106,9 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The loader forms "<stem>.PAK" in the working folder's sense: give it the full stem.
   const std::string stem = levelPath.substr(0, levelPath.size() - 4);
   try {
-    LoadLevel(stem.c_str());
+    level::LoadLevel(stem.c_str());
   } catch (int) {}
-  UnloadLevel();
+  level::UnloadLevel();
   CloseAllPaks();
   return 0;
 }

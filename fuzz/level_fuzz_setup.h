@@ -30,7 +30,7 @@ inline std::uint16_t Sound(std::int32_t, const char*) { return 1; }
 inline std::int32_t MainLayer() { return 0; }
 inline std::int32_t FindLayer(const char* name) {
   if (std::strcmp(name, "L0") == 0) return 0;
-  FatalContentError("Zla nazwa layera", name, 1005);
+  level::FatalContentError("Zla nazwa layera", name, 1005);
 }
 inline std::int32_t GameMode() { return 1; }
 
@@ -38,9 +38,9 @@ inline std::int32_t GameMode() { return 1; }
 // the first byte picks the game options. Answers the open script member, or -1.
 inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetIoErrorHook(GiveUp);
-  SetFatalErrorHook(Throw);
+  level::SetFatalErrorHook(Throw);
   static const LevelSectionLinks links = {GameMode, MainLayer, FindLayer, FindElement, SetCombo, Sound};
-  SetLevelSectionLinks(&links);
+  level::SetLevelSectionLinks(&links);
   os::null::ResetMessageBoxes();
   RenewPaks();
   if (size < 1) return -1;

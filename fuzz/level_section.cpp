@@ -5,10 +5,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const int h = level_fuzz::OpenLevel(data, size);
   if (h >= 0) {
-    ResetLevelParameters();
-    PrepareLevelSectionLoad();
+    level::ResetLevelParameters();
+    level::PrepareLevelSectionLoad();
     try {
-      LoadLevelSection(h);
+      level::LoadLevelSection(h);
     } catch (int) {}
     if (LevelObjects.LevelObjectCount < 0 || LevelObjects.LevelObjectCount > kLevelObjectDefCount) __builtin_trap();
   }

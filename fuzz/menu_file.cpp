@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Paks.LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
   RenewMenuSystem();
-  SetFatalErrorHook(Throw);
+  level::SetFatalErrorHook(Throw);
   int opened = -1;
   try {
     opened = OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00");

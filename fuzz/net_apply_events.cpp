@@ -23,8 +23,8 @@ void BuildWorld() {
   RenewPlayState();
   ResetShellPlayFlags();
   spawning::FreeAllElements();
-  RenewLevelObjects();
-  RenewLayers();
+  level::RenewLevelObjects();
+  level::RenewLayers();
   actors::RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
   for (int i = 0; i < kElements; ++i) {

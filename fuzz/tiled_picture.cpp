@@ -52,7 +52,7 @@ bool WithinCap(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!OpenOnce() || !WithinCap(data, size)) return 0;
-  SetFatalErrorHook(Throw);
+  level::SetFatalErrorHook(Throw);
   os::null::ResetMessageBoxes();
   // An exact-size copy, so a read past the member's end is caught.
   std::vector<std::uint8_t> picture(data, data + size);
@@ -61,14 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Layers.LayerPictures[0] = picture.empty() ? nullptr : picture.data();
   Layers.LayerPictureBytes[0] = static_cast<std::uint32_t>(size);
   try {
-    BuildLevelSurfaces(1);
+    level::BuildLevelSurfaces(1);
     const Layer& L = LayerTable[0];
     if (L.TileColumns > kLayerTileGrid || L.TileRows > kLayerTileGrid) __builtin_trap();
     if (LevelSurfaces.NextSurfaceSlot > kSurfacePoolSize) __builtin_trap();
   } catch (int) {}
-  ReleaseLevelSurfaces();
+  level::ReleaseLevelSurfaces();
   Layers.LayerPictures[0] = nullptr;
   Layers.LayerPictureBytes[0] = 0;
-  RenewLayers();
+  level::RenewLayers();
   return 0;
 }

@@ -281,12 +281,12 @@ void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelOb
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
   (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
-  if (WorldOptions.SinglePlayer) CountLevelKill(slot);
+  if (WorldOptions.SinglePlayer) level::CountLevelKill(slot);
   if (e.LayerBits & 1) {
     BehaviourValues.FrankPower = std::min(BehaviourValues.FrankPower + e.InitialPower, Mascot.FrankPowerFull);
     SetFrankState(os::Rand() % 2 ? 7 : 6);
   } else if (!o || o->GivesPoints) {
-    PayAt(e.ChainMarked ? scoring::TakeChainStepPoints() : NormalizePoints(e.InitialPower));
+    PayAt(e.ChainMarked ? scoring::TakeChainStepPoints() : level::NormalizePoints(e.InitialPower));
     ++Shot.Round.HitCount;
   }
   ShotSound(e, a);

@@ -262,16 +262,16 @@ void UpdateFrame() {
   // Keyboard aiming, the automatic pans and the scripted level sequences.
   if (!MenuCommands.MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && Shell.GameState != kStateMainMenu &&
       Shell.GameState != kStateLoading && Shell.GameState != kStateOverlay &&
-      !(LevelTraits().phaseClimbs && LevelPhase() == 2) && !PlayState.MenuOverlay)
+      !(level::LevelTraits().phaseClimbs && level::LevelPhase() == 2) && !PlayState.MenuOverlay)
     drawing::MoveCrosshairByKeys();
   if ((PlayState.ShellFlags.AutoScrollMode == 1 || PlayState.ShellFlags.AutoScrollMode == 2) &&
       (PlayState.ShellFlags.RoundPaused || PlayState.CurrentLevel == kMenuLevel)) {
-    if (LevelTraits().phaseClimbs)
+    if (level::LevelTraits().phaseClimbs)
       PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraUp() : drawing::ScrollCameraDown();
     else
       PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraLeft() : drawing::ScrollCameraRight();
   }
-  UpdateScriptedLevelSequence();
+  level::UpdateScriptedLevelSequence();
   PaceUpdateCall();
   do { RunPass(); } while (Shell.CatchUpMode && Shell.PassesLeft > 0);
   if (Shell.GameState == kStateRound) FinishRoundCall();
@@ -281,7 +281,7 @@ void UpdateFrame() {
 
 void RenderFrame() {
   if (KeyPressed(kScanF12)) TakeScreenshot();
-  ServeLevelLoadRequests();
+  level::ServeLevelLoadRequests();
   if (Shell.GameState == kStateLoading) {
     DrawLoadingState();
     return;

@@ -164,7 +164,7 @@ void ReadGameConfigMember(int member) {
       if (!known) {
         char shown[4 * kScriptTokenSize + 1];
         EscapeWord(word, shown, sizeof shown);
-        ShowMessage(shown, kBadCommandCaption);
+        level::ShowMessage(shown, kBadCommandCaption);
         break;
       }
     }

@@ -139,7 +139,7 @@ void InstallMenuLinks() {
   SetMenuCommandLinks(m);
 }
 
-void LoadLevelStem(const char* stem) { LoadLevel(stem); }
+void LoadLevelStem(const char* stem) { level::LoadLevel(stem); }
 
 void ResetShellRound() {
   ResetRoundState();
@@ -153,7 +153,7 @@ void InstallGameHooks() {
   load.reset_clocks = ResetClocks;
   load.queue_respawn = QueueRespawnHook;
   load.temporary_mode1 = TemporaryMode1;
-  SetLevelLoadHooks(load);
+  level::SetLevelLoadHooks(load);
   SetLevelLoadHook(LoadLevelStem);
 
   RoundPrepHooks prep{};
@@ -218,8 +218,8 @@ void InstallGameHooks() {
   overlays.markRoundEndedForNet = [] { Transport.RoundOverOpened = 1; };
   // Both only set flags, so the ones already set stay.
   overlays.updateGoalFlags = [] {
-    UpdateKillGoalFlags();
-    UpdateLevelGoalFlags();
+    level::UpdateKillGoalFlags();
+    level::UpdateLevelGoalFlags();
   };
   SetOverlayLinks(overlays);
 }

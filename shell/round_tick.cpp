@@ -186,12 +186,12 @@ void CheckRoundGoal() {
       Round.TargetEndCalls = 0;
       return;
     }
-    const LevelTraitRow& level = LevelTraits();
+    const LevelTraitRow& level = level::LevelTraits();
     if (!level.phase) BehaviourValues.Round.PointsLocked = 1;
     if (level.phase) {
       std::int32_t& phase = PlayState.*level.phase;
       if (phase == 0) {
-        if (level.phaseWalksRight) ParkMovingElements();
+        if (level.phaseWalksRight) level::ParkMovingElements();
         phase = 2;
         PlayState.MenuOverlay = 1;
       }
@@ -424,7 +424,7 @@ void AdvancedTickWork() {
   if (PlayState.LogicTick % 30 == 0) {
     scoring::RunComboChecks(PlayState.Round.RoundOver != 0 || !BehaviourValues.FrankPower);
     if (PlayState.CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5]))
-      UpdateLevelGoalFlags();
+      level::UpdateLevelGoalFlags();
     if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
     if (WorldOptions.SinglePlayer && Points.Score > TopHighScore()) PlayHighScoreFirstJingle();
     if (PlayState.LogicTick % 90 == 0 && IsAuthority()) spawning::SpawnPass();
@@ -437,13 +437,13 @@ void AdvancedTickWork() {
     BehaviourValues.ChainTick = PlayState.LogicTick + kChainStepTicks;
     scoring::StepChain();
   }
-  if (LevelTraits().keepsListedAlive &&
+  if (level::LevelTraits().keepsListedAlive &&
       IsTickMultiple(PlayState.LogicTick, 60 * std::max<std::int64_t>(1, LevelObjects.Params.ChickenOnCh[1])))
-    KeepListedAlive();
+    level::KeepListedAlive();
   if (Mascot.Round.FrankState == kFrankCollapse) ++LevelRules.FrankFallTicks;
   if (PlayState.LogicTick % 7 == 0 && PlayState.GameMode == 0 && !PlayState.ShellFlags.StatsShowing)
     UpdateFrankMeter(BehaviourValues.FrankPower);
-  if (PlayState.LogicTick % 7 == 0 && LevelTraits().postsGuardTheEgg) LevelTenPosts();
+  if (PlayState.LogicTick % 7 == 0 && level::LevelTraits().postsGuardTheEgg) LevelTenPosts();
 }
 
 }  // namespace
@@ -485,7 +485,7 @@ void RunRoundTick() {
   ApplyEvents();
   UpdateAllElements();
   if (PlayState.ShellFlags.TickAdvanced) AdvancedTickWork();
-  if (LevelTraits().stage) ServeHenHouseTraps();
+  if (level::LevelTraits().stage) level::ServeHenHouseTraps();
   if (PlayState.ShellFlags.TickAdvanced) shooting::UpdateAimAssist();
   if (Mascot.FrankWalkTimer > 0) --Mascot.FrankWalkTimer;
   if (Shots.HitFlashActive) shooting::EndHitFlash();
@@ -496,10 +496,10 @@ void RunRoundTick() {
 }
 
 void FinishRoundCall() {
-  PlayAmbientSound();
+  level::PlayAmbientSound();
   WeaponBoardCommand(0);
   const bool phase = Level10Or11Phase();
-  if (!(LevelTraits().phaseWalksRight && LevelPhase() != 0)) Points.Round.TargetsLeft = OpenTakeSum();
+  if (!(level::LevelTraits().phaseWalksRight && level::LevelPhase() != 0)) Points.Round.TargetsLeft = OpenTakeSum();
   Round.MustKillLeft = CountMustKillLeft(phase);
   Round.TargetCounter =
       ComputeTargetCounter(Points.Round.TargetsLeft, LevelRules.ExtraTargets, BehaviourValues.MustKillDeaths);

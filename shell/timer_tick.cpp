@@ -89,7 +89,7 @@ void ResetClocks() {
   // a switch tick or chain tick of the last round would hold the new one back.
   Weapons.WeaponSwitchTick = 0;
   BehaviourValues.ChainTick = 0;
-  Transport.FlushCounter = 0;  // the network send timer
-  ResetLevelRuleClocks();      // RiserTick 120, NextAmbientTick 300
+  Transport.FlushCounter = 0;     // the network send timer
+  level::ResetLevelRuleClocks();  // RiserTick 120, NextAmbientTick 300
   ScheduleSpawnTimes();
 }

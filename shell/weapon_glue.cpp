@@ -56,7 +56,7 @@ bool LoadFrom(int pak, int number, const char* member, bool quiet = false) {
   }
   Free(number);
   std::uint8_t* bytes = nullptr;
-  const int size = LoadPakEntryAlloc(pak, member, &bytes);
+  const int size = level::LoadPakEntryAlloc(pak, member, &bytes);
   WeaponGlue.HudSpriteTable[number] = bytes;
   WeaponGlue.HudSpriteBytes[number] = size > 0 ? static_cast<std::uint32_t>(size) : 0;
   return true;

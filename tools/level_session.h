@@ -23,7 +23,7 @@
 
 namespace level_session {
 
-inline void ServeLoad() { ServeLevelLoadRequests(); }
+inline void ServeLoad() { level::ServeLevelLoadRequests(); }
 
 // The shell's loader callback in short: one present, whose frame callback serves the load.
 inline std::int8_t PumpLoad(const char*, std::uint32_t, std::uint32_t) {
@@ -33,7 +33,7 @@ inline std::int8_t PumpLoad(const char*, std::uint32_t, std::uint32_t) {
 
 // The display the game opens at start-up: 640 x 480 in a window, the 1,024 x 1,024 target.
 inline bool OpenView(os::Window* window) {
-  if (InitDisplayDevices(window, RestoreLevelSurfaces) != 0) return false;
+  if (InitDisplayDevices(window, level::RestoreLevelSurfaces) != 0) return false;
   if (OpenDisplay(1, 640, 480, 16, 1024, 1024, 0) != 0) return false;
   DisplayManager.FrameCallback = ServeLoad;
   SetIoProgressHook(PumpLoad);
@@ -54,7 +54,7 @@ inline bool OpenGame() {
 inline void Load(const char* stem, std::int32_t number) {
   PlayState.CurrentLevel = number;
   DisplayManager.FrameCallback = ServeLoad;
-  LoadLevel(stem);
+  level::LoadLevel(stem);
   UpdateAllElements();
 }
 

@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
       os::SleepMs(16);
     }
   }
-  UnloadLevel();
+  level::UnloadLevel();
   ShutdownDisplay();
   os::DestroyAppWindow(window);
   return rc;

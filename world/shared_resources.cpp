@@ -28,17 +28,17 @@ constexpr int kWeaponHudOrder[kWeaponCount] = {1, 2, 3, 5, 4, 6};
 std::int32_t WeaponSound(const char* name) {
   char path[48];
   std::snprintf(path, sizeof path, "GUNSFX\\%s", name);
-  return LoadSound(Paks.SoundPak, path);
+  return level::LoadSound(Paks.SoundPak, path);
 }
 
 // A member into a fixed slot; one that does not fit is a content error.
 void LoadFixed(int pak, const char* name, std::uint8_t* slot, std::size_t bytes) {
   const int size = PakFileSize(pak, name);
-  if (size < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+  if (size < 0) level::FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
   if (static_cast<std::size_t>(size) > bytes)
-    FatalContentError(name, kSharedFrameTooBigCaption, kSharedFrameTooBigCode);
-  if (LoadPakEntry(pak, name, slot, static_cast<std::uint32_t>(bytes)) < 0) {
-    FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+    level::FatalContentError(name, kSharedFrameTooBigCaption, kSharedFrameTooBigCode);
+  if (level::LoadPakEntry(pak, name, slot, static_cast<std::uint32_t>(bytes)) < 0) {
+    level::FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
   }
 }
 
@@ -51,13 +51,13 @@ void LoadIdPictures() {
     char name[24];
     std::snprintf(name, sizeof name, "PIC\\id%03d.pic", i);
     const int size = PakFileSize(Paks.LanguagePak, name);
-    if (size < 0) FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+    if (size < 0) level::FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
     delete[] IdPictures[i];
     const std::uint32_t bytes = static_cast<std::uint32_t>(size);
     IdPictures[i] = new std::uint8_t[bytes ? bytes : 1]();
     SharedResources.IdPictureBytes[i] = bytes;
-    if (LoadPakEntry(Paks.LanguagePak, name, IdPictures[i], bytes) < 0) {
-      FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
+    if (level::LoadPakEntry(Paks.LanguagePak, name, IdPictures[i], bytes) < 0) {
+      level::FatalContentError(name, kMissingMemberCaption, kMissingMemberCode);
     }
   }
   // The front end renders names into these; they start blank.
@@ -80,7 +80,7 @@ void LoadSharedResources() {
   for (int i = 0; i < 3; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "RICOCHET%02d.WAV", i + 1);
-    RicochetVoices[i] = LoadSound(Paks.SoundPak, name);
+    RicochetVoices[i] = level::LoadSound(Paks.SoundPak, name);
   }
   for (int w = 1; w <= kWeaponCount; ++w) {
     WeaponSounds& s = WeaponSoundSet[w];
@@ -94,29 +94,29 @@ void LoadSharedResources() {
     s.ts = WeaponSound(s.tsName);
     s.reload = WeaponSound(s.reloadName);
   }
-  SharedResources.BonusVoice = LoadSound(Paks.SoundPak, "UBOTBONUS.WAV");
-  SharedResources.ParcelVoice = LoadSound(Paks.SoundPak, "PACZKA.WAV");
-  SharedResources.LayoutBonusVoice = LoadSound(Paks.SoundPak, "BONUS07.WAV");
-  SharedResources.CartridgeVoice = LoadSound(Paks.SoundPak, "PACZKAZ.WAV");
-  SharedResources.VolumeTestVoice = LoadSound(Paks.SoundPak, "VOLTEST.WAV");
-  AlarmVoice = LoadSound(Paks.SoundPak, "BUDZIK2.WAV");
-  SharedResources.WhistleVoice = LoadSound(Paks.SoundPak, "GWIZDEK.WAV");
-  MenuItemVoices[0] = LoadSound(Paks.SoundPak, "MENUITEM0.WAV");
-  MenuItemVoices[1] = LoadSound(Paks.SoundPak, "MENUITEM1.WAV");
+  SharedResources.BonusVoice = level::LoadSound(Paks.SoundPak, "UBOTBONUS.WAV");
+  SharedResources.ParcelVoice = level::LoadSound(Paks.SoundPak, "PACZKA.WAV");
+  SharedResources.LayoutBonusVoice = level::LoadSound(Paks.SoundPak, "BONUS07.WAV");
+  SharedResources.CartridgeVoice = level::LoadSound(Paks.SoundPak, "PACZKAZ.WAV");
+  SharedResources.VolumeTestVoice = level::LoadSound(Paks.SoundPak, "VOLTEST.WAV");
+  AlarmVoice = level::LoadSound(Paks.SoundPak, "BUDZIK2.WAV");
+  SharedResources.WhistleVoice = level::LoadSound(Paks.SoundPak, "GWIZDEK.WAV");
+  MenuItemVoices[0] = level::LoadSound(Paks.SoundPak, "MENUITEM0.WAV");
+  MenuItemVoices[1] = level::LoadSound(Paks.SoundPak, "MENUITEM1.WAV");
   // Two voices of one name: not shared while the special name is "XXX".
   std::snprintf(LevelResources.SpecialSoundName, sizeof LevelResources.SpecialSoundName, "XXX");
-  SharedResources.BombVoices[0] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
-  SharedResources.BombVoices[1] = LoadSound(Paks.SoundPak, "BOMBA.WAV");
+  SharedResources.BombVoices[0] = level::LoadSound(Paks.SoundPak, "BOMBA.WAV");
+  SharedResources.BombVoices[1] = level::LoadSound(Paks.SoundPak, "BOMBA.WAV");
   std::snprintf(LevelResources.SpecialSoundName, sizeof LevelResources.SpecialSoundName, "BOMBA.WAV");
   for (int i = 0; i < 9; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "FRANK%02d.WAV", i + 1);
-    SharedResources.FrankVoices[i] = LoadSound(Paks.SoundPak, name);
+    SharedResources.FrankVoices[i] = level::LoadSound(Paks.SoundPak, name);
   }
   for (int i = 0; i < 5; ++i) {
     char name[24];
     std::snprintf(name, sizeof name, "EGG%02d.WAV", i + 1);
-    SharedResources.EggVoices[i] = LoadSound(Paks.SoundPak, name);
+    SharedResources.EggVoices[i] = level::LoadSound(Paks.SoundPak, name);
   }
   LevelResources.FirstLevelSoundId = LevelResources.NextSoundSlot;
 

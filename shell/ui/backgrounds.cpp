@@ -192,7 +192,7 @@ void RestoreAfterDisplayChange() {
   // The lock only probes that the display is usable again; the rebuild blits.
   if (LockDrawTarget() != 0) return;
   (void)UnlockDrawTarget();
-  RestoreLevelSurfaces();
+  level::RestoreLevelSurfaces();
   if (!Startup.BackgroundSurfaceReady) return;
   (void)CreateBackgroundSurface();
   if (Shell.GameState == kStateOverlay)

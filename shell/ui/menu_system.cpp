@@ -356,7 +356,7 @@ int OpenMenu(MenuSystem& m, std::int32_t screenWidth, std::int32_t screenHeight,
   // A menu file that holds no section at all (blank, or not a menu file)
   // would leave the game with an empty main menu and no way on.
   if (m.menuFile.section_count() == 0 && PakFileExists(Paks.LanguagePak, fileName))
-    FatalContentError("No menu page in the menu file", fileName, kNoMenuPageCode);
+    level::FatalContentError("No menu page in the menu file", fileName, kNoMenuPageCode);
   m.screenWidth = screenWidth;
   m.screenHeight = screenHeight;
   m.fontSet = fontSet;

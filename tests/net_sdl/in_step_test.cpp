@@ -55,7 +55,7 @@ class InStep : public BehaviourWorld {
   void BuildLevel() {
     spawning::FreeAllElements();
     actors::RenewActorDefs();
-    RenewLevelObjects();
+    level::RenewLevelObjects();
     const int bird = AddActor("BIRD");
     SetFly(bird, {3, 4, 5, 6});
     for (int i = 0; i < kFlyers; ++i) {

@@ -18,7 +18,7 @@ class BossGauges : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(ServeLevelLoadRequests, false);
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
   }
 };
 
@@ -32,7 +32,7 @@ int Lit(const Image16& image) {
 TEST_F(BossGauges, EveryMeterOfLevelTenIsBoundAndDrawnFull) {
   PlayState.CurrentLevel = 10;
   try {
-    LoadLevel("level10");
+    level::LoadLevel("level10");
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   const struct { int width, height; } sizes[kMeterSpriteCount] = {{100, 2}, {100, 2}, {160, 4}, {100, 2}, {60, 2}};
   for (int i = 0; i < kMeterSpriteCount; ++i) {

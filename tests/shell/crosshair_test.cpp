@@ -25,7 +25,7 @@ class CrossHair : public demo_game::DemoGameTest, public ::testing::WithParamInt
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(ServeLevelLoadRequests, false);
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
   }
 };
 
@@ -41,7 +41,7 @@ void ExpectCentredOn(std::int32_t sprite, std::int32_t x, std::int32_t y) {
 TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
   PlayState.CurrentLevel = GetParam().number;
   try {
-    LoadLevel(GetParam().stem);
+    level::LoadLevel(GetParam().stem);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   Shell.GameState = kStateRound;
   PlayState.MenuOverlay = 0;

@@ -27,7 +27,7 @@ class DemoBonusRound : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(ServeLevelLoadRequests, false);
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
     ShotTestHooks tests{};
     tests.hitTestElements = demo_game::HitFirstFlyer;
     SetShotTestHooks(tests);
@@ -37,7 +37,7 @@ class DemoBonusRound : public demo_game::DemoGameTest {
   static bool Load(const char* stem, int number) {
     PlayState.CurrentLevel = number;
     try {
-      LoadLevel(stem);
+      level::LoadLevel(stem);
     } catch (const demo_game::Fatal& f) {
       ADD_FAILURE() << f.text;
       return false;

@@ -35,12 +35,12 @@ class DemoChSlots : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(ServeLevelLoadRequests, false);
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
   }
   void Load(const char* stem, int number) {
     PlayState.CurrentLevel = number;
     try {
-      LoadLevel(stem);
+      level::LoadLevel(stem);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
     ASSERT_GT(Elements.ElementCount, 0);
     Shell.GameState = kStateRound;
@@ -119,7 +119,7 @@ TEST_F(DemoChSlots, LevelTwentyOneDuckPaysOnceAndComesBackArmed) {
   Element& e = ElementTable[duck];
   Shot.HitStrength = 1.0f;
   ResolveElementHit(duck, 0);
-  EXPECT_EQ(Points.Score, NormalizePoints(e.InitialPower)) << e.Name;
+  EXPECT_EQ(Points.Score, level::NormalizePoints(e.InitialPower)) << e.Name;
   Tick(2);
   const int paid = Points.Score;
   ResolveElementHit(duck, 0);
@@ -170,7 +170,7 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   Shot.HitStrength = 1.0f;
   ResolveElementHit(stork, 0);
   const int afterStork = Points.Score;
-  EXPECT_EQ(afterStork - before, NormalizePoints(carrier.InitialPower));
+  EXPECT_EQ(afterStork - before, level::NormalizePoints(carrier.InitialPower));
   int landedIn = -1, lastK = -1;
   for (int t = 0; t < 600 && landedIn < 0; ++t) {
     Tick(1);
@@ -182,7 +182,8 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   }
   ASSERT_GE(landedIn, 0) << "the parcel landed";
   EXPECT_EQ(drop.FlyFront, 0) << "it never missed";
-  EXPECT_EQ(Points.Score - afterStork, NormalizePoints(drop.InitialPower)) << "the landing pays the parcel's POWER";
+  EXPECT_EQ(Points.Score - afterStork, level::NormalizePoints(drop.InitialPower))
+      << "the landing pays the parcel's POWER";
   const int basket = Elements.ChIdxElements[landedIn];
   ASSERT_GE(basket, 0) << "slot " << landedIn << " has a basket";
   EXPECT_EQ(ElementTable[basket].FlyFrame, 1) << "the basket is filled";
@@ -294,7 +295,7 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   Points.Score = 0;
   Shot.HitStrength = 1.0f;
   ResolveElementHit(sweep, 0);
-  EXPECT_EQ(Points.Score, NormalizePoints(e.InitialPower));
+  EXPECT_EQ(Points.Score, level::NormalizePoints(e.InitialPower));
   bool fell = false, out = false;
   for (int t = 0; t < 3000 && !out; ++t) {
     Tick(1);

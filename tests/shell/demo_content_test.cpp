@@ -47,15 +47,15 @@ class DemoContentTest : public testlevel::LevelTest {
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
     ASSERT_GE(Paks.LanguagePak, 0);
-    RenewLevelObjects();
-    RenewLevelSection();
-    RenewComboDefs();
+    level::RenewLevelObjects();
+    level::RenewLevelSection();
+    level::RenewComboDefs();
   }
   void TearDown() override {
-    SetLevelSectionLinks(nullptr);
-    RenewComboDefs();
-    RenewLevelSection();
-    RenewLevelObjects();
+    level::SetLevelSectionLinks(nullptr);
+    level::RenewComboDefs();
+    level::RenewLevelSection();
+    level::RenewLevelObjects();
     LevelTest::TearDown();
   }
 
@@ -77,18 +77,18 @@ class DemoContentTest : public testlevel::LevelTest {
     const int h = OpenPakFile(Paks.LevelPak, (std::string(stem) + ".CFG").c_str(), "t");
     if (h < 0) return {"no script", stem, 0};
     try {
-      LoadLayersSection(h);
+      level::LoadLayersSection(h);
       actors::LoadActorsSection(h);
-      ResetLevelParameters();
-      PrepareLevelSectionLoad();
-      LoadLevelSection(h);
-      LevelSectionLinks links = GetLevelSectionLinks();
+      level::ResetLevelParameters();
+      level::PrepareLevelSectionLoad();
+      level::LoadLevelSection(h);
+      LevelSectionLinks links = level::GetLevelSectionLinks();
       links.find_element = ObjectByName;
       links.set_element_combo = NoCombo;
-      SetLevelSectionLinks(&links);
-      LoadComboSection(h);
-      LoadBackgroundSfxSection(h);
-      LoadLayerPictures();
+      level::SetLevelSectionLinks(&links);
+      level::LoadComboSection(h);
+      level::LoadBackgroundSfxSection(h);
+      level::LoadLayerPictures();
     } catch (const Fatal& f) {
       (void)ClosePakFile(h);
       return f;
@@ -248,11 +248,11 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
       EXPECT_GE(ComboDefTables.BackgroundSfxCount, 2);
       EXPECT_GT(LevelObjects.Params.Clock, 0);
     }
-    UnloadLayers();
-    UnloadLevelResources();
-    RenewLevelSection();
-    RenewLevelObjects();
-    RenewComboDefs();
+    level::UnloadLayers();
+    level::UnloadLevelResources();
+    level::RenewLevelSection();
+    level::RenewLevelObjects();
+    level::RenewComboDefs();
     (void)ClosePak(Paks.LevelPak);
     Paks.LevelPak = -1;
   }

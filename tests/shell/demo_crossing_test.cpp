@@ -22,10 +22,10 @@ class DemoCrossing : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(ServeLevelLoadRequests, false);
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
     PlayState.CurrentLevel = 5;
     try {
-      LoadLevel("LEVEL05");
+      level::LoadLevel("LEVEL05");
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
     Shell.GameState = kStateRound;
     PlayState.MenuOverlay = 0;

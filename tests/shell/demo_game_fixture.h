@@ -64,7 +64,7 @@ class DemoGameTest : public testio::IoTest {
       if (e.is_regular_file() && (allFiles || ext == ".pak" || ext == ".PAK"))
         std::filesystem::copy_file(e.path(), dir_ / e.path().filename());
     }
-    SetFatalErrorHook(ThrowFatal);
+    level::SetFatalErrorHook(ThrowFatal);
     window_ = testlevel::OpenLoadDisplay(frame);
     Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
@@ -91,7 +91,7 @@ class DemoGameTest : public testio::IoTest {
     RenewCampaignState();
     RenewTimerShared();
     testlevel::CloseLoadDisplay(window_);
-    SetFatalErrorHook(nullptr);
+    level::SetFatalErrorHook(nullptr);
     IoTest::TearDown();
   }
   os::Window* window_ = nullptr;

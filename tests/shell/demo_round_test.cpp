@@ -42,7 +42,7 @@ namespace {
 
 using testlevel::Fatal;
 
-void RenderFrame() { ServeLevelLoadRequests(); }
+void RenderFrame() { level::ServeLevelLoadRequests(); }
 
 bool IsFlyerAction(int action) { return action >= kActionFly && action <= kActionEscapeBack; }
 
@@ -78,7 +78,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     os::null::SetFrameCaptureLimit(0);  // the frames the load presents are never looked at
     LevelLoadHooks hooks{};
     hooks.queue_respawn = spawning::QueueRespawn;
-    SetLevelLoadHooks(hooks);
+    level::SetLevelLoadHooks(hooks);
     Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
@@ -98,7 +98,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     spawning::ResetSpawning();
     ResetBehaviourState();
     RenewGameEvents();
-    SetLevelLoadHooks(LevelLoadHooks{});
+    level::SetLevelLoadHooks(LevelLoadHooks{});
     SetIoProgressHook(nullptr);
     PlayState.LogicTick = 0;
   }
@@ -106,7 +106,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
   static Fatal Load(const char* stem, int number) {
     PlayState.CurrentLevel = number;
     try {
-      LoadLevel(stem);
+      level::LoadLevel(stem);
     } catch (const Fatal& f) { return f; }
     return {};
   }
@@ -290,14 +290,14 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
   ASSERT_GE(flyer, 0);
   Shot.HitStrength = 1.0f;
   ResolveElementHit(flyer, 0);
-  EXPECT_EQ(Points.Score, NormalizePoints(ElementTable[flyer].InitialPower)) << ElementTable[flyer].Name;
+  EXPECT_EQ(Points.Score, level::NormalizePoints(ElementTable[flyer].InitialPower)) << ElementTable[flyer].Name;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || std::string(ActorOf(e)) != "APPLE") continue;
     const int before = Points.Score;
     const float y = e.Y;
     ResolveElementHit(s, 0);
-    EXPECT_EQ(Points.Score - before, NormalizePoints(e.InitialPower)) << e.Name;
+    EXPECT_EQ(Points.Score - before, level::NormalizePoints(e.InitialPower)) << e.Name;
     ApplyTheShotAndPlayWhileItRuns(e, 900);
     EXPECT_EQ(e.Power, -1) << e.Name << " falls out spent";
     EXPECT_GT(e.Y, y) << e.Name;
@@ -388,7 +388,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
     const float y = e.Y;
     Shot.HitStrength = 1.0f;
     ResolveElementHit(walkers[i], 0);
-    EXPECT_EQ(Points.Score - before, NormalizePoints(e.InitialPower));
+    EXPECT_EQ(Points.Score - before, level::NormalizePoints(e.InitialPower));
     ApplyTheShotAndPlayWhileItRuns(e, 900);
     EXPECT_EQ(e.Power, -1) << "it falls spent";
     EXPECT_EQ(e.FlyFrame, ActorDefTable[e.ActorDefIndex].insCount - 1) << "it lies fallen";
@@ -499,7 +499,7 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
     Shot.HitStrength = 1.0f;
     ResolveElementHit(s, 0);
     EXPECT_GT(Points.Score - before, 0);
-    EXPECT_EQ(Points.Score - before, e.Power > 0 ? NormalizePoints(e.InitialPower) : 0);
+    EXPECT_EQ(Points.Score - before, e.Power > 0 ? level::NormalizePoints(e.InitialPower) : 0);
     bool turned = false;
     MergeLocalEvents();
     GameEvents.LocalEventQueue.count = 0;
@@ -533,7 +533,8 @@ TEST_P(DemoRoundTest, ItsReachablePayIsThreeTimesTheLowestDefaultEntry) {
     int points = 0;
     for (int s = 0; s < Elements.ElementCount && points == 0; ++s) {
       const Element& e = ElementTable[s];
-      if (e.ActorDefIndex >= 0 && e.TakeIndex == i && e.InitialPower > 0) points = NormalizePoints(e.InitialPower);
+      if (e.ActorDefIndex >= 0 && e.TakeIndex == i && e.InitialPower > 0)
+        points = level::NormalizePoints(e.InitialPower);
     }
     takes += LevelObjects.TakeSet[i].Remaining * points;  // the kills the round asks of the entry
   }
@@ -544,7 +545,7 @@ TEST_P(DemoRoundTest, ItsReachablePayIsThreeTimesTheLowestDefaultEntry) {
     const LevelObjectDef& o = LevelObjects.LevelObjectDefs[e.ObjectIndex];
     if (!o.GivesPoints || (e.LayerBits & (1 | 16)) || (IsCycleProp(e.Action) && (e.LayerBits & 4))) continue;
     const int times = o.Period >= 1 && o.MaxN != kNotGiven ? o.MaxN : 1;
-    props += times * NormalizePoints(e.InitialPower);
+    props += times * level::NormalizePoints(e.InitialPower);
   }
   for (int c = 0; c < ComboDefTables.ComboCount; ++c) combos += ComboDefTables.ComboDefs[c].Points;
   const int pay = takes + props + combos;

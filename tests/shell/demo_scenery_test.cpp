@@ -20,7 +20,7 @@ class DemoScenery : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(ServeLevelLoadRequests, false);
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
   }
 };
 
@@ -35,7 +35,7 @@ TEST_F(DemoScenery, NoCloudEndsAtItsLayersEdge) {
     SCOPED_TRACE(l.stem);
     PlayState.CurrentLevel = l.number;
     try {
-      LoadLevel(l.stem);
+      level::LoadLevel(l.stem);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
     for (int i = 0; i < Layers.LayerCount; ++i) {
       if (std::strncmp(Layers.LayerPictureNames[i], "CLOUD", 5) != 0) continue;

@@ -37,7 +37,7 @@ class FiringTest : public ::testing::Test {
     RenewWeaponBoardState();
     ResetWeaponBoard(640, 480, nullptr);
     scoring::RenewPoints();
-    RenewLayers();
+    level::RenewLayers();
     RenewGameEvents();
     RenewShellState();
     PlayState.MenuOverlay = 0;
@@ -53,7 +53,7 @@ class FiringTest : public ::testing::Test {
     RenewShotState();
     RenewWeaponBoardState();
     scoring::RenewPoints();
-    RenewLayers();
+    level::RenewLayers();
     RenewGameEvents();
     RenewShellState();
   }
@@ -132,7 +132,7 @@ class HitRuleTest : public FiringTest {
   void SetUp() override {
     FiringTest::SetUp();
     actors::RenewActorDefs();
-    RenewLevelObjects();
+    level::RenewLevelObjects();
     for (Element& e : ElementTable) e = Element{};
     Elements.ElementCount = 2;
     ActorDefs.ActorDefCount = 1;
@@ -157,7 +157,7 @@ class HitRuleTest : public FiringTest {
     for (Element& e : ElementTable) e = Element{};
     Elements.ElementCount = 0;
     actors::RenewActorDefs();
-    RenewLevelObjects();
+    level::RenewLevelObjects();
     FiringTest::TearDown();
   }
   // The CHANGE_STATE 23 events queued for slot 0, with their parameters.

@@ -82,7 +82,7 @@ TEST_F(FrameDriverTest, UnderAMenuTheTickStandsUnlessTheStatisticsShow) {
 }
 
 TEST_F(FrameDriverTest, TheMenuLevelLivesUnderTheMainMenuItsSkyDriftingButNotItsClouds) {
-  RenewLayers();
+  level::RenewLayers();
   Layers.LayerCount = 2;
   LayerTable[0].Sky = 1;
   LayerTable[1].Cloud = 1;
@@ -102,7 +102,7 @@ TEST_F(FrameDriverTest, TheMenuLevelLivesUnderTheMainMenuItsSkyDriftingButNotIts
   EXPECT_EQ(LayerTable[0].OffsetX, 1);
   Timer.SceneFadeInCountdown = 0;
   RoundPrep.LayerDriftRight = 0;
-  RenewLayers();
+  level::RenewLayers();
 }
 
 TEST_F(FrameDriverTest, ControlMapping) {

@@ -47,7 +47,7 @@ namespace {
 class GameHooks : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetLevelLoadHooks(LevelLoadHooks{});
+    level::SetLevelLoadHooks(LevelLoadHooks{});
     scoring::RenewPoints();
     RenewMascot();
     ResetRoundState();
@@ -55,7 +55,7 @@ class GameHooks : public ::testing::Test {
   }
   void TearDown() override {
     RenewBehaviourHooks();
-    SetLevelLoadHooks(LevelLoadHooks{});
+    level::SetLevelLoadHooks(LevelLoadHooks{});
     RenewCampaignState();
     scoring::RenewPoints();
     RenewMascot();
@@ -82,7 +82,7 @@ std::vector<std::size_t> EmptyEntries(const Table& table) {
 TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   InstallFrontEndPanels();
   using None = std::vector<std::size_t>;
-  EXPECT_EQ(EmptyEntries(GetLevelLoadHooks()), None{}) << "level load";
+  EXPECT_EQ(EmptyEntries(level::GetLevelLoadHooks()), None{}) << "level load";
   EXPECT_EQ(EmptyEntries(GetRoundPrepHooks()), None{}) << "round preparation";
   EXPECT_EQ(EmptyEntries(Hooks()), None{}) << "behaviours";
   EXPECT_EQ(EmptyEntries(GetPlayHooks()), None{}) << "play";
@@ -95,7 +95,7 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
 }
 
 TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
-  const LevelLoadHooks& h = GetLevelLoadHooks();
+  const LevelLoadHooks& h = level::GetLevelLoadHooks();
   EXPECT_EQ(h.prepare_level_switch, &PrepareLevelSwitch);
   EXPECT_EQ(h.reset_clocks, &ResetClocks);
   EXPECT_NE(h.queue_respawn, nullptr);

@@ -14,13 +14,13 @@ namespace {
 std::int32_t NoElement(const char*) { return -1; }
 
 TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
-  const LevelSectionLinks fresh = GetLevelSectionLinks();
+  const LevelSectionLinks fresh = level::GetLevelSectionLinks();
   InstallFrontEndPanels();
   ASSERT_NE(GetOverlayLinks().pollNameEntryDialog, nullptr);
   ASSERT_NE(GetScreenLinks().drawCrossHair, nullptr);
   LevelSectionLinks l = fresh;
   l.find_element = NoElement;
-  SetLevelSectionLinks(&l);
+  level::SetLevelSectionLinks(&l);
 
   RenewGameForTests();
 
@@ -28,7 +28,7 @@ TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(GetOverlayLinks().openNameEntryDialog, nullptr);
   EXPECT_EQ(GetScreenLinks().drawCrossHair, nullptr);
   EXPECT_EQ(GetScreenLinks().drawCursorSprites, nullptr);
-  EXPECT_EQ(GetLevelSectionLinks().find_element, fresh.find_element);
+  EXPECT_EQ(level::GetLevelSectionLinks().find_element, fresh.find_element);
 }
 
 // Named values other layers read come back with their module's reset; the

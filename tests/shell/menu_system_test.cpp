@@ -280,7 +280,7 @@ TEST_F(MenuTest, AMenuFileWithoutPagesIsAContentError) {
     std::string text, caption;
     int code;
   };
-  SetFatalErrorHook([](const char* text, const char* caption, int code) { throw Thrown{text, caption, code}; });
+  level::SetFatalErrorHook([](const char* text, const char* caption, int code) { throw Thrown{text, caption, code}; });
   const struct {
     const char* what;
     std::string cfg;
@@ -307,7 +307,7 @@ TEST_F(MenuTest, AMenuFileWithoutPagesIsAContentError) {
     }
     EXPECT_EQ(thrown, c.error) << c.what;
   }
-  SetFatalErrorHook(nullptr);
+  level::SetFatalErrorHook(nullptr);
 }
 
 }  // namespace

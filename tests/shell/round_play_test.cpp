@@ -37,13 +37,13 @@ class RoundPlay : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(ServeLevelLoadRequests, false);
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
   }
 };
 
 bool LoadLevelFive() {
   try {
-    LoadLevel("LEVEL05");
+    level::LoadLevel("LEVEL05");
   } catch (const demo_game::Fatal& f) {
     ADD_FAILURE() << f.text;
     return false;

@@ -263,7 +263,7 @@ TEST_F(RoundRules, TheFourthPropOfLevelOneCountsTowardItsGoal) {
     EXPECT_EQ(BehaviourValues.LevelKillCounters[5], 1);
     // The named targets' kills are the hit rule's; with them the goal is met.
     for (int i = 0; i < 5; ++i) BehaviourValues.LevelKillCounters[i] = 2;
-    UpdateKillGoalFlags();
+    level::UpdateKillGoalFlags();
     EXPECT_EQ(GoalFlags[0], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -304,7 +304,7 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
         // It stands again before the next hit.
         watched = slot;
         ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, 600)) << name;
-        UpdateKillGoalFlags();
+        level::UpdateKillGoalFlags();
         EXPECT_EQ(GoalFlags[0], 0) << "before the last kill, at " << name;
         ReloadIfEmpty();
         ShootAt(slot);
@@ -382,7 +382,7 @@ TEST_F(RoundRules, ARocketStartedByADeathCountsTowardTheLayoutGoal) {
     EXPECT_EQ(BehaviourValues.RocketLaunched, 1);
     EXPECT_EQ(PlayState.LevelGoalCounters[1], 1u);
     PlayState.LevelGoalCounters[0] = 1;  // a layout paid: the combos' rule
-    UpdateLevelGoalFlags();
+    level::UpdateLevelGoalFlags();
     EXPECT_EQ(GoalFlags[5], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -454,7 +454,8 @@ TEST_F(RoundRules, StopsLeaveTheShooterOfACombinationAsItIs) {
     ASSERT_GE(parcel, 0);
     ASSERT_GE(clip, 0);
     ASSERT_GE(post, 0);
-    ASSERT_TRUE(PlayUntil([] { return ElementTable[spawning::FindElementByName("PARCEL")].Action == kActionFly; }, 3000));
+    ASSERT_TRUE(
+        PlayUntil([] { return ElementTable[spawning::FindElementByName("PARCEL")].Action == kActionFly; }, 3000));
     ShootAt(parcel);
     EXPECT_EQ(ElementTable[clip].Power, 0) << "the pick-up stopped";
     EXPECT_EQ(ElementTable[clip].Speed, 7);

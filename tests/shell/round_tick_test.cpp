@@ -160,7 +160,7 @@ TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
       {false, true, 4, 899, 900},   // left: the cloud wraps to 900 below -10 - width
   };
   for (const auto& r : rows) {
-    RenewLayers();
+    level::RenewLayers();
     Layers.LayerCount = 3;
     LayerTable[0].Sky = 1;
     LayerTable[0].CloudSkyValue = 2;
@@ -179,7 +179,7 @@ TEST_F(RoundTickTest, SkyAndCloudsDriftByTheirPeriodsInTheLevelsDirection) {
     EXPECT_EQ(LayerTable[1].OffsetX, r.cloud) << r.tick << r.right << r.clouds;
     EXPECT_EQ(LayerTable[2].OffsetX, 5);
   }
-  RenewLayers();
+  level::RenewLayers();
   RoundPrep.LayerDriftRight = 0;
 }
 
@@ -222,7 +222,7 @@ TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
   for (Element& e : ElementTable) e = Element{};
   Elements.ElementCount = 0;
   RenewRoundPrep();
-  ResetLevelParameters();
+  level::ResetLevelParameters();
 }
 
 }  // namespace

@@ -183,8 +183,8 @@ TEST_F(TimerTickTest, SpawnDelays) {
 }
 
 TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
-  RenewLevelObjects();
-  ResetLevelParameters();
+  level::RenewLevelObjects();
+  level::ResetLevelParameters();
   for (Element& e : ElementTable) e = Element{};
   LevelObjects.Params.Clock = 40;  // 30..59 seconds
   LevelObjects.Params.Cart = 4;    // 3..5 seconds
@@ -220,8 +220,8 @@ TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
   EXPECT_EQ(BehaviourValues.KillerTick, 61000u);
   for (Element& e : ElementTable) e = Element{};
   Elements.ElementCount = 0;
-  RenewLevelObjects();
-  ResetLevelParameters();
+  level::RenewLevelObjects();
+  level::ResetLevelParameters();
 }
 
 // The main thread raises the counters while the timer lowers them: no update is lost.

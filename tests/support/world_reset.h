@@ -34,27 +34,27 @@
 // The loaded level freed first, then the tables it read; the timer must be stopped.
 inline void RenewWorldState() {
   RenewTimerShared();
-  RenewLevelLoad();
-  RenewLevelResources();
-  RenewLevelObjects();
+  level::RenewLevelLoad();
+  level::RenewLevelResources();
+  level::RenewLevelObjects();
   actors::RenewActorDefs();
-  RenewComboDefs();
+  level::RenewComboDefs();
   scoring::RenewCombos();
   RenewSharedResources();
-  RenewLayers();
+  level::RenewLayers();
   RenewRoundPrep();
   shooting::ResetShots();
   shooting::RenewWeapons();
   drawing::RenewCamera();
   drawing::RenewSnow();
   drawing::RenewStarTrails();
-  RenewLevelRules();
+  level::RenewLevelRules();
   spawning::ResetSpawning();
-  RenewLevelSection();
+  level::RenewLevelSection();
   ResetBehaviourState();
   RenewPlayState();
   RenewBehaviourHooks();
-  ResetLevelSurfaces();
+  level::ResetLevelSurfaces();
   RenewGameEvents();
   drawing::RenewSceneDraw();
   ResetGameOptions();

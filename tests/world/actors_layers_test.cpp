@@ -59,8 +59,8 @@ TEST_F(LayersTest, ALevelsLayersWorldAndCameraStart) {
   EXPECT_EQ(Layers.WorldScrollHeight, 2880);
   EXPECT_EQ(Camera.CameraX, 320 - (19840 - 640) / 2);
   EXPECT_EQ(Camera.CameraY, 160 - (2880 - 480) / 2);
-  EXPECT_EQ(FindLayerByName("FENCE.TPC"), 2);
-  EXPECT_EQ(FindLayerPictureName("fence.tpc", Layers.LayerCount), -1) << "names compare exactly";
+  EXPECT_EQ(level::FindLayerByName("FENCE.TPC"), 2);
+  EXPECT_EQ(level::FindLayerPictureName("fence.tpc", Layers.LayerCount), -1) << "names compare exactly";
 }
 
 TEST_F(LayersTest, TheArchiveNameChoosesTheMainWorld) {
@@ -137,11 +137,11 @@ TEST_F(LayersTest, AMissingSectionLeavesNoLayersAndMissingMasksAreSkipped) {
 TEST_F(LayersTest, LayerPicturesLoadAndUnload) {
   const int h = Level("[LAYERS]\n0 0 0\nPIC.TPC 16 16 0 TOP NO X\n", {{"PIC.TPC", Text("abc")}});
   ASSERT_EQ(Load(h), Fatal{});
-  LoadLayerPictures();
+  level::LoadLayerPictures();
   ASSERT_TRUE(Layers.LayerPictureOwned[0]);
   EXPECT_EQ(Layers.LayerPictureBytes[0], 6u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(Layers.LayerPictures[0]), 3), "abc");
-  UnloadLayers();
+  level::UnloadLayers();
   EXPECT_EQ(Layers.LayerPictures[0], nullptr);
   EXPECT_STREQ(Layers.LayerPictureNames[0], "");
 }
@@ -149,15 +149,15 @@ TEST_F(LayersTest, LayerPicturesLoadAndUnload) {
 TEST(PickDistinctRandom, NetworkGamesTakeTheIdentityAndSingleGamesDistinctNumbers) {
   std::int16_t out[5] = {};
   WorldOptions.SinglePlayer = 0;
-  PickDistinctRandom(out, 3, 10);
+  level::PickDistinctRandom(out, 3, 10);
   EXPECT_EQ(out[0], 0);
   EXPECT_EQ(out[1], 1);
   EXPECT_EQ(out[2], 2);
   WorldOptions.SinglePlayer = 1;
-  PickDistinctRandom(out, 5, 5);
+  level::PickDistinctRandom(out, 5, 5);
   std::sort(out, out + 5);
   for (int i = 0; i < 5; ++i) EXPECT_EQ(out[i], i);
-  PickDistinctRandom(out, 5, 2);  // more than the range holds: cut, and the draw ends
+  level::PickDistinctRandom(out, 5, 2);  // more than the range holds: cut, and the draw ends
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ class ResourcesTest : public testlevel::LevelTest {
   // The sound of `name` from the global archive, or the error it ended with.
   static std::int32_t Sound(const char* name, Fatal* fatal = nullptr) {
     try {
-      return LoadScriptSound(Paks.GlobalPak, name);
+      return level::LoadScriptSound(Paks.GlobalPak, name);
     } catch (const Fatal& f) {
       if (fatal) *fatal = f;
       return -2;
@@ -48,20 +48,20 @@ TEST_F(ResourcesTest, SoundNamesAreLoadedOnceAndSharedByName) {
 TEST_F(ResourcesTest, TheLastSpriteSlotIsNeverHandedOut) {
   Level("", {{"S.SPR", Sprite(3, 2)}});
   std::int32_t bytes = 0, w = 0, h = 0;
-  const std::int32_t first = LoadSpriteFile(Paks.LevelPak, 7, "S.SPR", false, &bytes, &w, &h);
+  const std::int32_t first = level::LoadSpriteFile(Paks.LevelPak, 7, "S.SPR", false, &bytes, &w, &h);
   EXPECT_EQ(first, 0);
   EXPECT_EQ(LevelResources.FrameSlotMap[7], 0u);
   EXPECT_EQ(w, 3);
   EXPECT_EQ(h, 2);
   EXPECT_EQ(bytes, 12);
   for (int i = 1; i < kSpriteSlotCount - 1; ++i)
-    ASSERT_EQ(LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h), i);
+    ASSERT_EQ(level::LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h), i);
   try {
-    (void)LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h);
+    (void)level::LoadSpriteFile(Paks.LevelPak, 0, "S.SPR", false, &bytes, &w, &h);
     ADD_FAILURE() << "slot 11999 was handed out";
   } catch (const Fatal& f) { EXPECT_EQ(f, (Fatal{"Exception 1067", "Oooo!", 1067})); }
-  UnloadLevelResources();
-  EXPECT_EQ(FindFreeSpriteSlot(), 0);
+  level::UnloadLevelResources();
+  EXPECT_EQ(level::FindFreeSpriteSlot(), 0);
 }
 
 TEST_F(ResourcesTest, ShortOrMissingSpriteFilesAreContentErrors) {
@@ -78,7 +78,7 @@ TEST_F(ResourcesTest, ShortOrMissingSpriteFilesAreContentErrors) {
   for (const auto& r : rows) {
     Fatal got;
     try {
-      (void)LoadSpriteFile(Paks.LevelPak, 0, r.name, r.model, nullptr, nullptr, nullptr);
+      (void)level::LoadSpriteFile(Paks.LevelPak, 0, r.name, r.model, nullptr, nullptr, nullptr);
     } catch (const Fatal& f) { got = f; }
     EXPECT_EQ(got, r.fatal) << r.name << r.model;
   }
@@ -87,10 +87,10 @@ TEST_F(ResourcesTest, ShortOrMissingSpriteFilesAreContentErrors) {
 TEST_F(ResourcesTest, LoadPakEntryAllocRoundsUpAndCountsOneStep) {
   static std::vector<std::string> steps;
   steps.clear();
-  SetLoadingProgressStepHook([](const char* n) { steps.push_back(n); });
+  level::SetLoadingProgressStepHook([](const char* n) { steps.push_back(n); });
   Level("", {}, {{"ODD.BIN", Text("abc")}});
   std::uint8_t* block = nullptr;
-  EXPECT_EQ(LoadPakEntryAlloc("ODD.BIN", &block), 3);
+  EXPECT_EQ(level::LoadPakEntryAlloc("ODD.BIN", &block), 3);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 3), "abc");
   EXPECT_EQ(block[3], 0);
@@ -144,11 +144,12 @@ TEST_F(ResourcesTest, SharedSoundsTakeTheFirstIdsAndLevelsTheRest) {
   EXPECT_STREQ(reinterpret_cast<const char*>(SharedResources.FlamerMoveFrames[6]), "SG\\MIOTACZRUCH_F07.SPR");
   EXPECT_EQ(SharedResources.HoleFrames[9][0], 'h');
 
-  EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 1) << "shared while the names are known";
-  UnloadLevelResources();
-  EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 47) << "a level after a change loads its own copy";
-  EXPECT_EQ(LoadScriptSound(Paks.GlobalPak, "BOMBA.WAV"), kBombSoundId);
-  UnloadLevelResources();
+  EXPECT_EQ(level::LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 1) << "shared while the names are known";
+  level::UnloadLevelResources();
+  EXPECT_EQ(level::LoadScriptSound(Paks.GlobalPak, "RICOCHET01.WAV"), 47)
+      << "a level after a change loads its own copy";
+  EXPECT_EQ(level::LoadScriptSound(Paks.GlobalPak, "BOMBA.WAV"), kBombSoundId);
+  level::UnloadLevelResources();
   EXPECT_EQ(LevelResources.NextSoundSlot, 47);
 }
 

@@ -18,7 +18,7 @@ class ChSlots : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    RenewLayers();
+    level::RenewLayers();
     drawing::RenewCamera();
     // A main layer at depth -54: a drop at its depth - 6 has the factor 1, so screen and world pixels agree.
     Layers.LayerCount = 1;
@@ -34,7 +34,7 @@ class ChSlots : public BehaviourWorld {
   void TearDown() override {
     SharedResources.BonusVoice = 0;
     RenewRoundPrep();
-    RenewLayers();
+    level::RenewLayers();
     BehaviourWorld::TearDown();
   }
   int Drop(float x, float y) {
@@ -236,7 +236,7 @@ TEST_F(ChSlots, AStageOfWalkersTrapsAndPropsRunsHeadless) {
       for (int i = 0; i < Elements.ElementCount; ++i)
         if (ElementTable[i].Power == 20) ElementTable[i].Power = 0;
     Tick();
-    ServeHenHouseTraps();
+    level::ServeHenHouseTraps();
   }
   for (int i = 0; i < Elements.ElementCount; ++i) {
     EXPECT_TRUE(std::isfinite(ElementTable[i].X)) << i;

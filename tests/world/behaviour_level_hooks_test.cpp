@@ -21,7 +21,7 @@ class LevelHooks : public BehaviourWorld {
     BehaviourWorld::SetUp();
     RenewMascot();
     RenewRoundPrep();
-    RenewLayers();
+    level::RenewLayers();
     Combos.Round.WaveCleared = 0;
     HudFinishes = RoundOverOverlays = 0;
     BehaviourHooks h = Hooks();

@@ -32,7 +32,7 @@ class LevelTwenty : public BehaviourWorld {
   // The round tick's share: the element pass, then the trap ring served once.
   void Pass() {
     Tick();
-    ServeHenHouseTraps();
+    level::ServeHenHouseTraps();
   }
 };
 

@@ -40,7 +40,7 @@ struct Level {
   static std::int32_t MainLayer() { return 4; }
   static std::int32_t Layer(const char* name) {
     if (std::strcmp(name, "TREES") == 0) return 1;
-    FatalContentError("Zla nazwa layera", name, 1005);
+    level::FatalContentError("Zla nazwa layera", name, 1005);
   }
   static void Record(const char* t, const char* c, int k) {
     fatals.push_back({t, c, k});
@@ -53,23 +53,23 @@ class ComboTest : public testio::IoTest {
   void SetUp() override {
     IoTest::SetUp();
     ResetGameOptions();
-    RenewComboDefs();
+    level::RenewComboDefs();
     Level::elements = {"KURA1", "KURA2", "PLANE"};
     Level::combo_of.assign(3, -1);
     Level::sounds.clear();
     Level::fatals.clear();
-    SetFatalErrorHook(Level::Record);
-    LevelSectionLinks links = GetLevelSectionLinks();
+    level::SetFatalErrorHook(Level::Record);
+    LevelSectionLinks links = level::GetLevelSectionLinks();
     links.find_element = Level::Find;
     links.set_element_combo = Level::SetCombo;
     links.load_sound = Level::Sound;
     links.main_layer = Level::MainLayer;
     links.find_layer = Level::Layer;
-    SetLevelSectionLinks(&links);
+    level::SetLevelSectionLinks(&links);
   }
   void TearDown() override {
-    SetFatalErrorHook(nullptr);
-    SetLevelSectionLinks(nullptr);
+    level::SetFatalErrorHook(nullptr);
+    level::SetLevelSectionLinks(nullptr);
     ResetGameOptions();
     IoTest::TearDown();
   }
@@ -81,8 +81,8 @@ class ComboTest : public testio::IoTest {
     Paks.GlobalPak = 7;  // only handed to the sound registry here
     const int h = OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
     ASSERT_GE(h, 0);
-    LoadComboSection(h);
-    LoadBackgroundSfxSection(h);
+    level::LoadComboSection(h);
+    level::LoadBackgroundSfxSection(h);
     (void)ClosePakFile(h);
   }
 };
@@ -224,7 +224,7 @@ TEST_F(ComboTest, NumbersThatDoNotFitTheirFieldNameTheKeyword) {
 
 // With the default links the members are found in, and marked on, the element table.
 TEST_F(ComboTest, MembersComeFromTheElementTable) {
-  SetLevelSectionLinks(nullptr);
+  level::SetLevelSectionLinks(nullptr);
   spawning::FreeAllElements();
   const char* names[] = {"HEN", "hen", "DUCK"};
   for (const char* n : names) {

@@ -32,7 +32,7 @@ inline os::Window* OpenLoadDisplay(void (*frame)()) {
   wd.title = "level";
   os::Window* window = os::CreateAppWindow(wd);
   EXPECT_NE(window, nullptr);
-  EXPECT_EQ(InitDisplayDevices(window, RestoreLevelSurfaces), 0);
+  EXPECT_EQ(InitDisplayDevices(window, level::RestoreLevelSurfaces), 0);
   EXPECT_EQ(OpenDisplay(1, 640, 480, 16, 1024, 1024, 0), 0);
   DisplayManager.FrameCallback = frame;
   SetIoProgressHook(PresentingPump);
@@ -50,11 +50,11 @@ inline void CloseLoadDisplay(os::Window* window) {
 
 // The loaded level and every module it filled back at their start-up state.
 inline void ResetLoadedLevel() {
-  RenewLevelLoad();
+  level::RenewLevelLoad();
   RenewRoundPrep();
-  RenewLevelObjects();
-  RenewLevelSection();
-  RenewComboDefs();
+  level::RenewLevelObjects();
+  level::RenewLevelSection();
+  level::RenewComboDefs();
   RenewSpriteObjectState();
 }
 

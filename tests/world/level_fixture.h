@@ -62,18 +62,18 @@ class LevelTest : public testio::IoTest {
   void SetUp() override {
     IoTest::SetUp();
     Clear();
-    SetFatalErrorHook(FatalRecord::Hook);
+    level::SetFatalErrorHook(FatalRecord::Hook);
     FatalRecord::last = {};
   }
   void TearDown() override {
     Clear();
-    SetFatalErrorHook(nullptr);
+    level::SetFatalErrorHook(nullptr);
     IoTest::TearDown();
   }
   static void Clear() {
-    RenewLevelResources();
+    level::RenewLevelResources();
     actors::RenewActorDefs();
-    RenewLayers();
+    level::RenewLayers();
     RenewSharedResources();
     WorldOptions.Difficulty = 1;
     WorldOptions.SinglePlayer = 1;
@@ -108,7 +108,7 @@ class LevelTest : public testio::IoTest {
   // Reads [LAYERS] and [ACTORS]; the content error it ended with, if any.
   Fatal Load(int script) {
     try {
-      LoadLayersSection(script);
+      level::LoadLayersSection(script);
       actors::LoadActorsSection(script);
     } catch (const Fatal& f) { return f; }
     return {};

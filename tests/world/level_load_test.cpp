@@ -61,7 +61,7 @@ int g_frames = 0;
 
 void RenderFrame() {
   ++g_frames;
-  ServeLevelLoadRequests();
+  level::ServeLevelLoadRequests();
 }
 
 class LevelLoadTest : public testlevel::LevelTest {
@@ -101,7 +101,7 @@ class LevelLoadTest : public testlevel::LevelTest {
   // The load; the content error it ended with, if any.
   Fatal Load(const char* stem) {
     try {
-      LoadLevel(stem);
+      level::LoadLevel(stem);
     } catch (const Fatal& f) { return f; }
     return {};
   }
@@ -139,7 +139,7 @@ TEST_F(LevelLoadTest, ALevelLoadsThroughTheFrameCallbackAndASecondOneReplacesIt)
     EXPECT_EQ(SpriteObjectTable[kFirstDecalSpriteObject], decal);
     // A lost display gives every surface back in the same slot.
     ReleasePoolSurfaces();
-    RestoreLevelSurfaces();
+    level::RestoreLevelSurfaces();
     EXPECT_NE(SurfacePool[0].surface, nullptr);
     EXPECT_NE(SurfacePool[5].surface, nullptr);
     EXPECT_EQ(LevelSurfaces.LevelSurfaceCount, 6);
@@ -257,7 +257,7 @@ TEST_F(LevelLoadTest, TheUnloadLeavesEverySpriteSlotEmpty) {
     ASSERT_GE(LevelResources.SpriteSlotHighWater, 2) << "both frames of KURA";
     EXPECT_EQ(LevelResources.FrameSlotMap[0], 0u) << round;
     LevelResources.SpriteSlotCutOffsetY[LevelResources.SpriteSlotHighWater - 1] = 5;
-    UnloadLevel();
+    level::UnloadLevel();
     EXPECT_EQ(LevelResources.SpriteSlotHighWater, 0);
     int filled = 0;
     for (int i = 0; i < kSpriteSlotCount; ++i)
@@ -372,7 +372,7 @@ class SurfaceNumberTest : public LevelLoadTest {
     LevelSurfaceTest();
     LevelLoadTest::TearDown();
   }
-  static void LevelSurfaceTest() { ReleaseLevelSurfaces(); }
+  static void LevelSurfaceTest() { level::ReleaseLevelSurfaces(); }
   content::Bytes picture_;
 };
 
@@ -383,7 +383,7 @@ TEST_F(SurfaceNumberTest, TilesSkipTheSlotsFrom250To259) {
   Layers(1);
   for (const Case& c : cases) {
     LevelSurfaces.SpriteSurfaceCount = c.sprites;
-    BuildLevelSurfaces(1);
+    level::BuildLevelSurfaces(1);
     EXPECT_EQ(LayerTable[0].Tiles[0][0].poolSlot, c.first) << c.sprites;
     EXPECT_EQ(LayerTable[0].Tiles[0][1].poolSlot, -1);
     EXPECT_EQ(LayerTable[0].Tiles[1][0].poolSlot, c.second) << c.sprites;
@@ -394,7 +394,7 @@ TEST_F(SurfaceNumberTest, TooManySurfacesIsFatal) {
   Layers(1);
   LevelSurfaces.SpriteSurfaceCount = kSurfacePoolSize;
   try {
-    BuildLevelSurfaces(1);
+    level::BuildLevelSurfaces(1);
     FAIL();
   } catch (const Fatal& f) { EXPECT_EQ(f, (Fatal{"Too many surfaces", "Error", -12})); }
 }
@@ -420,13 +420,13 @@ TEST_F(SurfaceNumberTest, ABadPictureIsRefused) {
     ::Layers.LayerPictures[0] = bad.data();
     ::Layers.LayerPictureBytes[0] = std::uint32_t(bad.size());
     try {
-      BuildLevelSurfaces(1);
+      level::BuildLevelSurfaces(1);
       ADD_FAILURE() << c.what;
     } catch (const Fatal& f) {
       EXPECT_EQ(f, (Fatal{"BAD.TPC", kBadLayerPictureCaption, kBadLayerPictureCode})) << c.what;
     }
     LevelSurfaces.LevelSurfaceCount = kSurfacePoolSize;
-    ReleaseLevelSurfaces();
+    level::ReleaseLevelSurfaces();
   }
   ::Layers.LayerPictureNames[0][0] = 0;
 }

@@ -59,8 +59,8 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   LevelResources.FrameSlotMap[kFrameSlotMapSize - 1] = 3;
   std::snprintf(LevelResources.SpecialSoundName, sizeof LevelResources.SpecialSoundName, "%s", "BOMBA.WAV");
   std::snprintf(LevelResources.LoadingItemName, sizeof LevelResources.LoadingItemName, "%s", "K1.SPR");
-  SetLoadingProgressStepHook(NoStep);
-  AllocLevelBlock(16);
+  level::SetLoadingProgressStepHook(NoStep);
+  level::AllocLevelBlock(16);
   LevelResources.FirstLevelSoundId = LevelResources.NextSoundSlot = 3;
   std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "LEVEL05.MUZ");
   LevelLoad.LevelScript = 2;
@@ -68,19 +68,19 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   LevelLoad.LevelOneCycleCount = 9;
   LevelLoadHooks hooks{};
   hooks.prepare_level_switch = NoSwitch;
-  SetLevelLoadHooks(hooks);
-  MakeLevelFileNames("levels/LEVEL05");
+  level::SetLevelLoadHooks(hooks);
+  level::MakeLevelFileNames("levels/LEVEL05");
   LevelSurfaces.SpriteSurfaceTable[kSurfacePoolSize - 1].height = 8;
   LevelSurfaces.SpriteSurfaceCount = 2;
   LevelSurfaces.LevelSurfaceBytes = 512;
 
-  RenewComboDefs();
+  level::RenewComboDefs();
   spawning::ResetSpawning();
-  RenewLevelSection();
-  RenewLevelObjects();
-  RenewLevelLoad();
-  RenewLevelResources();
-  ResetLevelSurfaces();
+  level::RenewLevelSection();
+  level::RenewLevelObjects();
+  level::RenewLevelLoad();
+  level::RenewLevelResources();
+  level::ResetLevelSurfaces();
 
   EXPECT_TRUE(MatchesFresh(ComboDefTables));
   EXPECT_TRUE(MatchesFresh(SpawnPassState));
@@ -109,7 +109,7 @@ TEST(LevelReset, TheLevelParametersResetKeepsTheObjects) {
   LevelObjects.CurrentTakeSet = LevelObjects.TakeSetUp;
   LevelObjects.CurrentTakeCount = &LevelObjects.TakeCountUp;
 
-  ResetLevelParameters();
+  level::ResetLevelParameters();
 
   EXPECT_EQ(LevelObjects.LevelObjectDefs[0].Speed, 8);
   EXPECT_EQ(LevelObjects.LevelObjectCount, 1);
@@ -122,9 +122,9 @@ TEST(LevelReset, TheLevelParametersResetKeepsTheObjects) {
 // The surface build clears the decals itself; a test's reset once left every
 // later level build with its decals uncleared through an emptied link.
 TEST(LevelReset, TheSurfaceBuildAfterAResetClearsTheDecals) {
-  ResetLevelSurfaces();
+  level::ResetLevelSurfaces();
   Shots.SceneryDecals[3].used = 1;
-  BuildLevelSurfaces(1);
+  level::BuildLevelSurfaces(1);
   EXPECT_EQ(Shots.SceneryDecals[3].used, 0);
   shooting::ResetShots();
 }

@@ -16,15 +16,15 @@ class LevelRulesTest : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    RenewLayers();
+    level::RenewLayers();
     RenewRoundPrep();
-    RenewComboDefs();
+    level::RenewComboDefs();
     drawing::RenewCamera();
     actor_ = AddActor("THING");
     AddIns(actor_, {{1}});
   }
   void TearDown() override {
-    RenewLayers();
+    level::RenewLayers();
     RenewInput();
     BehaviourWorld::TearDown();
   }
@@ -48,18 +48,18 @@ class LevelRulesTest : public BehaviourWorld {
 
 TEST_F(LevelRulesTest, AmbientSoundsComeEveryTwoToFourSecondsOnlyWithRecords) {
   PlayState.LogicTick = 301;
-  PlayAmbientSound();
+  level::PlayAmbientSound();
   EXPECT_EQ(LevelRules.NextAmbientTick, 300u) << "no [BKG_RND_SFX]: nothing changes";
   EXPECT_TRUE(Calls.voices.empty());
   ComboDefTables.BackgroundSfxCount = 1;
   ComboDefTables.BackgroundSfx[0] = {42, 100, 320, 100};
-  PlayAmbientSound();
+  level::PlayAmbientSound();
   ASSERT_EQ(Calls.voices.size(), 1u);
   EXPECT_EQ(Calls.voices[0].voice, 42);
   EXPECT_GE(LevelRules.NextAmbientTick, 301u + 120u);
   EXPECT_LT(LevelRules.NextAmbientTick, 301u + 240u);
   PlayState.LogicTick = LevelRules.NextAmbientTick;
-  PlayAmbientSound();
+  level::PlayAmbientSound();
   EXPECT_EQ(Calls.voices.size(), 1u) << "only once the tick has passed";
 }
 
@@ -83,7 +83,7 @@ TEST_F(LevelRulesTest, KillGoalsOfLevelsOneAndTwo) {
     for (std::size_t i = 0; i < r.counts.size(); ++i) BehaviourValues.LevelKillCounters[i] = r.counts[i];
     GoalFlags[0] = GoalFlags[1] = 0;
     PlayState.CurrentLevel = r.level;
-    UpdateKillGoalFlags();
+    level::UpdateKillGoalFlags();
     EXPECT_EQ(GoalFlags[r.flag] != 0, r.reached) << "level " << r.level << " row " << (&r - rows.data());
   }
 }
@@ -91,16 +91,16 @@ TEST_F(LevelRulesTest, KillGoalsOfLevelsOneAndTwo) {
 TEST_F(LevelRulesTest, CountedKillsGoToTheirCountersAndWiewCountsForNothing) {
   PlayState.CurrentLevel = 2;
   for (int i = 0; i < 11; ++i) RoundPrep.LevelTwoProps[i] = 100 + i;
-  CountLevelKill(100);  // BANKA1
-  CountLevelKill(108);  // HUSTAWKA_CH
-  CountLevelKill(109);  // WIEW
-  CountLevelKill(-1);
+  level::CountLevelKill(100);  // BANKA1
+  level::CountLevelKill(108);  // HUSTAWKA_CH
+  level::CountLevelKill(109);  // WIEW
+  level::CountLevelKill(-1);
   EXPECT_EQ(BehaviourValues.LevelKillCounters[6], 1);
   EXPECT_EQ(BehaviourValues.LevelKillCounters[14], 1);
   EXPECT_EQ(BehaviourValues.LevelKillCounters[15], 0);
   PlayState.CurrentLevel = 1;
   RoundPrep.LevelOneProps[3] = 7;
-  CountLevelKill(7);
+  level::CountLevelKill(7);
   EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 1);
 }
 
@@ -126,15 +126,15 @@ TEST_F(LevelRulesTest, LevelGoalsOfTheCampaign) {
     for (std::size_t i = 0; i < r.counters.size(); ++i) PlayState.LevelGoalCounters[i] = r.counters[i];
     for (auto& f : GoalFlags) f = 0;
     PlayState.CurrentLevel = r.level;
-    UpdateLevelGoalFlags();
+    level::UpdateLevelGoalFlags();
     EXPECT_EQ(GoalFlags[r.flag] != 0, r.reached) << "row " << (&r - rows.data());
   }
 }
 
 TEST_F(LevelRulesTest, MatchOrAny) {
-  EXPECT_TRUE(MatchOrAny(3, -1));
-  EXPECT_TRUE(MatchOrAny(3, 3));
-  EXPECT_FALSE(MatchOrAny(3, 5));
+  EXPECT_TRUE(level::MatchOrAny(3, -1));
+  EXPECT_TRUE(level::MatchOrAny(3, 3));
+  EXPECT_FALSE(level::MatchOrAny(3, 5));
 }
 
 TEST_F(LevelRulesTest, KeepListedAliveBringsExactlyOneBack) {
@@ -148,7 +148,7 @@ TEST_F(LevelRulesTest, KeepListedAliveBringsExactlyOneBack) {
     ElementTable[e].FlyFrame = 5;
     Elements.ChNrElements[k] = static_cast<std::int16_t>(e);
   }
-  KeepListedAlive();
+  level::KeepListedAlive();
   int inPlay = 0, moved = 0;
   for (int k = 0; k < 8; ++k) {
     const Element& e = ElementTable[Elements.ChNrElements[k]];
@@ -162,7 +162,7 @@ TEST_F(LevelRulesTest, KeepListedAliveBringsExactlyOneBack) {
   }
   EXPECT_EQ(inPlay, 4);
   EXPECT_EQ(moved, 1);
-  KeepListedAlive();
+  level::KeepListedAlive();
   EXPECT_EQ(Elements.ChNrElements[0] >= 0, true);
   int after = 0;
   for (int k = 0; k < 8; ++k) after += (ElementTable[Elements.ChNrElements[k]].LayerBits & 8u) != 0;
@@ -176,7 +176,7 @@ TEST_F(LevelRulesTest, KeepListedAliveEndsWithoutAnIdleOneOrWithMissingEntries) 
   const int busy = AddElement(actor_, kActionByShootOne, 0.0f, 0.0f);
   ElementTable[busy].LayerBits = 2;  // not of the phase, not idle
   Elements.ChNrElements[2] = static_cast<std::int16_t>(busy);
-  KeepListedAlive();
+  level::KeepListedAlive();
   EXPECT_EQ(ElementTable[busy].LayerBits, 2u);
 }
 
@@ -194,12 +194,12 @@ TEST_F(LevelRulesTest, SecondPhaseOfLevelTenAfterTheWait) {
   LevelObjects.Params.EggLimitUp = 7;
   PlayState.Level10Phase = 2;
   PlayState.MenuOverlay = 1;
-  UpdateScriptedLevelSequence();
+  level::UpdateScriptedLevelSequence();
   EXPECT_EQ(ElementTable[flyer].Y, -10000.0f) << "the pan parks the flyers";
   PlayState.Level10Phase = 3;
-  for (int i = 0; i < 60; ++i) UpdateScriptedLevelSequence();
+  for (int i = 0; i < 60; ++i) level::UpdateScriptedLevelSequence();
   EXPECT_EQ(PlayState.Level10Phase, 3);
-  UpdateScriptedLevelSequence();
+  level::UpdateScriptedLevelSequence();
   EXPECT_EQ(PlayState.Level10Phase, 4);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
   EXPECT_EQ(LevelRules.ExtraTargets, 13);
@@ -213,34 +213,34 @@ TEST_F(LevelRulesTest, TrapResetNeedsALoadedTrapAndAnIdleEgg) {
   const int trap = Named("TR_L2");
   const int a = Named("EGG_HH2A"), b = Named("EGG_HH2B"), c = Named("EGG_HH2C");
   ElementTable[trap].Power = 0;
-  EXPECT_FALSE(ResetHenHouseTrap(2)) << "not loaded";
+  EXPECT_FALSE(level::ResetHenHouseTrap(2)) << "not loaded";
   ElementTable[trap].Power = 20;
   ElementTable[trap].FlyFrame = 3;
   for (int egg : {a, b, c}) ElementTable[egg].FlyFrame = 1;
-  EXPECT_FALSE(ResetHenHouseTrap(2)) << "every egg busy";
+  EXPECT_FALSE(level::ResetHenHouseTrap(2)) << "every egg busy";
   ElementTable[c].FlyFrame = 0;
-  EXPECT_TRUE(ResetHenHouseTrap(2));
+  EXPECT_TRUE(level::ResetHenHouseTrap(2));
   EXPECT_EQ(ElementTable[trap].Power, 0);
   EXPECT_EQ(ElementTable[trap].FlyFrame, 0);
-  EXPECT_FALSE(ResetHenHouseTrap(7));
-  EXPECT_FALSE(ResetHenHouseTrap(1)) << "a house the level lacks";
+  EXPECT_FALSE(level::ResetHenHouseTrap(7));
+  EXPECT_FALSE(level::ResetHenHouseTrap(1)) << "a house the level lacks";
 }
 
 TEST_F(LevelRulesTest, RequestsAreServedARingLaterAndRetriedWhenNothingReset) {
   LevelRules.TrapRingCursor = 10;
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(PostTrapRequest(0));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(level::PostTrapRequest(0));
   EXPECT_TRUE(LevelRules.TrapRingA[10] && LevelRules.TrapRingA[9] && LevelRules.TrapRingA[8]);
   EXPECT_FALSE(LevelRules.TrapRingA[11]);
   // Nothing to reset: served on the 60th pass counting the posting one, and put further on.
-  for (int pass = 1; pass < 60; ++pass) ServeHenHouseTraps();
+  for (int pass = 1; pass < 60; ++pass) level::ServeHenHouseTraps();
   EXPECT_EQ(LevelRules.TrapRingCursor, 9);
   EXPECT_TRUE(LevelRules.TrapRingA[10]);
-  ServeHenHouseTraps();
+  level::ServeHenHouseTraps();
   EXPECT_EQ(LevelRules.TrapRingCursor, 10);
   EXPECT_TRUE(LevelRules.TrapRingA[12]) << "re-posted at cursor + 2";
   // A full ring drops the request.
   for (auto& f : LevelRules.TrapRingB) f = 1;
-  EXPECT_FALSE(PostTrapRequest(1));
+  EXPECT_FALSE(level::PostTrapRequest(1));
 }
 
 TEST_F(LevelRulesTest, BothSidesAreServedInOnePass) {
@@ -251,7 +251,7 @@ TEST_F(LevelRulesTest, BothSidesAreServedInOnePass) {
   for (const char* n : {"TR_L2", "TR_L3", "TR_R2", "TR_R3"}) Named(n);
   LevelRules.TrapRingCursor = 0;
   LevelRules.TrapRingA[1] = LevelRules.TrapRingB[1] = 1;
-  ServeHenHouseTraps();
+  level::ServeHenHouseTraps();
   EXPECT_EQ(ElementTable[left].Power, 0);
   EXPECT_EQ(ElementTable[right].Power, 0);
   EXPECT_FALSE(LevelRules.TrapRingA[1] || LevelRules.TrapRingB[1]);
@@ -268,7 +268,7 @@ TEST_F(LevelRulesTest, RoundStartCarriesTheCampaignGoalsAndClearsTheSlots) {
   LevelRules.FrankFallTicks = 99;
   LevelRules.KeyAimAllowed = 0;
   PlayState.CurrentLevel = 7;
-  PrepareLevelRules();
+  level::PrepareLevelRules();
   EXPECT_EQ(PlayState.LevelGoalCounters[7], 4u);
   EXPECT_EQ(GoalFlags[4], 1);
   EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 2);
@@ -278,25 +278,25 @@ TEST_F(LevelRulesTest, RoundStartCarriesTheCampaignGoalsAndClearsTheSlots) {
   EXPECT_EQ(LevelRules.FrankFallTicks, -50);
   EXPECT_EQ(LevelRules.KeyAimAllowed, 0) << "the weapon board's choice stays";
   PlayState.CurrentLevel = 5;
-  PrepareLevelRules();
+  level::PrepareLevelRules();
   EXPECT_EQ(PlayState.LevelGoalCounters[7], 0u);
   EXPECT_EQ(GoalFlags[4], 0);
   EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 2);
   PlayState.CurrentLevel = 1;
-  PrepareLevelRules();
+  level::PrepareLevelRules();
   EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 0);
 }
 
 TEST_F(LevelRulesTest, SharedDrawsAreTheSameOnEveryPeerOfARound) {
   WorldOptions.SinglePlayer = 0;
   PlayState.CurrentLevel = 10;
-  PrepareLevelRules();
+  level::PrepareLevelRules();
   std::vector<int> first;
-  for (int i = 0; i < 8; ++i) first.push_back(SharedRand(100));
+  for (int i = 0; i < 8; ++i) first.push_back(level::SharedRand(100));
   os::Rand();  // the runtime generator differs between peers; the shared one does not care
-  PrepareLevelRules();
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(SharedRand(100), first[i]);
-  EXPECT_EQ(SharedRand(0), 0);
+  level::PrepareLevelRules();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(level::SharedRand(100), first[i]);
+  EXPECT_EQ(level::SharedRand(0), 0);
 }
 
 // --- The camera routines -------------------------------------------------------------------
@@ -362,7 +362,7 @@ TEST_F(LevelRulesTest, ShakeStepsDoubleInItsMiddle) {
 
 TEST_F(LevelRulesTest, ALevelOutsideTheTableHasThePlainRow) {
   for (const std::int32_t level : {-1, kLevelTraitCount, 1000}) {
-    const LevelTraitRow& row = LevelTraitsOf(level);
+    const LevelTraitRow& row = level::LevelTraitsOf(level);
     EXPECT_EQ(row.phase, nullptr) << level;
     EXPECT_FALSE(row.menuBackground) << level;
     EXPECT_EQ(row.bossGaugeCount, 0) << level;
@@ -370,21 +370,21 @@ TEST_F(LevelRulesTest, ALevelOutsideTheTableHasThePlainRow) {
   }
   PlayState.CurrentLevel = -1;
   PlayState.Level10Phase = 4;
-  EXPECT_EQ(LevelPhase(), 0);
+  EXPECT_EQ(level::LevelPhase(), 0);
 }
 
 TEST_F(LevelRulesTest, ThePhasedLevelsCountTheirOwnPhase) {
   PlayState.Level10Phase = 3;
   PlayState.Level11Phase = 2;
   PlayState.CurrentLevel = 10;
-  EXPECT_EQ(LevelPhase(), 3);
+  EXPECT_EQ(level::LevelPhase(), 3);
   PlayState.CurrentLevel = 11;
-  EXPECT_EQ(LevelPhase(), 2);
+  EXPECT_EQ(level::LevelPhase(), 2);
   PlayState.CurrentLevel = 9;
-  EXPECT_EQ(LevelPhase(), 0);
+  EXPECT_EQ(level::LevelPhase(), 0);
   // Every gauge a phased level shows has a meter sprite to draw.
   for (std::int32_t level = 0; level < kLevelTraitCount; ++level)
-    EXPECT_LE(LevelTraitsOf(level).bossGaugeCount, kMeterSpriteCount) << level;
+    EXPECT_LE(level::LevelTraitsOf(level).bossGaugeCount, kMeterSpriteCount) << level;
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct FatalRecorder {
 std::int32_t TestMainLayer() { return 3; }
 std::int32_t TestFindLayer(const char* name) {
   if (std::strcmp(name, "HILLS") == 0) return 2;
-  FatalContentError("Zla nazwa layera", name, 1005);
+  level::FatalContentError("Zla nazwa layera", name, 1005);
 }
 std::int32_t g_game_mode = 0;
 std::int32_t TestGameMode() { return g_game_mode; }
@@ -41,20 +41,20 @@ class LevelSectionTest : public testio::IoTest {
   void SetUp() override {
     IoTest::SetUp();
     ResetGameOptions();
-    RenewLevelObjects();
-    RenewLevelSection();
+    level::RenewLevelObjects();
+    level::RenewLevelSection();
     FatalRecorder::calls.clear();
-    SetFatalErrorHook(FatalRecorder::Record);
+    level::SetFatalErrorHook(FatalRecorder::Record);
     g_game_mode = 0;
-    LevelSectionLinks links = GetLevelSectionLinks();
+    LevelSectionLinks links = level::GetLevelSectionLinks();
     links.main_layer = TestMainLayer;
     links.find_layer = TestFindLayer;
     links.game_mode = TestGameMode;
-    SetLevelSectionLinks(&links);
+    level::SetLevelSectionLinks(&links);
   }
   void TearDown() override {
-    SetFatalErrorHook(nullptr);
-    SetLevelSectionLinks(nullptr);
+    level::SetFatalErrorHook(nullptr);
+    level::SetLevelSectionLinks(nullptr);
     ResetGameOptions();
     IoTest::TearDown();
   }
@@ -74,10 +74,10 @@ class LevelSectionTest : public testio::IoTest {
     ASSERT_GE(Paks.GlobalPak, 0);
     const int h = OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
     ASSERT_GE(h, 0);
-    ResetLevelParameters();
-    PrepareLevelSectionLoad();
+    level::ResetLevelParameters();
+    level::PrepareLevelSectionLoad();
     if (factor_ > 0) LevelSectionState.DensityFactor = factor_;
-    LoadLevelSection(h);
+    level::LoadLevelSection(h);
     (void)ClosePakFile(h);
   }
 
@@ -229,13 +229,13 @@ TEST_F(LevelSectionTest, StageUpInsideAnIncludeEndsAtEoi) {
 TEST_F(LevelSectionTest, TakeListConsumeLowersTheCountThenTheRemaining) {
   Load("[LEVEL]\nTAKE A 1\nTAKE B 2\nTAKE C 1\nEND\n");
   LevelObjects.TakeSet[1].Remaining = 5;
-  EXPECT_EQ(TakeListConsume("B"), 1);
+  EXPECT_EQ(level::TakeListConsume("B"), 1);
   EXPECT_EQ(LevelObjects.TakeSet[1].Count, 1);
   EXPECT_EQ(LevelObjects.TakeSet[1].Remaining, 5);
-  for (int i = 0; i < 3; ++i) TakeListConsume("B");
+  for (int i = 0; i < 3; ++i) level::TakeListConsume("B");
   EXPECT_EQ(LevelObjects.TakeSet[1].Count, 0);
   EXPECT_EQ(LevelObjects.TakeSet[1].Remaining, 3);
-  EXPECT_EQ(TakeListConsume("Z"), 3) << "unknown: the count";
+  EXPECT_EQ(level::TakeListConsume("Z"), 3) << "unknown: the count";
   EXPECT_EQ(LevelObjects.TakeSet[3].Count, 0) << "and that index reads as an empty entry";
   EXPECT_STREQ(LevelObjects.TakeSet[3].Name, "");
 }
@@ -629,7 +629,7 @@ TEST_F(LevelSectionTest, NumbersThatDoNotFitTheirFieldNameTheKeyword) {
 TEST(ObjectDensity, FromTheTemplateNumber) {
   const std::pair<int, float> rows[] = {{12, 1.0f}, {50, 0.1f}, {31, 0.6f}, {88, 0.1f}, {0, 1.0f}};
   for (const auto& [n, d] : rows) {
-    SetObjectDensity(n);
+    level::SetObjectDensity(n);
     EXPECT_FLOAT_EQ(LevelObjects.ObjectDensity, d) << n;
   }
 }

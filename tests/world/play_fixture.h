@@ -94,9 +94,9 @@ struct PlayField : ::testing::Test {
     scoring::RenewCombos();
     drawing::RenewCamera();
     spawning::FreeAllElements();
-    RenewComboDefs();
-    RenewLevelObjects();
-    RenewLayers();
+    level::RenewComboDefs();
+    level::RenewLevelObjects();
+    level::RenewLayers();
     actors::RenewActorDefs();
     ResetGameOptions();
     RenewPlayHooks();

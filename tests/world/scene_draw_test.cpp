@@ -226,7 +226,7 @@ TEST_F(SceneDrawTest, AWrittenLayerPictureCoversTheViewInEveryCellAndIsShotWhere
   LayerTable[0].ScrollX = 70.0f;  // seven pixels into the picture (tenths)
   Layers.LayerPictures[0] = file.data();
   Layers.LayerPictureBytes[0] = static_cast<std::uint32_t>(file.size());
-  BuildLevelSurfaces(1);
+  level::BuildLevelSurfaces(1);
   EXPECT_EQ(LayerTable[0].Tiles[0][1].x, 44);
   EXPECT_EQ(LayerTable[0].Tiles[0][1].width, 212);
   const std::uint16_t stale = 0xFFFF;

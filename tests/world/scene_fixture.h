@@ -177,7 +177,7 @@ class SceneRig {
 
   static void ResetAll() {
     spawning::FreeAllElements();
-    RenewLayers();
+    level::RenewLayers();
     drawing::RenewSceneDraw();
     shooting::ResetShots();
     drawing::RenewSnow();
@@ -185,7 +185,7 @@ class SceneRig {
     RenewPlayState();
     drawing::RenewCamera();
     RenewSpriteObjectState();
-    ResetSurfaceSlots();
+    level::ResetSurfaceSlots();
     for (auto& f : SharedResources.HoleFrames) std::memset(f, 0, sizeof f);
     PlayState.LogicTick = 0;
     PlayState.CurrentLevel = 5;

@@ -29,50 +29,51 @@ TEST(ScriptValues, ScalersKeepTheMarkAndTruncateTowardZero) {
     std::int32_t (*scale)(std::int32_t);
     std::int32_t in, out;
   } rows[] = {
-      {ScaleThreeQuarters, 10000, 7500}, {ScaleThreeQuarters, 10001, 10001}, {ScaleThreeQuarters, 10100, 10075},
-      {ScaleFiveQuarters, 10100, 10125}, {ScaleThreeQuarters, -5, -3},       {ScaleThreeQuarters, 1, 1},
-      {ScaleFiveQuarters, 2, 3},         {ScaleFiveQuarters, 0, 0},
+      {level::ScaleThreeQuarters, 10000, 7500},  {level::ScaleThreeQuarters, 10001, 10001},
+      {level::ScaleThreeQuarters, 10100, 10075}, {level::ScaleFiveQuarters, 10100, 10125},
+      {level::ScaleThreeQuarters, -5, -3},       {level::ScaleThreeQuarters, 1, 1},
+      {level::ScaleFiveQuarters, 2, 3},          {level::ScaleFiveQuarters, 0, 0},
   };
   for (const auto& r : rows) EXPECT_EQ(r.scale(r.in), r.out) << r.in;
 }
 
 TEST(ScriptValues, NetworkScalersActOnlyInNetworkGames) {
-  EXPECT_EQ(ScaleByPlayerCount(100), 100);
-  EXPECT_EQ(ScaleByNetSetting(100), 100);
+  EXPECT_EQ(level::ScaleByPlayerCount(100), 100);
+  EXPECT_EQ(level::ScaleByNetSetting(100), 100);
   const struct {
     std::uint32_t players, density;
     std::int32_t by_players, by_setting;
   } rows[] = {{0, 1, 100, 100}, {1, 0, 125, 75}, {2, 2, 175, 225}, {3, 1, 225, 100}, {7, 5, 100, 100}};
   for (const auto& r : rows) {
     NetGame net(r.players, r.density);
-    EXPECT_EQ(ScaleByPlayerCount(100), r.by_players) << r.players;
-    EXPECT_EQ(ScaleByNetSetting(100), r.by_setting) << r.density;
-    EXPECT_EQ(ScaleByNetSetting(10100), r.by_setting + 10000) << "marked";
+    EXPECT_EQ(level::ScaleByPlayerCount(100), r.by_players) << r.players;
+    EXPECT_EQ(level::ScaleByNetSetting(100), r.by_setting) << r.density;
+    EXPECT_EQ(level::ScaleByNetSetting(10100), r.by_setting + 10000) << "marked";
   }
   WorldOptions.Difficulty = 0;
-  EXPECT_EQ(ScaleByDifficulty(100), 75);
+  EXPECT_EQ(level::ScaleByDifficulty(100), 75);
   WorldOptions.Difficulty = 2;
-  EXPECT_EQ(ScaleByDifficulty(100), 125);
+  EXPECT_EQ(level::ScaleByDifficulty(100), 125);
   WorldOptions.Difficulty = 1;
-  EXPECT_EQ(ScaleByDifficulty(100), 100);
+  EXPECT_EQ(level::ScaleByDifficulty(100), 100);
 }
 
 TEST(ScriptValues, NormalizePoints) {
   const std::pair<std::int32_t, std::int32_t> rows[] = {
       {7, 5}, {12, 10}, {10012, 10010}, {10003, 10005}, {10001, 10005}, {0, 5}, {-20, 5}, {4, 5}, {10000, 10000}};
-  for (const auto& [in, out] : rows) EXPECT_EQ(NormalizePoints(in), out) << in;
+  for (const auto& [in, out] : rows) EXPECT_EQ(level::NormalizePoints(in), out) << in;
 }
 
 TEST(ScriptValues, RandomRanges) {
   os::SeedRand(1);
-  EXPECT_EQ(RandomRange(7, 3), 41 % 5 + 3) << "bounds in either order; the runtime's first value is 41";
-  EXPECT_EQ(SingleRandomRange(3, 7), 18467 % 5 + 3);
+  EXPECT_EQ(level::RandomRange(7, 3), 41 % 5 + 3) << "bounds in either order; the runtime's first value is 41";
+  EXPECT_EQ(level::SingleRandomRange(3, 7), 18467 % 5 + 3);
   {
     NetGame net(1, 1);
-    EXPECT_EQ(SingleRandomRange(7, 3), 3);
-    EXPECT_EQ(RandomRange(5, 5), 5);
+    EXPECT_EQ(level::SingleRandomRange(7, 3), 3);
+    EXPECT_EQ(level::RandomRange(5, 5), 5);
   }
-  EXPECT_EQ(RandomRange(0, 9), 26500 % 10) << "the network range took no value from the generator";
+  EXPECT_EQ(level::RandomRange(0, 9), 26500 % 10) << "the network range took no value from the generator";
 }
 
 class ScriptTest : public testio::IoTest {
@@ -91,13 +92,13 @@ class ScriptTest : public testio::IoTest {
 TEST_F(ScriptTest, SectionSeekRestartsAtTheTopAndStopsAtEof) {
   const int h = Script("[LAYERS]\nL1 ; see [LEVEL] later\n[combo]\nEND\nEOF\n[ACTORS]\n");
   char w[32];
-  EXPECT_TRUE(SeekScriptSection(h, "[COMBO]")) << "a lower-case header is found";
+  EXPECT_TRUE(level::SeekScriptSection(h, "[COMBO]")) << "a lower-case header is found";
   ScanPakFile(h, "%s", w);
   EXPECT_STREQ(w, "END");
-  EXPECT_TRUE(SeekScriptSection(h, "[LAYERS]")) << "sections in any order";
-  EXPECT_FALSE(SeekScriptSection(h, "[ACTORS]")) << "after EOF";
-  EXPECT_TRUE(SeekScriptSection(h, "[LEVEL]")) << "the seek knows no comments";
-  EXPECT_FALSE(SeekScriptSection(h, "[BKG_RND_SFX]")) << "the end of the text ends the search";
+  EXPECT_TRUE(level::SeekScriptSection(h, "[LAYERS]")) << "sections in any order";
+  EXPECT_FALSE(level::SeekScriptSection(h, "[ACTORS]")) << "after EOF";
+  EXPECT_TRUE(level::SeekScriptSection(h, "[LEVEL]")) << "the seek knows no comments";
+  EXPECT_FALSE(level::SeekScriptSection(h, "[BKG_RND_SFX]")) << "the end of the text ends the search";
 }
 
 TEST_F(ScriptTest, CommentsSkipTheRestOfTheirOwnLineOnly) {
@@ -161,12 +162,12 @@ struct FatalCall {
 };
 
 TEST(ScriptFatal, TheHookGetsTextCaptionAndTheFullCode) {
-  SetFatalErrorHook(FatalCall::Record);
-  EXPECT_THROW(FatalContentError("Zla nazwa layera", "L9", 1005), int);
+  level::SetFatalErrorHook(FatalCall::Record);
+  EXPECT_THROW(level::FatalContentError("Zla nazwa layera", "L9", 1005), int);
   EXPECT_EQ(FatalCall::text, "Zla nazwa layera");
   EXPECT_EQ(FatalCall::caption, "L9");
   EXPECT_EQ(FatalCall::code, 1005);
-  SetFatalErrorHook(nullptr);
+  level::SetFatalErrorHook(nullptr);
 }
 
 TEST(ScriptFatal, TheDefaultShowsTheMessageThenExits) {
@@ -186,12 +187,13 @@ TEST(ScriptFatal, TheDefaultShowsTheMessageThenExits) {
               {128, kContentErrorStatus}};
   for (const auto& r : rows) {
     const std::string shown = "content error " + std::to_string(r.code) + ": O kurde";
-    EXPECT_EXIT(FatalContentError("Za duzo elementow?", "O kurde", r.code), ::testing::ExitedWithCode(r.status), shown)
+    EXPECT_EXIT(level::FatalContentError("Za duzo elementow?", "O kurde", r.code), ::testing::ExitedWithCode(r.status),
+                shown)
         << r.code;
   }
   static_assert(kContentErrorStatus < 128);
   os::null::ResetMessageBoxes();
-  ShowMessage("Brak rzeczy do 'Carry'", "OBJ");
+  level::ShowMessage("Brak rzeczy do 'Carry'", "OBJ");
   const auto boxes = os::null::TakeRecordedBoxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, "OBJ");

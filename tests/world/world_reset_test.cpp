@@ -160,7 +160,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   WorldOptions.GameOptions.bindings[3] = 0;
 
   RenewMascot();
-  RenewLayers();
+  level::RenewLayers();
   scoring::RenewPoints();
   drawing::RenewCamera();
   shooting::RenewWeapons();

@@ -23,7 +23,7 @@ class LevelLoadSdl : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(::chdir(TRX_DEMO_DIR), 0) << TRX_DEMO_DIR;
-    SetFatalErrorHook(ThrowFatal);
+    level::SetFatalErrorHook(ThrowFatal);
     DisplayExitOnFailure = 0;
     os::WindowDesc wd;
     wd.title = "level";
@@ -33,12 +33,12 @@ class LevelLoadSdl : public ::testing::Test {
     ASSERT_TRUE(level_session::OpenGame());
   }
   void TearDown() override {
-    RenewLevelLoad();
+    level::RenewLevelLoad();
     ShutdownDisplay();
     if (window_) os::DestroyAppWindow(window_);
     CloseAllPaks();
     SetIoProgressHook(nullptr);
-    SetFatalErrorHook(nullptr);
+    level::SetFatalErrorHook(nullptr);
     DisplayExitOnFailure = 1;
   }
   // The load; the content error's text when there was one.
@@ -84,7 +84,7 @@ TEST_F(LevelLoadSdl, TheDemoLevelsLoadOneOverAnotherAndDraw) {
     EXPECT_GT(DrawnPixels(), 640 * 480 / 4) << s.stem;
     // A lost display rebuilds the level's surfaces into the same slots.
     const std::int32_t slots = LevelSurfaces.LevelSurfaceCount;
-    RestoreLevelSurfaces();
+    level::RestoreLevelSurfaces();
     EXPECT_EQ(LevelSurfaces.LevelSurfaceCount, slots) << s.stem;
   }
 }

@@ -33,7 +33,8 @@ void Next(ScriptReader& r, std::span<char> out, bool keyword, bool upper) {
 std::int32_t Scaled(std::int32_t v) {
   const float f = v * ActorDefs.ScaleFactor + 0.5f;
   // A script number times the scale may not fit 32 bits (and the conversion would be undefined).
-  if (!(f > -2147483648.0f && f < 2147483648.0f)) FatalContentError("TAKESCALE", kNumberRangeCaption, kNumberRangeCode);
+  if (!(f > -2147483648.0f && f < 2147483648.0f))
+    level::FatalContentError("TAKESCALE", kNumberRangeCaption, kNumberRangeCode);
   return static_cast<std::int32_t>(f);
 }
 
@@ -62,8 +63,8 @@ void FormatDigits(char (&out)[3], std::int32_t n) {
 }
 
 std::int16_t RecipePoints(std::int32_t a) {
-  const std::int32_t v = ScaleByDifficulty(a);
-  return static_cast<std::int16_t>(v >= 0 ? NormalizePoints(v) : -NormalizePoints(-v));
+  const std::int32_t v = level::ScaleByDifficulty(a);
+  return static_cast<std::int16_t>(v >= 0 ? level::NormalizePoints(v) : -level::NormalizePoints(-v));
 }
 
 int FramePak() { return ActorDefs.FrameDirectory.global ? Paks.GlobalPak : Paks.LevelPak; }
@@ -89,7 +90,7 @@ void OpenRecord(ScriptReader& r) {
   // Every field starts from its default, never from an earlier definition.
   a = ActorDef{};
   std::snprintf(a.name, sizeof a.name, "%.31s", name);
-  ActorDefs.AdamPoints = LevelTraits().adamPointsByDifficulty && std::strcmp(a.name, "ADAM") == 0;
+  ActorDefs.AdamPoints = level::LevelTraits().adamPointsByDifficulty && std::strcmp(a.name, "ADAM") == 0;
   ActorDefs.CurrentActorDef = ActorDefs.ActorDefCount;
   ActorDefs.FrameDirectory = FrameDirectoryState{};
   ActorDefs.ScaleFactor = 1.0f;
@@ -133,14 +134,14 @@ void ReadSoundList(ScriptReader& r, SoundList& out) {
     Next(r, word, false, true);
     if (std::strcmp(word, "END") == 0) return;
     if (out.count >= 10)
-      FatalContentError("Za duzo dzwiekow", ActorDefTable[ActorDefs.CurrentActorDef].name, kTooManySoundsCode);
+      level::FatalContentError("Za duzo dzwiekow", ActorDefTable[ActorDefs.CurrentActorDef].name, kTooManySoundsCode);
     const int i = out.count++;
-    out.ids[i] = static_cast<std::uint16_t>(LoadScriptSound(Paks.GlobalPak, word));
+    out.ids[i] = static_cast<std::uint16_t>(level::LoadScriptSound(Paks.GlobalPak, word));
     std::int32_t p1 = 0, p2 = 0;
     r.Int(p1);
     r.Int(p2);
-    out.param1[i] = FitI16(p1, "SOUND");
-    out.param2[i] = FitI16(p2, "SOUND");
+    out.param1[i] = level::FitI16(p1, "SOUND");
+    out.param2[i] = level::FitI16(p2, "SOUND");
   }
 }
 
@@ -157,7 +158,7 @@ void ReadSound(ScriptReader& r, ActorDef& a) {
   r.DropEquals();
   SoundList s;
   ReadSoundList(r, s);
-  if (s.count > kActorSoundEntries) FatalContentError("Za duzo dzwiekow", a.name, kTooManySoundsCode);
+  if (s.count > kActorSoundEntries) level::FatalContentError("Za duzo dzwiekow", a.name, kTooManySoundsCode);
   for (int i = 0; i < s.count; ++i) {
     a.sounds[list].ids[i] = static_cast<std::int16_t>(s.ids[i]);
     a.soundParams[list].param1[i] = s.param1[i];
@@ -182,7 +183,7 @@ void ReadDistance(ScriptReader& r, ActorDef& a) {
   } else if (std::strcmp(word, "LAYER") == 0) {
     Next(r, word, false, true);
     a.distance = kDistanceNamedLayer;
-    a.layerIndex = static_cast<std::uint32_t>(FindLayerByName(word));
+    a.layerIndex = static_cast<std::uint32_t>(level::FindLayerByName(word));
   } else {
     const std::int32_t v = std::atoi(word);
     a.distance = static_cast<std::int16_t>(v == -1 ? std::min(85 - ActorDefs.TemplateNumber, 80) : v);
@@ -210,7 +211,8 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     a.shotsPass = 1;
   } else if (is("POWER")) {
     const std::int32_t v = ReadValue(r);
-    a.power = FitI16((v < 0 || v > 299 || v == 102) ? v : NormalizePoints(ScaleByDifficulty(v)), "POWER");
+    a.power = level::FitI16((v < 0 || v > 299 || v == 102) ? v : level::NormalizePoints(level::ScaleByDifficulty(v)),
+                            "POWER");
   } else if (is("NOBURN")) {
     a.burnable = 0;
   } else if (is("DIR") || is("DIRGLOBAL")) {
@@ -227,14 +229,14 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     r.Int(x);
     r.Int(y);
     if (is("EGGPOSITION")) {
-      a.eggPosX = FitI16(Scaled(x), w);
-      a.eggPosY = FitI16(Scaled(y), w);
+      a.eggPosX = level::FitI16(Scaled(x), w);
+      a.eggPosY = level::FitI16(Scaled(y), w);
     } else if (is("CENTER")) {
       a.centerX = Scaled(x);
       a.centerY = Scaled(y);
     } else {
-      a.positionX = FitI16(x, w);
-      a.positionY = FitI16(y, w);
+      a.positionX = level::FitI16(x, w);
+      a.positionY = level::FitI16(y, w);
     }
   } else if (is("RECIPE")) {
     ReadRecipe(r, a);
@@ -258,7 +260,7 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     r.Int(x);
     r.Int(y);
     if (Place.inTemplate) x = ActorDefs.TemplateNumber;
-    a.takeScale = FitI16(x, w);
+    a.takeScale = level::FitI16(x, w);
     FormatDigits(ActorDefs.ScaleDigits, x);
     // A scale of b = 0 would divide by zero: the scale stays.
     if (y != 0) ActorDefs.ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
@@ -282,11 +284,11 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
     ReadDistance(r, a);
   } else if (is("FLYLEVEL")) {
     const std::int32_t v = ReadValue(r);
-    a.flyLevel = FitI16(v == -1 ? std::max(4 * ActorDefs.TemplateNumber - 60, 1) : v, w);
+    a.flyLevel = level::FitI16(v == -1 ? std::max(4 * ActorDefs.TemplateNumber - 60, 1) : v, w);
   } else if (is("TRANSPARENT")) {
-    a.transparent = FitI16(ReadValue(r), w);
+    a.transparent = level::FitI16(ReadValue(r), w);
   } else if (is("TRANSPARENTTYPE")) {
-    a.transparentType = FitI16(ReadValue(r), w);
+    a.transparentType = level::FitI16(ReadValue(r), w);
   } else if (is("BGCOLOR")) {
     std::int32_t cr = 0, cg = 0, cb = 0, ca = 0;
     r.DropEquals();
@@ -304,7 +306,7 @@ void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
 
 void LoadActorsSection(int script) {
   ActorDefs.ActorDefCount = 0;
-  if (!SeekScriptSection(script, "[ACTORS]")) return;
+  if (!level::SeekScriptSection(script, "[ACTORS]")) return;
   ScriptReader r(script);
   Place = ReaderPlace{};
   char w[kScriptTokenSize];

@@ -33,11 +33,11 @@ std::int32_t Divisor(const ActorDef& a) { return a.cutDivisor ? a.cutDivisor : 1
 std::int16_t I16(double v) { return static_cast<std::int16_t>(static_cast<std::int32_t>(v)); }
 // A scaled value its i16 field must hold; the conversion of a value past it would be undefined.
 std::int16_t FitScaled(double v, const char* keyword) {
-  return FitI16(std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<std::int64_t>(v) : INT64_MAX, keyword);
+  return level::FitI16(std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<std::int64_t>(v) : INT64_MAX, keyword);
 }
 
 void CheckFrameRoom(const ActorDef& a, std::int32_t index, std::int32_t limit) {
-  if (index >= limit) FatalContentError("Za duzo klatek", a.name, kTooManyFramesCode);
+  if (index >= limit) level::FatalContentError("Za duzo klatek", a.name, kTooManyFramesCode);
 }
 
 std::int32_t LoadFrame(const ActorDef& a, std::int32_t index, const char* name, ListState& st, std::int32_t& width,
@@ -45,7 +45,7 @@ std::int32_t LoadFrame(const ActorDef& a, std::int32_t index, const char* name, 
   char path[kScriptTokenSize + 64];
   std::snprintf(path, sizeof path, "%s%s", ActorDefs.FrameDirectory.dir, name);
   std::int32_t bytes = 0;
-  const std::int32_t slot = LoadSpriteFile(FramePak(), index, path, a.modelFrames != 0, &bytes, &width, &height);
+  const std::int32_t slot = level::LoadSpriteFile(FramePak(), index, path, a.modelFrames != 0, &bytes, &width, &height);
   st.maxBytes = std::max(st.maxBytes, bytes);
   st.maxWidth = std::max(st.maxWidth, width);
   st.maxHeight = std::max(st.maxHeight, height);
@@ -77,8 +77,8 @@ void SetHotspot(std::int32_t slot, std::int32_t x, std::int32_t y) {
     LevelResources.SpriteSlotHotspotX[slot] = FitScaled(DivS(static_cast<float>(x)), "FRAMES");
     LevelResources.SpriteSlotHotspotY[slot] = FitScaled(DivS(static_cast<float>(y)), "FRAMES");
   } else {
-    LevelResources.SpriteSlotHotspotX[slot] = FitI16(x, "FRAMES");
-    LevelResources.SpriteSlotHotspotY[slot] = FitI16(y, "FRAMES");
+    LevelResources.SpriteSlotHotspotX[slot] = level::FitI16(x, "FRAMES");
+    LevelResources.SpriteSlotHotspotY[slot] = level::FitI16(y, "FRAMES");
   }
 }
 
@@ -86,7 +86,7 @@ void SetHotspot(std::int32_t slot, std::int32_t x, std::int32_t y) {
 void AddSequence(ScriptReader& r, ActorDef& a) {
   char name[kScriptTokenSize];
   Next(r, name, false, false);
-  if (a.seqCount >= kSequenceCount) FatalContentError("Za duzo sekwencji", a.name, kTooManySequencesCode);
+  if (a.seqCount >= kSequenceCount) level::FatalContentError("Za duzo sekwencji", a.name, kTooManySequencesCode);
   std::snprintf(a.seqNames[a.seqCount], kSequenceNameSize, "%.15s", name);
   a.seqFirstFrame[a.seqCount] = static_cast<std::int16_t>(ActorDefs.ActorFrameCount);
   ++a.seqCount;
@@ -114,8 +114,8 @@ void OneFrame(ScriptReader& r, ActorDef& a, char* name, ListState& st, bool pick
       LevelResources.SpriteSlotCutOffsetX[slot] = FitScaled((ox * S + 0.5) / d, "CUTFRAMES");
       LevelResources.SpriteSlotCutOffsetY[slot] = FitScaled((oy * S + 0.5) / d, "CUTFRAMES");
     } else {
-      LevelResources.SpriteSlotCutOffsetX[slot] = FitI16(std::int64_t(ox) / d, "CUTFRAMES");
-      LevelResources.SpriteSlotCutOffsetY[slot] = FitI16(std::int64_t(oy) / d, "CUTFRAMES");
+      LevelResources.SpriteSlotCutOffsetX[slot] = level::FitI16(std::int64_t(ox) / d, "CUTFRAMES");
+      LevelResources.SpriteSlotCutOffsetY[slot] = level::FitI16(std::int64_t(oy) / d, "CUTFRAMES");
     }
     if (ox == 0 && !st.foundX) {
       st.foundX = true;
@@ -221,7 +221,7 @@ void ReadModelFrames(ScriptReader& r, ActorDef& a) {
       const std::int32_t index = ActorDefs.ActorFrameCount;
       CheckFrameRoom(a, index, kModelFrameCount);
       std::snprintf(ActorDefs.ModelFrameNames[index], kModelFrameNameSize, "%.63s", w);
-      if (!FillDigits(w, digits)) FatalContentError("brak ?? w klatkach modelowych", w, kNoModelDigitsCode);
+      if (!FillDigits(w, digits)) level::FatalContentError("brak ?? w klatkach modelowych", w, kNoModelDigitsCode);
       std::int32_t fw = 0, fh = 0;
       const std::int32_t slot = LoadFrame(a, index, w, st, fw, fh);
       ActorDefs.ModelFrameSlots[index] = static_cast<std::uint32_t>(slot);
@@ -262,7 +262,7 @@ void ReadMargeFrames(ScriptReader& r, ActorDef& a) {
   for (std::int32_t i = 0; i < models; ++i) {
     char name[kModelFrameNameSize];
     os::CopyText(name, sizeof name, ActorDefs.ModelFrameNames[i]);
-    if (!FillDigits(name, digits)) FatalContentError("brak ?? w klatkach dolaczanych", name, kNoModelDigitsCode);
+    if (!FillDigits(name, digits)) level::FatalContentError("brak ?? w klatkach dolaczanych", name, kNoModelDigitsCode);
     CheckFrameRoom(a, ActorDefs.ActorFrameCount + i, kFrameSlotMapSize);
     std::int32_t fw = 0, fh = 0;
     const std::int32_t slot = LoadFrame(a, ActorDefs.ActorFrameCount + i, name, st, fw, fh);

@@ -108,7 +108,7 @@ const char* ActorName() { return ActorDefTable[ActorDefs.CurrentActorDef].name; 
 [[noreturn]] void TableFull(const char* word) {
   char text[80];
   std::snprintf(text, sizeof text, "Za duzo wpisow: '%.40s'", word);
-  FatalContentError(text, ActorName(), kCommandTableFullCode);
+  level::FatalContentError(text, ActorName(), kCommandTableFullCode);
 }
 
 std::int16_t I16(std::int32_t v) { return static_cast<std::int16_t>(v); }
@@ -157,7 +157,7 @@ void ReadCommand(ScriptReader& r, const CommandKeyword& c) {
   if (RecipeScratch.count == 0) {
     char text[80];
     std::snprintf(text, sizeof text, "Komenda bez klatki: '%.40s'", c.word);
-    FatalContentError(text, ActorName(), kCommandWithoutFrameCode);
+    level::FatalContentError(text, ActorName(), kCommandWithoutFrameCode);
   }
   const int s = RecipeScratch.count - 1;
   auto& S = RecipeScratch;
@@ -238,7 +238,7 @@ void ParseRecipe(ScriptReader& r, std::int32_t frameCount) {
     if (std::strcmp(w, "SOUND") == 0) {
       char wav[kScriptTokenSize];
       Next(r, wav, false, false);
-      const std::int32_t id = LoadScriptSound(Paks.GlobalPak, wav);
+      const std::int32_t id = level::LoadScriptSound(Paks.GlobalPak, wav);
       const std::int32_t a = ReadInt(r), b = ReadInt(r);
       if (room) {
         RecipeScratch.sound[next] = I16(id);
@@ -259,16 +259,16 @@ void ParseRecipe(ScriptReader& r, std::int32_t frameCount) {
       if ((*p < '0' || *p > '9') && *p != '-') {
         char text[kScriptTokenSize + 24];
         std::snprintf(text, sizeof text, "Zła komenda: '%s'", w);
-        FatalContentError(text, ActorName(), kBadCommandCode);
+        level::FatalContentError(text, ActorName(), kBadCommandCode);
       }
     }
     // Read wide: 65536 would wrap to frame 0 in 16 bits and pass the check.
     std::int64_t wide = 0;
-    ScriptNumber(w, "RECIPE", INT64_MIN, INT64_MAX, wide);
+    level::ScriptNumber(w, "RECIPE", INT64_MIN, INT64_MAX, wide);
     const std::int64_t magnitude = wide < 0 ? -wide : wide;
-    if (magnitude >= frameCount) FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
+    if (magnitude >= frameCount) level::FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
     const std::int16_t frame = static_cast<std::int16_t>(wide);
-    if (!room) FatalContentError("Za dluga recepta", ActorName(), kRecipeTooLongCode);
+    if (!room) level::FatalContentError("Za dluga recepta", ActorName(), kRecipeTooLongCode);
     RecipeScratch.frame[next] = frame;
     RecipeScratch.count = I16(next + 1);
   }
@@ -280,16 +280,16 @@ std::int16_t FiledFrame(std::int16_t f, std::int32_t s) {
   const std::int32_t index = mirrored ? -std::int32_t(f) : f;
   // The frame the slot stands for must have been loaded, or the slot names another picture.
   if (index + s >= ActorDefs.ActorFrameCount || index >= kFrameSlotMapSize) {
-    FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
+    level::FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
   }
   const std::int32_t slot = static_cast<std::int32_t>(LevelResources.FrameSlotMap[index]) + s;
-  if (slot >= kSpriteSlotCount) FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
+  if (slot >= kSpriteSlotCount) level::FatalContentError("Numer klatki za duzy", "Analiza recepty", kFrameTooBigCode);
   return I16(mirrored ? -slot : slot);
 }
 
 template <class T>
 T* Steps(std::int32_t n) {
-  return static_cast<T*>(AllocLevelBlock(sizeof(T) * static_cast<std::size_t>(n + 4)));
+  return static_cast<T*>(level::AllocLevelBlock(sizeof(T) * static_cast<std::size_t>(n + 4)));
 }
 
 std::int16_t* FramesOf(std::int32_t s) {
@@ -317,7 +317,7 @@ bool Is(const char* w, const char* k) { return std::strcmp(w, k) == 0; }
 [[noreturn]] void TooManyRecipes(const char* kind, const ActorDef& a) {
   char text[48];
   std::snprintf(text, sizeof text, "Za duzo recept %s", kind);
-  FatalContentError(text, a.name, kTooManyRecipesCode);
+  level::FatalContentError(text, a.name, kTooManyRecipesCode);
 }
 
 // Header words: each reader returns false on the word that ends the header.
@@ -439,7 +439,7 @@ bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
     Next(r, wav, false, false);
     const std::int32_t p1 = ReadInt(r), p2 = ReadInt(r);
     if (Is(kind, "HIT")) {
-      a.insHitSound[k] = I16(LoadScriptSound(Paks.GlobalPak, wav));
+      a.insHitSound[k] = I16(level::LoadScriptSound(Paks.GlobalPak, wav));
       a.insHitSoundParam1[k] = I16(p1);
       a.insHitSoundParam2[k] = I16(p2);
     }
@@ -554,7 +554,7 @@ void ReadRecipe(ScriptReader& r, ActorDef& a) {
   auto& S = RecipeScratch;
   switch (which) {
     case Fly:
-      if (n > kFlyStepCount) FatalContentError("Za dluga recepta", a.name, kRecipeTooLongCode);
+      if (n > kFlyStepCount) level::FatalContentError("Za dluga recepta", a.name, kRecipeTooLongCode);
       for (std::int32_t i = 0; i < n; ++i) a.flyFrames[i] = FiledFrame(S.frame[i], 0);
       a.flyCount = I16(n);
       break;
@@ -593,7 +593,7 @@ void ReadRecipe(ScriptReader& r, ActorDef& a) {
       a.insArg3[k] = Copy<std::int16_t>(S.arg3);
       a.insLength[k] = I16(n);
       if (ActorDefs.RecipeThrowsEggs) a.insFlags[k] |= kInsThrEgg;
-      if (++a.insCount > kInsRecipeUsable) FatalContentError("Za duzo recept INS", a.name, kTooManyInsCode);
+      if (++a.insCount > kInsRecipeUsable) level::FatalContentError("Za duzo recept INS", a.name, kTooManyInsCode);
       break;
   }
 }

@@ -128,7 +128,7 @@ void LayEgg(int house) {
                                           {"EGG_HH3A", "EGG_HH3B", "EGG_HH3C"}, {"EGG_HH4A", "EGG_HH4B", "EGG_HH4C"},
                                           {"EGG_HH5A", "EGG_HH5B", "EGG_HH5C"}, {"EGG_HH6A", "EGG_HH6B", "EGG_HH6C"}};
   const char* const* egg = kEggs[house - 1];
-  const int r = SharedRand(3);
+  const int r = level::SharedRand(3);
   spawning::StartFirstIdleOf3(egg[r], egg[(r + 1) % 3], egg[(r + 2) % 3]);
 }
 
@@ -148,7 +148,7 @@ void MotherDecides(int slot, Element& e) {
   const std::int32_t p1 = LevelObjects.Params.MamaPar[0],
                      p2 = LevelObjects.Params.MamaPar[1] < 1 ? 1 : LevelObjects.Params.MamaPar[1],
                      p4 = LevelObjects.Params.MamaPar[3];
-  if ((q < p1 && SharedRand(p2) == 0) || q < p4 || e.Ballistic == 0) {
+  if ((q < p1 && level::SharedRand(p2) == 0) || q < p4 || e.Ballistic == 0) {
     Advance(slot, e, 2);
     e.Ballistic = 1;
     m->FlyFrame = 14;
@@ -219,8 +219,8 @@ void RunExtraCommand(int slot, int n) {
     case 9: ThousandBonusStep(e, true); break;
     case 19: ThousandBonusStep(e, false); break;
     case 10: EggIntoPipe(e); break;
-    case 11: PostTrapRequest(0); break;
-    case 12: PostTrapRequest(1); break;
+    case 11: level::PostTrapRequest(0); break;
+    case 12: level::PostTrapRequest(1); break;
     case 13:
     case 14:
     case 15:

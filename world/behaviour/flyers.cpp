@@ -89,12 +89,12 @@ void Carry(const Element& e) {
   const bool carryPos = o && o->SpeedUpA != kNotGiven;
   const bool left = e.Speed < 0;
   if (!carryPos) {
-    c.X = left ? e.X : e.X - LevelTraits().cargoOffsetX;
-    c.Y = e.Y + LevelTraits().cargoOffsetY;
+    c.X = left ? e.X : e.X - level::LevelTraits().cargoOffsetX;
+    c.Y = e.Y + level::LevelTraits().cargoOffsetY;
   } else {
     if (left)
       c.X = e.X + static_cast<float>(o->SpeedUpA);
-    else if (LevelTraits().cargoHangsAtSpriteEdge)
+    else if (level::LevelTraits().cargoHangsAtSpriteEdge)
       c.X = e.X - static_cast<float>(ViewOf(e).width) + 20.0f;
     else
       c.X = e.X - 250.0f;
@@ -176,7 +176,7 @@ void UpdateFly(int slot) {
       if (e.Y >= -400.0f) e.RoseAbove = 1;
     } else {
       e.DepthTenths = static_cast<std::int16_t>(e.DepthTenths - 2);
-      if (LevelTraits().recedingFlyersSink) e.Y += 2.0f;
+      if (level::LevelTraits().recedingFlyersSink) e.Y += 2.0f;
     }
     e.Depth = static_cast<std::int16_t>(e.DepthTenths / 10);
     if (e.Depth / 10 != e.DepthBand) {
@@ -209,7 +209,7 @@ void UpdateFly(int slot) {
     e.FlyFrame = 0;
     const int sx = ViewOf(e).screenX;
     const bool killerAtEdge =
-        e.KillerFlag && LevelPhase() == 0 && sx > -100 && sx < SpriteObjectSettings.ScreenWidth + 100;
+        e.KillerFlag && level::LevelPhase() == 0 && sx > -100 && sx < SpriteObjectSettings.ScreenWidth + 100;
     if (IsAuthority() && (e.CarrierIndex < 0 || killerAtEdge)) {
       const bool tryInsertion = killerAtEdge || os::Rand() % 5 == 0;
       if (tryInsertion && a.insCount > 0) {

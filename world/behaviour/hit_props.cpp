@@ -93,7 +93,7 @@ void UpdateByStep(int slot) {
   if (e.InsFrame < 0 || (!a.modelFrames && e.InsFrame >= a.insLength[0])) e.InsFrame = 0;
   PlaceUnmirrored(slot, e, std::abs(a.insFrames[0][a.modelFrames ? 0 : e.InsFrame]));
   if (!Gate() || (e.Power != 0 && e.Ballistic == 0)) return;
-  if (LevelTraits().eggOpensField && std::strcmp(e.Name, "JAJO") == 0 && (e.LayerBits & 4)) {
+  if (level::LevelTraits().eggOpensField && std::strcmp(e.Name, "JAJO") == 0 && (e.LayerBits & 4)) {
     const std::int32_t field = spawning::FindElementByName("JAJOFIELD");
     if (field >= 0 && ElementTable[field].FlyFrame == 0) {
       ElementTable[field].FlyFrame = 1;

@@ -65,7 +65,7 @@ void UpdateStayCycle(int slot) {
     e.FallSpeedX = static_cast<std::int16_t>(os::Rand() % 5 - 2);
     e.FallSpeedY = -7;
     e.Power = -1;
-    if (LevelTraits().fourPropHitsFellCzop && ++BehaviourValues.Level1PropHits == 4) {
+    if (level::LevelTraits().fourPropHitsFellCzop && ++BehaviourValues.Level1PropHits == 4) {
       if (Element* czop = Linked(spawning::FindElementByName("CZOP"))) {
         czop->FallSpeedX = 2;
         czop->FallSpeedY = -7;

@@ -160,7 +160,7 @@ void ScreenPosition(const Element& e, float* sx, float* sy) {
 }
 
 void DedForCombo(const Step& s) {
-  if (LevelTraits().comboDeathsCountGoal) ++PlayState.LevelGoalCounters[5];
+  if (level::LevelTraits().comboDeathsCountGoal) ++PlayState.LevelGoalCounters[5];
   s.e.DeadForCombo = 1;
   float sx, sy;
   ScreenPosition(s.e, &sx, &sy);
@@ -304,7 +304,7 @@ bool Command(const Step& s, int code) {
       if (e.HitsReceived >= s.arg1) {
         SwitchTo(s, s.r + s.arg2);
         e.FallSpeedY = 0;
-        if (LevelTraits().shotSequencesCountKills && WorldOptions.SinglePlayer) CountLevelKill(s.slot);
+        if (level::LevelTraits().shotSequencesCountKills && WorldOptions.SinglePlayer) level::CountLevelKill(s.slot);
       }
       break;
     case kCmdIfShootSeqSync:
@@ -340,14 +340,14 @@ bool Command(const Step& s, int code) {
     case kCmdResetSeq:
       SwitchTo(s, s.r + s.arg1);
       e.Power = 20;
-      e.Drift = static_cast<std::int16_t>(SingleRandomRange(-50, 50));
+      e.Drift = static_cast<std::int16_t>(level::SingleRandomRange(-50, 50));
       break;
     case kCmdJmp: e.InsFrame = static_cast<std::int16_t>(e.InsFrame + s.arg1); break;
     case kCmdRun:
       if (Element* t = Named(s, s.arg1)) {
         t->Power = 0;
         t->FallSpeedY = -5;
-        if (LevelTraits().runningCiezCountsGoal && std::strcmp(t->Name, "CIEZ") == 0)
+        if (level::LevelTraits().runningCiezCountsGoal && std::strcmp(t->Name, "CIEZ") == 0)
           BehaviourValues.LevelKillCounters[16] = 1;
       }
       break;
@@ -370,11 +370,11 @@ bool Command(const Step& s, int code) {
         ++t;
         ++steps;
       }
-      if (steps >= 30) t = base + SharedRand(31);
+      if (steps >= 30) t = base + level::SharedRand(31);
       Element* target = Target(t);
       if (target && target->Power > 0) {
         target->FlyFrame = static_cast<std::int16_t>(s.arg2);
-        target->InsFrame = static_cast<std::int16_t>(SharedRand(5));
+        target->InsFrame = static_cast<std::int16_t>(level::SharedRand(5));
         target->FallSpeedY = -5;
         target->X = e.X;
         target->Y = e.Y;
@@ -556,7 +556,7 @@ void EndRule(const Step& s) {
       const LevelObjectDef* o = ObjectOf(e);
       if (o && o->Cartridge >= 0) Hooks().playVoice(SharedResources.ParcelVoice, SoundSettings.SoundVolume, 127, 0);
     }
-    if (LevelTraits().parcelsLandWithSound && e.Y > 570.0f && e.FlyFrame == 6) {
+    if (level::LevelTraits().parcelsLandWithSound && e.Y > 570.0f && e.FlyFrame == 6) {
       Hooks().playVoice(SharedResources.ParcelVoice, SoundSettings.SoundVolume, 127, 0);
       e.FlyFrame = 7;
     }

@@ -92,7 +92,7 @@ void UpdateScreenElement(int slot) {
 
 bool RunLevelStepHooks(int slot) {
   Element& e = ElementTable[slot];
-  if (LevelTraits().markerWobbles && slot == RoundPrep.LevelTenMarker) {
+  if (level::LevelTraits().markerWobbles && slot == RoundPrep.LevelTenMarker) {
     if (e.FlyFrame == 10) LevelRules.WobblePhase = 0;
     if (e.FlyFrame > 4) {
       const int phase = LevelRules.WobblePhase;
@@ -101,7 +101,7 @@ bool RunLevelStepHooks(int slot) {
       LevelRules.WobblePhase = (phase + 3) % kSineTableSize;  // read only modulo 360
     }
   }
-  if (LevelTraits().menuBackground) {
+  if (level::LevelTraits().menuBackground) {
     if (std::strcmp(e.Name, "FRANK") == 0) LevelRules.MenuFrankPose = e.FlyFrame == 2 ? 1 : 0;
     if (BehaviourValues.IntroPlaying && (KeyPressed(kEscape) || PlayState.RawLeftButton)) {
       // Once: the elements after this one in the pass would start the game again.
@@ -137,8 +137,8 @@ void StartNamed(const char* name) {
 void UpdateRiser(Element& e) {
   if (e.Y >= 600.0f) {
     const Element* tasma = Live(RoundPrep.LevelTwentyBelt);
-    if (tasma && tasma->FlyFrame == 0 && PlayState.LogicTick > LevelRules.RiserTick && SharedRand(8) == 0) {
-      e.X = static_cast<float>(505 + SharedRand(11));
+    if (tasma && tasma->FlyFrame == 0 && PlayState.LogicTick > LevelRules.RiserTick && level::SharedRand(8) == 0) {
+      e.X = static_cast<float>(505 + level::SharedRand(11));
       e.Y = 545.0f;
       LevelRules.RiserTick = PlayState.LogicTick + 120;
     }

@@ -87,7 +87,7 @@ void MoveToward(int slot, Element& e, const ActorDef& a, int A) {
 
 void ApplyHeaderShifts(Element& e, const ActorDef& a, int A) {
   if (a.insShiftX[A]) {
-    if (LevelTraits().stageSlowsMotion) {
+    if (level::LevelTraits().stageSlowsMotion) {
       e.X += static_cast<float>(a.insShiftX[A]) / 3.0f;
     } else {
       e.X += static_cast<float>(a.insShiftX[A]);
@@ -95,7 +95,7 @@ void ApplyHeaderShifts(Element& e, const ActorDef& a, int A) {
     }
   }
   if (a.insShiftY[A])
-    e.Y += LevelTraits().stageSlowsMotion ? static_cast<float>(a.insShiftY[A]) / 3.0f : a.insShiftY[A];
+    e.Y += level::LevelTraits().stageSlowsMotion ? static_cast<float>(a.insShiftY[A]) / 3.0f : a.insShiftY[A];
   if (a.insShiftXD[A]) e.X += static_cast<float>(a.insShiftXD[A]) / 10.0f;
   if (a.insShiftYD[A]) e.Y += static_cast<float>(a.insShiftYD[A]) / 10.0f;
 }
@@ -111,7 +111,7 @@ std::uint16_t ApplyHeaderMotions(int slot, Element& e, ActorDef& a, int A, const
   if (flags & 8) {
     if (o && o->Cartridge >= 50 && o->Cartridge <= 52)
       UpdateChDrop(slot);
-    else if (LevelTraits().stageSlowsMotion)
+    else if (level::LevelTraits().stageSlowsMotion)
       e.Y += static_cast<float>(e.FallSpeedY / 2);
     else
       e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
@@ -139,7 +139,7 @@ void TakeShotJump(int slot, Element& e, const ActorDef& a, int A, const LevelObj
   bool keepFrame = false;
   if (t > 1000) {
     t -= 1000;
-    if (LevelTraits().shotJumpsLaunchSpecials) LaunchShotJumpSpecial(slot);
+    if (level::LevelTraits().shotJumpsLaunchSpecials) LaunchShotJumpSpecial(slot);
   } else if (t < -1000) {
     t += 1000;
     keepFrame = true;
@@ -155,7 +155,7 @@ void TakeShotJump(int slot, Element& e, const ActorDef& a, int A, const LevelObj
   e.FallSpeedY = 0;
   const int pan = PanFromScreenX(view.screenX);
   const VoiceSet* set = nullptr;
-  if (LevelTraits().bossesRingMetal && e.ObjUp && o && o->EnergyKind == 3)
+  if (level::LevelTraits().bossesRingMetal && e.ObjUp && o && o->EnergyKind == 3)
     set = &BehaviourValues.BossShotSfx;
   else if (a.insSoundOn[A])
     set = &BehaviourValues.ShotSfx;
@@ -171,7 +171,7 @@ void TakeShotJump(int slot, Element& e, const ActorDef& a, int A, const LevelObj
 // Explosive objects bring down their surroundings on every step.
 void BringDownSurroundings(const SpriteView& view) {
   const int sx = view.screenX, sy = view.screenY;
-  if (LevelTraits().explosivesBurn)
+  if (level::LevelTraits().explosivesBurn)
     shooting::BurnElementsInRect(sx - 50, sy - 50, sx + 50, sy + 50, 3);
   else
     shooting::BlastElementsInRect(sx - 80, sy - 80, sx + 80, sy + 80, 3, PlayState.LocalPlayerId);
@@ -194,7 +194,7 @@ void PayStepPoints(const Element& e, const ActorDef& a, int r, int frameSlot) {
   Hooks().frameCut(frameSlot, &cx, &cy);
   const Layer* layer = LayerOf(e);
   const float lx = layer ? layer->ScrollX / 10.0f : 0.0f, ly = layer ? layer->ScrollY / 10.0f : 0.0f;
-  if (LevelTraits().stepPointsForEveryPlayer)
+  if (level::LevelTraits().stepPointsForEveryPlayer)
     scoring::AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
                        static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
   else if (WorldOptions.SinglePlayer && e.OwnerPlayer == PlayState.LocalPlayerId)
@@ -258,7 +258,7 @@ void UpdateShootableElement(int slot) {
   int p = a.insSpeed[A];
   if (p > 1000) p -= 1000;
   if (!AnimationStep(RatePeriod(e.Tempo, p))) return;
-  if (LevelTraits().stage) UpdateLevelTwentyStage(slot);
+  if (level::LevelTraits().stage) UpdateLevelTwentyStage(slot);
   // FallDy counts steps since the last jump.
   e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 1);
   if (e.HitsReceived >= a.insShootJump[A].first) TakeShotJump(slot, e, a, A, o, view);

@@ -67,7 +67,7 @@ void WalkLeft(int slot, Element& e, ActorDef& a, int w) {
     if (d < 4) {
       if (BehaviourValues.ChBusy[i] && !BehaviourValues.ChReserved[i] && !LevelRules.WalkerMark[other][i] &&
           LevelRules.WalkerVisits[w][i] < 3) {
-        if (SharedRand(4) == 0) {
+        if (level::SharedRand(4) == 0) {
           LevelRules.WalkerMark[w][i] = 0;
           LevelRules.WalkerVisits[w][i] = 0;
         } else if (RecipeOk(a, 26)) {
@@ -77,7 +77,7 @@ void WalkLeft(int slot, Element& e, ActorDef& a, int w) {
           ++LevelRules.WalkerVisits[w][i];
         }
       } else if (!BehaviourValues.ChBusy[i] && !BehaviourValues.ChReserved[i] && WalkerLastCh[w] != i &&
-                 (SharedRand(20) == 0 || LevelRules.WalkerMark[w][i])) {
+                 (level::SharedRand(20) == 0 || LevelRules.WalkerMark[w][i])) {
         BehaviourValues.ChGift[i] = LevelRules.WalkerMark[w][i];
         LevelRules.WalkerMark[w][i] = 0;
         LevelRules.WalkerVisits[w][i] = 0;
@@ -95,7 +95,7 @@ void WalkRight(int slot, Element& e, ActorDef& a, int w) {
     if (Near(JumpPointsRight[i], e.X) < 4) Jump(slot, e, a, 6, 7, -JumpShifts[i]);
   for (int i = 0; i < kChSlots; ++i) {
     if (BehaviourValues.ChBusy[i] || BehaviourValues.ChReserved[i] || WalkerLastCh[w] == i) continue;
-    if (SharedRand(10) == 0 && Near(ChApproachRight[i], e.X) < 4) Enter(slot, e, a, w, i);
+    if (level::SharedRand(10) == 0 && Near(ChApproachRight[i], e.X) < 4) Enter(slot, e, a, w, i);
   }
   Face(e, true);
 }
@@ -161,8 +161,8 @@ void UpdateChDrop(int slot) {
     e.Y += static_cast<float>(e.FallSpeedY);
     if (!free && sy > py - (k == kSlotNoLeftApproach ? 110 : 135)) {
       e.FallSpeedY = -4;
-      e.FallSpeedX = static_cast<std::int16_t>(2 + SharedRand(3));
-      if (SharedRand(0x8000) & 1) e.FallSpeedX = static_cast<std::int16_t>(-e.FallSpeedX);
+      e.FallSpeedX = static_cast<std::int16_t>(2 + level::SharedRand(3));
+      if (level::SharedRand(0x8000) & 1) e.FallSpeedX = static_cast<std::int16_t>(-e.FallSpeedX);
       e.FlyFront = 1;
     }
   } else if (sy < py + 100) {

@@ -136,7 +136,7 @@ void ScrollCameraLeft() {
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = 0;
-  if (LevelTraits().phaseWalksRight && LevelPhase() != 0 && !PlayState.PrePlayOverlay)
+  if (level::LevelTraits().phaseWalksRight && level::LevelPhase() != 0 && !PlayState.PrePlayOverlay)
     limit = SpriteObjectSettings.ScreenWidth == 640 ? 16000 : 16300;
   if (!(m->ScrollX >= static_cast<float>(m->DivX * Speed() + limit))) return Refused(kHintLeftUp);
   MoveLayersX(-1.0f, false);
@@ -146,7 +146,7 @@ void ScrollCameraLeft() {
 
 void ScrollCameraRight() {
   if (PlayState.ScrollLockTicks > 0) return;
-  if (LevelTraits().menuBackground) {
+  if (level::LevelTraits().menuBackground) {
     // The menu's living background moves in half steps and leaves the mascot alone.
     Layer* m = Main();
     if (!m ||
@@ -160,14 +160,15 @@ void ScrollCameraRight() {
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = FarLimit(m->WorldWidth, SpriteObjectSettings.ScreenWidth, m->DivX);
-  if (LevelTraits().phaseWalksRight && LevelPhase() == 0) limit = SpriteObjectSettings.ScreenWidth == 640 ? 1070 : 965;
+  if (level::LevelTraits().phaseWalksRight && level::LevelPhase() == 0)
+    limit = SpriteObjectSettings.ScreenWidth == 640 ? 1070 : 965;
   if (!(m->ScrollX / 10.0f <= static_cast<float>(limit))) return Refused(kHintRightDown);
   MoveLayersX(1.0f, false);
   Camera.CameraX += 16 * Speed();
   if (BehaviourValues.SightTilt <= 180) BehaviourValues.SightTilt += 6;
-  if (LevelTraits().phaseWalksRight && LevelPhase() == 2 &&
+  if (level::LevelTraits().phaseWalksRight && level::LevelPhase() == 2 &&
       m->ScrollX > (SpriteObjectSettings.ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
-    PlayState.*LevelTraits().phase = 3;
+    PlayState.*level::LevelTraits().phase = 3;
     LevelRules.PhaseWaitTicks = 0;
     GetPlayHooks().clear_level_phase_timer();
   }
@@ -177,11 +178,11 @@ void ScrollCameraUp() {
   if (PlayState.ScrollLockTicks > 0) return;
   Layer* m = Main();
   if (!m) return;
-  const std::int32_t limit = LevelTraits().phaseClimbs && LevelPhase() == 0 ? 4500 : m->DivY * Speed();
+  const std::int32_t limit = level::LevelTraits().phaseClimbs && level::LevelPhase() == 0 ? 4500 : m->DivY * Speed();
   if (!(m->ScrollY >= static_cast<float>(limit))) {
     Refused(kHintLeftUp);
-    if (LevelTraits().phaseClimbs && LevelPhase() == 2) {
-      PlayState.*LevelTraits().phase = 3;
+    if (level::LevelTraits().phaseClimbs && level::LevelPhase() == 2) {
+      PlayState.*level::LevelTraits().phase = 3;
       LevelRules.PhaseWaitTicks = 0;
       GetPlayHooks().clear_level_phase_timer();
     }
@@ -193,7 +194,7 @@ void ScrollCameraUp() {
 
 void ScrollCameraDown() {
   if (PlayState.ScrollLockTicks > 0) return;
-  if (LevelTraits().phaseClimbs && LevelPhase() != 0 && !PlayState.PrePlayOverlay) return;
+  if (level::LevelTraits().phaseClimbs && level::LevelPhase() != 0 && !PlayState.PrePlayOverlay) return;
   Layer* m = Main();
   if (!m) return;
   if (!(m->ScrollY / 10.0f <= static_cast<float>(FarLimit(m->WorldHeight, SpriteObjectSettings.ScreenHeight, m->DivY))))

@@ -335,8 +335,8 @@ void AgeDecals() {
 }
 
 void DrawBossGauges() {
-  const LevelTraitRow& level = LevelTraits();
-  if (level.bossGaugeCount == 0 || LevelPhase() != 4 || PlayState.PrePlayOverlay) return;
+  const LevelTraitRow& level = level::LevelTraits();
+  if (level.bossGaugeCount == 0 || level::LevelPhase() != 4 || PlayState.PrePlayOverlay) return;
   const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
   const bool lock = !software && !DisplayManager.DrawTargetPixels;
   if (lock && LockDrawTarget() != 0) return;
@@ -397,7 +397,7 @@ void DrawGameScene() {
   SceneDraw.HitOrderCount = 0;
   const std::int32_t n = LayerLimit();
   const auto depthOf = [n](std::int32_t L) { return L >= n ? 0 : LayerTable[L].Depth; };
-  const bool decals = !LevelTraits().noHoleMarks;
+  const bool decals = !level::LevelTraits().noHoleMarks;
   for (std::int32_t L = 0; L < n; ++L) {
     if (software) (void)UnlockDrawTarget();
     DrawSceneryLayer(L, withShadow);

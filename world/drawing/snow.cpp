@@ -39,7 +39,7 @@ void Hide(SpriteObject* o) { o->visible = 0; }
 }  // namespace
 
 void InitSnow() {
-  const bool menu = LevelTraits().menuBackground;
+  const bool menu = level::LevelTraits().menuBackground;
   Snow.SnowFlakeCount[0] = menu ? 150 : 300;
   Snow.SnowFlakeCount[1] = Snow.SnowFlakeCount[2] = menu ? 75 : 150;
   for (int s = 0; s < kSnowLayerCount; ++s) {
@@ -81,7 +81,7 @@ void DrawSnowLayer(std::int32_t s) {
     if (f.y > maxY) {
       if (Snow.SnowFalling) {
         f.x = ((RandBelow(2 * maxX) - maxX) - Snow.SnowShiftX) * Snow.SnowFactorX;
-        f.x += LevelTraits().snowShiftX;
+        f.x += level::LevelTraits().snowShiftX;
       } else {
         f.x = kSnowFlakeOff;
       }

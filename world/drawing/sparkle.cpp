@@ -70,7 +70,7 @@ void StarTrail::Init(std::int32_t widthArg, std::int32_t heightArg, std::int32_t
     char name[32];
     std::snprintf(name, sizeof name, "GWIAZDKA_F%02d.B16", f + 1);
     std::fill(std::begin(frames[f]), std::end(frames[f]), std::uint8_t(0));
-    if (LoadPakEntry(Paks.SpritePak, name, frames[f], kStarPictureBytes) < 4)
+    if (level::LoadPakEntry(Paks.SpritePak, name, frames[f], kStarPictureBytes) < 4)
       std::fill_n(frames[f], 4, std::uint8_t(0));
   }
   // Every frame is tinted over frame 1's size, which must fit each slot.
@@ -209,7 +209,7 @@ bool StarTrail::SavePath(const char* name) {
 
 bool StarTrail::LoadPath(const char* member) {
   std::uint8_t bytes[kStarPathFileBytes] = {};
-  const int n = LoadPakEntry(Paks.GlobalPak, member, bytes, kStarPathFileBytes);
+  const int n = level::LoadPakEntry(Paks.GlobalPak, member, bytes, kStarPathFileBytes);
   for (int i = 0; i < kStarPathPoints; ++i) {
     path[i].x = static_cast<std::int16_t>(le::U16(bytes + 4 * i));
     path[i].y = static_cast<std::int16_t>(le::U16(bytes + 4 * i + 2));

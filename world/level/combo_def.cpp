@@ -15,6 +15,8 @@
 
 ComboDefValues ComboDefTables;
 
+namespace level {
+
 namespace {
 
 constexpr int kBeyondTableCode = 1010;
@@ -132,3 +134,5 @@ void LoadBackgroundSfxSection(int member) {
 }
 
 void RenewComboDefs() { RebuildInPlace(ComboDefTables); }
+
+}  // namespace level

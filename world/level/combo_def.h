@@ -38,6 +38,8 @@ struct ComboDefValues {
 };
 extern ComboDefValues ComboDefTables;
 
+namespace level {
+
 // Reads [COMBO] of the open level script; the elements must exist. Without the
 // section ComboCount is 0.
 void LoadComboSection(int member);
@@ -46,3 +48,5 @@ void LoadBackgroundSfxSection(int member);
 
 // Both tables empty (tests, start-up).
 void RenewComboDefs();
+
+}  // namespace level

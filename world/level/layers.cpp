@@ -19,6 +19,8 @@
 
 LayerValues Layers;
 
+namespace level {
+
 namespace {
 
 constexpr int kTooManyLayersCode = 1007;
@@ -253,3 +255,5 @@ void RenewLayers() {
   // Built in place: the tiles make the record too large for a fresh copy on the stack.
   RebuildInPlace(Layers);
 }
+
+}  // namespace level

@@ -74,6 +74,8 @@ extern LayerValues Layers;
 // The tables that the shell and the network read, under their own names.
 inline Layer (&LayerTable)[kLayerCount] = Layers.LayerTable;
 
+namespace level {
+
 // Reads "[LAYERS]" of the script member; a missing section leaves LayerCount 0.
 void LoadLayersSection(int script);
 // The layer whose picture name is `name` (exact); fatal "Zla nazwa layera" (1005) when none.
@@ -90,3 +92,5 @@ void LoadLayerPictures();
 void UnloadLayers();
 // Everything back to the start-up state (tests).
 void RenewLayers();
+
+}  // namespace level

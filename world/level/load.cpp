@@ -34,6 +34,8 @@
 
 LevelLoadValues LevelLoad;
 
+namespace level {
+
 namespace {
 
 // A frame callback that never comes (no display, a film in front) must not hold
@@ -217,3 +219,5 @@ void RenewLevelLoad() {
   FreeMeterSprites();
   RebuildInPlace(LevelLoad);
 }
+
+}  // namespace level

@@ -35,6 +35,8 @@ struct LevelLoadValues {
 };
 extern LevelLoadValues LevelLoad;
 
+namespace level {
+
 void SetLevelLoadHooks(const LevelLoadHooks& hooks);
 const LevelLoadHooks& GetLevelLoadHooks();
 
@@ -52,3 +54,5 @@ void RestoreLevelSurfaces();
 // Everything of the loaded level freed and every module's level state back to
 // the start-up state (tests).
 void RenewLevelLoad();
+
+}  // namespace level

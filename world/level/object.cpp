@@ -7,6 +7,8 @@
 
 LevelObjectValues LevelObjects;
 
+namespace level {
+
 void SetObjectDensity(std::int32_t number) {
   float d = static_cast<float>((50 - number) / 38.0 + 0.1);
   if (d < 0.1f) d = 0.1f;
@@ -43,3 +45,5 @@ void ResetLevelParameters() {
 }
 
 void RenewLevelObjects() { RebuildInPlace(LevelObjects); }
+
+}  // namespace level

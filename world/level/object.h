@@ -275,6 +275,8 @@ struct LevelObjectValues {
 };
 extern LevelObjectValues LevelObjects;
 
+namespace level {
+
 // ObjectDensity = (50 - n) / 38 + 0.1, kept within 0.1 to 1.0.
 void SetObjectDensity(std::int32_t number);
 // The index of `name` in the current list, one claim taken from it; the current
@@ -288,3 +290,5 @@ void ResetLevelParameters();
 
 // Everything of this module as at start-up, the object records too (tests).
 void RenewLevelObjects();
+
+}  // namespace level

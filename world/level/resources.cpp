@@ -17,6 +17,8 @@
 
 LevelResourceValues LevelResources;
 
+namespace level {
+
 namespace {
 
 // A member's size, or the content error of a member the archive does not hold.
@@ -228,3 +230,5 @@ void RenewLevelResources() {
   // Built in place: the slot tables are too large for a fresh copy on the stack.
   RebuildInPlace(LevelResources);
 }
+
+}  // namespace level

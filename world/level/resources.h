@@ -55,6 +55,8 @@ extern LevelResourceValues LevelResources;
 // The tables that the shell and the network read, under their own names.
 inline std::uint8_t* (&SpriteSlotTable)[kSpriteSlotCount] = LevelResources.SpriteSlotTable;
 
+namespace level {
+
 void SetLoadingProgressStepHook(LoadingProgressStepFn hook);
 
 // The first free slot; fatal 1067 when that is the last one.
@@ -89,3 +91,5 @@ void UnloadLevelResources();
 // Everything back to the start-up state, the shared sounds included (tests): the
 // level unloaded and the shared voices freed, then the record rebuilt.
 void RenewLevelResources();
+
+}  // namespace level

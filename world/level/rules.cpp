@@ -54,6 +54,8 @@ const std::array<std::int32_t, kSineTableSize> SineTable = [] {
   return v;
 }();
 
+namespace level {
+
 void RenewLevelRules() { LevelRules = LevelRulesState{}; }
 
 void PrepareLevelRules() {
@@ -429,3 +431,5 @@ std::int32_t LevelPhase() {
   const LevelTraitRow& level = LevelTraits();
   return level.phase ? PlayState.*level.phase : 0;
 }
+
+}  // namespace level

@@ -55,6 +55,8 @@ extern LevelRulesState LevelRules;
 // sin(i degrees) x 10, truncated.
 extern const std::array<std::int32_t, kSineTableSize> SineTable;
 
+namespace level {
+
 // Start-up and tests: every value above back to its first value.
 void RenewLevelRules();
 // The round start (PrepareLevelRound): the CH slots, walkers, traps, quake, registrations and round flags cleared,
@@ -88,6 +90,8 @@ bool ResetHenHouseTraps(int a, int b, int c);
 bool PostTrapRequest(int side);
 // Every pass of state 2 in level 20: the request after the cursor on each side, left first; the cursor moves on.
 void ServeHenHouseTraps();
+
+}  // namespace level
 
 // --- Level traits -------------------------------------------------------------------
 
@@ -160,9 +164,13 @@ struct LevelTraitRow {
   std::int32_t snowShiftX = 0;  // added to a flake's x when it falls in again
 };
 
+namespace level {
+
 // The row of a level; levels outside 0..21 have the plain row.
 const LevelTraitRow& LevelTraitsOf(std::int32_t level);
 // The row of CurrentLevel.
 const LevelTraitRow& LevelTraits();
 // The phase counter of a phased level; 0 on the others.
 std::int32_t LevelPhase();
+
+}  // namespace level

@@ -14,6 +14,8 @@
 #include "platform/trace.h"
 #include "world/play/game_options.h"
 
+namespace level {
+
 namespace {
 
 // Applies (k * v + 2) / 4 to the unmarked amount and marks the result again.
@@ -148,6 +150,8 @@ void MissingBlockEnd(const char* endWord, const char* opener, int line, const ch
   FatalContentError(text, section, kMissingEndCode);
 }
 
+}  // namespace level
+
 ScriptReader::ScriptReader(int member) : stack_{{member, Source::Script, 0}} { stack_[0].openedAt = Line(); }
 
 int ScriptReader::Line() const {
@@ -165,11 +169,11 @@ int ScriptReader::Line() const {
 void ScriptReader::MissingEnd(const char* section, const char* templateOpener, const char* templateEnd) const {
   const Entry& e = stack_[depth_ - 1];
   switch (e.kind) {
-    case Source::Include: MissingBlockEnd("EOI", "INCLUDE", e.openedAt, section);
-    case Source::Template: MissingBlockEnd(templateEnd, templateOpener, e.openedAt, section);
+    case Source::Include: level::MissingBlockEnd("EOI", "INCLUDE", e.openedAt, section);
+    case Source::Template: level::MissingBlockEnd(templateEnd, templateOpener, e.openedAt, section);
     case Source::Script: break;
   }
-  MissingBlockEnd("END", section, e.openedAt, section);
+  level::MissingBlockEnd("END", section, e.openedAt, section);
 }
 
 ScriptReader::~ScriptReader() {
@@ -218,7 +222,7 @@ void ScriptReader::DropEquals() {
 void ScriptReader::IntIn(std::int64_t lo, std::int64_t hi, std::int64_t& value, const char* keyword) {
   char word[kScriptTokenSize];
   if (!Word(word)) return;
-  ScriptNumber(word, keyword ? keyword : last_keyword_, lo, hi, value);
+  level::ScriptNumber(word, keyword ? keyword : last_keyword_, lo, hi, value);
 }
 
 void ScriptReader::Int(std::int32_t& value, const char* keyword) {

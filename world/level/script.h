@@ -11,6 +11,8 @@
 
 constexpr std::int32_t kPointMark = 10000;  // a value above it means minus (value - 10000)
 
+namespace level {
+
 std::int32_t ScaleThreeQuarters(std::int32_t x);
 std::int32_t ScaleFiveQuarters(std::int32_t x);
 std::int32_t ScaleByPlayerCount(std::int32_t x);  // network games only
@@ -27,25 +29,30 @@ std::int32_t SingleRandomRange(std::int32_t a, std::int32_t b);
 
 std::int32_t ReturnMinusOne();
 
-// --- Messages and fatal content errors --------------------------------------
+}  // namespace level
 
-// A modal box with no owner and an OK button.
-void ShowMessage(const char* text, const char* caption);
+// --- Messages and fatal content errors --------------------------------------
 
 // The content-error path: ShowMessage, then exit(code). Tests replace it; a
 // replacement that returns still ends the program.
 using FatalErrorHookFn = void (*)(const char* text, const char* caption, int code);
-void SetFatalErrorHook(FatalErrorHookFn hook);  // null restores the default
-[[noreturn]] void FatalContentError(const char* text, const char* caption, int code);
 
 // The exit status of a content error: a code of 1 to 127 is its own status,
 // every other code (negative, or 128 and above, which the 8-bit status would
 // cut or confuse with a death by a signal) exits with kContentErrorStatus.
 constexpr int kContentErrorStatus = 100;
-int ContentErrorStatus(int code);
 
 constexpr int kNumberRangeCode = 1075;  // the keyword / "Liczba poza zakresem"
 constexpr const char* kNumberRangeCaption = "Liczba poza zakresem";
+
+namespace level {
+
+// A modal box with no owner and an OK button.
+void ShowMessage(const char* text, const char* caption);
+
+void SetFatalErrorHook(FatalErrorHookFn hook);  // null restores the default
+[[noreturn]] void FatalContentError(const char* text, const char* caption, int code);
+int ContentErrorStatus(int code);
 
 // The number of a word as "%d" reads it (sign, digits up to the first other
 // character; false when there is none). A number outside lo..hi is a content
@@ -56,19 +63,23 @@ std::int32_t ScriptInt(const char* word, const char* keyword);  // 0 when the wo
 std::int16_t FitI16(std::int64_t v, const char* keyword);
 std::uint16_t FitU16(std::int64_t v, const char* keyword);
 
+}  // namespace level
+
 // --- Reading scripts --------------------------------------------------------
 
 constexpr int kMissingEndCode = 1009;  // "Brak <end word> po <opener> z linii <n>" / the section
+constexpr std::size_t kScriptTokenSize = 256;
+
+namespace level {
 
 // A block whose end word never came before the end of its section: names the
 // word that opened it and the line it stands on.
 [[noreturn]] void MissingBlockEnd(const char* endWord, const char* opener, int line, const char* section);
-
-constexpr std::size_t kScriptTokenSize = 256;
-
 // Rewinds the text member and reads upper-cased words until `header` (found,
 // the position just behind it) or "EOF" or the end of the text (not found).
 bool SeekScriptSection(int member, const char* header);
+
+}  // namespace level
 
 // Reads the words of one script through the token reader, with the loaders'
 // rules. It reads from a stack of sources: the script, an INCLUDE member of the

@@ -20,6 +20,8 @@
 
 LevelSectionValues LevelSectionState;
 
+namespace level {
+
 namespace {
 
 constexpr int kBeyondTableCode = 1010;
@@ -1026,3 +1028,5 @@ void RenewLevelSection() {
   RebuildInPlace(LevelSectionState);
   SetLevelSectionLinks(nullptr);
 }
+
+}  // namespace level

@@ -20,6 +20,8 @@ struct LevelSectionValues {
 };
 extern LevelSectionValues LevelSectionState;
 
+namespace level {
+
 // At the start of every level load: the density factors from the set-up, the
 // accumulators, the groups, the carry lists and the killer count cleared.
 void PrepareLevelSectionLoad();
@@ -30,3 +32,5 @@ void LoadLevelSection(int member);
 
 // The reader state and the links as at start-up (tests).
 void RenewLevelSection();
+
+}  // namespace level

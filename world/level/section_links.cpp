@@ -6,6 +6,8 @@
 #include "world/play/state.h"
 #include "world/spawning/element.h"
 
+namespace level {
+
 namespace {
 
 std::int32_t CurrentGameMode() { return PlayState.GameMode; }
@@ -26,3 +28,5 @@ LevelSectionLinks gLinks = kDefaultLinks;
 void SetLevelSectionLinks(const LevelSectionLinks* links) { gLinks = links ? *links : kDefaultLinks; }
 
 const LevelSectionLinks& GetLevelSectionLinks() { return gLinks; }
+
+}  // namespace level

@@ -12,5 +12,10 @@ struct LevelSectionLinks {
   void (*set_element_combo)(std::int32_t element, std::int16_t combo);
   std::uint16_t (*load_sound)(std::int32_t pak, const char* name);
 };
+
+namespace level {
+
 void SetLevelSectionLinks(const LevelSectionLinks* links);  // null restores the defaults
 const LevelSectionLinks& GetLevelSectionLinks();
+
+}  // namespace level

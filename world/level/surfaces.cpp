@@ -17,6 +17,8 @@
 
 LevelSurfaceValues LevelSurfaces;
 
+namespace level {
+
 namespace {
 
 constexpr std::size_t kTiledHeadBytes = 20;
@@ -159,3 +161,5 @@ void ResetLevelSurfaces() {
   ResetSurfaceSlots();
   RebuildInPlace(LevelSurfaces);
 }
+
+}  // namespace level

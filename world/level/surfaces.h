@@ -36,6 +36,8 @@ extern LevelSurfaceValues LevelSurfaces;
 // decals after a build. May be null. A link, not the module's state: the reset
 // keeps it.
 
+namespace level {
+
 // Unless layersOnly: re-creates and refills the sprite surfaces. With layersOnly
 // or once LevelReady is set: cuts every layer picture into its tile surfaces.
 void BuildLevelSurfaces(std::uint8_t layersOnly);
@@ -47,3 +49,5 @@ void ReleaseLevelSurfaces();
 void ResetSurfaceSlots();
 // Every pool surface released and the record rebuilt (tests).
 void ResetLevelSurfaces();
+
+}  // namespace level

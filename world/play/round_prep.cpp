@@ -88,7 +88,7 @@ void Call(Fn fn) {
 // Loads name as the next id of a set when the sound archive holds it.
 void LoadSetSound(const char* name, std::int32_t& first, std::int32_t& last) {
   if (Paks.SoundPak < 0 || !PakFileExists(Paks.SoundPak, name)) return;
-  const std::int32_t id = LoadSound(Paks.SoundPak, name);
+  const std::int32_t id = level::LoadSound(Paks.SoundPak, name);
   if (id < 0) return;
   if (first == -1) first = id;
   last = id;
@@ -98,17 +98,17 @@ void LoadSoundSets() {
   RoundPrep.ShotSfxFirst = RoundPrep.FallSfxFirst = RoundPrep.MetalSfxFirst = RoundPrep.StaySfxFirst = -1;
   RoundPrep.ShotSfxLast = RoundPrep.FallSfxLast = RoundPrep.MetalSfxLast = RoundPrep.StaySfxLast = 0;
   char name[64];
-  PickDistinctRandom(RoundPrep.SfxPickList, 20, 32);
+  level::PickDistinctRandom(RoundPrep.SfxPickList, 20, 32);
   for (std::int16_t v : RoundPrep.SfxPickList) {
     std::snprintf(name, sizeof name, v + 1 < 10 ? "SFXSHOT\\P0%d.WAV" : "SFXSHOT\\P%d.WAV", v + 1);
     LoadSetSound(name, RoundPrep.ShotSfxFirst, RoundPrep.ShotSfxLast);
   }
-  PickDistinctRandom(RoundPrep.SfxPickList, 20, 25);
+  level::PickDistinctRandom(RoundPrep.SfxPickList, 20, 25);
   for (int i = 0; i < 15; ++i) {
     std::snprintf(name, sizeof name, "SFXFALLD\\S%d.WAV", RoundPrep.SfxPickList[i] + 1);
     LoadSetSound(name, RoundPrep.FallSfxFirst, RoundPrep.FallSfxLast);
   }
-  if (LevelTraits().bossesRingMetal) {
+  if (level::LevelTraits().bossesRingMetal) {
     for (int i = 1; i <= 6; ++i) {
       std::snprintf(name, sizeof name, "SFXSHOT\\M0%d.WAV", i);
       LoadSetSound(name, RoundPrep.MetalSfxFirst, RoundPrep.MetalSfxLast);
@@ -260,11 +260,11 @@ void PrepareLevelRound() {
     std::lock_guard<std::mutex> lock(RemoteEventLock);
     GameEvents.RemoteEventQueue.count = 0;
   }
-  RoundPrep.SnowLevelValue = LevelTraits().snowLevel;
+  RoundPrep.SnowLevelValue = level::LevelTraits().snowLevel;
   FreeMeterSprites();
-  for (int i = 0; i < LevelTraits().bossGaugeCount && i < kMeterSpriteCount; ++i)
-    MakeMeter(i, LevelTraits().bossGauges[i].meterWidth, LevelTraits().bossGauges[i].meterStep);
-  RoundPrep.LevelTwentyBelt = LevelTraits().stage ? spawning::FindElementByName("TASMA") : -1;
+  for (int i = 0; i < level::LevelTraits().bossGaugeCount && i < kMeterSpriteCount; ++i)
+    MakeMeter(i, level::LevelTraits().bossGauges[i].meterWidth, level::LevelTraits().bossGauges[i].meterStep);
+  RoundPrep.LevelTwentyBelt = level::LevelTraits().stage ? spawning::FindElementByName("TASMA") : -1;
   const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
   if (!detail) {
     for (std::int32_t i = 0; i < std::min(Elements.ElementCount, kElementCount); ++i) {
@@ -296,29 +296,29 @@ void PrepareLevelRound() {
   RoundPrep.LevelEventsEarly = std::uint16_t(os::Rand() % 2);
   drawing::InitSnow();
   if (RoundPrep.LevelEventsEarly) {
-    RoundPrep.LevelEventTime1 = RandomRange(5, 50) * 60;
-    RoundPrep.LevelEventTime2 = RoundPrep.LevelEventTime1 + RandomRange(10, 15) * 60;
+    RoundPrep.LevelEventTime1 = level::RandomRange(5, 50) * 60;
+    RoundPrep.LevelEventTime2 = RoundPrep.LevelEventTime1 + level::RandomRange(10, 15) * 60;
   } else {
     RoundPrep.LevelEventTime1 = 0;
-    RoundPrep.LevelEventTime2 = RandomRange(10, 20) * 60;
+    RoundPrep.LevelEventTime2 = level::RandomRange(10, 20) * 60;
   }
-  RoundPrep.LevelEventTime3 = RoundPrep.LevelEventTime2 + RandomRange(40, 70) * 60;
-  RoundPrep.LevelEventTime4 = RoundPrep.LevelEventTime3 + RandomRange(10, 20) * 60;
+  RoundPrep.LevelEventTime3 = RoundPrep.LevelEventTime2 + level::RandomRange(40, 70) * 60;
+  RoundPrep.LevelEventTime4 = RoundPrep.LevelEventTime3 + level::RandomRange(10, 20) * 60;
   RoundPrep.SnowCalm = RoundPrep.LevelEventsEarly ? 0 : 1;
   RoundPrep.LevelEventEnd = RoundPrep.LevelEventTime4 + 900;
 
   PlayState.Level10Phase = 0;
   PlayState.Level11Phase = 0;
-  PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
+  level::PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
   Call(g.hooks.set_info_panel_texts);
   // The network set-up offers the start levels of every stage reached so far.
   if (PlayState.CurrentLevel >= 0 && PlayState.CurrentLevel < kLevelStageCount &&
       LevelStageTable[PlayState.CurrentLevel] > WorldOptions.GameOptions.highestStage)
     WorldOptions.GameOptions.highestStage = LevelStageTable[PlayState.CurrentLevel];
-  if (LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
-  if (!WorldOptions.SinglePlayer && !LevelTraits().menuBackground) NetworkStartWait();
+  if (level::LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
+  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
-  if (!WorldOptions.SinglePlayer && !LevelTraits().menuBackground) NameHudRows();
+  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NameHudRows();
 
   static const char* const kLevelOne[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
   static const char* const kLevelTwo[] = {"BANKA1", "BANKA2", "BANKA3",      "BANKA4", "BANKA5", "BANKA6",

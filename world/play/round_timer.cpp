@@ -24,7 +24,7 @@ std::int32_t CarriedSpawnDelay(std::int32_t v) {
 }
 
 std::int32_t PeriodSpawnDelay(std::int32_t period) {
-  const std::int64_t ticks = 60 * (std::int64_t{period} + RandomRange(-5, 5));
+  const std::int64_t ticks = 60 * (std::int64_t{period} + level::RandomRange(-5, 5));
   return static_cast<std::int32_t>(ticks < 0 ? 0 : ticks > INT32_MAX ? INT32_MAX : ticks);
 }
 

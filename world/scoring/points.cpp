@@ -62,7 +62,7 @@ bool AppendChainList(std::int32_t slot, std::int32_t value) {
 
 void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
   if (value == 0 || value == 102 || BehaviourValues.Round.PointsLocked) return;
-  if (value > 0) value = NormalizePoints(value);
+  if (value > 0) value = level::NormalizePoints(value);
   if (value > kPointMark) {
     // Every whole mark taken off means minus; done in one step for large values.
     value -= ((value - 1) / kPointMark) * kPointMark;
@@ -183,7 +183,7 @@ void StepChain() {
 }
 
 void FatalStop(int condition, const char* text) {
-  if (condition == 0) FatalContentError(text, "O shit!", 102);
+  if (condition == 0) level::FatalContentError(text, "O shit!", 102);
 }
 
 void ResetRoundPoints() {

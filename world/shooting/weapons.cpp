@@ -196,7 +196,7 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     if (!Inside(sx, sy, x0, y0, x1, y1)) continue;
     scoring::AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
-    if (LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
+    if (level::LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
     std::int32_t anim = PickTypeAnimation5(i, 0x2226);
     if (anim < 0) anim = 0;
     (void)QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(PlayState.LocalPlayerId));

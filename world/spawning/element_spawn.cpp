@@ -114,7 +114,7 @@ void FirstFrame(SpriteObject& o, ActorDef& a, const LevelObjectDef& obj) {
 
 void SetChTable(std::int16_t* table, std::int32_t value, std::int32_t slot, const char* name) {
   if (value < 0) return;
-  if (value >= kChElementTableSize) FatalContentError(name, kBadChNumberCaption, kBadChNumberCode);
+  if (value >= kChElementTableSize) level::FatalContentError(name, kBadChNumberCaption, kBadChNumberCode);
   table[value] = I16(slot);
 }
 
@@ -156,7 +156,7 @@ void DrawDrift(Element& e, const LevelObjectDef& obj) {
   // FDSENS 0 would make the drift range infinite.
   const double t = 2.0 / double(obj.FdSens);
   const std::int32_t drift = std::isfinite(t) ? std::int32_t(std::clamp(t, -32767.0, 32767.0)) : 32767;
-  e.Drift = I16(SingleRandomRange(-drift, drift));
+  e.Drift = I16(level::SingleRandomRange(-drift, drift));
 }
 
 // The start position and depth by the object's POSITION kind.
@@ -164,8 +164,8 @@ void PlaceByPositionKind(Element& e, const ActorDef& a, const LevelObjectDef& ob
   const double f = (obj.FlyLevel != -1 ? obj.FlyLevel : a.flyLevel) / 100.0;
   switch (positionKind) {
     case kPositionRnd: {
-      e.X =
-          float(e.FlyFront || e.FlyFall || e.FlyDown ? SingleRandomRange(-3000, 3000) : SingleRandomRange(-4000, 4000));
+      e.X = float(e.FlyFront || e.FlyFall || e.FlyDown ? level::SingleRandomRange(-3000, 3000)
+                                                       : level::SingleRandomRange(-4000, 4000));
       e.Depth = I16(obj.DistanceKind != -1 ? obj.DistanceKind : a.distance);
       if (!e.FlyFall && !e.FlyDown && !a.flyBack) {
         // A FLYLEVEL of 0 leaves no range to draw from: the top of it.
@@ -178,7 +178,7 @@ void PlaceByPositionKind(Element& e, const ActorDef& a, const LevelObjectDef& ob
     }
     case kPositionMax:
       e.X = float(ProjectByDepthXMax(a.centerX, a.distance));
-      e.Y = float(SingleRandomRange(-200, 200));
+      e.Y = float(level::SingleRandomRange(-200, 200));
       e.Depth = a.distance;
       break;
     case kPositionActor:
@@ -204,7 +204,7 @@ std::int32_t SetTempo(Element& e, const ActorDef& a, std::int32_t action, std::i
     return 0;
   }
   e.Tempo = 5;
-  if (a.flyMode == kFlyUpDown || a.flyMode == kFlyFront) e.Tempo = I16(SingleRandomRange(3, 5));
+  if (a.flyMode == kFlyUpDown || a.flyMode == kFlyFront) e.Tempo = I16(level::SingleRandomRange(3, 5));
   if (a.flyMode == kFlyFall) e.Tempo = 8;
   return speed;
 }
@@ -244,17 +244,17 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
                            std::int32_t power, std::int32_t speed, std::int32_t positionKind) {
   const std::int32_t slot = AllocElement();
   const std::int32_t ai = actors::FindActorDef(actorName);
-  if (ai < 0 || ai >= kActorDefCount) FatalContentError(actorName, "Bad name of actor!", -1);
+  if (ai < 0 || ai >= kActorDefCount) level::FatalContentError(actorName, "Bad name of actor!", -1);
   ActorDef& a = ActorDefTable[ai];
   if (power == -1) power = a.power;
   const std::int32_t s = FindFreeSpriteObject();
-  if (s == -1) FatalContentError("Za duzo spritow?", "O kurde", -1);
-  if (slot == -1) FatalContentError("Za duzo elementow?", "O kurde", -1);
+  if (s == -1) level::FatalContentError("Za duzo spritow?", "O kurde", -1);
+  if (slot == -1) level::FatalContentError("Za duzo elementow?", "O kurde", -1);
   static const LevelObjectDef kNoObject{};
   const LevelObjectDef& obj =
       objectIndex >= 0 && objectIndex < kLevelObjectDefCount ? LevelObjects.LevelObjectDefs[objectIndex] : kNoObject;
 
-  if (std::strlen(name) >= kElementNameSize) FatalContentError(name, kNameTooLongCaption, kNameTooLongCode);
+  if (std::strlen(name) >= kElementNameSize) level::FatalContentError(name, kNameTooLongCaption, kNameTooLongCode);
   Element& e = ElementTable[slot];
   TakeStartValues(e, a, obj, ai, s, name, action, power, speed);
   DrawDrift(e, obj);
@@ -331,7 +331,7 @@ void SpawnLevelObjects() {
     e.StartX = e.X;
     e.StartY = e.Y;
     if (e.Action == kActionFly && e.CarrierIndex == -1 && !e.Periodic) {
-      if (GetLevelLoadHooks().queue_respawn) GetLevelLoadHooks().queue_respawn(slot);
+      if (level::GetLevelLoadHooks().queue_respawn) level::GetLevelLoadHooks().queue_respawn(slot);
       ++LevelLoad.RespawnQueuedAtSpawn;
     }
   }
@@ -359,7 +359,7 @@ void ApplyTakeOnly() {
     if (n <= k) continue;
     // k < n <= 1,000: the pick buffer holds every choice.
     std::int16_t pick[kLevelObjectDefCount];
-    PickDistinctRandom(pick, k, n);
+    level::PickDistinctRandom(pick, k, n);
     bool chosen[kLevelObjectDefCount] = {};
     for (std::int32_t j = 0; j < k; ++j)
       if (pick[j] >= 0 && pick[j] < n) chosen[pick[j]] = true;

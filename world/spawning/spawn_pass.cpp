@@ -43,7 +43,7 @@ LevelObjectDef* ObjectFor(const Element& e) {
              : nullptr;
 }
 
-bool HasPhases() { return LevelTraits().phase != nullptr; }
+bool HasPhases() { return level::LevelTraits().phase != nullptr; }
 
 bool IsTimeBonusCarrier(const Element& e) { return e.CarrierIndex >= 0 && std::strncmp(e.Name, "XIME", 4) == 0; }
 
@@ -51,7 +51,7 @@ void SetMirror(const Element& e) { SetSprite(e, SpriteField::Mirror, e.Speed >= 
 
 // A period of seconds with five either way, in ticks; never before now.
 std::uint64_t NextPeriodTick(int period) {
-  const int seconds = period + RandomRange(-5, 5);
+  const int seconds = period + level::RandomRange(-5, 5);
   return PlayState.LogicTick + static_cast<std::uint64_t>(seconds > 0 ? seconds : 0) * 60u;
 }
 
@@ -96,15 +96,15 @@ float MiddleY(const Element& e) {
 }
 
 float FlyYDefault(const Element& e, const ActorDef& a) {
-  if (LevelTraits().phaseWalksRight) {
-    if (LevelPhase() == 0) return e.ObjUp ? -13300.0f : static_cast<float>(BandY(a));
+  if (level::LevelTraits().phaseWalksRight) {
+    if (level::LevelPhase() == 0) return e.ObjUp ? -13300.0f : static_cast<float>(BandY(a));
     return e.ObjUp ? static_cast<float>(BandY(a)) : -11800.0f;
   }
-  if (LevelTraits().phaseClimbs) {
+  if (level::LevelTraits().phaseClimbs) {
     // The phase's own elements may fly at mid-screen; the others keep their band.
-    const bool ofPhase = (LevelPhase() != 0) == (e.ObjUp != 0);
+    const bool ofPhase = (level::LevelPhase() != 0) == (e.ObjUp != 0);
     if (ofPhase && SpawnPassState.Level11MiddleHeight) return MiddleY(e);
-    return static_cast<float>(e.ObjUp ? RandomRange(-3300, -2600) : RandomRange(-1800, 2300));
+    return static_cast<float>(e.ObjUp ? level::RandomRange(-3300, -2600) : level::RandomRange(-1800, 2300));
   }
   return static_cast<float>(BandY(a));
 }
@@ -112,26 +112,26 @@ float FlyYDefault(const Element& e, const ActorDef& a) {
 void QueueFly(int slot, const Element& e) { (void)QueueApplyEvent(kEventAction, slot, kActionFly, e.Speed); }
 
 void SpawnFalling(int slot, const Element& e) {
-  if (HasPhases() && LevelPhase() != 0) return;
+  if (HasPhases() && level::LevelPhase() != 0) return;
   const int m = 2 * (ActorFor(e) ? ActorFor(e)->centerX : 0);
-  const int x = RandomRange(ProjectByDepthXMin(0, e.Depth) + 300, ProjectByDepthXMax(0, e.Depth) - 300);
+  const int x = level::RandomRange(ProjectByDepthXMin(0, e.Depth) + 300, ProjectByDepthXMax(0, e.Depth) - 300);
   (void)QueueApplyEvent(kEventNewPosition, slot, x, ProjectByDepthYMin(m, e.Depth));
   QueueFly(slot, e);
 }
 
 void SpawnFromFront(int slot, const ActorDef& a) {
-  if (LevelTraits().phaseWalksRight && LevelPhase() != 0) return;
-  const bool narrowStart = LevelTraits().phaseWalksRight && LevelPhase() == 0;
+  if (level::LevelTraits().phaseWalksRight && level::LevelPhase() != 0) return;
+  const bool narrowStart = level::LevelTraits().phaseWalksRight && level::LevelPhase() == 0;
   int x, y;
   if (a.flyBack) {
     // The first part of level 10 shows only two thirds of its width.
     const std::int32_t width = Layers.WorldScrollWidth;
     if (narrowStart) Layers.WorldScrollWidth = width * 2 / 3;
-    x = RandomRange(ProjectByDepthXMin(200, 5) + 200, ProjectByDepthXMax(200, 5) - 200);
+    x = level::RandomRange(ProjectByDepthXMin(200, 5) + 200, ProjectByDepthXMax(200, 5) - 200);
     y = ProjectByDepthYMin(200, 5);
     Layers.WorldScrollWidth = width;
   } else {
-    y = BandY(a) - LevelTraits().frontSpawnRise;
+    y = BandY(a) - level::LevelTraits().frontSpawnRise;
     x = narrowStart ? os::Rand() % 4000 - 3000 : os::Rand() % 6000 - 3000;
   }
   (void)QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, y);
@@ -142,7 +142,7 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
   if (obj.FlyY == kNotGiven) {
     y = FlyYDefault(e, a);
   } else if (obj.FlyY == kFlyYCurrent) {
-    const bool ofPhase = !HasPhases() || ((LevelPhase() != 0) == (e.ObjUp != 0));
+    const bool ofPhase = !HasPhases() || ((level::LevelPhase() != 0) == (e.ObjUp != 0));
     y = ofPhase ? MiddleY(e) : 10000.0f;
   } else {
     y = static_cast<float>(obj.FlyY);
@@ -188,12 +188,13 @@ void SpawnLayout(int slot, const LevelObjectDef& obj) {
 
 bool SkippedThisPass(const Element& e) {
   if (HasPhases()) {
-    if (e.ObjUp && LevelPhase() == 0) return true;
-    if (!e.ObjUp && LevelPhase() != 0 && !(LevelTraits().killersFlyThroughPhases && e.KillerFlag)) return true;
+    if (e.ObjUp && level::LevelPhase() == 0) return true;
+    if (!e.ObjUp && level::LevelPhase() != 0 && !(level::LevelTraits().killersFlyThroughPhases && e.KillerFlag))
+      return true;
   }
   if (e.KillerFlag) {
     if (!SpawnPassState.Round.KillersReleased && PlayState.LogicTick <= BehaviourValues.KillerTick) return true;
-    if (LevelTraits().killersWaitOutPhases && LevelPhase() != 0) return true;
+    if (level::LevelTraits().killersWaitOutPhases && level::LevelPhase() != 0) return true;
   }
   if (IsTimeBonusCarrier(e) && !(PlayState.GameMode == 1 && WorldOptions.SinglePlayer)) return true;
   if (PlayState.GameMode == 0 && LevelObjects.CurrentTakeSet && LevelObjects.CurrentTakeCount && e.TakeIndex >= 0 &&
@@ -243,7 +244,7 @@ std::int32_t PickTimeBonus() {
 std::int32_t RollRandomBonus(std::int32_t slot) {
   const Element* e = At(slot);
   const LevelObjectDef* obj = e ? ObjectFor(*e) : nullptr;
-  if (!WorldOptions.SinglePlayer || LevelTraits().noRandomPickups || !obj || !obj->IsPickup) return 0;
+  if (!WorldOptions.SinglePlayer || level::LevelTraits().noRandomPickups || !obj || !obj->IsPickup) return 0;
   return os::Rand() % 10 == 0 ? kSubjectMark : 0;
 }
 
@@ -284,7 +285,7 @@ void ProcessRespawnQueue() {
     for (int t = 0; t < *LevelObjects.CurrentTakeCount && t < kTakeEntryCount; ++t)
       SpawnPassState.OpenTakes += LevelObjects.CurrentTakeSet[t].Remaining;
   SpawnPassState.ActiveMustKill = 0;
-  const bool phaseRuns = HasPhases() && LevelPhase() != 0;
+  const bool phaseRuns = HasPhases() && level::LevelPhase() != 0;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.MustBeKill && e.Active && (!e.ObjUp || phaseRuns)) ++SpawnPassState.ActiveMustKill;

@@ -96,9 +96,10 @@ void ThrowEgg(std::int32_t x, std::int32_t y, std::int32_t depth, std::int32_t, 
   if ((boss || BehaviourValues.BossThrowing) && LevelRules.BossSide != 0)
     aimX = LevelRules.BossSide < 0 ? Camera.CameraX + 800 : Camera.CameraX - 800;
   else
-    aimX = Camera.CameraX + RandomRange(-400, 400);
+    aimX = Camera.CameraX + level::RandomRange(-400, 400);
   egg->FallSpeedX = static_cast<std::int16_t>((aimX - x) * 10 / n);
-  egg->FallSpeedY = static_cast<std::int16_t>(((Camera.CameraY + RandomRange(-200, 200)) - y) * 10 / n - 5 * depth);
+  egg->FallSpeedY =
+      static_cast<std::int16_t>(((Camera.CameraY + level::RandomRange(-200, 200)) - y) * 10 / n - 5 * depth);
   egg->DropStep = 20;
   egg->Loops = 0;
   egg->Ballistic = 1;
