@@ -221,7 +221,7 @@ bool PlayRandomListSound(const Element& e, const ActorDef& a, int list, bool ran
   if (count <= 0) return false;
   const int i = static_cast<int>(os::Rand() % count);
   std::int32_t volume = 0, pan = 127;
-  ComputePanVolume(a.soundParams[list].param1[i], Hooks().spriteView(e.SpriteObjectSlot).screenX,
+  ComputePanVolume(a.soundParams[list].param1[i], behaviour::Hooks().spriteView(e.SpriteObjectSlot).screenX,
                    a.soundParams[list].param2[i], &volume, &pan);
   const std::int32_t frequency = randomFrequency ? 20000 + static_cast<std::int32_t>(os::Rand() % 4000) : 0;
   (void)PlayVoice(sounds.ids[i], volume, pan, frequency);
@@ -250,7 +250,7 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
       }
     } else {
       (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
-      const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
+      const SpriteView v = behaviour::Hooks().spriteView(e.SpriteObjectSlot);
       scoring::AddPoints(e.InitialPower, v.screenX, v.screenY);
       ++Shot.Round.HitCount;
     }
@@ -339,14 +339,15 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     }
     if (!o || (!o->Carried && o->Period == 0)) ++Points.Round.KillCount;
     if (Weapon() == kLaser || Weapon() == kFlamer) {
-      const int A = e.AltState ? PickTypeAnimation6(slot, 0x2204) : PickTypeAnimation5(slot, 0x2226);
+      const int A =
+          e.AltState ? behaviour::PickTypeAnimation6(slot, 0x2204) : behaviour::PickTypeAnimation5(slot, 0x2226);
       (void)QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
     } else if (e.AltState && !toward) {
-      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2204)));
+      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(behaviour::PickTypeAnimation6(slot, 0x2204)));
     } else if (Weapon() == kShotgun) {
-      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(PickTypeAnimation6(slot, 0x2684)));
+      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(behaviour::PickTypeAnimation6(slot, 0x2684)));
     } else {
-      const int A = a && a->dedCount > 0 ? PickTypeAnimation5(slot, 0x26a4) : -1;
+      const int A = a && a->dedCount > 0 ? behaviour::PickTypeAnimation5(slot, 0x26a4) : -1;
       if (A < 0) {
         e.Y = 10000.0f;
       } else if (a->dedKind[A] == 2) {
@@ -365,7 +366,8 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     if (a->turnCount > 0)
       (void)QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
   } else if (a->avoCount > 0) {
-    const int A = Weapon() == kShotgun ? PickTypeAnimation4(slot, 0x102) : PickTypeAnimation3(slot, 0x102);
+    const int A =
+        Weapon() == kShotgun ? behaviour::PickTypeAnimation4(slot, 0x102) : behaviour::PickTypeAnimation3(slot, 0x102);
     (void)QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
   }
 }

@@ -108,7 +108,7 @@ void RunPass() {
   if (MenuCommands.InMainMenu && Shell.GameState == kStateMainMenu) {
     PlayState.ShellFlags.TickAdvanced = 1;
     if (PlayState.CurrentLevel == kMenuLevel) PlayState.MenuOverlay = 0;
-    UpdateAllElements();
+    behaviour::UpdateAllElements();
     if (Timer.SceneFadeInCountdown <= 0) DriftSkyLayers(false);
   }
   BossKey();

@@ -183,7 +183,7 @@ void InstallGameHooks() {
   b.openInfoOverlay = OpenInfoOverlay;
   // The sprite, sound, spawning, projection and EXTRA entries keep their real
   // defaults; the panels fill theirs below.
-  SetBehaviourHooks(b);
+  behaviour::SetBehaviourHooks(b);
 
   ShotTestHooks shots{};
   shots.hitTestElements = shooting::HitTestElements;

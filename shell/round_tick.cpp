@@ -414,7 +414,7 @@ void AdvancedTickWork() {
   gate.openTakeSum = SpawnPassState.OpenTakes;
   gate.goTime = LevelObjects.Params.GoTime;
   gate.logicTick = PlayState.LogicTick;
-  gate.authority = IsAuthority();
+  gate.authority = behaviour::IsAuthority();
   gate.fewTargetsLeft = BehaviourValues.FewTargetsLeft != 0;
   if (StepRespawnGate(gate)) {
     SpawnPassState.RespawnWaveOpen = 1;
@@ -427,7 +427,7 @@ void AdvancedTickWork() {
       level::UpdateLevelGoalFlags();
     if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
     if (WorldOptions.SinglePlayer && Points.Score > TopHighScore()) PlayHighScoreFirstJingle();
-    if (PlayState.LogicTick % 90 == 0 && IsAuthority()) spawning::SpawnPass();
+    if (PlayState.LogicTick % 90 == 0 && behaviour::IsAuthority()) spawning::SpawnPass();
     StopFrankWalk();
     StepMultiplier(PlayState.LogicTick);
     ++Round.RoundTickCount;
@@ -483,7 +483,7 @@ void RunRoundTick() {
   Shell.ReloadHeldLast = Shell.ReloadHeld != 0;
   MergeRemoteEvents();
   ApplyEvents();
-  UpdateAllElements();
+  behaviour::UpdateAllElements();
   if (PlayState.ShellFlags.TickAdvanced) AdvancedTickWork();
   if (level::LevelTraits().stage) level::ServeHenHouseTraps();
   if (PlayState.ShellFlags.TickAdvanced) shooting::UpdateAimAssist();

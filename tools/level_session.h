@@ -55,7 +55,7 @@ inline void Load(const char* stem, std::int32_t number) {
   PlayState.CurrentLevel = number;
   DisplayManager.FrameCallback = ServeLoad;
   level::LoadLevel(stem);
-  UpdateAllElements();
+  behaviour::UpdateAllElements();
 }
 
 // The sprite objects of the level's active elements that the last step placed in view.

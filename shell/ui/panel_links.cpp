@@ -49,14 +49,14 @@ void FillPlay() {
 }
 
 void FillBehaviour() {
-  BehaviourHooks h = Hooks();
+  BehaviourHooks h = behaviour::Hooks();
   h.finishRoundHud = [](int mode) { FinishRoundHud(mode != 0); };
   h.triggerHudFlash = TriggerHudFlash;
   h.setInfoPanelTexts = [] { SetInfoTexts(nullptr); };
   h.roundOverShown = [] { return Overlay.RoundOverShown != 0; };
   h.openRoundOverOverlay = OpenRoundOverOverlay;
   h.openInfoOverlay = OpenInfoOverlay;
-  SetBehaviourHooks(h);
+  behaviour::SetBehaviourHooks(h);
 }
 
 void FillScreens() {

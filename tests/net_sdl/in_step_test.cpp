@@ -86,7 +86,7 @@ class InStep : public BehaviourWorld {
       MergeRemoteEvents();
       ApplyEvents();
     }
-    UpdateAllElements();
+    behaviour::UpdateAllElements();
     if (host) {
       (void)QueueEvent(kEventChangeState, kFlyers, kStateShot, t);
       if (t % 13 == 5) (void)QueueEvent(kEventAction, (t / 13) % kFlyers, kActionFly, (t / 13) % 2 ? 5 : -5);

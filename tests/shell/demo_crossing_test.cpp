@@ -37,7 +37,7 @@ class DemoCrossing : public demo_game::DemoGameTest {
     if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount ||
         ActorDefTable[e.ActorDefIndex].flyCount < 1 || e.Action != kActionFly || !e.Active)
       return false;
-    const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
+    const SpriteView v = behaviour::Hooks().spriteView(e.SpriteObjectSlot);
     return v.visible && v.screenX + v.width > 0 && v.screenX < 640 && v.screenY + v.height > 0 && v.screenY < 480;
   }
   static void Pass() {
@@ -88,7 +88,7 @@ TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
   const auto propInView = [](const Element& e) {
     if (e.ActorDefIndex < 0 || !e.Active || e.Power <= 0 || (e.LayerBits & 16)) return false;
     if (e.Action < kActionByShootOne || e.Action > kActionByShootCycle) return false;
-    const SpriteView v = Hooks().spriteView(e.SpriteObjectSlot);
+    const SpriteView v = behaviour::Hooks().spriteView(e.SpriteObjectSlot);
     return v.visible && v.screenX >= 0 && v.screenX + v.width <= 640 && v.screenY >= 0 && v.screenY + v.height <= 480;
   };
   int shots = 0, t = 0;

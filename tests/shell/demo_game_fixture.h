@@ -84,7 +84,7 @@ class DemoGameTest : public testio::IoTest {
     ResetRoundState();
     RenewShellState();
     testlevel::ResetLoadedLevel();
-    RenewBehaviourHooks();
+    behaviour::RenewBehaviourHooks();
     scoring::RenewPoints();
     RenewWeaponBoardState();
     RenewSharedResources();

@@ -96,7 +96,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
   static void ResetAll() {
     testlevel::ResetLoadedLevel();
     spawning::ResetSpawning();
-    ResetBehaviourState();
+    behaviour::ResetBehaviourState();
     RenewGameEvents();
     level::SetLevelLoadHooks(LevelLoadHooks{});
     SetIoProgressHook(nullptr);
@@ -132,7 +132,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
         if (shoot && t % 23 == 22) Shoot(seen);
         ApplyEvents();
         demo_gifts::MarkGiftStep();
-        UpdateAllElements();
+        behaviour::UpdateAllElements();
         Observe(seen);
       }
     } catch (const Fatal& f) {
@@ -149,7 +149,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     ApplyEvents();
     for (int t = 0; t < ticks && e.Power == 0; ++t) {
       ++PlayState.LogicTick;
-      UpdateAllElements();
+      behaviour::UpdateAllElements();
     }
   }
   static bool InView(const Element& e) {
@@ -250,13 +250,13 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
     bool reacted = false;
     for (int t = 0; t < 600 && !reacted; ++t) {
       ++PlayState.LogicTick;
-      UpdateAllElements();
+      behaviour::UpdateAllElements();
       reacted = e.InsFrame != frame || e.FlyFrame != recipe || e.Y != y;
     }
     EXPECT_TRUE(reacted) << e.Name;
     for (int t = 0; t < 600 && e.Power == 0 && !(a.insFlags[e.FlyFrame] & kInsCycle); ++t) {
       ++PlayState.LogicTick;
-      UpdateAllElements();
+      behaviour::UpdateAllElements();
     }
     const bool spent = e.Power < 0 || (a.insFlags[e.FlyFrame] & kInsCycle) || a.insShootLimit[e.FlyFrame] == 0;
     EXPECT_TRUE(spent) << e.Name << " pays once";
@@ -320,15 +320,15 @@ TEST_P(DemoRoundTest, TheBonusCurtainEndsTheRoundOnceStarted) {
   PlayState.ShellFlags.TickAdvanced = 1;
   for (int t = 0; t < 600; ++t) {
     ++PlayState.LogicTick;
-    UpdateAllElements();
+    behaviour::UpdateAllElements();
   }
   EXPECT_EQ(BehaviourValues.BonusOver, 0) << "the curtain waits for the clock";
-  EXPECT_FALSE(InView(e) && Hooks().spriteView(e.SpriteObjectSlot).screenY >= 0);
+  EXPECT_FALSE(InView(e) && behaviour::Hooks().spriteView(e.SpriteObjectSlot).screenY >= 0);
   e.FlyFrame = 1;
   e.InsFrame = 0;
   for (int t = 0; t < 1200 && !BehaviourValues.BonusOver; ++t) {
     ++PlayState.LogicTick;
-    UpdateAllElements();
+    behaviour::UpdateAllElements();
   }
   const std::int32_t score = Points.Score;
   ResolveElementHit(slot, 0);
@@ -395,7 +395,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
     const float x = e.X;
     for (int t = 0; t < 120; ++t) {
       ++PlayState.LogicTick;
-      UpdateAllElements();
+      behaviour::UpdateAllElements();
     }
     EXPECT_EQ(e.X, x) << "a fallen walker walks no more";
     EXPECT_EQ(e.Y, y);
@@ -462,11 +462,11 @@ bool IsCycleProp(int action) { return action >= kActionByShootByStep && action <
 // A prop shows its own actor's pictures, never a flyer's: what looks like a target is one.
 TEST_P(DemoRoundTest, ItsPropsWearTheirOwnPictures) {
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});
-  BehaviourHooks h = Hooks();
+  BehaviourHooks h = behaviour::Hooks();
   Placements = Placed{};
   Placements.place = h.placeElementSprite;
   h.placeElementSprite = PlaceRecording;
-  SetBehaviourHooks(h);
+  behaviour::SetBehaviourHooks(h);
   PlayRecord seen;
   ASSERT_EQ(Play(300, seen, false), Fatal{});
   int props = 0;
@@ -506,7 +506,7 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
     ApplyEvents();
     for (int t = 0; t < 300 && !turned; ++t) {
       ++PlayState.LogicTick;
-      UpdateAllElements();
+      behaviour::UpdateAllElements();
       turned = e.FlyFrame != frame;
     }
     EXPECT_TRUE(turned);

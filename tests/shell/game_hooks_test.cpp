@@ -54,7 +54,7 @@ class GameHooks : public ::testing::Test {
     InstallGameHooks();
   }
   void TearDown() override {
-    RenewBehaviourHooks();
+    behaviour::RenewBehaviourHooks();
     level::SetLevelLoadHooks(LevelLoadHooks{});
     RenewCampaignState();
     scoring::RenewPoints();
@@ -84,7 +84,7 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   using None = std::vector<std::size_t>;
   EXPECT_EQ(EmptyEntries(level::GetLevelLoadHooks()), None{}) << "level load";
   EXPECT_EQ(EmptyEntries(GetRoundPrepHooks()), None{}) << "round preparation";
-  EXPECT_EQ(EmptyEntries(Hooks()), None{}) << "behaviours";
+  EXPECT_EQ(EmptyEntries(behaviour::Hooks()), None{}) << "behaviours";
   EXPECT_EQ(EmptyEntries(GetPlayHooks()), None{}) << "play";
   EXPECT_EQ(EmptyEntries(GetShotTestHooks()), None{}) << "shots";
   EXPECT_EQ(EmptyEntries(GetScreenLinks()), None{}) << "screens";
@@ -175,7 +175,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   RenewHudPanel();
   // The panel as a level's start lays it out.
   SpriteObjectSettings.ScreenWidth = 640;
-  Hooks().setInfoPanelTexts();
+  behaviour::Hooks().setInfoPanelTexts();
   spawning::FreeAllElements();
   actors::RenewActorDefs();
   ActorDefs.ActorDefCount = 1;
@@ -192,7 +192,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   BehaviourValues.ChGift[0] = 1;
   LevelObjects.Params.SantaPoints[0] = 150;
   Points.Score = 0;
-  RunExtraCommand(0, 3);
+  behaviour::RunExtraCommand(0, 3);
   EXPECT_EQ(Points.Score, 150);
   EXPECT_EQ(HudPanelModule.Hud.scores[0], 150);
   int shown = 0;
@@ -202,7 +202,7 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   EXPECT_EQ(BehaviourValues.ChGift[0], 0) << "paid once";
   spawning::FreeAllElements();
   actors::RenewActorDefs();
-  ResetBehaviourState();
+  behaviour::ResetBehaviourState();
   RenewInfoPanel();
   RenewHudPanel();
 }

@@ -67,7 +67,7 @@ class LevelFlowTest : public testio::IoTest {
     RenewPlayState();
     RenewTuning();
     RenewMenuCommands();
-    ResetBehaviourState();
+    behaviour::ResetBehaviourState();
     ResetGameSound();
     RenewLoadingScreen();
     RenewHudPanel();

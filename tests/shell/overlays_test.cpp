@@ -187,7 +187,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     links.pollNameEntryDialog = GetOverlayLinks().pollNameEntryDialog;
     ResetAll();
     RenewPlayHooks();
-    RenewBehaviourHooks();
+    behaviour::RenewBehaviourHooks();
     SetWidgetSpriteDraw(nullptr);
     SetOverlayLinks(links);
     NetDialogs.RefuseOpen = r.refuse;

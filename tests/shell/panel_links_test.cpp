@@ -27,7 +27,7 @@ class PanelLinksTest : public PanelTest {
   }
   void TearDown() override {
     RenewPlayHooks();
-    RenewBehaviourHooks();
+    behaviour::RenewBehaviourHooks();
     SetScreenLinks(ScreenLinks{});
     SetOverlayLinks(OverlayLinks{});
     RenewHudPanel();
@@ -54,9 +54,9 @@ TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
   h.set_pending_clip_size(2, 12);
   EXPECT_EQ(Board.pendingClipSizes[2], 12);
   EXPECT_EQ(h.clip_size(2), 10);
-  Hooks().triggerHudFlash();
+  behaviour::Hooks().triggerHudFlash();
   EXPECT_EQ(HudPanelModule.Hud.draining, 1);
-  Hooks().finishRoundHud(0);
+  behaviour::Hooks().finishRoundHud(0);
   EXPECT_EQ(HudPanelModule.Hud.mode, 2);
 }
 

@@ -25,7 +25,7 @@ class RoundTickTest : public ::testing::Test {
     ResetRoundState();
     RenewShellState();
     scoring::RenewPoints();
-    ResetBehaviourState();
+    behaviour::ResetBehaviourState();
     RenewHudPanel();
   }
 };

@@ -60,7 +60,7 @@ class ShotScene : public ::testing::Test {
     RenewShotState();
     ResetRoundState();
     RenewShellState();
-    RenewBehaviourHooks();
+    behaviour::RenewBehaviourHooks();
     scoring::RenewPoints();
     RenewWeaponBoardState();
     rig.Close();

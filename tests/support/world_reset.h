@@ -51,9 +51,9 @@ inline void RenewWorldState() {
   level::RenewLevelRules();
   spawning::ResetSpawning();
   level::RenewLevelSection();
-  ResetBehaviourState();
+  behaviour::ResetBehaviourState();
   RenewPlayState();
-  RenewBehaviourHooks();
+  behaviour::RenewBehaviourHooks();
   level::ResetLevelSurfaces();
   RenewGameEvents();
   drawing::RenewSceneDraw();

@@ -83,7 +83,7 @@ TEST_F(ChSlots, DropsLandBounceOrMiss) {
     const int k = r.x > 1000.0f ? 5 : 0;
     Elements.ChIdxElements[k] = static_cast<std::int16_t>(owner);
     BehaviourValues.ChBusy[k] = r.busy ? 1 : 0;
-    UpdateChDrop(e);
+    behaviour::UpdateChDrop(e);
     const Element& d = ElementTable[e];
     EXPECT_EQ(d.Power == -1, r.lands) << r.what;
     if (r.lands) {
@@ -113,7 +113,7 @@ TEST_F(ChSlots, AMissedDropFallsOnSideways) {
   const int e = Drop(470.0f, 250.0f);
   ElementTable[e].FlyFront = 1;
   ElementTable[e].FallSpeedX = 3;
-  UpdateChDrop(e);
+  behaviour::UpdateChDrop(e);
   EXPECT_EQ(ElementTable[e].X, 473.0f);
   EXPECT_EQ(ElementTable[e].Y, 253.0f);
 }
@@ -125,17 +125,17 @@ TEST_F(ChSlots, AWalkerLooksIntoABusySlotThreeTimesThenPasses) {
   for (int i = 0; i < 200; ++i) {
     ElementTable[e].X = 1106.0f;
     ElementTable[e].FlyFrame = 15;
-    UpdateWalker(e, 15);
+    behaviour::UpdateWalker(e, 15);
     looks += ElementTable[e].FlyFrame == 26;
     ASSERT_LE(LevelRules.WalkerVisits[0][2], 3);
   }
   EXPECT_EQ(LevelRules.WalkerVisits[0][2], 3);
   EXPECT_GE(looks, 3);
   ElementTable[e].FlyFrame = 15;
-  UpdateWalker(e, 15);
+  behaviour::UpdateWalker(e, 15);
   EXPECT_EQ(ElementTable[e].FlyFrame, 15) << "the fourth time it passes";
   ElementTable[e].X = 1105.0f + 20.0f;
-  UpdateWalker(e, 15);
+  behaviour::UpdateWalker(e, 15);
   EXPECT_EQ(LevelRules.WalkerVisits[0][2], 0) << "more than 10 px away: the count starts again";
   EXPECT_EQ(BehaviourValues.ChReserved[2], 0);
 }
@@ -143,7 +143,7 @@ TEST_F(ChSlots, AWalkerLooksIntoABusySlotThreeTimesThenPasses) {
 TEST_F(ChSlots, AWalkerEntersAMarkedSlotAndCarriesTheGift) {
   const int e = Walker(1107.0f, 100);
   LevelRules.WalkerMark[0][2] = 1;
-  UpdateWalker(e, 15);
+  behaviour::UpdateWalker(e, 15);
   EXPECT_EQ(ElementTable[e].FlyFrame, 14);
   EXPECT_EQ(BehaviourValues.ChReserved[2], 1);
   EXPECT_EQ(BehaviourValues.ChGift[2], 1);
@@ -157,7 +157,7 @@ TEST_F(ChSlots, SlotFiveIsNeverEnteredGoingLeft) {
   for (int i = 0; i < 400; ++i) {
     ElementTable[e].X = 2.0f;
     ElementTable[e].FlyFrame = 15;
-    UpdateWalker(e, 15);
+    behaviour::UpdateWalker(e, 15);
   }
   EXPECT_EQ(BehaviourValues.ChReserved[5], 0);
 }
@@ -167,7 +167,7 @@ TEST_F(ChSlots, AWalkerGoingRightEntersAFreeSlotAtRandom) {
   bool entered = false;
   for (int i = 0; i < 400 && !entered; ++i) {
     ElementTable[e].X = 1292.0f;
-    UpdateWalker(e, 15);
+    behaviour::UpdateWalker(e, 15);
     entered = ElementTable[e].FlyFrame == 14;
   }
   EXPECT_TRUE(entered);
@@ -178,16 +178,16 @@ TEST_F(ChSlots, AWalkerGoingRightEntersAFreeSlotAtRandom) {
 
 TEST_F(ChSlots, JumpPointsAndTheEndOfTheWalk) {
   const int e = Walker(977.0f, 100);
-  UpdateWalker(e, 15);
+  behaviour::UpdateWalker(e, 15);
   EXPECT_EQ(ElementTable[e].FlyFrame, 12);
   EXPECT_EQ(ActorDefTable[ElementTable[e].ActorDefIndex].insShiftX[13], -6);
   const int r = Walker(758.0f, 2000, 1);
-  UpdateWalker(r, 15);
+  behaviour::UpdateWalker(r, 15);
   EXPECT_EQ(ElementTable[r].FlyFrame, 6);
   EXPECT_EQ(ActorDefTable[ElementTable[r].ActorDefIndex].insShiftX[7], 6);
   const int end = Walker(101.0f, 100);
   ElementTable[end].HitsReceived = 3;
-  UpdateWalker(end, 15);
+  behaviour::UpdateWalker(end, 15);
   EXPECT_EQ(ElementTable[end].FlyFrame, 17);
   EXPECT_EQ(ElementTable[end].HitsReceived, 0);
   EXPECT_EQ(ElementTable[end].X, 101.0f);
@@ -195,7 +195,7 @@ TEST_F(ChSlots, JumpPointsAndTheEndOfTheWalk) {
 
 TEST_F(ChSlots, AWalkerOutsideTheTwoWalkersIsLeftAlone) {
   const int e = Walker(500.0f, 100, 3);
-  UpdateWalker(e, 15);
+  behaviour::UpdateWalker(e, 15);
   EXPECT_EQ(ElementTable[e].X, 500.0f);
 }
 

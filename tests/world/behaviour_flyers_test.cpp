@@ -186,7 +186,7 @@ TEST_F(Flyers, CarryOffsetsByLevel) {
     ElementTable[e].CarrierIndex = static_cast<std::int16_t>(carried);
     ElementTable[e].Speed = static_cast<std::int16_t>(r.speed);
     PlayState.MenuOverlay = 0;
-    UpdateElement(e);
+    behaviour::UpdateElement(e);
     EXPECT_FLOAT_EQ(ElementTable[carried].X - ElementTable[e].X, r.dx) << r.level;
     EXPECT_FLOAT_EQ(ElementTable[carried].Y - ElementTable[e].Y, r.dy) << r.level;
   }
@@ -201,7 +201,7 @@ TEST_F(Flyers, ATurnReversesExactlyOnce) {
     else
       AddTurn(actor_, {1, 2, 3, 4});
     ElementTable[e].Tempo = 1;
-    StartElementAction(e, kActionTurnBack, 0);
+    behaviour::StartElementAction(e, kActionTurnBack, 0);
     int flips = 0;
     int last = ElementTable[e].Speed;
     for (int t = 0; t < 8 && ElementTable[e].Action == kActionTurnBack; ++t) {
@@ -233,9 +233,9 @@ TEST_F(Flyers, EggOffsetFrontAgainstMirrored) {
     ElementTable[e].Tempo = 1;
     ElementTable[e].Depth = static_cast<std::int16_t>(r.depth);
     ElementTable[e].DepthTenths = static_cast<std::int16_t>(r.depth * 10);
-    StartElementAction(e, kActionInsertion, 0);
+    behaviour::StartElementAction(e, kActionInsertion, 0);
     const float x = ElementTable[e].X;
-    UpdateElement(e);
+    behaviour::UpdateElement(e);
     ASSERT_EQ(Calls.eggs.size(), 1u) << r.mode << " " << r.speed;
     EXPECT_EQ(Calls.eggs[0][0], static_cast<int>(x + static_cast<float>(r.speed) + static_cast<float>(r.dx)));
     EXPECT_EQ(Calls.eggs[0][1], static_cast<int>(200.0f + static_cast<float>(r.dy)));
@@ -246,7 +246,7 @@ TEST_F(Flyers, InsertionEndsInFlightAndBadRecipesEndAtOnce) {
   const int e = Bird();
   AddIns(actor_, {{1}, {2}});
   ElementTable[e].Tempo = 1;
-  StartElementAction(e, kActionInsertion, 0);
+  behaviour::StartElementAction(e, kActionInsertion, 0);
   RunTicks(2);
   EXPECT_EQ(ElementTable[e].Action, kActionFly);
   ElementTable[e].Action = kActionInsertion;
@@ -257,9 +257,9 @@ TEST_F(Flyers, InsertionEndsInFlightAndBadRecipesEndAtOnce) {
 
 TEST_F(Flyers, LeavingTheWorldOutwardRespawns) {
   const int e = Bird();
-  BehaviourHooks h = Hooks();
+  BehaviourHooks h = behaviour::Hooks();
   h.placeSprite = [](int, int, int, int, int, bool) { return false; };
-  SetBehaviourHooks(h);
+  behaviour::SetBehaviourHooks(h);
   ElementTable[e].Tempo = 1;  // the test runs on animation steps
   ElementTable[e].X = 10.0f;  // moving left toward the edge but still right of the middle
   Tick();

@@ -24,10 +24,10 @@ class LevelHooks : public BehaviourWorld {
     level::RenewLayers();
     Combos.Round.WaveCleared = 0;
     HudFinishes = RoundOverOverlays = 0;
-    BehaviourHooks h = Hooks();
+    BehaviourHooks h = behaviour::Hooks();
     h.finishRoundHud = [](int mode) { HudFinishes += mode == 1; };
     h.openRoundOverOverlay = [] { ++RoundOverOverlays; };
-    SetBehaviourHooks(h);
+    behaviour::SetBehaviourHooks(h);
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
     PlayState.GameMode = 0;
@@ -50,16 +50,16 @@ class LevelHooks : public BehaviourWorld {
 
 TEST_F(LevelHooks, FrankFallsOutOfThePictureAndTheRoundEnds) {
   const int frank = Screen(kFrankActorPower);
-  UpdateElement(frank);
+  behaviour::UpdateElement(frank);
   ASSERT_EQ(Mascot.Round.FrankActor, frank);
   Mascot.Round.FrankState = kFrankCollapse;
   LevelRules.FrankFallTicks = 200;  // 408 + 200 x 200 / 20 = 2408, past 480 + 1240
   for (int call = 1; call <= 10; ++call) {
-    UpdateScreenElement(frank);
+    behaviour::UpdateScreenElement(frank);
     EXPECT_EQ(HudFinishes, call);
   }
   EXPECT_EQ(PlayState.Round.RoundOver, 0);
-  UpdateScreenElement(frank);
+  behaviour::UpdateScreenElement(frank);
   EXPECT_EQ(PlayState.Round.RoundOver, 1);
   EXPECT_EQ(RoundOverOverlays, 1);
   EXPECT_EQ(ElementTable[frank].X, 290.0f);
@@ -72,12 +72,12 @@ TEST_F(LevelHooks, ThePictureFallingWithFrankHalvesTheTicks) {
   Mascot.Round.FrankState = kFrankCollapse;
   LevelRules.FrankFallTicks = 200;
   for (int tick = 0; tick < 5; ++tick) {
-    UpdateScreenElement(picture);
-    UpdateScreenElement(frank);
+    behaviour::UpdateScreenElement(picture);
+    behaviour::UpdateScreenElement(frank);
   }
   EXPECT_EQ(HudFinishes, 10);
   EXPECT_EQ(ElementTable[picture].InsFrame, 1);
-  UpdateScreenElement(frank);
+  behaviour::UpdateScreenElement(frank);
   EXPECT_EQ(PlayState.Round.RoundOver, 1);
 }
 
@@ -85,11 +85,11 @@ TEST_F(LevelHooks, FrankStaysWhileHeIsInThePicture) {
   const int frank = Screen(kFrankActorPower);
   Mascot.Round.FrankState = kFrankCollapse;
   LevelRules.FrankFallTicks = 100;  // 408 + 500
-  UpdateScreenElement(frank);
+  behaviour::UpdateScreenElement(frank);
   EXPECT_EQ(ElementTable[frank].Y, 908.0f);
   EXPECT_EQ(HudFinishes, 0);
   LevelRules.FrankFallTicks = 2000000;  // squared past the 32-bit range
-  UpdateScreenElement(frank);
+  behaviour::UpdateScreenElement(frank);
   EXPECT_GT(ElementTable[frank].Y, 1720.0f);
 }
 
@@ -97,7 +97,7 @@ TEST_F(LevelHooks, GameModeOneHidesEveryScreenElementAndRegistersNothing) {
   PlayState.GameMode = 1;
   for (int power : {851, 852, 853, 854}) {
     const int e = Screen(power);
-    UpdateElement(e);
+    behaviour::UpdateElement(e);
     EXPECT_EQ(ElementTable[e].Y, 10002.0f) << power;
   }
   EXPECT_EQ(Mascot.Round.FrankActor, -1);
@@ -107,11 +107,11 @@ TEST_F(LevelHooks, GameModeOneHidesEveryScreenElementAndRegistersNothing) {
 TEST_F(LevelHooks, ANewScreenFrameShowsFromTheNextCall) {
   const int tired = Screen(851);
   Mascot.Round.FrankState = kFrankCollapse;
-  UpdateElement(tired);
+  behaviour::UpdateElement(tired);
   EXPECT_EQ(ElementTable[tired].InsFrame, 1);
   ASSERT_FALSE(Calls.placedSlots.empty());
   EXPECT_EQ(Calls.placedSlots.back(), 7);
-  UpdateElement(tired);
+  behaviour::UpdateElement(tired);
   EXPECT_EQ(Calls.placedSlots.back(), 8);
 }
 
@@ -160,8 +160,8 @@ TEST_F(LevelHooks, ThrownElementsMoveAndFallByTheirHenClass) {
   const Row steps[] = {{2, 3, 2}, {3, 4, 3}, {4, 4, 3}, {5, 6, 4}, {6, 6, 4},
                        {7, 8, 6}, {0, 5, 3}, {9, 5, 3}, {-1, 5, 3}};
   for (const Row& r : steps) {
-    EXPECT_EQ(ThrownStepX(r.hen, true), r.firstStep) << r.hen;
-    EXPECT_EQ(ThrownStepX(r.hen, false), r.secondStep) << r.hen;
+    EXPECT_EQ(behaviour::ThrownStepX(r.hen, true), r.firstStep) << r.hen;
+    EXPECT_EQ(behaviour::ThrownStepX(r.hen, false), r.secondStep) << r.hen;
   }
   struct Fall {
     int hen, x, fallDy, after;
@@ -177,7 +177,7 @@ TEST_F(LevelHooks, ThrownElementsMoveAndFallByTheirHenClass) {
       {7, 0, 10, 12},   {1, 0, 4, 5},
   };
   for (const Fall& f : falls)
-    EXPECT_EQ(ThrownGravity(f.hen, f.x, f.fallDy), f.after) << f.hen << " " << f.x << " " << f.fallDy;
+    EXPECT_EQ(behaviour::ThrownGravity(f.hen, f.x, f.fallDy), f.after) << f.hen << " " << f.x << " " << f.fallDy;
 }
 
 TEST_F(LevelHooks, AThrownElementSwitchesAndIsReArmedBelowTheStage) {
@@ -187,14 +187,14 @@ TEST_F(LevelHooks, AThrownElementSwitchesAndIsReArmedBelowTheStage) {
   ElementTable[e].LayerBits = 128;
   ElementTable[e].FlyFrame = 4;
   ElementTable[e].FallSpeedY = 25;
-  UpdateLevelTwentyStage(e);
+  behaviour::UpdateLevelTwentyStage(e);
   EXPECT_EQ(ElementTable[e].X, 736.0f);
   EXPECT_EQ(ElementTable[e].Y, 302.0f);
   EXPECT_EQ(ElementTable[e].FlyFrame, 6);
   ElementTable[e].FlyFrame = 7;
   ElementTable[e].Y = 681.0f;
   ElementTable[e].Power = 0;
-  UpdateLevelTwentyStage(e);
+  behaviour::UpdateLevelTwentyStage(e);
   EXPECT_EQ(ElementTable[e].FlyFrame, 0);
   EXPECT_EQ(ElementTable[e].Power, 20);
 }
@@ -205,15 +205,15 @@ TEST_F(LevelHooks, RisersComeOnlyWhileTasmaIsIdle) {
   ElementTable[riser].LayerBits = 64;
   PlayState.LogicTick = 1000;
   LevelRules.RiserTick = 120;
-  for (int i = 0; i < 100; ++i) UpdateLevelTwentyStage(riser);
+  for (int i = 0; i < 100; ++i) behaviour::UpdateLevelTwentyStage(riser);
   EXPECT_EQ(ElementTable[riser].Y, 700.0f) << "no TASMA";
   const int tasma = AddElement(actor_, kActionByShootOne, 0.0f, 0.0f);
   RoundPrep.LevelTwentyBelt = tasma;
   ElementTable[tasma].FlyFrame = 2;
-  for (int i = 0; i < 100; ++i) UpdateLevelTwentyStage(riser);
+  for (int i = 0; i < 100; ++i) behaviour::UpdateLevelTwentyStage(riser);
   EXPECT_EQ(ElementTable[riser].Y, 700.0f) << "TASMA busy";
   ElementTable[tasma].FlyFrame = 0;
-  for (int i = 0; i < 200 && ElementTable[riser].Y >= 600.0f; ++i) UpdateLevelTwentyStage(riser);
+  for (int i = 0; i < 200 && ElementTable[riser].Y >= 600.0f; ++i) behaviour::UpdateLevelTwentyStage(riser);
   EXPECT_LT(ElementTable[riser].Y, 600.0f);
   EXPECT_GE(ElementTable[riser].X, 505.0f);
   EXPECT_LE(ElementTable[riser].X, 515.0f);
@@ -229,11 +229,11 @@ TEST_F(LevelHooks, ARiserAtTheClosedCurtainCostsThreeTimesItsValueOnce) {
   ElementTable[riser].Destroyable = 1;
   const int curtain = AddElement(actor_, kActionByShootOne, 300.0f, 100.0f);
   std::snprintf(ElementTable[curtain].Name, kElementNameSize, "CURTAIN");
-  UpdateLevelTwentyStage(riser);
+  behaviour::UpdateLevelTwentyStage(riser);
   EXPECT_EQ(ElementTable[curtain].FlyFrame, 1) << "started";
   EXPECT_FLOAT_EQ(ElementTable[riser].Y, 199.0f - 2.0025f);
   ElementTable[curtain].FlyFrame = 2;
-  for (int i = 0; i < 30; ++i) UpdateLevelTwentyStage(riser);
+  for (int i = 0; i < 30; ++i) behaviour::UpdateLevelTwentyStage(riser);
   // The pop-up stands 20 pixels above the point paid at.
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0], (std::vector<int>{9700, 360, 145}));
@@ -241,7 +241,7 @@ TEST_F(LevelHooks, ARiserAtTheClosedCurtainCostsThreeTimesItsValueOnce) {
   EXPECT_EQ(ElementTable[riser].Sort, -5000);
   EXPECT_EQ(ElementTable[riser].Y, 158.0f);
   ElementTable[curtain].FlyFrame = 3;
-  UpdateLevelTwentyStage(riser);
+  behaviour::UpdateLevelTwentyStage(riser);
   EXPECT_EQ(ElementTable[riser].Y, 1700.0f);
 }
 

@@ -36,7 +36,8 @@ TEST(RecipePickers, TableOfFamiliesAndMasks) {
   };
   for (const auto& r : rows) {
     os::SeedRand(7);
-    EXPECT_EQ(PickRecipe(r.words.data(), static_cast<int>(r.words.size()), r.mask, r.shares, r.randomBit), r.expected)
+    EXPECT_EQ(behaviour::PickRecipe(r.words.data(), static_cast<int>(r.words.size()), r.mask, r.shares, r.randomBit),
+              r.expected)
         << r.what;
   }
 }
@@ -46,7 +47,7 @@ TEST(RecipePickers, RandomPickDrawsOnceAmongTheQualifying) {
   os::SeedRand(1);
   const int first = os::Rand();
   os::SeedRand(1);
-  EXPECT_EQ(PickRecipe(words, 4, 0x280, false, kInsRandomBit), PickerScratch.index[first % 3]);
+  EXPECT_EQ(behaviour::PickRecipe(words, 4, 0x280, false, kInsRandomBit), PickerScratch.index[first % 3]);
   EXPECT_EQ(PickerScratch.count, 3);
   EXPECT_EQ(PickerScratch.index[1], 2);
 }
@@ -56,7 +57,7 @@ TEST(RecipePickers, ACountPastTheScratchIsCut) {
   os::SeedRand(3);
   const int draw = os::Rand();
   os::SeedRand(3);
-  EXPECT_EQ(PickRecipe(words.data(), 400, 0x280, false, kInsRandomBit), draw % kPickerScratchSize);
+  EXPECT_EQ(behaviour::PickRecipe(words.data(), 400, 0x280, false, kInsRandomBit), draw % kPickerScratchSize);
   EXPECT_EQ(PickerScratch.count, kPickerScratchSize);
 }
 

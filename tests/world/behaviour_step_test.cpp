@@ -29,7 +29,7 @@ TEST_F(Step, DispatchOverEveryAction) {
     ElementTable[e].Action = static_cast<std::int16_t>(action);
     Calls.placedSlots.clear();
     const Element before = ElementTable[e];
-    UpdateElement(e);
+    behaviour::UpdateElement(e);
     const bool placed = !Calls.placedSlots.empty();
     const bool places = action == 1 || action == 3 || action == 4 || action == 5 || action == 6 || action == 7 ||
                         action == 9 || action == 10 || action == 11 || (action >= 12 && action <= 16) || action == 19 ||
@@ -55,11 +55,11 @@ TEST_F(Step, HiddenAndFreeSlotsAreLeftAlone) {
   ElementTable[e].Hidden = 1;
   ElementTable[e].PermSoundCount = 1;
   int loops = 0;
-  BehaviourHooks h = Hooks();
+  BehaviourHooks h = behaviour::Hooks();
   static int* counter;
   counter = &loops;
   h.loopSound = [](int) { ++*counter; };
-  SetBehaviourHooks(h);
+  behaviour::SetBehaviourHooks(h);
   RunTicks(10);
   EXPECT_EQ(ElementTable[e].X, 100.0f);
   EXPECT_EQ(loops, 0);
@@ -71,7 +71,7 @@ TEST_F(Step, HiddenAndFreeSlotsAreLeftAlone) {
   ElementTable[e].ActorDefIndex = -1;
   Elements.ElementCount = 1;
   Calls.placedSlots.clear();
-  UpdateAllElements();
+  behaviour::UpdateAllElements();
   EXPECT_TRUE(Calls.placedSlots.empty());
 }
 
@@ -90,13 +90,13 @@ TEST_F(Step, ActionStartValues) {
     const int e = Flyer();
     ElementTable[e].Action = static_cast<std::int16_t>(r.from);
     ElementTable[e].Speed = 4;
-    StartElementAction(e, r.b, r.c);
+    behaviour::StartElementAction(e, r.b, r.c);
     EXPECT_EQ(ElementTable[e].Action, r.action) << r.from << " -> " << r.b << " (" << r.c << ")";
   }
   SetUp();
   const int e = Flyer();
   ElementTable[e].Speed = 4;
-  StartElementAction(e, 5, 2 | (1 << 8));
+  behaviour::StartElementAction(e, 5, 2 | (1 << 8));
   EXPECT_EQ(ElementTable[e].DeathRecipe, 2);
   EXPECT_EQ(ElementTable[e].FallSpeedY, -6);
   EXPECT_EQ(ElementTable[e].FallSpeedYTenths, -60);
@@ -104,14 +104,14 @@ TEST_F(Step, ActionStartValues) {
   EXPECT_EQ(ElementTable[e].TakePending, 1);
   SetUp();
   const int f = Flyer();
-  StartElementAction(f, 8, 0);
+  behaviour::StartElementAction(f, 8, 0);
   EXPECT_EQ(ElementTable[f].TurnRecipe, 0);
   EXPECT_FLOAT_EQ(ElementTable[f].SpeedFactor, 1.2f);
   EXPECT_EQ(ElementTable[f].TurnSoundPending, 1);
   SetUp();
   const int g = Flyer();
   ElementTable[g].Speed = -3;
-  StartElementAction(g, 25, 1 | (2 << 8));
+  behaviour::StartElementAction(g, 25, 1 | (2 << 8));
   EXPECT_EQ(ElementTable[g].DeathRecipe, 1);
   EXPECT_EQ(ElementTable[g].FallSpeedY, -12);
   EXPECT_EQ(ElementTable[g].FallSpeedX, -3);
@@ -122,7 +122,7 @@ TEST_F(Step, NothingParksTheCarriedElement) {
   const int carried = AddElement(ElementTable[carrier].ActorDefIndex, kActionBomb, 5.0f, 5.0f);
   ElementTable[carrier].CarrierIndex = static_cast<std::int16_t>(carried);
   ElementTable[carrier].Action = kActionFallDown;
-  StartElementAction(carrier, 0, 0);
+  behaviour::StartElementAction(carrier, 0, 0);
   EXPECT_EQ(ElementTable[carrier].Action, 0);
   EXPECT_EQ(ElementTable[carried].X, 10000.0f);
 }
@@ -131,7 +131,7 @@ TEST_F(Step, TheGateAndTheOverlay) {
   const int e = Flyer();
   PlayState.ShellFlags.TickAdvanced = 0;
   for (int i = 0; i < 10; ++i) {
-    UpdateAllElements();
+    behaviour::UpdateAllElements();
     ++PlayState.LogicTick;
   }
   EXPECT_EQ(ElementTable[e].FlyFrame, 0);
@@ -168,7 +168,7 @@ namespace {
 
 TEST_F(Step, TheDefaultServicesTakeElementsWithoutSpritesOrSlots) {
   const int e = Flyer();
-  RenewBehaviourHooks();  // the real services: no sprite object, no loaded frame
+  behaviour::RenewBehaviourHooks();  // the real services: no sprite object, no loaded frame
   ElementTable[e].PermSoundCount = 1;
   const int sprite = ElementTable[e].SpriteObjectSlot;
   for (int action : {1, 3, 4, 5, 6, 7, 9, 10, 11, 19, 20, 22, 28, 34}) {

@@ -94,7 +94,7 @@ void BehaviourWorld::SetUp() {
   RenewPlayState();
   ResetShellPlayFlags();
   RenewTimerShared();
-  ResetBehaviourState();
+  behaviour::ResetBehaviourState();
   level::RenewLevelRules();
   scoring::RenewPoints();
   RenewMascot();
@@ -130,7 +130,7 @@ void BehaviourWorld::SetUp() {
   h.openInfoOverlay = Nop;
   h.openRoundOverOverlay = Nop;
   h.roundOverShown = No;
-  SetBehaviourHooks(h);
+  behaviour::SetBehaviourHooks(h);
   RenewPlayHooks();
   PlayHooks play = GetPlayHooks();
   play.spawn_score_popup = Popup;
@@ -140,7 +140,7 @@ void BehaviourWorld::SetUp() {
 void BehaviourWorld::TearDown() {
   DropSpriteObjects();
   RenewPlayHooks();
-  RenewBehaviourHooks();
+  behaviour::RenewBehaviourHooks();
   actors::RenewActorDefs();
   WorldOptions.SinglePlayer = 1;
 }
@@ -328,12 +328,12 @@ void BehaviourWorld::Tick() {
   for (int i = 0; i < n; ++i) {
     const GameEvent ev = GameEvents.ApplyQueue.events[i];
     const int slot = ev.a >= kSubjectMark ? ev.a - kSubjectMark : ev.a;
-    if (ev.type == kEventAction) StartElementAction(slot, ev.b, ev.c);
+    if (ev.type == kEventAction) behaviour::StartElementAction(slot, ev.b, ev.c);
     if (ev.type == kEventChangeState && ev.b == kStateSpeedUp && slot < Elements.ElementCount)
       ElementTable[slot].SpeedFactor += 0.2f;
   }
   GameEvents.ApplyQueue.count = 0;
-  UpdateAllElements();
+  behaviour::UpdateAllElements();
   for (int i = 0; i < GameEvents.LocalEventQueue.count && GameEvents.ApplyQueue.count < kApplyQueueCapacity; ++i)
     GameEvents.ApplyQueue.events[GameEvents.ApplyQueue.count++] = GameEvents.LocalEventQueue.events[i];
   GameEvents.LocalEventQueue.count = 0;

@@ -86,7 +86,7 @@ struct PlayField : ::testing::Test {
     RenewPlayState();
     ResetShellPlayFlags();
     RenewTimerShared();
-    ResetBehaviourState();
+    behaviour::ResetBehaviourState();
     scoring::RenewPoints();
     shooting::RenewWeapons();
     Mascot.FrankPowerFull = 100;

@@ -181,7 +181,7 @@ class SceneRig {
     drawing::RenewSceneDraw();
     shooting::ResetShots();
     drawing::RenewSnow();
-    ResetBehaviourState();
+    behaviour::ResetBehaviourState();
     RenewPlayState();
     drawing::RenewCamera();
     RenewSpriteObjectState();

@@ -348,7 +348,7 @@ TEST_F(SpawnPassTest, RespawnFromPoolTakesIdleThenOtherThenSelf) {
   spawning::RespawnFromPool(a);
   EXPECT_EQ(ElementTable[c].MustBeKill, 1);
   EXPECT_EQ(ElementTable[c].Power, 20);
-  EXPECT_EQ(Hooks().spriteView(ElementTable[c].SpriteObjectSlot).darkened, 1);
+  EXPECT_EQ(behaviour::Hooks().spriteView(ElementTable[c].SpriteObjectSlot).darkened, 1);
   EXPECT_EQ(LevelObjects.TakeOnlyList[0].Spread, 0);
   ElementTable[a].X = 5.0f;
   spawning::RespawnFromPool(a);  // spread spent

@@ -69,7 +69,7 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
   SharedResources.BonusVoice = 3;
 
   actors::RenewActorDefs();
-  ResetBehaviourState();
+  behaviour::ResetBehaviourState();
   drawing::RenewSnow();
   shooting::ResetShots();
   drawing::RenewSceneDraw();

@@ -9,6 +9,8 @@
 #include "world/level/layers.h"
 #include "world/play/state.h"
 
+namespace behaviour {
+
 int RatePeriod(int base, int rate) {
   const int p = rate == 100 ? base : base * rate / 100;
   return p < 1 ? 1 : p;
@@ -74,3 +76,5 @@ int MainLayerDepth() {
 void BehaviourTrace(const char* what, int slot, int value) {
   DebugTrace("behaviour: %s (element %d, %d)", what, slot, value);
 }
+
+}  // namespace behaviour

@@ -11,6 +11,8 @@
 #include "world/play/state.h"
 #include "world/spawning/element.h"
 
+namespace behaviour {
+
 // The actor of a live element (its index was checked when the element was made).
 inline ActorDef& ActorRef(const Element& e) { return ActorDefTable[e.ActorDefIndex]; }
 
@@ -38,3 +40,5 @@ int MainLayerDepth();
 
 // A free-text trace line of the behaviours.
 void BehaviourTrace(const char* what, int slot, int value);
+
+}  // namespace behaviour

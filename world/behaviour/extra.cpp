@@ -15,6 +15,8 @@
 #include "world/shared_resources.h"
 #include "world/spawning/spawn_pass.h"
 
+namespace behaviour {
+
 namespace {
 
 // EXTRA 9 draws until a slot element lies inside the band; a level with none would draw for ever.
@@ -241,3 +243,5 @@ void RunExtraCommand(int slot, int n) {
     default: break;  // 2 means something only to a prop that steps by hits; the rest are not defined
   }
 }
+
+}  // namespace behaviour

@@ -2,5 +2,9 @@
 // goal counters.
 #pragma once
 
+namespace behaviour {
+
 // The recipe command EXTRA n of a shootable element.
 void RunExtraCommand(int slot, int n);
+
+}  // namespace behaviour

@@ -13,6 +13,8 @@
 #include "world/play/game_event.h"
 #include "world/play/state.h"
 
+namespace behaviour {
+
 namespace {
 
 constexpr int kPlain = 1, kAngel = 2, kUnfeather = 4, kStay = 8, kConst = 0x10, kGlass = 0x20, kGlider = 0x40,
@@ -230,3 +232,5 @@ void UpdateAngel(int slot) {
     if (e.DeathFrame >= a.dedLength[d]) e.DeathFrame = 0;
   }
 }
+
+}  // namespace behaviour

@@ -16,6 +16,8 @@
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 
+namespace behaviour {
+
 namespace {
 
 constexpr int kFlyModeUpDown = 1, kFlyModeFront = 2, kFlyModeFall = 3;
@@ -373,3 +375,5 @@ void UpdateAvoid(int slot) {
   }
   BackToFly(e);
 }
+
+}  // namespace behaviour

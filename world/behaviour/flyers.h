@@ -2,7 +2,11 @@
 // avoids.
 #pragma once
 
+namespace behaviour {
+
 void UpdateFly(int slot);
 void UpdateTurnBack(int slot);
 void UpdateInsertion(int slot);
 void UpdateAvoid(int slot);
+
+}  // namespace behaviour

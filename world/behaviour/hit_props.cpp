@@ -13,6 +13,8 @@
 #include "world/play/state.h"
 #include "world/shooting/weapons.h"
 
+namespace behaviour {
+
 namespace {
 
 int FlyCount(const ActorDef& a) { return a.flyCount < kFlyStepCount ? a.flyCount : kFlyStepCount; }
@@ -313,3 +315,5 @@ void UpdateDecGravity(int slot) {
   e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
   if (volume > 0) SteerVoice(e, volume, pan);
 }
+
+}  // namespace behaviour

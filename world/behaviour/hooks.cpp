@@ -18,6 +18,8 @@
 #include "world/spawning/spawn_pass.h"
 #include "world/spawning/spawning.h"
 
+namespace behaviour {
+
 namespace {
 
 struct State {
@@ -210,3 +212,5 @@ const BehaviourHooks& Hooks() {
 }
 
 void RenewBehaviourHooks() { g = State{}; }
+
+}  // namespace behaviour

@@ -63,9 +63,13 @@ struct BehaviourHooks {
   void (*openRoundOverOverlay)();
 };
 
+namespace behaviour {
+
 // Null entries keep their default: the sprite objects, the sound engine, the
 // music, the pacer and the depth projections; the other entries, left null,
 // answer false or 0 and do nothing, so the world runs without the shell above it.
 void SetBehaviourHooks(const BehaviourHooks& hooks);
 const BehaviourHooks& Hooks();
 void RenewBehaviourHooks();
+
+}  // namespace behaviour

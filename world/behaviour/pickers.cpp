@@ -5,6 +5,8 @@
 
 PickerScratchList PickerScratch{};
 
+namespace behaviour {
+
 int PickRecipe(const std::uint16_t* words, int count, std::uint32_t mask, bool shares, std::uint32_t randomBit) {
   if (!words || count <= 0) return -1;
   if (count > kPickerScratchSize) count = kPickerScratchSize;
@@ -19,3 +21,5 @@ int PickRecipe(const std::uint16_t* words, int count, std::uint32_t mask, bool s
   if (PickerScratch.count == 0) return -1;
   return PickerScratch.index[os::Rand() % PickerScratch.count];
 }
+
+}  // namespace behaviour

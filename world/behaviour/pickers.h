@@ -16,7 +16,11 @@ constexpr std::uint32_t kInsRandomBit = 0x200;
 constexpr std::uint32_t kAvoRandomBit = 0x100;
 constexpr std::uint32_t kDedRandomBit = 0x2000;
 
+namespace behaviour {
+
 // The core of every picker: words[0..count) are the family's flag or kind
 // words; a recipe qualifies when its word shares a bit with the mask (shares)
 // or none (!shares). -1 when none qualifies.
 int PickRecipe(const std::uint16_t* words, int count, std::uint32_t mask, bool shares, std::uint32_t randomBit);
+
+}  // namespace behaviour

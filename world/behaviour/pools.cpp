@@ -15,6 +15,8 @@
 #include "world/scoring/points.h"
 #include "world/shared_resources.h"
 
+namespace behaviour {
+
 namespace {
 
 void PoolDone(Element& e) {
@@ -228,3 +230,5 @@ void UpdateSynchroTo(int slot) {
   const int frame = InsFrame(a, 0, ElementTable[o->SynchroElement].InsFrame);
   if (frame >= 0) Hooks().placeElementSprite(slot, frame, false);
 }
+
+}  // namespace behaviour

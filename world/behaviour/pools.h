@@ -2,6 +2,8 @@
 // SYNCHRO_TO.
 #pragma once
 
+namespace behaviour {
+
 void UpdateSight(int slot);
 void UpdateSightMask(int slot);
 void UpdateSnow(int slot);
@@ -10,3 +12,5 @@ void UpdateBurnSmoke(int slot);
 void UpdateSpecial(int slot);
 void UpdateInterface(int slot);
 void UpdateSynchroTo(int slot);
+
+}  // namespace behaviour

@@ -10,6 +10,8 @@
 #include "world/play/game_event.h"
 #include "world/play/state.h"
 
+namespace behaviour {
+
 namespace {
 
 Element* Linked(int slot) { return slot >= 0 && slot < Elements.ElementCount ? &ElementTable[slot] : nullptr; }
@@ -92,3 +94,5 @@ void UpdateStayCycle(int slot) {
   if (e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
   if (a.modelFrames) drawing::StepElementFrameAnim(slot);
 }
+
+}  // namespace behaviour

@@ -19,6 +19,8 @@
 #include "world/shared_resources.h"
 #include "world/shooting/weapons.h"
 
+namespace behaviour {
+
 namespace {
 
 constexpr int kMaxChooseDraws = 10;
@@ -606,3 +608,5 @@ void RunRecipeCommand(int slot, int r, std::uint16_t flags, int frameSlot) {
   e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
   if (e.InsFrame >= a.insLength[r] || code == kCmdJmp) EndRule(s);
 }
+
+}  // namespace behaviour

@@ -16,6 +16,8 @@
 #include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 
+namespace behaviour {
+
 namespace {
 
 constexpr std::int16_t kPictureTired = 851, kPictureFalling = 852;
@@ -235,3 +237,5 @@ void UpdateLevelTwentyStage(int slot) {
     e.Power = 20;
   }
 }
+
+}  // namespace behaviour

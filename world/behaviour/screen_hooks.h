@@ -2,6 +2,8 @@
 // scene, level 20's stage and level 21's launches.
 #pragma once
 
+namespace behaviour {
+
 // The mascot, his meter and the two pictures (FLAG 16); they stand in screen coordinates.
 void UpdateScreenElement(int slot);
 // Level 10's "MK0" wobble and level 12's menu pose and intro skip; false when the call must end.
@@ -14,3 +16,5 @@ void LaunchShotJumpSpecial(int slot);
 // after the class's gravity rule at the moved x.
 int ThrownStepX(int hen, bool first);
 int ThrownGravity(int hen, int x, int fallDy);
+
+}  // namespace behaviour

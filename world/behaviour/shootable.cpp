@@ -23,6 +23,8 @@
 #include "world/shared_resources.h"
 #include "world/shooting/weapons.h"
 
+namespace behaviour {
+
 namespace {
 
 bool RecipeOk(const ActorDef& a, int r) { return r >= 0 && r < a.insCount && a.insLength[r] > 0 && a.insFrames[r]; }
@@ -283,3 +285,5 @@ void UpdateShootableElement(int slot) {
   // The hand-over: the entry recipe's command, with its flags as this call holds them.
   RunRecipeCommand(slot, A, flags, frameSlot);
 }
+
+}  // namespace behaviour

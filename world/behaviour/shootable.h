@@ -2,4 +2,8 @@
 // interpreter.
 #pragma once
 
+namespace behaviour {
+
 void UpdateShootableElement(int slot);
+
+}  // namespace behaviour

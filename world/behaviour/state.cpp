@@ -8,6 +8,8 @@ const std::int16_t SightTiltFrames[20] = {6, 6, 6, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3,
 
 BehaviourStateValues BehaviourValues;
 
+namespace behaviour {
+
 namespace {
 
 template <typename T, std::size_t N>
@@ -20,3 +22,5 @@ void Clear(T (&a)[N]) {
 void ResetBehaviourState() { BehaviourValues = BehaviourStateValues{}; }
 
 bool IsAuthority() { return WorldOptions.SinglePlayer || PlayState.IsNetHost; }
+
+}  // namespace behaviour

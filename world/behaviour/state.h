@@ -97,7 +97,11 @@ extern BehaviourStateValues BehaviourValues;
 // The tables that the shell and the network read, under their own names.
 inline std::int16_t (&WalkerLastCh)[2] = BehaviourValues.WalkerLastCh;
 
+namespace behaviour {
+
 // Start-up and every load: back to the first values.
 void ResetBehaviourState();
 // The Authority decides: a single-player game or the host.
 bool IsAuthority();
+
+}  // namespace behaviour

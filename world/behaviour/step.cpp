@@ -20,6 +20,8 @@
 
 // --- The pass ------------------------------------------------------------------
 
+namespace behaviour {
+
 void UpdateAllElements() {
   BehaviourValues.DebugLineCount = 0;
   for (int slot = 0; slot < Elements.ElementCount && slot < kElementCount; ++slot) UpdateElement(slot);
@@ -214,3 +216,5 @@ int PickTypeAnimation3(int slot, std::uint32_t mask) { return PickWords(slot, ma
 int PickTypeAnimation4(int slot, std::uint32_t mask) { return PickWords(slot, mask, true, 1); }
 int PickTypeAnimation5(int slot, std::uint32_t mask) { return PickWords(slot, mask, false, 2); }
 int PickTypeAnimation6(int slot, std::uint32_t mask) { return PickWords(slot, mask, true, 2); }
+
+}  // namespace behaviour

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace behaviour {
+
 // Every slot below ElementCount, in slot order.
 void UpdateAllElements();
 void UpdateElement(int slot);
@@ -19,3 +21,5 @@ int PickTypeAnimation3(int slot, std::uint32_t mask);
 int PickTypeAnimation4(int slot, std::uint32_t mask);
 int PickTypeAnimation5(int slot, std::uint32_t mask);
 int PickTypeAnimation6(int slot, std::uint32_t mask);
+
+}  // namespace behaviour

@@ -18,6 +18,8 @@ const std::int16_t JumpPointsLeft[3] = {975, 1333, 1955};
 const std::int16_t JumpPointsRight[3] = {760, 1200, 1700};
 const std::int16_t JumpShifts[3] = {-6, -4, -7};
 
+namespace behaviour {
+
 namespace {
 
 constexpr int kSlotNoLeftApproach = 5;
@@ -188,3 +190,5 @@ void UpdateChDrop(int slot) {
     e.FlyFront = 1;
   }
 }
+
+}  // namespace behaviour

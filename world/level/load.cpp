@@ -131,7 +131,7 @@ void UnloadLevel() {
   spawning::ResetSpawning();
   const std::int32_t power = BehaviourValues.FrankPower;
   const std::uint8_t eggDamage = BehaviourValues.EggDamageOn;
-  ResetBehaviourState();
+  behaviour::ResetBehaviourState();
   BehaviourValues.FrankPower = power;
   BehaviourValues.EggDamageOn = eggDamage;
 }

@@ -118,7 +118,7 @@ void PlayAmbientSound() {
   const int x = r.PosX - static_cast<int>(m ? m->ScrollX / 10.0f : 0.0f);
   std::int32_t volume = 0, pan = 0;
   ComputePanVolume(r.Volume, x, r.Width, &volume, &pan);
-  Hooks().playVoice(r.SoundId, volume, pan, 0);
+  behaviour::Hooks().playVoice(r.SoundId, volume, pan, 0);
 }
 
 // --- The second phase of levels 10 and 11 ---------------------------------------------

@@ -91,7 +91,7 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
 void QueueShotDown(std::int32_t slot) {
   const Element* e = ElementAt(slot);
   if (!e) return;
-  std::int32_t anim = PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
+  std::int32_t anim = behaviour::PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
   if (anim < 0) anim = 0;
   (void)QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
   if (CountsAsKill(*e)) ++Points.Round.KillCount;

@@ -197,7 +197,7 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     scoring::AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
     if (level::LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
-    std::int32_t anim = PickTypeAnimation5(i, 0x2226);
+    std::int32_t anim = behaviour::PickTypeAnimation5(i, 0x2226);
     if (anim < 0) anim = 0;
     (void)QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(PlayState.LocalPlayerId));
     if (CountsAsKill(*e)) ++Points.Round.KillCount;

@@ -47,7 +47,7 @@ bool HasPhases() { return level::LevelTraits().phase != nullptr; }
 
 bool IsTimeBonusCarrier(const Element& e) { return e.CarrierIndex >= 0 && std::strncmp(e.Name, "XIME", 4) == 0; }
 
-void SetMirror(const Element& e) { SetSprite(e, SpriteField::Mirror, e.Speed >= 1 ? 1 : 0); }
+void SetMirror(const Element& e) { behaviour::SetSprite(e, SpriteField::Mirror, e.Speed >= 1 ? 1 : 0); }
 
 // A period of seconds with five either way, in ticks; never before now.
 std::uint64_t NextPeriodTick(int period) {
@@ -57,7 +57,7 @@ std::uint64_t NextPeriodTick(int period) {
 
 // The group lets only its current member spawn; the answer says whether this one may.
 bool PassGroup(const Element& e, const LevelObjectDef& obj) {
-  if (!IsAuthority() || obj.Group < 0 || obj.Group >= kObjectGroupCount) return true;
+  if (!behaviour::IsAuthority() || obj.Group < 0 || obj.Group >= kObjectGroupCount) return true;
   ObjectGroup& g = LevelObjects.ObjectGroups[obj.Group];
   const int members = g.MemberCount < kObjectGroupMembers ? g.MemberCount : kObjectGroupMembers;
   if (members <= 0) return true;
@@ -254,7 +254,7 @@ void CopyElementFacing(std::int32_t dst, std::int32_t src) {
   if (!d || !s) return;
   d->Speed = s->Speed;
   SetMirror(*d);
-  SetSprite(*d, SpriteField::ClearCache, 0);
+  behaviour::SetSprite(*d, SpriteField::ClearCache, 0);
 }
 
 void QueueRespawn(std::int32_t slot) {
@@ -264,7 +264,7 @@ void QueueRespawn(std::int32_t slot) {
     if (SpawnPassState.RespawnQueue[i] == slot) return;
   if (SpawnPassState.RespawnQueueCount >= kRespawnQueueSize) {
     // The element stays where it is, visible, rather than hidden with no way back.
-    BehaviourTrace("respawn queue full", slot, SpawnPassState.RespawnQueueCount);
+    behaviour::BehaviourTrace("respawn queue full", slot, SpawnPassState.RespawnQueueCount);
     return;
   }
   e->Hidden = 1;
@@ -395,7 +395,7 @@ void RespawnFromPool(std::int32_t slot) {
     e.X = e.StartX;
     e.Y = e.StartY;
     const LevelObjectDef* obj = ObjectFor(e);
-    SetSprite(e, SpriteField::Darkened, obj && obj->Transparency == 2 ? 1 : 0);
+    behaviour::SetSprite(e, SpriteField::Darkened, obj && obj->Transparency == 2 ? 1 : 0);
   }
   --LevelObjects.TakeOnlyList[g].Spread;
 }
@@ -420,11 +420,11 @@ void PickFreeSpawnSlot(std::int32_t slot) {
   e.Y = 249.0f;
   e.FlyFrame = 15;
   e.InsFrame = 0;
-  e.Depth = static_cast<std::int16_t>(MainLayerDepth() - 2);
+  e.Depth = static_cast<std::int16_t>(behaviour::MainLayerDepth() - 2);
   if (e.Flip) {
     e.Flip = 0;
-    SetSprite(e, SpriteField::Mirror, 0);
-    SetSprite(e, SpriteField::ClearCache, 0);
+    behaviour::SetSprite(e, SpriteField::Mirror, 0);
+    behaviour::SetSprite(e, SpriteField::ClearCache, 0);
   }
   const ActorDef* a = ActorFor(e);
   if (a && a->santa >= 0 && a->santa < 2)
