@@ -52,7 +52,7 @@ content::Bytes GoodFrame(std::uint16_t colour) {
 
 void ResetLevel() {
   level::RenewLevelLoad();
-  RenewRoundPrep();
+  play::RenewRoundPrep();
   level::RenewLevelObjects();
   level::RenewLevelSection();
   level::RenewComboDefs();

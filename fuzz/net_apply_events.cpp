@@ -19,9 +19,9 @@ namespace {
 constexpr int kElements = 6;
 
 void BuildWorld() {
-  RenewGameEvents();
-  RenewPlayState();
-  ResetShellPlayFlags();
+  play::RenewGameEvents();
+  play::RenewPlayState();
+  play::ResetShellPlayFlags();
   spawning::FreeAllElements();
   level::RenewLevelObjects();
   level::RenewLayers();
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OnNetworkMessage(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &peers[(data[0] >> 1) & 1],
                    &GameNetSession);
   // Twice: an end-of-dose record keeps the events behind it for the next tick.
-  ApplyEvents();
-  ApplyEvents();
+  play::ApplyEvents();
+  play::ApplyEvents();
   return 0;
 }

@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
   static NetPlayer peers[2];
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
   RenewEventTransport();
   bool host = (data[0] & 1) == 0;
   if (host) {

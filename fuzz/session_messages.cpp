@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   static NetSession session;
   session = NetSession{};
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
   RenewEventTransport();
   session.initialised = 1;
   session.isHost = (data[0] & 1) == 0;

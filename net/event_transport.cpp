@@ -102,7 +102,7 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
       ++Transport.RelayDropped[slot];
       continue;
     }
-    if (!QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
+    if (!play::QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
       // A full queue cannot be caught up: the game falls out of step, so it ends here.
       if (PlayState.IsNetHost) {
         PeerPresent[slot] = 0;
@@ -397,7 +397,7 @@ void CheckStatusReplies(std::int32_t mode) {
       if (g.hooks.update_info_panel) g.hooks.update_info_panel(16);
       Transport.NetClock = 0;
       if (g.hooks.pump_frames) g.hooks.pump_frames(60);
-      GiveUpNetworkStartWait();
+      play::GiveUpNetworkStartWait();
     }
     if (g.hooks.open_round_notice) g.hooks.open_round_notice();
     return;
@@ -519,7 +519,7 @@ void DropDepartedPeers() {
 }
 
 void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone) {
-  (void)QueueEvent(iChangePauseState, GetPlayerSlot(player), paused ? 1 : 0, gone);
+  (void)play::QueueEvent(iChangePauseState, play::GetPlayerSlot(player), paused ? 1 : 0, gone);
 }
 
 bool PeerSlotGone(std::int32_t slot) {

@@ -199,7 +199,7 @@ void WalkShot() {
       if (layer.CollisionKind != kLayerNoCollision && g.tests.hitSceneryPixel &&
           g.tests.hitSceneryPixel(x, y, L, 0) == 1) {
         if (layer.CollisionKind == 1 && !PlayState.MenuOverlay) {
-          (void)QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
+          (void)play::QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
           scoring::AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++Shot.Round.HitCount;
         }
@@ -244,12 +244,12 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
   if (const Element* linked = LinkedElement(e.JoinedEndObject)) {
     if (e.Loops < 1) {
       if (linked->Power > 0) {
-        (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+        (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
         PayAt(linked->InitialPower);
         ++Shot.Round.HitCount;
       }
     } else {
-      (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+      (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
       const SpriteView v = behaviour::Hooks().spriteView(e.SpriteObjectSlot);
       scoring::AddPoints(e.InitialPower, v.screenX, v.screenY);
       ++Shot.Round.HitCount;
@@ -260,7 +260,7 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
 
 // BY_SHOOT_SPEEDUP_DEC: every hit speeds it up; the first hit past the object's top speed pays.
 void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
-  (void)QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
+  (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
   if (o && e.Speed > o->SpeedUpB - 10 && e.DropStep == 0) {
     scoring::AddPoints(e.InitialPower, InputLayer.MouseX, InputLayer.MouseY);
     e.DropStep = 1;
@@ -270,7 +270,7 @@ void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const Level
 }
 
 std::int32_t DeathParam(std::int32_t recipe) {
-  return std::max(0, recipe) + 256 * GetPlayerSlot(PlayState.LocalPlayerId);
+  return std::max(0, recipe) + 256 * play::GetPlayerSlot(PlayState.LocalPlayerId);
 }
 
 // BY_SHOOT_ONE: a hit within the recipe's SHOOT_LIMIT kills.
@@ -280,11 +280,11 @@ void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelOb
   // The recipe it shows (its Anim), which a hit moves on to a spent one.
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
-  (void)QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+  (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
   if (WorldOptions.SinglePlayer) level::CountLevelKill(slot);
   if (e.LayerBits & 1) {
     BehaviourValues.FrankPower = std::min(BehaviourValues.FrankPower + e.InitialPower, Mascot.FrankPowerFull);
-    SetFrankState(os::Rand() % 2 ? 7 : 6);
+    play::SetFrankState(os::Rand() % 2 ? 7 : 6);
   } else if (!o || o->GivesPoints) {
     PayAt(e.ChainMarked ? scoring::TakeChainStepPoints() : level::NormalizePoints(e.InitialPower));
     ++Shot.Round.HitCount;
@@ -306,7 +306,7 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
         ++e.RemoteRespawn;
       }
     } else {
-      (void)QueueEvent(kEventChangeState, e.CarrierIndex + 3 * e.CarryChoice, kStateShotDown, kNoCredit);
+      (void)play::QueueEvent(kEventChangeState, e.CarrierIndex + 3 * e.CarryChoice, kStateShotDown, kNoCredit);
       Shot.HitStrength = 1.0f;
     }
   } else {
@@ -341,19 +341,21 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
     if (Weapon() == kLaser || Weapon() == kFlamer) {
       const int A =
           e.AltState ? behaviour::PickTypeAnimation6(slot, 0x2204) : behaviour::PickTypeAnimation5(slot, 0x2226);
-      (void)QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
+      (void)play::QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
     } else if (e.AltState && !toward) {
-      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(behaviour::PickTypeAnimation6(slot, 0x2204)));
+      (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
+                             DeathParam(behaviour::PickTypeAnimation6(slot, 0x2204)));
     } else if (Weapon() == kShotgun) {
-      (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(behaviour::PickTypeAnimation6(slot, 0x2684)));
+      (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
+                             DeathParam(behaviour::PickTypeAnimation6(slot, 0x2684)));
     } else {
       const int A = a && a->dedCount > 0 ? behaviour::PickTypeAnimation5(slot, 0x26a4) : -1;
       if (A < 0) {
         e.Y = 10000.0f;
       } else if (a->dedKind[A] == 2) {
-        (void)QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
+        (void)play::QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
       } else {
-        (void)QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));
+        (void)play::QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));
       }
     }
     return;
@@ -361,14 +363,14 @@ void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjec
   ++Shot.Round.HitCount;
   if (!a) return;
   if (front) {
-    (void)QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
+    (void)play::QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
   } else if (!e.InLayout && os::Rand() % 4 == 0) {
     if (a->turnCount > 0)
-      (void)QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
+      (void)play::QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
   } else if (a->avoCount > 0) {
     const int A =
         Weapon() == kShotgun ? behaviour::PickTypeAnimation4(slot, 0x102) : behaviour::PickTypeAnimation3(slot, 0x102);
-    (void)QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
+    (void)play::QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
   }
 }
 
@@ -396,18 +398,18 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
                                 : nullptr;
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
   if (Shot.ChainShot)
-    (void)QueueEvent(kEventChangeState, slot + 10000, kStateShot, PlayState.LocalPlayerId);
+    (void)play::QueueEvent(kEventChangeState, slot + 10000, kStateShot, PlayState.LocalPlayerId);
   else if ((Weapon() == kLaser || Weapon() == kFlamer) && a && a->insShootLimit[r] != 0)
-    (void)QueueEvent(kEventChangeState, slot, kStateBurnHit, PlayState.LocalPlayerId);
+    (void)play::QueueEvent(kEventChangeState, slot, kStateBurnHit, PlayState.LocalPlayerId);
   else
-    (void)QueueEvent(kEventChangeState, slot, kStateShot, PlayState.LocalPlayerId);
+    (void)play::QueueEvent(kEventChangeState, slot, kStateShot, PlayState.LocalPlayerId);
   Shot.PopupX = InputLayer.MouseX;
   Shot.PopupY = InputLayer.MouseY;
   switch (e.Action) {
     case kActionByShootOne: HitShootOne(slot, e, a, o); break;
     case kActionEgg:
       if (e.Power > 0 && e.Ballistic == 1 && e.Loops == 0) {
-        (void)QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
+        (void)play::QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
         PayAt(drawing::EggPenalty(e.FrameHeight));
         ++Shot.Round.HitCount;
       }
@@ -415,7 +417,7 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
     case kActionStayCycle:
       if (e.Power > 0) {
         if (!(e.LayerBits & 4) && !(e.LayerBits & 8))
-          (void)QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
+          (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
         PayAt(e.InitialPower);
         ++Shot.Round.HitCount;
         e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
@@ -425,11 +427,12 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
     case kActionByShootOneCycle:
     case kActionByShootCycle:
       if (e.Power > 0 && e.Ballistic == 0) {
-        (void)QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
+        (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
         if (!(e.LayerBits & 4)) {
           PayAt(e.InitialPower);
           ++Shot.Round.HitCount;
-          if (e.JoinedStartObject >= 0) (void)QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
+          if (e.JoinedStartObject >= 0)
+            (void)play::QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
         }
       }
       break;
@@ -438,10 +441,11 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
       if (e.Speed < 35) {
         const std::int32_t dir = side == 0 ? 70 : -70;
         const bool last = o && o->MaxN != kNotGiven && e.HitsReceived + 1 > o->MaxN;
-        (void)QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
+        (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
         PayAt(e.InitialPower);
         ++Shot.Round.HitCount;
-        if (e.JoinedStartObject >= 0) (void)QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
+        if (e.JoinedStartObject >= 0)
+          (void)play::QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
       }
       break;
     case kActionStay: HitStay(slot, e, a); break;

@@ -172,7 +172,7 @@ void InstallGameHooks() {
   prep.peer_slot_gone = PeerSlotGone;
   prep.update_calls = [] { return PlayState.ShellFlags.UpdateCallCount; };
   prep.menu_level_prepared = MenuLevelPrepared;
-  SetRoundPrepHooks(prep);
+  play::SetRoundPrepHooks(prep);
   drawing::SetBarPercentHook(BarPercentHook);
 
   SetHudSpriteSource(HudSpriteSource);
@@ -202,10 +202,10 @@ void InstallGameHooks() {
   screens.nameEntryWantsCursor = [] { return Overlay.NameEntryShown != 0; };
   SetScreenLinks(screens);
 
-  PlayHooks play = GetPlayHooks();
+  PlayHooks play = play::GetPlayHooks();
   play.clear_empty_click = ClearEmptyClick;
   play.clear_level_phase_timer = ClearLevelPhaseTimer;
-  SetPlayHooks(play);
+  play::SetPlayHooks(play);
 
   InstallMenuLinks();
   InstallNetworkSetupHooks();

@@ -7,7 +7,7 @@ ShellState Shell;
 
 void RenewShellState() {
   Shell = ShellState{};
-  ResetShellPlayFlags();
+  play::ResetShellPlayFlags();
 }
 
 void StartFade(std::int32_t action) {

@@ -237,7 +237,7 @@ void EmptyEventQueues() {
 void NewGame() {
   PrepareNewGame();
   // The pistol starts with nine clips.
-  GetPlayHooks().set_clip_count(1, 9);
+  play::GetPlayHooks().set_clip_count(1, 9);
   PlayState.CurrentLevel = 5;
   LevelFileName(5);
   LevelAction(3);
@@ -311,7 +311,7 @@ void BeginPlay() {
   PlayState.ShellFlags.AutoScrollMode = 0;
   MenuCommands.HighScoreBoardOpen = 0;
   InitRoundClock();
-  if (!InNetGame()) PlayState.MenuOverlay = 0;
+  if (!play::InNetGame()) PlayState.MenuOverlay = 0;
   MenuCommands.MenuOpen = 0;
   SetHudMode(PlayState.GameMode == 0 ? 1 : 0);
   // The jingles read the high-score lists as they stand.
@@ -396,7 +396,7 @@ void StartLevelEnding(std::int32_t level) {
 }
 
 void PresetStartWeapons() {
-  for (std::int32_t w = 1; w <= kWeaponCount; ++w) GetPlayHooks().set_clip_count(w, w == 1 ? 9 : 0);
+  for (std::int32_t w = 1; w <= kWeaponCount; ++w) play::GetPlayHooks().set_clip_count(w, w == 1 ? 9 : 0);
 }
 
 void LoadingProgressStep(const char*) {

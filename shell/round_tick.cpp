@@ -290,7 +290,7 @@ void PauseKey() {
     return;
   if (PlayState.ShellFlags.UpdateCallCount <= Shell.Clocks.MenuKeyRepeatTicks) return;
   Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
-  const std::int32_t slot = std::clamp(GetPlayerSlot(PlayState.LocalPlayerId), 0, kPlayerSlotCount - 1);
+  const std::int32_t slot = std::clamp(play::GetPlayerSlot(PlayState.LocalPlayerId), 0, kPlayerSlotCount - 1);
   const bool wasPaused = PlayerPaused[slot] != 0;
   QueuePauseState(PlayState.LocalPlayerId, wasPaused ? 0 : 1, 0);
   UpdateInfoPanel(wasPaused ? kInfoPanelHide : kInfoPanelPauseNotice);
@@ -428,7 +428,7 @@ void AdvancedTickWork() {
     if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
     if (WorldOptions.SinglePlayer && Points.Score > TopHighScore()) PlayHighScoreFirstJingle();
     if (PlayState.LogicTick % 90 == 0 && behaviour::IsAuthority()) spawning::SpawnPass();
-    StopFrankWalk();
+    play::StopFrankWalk();
     StepMultiplier(PlayState.LogicTick);
     ++Round.RoundTickCount;
   }
@@ -442,7 +442,7 @@ void AdvancedTickWork() {
     level::KeepListedAlive();
   if (Mascot.Round.FrankState == kFrankCollapse) ++LevelRules.FrankFallTicks;
   if (PlayState.LogicTick % 7 == 0 && PlayState.GameMode == 0 && !PlayState.ShellFlags.StatsShowing)
-    UpdateFrankMeter(BehaviourValues.FrankPower);
+    play::UpdateFrankMeter(BehaviourValues.FrankPower);
   if (PlayState.LogicTick % 7 == 0 && level::LevelTraits().postsGuardTheEgg) LevelTenPosts();
 }
 
@@ -481,15 +481,15 @@ void RunRoundTick() {
   }
   FireLatch();
   Shell.ReloadHeldLast = Shell.ReloadHeld != 0;
-  MergeRemoteEvents();
-  ApplyEvents();
+  play::MergeRemoteEvents();
+  play::ApplyEvents();
   behaviour::UpdateAllElements();
   if (PlayState.ShellFlags.TickAdvanced) AdvancedTickWork();
   if (level::LevelTraits().stage) level::ServeHenHouseTraps();
   if (PlayState.ShellFlags.TickAdvanced) shooting::UpdateAimAssist();
   if (Mascot.FrankWalkTimer > 0) --Mascot.FrankWalkTimer;
   if (Shots.HitFlashActive) shooting::EndHitFlash();
-  MergeLocalEvents();
+  play::MergeLocalEvents();
   SendEvents(0);  // nothing outside a network game
   GameEvents.LocalEventQueue.count = 0;
   if (PlayState.ShellFlags.TickAdvanced) drawing::UpdateCameraShake();

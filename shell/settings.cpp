@@ -212,7 +212,7 @@ int LoadSettings() {
   // Without a stored Config2 the options are the defaults, never a zero block.
   static const std::uint8_t kZero[176] = {};
   if (!g.config2Read && std::memcmp(kZero, Settings.SettingsStore.config2, sizeof kZero) == 0) {
-    SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
+    play::SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
     PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
   }
   UnpackGameOptions(Settings.SettingsStore.config2, WorldOptions.GameOptions);
@@ -263,7 +263,7 @@ void ResetSettings() {
   StoreText(Settings.SettingsStore.configI + kFormEmail, kFormTextBytes, Settings.FormEmail);
   Settings.HighScoreName[0] = Settings.PlayerName[0] = 0;
   std::memset(Settings.SettingsStore.configI + kStoredHighScoreName, 0, 2 * kStoredNameBytes);
-  SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
+  play::SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
   CopyKeyBindings();
   CopyKeyBindingsWithDefaults();
   ApplyGameOptionGlobals();

@@ -91,5 +91,5 @@ void ResetClocks() {
   BehaviourValues.ChainTick = 0;
   Transport.FlushCounter = 0;     // the network send timer
   level::ResetLevelRuleClocks();  // RiserTick 120, NextAmbientTick 300
-  ScheduleSpawnTimes();
+  play::ScheduleSpawnTimes();
 }

@@ -183,14 +183,14 @@ int MainWindowProc(const os::Message& m) {
 
 void AutoPauseOnDeactivate() {
   if (Shell.GameState != kStateRound || WorldOptions.SinglePlayer) return;
-  const std::int32_t slot = GetPlayerSlot(PlayState.LocalPlayerId);
+  const std::int32_t slot = play::GetPlayerSlot(PlayState.LocalPlayerId);
   if (slot < 0 || slot >= kPlayerSlotCount || PlayerPaused[slot]) return;
   PlayState.MenuOverlay = 1;
   UpdateInfoPanel(MessageShowCommand(kMessagePaused));
   Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   // No round tick runs while the window is inactive: the pause goes out now.
-  MergeLocalEvents();
+  play::MergeLocalEvents();
   SendEvents(1);
   GameEvents.LocalEventQueue.count = 0;
 }

@@ -38,7 +38,7 @@ std::array<const char*, kInfoTextCount> LevelInfoTexts() {
 }
 
 std::int32_t HudRows() {
-  if (!InNetGame()) return 1;
+  if (!play::InNetGame()) return 1;
   // Every client's row and the host's: a client knows them from the settings only.
   return std::clamp(1 + GameSetup.PeerCount, 1, 1 + kPeerCount);
 }

@@ -105,7 +105,7 @@ void LeaveBossScreen() {
 }
 
 void QueueBossPause(bool entering) {
-  const std::int32_t slot = GetPlayerSlot(PlayState.LocalPlayerId);
+  const std::int32_t slot = play::GetPlayerSlot(PlayState.LocalPlayerId);
   const bool paused = slot >= 0 && slot < kPlayerSlotCount && PlayerPaused[slot] != 0;
   if (entering) {
     FrontEnd.BossPlayerWasPaused = paused ? 1 : 0;

@@ -48,7 +48,7 @@ void PackGameOptions(const GameOptionsBlock& o, std::uint8_t out[kGameOptionsByt
 
 void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBlock& o) {
   GameOptionsBlock d;
-  SetDefaultGameOptions(d, 1);
+  play::SetDefaultGameOptions(d, 1);
   o.difficulty = InRange(le::I32(in + 0), 0, 2, d.difficulty);
   o.resolution = InRange(le::I32(in + 4), 0, 1, d.resolution);
   o.detail = InRange(le::I32(in + 8), 0, 2, d.detail);
@@ -218,5 +218,5 @@ void PreviewSoundVolume() {
 void RenewOptionPages() {
   OptionPages = OptionPageValues{};
   g = State{};
-  ResetGameOptions();
+  play::ResetGameOptions();
 }

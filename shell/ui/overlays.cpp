@@ -160,7 +160,7 @@ void RoundOverBranch() {
   if (Overlay.RoundOverResult != kMessageRoundOver) return;
   Overlay.RoundOverShown = 0;
   Overlay.RoundOverResult = 0;
-  if (InNetGame())
+  if (play::InNetGame())
     OpenNetResultOverlay();
   else if (Points.Score > LowestHighScore()) {
     if (!Overlay.InfoShown) OpenInfoOverlay();
@@ -347,7 +347,7 @@ void OpenInfoOverlayForElement() {
 }
 
 void BuildNetResultLine() {
-  const std::int32_t own = GetPlayerSlot(PlayState.LocalPlayerId);
+  const std::int32_t own = play::GetPlayerSlot(PlayState.LocalPlayerId);
   if (own == kPlayerSlotCount - 1)
     PlayState.HostScore = Points.Score;
   else if (own >= 0 && own < kPeerCount)

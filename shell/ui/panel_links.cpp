@@ -31,7 +31,7 @@ void SetInfoTexts(const char* winner) {
 }
 
 void FillPlay() {
-  PlayHooks h = GetPlayHooks();
+  PlayHooks h = play::GetPlayHooks();
   h.set_hud_score = SetHudScore;
   h.update_hud_panel = [](std::int32_t c) { UpdateHudPanel(c); };
   h.set_hud_player_state = SetHudPlayerState;
@@ -45,7 +45,7 @@ void FillPlay() {
   h.get_clip_count = GetClipCount;
   h.set_clip_count = SetClipCount;
   h.weapon_board_command = [](std::uint32_t word) { WeaponBoardCommand(word); };
-  SetPlayHooks(h);
+  play::SetPlayHooks(h);
 }
 
 void FillBehaviour() {

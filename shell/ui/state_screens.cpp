@@ -180,9 +180,9 @@ void FixColourKeyZero(Image16* picture, std::int32_t width) {
 }
 
 void ExchangeBossScreenEvents() {
-  MergeRemoteEvents();
-  ApplyEvents();
-  MergeLocalEvents();
+  play::MergeRemoteEvents();
+  play::ApplyEvents();
+  play::MergeLocalEvents();
   SendEvents(1);  // nothing outside a network game
   GameEvents.LocalEventQueue.count = 0;
 }
@@ -224,7 +224,7 @@ void DrawStateScreen() {
 void DrawLoadingState() {
   BlitBackgroundToView(true);
   if (!DisplayManager.DrawTargetPixels && LockDrawTarget() != 0) return;
-  if (InNetGame() && PlayState.WaitingForPeers) {
+  if (play::InNetGame() && PlayState.WaitingForPeers) {
     Run(g_links.updateInfoPanel, kPanelUpdate);
     Run(g_links.drawInfoPanel, 0);
   }

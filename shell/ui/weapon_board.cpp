@@ -513,7 +513,7 @@ std::int32_t DrawWeaponBoard() {
 
 void CloseWeaponBoard() {
   WeaponBoardCommand(kBoardClose);
-  if (!InNetGame()) PlayState.MenuOverlay = 0;
+  if (!play::InNetGame()) PlayState.MenuOverlay = 0;
   Round.WeaponBoardOpen = 0;
 }
 

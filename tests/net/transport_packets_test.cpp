@@ -36,8 +36,8 @@ class TransportPackets : public ::testing::Test {
   }
   void TearDown() override {
     RenewEventTransport();
-    RenewPlayState();
-    RenewGameEvents();
+    play::RenewPlayState();
+    play::RenewGameEvents();
   }
   void BeHost() {
     PlayState.IsNetHost = 1;
@@ -168,7 +168,7 @@ TEST_F(TransportPackets, AClientChecksTheHostsRecordsAndSettings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RenewGameEvents();
+    play::RenewGameEvents();
     Receive(c.packet, &peers_[0]);
     EXPECT_EQ(Queued(), c.queued);
   }
@@ -280,12 +280,12 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   ASSERT_EQ(GameEvents.LocalEventQueue.count, 2) << "one pause record for each dropped peer";
   const GameEvent& e = GameEvents.LocalEventQueue.events[1];
   EXPECT_EQ(e.type, iChangePauseState);
-  EXPECT_EQ(e.a, GetPlayerSlot(0));
+  EXPECT_EQ(e.a, play::GetPlayerSlot(0));
   EXPECT_EQ(e.b, 0);
   EXPECT_EQ(e.c, 1) << "gone";
 
   RenewEventTransport();
-  RenewPlayState();
+  play::RenewPlayState();
   BeClient();
   g_notices = 0;
   TransportHooks hooks{};

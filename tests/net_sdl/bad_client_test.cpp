@@ -50,8 +50,8 @@ bool Await(Pred done, int realMs = 10000) {
 void Start() {
   NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
   RenewEventTransport();
   SetDefaultLocalisedTexts();
 }
@@ -202,9 +202,9 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
     next += std::chrono::milliseconds(16);
     NetPump();
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(tick + 1);
-    MergeRemoteEvents();
+    play::MergeRemoteEvents();
     GameEvents.ApplyQueue.count = 0;
-    (void)QueueApplyEvent(kEventSetPosition, tick, 0, 0);
+    (void)play::QueueApplyEvent(kEventSetPosition, tick, 0, 0);
     SendEvents(tick == kTicks - 1 ? 1 : 0);
   }
   GameEvents.ApplyQueue.count = 0;
@@ -232,8 +232,8 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   if (!HasFailure()) std::remove(log.c_str());
   NetShutdown();
   RenewEventTransport();
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
 }
 
 }  // namespace

@@ -119,8 +119,8 @@ TEST(ChatToGame, AGameAnnouncedOnTheChatServerIsJoinedSetUpAndStarted) {
   RenewNetworkSetup();
   RenewEventTransport();
   RenewInternetChat();
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
 }
 
 }  // namespace

@@ -83,18 +83,18 @@ class InStep : public BehaviourWorld {
   static void PlayTick(int t, bool host) {
     PlayState.LogicTick = std::uint64_t(t);
     if (host || t > 0) {
-      MergeRemoteEvents();
-      ApplyEvents();
+      play::MergeRemoteEvents();
+      play::ApplyEvents();
     }
     behaviour::UpdateAllElements();
     if (host) {
-      (void)QueueEvent(kEventChangeState, kFlyers, kStateShot, t);
-      if (t % 13 == 5) (void)QueueEvent(kEventAction, (t / 13) % kFlyers, kActionFly, (t / 13) % 2 ? 5 : -5);
+      (void)play::QueueEvent(kEventChangeState, kFlyers, kStateShot, t);
+      if (t % 13 == 5) (void)play::QueueEvent(kEventAction, (t / 13) % kFlyers, kActionFly, (t / 13) % 2 ? 5 : -5);
       if (t % 9 == 4 && t < kTicks - 1) Points.Score += 25;  // the last dose is never applied by either side
     } else if (t % 7 == 3) {
       Points.Score += 10;
     }
-    MergeLocalEvents();
+    play::MergeLocalEvents();
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
     SendEvents(0);
     GameEvents.LocalEventQueue.count = 0;
@@ -184,8 +184,8 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
     // The client's score reaches the host.
     EXPECT_TRUE(trxtest::PumpUntil(
         [&] {
-          MergeRemoteEvents();
-          ApplyEvents();
+          play::MergeRemoteEvents();
+          play::ApplyEvents();
           return PeerScores[0] == client.ownScore;
         },
         5000, NetPump))

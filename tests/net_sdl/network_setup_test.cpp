@@ -89,8 +89,8 @@ void HostGameWithClient(const char* joiner) {
   NetShutdown();  // closes the game session in steps
   RenewNetworkSetup();
   RenewEventTransport();
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
 }
 
 // What one copy's level holds after the set-up: the values that the player
@@ -170,9 +170,9 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   NetShutdown();
   RenewNetworkSetup();
   RenewEventTransport();
-  RenewPlayState();
-  RenewGameEvents();
-  ResetGameOptions();
+  play::RenewPlayState();
+  play::RenewGameEvents();
+  play::ResetGameOptions();
   std::remove(hostPak.c_str());
   std::remove(clientPak.c_str());
   rmdir(folder);
@@ -198,7 +198,7 @@ TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheS
   EXPECT_EQ(PlayState.NetSpeedPercent, 150);
   NetShutdown();
   RenewNetworkSetup();
-  RenewPlayState();
+  play::RenewPlayState();
 }
 
 TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
@@ -249,7 +249,7 @@ TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
   EXPECT_EQ(NetSetup.NetSetupState, kSetupGameSession) << "back to the search";
   NetShutdown();
   RenewNetworkSetup();
-  RenewPlayState();
+  play::RenewPlayState();
 }
 
 TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
@@ -295,7 +295,7 @@ TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
   NetShutdown();
   RenewNetworkSetup();
   RenewEventTransport();
-  RenewPlayState();
+  play::RenewPlayState();
 }
 
 }  // namespace

@@ -58,8 +58,8 @@ inline void StartSetup(const char* name) {
   RenewServerForms();
   RenewSessionStep();
   RenewLobby();
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
   RenewEventTransport();
   RenewNetworkSetup();
   RenewInternetChat();
@@ -144,8 +144,8 @@ inline int CloseHostAndReapClient(pid_t child, int seconds) {
   NetShutdown();
   RenewNetworkSetup();
   RenewEventTransport();
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
   return status;
 }
 

@@ -68,13 +68,13 @@ os::Window* OpenPumpDisplay() {
 // when it ended by the start record rather than by the round notice.
 bool WaitForTheStart() {
   InstallGameHooks();
-  RoundPrepHooks hooks = GetRoundPrepHooks();
+  RoundPrepHooks hooks = play::GetRoundPrepHooks();
   hooks.open_round_notice = [] { ++g_notices; };
   hooks.update_info_panel = nullptr;
   hooks.key_pressed = nullptr;
-  SetRoundPrepHooks(hooks);
+  play::SetRoundPrepHooks(hooks);
   g_notices = 0;
-  RunNetworkStartWait();
+  play::RunNetworkStartWait();
   return g_notices == 0 && !PlayState.WaitingForPeers && !PlayState.WaitingForPeers && !PlayState.MenuOverlay;
 }
 
@@ -209,9 +209,9 @@ TEST(StartLoop, TwentyGamesWithChatBeforeStartEachStartBothRounds) {
   os::DestroyAppWindow(window);
   RenewNetworkSetup();
   RenewEventTransport();
-  RenewPlayState();
-  RenewGameEvents();
-  RenewRoundPrep();
+  play::RenewPlayState();
+  play::RenewGameEvents();
+  play::RenewRoundPrep();
   EXPECT_EQ(started, kCycles) << "not started:" << failures;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -38,19 +38,19 @@ void LoadingFrame() {
 int WaitForTheStart(int realMs, int tellAfter = -1, int tell = -1) {
   // The game's own wait links, with the screens left out.
   InstallGameHooks();
-  RoundPrepHooks hooks = GetRoundPrepHooks();
+  RoundPrepHooks hooks = play::GetRoundPrepHooks();
   hooks.open_round_notice = [] { ++g_notices; };
   hooks.update_info_panel = nullptr;
   hooks.key_pressed = nullptr;
-  SetRoundPrepHooks(hooks);
-  BeginNetworkStartWait();
+  play::SetRoundPrepHooks(hooks);
+  play::BeginNetworkStartWait();
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
   for (int passes = 1;; ++passes) {
     if (std::chrono::steady_clock::now() > end) return -1;
     LoadingFrame();
     if (passes == tellAfter && write(tell, "w", 1) != 1) return -1;
-    if (!NetworkStartWaitPass()) {
-      EndNetworkStartWait();
+    if (!play::NetworkStartWaitPass()) {
+      play::EndNetworkStartWait();
       return passes;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -96,7 +96,7 @@ TEST(StartWait, TheClientsReadyStartsBothAndALateClientIsNotDropped) {
   EXPECT_EQ(Transport.StatusMisses[0], 0);
 
   const int status = trxtest::CloseHostAndReapClient(child, 30);
-  RenewRoundPrep();
+  play::RenewRoundPrep();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -42,9 +42,9 @@ class TransportLoopback : public trxtest::LoopbackTest {
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
     RenewSessionLayer();
-    RenewPlayState();
+    play::RenewPlayState();
     scoring::RenewPoints();
-    RenewGameEvents();
+    play::RenewGameEvents();
     RenewEventTransport();
     g_received.clear();
   }
@@ -54,8 +54,8 @@ class TransportLoopback : public trxtest::LoopbackTest {
       while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
     }
     RenewEventTransport();
-    RenewGameEvents();
-    RenewPlayState();
+    play::RenewGameEvents();
+    play::RenewPlayState();
     RenewSessionLayer();
     trxtest::LoopbackTest::TearDown();
   }
@@ -124,9 +124,9 @@ class TransportLoopback : public trxtest::LoopbackTest {
   }
   // One tick's end as the round runs it on the host.
   static void HostTick(std::uint64_t call, std::int32_t immediate) {
-    MergeRemoteEvents();
-    ApplyEvents();
-    MergeLocalEvents();
+    play::MergeRemoteEvents();
+    play::ApplyEvents();
+    play::MergeLocalEvents();
     PlayState.ShellFlags.UpdateCallCount = call;
     SendEvents(immediate);
     GameEvents.LocalEventQueue.count = 0;
@@ -151,8 +151,8 @@ TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOr
   PlayState.LocalPlayerId = 1;
   PlayState.WaitingForPeers = 1;
   Transport.ReadyPending = 1;
-  (void)QueueEvent(kEventAction, 3, 1, 2);
-  (void)QueueEvent(kEventChangeState, 6, kStateShot, 1);
+  (void)play::QueueEvent(kEventAction, 3, 1, 2);
+  (void)play::QueueEvent(kEventChangeState, 6, kStateShot, 1);
   Points.Score = 70;
   PlayState.ShellFlags.UpdateCallCount = 1;
   SendEvents(1);
@@ -227,12 +227,12 @@ TEST_F(TransportLoopback, ADoseTooBigForAPeerBufferGoesAloneAfterTheHeldOnes) {
   HostTwoClients();
   InPlay();
   Transport.FlushCounter = 1;
-  (void)QueueEvent(kEventChangeState, 1, kStateShot, 0);
+  (void)play::QueueEvent(kEventChangeState, 1, kStateShot, 0);
   HostTick(1, 0);
   constexpr int kBig = kPeerBatchRecords + 100;
   Words big;
   for (int i = 0; i < kBig; ++i) {
-    (void)QueueEvent(kEventAction, i % 50, 1, i);
+    (void)play::QueueEvent(kEventAction, i % 50, 1, i);
     big.insert(big.end(), {kEventAction, std::uint32_t(i % 50), 1, std::uint32_t(i)});
   }
   big.insert(big.end(), {iEndOfDose, 0, 0, 0});
@@ -257,7 +257,7 @@ TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
                     kNetSendTimeoutMs),
             0);
   ASSERT_TRUE(trxtest::PumpUntil([&] { return Transport.PeerEventQueues[slot_[0]].count == 2; }, 10000, NetPump));
-  (void)QueueEvent(kEventChangeState, 9, kStateShot, 0);
+  (void)play::QueueEvent(kEventChangeState, 9, kStateShot, 0);
   Points.Score = 300;
   HostTick(240, 1);
   const Words own = {kEventChangeState, 9, std::uint32_t(kStateShot), 0};
@@ -308,18 +308,18 @@ TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATic
   // Bob's side: the packet arrives at once, its doses are applied one a tick.
   const Words packet = got[1][0];
   RenewEventTransport();
-  RenewGameEvents();
-  RenewPlayState();
+  play::RenewGameEvents();
+  play::RenewPlayState();
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   PlayState.LocalPlayerId = slot_[1];
   OnNetworkMessage(kNetEventMessage, std::uint32_t(4 * packet.size()), packet.data(), nullptr, &GameNetSession);
   for (std::size_t tick = 0; tick < scores.size(); ++tick) {
-    MergeRemoteEvents();
-    ApplyEvents();
+    play::MergeRemoteEvents();
+    play::ApplyEvents();
     EXPECT_EQ(PlayState.HostScore, scores[tick]) << "tick " << tick;
   }
-  MergeRemoteEvents();
+  play::MergeRemoteEvents();
   EXPECT_EQ(GameEvents.DeferredEventQueue.count, 0);
 }
 

@@ -50,8 +50,8 @@ void Start() {
   os::SetEnumBroadcastTarget("127.0.0.1");
   RenewNetDialogs();
   RenewLobby();
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
   RenewEventTransport();
   SetDefaultLocalisedTexts();
 }
@@ -106,7 +106,7 @@ int RunClient(std::uint16_t port) {
   // Our own events: one a tick, sent at once.
   for (int i = 0; i < 10; ++i) {
     GameEvents.LocalEventQueue.count = 0;
-    (void)QueueEvent(kEventNewPosition, 500 + i, 0, 0);
+    (void)play::QueueEvent(kEventNewPosition, 500 + i, 0, 0);
     SendEvents(0);
   }
   GameEvents.LocalEventQueue.count = 0;
@@ -185,7 +185,7 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   for (int i = 0; i < kTicks; ++i) {
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(i + 1);
     GameEvents.ApplyQueue.count = 0;
-    (void)QueueApplyEvent(kEventAction, i, 2 * i, 3 * i);
+    (void)play::QueueApplyEvent(kEventAction, i, 2 * i, 3 * i);
     SendEvents(0);
     NetPump();
   }
@@ -206,8 +206,8 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   NetShutdown();
   RenewEventTransport();
-  RenewPlayState();
-  RenewGameEvents();
+  play::RenewPlayState();
+  play::RenewGameEvents();
 }
 
 }  // namespace

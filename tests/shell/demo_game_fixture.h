@@ -89,7 +89,7 @@ class DemoGameTest : public testio::IoTest {
     RenewWeaponBoardState();
     RenewSharedResources();
     RenewCampaignState();
-    RenewTimerShared();
+    play::RenewTimerShared();
     testlevel::CloseLoadDisplay(window_);
     level::SetFatalErrorHook(nullptr);
     IoTest::TearDown();

@@ -31,11 +31,11 @@ inline void PopupCountingGifts(std::int32_t x, std::int32_t y, std::int32_t poin
 
 // From now on the payments' pop-ups pass the tally on their way to the HUD.
 inline void CountGifts() {
-  PlayHooks h = GetPlayHooks();
+  PlayHooks h = play::GetPlayHooks();
   Gifts = Tally{};
   Gifts.popup = h.spawn_score_popup;
   h.spawn_score_popup = PopupCountingGifts;
-  SetPlayHooks(h);
+  play::SetPlayHooks(h);
 }
 // Before each step of the elements.
 inline void MarkGiftStep() {

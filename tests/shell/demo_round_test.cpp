@@ -97,7 +97,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     testlevel::ResetLoadedLevel();
     spawning::ResetSpawning();
     behaviour::ResetBehaviourState();
-    RenewGameEvents();
+    play::RenewGameEvents();
     level::SetLevelLoadHooks(LevelLoadHooks{});
     SetIoProgressHook(nullptr);
     PlayState.LogicTick = 0;
@@ -130,7 +130,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
         }
         spawning::SpawnPass();
         if (shoot && t % 23 == 22) Shoot(seen);
-        ApplyEvents();
+        play::ApplyEvents();
         demo_gifts::MarkGiftStep();
         behaviour::UpdateAllElements();
         Observe(seen);
@@ -144,9 +144,9 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
   }
   // The shot's own events applied as the round tick would, then the world stepped while the element runs.
   static void ApplyTheShotAndPlayWhileItRuns(const Element& e, int ticks) {
-    MergeLocalEvents();
+    play::MergeLocalEvents();
     GameEvents.LocalEventQueue.count = 0;
-    ApplyEvents();
+    play::ApplyEvents();
     for (int t = 0; t < ticks && e.Power == 0; ++t) {
       ++PlayState.LogicTick;
       behaviour::UpdateAllElements();
@@ -163,7 +163,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
       Element& e = ElementTable[s];
       if (e.ActorDefIndex < 0 || !InView(e)) continue;
       if (e.Action == kActionFly) {
-        (void)QueueApplyEvent(kEventAction, s, kActionFallDown, 0);
+        (void)play::QueueApplyEvent(kEventAction, s, kActionFallDown, 0);
         ++seen.shots;
         return;
       }
@@ -244,8 +244,8 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
     EXPECT_GT(a.insShootLimit[e.FlyFrame], 0) << e.Name << " takes a hit";
     const int frame = e.InsFrame, recipe = e.FlyFrame;
     const float y = e.Y;
-    ASSERT_TRUE(QueueApplyEvent(kEventChangeState, s, kStateShotDown, 0));
-    ApplyEvents();
+    ASSERT_TRUE(play::QueueApplyEvent(kEventChangeState, s, kStateShotDown, 0));
+    play::ApplyEvents();
     EXPECT_EQ(e.Power, 0) << e.Name << " runs";
     bool reacted = false;
     for (int t = 0; t < 600 && !reacted; ++t) {
@@ -501,9 +501,9 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
     EXPECT_GT(Points.Score - before, 0);
     EXPECT_EQ(Points.Score - before, e.Power > 0 ? level::NormalizePoints(e.InitialPower) : 0);
     bool turned = false;
-    MergeLocalEvents();
+    play::MergeLocalEvents();
     GameEvents.LocalEventQueue.count = 0;
-    ApplyEvents();
+    play::ApplyEvents();
     for (int t = 0; t < 300 && !turned; ++t) {
       ++PlayState.LogicTick;
       behaviour::UpdateAllElements();

@@ -38,7 +38,7 @@ class FiringTest : public ::testing::Test {
     ResetWeaponBoard(640, 480, nullptr);
     scoring::RenewPoints();
     level::RenewLayers();
-    RenewGameEvents();
+    play::RenewGameEvents();
     RenewShellState();
     PlayState.MenuOverlay = 0;
     PlayState.LogicTick = 1000;
@@ -54,7 +54,7 @@ class FiringTest : public ::testing::Test {
     RenewWeaponBoardState();
     scoring::RenewPoints();
     level::RenewLayers();
-    RenewGameEvents();
+    play::RenewGameEvents();
     RenewShellState();
   }
   static void Arm(std::int32_t weapon) {

@@ -27,8 +27,8 @@ class FrameDriverTest : public ::testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     RenewShellState();
-    RenewTimerShared();
-    RenewPlayState();
+    play::RenewTimerShared();
+    play::RenewPlayState();
     RenewInputState();
     Shell.GameState = kStateMainMenu;
     MenuCommands.InMainMenu = 1;
@@ -146,7 +146,7 @@ TEST_F(FrameDriverTest, DriftWraps) {
 
 TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileTheStartWaits) {
   RenewLoadingScreen();
-  RenewGameEvents();
+  play::RenewGameEvents();
   Shell.GameState = kStateLoading;
   Shell.UpdateGuard = 1;  // the load runs inside the outer call
   UpdateFrame();
@@ -156,13 +156,13 @@ TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileThe
   // A network game waiting for its start: the local events go out once.
   WorldOptions.SinglePlayer = 0;
   PlayState.WaitingForPeers = 1;
-  (void)QueueEvent(kEventAction, 5, 0, 0);
+  (void)play::QueueEvent(kEventAction, 5, 0, 0);
   UpdateFrame();
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
   EXPECT_EQ(GameEvents.ApplyQueue.count, 1);
   EXPECT_EQ(Loading.tickCounter, 2);
   WorldOptions.SinglePlayer = 1;
-  RenewGameEvents();
+  play::RenewGameEvents();
   RenewLoadingScreen();
 }
 

@@ -16,13 +16,13 @@ class GameConfigTest : public testio::IoTest {
   void SetUp() override {
     IoTest::SetUp();
     RenewTuning();
-    RenewTimerShared();
-    ResetGameOptions();
+    play::RenewTimerShared();
+    play::ResetGameOptions();
   }
   void TearDown() override {
     RenewTuning();
-    RenewTimerShared();
-    ResetGameOptions();
+    play::RenewTimerShared();
+    play::ResetGameOptions();
     IoTest::TearDown();
   }
   // Writes global.pak with the text and reads it as start-up does.

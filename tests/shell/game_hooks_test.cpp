@@ -49,7 +49,7 @@ class GameHooks : public ::testing::Test {
   void SetUp() override {
     level::SetLevelLoadHooks(LevelLoadHooks{});
     scoring::RenewPoints();
-    RenewMascot();
+    play::RenewMascot();
     ResetRoundState();
     InstallGameHooks();
   }
@@ -58,7 +58,7 @@ class GameHooks : public ::testing::Test {
     level::SetLevelLoadHooks(LevelLoadHooks{});
     RenewCampaignState();
     scoring::RenewPoints();
-    RenewMascot();
+    play::RenewMascot();
   }
 };
 
@@ -83,9 +83,9 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   InstallFrontEndPanels();
   using None = std::vector<std::size_t>;
   EXPECT_EQ(EmptyEntries(level::GetLevelLoadHooks()), None{}) << "level load";
-  EXPECT_EQ(EmptyEntries(GetRoundPrepHooks()), None{}) << "round preparation";
+  EXPECT_EQ(EmptyEntries(play::GetRoundPrepHooks()), None{}) << "round preparation";
   EXPECT_EQ(EmptyEntries(behaviour::Hooks()), None{}) << "behaviours";
-  EXPECT_EQ(EmptyEntries(GetPlayHooks()), None{}) << "play";
+  EXPECT_EQ(EmptyEntries(play::GetPlayHooks()), None{}) << "play";
   EXPECT_EQ(EmptyEntries(GetShotTestHooks()), None{}) << "shots";
   EXPECT_EQ(EmptyEntries(GetScreenLinks()), None{}) << "screens";
   EXPECT_EQ(EmptyEntries(GetOverlayLinks()), None{}) << "overlays";
@@ -235,7 +235,7 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
   BehaviourValues.Round.MultiplierActive = 1;
   Shot.Round.HitCount = 7;
   Round.TargetEndCalls = 9;
-  ResetRoundValues();
+  play::ResetRoundValues();
   EXPECT_EQ(Points.Score, 500);
   EXPECT_EQ(Points.Round.ScoreMultiplier, 1);
   EXPECT_EQ(Points.Round.TargetsLeft, 110);
@@ -250,7 +250,7 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
 // The start wait's status exchange runs only when due, counts the misses before
 // it asks again, and drops a silent peer in the way of its mode.
 TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
-  const RoundPrepHooks& prep = GetRoundPrepHooks();
+  const RoundPrepHooks& prep = play::GetRoundPrepHooks();
   ASSERT_NE(prep.set_info_panel_texts, nullptr);
   RenewInfoPanel();
   SpriteObjectSettings.ScreenWidth = 800;
@@ -287,7 +287,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   };
   for (const auto& r : rows) {
     RenewEventTransport();
-    RenewGameEvents();
+    play::RenewGameEvents();
     PlayState.IsNetHost = 1;
     PeerPresent[0] = 1;
     Transport.StatusAwaited[0] = 1;
@@ -309,14 +309,14 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   PlayState.IsNetHost = 0;
   PlayerPaused[0] = 0;
   RenewEventTransport();
-  RenewGameEvents();
+  play::RenewGameEvents();
 }
 
 // The host's own wait ends when its batch carries the start, as a client's does
 // when it applies it: the loader and the transport watch one flag.
 TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
   RenewEventTransport();
-  RenewGameEvents();
+  play::RenewGameEvents();
   PlayState.WaitingForPeers = 1;
   EXPECT_EQ(PlayState.WaitingForPeers, 1);
   PlayState.IsNetHost = 1;
@@ -329,7 +329,7 @@ TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
   PlayState.IsNetHost = 0;
   PlayState.AllPeersReady = 0;
   RenewEventTransport();
-  RenewGameEvents();
+  play::RenewGameEvents();
 }
 
 }  // namespace

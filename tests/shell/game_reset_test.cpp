@@ -172,7 +172,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(OptionPages.OptionStepCounter, nullptr);
   EXPECT_EQ(OptionPages.PlayVolumeTestSound, nullptr);
   GameOptionsBlock options{};
-  SetDefaultGameOptions(options, 1);
+  play::SetDefaultGameOptions(options, 1);
   EXPECT_EQ(WorldOptions.GameOptions.highestStage, options.highestStage);
   EXPECT_EQ(WidgetEnv.FontSetA[0].data, nullptr);
   EXPECT_EQ(WidgetEnv.FontSetL[8].len, 0u);

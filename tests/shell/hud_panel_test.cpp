@@ -25,7 +25,7 @@ class HudPanelTest : public PanelTest {
   void TearDown() override {
     RenewHudPanel();
     RenewShellState();
-    RenewPlayState();
+    play::RenewPlayState();
     PanelTest::TearDown();
   }
   void Init(int rows, int w1 = 100, int p1 = 50, int w2 = 1000, int p2 = 10) {

@@ -63,15 +63,15 @@ class LevelFlowTest : public testio::IoTest {
   static void Reset() {
     RenewCampaignState();
     RenewShellState();
-    RenewTimerShared();
-    RenewPlayState();
+    play::RenewTimerShared();
+    play::RenewPlayState();
     RenewTuning();
     RenewMenuCommands();
     behaviour::ResetBehaviourState();
     ResetGameSound();
     RenewLoadingScreen();
     RenewHudPanel();
-    RenewGameEvents();
+    play::RenewGameEvents();
     RenewEventTransport();
     std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "level05.MUZ");
     SetGameSoundHooks({nullptr, nullptr, LevelTuneName, LevelAltTuneName});
@@ -235,8 +235,8 @@ TEST_F(LevelFlowTest, NetworkChoices) {
 }
 
 TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
-  (void)QueueEvent(1, 2, 3, 4);
-  (void)QueueApplyEvent(1, 2, 3, 4);
+  (void)play::QueueEvent(1, 2, 3, 4);
+  (void)play::QueueApplyEvent(1, 2, 3, 4);
   ASSERT_TRUE(QueuePeerEvent(0, 1, 2, 3, 4));
   Transport.ConnectionLost = 1;
   Transport.RoundOverOpened = 1;

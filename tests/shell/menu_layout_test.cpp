@@ -45,7 +45,7 @@ class KeyPages : public testio::IoTest {
     }
     // As start-up does once the fonts are in.
     FitLanguageFontsToMenuFont(set_[3]);
-    WorldOptions.GameOptions = DefaultGameOptions(1);
+    WorldOptions.GameOptions = play::DefaultGameOptions(1);
   }
   void TearDown() override {
     CloseMenuFile(MenuModule.Menu);

@@ -186,7 +186,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     links.openNameEntryDialog = GetOverlayLinks().openNameEntryDialog;
     links.pollNameEntryDialog = GetOverlayLinks().pollNameEntryDialog;
     ResetAll();
-    RenewPlayHooks();
+    play::RenewPlayHooks();
     behaviour::RenewBehaviourHooks();
     SetWidgetSpriteDraw(nullptr);
     SetOverlayLinks(links);
@@ -300,7 +300,7 @@ TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
 TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
   for (const bool pausedBefore : {false, true}) {
     SCOPED_TRACE(pausedBefore);
-    RenewGameEvents();
+    play::RenewGameEvents();
     RenewEventTransport();
     WorldOptions.SinglePlayer = 0;
     PlayState.IsNetHost = 1;
@@ -315,7 +315,7 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     EXPECT_EQ(GameEvents.LocalEventQueue.events[0].type, iChangePauseState);
     EXPECT_EQ(GameEvents.LocalEventQueue.events[0].a, 3);
     EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 1);
-    ASSERT_TRUE(QueueRemoteEvent(0, iChangePauseState, 0, 1, 0));
+    ASSERT_TRUE(play::QueueRemoteEvent(0, iChangePauseState, 0, 1, 0));
     DrawFrame();
     EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
     EXPECT_EQ(GameEvents.RemoteEventQueue.count, 0);
@@ -328,7 +328,7 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     ASSERT_EQ(GameEvents.LocalEventQueue.count, pausedBefore ? 0 : 1);
     if (!pausedBefore) { EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 0); }
   }
-  RenewGameEvents();
+  play::RenewGameEvents();
   RenewEventTransport();
 }
 

@@ -26,7 +26,7 @@ class PanelLinksTest : public PanelTest {
     InstallPanelLinks();
   }
   void TearDown() override {
-    RenewPlayHooks();
+    play::RenewPlayHooks();
     behaviour::RenewBehaviourHooks();
     SetScreenLinks(ScreenLinks{});
     SetOverlayLinks(OverlayLinks{});
@@ -34,14 +34,14 @@ class PanelLinksTest : public PanelTest {
     RenewInfoPanel();
     RenewStatsPanel();
     RenewWeaponBoardState();
-    RenewPlayState();
+    play::RenewPlayState();
     PanelTest::TearDown();
   }
 };
 
 TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
   InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, 1, "0:00", 100, 50, 1000, 10);
-  const PlayHooks& h = GetPlayHooks();
+  const PlayHooks& h = play::GetPlayHooks();
   EXPECT_NE(GetWidgetSpriteDraw(), nullptr);
   h.set_hud_score(1234, 0, 0);
   EXPECT_EQ(HudPanelModule.Hud.scores[0], 1234);

@@ -221,7 +221,7 @@ TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
   EXPECT_EQ(ElementTable[11].FlyFrame, 0);
   for (Element& e : ElementTable) e = Element{};
   Elements.ElementCount = 0;
-  RenewRoundPrep();
+  play::RenewRoundPrep();
   level::ResetLevelParameters();
 }
 

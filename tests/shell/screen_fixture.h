@@ -55,8 +55,8 @@ class ScreenTest : public testio::IoTest {
   }
   static void ResetAll() {
     RenewShellState();
-    RenewTimerShared();
-    RenewPlayState();
+    play::RenewTimerShared();
+    play::RenewPlayState();
     RenewInputState();
     RenewInput();
     RenewCampaignState();

@@ -192,7 +192,7 @@ TEST_F(SettingsTest, InsertionKeepsTheTableSorted) {
 }
 
 TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
-  SetDefaultGameOptions(WorldOptions.GameOptions, 1);
+  play::SetDefaultGameOptions(WorldOptions.GameOptions, 1);
   PushSettingsToMenuPage(2);
   SetItemValue(MenuModule.Menu, 2, 0, 0x001E1E01, 0);  // fire on A
   PullSettingsFromMenuPage(2);
@@ -232,7 +232,7 @@ TEST_F(SettingsTest, TheInGamePageWinsAtSave) {
 
 TEST_F(SettingsTest, StoredValuesOutOfRangeFallBackToDefaults) {
   std::uint8_t image[kGameOptionsBytes];
-  SetDefaultGameOptions(WorldOptions.GameOptions, 1);
+  play::SetDefaultGameOptions(WorldOptions.GameOptions, 1);
   WorldOptions.GameOptions.difficulty = 7;
   WorldOptions.GameOptions.musicChoice = -1;
   WorldOptions.GameOptions.highestStage = 40;

@@ -22,20 +22,20 @@ class StartNotice : public PanelTest {
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
     SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
     InstallGameHooks();
-    RoundPrepHooks hooks = GetRoundPrepHooks();
+    RoundPrepHooks hooks = play::GetRoundPrepHooks();
     hooks.open_round_notice = nullptr;
     hooks.key_pressed = nullptr;
     hooks.peer_slot_gone = nullptr;  // the peer stays, and is not ready
     hooks.send_status_requests = nullptr;
     hooks.check_status_replies = nullptr;
-    SetRoundPrepHooks(hooks);
+    play::SetRoundPrepHooks(hooks);
     PlayState.IsNetHost = 1;
     WorldOptions.SinglePlayer = 0;
     PeerPresent[0] = 1;
   }
   void TearDown() override {
-    RenewRoundPrep();
-    RenewPlayState();
+    play::RenewRoundPrep();
+    play::RenewPlayState();
     WorldOptions.SinglePlayer = 1;
     RenewInfoPanel();
     PanelTest::TearDown();
@@ -43,15 +43,15 @@ class StartNotice : public PanelTest {
   // The wait's passes, each after a frame that updates the panel as the loading
   // screen's does; the start comes before pass `startAt`.
   void WaitUntilTheStart(int startAt) {
-    BeginNetworkStartWait();
+    play::BeginNetworkStartWait();
     for (int pass = 0; pass < startAt; ++pass) {
       UpdateInfoPanel(kPanelUpdate);
-      ASSERT_TRUE(NetworkStartWaitPass());
+      ASSERT_TRUE(play::NetworkStartWaitPass());
     }
     PlayState.WaitingForPeers = 0;  // what the host's send of the start does
     UpdateInfoPanel(kPanelUpdate);
-    EXPECT_FALSE(NetworkStartWaitPass());
-    EndNetworkStartWait();
+    EXPECT_FALSE(play::NetworkStartWaitPass());
+    play::EndNetworkStartWait();
   }
 };
 

@@ -114,12 +114,12 @@ class StartupRun : public testio::IoTest {
   static void ResetAll() {
     RenewTasks();
     RenewShellState();
-    RenewTimerShared();
+    play::RenewTimerShared();
     RenewTuning();
     RenewInputState();
     RenewStartupValues();
     RenewLetterPicker();
-    RenewPlayState();
+    play::RenewPlayState();
     RenewDisplayManager();
     RenewFramePacer();
     RenewSoundEngine();

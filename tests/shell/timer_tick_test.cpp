@@ -26,10 +26,10 @@ class TimerTickTest : public ::testing::Test {
   void TearDown() override { Reset(); }
   static void Reset() {
     RenewShellState();
-    RenewTimerShared();
+    play::RenewTimerShared();
     RenewTuning();
-    ResetGameOptions();
-    RenewPlayState();
+    play::ResetGameOptions();
+    play::RenewPlayState();
     SyncTimerView();
   }
   static void Seconds(int n) {
@@ -166,20 +166,20 @@ TEST_F(TimerTickTest, SpawnDelays) {
   os::SeedRand(1);
   std::int32_t lo = INT32_MAX, hi = INT32_MIN;
   for (int i = 0; i < 2000; ++i) {
-    const std::int32_t d = CarriedSpawnDelay(20);
+    const std::int32_t d = play::CarriedSpawnDelay(20);
     lo = std::min(lo, d);
     hi = std::max(hi, d);
   }
   EXPECT_EQ(lo, 900);
   EXPECT_EQ(hi, 1740);
   // CLOCK or CART of 0 or 1 would leave nothing to draw from.
-  for (std::int32_t v : {0, 1, -5}) EXPECT_EQ(CarriedSpawnDelay(v), 60) << v;
+  for (std::int32_t v : {0, 1, -5}) EXPECT_EQ(play::CarriedSpawnDelay(v), 60) << v;
   for (int i = 0; i < 200; ++i) {
-    const std::int32_t d = PeriodSpawnDelay(30);
+    const std::int32_t d = play::PeriodSpawnDelay(30);
     EXPECT_GE(d, 60 * 25);
     EXPECT_LE(d, 60 * 35);
   }
-  EXPECT_GE(PeriodSpawnDelay(1), 0);
+  EXPECT_GE(play::PeriodSpawnDelay(1), 0);
 }
 
 TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
@@ -205,7 +205,7 @@ TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
   PlayState.LogicTick = 1000;
   WorldOptions.SinglePlayer = 1;
   os::SeedRand(3);
-  ScheduleSpawnTimes();
+  play::ScheduleSpawnTimes();
   // Element 0 carries the time bonus: CLOCK; element 1 carries a hen: CART.
   EXPECT_GE(ElementTable[0].SpawnTick, 1000u + 30 * 60);
   EXPECT_LT(ElementTable[0].SpawnTick, 1000u + 60 * 60);
@@ -216,7 +216,7 @@ TEST_F(TimerTickTest, ScheduleSpawnTimesByCarriedLoadAndPeriod) {
   EXPECT_LE(ElementTable[3].RespawnTick, 1000u + 35 * 60);
   EXPECT_EQ(BehaviourValues.KillerTick, 1000u + 600);
   WorldOptions.SinglePlayer = 0;
-  ScheduleSpawnTimes();
+  play::ScheduleSpawnTimes();
   EXPECT_EQ(BehaviourValues.KillerTick, 61000u);
   for (Element& e : ElementTable) e = Element{};
   Elements.ElementCount = 0;

@@ -117,9 +117,9 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
 // In a network round, losing the window pauses the local player once and sends
 // the pause at once; coming back does not unpause, and a paused player is left alone.
 TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
-  RenewGameEvents();
+  play::RenewGameEvents();
   RenewEventTransport();
-  RenewPlayState();
+  play::RenewPlayState();
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetHost = 1;
   PlayState.LocalPlayerId = -1;
@@ -135,7 +135,7 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   EXPECT_EQ(GameEvents.ApplyQueue.events[0].type, iChangePauseState);
   EXPECT_EQ(GameEvents.ApplyQueue.events[0].a, 3);
   EXPECT_EQ(GameEvents.ApplyQueue.events[0].b, 1);
-  ApplyEvents();
+  play::ApplyEvents();
   EXPECT_EQ(PlayerPaused[3], 1u);
   Event(os::InputEventKind::FocusGained);
   Event(os::InputEventKind::FocusLost);
@@ -143,9 +143,9 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   EXPECT_EQ(PlayerPaused[3], 1u);
   WorldOptions.SinglePlayer = 1;
   PlayState.IsNetHost = 0;
-  RenewGameEvents();
+  play::RenewGameEvents();
   RenewEventTransport();
-  RenewPlayState();
+  play::RenewPlayState();
   RenewInfoPanel();
 }
 

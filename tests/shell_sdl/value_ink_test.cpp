@@ -56,7 +56,7 @@ class SystemFontValues : public ::testing::Test {
     }
     // As start-up does once the fonts are in.
     FitLanguageFontsToMenuFont(set_[3]);
-    WorldOptions.GameOptions = DefaultGameOptions(1);
+    WorldOptions.GameOptions = play::DefaultGameOptions(1);
   }
   void TearDown() override {
     DisplayManager.DrawTargetPixels = nullptr;

@@ -33,7 +33,7 @@
 
 // The loaded level freed first, then the tables it read; the timer must be stopped.
 inline void RenewWorldState() {
-  RenewTimerShared();
+  play::RenewTimerShared();
   level::RenewLevelLoad();
   level::RenewLevelResources();
   level::RenewLevelObjects();
@@ -42,7 +42,7 @@ inline void RenewWorldState() {
   scoring::RenewCombos();
   RenewSharedResources();
   level::RenewLayers();
-  RenewRoundPrep();
+  play::RenewRoundPrep();
   shooting::ResetShots();
   shooting::RenewWeapons();
   drawing::RenewCamera();
@@ -52,15 +52,15 @@ inline void RenewWorldState() {
   spawning::ResetSpawning();
   level::RenewLevelSection();
   behaviour::ResetBehaviourState();
-  RenewPlayState();
+  play::RenewPlayState();
   behaviour::RenewBehaviourHooks();
   level::ResetLevelSurfaces();
-  RenewGameEvents();
+  play::RenewGameEvents();
   drawing::RenewSceneDraw();
-  ResetGameOptions();
-  RenewPlayHooks();
+  play::ResetGameOptions();
+  play::RenewPlayHooks();
   scoring::RenewPoints();
-  RenewMascot();
+  play::RenewMascot();
 }
 
 // The threads stop first, the engine reset ends it (the fake system last).

@@ -18,13 +18,13 @@ TEST_F(ApplyEventsTest, ElementEffects) {
   ElementTable[1].InsRecipe = 7;
   ElementTable[2].Y = 300.0f;
 
-  (void)QueueApplyEvent(kEventAction, 1, kActionInsertion, 3);                // ignored while falling
-  (void)QueueApplyEvent(kEventChangeState, kSubjectMark + 3, kStateShot, 1);  // marked: +10
-  (void)QueueApplyEvent(kEventChangeState, 3, kStateShot, 1);                 // +1
-  (void)QueueApplyEvent(kEventChangeState, kSubjectMark, kStateShot, 2);      // element 0, +10
-  (void)QueueApplyEvent(kEventChangeState, 4, kStateShotDown, -70);
-  (void)QueueApplyEvent(kEventNewPosition, 2, 1500, kNoValue);
-  ApplyEvents();
+  (void)play::QueueApplyEvent(kEventAction, 1, kActionInsertion, 3);                // ignored while falling
+  (void)play::QueueApplyEvent(kEventChangeState, kSubjectMark + 3, kStateShot, 1);  // marked: +10
+  (void)play::QueueApplyEvent(kEventChangeState, 3, kStateShot, 1);                 // +1
+  (void)play::QueueApplyEvent(kEventChangeState, kSubjectMark, kStateShot, 2);      // element 0, +10
+  (void)play::QueueApplyEvent(kEventChangeState, 4, kStateShotDown, -70);
+  (void)play::QueueApplyEvent(kEventNewPosition, 2, 1500, kNoValue);
+  play::ApplyEvents();
 
   EXPECT_EQ(ElementTable[1].Action, kActionFallDown);
   EXPECT_EQ(ElementTable[1].InsRecipe, 7);
@@ -61,8 +61,8 @@ TEST_F(ApplyEventsTest, ActionStartValues) {
     ElementTable[e].Tempo = 6;
     ElementTable[e].SpeedFactor = 0.5f;
     ElementTable[e].Speed = -3;
-    (void)QueueApplyEvent(kEventAction, e, r.b, r.c);
-    ApplyEvents();
+    (void)play::QueueApplyEvent(kEventAction, e, r.b, r.c);
+    play::ApplyEvents();
     EXPECT_EQ(ElementTable[e].Action, r.action) << r.b;
     EXPECT_FLOAT_EQ(ElementTable[e].SpeedFactor, r.speedFactor) << r.b;
   }
@@ -81,8 +81,8 @@ TEST_F(ApplyEventsTest, NothingParksTheCargo) {
   const std::int32_t cargo = AddElement();  // CarrierIndex 0 + 3 x 1
   ElementTable[carrier].CarrierIndex = 0;
   ElementTable[carrier].CarryChoice = 1;
-  (void)QueueApplyEvent(kEventAction, carrier, kActionNothing, 0);
-  ApplyEvents();
+  (void)play::QueueApplyEvent(kEventAction, carrier, kActionNothing, 0);
+  play::ApplyEvents();
   EXPECT_EQ(ElementTable[carrier].Action, kActionNothing);
   EXPECT_EQ(ElementTable[cargo].X, 10000.0f);
 }
@@ -90,19 +90,19 @@ TEST_F(ApplyEventsTest, NothingParksTheCargo) {
 TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
   const std::int32_t a = AddElement(), b = AddElement();
   PlayState.IsNetClient = 1;
-  (void)QueueApplyEvent(kEventChangeState, a, kStateShot, 1);
-  (void)QueueApplyEvent(iEndOfDose, 0, 0, 0);
-  (void)QueueApplyEvent(kEventChangeState, b, kStateShot, 2);
-  (void)QueueApplyEvent(kEventChangeState, b, kStateShot, 3);
-  ApplyEvents();
+  (void)play::QueueApplyEvent(kEventChangeState, a, kStateShot, 1);
+  (void)play::QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  (void)play::QueueApplyEvent(kEventChangeState, b, kStateShot, 2);
+  (void)play::QueueApplyEvent(kEventChangeState, b, kStateShot, 3);
+  play::ApplyEvents();
   EXPECT_EQ(ElementTable[a].HitsReceived, 1);
   EXPECT_EQ(ElementTable[b].HitsReceived, 0);
   EXPECT_EQ(GameEvents.DeferredEventQueue.count, 2);
 
   // The deferred came first from the host, so they run before what the next remote merge brings.
-  ASSERT_TRUE(QueueRemoteEvent(kHostPlayerId, kEventChangeState, b, kStateShot, 9));
-  MergeRemoteEvents();
-  ApplyEvents();
+  ASSERT_TRUE(play::QueueRemoteEvent(kHostPlayerId, kEventChangeState, b, kStateShot, 9));
+  play::MergeRemoteEvents();
+  play::ApplyEvents();
   EXPECT_EQ(ElementTable[b].HitsReceived, 3);
   EXPECT_EQ(ElementTable[b].LastShooter, 9);
   EXPECT_EQ(GameEvents.DeferredEventQueue.count, 0);
@@ -111,8 +111,8 @@ TEST_F(ApplyEventsTest, EndOfDoseKeepsTheRestForTheNextCall) {
 // A client far behind: doses held back plus what arrived since pass the apply
 // queue's room, and nothing is lost or reordered.
 void QueueShots(std::int32_t element, std::int32_t count, std::int32_t shooter, bool endDose) {
-  for (std::int32_t i = 0; i < count; ++i) (void)QueueApplyEvent(kEventChangeState, element, kStateShot, shooter);
-  if (endDose) (void)QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  for (std::int32_t i = 0; i < count; ++i) (void)play::QueueApplyEvent(kEventChangeState, element, kStateShot, shooter);
+  if (endDose) (void)play::QueueApplyEvent(iEndOfDose, 0, 0, 0);
 }
 
 TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
@@ -121,18 +121,18 @@ TEST_F(ApplyEventsTest, AClientFarBehindKeepsEveryRecordInOrder) {
     std::int32_t hitsAfterSecondCall;
   };
   for (const Case c : {Case{true, 901}, Case{false, 1401}}) {
-    RenewGameEvents();
+    play::RenewGameEvents();
     const std::int32_t e = AddElement();
     PlayState.IsNetClient = 1;
     QueueShots(e, 1, 1, true);
     QueueShots(e, 900, 2, c.secondDoseEnds);
-    ApplyEvents();
+    play::ApplyEvents();
     ASSERT_EQ(ElementTable[e].HitsReceived, 1);
     QueueShots(e, 500, 3, true);
-    ApplyEvents();
+    play::ApplyEvents();
     EXPECT_EQ(ElementTable[e].HitsReceived, c.hitsAfterSecondCall);
     EXPECT_EQ(ElementTable[e].LastShooter, c.secondDoseEnds ? 2 : 3);
-    ApplyEvents();
+    play::ApplyEvents();
     EXPECT_EQ(ElementTable[e].HitsReceived, 1401) << "every record arrives";
     EXPECT_EQ(ElementTable[e].LastShooter, 3);
     EXPECT_EQ(GameEvents.DeferredEventQueue.count, 0);
@@ -147,21 +147,21 @@ TEST_F(ApplyEventsTest, PastBothQueuesElementRecordsGoFirst) {
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   QueueShots(e, 1, 1, true);
-  (void)QueueApplyEvent(iEndOfDose, 0, 0, 0);
+  (void)play::QueueApplyEvent(iEndOfDose, 0, 0, 0);
   QueueShots(e, 997, 2, false);
-  ApplyEvents();
+  play::ApplyEvents();
   ASSERT_EQ(GameEvents.DeferredEventQueue.count, 998);
-  (void)QueueApplyEvent(iChangePauseState, 1, 1, 0);
+  (void)play::QueueApplyEvent(iChangePauseState, 1, 1, 0);
   QueueShots(e, 999, 3, false);
   testing::internal::CaptureStderr();
-  ApplyEvents();
+  play::ApplyEvents();
   const std::string trace = testing::internal::GetCapturedStderr();
   EXPECT_NE(trace.find("DeferredEventQueue full: 997 records of later doses dropped, 0 of them"), std::string::npos)
       << trace;
   ASSERT_EQ(GameEvents.DeferredEventQueue.count, kDeferredEventCapacity);
   EXPECT_EQ(GameEvents.DeferredEventQueue.events[997].type, iChangePauseState);
   EXPECT_EQ(GameEvents.DeferredEventQueue.events[998].c, 3);
-  ApplyEvents();
+  play::ApplyEvents();
   EXPECT_EQ(PlayerPaused[1], 1u);
   EXPECT_EQ(ElementTable[e].HitsReceived, 1 + 997 + 2);
 }
@@ -169,10 +169,10 @@ TEST_F(ApplyEventsTest, PastBothQueuesElementRecordsGoFirst) {
 TEST_F(ApplyEventsTest, AnEventTakesEffectOneTickAfterItWasQueued) {
   const std::int32_t e = AddElement();
   auto tick = [](bool shoot, std::int32_t element) {
-    MergeRemoteEvents();
-    ApplyEvents();
-    if (shoot) (void)QueueEvent(kEventChangeState, element, kStateShot, -1);
-    MergeLocalEvents();
+    play::MergeRemoteEvents();
+    play::ApplyEvents();
+    if (shoot) (void)play::QueueEvent(kEventChangeState, element, kStateShot, -1);
+    play::MergeLocalEvents();
     GameEvents.LocalEventQueue.count = 0;
   };
   tick(true, e);
@@ -196,16 +196,16 @@ TEST_F(ApplyEventsTest, ClientSteersTowardTheHostsPosition) {
     ElementTable[e].X = 1000.0f;
     ElementTable[e].Y = 200.0f;
     ElementTable[e].Speed = r.speed;
-    (void)QueueApplyEvent(kEventSetPosition, kSubjectMark + e, static_cast<std::int32_t>(1000 + r.dx),
-                          static_cast<std::int32_t>(200 + r.dy));
-    ApplyEvents();
+    (void)play::QueueApplyEvent(kEventSetPosition, kSubjectMark + e, static_cast<std::int32_t>(1000 + r.dx),
+                                static_cast<std::int32_t>(200 + r.dy));
+    play::ApplyEvents();
     EXPECT_FLOAT_EQ(ElementTable[e].NetStepX, r.stepX) << r.dx;
     EXPECT_FLOAT_EQ(ElementTable[e].NetStepY, r.stepY) << r.dy;
     EXPECT_EQ(ElementTable[e].X, 1000.0f) << "a client does not jump";
   }
   PlayState.IsNetClient = 0;
-  (void)QueueApplyEvent(kEventSetPosition, e, 50, 60);  // unmarked: heading left
-  ApplyEvents();
+  (void)play::QueueApplyEvent(kEventSetPosition, e, 50, 60);  // unmarked: heading left
+  play::ApplyEvents();
   EXPECT_EQ(ElementTable[e].X, 50.0f);
   EXPECT_EQ(ElementTable[e].Speed, -5);
 }
@@ -218,8 +218,8 @@ TEST_F(ApplyEventsTest, PauseFlagsDriveTheOverlay) {
     std::uint8_t overlay;
   } steps[] = {{2, 1, 1}, {0, 1, 1}, {2, 0, 1}, {0, 0, 0}, {-1, 1, 1}, {-1, 0, 0}};
   for (const auto& s : steps) {
-    (void)QueueApplyEvent(iChangePauseState, s.slot, s.paused, 0);
-    ApplyEvents();
+    (void)play::QueueApplyEvent(iChangePauseState, s.slot, s.paused, 0);
+    play::ApplyEvents();
     EXPECT_EQ(PlayState.MenuOverlay, s.overlay) << s.slot << " " << s.paused;
   }
   EXPECT_EQ(PlayerPaused[3], 0u);
@@ -235,12 +235,12 @@ TEST_F(ApplyEventsTest, NetworkRecords) {
   PeerPresent[0] = PeerPresent[2] = 1;
   PlayState.WaitingForPeers = 1;
   PlayState.MenuOverlay = 1;
-  (void)QueueApplyEvent(iActionPC, kHostPlayerId, -5, 77);
-  (void)QueueApplyEvent(iActionPoints, kHostPlayerId, 300, 0);
-  (void)QueueApplyEvent(iActionPoints, 2, 450, 0);
-  (void)QueueApplyEvent(iActionPoints, 9, 9999, 0);  // nobody
-  (void)QueueApplyEvent(iActionImReady, 0, 0, 0);
-  ApplyEvents();
+  (void)play::QueueApplyEvent(iActionPC, kHostPlayerId, -5, 77);
+  (void)play::QueueApplyEvent(iActionPoints, kHostPlayerId, 300, 0);
+  (void)play::QueueApplyEvent(iActionPoints, 2, 450, 0);
+  (void)play::QueueApplyEvent(iActionPoints, 9, 9999, 0);  // nobody
+  (void)play::QueueApplyEvent(iActionImReady, 0, 0, 0);
+  play::ApplyEvents();
   EXPECT_EQ(PlayState.TargetTick.load(), static_cast<std::uint64_t>(-5)) << "sign-extended";
   EXPECT_EQ(PlayState.RoundSeconds.load(), 77);
   EXPECT_EQ(PlayState.HostScore, 300);
@@ -248,9 +248,9 @@ TEST_F(ApplyEventsTest, NetworkRecords) {
   EXPECT_EQ(PlayState.BestNetScore, 450);
   EXPECT_STREQ(PlayState.BestNetScoreName, "Zed");
   EXPECT_EQ(PlayState.AllPeersReady, 0) << "peer 2 is present and not ready";
-  (void)QueueApplyEvent(iActionImReady, 2, 0, 0);
-  (void)QueueApplyEvent(iActionStartGame, 1, 0, 0);
-  ApplyEvents();
+  (void)play::QueueApplyEvent(iActionImReady, 2, 0, 0);
+  (void)play::QueueApplyEvent(iActionStartGame, 1, 0, 0);
+  play::ApplyEvents();
   EXPECT_EQ(PlayState.AllPeersReady, 1);
   EXPECT_EQ(PlayState.WaitingForPeers, 0);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
@@ -259,9 +259,9 @@ TEST_F(ApplyEventsTest, NetworkRecords) {
   PlayState.IsNetClient = 0;
   PlayState.IsNetHost = 1;
   PlayState.WaitingForPeers = 1;
-  (void)QueueApplyEvent(iActionPC, kHostPlayerId, 1, 1);
-  (void)QueueApplyEvent(iActionStartGame, 0, 0, 0);
-  ApplyEvents();
+  (void)play::QueueApplyEvent(iActionPC, kHostPlayerId, 1, 1);
+  (void)play::QueueApplyEvent(iActionStartGame, 0, 0, 0);
+  play::ApplyEvents();
   EXPECT_EQ(PlayState.RoundSeconds.load(), 77);
   EXPECT_EQ(PlayState.WaitingForPeers, 1);
 }
@@ -291,8 +291,8 @@ TEST_F(ApplyEventsTest, EventsNamingNothingLeaveTheWorldUnchanged) {
       {iActionImReady, -1, 0, 0, 0},
       {kEventAction, e, kActionNothing, 0, 0},  // its cargo lies past the table
   };
-  for (const GameEvent& ev : bad) (void)QueueApplyEvent(ev.type, ev.a, ev.b, ev.c);
-  ApplyEvents();
+  for (const GameEvent& ev : bad) (void)play::QueueApplyEvent(ev.type, ev.a, ev.b, ev.c);
+  play::ApplyEvents();
 
   ElementTable[e].Action = elements[e].Action;  // the last event's own effect
   EXPECT_EQ(std::memcmp(elements.data(), ElementTable, sizeof ElementTable), 0);
@@ -309,8 +309,8 @@ TEST_F(ApplyEventsTest, ShotDownAtTheSpeedLimitOfASpeedUpProp) {
   LevelObjects.LevelObjectDefs[e].SpeedUpB = 14;
   ElementTable[e].InsFrame = 5;
   PlayState.LogicTick = 4321;
-  (void)QueueApplyEvent(kEventChangeState, e, kStateShotDown, 8);
-  ApplyEvents();
+  (void)play::QueueApplyEvent(kEventChangeState, e, kStateShotDown, 8);
+  play::ApplyEvents();
   EXPECT_EQ(ElementTable[e].Speed, 14);
   EXPECT_EQ(ElementTable[e].ShotDownTick, 4321u);
   EXPECT_EQ(ElementTable[e].InsFrame, 0);

@@ -33,7 +33,7 @@ class ChSlots : public BehaviourWorld {
   }
   void TearDown() override {
     SharedResources.BonusVoice = 0;
-    RenewRoundPrep();
+    play::RenewRoundPrep();
     level::RenewLayers();
     BehaviourWorld::TearDown();
   }

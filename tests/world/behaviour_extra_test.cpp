@@ -12,7 +12,7 @@ class Extra : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    RenewRoundPrep();
+    play::RenewRoundPrep();
     scoring::RenewPoints();
     actor_ = AddActor("HEN");
     for (int r = 0; r < 6; ++r) AddIns(actor_, {{1}, {2}, {3}, {4}, {5}, {6}});

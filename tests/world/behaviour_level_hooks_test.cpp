@@ -19,8 +19,8 @@ class LevelHooks : public BehaviourWorld {
  protected:
   void SetUp() override {
     BehaviourWorld::SetUp();
-    RenewMascot();
-    RenewRoundPrep();
+    play::RenewMascot();
+    play::RenewRoundPrep();
     level::RenewLayers();
     Combos.Round.WaveCleared = 0;
     HudFinishes = RoundOverOverlays = 0;
@@ -35,7 +35,7 @@ class LevelHooks : public BehaviourWorld {
     AddIns(actor_, {{7}, {8}});
   }
   void TearDown() override {
-    RenewMascot();
+    play::RenewMascot();
     PlayState.RawLeftButton = 0;
     BehaviourWorld::TearDown();
   }

@@ -18,7 +18,7 @@ class LevelTwenty : public BehaviourWorld {
     Calls.yMax = 5000;  // nothing leaves the view by the projection here
   }
   void TearDown() override {
-    RenewRoundPrep();
+    play::RenewRoundPrep();
     BehaviourWorld::TearDown();
   }
   // An element named for the level's rules, of an actor with `recipes` two-step recipes.

@@ -263,7 +263,7 @@ TEST_F(Shootable, ALevelRunsHundredsOfTicksAndIsShotAt) {
       const int b = birds[(t / 7) % birds.size()];
       const int kinds[] = {kActionFallDown, kActionBurned,     kActionAngel,
                            kActionAvoid,    kActionEscapeBack, kActionInsertion};
-      (void)QueueApplyEvent(kEventAction, b, kinds[(t / 7) % 6], (t / 7) % 3);
+      (void)play::QueueApplyEvent(kEventAction, b, kinds[(t / 7) % 6], (t / 7) % 3);
     }
     if (t % 11 == 0) ElementTable[props[(t / 11) % props.size()]].Power = 0;
     if (t % 5 == 0) ++ElementTable[targets[(t / 5) % targets.size()]].HitsReceived;

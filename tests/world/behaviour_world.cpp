@@ -90,14 +90,14 @@ void BehaviourWorld::SetUp() {
   level::ResetLevelParameters();
   level::RenewComboDefs();
   actors::RenewActorDefs();
-  RenewGameEvents();
-  RenewPlayState();
-  ResetShellPlayFlags();
-  RenewTimerShared();
+  play::RenewGameEvents();
+  play::RenewPlayState();
+  play::ResetShellPlayFlags();
+  play::RenewTimerShared();
   behaviour::ResetBehaviourState();
   level::RenewLevelRules();
   scoring::RenewPoints();
-  RenewMascot();
+  play::RenewMascot();
   WorldOptions.SinglePlayer = 1;
   PlayState.LogicTick = 0;
   PlayState.ShellFlags.TickAdvanced = 1;
@@ -131,15 +131,15 @@ void BehaviourWorld::SetUp() {
   h.openRoundOverOverlay = Nop;
   h.roundOverShown = No;
   behaviour::SetBehaviourHooks(h);
-  RenewPlayHooks();
-  PlayHooks play = GetPlayHooks();
+  play::RenewPlayHooks();
+  PlayHooks play = play::GetPlayHooks();
   play.spawn_score_popup = Popup;
-  SetPlayHooks(play);
+  play::SetPlayHooks(play);
 }
 
 void BehaviourWorld::TearDown() {
   DropSpriteObjects();
-  RenewPlayHooks();
+  play::RenewPlayHooks();
   behaviour::RenewBehaviourHooks();
   actors::RenewActorDefs();
   WorldOptions.SinglePlayer = 1;

@@ -140,33 +140,33 @@ using MascotTest = PlayField;
 TEST_F(MascotTest, StateTransitions) {
   AddMascot();
   Element& frank = ElementTable[Mascot.Round.FrankActor];
-  SetFrankState(7);
+  play::SetFrankState(7);
   EXPECT_EQ(Mascot.Round.FrankState, 7);
   EXPECT_EQ(frank.FlyFrame, 12);
   frank.InsFrame = 4;
-  SetFrankState(3);  // a walk during the cheer only restarts the timer
+  play::SetFrankState(3);  // a walk during the cheer only restarts the timer
   EXPECT_EQ(Mascot.Round.FrankState, 7);
   EXPECT_EQ(Mascot.FrankWalkTimer, 3);
   EXPECT_EQ(frank.InsFrame, 4);
 
   frank.FlyFrame = 0;  // the cheer ended
-  SetFrankState(3);
+  play::SetFrankState(3);
   EXPECT_EQ(Mascot.Round.FrankState, 3);
-  SetFrankState(4);  // a turn switches at once, even while animating
+  play::SetFrankState(4);  // a turn switches at once, even while animating
   EXPECT_EQ(Mascot.Round.FrankState, 4);
   EXPECT_EQ(frank.FlyFrame, 4);
 
   Mascot.FrankWalkTimer = 0;
-  StopFrankWalk();
+  play::StopFrankWalk();
   EXPECT_EQ(Mascot.Round.FrankState, 0);
 
-  SetFrankState(11);
+  play::SetFrankState(11);
   EXPECT_EQ(frank.FlyFrame, 10);
   EXPECT_EQ(TestBoard.relayouts, 1);
   frank.FlyFrame = 0;
-  SetFrankState(5);
+  play::SetFrankState(5);
   EXPECT_EQ(Mascot.Round.FrankState, 11) << "the collapse is final";
-  SetFrankState(12);
+  play::SetFrankState(12);
   EXPECT_EQ(Mascot.Round.FrankState, 11);
 }
 
@@ -174,12 +174,12 @@ TEST_F(MascotTest, MeterClimbsToTheCollapseAndFalls) {
   AddMascot();
   Element& meter = ElementTable[Mascot.Round.FrankMeterActor];
   meter.InsFrame = 50;
-  for (int i = 0; i < 100; ++i) UpdateFrankMeter(Mascot.FrankPowerFull);
+  for (int i = 0; i < 100; ++i) play::UpdateFrankMeter(Mascot.FrankPowerFull);
   EXPECT_EQ(meter.InsFrame, 0);
-  for (int i = 0; i < 89; ++i) UpdateFrankMeter(0);
+  for (int i = 0; i < 89; ++i) play::UpdateFrankMeter(0);
   EXPECT_EQ(meter.InsFrame, 89);
   EXPECT_EQ(Mascot.FrankExhausted, 0);
-  UpdateFrankMeter(0);
+  play::UpdateFrankMeter(0);
   EXPECT_EQ(meter.InsFrame, 90);
   EXPECT_EQ(Mascot.Round.FrankState, 11);
   EXPECT_EQ(Mascot.FrankExhausted, 1);
@@ -192,10 +192,10 @@ TEST_F(MascotTest, SettleReachesTenTimesTForEveryT) {
     ElementTable[Mascot.Round.FrankMeterActor].InsFrame = 0;
     BehaviourValues.FrankPower =
         Mascot.FrankPowerFull - (t * 10 * Mascot.FrankPowerFull + 89) / 90;  // the least loss that gives t
-    SettleFrankMeter();
+    play::SettleFrankMeter();
     EXPECT_EQ(ElementTable[Mascot.Round.FrankMeterActor].InsFrame, 10 * t) << t;
   }
-  EXPECT_FALSE(SetFrankPowerFull(0));
+  EXPECT_FALSE(play::SetFrankPowerFull(0));
   EXPECT_EQ(Mascot.FrankPowerFull, 100);
 }
 

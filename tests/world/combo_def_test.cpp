@@ -52,7 +52,7 @@ class ComboTest : public testio::IoTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    ResetGameOptions();
+    play::ResetGameOptions();
     level::RenewComboDefs();
     Level::elements = {"KURA1", "KURA2", "PLANE"};
     Level::combo_of.assign(3, -1);
@@ -70,7 +70,7 @@ class ComboTest : public testio::IoTest {
   void TearDown() override {
     level::SetFatalErrorHook(nullptr);
     level::SetLevelSectionLinks(nullptr);
-    ResetGameOptions();
+    play::ResetGameOptions();
     IoTest::TearDown();
   }
 

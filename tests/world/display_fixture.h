@@ -51,7 +51,7 @@ inline void CloseLoadDisplay(os::Window* window) {
 // The loaded level and every module it filled back at their start-up state.
 inline void ResetLoadedLevel() {
   level::RenewLevelLoad();
-  RenewRoundPrep();
+  play::RenewRoundPrep();
   level::RenewLevelObjects();
   level::RenewLevelSection();
   level::RenewComboDefs();

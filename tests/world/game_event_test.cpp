@@ -11,37 +11,37 @@ namespace {
 
 struct EventsTest : ::testing::Test {
   void TearDown() override {
-    RenewGameEvents();
-    RenewPlayState();
+    play::RenewGameEvents();
+    play::RenewPlayState();
   }
 };
 
 TEST_F(EventsTest, EveryQueueDropsPastItsCapacity) {
-  for (int i = 0; i < kLocalEventCapacity; ++i) ASSERT_TRUE(QueueEvent(kEventAction, i, 1, 0));
-  EXPECT_FALSE(QueueEvent(kEventAction, 5000, 1, 0));
+  for (int i = 0; i < kLocalEventCapacity; ++i) ASSERT_TRUE(play::QueueEvent(kEventAction, i, 1, 0));
+  EXPECT_FALSE(play::QueueEvent(kEventAction, 5000, 1, 0));
   EXPECT_EQ(GameEvents.LocalEventQueue.count, kLocalEventCapacity);
   EXPECT_EQ(GameEvents.LocalEventQueue.events[kLocalEventCapacity - 1].a, kLocalEventCapacity - 1);
 
-  for (int i = 0; i < kDeferredEventCapacity; ++i) ASSERT_TRUE(DeferEvent(kEventAction, i, 1, 0));
-  EXPECT_FALSE(DeferEvent(kEventAction, 0, 1, 0));
+  for (int i = 0; i < kDeferredEventCapacity; ++i) ASSERT_TRUE(play::DeferEvent(kEventAction, i, 1, 0));
+  EXPECT_FALSE(play::DeferEvent(kEventAction, 0, 1, 0));
 
   // Merging a full local queue twice fills the apply queue once and drops the rest.
-  MergeLocalEvents();
-  MergeLocalEvents();
+  play::MergeLocalEvents();
+  play::MergeLocalEvents();
   EXPECT_EQ(GameEvents.ApplyQueue.count, kApplyQueueCapacity);
-  EXPECT_FALSE(QueueApplyEvent(kEventAction, 0, 0, 0));
+  EXPECT_FALSE(play::QueueApplyEvent(kEventAction, 0, 0, 0));
 }
 
 TEST_F(EventsTest, MergesKeepOrderAndLocalStays) {
-  (void)QueueApplyEvent(kEventChangeState, 1, kStateShot, 0);  // left from the previous tick
+  (void)play::QueueApplyEvent(kEventChangeState, 1, kStateShot, 0);  // left from the previous tick
   PlayState.IsNetHost = 1;
-  ASSERT_TRUE(QueueRemoteEvent(0, kEventChangeState, 2, kStateShot, 0));
-  (void)QueueEvent(kEventAction, 3, 1, -5);
+  ASSERT_TRUE(play::QueueRemoteEvent(0, kEventChangeState, 2, kStateShot, 0));
+  (void)play::QueueEvent(kEventAction, 3, 1, -5);
 
-  MergeRemoteEvents();
+  play::MergeRemoteEvents();
   EXPECT_EQ(GameEvents.RemoteEventQueue.count, 0);
-  MergeRemoteEvents();  // nothing more arrived: nothing changes
-  MergeLocalEvents();
+  play::MergeRemoteEvents();  // nothing more arrived: nothing changes
+  play::MergeLocalEvents();
   ASSERT_EQ(GameEvents.ApplyQueue.count, 3);
   EXPECT_EQ(GameEvents.ApplyQueue.events[0].a, 1);
   EXPECT_EQ(GameEvents.ApplyQueue.events[1].a, 2);
@@ -49,7 +49,7 @@ TEST_F(EventsTest, MergesKeepOrderAndLocalStays) {
   EXPECT_EQ(GameEvents.ApplyQueue.events[2].c, -5);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
 
-  MergeLocalEvents();  // twice without clearing: twice in the apply queue
+  play::MergeLocalEvents();  // twice without clearing: twice in the apply queue
   EXPECT_EQ(GameEvents.ApplyQueue.count, 4);
   EXPECT_EQ(GameEvents.ApplyQueue.events[3].a, 3);
 }
@@ -85,11 +85,11 @@ TEST_F(EventsTest, ReceivedEventsAreCheckedAgainstTheirSender) {
   for (const auto& r : rows) {
     PlayState.IsNetHost = r.host;
     PlayState.IsNetClient = !r.host;
-    EXPECT_EQ(QueueRemoteEvent(r.sender, r.type, r.a, 0, 0), r.allowed)
+    EXPECT_EQ(play::QueueRemoteEvent(r.sender, r.type, r.a, 0, 0), r.allowed)
         << r.host << " " << r.sender << " " << r.type << " " << r.a;
   }
   PlayState.IsNetHost = PlayState.IsNetClient = 0;
-  EXPECT_FALSE(QueueRemoteEvent(kHostPlayerId, kEventAction, 0, 0, 0)) << "no network game";
+  EXPECT_FALSE(play::QueueRemoteEvent(kHostPlayerId, kEventAction, 0, 0, 0)) << "no network game";
 }
 
 TEST_F(EventsTest, ReceiveThreadsAndTheMergeExcludeEachOther) {
@@ -98,13 +98,13 @@ TEST_F(EventsTest, ReceiveThreadsAndTheMergeExcludeEachOther) {
   std::thread senders[2];
   for (int t = 0; t < 2; ++t)
     senders[t] = std::thread([t] {
-      for (int i = 0; i < kPerThread; ++i) (void)QueueRemoteEvent(t, kEventChangeState, i, kStateShot, t);
+      for (int i = 0; i < kPerThread; ++i) (void)play::QueueRemoteEvent(t, kEventChangeState, i, kStateShot, t);
     });
   std::int32_t seen = 0;
   std::int32_t next[2] = {0, 0};
   bool ordered = true;
   auto drain = [&] {
-    MergeRemoteEvents();
+    play::MergeRemoteEvents();
     for (std::int32_t i = 0; i < GameEvents.ApplyQueue.count; ++i) {
       const GameEvent& e = GameEvents.ApplyQueue.events[i];
       ordered = ordered && e.a == next[e.c]++;

@@ -17,7 +17,7 @@ class LevelRulesTest : public BehaviourWorld {
   void SetUp() override {
     BehaviourWorld::SetUp();
     level::RenewLayers();
-    RenewRoundPrep();
+    play::RenewRoundPrep();
     level::RenewComboDefs();
     drawing::RenewCamera();
     actor_ = AddActor("THING");
@@ -316,7 +316,7 @@ TEST_F(LevelRulesTest, KeysAndTheCursorNearAnEdgeScroll) {
   SpriteObjectSettings.ScreenWidth = 640;
   SpriteObjectSettings.ScreenHeight = 480;
   PlayState.CurrentLevel = 3;
-  SetDefaultKeyBindings(WorldOptions.GameOptions);
+  play::SetDefaultKeyBindings(WorldOptions.GameOptions);
   struct Row {
     int mouseX;
     bool leftHeld;

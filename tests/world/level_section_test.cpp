@@ -40,7 +40,7 @@ class LevelSectionTest : public testio::IoTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    ResetGameOptions();
+    play::ResetGameOptions();
     level::RenewLevelObjects();
     level::RenewLevelSection();
     FatalRecorder::calls.clear();
@@ -55,7 +55,7 @@ class LevelSectionTest : public testio::IoTest {
   void TearDown() override {
     level::SetFatalErrorHook(nullptr);
     level::SetLevelSectionLinks(nullptr);
-    ResetGameOptions();
+    play::ResetGameOptions();
     IoTest::TearDown();
   }
 

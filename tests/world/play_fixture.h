@@ -68,7 +68,7 @@ inline void InstallFakeBoard() {
   h.weapon_board_command = [](std::uint32_t word) { TestBoard.commands.push_back(word); };
   h.clear_empty_click = [] { ++TestBoard.emptyClicksCleared; };
   h.clear_level_phase_timer = [] { ++TestBoard.phaseTimerClears; };
-  SetPlayHooks(h);
+  play::SetPlayHooks(h);
 }
 
 struct PlayField : ::testing::Test {
@@ -82,15 +82,15 @@ struct PlayField : ::testing::Test {
   }
 
   static void ResetAll() {
-    RenewGameEvents();
-    RenewPlayState();
-    ResetShellPlayFlags();
-    RenewTimerShared();
+    play::RenewGameEvents();
+    play::RenewPlayState();
+    play::ResetShellPlayFlags();
+    play::RenewTimerShared();
     behaviour::ResetBehaviourState();
     scoring::RenewPoints();
     shooting::RenewWeapons();
     Mascot.FrankPowerFull = 100;
-    RenewMascot();
+    play::RenewMascot();
     scoring::RenewCombos();
     drawing::RenewCamera();
     spawning::FreeAllElements();
@@ -98,8 +98,8 @@ struct PlayField : ::testing::Test {
     level::RenewLevelObjects();
     level::RenewLayers();
     actors::RenewActorDefs();
-    ResetGameOptions();
-    RenewPlayHooks();
+    play::ResetGameOptions();
+    play::RenewPlayHooks();
     InstallFakeBoard();
     os::SeedRand(1);
   }

@@ -182,7 +182,7 @@ class SceneRig {
     shooting::ResetShots();
     drawing::RenewSnow();
     behaviour::ResetBehaviourState();
-    RenewPlayState();
+    play::RenewPlayState();
     drawing::RenewCamera();
     RenewSpriteObjectState();
     level::ResetSurfaceSlots();

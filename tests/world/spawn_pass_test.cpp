@@ -81,7 +81,7 @@ TEST_F(SpawnPassTest, PeriodicFlyerComesBackAfterItsPeriodUntilMaxN) {
   EXPECT_GE(due, 1u + 5 * 60);
   EXPECT_LE(due, 1u + 15 * 60);
 
-  RenewGameEvents();
+  play::RenewGameEvents();
   PlayState.LogicTick = due;  // not yet: the tick must pass the period
   spawning::SpawnPass();
   EXPECT_TRUE(Events().empty());
@@ -90,7 +90,7 @@ TEST_F(SpawnPassTest, PeriodicFlyerComesBackAfterItsPeriodUntilMaxN) {
   EXPECT_EQ(Positioned(), std::vector<int>{e});
   EXPECT_EQ(LevelObjects.LevelObjectDefs[e].MaxN, 0);
 
-  RenewGameEvents();
+  play::RenewGameEvents();
   PlayState.LogicTick = ElementTable[e].RespawnTick + 1;
   spawning::SpawnPass();
   EXPECT_TRUE(Events().empty());  // MaxN spent
@@ -215,7 +215,7 @@ TEST_F(SpawnPassTest, WaveBringsBackAtMostGoChAndHoldsKillers) {
   EXPECT_EQ(ElementTable[a].Hidden, 0);
   EXPECT_EQ(ElementTable[killer].Hidden, 1);
 
-  RenewGameEvents();
+  play::RenewGameEvents();
   LevelObjects.TakeSet[0].Remaining = 0;
   spawning::ProcessRespawnQueue();
   EXPECT_EQ(SpawnPassState.Round.KillersReleased, 1);
@@ -267,7 +267,7 @@ TEST_F(SpawnPassTest, PickupMarkNeverInLevel21) {
     PlayState.CurrentLevel = level;
     int marked = 0;
     for (int i = 0; i < 200; ++i) {
-      RenewGameEvents();
+      play::RenewGameEvents();
       spawning::SpawnElement(e, true);
       for (int a : Positioned()) marked += a >= kSubjectMark;
     }

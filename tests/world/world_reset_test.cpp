@@ -73,7 +73,7 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
   drawing::RenewSnow();
   shooting::ResetShots();
   drawing::RenewSceneDraw();
-  RenewRoundPrep();
+  play::RenewRoundPrep();
   RenewSharedResources();
 
   EXPECT_EQ(ActorDefs.ChooseListCount, 0);
@@ -94,7 +94,7 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
 // mascot's power started at 0 while its reset filled it.
 TEST(WorldReset, FreshPlayRecordsHoldTheGameStartValues) {
   const GameOptionValues options;
-  const GameOptionsBlock defaults = DefaultGameOptions(1);
+  const GameOptionsBlock defaults = play::DefaultGameOptions(1);
   EXPECT_EQ(std::memcmp(&options.GameOptions, &defaults, sizeof defaults), 0);
   EXPECT_EQ(options.GameOptions.musicVolume, 64);
   EXPECT_EQ(options.Difficulty, 1);
@@ -150,7 +150,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   PlayState.BestNetScore = 40;
   Combos.Round.WaveCleared = 1;
   Combos.ForceWaveCleared = 1;
-  (void)QueueEvent(kEventAction, 1, 2, 3);
+  (void)play::QueueEvent(kEventAction, 1, 2, 3);
   GameEvents.ApplyQueue.count = 5;
   GameEvents.DeferredEventQueue.count = 2;
   WorldOptions.Difficulty = 2;
@@ -159,15 +159,15 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   WorldOptions.GameOptions.musicVolume = 1;
   WorldOptions.GameOptions.bindings[3] = 0;
 
-  RenewMascot();
+  play::RenewMascot();
   level::RenewLayers();
   scoring::RenewPoints();
   drawing::RenewCamera();
   shooting::RenewWeapons();
-  RenewPlayState();
+  play::RenewPlayState();
   scoring::RenewCombos();
-  RenewGameEvents();
-  ResetGameOptions();
+  play::RenewGameEvents();
+  play::ResetGameOptions();
 
   const MascotValues mascot;
   EXPECT_EQ(Mascot.Round.FrankState, mascot.Round.FrankState);
@@ -211,7 +211,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   EXPECT_EQ(WorldOptions.Difficulty, 1);
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
   EXPECT_EQ(WorldOptions.NetPlayerCount, 0u);
-  const GameOptionsBlock defaults = DefaultGameOptions(1);
+  const GameOptionsBlock defaults = play::DefaultGameOptions(1);
   EXPECT_EQ(std::memcmp(&WorldOptions.GameOptions, &defaults, sizeof defaults), 0);
 }
 

@@ -108,7 +108,7 @@ void ThousandBonusStep(Element& e, bool atSlot) {
 }
 
 void EggIntoPipe(const Element& e) {
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   const int hen = o ? o->Hen : -1;
   if (hen < 1 || hen > 24) return;
   const int pipe = (hen - 1) / 6 + 1, i = (hen - 1) % 6;

@@ -57,9 +57,9 @@ void RunAt(const Element& e, int arg1, int arg2) {
   }
   const int t = spawning::FindElementByName(name);
   if (t < 0) return;
-  (void)QueueApplyEvent(kEventNewPosition, t, static_cast<int>(e.X + static_cast<float>(arg2 / 256)),
-                        static_cast<int>(e.Y + static_cast<float>(arg2 & 0xFF)));
-  (void)QueueApplyEvent(kEventAction, t, kActionFly, e.Speed * 100 / 70);
+  (void)play::QueueApplyEvent(kEventNewPosition, t, static_cast<int>(e.X + static_cast<float>(arg2 / 256)),
+                              static_cast<int>(e.Y + static_cast<float>(arg2 & 0xFF)));
+  (void)play::QueueApplyEvent(kEventAction, t, kActionFly, e.Speed * 100 / 70);
 }
 
 void DeathCries(const Element& e, const ActorDef& a, int d) {
@@ -97,7 +97,7 @@ void UpdateFallDown(int slot) {
   const bool hasStep = length > 0 && a.dedFrames[d];
   if (hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][f]) + FrontBank(e));
   if (PlayState.MenuOverlay) return;
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   if (kind == kAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);
 
   const int add = a.dedGravityAdd[d];
@@ -186,7 +186,7 @@ void UpdateFallDown(int slot) {
       }
       if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 200) ||
           e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth)))
-        (void)QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+        (void)play::QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
     } else {
       if (e.TakePending) {
         e.TakePending = 0;

@@ -57,7 +57,7 @@ bool CursorInside(const Element& e, int marginX, int marginY) {
 
 void HuntByCursor(int slot, Element& e, int marginX, int marginY) {
   if (e.SpeedFactor < 1.4f && !IsLayoutObject(e) && CursorInside(e, marginX, marginY))
-    (void)QueueEvent(kEventChangeState, slot, kStateSpeedUp, 14);
+    (void)play::QueueEvent(kEventChangeState, slot, kStateSpeedUp, 14);
 }
 
 void Smoke(const Element& e) {
@@ -87,7 +87,7 @@ void Carry(const Element& e) {
   c.FlyFall = 0;
   c.Power = 20;
   c.Depth = e.Depth;
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   const bool carryPos = o && o->SpeedUpA != kNotGiven;
   const bool left = e.Speed < 0;
   if (!carryPos) {
@@ -111,12 +111,12 @@ void StartInsertion(int slot, Element& e, bool killerAtEdge) {
   if (r < 0) return;
   if (a.insFlags[r] & 4) {
     if (!BehaviourValues.EggPoolReady) {
-      (void)QueueApplyEvent(kEventAction, slot, kActionInsertion, 0);
+      (void)play::QueueApplyEvent(kEventAction, slot, kActionInsertion, 0);
       return;
     }
     if (WorldOptions.SinglePlayer && !killerAtEdge && (Hooks().eggLimitReached() || !InsideEggMargins(e))) return;
   }
-  (void)QueueApplyEvent(kEventAction, slot, kActionInsertion, r);
+  (void)play::QueueApplyEvent(kEventAction, slot, kActionInsertion, r);
 }
 
 int FrontBankOffset(Element& e) {
@@ -136,7 +136,8 @@ void GlassDeath(int slot, Element& e) {
     r = 0;
   else if (e.AltState == 1 && r + 1 < a.dedCount && (a.dedKind[r + 1] & 0x20))
     r = r + 1;
-  (void)QueueApplyEvent(kEventAction, slot, kActionFallDown, r + GetPlayerSlot(PlayState.LocalPlayerId) * 256);
+  (void)play::QueueApplyEvent(kEventAction, slot, kActionFallDown,
+                              r + play::GetPlayerSlot(PlayState.LocalPlayerId) * 256);
 }
 
 }  // namespace
@@ -199,9 +200,9 @@ void UpdateFly(int slot) {
     if (a.flyMode != kFlyModeFall) HuntByCursor(slot, e, 50, 30);
     if (IsAuthority() && PlayState.LogicTick % 60 == 0 && a.flyMode != kFlyModeUpDown && a.flyMode != kFlyModeFall &&
         !IsLayoutObject(e)) {
-      (void)QueueApplyEvent(kEventAction, slot, kActionFlyDown, e.Y <= e.StartY ? 2 : -2);
-      (void)QueueApplyEvent(kEventSetPosition, slot + (ViewOf(e).mirror ? kSubjectMark : 0), static_cast<int>(e.X),
-                            static_cast<int>(e.Y));
+      (void)play::QueueApplyEvent(kEventAction, slot, kActionFlyDown, e.Y <= e.StartY ? 2 : -2);
+      (void)play::QueueApplyEvent(kEventSetPosition, slot + (ViewOf(e).mirror ? kSubjectMark : 0),
+                                  static_cast<int>(e.X), static_cast<int>(e.Y));
     }
   }
   Smoke(e);
@@ -218,7 +219,7 @@ void UpdateFly(int slot) {
         StartInsertion(slot, e, killerAtEdge);
       } else if (!BehaviourValues.FewTargetsLeft && !IsLayoutObject(e) && os::Rand() % 8 == 0 && e.AltState >= 0 &&
                  e.AltState < a.turnCount && a.turnLength[e.AltState] > 0) {
-        (void)QueueApplyEvent(kEventAction, slot, kActionTurnBack, e.AltState);
+        (void)play::QueueApplyEvent(kEventAction, slot, kActionTurnBack, e.AltState);
       }
     }
   }

@@ -139,7 +139,7 @@ void UpdateByStep(int slot) {
       Hooks().playVoice(voice, ScaleSoundVolume(percent), PanFromScreenX(ViewOf(e).screenX), 0);
     }
   }
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   if (o && o->JoinedAnimaCount > 0 && o->JoinedAnimaValue == e.InsFrame) StartPower(o->JoinedAnimaObject);
 }
 

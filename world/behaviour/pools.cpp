@@ -42,7 +42,7 @@ void Stick(Element& e) {
   static const int kFrank[4] = {0, 5, 9, 10};
   const int voice = SharedResources.EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
   Hooks().playVoice(voice, SoundSettings.SoundVolume, 127, 0);
-  SetFrankState(pick == 0 ? (v.screenX < SpriteObjectSettings.ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
+  play::SetFrankState(pick == 0 ? (v.screenX < SpriteObjectSettings.ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
   if (PlayState.GameMode == 1) {
     scoring::AddPoints(-drawing::EggPenalty(e.FrameHeight), v.screenX, v.screenY);
   } else if (!PlayState.ShellFlags.StatsShowing && BehaviourValues.EggDamageOn) {
@@ -225,7 +225,7 @@ void UpdateSpecial(int slot) {
 void UpdateSynchroTo(int slot) {
   Element& e = ElementTable[slot];
   const ActorDef& a = ActorRef(e);
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   if (!o || o->SynchroElement < 0 || o->SynchroElement >= Elements.ElementCount) return;
   const int frame = InsFrame(a, 0, ElementTable[o->SynchroElement].InsFrame);
   if (frame >= 0) Hooks().placeElementSprite(slot, frame, false);

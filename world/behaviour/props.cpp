@@ -87,7 +87,7 @@ void UpdateStayCycle(int slot) {
     e.Y += static_cast<float>(e.FallSpeedY) * PlayState.ShellFlags.TickScale;
     if (PlayState.ShellFlags.TickAdvanced && PlayState.LogicTick % 2 == 0)
       e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY + 1);
-    if (e.Y > 800.0f && IsAuthority()) (void)QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+    if (e.Y > 800.0f && IsAuthority()) (void)play::QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
   }
   if (!AnimationStep(falling ? 1 : e.Tempo)) return;
   e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);

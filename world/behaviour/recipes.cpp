@@ -265,7 +265,7 @@ void ThrEgg(const Step& s) {
   drawing::SpriteToWorld(s.e.SpriteObjectSlot, s.e.Depth, &wx, &wy);
   int ox = static_cast<int>(static_cast<float>(s.arg1) * s.e.SetScale);
   if (ViewOf(s.e).mirror) ox = -ox;
-  const LevelObjectDef* o = ObjectOf(s.e);
+  const LevelObjectDef* o = play::ObjectOf(s.e);
   BehaviourValues.BossThrowing = s.e.ObjUp && o && o->EnergyKind == 3;
   // The boss's side of the view: a boss in the outer thirds aims its eggs across.
   if (BehaviourValues.BossThrowing) {
@@ -555,7 +555,7 @@ void EndRule(const Step& s) {
         Hooks().pickFreeSpawnSlot(s.slot);
         Hooks().playVoice(SharedResources.ParcelVoice, SoundSettings.SoundVolume, 127, 0);
       }
-      const LevelObjectDef* o = ObjectOf(e);
+      const LevelObjectDef* o = play::ObjectOf(e);
       if (o && o->Cartridge >= 0) Hooks().playVoice(SharedResources.ParcelVoice, SoundSettings.SoundVolume, 127, 0);
     }
     if (level::LevelTraits().parcelsLandWithSound && e.Y > 570.0f && e.FlyFrame == 6) {

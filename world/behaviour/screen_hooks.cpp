@@ -70,7 +70,7 @@ void UpdateScreenElement(int slot) {
   if (e.Power == kPictureFalling) e.InsFrame = collapsed ? 1 : 0;
   if (e.Power == kFrankMeterPower && PlayState.GameMode == 0 && Mascot.Round.FrankMeterActor == -1) {
     Mascot.Round.FrankMeterActor = slot;
-    SettleFrankMeter();
+    play::SettleFrankMeter();
   }
   if (e.Power == kFrankActorPower) Mascot.Round.FrankActor = slot;
   if (PlayState.ShellFlags.RoundPaused || Combos.Round.WaveCleared || (e.Power == kFrankMeterPower && collapsed)) {
@@ -213,7 +213,7 @@ void UpdateLevelTwentyStage(int slot) {
   const bool right = (e.LayerBits & kThrownRight) && (e.FlyFrame == 4 || e.FlyFrame == 5);
   const bool left = (e.LayerBits & kThrownLeft) && (e.FlyFrame == 2 || e.FlyFrame == 3);
   if (right || left) {
-    const LevelObjectDef* o = ObjectOf(e);
+    const LevelObjectDef* o = play::ObjectOf(e);
     const int hen = o ? o->Hen : -1;
     const int step = ThrownStepX(hen, e.FlyFrame == (right ? 4 : 2));
     e.X += static_cast<float>(right ? step : -step);

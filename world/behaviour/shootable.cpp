@@ -232,7 +232,7 @@ void UpdateShootableElement(int slot) {
     return;
   }
   if (e.InsFrame < 0 || e.InsFrame >= a.insLength[A]) e.InsFrame = 0;
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   // The frame slot (a mirrored frame is placed by its number).
   int frameSlot = a.modelFrames && RecipeOk(a, 0) ? a.insFrames[0][0] : a.insFrames[A][e.InsFrame];
   frameSlot = std::abs(frameSlot);

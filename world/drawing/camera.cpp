@@ -132,7 +132,7 @@ std::int32_t EggBand(std::int32_t kind, const std::int16_t (&values)[3]) {
 
 void ScrollCameraLeft() {
   if (PlayState.ScrollLockTicks > 0) return;
-  SetFrankState(3);
+  play::SetFrankState(3);
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = 0;
@@ -156,7 +156,7 @@ void ScrollCameraRight() {
     Camera.CameraX += 8;
     return;
   }
-  SetFrankState(4);
+  play::SetFrankState(4);
   Layer* m = Main();
   if (!m) return;
   std::int32_t limit = FarLimit(m->WorldWidth, SpriteObjectSettings.ScreenWidth, m->DivX);
@@ -170,7 +170,7 @@ void ScrollCameraRight() {
       m->ScrollX > (SpriteObjectSettings.ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
     PlayState.*level::LevelTraits().phase = 3;
     LevelRules.PhaseWaitTicks = 0;
-    GetPlayHooks().clear_level_phase_timer();
+    play::GetPlayHooks().clear_level_phase_timer();
   }
 }
 
@@ -184,7 +184,7 @@ void ScrollCameraUp() {
     if (level::LevelTraits().phaseClimbs && level::LevelPhase() == 2) {
       PlayState.*level::LevelTraits().phase = 3;
       LevelRules.PhaseWaitTicks = 0;
-      GetPlayHooks().clear_level_phase_timer();
+      play::GetPlayHooks().clear_level_phase_timer();
     }
     return;
   }

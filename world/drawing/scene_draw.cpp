@@ -57,7 +57,7 @@ State g;
 SpriteObject* Candidate(std::int32_t slot) {
   const Element& e = ElementTable[slot];
   if (e.ActorDefIndex < 0 || !e.Active || SceneDraw.DrawnThisFrame[slot]) return nullptr;
-  return SpriteOf(e);
+  return play::SpriteOf(e);
 }
 
 void DrawOne(std::int32_t slot, SpriteObject* o) {
@@ -77,7 +77,7 @@ void DrawSorted(std::int32_t count, Compare compare) {
   std::stable_sort(g.sort, g.sort + count, [&](const SortEntry& a, const SortEntry& b) { return compare(a, b) < 0; });
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t slot = g.sort[i].slot;
-    if (SpriteObject* o = SpriteOf(ElementTable[slot])) DrawOne(slot, o);
+    if (SpriteObject* o = play::SpriteOf(ElementTable[slot])) DrawOne(slot, o);
   }
 }
 
@@ -358,7 +358,7 @@ void DrawBossGauges() {
 
 void ClearSpriteMarks() {
   for (std::int32_t i = 0; i < ElementLimit(); ++i)
-    if (SpriteObject* o = SpriteOf(ElementTable[i])) o->lastFrame = nullptr;
+    if (SpriteObject* o = play::SpriteOf(ElementTable[i])) o->lastFrame = nullptr;
 }
 
 bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spriteSlot) {

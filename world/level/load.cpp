@@ -143,7 +143,7 @@ void LoadLevel(const char* name) {
   PrepareLevelSectionLoad();
   ActorDefs.BgColourSet = 0;
   Call(LevelLoad.Hooks.prepare_level_switch);
-  FreeMeterSprites();
+  play::FreeMeterSprites();
   LevelLoad.RespawnQueuedAtSpawn = 0;
   for (int i = 0; i < 200; ++i) StopSound(i | 0x200);
   for (int ch = 1; ch <= 4; ++ch) StopSound(ch);
@@ -193,7 +193,7 @@ void LoadLevel(const char* name) {
     }
   }
   Call(LevelLoad.Hooks.reset_clocks);
-  PrepareLevelRound();
+  play::PrepareLevelRound();
   if (!std::strstr(LevelLoad.LevelStem, "12")) StopSound(5);
 }
 
@@ -216,7 +216,7 @@ void RenewLevelLoad() {
   UnloadLevel();
   spawning::FreeAllElements();
   ResetLevelSurfaces();
-  FreeMeterSprites();
+  play::FreeMeterSprites();
   RebuildInPlace(LevelLoad);
 }
 

@@ -138,7 +138,7 @@ void StartLevelPhase2() {
   LevelObjects.Params.WaitStart = LevelObjects.Params.WaitStartUp;
   if (LevelTraits().phase) LevelRules.ExtraTargets = LevelObjects.Params.KrgbUp + LevelTraits().phaseExtraTargets;
   BehaviourValues.MustKillDeaths = 0;
-  ScheduleSpawnTimes();
+  play::ScheduleSpawnTimes();
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "world/level/object.h"
 #include "world/spawning/element.h"
 
+namespace play {
+
 // A slot in use below ElementCount.
 inline Element* ElementAt(std::int32_t slot) {
   if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return nullptr;
@@ -37,3 +39,5 @@ inline void SpriteScreenPos(const Element& e, std::int32_t* x, std::int32_t* y) 
   *x = s ? s->screenX : 10000;
   *y = s ? s->screenY : 10000;
 }
+
+}  // namespace play

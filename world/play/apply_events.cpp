@@ -18,6 +18,8 @@
 #include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 
+namespace play {
+
 namespace {
 
 void Drop(const GameEvent& ev, const char* why) {
@@ -406,3 +408,5 @@ void ApplyEvents() {
   }
   GameEvents.ApplyQueue.count = 0;
 }
+
+}  // namespace play

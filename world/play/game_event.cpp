@@ -7,6 +7,8 @@
 GameEventValues GameEvents;
 std::mutex RemoteEventLock;
 
+namespace play {
+
 namespace {
 
 template <std::int32_t N>
@@ -95,3 +97,5 @@ void RenewGameEvents() {
   std::lock_guard<std::mutex> lock(RemoteEventLock);
   GameEvents = GameEventValues{};
 }
+
+}  // namespace play

@@ -68,6 +68,8 @@ extern GameEventValues GameEvents;
 // Not state: it outlives every reset.
 extern std::mutex RemoteEventLock;
 
+namespace play {
+
 // Each appends one event; past the capacity the event is dropped with a trace
 // line. The answer says whether it was kept.
 [[nodiscard]] bool QueueEvent(std::uint32_t type, std::int32_t a, std::int32_t b, std::int32_t c);
@@ -91,3 +93,5 @@ void MergeRemoteEvents();
 
 // Every queue empty: the start-up state (tests, and the start of a network game).
 void RenewGameEvents();
+
+}  // namespace play

@@ -5,6 +5,8 @@
 
 GameOptionValues WorldOptions;
 
+namespace play {
+
 static_assert(sizeof(GameOptionsBlock) == kGameOptionsBytes);
 static_assert(offsetof(GameOptionsBlock, scanCodes) == 72);
 static_assert(offsetof(GameOptionsBlock, bindings) == 92);
@@ -51,3 +53,5 @@ GameOptionsBlock DefaultGameOptions(std::int32_t detail) {
 }
 
 void ResetGameOptions() { WorldOptions = GameOptionValues{}; }
+
+}  // namespace play

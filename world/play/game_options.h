@@ -38,11 +38,18 @@ constexpr int kActivate = 4, kDismiss = 5, kBoss = 6, kPause = 7;
 constexpr int kFire = 11, kReload = 12, kWeapon1 = 13, kBoard = 19;
 }  // namespace option_key
 
+namespace play {
+
 // The 100 bytes of key defaults (offsets 72 to 171) and the whole default block
 // (the detail option is the caller's: it depends on the processor).
 void SetDefaultKeyBindings(GameOptionsBlock& o);
 void SetDefaultGameOptions(GameOptionsBlock& o, std::int32_t detail);
 GameOptionsBlock DefaultGameOptions(std::int32_t detail);
+
+// Back to the start-up state (tests).
+void ResetGameOptions();
+
+}  // namespace play
 
 // The module's named values: start-up state and reset in one definition. The
 // block holds its defaults at detail 1 until the settings are read.
@@ -52,9 +59,6 @@ struct GameOptionValues {
   std::uint32_t NetDensitySetting = 0;  // network game options, 0 to 2
   std::uint32_t NetBlockSetting = 0;
   std::uint32_t NetPlayerCount = 0;  // sent by the host; read as 0 to 3
-  GameOptionsBlock GameOptions = DefaultGameOptions(1);
+  GameOptionsBlock GameOptions = play::DefaultGameOptions(1);
 };
 extern GameOptionValues WorldOptions;
-
-// Back to the start-up state (tests).
-void ResetGameOptions();

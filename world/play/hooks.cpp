@@ -1,6 +1,8 @@
 // The no-op defaults of the shell and behaviour services that play calls.
 #include "world/play/hooks.h"
 
+namespace play {
+
 namespace {
 
 void NoScore(std::int32_t, std::int32_t, std::int32_t) {}
@@ -48,3 +50,5 @@ void SetPlayHooks(const PlayHooks& hooks) {
 const PlayHooks& GetPlayHooks() { return g_hooks; }
 
 void RenewPlayHooks() { g_hooks = kDefaults; }
+
+}  // namespace play

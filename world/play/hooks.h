@@ -25,8 +25,12 @@ struct PlayHooks {
   void (*clear_level_phase_timer)();
 };
 
+namespace play {
+
 // Null members keep their no-op.
 void SetPlayHooks(const PlayHooks& hooks);
 const PlayHooks& GetPlayHooks();
 // Every hook back to its no-op (tests).
 void RenewPlayHooks();
+
+}  // namespace play

@@ -15,6 +15,8 @@
 
 MascotValues Mascot;
 
+namespace play {
+
 namespace {
 
 constexpr std::int32_t kWalkLeft = 3, kWalkRight = 4;
@@ -88,3 +90,5 @@ bool SetFrankPowerFull(std::int32_t value) {
 }
 
 void RenewMascot() { Mascot = MascotValues{}; }
+
+}  // namespace play

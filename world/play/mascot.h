@@ -27,6 +27,8 @@ constexpr std::int32_t kFrankMeterPower = 853;
 constexpr std::int32_t kFrankMeterFrames = 91;
 constexpr std::int32_t kFrankCollapse = 11;
 
+namespace play {
+
 void SetFrankState(std::int32_t state);
 void StopFrankWalk();
 void UpdateFrankMeter(std::int32_t power);
@@ -36,3 +38,5 @@ bool SetFrankPowerFull(std::int32_t value);
 
 // Back to the start-up state (tests). The remaining power is the behaviour engine's.
 void RenewMascot();
+
+}  // namespace play

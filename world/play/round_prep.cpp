@@ -32,6 +32,8 @@
 
 RoundPrepValues RoundPrep;
 
+namespace play {
+
 namespace {
 
 // Pumps that stand for the ticks of a wait that nothing else would end.
@@ -341,3 +343,5 @@ void RenewRoundPrep() {
   g = State{};
   RoundPrep = RoundPrepValues{};
 }
+
+}  // namespace play

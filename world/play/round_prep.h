@@ -80,6 +80,9 @@ struct RoundPrepHooks {
   std::uint64_t (*update_calls)();            // the wait's clock; without it every pump counts
   void (*menu_level_prepared)();              // the menu level is ready: the network set-up may go on
 };
+
+namespace play {
+
 void SetRoundPrepHooks(const RoundPrepHooks& hooks);
 const RoundPrepHooks& GetRoundPrepHooks();
 
@@ -103,3 +106,5 @@ void GiveUpNetworkStartWait();
 void FreeMeterSprites();
 // Back to the start-up values (tests).
 void RenewRoundPrep();
+
+}  // namespace play

@@ -14,6 +14,8 @@
 
 TimerShared Timer;
 
+namespace play {
+
 void RenewTimerShared() { Timer = TimerShared{}; }
 
 std::int32_t CarriedSpawnDelay(std::int32_t v) {
@@ -50,3 +52,5 @@ void ScheduleSpawnTimes() {
           ? PlayState.LogicTick + static_cast<std::uint64_t>(std::max(0, LevelObjects.Params.KillerStart2)) * 120
           : PlayState.LogicTick + 60000;
 }
+
+}  // namespace play

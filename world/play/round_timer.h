@@ -30,6 +30,9 @@ struct TimerShared {
                                             0,     60,  60, 0,   0, 0,   0,   0,   0,   120, 120};
 };
 extern TimerShared Timer;
+
+namespace play {
+
 void RenewTimerShared();
 
 // The spawn and respawn ticks of every element and the killer's start, from LogicTick.
@@ -39,3 +42,5 @@ void ScheduleSpawnTimes();
 std::int32_t CarriedSpawnDelay(std::int32_t v);
 // A PERIOD object's respawn delay in ticks, with up to 5 seconds of jitter.
 std::int32_t PeriodSpawnDelay(std::int32_t period);
+
+}  // namespace play

@@ -3,6 +3,8 @@
 
 PlayStateValues PlayState;
 
+namespace play {
+
 void ResetShellPlayFlags() {
   PlayState.ShellFlags = ShellPlayFlags{};
   PlayState.Round = PlayRound{};
@@ -13,3 +15,5 @@ std::int32_t GetPlayerSlot(std::int32_t playerId) { return playerId == -1 ? 3 : 
 bool InNetGame() { return PlayState.IsNetHost || PlayState.IsNetClient; }
 
 void RenewPlayState() { PlayState = PlayStateValues{}; }
+
+}  // namespace play

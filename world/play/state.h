@@ -77,7 +77,6 @@ struct PlayStateValues {
   char BestNetScoreName[kPeerNameSize]{};
 };
 extern PlayStateValues PlayState;
-void ResetShellPlayFlags();
 // The tables that the shell and the network read, under their own names.
 inline std::uint8_t (&PeerPresent)[kPeerCount] = PlayState.PeerPresent;
 inline std::uint8_t (&PeerReady)[kPeerCount] = PlayState.PeerReady;
@@ -86,6 +85,9 @@ inline std::int32_t (&PlayerHudRow)[kPlayerSlotCount] = PlayState.PlayerHudRow;
 inline std::uint32_t (&PlayerPaused)[kPlayerSlotCount] = PlayState.PlayerPaused;
 inline std::int32_t (&PeerScores)[kPeerCount] = PlayState.PeerScores;
 
+namespace play {
+
+void ResetShellPlayFlags();
 // -1 (the host) is slot 3; any other id is returned unchanged.
 std::int32_t GetPlayerSlot(std::int32_t playerId);
 // Whether a network game runs (host or client).
@@ -93,3 +95,5 @@ bool InNetGame();
 
 // Back to the start-up values (tests).
 void RenewPlayState();
+
+}  // namespace play

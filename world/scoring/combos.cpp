@@ -23,7 +23,7 @@ constexpr std::uint16_t kInsAngelBit = 64;
 
 bool IsDownForCombo(const Element& e) {
   if (e.Power <= 0 || e.DeadForCombo) return true;
-  const ActorDef* a = ActorOf(e);
+  const ActorDef* a = play::ActorOf(e);
   return a && e.FlyFrame >= 0 && e.FlyFrame < kInsRecipeSlots && (a->insFlags[e.FlyFrame] & kInsAngelBit);
 }
 
@@ -53,7 +53,7 @@ void CheckCombos() {
     std::uint32_t latest = 0;
     std::int32_t completer = PlayState.LocalPlayerId;
     for (std::int32_t m = 0; m < Bounded(c.MemberCount, kComboMembers); ++m) {
-      const Element* e = ElementAt(c.Members[m]);
+      const Element* e = play::ElementAt(c.Members[m]);
       if (!e || !IsDownForCombo(*e)) {
         complete = false;
         break;
@@ -64,7 +64,7 @@ void CheckCombos() {
       }
     }
     if (!complete) continue;
-    if (InNetGame() && completer != PlayState.LocalPlayerId) {
+    if (play::InNetGame() && completer != PlayState.LocalPlayerId) {
       c.Closed = 1;  // each machine pays only its own player's combinations
     } else {
       c.Pending = 1;
@@ -88,7 +88,7 @@ void PayCombos() {
     const auto y = static_cast<std::int32_t>(static_cast<float>(c.PosY) - ly / 10.0f);
     AddPoints(c.Points, x, y);
     PlayAt(c.SoundId, c.SoundParam1, x, c.SoundParam2);
-    SetFrankState(7);
+    play::SetFrankState(7);
   }
 }
 
@@ -105,8 +105,8 @@ void CheckLayoutSets() {
 }
 
 bool MarkLayoutHit(std::int32_t slot) {
-  const Element* e = ElementAt(slot);
-  const LevelObjectDef* o = e ? ObjectOf(*e) : nullptr;
+  const Element* e = play::ElementAt(slot);
+  const LevelObjectDef* o = e ? play::ObjectOf(*e) : nullptr;
   if (!o || !(o->LayoutMaster || o->LayoutCopy) || o->LayoutIndex < 0 ||
       o->LayoutIndex >= Bounded(LevelObjects.LayoutCount, kLayoutDefCount))
     return true;
@@ -116,7 +116,7 @@ bool MarkLayoutHit(std::int32_t slot) {
     l.RefDone = 1;
   else if (o->LayoutCopy && o->LayoutCell >= 0 && o->LayoutCell < Bounded(l.CellCount, kLayoutCells))
     l.CellDone[o->LayoutCell] = 1;
-  SpriteScreenPos(*e, &l.LastHitX, &l.LastHitY);
+  play::SpriteScreenPos(*e, &l.LastHitX, &l.LastHitY);
   return !complete;
 }
 
@@ -124,7 +124,7 @@ void CheckWaveCleared() {
   const bool phase = PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0;
   bool cleared = true;
   for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount && cleared; ++i) {
-    const Element* e = ElementAt(i);
+    const Element* e = play::ElementAt(i);
     if (e && e->MustBeKill && e->Active && (!e->ObjUp || phase)) cleared = false;
   }
   if (cleared && LevelObjects.CurrentTakeSet && LevelObjects.CurrentTakeCount) {

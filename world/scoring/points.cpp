@@ -35,10 +35,10 @@ std::int32_t Clamp32(std::int64_t v) {
   return static_cast<std::int32_t>(v);
 }
 
-std::int32_t LocalSlot() { return GetPlayerSlot(PlayState.LocalPlayerId); }
+std::int32_t LocalSlot() { return play::GetPlayerSlot(PlayState.LocalPlayerId); }
 
 bool CountsAsKill(const Element& e) {
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   return !o || (!o->Carried && o->Period == 0);
 }
 
@@ -75,34 +75,34 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
   const std::int32_t cheer = Clamp32(static_cast<std::int64_t>(Timer.CheerMeter.load()) + 10 * v);
   Timer.CheerMeter = cheer;
   if (cheer >= Points.CheerThreshold) {
-    SetFrankState(os::Rand() % 3 == 0 ? 8 : 7);
+    play::SetFrankState(os::Rand() % 3 == 0 ? 8 : 7);
     Timer.CheerMeter = 0;
   }
   if (value >= kCheerOnly) return;
 
   const std::int64_t s = static_cast<std::int64_t>(Points.Score) + value;
   Points.Score = s < 0 ? 0 : Clamp32(s);
-  const PlayHooks& h = GetPlayHooks();
+  const PlayHooks& h = play::GetPlayHooks();
   h.set_hud_score(Points.Score, value, 0);
   h.update_hud_panel(0);
   h.spawn_score_popup(x, y - 20, value, 0);
 }
 
 void QueueShotDown(std::int32_t slot) {
-  const Element* e = ElementAt(slot);
+  const Element* e = play::ElementAt(slot);
   if (!e) return;
   std::int32_t anim = behaviour::PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
   if (anim < 0) anim = 0;
-  (void)QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
+  (void)play::QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
   if (CountsAsKill(*e)) ++Points.Round.KillCount;
 }
 
 void CollectCartridge(std::int32_t slot, std::int32_t player) {
-  const Element* e = ElementAt(slot);
+  const Element* e = play::ElementAt(slot);
   if (!e) return;
   if (WorldOptions.SinglePlayer || PlayState.IsNetHost)
-    (void)QueueEvent(kEventChangeState, slot, kStateShotDown, kNoValue);
-  const LevelObjectDef* o = ObjectOf(*e);
+    (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, kNoValue);
+  const LevelObjectDef* o = play::ObjectOf(*e);
   const std::int32_t c = o ? o->Cartridge : -1;
   if (c < 0 || player != LocalSlot()) return;
 
@@ -131,7 +131,7 @@ void CollectCartridge(std::int32_t slot, std::int32_t player) {
 }
 
 void CollectLinkedCartridge(std::int32_t slot, std::int32_t player) {
-  const Element* e = ElementAt(slot);
+  const Element* e = play::ElementAt(slot);
   if (!e || e->CarrierIndex < 0) return;
   CollectCartridge(e->CarrierIndex + 3 * e->CarryChoice, player);
 }
@@ -147,7 +147,7 @@ std::int32_t TakeChainStepPoints() {
 bool MarkChainTarget() {
   const bool phase = PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0;
   for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
-    Element* e = ElementAt(i);
+    Element* e = play::ElementAt(i);
     if (!e || !e->MustBeKill || !e->Active || !e->Destroyable || (e->ObjUp && !phase)) continue;
     if (!AppendChainList(i, 1)) return false;
     e->ChainMarked = 1;
@@ -158,12 +158,12 @@ bool MarkChainTarget() {
 
 bool KillChainTarget() {
   for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
-    Element* e = ElementAt(i);
+    Element* e = play::ElementAt(i);
     if (!e || e->CreatedFlying != 1 || e->TakeIndex < 0 || e->Action == kActionFallDown || !e->Destroyable ||
         e->KillerFlag || e->Power < 1 || e->Hidden)
       continue;
     std::int32_t x, y;
-    SpriteScreenPos(*e, &x, &y);
+    play::SpriteScreenPos(*e, &x, &y);
     AddPoints(TakeChainStepPoints(), x, y);
     ++BehaviourValues.Round.ChainStep;
     e->Power = 0;

@@ -146,7 +146,7 @@ std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDe
     const Element& e = ElementTable[slot];
     if (PlayState.CurrentWeapon == kFlamer && !InFlamerReach(e)) continue;
     if (Skipped(e, nearDepth, farDepth)) continue;
-    const SpriteObject* o = SpriteOf(e);
+    const SpriteObject* o = play::SpriteOf(e);
     if (!o || !o->visible) continue;
     const bool anim = o->animBacked && !software;
     const std::int64_t left = o->screenX, top = o->screenY;
@@ -262,7 +262,7 @@ std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, st
     if (e.ActorDefIndex < 0 || e.Action == kActionNothing || e.Action == kActionStay || e.Action == kActionFallDown)
       continue;
     if (!e.Active || !e.Destroyable || e.Power < 0) continue;
-    const SpriteObject* o = SpriteOf(e);
+    const SpriteObject* o = play::SpriteOf(e);
     if (!o || !o->visible) continue;
     if (e.Action == kActionByShootOne && e.ActorDefIndex < kActorDefCount && e.FlyFrame >= 0 &&
         e.FlyFrame < kInsRecipeSlots && ActorDefTable[e.ActorDefIndex].insShootLimit[e.FlyFrame] == 0)
@@ -303,7 +303,7 @@ void UpdateAimAssist() {
     ++Shots.AimTicks;
   }
   if (Shots.AimTicks >= kAimTickLimit) return;
-  const SpriteObject* o = SpriteOf(ElementTable[t]);
+  const SpriteObject* o = play::SpriteOf(ElementTable[t]);
   if (!o) return;
   std::int32_t cx, cy;
   FrameCentre(*o, &cx, &cy);
@@ -331,7 +331,7 @@ ShotResult WalkShot(std::int32_t x, std::int32_t y) {
       if (FireAtScenery(x, y, L)) return r;
       if (l.CollisionKind != kLayerNoCollision && HitSceneryPixel(x, y, L, 0) == 1) {
         if (l.CollisionKind == kLayerToShoot && !PlayState.MenuOverlay) {
-          (void)QueueEvent(kEventChangeState, L, kStateHitLayer, -50);
+          (void)play::QueueEvent(kEventChangeState, L, kStateHitLayer, -50);
           scoring::AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
           ++r.targetLayerHits;
           r.targetLayerHit = 1;

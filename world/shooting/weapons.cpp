@@ -24,7 +24,7 @@ bool Inside(std::int32_t x, std::int32_t y, std::int32_t x0, std::int32_t y0, st
 }
 
 bool CountsAsKill(const Element& e) {
-  const LevelObjectDef* o = ObjectOf(e);
+  const LevelObjectDef* o = play::ObjectOf(e);
   return !o || (!o->Carried && o->Period == 0);
 }
 
@@ -45,7 +45,7 @@ bool ClipCartridgeUpgrade(std::int32_t cartridge, std::int32_t* weapon, std::int
 }
 
 void AddWeaponClip(std::int32_t weapon) {
-  const PlayHooks& h = GetPlayHooks();
+  const PlayHooks& h = play::GetPlayHooks();
   const std::int32_t clips = h.get_clip_count(weapon);
   if (clips >= kMaxClipsGiven) return;
   h.set_clip_count(weapon, clips + 1);
@@ -57,14 +57,14 @@ std::int32_t WeaponFromBit(std::uint32_t bit) {
   return 0;
 }
 
-bool IsWeaponBitOwned(std::uint32_t bit) { return (GetPlayHooks().owned_weapons() & bit) != 0; }
+bool IsWeaponBitOwned(std::uint32_t bit) { return (play::GetPlayHooks().owned_weapons() & bit) != 0; }
 
 bool IsWeaponOwned(std::int32_t weapon) { return ValidWeapon(weapon) && IsWeaponBitOwned(1u << (weapon - 1)); }
 
 void GiveWeapon(std::uint32_t bit) {
   const std::int32_t w = WeaponFromBit(bit);
   if (w == 0) return;
-  const PlayHooks& h = GetPlayHooks();
+  const PlayHooks& h = play::GetPlayHooks();
   if (!IsWeaponBitOwned(bit)) {
     h.set_owned_weapons(h.owned_weapons() | bit);
     h.weapon_board_command(0);
@@ -78,7 +78,7 @@ void GiveWeapon(std::uint32_t bit) {
 
 void RequestWeaponSwitch(std::int32_t weapon) {
   if (PlayState.LogicTick < Weapons.WeaponSwitchTick) return;
-  const PlayHooks& h = GetPlayHooks();
+  const PlayHooks& h = play::GetPlayHooks();
   h.clear_empty_click();
   h.weapon_board_command(static_cast<std::uint32_t>(weapon) | kBoardSwitch);
   Weapons.WeaponSwitchTick = PlayState.LogicTick + kWeaponSwitchGate;
@@ -91,7 +91,7 @@ void PlayWeaponSound(std::int32_t weapon) {
 
 void UpgradeWeaponClip(std::int32_t weapon, std::int32_t level) {
   if (!ValidSlot(weapon, level)) return;
-  const PlayHooks& h = GetPlayHooks();
+  const PlayHooks& h = play::GetPlayHooks();
   const std::int32_t size = ClipUpgradeTable[weapon][level];
   if (size > h.clip_size(weapon)) {
     h.set_pending_clip_size(weapon, size);
@@ -120,11 +120,11 @@ void UpgradeWeaponSplash(std::int32_t weapon, std::int32_t level) {
 
 bool IsCartridgeUseless(std::int32_t slot) {
   if (!WorldOptions.SinglePlayer) return false;
-  const Element* e = ElementAt(slot);
+  const Element* e = play::ElementAt(slot);
   if (!e || e->CarrierIndex < 0) return false;
-  const Element* carried = ElementAt(e->CarrierIndex);
+  const Element* carried = play::ElementAt(e->CarrierIndex);
   if (!carried) return false;
-  const LevelObjectDef* o = ObjectOf(*carried);
+  const LevelObjectDef* o = play::ObjectOf(*carried);
   if (!o) return false;
   const std::int32_t c = o->Cartridge;
   if (c >= kCartridgeClipFirst && c <= kCartridgeClipLast) return !IsWeaponOwned(c);
@@ -165,10 +165,10 @@ void BlastElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
   Points.Round.ChainList.count = 0;
   if (PlayState.Level10Phase != 0 || PlayState.Level11Phase != 0) return;
   for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
-    Element* e = ElementAt(i);
+    Element* e = play::ElementAt(i);
     if (!e) continue;
     std::int32_t sx, sy;
-    SpriteScreenPos(*e, &sx, &sy);
+    play::SpriteScreenPos(*e, &sx, &sy);
     const bool inside = Inside(sx, sy, x0, y0, x1, y1);
     if (e->CreatedFlying == 1 && e->Action != kActionFallDown && !e->InLayout) {
       if (factor == 3 && !(e->FlyFront ? e->DepthBand < 6 : e->SetScale >= 0.51f)) continue;
@@ -188,18 +188,18 @@ void BlastElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std:
 
 void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t factor) {
   for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
-    Element* e = ElementAt(i);
+    Element* e = play::ElementAt(i);
     if (!e || e->InLayout || e->CreatedFlying != 1 || e->Action == kActionFallDown || !e->Destroyable || e->KillerFlag)
       continue;
     std::int32_t sx, sy;
-    SpriteScreenPos(*e, &sx, &sy);
+    play::SpriteScreenPos(*e, &sx, &sy);
     if (!Inside(sx, sy, x0, y0, x1, y1)) continue;
     scoring::AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
     if (level::LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
     std::int32_t anim = behaviour::PickTypeAnimation5(i, 0x2226);
     if (anim < 0) anim = 0;
-    (void)QueueEvent(kEventAction, i, kActionBurned, anim + 256 * GetPlayerSlot(PlayState.LocalPlayerId));
+    (void)play::QueueEvent(kEventAction, i, kActionBurned, anim + 256 * play::GetPlayerSlot(PlayState.LocalPlayerId));
     if (CountsAsKill(*e)) ++Points.Round.KillCount;
   }
 }

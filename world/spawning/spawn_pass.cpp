@@ -109,13 +109,13 @@ float FlyYDefault(const Element& e, const ActorDef& a) {
   return static_cast<float>(BandY(a));
 }
 
-void QueueFly(int slot, const Element& e) { (void)QueueApplyEvent(kEventAction, slot, kActionFly, e.Speed); }
+void QueueFly(int slot, const Element& e) { (void)play::QueueApplyEvent(kEventAction, slot, kActionFly, e.Speed); }
 
 void SpawnFalling(int slot, const Element& e) {
   if (HasPhases() && level::LevelPhase() != 0) return;
   const int m = 2 * (ActorFor(e) ? ActorFor(e)->centerX : 0);
   const int x = level::RandomRange(ProjectByDepthXMin(0, e.Depth) + 300, ProjectByDepthXMax(0, e.Depth) - 300);
-  (void)QueueApplyEvent(kEventNewPosition, slot, x, ProjectByDepthYMin(m, e.Depth));
+  (void)play::QueueApplyEvent(kEventNewPosition, slot, x, ProjectByDepthYMin(m, e.Depth));
   QueueFly(slot, e);
 }
 
@@ -134,7 +134,7 @@ void SpawnFromFront(int slot, const ActorDef& a) {
     y = BandY(a) - level::LevelTraits().frontSpawnRise;
     x = narrowStart ? os::Rand() % 4000 - 3000 : os::Rand() % 6000 - 3000;
   }
-  (void)QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, y);
+  (void)play::QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, y);
 }
 
 void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjectDef& obj) {
@@ -148,7 +148,7 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
     y = static_cast<float>(obj.FlyY);
   }
   if (SpawnPassState.LayoutSpawning) {
-    (void)QueueApplyEvent(kEventNewPosition, slot, SpawnPassState.LayoutCopyX, SpawnPassState.LayoutCopyY);
+    (void)play::QueueApplyEvent(kEventNewPosition, slot, SpawnPassState.LayoutCopyX, SpawnPassState.LayoutCopyY);
     QueueFly(slot, e);
     return;
   }
@@ -158,9 +158,9 @@ void SpawnFlying(int slot, const Element& e, const ActorDef& a, const LevelObjec
   if (obj.LayoutMaster) {
     SpawnPassState.LayoutLeaderX = x;
     SpawnPassState.LayoutLeaderY = ty;
-    (void)QueueApplyEvent(kEventNewPosition, slot, x, ty);
+    (void)play::QueueApplyEvent(kEventNewPosition, slot, x, ty);
   } else {
-    (void)QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, ty);
+    (void)play::QueueApplyEvent(kEventNewPosition, slot + RollRandomBonus(slot), x, ty);
   }
   QueueFly(slot, e);
 }
@@ -332,7 +332,7 @@ void SpawnElement(std::int32_t slot, bool now) {
     e.Active = 0;
   }
   if ((carrier || e.Periodic) && !now) {
-    (void)QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+    (void)play::QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
     return;
   }
   e.Active = 1;
