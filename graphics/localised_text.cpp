@@ -36,10 +36,8 @@ constexpr LocaleEntry kLocales[] = {
 };
 
 constexpr std::size_t kLocaleNameSize = 32;
-// The named values live in the record too, so one assignment resets the module.
+// The locale brackets and the font fit; renewed with the language's values.
 struct State {
-  char LocalisedText[kLocalisedTextCount][kLocalisedTextSize] = {};
-  std::uint32_t LanguageNumber = 0;
   char saved[kLocaleNameSize] = "C";
   char current[kLocaleNameSize] = "C";
   std::int32_t systemTextShift = 0;
@@ -47,8 +45,8 @@ struct State {
 State g;
 }  // namespace
 
-char (&LocalisedText)[kLocalisedTextCount][kLocalisedTextSize] = g.LocalisedText;
-std::uint32_t& LanguageNumber = g.LanguageNumber;
+LanguageValues Language;
+char (&LocalisedText)[kLocalisedTextCount][kLocalisedTextSize] = Language.LocalisedText;
 
 namespace {
 
@@ -72,7 +70,7 @@ void StoreLineText(int slot, const char* rest) {
 }
 
 void InitLanguageFonts(const os::Window* window) {
-  const LanguageFont f = LanguageFontOf(LanguageNumber);
+  const LanguageFont f = LanguageFontOf(Language.LanguageNumber);
   (void)InitGdiText(window, f.face, f.heights[0], f.heights[1], f.heights[2], true, f.charset);
 }
 
@@ -129,7 +127,7 @@ void FitLanguageFontsToMenuFont(const GlyphFontRef& menuFont, const os::Window* 
   // The rendering adds two pixels about the cell and rounds up to even.
   const std::int32_t cell = h - 2;
   if (cell < 4) return;
-  const LanguageFont f = LanguageFontOf(LanguageNumber);
+  const LanguageFont f = LanguageFontOf(Language.LanguageNumber);
   OpenScaled(f, cell, window);
   g.systemTextShift = 0;
   // Capitals fill only part of a system font's cell: size the font by their ink
@@ -204,7 +202,7 @@ void LoadStringTable(int archive, const os::Window* window) {
   char word[64];
   int language = -1;
   if (ScanPakFile(h, "%s%d", word, &language) == 0 && language >= 0) {
-    LanguageNumber = static_cast<std::uint32_t>(language);
+    Language.LanguageNumber = static_cast<std::uint32_t>(language);
     static char rest[1024];
     while (!EofPakFile(h, 1)) {
       int number = -1;  // a line whose number does not convert is skipped
@@ -223,7 +221,7 @@ void LoadStringTable(int archive, const os::Window* window) {
 
 void SetLanguageLocale() {
   os::CopyText(g.saved, kLocaleNameSize, g.current);
-  const char* name = LanguageLocaleName(LanguageNumber);
+  const char* name = LanguageLocaleName(Language.LanguageNumber);
   if (name) os::CopyText(g.current, kLocaleNameSize, name);
 }
 
@@ -234,13 +232,17 @@ const char* CurrentTextLocale() { return g.current; }
 void UpperCaseText(char* text, std::size_t cap) {
   if (!text || cap == 0) return;
   text[cap - 1] = 0;
-  if (std::strcmp(g.current, "C") != 0 && os::UpperCaseInCodePage(text, cap, LanguageCodePage(LanguageNumber))) return;
+  if (std::strcmp(g.current, "C") != 0 && os::UpperCaseInCodePage(text, cap, LanguageCodePage(Language.LanguageNumber)))
+    return;
   // Outside a language's rules, or for a text its page cannot hold: ASCII only,
   // and never over the trail bytes of a multi-byte page.
-  const char* page = LanguageCodePage(LanguageNumber);
+  const char* page = LanguageCodePage(Language.LanguageNumber);
   const bool multiByte = !std::strcmp(page, "CP932") || !std::strcmp(page, "CP936") || !std::strcmp(page, "CP950") ||
                          !std::strcmp(page, "CP1361");
   if (!multiByte) os::AsciiUpperInPlace(text);
 }
 
-void RenewLocalisedText() { g = State{}; }
+void RenewLocalisedText() {
+  Language = LanguageValues{};
+  g = State{};
+}

@@ -14,8 +14,14 @@ constexpr int kLocalisedTextCount = 187;
 constexpr std::size_t kLocalisedTextSize = 200;
 constexpr int kFirstFileText = 120;  // slots 120..186 come from the file
 
+// The string table and the language it was read for. The table keeps its own name
+// because every layer reads it by that name.
+struct LanguageValues {
+  char LocalisedText[kLocalisedTextCount][kLocalisedTextSize] = {};
+  std::uint32_t LanguageNumber = 0;
+};
+extern LanguageValues Language;
 extern char (&LocalisedText)[kLocalisedTextCount][kLocalisedTextSize];
-extern std::uint32_t& LanguageNumber;
 
 // The system-font choice of a language.
 struct LanguageFont {

@@ -253,7 +253,7 @@ int StartGameServices(const char* commandLine) {
   // The dialogs' typed text follows the language's code page.
   InstallDialogService();
   Step("language.pak");
-  LanguageNameFor(static_cast<int>(LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
+  LanguageNameFor(static_cast<int>(Language.LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
   // The timer starts once the window and the texts exist.
   (void)StartTask(kTimerTaskSlot, kTimerPeriodMs, TimerTick, kTaskTimerMode);
   Step("timer");

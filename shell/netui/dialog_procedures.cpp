@@ -513,5 +513,5 @@ void InstallDialogService() {
   s.views = BuildViews;
   s.action = TakeAction;
   os::SetDialogSource(s);
-  os::SetDialogCodePage(LanguageCodePage(LanguageNumber));
+  os::SetDialogCodePage(LanguageCodePage(Language.LanguageNumber));
 }

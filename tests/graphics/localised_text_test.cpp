@@ -59,7 +59,7 @@ TEST_F(StringTable, TinyFiles) {
     RenewLocalisedText();
     Load(c.file);
     EXPECT_STREQ(LocalisedText[c.slot], c.text);
-    EXPECT_EQ(LanguageNumber, 11u);
+    EXPECT_EQ(Language.LanguageNumber, 11u);
     (void)ClosePak(Paks.LanguagePak);
   }
 }
@@ -109,11 +109,11 @@ TEST(LanguageTables, FontsLocalesAndCodePages) {
 
 TEST(LanguageCase, BracketsRestoreTheRulesInForce) {
   RenewLocalisedText();
-  LanguageNumber = 0;
+  Language.LanguageNumber = 0;
   SetLanguageLocale();
   EXPECT_STREQ(CurrentTextLocale(), "C");
   RestoreLocale();
-  LanguageNumber = 22;
+  Language.LanguageNumber = 22;
   SetLanguageLocale();
   EXPECT_STREQ(CurrentTextLocale(), "russian");
   RestoreLocale();
@@ -143,7 +143,7 @@ TEST(LanguageCase, UpperCasesByCharacterInTheLanguagesPage) {
   };
   for (const auto& c : cases) {
     RenewLocalisedText();
-    LanguageNumber = c.language;
+    Language.LanguageNumber = c.language;
     char text[64];
     std::strcpy(text, c.in);
     SetLanguageLocale();

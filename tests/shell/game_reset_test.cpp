@@ -72,7 +72,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   CreditsModule.CreditsPageShown = 1;
   PlayState.Round.ResultHudShown = 1;
   std::snprintf(LocalisedText[kTextLoadingCaption], kLocalisedTextSize, "%s", "PAUSE");
-  LanguageNumber = 11;
+  Language.LanguageNumber = 11;
   MenuModule.MenuCursorX = 40;
   MenuModule.MenuCursorY = 50;
   MenuModule.LastKeyMessage = kEscapeKeyWord;
@@ -162,7 +162,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(CreditsModule.CreditsPageShown, 0);
   EXPECT_EQ(PlayState.Round.ResultHudShown, 0);
   EXPECT_STREQ(LocalisedText[kTextLoadingCaption], "");
-  EXPECT_EQ(LanguageNumber, 0u);
+  EXPECT_EQ(Language.LanguageNumber, 0u);
   const MenuSystemValues menu;
   EXPECT_EQ(MenuModule.MenuCursorX, menu.MenuCursorX);
   EXPECT_EQ(MenuModule.MenuCursorY, menu.MenuCursorY);
