@@ -2,11 +2,9 @@
 #include "shell/ui/display_mode.h"
 
 #include <algorithm>
-#include <array>
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
-#include "graphics/localised_text.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
@@ -25,17 +23,6 @@
 #include "world/play/state.h"
 
 namespace {
-
-// The panel's eleven texts, with the name "XXX".
-std::array<const char*, kInfoTextCount> LevelInfoTexts() {
-  static constexpr int kTexts[kInfoTextCount] = {
-      kTextRoundOverLeft, kTextRoundOverRight,  kTextGetReadyLeft,     kTextGetReadyRight, kTextGetReadyHint,
-      kTextTimeUpHeading, kTextTimeUpFirstLine, kTextTimeUpSecondLine, kTextWinner,        -1,
-      kTextGameOver};
-  std::array<const char*, kInfoTextCount> texts{};
-  for (int i = 0; i < kInfoTextCount; ++i) texts[i] = kTexts[i] < 0 ? "XXX" : LocalisedText[kTexts[i]];
-  return texts;
-}
 
 std::int32_t HudRows() {
   if (!play::InNetGame()) return 1;

@@ -175,6 +175,16 @@ bool InsideWidened(const TextItem& item) {
 }
 }  // namespace
 
+std::array<const char*, kInfoTextCount> LevelInfoTexts(const char* name) {
+  static constexpr int kSlots[kInfoTextCount] = {
+      kTextRoundOverLeft, kTextRoundOverRight,  kTextGetReadyLeft,     kTextGetReadyRight, kTextGetReadyHint,
+      kTextTimeUpHeading, kTextTimeUpFirstLine, kTextTimeUpSecondLine, kTextWinner,        -1,
+      kTextGameOver};
+  std::array<const char*, kInfoTextCount> texts{};
+  for (int i = 0; i < kInfoTextCount; ++i) texts[i] = kSlots[i] < 0 ? (name ? name : "XXX") : LocalisedText[kSlots[i]];
+  return texts;
+}
+
 void SetInfoPanelTexts(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet,
                        const char* const texts[kInfoTextCount]) {
   InfoPanel& p = Info;

@@ -1,6 +1,7 @@
 // `InfoPanel`: the big round messages (round over, level intro, information,
 // network result, pause and waiting notices) and the rising score pop-ups.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,9 @@ extern InfoPanel Info;
 // texts: eleven texts (null ones are empty); each is cut at its field's size.
 void SetInfoPanelTexts(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet,
                        const char* const texts[kInfoTextCount]);
+// The level's eleven texts from the string table; name stands in the winner's
+// place ("XXX" when null).
+std::array<const char*, kInfoTextCount> LevelInfoTexts(const char* name = nullptr);
 // 0, or the kind whose hide has just ended.
 std::int32_t UpdateInfoPanel(std::uint32_t word);
 void DrawInfoPanel(std::int32_t dx, std::int32_t dy);

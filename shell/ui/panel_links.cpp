@@ -1,7 +1,6 @@
 // The panels' operations handed to the hook tables that call them.
 #include "shell/ui/panel_links.h"
 
-#include "graphics/localised_text.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
@@ -20,14 +19,8 @@
 namespace {
 // The info texts of StartGame; winner replaces the name.
 void SetInfoTexts(const char* winner) {
-  static constexpr int kSlots[kInfoTextCount] = {
-      kTextRoundOverLeft, kTextRoundOverRight,  kTextGetReadyLeft,     kTextGetReadyRight, kTextGetReadyHint,
-      kTextTimeUpHeading, kTextTimeUpFirstLine, kTextTimeUpSecondLine, kTextWinner,        -1,
-      kTextGameOver};
-  const char* texts[kInfoTextCount];
-  for (int i = 0; i < kInfoTextCount; ++i)
-    texts[i] = kSlots[i] < 0 ? (winner ? winner : "XXX") : LocalisedText[kSlots[i]];
-  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA, texts);
+  SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
+                    LevelInfoTexts(winner).data());
 }
 
 void FillPlay() {
