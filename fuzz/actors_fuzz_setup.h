@@ -55,7 +55,7 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
     return true;
   }();
   (void)started;
-  os::null::ResetMessageBoxes();
+  os::null::RenewMessageBoxes();
   if (size < 1) return -1;
   WorldOptions.SinglePlayer = data[0] & 1;
   WorldOptions.Difficulty = (data[0] >> 1) % 4;

@@ -61,7 +61,7 @@ void ResetLevel() {
 
 bool OpenDisplayOnce() {
   static bool open = [] {
-    os::null::ResetDisplay();
+    os::null::RenewDisplay();
     RenewDisplayManager();
     RenewFramePacer();
     DisplayExitOnFailure = 0;

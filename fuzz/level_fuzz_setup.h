@@ -41,7 +41,7 @@ inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   level::SetFatalErrorHook(Throw);
   static const LevelSectionLinks links = {GameMode, MainLayer, FindLayer, FindElement, SetCombo, Sound};
   level::SetLevelSectionLinks(&links);
-  os::null::ResetMessageBoxes();
+  os::null::RenewMessageBoxes();
   RenewPaks();
   if (size < 1) return -1;
   WorldOptions.SinglePlayer = data[0] & 1;

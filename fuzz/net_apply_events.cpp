@@ -21,7 +21,7 @@ constexpr int kElements = 6;
 void BuildWorld() {
   play::RenewGameEvents();
   play::RenewPlayState();
-  play::ResetShellPlayFlags();
+  play::RenewShellPlayFlags();
   spawning::FreeAllElements();
   level::RenewLevelObjects();
   level::RenewLayers();

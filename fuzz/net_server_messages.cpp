@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ListingNetSession = NetSession{};
   RenewServerForms();
   RenewInternetChat();
-  ResetHiscoreClient();
+  RenewHiscoreClient();
   OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat");
   server.ownerData = &ServerForms.InternetChatDialogModel;
   server.listingSession = &ListingNetSession;

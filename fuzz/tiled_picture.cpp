@@ -53,7 +53,7 @@ bool WithinCap(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (!OpenOnce() || !WithinCap(data, size)) return 0;
   level::SetFatalErrorHook(Throw);
-  os::null::ResetMessageBoxes();
+  os::null::RenewMessageBoxes();
   // An exact-size copy, so a read past the member's end is caught.
   std::vector<std::uint8_t> picture(data, data + size);
   Layers.LayerCount = 1;

@@ -488,7 +488,7 @@ void SendSetupReady() {
   DP_Send(&GameNetSession, kSetupReadyBytes, ack, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
 }
 
-void ResetGameSetup() { GameSetup = GameSetupValues{}; }
+void RenewGameSetup() { GameSetup = GameSetupValues{}; }
 
 void BuildPeerSlots() {
   if (PlayState.IsNetHost) {

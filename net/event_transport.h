@@ -115,7 +115,7 @@ bool AllAwaitedPeersAcked();
 // NetGameSettings, PeerCount and the HUD rows.
 void TakeSettingsRows(const GameSettingsMessage& m);
 // Back to the start-up state; the set-up's reset runs it with its own.
-void ResetGameSetup();
+void RenewGameSetup();
 
 // The shell's parts the transport calls; each may be missing (tests).
 struct TransportHooks {

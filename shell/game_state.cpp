@@ -7,7 +7,7 @@ ShellState Shell;
 
 void RenewShellState() {
   Shell = ShellState{};
-  play::ResetShellPlayFlags();
+  play::RenewShellPlayFlags();
 }
 
 void StartFade(std::int32_t action) {

@@ -171,7 +171,7 @@ std::vector<CapturedFrame> TakePresentedFrames() {
 int PresentedFrameCount() { return F().frameCount; }
 void SetFrameCaptureLimit(int frames) { F().captureLimit = frames; }
 bool DisplayIsFullScreen() { return F().fullScreen; }
-void ResetDisplay() {
+void RenewDisplay() {
   Fake& f = F();
   const int started = f.started;
   f = Fake{};

@@ -23,7 +23,7 @@ std::vector<RecordedBox> TakeRecordedBoxes() {
   std::lock_guard lock(g_mutex);
   return std::exchange(g_recorded, {});
 }
-void ResetMessageBoxes() {
+void RenewMessageBoxes() {
   std::lock_guard lock(g_mutex);
   g_script.clear();
   g_recorded.clear();

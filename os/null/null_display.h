@@ -55,6 +55,6 @@ void SetFrameCaptureLimit(int frames);
 bool DisplayIsFullScreen();
 
 // Back to the standard table and desktop, no scripts, no frames, no padding.
-void ResetDisplay();
+void RenewDisplay();
 
 }  // namespace os::null

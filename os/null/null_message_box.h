@@ -16,7 +16,7 @@ struct RecordedBox {
 
 void ScriptBoxAnswers(std::vector<BoxAnswer> answers);
 std::vector<RecordedBox> TakeRecordedBoxes();
-void ResetMessageBoxes();
+void RenewMessageBoxes();
 // Runs while the next boxes are shown (as a user, or a signal, would act then).
 void SetWhileBoxShown(void (*action)());
 

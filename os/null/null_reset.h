@@ -3,5 +3,5 @@
 #pragma once
 
 namespace os::null {
-void ResetFakeSystem();
+void RenewFakeSystem();
 }  // namespace os::null

@@ -17,6 +17,6 @@ void SetAudioDeviceMissing(bool missing);
 void FailAudioLocks(AudioResult result, int count, int after = 0);
 void FailAudioUnlocks(AudioResult result, int count);
 // Clears the missing flag and the scripted failures.
-void ResetAudio();
+void RenewAudio();
 
 }  // namespace os::null

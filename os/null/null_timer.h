@@ -14,6 +14,6 @@ int ManualTimerCount();
 // The period a manual timer was started with, 0 for an unknown id.
 std::uint32_t ManualTimerPeriod(std::uint32_t id);
 // Forgets every manual timer.
-void ResetTimers();
+void RenewTimers();
 
 }  // namespace os::null

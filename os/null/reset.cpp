@@ -10,13 +10,13 @@
 #include "os/window.h"
 
 namespace os::null {
-void ResetFakeSystem() {
+void RenewFakeSystem() {
   SetRealTimers(false);
-  ResetTimers();
-  ResetAudio();
-  ResetDisplay();
+  RenewTimers();
+  RenewAudio();
+  RenewDisplay();
   ClearMessages();
-  ResetMessageBoxes();
+  RenewMessageBoxes();
   SetFakeFontAdvance(0);
   SetFakeFontMissing(false);
   SetRealSleep(false);

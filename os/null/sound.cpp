@@ -64,7 +64,7 @@ void FailAudioUnlocks(AudioResult result, int count) {
   std::lock_guard lock(g_mutex);
   g.unlock = {result, count, 0};
 }
-void ResetAudio() {
+void RenewAudio() {
   std::lock_guard lock(g_mutex);
   g = FakeAudioState{};
 }

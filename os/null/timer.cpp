@@ -81,7 +81,7 @@ std::uint32_t ManualTimerPeriod(std::uint32_t id) {
   return 0;
 }
 
-void ResetTimers() {
+void RenewTimers() {
   std::lock_guard lock(g_mutex);
   for (Manual& m : g_manual) m = {};
 }

@@ -170,4 +170,4 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t*
   }
 }
 
-void ResetHiscoreClient() { g = State{}; }
+void RenewHiscoreClient() { g = State{}; }

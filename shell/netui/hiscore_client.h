@@ -32,4 +32,4 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& request, std::in
 // cancelled, or the negative result of the connection.
 std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& request, std::int32_t* subStep);
 int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session);
-void ResetHiscoreClient();
+void RenewHiscoreClient();

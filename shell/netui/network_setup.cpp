@@ -398,11 +398,11 @@ void SetReturnToLobby(bool on) { NetSetup.ReturnToLobby = on ? 1 : 0; }
 void ResetSetupCloseStep() { NetSetup.NetSetupCloseStep = 0; }
 void RenewHighScoreSubmission() {
   g.submitStep = 0;
-  ResetHiscoreClient();
+  RenewHiscoreClient();
 }
 
 void RenewNetworkSetup() {
   g = State{};
   NetSetup = NetSetupValues{};
-  ResetGameSetup();
+  RenewGameSetup();
 }

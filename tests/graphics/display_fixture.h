@@ -15,8 +15,8 @@
 class DisplayFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::null::ResetDisplay();
-    os::null::ResetMessageBoxes();
+    os::null::RenewDisplay();
+    os::null::RenewMessageBoxes();
     os::null::SetFakeTimeNs(100'000'000'000ull);
     os::null::SetFrameCaptureLimit(8);
     RenewDisplayManager();
@@ -35,8 +35,8 @@ class DisplayFixture : public ::testing::Test {
     RenewDisplayManager();
     RenewFramePacer();
     os::DestroyAppWindow(window);
-    os::null::ResetDisplay();
-    os::null::ResetMessageBoxes();
+    os::null::RenewDisplay();
+    os::null::RenewMessageBoxes();
     DisplayExitOnFailure = 1;
     TaskLayer.TscPerSecond = 0;
   }

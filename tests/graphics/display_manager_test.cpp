@@ -367,7 +367,7 @@ TEST_F(DisplayManagerTest, ToggleTable) {
     EXPECT_EQ(os::null::DisplayIsFullScreen(), (c.flags & 2) != 0);
     ShutdownDisplay();
     RenewDisplayManager();
-    os::null::ResetDisplay();
+    os::null::RenewDisplay();
   }
 }
 

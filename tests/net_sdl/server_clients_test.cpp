@@ -36,7 +36,7 @@ class ServerClients : public trxtest::LoopbackTest {
     RenewNetDialogs();
     RenewServerForms();
     RenewSessionStep();
-    ResetHiscoreClient();
+    RenewHiscoreClient();
     RenewInternetChat();
     SetDefaultLocalisedTexts();
   }
@@ -142,7 +142,7 @@ TEST_F(ServerClients, EntriesAlreadySubmittedSkipTheFormAndStillFetchTheTables) 
   PointAt(StartOnFreePort(score_, u"HISCORE", 2));
   Submission first;
   ASSERT_EQ(RunSubmission(first, first.Request(500, 900)), 1);
-  ResetHiscoreClient();
+  RenewHiscoreClient();
   Submission again;
   EXPECT_EQ(RunSubmission(again, again.Request(0, 0)), 1);
   EXPECT_FALSE(again.formShown);
@@ -165,7 +165,7 @@ TEST_F(ServerClients, AServerThatLiesOrNeverAnswersEndsByItsTimeOut) {
   };
   int salt = 3;
   for (const auto& r : rows) {
-    ResetHiscoreClient();
+    RenewHiscoreClient();
     RenewSessionStep();
     RenewServerForms();
     score_.SetMode(r.mode, r.size);

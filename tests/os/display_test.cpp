@@ -18,7 +18,7 @@ using R = os::DisplayResult;
 class DisplayTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::null::ResetDisplay();
+    os::null::RenewDisplay();
     os::null::SetFakeTimeNs(100'000'000'000ull);
     os::WindowDesc wd;
     window = os::CreateAppWindow(wd);
@@ -29,7 +29,7 @@ class DisplayTest : public ::testing::Test {
     for (os::DisplaySurface* s : made) os::ReleaseSurface(s);
     os::ReleaseDisplay(display);
     os::DestroyAppWindow(window);
-    os::null::ResetDisplay();
+    os::null::RenewDisplay();
   }
   os::DisplaySurface* Make(int w, int h) {
     os::SurfaceDesc d;

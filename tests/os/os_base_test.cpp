@@ -106,7 +106,7 @@ TEST_F(FilesTest, AFifoIsRefusedWithoutWaitingForAWriter) {
 }
 
 TEST(MessageBox, TheFakeRecordsAndAnswersFromItsScript) {
-  os::null::ResetMessageBoxes();
+  os::null::RenewMessageBoxes();
   os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});
   os::BoxStyle style{os::BoxButtons::OkCancel, os::BoxIcon::Exclamation, nullptr, true};
   EXPECT_EQ(os::MessageBox("text", "caption", style), os::BoxAnswer::Ok);
@@ -118,7 +118,7 @@ TEST(MessageBox, TheFakeRecordsAndAnswersFromItsScript) {
 }
 
 TEST(MessageBox, OffTheMainThreadNoBoxIsShown) {
-  os::null::ResetMessageBoxes();
+  os::null::RenewMessageBoxes();
   os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});
   os::BoxAnswer answer = os::BoxAnswer::Ok;
   std::thread([&] { answer = os::MessageBox("t", "c", {os::BoxButtons::OkCancel}); }).join();

@@ -196,7 +196,7 @@ TEST_F(MapLookup, TheFilterWritesTheLogShowsTheBoxOnceAndStopsTheTasks) {
   ASSERT_EQ(InitTasks(), 0);
   g_sound_releases = g_display_releases = 0;
   SetCrashShutdownHooks([] { ++g_sound_releases; }, [] { ++g_display_releases; });
-  os::null::ResetMessageBoxes();
+  os::null::RenewMessageBoxes();
   os::CrashRecord r{};
   r.code = os::kCrashAccessViolation;
   r.address = 0x401005;

@@ -25,7 +25,7 @@ class Tasks : public ::testing::Test {
   void TearDown() override { Clean(); }
   static void Clean() {
     RenewTasks();
-    os::null::ResetTimers();
+    os::null::RenewTimers();
     os::null::SetRealTimers(false);
     os::null::SetRealSleep(false);
     os::null::SetNoPerformanceCounter(false);

@@ -32,7 +32,7 @@ class ScreenTest : public testio::IoTest {
   void SetUp() override {
     IoTest::SetUp();
     ResetAll();
-    os::null::ResetDisplay();
+    os::null::RenewDisplay();
     RenewDisplayManager();
     RenewFramePacer();
     DisplayExitOnFailure = 0;
@@ -48,7 +48,7 @@ class ScreenTest : public testio::IoTest {
     RenewDisplayManager();
     RenewFramePacer();
     os::DestroyAppWindow(window_);
-    os::null::ResetDisplay();
+    os::null::RenewDisplay();
     DisplayExitOnFailure = 1;
     os::ClearMessages();
     IoTest::TearDown();

@@ -20,8 +20,8 @@
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::null::ResetAudio();
-    os::null::ResetMessageBoxes();
+    os::null::RenewAudio();
+    os::null::RenewMessageBoxes();
     RenewFileLayer();
     RenewSoundEngine();
     ResetGameSound();
@@ -38,7 +38,7 @@ class SoundTest : public ::testing::Test {
   void TearDown() override {
     ShutdownSound();
     os::null::SetRealSleep(false);
-    os::null::ResetAudio();
+    os::null::RenewAudio();
     CloseAllFiles();
     std::error_code ec;
     std::filesystem::remove_all(TempDir(), ec);

@@ -39,5 +39,5 @@ inline void RenewEngineForTests() {
   RenewCrashReporter();
   RenewTrace();
   RenewAppHooks();
-  os::null::ResetFakeSystem();
+  os::null::RenewFakeSystem();
 }

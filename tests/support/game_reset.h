@@ -50,7 +50,7 @@ inline void RenewGameForTests() {
   RenewServerForms();
   RenewNetDialogs();
   RenewInternetChat();
-  ResetHiscoreClient();
+  RenewHiscoreClient();
   RenewSessionStep();
   RenewNetState();
   // The shell: the film and the screens first, then the game's own records.

@@ -107,7 +107,7 @@ class IoTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     RenewPaks();
     RenewFileLayer();
-    os::null::ResetMessageBoxes();
+    os::null::RenewMessageBoxes();
     Recorder::Reset();
     SetIoErrorHook(Recorder::Error);
     SetIoProgressHook(Recorder::Progress);

@@ -7,7 +7,7 @@
 
 // The transport's tables point into the sessions: they go first.
 inline void RenewNetState() {
-  ResetGameSetup();
+  RenewGameSetup();
   RenewEventTransport();
   RenewSessionLayer();
 }

@@ -43,7 +43,7 @@ inline void RenewWorldState() {
   RenewSharedResources();
   level::RenewLayers();
   play::RenewRoundPrep();
-  shooting::ResetShots();
+  shooting::RenewShots();
   shooting::RenewWeapons();
   drawing::RenewCamera();
   drawing::RenewSnow();

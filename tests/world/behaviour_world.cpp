@@ -92,7 +92,7 @@ void BehaviourWorld::SetUp() {
   actors::RenewActorDefs();
   play::RenewGameEvents();
   play::RenewPlayState();
-  play::ResetShellPlayFlags();
+  play::RenewShellPlayFlags();
   play::RenewTimerShared();
   behaviour::ResetBehaviourState();
   level::RenewLevelRules();

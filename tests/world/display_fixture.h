@@ -24,7 +24,7 @@ inline std::int8_t PresentingPump(const char*, std::uint32_t, std::uint32_t) {
 
 // Opens a 640 x 480 display on os_null with the given frame callback; the pump presents a frame.
 inline os::Window* OpenLoadDisplay(void (*frame)()) {
-  os::null::ResetDisplay();
+  os::null::RenewDisplay();
   RenewDisplayManager();
   RenewFramePacer();
   DisplayExitOnFailure = 0;
@@ -44,7 +44,7 @@ inline void CloseLoadDisplay(os::Window* window) {
   RenewDisplayManager();
   RenewFramePacer();
   os::DestroyAppWindow(window);
-  os::null::ResetDisplay();
+  os::null::RenewDisplay();
   DisplayExitOnFailure = 1;
 }
 

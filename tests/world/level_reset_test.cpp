@@ -126,7 +126,7 @@ TEST(LevelReset, TheSurfaceBuildAfterAResetClearsTheDecals) {
   Shots.SceneryDecals[3].used = 1;
   level::BuildLevelSurfaces(1);
   EXPECT_EQ(Shots.SceneryDecals[3].used, 0);
-  shooting::ResetShots();
+  shooting::RenewShots();
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ struct PlayField : ::testing::Test {
   static void ResetAll() {
     play::RenewGameEvents();
     play::RenewPlayState();
-    play::ResetShellPlayFlags();
+    play::RenewShellPlayFlags();
     play::RenewTimerShared();
     behaviour::ResetBehaviourState();
     scoring::RenewPoints();

@@ -179,7 +179,7 @@ class SceneRig {
     spawning::FreeAllElements();
     level::RenewLayers();
     drawing::RenewSceneDraw();
-    shooting::ResetShots();
+    shooting::RenewShots();
     drawing::RenewSnow();
     behaviour::ResetBehaviourState();
     play::RenewPlayState();

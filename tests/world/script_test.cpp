@@ -192,7 +192,7 @@ TEST(ScriptFatal, TheDefaultShowsTheMessageThenExits) {
         << r.code;
   }
   static_assert(kContentErrorStatus < 128);
-  os::null::ResetMessageBoxes();
+  os::null::RenewMessageBoxes();
   level::ShowMessage("Brak rzeczy do 'Carry'", "OBJ");
   const auto boxes = os::null::TakeRecordedBoxes();
   ASSERT_EQ(boxes.size(), 1u);

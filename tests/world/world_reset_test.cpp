@@ -71,7 +71,7 @@ TEST(WorldReset, EachResetBringsBackItsWholeRecord) {
   actors::RenewActorDefs();
   behaviour::ResetBehaviourState();
   drawing::RenewSnow();
-  shooting::ResetShots();
+  shooting::RenewShots();
   drawing::RenewSceneDraw();
   play::RenewRoundPrep();
   RenewSharedResources();

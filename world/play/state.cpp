@@ -5,7 +5,7 @@ PlayStateValues PlayState;
 
 namespace play {
 
-void ResetShellPlayFlags() {
+void RenewShellPlayFlags() {
   PlayState.ShellFlags = ShellPlayFlags{};
   PlayState.Round = PlayRound{};
 }

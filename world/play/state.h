@@ -87,7 +87,7 @@ inline std::int32_t (&PeerScores)[kPeerCount] = PlayState.PeerScores;
 
 namespace play {
 
-void ResetShellPlayFlags();
+void RenewShellPlayFlags();
 // -1 (the host) is slot 3; any other id is returned unchanged.
 std::int32_t GetPlayerSlot(std::int32_t playerId);
 // Whether a network game runs (host or client).

@@ -345,11 +345,11 @@ ShotResult WalkShot(std::int32_t x, std::int32_t y) {
   return r;
 }
 
-void ResetShots() { Shots = ShotValues{}; }
+void RenewShots() { Shots = ShotValues{}; }
 
 namespace {
 // The start-up state is the reset's; the surface builder empties the marks after every build.
-[[maybe_unused]] const bool kShotsReady = (ResetShots(), true);
+[[maybe_unused]] const bool kShotsReady = (RenewShots(), true);
 }  // namespace
 
 }  // namespace shooting

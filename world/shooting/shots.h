@@ -94,6 +94,6 @@ void UpdateAimAssist();  // once per tick
 ShotResult WalkShot(std::int32_t x, std::int32_t y);
 
 // Back to the start-up state (tests).
-void ResetShots();
+void RenewShots();
 
 }  // namespace shooting
