@@ -57,121 +57,132 @@ std::int32_t Fit(std::int64_t v, const char* layer) {
   return static_cast<std::int32_t>(v);
 }
 
-}  // namespace
-
-void LoadLayersSection(int script) {
-  Layers.LayerCount = 0;
-  if (!SeekScriptSection(script, "[LAYERS]")) return;
-  ScriptReader r(script);
+// The scroll start the script gives and the main layer's world size.
+struct LayerGeometry {
   std::int32_t gx = 0, gy = 0;
-  r.Int(Layers.MainLayer, "[LAYERS]");
-  r.Int(gx, "[LAYERS]");
-  r.Int(gy, "[LAYERS]");
-
   std::int32_t mainWidth = 25600, mainHeight = 7200;
+};
+
+// Levels 20, 11 and 12 have a main layer of their own size, and 20 and 11 their own scroll start.
+void FixLevelGeometry(LayerGeometry& g) {
   if (std::strstr(LevelLoad.LevelPakName, "20")) {
-    mainWidth = 10870;
+    g.mainWidth = 10870;
     if (SpriteObjectSettings.ScreenWidth == 640) {
-      gx = 45;
-      gy = 25;
+      g.gx = 45;
+      g.gy = 25;
     } else {
-      gx = 30;
-      gy = 10;
+      g.gx = 30;
+      g.gy = 10;
     }
   } else if (std::strstr(LevelLoad.LevelPakName, "11")) {
-    mainWidth = 8000;
-    mainHeight = 22400;
-    if (SpriteObjectSettings.ScreenWidth == 640) gx = 16;
+    g.mainWidth = 8000;
+    g.mainHeight = 22400;
+    if (SpriteObjectSettings.ScreenWidth == 640) g.gx = 16;
   } else if (std::strstr(LevelLoad.LevelPakName, "12")) {
-    mainWidth = 11160;
+    g.mainWidth = 11160;
   }
+}
 
+// An optional WATERMASK, then an optional METALMASK, then the two scroll divisors.
+void ReadMasksAndDivisors(ScriptReader& r, Layer& L, const char* name) {
   char word[kScriptTokenSize], b[kScriptTokenSize];
   r.UpperWord(word);
-  for (auto& layer : LayerTable) layer.Depth = 0;
-  // The next header ends the layers; so does EOF, which names no picture.
-  while (word[0] && word[0] != '[' && std::strcmp(word, "EOF") != 0) {
-    if (Layers.LayerCount >= kLayerCount) FatalContentError("Za duzo layerow", word, kTooManyLayersCode);
-    const std::int32_t n = Layers.LayerCount;
-    Layer& L = LayerTable[n];
-    std::snprintf(Layers.LayerPictureNames[n], kLayerNameSize, "%.31s", word);
+  r.UpperWord(b);
+  FreeMask(L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
+  FreeMask(L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
+  if (std::strcmp(word, "WATERMASK") == 0) {
+    LoadMask(b, L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
     r.UpperWord(word);
     r.UpperWord(b);
-    FreeMask(L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
-    FreeMask(L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
-    if (std::strcmp(word, "WATERMASK") == 0) {
-      LoadMask(b, L.WaterMask, L.WaterMaskOwned, L.WaterMaskBytes);
-      r.UpperWord(word);
-      r.UpperWord(b);
-      if (std::strcmp(word, "METALMASK") == 0) {
-        LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
-        r.Int(L.DivX, Layers.LayerPictureNames[n]);
-        r.Int(L.DivY, Layers.LayerPictureNames[n]);
-      } else {
-        L.DivX = ScriptInt(word, Layers.LayerPictureNames[n]);
-        L.DivY = ScriptInt(b, Layers.LayerPictureNames[n]);
-      }
-    } else if (std::strcmp(word, "METALMASK") == 0) {
-      LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
-      r.Int(L.DivX, Layers.LayerPictureNames[n]);
-      r.Int(L.DivY, Layers.LayerPictureNames[n]);
-    } else {
-      L.DivX = ScriptInt(word, Layers.LayerPictureNames[n]);
-      L.DivY = ScriptInt(b, Layers.LayerPictureNames[n]);
-    }
-    L.HitSound = -1;
-    L.ScrollX = static_cast<float>(std::int64_t(gx) * L.DivX);
-    L.ScrollY = static_cast<float>(std::int64_t(gy) * L.DivY);
-    // Depth is a percentage: a divisor that puts it outside 0..100 is no layer the scene can place.
-    const std::int64_t depth = 100 - (std::int64_t(L.DivX) * 10) / 16;
-    if (depth < 0 || depth > 100) FatalContentError(Layers.LayerPictureNames[n], kLayerValueCaption, kLayerValueCode);
-    L.Depth = static_cast<std::int32_t>(depth);
-    r.Int(L.OffsetX, Layers.LayerPictureNames[n]);
-    r.UpperWord(word);
-    if (std::strcmp(word, "TOP") == 0)
-      L.OffsetY = kLayerOffsetTop;
-    else if (std::strcmp(word, "BOTTOM") == 0)
-      L.OffsetY = kLayerOffsetBottom;
-    else
-      L.OffsetY = ScriptInt(word, Layers.LayerPictureNames[n]);
-    r.UpperWord(word);
-    L.ShootSing = std::strcmp(word, "SHOOT_SING") == 0;
-    L.Cloud = 0;
-    L.Sky = 0;
-    r.UpperWord(word);
-    if (std::strcmp(word, "NO_COLLISION") == 0) {
-      L.CollisionKind = kLayerNoCollision;
-    } else if (std::strcmp(word, "TO_SHOOT_L") == 0 || std::strcmp(word, "TO_SHOOT_R") == 0) {
-      L.CollisionKind = kLayerToShoot;
-      L.Push = word[9] == 'L' ? 30 : -30;
-      r.UpperWord(b);
-      L.HitSound = LoadScriptSound(Paks.GlobalPak, b);
-    } else if (std::strcmp(word, "CLOUD") == 0) {
-      L.CollisionKind = kLayerNoCollision;
-      L.Cloud = 1;
-      r.Int(L.CloudSkyValue, Layers.LayerPictureNames[n]);
-    } else if (std::strcmp(word, "SKY") == 0) {
-      L.CollisionKind = kLayerNoCollision;
-      L.Sky = 1;
-      r.Int(L.CloudSkyValue, Layers.LayerPictureNames[n]);
-    } else {
-      L.CollisionKind = kLayerSolid;
-    }
-    L.ShotState = 0;
-    L.HitValue = 0;
-    ++Layers.LayerCount;
-    if (!r.UpperWord(word)) break;  // the script ended: the section ends with it
   }
+  if (std::strcmp(word, "METALMASK") == 0) {
+    LoadMask(b, L.MetalMask, L.MetalMaskOwned, L.MetalMaskBytes);
+    r.Int(L.DivX, name);
+    r.Int(L.DivY, name);
+  } else {
+    L.DivX = ScriptInt(word, name);
+    L.DivY = ScriptInt(b, name);
+  }
+}
 
-  if (Layers.LayerCount == 0) return;
-  if (Layers.MainLayer < 0 || Layers.MainLayer >= Layers.LayerCount) {
-    char caption[16];
-    std::snprintf(caption, sizeof caption, "%d", Layers.MainLayer);
-    FatalContentError("Zly numer glownego layera", caption, kBadMainLayerCode);
+// The start scroll and the depth follow from the divisors.
+void PlaceLayer(Layer& L, const LayerGeometry& g, const char* name) {
+  L.HitSound = -1;
+  L.ScrollX = static_cast<float>(std::int64_t(g.gx) * L.DivX);
+  L.ScrollY = static_cast<float>(std::int64_t(g.gy) * L.DivY);
+  // Depth is a percentage: a divisor that puts it outside 0..100 is no layer the scene can place.
+  const std::int64_t depth = 100 - (std::int64_t(L.DivX) * 10) / 16;
+  if (depth < 0 || depth > 100) FatalContentError(name, kLayerValueCaption, kLayerValueCode);
+  L.Depth = static_cast<std::int32_t>(depth);
+}
+
+void ReadLayerOffsets(ScriptReader& r, Layer& L, const char* name) {
+  char word[kScriptTokenSize];
+  r.Int(L.OffsetX, name);
+  r.UpperWord(word);
+  if (std::strcmp(word, "TOP") == 0)
+    L.OffsetY = kLayerOffsetTop;
+  else if (std::strcmp(word, "BOTTOM") == 0)
+    L.OffsetY = kLayerOffsetBottom;
+  else
+    L.OffsetY = ScriptInt(word, name);
+}
+
+// SHOOT_SING or any other word, then how shots and the sky treat the layer.
+void ReadLayerKind(ScriptReader& r, Layer& L, const char* name) {
+  char word[kScriptTokenSize], b[kScriptTokenSize];
+  r.UpperWord(word);
+  L.ShootSing = std::strcmp(word, "SHOOT_SING") == 0;
+  L.Cloud = 0;
+  L.Sky = 0;
+  r.UpperWord(word);
+  if (std::strcmp(word, "NO_COLLISION") == 0) {
+    L.CollisionKind = kLayerNoCollision;
+  } else if (std::strcmp(word, "TO_SHOOT_L") == 0 || std::strcmp(word, "TO_SHOOT_R") == 0) {
+    L.CollisionKind = kLayerToShoot;
+    L.Push = word[9] == 'L' ? 30 : -30;
+    r.UpperWord(b);
+    L.HitSound = LoadScriptSound(Paks.GlobalPak, b);
+  } else if (std::strcmp(word, "CLOUD") == 0) {
+    L.CollisionKind = kLayerNoCollision;
+    L.Cloud = 1;
+    r.Int(L.CloudSkyValue, name);
+  } else if (std::strcmp(word, "SKY") == 0) {
+    L.CollisionKind = kLayerNoCollision;
+    L.Sky = 1;
+    r.Int(L.CloudSkyValue, name);
+  } else {
+    L.CollisionKind = kLayerSolid;
   }
+}
+
+// One line of the section, from its picture name on, into the next free layer.
+void ReadLayer(ScriptReader& r, const char* picture, const LayerGeometry& g) {
+  if (Layers.LayerCount >= kLayerCount) FatalContentError("Za duzo layerow", picture, kTooManyLayersCode);
+  const std::int32_t n = Layers.LayerCount;
+  Layer& L = LayerTable[n];
+  std::snprintf(Layers.LayerPictureNames[n], kLayerNameSize, "%.31s", picture);
+  const char* name = Layers.LayerPictureNames[n];
+  ReadMasksAndDivisors(r, L, name);
+  PlaceLayer(L, g, name);
+  ReadLayerOffsets(r, L, name);
+  ReadLayerKind(r, L, name);
+  L.ShotState = 0;
+  L.HitValue = 0;
+}
+
+void CheckMainLayer() {
+  if (Layers.MainLayer >= 0 && Layers.MainLayer < Layers.LayerCount) return;
+  char caption[16];
+  std::snprintf(caption, sizeof caption, "%d", Layers.MainLayer);
+  FatalContentError("Zly numer glownego layera", caption, kBadMainLayerCode);
+}
+
+// Every other layer's world scales with the main layer's by its divisors; the camera starts at the script's scroll.
+void SizeLayerWorlds(const LayerGeometry& g) {
   Layer& M = LayerTable[Layers.MainLayer];
-  M.WorldWidth = mainWidth;
-  M.WorldHeight = mainHeight;
+  M.WorldWidth = g.mainWidth;
+  M.WorldHeight = g.mainHeight;
   // A main layer that does not scroll would divide by zero below; it scrolls as 1.
   const std::int64_t mdx = M.DivX ? M.DivX : 1, mdy = M.DivY ? M.DivY : 1;
   const std::int64_t W = SpriteObjectSettings.ScreenWidth, H = SpriteObjectSettings.ScreenHeight;
@@ -186,8 +197,35 @@ void LoadLayersSection(int script) {
   const char* mainName = Layers.LayerPictureNames[Layers.MainLayer];
   Layers.WorldScrollWidth = Fit(((M.WorldWidth / 10 - W) * 10 / mdx) * 16 + W, mainName);
   Layers.WorldScrollHeight = Fit(((M.WorldHeight / 10 - H) * 10 / mdy) * 16 + H, mainName);
-  Camera.CameraX = Fit(std::int64_t(gx) * 16 - (Layers.WorldScrollWidth - W) / 2, mainName);
-  Camera.CameraY = Fit(std::int64_t(gy) * 16 - (Layers.WorldScrollHeight - H) / 2, mainName);
+  Camera.CameraX = Fit(std::int64_t(g.gx) * 16 - (Layers.WorldScrollWidth - W) / 2, mainName);
+  Camera.CameraY = Fit(std::int64_t(g.gy) * 16 - (Layers.WorldScrollHeight - H) / 2, mainName);
+}
+
+}  // namespace
+
+void LoadLayersSection(int script) {
+  Layers.LayerCount = 0;
+  if (!SeekScriptSection(script, "[LAYERS]")) return;
+  ScriptReader r(script);
+  LayerGeometry g;
+  r.Int(Layers.MainLayer, "[LAYERS]");
+  r.Int(g.gx, "[LAYERS]");
+  r.Int(g.gy, "[LAYERS]");
+  FixLevelGeometry(g);
+
+  char word[kScriptTokenSize];
+  r.UpperWord(word);
+  for (auto& layer : LayerTable) layer.Depth = 0;
+  // The next header ends the layers; so does EOF, which names no picture.
+  while (word[0] && word[0] != '[' && std::strcmp(word, "EOF") != 0) {
+    ReadLayer(r, word, g);
+    ++Layers.LayerCount;
+    if (!r.UpperWord(word)) break;  // the script ended: the section ends with it
+  }
+
+  if (Layers.LayerCount == 0) return;
+  CheckMainLayer();
+  SizeLayerWorlds(g);
 }
 
 std::int32_t FindLayerPictureName(const char* name, std::int32_t count) {
