@@ -76,16 +76,18 @@ void DeathCries(const Element& e, const ActorDef& a, int d) {
   }
 }
 
-}  // namespace
+// The death recipe's step of this tick, with the recipe's kind and threshold as the tick began.
+struct DeathStep {
+  int d;
+  int kind;
+  int threshold;
+  int f;         // the frame shown
+  bool hasStep;  // the recipe has a frame to show
+};
 
-void UpdateFallDown(int slot) {
-  Element& e = ElementTable[slot];
-  ActorDef& a = ActorRef(e);
-  const int d = e.DeathRecipe;
-  if (d < 0 || d >= a.dedCount || d >= kDedRecipeCount) return;
-  const int length = a.dedLength[d];
-  const int kind = a.dedKind[d];
-  const int threshold = a.dedParam[d];
+// The last frame holds; an element past the end of a STAY recipe, or of one it never reached the threshold of,
+// leaves the screen.
+int HoldDeathFrame(Element& e, int length, int kind, int threshold) {
   if (e.DeathFrame < 0) e.DeathFrame = 0;
   int f = e.DeathFrame;
   if (length > 0 && f >= length) {
@@ -93,16 +95,32 @@ void UpdateFallDown(int slot) {
     e.DeathFrame = static_cast<std::int16_t>(f);
     if (kind == kStay || f < threshold) e.Y = 50000.0f;
   }
-  // A recipe without steps keeps the motion and the end test, without a frame.
-  const bool hasStep = length > 0 && a.dedFrames[d];
-  if (hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][f]) + FrontBank(e));
-  if (PlayState.MenuOverlay) return;
-  const LevelObjectDef* o = play::ObjectOf(e);
-  if (kind == kAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);
+  return f;
+}
 
-  const int add = a.dedGravityAdd[d];
-  const int fallKind = a.dedFallKind[d];
-  const bool pastThreshold = f >= threshold;
+// A glider sails on, trailing smoke every other tick when it has any, and climbs past the threshold.
+void GliderMotion(Element& e, const ActorDef& a, const DeathStep& s) {
+  e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
+  if ((PlayState.LogicTick & 1) && a.smokeA != 10000) {
+    if (s.f > s.threshold) e.Y -= static_cast<float>(std::abs(e.Speed)) * 0.1f;
+    const bool left = e.Speed < 0;
+    const float sx = left ? e.X + a.smokeA : e.X - a.smokeA;
+    const int jx = os::Rand() % 20 - 10;
+    const int jy = os::Rand() % 20 - 10;
+    drawing::AddParticle(static_cast<int>(sx + static_cast<float>(jx)),
+                         static_cast<int>(e.Y + a.smokeB + 15.0f + static_cast<float>(jy)), e.Depth, 0,
+                         static_cast<int>(left ? e.SetScale * 140.0f : -(e.SetScale * 140.0f)), 0);
+  } else if (s.f > s.threshold) {
+    e.Y -= static_cast<float>(std::abs(e.Speed / 2));
+  }
+}
+
+// The fall by recipe kind: the kinds ending in 0 drift until the threshold step and fall from there.
+void DeathMotion(Element& e, const ActorDef& a, const DeathStep& s) {
+  const int kind = s.kind;
+  const int add = a.dedGravityAdd[s.d];
+  const int fallKind = a.dedFallKind[s.d];
+  const bool pastThreshold = s.f >= s.threshold;
   if (kind == kPlain || kind == kAngel || kind == kUnfeather || kind == kShaken ||
       ((kind == kUnfeather0 || kind == kShaken0 || kind == kNormal0) && pastThreshold)) {
     GravityFall(e, fallKind, add);
@@ -113,94 +131,116 @@ void UpdateFallDown(int slot) {
   if (kind == kConst || (kind == kConst0 && pastThreshold)) {
     e.Y += constant;
   } else if (kind == kGlass) {
-    if (f > threshold) e.Y += 2.0f;
+    if (s.f > s.threshold) e.Y += 2.0f;
   } else if (kind == kGlider) {
-    e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
-    if ((PlayState.LogicTick & 1) && a.smokeA != 10000) {
-      if (f > threshold) e.Y -= static_cast<float>(std::abs(e.Speed)) * 0.1f;
-      const bool left = e.Speed < 0;
-      const float sx = left ? e.X + a.smokeA : e.X - a.smokeA;
-      const int jx = os::Rand() % 20 - 10;
-      const int jy = os::Rand() % 20 - 10;
-      drawing::AddParticle(static_cast<int>(sx + static_cast<float>(jx)),
-                           static_cast<int>(e.Y + a.smokeB + 15.0f + static_cast<float>(jy)), e.Depth, 0,
-                           static_cast<int>(left ? e.SetScale * 140.0f : -(e.SetScale * 140.0f)), 0);
-    } else if (f > threshold) {
-      e.Y -= static_cast<float>(std::abs(e.Speed / 2));
-    }
+    GliderMotion(e, a, s);
   } else if (kind == kPlane) {
     e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
-    if (f > threshold) e.Y += static_cast<float>(std::abs(e.Speed / 4));
+    if (s.f > s.threshold) e.Y += static_cast<float>(std::abs(e.Speed / 4));
     if (PlayState.LogicTick % 6 == 0)
       drawing::AddParticle(static_cast<int>(e.X), static_cast<int>(e.Y + 30.0f), e.Depth, 0, 0, 0);
   }
   if (PlayState.LogicTick % 5 == 0 && e.FallSpeedX != 0)
     e.FallSpeedX = static_cast<std::int16_t>(e.FallSpeedX + (e.FallSpeedX > 0 ? -1 : 1));
+}
 
-  if (!AnimationStep(RatePeriod(6, a.dedSpeed[d]))) return;
-  if (hasStep && a.dedSound[d] && a.dedSound[d][f] >= 0) {
-    PlayPositional(e, a.dedSound[d][f], a.dedSoundParam1[d] ? a.dedSoundParam1[d][f] : 100, 300);
+// The step's own sound, or the running one follows the element.
+void DeathStepSound(Element& e, const ActorDef& a, const DeathStep& s) {
+  const int d = s.d;
+  if (s.hasStep && a.dedSound[d] && a.dedSound[d][s.f] >= 0) {
+    PlayPositional(e, a.dedSound[d][s.f], a.dedSoundParam1[d] ? a.dedSoundParam1[d][s.f] : 100, 300);
   } else {
     SteerPositional(e, 300);
   }
-  if (hasStep && a.dedCommand[d]) {
-    const int cmd = a.dedCommand[d][e.DeathFrame];
-    const int arg1 = a.dedArg1[d] ? a.dedArg1[d][e.DeathFrame] : 0;
-    const int arg2 = a.dedArg2[d] ? a.dedArg2[d][e.DeathFrame] : 0;
-    switch (cmd) {
-      case 5:
-        if (e.AltState == 0) {
-          int dx = arg1 * (100 - e.Depth) / 100;
-          if (ViewOf(e).mirror) dx = -dx;
-          const int dy = arg2 * (100 - e.Depth) / 100;
-          Hooks().launchSpecial(static_cast<int>(e.X + static_cast<float>(dx)),
-                                static_cast<int>(e.Y + static_cast<float>(dy)), e.Depth,
-                                e.FlyFront ? (100 - e.Depth) / 2 : a.takeScale, 0);
-        }
-        break;
-      case 14: RunAt(e, arg1, arg2); break;
-      case 18:
-        e.DeathFrame = static_cast<std::int16_t>(e.DeathFrame + arg1);
-        if (e.DeathFrame < 0) e.DeathFrame = 0;
-        break;
-      case 22: e.Y = 50000.0f; break;
-      case 24: a.dedKind[d] = kStay; break;
-      case 25: a.dedKind[d] = kUnfeather; break;
-      case 29: a.dedKind[d] = kConst; break;
-      default: break;
+}
+
+// The command of the step a death recipe stands on; a few change the recipe's kind for the rest of the fall.
+void RunDeathCommand(Element& e, ActorDef& a, int d) {
+  const int cmd = a.dedCommand[d][e.DeathFrame];
+  const int arg1 = a.dedArg1[d] ? a.dedArg1[d][e.DeathFrame] : 0;
+  const int arg2 = a.dedArg2[d] ? a.dedArg2[d][e.DeathFrame] : 0;
+  switch (cmd) {
+    case 5:
+      if (e.AltState == 0) {
+        int dx = arg1 * (100 - e.Depth) / 100;
+        if (ViewOf(e).mirror) dx = -dx;
+        const int dy = arg2 * (100 - e.Depth) / 100;
+        Hooks().launchSpecial(static_cast<int>(e.X + static_cast<float>(dx)),
+                              static_cast<int>(e.Y + static_cast<float>(dy)), e.Depth,
+                              e.FlyFront ? (100 - e.Depth) / 2 : a.takeScale, 0);
+      }
+      break;
+    case 14: RunAt(e, arg1, arg2); break;
+    case 18:
+      e.DeathFrame = static_cast<std::int16_t>(e.DeathFrame + arg1);
+      if (e.DeathFrame < 0) e.DeathFrame = 0;
+      break;
+    case 22: e.Y = 50000.0f; break;
+    case 24: a.dedKind[d] = kStay; break;
+    case 25: a.dedKind[d] = kUnfeather; break;
+    case 29: a.dedKind[d] = kConst; break;
+    default: break;
+  }
+}
+
+// A darkened faller smokes from its cut point every other tick.
+void DarkenedSmoke(const Element& e, const ActorDef& a, const DeathStep& s) {
+  int cx = 0, cy = 0;
+  Hooks().frameCut(std::abs(a.dedFrames[s.d][s.f]), &cx, &cy);
+  const float x = e.Speed > 0 ? e.X - static_cast<float>(cx) : e.X + static_cast<float>(cx);
+  drawing::AddParticle(static_cast<int>(x), static_cast<int>(e.Y + static_cast<float>(cy)), e.Depth, 0, 0, 0);
+}
+
+// Off the screen the faller is done: a periodic one ends, another comes back when it has a credit, or is parked.
+void EndFallOffScreen(int slot, Element& e, const ActorDef& a, int d) {
+  const bool glassFront = e.FlyFront && a.dedKind[d] == kGlass;
+  if (e.Periodic) {
+    if (e.TakePending) {
+      e.TakePending = 0;
+      Hooks().consumeTakeCount(slot);
+    }
+    if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 200) ||
+        e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth)))
+      (void)play::QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
+  } else {
+    if (e.TakePending) {
+      e.TakePending = 0;
+      if (!glassFront) e.RespawnCredit = Hooks().consumeTakeCount(slot) ? 1 : 0;
+    }
+    if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 100) ||
+        e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth))) {
+      if (glassFront || e.RespawnCredit)
+        Hooks().spawnElement(slot);
+      else
+        Hooks().parkElement(slot);
     }
   }
-  if (ViewOf(e).darkened && (PlayState.LogicTick % 2 == 0) && hasStep) {
-    int cx = 0, cy = 0;
-    Hooks().frameCut(std::abs(a.dedFrames[d][f]), &cx, &cy);
-    const float x = e.Speed > 0 ? e.X - static_cast<float>(cx) : e.X + static_cast<float>(cx);
-    drawing::AddParticle(static_cast<int>(x), static_cast<int>(e.Y + static_cast<float>(cy)), e.Depth, 0, 0, 0);
-  }
+}
+
+}  // namespace
+
+void UpdateFallDown(int slot) {
+  Element& e = ElementTable[slot];
+  ActorDef& a = ActorRef(e);
+  const int d = e.DeathRecipe;
+  if (d < 0 || d >= a.dedCount || d >= kDedRecipeCount) return;
+  const int length = a.dedLength[d];
+  DeathStep s{d, a.dedKind[d], a.dedParam[d], 0, false};
+  s.f = HoldDeathFrame(e, length, s.kind, s.threshold);
+  // A recipe without steps keeps the motion and the end test, without a frame.
+  s.hasStep = length > 0 && a.dedFrames[d];
+  if (s.hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][s.f]) + FrontBank(e));
+  if (PlayState.MenuOverlay) return;
+  const LevelObjectDef* o = play::ObjectOf(e);
+  if (s.kind == kAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);
+  DeathMotion(e, a, s);
+
+  if (!AnimationStep(RatePeriod(6, a.dedSpeed[d]))) return;
+  DeathStepSound(e, a, s);
+  if (s.hasStep && a.dedCommand[d]) RunDeathCommand(e, a, d);
+  if (ViewOf(e).darkened && (PlayState.LogicTick % 2 == 0) && s.hasStep) DarkenedSmoke(e, a, s);
   if (e.DeathFrame == 2) DeathCries(e, a, d);
-  if (IsAuthority()) {
-    const bool glassFront = e.FlyFront && a.dedKind[d] == kGlass;
-    if (e.Periodic) {
-      if (e.TakePending) {
-        e.TakePending = 0;
-        Hooks().consumeTakeCount(slot);
-      }
-      if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 200) ||
-          e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth)))
-        (void)play::QueueApplyEvent(kEventAction, slot, kActionNothing, kNoValue);
-    } else {
-      if (e.TakePending) {
-        e.TakePending = 0;
-        if (!glassFront) e.RespawnCredit = Hooks().consumeTakeCount(slot) ? 1 : 0;
-      }
-      if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth) + 100) ||
-          e.Y < static_cast<float>(Hooks().projectYMin(200, e.Depth))) {
-        if (glassFront || e.RespawnCredit)
-          Hooks().spawnElement(slot);
-        else
-          Hooks().parkElement(slot);
-      }
-    }
-  }
+  if (IsAuthority()) EndFallOffScreen(slot, e, a, d);
   e.DeathFrame = static_cast<std::int16_t>(e.DeathFrame + 1);
 }
 

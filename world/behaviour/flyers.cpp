@@ -140,6 +140,85 @@ void GlassDeath(int slot, Element& e) {
                               r + play::GetPlayerSlot(PlayState.LocalPlayerId) * 256);
 }
 
+void MoveFlyer(Element& e, const ActorDef& a) {
+  if (a.flyMode == kFlyModeFall) {
+    e.Y += static_cast<float>(std::abs(e.Speed));
+  } else {
+    e.X += static_cast<float>(e.Speed) * e.SpeedFactor * PlayState.ShellFlags.TickScale * NetSpeed();
+    e.Y += static_cast<float>(e.DropStep) * PlayState.ShellFlags.TickScale;
+    if (PlayState.IsNetClient) {
+      e.X += e.NetStepX;
+      e.Y += e.NetStepY;
+    }
+  }
+}
+
+// A FRONT flyer travels in depth, BACK ones away: true when it entered a new bank of frames. Too far away it comes
+// back as a new one; too near it dies against the glass.
+bool TravelInDepth(int slot, Element& e, const ActorDef& a) {
+  bool newBank = false;
+  const bool back = a.flyMode == kFlyModeFront && (a.flyBack != 0);
+  if (back) {
+    e.DepthTenths = static_cast<std::int16_t>(e.DepthTenths + 2);
+    if (e.Y < -400.0f && !e.RoseAbove) e.Y += 10.0f;
+    if (e.Y >= -400.0f) e.RoseAbove = 1;
+  } else {
+    e.DepthTenths = static_cast<std::int16_t>(e.DepthTenths - 2);
+    if (level::LevelTraits().recedingFlyersSink) e.Y += 2.0f;
+  }
+  e.Depth = static_cast<std::int16_t>(e.DepthTenths / 10);
+  if (e.Depth / 10 != e.DepthBand) {
+    e.Y += back ? -20.0f : 20.0f;
+    newBank = true;
+  }
+  if (back && e.Depth > 98) {
+    if (IsAuthority())
+      Hooks().spawnElement(slot);
+    else
+      e.Depth = 98;
+  }
+  if (e.Depth < 6) {
+    if (IsAuthority()) GlassDeath(slot, e);
+    e.Depth = 6;
+  }
+  return newBank;
+}
+
+// A side flyer flees the cursor and, once a second, steers back toward its start height.
+void KeepHeight(int slot, Element& e, const ActorDef& a) {
+  if (a.flyMode != kFlyModeFall) HuntByCursor(slot, e, 50, 30);
+  if (IsAuthority() && PlayState.LogicTick % 60 == 0 && a.flyMode != kFlyModeUpDown && a.flyMode != kFlyModeFall &&
+      !IsLayoutObject(e)) {
+    (void)play::QueueApplyEvent(kEventAction, slot, kActionFlyDown, e.Y <= e.StartY ? 2 : -2);
+    (void)play::QueueApplyEvent(kEventSetPosition, slot + (ViewOf(e).mirror ? kSubjectMark : 0), static_cast<int>(e.X),
+                                static_cast<int>(e.Y));
+  }
+}
+
+// At the end of its flight recipe a flyer may try a trick: an insertion, sometimes a turn.
+void MaybeTrick(int slot, Element& e, const ActorDef& a) {
+  const int sx = ViewOf(e).screenX;
+  const bool killerAtEdge =
+      e.KillerFlag && level::LevelPhase() == 0 && sx > -100 && sx < SpriteObjectSettings.ScreenWidth + 100;
+  if (!IsAuthority() || (e.CarrierIndex >= 0 && !killerAtEdge)) return;
+  const bool tryInsertion = killerAtEdge || os::Rand() % 5 == 0;
+  if (tryInsertion && a.insCount > 0) {
+    StartInsertion(slot, e, killerAtEdge);
+  } else if (!BehaviourValues.FewTargetsLeft && !IsLayoutObject(e) && os::Rand() % 8 == 0 && e.AltState >= 0 &&
+             e.AltState < a.turnCount && a.turnLength[e.AltState] > 0) {
+    (void)play::QueueApplyEvent(kEventAction, slot, kActionTurnBack, e.AltState);
+  }
+}
+
+// A flyer that fell below the view, or left the world the way it flies, comes back as a new one.
+void RenewWhenGone(int slot, const Element& e, const ActorDef& a, bool inWorld) {
+  if (a.flyMode == kFlyModeFall) {
+    if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth))) Hooks().spawnElement(slot);
+  } else if (!inWorld && ((e.X < 0.0f && e.Speed < 0) || (e.X > 0.0f && e.Speed > 0))) {
+    Hooks().spawnElement(slot);
+  }
+}
+
 }  // namespace
 
 void UpdateFly(int slot) {
@@ -155,81 +234,23 @@ void UpdateFly(int slot) {
   if (!ViewOf(e).cached) SetSprite(e, SpriteField::Mirror, e.Speed > 0);
   const bool inWorld = frame >= 0 ? PlaceFlyer(e, frame) : true;
   if (PlayState.MenuOverlay) return;
-
-  if (a.flyMode == kFlyModeFall) {
-    e.Y += static_cast<float>(std::abs(e.Speed));
-  } else {
-    e.X += static_cast<float>(e.Speed) * e.SpeedFactor * PlayState.ShellFlags.TickScale * NetSpeed();
-    e.Y += static_cast<float>(e.DropStep) * PlayState.ShellFlags.TickScale;
-    if (PlayState.IsNetClient) {
-      e.X += e.NetStepX;
-      e.Y += e.NetStepY;
-    }
-  }
+  MoveFlyer(e, a);
   if (e.CarrierIndex >= 0) Carry(e);
 
   if (!AnimationStep(FlyPeriod(e, a.flySpeed))) return;
-
   bool newBank = false;
-  if (e.FlyFront) {
-    const bool back = a.flyMode == kFlyModeFront && (a.flyBack != 0);
-    if (back) {
-      e.DepthTenths = static_cast<std::int16_t>(e.DepthTenths + 2);
-      if (e.Y < -400.0f && !e.RoseAbove) e.Y += 10.0f;
-      if (e.Y >= -400.0f) e.RoseAbove = 1;
-    } else {
-      e.DepthTenths = static_cast<std::int16_t>(e.DepthTenths - 2);
-      if (level::LevelTraits().recedingFlyersSink) e.Y += 2.0f;
-    }
-    e.Depth = static_cast<std::int16_t>(e.DepthTenths / 10);
-    if (e.Depth / 10 != e.DepthBand) {
-      e.Y += back ? -20.0f : 20.0f;
-      newBank = true;
-    }
-    if (back && e.Depth > 98) {
-      if (IsAuthority())
-        Hooks().spawnElement(slot);
-      else
-        e.Depth = 98;
-    }
-    if (e.Depth < 6) {
-      if (IsAuthority()) GlassDeath(slot, e);
-      e.Depth = 6;
-    }
-  } else {
-    if (a.flyMode != kFlyModeFall) HuntByCursor(slot, e, 50, 30);
-    if (IsAuthority() && PlayState.LogicTick % 60 == 0 && a.flyMode != kFlyModeUpDown && a.flyMode != kFlyModeFall &&
-        !IsLayoutObject(e)) {
-      (void)play::QueueApplyEvent(kEventAction, slot, kActionFlyDown, e.Y <= e.StartY ? 2 : -2);
-      (void)play::QueueApplyEvent(kEventSetPosition, slot + (ViewOf(e).mirror ? kSubjectMark : 0),
-                                  static_cast<int>(e.X), static_cast<int>(e.Y));
-    }
-  }
+  if (e.FlyFront)
+    newBank = TravelInDepth(slot, e, a);
+  else
+    KeepHeight(slot, e, a);
   Smoke(e);
   if (e.SpeedFactor > 1.0f) e.SpeedFactor *= 0.98f;
   e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
   if (e.FlyFrame >= a.flyCount || newBank) {
     e.FlyFrame = 0;
-    const int sx = ViewOf(e).screenX;
-    const bool killerAtEdge =
-        e.KillerFlag && level::LevelPhase() == 0 && sx > -100 && sx < SpriteObjectSettings.ScreenWidth + 100;
-    if (IsAuthority() && (e.CarrierIndex < 0 || killerAtEdge)) {
-      const bool tryInsertion = killerAtEdge || os::Rand() % 5 == 0;
-      if (tryInsertion && a.insCount > 0) {
-        StartInsertion(slot, e, killerAtEdge);
-      } else if (!BehaviourValues.FewTargetsLeft && !IsLayoutObject(e) && os::Rand() % 8 == 0 && e.AltState >= 0 &&
-                 e.AltState < a.turnCount && a.turnLength[e.AltState] > 0) {
-        (void)play::QueueApplyEvent(kEventAction, slot, kActionTurnBack, e.AltState);
-      }
-    }
+    MaybeTrick(slot, e, a);
   }
-  if (IsAuthority()) {
-    if (a.flyMode == kFlyModeFall) {
-      if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth))) Hooks().spawnElement(slot);
-    } else if (!inWorld && ((e.X < 0.0f && e.Speed < 0) || (e.X > 0.0f && e.Speed > 0))) {
-      Hooks().spawnElement(slot);
-    }
-  }
+  if (IsAuthority()) RenewWhenGone(slot, e, a, inWorld);
 }
 
 void UpdateTurnBack(int slot) {

@@ -131,14 +131,10 @@ void UpdateSightMask(int slot) {
   BehaviourValues.SightReady = 1;
 }
 
-void UpdateEgg(int slot) {
-  Element& e = ElementTable[slot];
-  const ActorDef& a = ActorRef(e);
-  if (!BehaviourValues.EggPoolReady) {
-    BehaviourValues.EggPoolReady = 1;
-    BehaviourValues.EggPoolStart = slot;
-  }
-  if (e.Ballistic == 0) return;
+namespace {
+
+// Flying eggs pick their picture by set and size (nearer is bigger), stuck ones by set, bursting ones by step.
+int EggPicture(const Element& e, const ActorDef& a) {
   const int set = EggSet(e.FrameHeight);
   int frame = -1;
   if (e.Loops == 1) {
@@ -152,33 +148,71 @@ void UpdateEgg(int slot) {
     const int index = e.FlyFrame + 64 * set + 4 * ((94 - size) / 6);
     if (index >= 0 && index < a.flyCount && index < kFlyStepCount) frame = a.flyFrames[index];
   }
+  return frame;
+}
+
+// A stuck egg slides down the glass, faster and faster: true once it left the view and went back to the pool.
+bool SlidOffView(Element& e) {
+  e.Y += static_cast<float>(e.DropStep / 10);
+  e.DropStep = static_cast<std::int16_t>(e.DropStep + 1);
+  const bool gone = e.Y / 10.0f > static_cast<float>(Hooks().projectYMax(200, 5));
+  if (gone) PoolDone(e);
+  return gone;
+}
+
+// A shot egg bursts with a cry, plays its burst recipe once and goes back to the pool.
+void BurstEgg(Element& e, const ActorDef& a) {
+  if (e.Loops == 2) {
+    e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
+    if (a.insCount < 2 || e.InsFrame >= a.insLength[1]) {
+      PoolDone(e);
+      e.Power = 20;
+    }
+  } else {
+    e.Loops = 2;
+    e.InsFrame = 0;
+    Hooks().playVoice(SharedResources.EggVoices[(os::Rand() & 1) ? 3 : 4], SoundSettings.SoundVolume, 127, 0);
+  }
+}
+
+// A flying egg comes nearer on its arc; at the glass it sticks, or is gone when it missed the view.
+void FlyEgg(Element& e, const ActorDef& a) {
+  e.AltState = static_cast<std::int16_t>(e.AltState + e.DepthSpeed);
+  e.X += static_cast<float>(e.FallSpeedX / 10);
+  e.Y += static_cast<float>(e.FallSpeedY / 10);
+  e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY - e.DepthSpeed);
+  e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
+  if (e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
+  if (e.Depth > 5) return;
+  const SpriteView v = ViewOf(e);
+  if (v.screenX < -v.width || v.screenX > SpriteObjectSettings.ScreenWidth || v.screenY < -v.height ||
+      v.screenY > SpriteObjectSettings.ScreenHeight)
+    PoolDone(e);
+  else
+    Stick(e);
+}
+
+}  // namespace
+
+void UpdateEgg(int slot) {
+  Element& e = ElementTable[slot];
+  const ActorDef& a = ActorRef(e);
+  if (!BehaviourValues.EggPoolReady) {
+    BehaviourValues.EggPoolReady = 1;
+    BehaviourValues.EggPoolStart = slot;
+  }
+  if (e.Ballistic == 0) return;
+  const int frame = EggPicture(e, a);
   e.Depth = static_cast<std::int16_t>(e.AltState / 10);
   if (frame >= 0)
     Hooks().placeSprite(e.SpriteObjectSlot, static_cast<int>(e.X / 10.0f), static_cast<int>(e.Y / 10.0f), e.Depth,
                         frame, false);
   e.Active = 1;
   if (PlayState.MenuOverlay) return;
-  if (e.Loops == 1) {
-    e.Y += static_cast<float>(e.DropStep / 10);
-    e.DropStep = static_cast<std::int16_t>(e.DropStep + 1);
-    if (e.Y / 10.0f > static_cast<float>(Hooks().projectYMax(200, 5))) {
-      PoolDone(e);
-      return;
-    }
-  }
+  if (e.Loops == 1 && SlidOffView(e)) return;
   if (!AnimationStep(e.Tempo)) return;
   if (e.Power == 0) {
-    if (e.Loops == 2) {
-      e.InsFrame = static_cast<std::int16_t>(e.InsFrame + 1);
-      if (a.insCount < 2 || e.InsFrame >= a.insLength[1]) {
-        PoolDone(e);
-        e.Power = 20;
-      }
-    } else {
-      e.Loops = 2;
-      e.InsFrame = 0;
-      Hooks().playVoice(SharedResources.EggVoices[(os::Rand() & 1) ? 3 : 4], SoundSettings.SoundVolume, 127, 0);
-    }
+    BurstEgg(e, a);
     return;
   }
   if (e.Loops == 1) {
@@ -186,21 +220,7 @@ void UpdateEgg(int slot) {
     if (a.insCount > 0 && e.InsFrame >= a.insLength[0] - 1) e.InsFrame = 15;
     return;
   }
-  if (e.Loops != 0) return;
-  e.AltState = static_cast<std::int16_t>(e.AltState + e.DepthSpeed);
-  e.X += static_cast<float>(e.FallSpeedX / 10);
-  e.Y += static_cast<float>(e.FallSpeedY / 10);
-  e.FallSpeedY = static_cast<std::int16_t>(e.FallSpeedY - e.DepthSpeed);
-  e.FlyFrame = static_cast<std::int16_t>(e.FlyFrame + 1);
-  if (e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
-  if (e.Depth <= 5) {
-    const SpriteView v = ViewOf(e);
-    if (v.screenX < -v.width || v.screenX > SpriteObjectSettings.ScreenWidth || v.screenY < -v.height ||
-        v.screenY > SpriteObjectSettings.ScreenHeight)
-      PoolDone(e);
-    else
-      Stick(e);
-  }
+  if (e.Loops == 0) FlyEgg(e, a);
 }
 
 void UpdateSpecial(int slot) {

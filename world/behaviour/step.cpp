@@ -77,38 +77,68 @@ bool RecipeValid(std::int32_t index, int count, const std::int16_t* lengths) {
   return index >= 0 && index < count && lengths[index] > 0;
 }
 
-}  // namespace
+// A recipe that does not exist would be read past its table: an ACTION naming one is refused.
+bool NamesExistingRecipe(const ActorDef& a, std::int32_t b, std::int32_t c) {
+  return !((b == kActionInsertion && !RecipeValid(c, a.insCount, a.insLength)) ||
+           (b == kActionAvoid && !RecipeValid(c, a.avoCount, a.avoLength)) ||
+           (b == kActionTurnBack && !RecipeValid(c, a.turnCount, a.turnLength)) ||
+           (b == kActionEscapeBack && !RecipeValid(0, a.turnCount, a.turnLength)));
+}
 
-void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
-  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) {
-    BehaviourTrace("ACTION for no element", slot, b);
-    return;
+// NOTHING: the element leaves the scene, and what it carries with it.
+void StopElement(Element& e) {
+  e.Action = kActionNothing;
+  if (e.CarrierIndex >= 0) {
+    const int carried = e.CarrierIndex + 3 * e.CarryChoice;
+    if (carried >= 0 && carried < Elements.ElementCount) ElementTable[carried].X = 10000.0f;
   }
-  Element& e = ElementTable[slot];
-  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return;
-  if (b < 0 || b > kActionSynchroTo) {
-    BehaviourTrace("ACTION out of range", slot, b);
-    return;
-  }
-  const ActorDef& a = ActorRef(e);
-  if (b == kActionNothing) {
-    e.Action = kActionNothing;
-    if (e.CarrierIndex >= 0) {
-      const int carried = e.CarrierIndex + 3 * e.CarryChoice;
-      if (carried >= 0 && carried < Elements.ElementCount) ElementTable[carried].X = 10000.0f;
-    }
-    return;
-  }
-  if (e.Action == kActionFallDown || e.Action == kActionBurned) return;
-  // A recipe that does not exist would be read past its table: refuse it here.
-  if ((b == kActionInsertion && !RecipeValid(c, a.insCount, a.insLength)) ||
-      (b == kActionAvoid && !RecipeValid(c, a.avoCount, a.avoLength)) ||
-      (b == kActionTurnBack && !RecipeValid(c, a.turnCount, a.turnLength)) ||
-      (b == kActionEscapeBack && !RecipeValid(0, a.turnCount, a.turnLength))) {
-    BehaviourTrace("ACTION names no recipe", slot, c);
-    return;
-  }
-  e.Action = static_cast<std::int16_t>(b);
+}
+
+// c: the death recipe in the low byte, the cartridge's collector in the next.
+void StartFallDown(int slot, Element& e, std::int32_t c) {
+  e.DeathFrame = 0;
+  e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
+  e.FallSpeedY = -6;
+  e.FallSpeedYTenths = -60;
+  e.FallSpeedX = e.Speed;
+  scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
+  e.TakePending = 1;
+}
+
+void StartAngel(Element& e, std::int32_t c) {
+  e.DeathFrame = 0;
+  e.AngelFrame = 0;
+  e.FallSpeedX = static_cast<std::int16_t>(c);
+  e.FallSpeedY = -20;
+  e.FallSpeedYTenths = -200;
+  e.TakePending = 1;
+}
+
+// Escaping is turning back on the first turn recipe, a little faster.
+void StartEscapeBack(Element& e) {
+  e.Action = kActionTurnBack;
+  e.TurnFrame = 0;
+  e.TurnRecipe = 0;
+  e.SpeedFactor = 1.2f;
+  e.TurnSoundPending = 1;
+  e.Turned = 0;
+}
+
+// A burned element falls by its death recipe, thrown higher, darkened when the actor burns.
+void StartBurned(int slot, Element& e, const ActorDef& a, std::int32_t c) {
+  e.Action = kActionFallDown;
+  e.DeathFrame = 0;
+  e.FallSpeedX = e.Speed;
+  e.FallSpeedY = -12;
+  e.FallSpeedYTenths = -120;
+  e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
+  if (a.burnable) SetSprite(e, SpriteField::Darkened, 1);
+  SetSprite(e, SpriteField::ClearCache, 1);
+  scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
+  e.TakePending = 1;
+}
+
+void StartValues(int slot, Element& e, const ActorDef& a, std::int32_t b, std::int32_t c) {
   switch (b) {
     case kActionFly:
       e.FlyFrame = 0;
@@ -131,50 +161,44 @@ void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
       e.SpeedFactor = static_cast<float>(e.Tempo) / 3.0f;
       e.AvoidRecipe = static_cast<std::int16_t>(c);
       break;
-    case kActionFallDown:
-      e.DeathFrame = 0;
-      e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
-      e.FallSpeedY = -6;
-      e.FallSpeedYTenths = -60;
-      e.FallSpeedX = e.Speed;
-      scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
-      e.TakePending = 1;
-      break;
-    case kActionAngel:
-      e.DeathFrame = 0;
-      e.AngelFrame = 0;
-      e.FallSpeedX = static_cast<std::int16_t>(c);
-      e.FallSpeedY = -20;
-      e.FallSpeedYTenths = -200;
-      e.TakePending = 1;
-      break;
+    case kActionFallDown: StartFallDown(slot, e, c); break;
+    case kActionAngel: StartAngel(e, c); break;
     case kActionTurnBack:
       e.TurnFrame = 0;
       e.Turned = 0;
       e.TurnRecipe = static_cast<std::int16_t>(c);
       break;
-    case kActionEscapeBack:
-      e.Action = kActionTurnBack;
-      e.TurnFrame = 0;
-      e.TurnRecipe = 0;
-      e.SpeedFactor = 1.2f;
-      e.TurnSoundPending = 1;
-      e.Turned = 0;
-      break;
-    case kActionBurned:
-      e.Action = kActionFallDown;
-      e.DeathFrame = 0;
-      e.FallSpeedX = e.Speed;
-      e.FallSpeedY = -12;
-      e.FallSpeedYTenths = -120;
-      e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
-      if (a.burnable) SetSprite(e, SpriteField::Darkened, 1);
-      SetSprite(e, SpriteField::ClearCache, 1);
-      scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
-      e.TakePending = 1;
-      break;
+    case kActionEscapeBack: StartEscapeBack(e); break;
+    case kActionBurned: StartBurned(slot, e, a, c); break;
     default: break;
   }
+}
+
+}  // namespace
+
+void StartElementAction(int slot, std::int32_t b, std::int32_t c) {
+  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) {
+    BehaviourTrace("ACTION for no element", slot, b);
+    return;
+  }
+  Element& e = ElementTable[slot];
+  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return;
+  if (b < 0 || b > kActionSynchroTo) {
+    BehaviourTrace("ACTION out of range", slot, b);
+    return;
+  }
+  const ActorDef& a = ActorRef(e);
+  if (b == kActionNothing) {
+    StopElement(e);
+    return;
+  }
+  if (e.Action == kActionFallDown || e.Action == kActionBurned) return;
+  if (!NamesExistingRecipe(a, b, c)) {
+    BehaviourTrace("ACTION names no recipe", slot, c);
+    return;
+  }
+  e.Action = static_cast<std::int16_t>(b);
+  StartValues(slot, e, a, b, c);
 }
 
 // --- Pickers --------------------------------------------------------------------
