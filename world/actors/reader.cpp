@@ -204,102 +204,149 @@ void ReadTakeGlobalActor(ScriptReader& r) {
   if (r.Push(Paks.GlobalPak, member, ScriptReader::Source::Template)) Place.inTemplate = true;
 }
 
-// One keyword of the current record; a word that is no keyword is skipped.
-void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
-  auto is = [w](const char* k) { return std::strcmp(w, k) == 0; };
-  if (is("SHTTRANSP")) {
+bool Is(const char* w, const char* k) { return std::strcmp(w, k) == 0; }
+
+// Keywords that switch a property of the actor on or off.
+bool SwitchKeyword(const char* w, ActorDef& a) {
+  if (Is(w, "SHTTRANSP")) {
     a.shotsPass = 1;
-  } else if (is("POWER")) {
-    const std::int32_t v = ReadValue(r);
-    a.power = level::FitI16((v < 0 || v > 299 || v == 102) ? v : level::NormalizePoints(level::ScaleByDifficulty(v)),
-                            "POWER");
-  } else if (is("NOBURN")) {
+  } else if (Is(w, "NOBURN")) {
     a.burnable = 0;
-  } else if (is("DIR") || is("DIRGLOBAL")) {
+  } else if (Is(w, "SHOOTS_CNT")) {
+    a.countShots = 0;
+  } else if (Is(w, "BOMBGO")) {
+    a.bombGo = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// Keywords of the frames and where they come from, the recipes and the sounds.
+bool ContentKeyword(ScriptReader& r, const char* w, ActorDef& a) {
+  if (Is(w, "DIR") || Is(w, "DIRGLOBAL")) {
     char dir[kScriptTokenSize];
     r.DropEquals();
     Next(r, dir, false, false);
     const std::size_t n = std::strlen(dir);
     if (n > 0) dir[n - 1] = 0;
     std::snprintf(ActorDefs.FrameDirectory.dir, sizeof ActorDefs.FrameDirectory.dir, "%.63s", dir);
-    ActorDefs.FrameDirectory.global = is("DIRGLOBAL");
-  } else if (is("EGGPOSITION") || is("CENTER") || is("POSITION")) {
-    std::int32_t x = 0, y = 0;
-    r.DropEquals();
-    r.Int(x);
-    r.Int(y);
-    if (is("EGGPOSITION")) {
-      a.eggPosX = level::FitI16(Scaled(x), w);
-      a.eggPosY = level::FitI16(Scaled(y), w);
-    } else if (is("CENTER")) {
-      a.centerX = Scaled(x);
-      a.centerY = Scaled(y);
-    } else {
-      a.positionX = level::FitI16(x, w);
-      a.positionY = level::FitI16(y, w);
-    }
-  } else if (is("RECIPE")) {
+    ActorDefs.FrameDirectory.global = Is(w, "DIRGLOBAL");
+  } else if (Is(w, "RECIPE")) {
     ReadRecipe(r, a);
-  } else if (is("SOUND")) {
+  } else if (Is(w, "SOUND")) {
     ReadSound(r, a);
-  } else if (is("RENEWABLE")) {
-    char word[kScriptTokenSize];
-    r.Word(word);
-    r.Word(word);
-  } else if (is("COLOR")) {
-    char word[kScriptTokenSize];
-    for (int i = 0; i < 5; ++i) r.Word(word);
-  } else if (is("SHOOTS_CNT")) {
-    a.countShots = 0;
-  } else if (is("CUTFRAMES")) {
+  } else if (Is(w, "CUTFRAMES")) {
     a.cutFrames = 1;
     r.Int(a.cutDivisor);
-  } else if (is("TAKESCALE")) {
-    std::int32_t x = 0, y = 0;
-    r.DropEquals();
-    r.Int(x);
-    r.Int(y);
-    if (Place.inTemplate) x = ActorDefs.TemplateNumber;
-    a.takeScale = level::FitI16(x, w);
-    FormatDigits(ActorDefs.ScaleDigits, x);
-    // A scale of b = 0 would divide by zero: the scale stays.
-    if (y != 0) ActorDefs.ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
-  } else if (is("FRAMES")) {
+  } else if (Is(w, "FRAMES")) {
     ReadFrames(r, a);
-  } else if (is("MODELFRAMES")) {
+  } else if (Is(w, "MODELFRAMES")) {
     ReadModelFrames(r, a);
-  } else if (is("MARGEFRAMES")) {
+  } else if (Is(w, "MARGEFRAMES")) {
     ReadMargeFrames(r, a);
-  } else if (is("SANTA")) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// EGGPOSITION, CENTER and POSITION: two numbers each, the first two scaled.
+void ReadPoint(ScriptReader& r, const char* w, ActorDef& a) {
+  std::int32_t x = 0, y = 0;
+  r.DropEquals();
+  r.Int(x);
+  r.Int(y);
+  if (Is(w, "EGGPOSITION")) {
+    a.eggPosX = level::FitI16(Scaled(x), w);
+    a.eggPosY = level::FitI16(Scaled(y), w);
+  } else if (Is(w, "CENTER")) {
+    a.centerX = Scaled(x);
+    a.centerY = Scaled(y);
+  } else {
+    a.positionX = level::FitI16(x, w);
+    a.positionY = level::FitI16(y, w);
+  }
+}
+
+void ReadTakeScale(ScriptReader& r, const char* w, ActorDef& a) {
+  std::int32_t x = 0, y = 0;
+  r.DropEquals();
+  r.Int(x);
+  r.Int(y);
+  if (Place.inTemplate) x = ActorDefs.TemplateNumber;
+  a.takeScale = level::FitI16(x, w);
+  FormatDigits(ActorDefs.ScaleDigits, x);
+  // A scale of b = 0 would divide by zero: the scale stays.
+  if (y != 0) ActorDefs.ScaleFactor = static_cast<float>(x) / static_cast<float>(y);
+}
+
+// Keywords of the actor's place, size and depth in the scene.
+bool PlaceKeyword(ScriptReader& r, const char* w, ActorDef& a) {
+  if (Is(w, "EGGPOSITION") || Is(w, "CENTER") || Is(w, "POSITION")) {
+    ReadPoint(r, w, a);
+  } else if (Is(w, "TAKESCALE")) {
+    ReadTakeScale(r, w, a);
+  } else if (Is(w, "DISTANCEADD")) {
+    a.distanceAdd = ReadValue(r);
+  } else if (Is(w, "DISTANCE")) {
+    ReadDistance(r, a);
+  } else if (Is(w, "FLYLEVEL")) {
+    const std::int32_t v = ReadValue(r);
+    a.flyLevel = level::FitI16(v == -1 ? std::max(4 * ActorDefs.TemplateNumber - 60, 1) : v, w);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ReadBgColour(ScriptReader& r) {
+  std::int32_t cr = 0, cg = 0, cb = 0, ca = 0;
+  r.DropEquals();
+  r.Int(cr);
+  r.Int(cg);
+  r.Int(cb);
+  r.Int(ca);
+  ActorDefs.BgColour = static_cast<std::uint16_t>(((cr & 0xF8) << 8) | ((cg & 0xFC) << 3) | ((cb >> 3) & 0x1F));
+  ActorDefs.BgColourSet = 1;
+  ActorDefs.BgTintLevel = static_cast<std::uint16_t>(ca);
+}
+
+// Keywords of the actor's values in play and its look; RENEWABLE and COLOR are read and dropped.
+bool ValueKeyword(ScriptReader& r, const char* w, ActorDef& a) {
+  if (Is(w, "POWER")) {
+    const std::int32_t v = ReadValue(r);
+    a.power = level::FitI16((v < 0 || v > 299 || v == 102) ? v : level::NormalizePoints(level::ScaleByDifficulty(v)),
+                            "POWER");
+  } else if (Is(w, "SANTA")) {
     const std::int32_t v = ReadValue(r);
     // Clamped, so that no value wraps into a walker index.
     a.santa = static_cast<std::int16_t>(std::clamp<std::int32_t>(v, -32768, 32767));
     // The walker tables have two rows: any other index leaves the walker rules out for this actor.
     if (v < -1 || v > 1) DebugTrace("[ACTORS] %.40s: SANTA %d is no walker (0 or 1)", a.name, v);
-  } else if (is("BOMBGO")) {
-    a.bombGo = 1;
-  } else if (is("DISTANCEADD")) {
-    a.distanceAdd = ReadValue(r);
-  } else if (is("DISTANCE")) {
-    ReadDistance(r, a);
-  } else if (is("FLYLEVEL")) {
-    const std::int32_t v = ReadValue(r);
-    a.flyLevel = level::FitI16(v == -1 ? std::max(4 * ActorDefs.TemplateNumber - 60, 1) : v, w);
-  } else if (is("TRANSPARENT")) {
+  } else if (Is(w, "TRANSPARENT")) {
     a.transparent = level::FitI16(ReadValue(r), w);
-  } else if (is("TRANSPARENTTYPE")) {
+  } else if (Is(w, "TRANSPARENTTYPE")) {
     a.transparentType = level::FitI16(ReadValue(r), w);
-  } else if (is("BGCOLOR")) {
-    std::int32_t cr = 0, cg = 0, cb = 0, ca = 0;
-    r.DropEquals();
-    r.Int(cr);
-    r.Int(cg);
-    r.Int(cb);
-    r.Int(ca);
-    ActorDefs.BgColour = static_cast<std::uint16_t>(((cr & 0xF8) << 8) | ((cg & 0xFC) << 3) | ((cb >> 3) & 0x1F));
-    ActorDefs.BgColourSet = 1;
-    ActorDefs.BgTintLevel = static_cast<std::uint16_t>(ca);
+  } else if (Is(w, "BGCOLOR")) {
+    ReadBgColour(r);
+  } else if (Is(w, "RENEWABLE")) {
+    char word[kScriptTokenSize];
+    r.Word(word);
+    r.Word(word);
+  } else if (Is(w, "COLOR")) {
+    char word[kScriptTokenSize];
+    for (int i = 0; i < 5; ++i) r.Word(word);
+  } else {
+    return false;
   }
+  return true;
+}
+
+// One keyword of the current record; a word that is no keyword is skipped.
+void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
+  if (SwitchKeyword(w, a) || ContentKeyword(r, w, a) || PlaceKeyword(r, w, a)) return;
+  ValueKeyword(r, w, a);
 }
 
 }  // namespace

@@ -400,7 +400,8 @@ bool DedHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
   return true;
 }
 
-bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
+// INS words that choose how the element flies and dies, as bits of insFlags.
+bool InsModeHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
   std::uint16_t& flags = a.insFlags[k];
   if (Is(w, "0") || Is(w, "NORMAL")) {
     flags |= kInsNormal;
@@ -427,23 +428,55 @@ bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
     flags |= kInsAngel;
   } else if (Is(w, "UNFEATHER")) {
     flags |= kInsUnfeather;
-  } else if (Is(w, "SHOOT_LIMIT")) {
-    a.insShootLimit[k] = I16(ReadInt(r));
-  } else if (Is(w, "SHOOT_SPEED_UP")) {
-    a.insShootSpeedUp[k] = I16(ReadInt(r));
-  } else if (Is(w, "NOSOUND")) {
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// INS words followed by one number for one field of the recipe.
+bool InsValueHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
+  static const struct {
+    const char* word;
+    std::int16_t (ActorDef::*field)[kInsRecipeSlots];
+  } kValues[] = {
+      {"SHOOT_LIMIT", &ActorDef::insShootLimit},
+      {"SHOOT_SPEED_UP", &ActorDef::insShootSpeedUp},
+      {"SHX", &ActorDef::insShiftX},
+      {"SHY", &ActorDef::insShiftY},
+      {"SHXD", &ActorDef::insShiftXD},
+      {"SHYD", &ActorDef::insShiftYD},
+  };
+  for (const auto& v : kValues) {
+    if (!Is(w, v.word)) continue;
+    (a.*v.field)[k] = I16(ReadInt(r));
+    return true;
+  }
+  return false;
+}
+
+// INS words of the step sounds: only a HIT sound is kept; the other kinds' words are read and dropped.
+bool InsSoundHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
+  if (Is(w, "NOSOUND")) {
     a.insSoundOn[k] = 0;
-  } else if (Is(w, "SOUND")) {
-    char kind[kScriptTokenSize], wav[kScriptTokenSize];
-    Next(r, kind, false, true);
-    Next(r, wav, false, false);
-    const std::int32_t p1 = ReadInt(r), p2 = ReadInt(r);
-    if (Is(kind, "HIT")) {
-      a.insHitSound[k] = I16(level::LoadScriptSound(Paks.GlobalPak, wav));
-      a.insHitSoundParam1[k] = I16(p1);
-      a.insHitSoundParam2[k] = I16(p2);
-    }
-  } else if (Is(w, "SHOOT_JMP")) {
+    return true;
+  }
+  if (!Is(w, "SOUND")) return false;
+  char kind[kScriptTokenSize], wav[kScriptTokenSize];
+  Next(r, kind, false, true);
+  Next(r, wav, false, false);
+  const std::int32_t p1 = ReadInt(r), p2 = ReadInt(r);
+  if (Is(kind, "HIT")) {
+    a.insHitSound[k] = I16(level::LoadScriptSound(Paks.GlobalPak, wav));
+    a.insHitSoundParam1[k] = I16(p1);
+    a.insHitSoundParam2[k] = I16(p2);
+  }
+  return true;
+}
+
+// INS words of the jumps on a hit, the walks and moves, and the rate.
+bool InsMotionHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
+  if (Is(w, "SHOOT_JMP")) {
     a.insShootJump[k].first = I16(ReadInt(r));
     a.insShootJump[k].second = I16(ReadInt(r));
   } else if (Is(w, "SHOOT_JMP_SYNC")) {
@@ -451,14 +484,6 @@ bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
     const std::int32_t b = ReadInt(r);
     if (b > 0) a.insShootJump[k].second = I16(b + 1000);
     if (b < 0) a.insShootJump[k].second = I16(b - 1000);
-  } else if (Is(w, "SHX")) {
-    a.insShiftX[k] = I16(ReadInt(r));
-  } else if (Is(w, "SHY")) {
-    a.insShiftY[k] = I16(ReadInt(r));
-  } else if (Is(w, "SHXD")) {
-    a.insShiftXD[k] = I16(ReadInt(r));
-  } else if (Is(w, "SHYD")) {
-    a.insShiftYD[k] = I16(ReadInt(r));
   } else if (Is(w, "WALKTO")) {
     a.insWalkToA[k] = I16(ReadInt(r));
     ReadInt(r);
@@ -480,121 +505,163 @@ bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
   return true;
 }
 
-}  // namespace
+bool InsHeader(ScriptReader& r, const char* w, ActorDef& a, int k) {
+  return InsModeHeader(r, w, a, k) || InsValueHeader(r, w, a, k) || InsSoundHeader(r, w, a, k) ||
+         InsMotionHeader(r, w, a, k);
+}
 
-void ReadRecipe(ScriptReader& r, ActorDef& a) {
-  char kind[kScriptTokenSize], w[kScriptTokenSize];
-  Next(r, kind, false, true);
-  enum { Fly, Tbk, Avo, Ded, Ins } which;
-  int k = 0;
-  if (Is(kind, "FLY")) {
-    which = Fly;
-  } else if (Is(kind, "TBK")) {
-    which = Tbk;
+enum class RecipeKind { None, Fly, Tbk, Avo, Ded, Ins };
+
+void StartDedRecipe(ActorDef& a, int k) {
+  a.dedKind[k] = kDedNormal;
+  a.dedParam[k] = 0;
+  a.dedGravityAdd[k] = 0;
+  a.dedSoundOn[k] = 1;
+  a.dedSpeed[k] = 100;
+  a.dedFallKind[k] = 0;
+}
+
+void StartInsRecipe(ActorDef& a, int k) {
+  a.insFlags[k] = 0;
+  a.insSpeed[k] = 100;
+  a.insHitSound[k] = -1;
+  a.insHitSoundParam1[k] = a.insHitSoundParam2[k] = 0;
+  a.insShootSpeedUp[k] = 0;
+  a.insShootLimit[k] = 32000;
+  a.insShootJump[k] = {32000, 0};
+  a.insSoundOn[k] = 1;
+  a.insShiftX[k] = a.insShiftY[k] = a.insShiftXD[k] = a.insShiftYD[k] = 0;
+  a.insWalkToA[k] = a.insWalkToC[k] = 0;
+  a.insMoveToA[k] = a.insMoveToB[k] = a.insMoveToC[k] = a.insMoveToD[k] = 0;
+}
+
+// The recipe a kind word opens, its slot in `k` with its defaults set; None for a word that opens none.
+RecipeKind StartRecipe(const char* kind, ActorDef& a, int& k) {
+  k = 0;
+  if (Is(kind, "FLY")) return RecipeKind::Fly;
+  if (Is(kind, "TBK")) {
     k = a.turnCount;
     if (k >= kTurnRecipeCount) TooManyRecipes("TBK", a);
     a.turnSpeed[k] = 100;
-  } else if (Is(kind, "AVO")) {
-    which = Avo;
+    return RecipeKind::Tbk;
+  }
+  if (Is(kind, "AVO")) {
     k = a.avoCount;
     if (k >= kAvoRecipeCount) TooManyRecipes("AVO", a);
     a.avoKind[k] = 1;
     a.avoSpeed[k] = 100;
-  } else if (Is(kind, "DED")) {
-    which = Ded;
+    return RecipeKind::Avo;
+  }
+  if (Is(kind, "DED")) {
     k = a.dedCount;
     if (k >= kDedRecipeCount) TooManyRecipes("DED", a);
-    a.dedKind[k] = kDedNormal;
-    a.dedParam[k] = 0;
-    a.dedGravityAdd[k] = 0;
-    a.dedSoundOn[k] = 1;
-    a.dedSpeed[k] = 100;
-    a.dedFallKind[k] = 0;
-  } else if (Is(kind, "INS")) {
-    which = Ins;
-    k = a.insCount;  // below kInsRecipeSlots: a full table ended the previous recipe
-    a.insFlags[k] = 0;
-    a.insSpeed[k] = 100;
-    a.insHitSound[k] = -1;
-    a.insHitSoundParam1[k] = a.insHitSoundParam2[k] = 0;
-    a.insShootSpeedUp[k] = 0;
-    a.insShootLimit[k] = 32000;
-    a.insShootJump[k] = {32000, 0};
-    a.insSoundOn[k] = 1;
-    a.insShiftX[k] = a.insShiftY[k] = a.insShiftXD[k] = a.insShiftYD[k] = 0;
-    a.insWalkToA[k] = a.insWalkToC[k] = 0;
-    a.insMoveToA[k] = a.insMoveToB[k] = a.insMoveToC[k] = a.insMoveToD[k] = 0;
-  } else {
-    return;  // no recipe: its words are read as keywords of the section
+    StartDedRecipe(a, k);
+    return RecipeKind::Ded;
   }
+  if (Is(kind, "INS")) {
+    k = a.insCount;  // below kInsRecipeSlots: a full table ended the previous recipe
+    StartInsRecipe(a, k);
+    return RecipeKind::Ins;
+  }
+  return RecipeKind::None;
+}
 
-  std::int32_t seqStart = 0;
+// The header words up to the first word of none of them, the separator, which is dropped; the start of the
+// sequence the frames count from into `seqStart`.
+void ReadRecipeHeader(ScriptReader& r, RecipeKind which, ActorDef& a, int k, std::int32_t& seqStart) {
+  char w[kScriptTokenSize];
   for (;;) {
     Next(r, w, false, false);
     bool header = false;
     switch (which) {
-      case Fly: header = FlyHeader(r, w, a); break;
-      case Tbk:
+      case RecipeKind::None: break;
+      case RecipeKind::Fly: header = FlyHeader(r, w, a); break;
+      case RecipeKind::Tbk:
         header = SeqHeader(r, w, seqStart);
         if (!header && Is(w, "TEMPO")) header = (Tempo(ReadInt(r), a.turnSpeed[k]), true);
         break;
-      case Avo:
+      case RecipeKind::Avo:
         header = SeqHeader(r, w, seqStart);
         if (!header && Is(w, "UNFEATHER")) header = (a.avoKind[k] = 2, true);
         if (!header && Is(w, "TEMPO")) header = (Tempo(ReadInt(r), a.avoSpeed[k]), true);
         break;
-      case Ded: header = SeqHeader(r, w, seqStart) || DedHeader(r, w, a, k); break;
-      case Ins: header = SeqHeader(r, w, seqStart) || InsHeader(r, w, a, k); break;
+      case RecipeKind::Ded: header = SeqHeader(r, w, seqStart) || DedHeader(r, w, a, k); break;
+      case RecipeKind::Ins: header = SeqHeader(r, w, seqStart) || InsHeader(r, w, a, k); break;
     }
-    if (!header) break;  // the separator word, dropped
+    if (!header) return;
   }
+}
 
-  ParseRecipe(r, ActorDefs.ActorFrameCount);
+void FileFlyRecipe(ActorDef& a) {
   const std::int32_t n = RecipeScratch.count;
+  if (n > kFlyStepCount) level::FatalContentError("Za dluga recepta", a.name, kRecipeTooLongCode);
+  for (std::int32_t i = 0; i < n; ++i) a.flyFrames[i] = FiledFrame(RecipeScratch.frame[i], 0);
+  a.flyCount = I16(n);
+}
+
+void FileTbkRecipe(ActorDef& a, int k, std::int32_t seqStart) {
+  a.turnFrames[k] = FramesOf(seqStart);
+  a.turnLength[k] = I16(RecipeScratch.count);
+  ++a.turnCount;
+}
+
+void FileAvoRecipe(ActorDef& a, int k, std::int32_t seqStart) {
   auto& S = RecipeScratch;
+  a.avoFrames[k] = FramesOf(seqStart);
+  a.avoCommand[k] = Copy<std::uint8_t>(S.command);
+  a.avoArg1[k] = Copy<std::int16_t>(S.arg1);
+  a.avoArg2[k] = Copy<std::int16_t>(S.arg2);
+  a.avoLength[k] = I16(S.count);
+  ++a.avoCount;
+}
+
+void FileDedRecipe(ActorDef& a, int k, std::int32_t seqStart) {
+  auto& S = RecipeScratch;
+  a.dedFrames[k] = FramesOf(seqStart);
+  a.dedSound[k] = Copy<std::int16_t>(S.sound);
+  a.dedSoundParam1[k] = Copy<std::int16_t>(S.soundParam1);
+  a.dedCommand[k] = Copy<std::int16_t>(S.command);
+  a.dedArg1[k] = Copy<std::int16_t>(S.arg1);
+  a.dedArg2[k] = Copy<std::int16_t>(S.arg2);
+  a.dedLength[k] = I16(S.count);
+  ++a.dedCount;
+}
+
+void FileInsRecipe(ActorDef& a, int k, std::int32_t seqStart) {
+  auto& S = RecipeScratch;
+  a.insFrames[k] = FramesOf(seqStart);
+  a.insPoints[k] = Copy<std::int16_t>(S.points);
+  a.insSound[k] = Copy<std::int16_t>(S.sound);
+  a.insSoundParam1[k] = Copy<std::uint8_t>(S.soundParam1);
+  a.insSoundParam2[k] = Copy<std::int16_t>(S.soundParam2);
+  a.insCommand[k] = Copy<std::uint8_t>(S.command);
+  a.insArg1[k] = Copy<std::int16_t>(S.arg1);
+  a.insArg2[k] = Copy<std::int16_t>(S.arg2);
+  a.insArg3[k] = Copy<std::int16_t>(S.arg3);
+  a.insLength[k] = I16(S.count);
+  if (ActorDefs.RecipeThrowsEggs) a.insFlags[k] |= kInsThrEgg;
+  if (++a.insCount > kInsRecipeUsable) level::FatalContentError("Za duzo recept INS", a.name, kTooManyInsCode);
+}
+
+}  // namespace
+
+void ReadRecipe(ScriptReader& r, ActorDef& a) {
+  char kind[kScriptTokenSize];
+  Next(r, kind, false, true);
+  int k = 0;
+  const RecipeKind which = StartRecipe(kind, a, k);
+  if (which == RecipeKind::None) return;  // no recipe: its words are read as keywords of the section
+
+  std::int32_t seqStart = 0;
+  ReadRecipeHeader(r, which, a, k, seqStart);
+  ParseRecipe(r, ActorDefs.ActorFrameCount);
   switch (which) {
-    case Fly:
-      if (n > kFlyStepCount) level::FatalContentError("Za dluga recepta", a.name, kRecipeTooLongCode);
-      for (std::int32_t i = 0; i < n; ++i) a.flyFrames[i] = FiledFrame(S.frame[i], 0);
-      a.flyCount = I16(n);
-      break;
-    case Tbk:
-      a.turnFrames[k] = FramesOf(seqStart);
-      a.turnLength[k] = I16(n);
-      ++a.turnCount;
-      break;
-    case Avo:
-      a.avoFrames[k] = FramesOf(seqStart);
-      a.avoCommand[k] = Copy<std::uint8_t>(S.command);
-      a.avoArg1[k] = Copy<std::int16_t>(S.arg1);
-      a.avoArg2[k] = Copy<std::int16_t>(S.arg2);
-      a.avoLength[k] = I16(n);
-      ++a.avoCount;
-      break;
-    case Ded:
-      a.dedFrames[k] = FramesOf(seqStart);
-      a.dedSound[k] = Copy<std::int16_t>(S.sound);
-      a.dedSoundParam1[k] = Copy<std::int16_t>(S.soundParam1);
-      a.dedCommand[k] = Copy<std::int16_t>(S.command);
-      a.dedArg1[k] = Copy<std::int16_t>(S.arg1);
-      a.dedArg2[k] = Copy<std::int16_t>(S.arg2);
-      a.dedLength[k] = I16(n);
-      ++a.dedCount;
-      break;
-    case Ins:
-      a.insFrames[k] = FramesOf(seqStart);
-      a.insPoints[k] = Copy<std::int16_t>(S.points);
-      a.insSound[k] = Copy<std::int16_t>(S.sound);
-      a.insSoundParam1[k] = Copy<std::uint8_t>(S.soundParam1);
-      a.insSoundParam2[k] = Copy<std::int16_t>(S.soundParam2);
-      a.insCommand[k] = Copy<std::uint8_t>(S.command);
-      a.insArg1[k] = Copy<std::int16_t>(S.arg1);
-      a.insArg2[k] = Copy<std::int16_t>(S.arg2);
-      a.insArg3[k] = Copy<std::int16_t>(S.arg3);
-      a.insLength[k] = I16(n);
-      if (ActorDefs.RecipeThrowsEggs) a.insFlags[k] |= kInsThrEgg;
-      if (++a.insCount > kInsRecipeUsable) level::FatalContentError("Za duzo recept INS", a.name, kTooManyInsCode);
-      break;
+    case RecipeKind::None: break;
+    case RecipeKind::Fly: FileFlyRecipe(a); break;
+    case RecipeKind::Tbk: FileTbkRecipe(a, k, seqStart); break;
+    case RecipeKind::Avo: FileAvoRecipe(a, k, seqStart); break;
+    case RecipeKind::Ded: FileDedRecipe(a, k, seqStart); break;
+    case RecipeKind::Ins: FileInsRecipe(a, k, seqStart); break;
   }
 }
 
