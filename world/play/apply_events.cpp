@@ -37,21 +37,71 @@ Element* Subject(const GameEvent& ev, bool* marked) {
   return ElementAt(slot);
 }
 
+// NOTHING: the element leaves the scene, and what it carries with it.
+void ApplyStop(const GameEvent& ev, Element& e) {
+  e.Action = kActionNothing;
+  if (e.CarrierIndex < 0) return;
+  Element* cargo = ElementAt(e.CarrierIndex + 3 * e.CarryChoice);
+  if (cargo)
+    cargo->X = 10000.0f;
+  else
+    Drop(ev, "carried element out of range");
+}
+
+// c: the death recipe in the low byte, the cartridge's collector in the next.
+void ApplyFallDown(const GameEvent& ev, Element& e) {
+  const std::int32_t c = ev.c;
+  e.DeathFrame = 0;
+  e.DeathRecipe = I16(c & 0xFF);
+  e.FallSpeedY = -6;
+  e.FallSpeedYTenths = -60;
+  e.FallSpeedX = e.Speed;
+  scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
+  e.TakePending = 1;
+}
+
+void ApplyAngel(const GameEvent& ev, Element& e) {
+  e.DeathFrame = 0;
+  e.AngelFrame = 0;
+  e.FallSpeedX = I16(ev.c);
+  e.FallSpeedY = -20;
+  e.FallSpeedYTenths = -200;
+  e.TakePending = 1;
+}
+
+// Escaping is turning back on the first turn recipe, a little faster.
+void ApplyEscapeBack(Element& e) {
+  e.Action = kActionTurnBack;
+  e.TurnFrame = 0;
+  e.TurnRecipe = 0;
+  e.SpeedFactor = 1.2f;
+  e.TurnSoundPending = 1;
+  e.Turned = 0;
+}
+
+// A burned element falls by its death recipe, thrown higher, tinted when the actor burns.
+void ApplyBurned(const GameEvent& ev, Element& e, SpriteObject* s) {
+  const std::int32_t c = ev.c;
+  e.Action = kActionFallDown;
+  e.DeathFrame = 0;
+  e.FallSpeedX = e.Speed;
+  e.FallSpeedY = -12;
+  e.FallSpeedYTenths = -120;
+  e.DeathRecipe = I16(c & 0xFF);
+  const ActorDef* a = ActorOf(e);
+  if (s) {
+    if (a && a->burnable) s->tinted = 1;
+    s->lastFrame = nullptr;
+  }
+  scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
+  e.TakePending = 1;
+}
+
 void ApplyAction(const GameEvent& ev) {
   Element* e = ElementAt(ev.a);
   if (!e) return Drop(ev, "no such element");
   const std::int32_t c = ev.c;
-  if (ev.b == kActionNothing) {
-    e->Action = kActionNothing;
-    if (e->CarrierIndex >= 0) {
-      Element* cargo = ElementAt(e->CarrierIndex + 3 * e->CarryChoice);
-      if (cargo)
-        cargo->X = 10000.0f;
-      else
-        Drop(ev, "carried element out of range");
-    }
-    return;
-  }
+  if (ev.b == kActionNothing) return ApplyStop(ev, *e);
   if (e->Action == kActionFallDown || e->Action == kActionBurned) return;
   e->Action = I16(ev.b);
   SpriteObject* s = SpriteOf(*e);
@@ -77,52 +127,15 @@ void ApplyAction(const GameEvent& ev) {
       e->SpeedFactor = static_cast<float>(e->Tempo) / 3.0f;
       e->AvoidRecipe = I16(c);
       break;
-    case kActionFallDown:
-      e->DeathFrame = 0;
-      e->DeathRecipe = I16(c & 0xFF);
-      e->FallSpeedY = -6;
-      e->FallSpeedYTenths = -60;
-      e->FallSpeedX = e->Speed;
-      scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
-      e->TakePending = 1;
-      break;
-    case kActionAngel:
-      e->DeathFrame = 0;
-      e->AngelFrame = 0;
-      e->FallSpeedX = I16(c);
-      e->FallSpeedY = -20;
-      e->FallSpeedYTenths = -200;
-      e->TakePending = 1;
-      break;
+    case kActionFallDown: ApplyFallDown(ev, *e); break;
+    case kActionAngel: ApplyAngel(ev, *e); break;
     case kActionTurnBack:
       e->TurnFrame = 0;
       e->Turned = 0;
       e->TurnRecipe = I16(c);
       break;
-    case kActionEscapeBack:
-      e->Action = kActionTurnBack;
-      e->TurnFrame = 0;
-      e->TurnRecipe = 0;
-      e->SpeedFactor = 1.2f;
-      e->TurnSoundPending = 1;
-      e->Turned = 0;
-      break;
-    case kActionBurned: {
-      e->Action = kActionFallDown;
-      e->DeathFrame = 0;
-      e->FallSpeedX = e->Speed;
-      e->FallSpeedY = -12;
-      e->FallSpeedYTenths = -120;
-      e->DeathRecipe = I16(c & 0xFF);
-      const ActorDef* a = ActorOf(*e);
-      if (s) {
-        if (a && a->burnable) s->tinted = 1;
-        s->lastFrame = nullptr;
-      }
-      scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
-      e->TakePending = 1;
-      break;
-    }
+    case kActionEscapeBack: ApplyEscapeBack(*e); break;
+    case kActionBurned: ApplyBurned(ev, *e, s); break;
     default: break;
   }
 }

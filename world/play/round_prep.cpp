@@ -253,37 +253,33 @@ void ResetRoundValues() {
   Call(g.hooks.reset_shell_round);
 }
 
-void PrepareLevelRound() {
-  for (ObjectGroup& grp : LevelObjects.ObjectGroups)
-    if (grp.MemberCount > 0) grp.RandomStart = std::int16_t(os::Rand() % grp.MemberCount);
+namespace {
+
+void ClearEventQueues() {
   GameEvents.ApplyQueue.count = 0;
   GameEvents.LocalEventQueue.count = 0;
-  {
-    std::lock_guard<std::mutex> lock(RemoteEventLock);
-    GameEvents.RemoteEventQueue.count = 0;
-  }
-  RoundPrep.SnowLevelValue = level::LevelTraits().snowLevel;
+  std::lock_guard<std::mutex> lock(RemoteEventLock);
+  GameEvents.RemoteEventQueue.count = 0;
+}
+
+void MakeBossMeters() {
   FreeMeterSprites();
   for (int i = 0; i < level::LevelTraits().bossGaugeCount && i < kMeterSpriteCount; ++i)
     MakeMeter(i, level::LevelTraits().bossGauges[i].meterWidth, level::LevelTraits().bossGauges[i].meterStep);
-  RoundPrep.LevelTwentyBelt = level::LevelTraits().stage ? spawning::FindElementByName("TASMA") : -1;
-  const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
-  if (!detail) {
-    for (std::int32_t i = 0; i < std::min(Elements.ElementCount, kElementCount); ++i) {
-      const Element& e = ElementTable[i];
-      if (e.ActorDefIndex < 0 || (e.Action >= 1 && e.Action <= 8) || e.Action == kActionBurned) continue;
-      if (e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount && SpriteObjectTable[e.SpriteObjectSlot])
-        SpriteObjectTable[e.SpriteObjectSlot]->shadow = 0;
-    }
+}
+
+// Low detail: no element that stands in the scene casts a shadow.
+void DropShadows() {
+  for (std::int32_t i = 0; i < std::min(Elements.ElementCount, kElementCount); ++i) {
+    const Element& e = ElementTable[i];
+    if (e.ActorDefIndex < 0 || (e.Action >= 1 && e.Action <= 8) || e.Action == kActionBurned) continue;
+    if (e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount && SpriteObjectTable[e.SpriteObjectSlot])
+      SpriteObjectTable[e.SpriteObjectSlot]->shadow = 0;
   }
-  ResetRoundValues();
-  RoundPrep.LayerDriftRight = std::uint8_t(os::Rand() % 2);
-  LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
-  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
-  drawing::ClearParticles();
-  BehaviourValues.SightTilt = 90;
-  PlayState.CurrentWeapon = 1;
-  LoadSoundSets();
+}
+
+// The shell's loading screen plays its closing animation out, or as many pumps as it may take.
+void FinishLoading() {
   RoundPrep.LoadingAnimationDone = 0;
   Call(g.hooks.rebuild_hud_and_menus);
   Call(g.hooks.finish_loading);
@@ -291,10 +287,16 @@ void PrepareLevelRound() {
     for (int i = 0; i < kMaxLoadingPumps && !RoundPrep.LoadingAnimationDone; ++i) Pump();
   // The load is over whether or not the animation's end reported it.
   FramePacer.FixedRateMode = 0;
+}
+
+void CountMustKills() {
   RoundPrep.MustKillTotal = 0;
   for (std::int32_t i = 0; i < std::clamp(LevelObjects.TakeOnlyCount, 0, kTakeOnlyCount); ++i)
     if (LevelObjects.TakeOnlyList[i].MustKillSeen) RoundPrep.MustKillTotal += LevelObjects.TakeOnlyList[i].Second;
+}
 
+// The level's timed events, early or late by a coin toss, and the snow that goes with them.
+void ScheduleLevelEvents() {
   RoundPrep.LevelEventsEarly = std::uint16_t(os::Rand() % 2);
   drawing::InitSnow();
   if (RoundPrep.LevelEventsEarly) {
@@ -308,20 +310,16 @@ void PrepareLevelRound() {
   RoundPrep.LevelEventTime4 = RoundPrep.LevelEventTime3 + level::RandomRange(10, 20) * 60;
   RoundPrep.SnowCalm = RoundPrep.LevelEventsEarly ? 0 : 1;
   RoundPrep.LevelEventEnd = RoundPrep.LevelEventTime4 + 900;
+}
 
-  PlayState.Level10Phase = 0;
-  PlayState.Level11Phase = 0;
-  level::PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
-  Call(g.hooks.set_info_panel_texts);
-  // The network set-up offers the start levels of every stage reached so far.
+// The network set-up offers the start levels of every stage reached so far.
+void RecordHighestStage() {
   if (PlayState.CurrentLevel >= 0 && PlayState.CurrentLevel < kLevelStageCount &&
       LevelStageTable[PlayState.CurrentLevel] > WorldOptions.GameOptions.highestStage)
     WorldOptions.GameOptions.highestStage = LevelStageTable[PlayState.CurrentLevel];
-  if (level::LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
-  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NetworkStartWait();
-  for (std::uint32_t& p : PlayerPaused) p = 0;
-  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NameHudRows();
+}
 
+void FindLevelElements() {
   static const char* const kLevelOne[] = {"PALKA1", "PALKA2", "PALKA3", "WINO", "FLOWER"};
   static const char* const kLevelTwo[] = {"BANKA1", "BANKA2", "BANKA3",      "BANKA4", "BANKA5", "BANKA6",
                                           "BANKA7", "SZPIC",  "HUSTAWKA_CH", "WIEW",   "CIEZ"};
@@ -336,6 +334,41 @@ void PrepareLevelRound() {
     FindNames(LevelTenPoleTops, kPoleTops, 5);
     RoundPrep.LevelTenMarker = spawning::FindElementByName("MK0");
   }
+}
+
+}  // namespace
+
+void PrepareLevelRound() {
+  for (ObjectGroup& grp : LevelObjects.ObjectGroups)
+    if (grp.MemberCount > 0) grp.RandomStart = std::int16_t(os::Rand() % grp.MemberCount);
+  ClearEventQueues();
+  RoundPrep.SnowLevelValue = level::LevelTraits().snowLevel;
+  MakeBossMeters();
+  RoundPrep.LevelTwentyBelt = level::LevelTraits().stage ? spawning::FindElementByName("TASMA") : -1;
+  const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
+  if (!detail) DropShadows();
+  ResetRoundValues();
+  RoundPrep.LayerDriftRight = std::uint8_t(os::Rand() % 2);
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
+  drawing::ClearParticles();
+  BehaviourValues.SightTilt = 90;
+  PlayState.CurrentWeapon = 1;
+  LoadSoundSets();
+  FinishLoading();
+  CountMustKills();
+  ScheduleLevelEvents();
+
+  PlayState.Level10Phase = 0;
+  PlayState.Level11Phase = 0;
+  level::PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
+  Call(g.hooks.set_info_panel_texts);
+  RecordHighestStage();
+  if (level::LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
+  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NetworkStartWait();
+  for (std::uint32_t& p : PlayerPaused) p = 0;
+  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NameHudRows();
+  FindLevelElements();
 }
 
 void RenewRoundPrep() {
