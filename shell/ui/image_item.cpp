@@ -16,6 +16,107 @@ std::int32_t Step(const ImageItem& item, std::int32_t speed) {
 
 void Deactivate(ImageItem& item, std::uint32_t bit) { item.flags &= ~(kActive | bit); }
 
+// The delay counts down; the item turns active as it ends.
+void CountDelay(ImageItem& item) {
+  if (item.delay == 1) {
+    item.flags |= kActive;
+    item.delay = 0;
+  } else if (item.delay > 1) {
+    --item.delay;
+  }
+}
+
+void MoveRise(ImageItem& item) {
+  item.y -= Step(item, item.verticalSpeed);
+  if ((item.frameCounter & 7) == 0 && item.y - item.targetY < 130 && item.verticalSpeed >= kHalf)
+    item.verticalSpeed -= kHalf;
+  if (item.y <= item.targetY) {
+    item.y = item.targetY;
+    item.flags &= ~kRise;
+  }
+}
+
+void MoveDrop(ImageItem& item) {
+  item.y += Step(item, item.verticalSpeed);
+  if ((item.frameCounter & 3) == 0 && item.targetY - item.y < 130 && item.verticalSpeed >= kHalf)
+    item.verticalSpeed -= kHalf;
+  if (item.y >= item.targetY) {
+    item.y = item.targetY;
+    item.flags &= ~kDrop;
+  }
+}
+
+void MoveEnterRight(ImageItem& item) {
+  item.x -= Step(item, item.horizontalSpeed);
+  if ((item.frameCounter & 1) == 0 && item.x - item.targetX < 30 && item.horizontalSpeed >= kHalf)
+    item.horizontalSpeed -= kHalf;
+  const bool arrived = (item.align & 4) ? item.x + item.width <= item.targetX : item.x <= item.targetX;
+  if (arrived) {
+    item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
+    item.flags &= ~kEnterRight;
+  }
+}
+
+void MoveEnterLeft(ImageItem& item, bool moving) {
+  if (moving) {
+    item.x += Step(item, item.horizontalSpeed);
+    if ((item.frameCounter & 1) == 0 && item.targetX - item.x < 30 && item.horizontalSpeed >= kHalf)
+      item.horizontalSpeed -= kHalf;
+  }
+  const bool arrived = (item.align & 4) ? item.x + item.width >= item.targetX : item.x >= item.targetX;
+  if (arrived) {
+    item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
+    item.flags &= ~kEnterLeft;
+  }
+}
+
+// False when the item left the screen ("done").
+bool MoveLeaveUp(ImageItem& item) {
+  const std::uint16_t fc = item.frameCounter;
+  item.y -= Step(item, item.verticalSpeed);
+  if (item.y + item.height < 0) {
+    Deactivate(item, kLeaveUp);
+    return false;
+  }
+  if ((fc & 1) == 0 && fc > 20 && item.verticalSpeed < One(6)) item.verticalSpeed += (fc - 20) * 256;
+  if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveUp;
+  return true;
+}
+
+// False when the item left the screen ("done").
+bool MoveLeaveDown(ImageItem& item) {
+  const std::uint16_t fc = item.frameCounter;
+  item.y += Step(item, item.verticalSpeed);
+  if (item.y > item.screenHeight) {
+    Deactivate(item, kLeaveDown);
+    return false;
+  }
+  if ((fc & 3) == 0 && item.verticalSpeed < One(5)) item.verticalSpeed += fc * 1024 + kHalf;
+  if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveDown;
+  return true;
+}
+
+void MoveLeaveSideways(ImageItem& item) {
+  if (item.flags & kLeaveLeft) item.x -= Step(item, item.horizontalSpeed);
+  if (item.flags & kLeaveRight) item.x += Step(item, item.horizontalSpeed);
+  if ((item.frameCounter & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
+}
+
+// Past the side margins a leave is over.
+void EndLeavesAtEdges(ImageItem& item) {
+  if ((item.flags & kLeaveLeft) && item.x + item.marginWidth < 0) Deactivate(item, kLeaveLeft);
+  if (item.x + item.width > item.screenWidth + item.marginWidth) Deactivate(item, kLeaveRight);
+}
+
+void StepScale(ImageItem& item) {
+  item.scale += item.scaleStep;
+  if ((item.scaleStep > 0 && item.scale >= item.scaleTarget) ||
+      (item.scaleStep < 0 && item.scale <= item.scaleTarget)) {
+    item.scale = item.scaleTarget;
+    item.scaleStep = 0;
+  }
+}
+
 }  // namespace
 
 ImageItem::ImageItem()
@@ -126,86 +227,20 @@ void StartImageItem(ImageItem& item, std::int32_t x, std::int32_t y, std::uint32
 }
 
 void UpdateImageItem(ImageItem& item) {
-  if (item.delay == 1) {
-    item.flags |= kActive;
-    item.delay = 0;
-  } else if (item.delay > 1) {
-    --item.delay;
-  }
+  CountDelay(item);
   if (!(item.flags & kActive)) return;
-  const std::uint16_t fc = item.frameCounter;
   const bool moving = item.delay == 0;
+  if ((item.flags & kRise) && moving) MoveRise(item);
+  if ((item.flags & kDrop) && moving) MoveDrop(item);
+  if ((item.flags & kEnterRight) && moving) MoveEnterRight(item);
+  if (item.flags & kEnterLeft) MoveEnterLeft(item, moving);
   bool done = false;
-  if ((item.flags & kRise) && moving) {
-    item.y -= Step(item, item.verticalSpeed);
-    if ((fc & 7) == 0 && item.y - item.targetY < 130 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
-    if (item.y <= item.targetY) {
-      item.y = item.targetY;
-      item.flags &= ~kRise;
-    }
-  }
-  if ((item.flags & kDrop) && moving) {
-    item.y += Step(item, item.verticalSpeed);
-    if ((fc & 3) == 0 && item.targetY - item.y < 130 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
-    if (item.y >= item.targetY) {
-      item.y = item.targetY;
-      item.flags &= ~kDrop;
-    }
-  }
-  if ((item.flags & kEnterRight) && moving) {
-    item.x -= Step(item, item.horizontalSpeed);
-    if ((fc & 1) == 0 && item.x - item.targetX < 30 && item.horizontalSpeed >= kHalf) item.horizontalSpeed -= kHalf;
-    const bool arrived = (item.align & 4) ? item.x + item.width <= item.targetX : item.x <= item.targetX;
-    if (arrived) {
-      item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
-      item.flags &= ~kEnterRight;
-    }
-  }
-  if (item.flags & kEnterLeft) {
-    if (moving) {
-      item.x += Step(item, item.horizontalSpeed);
-      if ((fc & 1) == 0 && item.targetX - item.x < 30 && item.horizontalSpeed >= kHalf) item.horizontalSpeed -= kHalf;
-    }
-    const bool arrived = (item.align & 4) ? item.x + item.width >= item.targetX : item.x >= item.targetX;
-    if (arrived) {
-      item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
-      item.flags &= ~kEnterLeft;
-    }
-  }
-  if ((item.flags & kLeaveUp) && moving) {
-    item.y -= Step(item, item.verticalSpeed);
-    if (item.y + item.height < 0) {
-      Deactivate(item, kLeaveUp);
-      done = true;
-    } else {
-      if ((fc & 1) == 0 && fc > 20 && item.verticalSpeed < One(6)) item.verticalSpeed += (fc - 20) * 256;
-      if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveUp;
-    }
-  }
-  if (!done && (item.flags & kLeaveDown) && moving) {
-    item.y += Step(item, item.verticalSpeed);
-    if (item.y > item.screenHeight) {
-      Deactivate(item, kLeaveDown);
-      done = true;
-    } else {
-      if ((fc & 3) == 0 && item.verticalSpeed < One(5)) item.verticalSpeed += fc * 1024 + kHalf;
-      if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveDown;
-    }
-  }
+  if ((item.flags & kLeaveUp) && moving) done = !MoveLeaveUp(item);
+  if (!done && (item.flags & kLeaveDown) && moving) done = !MoveLeaveDown(item);
   if (!done) {
-    if (!(item.flags & kLeaveUp) && moving && (item.flags & (kLeaveLeft | kLeaveRight))) {
-      if (item.flags & kLeaveLeft) item.x -= Step(item, item.horizontalSpeed);
-      if (item.flags & kLeaveRight) item.x += Step(item, item.horizontalSpeed);
-      if ((fc & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
-    }
-    if ((item.flags & kLeaveLeft) && item.x + item.marginWidth < 0) Deactivate(item, kLeaveLeft);
-    if (item.x + item.width > item.screenWidth + item.marginWidth) Deactivate(item, kLeaveRight);
-    item.scale += item.scaleStep;
-    if ((item.scaleStep > 0 && item.scale >= item.scaleTarget) ||
-        (item.scaleStep < 0 && item.scale <= item.scaleTarget)) {
-      item.scale = item.scaleTarget;
-      item.scaleStep = 0;
-    }
+    if (!(item.flags & kLeaveUp) && moving && (item.flags & (kLeaveLeft | kLeaveRight))) MoveLeaveSideways(item);
+    EndLeavesAtEdges(item);
+    StepScale(item);
   }
   ++item.frameCounter;
 }

@@ -198,51 +198,61 @@ void DropFirst(char* text) {
   if (n > 2) std::memmove(text + 2, text + 3, n - 2);
 }
 
-// The edge steps; false when the item finished ("done").
-bool Edges(TextItem& item, std::int32_t fullWidth) {
-  const std::int32_t rightLimit = item.screenWidth + item.marginWidth;
-  if ((item.flags & kLeaveLeft) && item.x + item.marginWidth < 0) {
-    if (item.pictureMode) {
-      item.pictureCut += 16;
+// Leaving by the left edge: a picture loses 16 columns, a text its first
+// character; false when nothing is left to cut ("done").
+bool CutLeftEdge(TextItem& item, std::int32_t fullWidth) {
+  if (item.pictureMode) {
+    item.pictureCut += 16;
+    item.width = fullWidth - item.pictureCut;
+    if (item.width < item.marginWidth) Deactivate(item, kLeaveLeft);
+    return false;
+  }
+  if (BodyLength(item.shownText) <= 1) {
+    Deactivate(item, kLeaveLeft);
+    return false;
+  }
+  const std::int32_t old = item.width;
+  DropFirst(item.shownText);
+  DropFirst(item.sourceText);
+  std::int32_t h = 0;
+  Measure(item, item.shownText, &item.width, &h);
+  item.x += old - item.width;
+  return true;
+}
+
+// Entering from the left past the edge: 16 more picture columns, or one more
+// typed character, keeping the right end where it stands.
+void RevealFromLeft(TextItem& item, std::int32_t fullWidth) {
+  if (item.pictureMode) {
+    if (item.pictureCut > 0) {
+      item.pictureCut -= 16;
+      if (item.pictureCut < 0) {
+        item.x -= 16 + item.pictureCut;
+        item.pictureCut = 0;
+      } else {
+        item.x -= 16;
+      }
       item.width = fullWidth - item.pictureCut;
-      if (item.width < item.marginWidth) Deactivate(item, kLeaveLeft);
-      return false;
     }
-    if (BodyLength(item.shownText) <= 1) {
-      Deactivate(item, kLeaveLeft);
-      return false;
-    }
+  } else if (item.typedCount < static_cast<std::int32_t>(BodyLength(item.sourceText))) {
     const std::int32_t old = item.width;
-    DropFirst(item.shownText);
-    DropFirst(item.sourceText);
+    ++item.typedCount;
+    ShowTail(item, item.typedCount);
     std::int32_t h = 0;
     Measure(item, item.shownText, &item.width, &h);
-    item.x += old - item.width;
-  } else if ((item.flags & kEnterLeft) && item.x >= 0) {
-    if (item.pictureMode) {
-      if (item.pictureCut > 0) {
-        item.pictureCut -= 16;
-        if (item.pictureCut < 0) {
-          item.x -= 16 + item.pictureCut;
-          item.pictureCut = 0;
-        } else {
-          item.x -= 16;
-        }
-        item.width = fullWidth - item.pictureCut;
-      }
-    } else if (item.typedCount < static_cast<std::int32_t>(BodyLength(item.sourceText))) {
-      const std::int32_t old = item.width;
-      ++item.typedCount;
-      ShowTail(item, item.typedCount);
-      std::int32_t h = 0;
-      Measure(item, item.shownText, &item.width, &h);
-      item.x -= item.width - old;
-    }
+    item.x -= item.width - old;
   }
-  if ((item.flags & kLeaveRight) && !(item.flags & kLeaveUp) && item.delay == 0) {
-    item.x += Step(item, item.horizontalSpeed);
-    if ((item.frameCounter & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
-  }
+}
+
+void MoveLeaveRight(TextItem& item) {
+  item.x += Step(item, item.horizontalSpeed);
+  if ((item.frameCounter & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
+}
+
+// Past the right edge a picture shows fewer columns and a text loses its last
+// characters; false when nothing is left to show ("done").
+bool CutRightEdge(TextItem& item, std::int32_t fullWidth) {
+  const std::int32_t rightLimit = item.screenWidth + item.marginWidth;
   while (item.x + item.width > rightLimit) {
     if (item.pictureMode) {
       const std::int32_t visible = rightLimit - item.x;
@@ -252,7 +262,7 @@ bool Edges(TextItem& item, std::int32_t fullWidth) {
       }
       item.width = std::min(visible, fullWidth);
       item.pictureVisibleWidth = item.width;
-      break;
+      return true;
     }
     const std::size_t n = std::strlen(item.shownText);
     if (n <= 2) {
@@ -267,42 +277,195 @@ bool Edges(TextItem& item, std::int32_t fullWidth) {
       return false;
     }
   }
-  if ((item.flags & (kFontPulseOnce | kFontPulse)) && !item.pictureMode) {
-    const int period = static_cast<int>((item.flags >> 23) & 3) + 1;
-    const bool repeat = item.flags & kFontPulse;
-    const bool rising = item.style & 0x40;
-    if (item.frameCounter % period == 0 && (repeat || rising || item.fontStep != item.fontStepMin)) {
-      item.fontStep += rising ? 1 : -1;
-      if (item.fontStep > item.fontStepMax) {
-        item.fontStep = item.fontStepMax;
-        item.style = static_cast<std::uint16_t>(item.style & ~0x40);
-      } else if (item.fontStep < item.fontStepMin) {
-        item.fontStep = item.fontStepMin;
-        item.style = static_cast<std::uint16_t>(item.style | 0x40);
-      }
+  return true;
+}
+
+// The font step between its bounds, the item kept centred on where it was.
+void PulseFont(TextItem& item) {
+  const int period = static_cast<int>((item.flags >> 23) & 3) + 1;
+  const bool repeat = item.flags & kFontPulse;
+  const bool rising = item.style & 0x40;
+  if (item.frameCounter % period == 0 && (repeat || rising || item.fontStep != item.fontStepMin)) {
+    item.fontStep += rising ? 1 : -1;
+    if (item.fontStep > item.fontStepMax) {
+      item.fontStep = item.fontStepMax;
+      item.style = static_cast<std::uint16_t>(item.style & ~0x40);
+    } else if (item.fontStep < item.fontStepMin) {
+      item.fontStep = item.fontStepMin;
+      item.style = static_cast<std::uint16_t>(item.style | 0x40);
     }
-    if (item.fontStep != item.previousFontStep) {
-      std::int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
-      MeasureAt(item, item.shownText, item.previousFontStep, &w0, &h0);
-      MeasureAt(item, item.shownText, item.fontStep, &w1, &h1);
-      const std::int32_t dx = -((w1 - w0) / 2), dy = -((h1 - h0) / 2);
-      item.x += dx;
-      item.y += dy;
-      item.pulseOffsetX += dx;
-      item.pulseOffsetY += dy;
-      if (item.fontStep == item.fontStepMin) {
-        // Halving rounds; back at the start the item stands where it began.
-        item.x -= item.pulseOffsetX;
-        item.y -= item.pulseOffsetY;
-        item.pulseOffsetX = item.pulseOffsetY = 0;
-      }
-      item.width = w1;
-      item.height = h1;
-    }
-    item.previousFontStep = item.fontStep;
   }
+  if (item.fontStep != item.previousFontStep) {
+    std::int32_t w0 = 0, h0 = 0, w1 = 0, h1 = 0;
+    MeasureAt(item, item.shownText, item.previousFontStep, &w0, &h0);
+    MeasureAt(item, item.shownText, item.fontStep, &w1, &h1);
+    const std::int32_t dx = -((w1 - w0) / 2), dy = -((h1 - h0) / 2);
+    item.x += dx;
+    item.y += dy;
+    item.pulseOffsetX += dx;
+    item.pulseOffsetY += dy;
+    if (item.fontStep == item.fontStepMin) {
+      // Halving rounds; back at the start the item stands where it began.
+      item.x -= item.pulseOffsetX;
+      item.y -= item.pulseOffsetY;
+      item.pulseOffsetX = item.pulseOffsetY = 0;
+    }
+    item.width = w1;
+    item.height = h1;
+  }
+  item.previousFontStep = item.fontStep;
+}
+
+// The edge steps; false when the item finished ("done").
+bool Edges(TextItem& item, std::int32_t fullWidth) {
+  if ((item.flags & kLeaveLeft) && item.x + item.marginWidth < 0) {
+    if (!CutLeftEdge(item, fullWidth)) return false;
+  } else if ((item.flags & kEnterLeft) && item.x >= 0) {
+    RevealFromLeft(item, fullWidth);
+  }
+  if ((item.flags & kLeaveRight) && !(item.flags & kLeaveUp) && item.delay == 0) MoveLeaveRight(item);
+  if (!CutRightEdge(item, fullWidth)) return false;
+  if ((item.flags & (kFontPulseOnce | kFontPulse)) && !item.pictureMode) PulseFont(item);
   ColourEffects(item);
   return true;
+}
+
+// The delay counts down; the item turns active as it ends.
+void CountDelay(TextItem& item) {
+  if (item.delay == 1) {
+    item.flags |= kActive;
+    item.delay = 0;
+  } else if (item.delay > 1) {
+    --item.delay;
+  }
+}
+
+void MoveRise(TextItem& item) {
+  item.y -= Step(item, item.verticalSpeed);
+  if ((item.frameCounter & 7) == 0 && item.y - item.targetY < 180 && item.verticalSpeed >= kHalf)
+    item.verticalSpeed -= kHalf;
+  if (item.y <= item.targetY) {
+    item.y = item.targetY;
+    item.flags &= ~kRise;
+  }
+}
+
+void MoveDrop(TextItem& item) {
+  item.y += Step(item, item.verticalSpeed);
+  if ((item.frameCounter & 3) == 0 && item.targetY - item.y < 180 && item.verticalSpeed >= kHalf)
+    item.verticalSpeed -= kHalf;
+  if (item.y >= item.targetY) {
+    item.y = item.targetY;
+    item.flags &= ~kDrop;
+  }
+}
+
+void MoveEnterRight(TextItem& item) {
+  item.x -= Step(item, item.horizontalSpeed);
+  if ((item.frameCounter & 1) == 0 && item.x - item.targetX < 200 && item.horizontalSpeed >= kHalf)
+    item.horizontalSpeed -= kHalf;
+  if (item.align & 4) {
+    if (item.x + item.width <= item.targetX) {
+      item.x = item.targetX - item.width;
+      item.flags &= ~kEnterRight;
+    }
+  } else if (item.x <= item.targetX) {
+    item.x = item.targetX;
+    item.flags &= ~kEnterRight;
+  }
+}
+
+// Entering from the left reveals the text from its end.
+void MoveEnterLeft(TextItem& item, bool moving, std::int32_t fullWidth) {
+  if (moving) {
+    item.x += Step(item, item.horizontalSpeed);
+    if (item.pictureMode) {
+      item.width = fullWidth - item.pictureCut;
+    } else {
+      ShowTail(item, item.typedCount);
+      std::int32_t h = 0;
+      Measure(item, item.shownText, &item.width, &h);
+    }
+    if ((item.frameCounter & 1) == 0 && (item.targetX + fullWidth) - (item.x + item.width) < 200 &&
+        item.horizontalSpeed >= kHalf)
+      item.horizontalSpeed -= kHalf;
+  }
+  const bool arrived = (item.align & 4) ? item.x + item.width >= item.targetX : item.x >= item.targetX;
+  if (arrived) {
+    item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
+    item.flags &= ~kEnterLeft;
+  }
+}
+
+// False when the item left the screen ("done").
+bool MoveLeaveUp(TextItem& item) {
+  const std::uint16_t fc = item.frameCounter;
+  item.y -= Step(item, item.verticalSpeed);
+  if (item.y + item.height < 0) {
+    Deactivate(item, kLeaveUp);
+    return false;
+  }
+  if ((fc & 1) == 0 && fc > 20 && item.verticalSpeed < One(6)) item.verticalSpeed += (fc - 20) * 256;
+  if (item.flags & (kLeaveLeft | kLeaveRight)) {
+    if (fc > 16) item.flags &= ~kLeaveUp;
+  } else if (item.x < -item.marginWidth || item.x + item.width > item.screenWidth + item.marginWidth) {
+    Deactivate(item, kLeaveUp);
+    return false;
+  }
+  return true;
+}
+
+// False when the item left the screen ("done").
+bool MoveLeaveDown(TextItem& item) {
+  const std::uint16_t fc = item.frameCounter;
+  item.y += Step(item, item.verticalSpeed);
+  if (item.y > item.screenHeight) {
+    Deactivate(item, kLeaveDown);
+    return false;
+  }
+  if ((fc & 3) == 0 && item.verticalSpeed < One(5)) item.verticalSpeed += fc * 1024 + kHalf;
+  if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveDown;
+  return true;
+}
+
+void MoveLeaveLeft(TextItem& item) {
+  item.x -= Step(item, item.horizontalSpeed);
+  if ((item.frameCounter & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
+}
+
+// The letter spacing between its bounds, written into the prefix digit.
+void PulseSpacing(TextItem& item) {
+  int period = static_cast<int>((item.flags >> 27) & 3);
+  if (period == 0) period = 1;  // a period of 0 would divide by zero
+  const bool repeat = item.flags & kSpacingPulse;
+  const bool rising = item.style & 0x80;
+  if (item.frameCounter % period == 0 && (repeat || rising || item.spacing != item.spacingMax)) {
+    item.spacing += rising ? 1 : -1;
+    if (item.spacing > item.spacingMax) {
+      item.spacing = item.spacingMax;
+      item.style = static_cast<std::uint16_t>(item.style & ~0x80);
+      if (repeat && item.spacing > item.spacingMin) --item.spacingMax;
+    } else if (item.spacing < item.spacingMin) {
+      item.spacing = item.spacingMin;
+      item.style = static_cast<std::uint16_t>(item.style | 0x80);
+    }
+  }
+  item.spacing = std::clamp(item.spacing, 0, 9);
+  item.sourceText[1] = item.shownText[1] = static_cast<char>('0' + item.spacing);
+  std::int32_t h = 0;
+  Measure(item, item.shownText, &item.width, &h);
+  if ((item.flags & kCentred) && !(item.flags & ItemBusyMask)) item.x = (item.screenWidth - item.width) / 2;
+}
+
+void MeasureShown(TextItem& item, std::int32_t fullWidth, std::int32_t fullHeight) {
+  if (item.pictureMode) {
+    item.width = fullWidth;
+    item.height = fullHeight;
+    item.pictureVisibleWidth = 800;
+    if (item.flags & kEnterLeft) item.width = fullWidth - item.pictureCut;
+  } else {
+    Measure(item, item.shownText, &item.width, &item.height);
+  }
 }
 }  // namespace
 
@@ -537,140 +700,26 @@ void UnescapePercent(char* dst, std::size_t cap, const char* src) {
 }
 
 void UpdateTextItem(TextItem& item) {
-  // Delay.
-  if (item.delay == 1) {
-    item.flags |= kActive;
-    item.delay = 0;
-  } else if (item.delay > 1) {
-    --item.delay;
-  }
+  CountDelay(item);
   if (!(item.flags & kActive)) return;
   // The whole text.
   std::memcpy(item.shownText, item.sourceText, sizeof item.shownText);
   std::int32_t fullWidth = 0, fullHeight = 0;
   Measure(item, item.sourceText, &fullWidth, &fullHeight);
-  const std::uint16_t fc = item.frameCounter;
   const bool moving = item.delay == 0;
+  if ((item.flags & kRise) && moving) MoveRise(item);
+  if ((item.flags & kDrop) && moving) MoveDrop(item);
+  if ((item.flags & kEnterRight) && moving) MoveEnterRight(item);
+  if (item.flags & kEnterLeft) MoveEnterLeft(item, moving, fullWidth);
   bool done = false;
-  // Rise.
-  if ((item.flags & kRise) && moving) {
-    item.y -= Step(item, item.verticalSpeed);
-    if ((fc & 7) == 0 && item.y - item.targetY < 180 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
-    if (item.y <= item.targetY) {
-      item.y = item.targetY;
-      item.flags &= ~kRise;
-    }
-  }
-  // Drop.
-  if ((item.flags & kDrop) && moving) {
-    item.y += Step(item, item.verticalSpeed);
-    if ((fc & 3) == 0 && item.targetY - item.y < 180 && item.verticalSpeed >= kHalf) item.verticalSpeed -= kHalf;
-    if (item.y >= item.targetY) {
-      item.y = item.targetY;
-      item.flags &= ~kDrop;
-    }
-  }
-  // Enter from the right.
-  if ((item.flags & kEnterRight) && moving) {
-    item.x -= Step(item, item.horizontalSpeed);
-    if ((fc & 1) == 0 && item.x - item.targetX < 200 && item.horizontalSpeed >= kHalf) item.horizontalSpeed -= kHalf;
-    if (item.align & 4) {
-      if (item.x + item.width <= item.targetX) {
-        item.x = item.targetX - item.width;
-        item.flags &= ~kEnterRight;
-      }
-    } else if (item.x <= item.targetX) {
-      item.x = item.targetX;
-      item.flags &= ~kEnterRight;
-    }
-  }
-  // Enter from the left, revealing the text from its end.
-  if (item.flags & kEnterLeft) {
-    if (moving) {
-      item.x += Step(item, item.horizontalSpeed);
-      if (item.pictureMode) {
-        item.width = fullWidth - item.pictureCut;
-      } else {
-        ShowTail(item, item.typedCount);
-        std::int32_t h = 0;
-        Measure(item, item.shownText, &item.width, &h);
-      }
-      if ((fc & 1) == 0 && (item.targetX + fullWidth) - (item.x + item.width) < 200 && item.horizontalSpeed >= kHalf)
-        item.horizontalSpeed -= kHalf;
-    }
-    const bool arrived = (item.align & 4) ? item.x + item.width >= item.targetX : item.x >= item.targetX;
-    if (arrived) {
-      item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
-      item.flags &= ~kEnterLeft;
-    }
-  }
-  // Leave up.
-  if (!done && (item.flags & kLeaveUp) && moving) {
-    item.y -= Step(item, item.verticalSpeed);
-    if (item.y + item.height < 0) {
-      Deactivate(item, kLeaveUp);
-      done = true;
-    } else {
-      if ((fc & 1) == 0 && fc > 20 && item.verticalSpeed < One(6)) item.verticalSpeed += (fc - 20) * 256;
-      if (item.flags & (kLeaveLeft | kLeaveRight)) {
-        if (fc > 16) item.flags &= ~kLeaveUp;
-      } else if (item.x < -item.marginWidth || item.x + item.width > item.screenWidth + item.marginWidth) {
-        Deactivate(item, kLeaveUp);
-        done = true;
-      }
-    }
-  }
-  // Leave down.
-  if (!done && (item.flags & kLeaveDown) && moving) {
-    item.y += Step(item, item.verticalSpeed);
-    if (item.y > item.screenHeight) {
-      Deactivate(item, kLeaveDown);
-      done = true;
-    } else {
-      if ((fc & 3) == 0 && item.verticalSpeed < One(5)) item.verticalSpeed += fc * 1024 + kHalf;
-      if ((item.flags & (kLeaveLeft | kLeaveRight)) && fc > 16) item.flags &= ~kLeaveDown;
-    }
-  }
+  if ((item.flags & kLeaveUp) && moving) done = !MoveLeaveUp(item);
+  if (!done && (item.flags & kLeaveDown) && moving) done = !MoveLeaveDown(item);
   if (!done) {
-    // Leave left.
-    if ((item.flags & kLeaveLeft) && !(item.flags & kLeaveUp) && moving) {
-      item.x -= Step(item, item.horizontalSpeed);
-      if ((fc & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
-    }
-    // Spacing pulse.
-    if ((item.flags & (kSpacingPulseOnce | kSpacingPulse)) && !item.pictureMode) {
-      int period = static_cast<int>((item.flags >> 27) & 3);
-      if (period == 0) period = 1;  // a period of 0 would divide by zero
-      const bool repeat = item.flags & kSpacingPulse;
-      const bool rising = item.style & 0x80;
-      if (fc % period == 0 && (repeat || rising || item.spacing != item.spacingMax)) {
-        item.spacing += rising ? 1 : -1;
-        if (item.spacing > item.spacingMax) {
-          item.spacing = item.spacingMax;
-          item.style = static_cast<std::uint16_t>(item.style & ~0x80);
-          if (repeat && item.spacing > item.spacingMin) --item.spacingMax;
-        } else if (item.spacing < item.spacingMin) {
-          item.spacing = item.spacingMin;
-          item.style = static_cast<std::uint16_t>(item.style | 0x80);
-        }
-      }
-      item.spacing = std::clamp(item.spacing, 0, 9);
-      item.sourceText[1] = item.shownText[1] = static_cast<char>('0' + item.spacing);
-      std::int32_t h = 0;
-      Measure(item, item.shownText, &item.width, &h);
-      if ((item.flags & kCentred) && !(item.flags & ItemBusyMask)) item.x = (item.screenWidth - item.width) / 2;
-    }
-    // Measure what is shown.
-    if (item.pictureMode) {
-      item.width = fullWidth;
-      item.height = fullHeight;
-      item.pictureVisibleWidth = 800;
-      if (item.flags & kEnterLeft) item.width = fullWidth - item.pictureCut;
-    } else {
-      Measure(item, item.shownText, &item.width, &item.height);
-    }
+    if ((item.flags & kLeaveLeft) && !(item.flags & kLeaveUp) && moving) MoveLeaveLeft(item);
+    if ((item.flags & (kSpacingPulseOnce | kSpacingPulse)) && !item.pictureMode) PulseSpacing(item);
+    MeasureShown(item, fullWidth, fullHeight);
     // Edges, the font pulse and the colours.
-    Edges(item, fullWidth);
+    (void)Edges(item, fullWidth);
   }
   ++item.frameCounter;
 }
