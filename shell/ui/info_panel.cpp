@@ -66,6 +66,77 @@ void LayoutPair(std::uint32_t effect, const char* a, const char* b) {
   SideBySide(0);
 }
 
+// Kind 2: the pair, and text 5 rising in below it.
+void LayoutPairAndLine(TextItem& c, std::int32_t h) {
+  LayoutPair(0x20555, Text(3), Text(4));
+  PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
+  Layout(c, 0, 0, 0x0AA00024, 1, 0xFFFF, 0x111, Text(5));
+  SetTextItemSpeeds(c, 0, 0xA0000);
+}
+
+// Kind 3: text 6 dropping in over texts 7 and 8, which come in from either side.
+void LayoutHeadingOverTwoLines(TextItem& a, TextItem& b, TextItem& c, std::int32_t h) {
+  PlaceTextItem(c, 0, h / 2 - 100, 0, 0);
+  Layout(c, 0, 0, 0x8AAC0044, 1, 0, 0x20555, Text(6));
+  SetTextItemSpeeds(c, 0, 0x60000);
+  StartHsb2(c, 0x216000);
+  Layout(a, 0, h / 2 - 40, 0x0AAA0014, 0, 0xF800, 0x20333, Text(7));
+  SetTextItemSpeeds(a, 0xA0000, 0);
+  StartHsb1(a, 0x216000);
+  a.style |= 0x1;
+  Layout(b, 0, h / 2 - 10, 0x0AAA000C, 0, 0xF800, 0x20333, Text(8));
+  SetTextItemSpeeds(b, 0xA0000, 0);
+  StartHsb1(b, 0x816000);
+  b.style |= 0x1;
+}
+
+// Kind 4: text 9 beside text 10 as a picture, and text 11 rising in below.
+void LayoutTextBesidePicture(TextItem& a, TextItem& b, TextItem& c, std::int32_t w, std::int32_t h) {
+  char ref[8];
+  PlaceTextItem(a, w / 2 - 30, 0, 4, 0);
+  Layout(a, 0, h / 2 - 60, 0x8AA83814 & ~0x4u, 0, 0xFFE0, 0x20555, Text(9));
+  SetTextItemSpeeds(a, 0xA0000, 0);
+  StartHsb1(a, 0x216000);
+  PictureLine(Text(10), ref, sizeof ref);
+  PlaceTextItem(b, w / 2 + 30, 0, 0, 0);
+  Layout(b, 0, h / 2 - 60, 0x8AA8380C & ~0x4u, 0, 0xFFE0, 0x20555, ref);
+  SetTextItemSpeeds(b, 0xA0000, 0);
+  SideBySide(10);
+  PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
+  Layout(c, 0, 0, 0x8AA83824, 0, 0xFFE0, 0x50666, Text(11));
+  SetTextItemSpeeds(c, 0, 0xA0000);
+  StartHsb1(c, 0x216000);
+}
+
+// Kind 5: the pause notice over a blank line, both from the left.
+void LayoutPausedNotice(TextItem& a, TextItem& c, std::int32_t h) {
+  Layout(a, 0, h / 2, 0x8AB1C014, 0, 1, 0x20555, kBlankLine);
+  SetTextItemSpeeds(a, 0xC0000, 0);
+  Layout(c, 0, h / 2 - 40, 0x8AB1C014, 1, 0, 0x20555, LocalisedText[kTextPaused]);
+  SetTextItemSpeeds(c, 0xC0000, 0);
+}
+
+// Kind 6: the waiting notice as a picture over a blank line, both from the right.
+void LayoutWaitingNotice(TextItem& a, TextItem& c, std::int32_t w, std::int32_t h) {
+  char ref[8];
+  Layout(a, w, h / 2, 0x8AB1C00C, 0, 1, 0x20444, kBlankLine);
+  SetTextItemSpeeds(a, 0xC0000, 0);
+  PictureLine(LocalisedText[kTextWaitingForPlayers], ref, sizeof ref);
+  Layout(c, w, h / 2 - 40, 0x8AB1C00C, 1, 0, 0x20444, ref);
+  SetTextItemSpeeds(c, 0xC0000, 0);
+}
+
+// Kind 7: the next-round notice as a picture, dropping in.
+void LayoutNextRoundNotice(TextItem& a, TextItem& c, std::int32_t h) {
+  char ref[8];
+  Layout(a, 0, 0, 0x8AA83844, 0xFFE0, 0, 0x10333, kBlankLine);
+  SetTextItemSpeeds(a, 0xC0000, 0);
+  PictureLine(LocalisedText[kTextNextRound], ref, sizeof ref);
+  Layout(c, 0, 0, 0x8AA83844, 0, 0xFFE0, 0x10333, ref);
+  SetTextItemSpeeds(c, 0, 0xA0000);
+  PlaceTextItem(c, 0, h / 2 - 40, 0, 0);
+}
+
 void LayoutKind(int kind) {
   InfoPanel& p = Info;
   const std::int32_t w = p.screenWidth, h = p.screenHeight;
@@ -76,65 +147,14 @@ void LayoutKind(int kind) {
   InitTextItem(a, w, h);
   InitTextItem(b, w, h);
   InitTextItem(c, w, h);
-  char ref[8];
   switch (kind) {
     case 1: LayoutPair(0x40888, Text(1), Text(2)); break;
-    case 2:
-      LayoutPair(0x20555, Text(3), Text(4));
-      PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
-      Layout(c, 0, 0, 0x0AA00024, 1, 0xFFFF, 0x111, Text(5));
-      SetTextItemSpeeds(c, 0, 0xA0000);
-      break;
-    case 3:
-      PlaceTextItem(c, 0, h / 2 - 100, 0, 0);
-      Layout(c, 0, 0, 0x8AAC0044, 1, 0, 0x20555, Text(6));
-      SetTextItemSpeeds(c, 0, 0x60000);
-      StartHsb2(c, 0x216000);
-      Layout(a, 0, h / 2 - 40, 0x0AAA0014, 0, 0xF800, 0x20333, Text(7));
-      SetTextItemSpeeds(a, 0xA0000, 0);
-      StartHsb1(a, 0x216000);
-      a.style |= 0x1;
-      Layout(b, 0, h / 2 - 10, 0x0AAA000C, 0, 0xF800, 0x20333, Text(8));
-      SetTextItemSpeeds(b, 0xA0000, 0);
-      StartHsb1(b, 0x816000);
-      b.style |= 0x1;
-      break;
-    case 4:
-      PlaceTextItem(a, w / 2 - 30, 0, 4, 0);
-      Layout(a, 0, h / 2 - 60, 0x8AA83814 & ~0x4u, 0, 0xFFE0, 0x20555, Text(9));
-      SetTextItemSpeeds(a, 0xA0000, 0);
-      StartHsb1(a, 0x216000);
-      PictureLine(Text(10), ref, sizeof ref);
-      PlaceTextItem(b, w / 2 + 30, 0, 0, 0);
-      Layout(b, 0, h / 2 - 60, 0x8AA8380C & ~0x4u, 0, 0xFFE0, 0x20555, ref);
-      SetTextItemSpeeds(b, 0xA0000, 0);
-      SideBySide(10);
-      PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
-      Layout(c, 0, 0, 0x8AA83824, 0, 0xFFE0, 0x50666, Text(11));
-      SetTextItemSpeeds(c, 0, 0xA0000);
-      StartHsb1(c, 0x216000);
-      break;
-    case 5:
-      Layout(a, 0, h / 2, 0x8AB1C014, 0, 1, 0x20555, kBlankLine);
-      SetTextItemSpeeds(a, 0xC0000, 0);
-      Layout(c, 0, h / 2 - 40, 0x8AB1C014, 1, 0, 0x20555, LocalisedText[kTextPaused]);
-      SetTextItemSpeeds(c, 0xC0000, 0);
-      break;
-    case 6:
-      Layout(a, w, h / 2, 0x8AB1C00C, 0, 1, 0x20444, kBlankLine);
-      SetTextItemSpeeds(a, 0xC0000, 0);
-      PictureLine(LocalisedText[kTextWaitingForPlayers], ref, sizeof ref);
-      Layout(c, w, h / 2 - 40, 0x8AB1C00C, 1, 0, 0x20444, ref);
-      SetTextItemSpeeds(c, 0xC0000, 0);
-      break;
-    case 7:
-      Layout(a, 0, 0, 0x8AA83844, 0xFFE0, 0, 0x10333, kBlankLine);
-      SetTextItemSpeeds(a, 0xC0000, 0);
-      PictureLine(LocalisedText[kTextNextRound], ref, sizeof ref);
-      Layout(c, 0, 0, 0x8AA83844, 0, 0xFFE0, 0x10333, ref);
-      SetTextItemSpeeds(c, 0, 0xA0000);
-      PlaceTextItem(c, 0, h / 2 - 40, 0, 0);
-      break;
+    case 2: LayoutPairAndLine(c, h); break;
+    case 3: LayoutHeadingOverTwoLines(a, b, c, h); break;
+    case 4: LayoutTextBesidePicture(a, b, c, w, h); break;
+    case 5: LayoutPausedNotice(a, c, h); break;
+    case 6: LayoutWaitingNotice(a, c, w, h); break;
+    case 7: LayoutNextRoundNotice(a, c, h); break;
     default: break;
   }
   a.blend = b.blend = c.blend = 0;
