@@ -159,6 +159,167 @@ constexpr LanguageRow kLanguages[] = {
     {30, "turkish"},
 };
 
+// A second copy ends before anything else exists; true when this one is it.
+bool RefuseSecondCopy() {
+  if (!CreateInstanceMutex()) return false;
+  // Without a window the refusal would be silent.
+  std::fputs("Trandolux: a copy of the game is already running for this user.\n", stderr);
+  Step("instance refused");
+  return true;
+}
+
+void ReadCommandLine(const char* commandLine) {
+  // "sys" anywhere puts the work surfaces into system memory.
+  if (ContainsText(commandLine, "sys")) {
+    Startup.VideoMemoryAllowed = 0;
+    VideoMemorySurfaces = 0;
+  }
+}
+
+// The window, shown at once; the display gives it its size later.
+void OpenGameWindow() {
+  os::WindowDesc desc;
+  desc.title = kGameWindowName;
+  desc.width = desc.height = 300;
+  desc.visible = true;
+  AppWin = os::CreateAppWindow(desc);
+  Step("window");
+  // Messages the new window raised go before anything waits on it.
+  DrainMessages();
+}
+
+// The crash reporter, with the sound and display releases it may run.
+void InstallCrashReporting() {
+  InstallCrashHandler();
+  SetCrashShutdownHooks(ShutdownSound, ReleaseDisplayForCrash);
+  BeforeExitHook = StopThreadsBeforeExit;
+  Step("crash handler");
+}
+
+// The stored settings; the world reads the game options from world/play/game_options.h.
+// Answers whether the game starts in a window.
+bool LoadStoredSettings() {
+  os::CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
+  const bool freshStore = SeedSettingsStore();
+  Settings.SettingsStore.config[0] = 0;
+  (void)LoadSettings();
+  // In place of a damaged store: a whole one at once, not only at the logo's end.
+  if (freshStore) ApplyFirstRunDefaults();
+  return Settings.SettingsStore.inWindow != 0;
+}
+
+// The screen size the settings chose, and the start logo's pictures.
+void ChooseScreenAndLogo() {
+  const bool big_screen = WorldOptions.GameOptions.resolution == 1;
+  os::CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
+  SpriteObjectSettings.ScreenWidth = big_screen ? 800 : 640;
+  SpriteObjectSettings.ScreenHeight = big_screen ? 600 : 480;
+  Startup.LogoLastIndex = 1;
+  os::CopyText(Startup.LogoPictureNames[0], sizeof Startup.LogoPictureNames[0], "LOGOTT.B16");
+  os::CopyText(Startup.LogoPictureNames[1], sizeof Startup.LogoPictureNames[1], "LOGO.B16");
+}
+
+// The warm-up is what varies the random sequence from run to run.
+void WarmUpRandom() {
+  const std::uint64_t warm = os::ReadTsc() % 100;
+  for (std::uint64_t i = 0; i < warm; ++i) os::Rand();
+}
+
+// The timer tasks, then the mouse and keyboard. Start-up goes on past a
+// service that fails to start: that service stays off.
+void StartTasksAndInput() {
+  (void)InitTasks();
+  Step("tasks");
+  (void)InitInput(AppWin, nullptr);
+  (void)InitKeyboard();
+  Step("input");
+  Input.CursorInWindow = 1;
+}
+
+// The dialog manager; the network lock, the service and both sessions
+// marked not initialised.
+void StartDialogsAndNetwork() {
+  InitDialogManager(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
+  NetStartup();
+}
+
+// The texts before anything shows one.
+void LoadLanguage() {
+  Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
+  LoadStringTable(Paks.LanguagePak, AppWin);
+  // The dialogs' typed text follows the language's code page.
+  InstallDialogService();
+  Step("language.pak");
+  LanguageNameFor(static_cast<int>(Language.LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
+}
+
+void StartTimerAndSound() {
+  // The timer starts once the window and the texts exist.
+  (void)StartTask(kTimerTaskSlot, kTimerPeriodMs, TimerTick, kTaskTimerMode);
+  Step("timer");
+  // A failure leaves the game silent.
+  (void)InitSound(AppWin, 44100);
+  Step("sound");
+}
+
+// The display, with the activation and film links it reads.
+void StartDisplay(bool inWindow) {
+  DisplayManager.AppActiveHook = IsAppActive;
+  DisplayManager.MovieStateHook = MovieStateForDisplay;
+  (void)InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
+  (void)OpenDisplay(inWindow ? kDisplayWindowed : kDisplayFullScreen, SpriteObjectSettings.ScreenWidth,
+                    SpriteObjectSettings.ScreenHeight, 16, 1024, 1024, 0);
+  Step("display");
+  Startup.BackgroundSurfaceReady = 1;
+  DisplayManager.ViewOriginX = ViewOriginFor(SpriteObjectSettings.ScreenWidth);
+  DisplayManager.ViewOriginY = ViewOriginFor(SpriteObjectSettings.ScreenHeight);
+}
+
+// The frame callbacks, the game's hook tables and its sound links.
+void InstallGameLinks() {
+  FramePacer.TickCallback = UpdateFrame;
+  DisplayManager.FrameCallback = RenderFrame;
+  InstallGameHooks();
+  ResetGameSound();
+  SetGameSoundHooks({SoundScreenWidth, SoundLogicTick, LevelTuneName, LevelAltTuneName});
+}
+
+// The version text, the shared archive of sprites and sounds, the game's tuning,
+// the pictures and the fonts.
+void LoadSharedContent() {
+  os::CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
+  Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
+  Paks.SpritePak = Paks.SoundPak = Paks.GlobalPak;
+  Step("global.pak");
+  // The upgrades again: their tuning comes from the file just read.
+  ReadGameConfig();
+  ResetUpgrades();
+  Step("GAME.CFG");
+  LoadIdPictures();
+  LoadFonts();
+  // Key names, board names and notices stand beside menu text (font step 3).
+  FitLanguageFontsToMenuFont(WidgetEnv.FontSetA[3], AppWin);
+  Step("fonts");
+}
+
+// The weapon board at the screen size, the background surface, the menu's
+// sound link and the front-end panels.
+void InstallFrontEnd() {
+  ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
+  (void)CreateBackgroundSurface();
+  SetMenuCallback(MenuModule.Menu, OnMenuSound);
+  InstallFrontEndPanels();
+  SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
+}
+
+// The start logo comes first.
+void EnterStartLogo() {
+  Points.Score = 0;
+  PlayState.CurrentLevel = -1;
+  Shell.GameState = kStateLogo;
+  ResetClocks();
+}
+
 }  // namespace
 
 const std::vector<std::string>& ServiceLog() { return Log(); }
@@ -182,129 +343,32 @@ std::int32_t ViewOriginFor(std::int32_t size) { return (1024 - size) / 2; }
 
 int StartGameServices(const char* commandLine) {
   ClearServiceLog();
-  // A second copy ends before anything else exists.
-  if (CreateInstanceMutex()) {
-    // Without a window the refusal would be silent.
-    std::fputs("Trandolux: a copy of the game is already running for this user.\n", stderr);
-    Step("instance refused");
-    return 1;
-  }
+  if (RefuseSecondCopy()) return 1;
   Step("instance");
-  // "sys" anywhere puts the work surfaces into system memory.
-  if (ContainsText(commandLine, "sys")) {
-    Startup.VideoMemoryAllowed = 0;
-    VideoMemorySurfaces = 0;
-  }
+  ReadCommandLine(commandLine);
   // Neither network session is open yet.
   GameNetSession.initialised = 0;
   ServerNetSession.initialised = 0;
-  // The window, shown at once; the display gives it its size later.
-  os::WindowDesc desc;
-  desc.title = kGameWindowName;
-  desc.width = desc.height = 300;
-  desc.visible = true;
-  AppWin = os::CreateAppWindow(desc);
-  Step("window");
-  // Messages the new window raised go before anything waits on it.
-  DrainMessages();
-  // The crash reporter, with the sound and display releases it may run.
-  InstallCrashHandler();
-  SetCrashShutdownHooks(ShutdownSound, ReleaseDisplayForCrash);
-  BeforeExitHook = StopThreadsBeforeExit;
-  Step("crash handler");
-  // The stored settings; the world reads the game options from world/play/game_options.h.
-  os::CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
-  const bool freshStore = SeedSettingsStore();
-  Settings.SettingsStore.config[0] = 0;
-  (void)LoadSettings();
-  // In place of a damaged store: a whole one at once, not only at the logo's end.
-  if (freshStore) ApplyFirstRunDefaults();
-  const bool in_window = Settings.SettingsStore.inWindow != 0;
-  const bool big_screen = WorldOptions.GameOptions.resolution == 1;
-  // The screen size the settings chose, and the start logo's pictures.
-  os::CopyText(Startup.MenuFileName, sizeof Startup.MenuFileName, kMenuFileName);
-  SpriteObjectSettings.ScreenWidth = big_screen ? 800 : 640;
-  SpriteObjectSettings.ScreenHeight = big_screen ? 600 : 480;
-  Startup.LogoLastIndex = 1;
-  os::CopyText(Startup.LogoPictureNames[0], sizeof Startup.LogoPictureNames[0], "LOGOTT.B16");
-  os::CopyText(Startup.LogoPictureNames[1], sizeof Startup.LogoPictureNames[1], "LOGO.B16");
+  OpenGameWindow();
+  InstallCrashReporting();
+  const bool inWindow = LoadStoredSettings();
+  ChooseScreenAndLogo();
   // Every load from here on drives the loading screen.
   SetIoProgressHook(LoaderProgressCallback);
-  // The warm-up is what varies the random sequence from run to run.
-  const std::uint64_t warm = os::ReadTsc() % 100;
-  for (std::uint64_t i = 0; i < warm; ++i) os::Rand();
-  // The timer tasks, then the mouse and keyboard. Start-up goes on past a
-  // service that fails to start: that service stays off.
-  (void)InitTasks();
-  Step("tasks");
-  (void)InitInput(AppWin, nullptr);
-  (void)InitKeyboard();
-  Step("input");
-  Input.CursorInWindow = 1;
-  // The dialog manager; the network lock, the service and both sessions
-  // marked not initialised.
-  InitDialogManager(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
-  NetStartup();
+  WarmUpRandom();
+  StartTasksAndInput();
+  StartDialogsAndNetwork();
   // Which of a level's two tunes plays first.
   Startup.MusicVariantToggle = static_cast<std::uint16_t>(os::Rand() % 2);
-  // The texts before anything shows one.
-  Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-  LoadStringTable(Paks.LanguagePak, AppWin);
-  // The dialogs' typed text follows the language's code page.
-  InstallDialogService();
-  Step("language.pak");
-  LanguageNameFor(static_cast<int>(Language.LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
-  // The timer starts once the window and the texts exist.
-  (void)StartTask(kTimerTaskSlot, kTimerPeriodMs, TimerTick, kTaskTimerMode);
-  Step("timer");
-  // A failure leaves the game silent.
-  (void)InitSound(AppWin, 44100);
-  Step("sound");
-  // The display, with the activation and film links it reads.
-  DisplayManager.AppActiveHook = IsAppActive;
-  DisplayManager.MovieStateHook = MovieStateForDisplay;
-  (void)InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
-  (void)OpenDisplay(in_window ? kDisplayWindowed : kDisplayFullScreen, SpriteObjectSettings.ScreenWidth,
-                    SpriteObjectSettings.ScreenHeight, 16, 1024, 1024, 0);
-  Step("display");
-  Startup.BackgroundSurfaceReady = 1;
-  DisplayManager.ViewOriginX = ViewOriginFor(SpriteObjectSettings.ScreenWidth);
-  DisplayManager.ViewOriginY = ViewOriginFor(SpriteObjectSettings.ScreenHeight);
-  // The frame callbacks and the game's hook tables.
-  FramePacer.TickCallback = UpdateFrame;
-  DisplayManager.FrameCallback = RenderFrame;
-  InstallGameHooks();
-  // The game's sound links.
-  ResetGameSound();
-  SetGameSoundHooks({SoundScreenWidth, SoundLogicTick, LevelTuneName, LevelAltTuneName});
+  LoadLanguage();
+  StartTimerAndSound();
+  StartDisplay(inWindow);
+  InstallGameLinks();
   // The weapon upgrades at their built-in tuning.
   ResetUpgrades();
-  // The version text and the shared archive of sprites and sounds.
-  os::CopyText(Startup.VersionText, sizeof Startup.VersionText, kVersionText);
-  Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
-  Paks.SpritePak = Paks.SoundPak = Paks.GlobalPak;
-  Step("global.pak");
-  // The upgrades again: their tuning comes from the file just read.
-  ReadGameConfig();
-  ResetUpgrades();
-  Step("GAME.CFG");
-  LoadIdPictures();
-  // The fonts and the weapon board at the screen size.
-  LoadFonts();
-  // Key names, board names and notices stand beside menu text (font step 3).
-  FitLanguageFontsToMenuFont(WidgetEnv.FontSetA[3], AppWin);
-  Step("fonts");
-  ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
-  // The background surface, the menu's sound link and the front-end panels.
-  (void)CreateBackgroundSurface();
-  SetMenuCallback(MenuModule.Menu, OnMenuSound);
-  InstallFrontEndPanels();
-  SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
-  // The start logo comes first.
-  Points.Score = 0;
-  PlayState.CurrentLevel = -1;
-  Shell.GameState = kStateLogo;
-  ResetClocks();
+  LoadSharedContent();
+  InstallFrontEnd();
+  EnterStartLogo();
   return 0;
 }
 
