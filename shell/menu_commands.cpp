@@ -3,6 +3,7 @@
 
 #include "graphics/localised_text.h"
 #include "platform/input.h"
+#include "shell/game_state.h"
 #include "shell/menu_paths.h"
 #include "shell/settings.h"
 #include "shell/ui/menu_system.h"
@@ -128,7 +129,7 @@ void ActMain(std::uint32_t e) {
       Settings.SettingsStore.inWindow = Call(g.links.fullScreen) ? 0 : 1;
       SaveSettings();
       MenuCommands.InMainMenu = 0;
-      Call(g.links.startFade, 8);
+      Call(g.links.startFade, kFadeExitSlideshow);
       break;
     case Chosen(kPathOptionsApply): {
       SaveSettings();
@@ -146,7 +147,7 @@ void ActInGame(std::uint32_t e) {
   switch (e) {
     case Chosen(kPathInGameLeave):
       if (WorldOptions.SinglePlayer) {
-        Call(g.links.startFade, 2);
+        Call(g.links.startFade, kFadeReopenMainMenu);
         Call(g.links.stopAllSounds);
       } else {
         Call(g.links.leaveNetworkRound);
@@ -178,6 +179,108 @@ void ActInGame(std::uint32_t e) {
     default: break;
   }
 }
+
+// The highlighted item and what kind of input it takes.
+struct Highlight {
+  std::uint32_t path;
+  bool levelItem;  // a volume or speed: the arrows and buttons step it while held
+  bool keyItem;    // a binding: Enter and clicks capture a key or button
+};
+
+Highlight ReadHighlight() {
+  Highlight h{};
+  h.path = MenuCommands.MenuEvent & 0x0FFFFFFF;
+  h.levelItem = MenuCommands.InMainMenu
+                    ? (h.path == kPathOptionsMusic || h.path == kPathOptionsSound || h.path == kPathNetworkSpeed)
+                    : (h.path == kPathInGameMusic || h.path == kPathInGameSound);
+  h.keyItem = KeyBindingHighlighted(h.path);
+  return h;
+}
+
+// Each later key overrides the earlier ones.
+void ReadArrowKeys(const Highlight& h) {
+  if (KeyPressed(kKeyDown)) MenuCommands.MenuInput = menu_input::kDown;
+  if (KeyPressed(kKeyUp)) MenuCommands.MenuInput = menu_input::kUp;
+  const bool left = h.levelItem ? KeyDown(kKeyLeft) : KeyPressed(kKeyLeft);
+  const bool right = h.levelItem ? KeyDown(kKeyRight) : KeyPressed(kKeyRight);
+  if (!h.keyItem) {
+    if (left) MenuCommands.MenuInput = menu_input::kStepDown;
+    if (right) MenuCommands.MenuInput = menu_input::kStepUp;
+  }
+  if (KeyPressed(kKeyEscape)) MenuCommands.MenuInput = menu_input::kBackItem;
+}
+
+// Enter or a fresh click activates the item (or starts a capture), and the
+// pages it leaves give their values back to the settings.
+void ReadEnterAndClick(const Highlight& h, bool leftButton) {
+  const bool enter = KeyPressed(kKeyReturn) || KeyPressed(kKeyPadEnter);
+  const bool click = leftButton && !MenuCommands.LeftHeldLastCall;
+  MenuCommands.PointerInput = 0;
+  if (!enter && !click) return;
+  MenuCommands.PointerInput = leftButton ? 128 : 0;
+  if (MenuCommands.MenuInput != menu_input::kStepDown) {
+    MenuCommands.MenuInput = menu_input::kActivate;
+    if (enter && !leftButton) {
+      if (IsFireOrReload(h.path))
+        MenuCommands.MenuInput = menu_input::kCapture | menu_input::kCaptureButtons;
+      else if (h.keyItem)
+        MenuCommands.MenuInput = menu_input::kCapture;
+    }
+  }
+  if (MenuCommands.InMainMenu && h.path == kPathNetworkBack) PullSettingsFromMenuPage(4);
+  if (MenuCommands.InMainMenu &&
+      (h.path == kPathOptionsNetwork || h.path == kPathOptionsKeyboard || h.path == kPathOptionsApply))
+    PullSettingsFromMenuPage(3);
+  if (h.path == kPathKeysMouse) PullSettingsFromMenuPage(1);
+  if (h.path == kPathMouseBack) PullSettingsFromMenuPage(2);
+}
+
+// A held button steps a level item, captures for a binding, else steps the value.
+void ReadButtons(const Highlight& h, bool leftButton) {
+  if (h.levelItem) {
+    MenuCommands.MenuInput |= leftButton ? menu_input::kStepDown : menu_input::kStepUp;
+  } else if (leftButton) {
+    if (IsFireOrReload(h.path))
+      MenuCommands.MenuInput |= menu_input::kCapture | menu_input::kCaptureButtons;
+    else if (h.keyItem)
+      MenuCommands.MenuInput |= menu_input::kCapture;
+    else
+      MenuCommands.MenuInput |= menu_input::kStepDown;
+  } else if (!h.keyItem) {
+    MenuCommands.MenuInput |= menu_input::kStepUp;
+  }
+  MenuCommands.PointerInput = 128;
+}
+
+// Idle in the main menu's root dismisses the menu and, a while later, starts
+// attract play in the other game mode.
+void RunIdleTimer() {
+  const std::uint64_t step = Call(g.links.stepCounter);
+  const bool moved = InputLayer.MouseX != g.lastMouseX || InputLayer.MouseY != g.lastMouseY;
+  g.lastMouseX = InputLayer.MouseX;
+  g.lastMouseY = InputLayer.MouseY;
+  if (MenuCommands.MenuInput || moved || Call(g.links.creditsShown)) MenuCommands.IdleDeadline = step + kIdleSteps;
+  if (step == MenuCommands.IdleDeadline && MenuCommands.InMainMenu && MenuCommands.MenuEvent < kPathRootEnd) {
+    MenuCommands.MenuInput = menu_input::kDismiss;
+    MenuCommands.AttractPending = 1;
+    MenuCommands.AttractDeadline = step + kAttractDelay;
+  }
+  if (MenuCommands.AttractPending && step > MenuCommands.AttractDeadline && Call(g.links.gameState) != kStateFadeOut) {
+    Call(g.links.startFade, kFadeStartAttractLevel);
+    Call(g.links.setGameMode, Call(g.links.gameMode) == 1 ? 0 : 1);
+  }
+}
+
+// The detail option to the graphics detail, the shadows and the text blend.
+void ApplyDetail() {
+  static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
+  const std::int32_t detail = WorldOptions.GameOptions.detail >= 0 && WorldOptions.GameOptions.detail <= 2
+                                  ? WorldOptions.GameOptions.detail
+                                  : 1;
+  Call(g.links.setGraphicsDetail, kDetailLevels[detail]);
+  Call(g.links.setShadows, detail != 0);
+  WidgetEnv.TextBlendEnabled = detail != 0;
+}
 }  // namespace
 
 void SetMenuCommandLinks(const MenuCommandLinks& links) { g.links = links; }
@@ -202,92 +305,22 @@ void DispatchMenuCommand() {
   if (!MenuCommands.MenuOpen || Call(g.links.levelLoading) || MenuCommands.HighScoreBoardOpen ||
       Call(g.links.introPlaying))
     return;
-  const std::uint32_t highlighted = MenuCommands.MenuEvent & 0x0FFFFFFF;
-  const bool levelItem =
-      MenuCommands.InMainMenu
-          ? (highlighted == kPathOptionsMusic || highlighted == kPathOptionsSound || highlighted == kPathNetworkSpeed)
-          : (highlighted == kPathInGameMusic || highlighted == kPathInGameSound);
-  MenuCommands.ValueItemHeld = levelItem;
-  const bool keyItem = KeyBindingHighlighted(highlighted);
-  // Each later key overrides the earlier ones.
-  if (KeyPressed(kKeyDown)) MenuCommands.MenuInput = menu_input::kDown;
-  if (KeyPressed(kKeyUp)) MenuCommands.MenuInput = menu_input::kUp;
-  const bool left = levelItem ? KeyDown(kKeyLeft) : KeyPressed(kKeyLeft);
-  const bool right = levelItem ? KeyDown(kKeyRight) : KeyPressed(kKeyRight);
-  if (!keyItem) {
-    if (left) MenuCommands.MenuInput = menu_input::kStepDown;
-    if (right) MenuCommands.MenuInput = menu_input::kStepUp;
-  }
-  if (KeyPressed(kKeyEscape)) MenuCommands.MenuInput = menu_input::kBackItem;
+  const Highlight highlight = ReadHighlight();
+  MenuCommands.ValueItemHeld = highlight.levelItem;
+  ReadArrowKeys(highlight);
   // The previous call's code.
   ActOnMenuEvent(MenuCommands.MenuEvent);
-  // Enter and clicks.
   const bool leftButton = InputLayer.MouseButtons & 1;
   const bool rightButton = InputLayer.MouseButtons & 2;
-  const bool enter = KeyPressed(kKeyReturn) || KeyPressed(kKeyPadEnter);
-  const bool click = leftButton && !MenuCommands.LeftHeldLastCall;
-  MenuCommands.PointerInput = 0;
-  if (enter || click) {
-    MenuCommands.PointerInput = leftButton ? 128 : 0;
-    if (MenuCommands.MenuInput != menu_input::kStepDown) {
-      MenuCommands.MenuInput = menu_input::kActivate;
-      if (enter && !leftButton) {
-        if (IsFireOrReload(highlighted))
-          MenuCommands.MenuInput = menu_input::kCapture | menu_input::kCaptureButtons;
-        else if (keyItem)
-          MenuCommands.MenuInput = menu_input::kCapture;
-      }
-    }
-    if (MenuCommands.InMainMenu && highlighted == kPathNetworkBack) PullSettingsFromMenuPage(4);
-    if (MenuCommands.InMainMenu &&
-        (highlighted == kPathOptionsNetwork || highlighted == kPathOptionsKeyboard || highlighted == kPathOptionsApply))
-      PullSettingsFromMenuPage(3);
-    if (highlighted == kPathKeysMouse) PullSettingsFromMenuPage(1);
-    if (highlighted == kPathMouseBack) PullSettingsFromMenuPage(2);
-  }
-  if (leftButton || rightButton) {
-    if (levelItem) {
-      MenuCommands.MenuInput |= leftButton ? menu_input::kStepDown : menu_input::kStepUp;
-    } else if (leftButton) {
-      if (IsFireOrReload(highlighted))
-        MenuCommands.MenuInput |= menu_input::kCapture | menu_input::kCaptureButtons;
-      else if (keyItem)
-        MenuCommands.MenuInput |= menu_input::kCapture;
-      else
-        MenuCommands.MenuInput |= menu_input::kStepDown;
-    } else if (!keyItem) {
-      MenuCommands.MenuInput |= menu_input::kStepUp;
-    }
-    MenuCommands.PointerInput = 128;
-  }
-  // Idle timer and attract play.
-  const std::uint64_t step = Call(g.links.stepCounter);
-  const bool moved = InputLayer.MouseX != g.lastMouseX || InputLayer.MouseY != g.lastMouseY;
-  g.lastMouseX = InputLayer.MouseX;
-  g.lastMouseY = InputLayer.MouseY;
-  if (MenuCommands.MenuInput || moved || Call(g.links.creditsShown)) MenuCommands.IdleDeadline = step + kIdleSteps;
-  if (step == MenuCommands.IdleDeadline && MenuCommands.InMainMenu && MenuCommands.MenuEvent < kPathRootEnd) {
-    MenuCommands.MenuInput = menu_input::kDismiss;
-    MenuCommands.AttractPending = 1;
-    MenuCommands.AttractDeadline = step + kAttractDelay;
-  }
-  if (MenuCommands.AttractPending && step > MenuCommands.AttractDeadline && Call(g.links.gameState) != 9) {
-    Call(g.links.startFade, 6);
-    Call(g.links.setGameMode, Call(g.links.gameMode) == 1 ? 0 : 1);
-  }
+  ReadEnterAndClick(highlight, leftButton);
+  if (leftButton || rightButton) ReadButtons(highlight, leftButton);
+  RunIdleTimer();
   // The menu takes the input of this call, then it is spent.
   MenuCommands.MenuEvent = UpdateMenu(
       MenuModule.Menu,
       static_cast<std::uint16_t>(MenuCommands.MenuInput | MenuCommands.PointerInput | (leftButton ? 128 : 0)));
   MenuCommands.MenuInput = 0;
-  // Detail.
-  static constexpr std::int32_t kDetailLevels[3] = {0, 4, 6};
-  const std::int32_t detail = WorldOptions.GameOptions.detail >= 0 && WorldOptions.GameOptions.detail <= 2
-                                  ? WorldOptions.GameOptions.detail
-                                  : 1;
-  Call(g.links.setGraphicsDetail, kDetailLevels[detail]);
-  Call(g.links.setShadows, detail != 0);
-  WidgetEnv.TextBlendEnabled = detail != 0;
+  ApplyDetail();
   MenuCommands.LeftHeldLastCall = leftButton;
 }
 
