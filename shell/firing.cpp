@@ -292,86 +292,178 @@ void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelOb
   ShotSound(e, a);
 }
 
+// How central the hit was, weighed by the level's accuracy and the weapon; a
+// carried element passes the hit to its carrier.
+void WeighHitStrength(Element& e) {
+  if (e.RemoteRespawn >= 2) {
+    Shot.HitStrength = 1.0f;
+    return;
+  }
+  if (e.CarrierIndex < 0) {
+    Shot.HitStrength *= LevelObjects.Params.Accuracy * (Weapon() == kShotgun ? 1.2f : 1.0f);
+    if (Shot.HitStrength > 1.0f) {
+      Shot.HitStrength = 1.0f;
+      ++e.RemoteRespawn;
+    }
+  } else {
+    (void)play::QueueEvent(kEventChangeState, e.CarrierIndex + 3 * e.CarryChoice, kStateShotDown, kNoCredit);
+    Shot.HitStrength = 1.0f;
+  }
+}
+
+void PayForKill(std::int32_t slot, const Element& e, const LevelObjectDef* o, bool front) {
+  // A layout's element marks its cell; once its set is complete it pays no more.
+  const bool pays = !e.InLayout || scoring::MarkLayoutHit(slot);
+  // An element without POWER (-1) pays nothing here: its death recipe pays.
+  if (pays && !(o && o->GivesPoints == 0) && e.InitialPower > 0) {
+    std::int32_t points = e.InitialPower;
+    if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
+    scoring::AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);
+  }
+}
+
+// A chained kill keeps the chain going a little longer; any other one ends it.
+void TimeChain(Element& e) {
+  if (e.ChainMarked) {
+    BehaviourValues.ChainTick = PlayState.LogicTick + 240;
+    e.ChainMarked = 0;
+  } else {
+    BehaviourValues.ChainTick = PlayState.LogicTick + 600;
+    BehaviourValues.Round.ChainStep = 0;
+  }
+}
+
+// The death by weapon: burned, a fall, or the actor's own death animation.
+void QueueDeath(std::int32_t slot, Element& e, const ActorDef* a, bool toward) {
+  if (Weapon() == kLaser || Weapon() == kFlamer) {
+    const int A =
+        e.AltState ? behaviour::PickTypeAnimation6(slot, 0x2204) : behaviour::PickTypeAnimation5(slot, 0x2226);
+    (void)play::QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
+  } else if (e.AltState && !toward) {
+    (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
+                           DeathParam(behaviour::PickTypeAnimation6(slot, 0x2204)));
+  } else if (Weapon() == kShotgun) {
+    (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
+                           DeathParam(behaviour::PickTypeAnimation6(slot, 0x2684)));
+  } else {
+    const int A = a && a->dedCount > 0 ? behaviour::PickTypeAnimation5(slot, 0x26a4) : -1;
+    if (A < 0) {
+      e.Y = 10000.0f;
+    } else if (a->dedKind[A] == 2) {
+      (void)play::QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
+    } else {
+      (void)play::QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));
+    }
+  }
+}
+
+void KillFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o, bool front, bool toward) {
+  if (WorldOptions.SinglePlayer)
+    BehaviourValues.KillerTick =
+        PlayState.LogicTick + static_cast<std::uint64_t>(std::max(0, LevelObjects.Params.KillerStart2)) * 120;
+  Timer.KillRateCounter.fetch_add(1);
+  PayForKill(slot, e, o, front);
+  ++Shot.Round.HitCount;
+  TimeChain(e);
+  if (!o || (!o->Carried && o->Period == 0)) ++Points.Round.KillCount;
+  QueueDeath(slot, e, a, toward);
+}
+
+// A survivor dodges, or now and then turns back.
+void DodgeFlyer(std::int32_t slot, const Element& e, const ActorDef& a, bool front, bool toward) {
+  if (front) {
+    (void)play::QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
+  } else if (!e.InLayout && os::Rand() % 4 == 0) {
+    if (a.turnCount > 0)
+      (void)play::QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
+  } else if (a.avoCount > 0) {
+    const int A =
+        Weapon() == kShotgun ? behaviour::PickTypeAnimation4(slot, 0x102) : behaviour::PickTypeAnimation3(slot, 0x102);
+    (void)play::QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
+  }
+}
+
 // Every other ACTION: damage by how central the hit was, a death or an escape.
 void HitFlyer(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
   const bool front = a && a->flyMode == kFlyFront;
   const bool toward = e.Action == kActionFly && e.AltState == 0 && front;
   if (!toward) ++e.RemoteRespawn;
   if (e.RemoteRespawn >= 3) return;
-  if (e.RemoteRespawn < 2) {
-    if (e.CarrierIndex < 0) {
-      Shot.HitStrength *= LevelObjects.Params.Accuracy * (Weapon() == kShotgun ? 1.2f : 1.0f);
-      if (Shot.HitStrength > 1.0f) {
-        Shot.HitStrength = 1.0f;
-        ++e.RemoteRespawn;
-      }
-    } else {
-      (void)play::QueueEvent(kEventChangeState, e.CarrierIndex + 3 * e.CarryChoice, kStateShotDown, kNoCredit);
-      Shot.HitStrength = 1.0f;
-    }
-  } else {
-    Shot.HitStrength = 1.0f;
-  }
+  WeighHitStrength(e);
   if (!toward && e.Power > 0) {
     const std::int32_t damage = std::max(5, static_cast<std::int32_t>(e.InitialPower * Shot.HitStrength / 5.0f) * 5);
     e.Power = static_cast<std::int16_t>(e.Power - damage < 1 ? 0 : e.Power - damage);
   }
   if (e.Power <= 0) {
-    if (WorldOptions.SinglePlayer)
-      BehaviourValues.KillerTick =
-          PlayState.LogicTick + static_cast<std::uint64_t>(std::max(0, LevelObjects.Params.KillerStart2)) * 120;
-    Timer.KillRateCounter.fetch_add(1);
-    // A layout's element marks its cell; once its set is complete it pays no more.
-    const bool pays = !e.InLayout || scoring::MarkLayoutHit(slot);
-    // An element without POWER (-1) pays nothing here: its death recipe pays.
-    if (pays && !(o && o->GivesPoints == 0) && e.InitialPower > 0) {
-      std::int32_t points = e.InitialPower;
-      if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
-      scoring::AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);
-    }
-    ++Shot.Round.HitCount;
-    if (e.ChainMarked) {
-      BehaviourValues.ChainTick = PlayState.LogicTick + 240;
-      e.ChainMarked = 0;
-    } else {
-      BehaviourValues.ChainTick = PlayState.LogicTick + 600;
-      BehaviourValues.Round.ChainStep = 0;
-    }
-    if (!o || (!o->Carried && o->Period == 0)) ++Points.Round.KillCount;
-    if (Weapon() == kLaser || Weapon() == kFlamer) {
-      const int A =
-          e.AltState ? behaviour::PickTypeAnimation6(slot, 0x2204) : behaviour::PickTypeAnimation5(slot, 0x2226);
-      (void)play::QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
-    } else if (e.AltState && !toward) {
-      (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
-                             DeathParam(behaviour::PickTypeAnimation6(slot, 0x2204)));
-    } else if (Weapon() == kShotgun) {
-      (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
-                             DeathParam(behaviour::PickTypeAnimation6(slot, 0x2684)));
-    } else {
-      const int A = a && a->dedCount > 0 ? behaviour::PickTypeAnimation5(slot, 0x26a4) : -1;
-      if (A < 0) {
-        e.Y = 10000.0f;
-      } else if (a->dedKind[A] == 2) {
-        (void)play::QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
-      } else {
-        (void)play::QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));
-      }
-    }
+    KillFlyer(slot, e, a, o, front, toward);
     return;
   }
   ++Shot.Round.HitCount;
-  if (!a) return;
-  if (front) {
-    (void)play::QueueEvent(kEventAction, slot, kActionAvoid, toward ? 0 : 1);
-  } else if (!e.InLayout && os::Rand() % 4 == 0) {
-    if (a->turnCount > 0)
-      (void)play::QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
-  } else if (a->avoCount > 0) {
-    const int A =
-        Weapon() == kShotgun ? behaviour::PickTypeAnimation4(slot, 0x102) : behaviour::PickTypeAnimation3(slot, 0x102);
-    (void)play::QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
+  if (a) DodgeFlyer(slot, e, *a, front, toward);
+}
+
+// EGG: a laid egg that is shot costs points.
+void HitEgg(std::int32_t slot, const Element& e) {
+  if (e.Power > 0 && e.Ballistic == 1 && e.Loops == 0) {
+    (void)play::QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
+    PayAt(drawing::EggPenalty(e.FrameHeight));
+    ++Shot.Round.HitCount;
   }
+}
+
+void HitStayCycle(std::int32_t slot, Element& e) {
+  if (e.Power > 0) {
+    if (!(e.LayerBits & 4) && !(e.LayerBits & 8))
+      (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
+    PayAt(e.InitialPower);
+    ++Shot.Round.HitCount;
+    e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
+  }
+}
+
+// The cycling props: a hit knocks them down, with the element they start from.
+void HitCycle(std::int32_t slot, const Element& e) {
+  if (e.Power > 0 && e.Ballistic == 0) {
+    (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
+    if (!(e.LayerBits & 4)) {
+      PayAt(e.InitialPower);
+      ++Shot.Round.HitCount;
+      if (e.JoinedStartObject >= 0) (void)play::QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
+    }
+  }
+}
+
+// The swinging props: pushed away from the side that was hit, until MaxN hits.
+void HitSwing(std::int32_t slot, const Element& e, const LevelObjectDef* o, std::int32_t side) {
+  if (e.Speed < 35) {
+    const std::int32_t dir = side == 0 ? 70 : -70;
+    const bool last = o && o->MaxN != kNotGiven && e.HitsReceived + 1 > o->MaxN;
+    (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
+    PayAt(e.InitialPower);
+    ++Shot.Round.HitCount;
+    if (e.JoinedStartObject >= 0) (void)play::QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
+  }
+}
+
+const ActorDef* ActorOf(const Element& e) {
+  return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefs.ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
+}
+
+const LevelObjectDef* ObjectOf(const Element& e) {
+  return e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjects.LevelObjectCount
+             ? &LevelObjects.LevelObjectDefs[e.ObjectIndex]
+             : nullptr;
+}
+
+// The hit state every hit element takes first: a chain shot, a burn or a plain shot.
+void QueueHitState(std::int32_t slot, const Element& e, const ActorDef* a) {
+  const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
+  if (Shot.ChainShot)
+    (void)play::QueueEvent(kEventChangeState, slot + 10000, kStateShot, PlayState.LocalPlayerId);
+  else if ((Weapon() == kLaser || Weapon() == kFlamer) && a && a->insShootLimit[r] != 0)
+    (void)play::QueueEvent(kEventChangeState, slot, kStateBurnHit, PlayState.LocalPlayerId);
+  else
+    (void)play::QueueEvent(kEventChangeState, slot, kStateShot, PlayState.LocalPlayerId);
 }
 
 }  // namespace
@@ -391,63 +483,20 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
   Element& e = ElementTable[slot];
   if (e.GunAllow != -1 && e.GunAllow != Weapon()) return;
   if (Interval() != 0 && slot < kHitThisShotSize && ++Shot.HitThisShot[slot] >= 2) return;
-  const ActorDef* a =
-      e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefs.ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
-  const LevelObjectDef* o = e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjects.LevelObjectCount
-                                ? &LevelObjects.LevelObjectDefs[e.ObjectIndex]
-                                : nullptr;
-  const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
-  if (Shot.ChainShot)
-    (void)play::QueueEvent(kEventChangeState, slot + 10000, kStateShot, PlayState.LocalPlayerId);
-  else if ((Weapon() == kLaser || Weapon() == kFlamer) && a && a->insShootLimit[r] != 0)
-    (void)play::QueueEvent(kEventChangeState, slot, kStateBurnHit, PlayState.LocalPlayerId);
-  else
-    (void)play::QueueEvent(kEventChangeState, slot, kStateShot, PlayState.LocalPlayerId);
+  const ActorDef* a = ActorOf(e);
+  const LevelObjectDef* o = ObjectOf(e);
+  QueueHitState(slot, e, a);
   Shot.PopupX = InputLayer.MouseX;
   Shot.PopupY = InputLayer.MouseY;
   switch (e.Action) {
     case kActionByShootOne: HitShootOne(slot, e, a, o); break;
-    case kActionEgg:
-      if (e.Power > 0 && e.Ballistic == 1 && e.Loops == 0) {
-        (void)play::QueueEvent(kEventChangeState, slot, kStateEgg, kNoCredit);
-        PayAt(drawing::EggPenalty(e.FrameHeight));
-        ++Shot.Round.HitCount;
-      }
-      break;
-    case kActionStayCycle:
-      if (e.Power > 0) {
-        if (!(e.LayerBits & 4) && !(e.LayerBits & 8))
-          (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, kNoCredit);
-        PayAt(e.InitialPower);
-        ++Shot.Round.HitCount;
-        e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
-      }
-      break;
+    case kActionEgg: HitEgg(slot, e); break;
+    case kActionStayCycle: HitStayCycle(slot, e); break;
     case kActionByShootByStep:
     case kActionByShootOneCycle:
-    case kActionByShootCycle:
-      if (e.Power > 0 && e.Ballistic == 0) {
-        (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, 70);
-        if (!(e.LayerBits & 4)) {
-          PayAt(e.InitialPower);
-          ++Shot.Round.HitCount;
-          if (e.JoinedStartObject >= 0)
-            (void)play::QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, 70);
-        }
-      }
-      break;
+    case kActionByShootCycle: HitCycle(slot, e); break;
     case kActionByShootFewCycleDec:
-    case kActionByShootDecGravity:
-      if (e.Speed < 35) {
-        const std::int32_t dir = side == 0 ? 70 : -70;
-        const bool last = o && o->MaxN != kNotGiven && e.HitsReceived + 1 > o->MaxN;
-        (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, last ? 71 : dir);
-        PayAt(e.InitialPower);
-        ++Shot.Round.HitCount;
-        if (e.JoinedStartObject >= 0)
-          (void)play::QueueEvent(kEventChangeState, e.JoinedStartObject, kStateShotDown, dir);
-      }
-      break;
+    case kActionByShootDecGravity: HitSwing(slot, e, o, side); break;
     case kActionStay: HitStay(slot, e, a); break;
     case kActionByShootSpeedupDec: HitSpeedupDec(slot, e, a, o); break;
     case kActionFallDown:

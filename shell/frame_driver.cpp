@@ -125,6 +125,77 @@ void RunPass() {
   MapControls();
 }
 
+// The call counters, the network status check they time, and the music fades.
+void CountUpdateCall() {
+  ++PlayState.ShellFlags.UpdateCallCount;
+  ++Shell.NetCallCounter;
+  if (!WorldOptions.SinglePlayer && Shell.NetCallCounter % 100 == 0) Shell.StatusCheckDue = 1;
+  if (SoundSettings.MusicVolume > 0 && Shell.GameState != kStateBoss) {
+    UpdateMusicFade5();
+    UpdateMusicFade6();
+  }
+}
+
+// A switch waits for the load to end: a nested call must not change the
+// display under the loader. True when the switch ran (the call ends there).
+bool RunPendingDisplaySwitch() {
+  if (!Shell.DisplayResetPending || Shell.LevelLoading) return false;
+  Shell.DisplayResetRunning = 1;
+  // The frozen scene under an overlay survives the switch.
+  if (Shell.GameState == kStateOverlay) SaveScreenSnapshot();
+  ToggleDisplayMode(0, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
+  Shell.DisplayResetPending = 0;
+  Shell.DisplayResetRunning = 0;
+  Shell.UpdateGuard = 0;
+  FramePacer.RemeasureRefresh = 1;
+  ForgetNetFrameRate();
+  return true;
+}
+
+// A finished fade runs its action; true when the action reloaded the level
+// and started play (the call ends there).
+bool RunFinishedFade() {
+  if (Shell.GameState != kStateFadeOut || Shell.FadeStep < kFadeSteps) return false;
+  const std::int32_t action = Shell.FadeAction;
+  RunFadeAction();
+  return action == kFadeReloadLevelAndPlay;
+}
+
+void RunLoadingCall() {
+  TickLoadingScreen(0);
+  Shell.UpdateGuard = 0;
+  PollInput();
+  // The start wait: the boss screen's exchange, which also empties the local
+  // queue, so no event goes out twice.
+  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
+}
+
+// The sounds pause while a menu overlay is up.
+void FollowMenuOverlay() {
+  const std::uint8_t overlay = PlayState.MenuOverlay;
+  if (overlay == Shell.PrevMenuOverlay) return;
+  if (overlay)
+    PauseAllSounds();
+  else
+    ResumeAllSounds();
+  Shell.PrevMenuOverlay = overlay;
+}
+
+// Keyboard aiming and the automatic pans.
+void AimAndPan() {
+  if (!MenuCommands.MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && Shell.GameState != kStateMainMenu &&
+      Shell.GameState != kStateLoading && Shell.GameState != kStateOverlay &&
+      !(level::LevelTraits().phaseClimbs && level::LevelPhase() == 2) && !PlayState.MenuOverlay)
+    drawing::MoveCrosshairByKeys();
+  if ((PlayState.ShellFlags.AutoScrollMode == 1 || PlayState.ShellFlags.AutoScrollMode == 2) &&
+      (PlayState.ShellFlags.RoundPaused || PlayState.CurrentLevel == kMenuLevel)) {
+    if (level::LevelTraits().phaseClimbs)
+      PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraUp() : drawing::ScrollCameraDown();
+    else
+      PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraLeft() : drawing::ScrollCameraRight();
+  }
+}
+
 }  // namespace
 
 void SetNetFrameRateOnce() {
@@ -207,39 +278,11 @@ std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right) {
 
 void UpdateFrame() {
   SyncTimerView();
-  ++PlayState.ShellFlags.UpdateCallCount;
-  ++Shell.NetCallCounter;
-  if (!WorldOptions.SinglePlayer && Shell.NetCallCounter % 100 == 0) Shell.StatusCheckDue = 1;
-  if (SoundSettings.MusicVolume > 0 && Shell.GameState != kStateBoss) {
-    UpdateMusicFade5();
-    UpdateMusicFade6();
-  }
-  // A switch waits for the load to end: a nested call must not change the
-  // display under the loader.
-  if (Shell.DisplayResetPending && !Shell.LevelLoading) {
-    Shell.DisplayResetRunning = 1;
-    // The frozen scene under an overlay survives the switch.
-    if (Shell.GameState == kStateOverlay) SaveScreenSnapshot();
-    ToggleDisplayMode(0, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
-    Shell.DisplayResetPending = 0;
-    Shell.DisplayResetRunning = 0;
-    Shell.UpdateGuard = 0;
-    FramePacer.RemeasureRefresh = 1;
-    ForgetNetFrameRate();
-    return;
-  }
-  if (Shell.GameState == kStateFadeOut && Shell.FadeStep >= kFadeSteps) {
-    const std::int32_t action = Shell.FadeAction;
-    RunFadeAction();
-    if (action == kFadeReloadLevelAndPlay) return;
-  }
+  CountUpdateCall();
+  if (RunPendingDisplaySwitch()) return;
+  if (RunFinishedFade()) return;
   if (Shell.GameState == kStateLoading) {
-    TickLoadingScreen(0);
-    Shell.UpdateGuard = 0;
-    PollInput();
-    // The start wait: the boss screen's exchange, which also empties the local
-    // queue, so no event goes out twice.
-    if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
+    RunLoadingCall();
     return;
   }
   if (Shell.UpdateGuard) return;
@@ -251,26 +294,9 @@ void UpdateFrame() {
     Shell.UpdateGuard = 0;
     return;
   }
-  const std::uint8_t overlay = PlayState.MenuOverlay;
-  if (overlay != Shell.PrevMenuOverlay) {
-    if (overlay)
-      PauseAllSounds();
-    else
-      ResumeAllSounds();
-    Shell.PrevMenuOverlay = overlay;
-  }
-  // Keyboard aiming, the automatic pans and the scripted level sequences.
-  if (!MenuCommands.MenuOpen && PlayState.ShellFlags.AutoScrollMode == 0 && Shell.GameState != kStateMainMenu &&
-      Shell.GameState != kStateLoading && Shell.GameState != kStateOverlay &&
-      !(level::LevelTraits().phaseClimbs && level::LevelPhase() == 2) && !PlayState.MenuOverlay)
-    drawing::MoveCrosshairByKeys();
-  if ((PlayState.ShellFlags.AutoScrollMode == 1 || PlayState.ShellFlags.AutoScrollMode == 2) &&
-      (PlayState.ShellFlags.RoundPaused || PlayState.CurrentLevel == kMenuLevel)) {
-    if (level::LevelTraits().phaseClimbs)
-      PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraUp() : drawing::ScrollCameraDown();
-    else
-      PlayState.ShellFlags.AutoScrollMode == 1 ? drawing::ScrollCameraLeft() : drawing::ScrollCameraRight();
-  }
+  FollowMenuOverlay();
+  AimAndPan();
+  // The scripted level sequences.
   level::UpdateScriptedLevelSequence();
   PaceUpdateCall();
   do { RunPass(); } while (Shell.CatchUpMode && Shell.PassesLeft > 0);
