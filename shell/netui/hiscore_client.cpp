@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "graphics/localised_text.h"
+#include "net/session_step.h"
 #include "os/text.h"
 #include "shell/netui/lobby.h"
 #include "shell/netui/server_forms.h"
-#include "shell/netui/session_step.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
 

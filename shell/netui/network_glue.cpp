@@ -1,5 +1,5 @@
 // The network set-up's links into the shell: the menu, the game's start, the
-// settings store and the round notice.
+// settings store and the round notice; and the session step's screens.
 #include "shell/netui/network_glue.h"
 
 #include "platform/input.h"
@@ -9,6 +9,7 @@
 #include "shell/menu_commands.h"
 #include "shell/netui/dialog_model.h"
 #include "shell/netui/network_setup.h"
+#include "shell/netui/session_screens.h"
 #include "shell/settings.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
@@ -72,4 +73,5 @@ void InstallNetworkSetupHooks() {
   h.showMenuPageAgain = SetupShowMenuPageAgain;
   h.passPendingMenuInput = SetupPassPendingMenuInput;
   SetNetSetupHooks(h);
+  InstallNetSessionScreens();
 }

@@ -1,4 +1,5 @@
-// Installs the network set-up's links into the shell (start-up calls it once).
+// Installs the network set-up's links into the shell and the session step's
+// screens (start-up calls it once).
 #pragma once
 
 void InstallNetworkSetupHooks();

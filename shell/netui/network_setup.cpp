@@ -6,13 +6,13 @@
 #include <cstring>
 
 #include "graphics/localised_text.h"
+#include "net/session_step.h"
 #include "os/text.h"
 #include "platform/trace.h"
 #include "shell/netui/hiscore_client.h"
 #include "shell/netui/internet_chat.h"
 #include "shell/netui/lobby.h"
 #include "shell/netui/server_forms.h"
-#include "shell/netui/session_step.h"
 #include "shell/settings.h"
 #include "shell/ui/option_pages.h"
 #include "world/play/game_options.h"

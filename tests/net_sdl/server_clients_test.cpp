@@ -6,12 +6,13 @@
 #include <string>
 
 #include "graphics/localised_text.h"
+#include "net/session_step.h"
 #include "os/text.h"
 #include "shell/netui/hiscore_client.h"
 #include "shell/netui/internet_chat.h"
 #include "shell/netui/lobby.h"
 #include "shell/netui/server_forms.h"
-#include "shell/netui/session_step.h"
+#include "shell/netui/session_screens.h"
 #include "shell/settings.h"
 #include "tests/net_sdl/loopback.h"
 #include "tools/servers/net_servers.h"
@@ -36,6 +37,7 @@ class ServerClients : public trxtest::LoopbackTest {
     RenewNetDialogs();
     RenewServerForms();
     RenewSessionStep();
+    InstallNetSessionScreens();
     RenewHiscoreClient();
     RenewInternetChat();
     SetDefaultLocalisedTexts();
@@ -167,6 +169,7 @@ TEST_F(ServerClients, AServerThatLiesOrNeverAnswersEndsByItsTimeOut) {
   for (const auto& r : rows) {
     RenewHiscoreClient();
     RenewSessionStep();
+    InstallNetSessionScreens();
     RenewServerForms();
     score_.SetMode(r.mode, r.size);
     PointAt(StartOnFreePort(score_, u"HISCORE", salt++));
@@ -249,6 +252,7 @@ class InternetChat : public ServerClients {
   // Connects a session to the chat server as the set-up does.
   static void Connect(NetSession* s, const char* name) {
     RenewSessionStep();
+    InstallNetSessionScreens();
     std::int32_t step = 0, r = 0;
     ASSERT_TRUE(trxtest::PumpUntil(
         [&] {
@@ -340,6 +344,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
 
   // The join itself, by the URL, and the report to the server.
   RenewSessionStep();
+  InstallNetSessionScreens();
   std::int32_t step = 0, r = 0;
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {

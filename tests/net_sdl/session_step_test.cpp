@@ -6,7 +6,8 @@
 
 #include "graphics/localised_text.h"
 #include "net/join_host.h"
-#include "shell/netui/session_step.h"
+#include "net/session_step.h"
+#include "shell/netui/session_screens.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 
@@ -19,6 +20,7 @@ class SessionSteps : public trxtest::LoopbackTest {
     RenewSessionLayer();
     RenewNetDialogs();
     RenewSessionStep();
+    InstallNetSessionScreens();
     SetDefaultLocalisedTexts();
     WorldOptions.GameOptions.netMaxPlayers = 0;
     WorldOptions.GameOptions.netStartLevel = 2;
@@ -63,6 +65,75 @@ class SessionSteps : public trxtest::LoopbackTest {
   NetSession host_{}, client_{};
   std::uint16_t port_ = 0;
 };
+
+// Screens of a test: what they answer and what was asked of them.
+struct FakeScreens {
+  bool connectingOpens = false;
+  std::int32_t propertiesAnswer = 0;
+  std::string captions;  // each opened dialog's caption, then '|'
+  int closes = 0;
+};
+FakeScreens Fake;
+
+NetSessionScreens FakeTable(bool withSearch, bool withPoll) {
+  NetSessionScreens t{};
+  t.openConnecting = [](const char* caption) {
+    Fake.captions += std::string(caption) + "|";
+    return Fake.connectingOpens;
+  };
+  t.closeConnecting = [] { ++Fake.closes; };
+  t.connectingOpen = [] { return Fake.connectingOpens; };
+  if (withSearch) t.searchHostStep = [](NetSession*, const char*, std::int32_t*) { return std::int32_t{-3}; };
+  t.openSessionProperties = [](const char* caption, const char*, bool) {
+    Fake.captions += std::string(caption) + "|";
+    return true;
+  };
+  if (withPoll) t.pollSessionProperties = [](const char**, const char**) { return Fake.propertiesAnswer; };
+  return t;
+}
+
+// Each way a bring-up ends before it connects: its result, where the counter
+// stands, the dialogs it opened and how often it closed the connecting dialog.
+TEST_F(SessionSteps, ABringUpThatCannotGoOnEndsWithItsResultAndTheDialogsItOpened) {
+  const std::string searching = std::string(LocalisedText[kTextSearchingTitle]) + "|";
+  const std::string hostGame = std::string(LocalisedText[kTextHostGameTitle]) + "|";
+  const std::string connecting = std::string(LocalisedText[kTextConnectingTitle]) + "|";
+  const struct {
+    const char* what;
+    bool noSession, isHost, withSearch, withPoll;
+    const char *sessionName, *address;
+    std::int32_t propertiesAnswer, result;
+    std::string captions;
+    int closes;
+  } rows[] = {
+      {"no session", true, false, true, true, "", "127.0.0.1:9", 0, -2, "", 0},
+      {"a client's connecting dialog refused", false, false, true, true, "", "127.0.0.1:9", 0, -2, searching, 0},
+      {"a search the user closes", false, false, true, true, "", "", 0, -3, "", 0},
+      {"a search with no screen", false, false, false, true, "", "", 0, -2, "", 0},
+      {"a named host's connecting dialog refused", false, true, true, true, "Gallery", "", 0, -2, connecting, 0},
+      {"a host's name cancelled", false, true, true, true, "", "", -1, -4, hostGame, 1},
+      {"a host's name with no screen to read", false, true, true, false, "", "", 0, -4, hostGame, 1},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    RenewSessionStep();
+    SetNetSessionScreens(FakeTable(r.withSearch, r.withPoll));
+    Fake = FakeScreens{};
+    Fake.propertiesAnswer = r.propertiesAnswer;
+    std::int32_t step = 0, result = 0;
+    for (int i = 0; i < 100 && result == 0; ++i)
+      result = NetSessionStep(r.noSession ? nullptr : &client_, r.isHost, 0, -1, r.sessionName, "Kid", "", "", "",
+                              r.address, 0, 1, 0, &step, 0);
+    EXPECT_EQ(result, r.result);
+    EXPECT_EQ(step, static_cast<std::int32_t>(SessionStep::Ended));
+    EXPECT_EQ(Fake.captions, r.captions);
+    EXPECT_EQ(Fake.closes, r.closes);
+    // A call after the end starts nothing.
+    EXPECT_EQ(NetSessionStep(&client_, 0, 0, 1, "", "Kid", "", "", "", "", 0, 1, 0, &step, 0), -2);
+    std::int32_t closeStep = 0;
+    while (!NetCloseStep(&client_, &closeStep, kNetCloseTimeoutMs)) NetPump();
+  }
+}
 
 TEST_F(SessionSteps, AHostOfTheFirstChoiceHostsForTwoAndAClientTypesThePassword) {
   Host("pw");

@@ -13,13 +13,14 @@
 #include "graphics/localised_text.h"
 #include "net/event_transport.h"
 #include "net/join_host.h"
+#include "net/session_step.h"
 #include "os/text.h"
 #include "shell/netui/dialog_model.h"
 #include "shell/netui/internet_chat.h"
 #include "shell/netui/lobby.h"
 #include "shell/netui/network_setup.h"
 #include "shell/netui/server_forms.h"
-#include "shell/netui/session_step.h"
+#include "shell/netui/session_screens.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 #include "world/play/game_event.h"
@@ -57,6 +58,7 @@ inline void StartSetup(const char* name) {
   RenewNetDialogs();
   RenewServerForms();
   RenewSessionStep();
+  InstallNetSessionScreens();
   RenewLobby();
   play::RenewPlayState();
   play::RenewGameEvents();

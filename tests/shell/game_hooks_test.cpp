@@ -9,6 +9,7 @@
 
 #include "net/event_transport.h"
 #include "net/session_layer.h"
+#include "net/session_step.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
@@ -92,6 +93,7 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   EXPECT_EQ(EmptyEntries(GetFrontEndLinks()), None{}) << "front end";
   EXPECT_EQ(EmptyEntries(GetMenuCommandLinks()), None{}) << "menu commands";
   EXPECT_EQ(EmptyEntries(GetNetSetupHooks()), None{}) << "network set-up and its transport";
+  EXPECT_EQ(EmptyEntries(GetNetSessionScreens()), None{}) << "the session step's screens";
 }
 
 TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {

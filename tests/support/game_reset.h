@@ -15,7 +15,6 @@
 #include "shell/netui/lobby.h"
 #include "shell/netui/network_setup.h"
 #include "shell/netui/server_forms.h"
-#include "shell/netui/session_step.h"
 #include "shell/round_tick.h"
 #include "shell/settings.h"
 #include "shell/startup.h"
@@ -51,7 +50,6 @@ inline void RenewGameForTests() {
   RenewNetDialogs();
   RenewInternetChat();
   RenewHiscoreClient();
-  RenewSessionStep();
   RenewNetState();
   // The shell: the film and the screens first, then the game's own records.
   RenewExitFilm();

@@ -3,10 +3,12 @@
 #pragma once
 #include "net/event_transport.h"
 #include "net/session_layer.h"
+#include "net/session_step.h"
 #include "support/world_reset.h"
 
 // The transport's tables point into the sessions: they go first.
 inline void RenewNetState() {
+  RenewSessionStep();
   RenewGameSetup();
   RenewEventTransport();
   RenewSessionLayer();
