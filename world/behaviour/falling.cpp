@@ -17,9 +17,6 @@ namespace behaviour {
 
 namespace {
 
-constexpr int kPlain = 1, kAngel = 2, kUnfeather = 4, kStay = 8, kConst = 0x10, kGlass = 0x20, kGlider = 0x40,
-              kShaken = 0x80, kConst0 = 0x100, kUnfeather0 = 0x200, kShaken0 = 0x400, kNormal0 = 0x800, kPlane = 0x1000;
-
 int FrontBank(Element& e) {
   if (!e.FlyFront) return 0;
   int band = e.Depth / 10;
@@ -70,7 +67,7 @@ void DeathCries(const Element& e, const ActorDef& a, int d) {
     if (i < kActorSoundEntries) Hooks().playVoice(ded.ids[i], GetSoundVolume(e.Depth), pan, 0);
   }
   if (a.dedSoundOn[d]) {
-    const VoiceSet& set = a.dedKind[d] == kStay ? BehaviourValues.StaySfx : BehaviourValues.FallSfx;
+    const VoiceSet& set = a.dedKind[d] == kDedStay ? BehaviourValues.StaySfx : BehaviourValues.FallSfx;
     const int n = set.last - set.first + 1;
     if (set.first >= 0 && n > 0) Hooks().playVoice(set.first + os::Rand() % n, GetSoundVolume(e.Depth), pan, 0);
   }
@@ -93,7 +90,7 @@ int HoldDeathFrame(Element& e, int length, int kind, int threshold) {
   if (length > 0 && f >= length) {
     f = length - 1;
     e.DeathFrame = static_cast<std::int16_t>(f);
-    if (kind == kStay || f < threshold) e.Y = 50000.0f;
+    if (kind == kDedStay || f < threshold) e.Y = 50000.0f;
   }
   return f;
 }
@@ -121,20 +118,20 @@ void DeathMotion(Element& e, const ActorDef& a, const DeathStep& s) {
   const int add = a.dedGravityAdd[s.d];
   const int fallKind = a.dedFallKind[s.d];
   const bool pastThreshold = s.f >= s.threshold;
-  if (kind == kPlain || kind == kAngel || kind == kUnfeather || kind == kShaken ||
-      ((kind == kUnfeather0 || kind == kShaken0 || kind == kNormal0) && pastThreshold)) {
+  if (kind == kDedNormal || kind == kDedAngel || kind == kDedUnfeather || kind == kDedShaken ||
+      ((kind == kDedUnfeather0 || kind == kDedShaken0 || kind == kDedNormal0) && pastThreshold)) {
     GravityFall(e, fallKind, add);
-  } else if (kind == kUnfeather0 || kind == kShaken0 || kind == kNormal0) {
+  } else if (kind == kDedUnfeather0 || kind == kDedShaken0 || kind == kDedNormal0) {
     e.X += static_cast<float>(e.FallSpeedX) * PlayState.ShellFlags.TickScale;
   }
   const float constant = static_cast<float>(LevelObjects.Params.Fall + add) * Near(e) / 40.0f;
-  if (kind == kConst || (kind == kConst0 && pastThreshold)) {
+  if (kind == kDedConst || (kind == kDedConst0 && pastThreshold)) {
     e.Y += constant;
-  } else if (kind == kGlass) {
+  } else if (kind == kDedGlass) {
     if (s.f > s.threshold) e.Y += 2.0f;
-  } else if (kind == kGlider) {
+  } else if (kind == kDedGlider) {
     GliderMotion(e, a, s);
-  } else if (kind == kPlane) {
+  } else if (kind == kDedPlane) {
     e.X += static_cast<float>(e.Speed) * PlayState.ShellFlags.TickScale;
     if (s.f > s.threshold) e.Y += static_cast<float>(std::abs(e.Speed / 4));
     if (PlayState.LogicTick % 6 == 0)
@@ -160,7 +157,7 @@ void RunDeathCommand(Element& e, ActorDef& a, int d) {
   const int arg1 = a.dedArg1[d] ? a.dedArg1[d][e.DeathFrame] : 0;
   const int arg2 = a.dedArg2[d] ? a.dedArg2[d][e.DeathFrame] : 0;
   switch (cmd) {
-    case 5:
+    case kCmdActive:
       if (e.AltState == 0) {
         int dx = arg1 * (100 - e.Depth) / 100;
         if (ViewOf(e).mirror) dx = -dx;
@@ -170,15 +167,15 @@ void RunDeathCommand(Element& e, ActorDef& a, int d) {
                               e.FlyFront ? (100 - e.Depth) / 2 : a.takeScale, 0);
       }
       break;
-    case 14: RunAt(e, arg1, arg2); break;
-    case 18:
+    case kCmdRunAt: RunAt(e, arg1, arg2); break;
+    case kCmdJmp:
       e.DeathFrame = static_cast<std::int16_t>(e.DeathFrame + arg1);
       if (e.DeathFrame < 0) e.DeathFrame = 0;
       break;
-    case 22: e.Y = 50000.0f; break;
-    case 24: a.dedKind[d] = kStay; break;
-    case 25: a.dedKind[d] = kUnfeather; break;
-    case 29: a.dedKind[d] = kConst; break;
+    case kCmdHide: e.Y = 50000.0f; break;
+    case kCmdStay: a.dedKind[d] = kDedStay; break;
+    case kCmdUnfeather: a.dedKind[d] = kDedUnfeather; break;
+    case kCmdConst: a.dedKind[d] = kDedConst; break;
     default: break;
   }
 }
@@ -193,7 +190,7 @@ void DarkenedSmoke(const Element& e, const ActorDef& a, const DeathStep& s) {
 
 // Off the screen the faller is done: a periodic one ends, another comes back when it has a credit, or is parked.
 void EndFallOffScreen(int slot, Element& e, const ActorDef& a, int d) {
-  const bool glassFront = e.FlyFront && a.dedKind[d] == kGlass;
+  const bool glassFront = e.FlyFront && a.dedKind[d] == kDedGlass;
   if (e.Periodic) {
     if (e.TakePending) {
       e.TakePending = 0;
@@ -232,7 +229,7 @@ void UpdateFallDown(int slot) {
   if (s.hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][s.f]) + FrontBank(e));
   if (PlayState.MenuOverlay) return;
   const LevelObjectDef* o = play::ObjectOf(e);
-  if (s.kind == kAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);
+  if (s.kind == kDedAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);
   DeathMotion(e, a, s);
 
   if (!AnimationStep(RatePeriod(6, a.dedSpeed[d]))) return;

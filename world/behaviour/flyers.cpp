@@ -9,6 +9,7 @@
 #include "os/rand.h"
 #include "platform/input.h"
 #include "world/behaviour/common.h"
+#include "world/behaviour/pickers.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/snow.h"
 #include "world/level/rules.h"
@@ -20,7 +21,9 @@ namespace behaviour {
 
 namespace {
 
-constexpr int kFlyModeUpDown = 1, kFlyModeFront = 2, kFlyModeFall = 3;
+// An insertion is drawn at random: with the first frame set among the recipes without UNFEATHER, with the second
+// among those with it.
+constexpr std::uint32_t kUnfeatherDraw = kInsRandomBit | kInsUnfeather;
 
 bool InNet() { return !WorldOptions.SinglePlayer; }
 
@@ -107,9 +110,9 @@ void Carry(const Element& e) {
 void StartInsertion(int slot, Element& e, bool killerAtEdge) {
   const ActorDef& a = ActorRef(e);
   if (a.insCount <= 0) return;
-  const int r = e.AltState == 0 ? PickTypeAnimation1(slot, 0x280) : PickTypeAnimation2(slot, 0x280);
+  const int r = e.AltState == 0 ? PickTypeAnimation1(slot, kUnfeatherDraw) : PickTypeAnimation2(slot, kUnfeatherDraw);
   if (r < 0) return;
-  if (a.insFlags[r] & 4) {
+  if (a.insFlags[r] & kInsThrEgg) {
     if (!BehaviourValues.EggPoolReady) {
       (void)play::QueueApplyEvent(kEventAction, slot, kActionInsertion, 0);
       return;
@@ -131,17 +134,17 @@ int FrontBankOffset(Element& e) {
 
 void GlassDeath(int slot, Element& e) {
   const ActorDef& a = ActorRef(e);
-  int r = PickTypeAnimation6(slot, 0x20);
+  int r = PickTypeAnimation6(slot, kDedGlass);
   if (r < 0)
     r = 0;
-  else if (e.AltState == 1 && r + 1 < a.dedCount && (a.dedKind[r + 1] & 0x20))
+  else if (e.AltState == 1 && r + 1 < a.dedCount && (a.dedKind[r + 1] & kDedGlass))
     r = r + 1;
   (void)play::QueueApplyEvent(kEventAction, slot, kActionFallDown,
                               r + play::GetPlayerSlot(PlayState.LocalPlayerId) * 256);
 }
 
 void MoveFlyer(Element& e, const ActorDef& a) {
-  if (a.flyMode == kFlyModeFall) {
+  if (a.flyMode == kFlyFall) {
     e.Y += static_cast<float>(std::abs(e.Speed));
   } else {
     e.X += static_cast<float>(e.Speed) * e.SpeedFactor * PlayState.ShellFlags.TickScale * NetSpeed();
@@ -157,7 +160,7 @@ void MoveFlyer(Element& e, const ActorDef& a) {
 // back as a new one; too near it dies against the glass.
 bool TravelInDepth(int slot, Element& e, const ActorDef& a) {
   bool newBank = false;
-  const bool back = a.flyMode == kFlyModeFront && (a.flyBack != 0);
+  const bool back = a.flyMode == kFlyFront && (a.flyBack != 0);
   if (back) {
     e.DepthTenths = static_cast<std::int16_t>(e.DepthTenths + 2);
     if (e.Y < -400.0f && !e.RoseAbove) e.Y += 10.0f;
@@ -186,8 +189,8 @@ bool TravelInDepth(int slot, Element& e, const ActorDef& a) {
 
 // A side flyer flees the cursor and, once a second, steers back toward its start height.
 void KeepHeight(int slot, Element& e, const ActorDef& a) {
-  if (a.flyMode != kFlyModeFall) HuntByCursor(slot, e, 50, 30);
-  if (IsAuthority() && PlayState.LogicTick % 60 == 0 && a.flyMode != kFlyModeUpDown && a.flyMode != kFlyModeFall &&
+  if (a.flyMode != kFlyFall) HuntByCursor(slot, e, 50, 30);
+  if (IsAuthority() && PlayState.LogicTick % 60 == 0 && a.flyMode != kFlyUpDown && a.flyMode != kFlyFall &&
       !IsLayoutObject(e)) {
     (void)play::QueueApplyEvent(kEventAction, slot, kActionFlyDown, e.Y <= e.StartY ? 2 : -2);
     (void)play::QueueApplyEvent(kEventSetPosition, slot + (ViewOf(e).mirror ? kSubjectMark : 0), static_cast<int>(e.X),
@@ -212,7 +215,7 @@ void MaybeTrick(int slot, Element& e, const ActorDef& a) {
 
 // A flyer that fell below the view, or left the world the way it flies, comes back as a new one.
 void RenewWhenGone(int slot, const Element& e, const ActorDef& a, bool inWorld) {
-  if (a.flyMode == kFlyModeFall) {
+  if (a.flyMode == kFlyFall) {
     if (e.Y > static_cast<float>(Hooks().projectYMax(200, e.Depth))) Hooks().spawnElement(slot);
   } else if (!inWorld && ((e.X < 0.0f && e.Speed < 0) || (e.X > 0.0f && e.Speed > 0))) {
     Hooks().spawnElement(slot);
@@ -301,14 +304,14 @@ void UpdateInsertion(int slot) {
   if (e.InsFrame < 0 || e.InsFrame >= a.insLength[r]) e.InsFrame = 0;
   int frame = a.insFrames[r][e.InsFrame];
   const std::uint16_t flags = a.insFlags[r];
-  const bool throws = frame < 0 && (flags & 4);
+  const bool throws = frame < 0 && (flags & kInsThrEgg);
   frame = std::abs(frame) + FrontBankOffset(e);
   PlaceFlyer(e, frame);
   if (PlayState.MenuOverlay) return;
   e.X += static_cast<float>(e.Speed) * e.SpeedFactor * PlayState.ShellFlags.TickScale * NetSpeed();
-  if (flags & 2)
+  if (flags & kInsUpDown)
     e.Y += static_cast<float>(e.FallSpeedY) / 2.0f * PlayState.ShellFlags.TickScale;
-  else if (flags & 8)
+  else if (flags & kInsFallDown)
     e.Y += static_cast<float>(2 * e.FallSpeedY);
   if (!AnimationStep(RatePeriod(e.Tempo, a.insSpeed[r] > 1000 ? a.insSpeed[r] - 1000 : a.insSpeed[r]))) return;
   HuntByCursor(slot, e, 0, 0);
@@ -329,7 +332,7 @@ void UpdateInsertion(int slot) {
       Hooks().throwEgg(static_cast<int>(e.X + static_cast<float>(dx)), static_cast<int>(e.Y + static_cast<float>(dy)),
                        e.Depth, e.KillerFlag != 0);
     }
-  } else if (flags & 8) {
+  } else if (flags & kInsFallDown) {
     e.InsFrame = 0;
   } else {
     BackToFly(e);
@@ -338,7 +341,7 @@ void UpdateInsertion(int slot) {
   const int s = e.InsFrame;
   if (!a.insCommand[r] || s < 0 || s >= a.insLength[r]) return;
   const int command = a.insCommand[r][s];
-  if (command == 1) {
+  if (command == kCmdSeq) {
     const int target = r + (a.insArg1[r] ? a.insArg1[r][s] : 0);
     if (target < 0 || target >= a.insCount || a.insLength[target] <= 0) {
       BehaviourTrace("insertion SEQ names no recipe", slot, target);
@@ -348,7 +351,7 @@ void UpdateInsertion(int slot) {
     e.InsRecipe = static_cast<std::int16_t>(target);
     e.InsFrame = 0;
     e.FallSpeedY = 2;
-  } else if (command == 5) {
+  } else if (command == kCmdActive) {
     Hooks().launchSpecial(static_cast<int>(e.X), static_cast<int>(e.Y), e.Depth, 0, 0);
     e.AltState = 1;
   }
@@ -371,7 +374,7 @@ void UpdateAvoid(int slot) {
   const int rate = IsLayoutObject(e) ? 100 : a.avoSpeed[r];
   if (!AnimationStep(RatePeriod(e.Tempo, rate))) return;
   const int s = e.AvoidFrame;
-  if (a.avoCommand[r] && a.avoCommand[r][s] == 5) {
+  if (a.avoCommand[r] && a.avoCommand[r][s] == kCmdActive) {
     const int arg1 = a.avoArg1[r] ? a.avoArg1[r][s] : 0;
     const int arg2 = a.avoArg2[r] ? a.avoArg2[r][s] : 0;
     if (arg1 < 1000) {

@@ -105,22 +105,22 @@ void ApplyHeaderShifts(Element& e, const ActorDef& a, int A) {
 // The header's falls, drifts and fading rise; the answer is the recipe's flags as this call holds them.
 std::uint16_t ApplyHeaderMotions(int slot, Element& e, ActorDef& a, int A, const LevelObjectDef* o) {
   std::uint16_t flags = a.insFlags[A];
-  if (flags & 0x100) {
+  if (flags & kInsFallDownUp) {
     e.FallSpeedY = a.fallDownUp;
-    flags = 0x10;
-    a.insFlags[A] = 0x10;  // every later use by any element of the actor is a FALL_DOWN RND
+    flags = kInsFallDownRnd;
+    a.insFlags[A] = kInsFallDownRnd;  // every later use by any element of the actor is a FALL_DOWN RND
   }
-  if (flags & 8) {
+  if (flags & kInsFallDown) {
     if (o && o->Cartridge >= 50 && o->Cartridge <= 52)
       UpdateChDrop(slot);
     else if (level::LevelTraits().stageSlowsMotion)
       e.Y += static_cast<float>(e.FallSpeedY / 2);
     else
       e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
-  } else if (flags & 0x10) {
+  } else if (flags & kInsFallDownRnd) {
     e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
     e.X += static_cast<float>(e.Drift) * e.FdSens;
-  } else if (flags & 0x40) {
+  } else if (flags & kInsAngel) {
     if (!(o && o->Transparency == 1)) {
       SetSprite(e, SpriteField::Translucent, 1);
       const int alpha = 31 - e.FadeRamp / 3;
