@@ -349,7 +349,7 @@ void QueueDeath(std::int32_t slot, Element& e, const ActorDef* a, bool toward) {
     const int A = a && a->dedCount > 0 ? behaviour::PickTypeAnimation5(slot, 0x26a4) : -1;
     if (A < 0) {
       e.Y = 10000.0f;
-    } else if (a->dedKind[A] == 2) {
+    } else if (a->dedKind[A] == kDedAngel) {
       (void)play::QueueEvent(kEventAction, slot, kActionAngel, e.Speed);
     } else {
       (void)play::QueueEvent(kEventAction, slot, kActionFallDown, DeathParam(A));

@@ -19,12 +19,10 @@ namespace scoring {
 
 namespace {
 
-constexpr std::uint16_t kInsAngelBit = 64;
-
 bool IsDownForCombo(const Element& e) {
   if (e.Power <= 0 || e.DeadForCombo) return true;
   const ActorDef* a = play::ActorOf(e);
-  return a && e.FlyFrame >= 0 && e.FlyFrame < kInsRecipeSlots && (a->insFlags[e.FlyFrame] & kInsAngelBit);
+  return a && e.FlyFrame >= 0 && e.FlyFrame < kInsRecipeSlots && (a->insFlags[e.FlyFrame] & kInsAngel);
 }
 
 std::int32_t Bounded(std::int32_t count, std::int32_t room) { return count < 0 ? 0 : count > room ? room : count; }

@@ -7,6 +7,7 @@
 #include "os/rand.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
+#include "world/behaviour/pickers.h"
 #include "world/behaviour/state.h"
 #include "world/behaviour/step.h"
 #include "world/level/script.h"
@@ -91,7 +92,9 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
 void QueueShotDown(std::int32_t slot) {
   const Element* e = play::ElementAt(slot);
   if (!e) return;
-  std::int32_t anim = behaviour::PickTypeAnimation6(slot, e->CreatedFlying == 1 ? 0x204 : 0x2911);
+  std::int32_t anim = behaviour::PickTypeAnimation6(
+      slot, e->CreatedFlying == 1 ? kDedUnfeather | kDedUnfeather0
+                                  : kDedRandomBit | kDedNormal | kDedConst | kDedConst0 | kDedNormal0);
   if (anim < 0) anim = 0;
   (void)play::QueueEvent(kEventAction, slot, kActionFallDown, anim + 256 * LocalSlot());
   if (CountsAsKill(*e)) ++Points.Round.KillCount;

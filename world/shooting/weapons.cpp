@@ -4,6 +4,7 @@
 #include "platform/trace.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
+#include "world/behaviour/pickers.h"
 #include "world/behaviour/step.h"
 #include "world/level/rules.h"
 #include "world/play/access.h"
@@ -197,7 +198,8 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     scoring::AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
     if (level::LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
-    std::int32_t anim = behaviour::PickTypeAnimation5(i, 0x2226);
+    std::int32_t anim =
+        behaviour::PickTypeAnimation5(i, kDedRandomBit | kDedAngel | kDedUnfeather | kDedGlass | kDedUnfeather0);
     if (anim < 0) anim = 0;
     (void)play::QueueEvent(kEventAction, i, kActionBurned, anim + 256 * play::GetPlayerSlot(PlayState.LocalPlayerId));
     if (CountsAsKill(*e)) ++Points.Round.KillCount;
