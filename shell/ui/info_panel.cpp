@@ -66,16 +66,16 @@ void LayoutPair(std::uint32_t effect, const char* a, const char* b) {
   SideBySide(0);
 }
 
-// Kind 2: the pair, and text 5 rising in below it.
-void LayoutPairAndLine(TextItem& c, std::int32_t h) {
+// Kind 2, the level intro: "get ready" in two halves and its hint rising in below.
+void LayoutGetReady(TextItem& c, std::int32_t h) {
   LayoutPair(0x20555, Text(3), Text(4));
   PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
   Layout(c, 0, 0, 0x0AA00024, 1, 0xFFFF, 0x111, Text(5));
   SetTextItemSpeeds(c, 0, 0xA0000);
 }
 
-// Kind 3: text 6 dropping in over texts 7 and 8, which come in from either side.
-void LayoutHeadingOverTwoLines(TextItem& a, TextItem& b, TextItem& c, std::int32_t h) {
+// Kind 3: the time-up heading dropping in over its two lines, which come in from either side.
+void LayoutTimeUp(TextItem& a, TextItem& b, TextItem& c, std::int32_t h) {
   PlaceTextItem(c, 0, h / 2 - 100, 0, 0);
   Layout(c, 0, 0, 0x8AAC0044, 1, 0, 0x20555, Text(6));
   SetTextItemSpeeds(c, 0, 0x60000);
@@ -90,8 +90,8 @@ void LayoutHeadingOverTwoLines(TextItem& a, TextItem& b, TextItem& c, std::int32
   b.style |= 0x1;
 }
 
-// Kind 4: text 9 beside text 10 as a picture, and text 11 rising in below.
-void LayoutTextBesidePicture(TextItem& a, TextItem& b, TextItem& c, std::int32_t w, std::int32_t h) {
+// Kind 4, the network result: the winner's title beside the name (a picture), game over rising in below.
+void LayoutWinner(TextItem& a, TextItem& b, TextItem& c, std::int32_t w, std::int32_t h) {
   char ref[8];
   PlaceTextItem(a, w / 2 - 30, 0, 4, 0);
   Layout(a, 0, h / 2 - 60, 0x8AA83814 & ~0x4u, 0, 0xFFE0, 0x20555, Text(9));
@@ -149,9 +149,9 @@ void LayoutKind(int kind) {
   InitTextItem(c, w, h);
   switch (kind) {
     case 1: LayoutPair(0x40888, Text(1), Text(2)); break;
-    case 2: LayoutPairAndLine(c, h); break;
-    case 3: LayoutHeadingOverTwoLines(a, b, c, h); break;
-    case 4: LayoutTextBesidePicture(a, b, c, w, h); break;
+    case 2: LayoutGetReady(c, h); break;
+    case 3: LayoutTimeUp(a, b, c, h); break;
+    case 4: LayoutWinner(a, b, c, w, h); break;
     case 5: LayoutPausedNotice(a, c, h); break;
     case 6: LayoutWaitingNotice(a, c, w, h); break;
     case 7: LayoutNextRoundNotice(a, c, h); break;
