@@ -10,6 +10,23 @@
 
 CreditsValues CreditsModule;
 
+CreditsScreen::CreditsScreen()
+    : currentLine(0),
+      lineCount(0),
+      state(0),
+      screenWidth(640),
+      screenHeight(480),
+      result(0),
+      titleColour(0),
+      titleFlag(0),
+      tickCounter(0),
+      pendingInput(0),
+      fontSet(nullptr),
+      titleText(),
+      pageName("Menu_00"),
+      lines() {}
+CreditsScreen::~CreditsScreen() = default;
+
 namespace {
 
 using namespace text_item;
@@ -121,23 +138,6 @@ bool TurnPage(CreditsScreen& c) {
 }
 
 }  // namespace
-
-CreditsScreen::CreditsScreen()
-    : currentLine(0),
-      lineCount(0),
-      state(0),
-      screenWidth(640),
-      screenHeight(480),
-      result(0),
-      titleColour(0),
-      titleFlag(0),
-      tickCounter(0),
-      pendingInput(0),
-      fontSet(nullptr),
-      titleText(),
-      pageName("Menu_00"),
-      lines() {}
-CreditsScreen::~CreditsScreen() = default;
 
 void RenewCredits() { RebuildInPlace(CreditsModule); }
 

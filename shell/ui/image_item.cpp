@@ -6,6 +6,13 @@
 
 using namespace text_item;
 
+ImageItem::ImageItem()
+    : sprite(nullptr), spriteLen(0), x(0), y(0), targetX(0), targetY(0), scale(1.0f), scaleTarget(1.0f), scaleStep(0) {
+  InitImageItem(*this, 640, 480);
+}
+
+ImageItem::~ImageItem() { flags = 0; }
+
 namespace {
 constexpr std::int32_t kHalf = 0x8000;
 constexpr std::int32_t One(int n) { return n << 16; }
@@ -118,13 +125,6 @@ void StepScale(ImageItem& item) {
 }
 
 }  // namespace
-
-ImageItem::ImageItem()
-    : sprite(nullptr), spriteLen(0), x(0), y(0), targetX(0), targetY(0), scale(1.0f), scaleTarget(1.0f), scaleStep(0) {
-  InitImageItem(*this, 640, 480);
-}
-
-ImageItem::~ImageItem() { flags = 0; }
 
 void InitImageItem(ImageItem& item, std::int32_t screenWidth, std::int32_t screenHeight) {
   item.screenWidth = screenWidth;

@@ -22,6 +22,30 @@ using namespace text_item;
 
 MenuSystemValues MenuModule;
 
+MenuSystem::MenuSystem()
+    : currentItem(0),
+      itemCount(0),
+      callback(nullptr),
+      state(0),
+      screenWidth(640),
+      screenHeight(480),
+      depth(0),
+      valuePage(0),
+      path(0),
+      titleColour(0x0001FFFF),
+      fontSet(nullptr),
+      titleText{},
+      pageName{},
+      pageStack{},
+      items{},
+      pageValues{},
+      valueTexts{} {
+  os::CopyText(pageName, sizeof pageName, "Menu_00");
+  os::CopyText(pageStack[0], sizeof pageStack[0], "Menu_00");
+}
+
+MenuSystem::~MenuSystem() = default;
+
 namespace {
 constexpr std::int32_t kSpeed10 = 10 << 16;
 constexpr std::int32_t kSpeed8 = 8 << 16;
@@ -320,30 +344,6 @@ void GoBack(MenuSystem& m) {
   ReinitAll(m);
 }
 }  // namespace
-
-MenuSystem::MenuSystem()
-    : currentItem(0),
-      itemCount(0),
-      callback(nullptr),
-      state(0),
-      screenWidth(640),
-      screenHeight(480),
-      depth(0),
-      valuePage(0),
-      path(0),
-      titleColour(0x0001FFFF),
-      fontSet(nullptr),
-      titleText{},
-      pageName{},
-      pageStack{},
-      items{},
-      pageValues{},
-      valueTexts{} {
-  os::CopyText(pageName, sizeof pageName, "Menu_00");
-  os::CopyText(pageStack[0], sizeof pageStack[0], "Menu_00");
-}
-
-MenuSystem::~MenuSystem() = default;
 
 std::uint32_t KeyWordFromScan(std::uint8_t scan) {
   return 1u | static_cast<std::uint32_t>(scan) << 8 | static_cast<std::uint32_t>(scan & 0x7F) << 16 |

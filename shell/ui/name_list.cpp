@@ -7,9 +7,15 @@
 NameListPanel NameList;
 
 namespace {
-using namespace text_item;
-
 constexpr const char* kNewName = "- NEW NAME -";
+}  // namespace
+
+NameListPanel::NameListPanel() {
+  for (auto& n : names) os::CopyText(n, kNameListNameSize, kNewName);
+}
+
+namespace {
+using namespace text_item;
 
 bool Idle(const TextItem& item) { return (item.flags & ItemBusyMask) == 0; }
 int SlotOf(int slot) { return ((slot % kNameListSlots) + kNameListSlots) % kNameListSlots; }
@@ -48,10 +54,6 @@ void UpdateItems() {
   for (TextItem& t : NameList.items) UpdateTextItem(t);
 }
 }  // namespace
-
-NameListPanel::NameListPanel() {
-  for (auto& n : names) os::CopyText(n, kNameListNameSize, kNewName);
-}
 
 void BuildNameList(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* title,
                    const char* defaultName) {

@@ -47,11 +47,16 @@
 StateScreenState Screens;
 
 namespace {
-
-constexpr std::uint8_t kScanLeftShift = 0x2A;
-
 alignas(Image16) std::uint8_t g_fadeTarget[Image16::BytesFor(800, 600)];
 alignas(Image16) std::uint8_t g_fadeShown[Image16::BytesFor(800, 600)];
+}  // namespace
+
+Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
+Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
+
+namespace {
+
+constexpr std::uint8_t kScanLeftShift = 0x2A;
 
 struct State {
   ScreenLinks links{};
@@ -157,9 +162,6 @@ void DrawMenuNotice() {
 }
 
 }  // namespace
-
-Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
-Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
 
 void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
 void RenewStateScreens() {

@@ -13,6 +13,24 @@
 
 using namespace text_item;
 
+TextItem::TextItem()
+    : shownText{},
+      sourceText{},
+      fontSet(nullptr),
+      colour1(0),
+      colour2(0),
+      x(0),
+      y(0),
+      fontStepMin(0),
+      fontStepMax(0),
+      spacingMin(0),
+      spacingMax(0),
+      typedCount(0) {
+  InitTextItem(*this, 640, 480);
+}
+
+TextItem::~TextItem() { flags = 0; }
+
 namespace {
 constexpr std::int32_t kHalf = 0x8000;  // 0.5 in 16.16
 constexpr std::int32_t One(int n) { return n << 16; }
@@ -468,24 +486,6 @@ void MeasureShown(TextItem& item, std::int32_t fullWidth, std::int32_t fullHeigh
   }
 }
 }  // namespace
-
-TextItem::TextItem()
-    : shownText{},
-      sourceText{},
-      fontSet(nullptr),
-      colour1(0),
-      colour2(0),
-      x(0),
-      y(0),
-      fontStepMin(0),
-      fontStepMax(0),
-      spacingMin(0),
-      spacingMax(0),
-      typedCount(0) {
-  InitTextItem(*this, 640, 480);
-}
-
-TextItem::~TextItem() { flags = 0; }
 
 void InitTextItem(TextItem& item, std::int32_t screenWidth, std::int32_t screenHeight) {
   item.screenWidth = screenWidth;
