@@ -92,7 +92,7 @@ bool Ready() {
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
     LoadHudSprites();
-    ResetWeaponBoard(640, 480, OnWeaponSelected);
+    ui::ResetWeaponBoard(640, 480, OnWeaponSelected);
     static const content::TempFolder folder;
     const std::string busy = WriteBusyLevel(folder.path);
     if (busy.empty()) return false;

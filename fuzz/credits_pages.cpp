@@ -36,13 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, pak)) return 0;
   Paks.LanguagePak = OpenPak(pak.c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
-  RenewCredits();
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
+  ui::RenewCredits();
+  ui::OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   // Every 97th update skips to the next page; a page rests 60 updates a line.
   for (int i = 0; i < 4000; ++i) {
-    if (UpdateCredits(CreditsModule.Credits, i % 97 == 96 ? kCreditsNext : 0) == kCreditsOver) break;
+    if (ui::UpdateCredits(CreditsModule.Credits, i % 97 == 96 ? kCreditsNext : 0) == kCreditsOver) break;
   }
-  CloseCreditsFile(CreditsModule.Credits);
+  ui::CloseCreditsFile(CreditsModule.Credits);
   CloseAllPaks();
   return 0;
 }

@@ -48,13 +48,13 @@ void Hurry(MenuSystem& m) {
 // capture at rest waits for a key, which no empty update brings.
 bool Waiting(const MenuSystem& m) {
   if (m.state == 0) return false;
-  return !(m.state & (menu_input::kCapture | menu_input::kCaptureButtons)) || !MenuAtRest(m);
+  return !(m.state & (menu_input::kCapture | menu_input::kCaptureButtons)) || !ui::MenuAtRest(m);
 }
 
 void Settle(MenuSystem& m) {
   for (int i = 0; i < kSettleFrames && Waiting(m); ++i) {
     Hurry(m);
-    UpdateMenu(m, 0);
+    ui::UpdateMenu(m, 0);
   }
 }
 }  // namespace
@@ -67,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, PakPath())) return 0;
   Paks.LanguagePak = OpenPak(PakPath().c_str(), kPakStreamFlags);
   if (Paks.LanguagePak < 0) return 0;
-  RenewMenuSystem();
+  ui::RenewMenuSystem();
   level::SetFatalErrorHook(Throw);
   int opened = -1;
   try {
-    opened = OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00");
+    opened = ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", nullptr, "Menu_00");
   } catch (int) { opened = -1; }
   if (opened == 0) {
     // The walk for one input length in four: it opens three more pages, which costs as
@@ -79,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size % 4 == 0)
       for (std::uint16_t input : kInputs) {
         Settle(MenuModule.Menu);
-        UpdateMenu(MenuModule.Menu, input);
+        ui::UpdateMenu(MenuModule.Menu, input);
       }
     Settle(MenuModule.Menu);
-    DrawMenu(MenuModule.Menu);
+    ui::DrawMenu(MenuModule.Menu);
   }
-  CloseMenuFile(MenuModule.Menu);
+  ui::CloseMenuFile(MenuModule.Menu);
   CloseAllPaks();
   return 0;
 }

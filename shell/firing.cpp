@@ -77,7 +77,7 @@ std::int32_t Level(std::int32_t num, std::int32_t den) { return SoundSettings.So
 // The next weapon that still has ammunition, the pistol last.
 void SelectUsableWeapon() {
   for (std::int32_t w = 6; w >= 2; --w)
-    if (w != Weapon() && shooting::IsWeaponOwned(w) && (GetRoundsLeft(w) > 0 || GetClipCount(w) > 0)) {
+    if (w != Weapon() && shooting::IsWeaponOwned(w) && (ui::GetRoundsLeft(w) > 0 || ui::GetClipCount(w) > 0)) {
       shooting::RequestWeaponSwitch(w);
       return;
     }
@@ -118,12 +118,12 @@ void PlayFireSound() {
 void SpendAndSpread(bool realShot) {
   switch (Weapon()) {
     case kPistol:
-      FireRound();
+      ui::FireRound();
       RandomSpread();
       break;
     case kShotgun:
       if (realShot) {
-        FireRound();
+        ui::FireRound();
         ClearHits();
         Shot.SpreadX = Shot.SpreadY = 0;
       } else {
@@ -133,7 +133,7 @@ void SpendAndSpread(bool realShot) {
     case kSmg:
     case kMinigun:
       if (realShot) {
-        if (Shot.AltShotCounter % 2 == 0) FireRound();
+        if (Shot.AltShotCounter % 2 == 0) ui::FireRound();
         ++Shot.AltShotCounter;
         const std::uint64_t back =
             Weapon() == kSmg ? 6 : static_cast<std::uint64_t>(std::max(0, WeaponSplash[kMinigun]));
@@ -154,7 +154,7 @@ void SpendAndSpread(bool realShot) {
       break;
     case kLaser:
       if (realShot) {
-        FireRound();
+        ui::FireRound();
         ClearHits();
         Shot.BurstStep = 0;
         Shot.SpreadX = Shot.SpreadY = 0;
@@ -166,7 +166,7 @@ void SpendAndSpread(bool realShot) {
       break;
     default:
       if (realShot) {
-        FireRound();
+        ui::FireRound();
         ClearHits();
         Shot.SpreadX = Shot.SpreadY = 0;
       } else {
@@ -512,12 +512,12 @@ void RunShotStep() {
   const bool chainQueued = Points.Round.ChainList.count > 0;
   const bool pressed = Shell.FireHeld && !Shell.FireHeldLast;
   if (!pressed && !Shot.AutoFireArmed && !chainQueued) return;
-  if (GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
+  if (ui::GetRoundsLeft(0) < 1 && !Shot.AutoFireArmed && !chainQueued) {
     if (pressed) {
       (void)PlayVoice(WeaponSoundSet[Weapon()].ts, SoundSettings.SoundVolume, 127, 0);
       Shot.EmptyClicked = 1;
     }
-    if (Weapon() != kPistol && GetClipCount(0) < 1) SelectUsableWeapon();
+    if (Weapon() != kPistol && ui::GetClipCount(0) < 1) SelectUsableWeapon();
     return;
   }
   if (!PlayState.MenuOverlay && !chainQueued) {
@@ -529,7 +529,7 @@ void RunShotStep() {
     }
     SpendAndSpread(realShot);
     if (Shot.AutoFireCountdown == 0 && interval != 0) Shot.AutoFireCountdown = interval + 1;
-    const bool empty = GetRoundsLeft(0) < 1 && GetClipCount(0) < 1;
+    const bool empty = ui::GetRoundsLeft(0) < 1 && ui::GetClipCount(0) < 1;
     if (interval == 0 && empty) {
       StopLoopSound();
       SelectUsableWeapon();

@@ -51,9 +51,9 @@ std::uint8_t BossKeyScan() { return WorldOptions.GameOptions.scanCodes[option_ke
 void RunFadeAction() {
   if (RunLevelFadeAction(Shell.FadeAction)) return;
   if (Shell.FadeAction == kFadeExitSlideshow) {
-    StopAllSounds();
+    ui::StopAllSounds();
     Screens.QuitAfterSlideshow = 1;
-    StartExitSlideshow();
+    ui::StartExitSlideshow();
   }
 }
 
@@ -62,7 +62,7 @@ void HandOverFromLogo() {
   if (++Shell.LogoHandOverCalls <= 10) return;
   LoadHudSprites();
   // The board made at start-up found no HUD sprites yet: it takes its pictures now.
-  InitWeaponBoardForScreen();
+  ui::InitWeaponBoardForScreen();
   // The loading screen draws from here on; BeginLoading lays it out per load.
   Shell.GameState = kStateLoading;
   Shell.LogoHandedOver = 1;
@@ -85,11 +85,11 @@ void BossKey() {
   if (Shell.GameState != kStateMainMenu && Shell.GameState != kStateRound && Shell.GameState != kStateBoss) return;
   Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   if (Shell.GameState == kStateBoss)
-    LeaveBossScreen();
+    ui::LeaveBossScreen();
   else
-    EnterBossScreen();
-  QueueBossPause(Shell.GameState == kStateBoss);
-  LoadBackground();
+    ui::EnterBossScreen();
+  ui::QueueBossPause(Shell.GameState == kStateBoss);
+  ui::LoadBackground();
 }
 
 void RunPass() {
@@ -98,10 +98,10 @@ void RunPass() {
   Shell.Clocks.LastPassTick = PlayState.LogicTick;
   if (PlayState.Round.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
   if (Shell.GameState == kStateLoading) PlayState.MenuOverlay = 0;
-  if (Shell.GameState == kStateFilm && (KeyPressed(kScanEscape) || PlayState.RawLeftButton)) StopMovie();
+  if (Shell.GameState == kStateFilm && (KeyPressed(kScanEscape) || PlayState.RawLeftButton)) ui::StopMovie();
   if (Shell.GameState != kStateBoss && Shell.GameState != kStateSlideshow) {
     DispatchMenuCommand();
-    UpdateHighScoreView();
+    ui::UpdateHighScoreView();
   }
   ++Shell.Clocks.StepCounter;
   // The main menu's living background: its elements move and its sky drifts.
@@ -116,11 +116,11 @@ void RunPass() {
   if (Shell.GameState == kStateRound) {
     RunRoundTick();
   } else {
-    if (!PlayState.MenuOverlay) UpdateFrontEndFrame();
+    if (!PlayState.MenuOverlay) ui::UpdateFrontEndFrame();
     Shell.FireHeldLast = Shell.FireHeld != 0;
   }
   --Shell.PassesLeft;
-  if (Transport.ConnectionLost) OpenRoundNotice();
+  if (Transport.ConnectionLost) ui::OpenRoundNotice();
   PollInput();
   MapControls();
 }
@@ -142,7 +142,7 @@ bool RunPendingDisplaySwitch() {
   if (!Shell.DisplayResetPending || Shell.LevelLoading) return false;
   Shell.DisplayResetRunning = 1;
   // The frozen scene under an overlay survives the switch.
-  if (Shell.GameState == kStateOverlay) SaveScreenSnapshot();
+  if (Shell.GameState == kStateOverlay) ui::SaveScreenSnapshot();
   ToggleDisplayMode(0, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
   Shell.DisplayResetPending = 0;
   Shell.DisplayResetRunning = 0;
@@ -162,12 +162,12 @@ bool RunFinishedFade() {
 }
 
 void RunLoadingCall() {
-  TickLoadingScreen(0);
+  ui::TickLoadingScreen(0);
   Shell.UpdateGuard = 0;
   PollInput();
   // The start wait: the boss screen's exchange, which also empties the local
   // queue, so no event goes out twice.
-  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
+  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ui::ExchangeBossScreenEvents();
 }
 
 // The sounds pause while a menu overlay is up.
@@ -306,10 +306,10 @@ void UpdateFrame() {
 }
 
 void RenderFrame() {
-  if (KeyPressed(kScanF12)) TakeScreenshot();
+  if (KeyPressed(kScanF12)) ui::TakeScreenshot();
   level::ServeLevelLoadRequests();
   if (Shell.GameState == kStateLoading) {
-    DrawLoadingState();
+    ui::DrawLoadingState();
     return;
   }
   if (Shell.DisplayResetRunning) return;
@@ -319,7 +319,7 @@ void RenderFrame() {
     return;
   }
   if (Shell.LevelActionRunning) return;
-  DrawStateScreen();
+  ui::DrawStateScreen();
 }
 
 namespace {

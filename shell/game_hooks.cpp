@@ -50,13 +50,13 @@ void QueueRespawnHook(std::int32_t slot) { spawning::QueueRespawn(slot); }
 void InitBarMeterHook(std::int32_t meter, std::int32_t width, std::int32_t height, Image16* image,
                       std::int32_t percent) {
   if (meter >= 0 && meter < kMeterSpriteCount)
-    InitBarMeter(GameHooks.BossBarMeters[meter], width, height, image, kMeterImageBytes, percent);
+    ui::InitBarMeter(GameHooks.BossBarMeters[meter], width, height, image, kMeterImageBytes, percent);
 }
 void BarPercentHook(std::int32_t meter, std::int32_t percent) {
-  if (meter >= 0 && meter < kMeterSpriteCount) SetBarPercent(GameHooks.BossBarMeters[meter], percent);
+  if (meter >= 0 && meter < kMeterSpriteCount) ui::SetBarPercent(GameHooks.BossBarMeters[meter], percent);
 }
 
-void InfoPanelHook(std::uint32_t word) { UpdateInfoPanel(word); }
+void InfoPanelHook(std::uint32_t word) { ui::UpdateInfoPanel(word); }
 // The transport's side of a new start wait: a client reports ready at once, and
 // the status count starts from nothing.
 void BeginStartWait() {
@@ -122,14 +122,14 @@ void InstallMenuLinks() {
   m.loadNetGameOptions = LoadNetGameOptions;
   m.queuePauseState = MenuPauseState;
   m.creditsShown = [] { return Overlay.CreditsShown != 0; };
-  m.leaveNetworkRound = LeaveNetworkRound;
-  m.stopAllSounds = StopAllSounds;
-  m.switchTo800x600 = SwitchTo800x600;
-  m.switchTo640x480 = SwitchTo640x480;
-  m.setMusicChannelVolume = SetMusicChannelVolume;
+  m.leaveNetworkRound = ui::LeaveNetworkRound;
+  m.stopAllSounds = ui::StopAllSounds;
+  m.switchTo800x600 = ui::SwitchTo800x600;
+  m.switchTo640x480 = ui::SwitchTo640x480;
+  m.setMusicChannelVolume = ui::SetMusicChannelVolume;
   m.setShadows = [](bool on) { SpriteObjectSettings.ShadowsEnabled = on ? 1 : 0; };
-  m.openHighScoreOverlay = OpenHighScoreOverlay;
-  m.openCreditsOverlay = OpenCreditsOverlay;
+  m.openHighScoreOverlay = ui::OpenHighScoreOverlay;
+  m.openCreditsOverlay = ui::OpenCreditsOverlay;
   m.setGraphicsDetail = MenuDetail;
   m.netSetupState = GetNetSetupState;
   m.setNetSetupState = SetNetSetupState;
@@ -159,13 +159,13 @@ void InstallGameHooks() {
   RoundPrepHooks prep{};
   prep.reset_shell_round = ResetShellRound;
   prep.graphics_detail = DetailHook;
-  prep.finish_loading = FinishLoading;
+  prep.finish_loading = ui::FinishLoading;
   prep.update_info_panel = InfoPanelHook;
-  prep.open_round_notice = OpenRoundNotice;
+  prep.open_round_notice = ui::OpenRoundNotice;
   prep.key_pressed = KeyPressed;
-  prep.rebuild_hud_and_menus = RebuildHudAndMenus;
+  prep.rebuild_hud_and_menus = ui::RebuildHudAndMenus;
   prep.init_bar_meter = InitBarMeterHook;
-  prep.set_info_panel_texts = SetLevelInfoPanelTexts;
+  prep.set_info_panel_texts = ui::SetLevelInfoPanelTexts;
   prep.check_status_replies = CheckDueStatusReplies;
   prep.send_status_requests = SendDueStatusRequests;
   prep.begin_start_wait = BeginStartWait;
@@ -175,12 +175,12 @@ void InstallGameHooks() {
   play::SetRoundPrepHooks(prep);
   drawing::SetBarPercentHook(BarPercentHook);
 
-  SetHudSpriteSource(HudSpriteSource);
-  SetHudSpriteLoader(LoadHudSprite);
+  ui::SetHudSpriteSource(HudSpriteSource);
+  ui::SetHudSpriteLoader(LoadHudSprite);
 
   BehaviourHooks b{};
   b.newGame = NewGame;
-  b.openInfoOverlay = OpenInfoOverlay;
+  b.openInfoOverlay = ui::OpenInfoOverlay;
   // The sprite, sound, spawning, projection and EXTRA entries keep their real
   // defaults; the panels fill theirs below.
   behaviour::SetBehaviourHooks(b);
@@ -192,7 +192,7 @@ void InstallGameHooks() {
   shots.markShotFired = MarkShotFired;
   SetShotTestHooks(shots);
 
-  ScreenLinks screens = GetScreenLinks();
+  ScreenLinks screens = ui::GetScreenLinks();
   screens.drawGameScene = drawing::DrawGameScene;
   // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
   screens.drawReducedScene = drawing::DrawGameScene;
@@ -200,7 +200,7 @@ void InstallGameHooks() {
   screens.playLayerScroll = PlayLayerScroll;
   // The pointer stays visible behind the name entry dialog.
   screens.nameEntryWantsCursor = [] { return Overlay.NameEntryShown != 0; };
-  SetScreenLinks(screens);
+  ui::SetScreenLinks(screens);
 
   PlayHooks play = play::GetPlayHooks();
   play.clear_empty_click = ClearEmptyClick;
@@ -210,8 +210,8 @@ void InstallGameHooks() {
   InstallMenuLinks();
   InstallNetworkSetupHooks();
   // The panels fill their own members of the play and behaviour tables.
-  InstallPanelLinks();
-  OverlayLinks overlays = GetOverlayLinks();
+  ui::InstallPanelLinks();
+  OverlayLinks overlays = ui::GetOverlayLinks();
   overlays.startLevelEnding = StartLevelEnding;
   overlays.shotCount = [] { return Shot.Round.ShotCount; };
   overlays.hitCount = [] { return Shot.Round.HitCount; };
@@ -221,5 +221,5 @@ void InstallGameHooks() {
     level::UpdateKillGoalFlags();
     level::UpdateLevelGoalFlags();
   };
-  SetOverlayLinks(overlays);
+  ui::SetOverlayLinks(overlays);
 }

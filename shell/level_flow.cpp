@@ -72,8 +72,8 @@ void OpenMainMenuPage() { OpenMenuPage("Menu_00"); }
 }  // namespace
 
 void OpenMenuPage(const char* page) {
-  OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kMenuFileName,
-           WidgetEnv.FontSetA, page);
+  ui::OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, kMenuFileName,
+               WidgetEnv.FontSetA, page);
 }
 
 void RenewCampaignState() { Campaign = CampaignState{}; }
@@ -127,7 +127,7 @@ void LevelAction(std::int32_t code) {
       if (PlayState.CurrentLevel != kMenuLevel) {
         SetStem("level12");
         PlayState.CurrentLevel = kMenuLevel;
-        LoadBackground();
+        ui::LoadBackground();
         Shell.LevelLoading = 1;
         Shell.GameState = kStateLoading;
         BeginLoading();
@@ -203,7 +203,7 @@ void PrepareNewGame() {
   ForgetNetFrameRate();
   SetStartingAmmo();
   ResetUpgrades();
-  InitWeaponBoardForScreen();
+  ui::InitWeaponBoardForScreen();
   // A network game's round length and score goal must not outlive it.
   const TimerShared defaults;
   for (int level = 0; level < kLevelCount; ++level) Timer.LevelSeconds[level] = defaults.LevelSeconds[level];
@@ -213,12 +213,12 @@ void PrepareNewGame() {
   BehaviourValues.ArcadeOver = 0;
   BehaviourValues.EggDamageOn = 1;
   Timer.ClockRunning = 1;
-  ResetHighScoreJingles();
-  UpdateMenu(MenuModule.Menu, MenuCommands.MenuInput);
+  ui::ResetHighScoreJingles();
+  ui::UpdateMenu(MenuModule.Menu, MenuCommands.MenuInput);
   MenuCommands.MenuInput = 0;
   Points.Score = 0;
-  SetHudScore(0, 0, 0);
-  LoadBackground();
+  ui::SetHudScore(0, 0, 0);
+  ui::LoadBackground();
 }
 
 // The apply, local, remote and peer queues of the last game must not reach this one.
@@ -272,9 +272,9 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
 void StartGame() {
   if (Campaign.GameStarted) return;
   Campaign.GameStarted = 1;
-  LoadBackground();
-  ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
-  ResetWeaponBoardMask();
+  ui::LoadBackground();
+  ui::ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
+  ui::ResetWeaponBoardMask();
   ResetGameState();
   // The widget sprite makes its object and buffer at its first draw.
   BeginLoading();
@@ -288,13 +288,13 @@ void StartGame() {
   LoadStem();
   Shell.LevelLoading = 0;
   drawing::InitSnow();
-  RebuildHudAndMenus();  // the InfoPanel's texts and the HUD at "0:00"
+  ui::RebuildHudAndMenus();  // the InfoPanel's texts and the HUD at "0:00"
   OpenMainMenuPage();
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
-  for (std::int32_t page = 1; page <= 4; ++page) PushSettingsToMenuPage(page);
-  ClampMenuOption();
-  PushSettingsToMenuPage(5);
+  for (std::int32_t page = 1; page <= 4; ++page) ui::PushSettingsToMenuPage(page);
+  ui::ClampMenuOption();
+  ui::PushSettingsToMenuPage(5);
   // Every element's sprite decodes its frame again.
   for (std::int32_t i = 0; i < std::clamp(Elements.ElementCount, 0, kElementCount); ++i) {
     const std::int32_t slot = ElementTable[i].SpriteObjectSlot;
@@ -313,7 +313,7 @@ void BeginPlay() {
   InitRoundClock();
   if (!play::InNetGame()) PlayState.MenuOverlay = 0;
   MenuCommands.MenuOpen = 0;
-  SetHudMode(PlayState.GameMode == 0 ? 1 : 0);
+  ui::SetHudMode(PlayState.GameMode == 0 ? 1 : 0);
   // The jingles read the high-score lists as they stand.
   Campaign.RoundEndPending = 1;
   ResetClocks();
@@ -332,14 +332,14 @@ void BeginLoading() {
   Campaign.LoaderScreenReset = 0;
   FramePacer.FixedRateMode = 1;
   GameMusic.MusicLevel5 = GameMusic.MusicLevel6 = 0;
-  LoadBackground();
+  ui::LoadBackground();
   GameMusic.MusicWanted5.clear();
   GameMusic.MusicWanted6.clear();
   StopSound(kMusicChannelA);
   StopSound(kMusicChannelB);
   if (SoundSettings.MusicChoice == 0) RequestMusic("LOADING.PCM", 0);
-  InitLoadingScreen(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
-                    LocalisedText[kTextLoadingCaption], LoaderStatusCallback);
+  ui::InitLoadingScreen(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
+                        LocalisedText[kTextLoadingCaption], LoaderStatusCallback);
 }
 
 void LoaderStatusCallback(std::int32_t code) {
@@ -419,7 +419,7 @@ void PrepareLevelSwitch() {
 void ReturnToMainMenu() {
   PlayState.ShellFlags.RoundPaused = 0;
   PlayState.ShellFlags.AutoScrollMode = 0;
-  StopAllSounds();
+  ui::StopAllSounds();
   EnterMenuLevel();
   MenuCommands.MenuOpen = 1;
   MenuCommands.IdleDeadline = Shell.Clocks.StepCounter + kIdleSteps;
@@ -458,7 +458,7 @@ void LoadLevelThenIntro() {
   Shell.LevelLoading = 0;
   Shell.GameState = kStateLoadPassing;
   // The round starts behind the level's intro.
-  ResumePlay(0);
+  ui::ResumePlay(0);
 }
 
 void ReloadLevelAndPlay() {
@@ -479,7 +479,7 @@ void StartAttractLevel() {
   MenuCommands.MenuOpen = 0;
   LoadLevelNumber(5);
   StartLevelMusic();
-  ResumePlay(0);
+  ui::ResumePlay(0);
 }
 
 bool RunLevelFadeAction(std::int32_t action) {

@@ -31,7 +31,7 @@ auto Call(F* f, A... a) -> decltype(f(a...)) {
   return f(a...);
 }
 
-std::uint32_t Value(int page, int item) { return GetItemValue(MenuModule.Menu, page, item); }
+std::uint32_t Value(int page, int item) { return ui::GetItemValue(MenuModule.Menu, page, item); }
 
 // The code of a path whose item is chosen.
 constexpr std::uint32_t Chosen(std::uint32_t path) { return kMenuAnnounce + path; }
@@ -58,7 +58,7 @@ void SetMusicVolume(std::int32_t volume) {
 void ChangeMusicChoice(std::int32_t choice, int otherPage) {
   const std::int32_t before = SoundSettings.MusicChoice;
   SoundSettings.MusicChoice = WorldOptions.GameOptions.musicChoice = choice;
-  PushSettingsToMenuPage(otherPage);
+  ui::PushSettingsToMenuPage(otherPage);
   if (choice != before) PlayLevelMusic(1);
 }
 
@@ -76,8 +76,8 @@ void OpenBoard(std::int32_t variant) {
 // Pages that are entered get their values from the block first, so what is shown
 // and what a later save pulls back are the stored options.
 void EnterValuePage(int page) {
-  PushSettingsToMenuPage(page);
-  SetMenuValuesPage(MenuModule.Menu, page);
+  ui::PushSettingsToMenuPage(page);
+  ui::SetMenuValuesPage(MenuModule.Menu, page);
 }
 
 void ActMain(std::uint32_t e) {
@@ -107,22 +107,22 @@ void ActMain(std::uint32_t e) {
     case Chosen(kPathNetworkBack):
     case Chosen(kPathMouseBack): EnterValuePage(3); break;
     case Chosen(kPathOptionsNetwork): EnterValuePage(4); break;
-    case kPathNetworkStartLevel: ClampMenuOption(); break;
+    case kPathNetworkStartLevel: ui::ClampMenuOption(); break;
     case Chosen(kPathOptionsKeyboard): EnterValuePage(1); break;
     case Chosen(kPathKeysMouse): EnterValuePage(2); break;
     case kPathOptionsMusic:
-      SetMusicVolume(MusicVolumeFromPercent(static_cast<std::int32_t>(Value(3, 3))));
-      PushSettingsToMenuPage(5);
+      SetMusicVolume(ui::MusicVolumeFromPercent(static_cast<std::int32_t>(Value(3, 3))));
+      ui::PushSettingsToMenuPage(5);
       break;
     case kPathOptionsSound:
       SoundSettings.SoundVolume = WorldOptions.GameOptions.soundVolume = static_cast<std::int32_t>(Value(3, 4));
-      PreviewSoundVolume();
-      PushSettingsToMenuPage(5);
+      ui::PreviewSoundVolume();
+      ui::PushSettingsToMenuPage(5);
       break;
     case kPathOptionsTune: ChangeMusicChoice(static_cast<std::int32_t>(Value(3, 5)), 5); break;
     case kPathOptionsDetail:
       WorldOptions.GameOptions.detail = static_cast<std::int32_t>(Value(3, 2));
-      PushSettingsToMenuPage(5);
+      ui::PushSettingsToMenuPage(5);
       break;
     case Chosen(kPathCredits): Call(g.links.openCreditsOverlay); break;
     case Chosen(kPathQuit):
@@ -164,17 +164,17 @@ void ActInGame(std::uint32_t e) {
     case Chosen(kPathInGameKeysMouse): EnterValuePage(2); break;
     case kPathInGameMusic:
       SetMusicVolume(static_cast<std::int32_t>(Value(5, 0)) * 128 / 100);
-      PushSettingsToMenuPage(3);
+      ui::PushSettingsToMenuPage(3);
       break;
     case kPathInGameSound:
       SoundSettings.SoundVolume = WorldOptions.GameOptions.soundVolume = static_cast<std::int32_t>(Value(5, 1));
-      PreviewSoundVolume();
-      PushSettingsToMenuPage(3);
+      ui::PreviewSoundVolume();
+      ui::PushSettingsToMenuPage(3);
       break;
     case kPathInGameTune: ChangeMusicChoice(static_cast<std::int32_t>(Value(5, 2)), 3); break;
     case kPathInGameDetail:
       WorldOptions.GameOptions.detail = static_cast<std::int32_t>(Value(5, 3));
-      PushSettingsToMenuPage(3);
+      ui::PushSettingsToMenuPage(3);
       break;
     default: break;
   }
@@ -227,12 +227,12 @@ void ReadEnterAndClick(const Highlight& h, bool leftButton) {
         MenuCommands.MenuInput = menu_input::kCapture;
     }
   }
-  if (MenuCommands.InMainMenu && h.path == kPathNetworkBack) PullSettingsFromMenuPage(4);
+  if (MenuCommands.InMainMenu && h.path == kPathNetworkBack) ui::PullSettingsFromMenuPage(4);
   if (MenuCommands.InMainMenu &&
       (h.path == kPathOptionsNetwork || h.path == kPathOptionsKeyboard || h.path == kPathOptionsApply))
-    PullSettingsFromMenuPage(3);
-  if (h.path == kPathKeysMouse) PullSettingsFromMenuPage(1);
-  if (h.path == kPathMouseBack) PullSettingsFromMenuPage(2);
+    ui::PullSettingsFromMenuPage(3);
+  if (h.path == kPathKeysMouse) ui::PullSettingsFromMenuPage(1);
+  if (h.path == kPathMouseBack) ui::PullSettingsFromMenuPage(2);
 }
 
 // A held button steps a level item, captures for a binding, else steps the value.
@@ -316,7 +316,7 @@ void DispatchMenuCommand() {
   if (leftButton || rightButton) ReadButtons(highlight, leftButton);
   RunIdleTimer();
   // The menu takes the input of this call, then it is spent.
-  MenuCommands.MenuEvent = UpdateMenu(
+  MenuCommands.MenuEvent = ui::UpdateMenu(
       MenuModule.Menu,
       static_cast<std::uint16_t>(MenuCommands.MenuInput | MenuCommands.PointerInput | (leftButton ? 128 : 0)));
   MenuCommands.MenuInput = 0;

@@ -130,7 +130,7 @@ void StepMultiplier(std::uint64_t logicTick) {
     Points.Round.ScoreMultiplier = std::min(Points.Round.ScoreMultiplier + 1, kMultiplierCap);
   } else if (BehaviourValues.Round.MultiplierActive && logicTick > Round.MultiplierEndTick) {
     BehaviourValues.Round.MultiplierActive = 0;
-    TriggerHudFlash();
+    ui::TriggerHudFlash();
     StopSound(SharedResources.WhistleVoice | kVoiceHandle);
   }
 }
@@ -199,14 +199,14 @@ void CheckRoundGoal() {
     }
     if (Round.TargetEndCalls < 10) {
       ++Round.TargetEndCalls;
-      FinishRoundHud(false);
+      ui::FinishRoundHud(false);
       return;
     }
     if (!PlayState.ShellFlags.StatsShowing && Campaign.RoundEndPending) {
-      OpenStatistics();
+      ui::OpenStatistics();
       // The seconds left start the next round's clock.
       Timer.CarrySeconds = Timer.BonusCarrySeconds = std::max<std::int32_t>(0, PlayState.RoundSeconds);
-      RelayoutHud(true);
+      ui::RelayoutHud(true);
       Campaign.RoundEndPending = 0;
       BehaviourValues.BonusOver = 0;
     }
@@ -217,13 +217,13 @@ void CheckRoundGoal() {
     }
     if (Round.WaveEndCalls < 10) {
       ++Round.WaveEndCalls;
-      FinishRoundHud(true);
+      ui::FinishRoundHud(true);
       return;
     }
     if (!PlayState.ShellFlags.StatsShowing && Campaign.RoundEndPending) {
-      OpenStatistics();
+      ui::OpenStatistics();
       Timer.BonusCarrySeconds = 0;
-      RelayoutHud(true);
+      ui::RelayoutHud(true);
       Campaign.RoundEndPending = 0;
     }
   }
@@ -266,7 +266,7 @@ void WeaponKeys() {
 void EscapeKey() {
   if (!KeyPressed(kScanEscape) || Timer.SceneFadeInCountdown > 0) return;
   if (Round.WeaponBoardOpen) {
-    CloseWeaponBoard();
+    ui::CloseWeaponBoard();
     Round.WeaponBoardOpen = 0;
     return;
   }
@@ -293,7 +293,7 @@ void PauseKey() {
   const std::int32_t slot = std::clamp(play::GetPlayerSlot(PlayState.LocalPlayerId), 0, kPlayerSlotCount - 1);
   const bool wasPaused = PlayerPaused[slot] != 0;
   QueuePauseState(PlayState.LocalPlayerId, wasPaused ? 0 : 1, 0);
-  UpdateInfoPanel(wasPaused ? kInfoPanelHide : kInfoPanelPauseNotice);
+  ui::UpdateInfoPanel(wasPaused ? kInfoPanelHide : kInfoPanelPauseNotice);
 }
 
 // The board opens by its key or by fire held on the HUD weapon; its key closes it.
@@ -301,16 +301,16 @@ void WeaponBoardKey() {
   const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kBoard];
   const bool key = scan != 0 && KeyPressed(scan);
   if (Round.WeaponBoardOpen) {
-    if (key) CloseWeaponBoard();
+    if (key) ui::CloseWeaponBoard();
     return;
   }
   if ((PlayState.MenuOverlay && WorldOptions.SinglePlayer) || BehaviourValues.IntroPlaying ||
       PlayState.ShellFlags.UpdateCallCount <= Shell.Clocks.MenuKeyRepeatTicks)
     return;
-  const bool hover = WeaponHoverTick() != 0;
+  const bool hover = ui::WeaponHoverTick() != 0;
   if (!key && !(Shell.FireHeld && hover)) return;
   if (!OwnsWeaponBeyondPistol()) return;
-  WeaponBoardCommand(kBoardOpen);
+  ui::WeaponBoardCommand(kBoardOpen);
   if (WorldOptions.SinglePlayer) PlayState.MenuOverlay = 1;
   Round.WeaponBoardOpen = 1;
   LevelRules.KeyAimAllowed = 0;
@@ -320,10 +320,10 @@ void WeaponBoardKey() {
 void WeaponBoardClick() {
   if (!Round.WeaponBoardOpen || !Shell.FireHeld || Shell.FireHeldLast) return;
   if (InputLayer.MouseX >= 128 || InputLayer.MouseY >= 400) {
-    CloseWeaponBoard();
+    ui::CloseWeaponBoard();
     return;
   }
-  WeaponBoardCommand(kBoardChoose);
+  ui::WeaponBoardCommand(kBoardChoose);
   PlayState.MenuOverlay = 0;
   Round.WeaponBoardOpen = 0;
   LevelRules.KeyAimAllowed = 1;
@@ -333,12 +333,12 @@ void WeaponBoardClick() {
 
 // An empty clip reloads on request while a clip is left.
 void Reload() {
-  if (PlayState.MenuOverlay || GetRoundsLeft(0) > 0 || GetClipCount(0) < 1) return;
+  if (PlayState.MenuOverlay || ui::GetRoundsLeft(0) > 0 || ui::GetClipCount(0) < 1) return;
   const bool asked =
       PlayState.CurrentWeapon == 4 || (Shell.ReloadHeld && !Shell.ReloadHeldLast) || Campaign.ReloadRequest;
   if (!asked) return;
   shooting::PlayWeaponSound(PlayState.CurrentWeapon);
-  WeaponBoardCommand(kBoardReloadWord);
+  ui::WeaponBoardCommand(kBoardReloadWord);
 }
 
 // A released button ends the shot and the loop sound of weapons 3 and 4.
@@ -356,7 +356,7 @@ void FireLatch() {
     Shell.FireHeldLast = 1;
   }
   if (!loopWeapon) return;
-  if (GetRoundsLeft(0) < 1 && Shot.WeaponLoopPlaying) {
+  if (ui::GetRoundsLeft(0) < 1 && Shot.WeaponLoopPlaying) {
     StopSound(WeaponSoundSet[w].shot);
     Shot.WeaponLoopPlaying = 0;
     (void)PlayVoice(WeaponSoundSet[w].ts, SoundSettings.SoundVolume, 127, 0);
@@ -425,8 +425,8 @@ void AdvancedTickWork() {
     scoring::RunComboChecks(PlayState.Round.RoundOver != 0 || !BehaviourValues.FrankPower);
     if (PlayState.CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5]))
       level::UpdateLevelGoalFlags();
-    if (WorldOptions.SinglePlayer && Points.Score > LowestHighScore()) PlayHighScoreEntryJingle();
-    if (WorldOptions.SinglePlayer && Points.Score > TopHighScore()) PlayHighScoreFirstJingle();
+    if (WorldOptions.SinglePlayer && Points.Score > ui::LowestHighScore()) ui::PlayHighScoreEntryJingle();
+    if (WorldOptions.SinglePlayer && Points.Score > ui::TopHighScore()) ui::PlayHighScoreFirstJingle();
     if (PlayState.LogicTick % 90 == 0 && behaviour::IsAuthority()) spawning::SpawnPass();
     play::StopFrankWalk();
     StepMultiplier(PlayState.LogicTick);
@@ -474,10 +474,10 @@ void RunRoundTick() {
            !MenuCommands.HighScoreBoardOpen)
     RunShotStep();
   if (!PlayState.MenuOverlay) {
-    UpdateFrontEndFrame();
+    ui::UpdateFrontEndFrame();
   } else {
-    if (Shell.GameState != kStateBoss) StepInfoPanel();
-    if (PlayState.ShellFlags.StatsShowing) PollStatsPanel();
+    if (Shell.GameState != kStateBoss) ui::StepInfoPanel();
+    if (PlayState.ShellFlags.StatsShowing) ui::PollStatsPanel();
   }
   FireLatch();
   Shell.ReloadHeldLast = Shell.ReloadHeld != 0;
@@ -497,7 +497,7 @@ void RunRoundTick() {
 
 void FinishRoundCall() {
   level::PlayAmbientSound();
-  WeaponBoardCommand(0);
+  ui::WeaponBoardCommand(0);
   const bool phase = Level10Or11Phase();
   if (!(level::LevelTraits().phaseWalksRight && level::LevelPhase() != 0)) Points.Round.TargetsLeft = OpenTakeSum();
   Round.MustKillLeft = CountMustKillLeft(phase);
@@ -505,7 +505,7 @@ void FinishRoundCall() {
       ComputeTargetCounter(Points.Round.TargetsLeft, LevelRules.ExtraTargets, BehaviourValues.MustKillDeaths);
   const bool hidden = PlayState.Level10Phase == 2 || PlayState.Level10Phase == 3 || PlayState.Level11Phase == 2 ||
                       PlayState.Level11Phase == 3;
-  if (!hidden) SetHudCounter(Round.TargetCounter - (BehaviourValues.BossDead && Round.TargetCounter >= 1 ? 1 : 0));
-  UpdateHudPanel(0);
+  if (!hidden) ui::SetHudCounter(Round.TargetCounter - (BehaviourValues.BossDead && Round.TargetCounter >= 1 ? 1 : 0));
+  ui::UpdateHudPanel(0);
   if (Points.Round.TargetsLeft + Round.MustKillLeft < 6) BehaviourValues.FewTargetsLeft = 1;
 }

@@ -27,7 +27,7 @@ const char* const kDefaultNames[2][kHighScoreEntries] = {
     {"ARDO", "BELA", "CARO", "DUNE", "EMMI", "FINN", "GERD", "HALA", "IVO", "JULE"}};
 
 struct State {
-  HighScoreRowFn rows = SetHighScoreRow;  // the board's own rows unless a test or the shell says otherwise
+  HighScoreRowFn rows = ui::SetHighScoreRow;  // the board's own rows unless a test or the shell says otherwise
   bool config2Read = false;
 };
 State g;
@@ -213,11 +213,11 @@ int LoadSettings() {
   static const std::uint8_t kZero[176] = {};
   if (!g.config2Read && std::memcmp(kZero, Settings.SettingsStore.config2, sizeof kZero) == 0) {
     play::SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
-    PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
+    ui::PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
   }
-  UnpackGameOptions(Settings.SettingsStore.config2, WorldOptions.GameOptions);
-  ApplyGameOptionGlobals();
-  ForgetPushedMenuPages();
+  ui::UnpackGameOptions(Settings.SettingsStore.config2, WorldOptions.GameOptions);
+  ui::ApplyGameOptionGlobals();
+  ui::ForgetPushedMenuPages();
   os::CopyText(Settings.FormName, sizeof Settings.FormName,
                StoredText(Settings.SettingsStore.configI + kFormName, kFormTextBytes));
   os::CopyText(Settings.FormAddress, sizeof Settings.FormAddress,
@@ -237,8 +237,8 @@ int LoadSettings() {
 
 void SaveSettings() {
   for (int page : {1, 3, 5, 2, 4})
-    if (MenuPagePushed(page)) PullSettingsFromMenuPage(page);
-  PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
+    if (ui::MenuPagePushed(page)) ui::PullSettingsFromMenuPage(page);
+  ui::PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
   StoreText(Settings.SettingsStore.configI + kStoredPlayerName, kStoredNameBytes, Settings.PlayerName);
   (void)SaveRegistrySettings();
 }
@@ -264,10 +264,10 @@ void ResetSettings() {
   Settings.HighScoreName[0] = Settings.PlayerName[0] = 0;
   std::memset(Settings.SettingsStore.configI + kStoredHighScoreName, 0, 2 * kStoredNameBytes);
   play::SetDefaultGameOptions(WorldOptions.GameOptions, DetailForClock(ProbeProcessorMhz()));
-  CopyKeyBindings();
-  CopyKeyBindingsWithDefaults();
-  ApplyGameOptionGlobals();
-  PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
+  ui::CopyKeyBindings();
+  ui::CopyKeyBindingsWithDefaults();
+  ui::ApplyGameOptionGlobals();
+  ui::PackGameOptions(WorldOptions.GameOptions, Settings.SettingsStore.config2);
   Settings.SettingsStore.config[0] = 1;
   (void)SaveRegistrySettings();
 }

@@ -265,8 +265,8 @@ void StartTimerAndSound() {
 // The display, with the activation and film links it reads.
 void StartDisplay(bool inWindow) {
   DisplayManager.AppActiveHook = IsAppActive;
-  DisplayManager.MovieStateHook = MovieStateForDisplay;
-  (void)InitDisplayDevices(AppWin, RestoreAfterDisplayChange);
+  DisplayManager.MovieStateHook = ui::MovieStateForDisplay;
+  (void)InitDisplayDevices(AppWin, ui::RestoreAfterDisplayChange);
   (void)OpenDisplay(inWindow ? kDisplayWindowed : kDisplayFullScreen, SpriteObjectSettings.ScreenWidth,
                     SpriteObjectSettings.ScreenHeight, 16, 1024, 1024, 0);
   Step("display");
@@ -305,11 +305,11 @@ void LoadSharedContent() {
 // The weapon board at the screen size, the background surface, the menu's
 // sound link and the front-end panels.
 void InstallFrontEnd() {
-  ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
-  (void)CreateBackgroundSurface();
-  SetMenuCallback(MenuModule.Menu, OnMenuSound);
-  InstallFrontEndPanels();
-  SetPickerCallback([](std::int32_t) { OnLetterPickerSound(); });
+  ui::ResetWeaponBoard(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, OnWeaponSelected);
+  (void)ui::CreateBackgroundSurface();
+  ui::SetMenuCallback(MenuModule.Menu, ui::OnMenuSound);
+  ui::InstallFrontEndPanels();
+  ui::SetPickerCallback([](std::int32_t) { ui::OnLetterPickerSound(); });
 }
 
 // The start logo comes first.
@@ -395,7 +395,7 @@ void RunMainLoop() {
 
 void RunShutdownSteps() {
   // The film and the sound stop before what they read goes.
-  StopMovie();
+  ui::StopMovie();
   ShutdownSound();
   Step("sound stopped");
   FreeGdiText();
@@ -403,7 +403,7 @@ void RunShutdownSteps() {
   ReleaseInstanceMutex();
   Step("instance released");
   // Both network sessions close (12 s each at most), then the lock goes.
-  CloseMenuFile(MenuModule.Menu);
+  ui::CloseMenuFile(MenuModule.Menu);
   Step("menu file closed");
   NetShutdown();
   CloseAllPaks();

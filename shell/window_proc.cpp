@@ -50,7 +50,7 @@ void Deactivate(Via via) {
   if (via == Via::ActivateApp) {
     SetTasksActive(0);
     SetSoundsPaused(0);
-    OnMovieActivate(0);
+    ui::OnMovieActivate(0);
     OnActivateInput(0);
     Input.AppActive = 0;
     AutoPauseOnDeactivate();
@@ -60,7 +60,7 @@ void Deactivate(Via via) {
     SetTasksActive(0);
     OnActivateInput(0);
     SetSoundsPaused(0);
-    OnMovieActivate(0);
+    ui::OnMovieActivate(0);
   }
   Input.AltHeld = 0;
 }
@@ -71,13 +71,13 @@ void Activate(Via via) {
   if (via == Via::ActivateApp) {
     SetSoundsPaused(1);
     SetTasksActive(1);
-    OnMovieActivate(1);
+    ui::OnMovieActivate(1);
     OnActivateInput(1);
   } else {
     OnActivateInput(1);
     SetSoundsPaused(1);
     SetTasksActive(1);
-    OnMovieActivate(1);
+    ui::OnMovieActivate(1);
   }
 }
 
@@ -175,7 +175,7 @@ int MainWindowProc(const os::Message& m) {
       return 0;
     }
     case os::MessageKind::User:
-      if (m.param == os::kFilmEndedMessage) PumpMovieEvents();
+      if (m.param == os::kFilmEndedMessage) ui::PumpMovieEvents();
       return 0;
     default: return 0;
   }
@@ -186,7 +186,7 @@ void AutoPauseOnDeactivate() {
   const std::int32_t slot = play::GetPlayerSlot(PlayState.LocalPlayerId);
   if (slot < 0 || slot >= kPlayerSlotCount || PlayerPaused[slot]) return;
   PlayState.MenuOverlay = 1;
-  UpdateInfoPanel(MessageShowCommand(kMessagePaused));
+  ui::UpdateInfoPanel(ui::MessageShowCommand(kMessagePaused));
   Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   // No round tick runs while the window is inactive: the pause goes out now.

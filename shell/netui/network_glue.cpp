@@ -37,16 +37,16 @@ std::int32_t TransportGameState() { return Shell.GameState; }
 void TransportPumpFrames(std::int32_t frames) {
   for (std::int32_t i = 0; i < frames; ++i) LoaderProgressCallback("", 0, 0);
 }
-void TransportInfoPanel(std::int32_t word) { UpdateInfoPanel(static_cast<std::uint32_t>(word)); }
+void TransportInfoPanel(std::int32_t word) { ui::UpdateInfoPanel(static_cast<std::uint32_t>(word)); }
 bool TransportRoundOverOpen() { return Overlay.RoundOverShown != 0; }
 
 void SetupShowMenuPageAgain() {
   MenuCommands.MenuInput = 8;
-  UpdateMenu(MenuModule.Menu, 8);
+  ui::UpdateMenu(MenuModule.Menu, 8);
 }
 
 void SetupPassPendingMenuInput() {
-  UpdateMenu(MenuModule.Menu, static_cast<std::uint16_t>(MenuCommands.MenuInput | MenuCommands.PointerInput));
+  ui::UpdateMenu(MenuModule.Menu, static_cast<std::uint16_t>(MenuCommands.MenuInput | MenuCommands.PointerInput));
   MenuCommands.MenuInput = 0;
 }
 
@@ -60,7 +60,7 @@ void InstallNetworkSetupHooks() {
   h.reopenMainMenu = SetupReopenMainMenu;
   h.newCustomGame = SetupNewGame;
   h.saveSettings = SaveSettings;
-  h.transport.open_round_notice = OpenRoundNotice;
+  h.transport.open_round_notice = ui::OpenRoundNotice;
   h.transport.game_state = TransportGameState;
   h.transport.pump_frames = TransportPumpFrames;
   h.transport.update_info_panel = TransportInfoPanel;

@@ -23,6 +23,9 @@
 #include "world/level/load.h"
 
 BackgroundState Backgrounds;
+
+namespace ui {
+
 void RenewBackgrounds() { Backgrounds = BackgroundState{}; }
 
 namespace {
@@ -226,3 +229,5 @@ void DrawMenuBackground() {
 }
 
 void DrawBossScreen() { BlitBackgroundToView(true); }
+
+}  // namespace ui

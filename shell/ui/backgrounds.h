@@ -17,6 +17,9 @@ struct BackgroundState {
   std::uint8_t HasSnapshot = 0;
 };
 extern BackgroundState Backgrounds;
+
+namespace ui {
+
 void RenewBackgrounds();
 
 // The picture file of the background for this state and width: "BOSS640.PIC" /
@@ -50,3 +53,5 @@ void RestoreAfterDisplayChange();
 void DrawMenuBackground();
 // The boss screen: the boss picture of BackgroundSurface, keyed, over the view.
 void DrawBossScreen();
+
+}  // namespace ui

@@ -27,6 +27,8 @@ CreditsScreen::CreditsScreen()
       lines() {}
 CreditsScreen::~CreditsScreen() = default;
 
+namespace ui {
+
 namespace {
 
 using namespace text_item;
@@ -242,3 +244,5 @@ int DrawCredits(const CreditsScreen& c) {
 }
 
 void CloseCreditsFile(CreditsScreen& c) { c.file.Close(); }
+
+}  // namespace ui

@@ -65,6 +65,8 @@ struct CreditsValues {
 };
 extern CreditsValues CreditsModule;
 
+namespace ui {
+
 int OpenCredits(CreditsScreen& c, std::int32_t screenWidth, std::int32_t screenHeight, const char* fileName,
                 const GlyphFontRef* fontSet, const char* pageName);
 // 0, or kCreditsOver once the credits have ended.
@@ -78,3 +80,5 @@ void NextCreditsPageName(char* name, std::size_t cap);
 std::int32_t CreditsDisplayTicks(std::int32_t lines);
 // A fresh credits object (tests).
 void RenewCredits();
+
+}  // namespace ui

@@ -13,6 +13,8 @@
 #include "world/shared_resources.h"
 #include "world/spawning/element.h"
 
+namespace ui {
+
 namespace {
 
 constexpr std::int32_t kLaser = 5;
@@ -90,3 +92,5 @@ void DrawRoundCrossHair() {
   if (PlayState.CurrentWeapon == kLaser) return;
   if (SpriteObject* mask = Object(BehaviourValues.SightMaskSprite)) mask->DrawSpriteObject();
 }
+
+}  // namespace ui

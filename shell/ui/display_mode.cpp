@@ -22,6 +22,8 @@
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 
+namespace ui {
+
 namespace {
 
 std::int32_t HudRows() {
@@ -81,3 +83,5 @@ void InitWeaponBoardForScreen() {
 }
 
 void ResetWeaponBoardMask() { SetOwnedWeapons(kAllWeaponsMask); }
+
+}  // namespace ui

@@ -5,6 +5,8 @@
 
 constexpr std::uint32_t kAllWeaponsMask = 63;
 
+namespace ui {
+
 // The steps of a switch to w x h (window or full screen as it is).
 void SwitchDisplaySize(std::int32_t width, std::int32_t height);
 void SwitchTo800x600();
@@ -14,3 +16,5 @@ void RebuildHudAndMenus();
 void SetLevelInfoPanelTexts();
 void InitWeaponBoardForScreen();
 void ResetWeaponBoardMask();
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 
 MovieRecord Movie;
 
+namespace ui {
+
 void RenewExitFilm() {
   if (Movie.film) os::CloseFilm(Movie.film);
   Movie = MovieRecord{};
@@ -141,3 +143,5 @@ void DrawMovieFrame() {
   }
   Movie.PictureDrawn = 1;
 }
+
+}  // namespace ui

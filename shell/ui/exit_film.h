@@ -23,6 +23,9 @@ struct MovieRecord {
   std::uint8_t PictureDrawn = 0;  // the draw target holds a film picture not yet presented
 };
 extern MovieRecord Movie;
+
+namespace ui {
+
 // Closes any film and forgets it (tests).
 void RenewExitFilm();
 
@@ -52,3 +55,5 @@ void ToggleMovieMute();
 // Decodes what the film clock has reached and draws the newest picture, scaled
 // and letterboxed, into the view.
 void DrawMovieFrame();
+
+}  // namespace ui

@@ -21,6 +21,8 @@
 
 FrontEndState FrontEnd;
 
+namespace ui {
+
 namespace {
 
 struct State {
@@ -178,3 +180,5 @@ int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out) {
   *out = buffer;
   return got;
 }
+
+}  // namespace ui

@@ -12,7 +12,12 @@ struct FrontEndState {
   std::uint8_t FirstJinglePlayed = 0;
 };
 extern FrontEndState FrontEnd;
+
+namespace ui {
+
 void RenewFrontEnd();
+
+}  // namespace ui
 
 // What the glue asks of the weapon board, the HUD and the network. Null entries
 // do nothing and answer 0.
@@ -21,6 +26,9 @@ struct FrontEndLinks {
   void (*requestHudFlash)();
   void (*updateNetworkSetup)();
 };
+
+namespace ui {
+
 void SetFrontEndLinks(const FrontEndLinks& links);
 const FrontEndLinks& GetFrontEndLinks();
 
@@ -50,3 +58,5 @@ void SelectNextUsableWeapon();
 // caller frees with delete[]; the bytes read, or -1 (out stays null) for a missing
 // or unreadable member.
 [[nodiscard]] int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out);
+
+}  // namespace ui

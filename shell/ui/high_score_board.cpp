@@ -10,6 +10,8 @@
 
 HighScoreBoard ScoreBoard;
 
+namespace ui {
+
 namespace {
 using namespace text_item;
 
@@ -276,3 +278,5 @@ std::int32_t DrawHighScoreBoard() {
 }
 
 void RenewHighScoreBoard() { ScoreBoard = HighScoreBoard{}; }
+
+}  // namespace ui

@@ -37,6 +37,8 @@ struct HighScoreBoard {
 
 extern HighScoreBoard ScoreBoard;
 
+namespace ui {
+
 // row is taken modulo 10; the name is upper-cased and cut at its field.
 void SetHighScoreRow(int row, const char* name, std::uint16_t value, std::int32_t score);
 void GetHighScoreRowName(int row, char* out, std::size_t cap);
@@ -50,3 +52,5 @@ std::int32_t DrawHighScoreBoard();
 void MakePictureRef(int number, char* out, std::size_t cap);
 
 void RenewHighScoreBoard();
+
+}  // namespace ui

@@ -13,6 +13,8 @@
 
 HudPanelValues HudPanelModule;
 
+namespace ui {
+
 namespace {
 constexpr std::uint32_t kHudTextFlags = 0x12200000;
 constexpr std::uint32_t kClockFlags = 0x12A00000;
@@ -368,3 +370,5 @@ void SetHudRowHook(std::int32_t row, HudRowHook hook) {
 }
 
 void RenewHudPanel() { HudPanelModule = HudPanelValues{}; }
+
+}  // namespace ui

@@ -68,6 +68,8 @@ struct HudPanelValues {
 };
 extern HudPanelValues HudPanelModule;
 
+namespace ui {
+
 void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* fontsA, const GlyphFontRef* fontsB,
                   const GlyphFontRef* fontsC, std::int32_t rowCount, const char* clockText, std::int32_t w1,
                   std::int32_t p1, std::int32_t w2, std::int32_t p2);
@@ -92,3 +94,5 @@ void SetHudRowHook(std::int32_t row, HudRowHook hook);
 int HudNameSlot(std::int32_t row);
 
 void RenewHudPanel();
+
+}  // namespace ui

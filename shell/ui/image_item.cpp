@@ -8,10 +8,12 @@ using namespace text_item;
 
 ImageItem::ImageItem()
     : sprite(nullptr), spriteLen(0), x(0), y(0), targetX(0), targetY(0), scale(1.0f), scaleTarget(1.0f), scaleStep(0) {
-  InitImageItem(*this, 640, 480);
+  ui::InitImageItem(*this, 640, 480);
 }
 
 ImageItem::~ImageItem() { flags = 0; }
+
+namespace ui {
 
 namespace {
 constexpr std::int32_t kHalf = 0x8000;
@@ -254,3 +256,5 @@ void DrawImageItem(const ImageItem& item) {
 int HitTestImageItem(const ImageItem& item, std::int32_t x, std::int32_t y) {
   return item.x < x && x < item.x + item.width && item.y < y && y < item.y + item.height ? 1 : 0;
 }
+
+}  // namespace ui

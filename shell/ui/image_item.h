@@ -27,6 +27,8 @@ class ImageItem {
   float scale, scaleTarget, scaleStep;
 };
 
+namespace ui {
+
 void InitImageItem(ImageItem& item, std::int32_t screenWidth, std::int32_t screenHeight);
 void SetImageItemScreen(ImageItem& item, std::int32_t width, std::int32_t height);
 void SetImageItemBox(ImageItem& item, std::int32_t marginWidth, std::int32_t marginHeight);
@@ -43,3 +45,5 @@ void StartImageItem(ImageItem& item, std::int32_t x, std::int32_t y, std::uint32
 void UpdateImageItem(ImageItem& item);
 void DrawImageItem(const ImageItem& item);
 int HitTestImageItem(const ImageItem& item, std::int32_t x, std::int32_t y);
+
+}  // namespace ui

@@ -11,6 +11,8 @@
 
 InfoPanel Info;
 
+namespace ui {
+
 namespace {
 constexpr const char* kBlankLine = "      ";
 constexpr std::uint32_t kStopOnGreen = 0x80;
@@ -317,3 +319,5 @@ void ClearScorePopups() {
 }
 
 void RenewInfoPanel() { Info = InfoPanel{}; }
+
+}  // namespace ui

@@ -26,6 +26,8 @@ struct InfoPanel {
 
 extern InfoPanel Info;
 
+namespace ui {
+
 // texts: eleven texts (null ones are empty); each is cut at its field's size.
 void SetInfoPanelTexts(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet,
                        const char* const texts[kInfoTextCount]);
@@ -41,3 +43,5 @@ void SpawnScorePopup(std::int32_t x, std::int32_t y, std::int32_t points, std::i
 void ClearScorePopups();
 
 void RenewInfoPanel();
+
+}  // namespace ui

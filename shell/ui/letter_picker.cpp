@@ -10,6 +10,8 @@
 
 LetterPickerScreen LetterPicker;
 
+namespace ui {
+
 namespace {
 using namespace text_item;
 
@@ -328,3 +330,5 @@ void RenewLetterPicker() {
   LetterPicker = LetterPickerScreen{};
   g = State{};
 }
+
+}  // namespace ui

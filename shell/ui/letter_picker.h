@@ -51,6 +51,8 @@ struct LetterPickerScreen {
 
 extern LetterPickerScreen LetterPicker;
 
+namespace ui {
+
 void SetPickerCallback(PickerSoundFn callback);
 void SetPickerKeySource(PickerKeySourceFn source);
 const char* GetPickerText();
@@ -63,3 +65,5 @@ std::int32_t DrawLetterPicker();
 int PickerCellAt(int row, int col);
 
 void RenewLetterPicker();
+
+}  // namespace ui

@@ -6,6 +6,8 @@
 
 LoadingScreen Loading;
 
+namespace ui {
+
 namespace {
 using namespace text_item;
 
@@ -189,3 +191,5 @@ void SetBarPercent(BarMeter& meter, std::int32_t percent) {
     }
   }
 }
+
+}  // namespace ui

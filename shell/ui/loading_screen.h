@@ -41,6 +41,8 @@ struct LoadingScreen {
 
 extern LoadingScreen Loading;
 
+namespace ui {
+
 void InitLoadingScreen(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* caption,
                        LoaderStatusFn callback);
 std::int32_t TickLoadingScreen(std::int32_t ignored);
@@ -48,6 +50,8 @@ void SetLoadingPercent(std::int32_t percent);
 void FinishLoading();
 std::int32_t DrawLoadingScreen();
 void RenewLoadingScreen();
+
+}  // namespace ui
 
 constexpr int kBarRampSize = 99;
 
@@ -60,6 +64,8 @@ struct BarMeter {
   std::size_t pictureBytes = 0;
 };
 
+namespace ui {
+
 // Binds picture (capacity bytes), writes its size (width + 2 by height + 2),
 // builds the ramp and draws percent. A picture too small for the gauge is not
 // bound and nothing is drawn.
@@ -67,3 +73,5 @@ void InitBarMeter(BarMeter& meter, std::int32_t width, std::int32_t height, Imag
                   std::int32_t percent);
 // percent is taken as 1..100.
 void SetBarPercent(BarMeter& meter, std::int32_t percent);
+
+}  // namespace ui

@@ -46,6 +46,8 @@ MenuSystem::MenuSystem()
 
 MenuSystem::~MenuSystem() = default;
 
+namespace ui {
+
 namespace {
 constexpr std::int32_t kSpeed10 = 10 << 16;
 constexpr std::int32_t kSpeed8 = 8 << 16;
@@ -685,3 +687,5 @@ void IntToText(std::int32_t value, char* out, std::size_t cap) {
 }
 
 void RenewMenuSystem() { RebuildInPlace(MenuModule); }
+
+}  // namespace ui

@@ -107,6 +107,8 @@ struct MenuSystemValues {
 };
 extern MenuSystemValues MenuModule;
 
+namespace ui {
+
 // The key-message word of a set-1 scan code (0x80 marks an extended key).
 std::uint32_t KeyWordFromScan(std::uint8_t scan);
 
@@ -136,3 +138,5 @@ bool MenuCursorOnItem(const MenuSystem& m, std::int32_t item, std::int32_t x, st
 
 // A fresh menu object (tests).
 void RenewMenuSystem();
+
+}  // namespace ui

@@ -14,6 +14,8 @@ NameListPanel::NameListPanel() {
   for (auto& n : names) os::CopyText(n, kNameListNameSize, kNewName);
 }
 
+namespace ui {
+
 namespace {
 using namespace text_item;
 
@@ -131,3 +133,5 @@ std::int32_t DrawNameList() {
 }
 
 void RenewNameList() { NameList = NameListPanel{}; }
+
+}  // namespace ui

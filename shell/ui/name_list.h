@@ -30,6 +30,8 @@ struct NameListPanel {
 
 extern NameListPanel NameList;
 
+namespace ui {
+
 void BuildNameList(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* title,
                    const char* defaultName);
 // slot is taken modulo 10; the name is cut at its field.
@@ -39,3 +41,5 @@ std::uint32_t UpdateNameList(std::uint32_t input);
 std::int32_t DrawNameList();
 
 void RenewNameList();
+
+}  // namespace ui

@@ -10,6 +10,8 @@
 
 OptionPageValues OptionPages;
 
+namespace ui {
+
 namespace {
 // Value page 1 and 2 items and the binding each edits.
 constexpr int kPage1Bindings[6] = {2, 3, 0, 1, 6, 7};
@@ -220,3 +222,5 @@ void RenewOptionPages() {
   g = State{};
   play::ResetGameOptions();
 }
+
+}  // namespace ui

@@ -18,6 +18,8 @@ struct OptionPageValues {
 };
 extern OptionPageValues OptionPages;
 
+namespace ui {
+
 // Little-endian image of the block and back; Unpack puts every field that is out
 // of its range back to its default, and forces the dismiss key to Escape.
 void PackGameOptions(const GameOptionsBlock& o, std::uint8_t out[kGameOptionsBytes]);
@@ -43,3 +45,5 @@ std::int32_t MusicPercentFromVolume(std::int32_t volume);
 std::int32_t MusicVolumeFromPercent(std::int32_t percent);
 
 void RenewOptionPages();
+
+}  // namespace ui

@@ -39,6 +39,8 @@
 
 OverlayState Overlay;
 
+namespace ui {
+
 namespace {
 
 // Until a panel is installed, a stand-in answers at once: a show has finished at
@@ -564,3 +566,5 @@ void InstallFrontEndPanels() {
   fe.requestHudFlash = TriggerHudFlash;
   SetFrontEndLinks(fe);
 }
+
+}  // namespace ui

@@ -27,9 +27,14 @@ constexpr std::int32_t kPanelShown = 1, kPanelHidden = 2, kPanelRevealed = 3;
 // Message kinds and their show commands (8 | kind << 9).
 constexpr std::int32_t kMessageRoundOver = 1, kMessageIntro = 2, kMessageInfo = 3, kMessageNetResult = 4,
                        kMessagePaused = 5, kMessageNotice = 7;
+
+namespace ui {
+
 constexpr std::uint32_t MessageShowCommand(std::int32_t kind) {
   return kPanelShow | static_cast<std::uint32_t>(kind) << 9;
 }
+
+}  // namespace ui
 
 constexpr std::uint64_t kOverlayTimeoutSteps = 480;
 constexpr std::uint64_t kStatsTicks = 1000;
@@ -74,7 +79,12 @@ struct OverlayState {
   char StatsTimeText[kClockTextSize] = "";
 };
 extern OverlayState Overlay;
+
+namespace ui {
+
 void RenewOverlays();
+
+}  // namespace ui
 
 // What the statistics panel is laid out with.
 struct StatsPanelArgs {
@@ -104,6 +114,9 @@ struct OverlayLinks {
   std::int32_t (*shotCount)();
   std::int32_t (*hitCount)();
 };
+
+namespace ui {
+
 void SetOverlayLinks(const OverlayLinks& links);
 // The panels' links of shell/ui, and the front end's glue to the weapon board and HUD.
 void InstallFrontEndPanels();
@@ -141,3 +154,5 @@ void BuildNetResultLine();
 void StepInfoPanel();
 // The overlay branches of the front end's step, in their order.
 void UpdateOverlayBranches();
+
+}  // namespace ui

@@ -16,6 +16,8 @@
 #include "world/play/hooks.h"
 #include "world/play/state.h"
 
+namespace ui {
+
 namespace {
 // The info texts of StartGame; winner replaces the name.
 void SetInfoTexts(const char* winner) {
@@ -96,3 +98,5 @@ void InstallPanelLinks() {
   FillScreens();
   FillOverlays();
 }
+
+}  // namespace ui

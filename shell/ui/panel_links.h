@@ -2,7 +2,11 @@
 // screens and the overlays, installed in one call at start-up.
 #pragma once
 
+namespace ui {
+
 // Fills the panel members of PlayHooks, BehaviourHooks, ScreenLinks and
 // OverlayLinks with the panels' operations, keeping every other member, and
 // draws the picture widgets through the widget sprite.
 void InstallPanelLinks();
+
+}  // namespace ui

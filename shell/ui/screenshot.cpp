@@ -15,6 +15,8 @@
 #include "shell/game_state.h"
 #include "world/play/state.h"
 
+namespace ui {
+
 namespace {
 
 constexpr std::int32_t kMaxScreenshotNumber = 99999999;  // the last eight-digit name
@@ -147,3 +149,5 @@ void TakeScreenshot() {
   }
   Shell.SkipLoaderFrame = 0;
 }
+
+}  // namespace ui

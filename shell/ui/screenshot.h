@@ -7,6 +7,8 @@
 
 constexpr std::size_t kBmpHeaderBytes = 54;
 
+namespace ui {
+
 // 1 + the largest number among the "*.bmp" names (any case) of the directory whose
 // stem is only digits, directories skipped; 0 when there is none.
 std::int32_t NextScreenshotNumber(const char* directory);
@@ -20,3 +22,5 @@ std::vector<std::uint8_t> EncodeScreenshotBmp(std::int32_t width, std::int32_t h
 [[nodiscard]] int SaveScreenshot(std::int32_t width, std::int32_t height, const std::uint16_t* pixels);
 // RenderFrame's F12: the visible view of the draw target, as the player sees it.
 void TakeScreenshot();
+
+}  // namespace ui

@@ -54,6 +54,8 @@ alignas(Image16) std::uint8_t g_fadeShown[Image16::BytesFor(800, 600)];
 Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
 Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
 
+namespace ui {
+
 namespace {
 
 constexpr std::uint8_t kScanLeftShift = 0x2A;
@@ -500,3 +502,5 @@ void UpdateExitFilm() {
   DrawMovieFrame();
   if (GetMovieState() == kMovieFinished) PostCloseRequest();
 }
+
+}  // namespace ui

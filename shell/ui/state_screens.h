@@ -43,7 +43,12 @@ struct StateScreenState {
   std::int32_t LoadPercentShown = -1;
 };
 extern StateScreenState Screens;
+
+namespace ui {
+
 void RenewStateScreens();
+
+}  // namespace ui
 
 // What the screens draw of the world and of the panels. Entries left null draw
 // nothing (and answer 0), so each is installed with the module that has it.
@@ -67,6 +72,9 @@ struct ScreenLinks {
   void (*drawCrossHair)();                      // the sight and its mask, by the weapon
   bool (*netCloseStep)(std::uint32_t limitMs);  // true once the session is closed
 };
+
+namespace ui {
+
 void SetScreenLinks(const ScreenLinks& links);
 const ScreenLinks& GetScreenLinks();
 
@@ -101,3 +109,5 @@ void ExchangeBossScreenEvents();
 // One step of closing the game session after a network round (the fade-out's
 // netCloseStep); true once it is closed.
 bool CloseGameSessionStep(std::uint32_t limitMs);
+
+}  // namespace ui

@@ -7,6 +7,8 @@
 
 StatsPanel Stats;
 
+namespace ui {
+
 namespace {
 using namespace text_item;
 
@@ -195,3 +197,5 @@ std::int32_t DrawStatsPanel() {
 }
 
 void RenewStatsPanel() { Stats = StatsPanel{}; }
+
+}  // namespace ui

@@ -33,6 +33,8 @@ struct StatsPanel {
 
 extern StatsPanel Stats;
 
+namespace ui {
+
 // labels: five texts; a, b the shots and hits, c the score.
 void InitStatsPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* heading,
                     const char* const labels[kStatsRows], std::int32_t a, std::int32_t b, std::int32_t c,
@@ -49,3 +51,5 @@ void FormatStatsTime(char* out, std::size_t cap, std::int32_t minutes, std::int3
 std::int32_t StatsPercent(std::int32_t a, std::int32_t b);
 
 void RenewStatsPanel();
+
+}  // namespace ui

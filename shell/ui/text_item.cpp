@@ -26,10 +26,12 @@ TextItem::TextItem()
       spacingMin(0),
       spacingMax(0),
       typedCount(0) {
-  InitTextItem(*this, 640, 480);
+  ui::InitTextItem(*this, 640, 480);
 }
 
 TextItem::~TextItem() { flags = 0; }
+
+namespace ui {
 
 namespace {
 constexpr std::int32_t kHalf = 0x8000;  // 0.5 in 16.16
@@ -795,3 +797,5 @@ void HsbTo16(std::uint32_t hsb, std::uint16_t* out) {
   }
   if (out) *out = static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (bl >> 3));
 }
+
+}  // namespace ui

@@ -73,6 +73,8 @@ class TextItem {
   std::int32_t typedCount;
 };
 
+namespace ui {
+
 void InitTextItem(TextItem& item, std::int32_t screenWidth, std::int32_t screenHeight);
 void SetTextItemScreen(TextItem& item, std::int32_t width, std::int32_t height);
 void SetTextItemBox(TextItem& item, std::int32_t marginWidth, std::int32_t marginHeight);
@@ -112,3 +114,5 @@ void SetItemHighlight(TextItem& item, bool on, std::uint32_t onEffect, std::uint
 void StartItemLeave(TextItem& item, std::uint32_t flag, std::int32_t delay);
 // Copies src into dst (capacity cap) turning "%%" into "%"; always terminated.
 void UnescapePercent(char* dst, std::size_t cap, const char* src);
+
+}  // namespace ui

@@ -11,6 +11,8 @@
 
 WeaponBoard Board;
 
+namespace ui {
+
 namespace {
 using namespace text_item;
 
@@ -518,3 +520,5 @@ void CloseWeaponBoard() {
 }
 
 void RenewWeaponBoardState() { Board = WeaponBoard{}; }
+
+}  // namespace ui

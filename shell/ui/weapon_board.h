@@ -68,6 +68,8 @@ struct WeaponBoard {
 
 extern WeaponBoard Board;
 
+namespace ui {
+
 void ResetWeaponBoard(std::int32_t width, std::int32_t height, WeaponSelectedFn callback);
 std::int32_t WeaponBoardCommand(std::uint32_t word);
 bool HasWeapon(std::uint32_t mask);
@@ -93,3 +95,5 @@ void CloseWeaponBoard();
 
 // The construction state (size 640 x 480, the pistol owned).
 void RenewWeaponBoardState();
+
+}  // namespace ui

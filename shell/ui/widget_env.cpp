@@ -9,6 +9,8 @@
 
 WidgetEnvValues WidgetEnv;
 
+namespace ui {
+
 namespace {
 struct State {
   IdPictureSourceFn pictures = SharedIdPicture;
@@ -80,3 +82,5 @@ void RenewWidgetEnv() {
   WidgetEnv = WidgetEnvValues{};
   g = State{};
 }
+
+}  // namespace ui

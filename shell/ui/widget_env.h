@@ -33,6 +33,9 @@ constexpr std::size_t kRenderSlotBytes = 10512;
 // Where pictures 0..109 come from; by default the shared resources' identity
 // pictures (world/shared_resources.h). Null answers nothing.
 using IdPictureSourceFn = const std::uint8_t* (*)(int number, std::size_t* len);
+
+namespace ui {
+
 void SetIdPictureSource(IdPictureSourceFn source);
 const std::uint8_t* SharedIdPicture(int number, std::size_t* len);
 // The record of picture n and its length; null for a number outside the table
@@ -45,22 +48,41 @@ std::size_t RenderTextToSlot(int number, const char* text, std::int32_t selector
 // The `PictureRef` text of picture n: 0xFE and three digits (at least 5 bytes).
 void FormatPictureRef(int number, char* out, std::size_t cap);
 
+}  // namespace ui
+
 // ---- sprites of `ImageItem` ----
 // The HUD sprite n (its bytes and length); null when not loaded.
 using HudSpriteSourceFn = const std::uint8_t* (*)(int number, std::size_t* len);
+
+namespace ui {
+
 void SetHudSpriteSource(HudSpriteSourceFn source);
 const std::uint8_t* FindHudSprite(int number, std::size_t* len);
+
+}  // namespace ui
+
 // Draws a sprite through the shared widget sprite: top-left at view (x, y),
 // mirrored when asked. Installed by the shell once the widget sprite exists.
 using WidgetSpriteDrawFn = void (*)(const std::uint8_t* sprite, std::size_t len, int x, int y, bool mirror);
+
+namespace ui {
+
 void SetWidgetSpriteDraw(WidgetSpriteDrawFn draw);
 WidgetSpriteDrawFn GetWidgetSpriteDraw();
+
+}  // namespace ui
+
 // Loads a member of the global archive into HUD sprite n, replacing (and freeing)
 // what was there. Installed by the owner of the HUD sprite table; false without one.
 constexpr int kHudCounterSpriteSlot = 249;  // the weapon board's frame, "DECHA.SPR"
 using HudSpriteLoadFn = bool (*)(int number, const char* member);
+
+namespace ui {
+
 void SetHudSpriteLoader(HudSpriteLoadFn loader);
 [[nodiscard]] bool LoadHudSpriteMember(int number, const char* member);
 
 // Back to the start-up state: no fonts, no sources, blank render slots.
 void RenewWidgetEnv();
+
+}  // namespace ui

@@ -6,6 +6,8 @@
 #include "graphics/image16.h"
 #include "graphics/sprite_object.h"
 
+namespace ui {
+
 namespace {
 // Room for a sprite as large as the largest view.
 constexpr std::size_t kWidgetSpriteBytes = Image16::BytesFor(800, 600);
@@ -42,3 +44,5 @@ void DrawWidgetSprite(const std::uint8_t* sprite, std::size_t len, int x, int y,
 }
 
 void RenewWidgetSprite() { g = State{}; }
+
+}  // namespace ui

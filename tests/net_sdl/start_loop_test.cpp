@@ -46,7 +46,7 @@ std::int8_t PacedPump(const char*, std::uint32_t, std::uint32_t) {
   g_nextCall = now + std::chrono::milliseconds(16);
   ++PlayState.ShellFlags.UpdateCallCount;
   if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) Shell.StatusCheckDue = 1;
-  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
+  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ui::ExchangeBossScreenEvents();
   return 0;
 }
 

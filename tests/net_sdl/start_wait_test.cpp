@@ -29,7 +29,7 @@ void LoadingFrame() {
   NetPump();
   ++PlayState.ShellFlags.UpdateCallCount;
   if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) Shell.StatusCheckDue = 1;
-  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ExchangeBossScreenEvents();
+  if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ui::ExchangeBossScreenEvents();
 }
 
 // Waits as a level load does, a pass every 2 ms; the passes it took, or -1

@@ -25,15 +25,15 @@ class StatsPanelTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    RenewStatsPanel();
+    ui::RenewStatsPanel();
   }
   void TearDown() override {
-    RenewStatsPanel();
+    ui::RenewStatsPanel();
     PanelTest::TearDown();
   }
   void Init(int a, int b, int c, int extra) {
     const char* labels[kStatsRows] = {"SHOTS", "HITS", "RATE", "SCORE", "TIME"};
-    InitStatsPanel(kW, kH, WidgetEnv.FontSetA, "STATS", labels, a, b, c, extra, "1:05");
+    ui::InitStatsPanel(kW, kH, WidgetEnv.FontSetA, "STATS", labels, a, b, c, extra, "1:05");
   }
   static std::string Value(int row) { return Stats.rows[row].valueItem.sourceText + 2; }
 };
@@ -55,7 +55,7 @@ TEST_F(StatsPanelTest, RowValuesAndTheirTexts) {
 
 TEST_F(StatsPanelTest, ShowRevealInOrderAndHide) {
   Init(10, 5, 1000, 0);
-  EXPECT_EQ(RunUntilAnswer(UpdateStatsPanel, 0), kPanelShowDone);
+  EXPECT_EQ(RunUntilAnswer(ui::UpdateStatsPanel, 0), kPanelShowDone);
   // Rows in their places: labels on the left, values right-aligned.
   const int y0 = (kH - 255) / 2;
   for (int k = 0; k < kStatsRows; ++k) {
@@ -64,28 +64,28 @@ TEST_F(StatsPanelTest, ShowRevealInOrderAndHide) {
     EXPECT_EQ(Stats.rows[k].valueItem.x + Stats.rows[k].valueItem.width, (kW + 530) / 2);
   }
   std::vector<int> order;
-  int r = UpdateStatsPanel(kPanelRevealBit);
+  int r = ui::UpdateStatsPanel(kPanelRevealBit);
   for (int i = 0; i < 5000 && r == 0; ++i) {
     if (order.empty() || order.back() != Stats.revealRow) order.push_back(Stats.revealRow);
-    r = UpdateStatsPanel(kPanelHideBit);  // ignored while the reveal runs
+    r = ui::UpdateStatsPanel(kPanelHideBit);  // ignored while the reveal runs
   }
   EXPECT_EQ(r, kPanelRevealDone);
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
-  DrawStatsPanel();
+  ui::DrawStatsPanel();
   EXPECT_GT(LitIn(0, 0, kW, kH), 0);
-  EXPECT_EQ(RunUntilAnswer(UpdateStatsPanel, kPanelHideBit), kPanelHideDone);
+  EXPECT_EQ(RunUntilAnswer(ui::UpdateStatsPanel, kPanelHideBit), kPanelHideDone);
   ClearCanvas();
-  DrawStatsPanel();
+  ui::DrawStatsPanel();
   EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
 }
 
 TEST(StatsTime, IsBoundedByItsField) {
   char out[kStatsTimeSize];
-  FormatStatsTime(out, sizeof out, 3, 7);
+  ui::FormatStatsTime(out, sizeof out, 3, 7);
   EXPECT_STREQ(out, "3:07");
-  FormatStatsTime(out, sizeof out, 12, 45);
+  ui::FormatStatsTime(out, sizeof out, 12, 45);
   EXPECT_STREQ(out, "12:45");
-  FormatStatsTime(out, sizeof out, 2000000000, 59);
+  ui::FormatStatsTime(out, sizeof out, 2000000000, 59);
   EXPECT_EQ(std::strlen(out), kStatsTimeSize - 1);
 }
 
@@ -94,42 +94,42 @@ class HighScoreBoardTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     RenewLocalisedText();
-    RenewHighScoreBoard();
+    ui::RenewHighScoreBoard();
     std::snprintf(LocalisedText[kTextLevel], kLocalisedTextSize, "stage");
   }
   void TearDown() override {
-    RenewHighScoreBoard();
+    ui::RenewHighScoreBoard();
     RenewLocalisedText();
     PanelTest::TearDown();
   }
 };
 
 TEST_F(HighScoreBoardTest, RowsAreTakenModuloTenAndUpperCased) {
-  SetHighScoreRow(12, "alice", 7, 4200);
+  ui::SetHighScoreRow(12, "alice", 7, 4200);
   char name[40];
-  GetHighScoreRowName(2, name, sizeof name);
+  ui::GetHighScoreRowName(2, name, sizeof name);
   EXPECT_STREQ(name, "ALICE");
   std::uint32_t value = 0, score = 0;
-  GetHighScoreRowValues(2, &value, &score);
+  ui::GetHighScoreRowValues(2, &value, &score);
   EXPECT_EQ(value, 7u);
   EXPECT_EQ(score, 4200u);
-  GetHighScoreRowName(3, name, sizeof name);
+  ui::GetHighScoreRowName(3, name, sizeof name);
   EXPECT_STREQ(name, "QUELLMARK");
-  SetHighScoreRow(1, std::string(100, 'z').c_str(), 1, 1);
-  GetHighScoreRowName(1, name, sizeof name);
+  ui::SetHighScoreRow(1, std::string(100, 'z').c_str(), 1, 1);
+  ui::GetHighScoreRowName(1, name, sizeof name);
   EXPECT_EQ(std::strlen(name), kBoardNameSize - 1);
 }
 
 TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
-  SetHighScoreRow(0, "bob", 7, 100);
-  InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
+  ui::SetHighScoreRow(0, "bob", 7, 100);
+  ui::InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
   EXPECT_STREQ(ScoreBoard.labelText, "STAGE");
   char ref[8];
-  MakePictureRef(95, ref, sizeof ref);
+  ui::MakePictureRef(95, ref, sizeof ref);
   EXPECT_STREQ(ref,
                "\xFE"
                "095");
-  MakePictureRef(120, ref, sizeof ref);
+  ui::MakePictureRef(120, ref, sizeof ref);
   EXPECT_STREQ(ref,
                "\xFE"
                "120");
@@ -138,7 +138,7 @@ TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
                "123");
   // A long stage word is cut at its field.
   std::snprintf(LocalisedText[kTextLevel], kLocalisedTextSize, "%s", std::string(190, 'w').c_str());
-  InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, std::string(90, 'h').c_str(), nullptr);
+  ui::InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, std::string(90, 'h').c_str(), nullptr);
   EXPECT_EQ(std::strlen(ScoreBoard.labelText), kBoardLabelTextSize - 1);
   EXPECT_EQ(std::strlen(ScoreBoard.headingText), kBoardHeadingSize - 1);
 }
@@ -146,10 +146,10 @@ TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
 TEST_F(HighScoreBoardTest, EveryShowEffectLandsTheRowsOnTheirLines) {
   const int top = (kH - 310) / 2;
   for (int k = 0; k < 6; ++k) {
-    InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
-    RunUntilAnswer(UpdateHighScoreBoard, 0);
+    ui::InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
+    RunUntilAnswer(ui::UpdateHighScoreBoard, 0);
     ScoreBoard.state = 0;
-    EXPECT_EQ(RunUntilAnswer(UpdateHighScoreBoard, PanelShowWord(k)), kPanelShowDone) << k;
+    EXPECT_EQ(RunUntilAnswer(ui::UpdateHighScoreBoard, ui::PanelShowWord(k)), kPanelShowDone) << k;
     const int left = (kW - 580) / 2;
     for (int r = 0; r < kBoardRows; ++r) {
       const HighScoreRow& row = ScoreBoard.rows[r];
@@ -162,54 +162,54 @@ TEST_F(HighScoreBoardTest, EveryShowEffectLandsTheRowsOnTheirLines) {
 }
 
 TEST_F(HighScoreBoardTest, AHideDuringTheShowIsDroppedAndTheRevealGoesRowByRow) {
-  InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
+  ui::InitHighScoreBoard(kW, kH, WidgetEnv.FontSetA, "BEST", nullptr);
   ASSERT_EQ(ScoreBoard.state, 8);
-  EXPECT_EQ(UpdateHighScoreBoard(kPanelHideBit), 0);
+  EXPECT_EQ(ui::UpdateHighScoreBoard(kPanelHideBit), 0);
   EXPECT_EQ(ScoreBoard.state, 8);
-  EXPECT_EQ(RunUntilAnswer(UpdateHighScoreBoard, 0), kPanelShowDone);
+  EXPECT_EQ(RunUntilAnswer(ui::UpdateHighScoreBoard, 0), kPanelShowDone);
   std::vector<int> order;
-  int r = UpdateHighScoreBoard(kPanelRevealBit);
+  int r = ui::UpdateHighScoreBoard(kPanelRevealBit);
   for (int i = 0; i < 10000 && r == 0; ++i) {
     if (order.empty() || order.back() != ScoreBoard.revealRow) order.push_back(ScoreBoard.revealRow);
-    r = UpdateHighScoreBoard(0);
+    r = ui::UpdateHighScoreBoard(0);
   }
   EXPECT_EQ(r, kPanelRevealDone);
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
   ClearCanvas();
-  DrawHighScoreBoard();
+  ui::DrawHighScoreBoard();
   EXPECT_GT(LitIn(0, 0, kW, kH), 0);
   for (std::uint32_t hide : {kPanelHideBit, kPanelHideBit | kPanelSecondHide}) {
-    EXPECT_EQ(RunUntilAnswer(UpdateHighScoreBoard, hide), kPanelHideDone);
+    EXPECT_EQ(RunUntilAnswer(ui::UpdateHighScoreBoard, hide), kPanelHideDone);
     ClearCanvas();
-    DrawHighScoreBoard();
+    ui::DrawHighScoreBoard();
     EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
-    UpdateHighScoreBoard(PanelShowWord(0));
-    RunUntilAnswer(UpdateHighScoreBoard, 0);
+    ui::UpdateHighScoreBoard(ui::PanelShowWord(0));
+    RunUntilAnswer(ui::UpdateHighScoreBoard, 0);
   }
 }
 
 TEST_F(HighScoreBoardTest, TheStoreFillsTheBoardWithoutAHookInstalled) {
   RenewSettingsState();
-  SetHighScoreRow(4, "someone", 3, 999);
+  ui::SetHighScoreRow(4, "someone", 3, 999);
   ClearHighScoreBoard();
   char name[40];
-  GetHighScoreRowName(4, name, sizeof name);
+  ui::GetHighScoreRowName(4, name, sizeof name);
   EXPECT_STREQ(name, "EMPTY");
   std::uint32_t value = 9, score = 9;
-  GetHighScoreRowValues(4, &value, &score);
+  ui::GetHighScoreRowValues(4, &value, &score);
   EXPECT_EQ(value, 0u);
   EXPECT_EQ(score, 0u);
 }
 
 TEST(WidgetEnvDefaults, IdentityPicturesComeFromTheSharedResources) {
-  RenewWidgetEnv();
+  ui::RenewWidgetEnv();
   std::uint8_t picture[4] = {1, 2, 3, 4};
   IdPictures[5] = picture;
   SharedResources.IdPictureBytes[5] = sizeof picture;
   std::size_t len = 0;
-  EXPECT_EQ(FindIdPicture(5, &len), picture);
+  EXPECT_EQ(ui::FindIdPicture(5, &len), picture);
   EXPECT_EQ(len, sizeof picture);
-  EXPECT_EQ(FindIdPicture(6, &len), nullptr);
+  EXPECT_EQ(ui::FindIdPicture(6, &len), nullptr);
   IdPictures[5] = nullptr;
   SharedResources.IdPictureBytes[5] = 0;
 }

@@ -28,7 +28,7 @@ class CreditsTest : public ScreenTest {
     std::int32_t rest = 0;
     bool shown = false;
     for (int i = 0; i < limit; ++i) {
-      const std::uint32_t v = UpdateCredits(CreditsModule.Credits, i == 0 ? firstInput : 0);
+      const std::uint32_t v = ui::UpdateCredits(CreditsModule.Credits, i == 0 ? firstInput : 0);
       ++r.updates;
       // A page rests from coming to rest until it starts to leave.
       if (CreditsModule.CreditsPageShown && !(CreditsModule.Credits.state & kCreditsLeave)) {
@@ -57,7 +57,7 @@ constexpr const char* kTwoPages =
 
 TEST_F(CreditsTest, PagesStayByTheirLinesAndTheMarkedPageIsTheLast) {
   WriteCredits(kTwoPages);
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
+  ui::OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   const Run r = Play();
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.lines, (std::vector<std::int32_t>{2, 5}));
@@ -69,19 +69,19 @@ TEST_F(CreditsTest, PagesStayByTheirLinesAndTheMarkedPageIsTheLast) {
 
 TEST_F(CreditsTest, EscapeDuringTheFlyInEndsTheCreditsOnceAtRest) {
   WriteCredits(kTwoPages);
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
+  ui::OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   ASSERT_NE(CreditsModule.Credits.state, 0u);  // the lines are flying in
   const Run r = Play(kCreditsLeave);
   ASSERT_TRUE(r.ended);
   // The page leaves the moment it comes to rest, and no other page follows.
   EXPECT_TRUE(r.restTicks.empty());
-  EXPECT_LT(r.updates, CreditsDisplayTicks(2));
+  EXPECT_LT(r.updates, ui::CreditsDisplayTicks(2));
   EXPECT_STREQ(CreditsModule.Credits.pageName, "Credit_00");
 }
 
 TEST_F(CreditsTest, APageWithoutFlagKeysShowsOnlyItsTitle) {
   WriteCredits("[Credit_00]\nTitle = \"Alone\"\nCaption_0 = \"never shown\"\n");
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
+  ui::OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   EXPECT_EQ(CreditsModule.Credits.lineCount, 0);
   EXPECT_STREQ(CreditsModule.Credits.titleText, "Alone");
   const Run r = Play();
@@ -98,14 +98,14 @@ TEST_F(CreditsTest, PageNumbersCountUpWithACarry) {
   for (const auto& r : rows) {
     char name[kCreditPageNameSize];
     std::snprintf(name, sizeof name, "%s", r.from);
-    NextCreditsPageName(name, sizeof name);
+    ui::NextCreditsPageName(name, sizeof name);
     EXPECT_STREQ(name, r.to);
   }
 }
 
 TEST_F(CreditsTest, TheTitleFontStepIsBounded) {
   WriteCredits("[Credit_00]\nTitle = \"Big\"\nTitleFlag = 0x7FFF0001\nFlag_0 = 0x1000\n");
-  OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
+  ui::OpenCredits(CreditsModule.Credits, 640, 480, kCreditsFileName, WidgetEnv.FontSetA, "Credit_00");
   EXPECT_EQ(CreditsModule.Credits.titleFlag, 0x7FFF0001u);
   EXPECT_LE(CreditsModule.Credits.title.fontStepMax, kCreditFontStepMax);
   EXPECT_TRUE(Play().ended);

@@ -78,7 +78,7 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
   InputLayer.MouseX = 100;
   InputLayer.MouseY = 80;
   SpriteObjectSettings.ShadowsEnabled = 0;
-  Draw(DrawMenuCursorSprites);
+  Draw(ui::DrawMenuCursorSprites);
   const auto view = View();
   EXPECT_EQ(Count(view, kBlue), 100);
   EXPECT_EQ(Count(view, kRed), 400 - 100);
@@ -91,7 +91,7 @@ TEST_F(CursorSpritesTest, TheMenuCursorIsTheShadowFrameUnderElementOnesFirstFram
   // Without an element 1 only the shadow frame follows the mouse.
   Elements.ElementCount = 1;
   InputLayer.MouseX = 300;
-  Draw(DrawMenuCursorSprites);
+  Draw(ui::DrawMenuCursorSprites);
   EXPECT_EQ(Count(View(), kRed), 300 + 400);
 }
 
@@ -117,7 +117,7 @@ TEST_F(CursorSpritesTest, TheCrossHairIsTheSightAndItsMaskExceptForTheLaser) {
     SpriteObjectTable[kMaskObject]->PlaceSpriteObject(300, 100, 0, mask.data(), mask.size(), -1, false);
     PlayState.CurrentWeapon = r.weapon;
     SpriteObjectSettings.ShadowsEnabled = 0;
-    Draw(DrawRoundCrossHair);
+    Draw(ui::DrawRoundCrossHair);
     SpriteObjectSettings.SoftwareSpriteMode = 0;
     const auto view = View();
     EXPECT_EQ(Count(view, kGreen), 64);

@@ -87,11 +87,11 @@ TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
 TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
   // The HUD pictures, and the board laid out with them, as start-up has them.
   LoadHudSprites();
-  ResetWeaponBoard(640, 480, nullptr);
+  ui::ResetWeaponBoard(640, 480, nullptr);
   static int weaponDraws;
   weaponDraws = 0;
-  const WidgetSpriteDrawFn saved = GetWidgetSpriteDraw();
-  SetWidgetSpriteDraw([](const std::uint8_t* sprite, std::size_t, int, int, bool) {
+  const WidgetSpriteDrawFn saved = ui::GetWidgetSpriteDraw();
+  ui::SetWidgetSpriteDraw([](const std::uint8_t* sprite, std::size_t, int, int, bool) {
     std::size_t len = 0;
     if (sprite && sprite == HudSprite(0, &len)) ++weaponDraws;
   });
@@ -103,10 +103,10 @@ TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
   PlayState.ShellFlags.StatsShowing = 0;
   PlayState.GameMode = 1;
   ASSERT_TRUE(Load("LEVEL21", 21));
-  for (int i = 0; i < 200; ++i) WeaponBoardCommand(0);
+  for (int i = 0; i < 200; ++i) ui::WeaponBoardCommand(0);
   PlayState.ShellFlags.RoundPaused = 0;
-  DrawRoundScreen();
-  SetWidgetSpriteDraw(saved);
+  ui::DrawRoundScreen();
+  ui::SetWidgetSpriteDraw(saved);
   EXPECT_GT(weaponDraws, 0) << "the pistol's picture is drawn in the bonus round";
 }
 

@@ -76,7 +76,7 @@ class DemoGameTest : public testio::IoTest {
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
     LoadSharedResources();
-    ResetWeaponBoard(640, 480, OnWeaponSelected);
+    ui::ResetWeaponBoard(640, 480, OnWeaponSelected);
   }
   void TearDown() override {
     SetShotTestHooks(ShotTestHooks{});
@@ -86,7 +86,7 @@ class DemoGameTest : public testio::IoTest {
     testlevel::ResetLoadedLevel();
     behaviour::RenewBehaviourHooks();
     scoring::RenewPoints();
-    RenewWeaponBoardState();
+    ui::RenewWeaponBoardState();
     RenewSharedResources();
     RenewCampaignState();
     play::RenewTimerShared();

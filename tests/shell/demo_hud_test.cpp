@@ -28,29 +28,29 @@ class DemoHud : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     RenewWeaponGlue();
-    RenewHudPanel();
-    RenewWeaponBoardState();
+    ui::RenewHudPanel();
+    ui::RenewWeaponBoardState();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "global.pak", dir_ / "global.pak");
     Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
     LoadHudSprites();
-    SetHudSpriteSource(HudSprite);
+    ui::SetHudSpriteSource(HudSprite);
   }
   void TearDown() override {
-    RenewWeaponBoardState();
-    RenewHudPanel();
+    ui::RenewWeaponBoardState();
+    ui::RenewHudPanel();
     FreeHudSprites();
     RenewWeaponGlue();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
 };
 
 TEST_F(DemoHud, TheThermometerStandsClearOfTheRounds) {
-  InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, 1, "0:00", 60, 100, 60, 100);
-  for (int n = 0; n < 30; ++n) UpdateHudPanel(0);
+  ui::InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, 1, "0:00", 60, 100, 60, 100);
+  for (int n = 0; n < 30; ++n) ui::UpdateHudPanel(0);
   const Box meter = BoxOf(HudPanelModule.Hud.meterImage);
   ASSERT_GT(meter.y1, meter.y0);
   const Box flash = BoxOf(HudPanelModule.Hud.flashImage);
@@ -60,17 +60,17 @@ TEST_F(DemoHud, TheThermometerStandsClearOfTheRounds) {
 
   for (int weapon = 1; weapon <= 6; ++weapon) {
     SCOPED_TRACE(weapon);
-    RenewWeaponBoardState();
-    ResetWeaponBoard(kW, kH, nullptr);
-    SetOwnedWeapons(0x3F);
+    ui::RenewWeaponBoardState();
+    ui::ResetWeaponBoard(kW, kH, nullptr);
+    ui::SetOwnedWeapons(0x3F);
     if (weapon > 1) {
-      SetClipCount(weapon, 2);
-      WeaponBoardCommand(kBoardHighlight | static_cast<std::uint32_t>(weapon));
-      for (int n = 0; n < 600; ++n) WeaponBoardCommand(0);
-      WeaponBoardCommand(kBoardReloadWord | static_cast<std::uint32_t>(weapon));
+      ui::SetClipCount(weapon, 2);
+      ui::WeaponBoardCommand(kBoardHighlight | static_cast<std::uint32_t>(weapon));
+      for (int n = 0; n < 600; ++n) ui::WeaponBoardCommand(0);
+      ui::WeaponBoardCommand(kBoardReloadWord | static_cast<std::uint32_t>(weapon));
     }
-    for (int n = 0; n < 600; ++n) WeaponBoardCommand(0);
-    ASSERT_EQ(GetCurrentWeapon(), weapon);
+    for (int n = 0; n < 600; ++n) ui::WeaponBoardCommand(0);
+    ASSERT_EQ(ui::GetCurrentWeapon(), weapon);
     int shown = 0;
     for (const ImageItem& round : Board.roundImages) {
       if (!(round.flags & text_item::kActive) || round.width <= 0) continue;

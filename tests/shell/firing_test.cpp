@@ -34,8 +34,8 @@ class FiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RenewShotState();
-    RenewWeaponBoardState();
-    ResetWeaponBoard(640, 480, nullptr);
+    ui::RenewWeaponBoardState();
+    ui::ResetWeaponBoard(640, 480, nullptr);
     scoring::RenewPoints();
     level::RenewLayers();
     play::RenewGameEvents();
@@ -51,17 +51,17 @@ class FiringTest : public ::testing::Test {
   }
   void TearDown() override {
     RenewShotState();
-    RenewWeaponBoardState();
+    ui::RenewWeaponBoardState();
     scoring::RenewPoints();
     level::RenewLayers();
     play::RenewGameEvents();
     RenewShellState();
   }
   static void Arm(std::int32_t weapon) {
-    SetOwnedWeapons(0x3F);
-    SetClipCount(weapon, 2);
-    ReloadWeapon(weapon);
-    SelectWeapon(weapon);
+    ui::SetOwnedWeapons(0x3F);
+    ui::SetClipCount(weapon, 2);
+    ui::ReloadWeapon(weapon);
+    ui::SelectWeapon(weapon);
     PlayState.CurrentWeapon = weapon;
   }
   // One press, then the button held for `passes` - 1 more passes.
@@ -90,18 +90,18 @@ TEST_F(FiringTest, EachWeaponSpendsAndTestsByItsPattern) {
   for (const auto& r : rows) {
     SetUp();
     Arm(r.weapon);
-    const std::int32_t before = GetRoundsLeft(0);
+    const std::int32_t before = ui::GetRoundsLeft(0);
     ASSERT_GT(before, 0) << r.weapon;
     PressAndHold(r.passes);
     EXPECT_EQ(Shot.Round.ShotCount, r.shots) << r.weapon;
     EXPECT_EQ(g_elementTests, r.tests) << r.weapon;
-    EXPECT_EQ(before - GetRoundsLeft(0), r.roundsSpent) << r.weapon;
+    EXPECT_EQ(before - ui::GetRoundsLeft(0), r.roundsSpent) << r.weapon;
   }
 }
 
 TEST_F(FiringTest, AnEmptyClipOnlyClicks) {
   Arm(1);
-  while (GetRoundsLeft(0) > 0) FireRound();
+  while (ui::GetRoundsLeft(0) > 0) ui::FireRound();
   PressAndHold(1);
   EXPECT_EQ(Shot.Round.ShotCount, 0);
   EXPECT_EQ(g_elementTests, 0);

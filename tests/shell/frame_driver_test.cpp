@@ -145,7 +145,7 @@ TEST_F(FrameDriverTest, DriftWraps) {
 }
 
 TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileTheStartWaits) {
-  RenewLoadingScreen();
+  ui::RenewLoadingScreen();
   play::RenewGameEvents();
   Shell.GameState = kStateLoading;
   Shell.UpdateGuard = 1;  // the load runs inside the outer call
@@ -163,7 +163,7 @@ TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileThe
   EXPECT_EQ(Loading.tickCounter, 2);
   WorldOptions.SinglePlayer = 1;
   play::RenewGameEvents();
-  RenewLoadingScreen();
+  ui::RenewLoadingScreen();
 }
 
 TEST_F(FrameDriverTest, SnowFallsOnlyInsideTheWindowsOfItsPeriod) {

@@ -81,16 +81,16 @@ std::vector<std::size_t> EmptyEntries(const Table& table) {
 // After start-up's wiring no link does nothing in silence: an empty entry is
 // either a call that is never made or a dead leftover.
 TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
-  InstallFrontEndPanels();
+  ui::InstallFrontEndPanels();
   using None = std::vector<std::size_t>;
   EXPECT_EQ(EmptyEntries(level::GetLevelLoadHooks()), None{}) << "level load";
   EXPECT_EQ(EmptyEntries(play::GetRoundPrepHooks()), None{}) << "round preparation";
   EXPECT_EQ(EmptyEntries(behaviour::Hooks()), None{}) << "behaviours";
   EXPECT_EQ(EmptyEntries(play::GetPlayHooks()), None{}) << "play";
   EXPECT_EQ(EmptyEntries(GetShotTestHooks()), None{}) << "shots";
-  EXPECT_EQ(EmptyEntries(GetScreenLinks()), None{}) << "screens";
-  EXPECT_EQ(EmptyEntries(GetOverlayLinks()), None{}) << "overlays";
-  EXPECT_EQ(EmptyEntries(GetFrontEndLinks()), None{}) << "front end";
+  EXPECT_EQ(EmptyEntries(ui::GetScreenLinks()), None{}) << "screens";
+  EXPECT_EQ(EmptyEntries(ui::GetOverlayLinks()), None{}) << "overlays";
+  EXPECT_EQ(EmptyEntries(ui::GetFrontEndLinks()), None{}) << "front end";
   EXPECT_EQ(EmptyEntries(GetMenuCommandLinks()), None{}) << "menu commands";
   EXPECT_EQ(EmptyEntries(GetNetSetupHooks()), None{}) << "network set-up and its transport";
   EXPECT_EQ(EmptyEntries(GetNetSessionScreens()), None{}) << "the session step's screens";
@@ -106,15 +106,15 @@ TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
 // Score pop-ups move with the play layer, a pixel for every ten tenths of its
 // offset; the name entry keeps the cursor.
 TEST_F(GameHooks, TheMessagesFollowThePlayLayerAndTheNameEntryShowsTheCursor) {
-  const ScreenLinks& s = GetScreenLinks();
+  const ScreenLinks& s = ui::GetScreenLinks();
   ASSERT_NE(s.playLayerScroll, nullptr);
   ASSERT_NE(s.nameEntryWantsCursor, nullptr);
   Layers.MainLayer = 1;
   LayerTable[1].ScrollX = 2205.0f;
   EXPECT_FLOAT_EQ(s.playLayerScroll(), 220.5f);
-  DrawMenuMessages();
+  ui::DrawMenuMessages();
   LayerTable[1].ScrollX = 2305.0f;
-  DrawMenuMessages();
+  ui::DrawMenuMessages();
   EXPECT_EQ(Screens.MessageShift, -10) << "the scenery moved 10 pixels left";
   Layers.MainLayer = -1;
   EXPECT_FLOAT_EQ(s.playLayerScroll(), 0.0f);
@@ -127,16 +127,16 @@ TEST_F(GameHooks, TheMessagesFollowThePlayLayerAndTheNameEntryShowsTheCursor) {
 }
 
 TEST_F(GameHooks, TheMenuSceneFollowsFranksPose) {
-  ASSERT_NE(GetScreenLinks().menuFrankPose, nullptr);
+  ASSERT_NE(ui::GetScreenLinks().menuFrankPose, nullptr);
   for (const std::uint8_t pose : {1, 0}) {
     LevelRules.MenuFrankPose = pose;
-    EXPECT_EQ(GetScreenLinks().menuFrankPose(), pose != 0);
+    EXPECT_EQ(ui::GetScreenLinks().menuFrankPose(), pose != 0);
   }
 }
 
 // The statistics count the round's shots and hits and settle the goal flags first.
 TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
-  const OverlayLinks& o = GetOverlayLinks();
+  const OverlayLinks& o = ui::GetOverlayLinks();
   ASSERT_NE(o.shotCount, nullptr);
   ASSERT_NE(o.updateGoalFlags, nullptr);
   Shot.Round.ShotCount = 12;
@@ -161,20 +161,20 @@ TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
   OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
   EXPECT_EQ(Transport.ConnectionLost, 1) << "during the round";
   Transport.ConnectionLost = 0;
-  OpenRoundOverOverlay();
+  ui::OpenRoundOverOverlay();
   EXPECT_EQ(Transport.RoundOverOpened, 1);
   Overlay.RoundOverShown = 0;  // the message has closed
   OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
   EXPECT_EQ(Transport.ConnectionLost, 0);
-  RenewOverlays();
+  ui::RenewOverlays();
   RenewEventTransport();
 }
 
 // A behaviour's payment (a chimney's gift, paid by the walker's EXTRA) reaches
 // the score, the HUD's row and a pop-up of the info panel.
 TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
-  RenewInfoPanel();
-  RenewHudPanel();
+  ui::RenewInfoPanel();
+  ui::RenewHudPanel();
   // The panel as a level's start lays it out.
   SpriteObjectSettings.ScreenWidth = 640;
   behaviour::Hooks().setInfoPanelTexts();
@@ -205,8 +205,8 @@ TEST_F(GameHooks, TheBehavioursReachThePlayCore) {
   spawning::FreeAllElements();
   actors::RenewActorDefs();
   behaviour::ResetBehaviourState();
-  RenewInfoPanel();
-  RenewHudPanel();
+  ui::RenewInfoPanel();
+  ui::RenewHudPanel();
 }
 
 TEST_F(GameHooks, TheBehavioursReachTheParticlesAndTheStarTrails) {
@@ -254,13 +254,13 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
 TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   const RoundPrepHooks& prep = play::GetRoundPrepHooks();
   ASSERT_NE(prep.set_info_panel_texts, nullptr);
-  RenewInfoPanel();
+  ui::RenewInfoPanel();
   SpriteObjectSettings.ScreenWidth = 800;
   prep.set_info_panel_texts();
   EXPECT_STREQ(Info.texts[9], "XXX");
   EXPECT_EQ(Info.screenWidth, 800);
   SpriteObjectSettings.ScreenWidth = 640;
-  RenewInfoPanel();
+  ui::RenewInfoPanel();
 
   RenewEventTransport();
   PlayState.IsNetClient = 1;

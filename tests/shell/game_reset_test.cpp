@@ -15,19 +15,19 @@ std::int32_t NoElement(const char*) { return -1; }
 
 TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
   const LevelSectionLinks fresh = level::GetLevelSectionLinks();
-  InstallFrontEndPanels();
-  ASSERT_NE(GetOverlayLinks().pollNameEntryDialog, nullptr);
-  ASSERT_NE(GetScreenLinks().drawCrossHair, nullptr);
+  ui::InstallFrontEndPanels();
+  ASSERT_NE(ui::GetOverlayLinks().pollNameEntryDialog, nullptr);
+  ASSERT_NE(ui::GetScreenLinks().drawCrossHair, nullptr);
   LevelSectionLinks l = fresh;
   l.find_element = NoElement;
   level::SetLevelSectionLinks(&l);
 
   RenewGameForTests();
 
-  EXPECT_EQ(GetOverlayLinks().pollNameEntryDialog, nullptr);
-  EXPECT_EQ(GetOverlayLinks().openNameEntryDialog, nullptr);
-  EXPECT_EQ(GetScreenLinks().drawCrossHair, nullptr);
-  EXPECT_EQ(GetScreenLinks().drawCursorSprites, nullptr);
+  EXPECT_EQ(ui::GetOverlayLinks().pollNameEntryDialog, nullptr);
+  EXPECT_EQ(ui::GetOverlayLinks().openNameEntryDialog, nullptr);
+  EXPECT_EQ(ui::GetScreenLinks().drawCrossHair, nullptr);
+  EXPECT_EQ(ui::GetScreenLinks().drawCursorSprites, nullptr);
   EXPECT_EQ(level::GetLevelSectionLinks().find_element, fresh.find_element);
 }
 

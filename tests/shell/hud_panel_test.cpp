@@ -19,36 +19,36 @@ class HudPanelTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    RenewHudPanel();
-    RenewInfoPanel();
+    ui::RenewHudPanel();
+    ui::RenewInfoPanel();
   }
   void TearDown() override {
-    RenewHudPanel();
+    ui::RenewHudPanel();
     RenewShellState();
     play::RenewPlayState();
     PanelTest::TearDown();
   }
   void Init(int rows, int w1 = 100, int p1 = 50, int w2 = 1000, int p2 = 10) {
-    InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, rows, "0:00", w1, p1, w2, p2);
+    ui::InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, rows, "0:00", w1, p1, w2, p2);
   }
 };
 
 TEST_F(HudPanelTest, AScoreDuringAPulseShowsAtTheUpdateAfterIt) {
   Init(1);
-  SetHudScore(60, 60, 0);  // 60 points in the window: the text pulses
+  ui::SetHudScore(60, 60, 0);  // 60 points in the window: the text pulses
   EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 60);
-  UpdateHudPanel(0);
+  ui::UpdateHudPanel(0);
   ASSERT_NE(HudPanelModule.Hud.scoreTexts[0].fontStep, 0);
-  SetHudScore(70, 10, 0);
+  ui::SetHudScore(70, 10, 0);
   EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 60);
   int updates = 0;
   while (HudPanelModule.Hud.scoreTexts[0].fontStep != 0 && updates < 200) {
     EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 60);
-    UpdateHudPanel(0);
+    ui::UpdateHudPanel(0);
     ++updates;
   }
   ASSERT_LT(updates, 200) << "the pulse never ended";
-  UpdateHudPanel(0);
+  ui::UpdateHudPanel(0);
   EXPECT_EQ(HudPanelModule.Hud.shownScores[0], 70);
   EXPECT_STREQ(HudPanelModule.Hud.scoreTexts[0].sourceText + 2, "70");
 }
@@ -56,14 +56,14 @@ TEST_F(HudPanelTest, AScoreDuringAPulseShowsAtTheUpdateAfterIt) {
 TEST_F(HudPanelTest, TheMeterRisesOneStepAWindowAndStopsAtNine) {
   Init(1);
   for (int i = 1; i <= 15; ++i) {
-    SetHudScore(10 * i, 10, 0);
+    ui::SetHudScore(10 * i, 10, 0);
     EXPECT_EQ(HudPanelModule.Hud.MeterLevel, std::min(i, 9));
   }
   EXPECT_EQ(HudPanelModule.Hud.meterPointsGained, 60);  // at 9 the points no longer step it
   EXPECT_EQ(HudPanelModule.Hud.meterImage.sprite, gSprites[kHudMeterSprite + 9].data());
   // The run-down: one step every sixth update, then cleared.
-  TriggerHudFlash();
-  for (int i = 0; i < 6 * 9; ++i) UpdateHudPanel(0);
+  ui::TriggerHudFlash();
+  for (int i = 0; i < 6 * 9; ++i) ui::UpdateHudPanel(0);
   EXPECT_EQ(HudPanelModule.Hud.MeterLevel, 0);
   EXPECT_EQ(HudPanelModule.Hud.draining, 0);
   EXPECT_EQ(HudPanelModule.Hud.meterImage.sprite, gSprites[kHudMeterSprite].data());
@@ -77,7 +77,7 @@ TEST_F(HudPanelTest, TheClockAlarmsAtTenSecondsAndPulsesOnHalfMinutes) {
                {60, false, true},  {90, false, true}, {45, false, false}};
   for (const auto& c : cases) {
     Init(1);
-    SetHudTime("0:00", c.seconds);
+    ui::SetHudTime("0:00", c.seconds);
     const TextItem& t = HudPanelModule.Hud.clockTextItem;
     EXPECT_EQ(HudPanelModule.Hud.clockBlink == 12, c.alarm) << c.seconds;
     EXPECT_EQ((t.flags & 0x140000) == 0x140000, c.alarm) << c.seconds;
@@ -86,19 +86,19 @@ TEST_F(HudPanelTest, TheClockAlarmsAtTenSecondsAndPulsesOnHalfMinutes) {
   }
   // With the alarm on, the face rings on every third update.
   Init(1);
-  SetHudTime("0:05", 5);
-  UpdateHudPanel(0);
-  UpdateHudPanel(0);
+  ui::SetHudTime("0:05", 5);
+  ui::UpdateHudPanel(0);
+  ui::UpdateHudPanel(0);
   EXPECT_EQ(HudPanelModule.Hud.clockImage.sprite, gSprites[kHudClockSprite + 12 + 1].data());
-  UpdateHudPanel(0);
+  ui::UpdateHudPanel(0);
   EXPECT_EQ(HudPanelModule.Hud.clockImage.sprite, gSprites[kHudClockSprite + 1].data());
 }
 
 TEST_F(HudPanelTest, OneRowLaysOutAndDrawsNothingOfTheOthers) {
   Init(1);
-  SetHudScore(1234, 0, 0);
-  for (int i = 0; i < 30; ++i) UpdateHudPanel(0);
-  DrawHudPanel();
+  ui::SetHudScore(1234, 0, 0);
+  for (int i = 0; i < 30; ++i) ui::UpdateHudPanel(0);
+  ui::DrawHudPanel();
   for (int r = 1; r < kHudRows; ++r) {
     EXPECT_EQ(HudPanelModule.Hud.scoreTexts[r].flags, 0u) << r;
     EXPECT_EQ(HudPanelModule.Hud.nameTexts[r].flags, 0u) << r;
@@ -113,12 +113,12 @@ TEST_F(HudPanelTest, OneRowLaysOutAndDrawsNothingOfTheOthers) {
 
 TEST_F(HudPanelTest, ModeTwoDrawsNothingButStillCounts) {
   Init(2);
-  SetHudMode(2);
+  ui::SetHudMode(2);
   const int before = HudPanelModule.Hud.scoreWindowCounter;
-  UpdateHudPanel(0);
-  UpdateHudPanel(0);
+  ui::UpdateHudPanel(0);
+  ui::UpdateHudPanel(0);
   EXPECT_EQ(HudPanelModule.Hud.scoreWindowCounter, before + 2);
-  DrawHudPanel();
+  ui::DrawHudPanel();
   EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
   EXPECT_TRUE(gDraws.empty());
 }
@@ -126,27 +126,27 @@ TEST_F(HudPanelTest, ModeTwoDrawsNothingButStillCounts) {
 TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   Init(1);
   PlayState.GameMode = 1;
-  SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, nullptr);
-  SpawnScorePopup(100, 100, 50, 0);
+  ui::SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, nullptr);
+  ui::SpawnScorePopup(100, 100, 50, 0);
   ASSERT_TRUE(Info.popups[0].flags & text_item::kActive);
-  FinishRoundHud(true);
+  ui::FinishRoundHud(true);
   EXPECT_EQ(HudPanelModule.Hud.mode, 3);
   EXPECT_FALSE(Info.popups[0].flags & text_item::kActive);
   EXPECT_EQ(PlayState.Round.InputBlocked, 1);
   EXPECT_EQ(PlayState.Round.ResultHudShown, 1);
   EXPECT_EQ(Combos.Round.WaveCleared, 1);
   Combos.Round.WaveCleared = 0;
-  RelayoutHud(false);
+  ui::RelayoutHud(false);
   EXPECT_EQ(HudPanelModule.Hud.mode, 2);
 }
 
 TEST_F(HudPanelTest, PeerNamesAreCutAtTheirField) {
   Init(4);
   const std::string longName(200, 'N');
-  SetHudPlayerName(2, longName.c_str());
+  ui::SetHudPlayerName(2, longName.c_str());
   EXPECT_EQ(std::string(HudPanelModule.Hud.names[2]), std::string(kHudNameSize - 1, 'N'));
-  SetHudPlayerName(7, "ignored");  // no such row
-  SetHudPlayerState(1, 1);
+  ui::SetHudPlayerName(7, "ignored");  // no such row
+  ui::SetHudPlayerState(1, 1);
   EXPECT_EQ(HudPanelModule.Hud.rowStates[1] >> 8, 32);
 }
 
@@ -155,14 +155,14 @@ TEST_F(HudPanelTest, PeerNamesAreCutAtTheirField) {
 // expected picture on purpose.
 TEST_F(HudPanelTest, BusyHudMatchesItsGoldenPicture) {
   Init(4, 100, 50, 1000, 10);
-  for (int r = 0; r < 4; ++r) SetHudScore(1000 * (r + 1) + 7 * r, 0, r);
-  SetHudPlayerState(2, 2);
-  for (int i = 0; i < 9; ++i) SetHudScore(5000 + 10 * i, 10, 0);
-  SetHudTime("0:07", 7);
-  for (int i = 0; i < 13; ++i) UpdateHudPanel(0);
-  SetHudScore(9999, 80, 1);
-  for (int i = 0; i < 4; ++i) UpdateHudPanel(0);
-  DrawHudPanel();
+  for (int r = 0; r < 4; ++r) ui::SetHudScore(1000 * (r + 1) + 7 * r, 0, r);
+  ui::SetHudPlayerState(2, 2);
+  for (int i = 0; i < 9; ++i) ui::SetHudScore(5000 + 10 * i, 10, 0);
+  ui::SetHudTime("0:07", 7);
+  for (int i = 0; i < 13; ++i) ui::UpdateHudPanel(0);
+  ui::SetHudScore(9999, 80, 1);
+  for (int i = 0; i < 4; ++i) ui::UpdateHudPanel(0);
+  ui::DrawHudPanel();
 
   const std::filesystem::path golden = std::filesystem::path(TRX_TEST_SOURCE_DIR) / "shell" / "golden" / "busy_hud.png";
   content::RgbaImage got;

@@ -30,9 +30,9 @@ class DemoHudRows : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     RenewLocalisedText();
-    RenewHudPanel();
+    ui::RenewHudPanel();
     for (const char* pak : {"language.pak", "global.pak"})
       std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / pak, dir_ / pak);
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
@@ -58,11 +58,11 @@ class DemoHudRows : public testio::IoTest {
   }
   void TearDown() override {
     DisplayManager.DrawTargetPixels = nullptr;
-    RenewHudPanel();
+    ui::RenewHudPanel();
     FreeGdiText();
     RenewSharedResources();
     RenewLocalisedText();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
   static void Load(std::int32_t pak, const char* pattern, std::vector<std::uint8_t> (&bytes)[kFontSetSize],
@@ -107,22 +107,22 @@ TEST_F(DemoHudRows, EveryRowStandsWholeInsideTheViewAtItsRightEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in " + std::to_string(c.rows) + " rows at " + std::to_string(c.width));
-    RenewHudPanel();
+    ui::RenewHudPanel();
     View(c.width, c.height);
     const int kW = c.width;
-    InitHudPanel(c.width, c.height, setA_, setL_, setL_, c.rows, "0:00", 100, 50, 1000, 10);
+    ui::InitHudPanel(c.width, c.height, setA_, setL_, setL_, c.rows, "0:00", 100, 50, 1000, 10);
     for (int r = 1; r < c.rows; ++r) {
-      SetHudPlayerName(r, c.name);
-      SetHudScore(c.score, 0, r);
+      ui::SetHudPlayerName(r, c.name);
+      ui::SetHudScore(c.score, 0, r);
     }
-    for (int i = 0; i < 60; ++i) UpdateHudPanel(0);
-    DrawHudPanel();
+    for (int i = 0; i < 60; ++i) ui::UpdateHudPanel(0);
+    ui::DrawHudPanel();
     for (int r = 1; r < c.rows; ++r) {
       SCOPED_TRACE("row " + std::to_string(r));
       const TextItem& name = HudPanelModule.Hud.nameTexts[r];
       const TextItem& score = HudPanelModule.Hud.scoreTexts[r];
       std::size_t len = 0;
-      const std::uint8_t* pic = FindIdPicture(HudNameSlot(r), &len);
+      const std::uint8_t* pic = ui::FindIdPicture(ui::HudNameSlot(r), &len);
       ASSERT_TRUE(pic && len >= 2);
       const int full = pic[0] | pic[1] << 8;
       ASSERT_GT(full, 0) << "no name was rendered";
@@ -148,27 +148,27 @@ TEST_F(DemoHudRows, EveryRowStandsWholeInsideTheViewAtItsRightEdge) {
 // seconds without its score, and is then drawn no more; the others stay.
 TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
   View(640, 480);
-  InitHudPanel(640, 480, setA_, setL_, setL_, 3, "0:00", 100, 50, 1000, 10);
-  SetHudPlayerName(1, "kim");
-  SetHudPlayerName(2, "Margoletta");
-  SetHudScore(120, 0, 1);
-  SetHudScore(340, 0, 2);
-  for (int i = 0; i < 10; ++i) UpdateHudPanel(0);
+  ui::InitHudPanel(640, 480, setA_, setL_, setL_, 3, "0:00", 100, 50, 1000, 10);
+  ui::SetHudPlayerName(1, "kim");
+  ui::SetHudPlayerName(2, "Margoletta");
+  ui::SetHudScore(120, 0, 1);
+  ui::SetHudScore(340, 0, 2);
+  for (int i = 0; i < 10; ++i) ui::UpdateHudPanel(0);
   std::size_t len = 0;
-  const std::uint8_t* pic = FindIdPicture(HudNameSlot(1), &len);
+  const std::uint8_t* pic = ui::FindIdPicture(ui::HudNameSlot(1), &len);
   ASSERT_TRUE(pic && len >= 2);
   const int nameOnly = pic[0] | pic[1] << 8;
 
-  SetHudPlayerState(1, 2);
-  SetHudPlayerName(1, "kim");  // a late score record names the row again
-  UpdateHudPanel(0);
+  ui::SetHudPlayerState(1, 2);
+  ui::SetHudPlayerName(1, "kim");  // a late score record names the row again
+  ui::UpdateHudPanel(0);
   const TextItem& name = HudPanelModule.Hud.nameTexts[1];
   const TextItem& score = HudPanelModule.Hud.scoreTexts[1];
   EXPECT_GT(name.width, nameOnly) << "the row shows no notice";
   EXPECT_EQ(name.x + name.width, 640 - 11);
   EXPECT_GE(name.x, 0);
   std::fill(canvas_.begin(), canvas_.end(), 0);
-  DrawHudPanel();
+  ui::DrawHudPanel();
   int lit = 0, right = -1;
   Columns(0, name.y, kMaxW, name.y + name.height, &lit, &right);
   EXPECT_GE(lit, name.width * 2 / 3) << "the notice is not drawn";
@@ -177,9 +177,9 @@ TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
   Columns(0, name.y + name.height, kMaxW, score.y + score.height, &lit, &right);
   EXPECT_EQ(lit, 0) << "the departed player's score is still drawn";
 
-  for (int i = 0; i < kHudLeftNoticeUpdates; ++i) UpdateHudPanel(0);
+  for (int i = 0; i < kHudLeftNoticeUpdates; ++i) ui::UpdateHudPanel(0);
   std::fill(canvas_.begin(), canvas_.end(), 0);
-  DrawHudPanel();
+  ui::DrawHudPanel();
   Columns(320, 40, kMaxW, HudPanelModule.Hud.nameTexts[2].y, &lit, &right);
   EXPECT_EQ(lit, 0) << "the departed player's row is still drawn";
   Columns(0, HudPanelModule.Hud.nameTexts[2].y, kMaxW,

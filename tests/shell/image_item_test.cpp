@@ -22,26 +22,26 @@ class ImageItemTest : public ::testing::Test {
   void SetUp() override {
     for (int i = 0; i < 300; ++i) gSprites[i] = SpriteOf(i);
     gSprites[299].resize(20);  // too short to hold its size
-    SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {
+    ui::SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {
       if (n < 0 || n >= 300) return nullptr;
       *len = gSprites[n].size();
       return gSprites[n].data();
     });
   }
-  void TearDown() override { RenewWidgetEnv(); }
+  void TearDown() override { ui::RenewWidgetEnv(); }
 };
 
 TEST_F(ImageItemTest, EntryFromTheLeftStartsAtTheMargin) {
   ImageItem item;
-  PlaceImageItem(item, 100, 0, 2, 0);  // the delay holds it at its start
-  StartImageItem(item, 0, 0, kEnterLeft, 20);
+  ui::PlaceImageItem(item, 100, 0, 2, 0);  // the delay holds it at its start
+  ui::StartImageItem(item, 0, 0, kEnterLeft, 20);
   EXPECT_EQ(item.x, -130);
 }
 
 TEST_F(ImageItemTest, NoFlagsStandsStillAndActive) {
   ImageItem item;
-  StartImageItem(item, 50, 60, 0, 20);
-  for (int i = 0; i < 5; ++i) UpdateImageItem(item);
+  ui::StartImageItem(item, 50, 60, 0, 20);
+  for (int i = 0; i < 5; ++i) ui::UpdateImageItem(item);
   EXPECT_TRUE(item.flags & kActive);
   EXPECT_EQ(item.x, 50);
   EXPECT_EQ(item.y, 60);
@@ -50,20 +50,20 @@ TEST_F(ImageItemTest, NoFlagsStandsStillAndActive) {
 
 TEST_F(ImageItemTest, WideSpriteFromTheRightEndsAtOnceUnlessTheMarginIsWidened) {
   ImageItem item;
-  PlaceImageItem(item, 100, 0, 0, 0);
-  StartImageItem(item, 0, 0, kEnterRight, 200);
+  ui::PlaceImageItem(item, 100, 0, 0, 0);
+  ui::StartImageItem(item, 0, 0, kEnterRight, 200);
   EXPECT_FALSE(item.flags & kActive);
   ImageItem wide;
-  SetImageItemBox(wide, 400, 90);
-  PlaceImageItem(wide, 100, 0, 0, 0);
-  StartImageItem(wide, 0, 0, kEnterRight, 200);
+  ui::SetImageItemBox(wide, 400, 90);
+  ui::PlaceImageItem(wide, 100, 0, 0, 0);
+  ui::StartImageItem(wide, 0, 0, kEnterRight, 200);
   EXPECT_TRUE(wide.flags & kActive);
 }
 
 TEST_F(ImageItemTest, KeepRightMovesByTheWidthDifference) {
   ImageItem item;
-  StartImageItem(item, 100, 0, 0, 20);
-  SetItemSprite(item, 14, 1);
+  ui::StartImageItem(item, 100, 0, 0, 20);
+  ui::SetItemSprite(item, 14, 1);
   EXPECT_EQ(item.x, 106);
   EXPECT_EQ(item.width, 14);
 }
@@ -74,9 +74,9 @@ TEST_F(ImageItemTest, ScaleStepsStopExactlyOnTheTarget) {
   } cases[] = {{0.25f, -0.2f}, {1.7f, 0.3f}};
   for (const auto& c : cases) {
     ImageItem item;
-    StartImageItem(item, 0, 0, 0, 20);
-    SetImageItemScale(item, c.target, c.step);
-    for (int i = 0; i < 20; ++i) UpdateImageItem(item);
+    ui::StartImageItem(item, 0, 0, 0, 20);
+    ui::SetImageItemScale(item, c.target, c.step);
+    for (int i = 0; i < 20; ++i) ui::UpdateImageItem(item);
     EXPECT_FLOAT_EQ(item.scale, c.target);
     EXPECT_EQ(item.scaleStep, 0.0f);
   }
@@ -84,11 +84,11 @@ TEST_F(ImageItemTest, ScaleStepsStopExactlyOnTheTarget) {
 
 TEST_F(ImageItemTest, SpritesNotLoadedHaveNoSize) {
   std::int32_t w = -1, h = -1;
-  EXPECT_EQ(GetSpriteSize(299, &w, &h), nullptr);
+  EXPECT_EQ(ui::GetSpriteSize(299, &w, &h), nullptr);
   EXPECT_EQ(w, 0);
   EXPECT_EQ(h, 0);
-  SetHudSpriteSource(nullptr);
-  EXPECT_EQ(GetSpriteSize(5, &w, &h), nullptr);
+  ui::SetHudSpriteSource(nullptr);
+  EXPECT_EQ(ui::GetSpriteSize(5, &w, &h), nullptr);
 }
 
 }  // namespace

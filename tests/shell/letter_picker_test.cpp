@@ -18,39 +18,39 @@ class LetterPickerTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    RenewLetterPicker();
+    ui::RenewLetterPicker();
     gKey = 0;
     gSounds.clear();
     InputLayer.MouseX = InputLayer.MouseY = 0;
-    SetPickerCallback([](std::int32_t e) { gSounds.push_back(e); });
-    SetPickerKeySource([] { return gKey; });
+    ui::SetPickerCallback([](std::int32_t e) { gSounds.push_back(e); });
+    ui::SetPickerKeySource([] { return gKey; });
   }
   void TearDown() override {
-    RenewLetterPicker();
+    ui::RenewLetterPicker();
     PanelTest::TearDown();
   }
   void Open(const char* initial = "") {
-    BuildLetterPicker(kW, kH, WidgetEnv.FontSetA, "NAME", "OK", initial);
+    ui::BuildLetterPicker(kW, kH, WidgetEnv.FontSetA, "NAME", "OK", initial);
     Settle();
     ASSERT_EQ(LetterPicker.mode, 2);
   }
   // Updates until the picker is idle again; the answers.
   int Settle(int limit = 2000) {
     int closed = 0;
-    for (int i = 0; i < limit && (LetterPicker.state != 0 || i == 0); ++i) closed |= UpdateLetterPicker(0);
+    for (int i = 0; i < limit && (LetterPicker.state != 0 || i == 0); ++i) closed |= ui::UpdateLetterPicker(0);
     return closed;
   }
   int Send(std::uint32_t input) {
-    int closed = UpdateLetterPicker(input);
+    int closed = ui::UpdateLetterPicker(input);
     closed |= Settle();
     return closed;
   }
   void Type(int key) {
     gKey = key;
-    UpdateLetterPicker(0);
+    ui::UpdateLetterPicker(0);
     Settle();
     gKey = 0;
-    UpdateLetterPicker(0);
+    ui::UpdateLetterPicker(0);
   }
 };
 
@@ -62,7 +62,7 @@ TEST_F(LetterPickerTest, TheSnakeGridAndItsLabels) {
                {2, 0, 20, "K"}, {3, 0, 39, "U"}, {3, 5, 34, "Z"}, {4, 9, 49, "<"}};
   Open();
   for (const auto& c : cases) {
-    EXPECT_EQ(PickerCellAt(c.row, c.col), c.cell);
+    EXPECT_EQ(ui::PickerCellAt(c.row, c.col), c.cell);
     EXPECT_STREQ(LetterPicker.cells[c.cell].label, c.label) << c.cell;
   }
   // Cells stand on the grid from ((W - 500) / 2, (H - 220) / 2).
@@ -94,27 +94,27 @@ TEST_F(LetterPickerTest, TypingActivatesCellsAndOkClosesWithTheText) {
   Type('b');
   Type('o');
   Type('b');
-  EXPECT_STREQ(GetPickerText(), "BOB");
+  EXPECT_STREQ(ui::GetPickerText(), "BOB");
   EXPECT_EQ(gSounds, (std::vector<int>{0, 0, 0}));
   Type(kPickerBackspace);
-  EXPECT_STREQ(GetPickerText(), "BO");
+  EXPECT_STREQ(ui::GetPickerText(), "BO");
   // A held key types once.
   gKey = 'x';
   for (int i = 0; i < 5; ++i) {
-    UpdateLetterPicker(0);
+    ui::UpdateLetterPicker(0);
     Settle();
   }
   gKey = 0;
-  EXPECT_STREQ(GetPickerText(), "BOX");
+  EXPECT_STREQ(ui::GetPickerText(), "BOX");
   gKey = kPickerEnter;
-  int closed = UpdateLetterPicker(0);
+  int closed = ui::UpdateLetterPicker(0);
   gKey = 0;
   closed |= Settle();
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(LetterPicker.mode, 0);
-  EXPECT_STREQ(GetPickerText(), "BOX");
+  EXPECT_STREQ(ui::GetPickerText(), "BOX");
   ClearCanvas();
-  DrawLetterPicker();
+  ui::DrawLetterPicker();
   EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
 }
 
@@ -127,11 +127,11 @@ TEST_F(LetterPickerTest, OkWithNoTextDoesNotCloseAndTheTextIsBounded) {
   EXPECT_EQ(LetterPicker.mode, 2);
   // Every letter fits until the line's width: 136 pixels at font step 3 (11 pixels a box).
   for (int i = 0; i < 30; ++i) Type('a');
-  EXPECT_EQ(std::strlen(GetPickerText()), 12u);
+  EXPECT_EQ(std::strlen(ui::GetPickerText()), 12u);
   // A long initial text is cut by bytes and by width.
-  RenewLetterPicker();
+  ui::RenewLetterPicker();
   Open(std::string(100, 'Q').c_str());
-  EXPECT_LT(std::strlen(GetPickerText()), kPickerTextSize);
+  EXPECT_LT(std::strlen(ui::GetPickerText()), kPickerTextSize);
 }
 
 TEST_F(LetterPickerTest, TheMouseChoosesTheCellUnderIt) {
@@ -139,44 +139,44 @@ TEST_F(LetterPickerTest, TheMouseChoosesTheCellUnderIt) {
   const TextItem& k = LetterPicker.cells[20].item;
   InputLayer.MouseX = k.x + 2;
   InputLayer.MouseY = k.y + 2;
-  UpdateLetterPicker(0);
+  ui::UpdateLetterPicker(0);
   EXPECT_EQ(LetterPicker.currentCell, 20);
   Send(kPickerActivate | kPickerFromMouse);
-  EXPECT_STREQ(GetPickerText(), "K");
+  EXPECT_STREQ(ui::GetPickerText(), "K");
   InputLayer.MouseX = InputLayer.MouseY = 1;  // over nothing: a click does nothing
-  UpdateLetterPicker(0);
+  ui::UpdateLetterPicker(0);
   Send(kPickerActivate | kPickerFromMouse);
-  EXPECT_STREQ(GetPickerText(), "K");
+  EXPECT_STREQ(ui::GetPickerText(), "K");
 }
 
 class NameListTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    RenewNameList();
+    ui::RenewNameList();
     InputLayer.MouseX = InputLayer.MouseY = 0;
   }
   void TearDown() override {
-    RenewNameList();
+    ui::RenewNameList();
     PanelTest::TearDown();
   }
   std::uint32_t Send(std::uint32_t input) {
-    std::uint32_t r = UpdateNameList(input);
-    for (int i = 0; i < 3000 && r == 0 && NameList.state != 0; ++i) r = UpdateNameList(0);
+    std::uint32_t r = ui::UpdateNameList(input);
+    for (int i = 0; i < 3000 && r == 0 && NameList.state != 0; ++i) r = ui::UpdateNameList(0);
     return r;
   }
 };
 
 TEST_F(NameListTest, OpensMovesAndReportsTheChosenSlot) {
   EXPECT_STREQ(NameList.names[4], "- NEW NAME -");
-  SetNameListName(13, "ALICE");
-  BuildNameList(kW, kH, WidgetEnv.FontSetA, "PLAYERS", "EMPTY");
+  ui::SetNameListName(13, "ALICE");
+  ui::BuildNameList(kW, kH, WidgetEnv.FontSetA, "PLAYERS", "EMPTY");
   Send(0);
   EXPECT_STREQ(NameList.names[3], "ALICE");
   EXPECT_STREQ(NameList.names[0], "EMPTY");
   const int y0 = (kH - 310) / 2;
   EXPECT_EQ(NameList.items[5].y, y0 + 35 * 5);
-  DrawNameList();
+  ui::DrawNameList();
   EXPECT_GT(LitIn(0, 0, kW, kH), 0);
   for (int i = 0; i < 3; ++i) Send(2);
   Send(1);
@@ -184,14 +184,14 @@ TEST_F(NameListTest, OpensMovesAndReportsTheChosenSlot) {
   EXPECT_EQ(NameList.currentSlot, 3);
   EXPECT_EQ(Send(4), 3u | kNameListUsedSlot);
   ClearCanvas();
-  DrawNameList();
+  ui::DrawNameList();
   EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
 }
 
 TEST_F(NameListTest, AClearedSlotReportsEmptyAndNamesAreBounded) {
-  SetNameListName(0, std::string(80, 'n').c_str());
+  ui::SetNameListName(0, std::string(80, 'n').c_str());
   EXPECT_EQ(std::strlen(NameList.names[0]), kNameListNameSize - 1);
-  BuildNameList(kW, kH, WidgetEnv.FontSetA, "PLAYERS", "EMPTY");
+  ui::BuildNameList(kW, kH, WidgetEnv.FontSetA, "PLAYERS", "EMPTY");
   Send(0);
   Send(kNameListClear);
   EXPECT_STREQ(NameList.names[0], "EMPTY");

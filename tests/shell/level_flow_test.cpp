@@ -69,8 +69,8 @@ class LevelFlowTest : public testio::IoTest {
     RenewMenuCommands();
     behaviour::ResetBehaviourState();
     ResetGameSound();
-    RenewLoadingScreen();
-    RenewHudPanel();
+    ui::RenewLoadingScreen();
+    ui::RenewHudPanel();
     play::RenewGameEvents();
     RenewEventTransport();
     std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "level05.MUZ");

@@ -15,14 +15,14 @@ class LoadingScreenTest : public PanelTest {
   void SetUp() override {
     PanelTest::SetUp();
     gStatus.clear();
-    RenewLoadingScreen();
+    ui::RenewLoadingScreen();
   }
   void TearDown() override {
-    RenewLoadingScreen();
+    ui::RenewLoadingScreen();
     PanelTest::TearDown();
   }
   void Init(int w = kW, int h = kH) {
-    InitLoadingScreen(w, h, WidgetEnv.FontSetA, "LOADING", [](std::int32_t s) { gStatus.push_back(s); });
+    ui::InitLoadingScreen(w, h, WidgetEnv.FontSetA, "LOADING", [](std::int32_t s) { gStatus.push_back(s); });
   }
   static int Lit() {
     int n = 0;
@@ -43,44 +43,44 @@ TEST_F(LoadingScreenTest, TheCellCountFollowsTheWidth) {
 
 TEST_F(LoadingScreenTest, CellsLightWithTheProgressAndStayLit) {
   Init();
-  SetLoadingPercent(50);
+  ui::SetLoadingPercent(50);
   EXPECT_EQ(Lit(), 16);  // 50 * 33 / 100
-  SetLoadingPercent(20);
+  ui::SetLoadingPercent(20);
   EXPECT_EQ(Lit(), 16);
   EXPECT_EQ(Loading.percent, 20);
-  SetLoadingPercent(150);  // ignored
+  ui::SetLoadingPercent(150);  // ignored
   EXPECT_EQ(Loading.percent, 20);
   EXPECT_EQ(Lit(), 16);
   // A lit cell brightens on even ticks up to 9.
-  for (int i = 0; i < 40; ++i) TickLoadingScreen(0);
+  for (int i = 0; i < 40; ++i) ui::TickLoadingScreen(0);
   EXPECT_EQ(Loading.cells[0] & 0xF, 9);
   EXPECT_EQ(Loading.cells[20] & 0xF, 0);
   ClearCanvas();
-  DrawLoadingScreen();
+  ui::DrawLoadingScreen();
   EXPECT_EQ(DrawsIn(kCellSprite + 9, kCellSprite + 9), 16);
   EXPECT_EQ(DrawsIn(kCellSprite, kCellSprite), 33 - 16);
 }
 
 TEST_F(LoadingScreenTest, TheJumpCallsBackAndTheFinishEndsWithZeros) {
   Init();
-  for (int i = 0; i < 30; ++i) TickLoadingScreen(0);
+  for (int i = 0; i < 30; ++i) ui::TickLoadingScreen(0);
   ASSERT_FALSE(gStatus.empty());
   EXPECT_EQ(gStatus[0], 2);
-  FinishLoading();
+  ui::FinishLoading();
   gStatus.clear();
   int ticks = 0;
   while ((gStatus.empty() || gStatus.back() != 0) && ticks < 2000) {
-    TickLoadingScreen(0);
-    DrawLoadingScreen();
+    ui::TickLoadingScreen(0);
+    ui::DrawLoadingScreen();
     ++ticks;
   }
   ASSERT_LT(ticks, 2000) << "the finish never called back";
   EXPECT_FALSE(Loading.runner.flags & text_item::kActive);
   EXPECT_FALSE(Loading.caption.flags & text_item::kActive);
-  for (int i = 0; i < 40; ++i) DrawLoadingScreen();
+  for (int i = 0; i < 40; ++i) ui::DrawLoadingScreen();
   EXPECT_EQ(Loading.sink, 66);
   gStatus.clear();
-  TickLoadingScreen(0);
+  ui::TickLoadingScreen(0);
   EXPECT_EQ(gStatus, std::vector<int>{0});
 }
 
@@ -94,7 +94,7 @@ struct Gauge {
 TEST(BarMeter, AFullGaugeFillsEveryInnerPixelWithTheRamp) {
   Gauge g(100, 2);
   BarMeter m;
-  InitBarMeter(m, 100, 2, g.image(), g.bytes.size(), 100);
+  ui::InitBarMeter(m, 100, 2, g.image(), g.bytes.size(), 100);
   EXPECT_EQ(g.image()->width, 102);
   EXPECT_EQ(g.image()->height, 4);
   EXPECT_EQ(m.rampColours, 98);
@@ -115,7 +115,7 @@ TEST(BarMeter, PartialTinyAndOutOfRangeGauges) {
   for (const auto& c : cases) {
     Gauge g(c.width, 2);
     BarMeter m;
-    InitBarMeter(m, c.width, 2, g.image(), g.bytes.size(), c.percent);
+    ui::InitBarMeter(m, c.width, 2, g.image(), g.bytes.size(), c.percent);
     int filled = 0;
     for (int x = 1; x <= c.width; ++x) filled += g.At(x, 1) != 16;
     EXPECT_EQ(filled, c.filledPixels) << c.width << " at " << c.percent;
@@ -123,7 +123,7 @@ TEST(BarMeter, PartialTinyAndOutOfRangeGauges) {
   // A picture too small for the gauge is left alone.
   Gauge small(10, 2);
   BarMeter m;
-  InitBarMeter(m, 100, 2, small.image(), small.bytes.size(), 100);
+  ui::InitBarMeter(m, 100, 2, small.image(), small.bytes.size(), 100);
   EXPECT_EQ(m.picture, nullptr);
   EXPECT_EQ(small.bytes[0], 0xAB);
 }

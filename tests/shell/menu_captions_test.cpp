@@ -26,15 +26,15 @@ class GameMenuFile : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    RenewWidgetEnv();
-    RenewMenuSystem();
+    ui::RenewWidgetEnv();
+    ui::RenewMenuSystem();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
-    CloseMenuFile(MenuModule.Menu);
-    RenewMenuSystem();
+    ui::CloseMenuFile(MenuModule.Menu);
+    ui::RenewMenuSystem();
     testio::IoTest::TearDown();
   }
   widgets::FontSetFixture fonts_;
@@ -49,7 +49,7 @@ TEST_F(GameMenuFile, EveryCaptionIsPlainTextAndValuesStandApart) {
     pending.pop_back();
     if (std::find(seen.begin(), seen.end(), page) != seen.end()) continue;
     seen.push_back(page);
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page.c_str()), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page.c_str()), 0);
     menus::Settle(MenuModule.Menu);
     ASSERT_GT(MenuModule.Menu.itemCount, 0) << page;
     for (int i = 0; i < MenuModule.Menu.itemCount; ++i) {
@@ -81,7 +81,7 @@ TEST_F(GameMenuFile, EverySubPageHasABackItemThatLeavesIt) {
     pending.pop_back();
     if (std::find(seen.begin(), seen.end(), page.name) != seen.end()) continue;
     seen.push_back(page.name);
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page.name.c_str()), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page.name.c_str()), 0);
     menus::Settle(MenuModule.Menu);
     int backs = 0;
     for (int i = 0; i < MenuModule.Menu.itemCount; ++i) {
@@ -99,11 +99,11 @@ TEST_F(GameMenuFile, EverySubPageHasABackItemThatLeavesIt) {
   // Escape on the keyboard page, reached from the options, goes back up.
   for (const char* root : {"Menu_00", "iMenu_00"}) {
     SCOPED_TRACE(root);
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), root), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), root), 0);
     menus::Settle(MenuModule.Menu);
     menus::Choose(MenuModule.Menu, {1, std::string(root) == "Menu_00" ? 7 : 4});
     EXPECT_STREQ(MenuModule.Menu.pageName, std::string(root) == "Menu_00" ? "Menu_82" : "iMenu_52");
-    UpdateMenu(MenuModule.Menu, menu_input::kBackItem);
+    ui::UpdateMenu(MenuModule.Menu, menu_input::kBackItem);
     menus::Settle(MenuModule.Menu);
     EXPECT_STREQ(MenuModule.Menu.pageName, std::string(root) == "Menu_00" ? "Menu_02" : "iMenu_02");
   }

@@ -31,12 +31,12 @@ class DispatchTest : public testio::IoTest {
   void SetUp() override {
     testio::IoTest::SetUp();
     fake = Fake{};
-    RenewWidgetEnv();
-    RenewMenuSystem();
+    ui::RenewWidgetEnv();
+    ui::RenewMenuSystem();
     RenewMenuCommands();
     RenewInput();
     RenewSettingsState();
-    RenewOptionPages();
+    ui::RenewOptionPages();
     os::SetSettingsStorePath((std::filesystem::current_path() / "store").c_str());
     MenuCommandLinks l{};
     l.stepCounter = [] { return fake.step; };
@@ -51,14 +51,14 @@ class DispatchTest : public testio::IoTest {
     SetMenuCommandLinks(l);
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);
     Settle(MenuModule.Menu);
     MenuCommands.MenuOpen = 1;
     MenuCommands.InMainMenu = 1;
   }
   void TearDown() override {
-    CloseMenuFile(MenuModule.Menu);
-    RenewMenuSystem();
+    ui::CloseMenuFile(MenuModule.Menu);
+    ui::RenewMenuSystem();
     RenewMenuCommands();
     RenewInput();
     os::SetSettingsStorePath(nullptr);
@@ -75,7 +75,7 @@ class DispatchTest : public testio::IoTest {
     for (int i = 0; i < n; ++i) {
       DispatchMenuCommand();
       ++fake.step;
-      if (MenuModule.Menu.state == 0 && MenuAtRest(MenuModule.Menu)) break;
+      if (MenuModule.Menu.state == 0 && ui::MenuAtRest(MenuModule.Menu)) break;
     }
   }
   widgets::FontSetFixture fonts_;
@@ -104,7 +104,7 @@ TEST_F(DispatchTest, KeyPrecedence) {
   Press({0xCB, 0xCD});  // left and right on difficulty: right steps up
   DispatchMenuCommand();
   ReleaseAll();
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 0), 2u);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 3, 0), 2u);
 }
 
 TEST_F(DispatchTest, QuitStoresTheWindowedFlagAndFades) {
@@ -130,7 +130,7 @@ TEST_F(DispatchTest, ApplySwitchesOnlyWhenTheChoiceDiffers) {
   for (const auto& c : cases) {
     fake.width = c.width;
     fake.to800 = fake.to640 = 0;
-    SetItemValue(MenuModule.Menu, 3, 1, c.choice, 0);
+    ui::SetItemValue(MenuModule.Menu, 3, 1, c.choice, 0);
     ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
     EXPECT_EQ(fake.to800, c.to800);
     EXPECT_EQ(fake.to640, c.to640);
@@ -181,10 +181,10 @@ TEST_F(DispatchTest, NothingHappensWhileTheMenuTakesNoInput) {
 }
 
 TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
-  SetItemValue(MenuModule.Menu, 3, 3, 99, 0);
+  ui::SetItemValue(MenuModule.Menu, 3, 3, 99, 0);
   ActOnMenuEvent(kPathOptionsMusic);
   EXPECT_EQ(WorldOptions.GameOptions.musicVolume, 127);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 5, 0), 99u);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 5, 0), 99u);
 }
 
 // Entering the options pages prints nothing: the terminal stays quiet unless

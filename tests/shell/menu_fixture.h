@@ -130,17 +130,17 @@ inline const char* kMenuCfg =
 inline std::vector<std::uint32_t> Settle(MenuSystem& m, int limit = 3000) {
   std::vector<std::uint32_t> codes;
   for (int n = 0; n < limit; ++n) {
-    const std::uint32_t code = UpdateMenu(m, 0);
+    const std::uint32_t code = ui::UpdateMenu(m, 0);
     if (code & kMenuAnnounce) codes.push_back(code);
-    if (m.state == 0 && MenuAtRest(m)) break;
+    if (m.state == 0 && ui::MenuAtRest(m)) break;
   }
   return codes;
 }
 
 // Moves the selection to item i with the arrow inputs.
 inline void Select(MenuSystem& m, int item) {
-  for (int n = 0; n < 20 && m.currentItem < item; ++n) UpdateMenu(m, menu_input::kDown);
-  for (int n = 0; n < 20 && m.currentItem > item; ++n) UpdateMenu(m, menu_input::kUp);
+  for (int n = 0; n < 20 && m.currentItem < item; ++n) ui::UpdateMenu(m, menu_input::kDown);
+  for (int n = 0; n < 20 && m.currentItem > item; ++n) ui::UpdateMenu(m, menu_input::kUp);
 }
 
 // Chooses the items in order from the open page; returns the last announcement.
@@ -149,7 +149,7 @@ inline std::uint32_t Choose(MenuSystem& m, std::initializer_list<int> items) {
   for (int item : items) {
     Select(m, item);
     EXPECT_EQ(m.currentItem, item);
-    const std::uint32_t code = UpdateMenu(m, menu_input::kActivate);
+    const std::uint32_t code = ui::UpdateMenu(m, menu_input::kActivate);
     if (code & kMenuAnnounce) last = code;
     for (std::uint32_t c : Settle(m)) last = c;
   }

@@ -27,8 +27,8 @@ class KeyPages : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    RenewWidgetEnv();
-    RenewMenuSystem();
+    ui::RenewWidgetEnv();
+    ui::RenewMenuSystem();
     RenewLocalisedText();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
@@ -48,11 +48,11 @@ class KeyPages : public testio::IoTest {
     WorldOptions.GameOptions = play::DefaultGameOptions(1);
   }
   void TearDown() override {
-    CloseMenuFile(MenuModule.Menu);
-    RenewMenuSystem();
+    ui::CloseMenuFile(MenuModule.Menu);
+    ui::RenewMenuSystem();
     FreeGdiText();
     RenewLocalisedText();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
   std::vector<std::uint8_t> fonts_[kFontSetSize];
@@ -67,11 +67,11 @@ TEST_F(KeyPages, EveryValueRestsOnItsCaptionsLineInsideItsColumn) {
   for (const Page page : {Page{"Menu_82", 1}, Page{"Menu_782", 2}, Page{"iMenu_52", 1}, Page{"iMenu_752", 2}}) {
     SCOPED_TRACE(page.name);
     // As the dispatcher does: the page's values first, then the page read again.
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", set_, page.name), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", set_, page.name), 0);
     menus::Settle(MenuModule.Menu);
-    PushSettingsToMenuPage(page.valuePage);
-    SetMenuValuesPage(MenuModule.Menu, page.valuePage);
-    UpdateMenu(MenuModule.Menu, menu_input::kRebuild);
+    ui::PushSettingsToMenuPage(page.valuePage);
+    ui::SetMenuValuesPage(MenuModule.Menu, page.valuePage);
+    ui::UpdateMenu(MenuModule.Menu, menu_input::kRebuild);
     menus::Settle(MenuModule.Menu);
     int values = 0;
     for (int i = 0; i < MenuModule.Menu.itemCount; ++i) {

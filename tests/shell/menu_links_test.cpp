@@ -23,19 +23,19 @@ class MenuLinks : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     Open();
-    RenewMenuSystem();
+    ui::RenewMenuSystem();
     ResetGameSound();
     RenewEventTransport();
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_00"), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_00"), 0);
     InstallMenuLinks();
     MenuCommands.MenuOpen = 1;
   }
   void TearDown() override {
-    CloseMenuFile(MenuModule.Menu);
-    RenewMenuSystem();
+    ui::CloseMenuFile(MenuModule.Menu);
+    ui::RenewMenuSystem();
     SetMenuCommandLinks(MenuCommandLinks{});
     ResetGameSound();
     RenewEventTransport();
@@ -73,8 +73,8 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
     Screens.NetCloseRunning = 0;
     GameMusic.CurrentMusicChannel = 5;
     GameMusic.MusicLevel5 = r.levelBefore;
-    SetItemValue(MenuModule.Menu, 3, 3, r.value, 0);
-    SetItemValue(MenuModule.Menu, 5, 0, r.value, 0);
+    ui::SetItemValue(MenuModule.Menu, 3, 3, r.value, 0);
+    ui::SetItemValue(MenuModule.Menu, 5, 0, r.value, 0);
     ActOnMenuEvent(r.event);
     EXPECT_EQ(Shell.GameState, r.state) << r.what;
     EXPECT_EQ(Shell.FadeAction, r.fadeAction) << r.what;
@@ -86,12 +86,12 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
 
 TEST_F(MenuLinks, ApplyAtTheOtherWidthSwitchesTheDisplay) {
   MenuCommands.InMainMenu = 1;
-  SetItemValue(MenuModule.Menu, 3, 1, 1, 0);
+  ui::SetItemValue(MenuModule.Menu, 3, 1, 1, 0);
   ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
   EXPECT_EQ(DisplayManager.DisplayWidth, 800);
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
-  SetItemValue(MenuModule.Menu, 3, 1, 0, 0);
+  ui::SetItemValue(MenuModule.Menu, 3, 1, 0, 0);
   ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
   EXPECT_EQ(DisplayManager.DisplayHeight, 480);

@@ -24,21 +24,21 @@ class MenuTest : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    RenewWidgetEnv();
-    RenewMenuSystem();
+    ui::RenewWidgetEnv();
+    ui::RenewMenuSystem();
     RenewInput();
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
   }
   void TearDown() override {
-    CloseMenuFile(MenuModule.Menu);
-    RenewMenuSystem();
+    ui::CloseMenuFile(MenuModule.Menu);
+    ui::RenewMenuSystem();
     RenewInput();
     testio::IoTest::TearDown();
   }
   void Open(const char* page) {
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), page), 0);
     Settle(MenuModule.Menu);
   }
   widgets::FontSetFixture fonts_;
@@ -80,7 +80,7 @@ TEST_F(MenuTest, WalkingTheTreeReachesEveryCommand) {
       {"iMenu_00", {1, 4, 6, 9}, kPathInGameMouseBack},
   };
   for (const auto& c : cases) {
-    RenewMenuSystem();
+    ui::RenewMenuSystem();
     Open(c.root);
     EXPECT_EQ(Choose(MenuModule.Menu, c.items), kMenuAnnounce + c.code) << c.root << " " << std::hex << c.code;
   }
@@ -88,13 +88,13 @@ TEST_F(MenuTest, WalkingTheTreeReachesEveryCommand) {
 
 TEST_F(MenuTest, LinkAnnouncesOnceThenOpensThePage) {
   Open("Menu_00");
-  UpdateMenu(MenuModule.Menu, kActivate);
+  ui::UpdateMenu(MenuModule.Menu, kActivate);
   const auto codes = Settle(MenuModule.Menu);
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(codes[0], 0x10000001u);
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_01");
   EXPECT_EQ(MenuModule.Menu.depth, 1);
-  EXPECT_EQ(UpdateMenu(MenuModule.Menu, 0), 0x11u);
+  EXPECT_EQ(ui::UpdateMenu(MenuModule.Menu, 0), 0x11u);
 }
 
 TEST_F(MenuTest, BackWithALinkGoesTwoPagesAndSelectsTheFirstItem) {
@@ -103,7 +103,7 @@ TEST_F(MenuTest, BackWithALinkGoesTwoPagesAndSelectsTheFirstItem) {
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_02");
   EXPECT_EQ(MenuModule.Menu.depth, 1);
   EXPECT_EQ(MenuModule.Menu.currentItem, 0);
-  EXPECT_EQ(UpdateMenu(MenuModule.Menu, 0), 0x21u);
+  EXPECT_EQ(ui::UpdateMenu(MenuModule.Menu, 0), 0x21u);
   Choose(MenuModule.Menu, {8});
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
   EXPECT_EQ(MenuModule.Menu.currentItem, 0);
@@ -115,23 +115,23 @@ TEST_F(MenuTest, UpAndDownSkipDisabledItemsAndStopAtTheEnds) {
   int calls = 0;
   static int* counter;
   counter = &calls;
-  SetMenuCallback(MenuModule.Menu, [](std::int32_t) { ++*counter; });
-  UpdateMenu(MenuModule.Menu, kDown);
+  ui::SetMenuCallback(MenuModule.Menu, [](std::int32_t) { ++*counter; });
+  ui::UpdateMenu(MenuModule.Menu, kDown);
   EXPECT_EQ(MenuModule.Menu.currentItem, 3);
   EXPECT_EQ(calls, 1);
-  UpdateMenu(MenuModule.Menu, kDown);  // onto the disabled last item, without a callback or highlight
+  ui::UpdateMenu(MenuModule.Menu, kDown);  // onto the disabled last item, without a callback or highlight
   EXPECT_EQ(MenuModule.Menu.currentItem, 4);
   EXPECT_EQ(calls, 1);
   EXPECT_FALSE(MenuModule.Menu.captions[4].flags & 0x8011C000);
   Select(MenuModule.Menu, 2);
-  UpdateMenu(MenuModule.Menu, kUp);  // stops on item 1, not highlighted
+  ui::UpdateMenu(MenuModule.Menu, kUp);  // stops on item 1, not highlighted
   EXPECT_EQ(MenuModule.Menu.currentItem, 1);
   EXPECT_FALSE(MenuModule.Menu.captions[1].flags & 0x8011C000);
 }
 
 TEST_F(MenuTest, NumericItemsStopAtTheirBoundsAndShowTheSuffix) {
-  SetItemValue(MenuModule.Menu, 3, 3, 100, 0);
-  SetItemValue(MenuModule.Menu, 3, 4, 0, 0);
+  ui::SetItemValue(MenuModule.Menu, 3, 3, 100, 0);
+  ui::SetItemValue(MenuModule.Menu, 3, 4, 0, 0);
   MenuModule.Menu.valuePage = 3;
   Open("Menu_00");
   MenuModule.Menu.valuePage = 3;
@@ -141,39 +141,39 @@ TEST_F(MenuTest, NumericItemsStopAtTheirBoundsAndShowTheSuffix) {
   EXPECT_STREQ(MenuModule.Menu.valueTexts[3], "100%");
   EXPECT_STREQ(MenuModule.Menu.values[3].sourceText + 2, "100%");
   Select(MenuModule.Menu, 3);
-  UpdateMenu(MenuModule.Menu, kStepUp);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 3), 100u);
-  UpdateMenu(MenuModule.Menu, kStepDown);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 3), 99u);
+  ui::UpdateMenu(MenuModule.Menu, kStepUp);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 3, 3), 100u);
+  ui::UpdateMenu(MenuModule.Menu, kStepDown);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 3, 3), 99u);
   EXPECT_STREQ(MenuModule.Menu.values[3].sourceText + 2, "99%");
   Select(MenuModule.Menu, 4);
-  UpdateMenu(MenuModule.Menu, kStepDown);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 4), 0u);
+  ui::UpdateMenu(MenuModule.Menu, kStepDown);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 3, 4), 0u);
   Select(MenuModule.Menu, 0);
-  UpdateMenu(MenuModule.Menu, kStepUp);
-  UpdateMenu(MenuModule.Menu, kStepUp);
-  UpdateMenu(MenuModule.Menu, kStepUp);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 3, 0), 2u);  // three options: 0..2
+  ui::UpdateMenu(MenuModule.Menu, kStepUp);
+  ui::UpdateMenu(MenuModule.Menu, kStepUp);
+  ui::UpdateMenu(MenuModule.Menu, kStepUp);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 3, 0), 2u);  // three options: 0..2
 }
 
 class KeyCaptureTest : public MenuTest {
  protected:
   void OpenKeyboard() {
-    SetItemValue(MenuModule.Menu, 1, 0, KeyWordFromScan(0xC8), 0);  // up
-    SetItemValue(MenuModule.Menu, 1, 1, KeyWordFromScan(0xD0), 0);  // down
+    ui::SetItemValue(MenuModule.Menu, 1, 0, ui::KeyWordFromScan(0xC8), 0);  // up
+    ui::SetItemValue(MenuModule.Menu, 1, 1, ui::KeyWordFromScan(0xD0), 0);  // down
     Open("Menu_00");
     Choose(MenuModule.Menu, {1, 7});
-    SetMenuValuesPage(MenuModule.Menu, 1);
-    UpdateMenu(MenuModule.Menu, kRebuild);
+    ui::SetMenuValuesPage(MenuModule.Menu, 1);
+    ui::UpdateMenu(MenuModule.Menu, kRebuild);
     Settle(MenuModule.Menu);
     ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_82");
   }
   // Starts a capture on item i and arms it.
   void Arm(int i) {
     Select(MenuModule.Menu, i);
-    UpdateMenu(MenuModule.Menu, kCapture);
+    ui::UpdateMenu(MenuModule.Menu, kCapture);
     EXPECT_TRUE(MenuModule.Menu.state & kCapture);
-    UpdateMenu(MenuModule.Menu, 0);
+    ui::UpdateMenu(MenuModule.Menu, 0);
     EXPECT_EQ(MenuModule.Menu.pageValues[1][i].limit, 0u);
   }
 };
@@ -185,9 +185,9 @@ TEST_F(KeyCaptureTest, EscapeRestoresTheBindingsText) {
   Arm(0);
   EXPECT_STREQ(MenuModule.Menu.values[0].sourceText + 2, "...");
   MenuModule.LastKeyMessage = kEscapeKeyWord;
-  UpdateMenu(MenuModule.Menu, 0);
+  ui::UpdateMenu(MenuModule.Menu, 0);
   EXPECT_EQ(MenuModule.Menu.state, 0u);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 0), KeyWordFromScan(0xC8));
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), ui::KeyWordFromScan(0xC8));
   EXPECT_STREQ(MenuModule.Menu.values[0].sourceText, before);
   EXPECT_EQ(MenuModule.Menu.pageValues[1][0].limit, kMenuKeyLimit);
 }
@@ -195,14 +195,14 @@ TEST_F(KeyCaptureTest, EscapeRestoresTheBindingsText) {
 TEST_F(KeyCaptureTest, AKeyBoundElsewhereIsRefusedAndANewOneTaken) {
   OpenKeyboard();
   Arm(0);
-  MenuModule.LastKeyMessage = KeyWordFromScan(0xD0);  // down's key
-  UpdateMenu(MenuModule.Menu, 0);
+  MenuModule.LastKeyMessage = ui::KeyWordFromScan(0xD0);  // down's key
+  ui::UpdateMenu(MenuModule.Menu, 0);
   EXPECT_TRUE(MenuModule.Menu.state & kCapture);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 0), KeyWordFromScan(0xC8));
-  MenuModule.LastKeyMessage = KeyWordFromScan(0x1E);  // A
-  UpdateMenu(MenuModule.Menu, 0);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), ui::KeyWordFromScan(0xC8));
+  MenuModule.LastKeyMessage = ui::KeyWordFromScan(0x1E);  // A
+  ui::UpdateMenu(MenuModule.Menu, 0);
   EXPECT_EQ(MenuModule.Menu.state, 0u);
-  EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 0), 0x001E1E01u);
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), 0x001E1E01u);
   EXPECT_STREQ(MenuModule.Menu.values[0].sourceText + 2,
                "\xFE"
                "110");
@@ -212,12 +212,12 @@ TEST_F(KeyCaptureTest, ArrowsOnABindingOnlyStartACapture) {
   OpenKeyboard();
   for (std::uint16_t step : {kStepUp, kStepDown}) {
     Select(MenuModule.Menu, 1);
-    UpdateMenu(MenuModule.Menu, step);
+    ui::UpdateMenu(MenuModule.Menu, step);
     EXPECT_TRUE(MenuModule.Menu.state & kCapture);
-    EXPECT_EQ(GetItemValue(MenuModule.Menu, 1, 1), KeyWordFromScan(0xD0));
-    UpdateMenu(MenuModule.Menu, 0);
+    EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 1), ui::KeyWordFromScan(0xD0));
+    ui::UpdateMenu(MenuModule.Menu, 0);
     MenuModule.LastKeyMessage = kEscapeKeyWord;
-    UpdateMenu(MenuModule.Menu, 0);
+    ui::UpdateMenu(MenuModule.Menu, 0);
     EXPECT_EQ(MenuModule.Menu.state, 0u);
   }
 }
@@ -228,7 +228,7 @@ TEST_F(MenuTest, AClickBesideEveryItemReturnsDepthAndItem) {
   InputLayer.MouseX = 5;
   InputLayer.MouseY = 5;
   Select(MenuModule.Menu, 1);
-  EXPECT_EQ(UpdateMenu(MenuModule.Menu, kActivate | kMouse), 1u * 16 + 1);
+  EXPECT_EQ(ui::UpdateMenu(MenuModule.Menu, kActivate | kMouse), 1u * 16 + 1);
   EXPECT_EQ(MenuModule.Menu.state, 0u);
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_01");
 }
@@ -238,9 +238,9 @@ TEST_F(MenuTest, AClickOnAnItemSelectsAndActivatesIt) {
   const TextItem& quit = MenuModule.Menu.captions[4];
   InputLayer.MouseX = quit.x + quit.width / 2;
   InputLayer.MouseY = quit.y + quit.height / 2;
-  UpdateMenu(MenuModule.Menu, 0);
+  ui::UpdateMenu(MenuModule.Menu, 0);
   EXPECT_EQ(MenuModule.Menu.currentItem, 4);
-  UpdateMenu(MenuModule.Menu, kActivate | kMouse);
+  ui::UpdateMenu(MenuModule.Menu, kActivate | kMouse);
   const auto codes = Settle(MenuModule.Menu);
   ASSERT_EQ(codes.size(), 1u);
   EXPECT_EQ(codes[0], 0x10000005u);
@@ -248,7 +248,7 @@ TEST_F(MenuTest, AClickOnAnItemSelectsAndActivatesIt) {
 
 TEST_F(MenuTest, EscapeWithoutABackItemDoesNothing) {
   Open("Menu_00");
-  UpdateMenu(MenuModule.Menu, kBackItem);
+  ui::UpdateMenu(MenuModule.Menu, kBackItem);
   EXPECT_TRUE(Settle(MenuModule.Menu).empty());
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
   EXPECT_EQ(MenuModule.Menu.itemCount, 5);
@@ -259,7 +259,7 @@ TEST_F(MenuTest, BadPagesStayInBounds) {
   EXPECT_EQ(std::strlen(MenuModule.Menu.items[0].caption), kMenuTextSize - 1);
   EXPECT_EQ(MenuModule.Menu.items[1].flags, 0x10Bu);  // the first value of a list only
   std::int32_t count = 0;
-  GetOptionText(MenuModule.Menu, 1, 0, &count);
+  ui::GetOptionText(MenuModule.Menu, 1, 0, &count);
   EXPECT_EQ(count, kMenuMaxOptions - 1);
   for (int i = 0; i < 12; ++i) Choose(MenuModule.Menu, {0});
   EXPECT_LE(MenuModule.Menu.depth, kMenuMaxDepth - 1);
@@ -270,7 +270,7 @@ TEST_F(MenuTest, BadPagesStayInBounds) {
 TEST_F(MenuTest, UnknownPageIsEmpty) {
   Open("Nowhere");
   EXPECT_EQ(MenuModule.Menu.itemCount, 0);
-  UpdateMenu(MenuModule.Menu, kDown | kUp | kActivate);
+  ui::UpdateMenu(MenuModule.Menu, kDown | kUp | kActivate);
 }
 
 // A menu file that yields no page at all is a content error naming the file; one
@@ -299,7 +299,7 @@ TEST_F(MenuTest, AMenuFileWithoutPagesIsAContentError) {
     ASSERT_GE(Paks.LanguagePak, 0);
     bool thrown = false;
     try {
-      OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00");
+      ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00");
     } catch (const Thrown& t) {
       thrown = true;
       EXPECT_EQ(t.caption, "MENU.CFG") << c.what;

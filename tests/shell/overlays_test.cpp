@@ -43,10 +43,10 @@ class OverlaysTest : public ScreenTest {
     ++Shell.Clocks.StepCounter;
     ++PlayState.ShellFlags.UpdateCallCount;
     ++PlayState.LogicTick;
-    UpdateHighScoreView();
-    if (!PlayState.MenuOverlay) UpdateFrontEndFrame();
+    ui::UpdateHighScoreView();
+    if (!PlayState.MenuOverlay) ui::UpdateFrontEndFrame();
     if (Shell.GameState == kStateRound && PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing)
-      StepStatsPanel();
+      ui::StepStatsPanel();
   }
   // Steps until `done`, with the messages' deadlines passing by themselves.
   template <typename F>
@@ -62,21 +62,21 @@ class OverlaysTest : public ScreenTest {
 TEST_F(OverlaysTest, TheStatisticsCannotBeCutInTheirFirst100Ticks) {
   PlayState.CurrentLevel = 7;
   PlayState.LogicTick = 1000;
-  OpenStatistics();
+  ui::OpenStatistics();
   EXPECT_EQ(Shell.GameState, kStateOverlay);
   EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 1);
   EXPECT_EQ(Overlay.OverlayScreen, kOverlayStats);
   PlayState.RawLeftButton = 1;
   PlayState.LogicTick = 1099;
-  UpdateStatisticsScreen();
+  ui::UpdateStatisticsScreen();
   EXPECT_EQ(Overlay.StatsDeadline, 2000u);
   PlayState.LogicTick = 1100;
-  UpdateStatisticsScreen();
+  ui::UpdateStatisticsScreen();
   EXPECT_EQ(Overlay.StatsDeadline, 1180u);
   EXPECT_EQ(Overlay.StatsHideSent, 1);
   PlayState.RawLeftButton = 0;
   ASSERT_TRUE(StepUntil([] { return Overlay.StatsResult == kPanelHidden; }, 10));  // the panel has hidden
-  UpdateStatisticsScreen();
+  ui::UpdateStatisticsScreen();
   EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);
   EXPECT_EQ(Shell.GameState, kStateRound);
 }
@@ -84,18 +84,18 @@ TEST_F(OverlaysTest, TheStatisticsCannotBeCutInTheirFirst100Ticks) {
 TEST_F(OverlaysTest, Level5sStatisticsLeadIntoTheBonusLevelAndBack) {
   PlayState.CurrentLevel = 5;
   PlayState.GameMode = 0;
-  OpenStatistics();
+  ui::OpenStatistics();
   PlayState.LogicTick += kStatsTicks + 1;
-  UpdateStatisticsScreen();
+  ui::UpdateStatisticsScreen();
   EXPECT_EQ(PlayState.CurrentLevel, 21);
   EXPECT_EQ(PlayState.GameMode, 1);
   EXPECT_STREQ(Campaign.LevelStem, "LEVEL21");
   EXPECT_EQ(Shell.LevelLoading, 1);
   Shell.LevelLoading = 0;
-  Points.Score = LowestHighScore();  // not above it: no record
-  OpenStatistics();
+  Points.Score = ui::LowestHighScore();  // not above it: no record
+  ui::OpenStatistics();
   PlayState.LogicTick += kStatsTicks + 1;
-  UpdateStatisticsScreen();
+  ui::UpdateStatisticsScreen();
   EXPECT_EQ(PlayState.GameMode, 0);
   EXPECT_EQ(MenuCommands.HighScoreBoardOpen, 1);  // no record: straight to the board
 }
@@ -107,18 +107,18 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
     std::uint32_t exit;
   } rows[] = {{0, kStateMainMenu, kBoardExitMenu}, {1, kStateFadeOut, kBoardExitFade}};
   for (const auto& r : rows) {
-    RenewOverlays();
+    ui::RenewOverlays();
     Shell.GameState = kStateMainMenu;
     PlayState.ShellFlags.RoundPaused = r.roundPaused;
-    OpenHighScoreOverlay(0);
-    UpdateHighScoreView();  // shown, rows asked for
-    UpdateHighScoreView();  // rows revealed
+    ui::OpenHighScoreOverlay(0);
+    ui::UpdateHighScoreView();  // shown, rows asked for
+    ui::UpdateHighScoreView();  // rows revealed
     EXPECT_EQ(Overlay.BoardResult, kPanelRevealed);
     PlayState.RawLeftButton = 1;
-    UpdateHighScoreView();
+    ui::UpdateHighScoreView();
     PlayState.RawLeftButton = 0;
     EXPECT_EQ(Overlay.BoardExit, r.exit);
-    UpdateHighScoreView();
+    ui::UpdateHighScoreView();
     EXPECT_EQ(MenuCommands.HighScoreBoardOpen, 0);
     EXPECT_EQ(Shell.GameState, r.state) << int(r.roundPaused);
     if (r.state == kStateFadeOut) { EXPECT_EQ(Shell.FadeAction, kFadeReturnToMainMenu); }
@@ -127,7 +127,7 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
 
 TEST_F(OverlaysTest, LeftAloneTheDisplayReturnsToTheMenuAfterTwoBoards) {
   PlayState.GameMode = 0;
-  ResumePlay(1);
+  ui::ResumePlay(1);
   int boards = 0;
   std::uint8_t open = 0;
   const bool ended = StepUntil([&] {
@@ -147,8 +147,8 @@ TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
   Points.Score = 99999999;
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
   PlayState.RoundSeconds = -1;
-  UpdateRoundClock();
-  UpdateRoundClock();
+  ui::UpdateRoundClock();
+  ui::UpdateRoundClock();
   EXPECT_EQ(PlayState.Round.RoundOver, 1);
   std::vector<std::uint32_t> screens{Overlay.OverlayScreen};
   StepUntil([&] {
@@ -180,22 +180,22 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     ResetAll();
     RenewSettingsState();
     RenewNetDialogs();
-    InstallFrontEndPanels();
+    ui::InstallFrontEndPanels();
     // Only the name entry's links: the panels stay stand-ins.
     OverlayLinks links{};
-    links.openNameEntryDialog = GetOverlayLinks().openNameEntryDialog;
-    links.pollNameEntryDialog = GetOverlayLinks().pollNameEntryDialog;
+    links.openNameEntryDialog = ui::GetOverlayLinks().openNameEntryDialog;
+    links.pollNameEntryDialog = ui::GetOverlayLinks().pollNameEntryDialog;
     ResetAll();
     play::RenewPlayHooks();
     behaviour::RenewBehaviourHooks();
-    SetWidgetSpriteDraw(nullptr);
-    SetOverlayLinks(links);
+    ui::SetWidgetSpriteDraw(nullptr);
+    ui::SetOverlayLinks(links);
     NetDialogs.RefuseOpen = r.refuse;
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = 7;
     Points.Score = 99999999;
     std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
-    OpenNameEntryOverlay();
+    ui::OpenNameEntryOverlay();
     if (!r.refuse) {
       ASSERT_TRUE(DialogSlotOpen(kSlotNameEntry));
       EXPECT_STREQ(DialogControlText(kSlotNameEntry, kIdNameEntryEdit), "ACE");
@@ -225,20 +225,20 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
   } rows[] = {{5, 1}, {21, 2}, {9, 5}, {10, 6}, {kLevelStageCount, 0}};
   for (const auto& r : rows) {
     RenewSettingsState();
-    ResetSettings();      // the first run's tables: every value 1
-    SetOverlayLinks({});  // no dialog: the stored name at once
+    ResetSettings();          // the first run's tables: every value 1
+    ui::SetOverlayLinks({});  // no dialog: the stored name at once
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = r.level;
     Points.Score = 99999999;
     std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
-    OpenNameEntryOverlay();
+    ui::OpenNameEntryOverlay();
     Step();
     FillBoardFromList2();
     std::uint32_t value = 0, score = 0;
-    GetHighScoreRowValues(0, &value, &score);
+    ui::GetHighScoreRowValues(0, &value, &score);
     EXPECT_EQ(value, r.stage) << r.level;
     EXPECT_EQ(score, 99999999u) << r.level;
-    GetHighScoreRowValues(1, &value, &score);
+    ui::GetHighScoreRowValues(1, &value, &score);
     EXPECT_EQ(value, 1u) << "a default row";
   }
 }
@@ -252,8 +252,8 @@ TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
   std::memset(PeerNames[0], 'Z', sizeof PeerNames[0]);  // a peer's name without an end
   Shell.GameState = kStateRound;
   PlayState.RoundSeconds = -1;
-  UpdateRoundClock();
-  UpdateRoundClock();
+  ui::UpdateRoundClock();
+  ui::UpdateRoundClock();
   ASSERT_TRUE(StepUntil([] { return Overlay.NetResultShown != 0; }));
   EXPECT_EQ(std::strlen(Overlay.WinnerName), kWinnerNameSize - 1);
   EXPECT_EQ(PlayState.BestNetScore, 900);
@@ -272,7 +272,7 @@ TEST_F(OverlaysTest, TheRoundClockText) {
   } rows[] = {{0, "0:00"}, {9, "0:09"}, {10, "0:10"}, {61, "1:01"}, {600, "10:00"}};
   for (const auto& r : rows) {
     char t[16];
-    FormatClockText(r.seconds, t, sizeof t);
+    ui::FormatClockText(r.seconds, t, sizeof t);
     EXPECT_STREQ(t, r.text);
   }
 }
@@ -285,10 +285,10 @@ TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
   for (const auto& r : rows) {
     Shell.GameState = r.state;
     PlayState.MenuOverlay = r.overlay;
-    EnterBossScreen();
+    ui::EnterBossScreen();
     EXPECT_EQ(Shell.GameState, kStateBoss);
     EXPECT_EQ(PlayState.MenuOverlay, 1);
-    LeaveBossScreen();
+    ui::LeaveBossScreen();
     EXPECT_EQ(Shell.GameState, r.state);
     EXPECT_EQ(PlayState.MenuOverlay, r.overlay);
   }
@@ -309,8 +309,8 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     PlayerPaused[3] = pausedBefore;
     Shell.GameState = kStateRound;
     PlayState.MenuOverlay = pausedBefore;
-    EnterBossScreen();
-    QueueBossPause(true);
+    ui::EnterBossScreen();
+    ui::QueueBossPause(true);
     ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
     EXPECT_EQ(GameEvents.LocalEventQueue.events[0].type, iChangePauseState);
     EXPECT_EQ(GameEvents.LocalEventQueue.events[0].a, 3);
@@ -322,8 +322,8 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     EXPECT_EQ(PlayerPaused[0], 1u);
     DrawFrame();  // the local events sent last frame are applied in this one
     EXPECT_EQ(PlayerPaused[3], 1u);
-    LeaveBossScreen();
-    QueueBossPause(false);
+    ui::LeaveBossScreen();
+    ui::QueueBossPause(false);
     EXPECT_EQ(Shell.GameState, kStateRound);
     ASSERT_EQ(GameEvents.LocalEventQueue.count, pausedBefore ? 0 : 1);
     if (!pausedBefore) { EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 0); }
@@ -340,22 +340,22 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   PlayState.IsNetClient = 1;
   Shell.GameState = kStateRound;
   Transport.ConnectionLost = 1;
-  OpenRoundNotice();
+  ui::OpenRoundNotice();
   EXPECT_EQ(Transport.ConnectionLost, 0);
   EXPECT_EQ(Shell.GameState, kStateNotice);
   Transport.SettingsReceived = Transport.ReadyPending = 1;
   Transport.StartPending = 0;
   NetSetup.NetSetupCloseStep = 2;
-  LeaveNetworkRound();
+  ui::LeaveNetworkRound();
   EXPECT_EQ(Shell.GameState, kStateFadeOut);
   EXPECT_EQ(Transport.SettingsReceived, 0);
   EXPECT_EQ(Transport.ReadyPending, 0);
   EXPECT_EQ(Transport.StartPending, 1);
   EXPECT_EQ(NetSetup.NetSetupCloseStep, 0);
   // The session layer's close of a session never created ends on the third step.
-  ScreenLinks links = GetScreenLinks();
-  links.netCloseStep = CloseGameSessionStep;
-  SetScreenLinks(links);
+  ScreenLinks links = ui::GetScreenLinks();
+  links.netCloseStep = ui::CloseGameSessionStep;
+  ui::SetScreenLinks(links);
   int frames = 0;
   while (Screens.NetCloseRunning && frames < 10) {
     DrawFrame();
@@ -369,17 +369,17 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
 
 TEST_F(OverlaysTest, EachJinglePlaysOncePerGameAndNotWhileALoadPasses) {
   SoundSettings.MusicVolume = 100;
-  PlayHighScoreFirstJingle();
+  ui::PlayHighScoreFirstJingle();
   const MusicDuck& duck = GameMusic.CurrentMusicChannel == 5 ? GameMusic.MusicDuck5 : GameMusic.MusicDuck6;
   EXPECT_EQ(duck.active, 1);
   EXPECT_EQ(duck.level, 20);
   EXPECT_EQ(duck.ticks, 600);
   GameMusic.MusicDuck5 = GameMusic.MusicDuck6 = MusicDuck{};
-  PlayHighScoreFirstJingle();
+  ui::PlayHighScoreFirstJingle();
   EXPECT_EQ(GameMusic.MusicDuck5.active + GameMusic.MusicDuck6.active, 0);
-  ResetHighScoreJingles();
+  ui::ResetHighScoreJingles();
   Shell.GameState = kStateLoadPassing;
-  PlayHighScoreEntryJingle();
+  ui::PlayHighScoreEntryJingle();
   EXPECT_EQ(FrontEnd.EntryJinglePlayed, 1);
   EXPECT_EQ(GameMusic.MusicDuck5.active + GameMusic.MusicDuck6.active, 0);
 }
@@ -398,13 +398,13 @@ TEST_F(OverlaysTest, TheNextUsableWeapon) {
       {2, OwnedSet, LoadedSet, 4}, {1, OwnedSet, LoadedSet, 2}, {4, OwnedSet, LoadedSet, 2},
       {3, OwnedSet, Nothing, 1},   {2, Nothing, LoadedSet, 1},
   };
-  for (const auto& r : rows) EXPECT_EQ(NextUsableWeapon(r.current, r.owned, r.loaded), r.next) << r.current;
+  for (const auto& r : rows) EXPECT_EQ(ui::NextUsableWeapon(r.current, r.owned, r.loaded), r.next) << r.current;
 }
 
 TEST_F(OverlaysTest, StoppingAWeaponsLoopClearsItsMarkForAnyNumber) {
   for (const std::int32_t weapon : {3, 4, 0, 99}) {
     Shot.WeaponLoopPlaying = 1;
-    StopWeaponLoopSound(weapon);
+    ui::StopWeaponLoopSound(weapon);
     EXPECT_EQ(Shot.WeaponLoopPlaying, 0) << weapon;
   }
 }
@@ -413,11 +413,11 @@ TEST_F(OverlaysTest, AWholeMemberIntoAFreshBuffer) {
   WritePak("g.pak", {{"A.BIN", std::string("12345")}});
   const int pak = OpenPak("g.pak", kPakStreamFlags);
   std::uint8_t* buffer = nullptr;
-  EXPECT_EQ(LoadFileToBuffer(pak, "A.BIN", &buffer), 5);
+  EXPECT_EQ(ui::LoadFileToBuffer(pak, "A.BIN", &buffer), 5);
   ASSERT_NE(buffer, nullptr);
   EXPECT_EQ(std::memcmp(buffer, "12345", 5), 0);
   delete[] buffer;
-  EXPECT_EQ(LoadFileToBuffer(pak, "MISSING.BIN", &buffer), -1);
+  EXPECT_EQ(ui::LoadFileToBuffer(pak, "MISSING.BIN", &buffer), -1);
   EXPECT_EQ(buffer, nullptr);
 }
 
@@ -428,9 +428,9 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   std::snprintf(Startup.MenuFileName, sizeof Startup.MenuFileName, "MENU.CFG");
   MenuCommands.InMainMenu = 1;
-  OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_01");
-  SetOwnedWeapons(1);
-  SwitchTo800x600();
+  ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_01");
+  ui::SetOwnedWeapons(1);
+  ui::SwitchTo800x600();
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
   EXPECT_EQ(DisplayManager.DisplayWidth, 800);
   EXPECT_EQ(Shell.DisplayResetRunning, 0);
@@ -440,8 +440,8 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   EXPECT_EQ(Info.screenWidth, 800);
   EXPECT_EQ(NetDialogs.DialogManager.width, 800);
   EXPECT_EQ(NetDialogs.DialogManager.height, 600);
-  EXPECT_EQ(GetOwnedWeapons(), kAllWeaponsMask);
-  SwitchTo640x480();
+  EXPECT_EQ(ui::GetOwnedWeapons(), kAllWeaponsMask);
+  ui::SwitchTo640x480();
   EXPECT_EQ(HudPanelModule.Hud.screenWidth, 640);
   EXPECT_EQ(NetDialogs.DialogManager.height, 480);
   EXPECT_EQ(DisplayManager.ViewOriginX, ViewOriginFor(640));
@@ -451,20 +451,20 @@ TEST_F(OverlaysTest, TheFilmVolumeLaw) {
   const struct {
     std::int32_t level, hundredths;
   } rows[] = {{127, 0}, {200, 0}, {100, -382}, {75, -842}, {64, -1096}, {1, -7750}, {0, -10000}, {-3, -10000}};
-  for (const auto& r : rows) EXPECT_EQ(MovieVolumeFor(r.level), r.hundredths) << r.level;
+  for (const auto& r : rows) EXPECT_EQ(ui::MovieVolumeFor(r.level), r.hundredths) << r.level;
 }
 
 TEST_F(OverlaysTest, AFilmThatWillNotOpenIsFinishedAndStopAlwaysFinishes) {
-  EXPECT_EQ(PlayMovie("nothing.dat", 100), -1);
-  EXPECT_EQ(GetMovieState(), kMovieFinished);
+  EXPECT_EQ(ui::PlayMovie("nothing.dat", 100), -1);
+  EXPECT_EQ(ui::GetMovieState(), kMovieFinished);
   for (const std::uint32_t state : {kMovieIdle, kMoviePaused, kMovieRunning, kMovieFinished}) {
     Movie.MovieState = state;
-    StopMovie();
-    EXPECT_EQ(GetMovieState(), kMovieFinished);
+    ui::StopMovie();
+    EXPECT_EQ(ui::GetMovieState(), kMovieFinished);
   }
   Movie.MovieState = kMovieRunning;
-  OnMovieActivate(0);  // no film: nothing to pause
-  EXPECT_EQ(GetMovieState(), kMovieRunning);
+  ui::OnMovieActivate(0);  // no film: nothing to pause
+  EXPECT_EQ(ui::GetMovieState(), kMovieRunning);
 }
 
 // While the film runs or is paused the display presents only the film's own
@@ -475,7 +475,7 @@ TEST_F(OverlaysTest, TheDisplayShowsOnlyTheFilmsPicturesWhileItPlays) {
   const DisplayCallback savedCallback = DisplayManager.FrameCallback;
   int (*const savedHook)() = DisplayManager.MovieStateHook;
   DisplayManager.FrameCallback = [] { ++presented; };
-  DisplayManager.MovieStateHook = MovieStateForDisplay;
+  DisplayManager.MovieStateHook = ui::MovieStateForDisplay;
   const struct {
     std::uint32_t state;
     bool pictureDrawn;

@@ -72,12 +72,12 @@ class PanelTest : public ::testing::Test {
   void SetUp() override {
     os::SeedRand(1);
     for (int i = 0; i < kSpriteCount; ++i) gSprites[i] = SpriteRecord(i);
-    SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {
+    ui::SetHudSpriteSource([](int n, std::size_t* len) -> const std::uint8_t* {
       if (n < 0 || n >= kSpriteCount) return nullptr;
       *len = gSprites[n].size();
       return gSprites[n].data();
     });
-    SetWidgetSpriteDraw(DrawSprite);
+    ui::SetWidgetSpriteDraw(DrawSprite);
     for (int i = 0; i < kFontSetSize; ++i)
       WidgetEnv.FontSetA[i] = fonts_.set()[i], WidgetEnv.FontSetL[i] = fonts_.set()[i];
     gCanvas.assign(std::size_t(kW) * kH, 0);
@@ -90,7 +90,7 @@ class PanelTest : public ::testing::Test {
   }
   void TearDown() override {
     DisplayManager.DrawTargetPixels = nullptr;
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
   }
   void ClearCanvas() {
     gCanvas.assign(std::size_t(kW) * kH, 0);

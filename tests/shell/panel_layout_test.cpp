@@ -29,10 +29,10 @@ class DemoPanels : public testio::IoTest {
  protected:
   void SetUp() override {
     testio::IoTest::SetUp();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     RenewLocalisedText();
-    RenewStatsPanel();
-    RenewHighScoreBoard();
+    ui::RenewStatsPanel();
+    ui::RenewHighScoreBoard();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "language.pak", dir_ / "language.pak");
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
@@ -50,12 +50,12 @@ class DemoPanels : public testio::IoTest {
     FitLanguageFontsToMenuFont(set_[3]);
   }
   void TearDown() override {
-    RenewStatsPanel();
-    RenewHighScoreBoard();
+    ui::RenewStatsPanel();
+    ui::RenewHighScoreBoard();
     FreeGdiText();
     RenewSharedResources();
     RenewLocalisedText();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     testio::IoTest::TearDown();
   }
   template <typename F>
@@ -73,8 +73,8 @@ TEST_F(DemoPanels, TheSettledStatisticsStandInTwoColumns) {
   const char* labels[kStatsRows] = {LocalisedText[kTextStatsShots], LocalisedText[kTextStatsHits],
                                     LocalisedText[kTextStatsAccuracy], LocalisedText[kTextStatsScore],
                                     LocalisedText[kTextStatsTimeLeft]};
-  InitStatsPanel(kW, kH, set_, LocalisedText[kTextStatsTitle], labels, 1234, 987, 45670, 1250, "1:05");
-  ASSERT_EQ(RunUntilAnswer(UpdateStatsPanel, 0), kPanelShowDone);
+  ui::InitStatsPanel(kW, kH, set_, LocalisedText[kTextStatsTitle], labels, 1234, 987, 45670, 1250, "1:05");
+  ASSERT_EQ(RunUntilAnswer(ui::UpdateStatsPanel, 0), kPanelShowDone);
   for (int k = 0; k < kStatsRows; ++k) {
     SCOPED_TRACE(k);
     const TextItem& label = Stats.rows[k].labelItem;
@@ -88,10 +88,10 @@ TEST_F(DemoPanels, TheSettledStatisticsStandInTwoColumns) {
 }
 
 TEST_F(DemoPanels, ABoardsNamesAndLabelsRestOnTheRanksLines) {
-  for (int r = 0; r < kBoardRows; ++r) SetHighScoreRow(r, "MARGOLETTA", 6 - r % 6, 3000 - 300 * r);
+  for (int r = 0; r < kBoardRows; ++r) ui::SetHighScoreRow(r, "MARGOLETTA", 6 - r % 6, 3000 - 300 * r);
   os::SeedRand(1);
-  InitHighScoreBoard(kW, kH, set_, LocalisedText[kTextHighScoresTitle], nullptr);
-  RunUntilAnswer(UpdateHighScoreBoard, 0);
+  ui::InitHighScoreBoard(kW, kH, set_, LocalisedText[kTextHighScoresTitle], nullptr);
+  RunUntilAnswer(ui::UpdateHighScoreBoard, 0);
   for (int r = 0; r < kBoardRows; ++r) {
     SCOPED_TRACE(r);
     const HighScoreRow& row = ScoreBoard.rows[r];

@@ -19,30 +19,30 @@ class PanelLinksTest : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    RenewHudPanel();
-    RenewInfoPanel();
-    RenewStatsPanel();
-    RenewWeaponBoardState();
-    InstallPanelLinks();
+    ui::RenewHudPanel();
+    ui::RenewInfoPanel();
+    ui::RenewStatsPanel();
+    ui::RenewWeaponBoardState();
+    ui::InstallPanelLinks();
   }
   void TearDown() override {
     play::RenewPlayHooks();
     behaviour::RenewBehaviourHooks();
-    SetScreenLinks(ScreenLinks{});
-    SetOverlayLinks(OverlayLinks{});
-    RenewHudPanel();
-    RenewInfoPanel();
-    RenewStatsPanel();
-    RenewWeaponBoardState();
+    ui::SetScreenLinks(ScreenLinks{});
+    ui::SetOverlayLinks(OverlayLinks{});
+    ui::RenewHudPanel();
+    ui::RenewInfoPanel();
+    ui::RenewStatsPanel();
+    ui::RenewWeaponBoardState();
     play::RenewPlayState();
     PanelTest::TearDown();
   }
 };
 
 TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
-  InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, 1, "0:00", 100, 50, 1000, 10);
+  ui::InitHudPanel(kW, kH, WidgetEnv.FontSetA, WidgetEnv.FontSetL, WidgetEnv.FontSetL, 1, "0:00", 100, 50, 1000, 10);
   const PlayHooks& h = play::GetPlayHooks();
-  EXPECT_NE(GetWidgetSpriteDraw(), nullptr);
+  EXPECT_NE(ui::GetWidgetSpriteDraw(), nullptr);
   h.set_hud_score(1234, 0, 0);
   EXPECT_EQ(HudPanelModule.Hud.scores[0], 1234);
   h.spawn_score_popup(300, 200, 150, 0);
@@ -71,13 +71,13 @@ TEST_F(PanelLinksTest, TheOverlaysFillTheStatisticsAndTheScreensDrawThem) {
   args.score = 700;
   args.chainPoints = 50;
   args.timeText = "0:09";
-  GetOverlayLinks().initStatsPanel(args);
+  ui::GetOverlayLinks().initStatsPanel(args);
   EXPECT_STREQ(Stats.heading, "STATS");
   EXPECT_STREQ(Stats.labels[4], "TIME");
   EXPECT_STREQ(Stats.rows[2].valueItem.sourceText + 2, "75%");
   EXPECT_STREQ(Stats.rows[3].valueItem.sourceText + 2, "700(50)");
-  for (int i = 0; i < 400; ++i) GetOverlayLinks().updateStatsPanel(0);
-  GetScreenLinks().drawStatsPanel();
+  for (int i = 0; i < 400; ++i) ui::GetOverlayLinks().updateStatsPanel(0);
+  ui::GetScreenLinks().drawStatsPanel();
   EXPECT_GT(LitIn(0, 0, kW, kH), 0);
 }
 

@@ -102,7 +102,7 @@ class RoundNotice : public demo_game::MainLoopTest {
     // As start-up does: the texts with the system fonts fitted to the menu's, and the background.
     LoadStringTable(Paks.LanguagePak, window_);
     FitLanguageFontsToMenuFont(WidgetEnv.FontSetA[3], window_);
-    ASSERT_EQ(CreateBackgroundSurface(), 0);
+    ASSERT_EQ(ui::CreateBackgroundSurface(), 0);
     g_watch = Watch{};
     DisplayManager.FrameCallback = WatchedFrame;
     os::null::SetFrameCaptureLimit(1);

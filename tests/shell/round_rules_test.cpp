@@ -110,7 +110,8 @@ class RoundRules : public demo_game::DemoGameTest {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
       PlayState.RawLeftButton = Input.RawRightButton = 0;
-      if (pressEvery > 0 && Shell.GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
+      if (pressEvery > 0 && Shell.GameState == kStateRound && ui::GetRoundsLeft(0) < 1 &&
+          i % pressEvery == pressEvery / 2)
         Input.RawRightButton = 2;
       if (pressEvery > 0 && Shell.GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0 &&
           AimAtFlyer())
@@ -161,7 +162,7 @@ class RoundRules : public demo_game::DemoGameTest {
   }
   // An empty clip reloaded with the right button.
   static void ReloadIfEmpty() {
-    for (int i = 0; i < 120 && GetRoundsLeft(0) < 1; ++i) {
+    for (int i = 0; i < 120 && ui::GetRoundsLeft(0) < 1; ++i) {
       Input.RawRightButton = i % 20 < 2 ? 2 : 0;
       Frame();
     }
@@ -313,7 +314,7 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
     const std::int32_t expected[5] = {1, 1, 1, 2, 2};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(BehaviourValues.LevelKillCounters[i], expected[i]) << targets[i];
     // The statistics' link, as the round's end calls it.
-    GetOverlayLinks().updateGoalFlags();
+    ui::GetOverlayLinks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[0], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -427,7 +428,7 @@ TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
                                  : WorldOptions.Difficulty == 1 ? 200
                                                                 : 300))
         << "the set's bonus";
-    GetOverlayLinks().updateGoalFlags();
+    ui::GetOverlayLinks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[5], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -515,7 +516,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     EXPECT_EQ(PlayState.ShellFlags.StatsShowing, 0);
     EXPECT_EQ(PlayState.Round.InputBlocked, 0);
     EXPECT_EQ(BehaviourValues.Round.PointsLocked, 0);
-    EXPECT_GT(GetClipCount(1), 0) << "the pistol's cartridges";
+    EXPECT_GT(ui::GetClipCount(1), 0) << "the pistol's cartridges";
     EXPECT_EQ(Points.Score, 0);
     ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7)) << "score " << Points.Score;
     EXPECT_GE(Points.Score, 5);

@@ -26,7 +26,7 @@ class RoundTickTest : public ::testing::Test {
     RenewShellState();
     scoring::RenewPoints();
     behaviour::ResetBehaviourState();
-    RenewHudPanel();
+    ui::RenewHudPanel();
   }
 };
 
@@ -134,7 +134,7 @@ TEST_F(RoundTickTest, PauseKeyInANetworkGame) {
 TEST_F(RoundTickTest, MultiplierCapsAtThree) {
   std::uint64_t tick = 30;
   for (int i = 0; i < 5; ++i) {
-    ClearHudFlash();
+    ui::ClearHudFlash();
     HudPanelModule.Hud.MeterLevel = 9;
     StepMultiplier(tick);
     EXPECT_EQ(BehaviourValues.Round.MultiplierActive, 1);

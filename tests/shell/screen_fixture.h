@@ -40,7 +40,7 @@ class ScreenTest : public testio::IoTest {
     wd.title = "screens";
     window_ = os::CreateAppWindow(wd);
     ASSERT_NE(window_, nullptr);
-    ASSERT_EQ(InitDisplayDevices(window_, RestoreAfterDisplayChange), 0);
+    ASSERT_EQ(InitDisplayDevices(window_, ui::RestoreAfterDisplayChange), 0);
   }
   void TearDown() override {
     ResetAll();
@@ -62,13 +62,13 @@ class ScreenTest : public testio::IoTest {
     RenewCampaignState();
     RenewMenuCommands();
     RenewStartupValues();
-    RenewStateScreens();
-    RenewBackgrounds();
-    RenewOverlays();
-    RenewFrontEnd();
-    RenewExitFilm();
-    RenewCredits();
-    SetScreenLinks({});
+    ui::RenewStateScreens();
+    ui::RenewBackgrounds();
+    ui::RenewOverlays();
+    ui::RenewFrontEnd();
+    ui::RenewExitFilm();
+    ui::RenewCredits();
+    ui::SetScreenLinks({});
   }
   // Opens the display at w x h with the view centred and the background surface.
   void Open(int w = 640, int h = 480) {
@@ -77,7 +77,7 @@ class ScreenTest : public testio::IoTest {
     ASSERT_EQ(OpenDisplay(1, w, h, 16, 1024, 1024, 0), 0);
     DisplayManager.ViewOriginX = ViewOriginFor(w);
     DisplayManager.ViewOriginY = ViewOriginFor(h);
-    ASSERT_EQ(CreateBackgroundSurface(), 0);
+    ASSERT_EQ(ui::CreateBackgroundSurface(), 0);
     Startup.BackgroundSurfaceReady = 1;
   }
   // The view of the draw target as it stands (locked for the copy).
@@ -98,7 +98,7 @@ class ScreenTest : public testio::IoTest {
   // One drawn frame of the current state, with the draw target locked as RenderFrame has it.
   static void DrawFrame() {
     ASSERT_EQ(LockDrawTarget(), 0);
-    DrawStateScreen();
+    ui::DrawStateScreen();
     (void)UnlockDrawTarget();
   }
   // A new press of a key as the next poll reports it.

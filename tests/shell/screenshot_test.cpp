@@ -47,17 +47,17 @@ TEST_F(ScreenshotTest, TheNextNumberOverDirectoryListings) {
     std::filesystem::create_directories(dir);
     for (const auto& f : r.files) WriteBytes(dir + "/" + f, std::string("x"));
     for (const auto& d : r.dirs) std::filesystem::create_directories(dir + "/" + d);
-    EXPECT_EQ(NextScreenshotNumber(dir.c_str()), r.next) << dir;
+    EXPECT_EQ(ui::NextScreenshotNumber(dir.c_str()), r.next) << dir;
   }
   char name[32];
-  ScreenshotFileName(8, name, sizeof name);
+  ui::ScreenshotFileName(8, name, sizeof name);
   EXPECT_STREQ(name, "00000008.BMP");
 }
 
 TEST_F(ScreenshotTest, HeaderRowsBottomUpAndPadding) {
   // 3 x 2: rows of 9 bytes padded to 12; the top row white, the bottom one primaries.
   const std::uint16_t px[6] = {0xFFFF, 0xFFFF, 0xFFFF, 0xF800, 0x07E0, 0x001F};
-  const std::vector<std::uint8_t> b = EncodeScreenshotBmp(3, 2, px);
+  const std::vector<std::uint8_t> b = ui::EncodeScreenshotBmp(3, 2, px);
   ASSERT_EQ(b.size(), 54u + 2 * 12);
   EXPECT_EQ(b[0], 'B');
   EXPECT_EQ(b[1], 'M');
@@ -87,7 +87,7 @@ TEST_F(ScreenshotTest, F12WritesTheViewAndNeverOverwrites) {
   const std::vector<std::uint16_t> frame = View();
   WriteBytes("screen.bmp", std::string("keep"));
   WriteBytes("00000000.BMP", std::string("keep"));
-  TakeScreenshot();
+  ui::TakeScreenshot();
   EXPECT_EQ(Shell.SkipLoaderFrame, 0);
   EXPECT_EQ(ReadAll("00000000.BMP").size(), 4u);  // left as it was
   const std::vector<std::uint8_t> b = ReadAll("00000001.BMP");
@@ -103,13 +103,13 @@ TEST_F(ScreenshotTest, F12WritesTheViewAndNeverOverwrites) {
       ++mismatches;
   }
   EXPECT_EQ(mismatches, 0u);
-  TakeScreenshot();
+  ui::TakeScreenshot();
   EXPECT_TRUE(std::filesystem::exists("00000002.BMP"));
 }
 
 TEST_F(ScreenshotTest, An800x600ViewMakesTheLargerFile) {
   Open(800, 600);
-  TakeScreenshot();
+  ui::TakeScreenshot();
   EXPECT_EQ(ReadAll("00000000.BMP").size(), 54u + 3u * 800 * 600);
 }
 

@@ -94,7 +94,8 @@ class ScriptedGame : public demo_game::DemoGameTest {
     for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
       PlayState.RawLeftButton = Input.RawRightButton = 0;
-      if (pressEvery > 0 && Shell.GameState == kStateRound && GetRoundsLeft(0) < 1 && i % pressEvery == pressEvery / 2)
+      if (pressEvery > 0 && Shell.GameState == kStateRound && ui::GetRoundsLeft(0) < 1 &&
+          i % pressEvery == pressEvery / 2)
         Input.RawRightButton = 2;  // the empty clip is reloaded by hand
       if (pressEvery > 0 && Shell.GameState == kStateRound && !PlayState.MenuOverlay && i % pressEvery == 0) {
         // Across the view, a press at a time.

@@ -27,22 +27,22 @@ class SettingsTest : public ::testing::Test {
     path_ = (dir_ / "trandolux" / "settings").string();
     os::SetSettingsStorePath(path_.c_str());
     RenewSettingsState();
-    RenewOptionPages();
-    RenewMenuSystem();
+    ui::RenewOptionPages();
+    ui::RenewMenuSystem();
   }
   void TearDown() override {
     os::CloseSettingsStore();
     os::SetSettingsStorePath(nullptr);
     RenewSettingsState();
-    RenewOptionPages();
-    RenewMenuSystem();
+    ui::RenewOptionPages();
+    ui::RenewMenuSystem();
     std::filesystem::remove_all(dir_);
   }
   void Install() { ASSERT_TRUE(os::CreateSettingsStore("/opt/game", "chat.example:2300")); }
   // A fresh start: the program's memory gone, the marker cleared, then the load.
   int Restart() {
     RenewSettingsState();
-    RenewOptionPages();
+    ui::RenewOptionPages();
     Settings.SettingsStore.config[0] = 0;
     return LoadSettings();
   }
@@ -128,7 +128,7 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
     SCOPED_TRACE(c.name);
     Install();
     RenewSettingsState();
-    RenewOptionPages();
+    ui::RenewOptionPages();
     ApplyFirstRunDefaults();
     InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
     WorldOptions.GameOptions.difficulty = 2;
@@ -193,37 +193,37 @@ TEST_F(SettingsTest, InsertionKeepsTheTableSorted) {
 
 TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
   play::SetDefaultGameOptions(WorldOptions.GameOptions, 1);
-  PushSettingsToMenuPage(2);
-  SetItemValue(MenuModule.Menu, 2, 0, 0x001E1E01, 0);  // fire on A
-  PullSettingsFromMenuPage(2);
+  ui::PushSettingsToMenuPage(2);
+  ui::SetItemValue(MenuModule.Menu, 2, 0, 0x001E1E01, 0);  // fire on A
+  ui::PullSettingsFromMenuPage(2);
   EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 0x1E);
   EXPECT_EQ(OptionPages.FireIsKey, 1);
-  SetItemValue(MenuModule.Menu, 2, 0, 2, 0);  // back to the right button
-  PullSettingsFromMenuPage(2);
+  ui::SetItemValue(MenuModule.Menu, 2, 0, 2, 0);  // back to the right button
+  ui::PullSettingsFromMenuPage(2);
   EXPECT_EQ(WorldOptions.GameOptions.bindings[option_key::kFire], 2u);
   EXPECT_EQ(WorldOptions.GameOptions.scanCodes[option_key::kFire], 2);
   EXPECT_EQ(OptionPages.FireIsKey, 0);
 
   WorldOptions.GameOptions.highestStage = 3;
-  ClampMenuOption();
+  ui::ClampMenuOption();
   EXPECT_EQ(MenuModule.Menu.pageValues[4][5].limit & 0xFFFF, 2u);
 
   struct Case {
     std::int32_t volume, percent;
   } music[] = {{127, 99}, {64, 50}, {0, 0}};
   for (const auto& c : music) {
-    EXPECT_EQ(MusicPercentFromVolume(c.volume), c.percent);
-    EXPECT_EQ(MusicVolumeFromPercent(c.percent), c.volume);
+    EXPECT_EQ(ui::MusicPercentFromVolume(c.volume), c.percent);
+    EXPECT_EQ(ui::MusicVolumeFromPercent(c.percent), c.volume);
   }
 }
 
 TEST_F(SettingsTest, TheInGamePageWinsAtSave) {
   Install();
   ApplyFirstRunDefaults();
-  PushSettingsToMenuPage(3);
-  PushSettingsToMenuPage(5);
-  SetItemValue(MenuModule.Menu, 3, 4, 20, 0);  // main page: sound 20
-  SetItemValue(MenuModule.Menu, 5, 1, 90, 0);  // in-game page: sound 90
+  ui::PushSettingsToMenuPage(3);
+  ui::PushSettingsToMenuPage(5);
+  ui::SetItemValue(MenuModule.Menu, 3, 4, 20, 0);  // main page: sound 20
+  ui::SetItemValue(MenuModule.Menu, 5, 1, 90, 0);  // in-game page: sound 90
   SaveSettings();
   EXPECT_EQ(SoundSettings.SoundVolume, 90);
   Restart();
@@ -237,9 +237,9 @@ TEST_F(SettingsTest, StoredValuesOutOfRangeFallBackToDefaults) {
   WorldOptions.GameOptions.musicChoice = -1;
   WorldOptions.GameOptions.highestStage = 40;
   WorldOptions.GameOptions.bindings[0] = 0x12345678;
-  PackGameOptions(WorldOptions.GameOptions, image);
+  ui::PackGameOptions(WorldOptions.GameOptions, image);
   GameOptionsBlock o{};
-  UnpackGameOptions(image, o);
+  ui::UnpackGameOptions(image, o);
   EXPECT_EQ(o.difficulty, 1);
   EXPECT_EQ(o.musicChoice, 0);
   EXPECT_EQ(o.highestStage, 1);

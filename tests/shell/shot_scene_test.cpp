@@ -35,9 +35,9 @@ class ShotScene : public ::testing::Test {
     RenewShotState();
     scoring::RenewPoints();
     InstallGameHooks();
-    ResetWeaponBoard(640, 480, OnWeaponSelected);
-    SetClipCount(1, 9);
-    ReloadWeapon(1);
+    ui::ResetWeaponBoard(640, 480, OnWeaponSelected);
+    ui::SetClipCount(1, 9);
+    ui::ReloadWeapon(1);
     Shell.GameState = kStateRound;
     PlayState.MenuOverlay = 0;
     WorldOptions.SinglePlayer = 1;
@@ -62,7 +62,7 @@ class ShotScene : public ::testing::Test {
     RenewShellState();
     behaviour::RenewBehaviourHooks();
     scoring::RenewPoints();
-    RenewWeaponBoardState();
+    ui::RenewWeaponBoardState();
     rig.Close();
   }
   // An element at (100, 100) that pays `points` when it is shot down.

@@ -18,9 +18,9 @@ class StartNotice : public PanelTest {
  protected:
   void SetUp() override {
     PanelTest::SetUp();
-    RenewInfoPanel();
+    ui::RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
-    SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
+    ui::SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
     InstallGameHooks();
     RoundPrepHooks hooks = play::GetRoundPrepHooks();
     hooks.open_round_notice = nullptr;
@@ -37,7 +37,7 @@ class StartNotice : public PanelTest {
     play::RenewRoundPrep();
     play::RenewPlayState();
     WorldOptions.SinglePlayer = 1;
-    RenewInfoPanel();
+    ui::RenewInfoPanel();
     PanelTest::TearDown();
   }
   // The wait's passes, each after a frame that updates the panel as the loading
@@ -45,11 +45,11 @@ class StartNotice : public PanelTest {
   void WaitUntilTheStart(int startAt) {
     play::BeginNetworkStartWait();
     for (int pass = 0; pass < startAt; ++pass) {
-      UpdateInfoPanel(kPanelUpdate);
+      ui::UpdateInfoPanel(kPanelUpdate);
       ASSERT_TRUE(play::NetworkStartWaitPass());
     }
     PlayState.WaitingForPeers = 0;  // what the host's send of the start does
-    UpdateInfoPanel(kPanelUpdate);
+    ui::UpdateInfoPanel(kPanelUpdate);
     EXPECT_FALSE(play::NetworkStartWaitPass());
     play::EndNetworkStartWait();
   }
@@ -58,14 +58,14 @@ class StartNotice : public PanelTest {
 TEST_F(StartNotice, TheNoticeLeavesWhenTheWaitEnds) {
   // The notice comes after 120 passes: a start at once after it, and one well after it settled.
   for (int startAt : {125, 400}) {
-    RenewInfoPanel();
+    ui::RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
-    SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
+    ui::SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
     WaitUntilTheStart(startAt);
-    for (int frame = 0; frame < 600 && Info.kind != 0; ++frame) UpdateInfoPanel(kPanelUpdate);
+    for (int frame = 0; frame < 600 && Info.kind != 0; ++frame) ui::UpdateInfoPanel(kPanelUpdate);
     EXPECT_EQ(Info.kind, 0) << "the notice stays over the round after a start at pass " << startAt;
     ClearCanvas();
-    DrawInfoPanel(0, 0);
+    ui::DrawInfoPanel(0, 0);
     EXPECT_EQ(LitIn(0, 0, kW, kH), 0) << startAt;
   }
 }

@@ -118,7 +118,7 @@ class StartupRun : public testio::IoTest {
     RenewTuning();
     RenewInputState();
     RenewStartupValues();
-    RenewLetterPicker();
+    ui::RenewLetterPicker();
     play::RenewPlayState();
     RenewDisplayManager();
     RenewFramePacer();
@@ -176,7 +176,7 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(DisplayManager.ViewOriginY, 272);
   EXPECT_EQ(FramePacer.TickCallback, &UpdateFrame);
   EXPECT_EQ(DisplayManager.FrameCallback, &RenderFrame);
-  EXPECT_EQ(DisplayManager.MovieStateHook, &MovieStateForDisplay);
+  EXPECT_EQ(DisplayManager.MovieStateHook, &ui::MovieStateForDisplay);
   EXPECT_EQ(Shell.GameState, kStateLogo);
   EXPECT_EQ(PlayState.CurrentLevel, -1);
   EXPECT_EQ(GameTuning.FrankFullPower, 150);

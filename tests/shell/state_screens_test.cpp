@@ -99,7 +99,7 @@ TEST_F(StateScreensTest, At800x600TheFirstLogoSitsOnTheBorderColourTheSecondOnBl
 
 TEST_F(StateScreensTest, WithoutSlideshowPicturesTheFilmFollowsAndAMissingFilmCloses) {
   Open();
-  StartExitSlideshow();
+  ui::StartExitSlideshow();
   EXPECT_EQ(Shell.GameState, kStateSlideshow);
   EXPECT_EQ(Input.CloseAllowed, 0);
   DrawFrame();
@@ -117,7 +117,7 @@ TEST_F(StateScreensTest, AnUnplayableFilmCountsAsFinished) {
   WriteBytes("FILM.DAT", std::string("not a film at all"));
   Shell.GameState = kStateFilm;
   DrawFrame();
-  EXPECT_EQ(GetMovieState(), kMovieFinished);
+  EXPECT_EQ(ui::GetMovieState(), kMovieFinished);
   EXPECT_TRUE(CloseRequested());
 }
 
@@ -125,7 +125,7 @@ TEST_F(StateScreensTest, AClickInTheHoldsFirstTickIsIgnoredAndSkipsFromTheNext) 
   Open();
   WriteSlide("SPL_B640.PIC", 255, 0, 0);  // only the second picture exists
   Screens.QuitAfterSlideshow = 1;
-  StartExitSlideshow();
+  ui::StartExitSlideshow();
   PlayState.LogicTick = 100;
   ASSERT_TRUE(RunUntil([] { return Screens.SplashPhase == kSplashHold; }));
   EXPECT_EQ(Screens.SplashIndex, 1);
@@ -157,8 +157,8 @@ TEST_F(StateScreensTest, FadeInsEndWhenTheTickMovesTwoAFrameFromAnOddTick) {
   };
   StartLogo();  // tick 61
   EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the logo's fade-in";
-  RenewStateScreens();
-  StartExitSlideshow();
+  ui::RenewStateScreens();
+  ui::StartExitSlideshow();
   PlayState.LogicTick = 101;
   EXPECT_TRUE(twoTicksAFrame([] { return Screens.SplashPhase == kSplashHold; })) << "the slide's fade-in";
   EXPECT_EQ(ViewPixel(5, 5), kRed);
@@ -167,7 +167,7 @@ TEST_F(StateScreensTest, FadeInsEndWhenTheTickMovesTwoAFrameFromAnOddTick) {
 TEST_F(StateScreensTest, BlackSlidePixelsStayOpaque) {
   Open();
   WriteSlide("SPL_A640.PIC", 0, 0, 0);
-  StartExitSlideshow();
+  ui::StartExitSlideshow();
   DrawFrame();
   EXPECT_EQ(FadeTargetPicture->pixels[0], 1);
 }
@@ -181,7 +181,7 @@ TEST_F(StateScreensTest, TheFadeOutCrossFadesToItsTargetIn32Frames) {
   } rows[] = {{kFadeExitSlideshow, 0}, {kFadeReturnToMainMenu, kGreen}};
   for (const auto& r : rows) {
     ASSERT_EQ(LockDrawTarget(), 0);
-    FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
+    ui::FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
     (void)UnlockDrawTarget();
     Shell.GameState = kStateFadeOut;
     Shell.FadeAction = r.action;
@@ -203,7 +203,7 @@ TEST_F(StateScreensTest, TheBackgroundNamesByStateAndWidth) {
   };
   for (const auto& r : rows) {
     char name[32];
-    BackgroundFileName(r.state, r.width, name, sizeof name);
+    ui::BackgroundFileName(r.state, r.width, name, sizeof name);
     EXPECT_STREQ(name, r.name);
   }
 }
@@ -212,9 +212,9 @@ TEST_F(StateScreensTest, TheMenuPictureFillsTheBackdropWithBlackKeptOpaque) {
   WriteGlobal(kGreen);
   Open();
   Shell.GameState = kStateMainMenu;
-  LoadBackground();
+  ui::LoadBackground();
   ASSERT_EQ(LockDrawTarget(), 0);
-  BlitBackgroundToView(false);
+  ui::BlitBackgroundToView(false);
   (void)UnlockDrawTarget();
   EXPECT_EQ(ViewPixel(0, 0), 1);
   EXPECT_EQ(ViewPixel(639, 479), kGreen);
@@ -223,7 +223,7 @@ TEST_F(StateScreensTest, TheMenuPictureFillsTheBackdropWithBlackKeptOpaque) {
 TEST_F(StateScreensTest, AMissingBossPictureIsOpaqueBlack) {
   Open();
   Shell.GameState = kStateBoss;
-  LoadBackground();
+  ui::LoadBackground();
   DrawFrame();
   EXPECT_EQ(ViewPixel(300, 200), 1);
 }
@@ -232,8 +232,8 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
   WriteGlobal(kGreen);
   Open();
   ASSERT_EQ(LockDrawTarget(), 0);
-  FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
-  CaptureViewToBackground();
+  ui::FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
+  ui::CaptureViewToBackground();
   (void)UnlockDrawTarget();
   const struct {
     std::int32_t state;
@@ -241,14 +241,14 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
   } rows[] = {{kStateOverlay, kRed}, {kStateMainMenu, kGreen}};
   for (const auto& r : rows) {
     ASSERT_EQ(LockDrawTarget(), 0);
-    FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
-    CaptureViewToBackground();
+    ui::FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
+    ui::CaptureViewToBackground();
     (void)UnlockDrawTarget();
     Shell.GameState = r.state;
-    if (r.state == kStateOverlay) SaveScreenSnapshot();
+    if (r.state == kStateOverlay) ui::SaveScreenSnapshot();
     ASSERT_EQ(ToggleDisplayMode(0, 640, 480), 0);
     ASSERT_EQ(LockDrawTarget(), 0);
-    BlitBackgroundToView(false);
+    ui::BlitBackgroundToView(false);
     (void)UnlockDrawTarget();
     EXPECT_EQ(ViewPixel(320, 240), r.after) << r.state;
   }
@@ -257,19 +257,19 @@ TEST_F(StateScreensTest, ADisplayToggleKeepsTheFrozenSceneOnlyUnderAnOverlay) {
 TEST_F(StateScreensTest, ASnapshotOfAnotherSizeIsDropped) {
   Open();
   ASSERT_EQ(LockDrawTarget(), 0);
-  FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
-  CaptureViewToBackground();
+  ui::FillWords(DisplayManager.DrawTargetPixels, kRed, std::size_t(DisplayManager.DrawTargetPitch) * 1024);
+  ui::CaptureViewToBackground();
   (void)UnlockDrawTarget();
-  SaveScreenSnapshot();
+  ui::SaveScreenSnapshot();
   SpriteObjectSettings.ScreenWidth = 800;
   SpriteObjectSettings.ScreenHeight = 600;
-  ASSERT_EQ(CreateBackgroundSurface(), 0);
-  RestoreScreenSnapshot();
+  ASSERT_EQ(ui::CreateBackgroundSurface(), 0);
+  ui::RestoreScreenSnapshot();
   EXPECT_EQ(Backgrounds.HasSnapshot, 0);
   DisplayManager.ViewOriginX = ViewOriginFor(800);
   DisplayManager.ViewOriginY = ViewOriginFor(600);
   ASSERT_EQ(LockDrawTarget(), 0);
-  BlitBackgroundToView(false);
+  ui::BlitBackgroundToView(false);
   (void)UnlockDrawTarget();
   EXPECT_EQ(ViewPixel(700, 500), 0);
 }
@@ -282,9 +282,9 @@ TEST_F(StateScreensTest, TheSceneFadeInShowsThePictureFiveFramesThenFades) {
   std::vector<std::uint16_t> seen;
   for (int frame = 0; frame < 40; ++frame) {
     ASSERT_EQ(LockDrawTarget(), 0);
-    FillWords(DisplayManager.DrawTargetPixels, kRed,
-              std::size_t(DisplayManager.DrawTargetPitch) * 1024);  // this frame's scene
-    DrawMenuBackground();
+    ui::FillWords(DisplayManager.DrawTargetPixels, kRed,
+                  std::size_t(DisplayManager.DrawTargetPitch) * 1024);  // this frame's scene
+    ui::DrawMenuBackground();
     (void)UnlockDrawTarget();
     seen.push_back(ViewPixel(200, 200));
   }

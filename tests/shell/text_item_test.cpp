@@ -15,17 +15,17 @@ using widgets::GlyphAdvance;
 
 class TextItemTest : public ::testing::Test {
  protected:
-  void SetUp() override { RenewWidgetEnv(); }
-  void TearDown() override { RenewWidgetEnv(); }
+  void SetUp() override { ui::RenewWidgetEnv(); }
+  void TearDown() override { ui::RenewWidgetEnv(); }
   widgets::FontSetFixture fonts_;
   // Lays out an item at font step `step` with no pulse (effect step | step << 4 | step << 8).
   void Layout(TextItem& item, std::int32_t x, std::int32_t y, std::uint32_t flags, const char* text, int step = 0) {
     const std::uint32_t effect = std::uint32_t(step) | std::uint32_t(step) << 4 | std::uint32_t(step) << 8;
-    LayoutTextItem(item, x, y, flags, 1, 0xFFE0, effect, fonts_.set(), "%s", text);
+    ui::LayoutTextItem(item, x, y, flags, 1, 0xFFE0, effect, fonts_.set(), "%s", text);
   }
   static int RunToRest(TextItem& item, int limit = 2000) {
     int n = 0;
-    while ((item.flags & ItemBusyMask) && n < limit) UpdateTextItem(item), ++n;
+    while ((item.flags & ItemBusyMask) && n < limit) ui::UpdateTextItem(item), ++n;
     return n;
   }
 };
@@ -46,22 +46,22 @@ TEST(HsbTo16, Table) {
   };
   for (const auto& c : cases) {
     std::uint16_t out = 0x1234;
-    HsbTo16(c.hsb, &out);
+    ui::HsbTo16(c.hsb, &out);
     EXPECT_EQ(out, c.rgb) << std::hex << c.hsb;
   }
 }
 
 TEST_F(TextItemTest, DelayKeepsTheItemStillForItsUpdates) {
   TextItem item;
-  PlaceTextItem(item, 100, 50, 3, 0);
+  ui::PlaceTextItem(item, 100, 50, 3, 0);
   Layout(item, 0, 50, kEnterRight, "AB");
   const int start = item.x;
   EXPECT_EQ(start, 640 + 30);
   EXPECT_FALSE(item.flags & kActive);
-  UpdateTextItem(item);  // 2 -> 1
+  ui::UpdateTextItem(item);  // 2 -> 1
   EXPECT_EQ(item.x, start);
   EXPECT_FALSE(item.flags & kActive);
-  UpdateTextItem(item);  // the delay ends: active, and it moves
+  ui::UpdateTextItem(item);  // the delay ends: active, and it moves
   EXPECT_TRUE(item.flags & kActive);
   EXPECT_LT(item.x, start);
 }
@@ -73,7 +73,7 @@ TEST_F(TextItemTest, EntryFromTheRightStopsOnTheTargetByAlignment) {
   } cases[] = {{0, 200}, {4, 200 - 2 * GlyphAdvance(0)}};
   for (const auto& c : cases) {
     TextItem item;
-    PlaceTextItem(item, 200, 40, 0, c.align);
+    ui::PlaceTextItem(item, 200, 40, 0, c.align);
     Layout(item, 0, 40, kEnterRight, "AB");
     RunToRest(item);
     EXPECT_FALSE(item.flags & ItemBusyMask);
@@ -85,7 +85,7 @@ TEST_F(TextItemTest, EntryFromTheRightStopsOnTheTargetByAlignment) {
 
 TEST_F(TextItemTest, EntryFromTheRightShowsOnlyWhatFitsInsideTheMargin) {
   TextItem item;
-  PlaceTextItem(item, 10, 40, 0, 0);
+  ui::PlaceTextItem(item, 10, 40, 0, 0);
   Layout(item, 0, 40, kEnterRight, "ABCDEFGHIJ");
   // x = 640 + 30 after the first step; 30 pixels are left to the margin.
   const int room = 640 + 60 - item.x;
@@ -97,13 +97,13 @@ TEST_F(TextItemTest, EntryFromTheRightShowsOnlyWhatFitsInsideTheMargin) {
 
 TEST_F(TextItemTest, EntryFromTheLeftRevealsTheTextFromItsEnd) {
   TextItem item;
-  PlaceTextItem(item, 100, 40, 0, 0);
+  ui::PlaceTextItem(item, 100, 40, 0, 0);
   Layout(item, 0, 40, kEnterLeft, "ABC");
   EXPECT_EQ(item.typedCount, 1);
   EXPECT_STREQ(item.shownText, "/0C");
   RunToRest(item);
   EXPECT_EQ(item.x, 100);
-  UpdateTextItem(item);
+  ui::UpdateTextItem(item);
   EXPECT_STREQ(item.shownText, "/0ABC");
 }
 
@@ -113,7 +113,7 @@ TEST_F(TextItemTest, LeaveLeftOfOneCharacterFinishesInsteadOfEmptying) {
   item.flags |= kLeaveLeft;
   item.horizontalSpeed = 8 << 16;
   int n = 0;
-  while ((item.flags & kActive) && n++ < 200) UpdateTextItem(item);
+  while ((item.flags & kActive) && n++ < 200) ui::UpdateTextItem(item);
   EXPECT_FALSE(item.flags & kActive);
   EXPECT_FALSE(item.flags & kLeaveLeft);
   EXPECT_STREQ(item.sourceText, "/0A");
@@ -124,35 +124,35 @@ TEST_F(TextItemTest, LeaveLeftDropsLeadingCharactersKeepingTheRightEdge) {
   Layout(item, 20, 40, 0, "ABCD");
   item.flags |= kLeaveLeft;
   item.horizontalSpeed = 8 << 16;
-  while ((item.flags & kActive) && std::strcmp(item.sourceText, "/0ABCD") == 0) UpdateTextItem(item);
+  while ((item.flags & kActive) && std::strcmp(item.sourceText, "/0ABCD") == 0) ui::UpdateTextItem(item);
   EXPECT_STREQ(item.sourceText, "/0BCD");
 }
 
 TEST_F(TextItemTest, FontPulseOnceGoesUpAndBackAndEndsWhereItStarted) {
   TextItem item;
   // Step 0, maximum 8, minimum 0, period 1 (bits 23-24 = 0).
-  LayoutTextItem(item, 300, 200, kFontPulseOnce, 1, 2, 0x080, fonts_.set(), "%s", "ABC");
+  ui::LayoutTextItem(item, 300, 200, kFontPulseOnce, 1, 2, 0x080, fonts_.set(), "%s", "ABC");
   const int x0 = 300, y0 = 200;  // the layout's first update is already a step up
   int top = 0;
   for (int i = 0; i < 40; ++i) {
-    UpdateTextItem(item);
+    ui::UpdateTextItem(item);
     top = std::max(top, item.fontStep);
   }
   EXPECT_EQ(top, 8);
   EXPECT_EQ(item.fontStep, 0);
   EXPECT_EQ(item.x, x0);
   EXPECT_EQ(item.y, y0);
-  UpdateTextItem(item);
+  ui::UpdateTextItem(item);
   EXPECT_EQ(item.fontStep, 0);  // "once": it stays
 }
 
 TEST_F(TextItemTest, CentredEntryTargetsTheCentreAtTheLargestFontStep) {
   TextItem item;
-  PlaceTextItem(item, 0, 100, 0, 0);
-  LayoutTextItem(item, 0, 100, kCentred | kEnterRight, 1, 2, 0x040, fonts_.set(), "%s", "ABCD");
+  ui::PlaceTextItem(item, 0, 100, 0, 0);
+  ui::LayoutTextItem(item, 0, 100, kCentred | kEnterRight, 1, 2, 0x040, fonts_.set(), "%s", "ABCD");
   EXPECT_EQ(item.targetX, (640 - 4 * GlyphAdvance(4)) / 2);
   TextItem still;
-  LayoutTextItem(still, 320, 100, kCentred, 1, 2, 0x000, fonts_.set(), "%s", "ABCD");
+  ui::LayoutTextItem(still, 320, 100, kCentred, 1, 2, 0x000, fonts_.set(), "%s", "ABCD");
   EXPECT_EQ(still.x, 320 - 4 * GlyphAdvance(0) / 2);
   EXPECT_EQ(still.y, 100 - widgets::GlyphHeight(0) / 2);
 }
@@ -160,8 +160,8 @@ TEST_F(TextItemTest, CentredEntryTargetsTheCentreAtTheLargestFontStep) {
 TEST_F(TextItemTest, SpacingPulseOnceSettlesOnItsMaximum) {
   TextItem item;
   // Spacing bounds 0..3; the pulse rises one step per update and stops at 3.
-  LayoutTextItem(item, 100, 100, kSpacingPulseOnce | (1u << 27), 1, 2, 0x30000, fonts_.set(), "%s", "AB");
-  for (int i = 0; i < 10; ++i) UpdateTextItem(item);
+  ui::LayoutTextItem(item, 100, 100, kSpacingPulseOnce | (1u << 27), 1, 2, 0x30000, fonts_.set(), "%s", "AB");
+  for (int i = 0; i < 10; ++i) ui::UpdateTextItem(item);
   EXPECT_EQ(item.spacing, 3);
   EXPECT_EQ(item.shownText[1], '3');
   std::uint16_t w = 0, h = 0;
@@ -173,15 +173,15 @@ TEST_F(TextItemTest, SpacingPulseOnceSettlesOnItsMaximum) {
 TEST_F(TextItemTest, BadEffectValuesStayInRange) {
   TextItem item;
   // Font step 15 from the effect word and a spacing period of 0 with a pulse bit.
-  LayoutTextItem(item, 100, 100, kSpacingPulse | kFontPulse, 1, 2, 0xF0FFF, fonts_.set(), "%s", "AB");
-  for (int i = 0; i < 20; ++i) UpdateTextItem(item);
+  ui::LayoutTextItem(item, 100, 100, kSpacingPulse | kFontPulse, 1, 2, 0xF0FFF, fonts_.set(), "%s", "AB");
+  for (int i = 0; i < 20; ++i) ui::UpdateTextItem(item);
   EXPECT_GT(item.width, 0);  // measured with the last font of the set
 }
 
 TEST_F(TextItemTest, LongTextsAreCutToTheBuffer) {
   TextItem item;
   const std::string longText(300, 'A');
-  SetItemText(item, longText.c_str(), 0);
+  ui::SetItemText(item, longText.c_str(), 0);
   EXPECT_EQ(std::strlen(item.sourceText), 2 + kTextMax);
   Layout(item, 0, 0, 0, longText.c_str());
   EXPECT_EQ(std::strlen(item.sourceText), 2 + kTextMax);
@@ -189,23 +189,23 @@ TEST_F(TextItemTest, LongTextsAreCutToTheBuffer) {
 
 TEST_F(TextItemTest, ContentTextsAreNeverFormats) {
   TextItem item;
-  LayoutTextItemLiteral(item, 0, 0, 0, 1, 2, 0, fonts_.set(), "100%% %s%n%d");
+  ui::LayoutTextItemLiteral(item, 0, 0, 0, 1, 2, 0, fonts_.set(), "100%% %s%n%d");
   EXPECT_STREQ(item.sourceText, "/0100% %s%n%d");
 }
 
 TEST_F(TextItemTest, SetItemTextKeepRightHoldsTheRightEdge) {
   TextItem item;
-  PlaceTextItem(item, 0, 0, 0, 0);
+  ui::PlaceTextItem(item, 0, 0, 0, 0);
   Layout(item, 300, 40, 0, "ABCD");
   const int right = item.x + item.width;
-  SetItemText(item, "AB", 1);
-  UpdateTextItem(item);
+  ui::SetItemText(item, "AB", 1);
+  ui::UpdateTextItem(item);
   EXPECT_EQ(item.x + item.width, right);
 }
 
 TEST_F(TextItemTest, PictureRefShowsAPictureCutAtTheRightEdge) {
   static const auto pic = widgets::PictureRecord(100, 20);
-  SetIdPictureSource([](int n, std::size_t* len) -> const std::uint8_t* {
+  ui::SetIdPictureSource([](int n, std::size_t* len) -> const std::uint8_t* {
     if (n != 7) return nullptr;
     *len = pic.size();
     return pic.data();
@@ -231,8 +231,8 @@ TEST(TextHelpers, KeepHeadAndTail) {
     char a[16], b[16];
     std::strcpy(a, c.text);
     std::strcpy(b, c.text);
-    KeepTextHead(a, c.n);
-    KeepTextTail(b, c.n);
+    ui::KeepTextHead(a, c.n);
+    ui::KeepTextTail(b, c.n);
     EXPECT_STREQ(a, c.head);
     EXPECT_STREQ(b, c.tail);
   }

@@ -24,7 +24,7 @@ class WidgetSpriteTest : public ::testing::Test {
     DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
   }
   void TearDown() override {
-    RenewWidgetSprite();
+    ui::RenewWidgetSprite();
     DisplayManager.DrawTargetPixels = nullptr;
     RenewSpriteObjectState();
   }
@@ -37,21 +37,21 @@ TEST_F(WidgetSpriteTest, TopLeftLandsOnThePositionAndMirrorFlips) {
   std::vector<std::uint16_t> px(12, 0x2222);
   for (int y = 0; y < 3; ++y) px[std::size_t(y) * 4] = 0x1111;
   const auto sprite = content::WriteSpriteFile(3, content::EncodeRle16Image(4, 3, px), {}, 0x10);
-  DrawWidgetSprite(sprite.data(), sprite.size(), 100, 50, false);
+  ui::DrawWidgetSprite(sprite.data(), sprite.size(), 100, 50, false);
   EXPECT_EQ(At(100, 50), 0x1111);
   EXPECT_EQ(At(103, 52), 0x2222);
   EXPECT_EQ(At(99, 50), 0);
   EXPECT_EQ(At(104, 50), 0);
   EXPECT_EQ(At(100, 53), 0);
-  DrawWidgetSprite(sprite.data(), sprite.size(), 200, 60, true);
+  ui::DrawWidgetSprite(sprite.data(), sprite.size(), 200, 60, true);
   EXPECT_EQ(At(203, 60), 0x1111);
   EXPECT_EQ(At(200, 60), 0x2222);
   // Clipped at the view's edges, never outside the target.
-  DrawWidgetSprite(sprite.data(), sprite.size(), kW - 2, kH - 1, false);
+  ui::DrawWidgetSprite(sprite.data(), sprite.size(), kW - 2, kH - 1, false);
   EXPECT_EQ(At(kW - 2, kH - 1), 0x1111);
-  DrawWidgetSprite(sprite.data(), sprite.size(), -2, -1, false);
+  ui::DrawWidgetSprite(sprite.data(), sprite.size(), -2, -1, false);
   EXPECT_EQ(At(0, 0), 0x2222);
-  DrawWidgetSprite(nullptr, 0, 10, 10, false);
+  ui::DrawWidgetSprite(nullptr, 0, 10, 10, false);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   play::RenewGameEvents();
   RenewEventTransport();
   play::RenewPlayState();
-  RenewInfoPanel();
+  ui::RenewInfoPanel();
 }
 
 TEST_F(WindowProcTest, CloseIsRefusedOnlyWhileNotAllowed) {

@@ -31,8 +31,8 @@ class ExitFilmTest : public ::testing::Test {
     std::filesystem::create_directories(dir_);
     std::filesystem::current_path(dir_);
     os::ClearMessages();
-    RenewExitFilm();
-    RenewStateScreens();
+    ui::RenewExitFilm();
+    ui::RenewStateScreens();
     RenewInputState();
     (void)InitInput(nullptr, nullptr);
     OnActivateInput(1);
@@ -40,8 +40,8 @@ class ExitFilmTest : public ::testing::Test {
   }
   void TearDown() override {
     RenewTasks();
-    RenewExitFilm();
-    RenewStateScreens();
+    ui::RenewExitFilm();
+    ui::RenewStateScreens();
     RenewInputState();
     RenewInput();
     os::ClearMessages();
@@ -71,7 +71,7 @@ class ExitFilmTest : public ::testing::Test {
         *close = true;
       } else if (m.kind == os::MessageKind::User && m.param == os::kFilmEndedMessage) {
         *ended = true;
-        EXPECT_EQ(GetMovieState(), kMovieRunning);  // the message finishes it, not the frame
+        EXPECT_EQ(ui::GetMovieState(), kMovieRunning);  // the message finishes it, not the frame
         MainWindowProc(m);
       }
     }
@@ -83,30 +83,30 @@ class ExitFilmTest : public ::testing::Test {
 TEST_F(ExitFilmTest, ActivationPausesAndResumesAndTheEndMessageFinishesTheFilm) {
   ASSERT_TRUE(WriteFilm(6));  // a quarter second
   Shell.GameState = kStateFilm;
-  UpdateExitFilm();
-  ASSERT_EQ(GetMovieState(), kMovieRunning);
+  ui::UpdateExitFilm();
+  ASSERT_EQ(ui::GetMovieState(), kMovieRunning);
   Activation(false);
-  EXPECT_EQ(GetMovieState(), kMoviePaused);
+  EXPECT_EQ(ui::GetMovieState(), kMoviePaused);
   Activation(false);  // a second loss of the focus keeps it paused
-  EXPECT_EQ(GetMovieState(), kMoviePaused);
+  EXPECT_EQ(ui::GetMovieState(), kMoviePaused);
   Activation(true);
-  EXPECT_EQ(GetMovieState(), kMovieRunning);
+  EXPECT_EQ(ui::GetMovieState(), kMovieRunning);
 
   bool ended = false, close = false;
   const std::uint32_t start = os::MilliTime();
   while (!close && os::MilliTime() - start < 10000) {
-    UpdateExitFilm();
+    ui::UpdateExitFilm();
     Dispatch(&ended, &close);
     os::SleepMs(5);
   }
   EXPECT_TRUE(ended);
   EXPECT_TRUE(close);
-  EXPECT_EQ(GetMovieState(), kMovieFinished);
+  EXPECT_EQ(ui::GetMovieState(), kMovieFinished);
   EXPECT_EQ(Movie.film, nullptr);
   // Activation after the end touches nothing.
   Activation(false);
   Activation(true);
-  EXPECT_EQ(GetMovieState(), kMovieFinished);
+  EXPECT_EQ(ui::GetMovieState(), kMovieFinished);
 }
 
 TEST_F(ExitFilmTest, AStaleEndMessageWithoutAFilmIsHarmless) {
@@ -114,7 +114,7 @@ TEST_F(ExitFilmTest, AStaleEndMessageWithoutAFilmIsHarmless) {
   m.kind = os::MessageKind::User;
   m.param = os::kFilmEndedMessage;
   EXPECT_EQ(MainWindowProc(m), 0);
-  EXPECT_EQ(GetMovieState(), kMovieIdle);
+  EXPECT_EQ(ui::GetMovieState(), kMovieIdle);
 }
 
 }  // namespace

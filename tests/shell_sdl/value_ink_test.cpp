@@ -37,10 +37,10 @@ class SystemFontValues : public ::testing::Test {
  protected:
   void SetUp() override {
     RenewPaks();
-    RenewWidgetEnv();
-    RenewMenuSystem();
+    ui::RenewWidgetEnv();
+    ui::RenewMenuSystem();
     RenewLocalisedText();
-    RenewHighScoreBoard();
+    ui::RenewHighScoreBoard();
     Paks.LanguagePak = OpenPak((std::string(TRX_DEMO_DIR) + "/language.pak").c_str(), kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
     LoadStringTable(Paks.LanguagePak);
@@ -60,13 +60,13 @@ class SystemFontValues : public ::testing::Test {
   }
   void TearDown() override {
     DisplayManager.DrawTargetPixels = nullptr;
-    CloseMenuFile(MenuModule.Menu);
-    RenewMenuSystem();
-    RenewHighScoreBoard();
+    ui::CloseMenuFile(MenuModule.Menu);
+    ui::RenewMenuSystem();
+    ui::RenewHighScoreBoard();
     FreeGdiText();
     RenewSharedResources();
     RenewLocalisedText();
-    RenewWidgetEnv();
+    ui::RenewWidgetEnv();
     RenewPaks();
   }
   // One item drawn alone on a cleared canvas.
@@ -76,7 +76,7 @@ class SystemFontValues : public ::testing::Test {
     DisplayManager.DrawTargetPitch = DisplayManager.DrawTargetLockWidth = kW;
     DisplayManager.DrawTargetLockHeight = kH;
     DisplayManager.ViewOriginX = DisplayManager.ViewOriginY = 0;
-    DrawTextItem(item);
+    ui::DrawTextItem(item);
     Ink ink;
     for (int y = 0; y < kH; ++y)
       if (std::any_of(canvas_.begin() + y * kW, canvas_.begin() + (y + 1) * kW, [](std::uint16_t p) { return p; })) {
@@ -105,11 +105,11 @@ TEST_F(SystemFontValues, KeyNamesStandOnTheirCaptionsInkAtItsHeight) {
     SCOPED_TRACE(page);
     const int valuePage = std::string(page) == "Menu_82" ? 1 : 2;
     // As the dispatcher does: the page's values first, then the page read again.
-    ASSERT_EQ(OpenMenu(MenuModule.Menu, kW, kH, "MENU.CFG", set_, page), 0);
+    ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, kW, kH, "MENU.CFG", set_, page), 0);
     menus::Settle(MenuModule.Menu);
-    PushSettingsToMenuPage(valuePage);
-    SetMenuValuesPage(MenuModule.Menu, valuePage);
-    UpdateMenu(MenuModule.Menu, menu_input::kRebuild);
+    ui::PushSettingsToMenuPage(valuePage);
+    ui::SetMenuValuesPage(MenuModule.Menu, valuePage);
+    ui::UpdateMenu(MenuModule.Menu, menu_input::kRebuild);
     menus::Settle(MenuModule.Menu);
     for (int i = 0; i < MenuModule.Menu.itemCount; ++i) {
       if (!(MenuModule.Menu.items[i].flags & menu_flag::kKeyBinding)) continue;
@@ -126,11 +126,11 @@ TEST_F(SystemFontValues, KeyNamesStandOnTheirCaptionsInkAtItsHeight) {
 }
 
 TEST_F(SystemFontValues, BoardNamesAndLabelsStandOnTheRanksInkAtItsHeight) {
-  for (int r = 0; r < kBoardRows; ++r) SetHighScoreRow(r, "MARGOLETTA", 6 - r % 6, 3000 - 300 * r);
+  for (int r = 0; r < kBoardRows; ++r) ui::SetHighScoreRow(r, "MARGOLETTA", 6 - r % 6, 3000 - 300 * r);
   os::SeedRand(1);
-  InitHighScoreBoard(kW, kH, set_, LocalisedText[kTextHighScoresTitle], nullptr);
-  int answer = UpdateHighScoreBoard(0);
-  for (int i = 0; i < 3000 && answer == 0; ++i) answer = UpdateHighScoreBoard(0);
+  ui::InitHighScoreBoard(kW, kH, set_, LocalisedText[kTextHighScoresTitle], nullptr);
+  int answer = ui::UpdateHighScoreBoard(0);
+  for (int i = 0; i < 3000 && answer == 0; ++i) answer = ui::UpdateHighScoreBoard(0);
   for (int r = 0; r < kBoardRows; ++r) {
     SCOPED_TRACE(r);
     const HighScoreRow& row = ScoreBoard.rows[r];
