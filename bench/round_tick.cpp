@@ -86,13 +86,13 @@ std::string WriteBusyLevel(const std::string& folder) {
 bool Ready() {
   static const bool ready = [] {
     if (!demo_view::Open(TRX_DEMO_DIR)) return false;
-    InstallGameHooks();
+    shell::InstallGameHooks();
     WorldOptions.SinglePlayer = 1;
     PlayState.GameMode = 0;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
-    LoadHudSprites();
-    ui::ResetWeaponBoard(640, 480, OnWeaponSelected);
+    shell::LoadHudSprites();
+    ui::ResetWeaponBoard(640, 480, shell::OnWeaponSelected);
     static const content::TempFolder folder;
     const std::string busy = WriteBusyLevel(folder.path);
     if (busy.empty()) return false;
@@ -102,8 +102,8 @@ bool Ready() {
     for (int i = 0; i < 1200; ++i) {
       ++PlayState.LogicTick;
       PlayState.ShellFlags.TickAdvanced = 1;
-      RunRoundTick();
-      FinishRoundCall();
+      shell::RunRoundTick();
+      shell::FinishRoundCall();
     }
     return true;
   }();
@@ -120,8 +120,8 @@ std::int32_t LiveElements() {
 void Pass() {
   ++PlayState.LogicTick;
   PlayState.ShellFlags.TickAdvanced = 1;
-  RunRoundTick();
-  FinishRoundCall();
+  shell::RunRoundTick();
+  shell::FinishRoundCall();
   benchmark::DoNotOptimize(Points.Score);
 }
 
@@ -143,7 +143,7 @@ void BM_RoundPassAndFrame(benchmark::State& state) {
     state.SkipWithError("no demo set, no display or no busy level");
     return;
   }
-  DisplayManager.FrameCallback = RenderFrame;
+  DisplayManager.FrameCallback = shell::RenderFrame;
   anchor_ratio::FrameCopy copy(640, 480);
   const anchor_ratio::Pairs p = anchor_ratio::Alternate(state, copy, [] {
     Pass();

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fuzz_files::WritePak(w, pak)) return 0;
   Paks.GlobalPak = OpenPak(pak.c_str(), kPakStreamFlags);
   if (Paks.GlobalPak < 0) return 0;
-  RenewTuning();
-  ReadGameConfig();
+  shell::RenewTuning();
+  shell::ReadGameConfig();
   CloseAllPaks();
   return 0;
 }

@@ -49,7 +49,7 @@ void BuildWorld() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  static bool hooks = (InstallGameHooks(), true);
+  static bool hooks = (shell::InstallGameHooks(), true);
   (void)hooks;
   static NetPlayer peers[2];
   BuildWorld();

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The tables as the boards read them, from whatever the server sent.
   std::uint8_t table[kScoreTableBytes] = {};
   std::memcpy(table, data, size < sizeof table ? size : sizeof table);
-  for (int i = 0; i < 10; ++i) ReadHighScoreEntry(table, i);
+  for (int i = 0; i < 10; ++i) shell::ReadHighScoreEntry(table, i);
   DestroyInternetChatDialog(&ServerForms.InternetChatDialogModel);
   return 0;
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   os::SetSettingsStorePath(path.c_str());
   if (!fuzz_files::WriteBytes(path, data, size)) return 0;
   Settings.SettingsStore.config[0] = 0;
-  (void)LoadSettings();
+  (void)shell::LoadSettings();
   if (os::OpenSettingsStore()) {
     // What the damage check keeps must read back as it says.
     char text[256];
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     os::SettingsStoreDamaged();
     os::CloseSettingsStore();
   }
-  SaveSettings();
+  shell::SaveSettings();
   return 0;
 }

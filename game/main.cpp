@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
     if (i > 1) line += ' ';
     line += argv[i];
   }
-  return GameMain(line.c_str());
+  return shell::GameMain(line.c_str());
 }

@@ -32,6 +32,8 @@
 
 ShotState Shot;
 
+namespace shell {
+
 namespace {
 
 constexpr std::int16_t kFireRows[kWeaponRows][kFireRowSize] = {
@@ -550,3 +552,5 @@ void RunShotStep() {
   ResolveElementHit(slot, 0);
   Shot.ChainShot = 0;
 }
+
+}  // namespace shell

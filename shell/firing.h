@@ -27,10 +27,15 @@ struct ShotState {
   std::uint8_t EmptyClicked = 0;  // the empty click sounded for this press
 };
 extern ShotState Shot;
+
+namespace shell {
+
 void RenewShotState();
 
 // The fire row of a weapon 1..6 (a row of zeros for any other number).
 const std::int16_t* WeaponFireRow(std::int32_t weapon);
+
+}  // namespace shell
 
 // The hit tests of the shot module, behind one table that start-up fills and
 // tests may fill with their own; null entries find nothing.
@@ -42,6 +47,9 @@ struct ShotTestHooks {
   std::int32_t (*hitSceneryPixel)(std::int32_t x, std::int32_t y, std::int32_t layer, std::int32_t forced);
   void (*markShotFired)();  // a real shot began (the scenery's hole mark)
 };
+
+namespace shell {
+
 void SetShotTestHooks(const ShotTestHooks& hooks);
 const ShotTestHooks& GetShotTestHooks();
 
@@ -49,3 +57,5 @@ const ShotTestHooks& GetShotTestHooks();
 void RunShotStep();
 // The resolution of a hit on element slot (side as the hit test reports it).
 void ResolveElementHit(std::int32_t slot, std::int32_t side);
+
+}  // namespace shell

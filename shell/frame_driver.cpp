@@ -34,6 +34,8 @@
 #include "world/play/game_options.h"
 #include "world/play/round_prep.h"
 
+namespace shell {
+
 namespace {
 
 // The options block's bindings; an options block never loaded (0) means the
@@ -367,3 +369,5 @@ std::int8_t LoaderProgressCallback(const char* name, std::uint32_t, std::uint32_
   PlayPendingLoadingShot();
   return 0;
 }
+
+}  // namespace shell

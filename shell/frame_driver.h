@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+namespace shell {
+
 void UpdateFrame();
 void RenderFrame();
 
@@ -41,3 +43,5 @@ bool NetSessionOpen();
 // time or, while a session is open, the next network step. False when a step is
 // due now (nothing was waited for).
 bool WaitForPacerStep();
+
+}  // namespace shell

@@ -12,6 +12,8 @@
 
 Tuning GameTuning;
 
+namespace shell {
+
 void RenewTuning() { GameTuning = Tuning{}; }
 
 namespace {
@@ -183,3 +185,5 @@ void ReadGameConfig() {
   ReadGameConfigMember(member);
   (void)ClosePakFile(member);
 }
+
+}  // namespace shell

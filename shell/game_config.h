@@ -28,6 +28,9 @@ struct Tuning {
   float NetPlRatio[3] = {2.0f, 3.0f, 4.0f};
 };
 extern Tuning GameTuning;
+
+namespace shell {
+
 void RenewTuning();
 
 // Reads "GAME.CFG" from GlobalPak; run at start-up and at every new game, so the
@@ -35,3 +38,5 @@ void RenewTuning();
 void ReadGameConfig();
 // The same over any open text member (tests and tools).
 void ReadGameConfigMember(int member);
+
+}  // namespace shell

@@ -41,6 +41,9 @@
 #include "world/spawning/spawn_pass.h"
 
 GameHooksValues GameHooks;
+
+namespace shell {
+
 void RenewGameHooks() { GameHooks = GameHooksValues{}; }
 
 namespace {
@@ -223,3 +226,5 @@ void InstallGameHooks() {
   };
   ui::SetOverlayLinks(overlays);
 }
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 #include "shell/ui/loading_screen.h"  // BarMeter
 #include "world/play/round_prep.h"    // kMeterSpriteCount
 
+namespace shell {
+
 // The level loader, round preparation, play and behaviour hooks, the level
 // loader's hook of the level flow, and the per-level resets of the shell.
 void InstallGameHooks();
@@ -17,6 +19,8 @@ void ResetShellRound();
 // The level flow's loader: the real level load.
 void LoadLevelStem(const char* stem);
 
+}  // namespace shell
+
 // The module's own state: the boss gauges' bar meters, each bound by round
 // preparation to its meter sprite's picture (the picture is the sprite's, not
 // the meter's, so a reset frees nothing).
@@ -24,4 +28,9 @@ struct GameHooksValues {
   BarMeter BossBarMeters[kMeterSpriteCount] = {};
 };
 extern GameHooksValues GameHooks;
+
+namespace shell {
+
 void RenewGameHooks();
+
+}  // namespace shell

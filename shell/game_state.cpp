@@ -5,6 +5,8 @@
 
 ShellState Shell;
 
+namespace shell {
+
 void RenewShellState() {
   Shell = ShellState{};
   play::RenewShellPlayFlags();
@@ -15,3 +17,5 @@ void StartFade(std::int32_t action) {
   Shell.FadeAction = action;
   Shell.FadeStep = 0;
 }
+
+}  // namespace shell

@@ -82,6 +82,9 @@ struct ShellState {
   std::int32_t SnowPhase = 0;        // LogicTick within the level's snow period
 };
 extern ShellState Shell;
+
+namespace shell {
+
 // Back to the start-up values, ShellFlags too.
 void RenewShellState();
 
@@ -89,3 +92,5 @@ void RenewShellState();
 
 // Starts a fade-out that ends in the action.
 void StartFade(std::int32_t action);
+
+}  // namespace shell

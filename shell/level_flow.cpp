@@ -52,6 +52,8 @@ CampaignState Campaign;
 const std::int32_t LoadTotals[kLoadTotalCount] = {90,   6200, 5500, 4390, 6000, 4600, 7440, 7770, 7500, 5680, 7180,
                                                   5000, 50,   1000, 1000, 1000, 1000, 1000, 1000, 1000, 1200, 3050};
 
+namespace shell {
+
 namespace {
 
 void SetStem(const char* stem) { os::CopyText(Campaign.LevelStem, sizeof Campaign.LevelStem, stem); }
@@ -493,3 +495,5 @@ bool RunLevelFadeAction(std::int32_t action) {
     default: return false;
   }
 }
+
+}  // namespace shell

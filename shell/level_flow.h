@@ -36,9 +36,16 @@ struct CampaignState {
   LevelLoadHook loadHook = nullptr;
 };
 extern CampaignState Campaign;
+
+namespace shell {
+
 void RenewCampaignState();
 
+}  // namespace shell
+
 extern const std::int32_t LoadTotals[kLoadTotalCount];
+
+namespace shell {
 
 void SetLevelLoadHook(LevelLoadHook hook);
 
@@ -96,3 +103,5 @@ void LoadingProgressStep(const char* name);
 void PrepareLevelSwitch();
 void ResetUpgrades();
 void SetStartingAmmo();
+
+}  // namespace shell

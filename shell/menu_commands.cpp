@@ -14,6 +14,8 @@
 
 MenuCommandValues MenuCommands;
 
+namespace shell {
+
 namespace {
 constexpr std::uint8_t kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyUp = 0xC8, kKeyDown = 0xD0;
 constexpr std::uint8_t kKeyReturn = 0x1C, kKeyPadEnter = 0x9C, kKeyEscape = 0x01;
@@ -328,3 +330,5 @@ void RenewMenuCommands() {
   g = State{};
   MenuCommands = MenuCommandValues{};
 }
+
+}  // namespace shell

@@ -58,6 +58,9 @@ struct MenuCommandLinks {
   void (*setGraphicsDetail)(std::int32_t level);
   void (*setShadows)(bool on);
 };
+
+namespace shell {
+
 void SetMenuCommandLinks(const MenuCommandLinks& links);
 const MenuCommandLinks& GetMenuCommandLinks();
 
@@ -68,3 +71,5 @@ void DispatchMenuCommand();
 void ActOnMenuEvent(std::uint32_t event);
 
 void RenewMenuCommands();
+
+}  // namespace shell

@@ -47,6 +47,8 @@
 
 RoundState Round;
 
+namespace shell {
+
 void ResetRoundState() { Round = RoundState{}; }
 
 void CheckDueStatusReplies(std::int32_t mode) {
@@ -509,3 +511,5 @@ void FinishRoundCall() {
   ui::UpdateHudPanel(0);
   if (Points.Round.TargetsLeft + Round.MustKillLeft < 6) BehaviourValues.FewTargetsLeft = 1;
 }
+
+}  // namespace shell

@@ -24,6 +24,9 @@ struct RoundState {
   std::int32_t WaveEndCalls = 0;
 };
 extern RoundState Round;
+
+namespace shell {
+
 void ResetRoundState();
 
 // A network game's due status check (StatusCheckDue), in two calls: the replies
@@ -40,6 +43,8 @@ bool IsTickMultiple(std::uint64_t tick, std::int64_t period);
 // position, except on 12, 20 and 21 where only BonusOver ends the round.
 bool RoundGoalReached(std::int32_t level, std::int32_t score, std::int32_t goalFactor, bool bonusOver);
 
+}  // namespace shell
+
 // What the respawn gate reads of the level this tick.
 struct RespawnGateInput {
   std::int32_t gameMode;
@@ -52,6 +57,9 @@ struct RespawnGateInput {
   bool authority;
   bool fewTargetsLeft;
 };
+
+namespace shell {
+
 // One advanced tick of the gate (Round.SpawnOpen, SpawnGateTick, SpawnThreshold,
 // FlyersOut; TargetsLeft in mode 0); true when the respawn queue is processed now.
 bool StepRespawnGate(const RespawnGateInput& in);
@@ -82,3 +90,5 @@ void LevelTenPosts();
 // One pass of state 2, and the end of an UpdateFrame call in state 2.
 void RunRoundTick();
 void FinishRoundCall();
+
+}  // namespace shell

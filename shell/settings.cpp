@@ -14,6 +14,8 @@
 
 SettingsValues Settings;
 
+namespace shell {
+
 namespace {
 constexpr std::uint32_t kScoreOffset = 0x5A17C3E9u;
 constexpr std::uint16_t kValueOffset = 0x3C5A;
@@ -352,3 +354,5 @@ void RenewSettingsState() {
   g = State{};
   Settings = SettingsValues{};
 }
+
+}  // namespace shell

@@ -37,6 +37,8 @@ struct SettingsValues {
 };
 extern SettingsValues Settings;
 
+namespace shell {
+
 // The local tables of game modes 0 and 1 (hidden in memory) and the server
 // tables (plain): ten 24-byte entries each.
 std::uint8_t* LocalHighScoreTable(int mode);
@@ -65,6 +67,8 @@ void ScrambleSettingsBlobs();
 void UnscrambleSettingsBlobs();
 void ScrambleName(char* text, std::size_t cap);
 
+}  // namespace shell
+
 // The plain fields of an entry of a plain table.
 struct HighScoreEntry {
   std::int32_t score;
@@ -72,6 +76,9 @@ struct HighScoreEntry {
   char name[kHighScoreNameBytes];
   std::uint8_t submitted;
 };
+
+namespace shell {
+
 HighScoreEntry ReadHighScoreEntry(const std::uint8_t* table, int index);
 void WriteHighScoreEntry(std::uint8_t* table, int index, const HighScoreEntry& e);
 
@@ -80,8 +87,13 @@ std::int32_t GetLowestHighScore1();
 std::int32_t GetTopHighScore0();
 std::int32_t GetTopHighScore1();
 
+}  // namespace shell
+
 // Where the boards take their rows (the high-score board installs it).
 using HighScoreRowFn = void (*)(int row, const char* name, std::uint16_t value, std::int32_t score);
+
+namespace shell {
+
 void SetHighScoreRowHook(HighScoreRowFn hook);
 void FillBoardFromList1();
 void FillBoardFromList2();
@@ -94,3 +106,5 @@ std::int32_t DetailForClock(std::int32_t mhz);
 std::int32_t ProbeProcessorMhz();
 
 void RenewSettingsState();
+
+}  // namespace shell

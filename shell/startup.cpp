@@ -50,6 +50,9 @@
 #include "world/shared_resources.h"
 
 StartupValues Startup;
+
+namespace shell {
+
 // Rebuilt in place: the font buffers make the record too large for the stack.
 void RenewStartupValues() { RebuildInPlace(Startup); }
 
@@ -434,3 +437,5 @@ int GameMain(const char* commandLine) {
   if (refused) return refused;
   RunMainLoop();
 }
+
+}  // namespace shell

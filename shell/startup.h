@@ -35,6 +35,9 @@ struct StartupValues {
   std::vector<std::string> serviceLog;
 };
 extern StartupValues Startup;
+
+namespace shell {
+
 void RenewStartupValues();
 
 // A plain, case-sensitive substring test.
@@ -61,3 +64,5 @@ void RunShutdownSteps();
 // (tests read it; the program keeps it too, it is small).
 const std::vector<std::string>& ServiceLog();
 void ClearServiceLog();
+
+}  // namespace shell

@@ -10,6 +10,8 @@
 #include "world/play/game_options.h"
 #include "world/shooting/weapons.h"
 
+namespace shell {
+
 namespace {
 
 // The main thread changes these values too: every clamped step is one exchange,
@@ -93,3 +95,5 @@ void ResetClocks() {
   level::ResetLevelRuleClocks();  // RiserTick 120, NextAmbientTick 300
   play::ScheduleSpawnTimes();
 }
+
+}  // namespace shell

@@ -9,6 +9,8 @@
 constexpr std::uint16_t kTimerTaskSlot = 1;
 constexpr std::uint16_t kTimerPeriodMs = 17;
 
+namespace shell {
+
 // The task callback, on the timer thread.
 void TimerTick();
 // Copies MenuOverlay, CurrentLevel and GameMode for the timer; the tick driver
@@ -18,3 +20,5 @@ void SyncTimerView();
 void InitRoundClock();
 // Zeroes the tick counters when a level or a round starts.
 void ResetClocks();
+
+}  // namespace shell

@@ -20,6 +20,8 @@
 
 WeaponGlueValues WeaponGlue;
 
+namespace shell {
+
 namespace {
 
 constexpr int kLogoSprite = 218;
@@ -150,3 +152,5 @@ void RenewWeaponGlue() {
   FreeHudSprites();
   WeaponGlue = WeaponGlueValues{};
 }
+
+}  // namespace shell

@@ -12,6 +12,9 @@ struct WeaponGlueValues {
   std::uint8_t DetailElementShadows = 1, DetailDecals = 1, DetailDecalsMoving = 1, DetailClouds = 1;
 };
 extern WeaponGlueValues WeaponGlue;
+
+namespace shell {
+
 // Frees the sprites and sets every detail switch on again (tests).
 void RenewWeaponGlue();
 
@@ -29,3 +32,5 @@ void HudSpriteName(int number, char* out, std::size_t cap);
 void OnWeaponSelected(std::int32_t weapon);
 // Levels 0-2 switch the four off, 6-10 on; any other level changes nothing.
 void SetGraphicsDetail(std::int32_t level);
+
+}  // namespace shell

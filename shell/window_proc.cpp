@@ -22,6 +22,9 @@
 #include "world/play/state.h"
 
 InputState Input;
+
+namespace shell {
+
 void RenewInputState() {
   Input = InputState{};
   MenuModule.LastKeyMessage = 0;
@@ -213,3 +216,5 @@ void TrackCursorInClient() {
     Input.CursorInClientArea = 0;
   }
 }
+
+}  // namespace shell

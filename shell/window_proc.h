@@ -34,6 +34,9 @@ struct InputState {
   std::uint8_t PressUnread = 0;
 };
 extern InputState Input;
+
+namespace shell {
+
 void RenewInputState();
 
 // Answers as a window procedure does: 1 for a message it swallowed or refused,
@@ -49,3 +52,5 @@ void ButtonsReadByPass();
 void TrackCursorInClient();
 // The display asks this whether the pacer may run the tick.
 bool IsAppActive();
+
+}  // namespace shell

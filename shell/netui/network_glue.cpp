@@ -24,18 +24,18 @@ void SetupIdleDeadline(std::uint64_t step) { MenuCommands.IdleDeadline = step; }
 bool SetupEscape() { return KeyDown(kScanEscape) != 0; }
 
 void SetupReopenMainMenu() {
-  OpenMenuPage("Menu_00");
+  shell::OpenMenuPage("Menu_00");
   MenuCommands.MenuOpen = 1;
 }
 
 void SetupNewGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   Shell.LevelLoading = 1;
-  NewCustomGame(levelChoice, timeChoice);
+  shell::NewCustomGame(levelChoice, timeChoice);
 }
 
 std::int32_t TransportGameState() { return Shell.GameState; }
 void TransportPumpFrames(std::int32_t frames) {
-  for (std::int32_t i = 0; i < frames; ++i) LoaderProgressCallback("", 0, 0);
+  for (std::int32_t i = 0; i < frames; ++i) shell::LoaderProgressCallback("", 0, 0);
 }
 void TransportInfoPanel(std::int32_t word) { ui::UpdateInfoPanel(static_cast<std::uint32_t>(word)); }
 bool TransportRoundOverOpen() { return Overlay.RoundOverShown != 0; }
@@ -59,7 +59,7 @@ void InstallNetworkSetupHooks() {
   h.setIdleDeadline = SetupIdleDeadline;
   h.reopenMainMenu = SetupReopenMainMenu;
   h.newCustomGame = SetupNewGame;
-  h.saveSettings = SaveSettings;
+  h.saveSettings = shell::SaveSettings;
   h.transport.open_round_notice = ui::OpenRoundNotice;
   h.transport.game_state = TransportGameState;
   h.transport.pump_frames = TransportPumpFrames;

@@ -228,9 +228,9 @@ void HighScoreStep() {
     LeaveHighScores();
     return;
   }
-  std::uint8_t* local[2] = {LocalHighScoreTable(0), LocalHighScoreTable(1)};
-  for (std::uint8_t* t : local) UnscrambleHighScoreTable(t);
-  HighScoreEntry top[2] = {ReadHighScoreEntry(local[0], 0), ReadHighScoreEntry(local[1], 0)};
+  std::uint8_t* local[2] = {shell::LocalHighScoreTable(0), shell::LocalHighScoreTable(1)};
+  for (std::uint8_t* t : local) shell::UnscrambleHighScoreTable(t);
+  HighScoreEntry top[2] = {shell::ReadHighScoreEntry(local[0], 0), shell::ReadHighScoreEntry(local[1], 0)};
   char names[2][kHighScoreNameBytes];
   for (int i = 0; i < 2; ++i) os::CopyText(names[i], sizeof names[i], top[i].name);
   HiscoreRequest request{Settings.PlayerName,
@@ -243,21 +243,21 @@ void HighScoreStep() {
                          names[1],
                          top[1].value,
                          top[1].submitted ? 0 : top[1].score,
-                         ServerHighScoreTable(0),
-                         ServerHighScoreTable(1)};
+                         shell::ServerHighScoreTable(0),
+                         shell::ServerHighScoreTable(1)};
   std::int32_t r = HiscoreSubmit(&ServerNetSession, request, &g.submitStep);
   if (r > 0)
     for (int i = 0; i < 2; ++i) {
       top[i].submitted = 1;
-      WriteHighScoreEntry(local[i], 0, top[i]);
+      shell::WriteHighScoreEntry(local[i], 0, top[i]);
     }
-  for (std::uint8_t* t : local) ScrambleHighScoreTable(t);
+  for (std::uint8_t* t : local) shell::ScrambleHighScoreTable(t);
   if (r == 0) return;
   if (r > 0) {
     if (g.hooks.saveSettings)
       g.hooks.saveSettings();
     else
-      SaveSettings();
+      shell::SaveSettings();
   }
   LeaveHighScores();
 }

@@ -38,8 +38,8 @@ void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
   Shell.DisplayResetRunning = 1;
   SpriteObjectSettings.ScreenWidth = width;
   SpriteObjectSettings.ScreenHeight = height;
-  DisplayManager.ViewOriginX = ViewOriginFor(width);
-  DisplayManager.ViewOriginY = ViewOriginFor(height);
+  DisplayManager.ViewOriginX = shell::ViewOriginFor(width);
+  DisplayManager.ViewOriginY = shell::ViewOriginFor(height);
   InitDialogManager(width, height);
   ToggleDisplayMode(1, width, height);
   Shell.DisplayResetRunning = 0;
@@ -68,7 +68,7 @@ void RebuildHudAndMenus() {
     OpenMenu(MenuModule.Menu, SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, Startup.MenuFileName,
              WidgetEnv.FontSetA, "Menu_00");
   FramePacer.RemeasureRefresh = 1;
-  ForgetNetFrameRate();
+  shell::ForgetNetFrameRate();
 }
 
 void SetLevelInfoPanelTexts() {

@@ -93,7 +93,7 @@ void EnterBossScreen() {
   (void)SetSoundVolume(GameMusic.CurrentMusicChannel, 0);
   ToggleSoundPause(kMusicChannelB);
   ToggleSoundPause(kMusicChannelA);
-  SyncTimerView();
+  shell::SyncTimerView();
 }
 
 void LeaveBossScreen() {
@@ -103,7 +103,7 @@ void LeaveBossScreen() {
   ToggleSoundPause(kMusicChannelB);
   (void)SetSoundVolume(GameMusic.CurrentMusicChannel,
                        GameMusic.CurrentMusicChannel == kMusicChannelA ? GameMusic.MusicLevel5 : GameMusic.MusicLevel6);
-  SyncTimerView();
+  shell::SyncTimerView();
 }
 
 void QueueBossPause(bool entering) {

@@ -121,10 +121,10 @@ void HideIntro(bool stopCycle) {
 
 void OpenBoardOfList(std::uint8_t list) {
   if (list == 0) {
-    FillBoardFromList1();
+    shell::FillBoardFromList1();
     OpenHighScoreOverlay(0);
   } else {
-    FillBoardFromList2();
+    shell::FillBoardFromList2();
     OpenHighScoreOverlay(1);
   }
 }
@@ -150,8 +150,8 @@ void NameEntryBranch() {
   const std::uint16_t stage = PlayState.CurrentLevel >= 0 && PlayState.CurrentLevel < kLevelStageCount
                                   ? LevelStageTable[PlayState.CurrentLevel]
                                   : std::uint16_t{0};
-  InsertHighScore(9, stored, stage, Points.Score, LocalHighScoreTable(PlayState.GameMode));
-  SaveSettings();
+  shell::InsertHighScore(9, stored, stage, Points.Score, shell::LocalHighScoreTable(PlayState.GameMode));
+  shell::SaveSettings();
   ResumePlay(1);
   PlayLevelMusic(1);
 }
@@ -181,7 +181,7 @@ void InfoBranch() {
     PlayState.MenuOverlay = 0;
     Overlay.OverlayScreen = 0;
     Shell.GameState = kStateRound;
-    SyncTimerView();
+    shell::SyncTimerView();
   } else if (Overlay.RoundOverNext == 0) {
     OpenNameEntryOverlay();
   } else {
@@ -246,8 +246,10 @@ void FormatClockText(std::int32_t seconds, char* out, std::size_t cap) {
   std::snprintf(out, cap, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);
 }
 
-std::int32_t LowestHighScore() { return PlayState.GameMode == 1 ? GetLowestHighScore1() : GetLowestHighScore0(); }
-std::int32_t TopHighScore() { return PlayState.GameMode == 1 ? GetTopHighScore1() : GetTopHighScore0(); }
+std::int32_t LowestHighScore() {
+  return PlayState.GameMode == 1 ? shell::GetLowestHighScore1() : shell::GetLowestHighScore0();
+}
+std::int32_t TopHighScore() { return PlayState.GameMode == 1 ? shell::GetTopHighScore1() : shell::GetTopHighScore0(); }
 
 void StepInfoPanel() {
   const std::int32_t r = InfoCommand(kPanelUpdate);
@@ -285,7 +287,7 @@ void OpenStatistics() {
   Overlay.OverlayScreen = kOverlayStats;
   Overlay.StatsOpenTick = PlayState.LogicTick;
   Overlay.StatsDeadline = PlayState.LogicTick + kStatsTicks;
-  SyncTimerView();
+  shell::SyncTimerView();
 }
 
 void HideStatsPanel() {
@@ -316,7 +318,7 @@ void UpdateStatisticsScreen() {
     o.BonusModeSwitched = PlayState.GameMode == 0;
     if (o.BonusModeSwitched) PlayState.GameMode = 1;
     PlayState.CurrentLevel = 21;
-    LevelFileName(21);
+    shell::LevelFileName(21);
     Shell.LevelLoading = 1;
   } else if (PlayState.CurrentLevel == 21) {
     if (o.BonusModeSwitched) PlayState.GameMode = 0;
@@ -329,7 +331,7 @@ void UpdateStatisticsScreen() {
       ResumePlay(1);
     }
   }
-  SyncTimerView();
+  shell::SyncTimerView();
 }
 
 void OpenRoundOverOverlay() {
@@ -437,7 +439,7 @@ void ResetOverlayScreen() {
 
 void ResumePlay(std::int32_t board) {
   PlayState.MenuOverlay = 0;
-  ResetClocks();
+  shell::ResetClocks();
   PlayState.ShellFlags.RoundPaused = 1;
   PlayState.ShellFlags.AutoScrollMode = 1;
   Shell.GameState = kStateRound;
@@ -452,7 +454,7 @@ void ResumePlay(std::int32_t board) {
     OpenBoardOfList(0);
   }
   FramePacer.RemeasureRefresh = 1;
-  SyncTimerView();
+  shell::SyncTimerView();
 }
 
 void UpdateHighScoreView() {
@@ -468,7 +470,7 @@ void UpdateHighScoreView() {
       case kBoardExitIntro:
         if (o.AdvancePending) {
           o.AdvancePending = 0;
-          AdvanceLevel();
+          shell::AdvanceLevel();
         }
         OpenLevelIntroOverlay();
         break;

@@ -271,7 +271,7 @@ void UpdateStartLogo() {
       if (++s.SplashFadeStep >= kFadeSteps) {
         if (s.SplashIndex >= Startup.LogoLastIndex) {
           if (!Shell.LogoDone) {
-            ApplyFirstRunDefaults();
+            shell::ApplyFirstRunDefaults();
             Shell.LogoDone = 1;
             // The pacer starts afresh instead of catching up the logo's frames.
             FramePacer.LastTickTime = 0;
@@ -476,7 +476,7 @@ void UpdateExitSlideshow() {
           if (s.QuitAfterSlideshow) {
             GoToFilm();
           } else {
-            ReturnToMainMenu();
+            shell::ReturnToMainMenu();
           }
           return;
         }

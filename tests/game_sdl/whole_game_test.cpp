@@ -206,18 +206,18 @@ Stored ReadStore(const fs::path& file) {
   Stored s;
   if (!fs::exists(file)) return s;
   os::SetSettingsStorePath(file.c_str());
-  s.read = LoadSettings() == 0;
+  s.read = shell::LoadSettings() == 0;
   s.musicVolume = WorldOptions.GameOptions.musicVolume;
   for (int mode = 0; mode < 2; ++mode) {
     std::uint8_t table[kHighScoreTableBytes];
-    std::memcpy(table, LocalHighScoreTable(mode), sizeof table);
-    UnscrambleHighScoreTable(table);
+    std::memcpy(table, shell::LocalHighScoreTable(mode), sizeof table);
+    shell::UnscrambleHighScoreTable(table);
     for (int i = 0; i < kHighScoreEntries; ++i) {
-      std::string name = ReadHighScoreEntry(table, i).name;
+      std::string name = shell::ReadHighScoreEntry(table, i).name;
       for (char& ch : name) ch = char(std::toupper(static_cast<unsigned char>(ch)));
       s.names[mode] += name + " ";
-      if (name == kName && ReadHighScoreEntry(table, i).score > s.scoreOf[mode]) {
-        s.scoreOf[mode] = ReadHighScoreEntry(table, i).score;
+      if (name == kName && shell::ReadHighScoreEntry(table, i).score > s.scoreOf[mode]) {
+        s.scoreOf[mode] = shell::ReadHighScoreEntry(table, i).score;
         s.placeOf[mode] = i;
       }
     }

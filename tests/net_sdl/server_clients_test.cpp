@@ -130,11 +130,11 @@ TEST_F(ServerClients, AScoreIsSubmittedAndTheServerTablesComeBack) {
   EXPECT_STREQ(score_.Table(0)[0].name, "ANN");
   EXPECT_EQ(score_.Table(1)[0].score, 0u) << "a score of 0 is not entered";
 
-  HighScoreEntry top = ReadHighScoreEntry(sub.table0, 0);
+  HighScoreEntry top = shell::ReadHighScoreEntry(sub.table0, 0);
   EXPECT_EQ(top.score, 1200);
   EXPECT_EQ(top.value, 7);
   EXPECT_STREQ(top.name, "ANN");
-  EXPECT_EQ(ReadHighScoreEntry(sub.table1, 0).score, 0);
+  EXPECT_EQ(shell::ReadHighScoreEntry(sub.table1, 0).score, 0);
   EXPECT_EQ(ServerNetSession.object, nullptr) << "the session is closed at the end";
   std::vector<std::uint8_t> expected = {kScoreHello, kScoreCheck, kScoreSubmission};
   EXPECT_EQ(score_.Received(), expected);
@@ -149,9 +149,9 @@ TEST_F(ServerClients, EntriesAlreadySubmittedSkipTheFormAndStillFetchTheTables) 
   EXPECT_EQ(RunSubmission(again, again.Request(0, 0)), 1);
   EXPECT_FALSE(again.formShown);
   EXPECT_EQ(score_.Submissions(), 2);
-  EXPECT_EQ(ReadHighScoreEntry(again.table0, 0).score, 500);
-  EXPECT_EQ(ReadHighScoreEntry(again.table1, 0).score, 900);
-  EXPECT_STREQ(ReadHighScoreEntry(again.table1, 0).name, "BOB");
+  EXPECT_EQ(shell::ReadHighScoreEntry(again.table0, 0).score, 500);
+  EXPECT_EQ(shell::ReadHighScoreEntry(again.table1, 0).score, 900);
+  EXPECT_STREQ(shell::ReadHighScoreEntry(again.table1, 0).name, "BOB");
 }
 
 TEST_F(ServerClients, AServerThatLiesOrNeverAnswersEndsByItsTimeOut) {

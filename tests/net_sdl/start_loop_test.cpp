@@ -67,7 +67,7 @@ os::Window* OpenPumpDisplay() {
 // The start wait as the game's load runs it, with the screens left out. True
 // when it ended by the start record rather than by the round notice.
 bool WaitForTheStart() {
-  InstallGameHooks();
+  shell::InstallGameHooks();
   RoundPrepHooks hooks = play::GetRoundPrepHooks();
   hooks.open_round_notice = [] { ++g_notices; };
   hooks.update_info_panel = nullptr;

@@ -37,7 +37,7 @@ void LoadingFrame() {
 // to `tell`.
 int WaitForTheStart(int realMs, int tellAfter = -1, int tell = -1) {
   // The game's own wait links, with the screens left out.
-  InstallGameHooks();
+  shell::InstallGameHooks();
   RoundPrepHooks hooks = play::GetRoundPrepHooks();
   hooks.open_round_notice = [] { ++g_notices; };
   hooks.update_info_panel = nullptr;

@@ -189,9 +189,9 @@ TEST_F(HighScoreBoardTest, AHideDuringTheShowIsDroppedAndTheRevealGoesRowByRow) 
 }
 
 TEST_F(HighScoreBoardTest, TheStoreFillsTheBoardWithoutAHookInstalled) {
-  RenewSettingsState();
+  shell::RenewSettingsState();
   ui::SetHighScoreRow(4, "someone", 3, 999);
-  ClearHighScoreBoard();
+  shell::ClearHighScoreBoard();
   char name[40];
   ui::GetHighScoreRowName(4, name, sizeof name);
   EXPECT_STREQ(name, "EMPTY");

@@ -53,8 +53,8 @@ TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
     for (int pass = 0; pass < 3; ++pass) {
       ++PlayState.LogicTick;
       PlayState.ShellFlags.TickAdvanced = 1;
-      RunRoundTick();
-      FinishRoundCall();
+      shell::RunRoundTick();
+      shell::FinishRoundCall();
     }
     SCOPED_TRACE(testing::Message() << GetParam().stem << " at " << p[0] << "," << p[1]);
     ASSERT_TRUE(BehaviourValues.SightReady);

@@ -30,7 +30,7 @@ class DemoBonusRound : public demo_game::DemoGameTest {
     OpenDemoGame(level::ServeLevelLoadRequests, false);
     ShotTestHooks tests{};
     tests.hitTestElements = demo_game::HitFirstFlyer;
-    SetShotTestHooks(tests);
+    shell::SetShotTestHooks(tests);
     InputLayer.MouseX = 320;
     InputLayer.MouseY = 240;
   }
@@ -56,8 +56,8 @@ class DemoBonusRound : public demo_game::DemoGameTest {
       Shell.FireHeld = pass % 20 == 0 ? 1 : 0;
       Shell.ReloadHeld = pass % 20 == 10 ? 1 : 0;
       if (PlayState.Round.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
-      RunRoundTick();
-      FinishRoundCall();
+      shell::RunRoundTick();
+      shell::FinishRoundCall();
     }
   }
 };
@@ -86,14 +86,14 @@ TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
 // level prepared after it shows the current weapon again.
 TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
   // The HUD pictures, and the board laid out with them, as start-up has them.
-  LoadHudSprites();
+  shell::LoadHudSprites();
   ui::ResetWeaponBoard(640, 480, nullptr);
   static int weaponDraws;
   weaponDraws = 0;
   const WidgetSpriteDrawFn saved = ui::GetWidgetSpriteDraw();
   ui::SetWidgetSpriteDraw([](const std::uint8_t* sprite, std::size_t, int, int, bool) {
     std::size_t len = 0;
-    if (sprite && sprite == HudSprite(0, &len)) ++weaponDraws;
+    if (sprite && sprite == shell::HudSprite(0, &len)) ++weaponDraws;
   });
   PlayState.GameMode = 0;
   ASSERT_TRUE(Load("LEVEL05", 5));

@@ -52,8 +52,8 @@ class DemoChSlots : public demo_game::DemoGameTest {
     for (int pass = 0; pass < passes; ++pass) {
       ++PlayState.LogicTick;
       PlayState.ShellFlags.TickAdvanced = 1;
-      RunRoundTick();
-      FinishRoundCall();
+      shell::RunRoundTick();
+      shell::FinishRoundCall();
     }
   }
   static bool Plays(const Element& e, const char* actorPrefix) {
@@ -118,11 +118,11 @@ TEST_F(DemoChSlots, LevelTwentyOneDuckPaysOnceAndComesBackArmed) {
   ASSERT_GE(duck, 0);
   Element& e = ElementTable[duck];
   Shot.HitStrength = 1.0f;
-  ResolveElementHit(duck, 0);
+  shell::ResolveElementHit(duck, 0);
   EXPECT_EQ(Points.Score, level::NormalizePoints(e.InitialPower)) << e.Name;
   Tick(2);
   const int paid = Points.Score;
-  ResolveElementHit(duck, 0);
+  shell::ResolveElementHit(duck, 0);
   EXPECT_EQ(Points.Score, paid) << "a knocked duck pays nothing more";
   int hiddenAt = -1;  // knocked over, hidden, waiting for the fair
   bool back = false;
@@ -164,11 +164,11 @@ TEST_F(DemoChSlots, LevelSevenParcelDropsIntoABasket) {
   ASSERT_TRUE(carried);
   EXPECT_EQ(drop.Power, 20) << "carried, it waits";
   const int before = Points.Score;
-  ResolveElementHit(parcel, 0);
+  shell::ResolveElementHit(parcel, 0);
   Tick(2);
   EXPECT_EQ(Points.Score, before) << "the parcel takes no shot itself";
   Shot.HitStrength = 1.0f;
-  ResolveElementHit(stork, 0);
+  shell::ResolveElementHit(stork, 0);
   const int afterStork = Points.Score;
   EXPECT_EQ(afterStork - before, level::NormalizePoints(carrier.InitialPower));
   int landedIn = -1, lastK = -1;
@@ -294,14 +294,14 @@ TEST_F(DemoChSlots, LevelEightSweepVisitsTheChimneys) {
   EXPECT_EQ(demo_gifts::Gifts.points % LevelObjects.Params.SantaPoints[0], 0) << "a gift pays the first SANTA value";
   Points.Score = 0;
   Shot.HitStrength = 1.0f;
-  ResolveElementHit(sweep, 0);
+  shell::ResolveElementHit(sweep, 0);
   EXPECT_EQ(Points.Score, level::NormalizePoints(e.InitialPower));
   bool fell = false, out = false;
   for (int t = 0; t < 3000 && !out; ++t) {
     Tick(1);
     fell = fell || e.FlyFrame == a.insCount - 1;
     // A hit on the tick a walk ends is dropped and the walk's end arms him again: he is shot again.
-    if (!fell && e.Power > 0 && a.insWalkToA[e.FlyFrame] != 0) ResolveElementHit(sweep, 0);
+    if (!fell && e.Power > 0 && a.insWalkToA[e.FlyFrame] != 0) shell::ResolveElementHit(sweep, 0);
     out = fell && e.FlyFrame == 15;
   }
   ASSERT_TRUE(out) << "it falls and comes out of a chimney";

@@ -194,7 +194,7 @@ TEST_F(DemoContentTest, TheSlidesAndTheBossPictureDecodeAtBothScreenSizes) {
 
 TEST_F(DemoContentTest, TheTuningFileReadsToItsEndWithoutAComplaint) {
   ASSERT_GT(PakFileSize(Paks.GlobalPak, kGameConfigName), 0);
-  ReadGameConfig();
+  shell::ReadGameConfig();
   EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
 }
 

@@ -43,8 +43,8 @@ class DemoCrossing : public demo_game::DemoGameTest {
   static void Pass() {
     ++PlayState.LogicTick;
     PlayState.ShellFlags.TickAdvanced = 1;
-    RunRoundTick();
-    FinishRoundCall();
+    shell::RunRoundTick();
+    shell::FinishRoundCall();
   }
 };
 
@@ -68,7 +68,7 @@ TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
     for (int s = 0; s < Elements.ElementCount; ++s) {
       if (!FlyerInView(ElementTable[s])) continue;
       Shot.HitStrength = 1.0f;
-      ResolveElementHit(s, 0);
+      shell::ResolveElementHit(s, 0);
       break;
     }
     Pass();
@@ -81,7 +81,7 @@ TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
 // flyer in the view or else at a prop in the view that still pays, two shots in three hitting.
 TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
   WorldOptions.Difficulty = 1;
-  ReadGameConfig();
+  shell::ReadGameConfig();
   PlayState.GameMode = 1;
   Points.Score = 0;
   Campaign.RoundEndPending = 1;
@@ -100,7 +100,7 @@ TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
       if (propInView(ElementTable[s])) target = s;
     if (target >= 0 && ++shots % 3 != 0) {
       Shot.HitStrength = 1.0f;
-      ResolveElementHit(target, 0);
+      shell::ResolveElementHit(target, 0);
     }
     Pass();
   }

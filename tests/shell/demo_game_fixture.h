@@ -69,26 +69,26 @@ class DemoGameTest : public testio::IoTest {
     Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
-    InstallGameHooks();
+    shell::InstallGameHooks();
     WorldOptions.SinglePlayer = 1;
     PlayState.GameMode = 0;
     SoundSettings.MusicVolume = 0;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
     LoadSharedResources();
-    ui::ResetWeaponBoard(640, 480, OnWeaponSelected);
+    ui::ResetWeaponBoard(640, 480, shell::OnWeaponSelected);
   }
   void TearDown() override {
-    SetShotTestHooks(ShotTestHooks{});
-    RenewShotState();
-    ResetRoundState();
-    RenewShellState();
+    shell::SetShotTestHooks(ShotTestHooks{});
+    shell::RenewShotState();
+    shell::ResetRoundState();
+    shell::RenewShellState();
     testlevel::ResetLoadedLevel();
     behaviour::RenewBehaviourHooks();
     scoring::RenewPoints();
     ui::RenewWeaponBoardState();
     RenewSharedResources();
-    RenewCampaignState();
+    shell::RenewCampaignState();
     play::RenewTimerShared();
     testlevel::CloseLoadDisplay(window_);
     level::SetFatalErrorHook(nullptr);

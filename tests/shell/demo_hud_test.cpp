@@ -29,20 +29,20 @@ class DemoHud : public testio::IoTest {
   void SetUp() override {
     testio::IoTest::SetUp();
     ui::RenewWidgetEnv();
-    RenewWeaponGlue();
+    shell::RenewWeaponGlue();
     ui::RenewHudPanel();
     ui::RenewWeaponBoardState();
     std::filesystem::copy_file(std::filesystem::path(TRX_DEMO_DIR) / "global.pak", dir_ / "global.pak");
     Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
-    LoadHudSprites();
-    ui::SetHudSpriteSource(HudSprite);
+    shell::LoadHudSprites();
+    ui::SetHudSpriteSource(shell::HudSprite);
   }
   void TearDown() override {
     ui::RenewWeaponBoardState();
     ui::RenewHudPanel();
-    FreeHudSprites();
-    RenewWeaponGlue();
+    shell::FreeHudSprites();
+    shell::RenewWeaponGlue();
     ui::RenewWidgetEnv();
     testio::IoTest::TearDown();
   }

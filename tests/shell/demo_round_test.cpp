@@ -272,7 +272,7 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
   Points.Score = 0;
-  RenewShotState();
+  shell::RenewShotState();
   for (int s = 0; s < Elements.ElementCount; ++s) {
     const Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || e.CreatedFlying != 1 || ActorDefTable[e.ActorDefIndex].dedCount < 1) continue;
@@ -289,20 +289,20 @@ TEST_P(DemoRoundTest, ItsTargetsPayWhenShot) {
       flyer = s;
   ASSERT_GE(flyer, 0);
   Shot.HitStrength = 1.0f;
-  ResolveElementHit(flyer, 0);
+  shell::ResolveElementHit(flyer, 0);
   EXPECT_EQ(Points.Score, level::NormalizePoints(ElementTable[flyer].InitialPower)) << ElementTable[flyer].Name;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || std::string(ActorOf(e)) != "APPLE") continue;
     const int before = Points.Score;
     const float y = e.Y;
-    ResolveElementHit(s, 0);
+    shell::ResolveElementHit(s, 0);
     EXPECT_EQ(Points.Score - before, level::NormalizePoints(e.InitialPower)) << e.Name;
     ApplyTheShotAndPlayWhileItRuns(e, 900);
     EXPECT_EQ(e.Power, -1) << e.Name << " falls out spent";
     EXPECT_GT(e.Y, y) << e.Name;
     const int spent = Points.Score;
-    ResolveElementHit(s, 0);
+    shell::ResolveElementHit(s, 0);
     EXPECT_EQ(Points.Score, spent) << e.Name << " pays once";
   }
   PlayState.ShellFlags.TickAdvanced = 0;
@@ -331,7 +331,7 @@ TEST_P(DemoRoundTest, TheBonusCurtainEndsTheRoundOnceStarted) {
     behaviour::UpdateAllElements();
   }
   const std::int32_t score = Points.Score;
-  ResolveElementHit(slot, 0);
+  shell::ResolveElementHit(slot, 0);
   EXPECT_EQ(Points.Score, score) << "the curtain takes no shot";
   EXPECT_LT(e.Power, 0);
   PlayState.ShellFlags.TickAdvanced = 0;
@@ -355,7 +355,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
   Points.Score = 0;
-  RenewShotState();
+  shell::RenewShotState();
   demo_gifts::CountGifts();
   struct Walk {
     float minX = 1e9f, maxX = -1e9f;
@@ -387,7 +387,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
     const int before = Points.Score;
     const float y = e.Y;
     Shot.HitStrength = 1.0f;
-    ResolveElementHit(walkers[i], 0);
+    shell::ResolveElementHit(walkers[i], 0);
     EXPECT_EQ(Points.Score - before, level::NormalizePoints(e.InitialPower));
     ApplyTheShotAndPlayWhileItRuns(e, 900);
     EXPECT_EQ(e.Power, -1) << "it falls spent";
@@ -400,7 +400,7 @@ TEST_P(DemoRoundTest, ItsWalkersWalkAndPayWhenShot) {
     EXPECT_EQ(e.X, x) << "a fallen walker walks no more";
     EXPECT_EQ(e.Y, y);
     const int spent = Points.Score;
-    ResolveElementHit(walkers[i], 0);
+    shell::ResolveElementHit(walkers[i], 0);
     EXPECT_EQ(Points.Score, spent) << "it pays once";
   }
   EXPECT_TRUE(seen);
@@ -414,7 +414,7 @@ TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
   if (GetParam().walkers == 0) GTEST_SKIP() << "no walkers";
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
-  RenewShotState();
+  shell::RenewShotState();
   PlayState.ShellFlags.TickAdvanced = 1;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
@@ -424,7 +424,7 @@ TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
     SCOPED_TRACE(e.Name);
     e.X = static_cast<float>(a.insWalkToA[0] - 2);  // the next call ends the walk
     Shot.HitStrength = 1.0f;
-    ResolveElementHit(s, 0);
+    shell::ResolveElementHit(s, 0);
     ApplyTheShotAndPlayWhileItRuns(e, 120);
     EXPECT_NE(e.Power, 0);
   }
@@ -488,7 +488,7 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
   Points.Score = 0;
-  RenewShotState();
+  shell::RenewShotState();
   PlayState.ShellFlags.TickAdvanced = 1;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
@@ -497,7 +497,7 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
     EXPECT_GT(e.Power, 0) << "it waits armed";
     const int before = Points.Score, frame = e.FlyFrame;
     Shot.HitStrength = 1.0f;
-    ResolveElementHit(s, 0);
+    shell::ResolveElementHit(s, 0);
     EXPECT_GT(Points.Score - before, 0);
     EXPECT_EQ(Points.Score - before, e.Power > 0 ? level::NormalizePoints(e.InitialPower) : 0);
     bool turned = false;
@@ -511,7 +511,7 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
     }
     EXPECT_TRUE(turned);
     const int spent = Points.Score;
-    ResolveElementHit(s, 0);
+    shell::ResolveElementHit(s, 0);
     EXPECT_EQ(Points.Score, spent) << "it pays once";
   }
   PlayState.ShellFlags.TickAdvanced = 0;
@@ -522,9 +522,9 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
 // lowest entry of the default high-score tables, so the name entry is within a fair player's reach.
 TEST_P(DemoRoundTest, ItsReachablePayIsThreeTimesTheLowestDefaultEntry) {
   if (GetParam().number == 12) GTEST_SKIP() << "the menu level is never played";
-  ResetSettings();
-  const int lowest = std::min(GetLowestHighScore0(), GetLowestHighScore1());
-  RenewSettingsState();
+  shell::ResetSettings();
+  const int lowest = std::min(shell::GetLowestHighScore0(), shell::GetLowestHighScore1());
+  shell::RenewSettingsState();
   ASSERT_GT(lowest, 0);
   WorldOptions.Difficulty = 1;  // the first run's
   ASSERT_EQ(Load(GetParam().stem, GetParam().number), Fatal{});

@@ -433,7 +433,7 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
   };
   const GameOptionsBlock saved = WorldOptions.GameOptions;
   for (const auto& r : rows) {
-    RenewSettingsState();
+    shell::RenewSettingsState();
     RenewNetworkSetup();
     InstallNetworkSetupHooks();
     WorldOptions.GameOptions.netConnection = 1;
@@ -449,7 +449,7 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
     EXPECT_STREQ(Settings.PlayerName, r.name);
   }
   RenewNetworkSetup();
-  RenewSettingsState();
+  shell::RenewSettingsState();
   WorldOptions.GameOptions = saved;
 }
 

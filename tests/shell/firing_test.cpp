@@ -33,13 +33,13 @@ std::int32_t PixelHit(std::int32_t, std::int32_t, std::int32_t, std::int32_t) { 
 class FiringTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewShotState();
+    shell::RenewShotState();
     ui::RenewWeaponBoardState();
     ui::ResetWeaponBoard(640, 480, nullptr);
     scoring::RenewPoints();
     level::RenewLayers();
     play::RenewGameEvents();
-    RenewShellState();
+    shell::RenewShellState();
     PlayState.MenuOverlay = 0;
     PlayState.LogicTick = 1000;
     g_elementTests = 0;
@@ -47,15 +47,15 @@ class FiringTest : public ::testing::Test {
     ShotTestHooks t{};
     t.hitTestElements = CountElementTests;
     t.hitSceneryPixel = PixelHit;
-    SetShotTestHooks(t);
+    shell::SetShotTestHooks(t);
   }
   void TearDown() override {
-    RenewShotState();
+    shell::RenewShotState();
     ui::RenewWeaponBoardState();
     scoring::RenewPoints();
     level::RenewLayers();
     play::RenewGameEvents();
-    RenewShellState();
+    shell::RenewShellState();
   }
   static void Arm(std::int32_t weapon) {
     ui::SetOwnedWeapons(0x3F);
@@ -69,7 +69,7 @@ class FiringTest : public ::testing::Test {
     for (int i = 0; i < passes; ++i) {
       Shell.FireHeld = 1;
       Shell.FireHeldLast = i > 0;
-      RunShotStep();
+      shell::RunShotStep();
       ++PlayState.LogicTick;
     }
   }
@@ -193,7 +193,7 @@ TEST_F(HitRuleTest, AStayPropCountsItsLoopsThenDownsWhatItHolds) {
     prop.JoinedEndObject = r.linked ? 1 : -1;
     ElementTable[1].Power = r.linkedPower;
     ElementTable[1].InitialPower = 40;
-    ResolveElementHit(0, 0);
+    shell::ResolveElementHit(0, 0);
     EXPECT_EQ(Points.Score, r.points) << r.loops << " " << r.linkedPower;
     EXPECT_EQ(Shot.Round.HitCount, r.points > 0 ? 1 : 0);
     EXPECT_EQ(ShotDownParams().size(), r.downed ? 1u : 0u);
@@ -208,7 +208,7 @@ TEST_F(HitRuleTest, RandomDestroyableValuesOfOneOrLessNeverDivide) {
     ElementTable[0].JoinedEndObject = 1;
     ElementTable[1].Power = 5;
     ElementTable[1].InitialPower = 40;
-    ResolveElementHit(0, 0);
+    shell::ResolveElementHit(0, 0);
     EXPECT_EQ(Points.Score, 40) << n;
   }
   // A large n lets only some shots count.
@@ -216,7 +216,7 @@ TEST_F(HitRuleTest, RandomDestroyableValuesOfOneOrLessNeverDivide) {
   for (int i = 0; i < 200; ++i) {
     GameEvents.LocalEventQueue.count = 0;
     ElementTable[0].RndDestroyable = 4;
-    ResolveElementHit(0, 0);
+    shell::ResolveElementHit(0, 0);
     counted += static_cast<int>(ShotDownParams().size());
   }
   EXPECT_GT(counted, 20);
@@ -239,7 +239,7 @@ TEST_F(HitRuleTest, AShootOneHitCountsAgainstTheRecipeItShows) {
     e.InitialPower = e.Power = 25;
     e.FlyFrame = r.shown;
     e.InsRecipe = r.insertion;
-    ResolveElementHit(0, 0);
+    shell::ResolveElementHit(0, 0);
     EXPECT_EQ(Points.Score, r.points) << r.shown << " " << r.insertion;
     EXPECT_EQ(ShotDownParams().size(), r.points > 0 ? 1u : 0u);
   }
@@ -252,14 +252,14 @@ TEST_F(HitRuleTest, ASpeedupHitPaysOnceItRunsFast) {
   e.Action = kActionByShootSpeedupDec;
   e.InitialPower = e.Power = 25;
   e.Speed = 40;  // not above 60 - 10
-  ResolveElementHit(0, 0);
+  shell::ResolveElementHit(0, 0);
   EXPECT_EQ(ShotDownParams(), std::vector<std::int32_t>{12});
   EXPECT_EQ(Points.Score, 0);
   e.Speed = 51;
-  ResolveElementHit(0, 0);
+  shell::ResolveElementHit(0, 0);
   EXPECT_EQ(Points.Score, 25);
   EXPECT_EQ(e.DropStep, 1);
-  ResolveElementHit(0, 0);  // paid once only
+  shell::ResolveElementHit(0, 0);  // paid once only
   EXPECT_EQ(Points.Score, 25);
   EXPECT_EQ(ShotDownParams().size(), 3u);
 }

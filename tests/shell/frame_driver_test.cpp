@@ -26,10 +26,10 @@ class FrameDriverTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    RenewShellState();
+    shell::RenewShellState();
     play::RenewTimerShared();
     play::RenewPlayState();
-    RenewInputState();
+    shell::RenewInputState();
     Shell.GameState = kStateMainMenu;
     MenuCommands.InMainMenu = 1;
   }
@@ -38,7 +38,7 @@ class FrameDriverTest : public ::testing::Test {
     PlayState.LogicTick = 1000;
     PlayState.TargetTick = static_cast<std::uint64_t>(1000 + lead);
     const std::uint64_t before = Shell.Clocks.StepCounter;
-    UpdateFrame();
+    shell::UpdateFrame();
     return Shell.Clocks.StepCounter - before;
   }
 };
@@ -118,15 +118,15 @@ TEST_F(FrameDriverTest, ControlMapping) {
     Shell.GameState = r.state;
     PlayState.RawLeftButton = r.left;
     Input.RawRightButton = r.right;
-    MapControls();
+    shell::MapControls();
     EXPECT_EQ(Shell.FireHeld, r.fire) << r.state;
     EXPECT_EQ(Shell.ReloadHeld, r.reload) << r.state;
   }
   PlayState.RawLeftButton = 1;
   Input.RawRightButton = 0;
   // Swapped bindings: fire on the right button, reload on the left one.
-  EXPECT_EQ(ControlState(2, true), 0u);
-  EXPECT_EQ(ControlState(1, false), 1u);
+  EXPECT_EQ(shell::ControlState(2, true), 0u);
+  EXPECT_EQ(shell::ControlState(1, false), 1u);
 }
 
 TEST_F(FrameDriverTest, DriftWraps) {
@@ -139,7 +139,8 @@ TEST_F(FrameDriverTest, DriftWraps) {
       {true, false, -310, 300, 900},   {true, false, -309, 300, -310},
   };
   for (const auto& r : rows) {
-    const std::int32_t got = r.cloud ? DriftCloud(r.offset, r.width, r.right) : DriftSky(r.offset, r.width, r.right);
+    const std::int32_t got =
+        r.cloud ? shell::DriftCloud(r.offset, r.width, r.right) : shell::DriftSky(r.offset, r.width, r.right);
     EXPECT_EQ(got, r.after) << r.cloud << " " << r.right << " " << r.offset;
   }
 }
@@ -149,7 +150,7 @@ TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileThe
   play::RenewGameEvents();
   Shell.GameState = kStateLoading;
   Shell.UpdateGuard = 1;  // the load runs inside the outer call
-  UpdateFrame();
+  shell::UpdateFrame();
   EXPECT_EQ(Loading.tickCounter, 1);
   EXPECT_EQ(Shell.UpdateGuard, 0);
   EXPECT_EQ(Shell.Clocks.StepCounter, 0u) << "no pass while loading";
@@ -157,7 +158,7 @@ TEST_F(FrameDriverTest, TheLoadingStateTicksTheLoadingScreenAndExchangesWhileThe
   WorldOptions.SinglePlayer = 0;
   PlayState.WaitingForPeers = 1;
   (void)play::QueueEvent(kEventAction, 5, 0, 0);
-  UpdateFrame();
+  shell::UpdateFrame();
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
   EXPECT_EQ(GameEvents.ApplyQueue.count, 1);
   EXPECT_EQ(Loading.tickCounter, 2);
@@ -179,14 +180,14 @@ TEST_F(FrameDriverTest, SnowFallsOnlyInsideTheWindowsOfItsPeriod) {
               {1500, 0}};
   for (const auto& r : rows) {
     PlayState.LogicTick = r.tick;
-    UpdateSnowPhase();
+    shell::UpdateSnowPhase();
     EXPECT_EQ(Snow.SnowFalling, r.falling) << r.tick;
     EXPECT_EQ(static_cast<std::uint64_t>(Shell.SnowPhase), r.tick % 1500) << r.tick;
   }
   // Before any level is prepared there is no period: the snow is left alone.
   RoundPrep.LevelEventEnd = 0;
   Snow.SnowFalling = 1;
-  UpdateSnowPhase();
+  shell::UpdateSnowPhase();
   EXPECT_EQ(Snow.SnowFalling, 1);
   RoundPrep.LevelEventTime1 = RoundPrep.LevelEventTime2 = RoundPrep.LevelEventTime3 = RoundPrep.LevelEventTime4 = 0;
 }
@@ -195,18 +196,18 @@ TEST_F(FrameDriverTest, TheNetworkFrameRateIsSetOnceUntilForgotten) {
   RenewFramePacer();
   WorldOptions.SinglePlayer = 0;
   Shell.Clocks.StepCounter = 10;
-  SetNetFrameRateOnce();
+  shell::SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 0) << "only after the 10th pass";
   Shell.Clocks.StepCounter = 11;
-  SetNetFrameRateOnce();
+  shell::SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 1);
   // A display change forgets it, so the next round tick sets it again.
   os::Message m;
   m.kind = os::MessageKind::DisplayChange;
-  MainWindowProc(m);
+  shell::MainWindowProc(m);
   EXPECT_EQ(Shell.NetFrameRateSet, 0);
   WorldOptions.SinglePlayer = 1;
-  SetNetFrameRateOnce();
+  shell::SetNetFrameRateOnce();
   EXPECT_EQ(Shell.NetFrameRateSet, 0) << "a single-player game keeps its pacer";
   RenewFramePacer();
 }
@@ -215,7 +216,7 @@ TEST_F(FrameDriverTest, ADisplaySwitchWaitsForTheLoad) {
   Shell.DisplayResetPending = 1;
   Shell.LevelLoading = 1;
   Shell.GameState = kStateLoading;
-  UpdateFrame();
+  shell::UpdateFrame();
   EXPECT_EQ(Shell.DisplayResetPending, 1);
 }
 

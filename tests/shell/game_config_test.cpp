@@ -15,12 +15,12 @@ class GameConfigTest : public testio::IoTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    RenewTuning();
+    shell::RenewTuning();
     play::RenewTimerShared();
     play::ResetGameOptions();
   }
   void TearDown() override {
-    RenewTuning();
+    shell::RenewTuning();
     play::RenewTimerShared();
     play::ResetGameOptions();
     IoTest::TearDown();
@@ -30,7 +30,7 @@ class GameConfigTest : public testio::IoTest {
     WritePak("global.pak", {{"GAME.CFG", text}});
     Paks.GlobalPak = OpenPak("global.pak", kPakStreamFlags);
     ASSERT_GE(Paks.GlobalPak, 0);
-    ReadGameConfig();
+    shell::ReadGameConfig();
   }
 };
 
@@ -63,7 +63,7 @@ TEST_F(GameConfigTest, KeywordsCommentsAndTheEnd) {
   for (const auto& r : rows) {
     SCOPED_TRACE(r.name);
     RenewPaks();
-    RenewTuning();
+    shell::RenewTuning();
     Read(r.text);
     EXPECT_EQ(GameTuning.FrankFullPower, r.frank);
     EXPECT_EQ(GameTuning.ClipUpgradeTable[1][2], r.shotgun_clip2);
@@ -176,7 +176,7 @@ TEST_F(GameConfigTest, EmptyAndBinaryWords) {
        "\\x01\\x1B[31M\\xFF\\x7F"},
   };
   for (const auto& c : cases) {
-    RenewTuning();
+    shell::RenewTuning();
     Read(c.text);
     EXPECT_EQ(GameTuning.FrankFullPower, 120) << c.what;
     const auto boxes = os::null::TakeRecordedBoxes();
@@ -202,11 +202,11 @@ TEST_F(GameConfigTest, ANumberPastTheFieldIsHeldAtItsLimit) {
       {"FRANKPOWER = -99999999999\nEOF\n", 1},        {"FRANKPOWER = 150\nEOF\n", 150},
   };
   for (const auto& c : cases) {
-    RenewTuning();
+    shell::RenewTuning();
     Read(c.text);
     EXPECT_EQ(GameTuning.FrankFullPower, c.power) << c.text;
   }
-  RenewTuning();
+  shell::RenewTuning();
   Read("STARTTIME = 99999999999 -99999999999 7\nEOF\n");
   EXPECT_EQ(GameTuning.StartTime[0], INT32_MAX);
   EXPECT_EQ(GameTuning.StartTime[1], INT32_MIN);

@@ -51,13 +51,13 @@ class GameHooks : public ::testing::Test {
     level::SetLevelLoadHooks(LevelLoadHooks{});
     scoring::RenewPoints();
     play::RenewMascot();
-    ResetRoundState();
-    InstallGameHooks();
+    shell::ResetRoundState();
+    shell::InstallGameHooks();
   }
   void TearDown() override {
     behaviour::RenewBehaviourHooks();
     level::SetLevelLoadHooks(LevelLoadHooks{});
-    RenewCampaignState();
+    shell::RenewCampaignState();
     scoring::RenewPoints();
     play::RenewMascot();
   }
@@ -87,19 +87,19 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   EXPECT_EQ(EmptyEntries(play::GetRoundPrepHooks()), None{}) << "round preparation";
   EXPECT_EQ(EmptyEntries(behaviour::Hooks()), None{}) << "behaviours";
   EXPECT_EQ(EmptyEntries(play::GetPlayHooks()), None{}) << "play";
-  EXPECT_EQ(EmptyEntries(GetShotTestHooks()), None{}) << "shots";
+  EXPECT_EQ(EmptyEntries(shell::GetShotTestHooks()), None{}) << "shots";
   EXPECT_EQ(EmptyEntries(ui::GetScreenLinks()), None{}) << "screens";
   EXPECT_EQ(EmptyEntries(ui::GetOverlayLinks()), None{}) << "overlays";
   EXPECT_EQ(EmptyEntries(ui::GetFrontEndLinks()), None{}) << "front end";
-  EXPECT_EQ(EmptyEntries(GetMenuCommandLinks()), None{}) << "menu commands";
+  EXPECT_EQ(EmptyEntries(shell::GetMenuCommandLinks()), None{}) << "menu commands";
   EXPECT_EQ(EmptyEntries(GetNetSetupHooks()), None{}) << "network set-up and its transport";
   EXPECT_EQ(EmptyEntries(GetNetSessionScreens()), None{}) << "the session step's screens";
 }
 
 TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
   const LevelLoadHooks& h = level::GetLevelLoadHooks();
-  EXPECT_EQ(h.prepare_level_switch, &PrepareLevelSwitch);
-  EXPECT_EQ(h.reset_clocks, &ResetClocks);
+  EXPECT_EQ(h.prepare_level_switch, &shell::PrepareLevelSwitch);
+  EXPECT_EQ(h.reset_clocks, &shell::ResetClocks);
   EXPECT_NE(h.queue_respawn, nullptr);
 }
 
@@ -143,7 +143,7 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
   Shot.Round.HitCount = 5;
   EXPECT_EQ(o.shotCount(), 12);
   EXPECT_EQ(o.hitCount(), 5);
-  RenewShotState();
+  shell::RenewShotState();
   PlayState.CurrentLevel = 6;
   PlayState.LevelGoalCounters[0] = PlayState.LevelGoalCounters[1] = 1;
   o.updateGoalFlags();
@@ -297,8 +297,8 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
     PlayerPaused[0] = 1;
     Shell.StatusCheckDue = r.due;
     if (r.inRound) {
-      CheckDueStatusReplies(1);
-      SendDueStatusRequests();
+      shell::CheckDueStatusReplies(1);
+      shell::SendDueStatusRequests();
     } else {
       prep.check_status_replies(0);
       prep.send_status_requests();

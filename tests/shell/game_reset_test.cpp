@@ -59,7 +59,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   SoundEngine.PrimaryFormat.rate = 22050;
   MenuCommands.MenuInput = 8;
   MenuCommands.InMainMenu = 0;
-  SetGraphicsDetail(0);
+  shell::SetGraphicsDetail(0);
   WeaponGlue.HudSpriteTable[3] = new std::uint8_t[4]{};
   WeaponGlue.HudSpriteBytes[3] = 4;
   Startup.LanguageFonts[2][7] = 9;
@@ -156,7 +156,7 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(Startup.GlobalFonts[8][kGlobalFontSize - 1], 0);
   EXPECT_EQ(Startup.LanguageFontBytes[2], 0);
   EXPECT_EQ(Startup.GlobalFontBytes[8], 0);
-  EXPECT_TRUE(ServiceLog().empty());
+  EXPECT_TRUE(shell::ServiceLog().empty());
   EXPECT_EQ(GameHooks.BossBarMeters[4].width, 0);
   EXPECT_EQ(GameHooks.BossBarMeters[4].ramp[kBarRampSize - 1], 0);
   EXPECT_EQ(CreditsModule.CreditsPageShown, 0);

@@ -24,7 +24,7 @@ class HudPanelTest : public PanelTest {
   }
   void TearDown() override {
     ui::RenewHudPanel();
-    RenewShellState();
+    shell::RenewShellState();
     play::RenewPlayState();
     PanelTest::TearDown();
   }

@@ -61,12 +61,12 @@ class LevelFlowTest : public testio::IoTest {
     IoTest::TearDown();
   }
   static void Reset() {
-    RenewCampaignState();
-    RenewShellState();
+    shell::RenewCampaignState();
+    shell::RenewShellState();
     play::RenewTimerShared();
     play::RenewPlayState();
-    RenewTuning();
-    RenewMenuCommands();
+    shell::RenewTuning();
+    shell::RenewMenuCommands();
     behaviour::ResetBehaviourState();
     ResetGameSound();
     ui::RenewLoadingScreen();
@@ -74,17 +74,17 @@ class LevelFlowTest : public testio::IoTest {
     play::RenewGameEvents();
     RenewEventTransport();
     std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "level05.MUZ");
-    SetGameSoundHooks({nullptr, nullptr, LevelTuneName, LevelAltTuneName});
+    SetGameSoundHooks({nullptr, nullptr, shell::LevelTuneName, shell::LevelAltTuneName});
     g_loads.clear();
     g_loadingSeen = 0;
     g_stateSeen = -1;
     g_abortNext = 0;
-    SetLevelLoadHook(RecordLoad);
+    shell::SetLevelLoadHook(RecordLoad);
   }
   // Runs the fade that a level action started, as UpdateFrame does once it is drawn.
   static void FinishFade() {
     ASSERT_EQ(Shell.GameState, kStateFadeOut);
-    ASSERT_TRUE(RunLevelFadeAction(Shell.FadeAction));
+    ASSERT_TRUE(shell::RunLevelFadeAction(Shell.FadeAction));
   }
 };
 
@@ -94,8 +94,8 @@ TEST_F(LevelFlowTest, CampaignOrderAndPositions) {
   } rows[] = {{5, 7, 1},   {7, 6, 2}, {6, 8, 3}, {8, 9, 4},   {9, 10, 5},  {10, 10, 6}, {11, 11, 5}, {20, 20, 2},
               {21, 21, 2}, {0, 0, 1}, {4, 4, 4}, {12, 12, 0}, {19, 19, 0}, {-1, -1, 0}, {22, 22, 0}};
   for (const auto& r : rows) {
-    EXPECT_EQ(NextCampaignLevel(r.level), r.next) << r.level;
-    EXPECT_EQ(CampaignPosition(r.level), r.position) << r.level;
+    EXPECT_EQ(shell::NextCampaignLevel(r.level), r.next) << r.level;
+    EXPECT_EQ(shell::CampaignPosition(r.level), r.position) << r.level;
   }
 }
 
@@ -105,7 +105,7 @@ TEST_F(LevelFlowTest, AdvanceWalksTheCampaignAndReloadsTheLast) {
   const char* stems[] = {"level07", "level06", "level08", "level09", "level10", "level10"};
   for (const char* stem : stems) {
     BehaviourValues.FrankPower = 3;
-    AdvanceLevel();
+    shell::AdvanceLevel();
     FinishFade();
     EXPECT_EQ(g_loads.back(), stem);
     // The round waits behind the level's intro.
@@ -118,7 +118,7 @@ TEST_F(LevelFlowTest, AdvanceWalksTheCampaignAndReloadsTheLast) {
   EXPECT_EQ(BehaviourValues.FrankPower, 140);
   for (std::int32_t level : {11, 20, 21}) {
     PlayState.CurrentLevel = level;
-    AdvanceLevel();
+    shell::AdvanceLevel();
     EXPECT_EQ(PlayState.CurrentLevel, level);
     EXPECT_EQ(Shell.FadeAction, kFadeLoadLevelThenIntro);
   }
@@ -134,9 +134,9 @@ TEST_F(LevelFlowTest, StemBuilders) {
               {12, "level12", "level12"}, {0, "level00", "level00"}};
   for (const auto& r : rows) {
     PlayState.CurrentLevel = r.level;
-    BuildLevelStem();
+    shell::BuildLevelStem();
     EXPECT_STREQ(Campaign.LevelStem, r.built);
-    LevelFileName(r.level);
+    shell::LevelFileName(r.level);
     EXPECT_STREQ(Campaign.LevelStem, r.file) << r.level;
   }
 }
@@ -144,7 +144,7 @@ TEST_F(LevelFlowTest, StemBuilders) {
 TEST_F(LevelFlowTest, MenuLevelLoadsOnlyWhenNotCurrent) {
   PlayState.CurrentLevel = 7;
   PlayState.MenuOverlay = 1;
-  EnterMenuLevel();
+  shell::EnterMenuLevel();
   ASSERT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(g_loads[0], "level12");
   EXPECT_EQ(g_loadingSeen, 1);
@@ -154,7 +154,7 @@ TEST_F(LevelFlowTest, MenuLevelLoadsOnlyWhenNotCurrent) {
   EXPECT_EQ(MenuCommands.InMainMenu, 1);
   Shell.GameState = kStateRound;
   Timer.SceneFadeInCountdown = 0;
-  EnterMenuLevel();
+  shell::EnterMenuLevel();
   EXPECT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(Shell.GameState, kStateMainMenu);
   EXPECT_EQ(Timer.SceneFadeInCountdown.load(), kSceneFadeInFrames);
@@ -167,7 +167,7 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   PlayState.MenuOverlay = 1;
   Points.Score = 4321;  // the last game's
   PlayState.GameMode = 0;
-  NewGame();
+  shell::NewGame();
   EXPECT_EQ(Points.Score, 0);
   EXPECT_EQ(Shell.FadeAction, kFadeReloadLevelAndPlay);
   FinishFade();
@@ -192,8 +192,8 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
 
 TEST_F(LevelFlowTest, AbortedLoadKeepsTheNotice) {
   g_abortNext = 1;
-  LevelFileName(5);
-  LevelAction(3);
+  shell::LevelFileName(5);
+  shell::LevelAction(3);
   FinishFade();
   EXPECT_EQ(Shell.GameState, kStateNotice);
   EXPECT_EQ(Shell.LevelLoading, 1);
@@ -218,7 +218,7 @@ TEST_F(LevelFlowTest, NetworkChoices) {
   for (const auto& r : rows) {
     Reset();
     PlayState.CurrentLevel = 12;
-    EXPECT_EQ(NewCustomGame(r.level, r.time), r.ok) << r.level << " " << r.time;
+    EXPECT_EQ(shell::NewCustomGame(r.level, r.time), r.ok) << r.level << " " << r.time;
     if (!r.ok) {
       EXPECT_EQ(PlayState.CurrentLevel, 12);
       EXPECT_NE(Shell.GameState, kStateFadeOut);
@@ -243,7 +243,7 @@ TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
   PlayState.HostScore = 500;
   PeerScores[1] = 700;
   PlayState.BestNetScore = 700;
-  ASSERT_TRUE(NewCustomGame(0, 0));
+  ASSERT_TRUE(shell::NewCustomGame(0, 0));
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
   EXPECT_EQ(GameEvents.ApplyQueue.count, 0);
   EXPECT_EQ(Transport.PeerEventQueues[0].count, 0);
@@ -255,18 +255,18 @@ TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
 }
 
 TEST_F(LevelFlowTest, LoadingScreenStatusEndsTheWaitAndAimsItsShot) {
-  BeginLoading();
+  shell::BeginLoading();
   EXPECT_EQ(FramePacer.FixedRateMode, 1u);
   Loading.runner.x = 123;
-  LoaderStatusCallback(2);
+  shell::LoaderStatusCallback(2);
   EXPECT_EQ(Campaign.LoadingShotPending, 1);
   EXPECT_EQ(Campaign.LoadingShotX, 123);
-  PlayPendingLoadingShot();  // no shotgun voice loaded: only the request goes
+  shell::PlayPendingLoadingShot();  // no shotgun voice loaded: only the request goes
   EXPECT_EQ(Campaign.LoadingShotPending, 0);
   RoundPrep.LoadingAnimationDone = 0;
-  LoaderStatusCallback(1);
+  shell::LoaderStatusCallback(1);
   EXPECT_EQ(RoundPrep.LoadingAnimationDone, 0);
-  LoaderStatusCallback(0);
+  shell::LoaderStatusCallback(0);
   EXPECT_EQ(RoundPrep.LoadingAnimationDone, 1);
   EXPECT_EQ(FramePacer.FixedRateMode, 0u);
 }
@@ -274,17 +274,17 @@ TEST_F(LevelFlowTest, LoadingScreenStatusEndsTheWaitAndAimsItsShot) {
 TEST_F(LevelFlowTest, LoadingPercentStaysAtMost100) {
   Campaign.ShowLoadPercent = 1;
   PlayState.CurrentLevel = 12;  // 50 items expected
-  for (int i = 0; i < 80; ++i) LoadingProgressStep("x");
+  for (int i = 0; i < 80; ++i) shell::LoadingProgressStep("x");
   EXPECT_EQ(Campaign.LoadPercent, 100);
   EXPECT_EQ(Campaign.ItemsLoaded, 80);
-  PrepareLevelSwitch();
+  shell::PrepareLevelSwitch();
   EXPECT_EQ(Campaign.ItemsLoaded, 0);
   Campaign.ShowLoadPercent = 0;  // the start-up load counts against the first total
-  for (int i = 0; i < 46; ++i) LoadingProgressStep("x");
+  for (int i = 0; i < 46; ++i) shell::LoadingProgressStep("x");
   EXPECT_EQ(Campaign.LoadPercent, 50);
   PlayState.CurrentLevel = -1;
   Campaign.ShowLoadPercent = 1;
-  LoadingProgressStep("x");
+  shell::LoadingProgressStep("x");
   EXPECT_LE(Campaign.LoadPercent, 100);
 }
 
@@ -295,7 +295,7 @@ TEST_F(LevelFlowTest, ChComboNeverZero) {
   for (const auto& r : rows) {
     GameTuning.KillPeriod = r.period;
     GameTuning.KillThreshold = r.threshold;
-    ResetUpgrades();
+    shell::ResetUpgrades();
     EXPECT_EQ(GameTuning.ChCombo.load(), r.chcombo) << r.period << "/" << r.threshold;
   }
 }
@@ -303,7 +303,7 @@ TEST_F(LevelFlowTest, ChComboNeverZero) {
 TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
   MenuCommands.AttractPending = 1;
   MenuCommands.MenuOpen = 1;
-  ASSERT_TRUE(RunLevelFadeAction(kFadeStartAttractLevel));
+  ASSERT_TRUE(shell::RunLevelFadeAction(kFadeStartAttractLevel));
   ASSERT_EQ(g_loads.size(), 1u);
   EXPECT_EQ(g_loads[0], "level05");
   EXPECT_EQ(MenuCommands.AttractPending, 0);
@@ -312,14 +312,14 @@ TEST_F(LevelFlowTest, AttractPlayLoadsLowerCaseLevel5) {
   EXPECT_EQ(PlayState.ShellFlags.RoundPaused, 1);
   // The level's own tune follows the loading tune.
   EXPECT_TRUE(GameMusic.MusicWanted5 == LevelLoad.LevelMusicName || GameMusic.MusicWanted6 == LevelLoad.LevelMusicName);
-  EXPECT_FALSE(RunLevelFadeAction(kFadeExitSlideshow));
-  EXPECT_FALSE(RunLevelFadeAction(0));
+  EXPECT_FALSE(shell::RunLevelFadeAction(kFadeExitSlideshow));
+  EXPECT_FALSE(shell::RunLevelFadeAction(0));
 }
 
 TEST_F(LevelFlowTest, ReturnToMainMenuOpensTheMenuOverTheMenuLevel) {
   PlayState.CurrentLevel = 8;
   Shell.Clocks.StepCounter = 100;
-  ASSERT_TRUE(RunLevelFadeAction(kFadeReturnToMainMenu));
+  ASSERT_TRUE(shell::RunLevelFadeAction(kFadeReturnToMainMenu));
   EXPECT_EQ(g_loads.back(), "level12");
   EXPECT_EQ(Shell.GameState, kStateMainMenu);
   EXPECT_EQ(PlayState.MenuOverlay, 1);

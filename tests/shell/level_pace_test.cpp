@@ -35,11 +35,11 @@ class LevelPace : public demo_game::MainLoopTest {
     // The round's start asks for the refresh to be measured again: that pass first.
     ASSERT_TRUE(RunUntil([] { return FramePacer.RemeasureRefresh == 0; }, 2));
     const std::uint64_t settled = PlayState.ShellFlags.UpdateCallCount + 10;
-    while (PlayState.ShellFlags.UpdateCallCount < settled) RunMainLoopPass();
+    while (PlayState.ShellFlags.UpdateCallCount < settled) shell::RunMainLoopPass();
     const std::uint64_t ticks = PlayState.ShellFlags.UpdateCallCount;
     const int presents = os::null::PresentedFrameCount();
     const std::uint64_t start = os::null::FakeTimeNs();
-    while (PlayState.ShellFlags.UpdateCallCount < ticks + 120) RunMainLoopPass();
+    while (PlayState.ShellFlags.UpdateCallCount < ticks + 120) shell::RunMainLoopPass();
     EXPECT_EQ(os::null::PresentedFrameCount() - presents, 120);
     // Two seconds' worth, give or take the scripted blank's polls.
     EXPECT_NEAR(double(os::null::FakeTimeNs() - start) / kSecond, 2.0, 0.2);
@@ -58,14 +58,14 @@ TEST_F(LevelPace, EveryLoadOfTheLevelFlowEndsInTheTimerModeAtOnePresentATick) {
     ExpectNormalPace("menu level");
 
     const std::uint64_t beforeGame = PlayState.ShellFlags.UpdateCallCount;
-    NewGame();
+    shell::NewGame();
     ASSERT_TRUE(RunUntil(
         [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5 && !Shell.LevelLoading; }, 60));
     // The fade, the load and the loading screen's closing took ticks of their own.
     EXPECT_GT(PlayState.ShellFlags.UpdateCallCount - beforeGame, 100u);
     ExpectNormalPace("new game of level 5");
 
-    AdvanceLevel();
+    shell::AdvanceLevel();
     ASSERT_TRUE(RunUntil(
         [] {
           return PlayState.CurrentLevel == 7 && !Shell.LevelLoading && Shell.GameState != kStateLoading &&

@@ -29,14 +29,14 @@ class MainLoopTest : public DemoGameTest {
     IoTest::SetUp();
     os::null::SetFakeTimeNs(100 * kSecond);
     TaskLayer.TscPerSecond = kSecond;
-    OpenDemoGame(RenderFrame, true);
+    OpenDemoGame(shell::RenderFrame, true);
     os::null::SetFrameCaptureLimit(0);
     // The emulated blank is polled on the scripted clock, which each poll moves on.
     os::null::SetBlankPollAdvancesClock(true);
-    SetIoProgressHook(LoaderProgressCallback);
-    FramePacer.TickCallback = UpdateFrame;
-    DisplayManager.FrameCallback = RenderFrame;
-    DisplayManager.AppActiveHook = IsAppActive;
+    SetIoProgressHook(shell::LoaderProgressCallback);
+    FramePacer.TickCallback = shell::UpdateFrame;
+    DisplayManager.FrameCallback = shell::RenderFrame;
+    DisplayManager.AppActiveHook = shell::IsAppActive;
     Input.AppActive = 1;
   }
   void TearDown() override {
@@ -52,7 +52,7 @@ class MainLoopTest : public DemoGameTest {
     const std::uint64_t end = os::null::FakeTimeNs() + seconds * kSecond;
     while (!done()) {
       if (os::null::FakeTimeNs() > end) return false;
-      RunMainLoopPass();
+      shell::RunMainLoopPass();
     }
     return true;
   }

@@ -33,9 +33,9 @@ class DispatchTest : public testio::IoTest {
     fake = Fake{};
     ui::RenewWidgetEnv();
     ui::RenewMenuSystem();
-    RenewMenuCommands();
+    shell::RenewMenuCommands();
     RenewInput();
-    RenewSettingsState();
+    shell::RenewSettingsState();
     ui::RenewOptionPages();
     os::SetSettingsStorePath((std::filesystem::current_path() / "store").c_str());
     MenuCommandLinks l{};
@@ -48,7 +48,7 @@ class DispatchTest : public testio::IoTest {
     l.screenWidth = [] { return fake.width; };
     l.switchTo800x600 = [] { ++fake.to800; };
     l.switchTo640x480 = [] { ++fake.to640; };
-    SetMenuCommandLinks(l);
+    shell::SetMenuCommandLinks(l);
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);
@@ -59,7 +59,7 @@ class DispatchTest : public testio::IoTest {
   void TearDown() override {
     ui::CloseMenuFile(MenuModule.Menu);
     ui::RenewMenuSystem();
-    RenewMenuCommands();
+    shell::RenewMenuCommands();
     RenewInput();
     os::SetSettingsStorePath(nullptr);
     testio::IoTest::TearDown();
@@ -73,7 +73,7 @@ class DispatchTest : public testio::IoTest {
   // Dispatches until the menu rests.
   static void Run(int n = 400) {
     for (int i = 0; i < n; ++i) {
-      DispatchMenuCommand();
+      shell::DispatchMenuCommand();
       ++fake.step;
       if (MenuModule.Menu.state == 0 && ui::MenuAtRest(MenuModule.Menu)) break;
     }
@@ -83,26 +83,26 @@ class DispatchTest : public testio::IoTest {
 
 TEST_F(DispatchTest, KeyPrecedence) {
   Press({0xD0, 0xC8});  // down and up: up wins, and item 0 stays
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   ReleaseAll();
   EXPECT_EQ(MenuModule.Menu.currentItem, 0);
   Press({0xD0, 0x01});  // escape overrides down: no back item on the root, nothing moves
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   ReleaseAll();
   EXPECT_EQ(MenuModule.Menu.currentItem, 0);
   Press({0xD0});
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   ReleaseAll();
   EXPECT_EQ(MenuModule.Menu.currentItem, 1);
   Press({0x1C});  // options
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   ReleaseAll();
   Run();
   Run();
   ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_02");
   EXPECT_EQ(MenuModule.Menu.valuePage, 3);
   Press({0xCB, 0xCD});  // left and right on difficulty: right steps up
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   ReleaseAll();
   EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 3, 0), 2u);
 }
@@ -113,7 +113,7 @@ TEST_F(DispatchTest, QuitStoresTheWindowedFlagAndFades) {
     fake.fades.clear();
     MenuCommands.InMainMenu = 1;
     MenuCommands.MenuEvent = kMenuAnnounce + kPathQuit;
-    DispatchMenuCommand();
+    shell::DispatchMenuCommand();
     EXPECT_EQ(Settings.SettingsStore.inWindow, full ? 0u : 1u);
     ASSERT_EQ(fake.fades.size(), 1u);
     EXPECT_EQ(fake.fades[0], 8);
@@ -131,7 +131,7 @@ TEST_F(DispatchTest, ApplySwitchesOnlyWhenTheChoiceDiffers) {
     fake.width = c.width;
     fake.to800 = fake.to640 = 0;
     ui::SetItemValue(MenuModule.Menu, 3, 1, c.choice, 0);
-    ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
+    shell::ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
     EXPECT_EQ(fake.to800, c.to800);
     EXPECT_EQ(fake.to640, c.to640);
   }
@@ -140,49 +140,49 @@ TEST_F(DispatchTest, ApplySwitchesOnlyWhenTheChoiceDiffers) {
 TEST_F(DispatchTest, IdleTimerFiresOnlyOnTheRootAndAttractRoundsAlternate) {
   fake.step = 100;
   MenuCommands.IdleDeadline = 100;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(MenuCommands.AttractPending, 1);
   fake.step = 100 + kAttractDelay + 1;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   ASSERT_EQ(fake.fades.size(), 1u);
   EXPECT_EQ(fake.fades[0], 6);
   EXPECT_EQ(fake.gameMode, 1);
   fake.gameState = 9;  // the fade runs: nothing more
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(fake.fades.size(), 1u);
   MenuCommands.AttractPending = 0;  // the attract level started
   fake.gameState = 0;
   MenuCommands.IdleDeadline = fake.step;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   fake.step += kAttractDelay + 1;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(fake.gameMode, 0);
 
   // On a sub-page the deadline passes without effect.
-  RenewMenuCommands();
+  shell::RenewMenuCommands();
   MenuCommands.MenuOpen = 1;
   MenuCommands.AttractPending = 0;
   MenuCommands.MenuEvent = kPathNewGameScoreChase;
   MenuCommands.IdleDeadline = fake.step;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(MenuCommands.AttractPending, 0);
 }
 
 TEST_F(DispatchTest, NothingHappensWhileTheMenuTakesNoInput) {
   Press({0xD0});
   MenuCommands.HighScoreBoardOpen = 1;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(MenuModule.Menu.currentItem, 0);
   MenuCommands.HighScoreBoardOpen = 0;
   Timer.SceneFadeInCountdown = 5;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(MenuModule.Menu.currentItem, 0);
   ReleaseAll();
 }
 
 TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
   ui::SetItemValue(MenuModule.Menu, 3, 3, 99, 0);
-  ActOnMenuEvent(kPathOptionsMusic);
+  shell::ActOnMenuEvent(kPathOptionsMusic);
   EXPECT_EQ(WorldOptions.GameOptions.musicVolume, 127);
   EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 5, 0), 99u);
 }
@@ -192,10 +192,10 @@ TEST_F(DispatchTest, TheMusicLevelOfTheOptionsPageReachesBothPages) {
 TEST_F(DispatchTest, TheValuePagesAreEnteredQuietly) {
   testing::internal::CaptureStderr();
   for (std::uint32_t path : {kPathMouseBack, kPathOptionsNetwork, kPathOptionsKeyboard, kPathKeysMouse})
-    ActOnMenuEvent(kMenuAnnounce + path);
+    shell::ActOnMenuEvent(kMenuAnnounce + path);
   MenuCommands.InMainMenu = 0;
   for (std::uint32_t path : {kPathInGameMouseBack, kPathInGameKeyboard, kPathInGameKeysMouse})
-    ActOnMenuEvent(kMenuAnnounce + path);
+    shell::ActOnMenuEvent(kMenuAnnounce + path);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(MenuModule.Menu.valuePage, 2);
 }

@@ -30,13 +30,13 @@ class MenuLinks : public ScreenTest {
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
     ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_00"), 0);
-    InstallMenuLinks();
+    shell::InstallMenuLinks();
     MenuCommands.MenuOpen = 1;
   }
   void TearDown() override {
     ui::CloseMenuFile(MenuModule.Menu);
     ui::RenewMenuSystem();
-    SetMenuCommandLinks(MenuCommandLinks{});
+    shell::SetMenuCommandLinks(MenuCommandLinks{});
     ResetGameSound();
     RenewEventTransport();
     SpriteObjectSettings.ShadowsEnabled = 1;
@@ -75,7 +75,7 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
     GameMusic.MusicLevel5 = r.levelBefore;
     ui::SetItemValue(MenuModule.Menu, 3, 3, r.value, 0);
     ui::SetItemValue(MenuModule.Menu, 5, 0, r.value, 0);
-    ActOnMenuEvent(r.event);
+    shell::ActOnMenuEvent(r.event);
     EXPECT_EQ(Shell.GameState, r.state) << r.what;
     EXPECT_EQ(Shell.FadeAction, r.fadeAction) << r.what;
     EXPECT_EQ(GameMusic.AlarmPlaying, r.alarm) << r.what;
@@ -87,12 +87,12 @@ TEST_F(MenuLinks, LeavingARoundAndTheMusicLevelReachTheirEffects) {
 TEST_F(MenuLinks, ApplyAtTheOtherWidthSwitchesTheDisplay) {
   MenuCommands.InMainMenu = 1;
   ui::SetItemValue(MenuModule.Menu, 3, 1, 1, 0);
-  ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
+  shell::ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 800);
   EXPECT_EQ(DisplayManager.DisplayWidth, 800);
   EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_00");
   ui::SetItemValue(MenuModule.Menu, 3, 1, 0, 0);
-  ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
+  shell::ActOnMenuEvent(kMenuAnnounce + kPathOptionsApply);
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
   EXPECT_EQ(DisplayManager.DisplayHeight, 480);
 }
@@ -101,15 +101,15 @@ TEST_F(MenuLinks, TheDetailSetsTheShadowsAndTheCreditsHoldTheIdleTimer) {
   MenuCommands.InMainMenu = 1;
   for (std::int32_t detail : {0, 2, 1}) {
     WorldOptions.GameOptions.detail = detail;
-    DispatchMenuCommand();
+    shell::DispatchMenuCommand();
     EXPECT_EQ(SpriteObjectSettings.ShadowsEnabled, detail != 0 ? 1 : 0) << detail;
   }
   Shell.Clocks.StepCounter = 500;
   MenuCommands.IdleDeadline = 7;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(MenuCommands.IdleDeadline, 7u);
   Overlay.CreditsShown = 1;
-  DispatchMenuCommand();
+  shell::DispatchMenuCommand();
   EXPECT_EQ(MenuCommands.IdleDeadline, 500 + kIdleSteps);
 }
 

@@ -31,11 +31,11 @@ class OverlaysTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    RenewSettingsState();
+    shell::RenewSettingsState();
     Open();
   }
   void TearDown() override {
-    RenewSettingsState();
+    shell::RenewSettingsState();
     ScreenTest::TearDown();
   }
   // One logic step as the tick driver runs it: the board logic, then the front end.
@@ -157,10 +157,10 @@ TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
   });
   EXPECT_EQ(screens, (std::vector<std::uint32_t>{kOverlayRoundOver, kOverlayInfo, kOverlayNameEntry, kOverlayBoard}));
   std::uint8_t table[kHighScoreTableBytes];
-  std::memcpy(table, LocalHighScoreTable(1), sizeof table);
-  UnscrambleHighScoreTable(table);
-  EXPECT_EQ(ReadHighScoreEntry(table, 0).score, 99999999);
-  EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, "ACE");
+  std::memcpy(table, shell::LocalHighScoreTable(1), sizeof table);
+  shell::UnscrambleHighScoreTable(table);
+  EXPECT_EQ(shell::ReadHighScoreEntry(table, 0).score, 99999999);
+  EXPECT_STREQ(shell::ReadHighScoreEntry(table, 0).name, "ACE");
   EXPECT_EQ(PlayState.ShellFlags.RoundPaused, 1);
 }
 
@@ -178,7 +178,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
   };
   for (const auto& r : rows) {
     ResetAll();
-    RenewSettingsState();
+    shell::RenewSettingsState();
     RenewNetDialogs();
     ui::InstallFrontEndPanels();
     // Only the name entry's links: the panels stay stand-ins.
@@ -208,10 +208,10 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     EXPECT_EQ(Overlay.NameEntryShown, 0) << r.stored;
     EXPECT_STREQ(Settings.HighScoreName, r.stored);
     std::uint8_t table[kHighScoreTableBytes];
-    std::memcpy(table, LocalHighScoreTable(1), sizeof table);
-    UnscrambleHighScoreTable(table);
-    EXPECT_EQ(ReadHighScoreEntry(table, 0).score, 99999999);
-    EXPECT_STREQ(ReadHighScoreEntry(table, 0).name, r.stored);
+    std::memcpy(table, shell::LocalHighScoreTable(1), sizeof table);
+    shell::UnscrambleHighScoreTable(table);
+    EXPECT_EQ(shell::ReadHighScoreEntry(table, 0).score, 99999999);
+    EXPECT_STREQ(shell::ReadHighScoreEntry(table, 0).name, r.stored);
   }
   RenewNetDialogs();
 }
@@ -224,8 +224,8 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
     std::uint32_t stage;
   } rows[] = {{5, 1}, {21, 2}, {9, 5}, {10, 6}, {kLevelStageCount, 0}};
   for (const auto& r : rows) {
-    RenewSettingsState();
-    ResetSettings();          // the first run's tables: every value 1
+    shell::RenewSettingsState();
+    shell::ResetSettings();   // the first run's tables: every value 1
     ui::SetOverlayLinks({});  // no dialog: the stored name at once
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = r.level;
@@ -233,7 +233,7 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
     std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
     ui::OpenNameEntryOverlay();
     Step();
-    FillBoardFromList2();
+    shell::FillBoardFromList2();
     std::uint32_t value = 0, score = 0;
     ui::GetHighScoreRowValues(0, &value, &score);
     EXPECT_EQ(value, r.stage) << r.level;
@@ -444,7 +444,7 @@ TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {
   ui::SwitchTo640x480();
   EXPECT_EQ(HudPanelModule.Hud.screenWidth, 640);
   EXPECT_EQ(NetDialogs.DialogManager.height, 480);
-  EXPECT_EQ(DisplayManager.ViewOriginX, ViewOriginFor(640));
+  EXPECT_EQ(DisplayManager.ViewOriginX, shell::ViewOriginFor(640));
 }
 
 TEST_F(OverlaysTest, TheFilmVolumeLaw) {

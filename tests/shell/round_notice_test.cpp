@@ -86,7 +86,7 @@ void Compare(const os::null::CapturedFrame& shown) {
 void WatchedFrame() {
   const std::vector<os::null::CapturedFrame> shown = os::null::TakePresentedFrames();
   if (g_watch.drawn && !shown.empty()) Compare(shown.back());
-  RenderFrame();
+  shell::RenderFrame();
   g_watch.drawn = Shell.GameState == kStateNotice && Info.kind == 7;
   if (!g_watch.drawn) return;
   const TextItem& c = Info.itemC;
@@ -108,7 +108,7 @@ class RoundNotice : public demo_game::MainLoopTest {
     os::null::SetFrameCaptureLimit(1);
   }
   void TearDown() override {
-    DisplayManager.FrameCallback = RenderFrame;
+    DisplayManager.FrameCallback = shell::RenderFrame;
     g_watch = Watch{};
     PlayState.IsNetClient = 0;
     WorldOptions.SinglePlayer = 1;
@@ -131,7 +131,7 @@ TEST_F(RoundNotice, AClientsRoundThatCannotStartShowsNextRoundOnceInItsPlace) {
     PlayState.IsNetClient = 1;
     // The transport's links as the set-up installs them when a game is agreed.
     SetTransportHooks(GetNetSetupHooks().transport);
-    ASSERT_TRUE(NewCustomGame(0, 0));
+    ASSERT_TRUE(shell::NewCustomGame(0, 0));
     ASSERT_TRUE(RunUntil([] { return Shell.GameState == kStateNotice; }, 300)) << "the start wait never gave up";
     ASSERT_TRUE(RunUntil([] { return Shell.GameState != kStateNotice; }, 60)) << "the notice never ended";
     ASSERT_GT(g_watch.frames.size(), 20u) << "the notice went before its line came down";

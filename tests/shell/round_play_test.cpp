@@ -57,7 +57,7 @@ bool PlayRound() {
   PlayState.MenuOverlay = 0;
   ShotTestHooks tests{};
   tests.hitTestElements = HitFirstFlyer;
-  SetShotTestHooks(tests);
+  shell::SetShotTestHooks(tests);
   InputLayer.MouseX = 320;
   InputLayer.MouseY = 240;
   bool sawFlyer = false;
@@ -67,8 +67,8 @@ bool PlayRound() {
     Shell.FireHeld = pass % 20 == 0 ? 1 : 0;
     Shell.ReloadHeld = pass % 20 == 10 ? 1 : 0;
     sawFlyer |= FirstFlyer() >= 0;
-    RunRoundTick();
-    FinishRoundCall();
+    shell::RunRoundTick();
+    shell::FinishRoundCall();
   }
   return sawFlyer;
 }

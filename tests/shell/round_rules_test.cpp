@@ -69,8 +69,8 @@ class RoundRules : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(RenderFrame, true);
-    LoadHudSprites();
+    OpenDemoGame(shell::RenderFrame, true);
+    shell::LoadHudSprites();
     // Past the start logo, whose hand-over would load the HUD's pictures again.
     Shell.LogoDone = 1;
     Shell.LogoHandedOver = 1;
@@ -80,8 +80,8 @@ class RoundRules : public demo_game::DemoGameTest {
 
   // One timer step and one call of the driver with its frame, as the pacer runs them.
   static void Frame() {
-    TimerTick();
-    UpdateFrame();
+    shell::TimerTick();
+    shell::UpdateFrame();
     (void)PresentFrame(0);
   }
   static void Frames(int n) {
@@ -127,8 +127,8 @@ class RoundRules : public demo_game::DemoGameTest {
   // Level `level` loaded by the fade action that begins play.
   static void LoadAndPlay(std::int32_t level) {
     PlayState.CurrentLevel = level;
-    LevelFileName(level);
-    ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
+    shell::LevelFileName(level);
+    ASSERT_TRUE(shell::RunLevelFadeAction(kFadeReloadLevelAndPlay));
     ASSERT_EQ(Shell.GameState, kStateRound);
   }
 
@@ -147,7 +147,7 @@ class RoundRules : public demo_game::DemoGameTest {
     target = slot;
     ShotTestHooks hooks{};
     hooks.hitTestElements = HitTarget;
-    SetShotTestHooks(hooks);
+    shell::SetShotTestHooks(hooks);
     // A press the pistol is not ready for is pressed again.
     const std::int32_t before = Shot.Round.ShotCount;
     for (int i = 0; i < 10 && Shot.Round.ShotCount == before; ++i) {
@@ -173,7 +173,7 @@ class RoundRules : public demo_game::DemoGameTest {
     target = slot;
     ShotTestHooks hooks{};
     hooks.hitTestElements = HitTarget;
-    SetShotTestHooks(hooks);
+    shell::SetShotTestHooks(hooks);
     bool met = false;
     for (int i = 0; i < maxFrames && !(met = done()); ++i) {
       PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
@@ -195,8 +195,8 @@ void GiveUpTheStartWait(bool client) {
     // The transport's links as the set-up installs them when a game is agreed.
     SetTransportHooks(GetNetSetupHooks().transport);
     PlayState.CurrentLevel = 5;
-    BuildLevelStem();
-    ASSERT_TRUE(RunLevelFadeAction(kFadeReloadLevelAndPlay));
+    shell::BuildLevelStem();
+    ASSERT_TRUE(shell::RunLevelFadeAction(kFadeReloadLevelAndPlay));
     EXPECT_EQ(Shell.GameState, kStateNotice);
     EXPECT_EQ(PlayState.LoadAborted, 1);
     EXPECT_EQ(Shell.LevelLoading, 1) << "the next level load clears it";
@@ -222,10 +222,10 @@ class PacedRoundRules : public RoundRules {
     TaskLayer.TscPerSecond = kSecond;
     os::null::SetFrameCaptureLimit(0);
     os::null::SetBlankPollAdvancesClock(true);
-    SetIoProgressHook(LoaderProgressCallback);
-    FramePacer.TickCallback = UpdateFrame;
-    DisplayManager.FrameCallback = RenderFrame;
-    DisplayManager.AppActiveHook = IsAppActive;
+    SetIoProgressHook(shell::LoaderProgressCallback);
+    FramePacer.TickCallback = shell::UpdateFrame;
+    DisplayManager.FrameCallback = shell::RenderFrame;
+    DisplayManager.AppActiveHook = shell::IsAppActive;
     Input.AppActive = 1;
   }
   void TearDown() override {
@@ -490,22 +490,23 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
   PlayState.GameMode = 1;
   Shell.GameState = kStateMainMenu;
   // Mode 1's table empty, so that the first game's score enters it.
-  RenewSettingsState();
-  for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
-  ScrambleHighScoreTable(LocalHighScoreTable(1));
+  shell::RenewSettingsState();
+  for (int i = 0; i < kHighScoreEntries; ++i)
+    shell::WriteHighScoreEntry(shell::LocalHighScoreTable(1), i, HighScoreEntry{});
+  shell::ScrambleHighScoreTable(shell::LocalHighScoreTable(1));
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "FIRST");
   try {
-    NewGame();
+    shell::NewGame();
     Timer.LevelSeconds[5] = 8;
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400));
     ASSERT_TRUE(PlayUntil([] { return PlayState.Round.RoundOver != 0; }, 1200, 7));
     EXPECT_GT(Points.Score, 0);
     EXPECT_EQ(PlayState.Round.ResultHudShown, 1);
-    ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60)) << "the high-score board";
+    ASSERT_TRUE(PlayUntil([] { return shell::GetTopHighScore1() > 0; }, 60 * 60)) << "the high-score board";
     ASSERT_TRUE(
         PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000));
 
-    NewGame();
+    shell::NewGame();
     // The goal as a tuning file would give it: the first flyer shot down meets it.
     GameTuning.ScoreGoalFactor = 5;
     Timer.LevelSeconds[5] = 60;
@@ -522,7 +523,7 @@ TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
     EXPECT_GE(Points.Score, 5);
     EXPECT_GT(Shot.Round.HitCount, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-  RenewSettingsState();
+  shell::RenewSettingsState();
 }
 
 // A thrower facing right (its sprite mirrored) throws from its frame's right

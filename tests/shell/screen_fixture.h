@@ -54,14 +54,14 @@ class ScreenTest : public testio::IoTest {
     IoTest::TearDown();
   }
   static void ResetAll() {
-    RenewShellState();
+    shell::RenewShellState();
     play::RenewTimerShared();
     play::RenewPlayState();
-    RenewInputState();
+    shell::RenewInputState();
     RenewInput();
-    RenewCampaignState();
-    RenewMenuCommands();
-    RenewStartupValues();
+    shell::RenewCampaignState();
+    shell::RenewMenuCommands();
+    shell::RenewStartupValues();
     ui::RenewStateScreens();
     ui::RenewBackgrounds();
     ui::RenewOverlays();
@@ -75,8 +75,8 @@ class ScreenTest : public testio::IoTest {
     SpriteObjectSettings.ScreenWidth = w;
     SpriteObjectSettings.ScreenHeight = h;
     ASSERT_EQ(OpenDisplay(1, w, h, 16, 1024, 1024, 0), 0);
-    DisplayManager.ViewOriginX = ViewOriginFor(w);
-    DisplayManager.ViewOriginY = ViewOriginFor(h);
+    DisplayManager.ViewOriginX = shell::ViewOriginFor(w);
+    DisplayManager.ViewOriginY = shell::ViewOriginFor(h);
     ASSERT_EQ(ui::CreateBackgroundSurface(), 0);
     Startup.BackgroundSurfaceReady = 1;
   }

@@ -49,14 +49,14 @@ class ScriptedGame : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
-    OpenDemoGame(RenderFrame, true);
-    LoadHudSprites();
+    OpenDemoGame(shell::RenderFrame, true);
+    shell::LoadHudSprites();
   }
 
   // One timer step and one call of the driver with its frame, as the pacer runs them.
   static void Frame() {
-    TimerTick();
-    UpdateFrame();
+    shell::TimerTick();
+    shell::UpdateFrame();
     (void)PresentFrame(0);  // its frame callback is RenderFrame
   }
 
@@ -114,7 +114,7 @@ class ScriptedGame : public demo_game::DemoGameTest {
 TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
   StartInMainMenu(0);
   try {
-    NewGame();
+    shell::NewGame();
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
     EXPECT_EQ(PlayState.RoundSeconds.load(), 0);
     EXPECT_EQ(Points.Score, 0);
@@ -129,7 +129,7 @@ TEST_F(ScriptedGame, ModeZeroRoundFiresOnMousePresses) {
 TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
   StartInMainMenu(1);
   try {
-    NewGame();
+    shell::NewGame();
     // The round's length, as a tuning file would give it.
     Timer.LevelSeconds[5] = 3;
     ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
@@ -144,12 +144,13 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
 TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
   StartInMainMenu(1);
   // Mode 1's table empty, so that any score enters it.
-  RenewSettingsState();
-  for (int i = 0; i < kHighScoreEntries; ++i) WriteHighScoreEntry(LocalHighScoreTable(1), i, HighScoreEntry{});
-  ScrambleHighScoreTable(LocalHighScoreTable(1));
+  shell::RenewSettingsState();
+  for (int i = 0; i < kHighScoreEntries; ++i)
+    shell::WriteHighScoreEntry(shell::LocalHighScoreTable(1), i, HighScoreEntry{});
+  shell::ScrambleHighScoreTable(shell::LocalHighScoreTable(1));
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "ROUND");
   try {
-    NewGame();
+    shell::NewGame();
     // The goal and round lengths as a tuning file would give them: the first
     // flyer shot down wins level 5, whose seconds left level 21 adds to its own 3.
     GameTuning.ScoreGoalFactor = 5;
@@ -178,12 +179,12 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
     EXPECT_EQ(PlayState.CurrentLevel, 21);
     const std::int32_t final = Points.Score;
     EXPECT_GT(final, 0);
-    ASSERT_TRUE(PlayUntil([] { return GetTopHighScore1() > 0; }, 60 * 60, 0));
-    EXPECT_EQ(GetTopHighScore1(), final);
+    ASSERT_TRUE(PlayUntil([] { return shell::GetTopHighScore1() > 0; }, 60 * 60, 0));
+    EXPECT_EQ(shell::GetTopHighScore1(), final);
     ASSERT_TRUE(
         PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-  RenewSettingsState();
+  shell::RenewSettingsState();
 }
 
 }  // namespace

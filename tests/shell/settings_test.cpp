@@ -26,14 +26,14 @@ class SettingsTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     path_ = (dir_ / "trandolux" / "settings").string();
     os::SetSettingsStorePath(path_.c_str());
-    RenewSettingsState();
+    shell::RenewSettingsState();
     ui::RenewOptionPages();
     ui::RenewMenuSystem();
   }
   void TearDown() override {
     os::CloseSettingsStore();
     os::SetSettingsStorePath(nullptr);
-    RenewSettingsState();
+    shell::RenewSettingsState();
     ui::RenewOptionPages();
     ui::RenewMenuSystem();
     std::filesystem::remove_all(dir_);
@@ -41,10 +41,10 @@ class SettingsTest : public ::testing::Test {
   void Install() { ASSERT_TRUE(os::CreateSettingsStore("/opt/game", "chat.example:2300")); }
   // A fresh start: the program's memory gone, the marker cleared, then the load.
   int Restart() {
-    RenewSettingsState();
+    shell::RenewSettingsState();
     ui::RenewOptionPages();
     Settings.SettingsStore.config[0] = 0;
-    return LoadSettings();
+    return shell::LoadSettings();
   }
   static std::vector<std::uint8_t> Stored(const char* name, std::size_t size) {
     std::vector<std::uint8_t> v(size);
@@ -58,43 +58,43 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST(SettingsByteMap, IsItsOwnInverseAndKeepsZero) {
-  EXPECT_EQ(ScrambleByte(0), 0);
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(ScrambleByte(ScrambleByte(std::uint8_t(b))), b);
+  EXPECT_EQ(shell::ScrambleByte(0), 0);
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(shell::ScrambleByte(shell::ScrambleByte(std::uint8_t(b))), b);
 }
 
 TEST_F(SettingsTest, FirstRunWritesTheDefaultsAndTheNextStartKeepsThem) {
   Install();
-  EXPECT_EQ(LoadSettings(), -3);  // the installer wrote only Directory and Server
+  EXPECT_EQ(shell::LoadSettings(), -3);  // the installer wrote only Directory and Server
   EXPECT_STREQ(Settings.ServerAddress, "chat.example:2300");
-  ApplyFirstRunDefaults();
+  shell::ApplyFirstRunDefaults();
   EXPECT_EQ(Settings.SettingsStore.config[0], 1);
   for (int mode = 0; mode < 2; ++mode) {
     std::uint8_t plain[kHighScoreTableBytes];
-    std::memcpy(plain, LocalHighScoreTable(mode), sizeof plain);
-    UnscrambleHighScoreTable(plain);
+    std::memcpy(plain, shell::LocalHighScoreTable(mode), sizeof plain);
+    shell::UnscrambleHighScoreTable(plain);
     for (int i = 0; i < kHighScoreEntries; ++i) {
-      EXPECT_EQ(ReadHighScoreEntry(plain, i).score, (10 - i) * 300);
-      EXPECT_EQ(ReadHighScoreEntry(plain, i).value, 1);
-      EXPECT_EQ(ReadHighScoreEntry(ServerHighScoreTable(mode), i).value, 3);
+      EXPECT_EQ(shell::ReadHighScoreEntry(plain, i).score, (10 - i) * 300);
+      EXPECT_EQ(shell::ReadHighScoreEntry(plain, i).value, 1);
+      EXPECT_EQ(shell::ReadHighScoreEntry(shell::ServerHighScoreTable(mode), i).value, 3);
     }
-    EXPECT_EQ(ReadHighScoreEntry(plain, 0).submitted, 1);
+    EXPECT_EQ(shell::ReadHighScoreEntry(plain, 0).submitted, 1);
   }
-  InsertHighScore(9, "NEW", 2, 5000, LocalHighScoreTable(0));
-  SaveSettings();
+  shell::InsertHighScore(9, "NEW", 2, 5000, shell::LocalHighScoreTable(0));
+  shell::SaveSettings();
   EXPECT_EQ(Restart(), 0);
-  ApplyFirstRunDefaults();  // the marker is set: nothing is reset
-  EXPECT_EQ(GetTopHighScore0(), 5000);
-  EXPECT_EQ(GetLowestHighScore0(), 600);
+  shell::ApplyFirstRunDefaults();  // the marker is set: nothing is reset
+  EXPECT_EQ(shell::GetTopHighScore0(), 5000);
+  EXPECT_EQ(shell::GetLowestHighScore0(), 600);
 }
 
 TEST_F(SettingsTest, SavedAndLoadedAgainIsEqualByteForByte) {
   Install();
-  ApplyFirstRunDefaults();
-  InsertHighScore(9, "ZED", 4, 1234, LocalHighScoreTable(1));
+  shell::ApplyFirstRunDefaults();
+  shell::InsertHighScore(9, "ZED", 4, 1234, shell::LocalHighScoreTable(1));
   std::strcpy(Settings.PlayerName, "NETTY");
   WorldOptions.GameOptions.bindings[option_key::kFire] = 0x001E1E01;
   Settings.SettingsStore.inWindow = 1;
-  SaveSettings();
+  shell::SaveSettings();
   SettingsStoreImage before = Settings.SettingsStore;
   Restart();
   EXPECT_EQ(std::memcmp(before.config + 1, Settings.SettingsStore.config + 1, kConfigBlobBytes - 1), 0);
@@ -104,10 +104,10 @@ TEST_F(SettingsTest, SavedAndLoadedAgainIsEqualByteForByte) {
   EXPECT_STREQ(Settings.PlayerName, "NETTY");
   // On disk each blob is the byte map of its plain form.
   std::vector<std::uint8_t> plain(before.config, before.config + kConfigBlobBytes);
-  UnscrambleHighScoreTable(plain.data() + 20);
-  UnscrambleHighScoreTable(plain.data() + 260);
+  shell::UnscrambleHighScoreTable(plain.data() + 20);
+  shell::UnscrambleHighScoreTable(plain.data() + 260);
   const auto disk = Stored("Config", kConfigBlobBytes);
-  for (std::size_t i = 0; i < kConfigBlobBytes; ++i) ASSERT_EQ(disk[i], ScrambleByte(plain[i])) << i;
+  for (std::size_t i = 0; i < kConfigBlobBytes; ++i) ASSERT_EQ(disk[i], shell::ScrambleByte(plain[i])) << i;
   struct stat st {};
   ASSERT_EQ(::stat(path_.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -115,10 +115,10 @@ TEST_F(SettingsTest, SavedAndLoadedAgainIsEqualByteForByte) {
 
 TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
   Install();
-  ApplyFirstRunDefaults();
-  InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
+  shell::ApplyFirstRunDefaults();
+  shell::InsertHighScore(9, "KEEP", 2, 9999, shell::LocalHighScoreTable(0));
   WorldOptions.GameOptions.difficulty = 2;
-  SaveSettings();
+  shell::SaveSettings();
   struct Case {
     const char* name;
     std::size_t shortSize;  // 0: removed
@@ -127,12 +127,12 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Install();
-    RenewSettingsState();
+    shell::RenewSettingsState();
     ui::RenewOptionPages();
-    ApplyFirstRunDefaults();
-    InsertHighScore(9, "KEEP", 2, 9999, LocalHighScoreTable(0));
+    shell::ApplyFirstRunDefaults();
+    shell::InsertHighScore(9, "KEEP", 2, 9999, shell::LocalHighScoreTable(0));
     WorldOptions.GameOptions.difficulty = 2;
-    SaveSettings();
+    shell::SaveSettings();
     ASSERT_TRUE(os::OpenSettingsStore());
     if (c.shortSize) {
       std::vector<std::uint8_t> junk(c.shortSize, 0xAB);
@@ -143,7 +143,7 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
     ASSERT_TRUE(os::CommitSettingsStore());
     os::CloseSettingsStore();
     EXPECT_EQ(Restart(), c.code);
-    EXPECT_EQ(GetTopHighScore0(), 9999);  // Config was whole and is kept
+    EXPECT_EQ(shell::GetTopHighScore0(), 9999);  // Config was whole and is kept
     const bool optionsKept = std::strcmp(c.name, "Config2") != 0;
     EXPECT_EQ(WorldOptions.GameOptions.difficulty, optionsKept ? 2 : 1);
     EXPECT_EQ(WorldOptions.GameOptions.soundVolume, 75);
@@ -151,20 +151,20 @@ TEST_F(SettingsTest, AMissingOrShortValueLeavesOnlyThatValueAtItsDefault) {
 }
 
 TEST_F(SettingsTest, WithoutAStoreNothingIsWritten) {
-  EXPECT_EQ(LoadSettings(), -1);
-  ApplyFirstRunDefaults();
-  EXPECT_EQ(SaveRegistrySettings(), -1);
+  EXPECT_EQ(shell::LoadSettings(), -1);
+  shell::ApplyFirstRunDefaults();
+  EXPECT_EQ(shell::SaveRegistrySettings(), -1);
   EXPECT_FALSE(std::filesystem::exists(path_));
-  EXPECT_EQ(GetTopHighScore1(), 3000);
+  EXPECT_EQ(shell::GetTopHighScore1(), 3000);
   EXPECT_EQ(WorldOptions.GameOptions.musicVolume, 64);
 }
 
 TEST_F(SettingsTest, ZeroNamesReadBackEmptyAndLongOnesAreCut) {
   Install();
-  ApplyFirstRunDefaults();
+  shell::ApplyFirstRunDefaults();
   std::memset(Settings.SettingsStore.configI + 576, 0, 40);
   std::memset(Settings.SettingsStore.configI + 480, 'x', 32);  // no terminator
-  (void)SaveRegistrySettings();
+  (void)shell::SaveRegistrySettings();
   Restart();
   EXPECT_STREQ(Settings.HighScoreName, "");
   EXPECT_STREQ(Settings.PlayerName, "");
@@ -172,23 +172,23 @@ TEST_F(SettingsTest, ZeroNamesReadBackEmptyAndLongOnesAreCut) {
 }
 
 TEST_F(SettingsTest, InsertionKeepsTheTableSorted) {
-  ApplyFirstRunDefaults();
-  EXPECT_EQ(GetLowestHighScore0(), 300);  // a final 300 earns no entry (the caller's rule)
-  InsertHighScore(9, "ONE", 1, 301, LocalHighScoreTable(0));
-  EXPECT_EQ(GetLowestHighScore0(), 301);
-  InsertHighScore(9, "HIGH", 1, 2850, LocalHighScoreTable(0));
+  shell::ApplyFirstRunDefaults();
+  EXPECT_EQ(shell::GetLowestHighScore0(), 300);  // a final 300 earns no entry (the caller's rule)
+  shell::InsertHighScore(9, "ONE", 1, 301, shell::LocalHighScoreTable(0));
+  EXPECT_EQ(shell::GetLowestHighScore0(), 301);
+  shell::InsertHighScore(9, "HIGH", 1, 2850, shell::LocalHighScoreTable(0));
   std::uint8_t plain[kHighScoreTableBytes];
-  std::memcpy(plain, LocalHighScoreTable(0), sizeof plain);
-  UnscrambleHighScoreTable(plain);
-  EXPECT_STREQ(ReadHighScoreEntry(plain, 1).name, "HIGH");
-  EXPECT_EQ(ReadHighScoreEntry(plain, 1).score, 2850);
+  std::memcpy(plain, shell::LocalHighScoreTable(0), sizeof plain);
+  shell::UnscrambleHighScoreTable(plain);
+  EXPECT_STREQ(shell::ReadHighScoreEntry(plain, 1).name, "HIGH");
+  EXPECT_EQ(shell::ReadHighScoreEntry(plain, 1).score, 2850);
   for (int i = 1; i < kHighScoreEntries; ++i)
-    EXPECT_GE(ReadHighScoreEntry(plain, i - 1).score, ReadHighScoreEntry(plain, i).score);
-  EXPECT_EQ(ReadHighScoreEntry(plain, 9).score, 600);  // 301 and 300 were pushed out
-  InsertHighScore(9, "A VERY LONG NAME INDEED", 1, 5000, LocalHighScoreTable(0));
-  std::memcpy(plain, LocalHighScoreTable(0), sizeof plain);
-  UnscrambleHighScoreTable(plain);
-  EXPECT_EQ(std::strlen(ReadHighScoreEntry(plain, 0).name), kHighScoreNameBytes - 1);
+    EXPECT_GE(shell::ReadHighScoreEntry(plain, i - 1).score, shell::ReadHighScoreEntry(plain, i).score);
+  EXPECT_EQ(shell::ReadHighScoreEntry(plain, 9).score, 600);  // 301 and 300 were pushed out
+  shell::InsertHighScore(9, "A VERY LONG NAME INDEED", 1, 5000, shell::LocalHighScoreTable(0));
+  std::memcpy(plain, shell::LocalHighScoreTable(0), sizeof plain);
+  shell::UnscrambleHighScoreTable(plain);
+  EXPECT_EQ(std::strlen(shell::ReadHighScoreEntry(plain, 0).name), kHighScoreNameBytes - 1);
 }
 
 TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
@@ -219,12 +219,12 @@ TEST_F(SettingsTest, BindingsAndLevelsThroughTheOptionPages) {
 
 TEST_F(SettingsTest, TheInGamePageWinsAtSave) {
   Install();
-  ApplyFirstRunDefaults();
+  shell::ApplyFirstRunDefaults();
   ui::PushSettingsToMenuPage(3);
   ui::PushSettingsToMenuPage(5);
   ui::SetItemValue(MenuModule.Menu, 3, 4, 20, 0);  // main page: sound 20
   ui::SetItemValue(MenuModule.Menu, 5, 1, 90, 0);  // in-game page: sound 90
-  SaveSettings();
+  shell::SaveSettings();
   EXPECT_EQ(SoundSettings.SoundVolume, 90);
   Restart();
   EXPECT_EQ(WorldOptions.GameOptions.soundVolume, 90);
@@ -258,7 +258,7 @@ TEST_F(SettingsTest, AnEmptyDirectoryAndServerReadBackEmpty) {
   EXPECT_TRUE(os::ReadStoreValue("Directory", os::StoreType::Text, text, sizeof text));
   EXPECT_STREQ(text, "");
   os::CloseSettingsStore();
-  (void)LoadRegistrySettings();
+  (void)shell::LoadRegistrySettings();
   EXPECT_STREQ(Settings.SettingsStore.directory, "");
 }
 

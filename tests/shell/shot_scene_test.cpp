@@ -32,10 +32,10 @@ class ShotScene : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(rig.Open());
-    RenewShotState();
+    shell::RenewShotState();
     scoring::RenewPoints();
-    InstallGameHooks();
-    ui::ResetWeaponBoard(640, 480, OnWeaponSelected);
+    shell::InstallGameHooks();
+    ui::ResetWeaponBoard(640, 480, shell::OnWeaponSelected);
     ui::SetClipCount(1, 9);
     ui::ReloadWeapon(1);
     Shell.GameState = kStateRound;
@@ -54,12 +54,12 @@ class ShotScene : public ::testing::Test {
     rig.Frame();
   }
   void TearDown() override {
-    SetShotTestHooks(ShotTestHooks{});
+    shell::SetShotTestHooks(ShotTestHooks{});
     os::ClearMessages();
-    RenewInputState();
-    RenewShotState();
-    ResetRoundState();
-    RenewShellState();
+    shell::RenewInputState();
+    shell::RenewShotState();
+    shell::ResetRoundState();
+    shell::RenewShellState();
     behaviour::RenewBehaviourHooks();
     scoring::RenewPoints();
     ui::RenewWeaponBoardState();
@@ -80,7 +80,7 @@ class ShotScene : public ::testing::Test {
     InputLayer.MouseY = y;
     Shell.FireHeld = 1;
     Shell.FireHeldLast = 0;
-    RunShotStep();
+    shell::RunShotStep();
     Shell.FireHeld = 0;
     ASSERT_EQ(Shot.EmptyClicked, 0) << "the pistol has rounds";
   }
@@ -88,8 +88,8 @@ class ShotScene : public ::testing::Test {
   static void Pump(std::initializer_list<os::InputEvent> events) {
     for (const os::InputEvent& e : events) os::FeedInputEvent(e);
     os::Message m;
-    while (os::TakeMessage(&m)) MainWindowProc(m);
-    MapControls();
+    while (os::TakeMessage(&m)) shell::MainWindowProc(m);
+    shell::MapControls();
   }
   static os::InputEvent Button(bool down) {
     os::InputEvent e;
@@ -158,7 +158,7 @@ TEST_F(ShotScene, AQuickClickThroughTheWindowHitsWhatThePointerIsOn) {
   EXPECT_EQ(PlayState.RawLeftButton, 0u);
   ASSERT_NE(Shell.FireHeld, 0u) << "the press reaches the pass that follows";
   Shell.FireHeldLast = 0;
-  RunShotStep();
+  shell::RunShotStep();
   EXPECT_TRUE(Queued(near));
   EXPECT_EQ(Points.Score, 40);
   // The next pass sees the button up, and a held button fires once.

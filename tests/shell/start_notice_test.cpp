@@ -21,7 +21,7 @@ class StartNotice : public PanelTest {
     ui::RenewInfoPanel();
     const char* texts[kInfoTextCount] = {"ROUND", "OVER", "LEVEL", "ONE", "GO", "INFO", "A", "B", "WIN", "X", "S"};
     ui::SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
-    InstallGameHooks();
+    shell::InstallGameHooks();
     RoundPrepHooks hooks = play::GetRoundPrepHooks();
     hooks.open_round_notice = nullptr;
     hooks.key_pressed = nullptr;

@@ -44,8 +44,8 @@ TEST(Startup, ContainsTextIsACaseSensitiveSubstringTest) {
     const char* text;
     bool match;
   } rows[] = {{"sys", true}, {"-system", true}, {"xsysx", true}, {"SYS", false}, {"", false}, {"sy s", false}};
-  for (const auto& r : rows) EXPECT_EQ(ContainsText(r.text, "sys"), r.match) << r.text;
-  EXPECT_FALSE(ContainsText(nullptr, "sys"));
+  for (const auto& r : rows) EXPECT_EQ(shell::ContainsText(r.text, "sys"), r.match) << r.text;
+  EXPECT_FALSE(shell::ContainsText(nullptr, "sys"));
 }
 
 TEST(Startup, LanguageNames) {
@@ -57,19 +57,19 @@ TEST(Startup, LanguageNames) {
               {23, "INTERNATIONAL"}, {25, "INTERNATIONAL"}, {31, "INTERNATIONAL"}, {-1, "INTERNATIONAL"}};
   for (const auto& r : rows) {
     char out[32];
-    LanguageNameFor(r.number, out, sizeof out);
+    shell::LanguageNameFor(r.number, out, sizeof out);
     EXPECT_STREQ(out, r.name) << r.number;
   }
   char small[4];
-  LanguageNameFor(19, small, sizeof small);
+  shell::LanguageNameFor(19, small, sizeof small);
   EXPECT_STREQ(small, "POL");
 }
 
 TEST(Startup, ViewOrigin) {
-  EXPECT_EQ(ViewOriginFor(640), 192);
-  EXPECT_EQ(ViewOriginFor(480), 272);
-  EXPECT_EQ(ViewOriginFor(800), 112);
-  EXPECT_EQ(ViewOriginFor(600), 212);
+  EXPECT_EQ(shell::ViewOriginFor(640), 192);
+  EXPECT_EQ(shell::ViewOriginFor(480), 272);
+  EXPECT_EQ(shell::ViewOriginFor(800), 112);
+  EXPECT_EQ(shell::ViewOriginFor(600), 212);
 }
 
 class StartupRun : public testio::IoTest {
@@ -113,11 +113,11 @@ class StartupRun : public testio::IoTest {
   SavedEnv savedRuntime_, savedTmp_;
   static void ResetAll() {
     RenewTasks();
-    RenewShellState();
+    shell::RenewShellState();
     play::RenewTimerShared();
-    RenewTuning();
-    RenewInputState();
-    RenewStartupValues();
+    shell::RenewTuning();
+    shell::RenewInputState();
+    shell::RenewStartupValues();
     ui::RenewLetterPicker();
     play::RenewPlayState();
     RenewDisplayManager();
@@ -161,11 +161,11 @@ class StartupRun : public testio::IoTest {
 
 TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   WriteGameData();
-  ASSERT_EQ(StartGameServices("game.exe -system"), 0);
+  ASSERT_EQ(shell::StartGameServices("game.exe -system"), 0);
   const std::vector<std::string> started = {"instance", "window",       "crash handler", "tasks",
                                             "input",    "language.pak", "timer",         "sound",
                                             "display",  "global.pak",   "GAME.CFG",      "fonts"};
-  EXPECT_EQ(ServiceLog(), started);
+  EXPECT_EQ(shell::ServiceLog(), started);
   EXPECT_EQ(Startup.VideoMemoryAllowed, 0);
   EXPECT_NE(AppWin, nullptr);
   EXPECT_EQ(os::null::WindowState().title, "Trandolux Nivora Edition");
@@ -174,8 +174,8 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(SpriteObjectSettings.ScreenWidth, 640);
   EXPECT_EQ(DisplayManager.ViewOriginX, 192);
   EXPECT_EQ(DisplayManager.ViewOriginY, 272);
-  EXPECT_EQ(FramePacer.TickCallback, &UpdateFrame);
-  EXPECT_EQ(DisplayManager.FrameCallback, &RenderFrame);
+  EXPECT_EQ(FramePacer.TickCallback, &shell::UpdateFrame);
+  EXPECT_EQ(DisplayManager.FrameCallback, &shell::RenderFrame);
   EXPECT_EQ(DisplayManager.MovieStateHook, &ui::MovieStateForDisplay);
   EXPECT_EQ(Shell.GameState, kStateLogo);
   EXPECT_EQ(PlayState.CurrentLevel, -1);
@@ -190,12 +190,12 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_NE(IdPictures[109], nullptr);
   EXPECT_NE(LetterPicker.callback, nullptr);
 
-  ClearServiceLog();
-  RunShutdownSteps();
+  shell::ClearServiceLog();
+  shell::RunShutdownSteps();
   const std::vector<std::string> stopped = {"sound stopped",   "instance released", "menu file closed",
                                             "archives closed", "input stopped",     "tasks stopped",
                                             "display stopped", "window destroyed"};
-  EXPECT_EQ(ServiceLog(), stopped);
+  EXPECT_EQ(shell::ServiceLog(), stopped);
   EXPECT_EQ(InstanceMutex.load(), 0);
   EXPECT_EQ(DisplayManager.DisplayOpenCount, 0u);
   EXPECT_EQ(AppWin, nullptr);
@@ -244,7 +244,7 @@ TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
     PutFileBytes(store_, c.bytes);
     os::null::TakeRecordedBoxes();
     testing::internal::CaptureStderr();
-    ASSERT_EQ(StartGameServices(""), 0) << c.what;
+    ASSERT_EQ(shell::StartGameServices(""), 0) << c.what;
     const std::string err = testing::internal::GetCapturedStderr();
     const auto boxes = os::null::TakeRecordedBoxes();
     ASSERT_EQ(boxes.size(), 1u) << c.what;
@@ -268,15 +268,15 @@ TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
     EXPECT_TRUE(os::ReadStoreValue("Config2", os::StoreType::Binary, config2, sizeof config2)) << c.what;
     os::CloseSettingsStore();
     EXPECT_EQ(Settings.SettingsStore.config[0], 1) << "the defaults are stored";
-    RunShutdownSteps();
+    shell::RunShutdownSteps();
     ResetAll();
     // The next start finds a good store and says nothing.
     testing::internal::CaptureStderr();
-    ASSERT_EQ(StartGameServices(""), 0) << c.what;
+    ASSERT_EQ(shell::StartGameServices(""), 0) << c.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr().find("damaged"), std::string::npos) << c.what;
     EXPECT_TRUE(os::null::TakeRecordedBoxes().empty()) << c.what;
     EXPECT_FALSE(std::filesystem::exists(store_ + ".damaged-2")) << c.what;
-    RunShutdownSteps();
+    shell::RunShutdownSteps();
     ResetAll();
   }
 }
@@ -299,10 +299,10 @@ TEST_F(StartupRun, ASecondCopyIsRefusedBeforeAnythingStarts) {
   ASSERT_EQ(read(to_parent[0], &held, 1), 1);
   ASSERT_EQ(held, 'y');
   testing::internal::CaptureStderr();
-  EXPECT_EQ(StartGameServices(""), 1);
+  EXPECT_EQ(shell::StartGameServices(""), 1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Trandolux: a copy of the game is already running for this user.\n");
-  EXPECT_EQ(ServiceLog(), std::vector<std::string>{"instance refused"});
+  EXPECT_EQ(shell::ServiceLog(), std::vector<std::string>{"instance refused"});
   EXPECT_EQ(AppWin, nullptr);
   EXPECT_FALSE(os::null::WindowState().exists);
   (void)!write(to_child[1], "g", 1);
@@ -313,27 +313,27 @@ TEST_F(StartupRun, ASecondCopyIsRefusedBeforeAnythingStarts) {
 
 TEST_F(StartupRun, AFontLargerThanItsBufferIsRefused) {
   WriteGameData(kGlobalFontSize);
-  ASSERT_EQ(StartGameServices(""), 0);
+  ASSERT_EQ(shell::StartGameServices(""), 0);
   bool refused = false;
   for (const auto& e : testio::Recorder::errors) refused |= e.code == -9 && e.text == "L9.FNT";
   EXPECT_TRUE(refused);
   EXPECT_EQ(Startup.GlobalFontBytes[8], 0);
   EXPECT_GT(Startup.GlobalFontBytes[7], 0);
-  RunShutdownSteps();
+  shell::RunShutdownSteps();
 }
 
 // A global archive without the HUD's sprites says so in one line, not one a sprite.
 TEST_F(StartupRun, MissingHudSpritesTakeOneLine) {
   WriteGameData();
-  ASSERT_EQ(StartGameServices(""), 0);
+  ASSERT_EQ(shell::StartGameServices(""), 0);
   testing::internal::CaptureStderr();
-  LoadHudSprites();
+  shell::LoadHudSprites();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_NE(err.find("INFO: HUD sprites: "), std::string::npos) << err;
   EXPECT_NE(err.find(" missing from the archives"), std::string::npos) << err;
-  FreeHudSprites();
-  RunShutdownSteps();
+  shell::FreeHudSprites();
+  shell::RunShutdownSteps();
 }
 
 }  // namespace

@@ -266,8 +266,8 @@ TEST_F(StateScreensTest, ASnapshotOfAnotherSizeIsDropped) {
   ASSERT_EQ(ui::CreateBackgroundSurface(), 0);
   ui::RestoreScreenSnapshot();
   EXPECT_EQ(Backgrounds.HasSnapshot, 0);
-  DisplayManager.ViewOriginX = ViewOriginFor(800);
-  DisplayManager.ViewOriginY = ViewOriginFor(600);
+  DisplayManager.ViewOriginX = shell::ViewOriginFor(800);
+  DisplayManager.ViewOriginY = shell::ViewOriginFor(600);
   ASSERT_EQ(LockDrawTarget(), 0);
   ui::BlitBackgroundToView(false);
   (void)UnlockDrawTarget();

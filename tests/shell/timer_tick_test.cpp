@@ -25,16 +25,16 @@ class TimerTickTest : public ::testing::Test {
   void SetUp() override { Reset(); }
   void TearDown() override { Reset(); }
   static void Reset() {
-    RenewShellState();
+    shell::RenewShellState();
     play::RenewTimerShared();
-    RenewTuning();
+    shell::RenewTuning();
     play::ResetGameOptions();
     play::RenewPlayState();
-    SyncTimerView();
+    shell::SyncTimerView();
   }
   static void Seconds(int n) {
-    SyncTimerView();
-    for (int i = 0; i < 60 * n; ++i) TimerTick();
+    shell::SyncTimerView();
+    for (int i = 0; i < 60 * n; ++i) shell::TimerTick();
   }
 };
 
@@ -82,33 +82,33 @@ TEST_F(TimerTickTest, UnderAMenuOnlyTheKillRateMoves) {
   Timer.RecipeTimer1 = 50;
   Timer.KillRateCounter = 4;
   PlayState.TargetTick = 120;  // a multiple of the decay period 60
-  SyncTimerView();
-  for (int i = 0; i < 3; ++i) TimerTick();
+  shell::SyncTimerView();
+  for (int i = 0; i < 3; ++i) shell::TimerTick();
   EXPECT_EQ(PlayState.TargetTick.load(), 120u);
   EXPECT_EQ(Timer.CheerMeter.load(), 100);
   EXPECT_EQ(Timer.RecipeTimer1.load(), 50);
   EXPECT_EQ(PlayState.RoundSeconds.load(), 5);
   EXPECT_EQ(Timer.KillRateCounter.load(), 1);
-  for (int i = 0; i < 3; ++i) TimerTick();
+  for (int i = 0; i < 3; ++i) shell::TimerTick();
   EXPECT_EQ(Timer.KillRateCounter.load(), 0);  // never below 0
 }
 
 TEST_F(TimerTickTest, FadeInHoldsTheClockToo) {
   Timer.SceneFadeInCountdown = 5;
-  TimerTick();
+  shell::TimerTick();
   EXPECT_EQ(PlayState.TargetTick.load(), 0u);
   Timer.SceneFadeInCountdown = 0;
-  TimerTick();
+  shell::TimerTick();
   EXPECT_EQ(PlayState.TargetTick.load(), 1u);
 }
 
 TEST_F(TimerTickTest, CheerDropsByThreeNotBelowZeroAndKillRateOnMultiples) {
   Timer.CheerMeter = 7;
   Timer.KillRateCounter = 10;
-  TimerTick();
-  TimerTick();
+  shell::TimerTick();
+  shell::TimerTick();
   EXPECT_EQ(Timer.CheerMeter.load(), 1);
-  TimerTick();
+  shell::TimerTick();
   EXPECT_EQ(Timer.CheerMeter.load(), 0);
   EXPECT_EQ(Timer.RecipeTimer1.load(), -3);
   Seconds(2);  // 120 more ticks: two multiples of 60
@@ -136,7 +136,7 @@ TEST_F(TimerTickTest, RoundClockAtTheStart) {
     PlayState.CurrentLevel = r.level;
     WorldOptions.SinglePlayer = r.single;
     Timer.ElapsedSeconds = 9;
-    InitRoundClock();
+    shell::InitRoundClock();
     EXPECT_EQ(PlayState.RoundSeconds.load(), r.seconds);
     if (r.level == 20 && r.single) { EXPECT_EQ(Timer.ElapsedSeconds.load(), 0); }
   }
@@ -151,7 +151,7 @@ TEST_F(TimerTickTest, ResetClocksZeroesTheCounters) {
   Shell.Clocks.LastPassTick = 49;
   Transport.FlushCounter = 25;
   LevelRules.RiserTick = 3;
-  ResetClocks();
+  shell::ResetClocks();
   EXPECT_EQ(PlayState.LogicTick, 0u);
   EXPECT_EQ(PlayState.TargetTick.load(), 0u);
   EXPECT_EQ(Shell.Clocks.StepCounter, 0u);
@@ -230,9 +230,9 @@ TEST_F(TimerTickTest, TwoThreadsLoseNoUpdates) {
   PlayState.TargetTick = 60;
   constexpr int kRounds = 20000;
   Timer.KillRateCounter = kRounds;  // stays above 0 while both run
-  SyncTimerView();
+  shell::SyncTimerView();
   std::thread timer([] {
-    for (int i = 0; i < kRounds; ++i) TimerTick();
+    for (int i = 0; i < kRounds; ++i) shell::TimerTick();
   });
   for (int i = 0; i < kRounds; ++i) Timer.KillRateCounter.fetch_add(1);
   timer.join();

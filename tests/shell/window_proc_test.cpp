@@ -41,9 +41,9 @@ class WindowProcTest : public ::testing::Test {
   static void Reset() {
     os::ClearMessages();
     RenewInput();
-    RenewInputState();
-    RenewShellState();
-    RenewStartupValues();
+    shell::RenewInputState();
+    shell::RenewShellState();
+    shell::RenewStartupValues();
     DisplayManager.DisplayFlags = 0;
     DisplayManager.DisplayDepth = 0;
   }
@@ -58,7 +58,7 @@ class WindowProcTest : public ::testing::Test {
         quit_posted = true;
         continue;
       }
-      answer = MainWindowProc(m);
+      answer = shell::MainWindowProc(m);
     }
     return answer;
   }
@@ -101,7 +101,7 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
     ASSERT_TRUE(KeyDown(0x1E) || !Input.AppActive);
     Event(r.kind);
     EXPECT_EQ(Input.AppActive, r.active);
-    EXPECT_EQ(IsAppActive(), r.active != 0);
+    EXPECT_EQ(shell::IsAppActive(), r.active != 0);
     EXPECT_EQ(TaskLayer.TasksPaused.load(), r.paused);
     if (r.paused) {
       EXPECT_FALSE(KeyDown(0x1E));  // the input is released with its state
@@ -236,14 +236,14 @@ TEST_F(WindowProcTest, AltEnterSwitchesTheDisplayOnlyAfterTheLogo) {
 TEST_F(WindowProcTest, ButtonsHeldOutsideThePlayAreaAreReleasedWithinTenCalls) {
   DisplayManager.DisplayFlags = kDisplayWindowed;
   Event(os::InputEventKind::MouseMotion, 50, 50);
-  for (int i = 0; i < 10; ++i) TrackCursorInClient();
+  for (int i = 0; i < 10; ++i) shell::TrackCursorInClient();
   EXPECT_EQ(Input.CursorInClientArea, 1);
   Event(os::InputEventKind::MouseButton, 50, 50, 1, true);
   Event(os::InputEventKind::MouseButton, 50, 50, 3, true);
   Event(os::InputEventKind::MouseMotion, 700, 50);
   int calls = 0;
   while (PlayState.RawLeftButton && calls < 20) {
-    TrackCursorInClient();
+    shell::TrackCursorInClient();
     ++calls;
   }
   EXPECT_LE(calls, 10);
@@ -251,7 +251,7 @@ TEST_F(WindowProcTest, ButtonsHeldOutsideThePlayAreaAreReleasedWithinTenCalls) {
   EXPECT_EQ(Input.CursorInClientArea, 0);
   // Full screen: always in the play area.
   DisplayManager.DisplayFlags = kDisplayFullScreen;
-  TrackCursorInClient();
+  shell::TrackCursorInClient();
   EXPECT_EQ(Input.CursorInClientArea, 1);
 }
 

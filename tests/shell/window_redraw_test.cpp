@@ -19,7 +19,7 @@ int ExposeAndCountPresents() {
   os::FeedInputEvent(e);
   const int before = os::null::PresentedFrameCount();
   os::Message m;
-  while (os::TakeMessage(&m)) MainWindowProc(m);
+  while (os::TakeMessage(&m)) shell::MainWindowProc(m);
   return os::null::PresentedFrameCount() - before;
 }
 

@@ -33,7 +33,7 @@ class ExitFilmTest : public ::testing::Test {
     os::ClearMessages();
     ui::RenewExitFilm();
     ui::RenewStateScreens();
-    RenewInputState();
+    shell::RenewInputState();
     (void)InitInput(nullptr, nullptr);
     OnActivateInput(1);
     (void)InitTasks();
@@ -42,7 +42,7 @@ class ExitFilmTest : public ::testing::Test {
     RenewTasks();
     ui::RenewExitFilm();
     ui::RenewStateScreens();
-    RenewInputState();
+    shell::RenewInputState();
     RenewInput();
     os::ClearMessages();
     std::filesystem::current_path(old_);
@@ -60,7 +60,7 @@ class ExitFilmTest : public ::testing::Test {
     os::Message m;
     m.kind = os::MessageKind::Activate;
     m.param = active ? 1 : 0;
-    MainWindowProc(m);
+    shell::MainWindowProc(m);
   }
   // Takes the queue: the film's messages go to the procedure, a close request is
   // only counted (the procedure would quit).
@@ -72,7 +72,7 @@ class ExitFilmTest : public ::testing::Test {
       } else if (m.kind == os::MessageKind::User && m.param == os::kFilmEndedMessage) {
         *ended = true;
         EXPECT_EQ(ui::GetMovieState(), kMovieRunning);  // the message finishes it, not the frame
-        MainWindowProc(m);
+        shell::MainWindowProc(m);
       }
     }
   }
@@ -113,7 +113,7 @@ TEST_F(ExitFilmTest, AStaleEndMessageWithoutAFilmIsHarmless) {
   os::Message m;
   m.kind = os::MessageKind::User;
   m.param = os::kFilmEndedMessage;
-  EXPECT_EQ(MainWindowProc(m), 0);
+  EXPECT_EQ(shell::MainWindowProc(m), 0);
   EXPECT_EQ(ui::GetMovieState(), kMovieIdle);
 }
 

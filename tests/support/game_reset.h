@@ -71,17 +71,17 @@ inline void RenewGameForTests() {
   ui::RenewWeaponBoardState();
   ui::RenewWidgetEnv();
   RenewLocalisedText();
-  ResetRoundState();
-  RenewMenuCommands();
-  RenewCampaignState();
-  RenewShotState();
-  RenewInputState();
-  RenewSettingsState();
-  RenewTuning();
-  RenewShellState();
-  RenewStartupValues();
-  RenewGameHooks();
-  RenewWeaponGlue();
+  shell::ResetRoundState();
+  shell::RenewMenuCommands();
+  shell::RenewCampaignState();
+  shell::RenewShotState();
+  shell::RenewInputState();
+  shell::RenewSettingsState();
+  shell::RenewTuning();
+  shell::RenewShellState();
+  shell::RenewStartupValues();
+  shell::RenewGameHooks();
+  shell::RenewWeaponGlue();
   // The world: the loaded level freed first, then the tables it read.
   RenewWorldState();
   RenewEngineForTests();
