@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "behaviour_world.h"
+#include "world/behaviour/extra.h"
 #include "world/behaviour/walkers.h"
 #include "world/drawing/camera.h"
 #include "world/level/layers.h"
@@ -215,7 +216,10 @@ TEST_F(ChSlots, AStageOfWalkersTrapsAndPropsRunsHeadless) {
   ActorDefTable[ElementTable[drop].ActorDefIndex].insFlags[0] = kInsFallDown;
   const int a = AddActor("STAGE");
   SetFly(a, {1, 2, 3, 4});
-  AddIns(a, {{1, kCmdExtra, 11}, {2, kCmdExtra, 13}, {3, kCmdExtra, 5}, {4, kCmdExtra, 9}});
+  AddIns(a, {{1, kCmdExtra, kExtraTrapLeft},
+             {2, kCmdExtra, kExtraHenHouse1},
+             {3, kCmdExtra, kExtraWaitForSlot},
+             {4, kCmdExtra, kExtraThousandAtSlot}});
   for (const char* name : {"TR_L1", "EGG_HHA", "EGG_HHB", "EGG_HHC", "KOMIN3", "TASMA", "CURTAIN", "NAK1"}) {
     const int e = AddElement(a, kActionByShootOne, 300.0f, 300.0f);
     std::snprintf(ElementTable[e].Name, kElementNameSize, "%s", name);

@@ -52,12 +52,12 @@ TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
   const int a = Named("PIPE2A"), b = Named("PIPE2B"), c = Named("PIPE2C");
   ElementTable[a].FlyFrame = 3;
   LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = 9;
-  behaviour::RunExtraCommand(e, 10);
+  behaviour::RunExtraCommand(e, kExtraEggIntoPipe);
   EXPECT_EQ(ElementTable[b].FlyFrame, 4);
   EXPECT_EQ(ElementTable[c].FlyFrame, 0);
   for (int hen : {0, -1, 25}) {
     LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(hen);
-    behaviour::RunExtraCommand(e, 10);
+    behaviour::RunExtraCommand(e, kExtraEggIntoPipe);
   }
   EXPECT_EQ(ElementTable[c].FlyFrame, 0);
   struct Row {
@@ -70,7 +70,7 @@ TEST_F(Extra, EggsGoIntoTheFirstFreePartOfTheirPipe) {
     if (p < 0) p = Named(name);
     ElementTable[p].FlyFrame = 0;
     LevelObjects.LevelObjectDefs[ElementTable[e].ObjectIndex].Hen = static_cast<std::int16_t>(r.hen);
-    behaviour::RunExtraCommand(e, 10);
+    behaviour::RunExtraCommand(e, kExtraEggIntoPipe);
     EXPECT_EQ(ElementTable[p].FlyFrame, r.recipe) << r.hen;
   }
 }
@@ -90,7 +90,7 @@ TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
     int payments = 0;
     for (int guard = 0; guard < 50; ++guard) {
       ElementTable[e].InsFrame = 4;
-      behaviour::RunExtraCommand(e, 19);
+      behaviour::RunExtraCommand(e, kExtraThousandAtNest);
       ++payments;
       if (ElementTable[e].InsFrame == 4) break;  // no repeat
       EXPECT_EQ(ElementTable[e].InsFrame, 1);
@@ -102,7 +102,7 @@ TEST_F(Extra, TheThousandBonusPaysPortionsUntilAWholeThousand) {
   Points.Score = 2340;
   BehaviourValues.Round.PointsLocked = 1;
   ElementTable[e].InsFrame = 4;
-  behaviour::RunExtraCommand(e, 19);
+  behaviour::RunExtraCommand(e, kExtraThousandAtNest);
   EXPECT_EQ(ElementTable[e].InsFrame, 4);
 }
 
@@ -111,7 +111,7 @@ TEST_F(Extra, TheThousandBonusAtASlotEndsWhenNoSlotLiesInTheBand) {
   const int c = Named("CH0");
   Elements.ChIdxElements[0] = static_cast<std::int16_t>(c);
   Points.Score = 100;
-  behaviour::RunExtraCommand(e, 9);  // the slot element is off screen: the draws end, it pays there
+  behaviour::RunExtraCommand(e, kExtraThousandAtSlot);  // the slot element is off screen: the draws end, it pays there
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0][0], 100);
   EXPECT_EQ(Points.Score, 200);
@@ -124,18 +124,18 @@ TEST_F(Extra, TheWalkerWaitsWhileItsSlotIsBusy) {
   BehaviourValues.ChBusy[2] = 1;
   ElementTable[e].InsFrame = 4;
   PlayState.LogicTick = 71;
-  behaviour::RunExtraCommand(e, 5);
+  behaviour::RunExtraCommand(e, kExtraWaitForSlot);
   EXPECT_EQ(ElementTable[e].InsFrame, 1);
   EXPECT_EQ(ElementTable[komin].FlyFrame, 3);
   BehaviourValues.ChBusy[2] = 0;
   ElementTable[e].ShootsCount = 0;
   ElementTable[e].HitsReceived = 4;
-  behaviour::RunExtraCommand(e, 5);
+  behaviour::RunExtraCommand(e, kExtraWaitForSlot);
   EXPECT_EQ(ElementTable[e].FlyFrame, 1);
   EXPECT_EQ(ElementTable[e].InsFrame, 0);
   EXPECT_EQ(ElementTable[e].HitsReceived, 0) << "whatever CountShots says";
   BehaviourValues.WalkerCh[0] = -1;
-  behaviour::RunExtraCommand(e, 5);  // no slot: nothing
+  behaviour::RunExtraCommand(e, kExtraWaitForSlot);  // no slot: nothing
   EXPECT_EQ(ElementTable[e].FlyFrame, 1);
 }
 
@@ -147,19 +147,19 @@ TEST_F(Extra, ChimneysPayTheGiftOnce) {
   BehaviourValues.ChGift[3] = 1;
   LevelObjects.Params.SantaPoints[0] = 50;
   LevelObjects.Params.SantaPoints[2] = -200;
-  behaviour::RunExtraCommand(e, 3);
-  behaviour::RunExtraCommand(e, 3);
+  behaviour::RunExtraCommand(e, kExtraChimneyOne);
+  behaviour::RunExtraCommand(e, kExtraChimneyOne);
   EXPECT_EQ(ElementTable[komin].FlyFrame, 1);
   ASSERT_EQ(Calls.popups.size(), 1u);
   EXPECT_EQ(Calls.popups[0][0], 50);
   EXPECT_EQ(Points.Score, 50);
   Points.Score = 1000;
-  behaviour::RunExtraCommand(e, 8);
+  behaviour::RunExtraCommand(e, kExtraSantaPoints);
   ASSERT_EQ(Calls.popups.size(), 2u);
   EXPECT_EQ(Calls.popups.back()[0], -200);
   EXPECT_EQ(Points.Score, 800);
   BehaviourValues.ChReserved[3] = 1;
-  behaviour::RunExtraCommand(e, 7);
+  behaviour::RunExtraCommand(e, kExtraLeaveSlot);
   EXPECT_EQ(BehaviourValues.ChReserved[3], 0);
   EXPECT_EQ(ElementTable[e].Sort, -900);
 }
@@ -167,12 +167,12 @@ TEST_F(Extra, ChimneysPayTheGiftOnce) {
 TEST_F(Extra, TrapRequestsAndEggsOfTheHenHouses) {
   const int e = Named("E");
   LevelRules.TrapRingCursor = 20;
-  for (int i = 0; i < 3; ++i) behaviour::RunExtraCommand(e, 11);
+  for (int i = 0; i < 3; ++i) behaviour::RunExtraCommand(e, kExtraTrapLeft);
   EXPECT_TRUE(LevelRules.TrapRingA[20] && LevelRules.TrapRingA[19] && LevelRules.TrapRingA[18]);
-  behaviour::RunExtraCommand(e, 12);
+  behaviour::RunExtraCommand(e, kExtraTrapRight);
   EXPECT_TRUE(LevelRules.TrapRingB[20]);
   const int a = Named("EGG_HH3A"), b = Named("EGG_HH3B"), c = Named("EGG_HH3C");
-  for (int i = 0; i < 3; ++i) behaviour::RunExtraCommand(e, 15);
+  for (int i = 0; i < 3; ++i) behaviour::RunExtraCommand(e, kExtraHenHouse3);
   EXPECT_EQ(ElementTable[a].FlyFrame + ElementTable[b].FlyFrame + ElementTable[c].FlyFrame, 3);
 }
 
@@ -203,7 +203,7 @@ TEST_F(Extra, TheMotherHenDecides) {
     ElementTable[e].FlyFrame = 1;
     ElementTable[e].InsFrame = 3;
     ElementTable[e].Ballistic = static_cast<std::int16_t>(r.loopsLeft);
-    behaviour::RunExtraCommand(e, 22);
+    behaviour::RunExtraCommand(e, kExtraMotherDecides);
     EXPECT_EQ(ElementTable[e].FlyFrame, r.attacks ? 3 : 2) << (&r - rows);
     EXPECT_EQ(ElementTable[mama].FlyFrame, r.attacks ? 14 : 0) << (&r - rows);
     EXPECT_EQ(ElementTable[e].InsFrame, 0);
@@ -212,34 +212,39 @@ TEST_F(Extra, TheMotherHenDecides) {
   LevelObjects.Params.MamaPar[3] = 20;
   LevelObjects.Params.MamaPar[4] = 5;
   ElementTable[mama].Energy = 190;
-  behaviour::RunExtraCommand(e, 23);
+  behaviour::RunExtraCommand(e, kExtraMotherHeals);
   EXPECT_EQ(ElementTable[mama].Energy, 200) << "held at the start energy";
   ElementTable[mama].Energy = 20;  // 10 %: below P4
-  behaviour::RunExtraCommand(e, 23);
+  behaviour::RunExtraCommand(e, kExtraMotherHeals);
   EXPECT_EQ(ElementTable[mama].Energy, 25);
   ElementTable[mama].InitialEnergy = 0;
-  behaviour::RunExtraCommand(e, 22);  // no energy to compare with: nothing, no division
-  behaviour::RunExtraCommand(e, 23);
+  behaviour::RunExtraCommand(e, kExtraMotherDecides);  // no energy to compare with: nothing, no division
+  behaviour::RunExtraCommand(e, kExtraMotherHeals);
   EXPECT_EQ(ElementTable[mama].Energy, 25);
 }
 
 TEST_F(Extra, GoalCounters) {
   const int e = Named("E");
-  for (int n : {25, 26, 27, 28, 28, 29, 30, 31, 31, 31, 20}) behaviour::RunExtraCommand(e, n);
-  EXPECT_EQ(PlayState.LevelGoalCounters[2] + PlayState.LevelGoalCounters[3] + PlayState.LevelGoalCounters[4], 3u);
-  EXPECT_EQ(PlayState.LevelGoalCounters[9], 2u);
-  EXPECT_EQ(PlayState.LevelGoalCounters[7], 1u);
-  EXPECT_EQ(PlayState.LevelGoalCounters[8], 1u);
-  EXPECT_EQ(PlayState.LevelGoalCounters[10], 3u);
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[15], 1);
+  for (int n :
+       {kExtraLevelFive1, kExtraLevelFive2, kExtraLevelFive3, kExtraLevelSeven3, kExtraLevelSeven3, kExtraLevelSeven1,
+        kExtraLevelSeven2, kExtraLevelSeven4, kExtraLevelSeven4, kExtraLevelSeven4, kExtraLevelTwoMark})
+    behaviour::RunExtraCommand(e, n);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelFive1] + PlayState.LevelGoalCounters[kGoalLevelFive2] +
+                PlayState.LevelGoalCounters[kGoalLevelFive3],
+            3u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven3], 2u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven1], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven2], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven4], 3u);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoExtra], 1);
 }
 
 TEST_F(Extra, ARecipeStepRunsExtraAndAdvances) {
   const int a = AddActor("STEPPER");
-  AddIns(a, {{1, kCmdExtra, 29}, {2}});
+  AddIns(a, {{1, kCmdExtra, kExtraLevelSeven1}, {2}});
   const int e = AddElement(a, kActionByShootOne, 0.0f, 0.0f);
   Tick();
-  EXPECT_EQ(PlayState.LevelGoalCounters[7], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven1], 1u);
   EXPECT_EQ(ElementTable[e].InsFrame, 1);
 }
 

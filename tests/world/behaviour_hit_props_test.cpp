@@ -1,5 +1,6 @@
 // Hit-driven props: a step per hit with self-runs, cycles with their links, and the three spinners.
 #include "behaviour_world.h"
+#include "world/behaviour/extra.h"
 #include "world/behaviour/step.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(HitProps, ByStepRunsItsRepeatPassesByItselfWithDedAtAllButTheLastWrap) {
 
 TEST_F(HitProps, ByStepExtraTwoTurnsItIntoAShootableAndWakesTheMother) {
   const int e = Prop(kActionByShootByStep);
-  AddIns(actor_, {{1}, {2, kCmdExtra, 2}, {3}});
+  AddIns(actor_, {{1}, {2, kCmdExtra, kExtraToShootOne}, {3}});
   const int mama = AddElement(actor_, kActionByShootOne, 0.0f, 0.0f);
   std::snprintf(ElementTable[mama].Name, kElementNameSize, "MAMA");
   ElementTable[e].InsFrame = 1;

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "behaviour_world.h"
+#include "world/behaviour/extra.h"
 #include "world/level/rules.h"
 #include "world/play/round_prep.h"
 #include "world/scoring/points.h"
@@ -47,7 +48,7 @@ TEST_F(LevelTwenty, TrapRequestsPostedByARecipeAreServedARingLater) {
     ElementTable[trap].FlyFrame = 3;
   }
   const int a = AddActor("POSTER");
-  AddIns(a, {{1, kCmdExtra, 11}, {1, kCmdExtra, 12}, {1}});
+  AddIns(a, {{1, kCmdExtra, kExtraTrapLeft}, {1, kCmdExtra, kExtraTrapRight}, {1}});
   const int poster = AddElement(a, kActionByShootOne, 0.0f, 0.0f);
   LevelRules.TrapRingCursor = 30;
   Pass();

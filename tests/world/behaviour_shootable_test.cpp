@@ -187,7 +187,7 @@ TEST_F(Shootable, KillOneBlastsOnEveryStep) {
   EXPECT_EQ(ElementTable[flyer].Power, 0);
   EXPECT_TRUE(downed(kActionBurned));
   EXPECT_FALSE(downed(kActionFallDown));
-  EXPECT_EQ(PlayState.LevelGoalCounters[6], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalBlast], 1u);
   EXPECT_EQ(Points.Score, 150);
 }
 

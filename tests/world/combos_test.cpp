@@ -83,7 +83,7 @@ TEST_F(CombosTest, LayoutSets) {
   EXPECT_EQ(LevelObjects.LayoutDefs[1].GridValue, 300);
   EXPECT_TRUE(LevelObjects.LayoutDefs[1].GridDone);
   EXPECT_FALSE(LevelObjects.LayoutDefs[0].GridDone);
-  EXPECT_EQ(PlayState.LevelGoalCounters[0], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLayoutPaid], 1u);
   ASSERT_FALSE(TestBoard.popups.empty());
   EXPECT_EQ(TestBoard.popups.back().x, 320);
   scoring::CheckLayoutSets();

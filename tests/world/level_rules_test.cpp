@@ -71,17 +71,17 @@ TEST_F(LevelRulesTest, KillGoalsOfLevelsOneAndTwo) {
     bool reached;
   };
   const std::vector<Row> rows = {
-      {1, {1, 1, 1, 2, 2, 1}, 0, true},
-      {1, {1, 1, 1, 1, 2, 1}, 0, false},  // WINO once
-      {1, {1, 1, 1, 2, 2, 0}, 0, false},  // the standing prop never fell
-      {2, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 10, 1, 1}, 1, true},
-      {2, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 9, 1, 1}, 1, false},   // nine swings
-      {2, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 10, 1, 0}, 1, false},  // no RUN on CIEZ
+      {1, {1, 1, 1, 2, 2, 1}, kGoalFlagLevelOne, true},
+      {1, {1, 1, 1, 1, 2, 1}, kGoalFlagLevelOne, false},  // WINO once
+      {1, {1, 1, 1, 2, 2, 0}, kGoalFlagLevelOne, false},  // the standing prop never fell
+      {2, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 10, 1, 1}, kGoalFlagLevelTwo, true},
+      {2, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 9, 1, 1}, kGoalFlagLevelTwo, false},   // nine swings
+      {2, {0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 10, 1, 0}, kGoalFlagLevelTwo, false},  // no RUN on CIEZ
   };
   for (const Row& r : rows) {
     for (auto& c : BehaviourValues.LevelKillCounters) c = 0;
     for (std::size_t i = 0; i < r.counts.size(); ++i) BehaviourValues.LevelKillCounters[i] = r.counts[i];
-    GoalFlags[0] = GoalFlags[1] = 0;
+    GoalFlags[kGoalFlagLevelOne] = GoalFlags[kGoalFlagLevelTwo] = 0;
     PlayState.CurrentLevel = r.level;
     level::UpdateKillGoalFlags();
     EXPECT_EQ(GoalFlags[r.flag] != 0, r.reached) << "level " << r.level << " row " << (&r - rows.data());
@@ -95,13 +95,13 @@ TEST_F(LevelRulesTest, CountedKillsGoToTheirCountersAndWiewCountsForNothing) {
   level::CountLevelKill(108);  // HUSTAWKA_CH
   level::CountLevelKill(109);  // WIEW
   level::CountLevelKill(-1);
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[6], 1);
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[14], 1);
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[15], 0);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoFirst], 1);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoSwing], 1);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoExtra], 0);
   PlayState.CurrentLevel = 1;
   RoundPrep.LevelOneProps[3] = 7;
   level::CountLevelKill(7);
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 1);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneFirst + 3], 1);
 }
 
 TEST_F(LevelRulesTest, LevelGoalsOfTheCampaign) {
@@ -112,14 +112,14 @@ TEST_F(LevelRulesTest, LevelGoalsOfTheCampaign) {
     bool reached;
   };
   const std::vector<Row> rows = {
-      {5, {0, 0, 1, 1, 1}, 2, true},
-      {5, {0, 0, 1, 0, 1}, 2, false},
-      {6, {0, 0, 0, 0, 0, 3, 1}, 3, true},
-      {6, {0, 0, 0, 0, 0, 2, 1}, 3, false},
-      {7, {0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 5}, 4, true},
-      {7, {0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 4}, 4, false},
-      {9, {1, 1}, 5, true},
-      {9, {1, 0}, 5, false},
+      {5, {0, 0, 1, 1, 1}, kGoalFlagLevelFive, true},
+      {5, {0, 0, 1, 0, 1}, kGoalFlagLevelFive, false},
+      {6, {0, 0, 0, 0, 0, 3, 1}, kGoalFlagLevelSix, true},
+      {6, {0, 0, 0, 0, 0, 2, 1}, kGoalFlagLevelSix, false},
+      {7, {0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 5}, kGoalFlagLevelSeven, true},
+      {7, {0, 0, 0, 0, 0, 0, 0, 3, 3, 3, 4}, kGoalFlagLevelSeven, false},
+      {9, {1, 1}, kGoalFlagLayout, true},
+      {9, {1, 0}, kGoalFlagLayout, false},
   };
   for (const Row& r : rows) {
     for (auto& c : PlayState.LevelGoalCounters) c = 0;
@@ -258,9 +258,9 @@ TEST_F(LevelRulesTest, BothSidesAreServedInOnePass) {
 }
 
 TEST_F(LevelRulesTest, RoundStartCarriesTheCampaignGoalsAndClearsTheSlots) {
-  PlayState.LevelGoalCounters[7] = 4;
-  GoalFlags[4] = 1;
-  BehaviourValues.LevelKillCounters[3] = 2;
+  PlayState.LevelGoalCounters[kGoalLevelSeven1] = 4;
+  GoalFlags[kGoalFlagLevelSeven] = 1;
+  BehaviourValues.LevelKillCounters[kKillLevelOneFirst + 3] = 2;
   BehaviourValues.ChBusy[2] = BehaviourValues.ChReserved[3] = 1;
   LevelRules.WalkerMark[1][4] = 1;
   LevelRules.TrapRingA[5] = 1;
@@ -269,9 +269,9 @@ TEST_F(LevelRulesTest, RoundStartCarriesTheCampaignGoalsAndClearsTheSlots) {
   LevelRules.KeyAimAllowed = 0;
   PlayState.CurrentLevel = 7;
   level::PrepareLevelRules();
-  EXPECT_EQ(PlayState.LevelGoalCounters[7], 4u);
-  EXPECT_EQ(GoalFlags[4], 1);
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 2);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven1], 4u);
+  EXPECT_EQ(GoalFlags[kGoalFlagLevelSeven], 1);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneFirst + 3], 2);
   EXPECT_EQ(BehaviourValues.ChBusy[2] + BehaviourValues.ChReserved[3] + LevelRules.WalkerMark[1][4] +
                 LevelRules.TrapRingA[5] + BehaviourValues.Round.QuakeActive,
             0);
@@ -279,12 +279,12 @@ TEST_F(LevelRulesTest, RoundStartCarriesTheCampaignGoalsAndClearsTheSlots) {
   EXPECT_EQ(LevelRules.KeyAimAllowed, 0) << "the weapon board's choice stays";
   PlayState.CurrentLevel = 5;
   level::PrepareLevelRules();
-  EXPECT_EQ(PlayState.LevelGoalCounters[7], 0u);
-  EXPECT_EQ(GoalFlags[4], 0);
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 2);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven1], 0u);
+  EXPECT_EQ(GoalFlags[kGoalFlagLevelSeven], 0);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneFirst + 3], 2);
   PlayState.CurrentLevel = 1;
   level::PrepareLevelRules();
-  EXPECT_EQ(BehaviourValues.LevelKillCounters[3], 0);
+  EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneFirst + 3], 0);
 }
 
 TEST_F(LevelRulesTest, SharedDrawsAreTheSameOnEveryPeerOfARound) {

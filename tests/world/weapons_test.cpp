@@ -140,7 +140,7 @@ TEST_F(WeaponsTest, BurnQueuesBurnedAndCountsKills) {
   EXPECT_EQ(GameEvents.LocalEventQueue.events[0].c, 3 * 256);
   EXPECT_EQ(Points.Score, 40);
   EXPECT_EQ(Points.Round.KillCount, 1);
-  EXPECT_EQ(PlayState.LevelGoalCounters[6], 1u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalBlast], 1u);
 }
 
 }  // namespace

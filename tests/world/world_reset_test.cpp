@@ -145,7 +145,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   PlayState.Round.RoundOver = 1;
   PlayState.ShellFlags.TickScale = 0.5f;
   PlayState.RawLeftButton = 1;
-  PlayState.LevelGoalCounters[4] = 6;
+  PlayState.LevelGoalCounters[kGoalLevelFive3] = 6;
   PeerNames[3][0] = 'X';
   PlayState.BestNetScore = 40;
   Combos.Round.WaveCleared = 1;
@@ -200,7 +200,7 @@ TEST(WorldReset, PlayResetsBringBackFreshRecords) {
   EXPECT_EQ(PlayState.Round.RoundOver, 0);
   EXPECT_EQ(PlayState.ShellFlags.TickScale, play->ShellFlags.TickScale);
   EXPECT_EQ(PlayState.RawLeftButton, 0u);
-  EXPECT_EQ(PlayState.LevelGoalCounters[4], 0u);
+  EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelFive3], 0u);
   EXPECT_EQ(PeerNames[3][0], 0);
   EXPECT_EQ(PlayState.BestNetScore, 0);
   EXPECT_EQ(Combos.Round.WaveCleared, 0);

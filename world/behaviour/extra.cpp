@@ -182,9 +182,9 @@ void RunExtraCommand(int slot, int n) {
   if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return;
   const int h = WalkerSlotOf(e);
   switch (n) {
-    case 3: Chimney34(h, 1, 0); break;
-    case 4: Chimney34(h, 2, 1); break;
-    case 5:
+    case kExtraChimneyOne: Chimney34(h, 1, 0); break;
+    case kExtraChimneyTwo: Chimney34(h, 2, 1); break;
+    case kExtraWaitForSlot:
       if (h < 0) break;
       if (BehaviourValues.ChBusy[h]) {
         e.InsFrame = static_cast<std::int16_t>(e.InsFrame - 3);
@@ -200,7 +200,7 @@ void RunExtraCommand(int slot, int n) {
         e.HitsReceived = 0;
       }
       break;
-    case 6:
+    case kExtraChimneyDepth:
       if (h == 5) {
         e.Depth = static_cast<std::int16_t>(MainLayerDepth());
         e.Sort = -1005;
@@ -208,39 +208,39 @@ void RunExtraCommand(int slot, int n) {
         e.Depth = static_cast<std::int16_t>(MainLayerDepth() - 2);
       }
       break;
-    case 7:
+    case kExtraLeaveSlot:
       e.Depth = static_cast<std::int16_t>(MainLayerDepth());
       e.Sort = -900;
       if (h >= 0) BehaviourValues.ChReserved[h] = 0;
       break;
-    case 8: {
+    case kExtraSantaPoints: {
       const SpriteView v = ViewOf(e);
       scoring::AddPoints(LevelObjects.Params.SantaPoints[2], v.screenX + 50, v.screenY + 30);
       break;
     }
-    case 9: ThousandBonusStep(e, true); break;
-    case 19: ThousandBonusStep(e, false); break;
-    case 10: EggIntoPipe(e); break;
-    case 11: level::PostTrapRequest(0); break;
-    case 12: level::PostTrapRequest(1); break;
-    case 13:
-    case 14:
-    case 15:
-    case 16:
-    case 17:
-    case 18: LayEgg(n - 12); break;
-    case 20: BehaviourValues.LevelKillCounters[15] = 1; break;
-    case 21: scoring::CheckCombos(); break;
-    case 22: MotherDecides(slot, e); break;
-    case 23: MotherHeals(); break;
-    case 25:
-    case 26:
-    case 27: PlayState.LevelGoalCounters[n - 23] = 1; break;
-    case 28: ++PlayState.LevelGoalCounters[9]; break;
-    case 29: ++PlayState.LevelGoalCounters[7]; break;
-    case 30: ++PlayState.LevelGoalCounters[8]; break;
-    case 31: ++PlayState.LevelGoalCounters[10]; break;
-    default: break;  // 2 means something only to a prop that steps by hits; the rest are not defined
+    case kExtraThousandAtSlot: ThousandBonusStep(e, true); break;
+    case kExtraThousandAtNest: ThousandBonusStep(e, false); break;
+    case kExtraEggIntoPipe: EggIntoPipe(e); break;
+    case kExtraTrapLeft: level::PostTrapRequest(0); break;
+    case kExtraTrapRight: level::PostTrapRequest(1); break;
+    case kExtraHenHouse1:
+    case kExtraHenHouse2:
+    case kExtraHenHouse3:
+    case kExtraHenHouse4:
+    case kExtraHenHouse5:
+    case kExtraHenHouse6: LayEgg(n - kExtraHenHouse1 + 1); break;
+    case kExtraLevelTwoMark: BehaviourValues.LevelKillCounters[kKillLevelTwoExtra] = 1; break;
+    case kExtraCheckCombos: scoring::CheckCombos(); break;
+    case kExtraMotherDecides: MotherDecides(slot, e); break;
+    case kExtraMotherHeals: MotherHeals(); break;
+    case kExtraLevelFive1:
+    case kExtraLevelFive2:
+    case kExtraLevelFive3: PlayState.LevelGoalCounters[kGoalLevelFive1 + (n - kExtraLevelFive1)] = 1; break;
+    case kExtraLevelSeven1: ++PlayState.LevelGoalCounters[kGoalLevelSeven1]; break;
+    case kExtraLevelSeven2: ++PlayState.LevelGoalCounters[kGoalLevelSeven2]; break;
+    case kExtraLevelSeven3: ++PlayState.LevelGoalCounters[kGoalLevelSeven3]; break;
+    case kExtraLevelSeven4: ++PlayState.LevelGoalCounters[kGoalLevelSeven4]; break;
+    default: break;  // kExtraToShootOne means something only to a prop that steps by hits; the rest are not defined
   }
 }
 

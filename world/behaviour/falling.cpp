@@ -50,7 +50,7 @@ void RunAt(const Element& e, int arg1, int arg2) {
                 number);
   if (std::strncmp(name, "ROCKET", 6) == 0) {
     BehaviourValues.RocketLaunched = 1;
-    PlayState.LevelGoalCounters[1] = 1;  // the LAYOUT goal's rocket counter
+    PlayState.LevelGoalCounters[kGoalRocketStarted] = 1;
   }
   const int t = spawning::FindElementByName(name);
   if (t < 0) return;

@@ -7,6 +7,7 @@
 #include "os/rand.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"
+#include "world/behaviour/extra.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/scene_draw.h"
 #include "world/level/rules.h"
@@ -107,7 +108,7 @@ void UpdateByStep(int slot) {
   if (!AnimationStep(e.Tempo)) return;
   const int step = e.InsFrame;
   if (step < a.insLength[0] && a.insCommand[0] && a.insArg1[0] && a.insCommand[0][step] == kCmdExtra &&
-      a.insArg1[0][step] == 2) {
+      a.insArg1[0][step] == kExtraToShootOne) {
     e.Destroyable = 0;
     e.Action = kActionByShootOne;
     BehaviourValues.ThirdGaugeShown = 1;

@@ -74,7 +74,7 @@ void UpdateStayCycle(int slot) {
         czop->Power = -1;
       }
       BehaviourValues.CzopFallen = 1;
-      BehaviourValues.LevelKillCounters[5] = 1;  // the level-1 goal's prop counter
+      BehaviourValues.LevelKillCounters[kKillLevelOneProp] = 1;
     }
     const ActorSoundList& hit = a.sounds[kSoundListHit];
     if (hit.count > 0) PlayListSound(e, kSoundListHit, os::Rand() % hit.count);

@@ -162,7 +162,7 @@ void ScreenPosition(const Element& e, float* sx, float* sy) {
 }
 
 void DedForCombo(const Step& s) {
-  if (level::LevelTraits().comboDeathsCountGoal) ++PlayState.LevelGoalCounters[5];
+  if (level::LevelTraits().comboDeathsCountGoal) ++PlayState.LevelGoalCounters[kGoalComboDeaths];
   s.e.DeadForCombo = 1;
   float sx, sy;
   ScreenPosition(s.e, &sx, &sy);
@@ -350,7 +350,7 @@ bool Command(const Step& s, int code) {
         t->Power = 0;
         t->FallSpeedY = -5;
         if (level::LevelTraits().runningCiezCountsGoal && std::strcmp(t->Name, "CIEZ") == 0)
-          BehaviourValues.LevelKillCounters[16] = 1;
+          BehaviourValues.LevelKillCounters[kKillLevelTwoCiez] = 1;
       }
       break;
     case kCmdSetDestroyable:

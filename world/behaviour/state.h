@@ -14,6 +14,18 @@ constexpr int kEggPoolSize = 20;
 constexpr int kSpecialPoolSize = 30;
 extern const std::int16_t SightTiltFrames[20];
 constexpr int kChSlots = 8;
+// The slots of LevelKillCounters. Level 1: the kills of its five targets in the order of RoundPrep.LevelOneProps
+// (PALKA1..3, WINO, FLOWER) and its standing prop's fall; level 2: the kills of the first nine of
+// RoundPrep.LevelTwoProps (BANKA1..7, SZPIC, HUSTAWKA_CH), its EXTRA mark and the RUN on CIEZ.
+constexpr int kKillLevelOneFirst = 0;
+constexpr int kKillLevelOneCount = 5;
+constexpr int kKillLevelOneProp = 5;
+constexpr int kKillLevelTwoFirst = 6;
+constexpr int kKillLevelTwoCount = 9;
+constexpr int kKillLevelTwoSwing = 14;  // HUSTAWKA_CH, the last of the nine
+constexpr int kKillLevelTwoExtra = 15;
+constexpr int kKillLevelTwoCiez = 16;
+constexpr int kLevelKillCounterCount = 17;
 // The recipe commands' flags that a round starts without (round preparation
 // clears them; the rest of the record goes with the level).
 struct BehaviourRound {
@@ -37,7 +49,7 @@ struct BehaviourStateValues {
   std::uint8_t CzopFallen{};
   std::uint8_t RocketLaunched{};
   std::uint8_t FewTargetsLeft{};
-  std::int32_t LevelKillCounters[17]{};
+  std::int32_t LevelKillCounters[kLevelKillCounterCount]{};
 
   // Pools and registrations, cleared every round.
   std::uint8_t EggPoolReady{};

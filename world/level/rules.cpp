@@ -84,11 +84,11 @@ void PrepareLevelRules() {
   // The goals of the campaign build up from level 5 on; level 1's from its own start.
   if (LevelTraits().startsKillGoals) {
     Clear(BehaviourValues.LevelKillCounters);
-    GoalFlags[0] = GoalFlags[1] = 0;
+    GoalFlags[kGoalFlagLevelOne] = GoalFlags[kGoalFlagLevelTwo] = 0;
   }
   if (LevelTraits().startsCampaignGoals) {
     Clear(PlayState.LevelGoalCounters);
-    for (int i = 2; i <= 5; ++i) GoalFlags[i] = 0;
+    for (int i = kGoalFlagLevelFive; i <= kGoalFlagLayout; ++i) GoalFlags[i] = 0;
   }
 }
 
@@ -218,15 +218,15 @@ void KeepListedAlive() {
 void CountLevelKill(std::int32_t slot) {
   if (slot < 0) return;
   if (PlayState.CurrentLevel == 1) {
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kKillLevelOneCount; ++i)
       if (RoundPrep.LevelOneProps[i] == slot) {
-        ++BehaviourValues.LevelKillCounters[i];
+        ++BehaviourValues.LevelKillCounters[kKillLevelOneFirst + i];
         return;
       }
   } else if (PlayState.CurrentLevel == 2) {
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < kKillLevelTwoCount; ++i)
       if (RoundPrep.LevelTwoProps[i] == slot) {
-        ++BehaviourValues.LevelKillCounters[6 + i];
+        ++BehaviourValues.LevelKillCounters[kKillLevelTwoFirst + i];
         return;
       }
   }
@@ -241,7 +241,7 @@ void UpdateLevelGoalFlags() {
   const LevelTraitRow& level = LevelTraits();
   const std::uint32_t* c = PlayState.LevelGoalCounters;
   if (level.levelGoalMet && level.levelGoalMet(c)) GoalFlags[level.levelGoalFlag] = 1;
-  if (c[0] > 0 && c[1] > 0) GoalFlags[5] = 1;
+  if (c[kGoalLayoutPaid] > 0 && c[kGoalRocketStarted] > 0) GoalFlags[kGoalFlagLayout] = 1;
 }
 
 bool MatchOrAny(std::int32_t value, std::int32_t wanted) { return wanted == -1 || wanted == value; }
@@ -325,17 +325,24 @@ constexpr BossGauge kWalkBossGauges[] = {
     {1755, 400, 100, 2}, {2060, 444, 100, 2}, {1995, 262, 160, 4}, {2315, 400, 100, 2}, {1920, 40, 60, 2}};
 constexpr BossGauge kClimbBossGauges[] = {{105, 170, 100, 2}, {605, 170, 100, 2}, {322, 100, 160, 4}};
 
+// PALKA1..3 once each, WINO and FLOWER twice each, and the standing prop's fall.
 bool LevelOneKills(const std::int32_t* c) {
-  return c[0] > 0 && c[1] > 0 && c[2] > 0 && c[5] > 0 && c[3] > 1 && c[4] > 1;
+  const std::int32_t* t = c + kKillLevelOneFirst;
+  return t[0] > 0 && t[1] > 0 && t[2] > 0 && c[kKillLevelOneProp] > 0 && t[3] > 1 && t[4] > 1;
 }
+// BANKA1..7 and SZPIC once each, HUSTAWKA_CH ten times, the EXTRA mark and the RUN on CIEZ.
 bool LevelTwoKills(const std::int32_t* c) {
-  bool all = c[14] > 9 && c[15] > 0 && c[16] > 0;
-  for (int i = 6; i <= 13; ++i) all = all && c[i] > 0;
+  bool all = c[kKillLevelTwoSwing] > 9 && c[kKillLevelTwoExtra] > 0 && c[kKillLevelTwoCiez] > 0;
+  for (int i = kKillLevelTwoFirst; i < kKillLevelTwoSwing; ++i) all = all && c[i] > 0;
   return all;
 }
-bool LevelFiveGoals(const std::uint32_t* c) { return c[2] > 0 && c[3] > 0 && c[4] > 0; }
-bool LevelSixGoals(const std::uint32_t* c) { return c[5] > 2 && c[6] > 0; }
-bool LevelSevenGoals(const std::uint32_t* c) { return c[7] > 2 && c[8] > 2 && c[9] > 2 && c[10] > 4; }
+bool LevelFiveGoals(const std::uint32_t* c) {
+  return c[kGoalLevelFive1] > 0 && c[kGoalLevelFive2] > 0 && c[kGoalLevelFive3] > 0;
+}
+bool LevelSixGoals(const std::uint32_t* c) { return c[kGoalComboDeaths] > 2 && c[kGoalBlast] > 0; }
+bool LevelSevenGoals(const std::uint32_t* c) {
+  return c[kGoalLevelSeven1] > 2 && c[kGoalLevelSeven2] > 2 && c[kGoalLevelSeven3] > 2 && c[kGoalLevelSeven4] > 4;
+}
 
 const LevelTraitRow kPlainLevel{};
 
@@ -345,15 +352,15 @@ const LevelTraitRow kLevelTraits[kLevelTraitCount] = {
     {.startsKillGoals = true,
      .shotSequencesCountKills = true,
      .fourPropHitsFellCzop = true,
-     .killGoalFlag = 0,
+     .killGoalFlag = kGoalFlagLevelOne,
      .killGoalMet = LevelOneKills},
-    /* 2 */ {.runningCiezCountsGoal = true, .killGoalFlag = 1, .killGoalMet = LevelTwoKills},
+    /* 2 */ {.runningCiezCountsGoal = true, .killGoalFlag = kGoalFlagLevelTwo, .killGoalMet = LevelTwoKills},
     /* 3 */ {},
     /* 4 */ {},
     /* 5 */
     {.startsCampaignGoals = true,
      .adamPointsByDifficulty = true,
-     .levelGoalFlag = 2,
+     .levelGoalFlag = kGoalFlagLevelFive,
      .levelGoalMet = LevelFiveGoals,
      .cargoOffsetY = 23.0f,
      .snowLevel = 60,
@@ -361,11 +368,11 @@ const LevelTraitRow kLevelTraits[kLevelTraitCount] = {
     /* 6 */
     {.comboDeathsCountGoal = true,
      .blastsCountGoal = true,
-     .levelGoalFlag = 3,
+     .levelGoalFlag = kGoalFlagLevelSix,
      .levelGoalMet = LevelSixGoals,
      .cargoOffsetY = 23.0f,
      .explosivesBurn = true},
-    /* 7 */ {.levelGoalFlag = 4, .levelGoalMet = LevelSevenGoals},
+    /* 7 */ {.levelGoalFlag = kGoalFlagLevelSeven, .levelGoalMet = LevelSevenGoals},
     /* 8 */ {},
     /* 9 */ {.cargoOffsetY = 10.0f},
     /* 10 */

@@ -12,6 +12,15 @@ constexpr int kMeterImageWidth = 160;
 constexpr int kMeterImageHeight = 32;
 constexpr std::size_t kMeterImageBytes = Image16::BytesFor(kMeterImageWidth, kMeterImageHeight);
 
+// The slots of GoalFlags: the goals of levels 1, 2, 5, 6 and 7, and the LAYOUT goal of any level.
+constexpr int kGoalFlagLevelOne = 0;
+constexpr int kGoalFlagLevelTwo = 1;
+constexpr int kGoalFlagLevelFive = 2;
+constexpr int kGoalFlagLevelSix = 3;
+constexpr int kGoalFlagLevelSeven = 4;
+constexpr int kGoalFlagLayout = 5;
+constexpr int kGoalFlagCount = 6;
+
 // Sound sets: ranges of sound ids; First -1 when the set loaded nothing.
 // The module's named values: start-up state and reset in one definition.
 struct RoundPrepValues {
@@ -51,13 +60,13 @@ struct RoundPrepValues {
   std::int32_t LevelTenMother = -1;
   std::int32_t LevelTenMarker = -1;   // also JajoElement, -, Mk0Element
   std::int32_t LevelTwentyBelt = -1;  // also TasmaElement
-  std::uint8_t GoalFlags[6]{};
+  std::uint8_t GoalFlags[kGoalFlagCount]{};
 };
 extern RoundPrepValues RoundPrep;
 // The tables that the shell and the network read, under their own names.
 inline std::int32_t (&LevelTenPoles)[5] = RoundPrep.LevelTenPoles;
 inline std::int32_t (&LevelTenPoleTops)[5] = RoundPrep.LevelTenPoleTops;
-inline std::uint8_t (&GoalFlags)[6] = RoundPrep.GoalFlags;
+inline std::uint8_t (&GoalFlags)[kGoalFlagCount] = RoundPrep.GoalFlags;
 
 // What the preparation calls of the shell, the front end and the network layer.
 // Null members do nothing (graphics_detail answers 1, key_pressed 0).

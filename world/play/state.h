@@ -8,6 +8,18 @@
 #include "platform/shared_value.h"
 
 constexpr int kLevelGoalCounterCount = 30;
+// The slots of LevelGoalCounters: the LAYOUT goal of any level, then the goals of levels 5 to 7.
+constexpr int kGoalLayoutPaid = 0;     // a LAYOUT set paid
+constexpr int kGoalRocketStarted = 1;  // a death step started the rocket
+constexpr int kGoalLevelFive1 = 2;     // 2..4: level 5's marks, set by EXTRA
+constexpr int kGoalLevelFive2 = 3;
+constexpr int kGoalLevelFive3 = 4;
+constexpr int kGoalComboDeaths = 5;  // level 6: deaths for a combo
+constexpr int kGoalBlast = 6;        // level 6: a burn blast took an element
+constexpr int kGoalLevelSeven1 = 7;  // 7..10: level 7's counts, by EXTRA
+constexpr int kGoalLevelSeven2 = 8;
+constexpr int kGoalLevelSeven3 = 9;
+constexpr int kGoalLevelSeven4 = 10;
 constexpr int kPeerCount = 3;        // peers 0..2
 constexpr int kPlayerSlotCount = 4;  // slot 3 is the host
 constexpr int kPeerNameSize = 128;

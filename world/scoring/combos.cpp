@@ -94,7 +94,7 @@ void CheckLayoutSets() {
   for (std::int32_t i = 0; i < Bounded(LevelObjects.LayoutCount, kLayoutDefCount); ++i) {
     LayoutDef& l = LevelObjects.LayoutDefs[i];
     if (l.GridDone || !LayoutComplete(l)) continue;
-    PlayState.LevelGoalCounters[0] = 1;
+    PlayState.LevelGoalCounters[kGoalLayoutPaid] = 1;
     l.GridValue = WorldOptions.Difficulty <= 0 ? 100 : WorldOptions.Difficulty == 1 ? 200 : 300;
     l.GridDone = 1;
     AddPoints(l.GridValue, l.LastHitX, l.LastHitY);

@@ -197,7 +197,7 @@ void BurnElementsInRect(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::
     if (!Inside(sx, sy, x0, y0, x1, y1)) continue;
     scoring::AddPoints(e->Power * factor, sx, sy);
     e->Power = 0;
-    if (level::LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[6] = 1;
+    if (level::LevelTraits().blastsCountGoal) PlayState.LevelGoalCounters[kGoalBlast] = 1;
     std::int32_t anim =
         behaviour::PickTypeAnimation5(i, kDedRandomBit | kDedAngel | kDedUnfeather | kDedGlass | kDedUnfeather0);
     if (anim < 0) anim = 0;
