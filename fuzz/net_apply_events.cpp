@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)hooks;
   static NetPlayer peers[2];
   BuildWorld();
-  RenewEventTransport();
+  net::RenewEventTransport();
   const bool host = (data[0] & 1) == 0;
   if (host) {
     PlayState.IsNetHost = 1;
@@ -69,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A copy of exactly the packet, so that reading past it is caught.
   std::vector<std::uint8_t> packet(data + 1, data + size);
-  OnNetworkMessage(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &peers[(data[0] >> 1) & 1],
-                   &GameNetSession);
+  net::OnNetworkMessage(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &peers[(data[0] >> 1) & 1],
+                        &GameNetSession);
   // Twice: an end-of-dose record keeps the events behind it for the next tick.
   play::ApplyEvents();
   play::ApplyEvents();

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static NetPlayer peers[2];
   play::RenewPlayState();
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
   bool host = (data[0] & 1) == 0;
   if (host) {
     PlayState.IsNetHost = 1;
@@ -29,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // A copy of exactly the packet, so that reading past it is caught.
   std::vector<std::uint8_t> packet(data + 1, data + size);
-  OnNetworkMessage(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &peers[(data[0] >> 1) & 1],
-                   &GameNetSession);
+  net::OnNetworkMessage(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &peers[(data[0] >> 1) & 1],
+                        &GameNetSession);
   GameSettingsMessage settings;
-  if (ReadGameSettingsMessage(packet.data(), packet.size(), &settings)) {
+  if (net::ReadGameSettingsMessage(packet.data(), packet.size(), &settings)) {
     std::uint32_t words[64];
-    BuildGameSettingsMessage(settings, words, 64);
+    net::BuildGameSettingsMessage(settings, words, 64);
   }
   return 0;
 }

@@ -15,16 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RenewLobby();
   s.isHost = (data[0] & 1) == 0;
   s.receiveCallback = LocalChatHandler;
-  WidenText(s.ownName, "Host", kNetTextUnits);
+  net::WidenText(s.ownName, "Host", kNetTextUnits);
   NetPlayer& p = s.players[0];
   p.allocated = p.active = 1;
-  WidenText(p.name, "Peer", kNetPlayerNameUnits);
+  net::WidenText(p.name, "Peer", kNetPlayerNameUnits);
   s.playerList = &p;
   OpenChatDialog(&NetDialogs.LocalChatDialog, "Local Chat");
   s.ownerData = &NetDialogs.LocalChatDialog;
   std::vector<std::uint8_t> packet(data + 1, data + size);
   LocalChatHandler(kNetEventMessage, std::uint32_t(packet.size()), packet.data(), &p, &s);
   LobbyMessage m;
-  ParseLobbyMessage(packet.data(), packet.size(), &m);
+  net::ParseLobbyMessage(packet.data(), packet.size(), &m);
   return 0;
 }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat");
   server.ownerData = &ServerForms.InternetChatDialogModel;
   server.listingSession = &ListingNetSession;
-  WidenText(server.ownName, "Ann", kNetTextUnits);
+  net::WidenText(server.ownName, "Ann", kNetTextUnits);
   NetPlayer& p = server.players[0];
   p.allocated = p.active = 1;
   server.playerList = &p;

@@ -23,11 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   session = NetSession{};
   play::RenewPlayState();
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
   session.initialised = 1;
   session.isHost = (data[0] & 1) == 0;
   session.playerLimit = 1 + (data[0] >> 1) % 8;
-  SetNetCallback(&session, OnNetworkMessage);
+  net::SetNetCallback(&session, net::OnNetworkMessage);
   // What the service handed out for each player id, as it would remember it.
   void* contexts[8] = {};
   const std::uint8_t* p = data + 1;
@@ -54,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     m.desc.password[os::kSessionTextUnits - 1] = 0;
     std::memcpy(m.hostName, "127.0.0.1", 10);
     m.port = 2350;
-    NetMessageHandler(&session, m);
+    net::NetMessageHandler(&session, m);
     if (m.kind == os::SessionMessageKind::CreatePlayer) contexts[id] = m.playerContext;
     if (m.kind == os::SessionMessageKind::DestroyPlayer) contexts[id] = nullptr;
   }
-  FreeHostList(&session.hostList);
-  FreeAsyncList(&session);
-  FreePlayerList(&session.playerList);
+  net::FreeHostList(&session.hostList);
+  net::FreeAsyncList(&session);
+  net::FreePlayerList(&session.playerList);
   return 0;
 }

@@ -18,6 +18,8 @@ const char* const EventNameTable[kNamedEventCount] = {
     "iActionStartGame", "iIDNetPlayer",   "iActivePlayer", "iEndOfDose", "iChangePauseState",
     "iActionIsReady",   "iActionImReady", nullptr,         nullptr,      "iGetStatus"};
 
+namespace net {
+
 namespace {
 
 // The hooks and the send buffer; the named values are the transport record.
@@ -538,3 +540,5 @@ void RenewEventTransport() {
   RebuildInPlace(Transport);
   RebuildInPlace(g);
 }
+
+}  // namespace net

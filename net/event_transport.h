@@ -108,15 +108,6 @@ struct GameSetupValues {
 };
 extern GameSetupValues GameSetup;
 
-void SendSetupReady();
-// Host: whether every present peer has acknowledged the settings.
-bool AllAwaitedPeersAcked();
-// The client's share of a received settings packet that passed its checks:
-// NetGameSettings, PeerCount and the HUD rows.
-void TakeSettingsRows(const GameSettingsMessage& m);
-// Back to the start-up state; the set-up's reset runs it with its own.
-void RenewGameSetup();
-
 // The shell's parts the transport calls; each may be missing (tests).
 struct TransportHooks {
   void (*open_round_notice)();
@@ -125,18 +116,30 @@ struct TransportHooks {
   bool (*round_over_open)();
   std::int32_t (*game_state)();
 };
-void SetTransportHooks(const TransportHooks& hooks);
 
 // The names of the record ids 101..115 for trace lines (113 and 114 have none).
 constexpr std::uint32_t kFirstNamedEvent = iActionSetMouse;
 constexpr int kNamedEventCount = 15;
 extern const char* const EventNameTable[kNamedEventCount];
+
+enum class GamePacketKind { kBad, kBatch, kSettings, kStatusRequest, kStatusReply, kSetupReady };
+
+namespace net {
+
+void SendSetupReady();
+// Host: whether every present peer has acknowledged the settings.
+bool AllAwaitedPeersAcked();
+// The client's share of a received settings packet that passed its checks:
+// NetGameSettings, PeerCount and the HUD rows.
+void TakeSettingsRows(const GameSettingsMessage& m);
+// Back to the start-up state; the set-up's reset runs it with its own.
+void RenewGameSetup();
+void SetTransportHooks(const TransportHooks& hooks);
 // The name of a record id, or "" when it has none.
 const char* EventName(std::uint32_t id);
 
 // --- Packet readers: every check before anything acts ---------------------
 
-enum class GamePacketKind { kBad, kBatch, kSettings, kStatusRequest, kStatusReply, kSetupReady };
 // Tells the packets apart: control packets by id and exact size, a batch by
 // 4 + 4 N == size with N a multiple of 4 and at most kMaxBatchWords.
 GamePacketKind ClassifyGamePacket(const void* data, std::size_t size);
@@ -171,3 +174,5 @@ std::int32_t PeerSlotOf(const NetPlayer* p);
 // The game session closed: no table may point into its freed player list.
 void ClearPeerTables();
 void RenewEventTransport();
+
+}  // namespace net

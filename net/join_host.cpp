@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace net {
+
 namespace {
 
 // Copies a field cut to width and padded with spaces.
@@ -101,3 +103,5 @@ std::int32_t FillHostList(HostListView* view, const NetHostEntry* list) {
   }
   return count;
 }
+
+}  // namespace net

@@ -24,6 +24,9 @@ constexpr int kSessionGameNameUnits = 24;
 constexpr int kSessionHostNameUnits = 13;
 constexpr int kSessionLevelUnits = 2;
 constexpr int kSessionSpareUnits = 1;
+
+namespace net {
+
 // Four space-padded fields, each cut to its width; out holds 41 units.
 void PackSessionName(char16_t* out, const char16_t* gameName, const char16_t* hostName, const char16_t* level,
                      const char16_t* spare);
@@ -38,3 +41,5 @@ std::int32_t FillHostList(HostListView* view, const NetHostEntry* list);
 void ListViewSetItem(HostListView* view, std::int32_t row, std::int32_t column, const char* text, std::int32_t image,
                      NetHostEntry* param);
 NetHostEntry* ListViewGetItemParam(const HostListView* view, std::int32_t row);
+
+}  // namespace net

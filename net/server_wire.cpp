@@ -8,6 +8,8 @@
 #include "os/le_bytes.h"
 #include "os/text.h"
 
+namespace net {
+
 std::size_t LobbyMessageSize(const LobbyMessage& m) { return 8 + strnlen(m.text, kLobbyTextMax) + 1; }
 
 bool ParseLobbyMessage(const void* data, std::size_t size, LobbyMessage* out) {
@@ -84,3 +86,5 @@ std::int32_t SubmissionCheckValue(const char* text) {
     sum += std::uint32_t(std::int32_t(static_cast<signed char>(*c)) + kCheckValueAddend);
   return std::int32_t(sum);
 }
+
+}  // namespace net

@@ -33,6 +33,8 @@ struct LobbyMessage {
 };
 static_assert(sizeof(LobbyMessage) == kLobbyMessageBytes, "the lobby message is 268 bytes");
 
+namespace net {
+
 // 8 + strlen(text) + 1.
 std::size_t LobbyMessageSize(const LobbyMessage& m);
 // Reads a received message: at least 1 byte; a parameter that did not arrive
@@ -49,6 +51,8 @@ void BuildHelloText(char* out, std::size_t size, const char* field, const char* 
 // Answers a ping and takes its answer: 1 when the message was either.
 int LobbyCommonHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player,
                        NetSession* session);
+
+}  // namespace net
 
 // ---- the internet chat ----
 // Game to server.
@@ -86,9 +90,13 @@ constexpr std::size_t kScoreNameBytes = 16;
 constexpr std::size_t kSubmissionColumnsWidth = 128;
 constexpr std::int32_t kCheckValueAddend = 0x35;
 
+namespace net {
+
 // The five cut and padded columns, then " %d %d %d %d".
 void BuildSubmissionText(char* out, std::size_t size, const char* name, const char* address, const char* email,
                          const char* entryName0, const char* entryName1, std::int32_t value0, std::int32_t score0,
                          std::int32_t value1, std::int32_t score1);
 // The signed sum over the text's characters (signed bytes) of each plus the addend.
 std::int32_t SubmissionCheckValue(const char* text);
+
+}  // namespace net

@@ -17,6 +17,8 @@ const os::SessionGuid NetApplicationGuid = {
 std::recursive_mutex NetLockSection;
 NetSessionValues NetSessions;
 
+namespace net {
+
 namespace {
 
 struct State {
@@ -716,3 +718,5 @@ void RenewSessionLayer() {
   RebuildInPlace(NetSessions);
   g = State{};
 }
+
+}  // namespace net

@@ -81,9 +81,12 @@ struct PendingEnum {
 struct NetSession;
 using NetCallback = int (*)(std::uint32_t event, std::uint32_t sizeOrCode, const void* data, NetPlayer* player,
                             NetSession* session);
+
+namespace net {
 // The callback of a session no one has given one: answers every event with 0.
 int NullNetCallback(std::uint32_t event, std::uint32_t sizeOrCode, const void* data, NetPlayer* player,
                     NetSession* session);
+}  // namespace net
 
 struct NetConnectionInfo {
   std::uint32_t size;
@@ -117,7 +120,7 @@ struct NetSession {
   std::int32_t hostExpiry;
   std::uint8_t hostListChanged;
   PendingEnum* pendingEnums;
-  NetCallback receiveCallback = NullNetCallback;
+  NetCallback receiveCallback = net::NullNetCallback;
   void* ownerData;
   std::uint8_t searching;
   std::int32_t serverReady;
@@ -134,18 +137,24 @@ extern const os::SessionGuid NetApplicationGuid;
 extern std::recursive_mutex NetLockSection;
 
 using NetCheckResultFn = std::uint32_t (*)(std::uint32_t result, const char* label);
+
+namespace net {
 std::uint32_t DefaultNetCheckResult(std::uint32_t result, const char* label);
+}  // namespace net
 
 // The two sessions and the result check: one assignment resets them.
 struct NetSessionValues {
   NetSession GameNetSession{};    // lobby and game, game id 0
   NetSession ServerNetSession{};  // chat and high-score server, game id 1
-  NetCheckResultFn NetCheckResult = DefaultNetCheckResult;
+  NetCheckResultFn NetCheckResult = net::DefaultNetCheckResult;
 };
 extern NetSessionValues NetSessions;
 // The shell's screens and steps read the sessions by these names.
 inline NetSession& GameNetSession = NetSessions.GameNetSession;
 inline NetSession& ServerNetSession = NetSessions.ServerNetSession;
+
+namespace net {
+
 // The result code of a service result, as NetCheckResult sees it.
 std::uint32_t NetResultCode(os::SessionResult r);
 
@@ -202,3 +211,5 @@ void NetShutdown();
 void NetPump();
 // Back to the start-up values (tests).
 void RenewSessionLayer();
+
+}  // namespace net

@@ -7,6 +7,8 @@
 #include "net/join_host.h"
 #include "world/play/game_options.h"
 
+namespace net {
+
 namespace {
 
 // What one bring-up keeps between its calls; its first step starts it afresh.
@@ -264,3 +266,5 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
 }
 
 void RenewSessionStep() { g = State{}; }
+
+}  // namespace net

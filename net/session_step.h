@@ -39,6 +39,9 @@ struct NetSessionScreens {
   // 0 open, 1 OK (the typed name and password are given), -1 closed otherwise.
   std::int32_t (*pollSessionProperties)(const char** name, const char** password);
 };
+
+namespace net {
+
 void SetNetSessionScreens(const NetSessionScreens& screens);
 const NetSessionScreens& GetNetSessionScreens();
 
@@ -54,3 +57,5 @@ std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gam
 std::int32_t HostPlayerLimit(std::int32_t playerLimit);
 // The step's texts and the screens back to their start-up state (tests).
 void RenewSessionStep();
+
+}  // namespace net

@@ -353,13 +353,13 @@ bool WaitForPacerStep() {
 std::int8_t LoaderProgressCallback(const char* name, std::uint32_t, std::uint32_t) {
   // Only the main thread pumps; a load on another thread just goes on.
   if (!os::IsMainThread() || !Shell.LevelLoading) return 0;
-  if (NetSessionOpen()) NetPump();
+  if (NetSessionOpen()) net::NetPump();
   DispatchWaitingMessages();
   // A wait's pump lasts until its step is due; the messages that come meanwhile
   // go to the window at once.
   if (name && !*name)
     while (Shell.LevelLoading && Input.AppActive && !Shell.SkipLoaderFrame && WaitForPacerStep()) {
-      if (NetSessionOpen()) NetPump();
+      if (NetSessionOpen()) net::NetPump();
       DispatchWaitingMessages();
     }
   if (Input.AppActive && !Shell.SkipLoaderFrame)

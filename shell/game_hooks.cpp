@@ -85,7 +85,7 @@ void MarkShotFired() {
   Shots.FlashThisShot = 0;
 }
 void MenuDetail(std::int32_t level) { SetGraphicsDetail(level); }
-void MenuPauseState(std::int32_t flag) { QueuePauseState(PlayState.LocalPlayerId, flag, 0); }
+void MenuPauseState(std::int32_t flag) { net::QueuePauseState(PlayState.LocalPlayerId, flag, 0); }
 std::uint8_t TemporaryMode1() { return Overlay.BonusModeSwitched; }
 void ClearEmptyClick() { Shot.EmptyClicked = 0; }
 void ClearLevelPhaseTimer() { LevelRules.PhaseWaitTicks = 0; }
@@ -172,7 +172,7 @@ void InstallGameHooks() {
   prep.check_status_replies = CheckDueStatusReplies;
   prep.send_status_requests = SendDueStatusRequests;
   prep.begin_start_wait = BeginStartWait;
-  prep.peer_slot_gone = PeerSlotGone;
+  prep.peer_slot_gone = net::PeerSlotGone;
   prep.update_calls = [] { return PlayState.ShellFlags.UpdateCallCount; };
   prep.menu_level_prepared = MenuLevelPrepared;
   play::SetRoundPrepHooks(prep);

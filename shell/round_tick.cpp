@@ -52,13 +52,13 @@ namespace shell {
 void ResetRoundState() { Round = RoundState{}; }
 
 void CheckDueStatusReplies(std::int32_t mode) {
-  if (Shell.StatusCheckDue) CheckStatusReplies(mode);
+  if (Shell.StatusCheckDue) net::CheckStatusReplies(mode);
 }
 
 void SendDueStatusRequests() {
   if (!Shell.StatusCheckDue) return;
   Shell.StatusCheckDue = 0;
-  SendStatusRequests();
+  net::SendStatusRequests();
 }
 
 bool IsTickMultiple(std::uint64_t tick, std::int64_t period) {
@@ -277,7 +277,7 @@ void EscapeKey() {
     return;
   MenuCommands.MenuOpen = 1;
   MenuCommands.InMainMenu = 0;
-  QueuePauseState(PlayState.LocalPlayerId, 1, 0);
+  net::QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   OpenMenuPage("iMenu_00");
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
@@ -294,7 +294,7 @@ void PauseKey() {
   Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   const std::int32_t slot = std::clamp(play::GetPlayerSlot(PlayState.LocalPlayerId), 0, kPlayerSlotCount - 1);
   const bool wasPaused = PlayerPaused[slot] != 0;
-  QueuePauseState(PlayState.LocalPlayerId, wasPaused ? 0 : 1, 0);
+  net::QueuePauseState(PlayState.LocalPlayerId, wasPaused ? 0 : 1, 0);
   ui::UpdateInfoPanel(wasPaused ? kInfoPanelHide : kInfoPanelPauseNotice);
 }
 
@@ -492,7 +492,7 @@ void RunRoundTick() {
   if (Mascot.FrankWalkTimer > 0) --Mascot.FrankWalkTimer;
   if (Shots.HitFlashActive) shooting::EndHitFlash();
   play::MergeLocalEvents();
-  SendEvents(0);  // nothing outside a network game
+  net::SendEvents(0);  // nothing outside a network game
   GameEvents.LocalEventQueue.count = 0;
   if (PlayState.ShellFlags.TickAdvanced) drawing::UpdateCameraShake();
 }

@@ -243,7 +243,7 @@ void StartTasksAndInput() {
 // marked not initialised.
 void StartDialogsAndNetwork() {
   InitDialogManager(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
-  NetStartup();
+  net::NetStartup();
 }
 
 // The texts before anything shows one.
@@ -376,7 +376,7 @@ int StartGameServices(const char* commandLine) {
 }
 
 void RunMainLoopPass() {
-  if (NetSessionOpen()) NetPump();
+  if (NetSessionOpen()) net::NetPump();
   os::Message m;
   if (os::PeekMessage(&m)) {
     (void)os::TakeMessage(&m);  // the message peeked just now
@@ -408,7 +408,7 @@ void RunShutdownSteps() {
   // Both network sessions close (12 s each at most), then the lock goes.
   ui::CloseMenuFile(MenuModule.Menu);
   Step("menu file closed");
-  NetShutdown();
+  net::NetShutdown();
   CloseAllPaks();
   CloseAllFiles();
   Step("archives closed");

@@ -191,10 +191,10 @@ void AutoPauseOnDeactivate() {
   PlayState.MenuOverlay = 1;
   ui::UpdateInfoPanel(ui::MessageShowCommand(kMessagePaused));
   Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
-  QueuePauseState(PlayState.LocalPlayerId, 1, 0);
+  net::QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   // No round tick runs while the window is inactive: the pause goes out now.
   play::MergeLocalEvents();
-  SendEvents(1);
+  net::SendEvents(1);
   GameEvents.LocalEventQueue.count = 0;
 }
 

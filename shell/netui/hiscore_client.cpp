@@ -41,7 +41,7 @@ bool TimedOut() { return os::SessionTime() - g.noted > kScoreWaitMs; }
 }  // namespace
 
 int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session) {
-  if (LobbyCommonHandler(event, size, data, player, session)) return 1;
+  if (net::LobbyCommonHandler(event, size, data, player, session)) return 1;
   if (event != kNetEventMessage || !data || size < 1) return 0;
   std::uint8_t type = static_cast<const std::uint8_t*>(data)[0];
   if (type == kScoreServerReady) {
@@ -86,20 +86,20 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
       *subStep = 3;
       return 0;
     case 3: {
-      std::int32_t c =
-          NetSessionStep(s, 0, 1, 4, "HISCORE", "HISCORE", "", "0", "-", g.serverAddress, 0, 0, 0, &g.connectStep, 0);
+      std::int32_t c = net::NetSessionStep(s, 0, 1, 4, "HISCORE", "HISCORE", "", "0", "-", g.serverAddress, 0, 0, 0,
+                                           &g.connectStep, 0);
       if (c < 0) return c;
       if (c == 0) return 0;
-      SetNetCallback(s, HiscoreHandler);
+      net::SetNetCallback(s, HiscoreHandler);
       if (!OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextConnectingTitle])) return -1;
       *subStep = 4;
       return 0;
     }
     case 4: {
-      if (EveryNthCall(10)) return 0;
+      if (net::EveryNthCall(10)) return 0;
       char hello[kLobbyTextMax + 1];
-      BuildHelloText(hello, sizeof hello, r.helloField, kVersionText, Startup.LanguageName);
-      if (SendLobbyMessage(s, nullptr, kScoreHello, 0, hello) != 0) return FailExchange();
+      net::BuildHelloText(hello, sizeof hello, r.helloField, kVersionText, Startup.LanguageName);
+      if (net::SendLobbyMessage(s, nullptr, kScoreHello, 0, hello) != 0) return FailExchange();
       g.noted = os::SessionTime();
       *subStep = 5;
       return 0;
@@ -109,11 +109,11 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
       if (!s->serverReady) return 0;
       g.haveBuffer = true;
       char text[kLobbyTextMax + 1], check[16];
-      BuildSubmissionText(text, sizeof text, r.name, r.address, r.email, r.entryName0, r.entryName1, r.value0, r.score0,
-                          r.value1, r.score1);
-      std::snprintf(check, sizeof check, "%d", SubmissionCheckValue(text));
-      if (SendLobbyMessage(s, nullptr, kScoreCheck, 0, check) != 0 ||
-          SendLobbyMessage(s, nullptr, kScoreSubmission, 0, text) != 0)
+      net::BuildSubmissionText(text, sizeof text, r.name, r.address, r.email, r.entryName0, r.entryName1, r.value0,
+                               r.score0, r.value1, r.score1);
+      std::snprintf(check, sizeof check, "%d", net::SubmissionCheckValue(text));
+      if (net::SendLobbyMessage(s, nullptr, kScoreCheck, 0, check) != 0 ||
+          net::SendLobbyMessage(s, nullptr, kScoreSubmission, 0, text) != 0)
         return FailExchange();
       g.noted = os::SessionTime();
       *subStep = 6;
@@ -140,7 +140,7 @@ std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int3
 std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t* step) {
   switch (*step) {
     case 0:
-      RestartEveryNthCall();
+      net::RestartEveryNthCall();
       g.subStep = 0;
       *step = 1;
       return 0;
@@ -162,7 +162,7 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t*
       if (!ServerForms.NetMessageDialogModel.base.open) *step = 4;
       return 0;
     default: {
-      if (!NetCloseStep(s, &g.closeStep, kNetCloseTimeoutMs)) return 0;
+      if (!net::NetCloseStep(s, &g.closeStep, kNetCloseTimeoutMs)) return 0;
       std::int32_t res = *step == 5 ? 1 : -2;
       *step = -1;
       return res;

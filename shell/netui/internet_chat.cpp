@@ -38,8 +38,8 @@ void Line(InternetChatDialog* d, const char* a, const char* b) {
   // Server texts are shown, never used as a format.
   char line[kChatLineSize];
   os::CopyText(line, sizeof line, a);
-  SafeStrCat(line, " ", sizeof line);
-  SafeStrCat(line, b, sizeof line);
+  net::SafeStrCat(line, " ", sizeof line);
+  net::SafeStrCat(line, b, sizeof line);
   AddChatLine(&d->chat, line);
 }
 
@@ -65,7 +65,7 @@ void EnumerateListedGame(NetSession* s, const char* url) {
   p->allocated = 1;
   p->next = listing->pendingEnums;
   listing->pendingEnums = p;
-  if (DP_EnumHosts(listing, url, 1, 1, &p->foundHosts, &p->handle, 10000) != 0) p->handle = 0;
+  if (net::DP_EnumHosts(listing, url, 1, 1, &p->foundHosts, &p->handle, 10000) != 0) p->handle = 0;
 }
 
 // Sends the edit as a line (to all, or whispered to a user) unless the queue is full.
@@ -74,30 +74,30 @@ void SendTyped(NetSession* s, InternetChatDialog* d, std::uint32_t to) {
   os::CopyText(typed, sizeof typed, d->chat.edit);
   if (!typed[0]) return;
   std::uint32_t waiting = 0;
-  DP_GetSendStat(s, 0, &waiting, nullptr, 1);
+  net::DP_GetSendStat(s, 0, &waiting, nullptr, 1);
   if (waiting > 3u * std::uint32_t(s->connectionCount > 0 ? s->connectionCount : 0)) return;
   char own[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
-  NarrowText(own, s->ownName, sizeof own);
+  net::NarrowText(own, s->ownName, sizeof own);
   os::CopyText(line, sizeof line, own);
-  SafeStrCat(line, to ? ") " : "> ", sizeof line);
-  SafeStrCat(line, typed, sizeof line);
-  SendLobbyMessage(s, nullptr, kLobbyChatLine, to, line);
+  net::SafeStrCat(line, to ? ") " : "> ", sizeof line);
+  net::SafeStrCat(line, typed, sizeof line);
+  net::SendLobbyMessage(s, nullptr, kLobbyChatLine, to, line);
   d->chat.edit[0] = 0;
 }
 
 void RebuildGames(InternetChatDialog* d, NetSession* listing) {
   d->games.rowCount = 0;
   d->selectedGame = -1;
-  for (PendingEnum* p = listing->pendingEnums; p; p = p->next) FillHostList(&d->games, p->foundHosts);
+  for (PendingEnum* p = listing->pendingEnums; p; p = p->next) net::FillHostList(&d->games, p->foundHosts);
   d->joinEnabled = d->games.rowCount > 0;
 }
 
 void EmptyGames(InternetChatDialog* d, NetSession* listing, const char* text) {
-  FreeAsyncList(listing);
+  net::FreeAsyncList(listing);
   listing->hostListChanged = 0;
   d->joinEnabled = 0;
   d->games.rowCount = 0;
-  ListViewSetItem(&d->games, 0, 0, text, 4, nullptr);
+  net::ListViewSetItem(&d->games, 0, 0, text, 4, nullptr);
 }
 
 // One request of the dialog; true when the chat ends.
@@ -115,13 +115,13 @@ bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int3
     case kInternetChatRefresh:
       if (s->searching || !listing || os::SessionTime() - g.lastListMs < kRefreshThrottleMs) return false;
       s->searching = 1;
-      FreeAsyncList(listing);
+      net::FreeAsyncList(listing);
       listing->hostListChanged = 1;
       g.lastListMs = os::SessionTime();
-      SendLobbyMessage(s, nullptr, kChatRefresh, 0, "");
+      net::SendLobbyMessage(s, nullptr, kChatRefresh, 0, "");
       return false;
     case kInternetChatJoin: {
-      NetHostEntry* e = d->selectedGame >= 0 ? ListViewGetItemParam(&d->games, d->selectedGame) : nullptr;
+      NetHostEntry* e = d->selectedGame >= 0 ? net::ListViewGetItemParam(&d->games, d->selectedGame) : nullptr;
       if (!e || !e->inUse) return false;
       if (e->desc.currentPlayers == e->desc.maxPlayers) {
         HostListRow& row = d->games.rows[d->selectedGame];
@@ -130,7 +130,7 @@ bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int3
         row.image = 4;
         return false;
       }
-      NetAddressUrl(e->hostAddress, urlOut, kJoinUrlBytes);
+      net::NetAddressUrl(e->hostAddress, urlOut, kJoinUrlBytes);
       if (!e->hostAddress.hasHostname || !e->hostAddress.hasPort) {
         urlOut[0] = 0;
         EmptyGames(d, listing, LocalisedText[kTextConnectionFailed]);
@@ -164,15 +164,15 @@ bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int3
 
 bool IsGameUrl(const char* text) {
   if (!text || std::strncmp(text, kOwnScheme, sizeof kOwnScheme - 1) != 0) return false;
-  NetAddress a = ParseHostText(text, 1, 0);
+  NetAddress a = net::ParseHostText(text, 1, 0);
   return a.hasHostname && a.hasPort;
 }
 
 int InternetChatHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player,
                         NetSession* session) {
-  if (LobbyCommonHandler(event, size, data, player, session)) return 1;
+  if (net::LobbyCommonHandler(event, size, data, player, session)) return 1;
   LobbyMessage m;
-  if (event != kNetEventMessage || !ParseLobbyMessage(data, size, &m)) return 0;
+  if (event != kNetEventMessage || !net::ParseLobbyMessage(data, size, &m)) return 0;
   InternetChatDialog* d = ChatOf(session);
   switch (m.type) {
     case kLobbyChatLine:
@@ -209,13 +209,13 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
   switch (*step) {
     case 0:
       if (s->connectionCount < 0) return *step = -1, -1;
-      RestartEveryNthCall();
+      net::RestartEveryNthCall();
       if (!OpenInternetChatDialog(d, LocalisedText[kTextInternetChatTitle])) return *step = -1, -2;
       d->joinEnabled = 0;
       s->ownerData = d;
       s->listingSession = nullptr;
       g = State{};
-      if (DP_Create(&ListingNetSession, 0, 0, 1, s->ownName, 0, 0) != 0) {
+      if (net::DP_Create(&ListingNetSession, 0, 0, 1, s->ownName, 0, 0) != 0) {
         g.result = -2;
         *step = 10;
         return 0;
@@ -224,26 +224,26 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
       *step = 1;
       return 0;
     case 1: {
-      if (EveryNthCall(10)) return 0;
+      if (net::EveryNthCall(10)) return 0;
       s->locked = 0;
-      SetNetCallback(s, InternetChatHandler);
+      net::SetNetCallback(s, InternetChatHandler);
       char hello[kLobbyTextMax + 1];
-      BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
-      SendLobbyMessage(s, nullptr, kChatHello, 0, hello);
+      net::BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
+      net::SendLobbyMessage(s, nullptr, kChatHello, 0, hello);
       *step = 2;
       return 0;
     }
     case 2:
-      if (EveryNthCall(10)) return 0;
-      SendLobbyMessage(s, nullptr, kChatOpenA, 0, "");
+      if (net::EveryNthCall(10)) return 0;
+      net::SendLobbyMessage(s, nullptr, kChatOpenA, 0, "");
       *step = 3;
       return 0;
     case 3:
-      FreeAsyncList(s->listingSession);
+      net::FreeAsyncList(s->listingSession);
       *step = 4;
       return 0;
     case 4:
-      SendLobbyMessage(s, nullptr, kChatOpenB, 0, "");
+      net::SendLobbyMessage(s, nullptr, kChatOpenB, 0, "");
       *step = 5;
       [[fallthrough]];
     case 5:
@@ -273,12 +273,12 @@ std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloFiel
       *step = 5;
       return 0;
     case 10:
-      SetNetCallback(s, NullNetCallback);
+      net::SetNetCallback(s, net::NullNetCallback);
       g.closeStep = 0;
       *step = s->listingSession ? 11 : 12;
       return 0;
     case 11:
-      if (!NetCloseStep(s->listingSession, &g.closeStep, kNetCloseTimeoutMs)) return 0;
+      if (!net::NetCloseStep(s->listingSession, &g.closeStep, kNetCloseTimeoutMs)) return 0;
       s->listingSession = nullptr;
       *step = 12;
       return 0;
@@ -299,7 +299,7 @@ int ServerAnnounceHandler(std::uint32_t event, std::uint32_t size, const void* d
 }
 
 std::int32_t WithdrawServerGame(NetSession* server, NetSession* game) {
-  if (server && game && game->isHost) SendLobbyMessage(server, nullptr, kChatWithdraw, 0, "");
+  if (server && game && game->isHost) net::SendLobbyMessage(server, nullptr, kChatWithdraw, 0, "");
   return 0;
 }
 
@@ -307,14 +307,14 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
   switch (*step) {
     case 0:
       g.probed = false;
-      SetNetCallback(game, ServerAnnounceHandler);
+      net::SetNetCallback(game, ServerAnnounceHandler);
       g.announcedAt = os::SessionTime();
       if (!game->isHost) {
-        if (SendLobbyMessage(server, nullptr, kChatJoined, 0, "") == 0) return *step = -1, 1;
+        if (net::SendLobbyMessage(server, nullptr, kChatJoined, 0, "") == 0) return *step = -1, 1;
         *step = 2;
         return 0;
       }
-      if (SendLobbyMessage(server, nullptr, kChatAnnounce, 0, "") != 0 ||
+      if (net::SendLobbyMessage(server, nullptr, kChatAnnounce, 0, "") != 0 ||
           !OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextSearchingTitle])) {
         *step = 2;
         return 0;
@@ -325,13 +325,13 @@ std::int32_t ServerAnnounceStep(NetSession* server, NetSession* game, std::int32
       if (NetDialogs.ConnectingDialog.open && !g.probed && os::SessionTime() - g.announcedAt < kAnnounceWaitMs)
         return 0;
       DestroyNetDialog(&NetDialogs.ConnectingDialog);
-      SetNetCallback(game, NullNetCallback);
+      net::SetNetCallback(game, net::NullNetCallback);
       if (g.probed) return *step = -1, 1;
       *step = 2;
       return 0;
     case 2:
       WithdrawServerGame(server, game);
-      SetNetCallback(game, NullNetCallback);
+      net::SetNetCallback(game, net::NullNetCallback);
       OpenMessageDialog(&ServerForms.NetMessageDialogModel, LocalisedText[kTextConnectionFailed],
                         LocalisedText[kTextNobodyAnswered]);
       *step = 3;

@@ -20,21 +20,21 @@ State g;
 // a, the separator, then b, cut to the line.
 void JoinLine(char* line, std::size_t size, const char* a, const char* sep, const char* b) {
   os::CopyText(line, size, a);
-  SafeStrCat(line, sep, size);
-  SafeStrCat(line, b, size);
+  net::SafeStrCat(line, sep, size);
+  net::SafeStrCat(line, b, size);
 }
 
 bool DialogOpen(NetSession* s) { return s->ownerData && static_cast<ChatDialog*>(s->ownerData)->open; }
 ChatDialog* Dialog(NetSession* s) { return static_cast<ChatDialog*>(s->ownerData); }
 
-void NameOf(char* out, std::size_t size, const char16_t* name) { NarrowText(out, name, size); }
+void NameOf(char* out, std::size_t size, const char16_t* name) { net::NarrowText(out, name, size); }
 
 // Line of a name and a localised text, shown to all and in the host's own list.
 void AnnounceToAll(NetSession* s, const NetPlayer* p, int textNumber) {
   char name[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
   NameOf(name, sizeof name, p->name);
   JoinLine(line, sizeof line, name, " ", LocalisedText[textNumber]);
-  SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+  net::SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
   if (DialogOpen(s)) AddChatLine(Dialog(s), line);
 }
 
@@ -56,26 +56,26 @@ void OnChatLine(NetSession* s, NetPlayer* from, const LobbyMessage& m) {
   NameOf(name, sizeof name, from->name);
   JoinLine(line, sizeof line, name, "> ", said ? said + 2 : m.text);
   if (DialogOpen(s)) AddChatLine(Dialog(s), line);
-  SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+  net::SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
 }
 
 }  // namespace
 
 std::int32_t BroadcastUserList(NetSession* s, ChatDialog* users) {
   if (!s || !s->isHost) return -2;
-  SendLobbyMessage(s, nullptr, kLobbyClearUsers, 0, "");
+  net::SendLobbyMessage(s, nullptr, kLobbyClearUsers, 0, "");
   if (users) ClearChatUsers(users);
   char name[kNetPlayerNameUnits];
   for (NetPlayer* p = s->playerList; p; p = p->next) {
     if (!p->active) continue;
     NameOf(name, sizeof name, p->name);
-    SendLobbyMessage(s, nullptr, kLobbyUser, 0, name);
+    net::SendLobbyMessage(s, nullptr, kLobbyUser, 0, name);
     if (users) AddChatUser(users, name, 0);
   }
   NameOf(name, sizeof name, s->ownName);
-  SendLobbyMessage(s, nullptr, kLobbyUser, 0, name);
+  net::SendLobbyMessage(s, nullptr, kLobbyUser, 0, name);
   if (users) AddChatUser(users, name, 0);
-  SendLobbyMessage(s, nullptr, kLobbyUsersEnd, 0, "");
+  net::SendLobbyMessage(s, nullptr, kLobbyUsersEnd, 0, "");
   return 0;
 }
 
@@ -91,13 +91,13 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
   if (event != kNetEventMessage || !player) return 0;
   // The host sends its settings only once the game has started: a client whose
   // Start came before this handler listened starts on them (they come again).
-  if (!s->isHost && ClassifyGamePacket(data, size) == GamePacketKind::kSettings) {
+  if (!s->isHost && net::ClassifyGamePacket(data, size) == GamePacketKind::kSettings) {
     s->startFlag = 1;
     return 1;
   }
-  if (LobbyCommonHandler(event, size, data, player, session)) return 1;
+  if (net::LobbyCommonHandler(event, size, data, player, session)) return 1;
   LobbyMessage m;
-  if (!ParseLobbyMessage(data, size, &m)) return 0;
+  if (!net::ParseLobbyMessage(data, size, &m)) return 0;
   // Each side takes only what the other side sends.
   bool hostOnly =
       m.type == kLobbyClearUsers || m.type == kLobbyUser || m.type == kLobbyUsersEnd || m.type == kLobbyStart;
@@ -124,8 +124,8 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
       seen = true;
       AnnounceToAll(s, player, kTextCameIn);
       NetConnectionInfo info;
-      if (DP_GetTranferInfo(s, player->id, &info) == 0 && info.roundTripLatencyMs > kLobbyLatencyLimitMs)
-        DestroyClient(s, player, std::uint32_t(kEndLatencyTooHigh));
+      if (net::DP_GetTranferInfo(s, player->id, &info) == 0 && info.roundTripLatencyMs > kLobbyLatencyLimitMs)
+        net::DestroyClient(s, player, std::uint32_t(kEndLatencyTooHigh));
       break;
     }
     case kLobbyStart: s->startFlag = 1; break;
@@ -138,7 +138,7 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
   ChatDialog* d = &NetDialogs.LocalChatDialog;
   switch (*step) {
     case 0:
-      RestartEveryNthCall();
+      net::RestartEveryNthCall();
       if (s->connectionCount < 0) return *step = -1, -1;
       if (!OpenChatDialog(d, LocalisedText[kTextLobbyTitle])) return *step = -1, -2;
       d->startEnabled = 0;
@@ -146,36 +146,36 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
       *step = 1;
       return 0;
     case 1:
-      if (EveryNthCall(10)) return 0;
+      if (net::EveryNthCall(10)) return 0;
       s->ownerData = d;
       s->startFlag = 0;
       s->locked = 0;
-      SetNetCallback(s, LocalChatHandler);
+      net::SetNetCallback(s, LocalChatHandler);
       if (!s->isHost) {
         char hello[kLobbyTextMax + 1];
-        BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
-        SendLobbyMessage(s, nullptr, kLobbyHello, 0, hello);
+        net::BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
+        net::SendLobbyMessage(s, nullptr, kLobbyHello, 0, hello);
       }
       *step = 2;
       return 0;
     case 2:
       if (s->connectionCount >= 0 && d->open) {
-        if (EveryNthCall(10)) return 0;
+        if (net::EveryNthCall(10)) return 0;
         if (s->isHost)
           BroadcastUserList(s, d);
         else
-          SendLobbyMessage(s, nullptr, kLobbyAskUsers, 0, "");
+          net::SendLobbyMessage(s, nullptr, kLobbyAskUsers, 0, "");
       }
       *step = 3;
       return 0;
     default: break;
   }
   if (!d->open) {
-    SetNetCallback(s, NullNetCallback);
+    net::SetNetCallback(s, net::NullNetCallback);
     return *step = -1, -3;
   }
   if (s->connectionCount < 0) {
-    SetNetCallback(s, NullNetCallback);
+    net::SetNetCallback(s, net::NullNetCallback);
     DestroyChatDialog(d);
     return *step = -1, -1;
   }
@@ -183,7 +183,7 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
   d->result = kChatResultNone;
   if (result == kChatResultNone) {
     if (!s->isHost && s->startFlag) {
-      SetNetCallback(s, NullNetCallback);
+      net::SetNetCallback(s, net::NullNetCallback);
       DestroyChatDialog(d);
       return *step = -1, 1;
     }
@@ -196,17 +196,17 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
     os::CopyText(typed, sizeof typed, d->edit);
     if (!typed[0]) return 0;
     std::uint32_t waiting = 0;
-    DP_GetSendStat(s, 0, &waiting, nullptr, 1);
+    net::DP_GetSendStat(s, 0, &waiting, nullptr, 1);
     if (waiting > 3u * std::uint32_t(s->connectionCount > 0 ? s->connectionCount : 0)) return 0;
     char own[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
-    NarrowText(own, s->ownName, sizeof own);
+    net::NarrowText(own, s->ownName, sizeof own);
     JoinLine(line, sizeof line, own, "> ", typed);
-    SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+    net::SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
     if (s->isHost) AddChatLine(d, line);
     d->edit[0] = 0;
   } else if (result == kChatResultStart && s->isHost) {
-    SendLobbyMessage(s, nullptr, kLobbyStart, 0, "");
-    SetNetCallback(s, NullNetCallback);
+    net::SendLobbyMessage(s, nullptr, kLobbyStart, 0, "");
+    net::SetNetCallback(s, net::NullNetCallback);
     s->startFlag = 1;
     DestroyChatDialog(d);
     return *step = -1, 1;

@@ -83,9 +83,9 @@ void GameSessionStep() {
   bool lanGame = Lan();
   bool host = !lanGame && !g.joinAddress[0];
   const char* address = lanGame ? "" : g.joinAddress;
-  std::int32_t r = NetSessionStep(&GameNetSession, host, 0, -1, g.sessionName, Settings.PlayerName, g.password,
-                                  g.option, g.levelText, address, lanGame ? 0 : 1, 1, lanGame ? 1 : 0, &g.stepState,
-                                  NetSetup.NetSetupGamePort);
+  std::int32_t r = net::NetSessionStep(&GameNetSession, host, 0, -1, g.sessionName, Settings.PlayerName, g.password,
+                                       g.option, g.levelText, address, lanGame ? 0 : 1, 1, lanGame ? 1 : 0,
+                                       &g.stepState, NetSetup.NetSetupGamePort);
   if (r == 0) return;
   Call(g.hooks.storeNetGameOptions);
   g.stepState = 0;
@@ -106,14 +106,14 @@ void LobbyStep() {
     PlayState.IsNetHost = GameNetSession.isHost;
     PlayState.IsNetClient = !GameNetSession.isHost;
     WorldOptions.SinglePlayer = 0;
-    SetSessionLocked(&GameNetSession, 1);
+    net::SetSessionLocked(&GameNetSession, 1);
     if (!Lan()) WithdrawServerGame(&ServerNetSession, &GameNetSession);
-    SetTransportHooks(g.hooks.transport);
-    SetNetCallback(&GameNetSession, OnNetworkMessage);
+    net::SetTransportHooks(g.hooks.transport);
+    net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
     g.settingsTick = g.clientWait = 0;
     Transport.SettingsReceived = 0;
     Transport.ConnectionLost = Transport.SessionLost = 0;
-    BuildPeerSlots();
+    net::BuildPeerSlots();
     for (int i = 0; i < kPeerCount; ++i)
       Transport.SetupAcked[i] = GameSetup.SetupAwaited[i] = 0, NetSetup.SettingsSends[i] = 0;
     ToState(kSetupSettings);
@@ -139,9 +139,9 @@ void SettingsStep() {
         GameSetup.SetupAwaited[i] = 0;
         DebugTrace("net: peer %d never took the settings", i);
         if (PeerPlayerTable[i])
-          DestroyClient(&GameNetSession, PeerPlayerTable[i], std::uint32_t(kEndSessionTerminated));
+          net::DestroyClient(&GameNetSession, PeerPlayerTable[i], std::uint32_t(kEndSessionTerminated));
       }
-      Transport.SettingsReceived = AllAwaitedPeersAcked();
+      Transport.SettingsReceived = net::AllAwaitedPeersAcked();
     }
     g.settingsTick = 0;
   }
@@ -164,7 +164,7 @@ void SettingsStep() {
 
 // A close of the game session, then the next state by the kind of game.
 void CloseGameSession(std::int32_t lanNext, std::int32_t internetNext, bool clearInputs) {
-  if (!NetCloseStep(&GameNetSession, &NetSetup.NetSetupCloseStep, kNetCloseTimeoutMs)) return;
+  if (!net::NetCloseStep(&GameNetSession, &NetSetup.NetSetupCloseStep, kNetCloseTimeoutMs)) return;
   g.stepState = 0;
   g.backCounter = 0;
   if (Lan()) {
@@ -176,8 +176,8 @@ void CloseGameSession(std::int32_t lanNext, std::int32_t internetNext, bool clea
 }
 
 void ServerSessionStep() {
-  std::int32_t r = NetSessionStep(&ServerNetSession, 0, 1, 4, "", Settings.PlayerName, "", "", "",
-                                  Settings.ServerAddress, 0, 0, 0, &g.stepState, 0);
+  std::int32_t r = net::NetSessionStep(&ServerNetSession, 0, 1, 4, "", Settings.PlayerName, "", "", "",
+                                       Settings.ServerAddress, 0, 0, 0, &g.stepState, 0);
   if (r == 0) return;
   g.stepState = 0;
   if (r == 1) {
@@ -305,10 +305,10 @@ void SendGameSettings() {
       ++m.otherCount;
     }
     std::uint32_t words[kSettingsHeaderWords + (kPeerCount - 1) * (1 + kPeerNameMaxChars / 4 + 1)];
-    std::size_t bytes = BuildGameSettingsMessage(m, words, sizeof words / 4);
+    std::size_t bytes = net::BuildGameSettingsMessage(m, words, sizeof words / 4);
     if (bytes)
-      DP_Send(&GameNetSession, std::uint32_t(bytes), words, PeerPlayerTable[i], nullptr, kNetSendFlags,
-              kNetSendTimeoutMs);
+      net::DP_Send(&GameNetSession, std::uint32_t(bytes), words, PeerPlayerTable[i], nullptr, kNetSendFlags,
+                   kNetSendTimeoutMs);
   }
 }
 
@@ -369,7 +369,7 @@ void UpdateNetworkSetup() {
     case kSetupServerSession: ServerSessionStep(); return;
     case kSetupInternetChat: ChatStep(); return;
     case kSetupCloseServer:
-      if (!NetCloseStep(&ServerNetSession, &NetSetup.NetSetupCloseStep, kNetCloseTimeoutMs)) return;
+      if (!net::NetCloseStep(&ServerNetSession, &NetSetup.NetSetupCloseStep, kNetCloseTimeoutMs)) return;
       g.backCounter = 0;
       ToState(kSetupBackToMenu);
       return;
@@ -404,5 +404,5 @@ void RenewHighScoreSubmission() {
 void RenewNetworkSetup() {
   g = State{};
   NetSetup = NetSetupValues{};
-  RenewGameSetup();
+  net::RenewGameSetup();
 }

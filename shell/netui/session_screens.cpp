@@ -16,7 +16,7 @@ std::int32_t Go(std::int32_t* subStep, SearchStep next) {
 // A message as the only row of the games list.
 void ShowOnlyRow(SearchHostDialog* d, const char* text) {
   d->list.rowCount = 0;
-  ListViewSetItem(&d->list, 0, 0, text, 4, nullptr);
+  net::ListViewSetItem(&d->list, 0, 0, text, 4, nullptr);
 }
 
 // The search shown again with no result pending.
@@ -47,7 +47,7 @@ std::int32_t WaitForOptions(SearchHostDialog* d, std::int32_t* subStep) {
 
 std::int32_t SearchClosed(NetSession* s, std::int32_t* subStep) {
   if (s->searching) StopHostSearch(s, nullptr);
-  FreeHostList(&s->hostList);
+  net::FreeHostList(&s->hostList);
   s->hostListChanged = 0;
   Go(subStep, SearchStep::Open);
   return -3;
@@ -55,10 +55,10 @@ std::int32_t SearchClosed(NetSession* s, std::int32_t* subStep) {
 
 // No button: the rows follow the found hosts, those unseen too long dropped.
 std::int32_t RefreshRows(NetSession* s, SearchHostDialog* d) {
-  if (s->searching && ExpireHosts(s->hostList, s->hostExpiry)) s->hostListChanged = 1;
+  if (s->searching && net::ExpireHosts(s->hostList, s->hostExpiry)) s->hostListChanged = 1;
   if (s->hostListChanged) {
     d->list.rowCount = 0;
-    std::int32_t n = FillHostList(&d->list, s->hostList);
+    std::int32_t n = net::FillHostList(&d->list, s->hostList);
     s->hostListChanged = 0;
     d->joinEnabled = n > 0;
   }
@@ -74,9 +74,9 @@ std::int32_t ToggleSearch(NetSession* s, SearchHostDialog* d) {
   d->joinEnabled = 0;
   d->searchChecked = 1;
   d->list.rowCount = 0;
-  FreeHostList(&s->hostList);
+  net::FreeHostList(&s->hostList);
   s->hostListChanged = 0;
-  if (DP_EnumHosts(s, d->address, 0, 0, &s->hostList, &s->clientOperationHandle, kFindHostTimeoutMs) != 0) {
+  if (net::DP_EnumHosts(s, d->address, 0, 0, &s->hostList, &s->clientOperationHandle, kFindHostTimeoutMs) != 0) {
     StopHostSearch(s, d);
     d->address[0] = 0;
     ShowOnlyRow(d, LocalisedText[kTextNobodyAnswered]);
@@ -86,7 +86,7 @@ std::int32_t ToggleSearch(NetSession* s, SearchHostDialog* d) {
 
 // A full game keeps its row, saying so.
 std::int32_t JoinChosen(NetSession* s, SearchHostDialog* d, std::int32_t* subStep) {
-  NetHostEntry* e = ListViewGetItemParam(&d->list, d->selectedRow);
+  NetHostEntry* e = net::ListViewGetItemParam(&d->list, d->selectedRow);
   if (!e || !e->inUse) return 0;
   if (e->desc.currentPlayers == e->desc.maxPlayers) {
     HostListRow& row = d->list.rows[d->selectedRow];
@@ -96,14 +96,14 @@ std::int32_t JoinChosen(NetSession* s, SearchHostDialog* d, std::int32_t* subSte
     return 0;
   }
   StopHostSearch(s, d);
-  if (CopyHost(e, s) == 0) {
+  if (net::CopyHost(e, s) == 0) {
     s->hostListChanged = 0;
-    FreeHostList(&s->hostList);
+    net::FreeHostList(&s->hostList);
     DestroyNetDialog(&d->base);
     Go(subStep, SearchStep::Open);
     return 1;
   }
-  FreeHostList(&s->hostList);
+  net::FreeHostList(&s->hostList);
   s->hostListChanged = 0;
   d->joinEnabled = 0;
   ShowOnlyRow(d, LocalisedText[kTextConnectionFailed]);
@@ -113,7 +113,7 @@ std::int32_t JoinChosen(NetSession* s, SearchHostDialog* d, std::int32_t* subSte
 std::int32_t CreateChosen(NetSession* s, SearchHostDialog* d, std::int32_t* subStep) {
   StopHostSearch(s, d);
   DestroyNetDialog(&d->base);
-  FreeHostList(&s->hostList);
+  net::FreeHostList(&s->hostList);
   Go(subStep, SearchStep::Open);
   return 2;
 }
@@ -121,7 +121,7 @@ std::int32_t CreateChosen(NetSession* s, SearchHostDialog* d, std::int32_t* subS
 // The list is filled afresh when the search shows again.
 std::int32_t OptionsChosen(NetSession* s, SearchHostDialog* d, std::int32_t* subStep) {
   StopHostSearch(s, d);
-  FreeHostList(&s->hostList);
+  net::FreeHostList(&s->hostList);
   s->hostListChanged = 1;
   d->base.hidden = 1;
   return Go(subStep, SearchStep::OpenOptions);
@@ -147,7 +147,7 @@ std::int32_t PollSessionPropertiesScreen(const char** name, const char** passwor
 void StopHostSearch(NetSession* s, SearchHostDialog* dialog) {
   if (dialog) dialog->searchChecked = 0;
   s->searching = 0;
-  DP_StopAsync(s, &s->clientOperationHandle, 0);
+  net::DP_StopAsync(s, &s->clientOperationHandle, 0);
 }
 
 std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* subStep) {
@@ -179,5 +179,5 @@ void InstallNetSessionScreens() {
   screens.searchHostStep = SearchHostStep;
   screens.openSessionProperties = OpenSessionPropertiesScreen;
   screens.pollSessionProperties = PollSessionPropertiesScreen;
-  SetNetSessionScreens(screens);
+  net::SetNetSessionScreens(screens);
 }

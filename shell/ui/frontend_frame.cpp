@@ -111,9 +111,9 @@ void QueueBossPause(bool entering) {
   const bool paused = slot >= 0 && slot < kPlayerSlotCount && PlayerPaused[slot] != 0;
   if (entering) {
     FrontEnd.BossPlayerWasPaused = paused ? 1 : 0;
-    QueuePauseState(PlayState.LocalPlayerId, 1, 0);
+    net::QueuePauseState(PlayState.LocalPlayerId, 1, 0);
   } else if (!FrontEnd.BossPlayerWasPaused) {
-    QueuePauseState(PlayState.LocalPlayerId, 0, 0);
+    net::QueuePauseState(PlayState.LocalPlayerId, 0, 0);
   }
 }
 

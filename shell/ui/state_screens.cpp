@@ -187,12 +187,12 @@ void ExchangeBossScreenEvents() {
   play::MergeRemoteEvents();
   play::ApplyEvents();
   play::MergeLocalEvents();
-  SendEvents(1);  // nothing outside a network game
+  net::SendEvents(1);  // nothing outside a network game
   GameEvents.LocalEventQueue.count = 0;
 }
 
 bool CloseGameSessionStep(std::uint32_t limitMs) {
-  return NetCloseStep(&GameNetSession, &NetSetup.NetSetupCloseStep, limitMs) != 0;
+  return net::NetCloseStep(&GameNetSession, &NetSetup.NetSetupCloseStep, limitMs) != 0;
 }
 
 void PostCloseRequest() {

@@ -15,7 +15,7 @@ std::u16string W(const char* s) {
 }
 std::string N(const char16_t* s) {
   char out[64];
-  NarrowText(out, s, sizeof out);
+  net::NarrowText(out, s, sizeof out);
   return out;
 }
 
@@ -31,18 +31,18 @@ TEST(JoinHost, SessionNamesAreFourPaddedFieldsThatSplitWithTheirSpaces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.game);
     char16_t packed[41];
-    PackSessionName(packed, W(c.game).c_str(), W(c.host).c_str(), W(c.level).c_str(), W(c.spare).c_str());
+    net::PackSessionName(packed, W(c.game).c_str(), W(c.host).c_str(), W(c.level).c_str(), W(c.spare).c_str());
     EXPECT_EQ(N(packed), c.packed);
     char16_t game[25], host[14], level[3], spare[2];
-    UnpackSessionName(packed, game, host, level, spare);
+    net::UnpackSessionName(packed, game, host, level, spare);
     EXPECT_EQ(N(game) + N(host) + N(level) + N(spare), c.packed);
   }
   // A short name from the network reads as spaces where it ends.
   char16_t game[25], host[14], level[3], spare[2];
-  UnpackSessionName(u"Tiny", game, host, level, spare);
+  net::UnpackSessionName(u"Tiny", game, host, level, spare);
   EXPECT_EQ(N(game), "Tiny" + std::string(20, ' '));
   EXPECT_EQ(N(host), std::string(13, ' '));
-  UnpackSessionName(nullptr, game, host, level, spare);
+  net::UnpackSessionName(nullptr, game, host, level, spare);
   EXPECT_EQ(N(level), "  ");
 }
 
@@ -50,7 +50,7 @@ TEST(JoinHost, FoundHostsFillRowsOfNameLevelLatencyPlayersAndAddress) {
   static HostListView view;
   view = HostListView{};
   NetHostEntry entries[3] = {};
-  PackSessionName(entries[0].desc.sessionName, u"Gallery", u"Anna", u"4", u"");
+  net::PackSessionName(entries[0].desc.sessionName, u"Gallery", u"Anna", u"4", u"");
   entries[0].desc.flags = os::kSessionRequirePassword;
   entries[0].desc.currentPlayers = 2;
   entries[0].desc.maxPlayers = 4;
@@ -65,7 +65,7 @@ TEST(JoinHost, FoundHostsFillRowsOfNameLevelLatencyPlayersAndAddress) {
   entries[2].next = nullptr;
   entries[2].desc.flags = 0;
   entries[2].hostAddress.hasPort = 0;  // no port key: no address
-  EXPECT_EQ(FillHostList(&view, entries), 2);
+  EXPECT_EQ(net::FillHostList(&view, entries), 2);
   ASSERT_EQ(view.rowCount, 2);
   EXPECT_STREQ(view.rows[0].cells[0], "Gallery                 ");
   EXPECT_EQ(view.rows[0].image, 1);
@@ -76,13 +76,13 @@ TEST(JoinHost, FoundHostsFillRowsOfNameLevelLatencyPlayersAndAddress) {
   EXPECT_STREQ(view.rows[0].cells[4], "Anna          127.0.0.1:28661");
   EXPECT_EQ(view.rows[1].image, 0);
   EXPECT_STREQ(view.rows[1].cells[4], "Anna          ");
-  EXPECT_EQ(ListViewGetItemParam(&view, 1), &entries[2]);
-  EXPECT_EQ(ListViewGetItemParam(&view, 2), nullptr);
-  EXPECT_EQ(FillHostList(nullptr, entries), 2);
+  EXPECT_EQ(net::ListViewGetItemParam(&view, 1), &entries[2]);
+  EXPECT_EQ(net::ListViewGetItemParam(&view, 2), nullptr);
+  EXPECT_EQ(net::FillHostList(nullptr, entries), 2);
   // A host name of 255 characters still leaves the cell at 127.
   os::CopyText(entries[0].hostAddress.hostname, 256, std::string(255, 'h').c_str());
   view = HostListView{};
-  FillHostList(&view, entries);
+  net::FillHostList(&view, entries);
   EXPECT_EQ(std::string(view.rows[0].cells[4]).size(), 127u);
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 class SessionLayer : public ::testing::Test {
  protected:
-  void SetUp() override { RenewSessionLayer(); }
-  void TearDown() override { RenewSessionLayer(); }
+  void SetUp() override { net::RenewSessionLayer(); }
+  void TearDown() override { net::RenewSessionLayer(); }
   NetPlayer* AddPlayer(NetSession& s, const char* name, bool active = true) {
     for (NetPlayer& p : s.players) {
       if (p.allocated) continue;
@@ -24,7 +24,7 @@ class SessionLayer : public ::testing::Test {
       p.active = active;
       p.gone = !active;
       p.id = 100 + std::uint32_t(&p - s.players);
-      WidenText(p.name, name, kNetPlayerNameUnits);
+      net::WidenText(p.name, name, kNetPlayerNameUnits);
       p.next = s.playerList;
       s.playerList = &p;
       return &p;
@@ -33,17 +33,17 @@ class SessionLayer : public ::testing::Test {
   }
   std::string Pick(NetSession& s, const char* candidate) {
     char16_t in[64], out[kNetPlayerNameUnits];
-    WidenText(in, candidate, 64);
-    PickJoinerName(&s, in, out);
+    net::WidenText(in, candidate, 64);
+    net::PickJoinerName(&s, in, out);
     char narrow[32];
-    NarrowText(narrow, out, sizeof narrow);
+    net::NarrowText(narrow, out, sizeof narrow);
     return narrow;
   }
 };
 
 TEST_F(SessionLayer, JoinersGetTheSmallestFreeSuffix) {
   NetSession s{};
-  WidenText(s.ownName, "Host", kNetTextUnits);
+  net::WidenText(s.ownName, "Host", kNetTextUnits);
   // Three joiners named alike, one of them leaving and coming back.
   EXPECT_EQ(Pick(s, "N"), "N");
   AddPlayer(s, "N");
@@ -70,7 +70,7 @@ TEST_F(SessionLayer, JoinersGetTheSmallestFreeSuffix) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.candidate);
     NetSession t{};
-    WidenText(t.ownName, c.hostName, kNetTextUnits);
+    net::WidenText(t.ownName, c.hostName, kNetTextUnits);
     if (c.existing[0]) AddPlayer(t, c.existing);
     EXPECT_EQ(Pick(t, c.candidate), c.expected);
   }
@@ -82,7 +82,7 @@ TEST_F(SessionLayer, JoinersGetTheSmallestFreeSuffix) {
     char name[8];
     std::snprintf(name, sizeof name, "N#%.2d", i);
     extra[i].active = 1;
-    WidenText(extra[i].name, name, kNetPlayerNameUnits);
+    net::WidenText(extra[i].name, name, kNetPlayerNameUnits);
     extra[i].next = full.playerList;
     full.playerList = &extra[i];
   }
@@ -92,10 +92,10 @@ TEST_F(SessionLayer, JoinersGetTheSmallestFreeSuffix) {
 TEST_F(SessionLayer, TheOwnNameIsCutToTenCharactersInTheConnectData) {
   NetSession s{};
   char16_t name[32];
-  WidenText(name, "ABCDEFGHIJKL", 32);
-  DP_Create(&s, 0, 7, 1, name, 1, 0);
+  net::WidenText(name, "ABCDEFGHIJKL", 32);
+  net::DP_Create(&s, 0, 7, 1, name, 1, 0);
   char own[32];
-  NarrowText(own, s.ownName, sizeof own);
+  net::NarrowText(own, s.ownName, sizeof own);
   EXPECT_STREQ(own, "ABCDEFGHIJ");
   std::int32_t gameId;
   std::memcpy(&gameId, s.connectData, 4);
@@ -129,24 +129,24 @@ TEST_F(SessionLayer, HostTextsAreCutAtTheFirstUnsafeCharacter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    NetAddress a = ParseHostText(c.text, 0, 1);
+    NetAddress a = net::ParseHostText(c.text, 0, 1);
     EXPECT_STREQ(a.hostname, c.host);
     EXPECT_EQ(a.hasHostname, c.host[0] != 0);
     EXPECT_EQ(a.hasPort, c.port != 0);
     EXPECT_EQ(a.port, c.port);
   }
   // Our URL round-trips; a URL without both keys gives no host and port.
-  NetAddress a = ParseHostText("10.0.0.2:4000", 0, 1);
+  NetAddress a = net::ParseHostText("10.0.0.2:4000", 0, 1);
   char url[128], hostPort[128];
-  NetAddressUrl(a, url, sizeof url);
-  UrlToHostPort(url, hostPort, sizeof hostPort);
+  net::NetAddressUrl(a, url, sizeof url);
+  net::UrlToHostPort(url, hostPort, sizeof hostPort);
   EXPECT_STREQ(hostPort, "10.0.0.2:4000");
-  NetAddress b = ParseHostText(url, 1, 1);
+  NetAddress b = net::ParseHostText(url, 1, 1);
   EXPECT_STREQ(b.hostname, "10.0.0.2");
   EXPECT_EQ(b.port, 4000u);
-  UrlToHostPort("x-trx:/hostname=h", hostPort, sizeof hostPort);
+  net::UrlToHostPort("x-trx:/hostname=h", hostPort, sizeof hostPort);
   EXPECT_STREQ(hostPort, "");
-  EXPECT_FALSE(ParseHostText("x-trx:/port=5", 1, 1).hasPort);
+  EXPECT_FALSE(net::ParseHostText("x-trx:/port=5", 1, 1).hasPort);
 }
 
 TEST_F(SessionLayer, QueriesAreAnsweredOnlyForTheirOwnGame) {
@@ -180,7 +180,7 @@ TEST_F(SessionLayer, QueriesAreAnsweredOnlyForTheirOwnGame) {
     m.data = data;
     m.size = c.size;
     probes = 0;
-    EXPECT_EQ(NetMessageHandler(&s, m) != 0, c.answer != 0);
+    EXPECT_EQ(net::NetMessageHandler(&s, m) != 0, c.answer != 0);
     EXPECT_EQ(probes, c.probes);
   }
 }
@@ -188,22 +188,22 @@ TEST_F(SessionLayer, QueriesAreAnsweredOnlyForTheirOwnGame) {
 TEST_F(SessionLayer, SendsSkipGonePlayersAndCloseOfANeverCreatedSessionEndsOnTheThirdCall) {
   NetSession s{};
   s.isHost = 1;
-  s.receiveCallback = NullNetCallback;
+  s.receiveCallback = net::NullNetCallback;
   s.object = reinterpret_cast<os::Session*>(&s);  // never reached: the backend is not started
   NetPlayer* gone = AddPlayer(s, "Gone", false);
   AddPlayer(s, "Idle", false)->gone = 0;
   const char msg[] = "x";
-  EXPECT_EQ(DP_Send(&s, 1, msg, gone, nullptr, kNetSendFlags, kNetSendTimeoutMs), -1);
-  EXPECT_EQ(DP_Send(&s, 1, msg, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
+  EXPECT_EQ(net::DP_Send(&s, 1, msg, gone, nullptr, kNetSendFlags, kNetSendTimeoutMs), -1);
+  EXPECT_EQ(net::DP_Send(&s, 1, msg, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
   EXPECT_EQ(s.guaranteedSendsOpen, 0);
   s.object = nullptr;
 
   NetSession never{};
   std::int32_t step = 0;
-  EXPECT_EQ(NetCloseStep(&never, &step, kNetCloseTimeoutMs), 0);
+  EXPECT_EQ(net::NetCloseStep(&never, &step, kNetCloseTimeoutMs), 0);
   EXPECT_EQ(step, 2);
-  EXPECT_EQ(NetCloseStep(&never, &step, kNetCloseTimeoutMs), 0);
-  EXPECT_EQ(NetCloseStep(&never, &step, kNetCloseTimeoutMs), 1);
+  EXPECT_EQ(net::NetCloseStep(&never, &step, kNetCloseTimeoutMs), 0);
+  EXPECT_EQ(net::NetCloseStep(&never, &step, kNetCloseTimeoutMs), 1);
   EXPECT_EQ(step, -1);
   EXPECT_EQ(never.closing, 1);
   EXPECT_EQ(never.connectionCount, -1);
@@ -212,11 +212,11 @@ TEST_F(SessionLayer, SendsSkipGonePlayersAndCloseOfANeverCreatedSessionEndsOnThe
 // A send that never completes holds the shutdown for the close time-out, with
 // the clock moving between the checks rather than a spin.
 TEST_F(SessionLayer, ShutdownWaitsOutAnOpenSendBySleeping) {
-  NetStartup();
+  net::NetStartup();
   GameNetSession.initialised = 1;
   GameNetSession.guaranteedSendsOpen = 1;
   const std::uint32_t start = os::MilliTime();
-  NetShutdown();
+  net::NetShutdown();
   EXPECT_GE(os::MilliTime() - start, kNetCloseTimeoutMs);
   EXPECT_LE(os::MilliTime() - start, kNetCloseTimeoutMs + 10);
   EXPECT_EQ(GameNetSession.initialised, 0);
@@ -224,12 +224,12 @@ TEST_F(SessionLayer, ShutdownWaitsOutAnOpenSendBySleeping) {
 
 TEST_F(SessionLayer, PacingAndBoundedCopies) {
   int results[6];
-  for (int& r : results) r = EveryNthCall(5);
+  for (int& r : results) r = net::EveryNthCall(5);
   const int expected[6] = {1, 1, 1, 1, 0, 1};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(results[i], expected[i]) << i;
-  RestartEveryNthCall();
-  EXPECT_EQ(EveryNthCall(2), 1);
-  EXPECT_EQ(EveryNthCall(2), 0);
+  net::RestartEveryNthCall();
+  EXPECT_EQ(net::EveryNthCall(2), 1);
+  EXPECT_EQ(net::EveryNthCall(2), 0);
 
   char buf[6] = "zzzzz";
   os::CopyText(buf, sizeof buf, "abcdefgh");
@@ -237,9 +237,9 @@ TEST_F(SessionLayer, PacingAndBoundedCopies) {
   os::CopyText(buf, sizeof buf, nullptr);
   EXPECT_STREQ(buf, "");
   os::CopyText(buf, sizeof buf, "ab");
-  SafeStrCat(buf, "cdefg", sizeof buf);
+  net::SafeStrCat(buf, "cdefg", sizeof buf);
   EXPECT_STREQ(buf, "abcde");
-  SafeStrCat(buf, nullptr, sizeof buf);
+  net::SafeStrCat(buf, nullptr, sizeof buf);
   EXPECT_STREQ(buf, "abcde");
 }
 

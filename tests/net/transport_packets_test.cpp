@@ -35,7 +35,7 @@ class TransportPackets : public ::testing::Test {
     }
   }
   void TearDown() override {
-    RenewEventTransport();
+    net::RenewEventTransport();
     play::RenewPlayState();
     play::RenewGameEvents();
   }
@@ -52,7 +52,7 @@ class TransportPackets : public ::testing::Test {
     PlayState.LocalPlayerId = 1;
   }
   void Receive(const std::vector<std::uint8_t>& p, NetPlayer* from) {
-    OnNetworkMessage(kNetEventMessage, std::uint32_t(p.size()), p.data(), from, &GameNetSession);
+    net::OnNetworkMessage(kNetEventMessage, std::uint32_t(p.size()), p.data(), from, &GameNetSession);
   }
   int Queued() const { return GameEvents.RemoteEventQueue.count; }
   NetPlayer peers_[2];
@@ -123,7 +123,7 @@ TEST(TransportNames, RecordIdsHaveTheirNamesForTraceLines) {
                {116, ""},
                {100, ""},
                {0xFFFFFFFFu, ""}};
-  for (const auto& c : cases) EXPECT_STREQ(EventName(c.id), c.name) << c.id;
+  for (const auto& c : cases) EXPECT_STREQ(net::EventName(c.id), c.name) << c.id;
 }
 
 TEST_F(TransportPackets, A29RecordBatchIsNoStatusReply) {
@@ -189,7 +189,7 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
   std::strcpy(good.otherNames[0], "Anna");
   std::strcpy(good.otherNames[1], "ABCDEFGHIJKLM");
   std::uint32_t words[64];
-  std::size_t size = BuildGameSettingsMessage(good, words, 64);
+  std::size_t size = net::BuildGameSettingsMessage(good, words, 64);
   ASSERT_GT(size, 40u);
   std::vector<std::uint8_t> base(reinterpret_cast<std::uint8_t*>(words), reinterpret_cast<std::uint8_t*>(words) + size);
   auto with = [&](std::size_t word, std::uint32_t value) {
@@ -230,7 +230,7 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    RenewEventTransport();
+    net::RenewEventTransport();
     PlayState.LocalPlayerId = 1;
     std::memset(PeerNames, 0, sizeof PeerNames);
     Receive(c.packet, &peers_[0]);
@@ -238,7 +238,7 @@ TEST_F(TransportPackets, BadSettingsEndTheGameAsALostConnection) {
     EXPECT_EQ(Transport.SettingsReceived, 0);
     EXPECT_EQ(PeerNames[0][0], 0);
   }
-  RenewEventTransport();
+  net::RenewEventTransport();
   PlayState.LocalPlayerId = 0;
   Receive(base, &peers_[0]);
   EXPECT_EQ(Transport.ConnectionLost, 0);
@@ -264,8 +264,8 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   BeHost();
   PlayerPaused[0] = 1;
   auto period = [] {
-    SendStatusRequests();
-    CheckStatusReplies(1);
+    net::SendStatusRequests();
+    net::CheckStatusReplies(1);
   };
   for (int i = 0; i < 4; ++i) period();
   const std::vector<std::uint8_t> reply = Words({iStatusReply, 1, 0, 0});
@@ -284,13 +284,13 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   EXPECT_EQ(e.b, 0);
   EXPECT_EQ(e.c, 1) << "gone";
 
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
   BeClient();
   g_notices = 0;
   TransportHooks hooks{};
   hooks.open_round_notice = [] { ++g_notices; };
-  SetTransportHooks(hooks);
+  net::SetTransportHooks(hooks);
   for (int i = 0; i < 4; ++i) period();
   EXPECT_EQ(g_notices, 0);
   period();

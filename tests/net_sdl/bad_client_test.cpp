@@ -41,18 +41,18 @@ bool Await(Pred done, int realMs = 10000) {
   const auto end = Clock::now() + std::chrono::milliseconds(realMs);
   while (!done()) {
     if (Clock::now() > end) return false;
-    NetPump();
+    net::NetPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
 }
 
 void Start() {
-  NetStartup();
+  net::NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
   play::RenewPlayState();
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
   SetDefaultLocalisedTexts();
 }
 
@@ -61,22 +61,22 @@ int Join(std::uint16_t port, const char* name) {
   os::StopSessions();  // the fork's copy of the parent's sockets, dropped unread
   Start();
   char16_t wide[8];
-  WidenText(wide, name, 8);
-  if (DP_Create(&GameNetSession, 0, 0, 1, wide, 1, 0) != 0) return 10;
+  net::WidenText(wide, name, 8);
+  if (net::DP_Create(&GameNetSession, 0, 0, 1, wide, 1, 0) != 0) return 10;
   char text[32];
   std::snprintf(text, sizeof text, "127.0.0.1:%u", port);
-  if (DP_EnumHosts(&GameNetSession, text, 0, 0, &GameNetSession.hostList, &GameNetSession.clientOperationHandle,
-                   10000) != 0)
+  if (net::DP_EnumHosts(&GameNetSession, text, 0, 0, &GameNetSession.hostList, &GameNetSession.clientOperationHandle,
+                        10000) != 0)
     return 11;
   if (!Await([] { return GameNetSession.hostList != nullptr; })) return 12;
-  DP_StopAsync(&GameNetSession, &GameNetSession.clientOperationHandle, 0);
-  if (CopyHost(GameNetSession.hostList, &GameNetSession) != 0) return 13;
-  FreeHostList(&GameNetSession.hostList);
-  if (DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
+  net::DP_StopAsync(&GameNetSession, &GameNetSession.clientOperationHandle, 0);
+  if (net::CopyHost(GameNetSession.hostList, &GameNetSession) != 0) return 13;
+  net::FreeHostList(&GameNetSession.hostList);
+  if (net::DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
   if (!Await([] { return GameNetSession.connectionCount != -1; }) || GameNetSession.connectionCount != 1) return 15;
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
-  SetNetCallback(&GameNetSession, OnNetworkMessage);
+  net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
   return 0;
 }
 
@@ -118,12 +118,12 @@ int RunBad(std::uint16_t port, int in) {
     batch[1 + 4 * r] = kEventNewPosition;
     batch[2 + 4 * r] = r;
   }
-  DP_Send(&GameNetSession, std::uint32_t(4 * batch.size()), batch.data(), nullptr, nullptr, kNetSendFlags,
-          kNetSendTimeoutMs);
+  net::DP_Send(&GameNetSession, std::uint32_t(4 * batch.size()), batch.data(), nullptr, nullptr, kNetSendFlags,
+               kNetSendTimeoutMs);
   const std::uint8_t junk[6] = {1, 2, 3, 4, 5, 6};
   for (int i = 0; i < kFloodPackets; ++i) {
-    DP_Send(&GameNetSession, sizeof junk, junk, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
-    if (i % 100 == 0) NetPump();
+    net::DP_Send(&GameNetSession, sizeof junk, junk, nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs);
+    if (i % 100 == 0) net::NetPump();
   }
   Await([] { return GameNetSession.guaranteedSendsOpen == 0; }, 20000);
   Await([] { return GameNetSession.connectionCount < 0; }, 20000);
@@ -154,15 +154,15 @@ int CountLines(const std::string& path, const char* with) {
 TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   Start();
   char16_t name[8];
-  WidenText(name, "Host", 8);
+  net::WidenText(name, "Host", 8);
   std::uint16_t port = 0;
   for (int i = 0; i < 200 && !port; ++i) {
     const auto candidate = std::uint16_t(30000 + (getpid() * 11 + i) % 20000);
-    ASSERT_EQ(DP_Create(&GameNetSession, 1, 0, 4, name, 1, candidate), 0);
-    if (DP_Conect(&GameNetSession, u"Gallery", u"") == 0) port = candidate;
+    ASSERT_EQ(net::DP_Create(&GameNetSession, 1, 0, 4, name, 1, candidate), 0);
+    if (net::DP_Conect(&GameNetSession, u"Gallery", u"") == 0) port = candidate;
   }
   ASSERT_NE(port, 0);
-  SetSessionLocked(&GameNetSession, 0);
+  net::SetSessionLocked(&GameNetSession, 0);
   int goHonest = -1, goBad = -1;
   const pid_t honest = Fork(RunHonest, port, &goHonest);
   ASSERT_GE(honest, 0);
@@ -173,9 +173,9 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
 
   PlayState.IsNetHost = 1;
   WorldOptions.SinglePlayer = 0;
-  SetSessionLocked(&GameNetSession, 1);
-  SetNetCallback(&GameNetSession, OnNetworkMessage);
-  BuildPeerSlots();
+  net::SetSessionLocked(&GameNetSession, 1);
+  net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
+  net::BuildPeerSlots();
   const int honestSlot = std::strcmp(PeerNames[0], "Kid") == 0 ? 0 : 1;
   const int badSlot = 1 - honestSlot;
   ASSERT_STREQ(PeerNames[badSlot], "Bad");
@@ -200,19 +200,19 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   for (int tick = 0; tick < kTicks; ++tick) {
     std::this_thread::sleep_until(next);
     next += std::chrono::milliseconds(16);
-    NetPump();
+    net::NetPump();
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(tick + 1);
     play::MergeRemoteEvents();
     GameEvents.ApplyQueue.count = 0;
     (void)play::QueueApplyEvent(kEventSetPosition, tick, 0, 0);
-    SendEvents(tick == kTicks - 1 ? 1 : 0);
+    net::SendEvents(tick == kTicks - 1 ? 1 : 0);
   }
   GameEvents.ApplyQueue.count = 0;
-  const int honestStatus = trxtest::WaitForChild(honest, 40, NetPump);
+  const int honestStatus = trxtest::WaitForChild(honest, 40, net::NetPump);
   const std::uint8_t honestActive = PeerPresent[honestSlot];
   std::int32_t closeStep = 0;
-  while (!NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) NetPump();
-  const int badStatus = trxtest::WaitForChild(bad, 30, NetPump);
+  while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
+  const int badStatus = trxtest::WaitForChild(bad, 30, net::NetPump);
   std::fflush(stderr);
   dup2(savedErr, 2);
   close(savedErr);
@@ -230,8 +230,8 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   EXPECT_GE(refused, 1);
   EXPECT_LE(refused, 40) << "lines about refused packets, in " << log;
   if (!HasFailure()) std::remove(log.c_str());
-  NetShutdown();
-  RenewEventTransport();
+  net::NetShutdown();
+  net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
 }

@@ -83,15 +83,15 @@ std::string TypeTwoLines() {
     if (!ok) failures += what + "\n";
     return ok;
   };
-  NetStartup();
+  net::NetStartup();
   SetDefaultLocalisedTexts();
   char16_t name[8];
-  WidenText(name, "Host", 8);
+  net::WidenText(name, "Host", 8);
   bool hosting = false;
   for (int i = 0; i < 200 && !hosting; ++i) {
     const auto port = std::uint16_t(33000 + (getpid() * 5 + i) % 20000);
-    if (DP_Create(&GameNetSession, 1, 0, 4, name, 1, port) != 0) return "no session";
-    hosting = DP_Conect(&GameNetSession, u"Gallery", u"") == 0;
+    if (net::DP_Create(&GameNetSession, 1, 0, 4, name, 1, port) != 0) return "no session";
+    hosting = net::DP_Conect(&GameNetSession, u"Gallery", u"") == 0;
   }
   if (!check(hosting, "no free port")) return failures;
   Screen s;
@@ -100,7 +100,7 @@ std::string TypeTwoLines() {
   auto frames = [&](int n, auto done) {
     for (int i = 0; i < n && !done(); ++i) {
       LocalChatStep(&GameNetSession, "TEST", &step);
-      NetPump();
+      net::NetPump();
       s.Frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -133,7 +133,7 @@ std::string TypeTwoLines() {
   frames(60, [] { return LinesSaying("Host> c") > 0 || LinesSaying("Host> abc") > 0; });
   check(LinesSaying("Host> c") == 1, "the second line was not sent as typed");
   check(LinesSaying("Host> ab") == 1 && LinesSaying("Host> abc") == 0, "the first line was sent again");
-  NetShutdown();
+  net::NetShutdown();
   return failures;
 }
 

@@ -69,8 +69,8 @@ int RunClient(std::uint16_t chatPort, int ready) {
   if (!PlayState.IsNetClient || PlayState.IsNetHost || WorldOptions.SinglePlayer || PlayState.LocalPlayerId != 0)
     return 30;
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 31;
-  trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, NetPump);
-  NetShutdown();
+  trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, net::NetPump);
+  net::NetShutdown();
   return 0;
 }
 
@@ -105,19 +105,19 @@ TEST(ChatToGame, AGameAnnouncedOnTheChatServerIsJoinedSetUpAndStarted) {
   EXPECT_STREQ(PeerNames[0], "Kid");
   EXPECT_EQ(GameNetSession.locked, 1);
   // The server heard the client's join, and the started game is no longer listed.
-  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat.ListedGames() == 0; }, 5000, NetPump));
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat.ListedGames() == 0; }, 5000, net::NetPump));
   bool joinedReported = false;
   for (std::uint8_t type : chat.Received()) joinedReported |= type == kChatJoined;
   EXPECT_TRUE(joinedReported);
 
-  int status = trxtest::WaitForChild(child, 20, NetPump);
+  int status = trxtest::WaitForChild(child, 20, net::NetPump);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  NetShutdown();
+  net::NetShutdown();
   chat.Stop();
   os::SetSessionClock(nullptr);
   RenewNetworkSetup();
-  RenewEventTransport();
+  net::RenewEventTransport();
   RenewInternetChat();
   play::RenewPlayState();
   play::RenewGameEvents();

@@ -96,7 +96,7 @@ class InStep : public BehaviourWorld {
     }
     play::MergeLocalEvents();
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
-    SendEvents(0);
+    net::SendEvents(0);
     GameEvents.LocalEventQueue.count = 0;
   }
 
@@ -114,7 +114,7 @@ class InStep : public BehaviourWorld {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     for (int t = 0; t < kTicks;) {
       if (std::chrono::steady_clock::now() > end || Transport.ConnectionLost) return 30;
-      NetPump();
+      net::NetPump();
       if (t == 0 || DosePending()) {
         PlayTick(t, false);
         ++t;
@@ -125,7 +125,7 @@ class InStep : public BehaviourWorld {
     Snapshot s = Take();
     if (write(out, &s, sizeof s) != ssize_t(sizeof s)) return 40;
     // Stay until the host has our score and closes.
-    trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, NetPump);
+    trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, net::NetPump);
     return 0;
   }
 };
@@ -160,11 +160,11 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
   BuildLevel();
   for (int t = 0; t < kTicks; ++t) {
     PlayTick(t, true);
-    NetPump();
+    net::NetPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   const Snapshot host = Take();
-  FlushPeerBatches();
+  net::FlushPeerBatches();
 
   Snapshot client{};
   std::size_t got = 0;
@@ -174,7 +174,7 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
         if (n > 0) got += std::size_t(n);
         return got == sizeof client;
       },
-      30000, NetPump));
+      30000, net::NetPump));
   close(fromClient);
   if (got == sizeof client) {
     EXPECT_EQ(host.elements[kFlyers].hits, kTicks - 1) << "every dose but the last applied";
@@ -188,7 +188,7 @@ TEST_F(InStep, AFixtureLevelTicksAlikeOnTheHostAndItsClient) {
           play::ApplyEvents();
           return PeerScores[0] == client.ownScore;
         },
-        5000, NetPump))
+        5000, net::NetPump))
         << PeerScores[0] << " against " << client.ownScore;
   }
 

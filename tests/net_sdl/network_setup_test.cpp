@@ -52,8 +52,8 @@ int RunClient(std::uint16_t port) {
   if (WorldOptions.Difficulty != 1 || PlayState.GameMode != 1) return 43;
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 44;
   // Stay until the host has our acknowledgement.
-  trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, NetPump);
-  NetShutdown();
+  trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, net::NetPump);
+  net::NetShutdown();
   return 0;
 }
 
@@ -83,12 +83,12 @@ void HostGameWithClient(const char* joiner) {
   EXPECT_EQ(g_fakes.time, 1);
   EXPECT_EQ(GameNetSession.locked, 1) << "nobody joins a started game";
 
-  int status = trxtest::WaitForChild(child, 15, NetPump);
+  int status = trxtest::WaitForChild(child, 15, net::NetPump);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  NetShutdown();  // closes the game session in steps
+  net::NetShutdown();  // closes the game session in steps
   RenewNetworkSetup();
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
 }
@@ -143,8 +143,8 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
     PlayerScaledLevel level{};
     if (!LoadPlayerScaledLevel(clientPak.c_str(), &level)) return 50;
     if (write(out, &level, sizeof level) != ssize_t(sizeof level)) return 51;
-    trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, NetPump);
-    NetShutdown();
+    trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, net::NetPump);
+    net::NetShutdown();
     return 0;
   });
   ASSERT_GE(child, 0);
@@ -155,7 +155,7 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   PlayerScaledLevel host{}, client{};
   EXPECT_TRUE(LoadPlayerScaledLevel(hostPak.c_str(), &host));
   EXPECT_TRUE(trxtest::PumpUntil([&] { return read(fromClient, &client, sizeof client) == ssize_t(sizeof client); },
-                                 15000, NetPump));
+                                 15000, net::NetPump));
   close(fromClient);
   EXPECT_EQ(client.players, 1u) << "one peer";
   EXPECT_EQ(client.period, 200);
@@ -164,12 +164,12 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   EXPECT_EQ(host.maxN, client.maxN);
   EXPECT_FLOAT_EQ(host.density, client.density);
 
-  int status = trxtest::WaitForChild(child, 15, NetPump);
+  int status = trxtest::WaitForChild(child, 15, net::NetPump);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  NetShutdown();
+  net::NetShutdown();
   RenewNetworkSetup();
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
   play::ResetGameOptions();
@@ -196,7 +196,7 @@ TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheS
   EXPECT_EQ(PlayState.GameMode, 1);
   EXPECT_EQ(PlayState.MenuOverlay, 1);
   EXPECT_EQ(PlayState.NetSpeedPercent, 150);
-  NetShutdown();
+  net::NetShutdown();
   RenewNetworkSetup();
   play::RenewPlayState();
 }
@@ -211,7 +211,7 @@ TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
   UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.calls, "m");
-  NetShutdown();
+  net::NetShutdown();
   RenewNetworkSetup();
 }
 
@@ -228,7 +228,7 @@ TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   EXPECT_EQ(NetSetup.NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.reopened, 1);
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
-  NetShutdown();
+  net::NetShutdown();
   RenewNetworkSetup();
 }
 
@@ -247,7 +247,7 @@ TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
   EXPECT_EQ(NetSetup.NetSetupState, kSetupCloseAfterLobby);
   for (int i = 0; i < 5 && NetSetup.NetSetupState == kSetupCloseAfterLobby; ++i) UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupGameSession) << "back to the search";
-  NetShutdown();
+  net::NetShutdown();
   RenewNetworkSetup();
   play::RenewPlayState();
 }
@@ -257,44 +257,44 @@ TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
   std::uint16_t port = 0;
   for (int i = 0; i < 200 && !port; ++i) {
     auto candidate = std::uint16_t(46000 + (getpid() * 7 + i) % 19000);
-    if (DP_Create(&GameNetSession, 1, 0, 4, u"Host", 1, candidate) == 0 &&
-        DP_Conect(&GameNetSession, u"Gallery", u"") == 0)
+    if (net::DP_Create(&GameNetSession, 1, 0, 4, u"Host", 1, candidate) == 0 &&
+        net::DP_Conect(&GameNetSession, u"Gallery", u"") == 0)
       port = candidate;
   }
   ASSERT_NE(port, 0);
-  SetSessionLocked(&GameNetSession, 0);
+  net::SetSessionLocked(&GameNetSession, 0);
   // A joiner that stays silent: its settings go unanswered.
   static NetSession mute;
   mute = NetSession{};
-  ASSERT_EQ(DP_Create(&mute, 0, 0, 1, u"Mute", 1, 0), 0);
+  ASSERT_EQ(net::DP_Create(&mute, 0, 0, 1, u"Mute", 1, 0), 0);
   char address[32];
   std::snprintf(address, sizeof address, "127.0.0.1:%u", port);
-  ASSERT_EQ(DP_EnumHosts(&mute, address, 0, 0, &mute.hostList, &mute.clientOperationHandle, 10000), 0);
-  ASSERT_TRUE(trxtest::PumpUntil([] { return mute.hostList != nullptr; }, 5000, NetPump));
-  DP_StopAsync(&mute, &mute.clientOperationHandle, 0);
-  ASSERT_EQ(CopyHost(mute.hostList, &mute), 0);
-  ASSERT_EQ(DP_Conect(&mute, mute.sessionName, u""), 0);
-  ASSERT_TRUE(trxtest::PumpUntil([] { return GameNetSession.connectionCount == 1; }, 5000, NetPump));
+  ASSERT_EQ(net::DP_EnumHosts(&mute, address, 0, 0, &mute.hostList, &mute.clientOperationHandle, 10000), 0);
+  ASSERT_TRUE(trxtest::PumpUntil([] { return mute.hostList != nullptr; }, 5000, net::NetPump));
+  net::DP_StopAsync(&mute, &mute.clientOperationHandle, 0);
+  ASSERT_EQ(net::CopyHost(mute.hostList, &mute), 0);
+  ASSERT_EQ(net::DP_Conect(&mute, mute.sessionName, u""), 0);
+  ASSERT_TRUE(trxtest::PumpUntil([] { return GameNetSession.connectionCount == 1; }, 5000, net::NetPump));
 
   PlayState.IsNetHost = 1;
-  BuildPeerSlots();
+  net::BuildPeerSlots();
   NetSetup.NetSetupState = kSetupSettings;
   int steps = 0;
   while (NetSetup.NetSetupState == kSetupSettings && steps < 2000) {
     UpdateNetworkSetup();
-    NetPump();
+    net::NetPump();
     ++steps;
   }
   EXPECT_EQ(NetSetup.SettingsSends[0], kSettingsTries + 1);
   EXPECT_EQ(GameSetup.SetupAwaited[0], 0);
   EXPECT_EQ(steps, (kSettingsTries + 1) * (kSettingsPeriod + 1));
-  EXPECT_TRUE(trxtest::PumpUntil([] { return mute.connectionCount < 0; }, 5000, NetPump)) << "sent away";
+  EXPECT_TRUE(trxtest::PumpUntil([] { return mute.connectionCount < 0; }, 5000, net::NetPump)) << "sent away";
   EXPECT_EQ(mute.endReason, kEndSessionTerminated);
   std::int32_t close = 0;
-  while (!NetCloseStep(&mute, &close, kNetCloseTimeoutMs)) NetPump();
-  NetShutdown();
+  while (!net::NetCloseStep(&mute, &close, kNetCloseTimeoutMs)) net::NetPump();
+  net::NetShutdown();
   RenewNetworkSetup();
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
 }
 

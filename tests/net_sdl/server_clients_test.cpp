@@ -33,10 +33,10 @@ class ServerClients : public trxtest::LoopbackTest {
  protected:
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
-    RenewSessionLayer();
+    net::RenewSessionLayer();
     RenewNetDialogs();
     RenewServerForms();
-    RenewSessionStep();
+    net::RenewSessionStep();
     InstallNetSessionScreens();
     RenewHiscoreClient();
     RenewInternetChat();
@@ -45,7 +45,7 @@ class ServerClients : public trxtest::LoopbackTest {
   void TearDown() override {
     for (NetSession* s : {&GameNetSession, &ServerNetSession, &ListingNetSession}) {
       std::int32_t step = 0;
-      while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
+      while (!net::NetCloseStep(s, &step, kNetCloseTimeoutMs)) net::NetPump();
     }
     score_.Stop();
     chat_.Stop();
@@ -97,7 +97,7 @@ std::int32_t RunSubmission(Submission& sub, const HiscoreRequest& request) {
         trxtest::Advance(100);
         return result != 0;
       },
-      30000, NetPump);
+      30000, net::NetPump);
   EXPECT_TRUE(done);
   return result;
 }
@@ -105,7 +105,7 @@ std::int32_t RunSubmission(Submission& sub, const HiscoreRequest& request) {
 TEST(SubmissionText, ColumnsAreCutAndPaddedAndTheCheckValueAddsEveryCharacter) {
   char text[kLobbyTextMax + 1];
   std::string longName(40, 'n');
-  BuildSubmissionText(text, sizeof text, longName.c_str(), "a", "", "ANN", "BOB", 7, 1200, 3, 0);
+  net::BuildSubmissionText(text, sizeof text, longName.c_str(), "a", "", "ANN", "BOB", 7, 1200, 3, 0);
   std::string t = text;
   EXPECT_EQ(t.substr(0, 32), std::string(32, 'n'));
   EXPECT_EQ(t.substr(32, 32), "a" + std::string(31, ' '));
@@ -114,9 +114,9 @@ TEST(SubmissionText, ColumnsAreCutAndPaddedAndTheCheckValueAddsEveryCharacter) {
   EXPECT_EQ(t.substr(112, 16), "BOB" + std::string(13, ' '));
   EXPECT_EQ(t.substr(128), " 7 1200 3 0");
 
-  EXPECT_EQ(SubmissionCheckValue(""), 0);
-  EXPECT_EQ(SubmissionCheckValue("A"), 'A' + kCheckValueAddend);
-  EXPECT_EQ(SubmissionCheckValue("\xE9"), -23 + kCheckValueAddend) << "characters are signed bytes";
+  EXPECT_EQ(net::SubmissionCheckValue(""), 0);
+  EXPECT_EQ(net::SubmissionCheckValue("A"), 'A' + kCheckValueAddend);
+  EXPECT_EQ(net::SubmissionCheckValue("\xE9"), -23 + kCheckValueAddend) << "characters are signed bytes";
 }
 
 TEST_F(ServerClients, AScoreIsSubmittedAndTheServerTablesComeBack) {
@@ -168,7 +168,7 @@ TEST_F(ServerClients, AServerThatLiesOrNeverAnswersEndsByItsTimeOut) {
   int salt = 3;
   for (const auto& r : rows) {
     RenewHiscoreClient();
-    RenewSessionStep();
+    net::RenewSessionStep();
     InstallNetSessionScreens();
     RenewServerForms();
     score_.SetMode(r.mode, r.size);
@@ -206,7 +206,7 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
         }
         return result != 0;
       },
-      20000, NetPump));
+      20000, net::NetPump));
   EXPECT_TRUE(closed);
   EXPECT_EQ(result, -2);
   EXPECT_EQ(sub.message, LocalisedText[kTextConnectionFailed]);
@@ -217,7 +217,7 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
 std::vector<std::pair<std::uint32_t, std::string>> g_botLines;
 int BotHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer*, NetSession*) {
   LobbyMessage m;
-  if (event == kNetEventMessage && ParseLobbyMessage(data, size, &m) && m.type == kLobbyChatLine)
+  if (event == kNetEventMessage && net::ParseLobbyMessage(data, size, &m) && m.type == kLobbyChatLine)
     g_botLines.emplace_back(m.parameter, m.text);
   return 0;
 }
@@ -245,21 +245,21 @@ class InternetChat : public ServerClients {
   void TearDown() override {
     for (NetSession* s : {&bot_, &botGame_}) {
       std::int32_t step = 0;
-      while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
+      while (!net::NetCloseStep(s, &step, kNetCloseTimeoutMs)) net::NetPump();
     }
     ServerClients::TearDown();
   }
   // Connects a session to the chat server as the set-up does.
   static void Connect(NetSession* s, const char* name) {
-    RenewSessionStep();
+    net::RenewSessionStep();
     InstallNetSessionScreens();
     std::int32_t step = 0, r = 0;
     ASSERT_TRUE(trxtest::PumpUntil(
         [&] {
-          r = NetSessionStep(s, 0, 1, 4, "", name, "", "", "", Settings.ServerAddress, 0, 0, 0, &step, 0);
+          r = net::NetSessionStep(s, 0, 1, 4, "", name, "", "", "", Settings.ServerAddress, 0, 0, 0, &step, 0);
           return r != 0;
         },
-        10000, NetPump));
+        10000, net::NetPump));
     ASSERT_EQ(r, 1);
   }
   // Runs the chat until the condition holds; false when it ended first or never held.
@@ -270,23 +270,24 @@ class InternetChat : public ServerClients {
                  if (chatStep_ != -1) chatResult_ = InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_);
                  return done() || chatStep_ == -1;
                },
-               10000, NetPump) &&
+               10000, net::NetPump) &&
            done();
   }
   // A second user, straight on the session layer.
   void BotJoins() {
     Connect(&bot_, "Bob");
-    SetNetCallback(&bot_, BotHandler);
-    for (std::uint8_t type : {kChatHello, kChatOpenA, kChatOpenB}) SendLobbyMessage(&bot_, nullptr, type, 0, "");
+    net::SetNetCallback(&bot_, BotHandler);
+    for (std::uint8_t type : {kChatHello, kChatOpenA, kChatOpenB}) net::SendLobbyMessage(&bot_, nullptr, type, 0, "");
   }
   // The bot hosts a game on a free port and announces it.
   std::uint16_t BotHostsAndAnnounces() {
     for (int i = 0; i < 100; ++i) {
       auto port = std::uint16_t(40000 + (getpid() * 11 + i) % 20000);
-      if (DP_Create(&botGame_, 1, 0, 4, u"Bob", 1, port) == 0 && DP_Conect(&botGame_, u"Bob's game", u"") == 0) {
-        SetSessionLocked(&botGame_, 0);
+      if (net::DP_Create(&botGame_, 1, 0, 4, u"Bob", 1, port) == 0 &&
+          net::DP_Conect(&botGame_, u"Bob's game", u"") == 0) {
+        net::SetSessionLocked(&botGame_, 0);
         chat_.SetProbePort(port);
-        SendLobbyMessage(&bot_, nullptr, kChatAnnounce, 0, "");
+        net::SendLobbyMessage(&bot_, nullptr, kChatAnnounce, 0, "");
         return port;
       }
     }
@@ -337,25 +338,26 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   d.chat.result = kInternetChatJoin;
   EXPECT_TRUE(trxtest::PumpUntil(
       [&] { return (chatResult_ = InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_)) != 0; }, 10000,
-      NetPump));
+      net::NetPump));
   EXPECT_EQ(chatResult_, 1);
   EXPECT_EQ(std::string(url_), "x-trx:/hostname=127.0.0.1;port=" + std::to_string(port));
   EXPECT_EQ(ListingNetSession.object, nullptr) << "the listing session lives as long as the chat";
 
   // The join itself, by the URL, and the report to the server.
-  RenewSessionStep();
+  net::RenewSessionStep();
   InstallNetSessionScreens();
   std::int32_t step = 0, r = 0;
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {
-        return (r = NetSessionStep(&GameNetSession, 0, 0, -1, "", "Ann", "", "", "", url_, 1, 1, 0, &step, 0)) != 0;
+        return (r = net::NetSessionStep(&GameNetSession, 0, 0, -1, "", "Ann", "", "", "", url_, 1, 1, 0, &step, 0)) !=
+               0;
       },
-      10000, NetPump));
+      10000, net::NetPump));
   EXPECT_EQ(r, 1);
-  EXPECT_TRUE(trxtest::PumpUntil([&] { return botGame_.connectionCount == 1; }, 5000, NetPump));
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return botGame_.connectionCount == 1; }, 5000, net::NetPump));
   step = 0;
   EXPECT_EQ(ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step), 1);
-  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatJoined; }, 5000, NetPump));
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatJoined; }, 5000, net::NetPump));
 }
 
 TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
@@ -363,17 +365,18 @@ TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
   std::uint16_t port = 0;
   for (int i = 0; i < 100 && !port; ++i) {
     auto p = std::uint16_t(42000 + (getpid() * 5 + i) % 20000);
-    if (DP_Create(&GameNetSession, 1, 0, 4, u"Ann", 1, p) == 0 && DP_Conect(&GameNetSession, u"Ann's game", u"") == 0)
+    if (net::DP_Create(&GameNetSession, 1, 0, 4, u"Ann", 1, p) == 0 &&
+        net::DP_Conect(&GameNetSession, u"Ann's game", u"") == 0)
       port = p;
   }
   ASSERT_NE(port, 0);
-  SetSessionLocked(&GameNetSession, 0);
+  net::SetSessionLocked(&GameNetSession, 0);
   chat_.SetProbePort(port);
   std::int32_t step = 0, r = 0;
   ASSERT_TRUE(trxtest::PumpUntil(
-      [&] { return (r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step)) != 0; }, 10000, NetPump));
+      [&] { return (r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step)) != 0; }, 10000, net::NetPump));
   EXPECT_EQ(r, 1);
-  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.ListedGames() == 1; }, 5000, NetPump));
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.ListedGames() == 1; }, 5000, net::NetPump));
 
   // Probed at a port where nothing answers: withdrawn after 8 s and the message.
   chat_.SetProbePort(std::uint16_t(port == 65535 ? 1 : port + 1));
@@ -389,10 +392,10 @@ TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
         trxtest::Advance(50);
         return r != 0;
       },
-      20000, NetPump));
+      20000, net::NetPump));
   EXPECT_EQ(r, -2);
   EXPECT_EQ(message, LocalisedText[kTextNobodyAnswered]);
-  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatWithdraw; }, 5000, NetPump));
+  EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatWithdraw; }, 5000, net::NetPump));
   EXPECT_EQ(chat_.ListedGames(), 0u);
 }
 

@@ -14,17 +14,17 @@ namespace trxtest {
 // returns once the connection stands or failed.
 inline void JoinLocalHost(NetSession& c, std::uint16_t port, const char* name, const char* password) {
   char16_t n[32], pw[32];
-  WidenText(n, name, 32);
-  WidenText(pw, password, 32);
-  ASSERT_EQ(DP_Create(&c, 0, 0, 1, n, 1, 0), 0);
+  net::WidenText(n, name, 32);
+  net::WidenText(pw, password, 32);
+  ASSERT_EQ(net::DP_Create(&c, 0, 0, 1, n, 1, 0), 0);
   char text[32];
   std::snprintf(text, sizeof text, "127.0.0.1:%u", port);
-  ASSERT_EQ(DP_EnumHosts(&c, text, 0, 1, &c.hostList, &c.clientOperationHandle, 10000), 0);
-  ASSERT_TRUE(PumpUntil([&] { return c.hostList && c.hostList->inUse; }, 10000, NetPump));
-  ASSERT_EQ(CopyHost(c.hostList, &c), 0);
-  FreeHostList(&c.hostList);
-  ASSERT_EQ(DP_Conect(&c, c.sessionName, pw), 0);
-  PumpUntil([&] { return c.connectionCount != -1; }, 10000, NetPump);
+  ASSERT_EQ(net::DP_EnumHosts(&c, text, 0, 1, &c.hostList, &c.clientOperationHandle, 10000), 0);
+  ASSERT_TRUE(PumpUntil([&] { return c.hostList && c.hostList->inUse; }, 10000, net::NetPump));
+  ASSERT_EQ(net::CopyHost(c.hostList, &c), 0);
+  net::FreeHostList(&c.hostList);
+  ASSERT_EQ(net::DP_Conect(&c, c.sessionName, pw), 0);
+  PumpUntil([&] { return c.connectionCount != -1; }, 10000, net::NetPump);
 }
 
 }  // namespace trxtest

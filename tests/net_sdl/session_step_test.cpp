@@ -17,9 +17,9 @@ class SessionSteps : public trxtest::LoopbackTest {
  protected:
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
-    RenewSessionLayer();
+    net::RenewSessionLayer();
     RenewNetDialogs();
-    RenewSessionStep();
+    net::RenewSessionStep();
     InstallNetSessionScreens();
     SetDefaultLocalisedTexts();
     WorldOptions.GameOptions.netMaxPlayers = 0;
@@ -28,7 +28,7 @@ class SessionSteps : public trxtest::LoopbackTest {
   void TearDown() override {
     for (NetSession* s : {&host_, &client_}) {
       std::int32_t step = 0;
-      while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
+      while (!net::NetCloseStep(s, &step, kNetCloseTimeoutMs)) net::NetPump();
     }
     RenewNetDialogs();
     trxtest::LoopbackTest::TearDown();
@@ -40,10 +40,10 @@ class SessionSteps : public trxtest::LoopbackTest {
       std::int32_t step = 0, r = 0;
       trxtest::PumpUntil(
           [&] {
-            return (r = NetSessionStep(&host_, 1, 0, -1, "Gallery", "Host", password, "", "", "", 0, 1, 1, &step,
-                                       port_)) != 0;
+            return (r = net::NetSessionStep(&host_, 1, 0, -1, "Gallery", "Host", password, "", "", "", 0, 1, 1, &step,
+                                            port_)) != 0;
           },
-          10000, NetPump);
+          10000, net::NetPump);
       if (r == 1) return;
     }
     FAIL() << "no port to host on";
@@ -54,11 +54,11 @@ class SessionSteps : public trxtest::LoopbackTest {
     std::int32_t step = 0, r = 0;
     trxtest::PumpUntil(
         [&] {
-          r = NetSessionStep(&client_, 0, 0, 1, sessionName, "Kid", "", "", "", address, 0, 1, noDialog, &step, 0);
+          r = net::NetSessionStep(&client_, 0, 0, 1, sessionName, "Kid", "", "", "", address, 0, 1, noDialog, &step, 0);
           dialogs();
           return r != 0;
         },
-        10000, NetPump);
+        10000, net::NetPump);
     return r;
   }
   std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -116,22 +116,22 @@ TEST_F(SessionSteps, ABringUpThatCannotGoOnEndsWithItsResultAndTheDialogsItOpene
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(r.what);
-    RenewSessionStep();
-    SetNetSessionScreens(FakeTable(r.withSearch, r.withPoll));
+    net::RenewSessionStep();
+    net::SetNetSessionScreens(FakeTable(r.withSearch, r.withPoll));
     Fake = FakeScreens{};
     Fake.propertiesAnswer = r.propertiesAnswer;
     std::int32_t step = 0, result = 0;
     for (int i = 0; i < 100 && result == 0; ++i)
-      result = NetSessionStep(r.noSession ? nullptr : &client_, r.isHost, 0, -1, r.sessionName, "Kid", "", "", "",
-                              r.address, 0, 1, 0, &step, 0);
+      result = net::NetSessionStep(r.noSession ? nullptr : &client_, r.isHost, 0, -1, r.sessionName, "Kid", "", "", "",
+                                   r.address, 0, 1, 0, &step, 0);
     EXPECT_EQ(result, r.result);
     EXPECT_EQ(step, static_cast<std::int32_t>(SessionStep::Ended));
     EXPECT_EQ(Fake.captions, r.captions);
     EXPECT_EQ(Fake.closes, r.closes);
     // A call after the end starts nothing.
-    EXPECT_EQ(NetSessionStep(&client_, 0, 0, 1, "", "Kid", "", "", "", "", 0, 1, 0, &step, 0), -2);
+    EXPECT_EQ(net::NetSessionStep(&client_, 0, 0, 1, "", "Kid", "", "", "", "", 0, 1, 0, &step, 0), -2);
     std::int32_t closeStep = 0;
-    while (!NetCloseStep(&client_, &closeStep, kNetCloseTimeoutMs)) NetPump();
+    while (!net::NetCloseStep(&client_, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
   }
 }
 
@@ -141,7 +141,7 @@ TEST_F(SessionSteps, AHostOfTheFirstChoiceHostsForTwoAndAClientTypesThePassword)
   EXPECT_EQ(host_.connectionCount, 0);
   EXPECT_EQ(host_.locked, 0);
   char name[64];
-  NarrowText(name, host_.sessionName, sizeof name);
+  net::NarrowText(name, host_.sessionName, sizeof name);
   EXPECT_EQ(std::string(name), std::string("Gallery") + std::string(17, ' ') + "Host" + std::string(9, ' ') + "3  ");
   EXPECT_EQ(NetDialogs.SessionPropertiesModel.base.open, 0);
 
@@ -164,7 +164,7 @@ TEST_F(SessionSteps, AHostOfTheFirstChoiceHostsForTwoAndAClientTypesThePassword)
   EXPECT_EQ(shownName, "Gallery" + std::string(17, ' '));
   EXPECT_EQ(client_.connectionCount, 1);
   EXPECT_EQ(NetDialogs.ConnectingDialog.open, 0);
-  ASSERT_TRUE(trxtest::PumpUntil([&] { return host_.connectionCount == 1; }, 10000, NetPump));
+  ASSERT_TRUE(trxtest::PumpUntil([&] { return host_.connectionCount == 1; }, 10000, net::NetPump));
 }
 
 TEST_F(SessionSteps, AGivenSessionNameNeverAsksAndAWrongPasswordFails) {
@@ -178,9 +178,9 @@ TEST_F(SessionSteps, AGivenSessionNameNeverAsksAndAWrongPasswordFails) {
 
   // A host that wants a password the client does not give: -1, end reason 4.
   std::int32_t step = 0;
-  while (!NetCloseStep(&client_, &step, kNetCloseTimeoutMs)) NetPump();
+  while (!net::NetCloseStep(&client_, &step, kNetCloseTimeoutMs)) net::NetPump();
   step = 0;
-  while (!NetCloseStep(&host_, &step, kNetCloseTimeoutMs)) NetPump();
+  while (!net::NetCloseStep(&host_, &step, kNetCloseTimeoutMs)) net::NetPump();
   Host("secret");
   EXPECT_EQ(Client("HISCORE", address.c_str(), 0, [] {}), -1);
   EXPECT_EQ(client_.connectionCount, -2);
@@ -210,7 +210,7 @@ TEST_F(SessionSteps, CreateDuringASearchClosesAndHostsWithTheOptionsLimit) {
 
 TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet) {
   Host("");
-  ASSERT_EQ(DP_Create(&client_, 0, 0, 1, u"Kid", 1, 0), 0);
+  ASSERT_EQ(net::DP_Create(&client_, 0, 0, 1, u"Kid", 1, 0), 0);
   std::int32_t sub = 0;
   ASSERT_EQ(SearchHostStep(&client_, Address().c_str(), &sub), 0);
   SearchHostDialog& d = NetDialogs.SearchHostDialogModel;
@@ -223,7 +223,7 @@ TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet
         SearchHostStep(&client_, "", &sub);
         return d.list.rowCount == 1;
       },
-      10000, NetPump));
+      10000, net::NetPump));
   EXPECT_EQ(d.joinEnabled, 1);
   EXPECT_EQ(std::string(d.list.rows[0].cells[3]), "1/2");
   EXPECT_EQ(std::string(d.list.rows[0].cells[4]), "Host          127.0.0.1:" + std::to_string(port_));
@@ -231,7 +231,7 @@ TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet
 
   // The host goes; the search goes on; after 10 s unseen its row goes too.
   std::int32_t step = 0;
-  while (!NetCloseStep(&host_, &step, kNetCloseTimeoutMs)) NetPump();
+  while (!net::NetCloseStep(&host_, &step, kNetCloseTimeoutMs)) net::NetPump();
   for (int i = 0; i < 10; ++i) {
     trxtest::Advance(1000);
     trxtest::PumpFor(5);

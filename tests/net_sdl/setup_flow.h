@@ -53,16 +53,16 @@ inline void FakeNewGame(std::int32_t level, std::int32_t time) {
 
 // Every module of the set-up at its start, the shell faked, a local-network game.
 inline void StartSetup(const char* name) {
-  NetStartup();
+  net::NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
   RenewNetDialogs();
   RenewServerForms();
-  RenewSessionStep();
+  net::RenewSessionStep();
   InstallNetSessionScreens();
   RenewLobby();
   play::RenewPlayState();
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
   RenewNetworkSetup();
   RenewInternetChat();
   SetDefaultLocalisedTexts();
@@ -94,7 +94,7 @@ bool RunSetup(Dialogs dialogs, int realMs = 20000, std::int32_t from = kSetupNam
     if (std::chrono::steady_clock::now() > end) return false;
     UpdateNetworkSetup();
     dialogs();
-    NetPump();
+    net::NetPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return SetupSeen.started;
@@ -141,11 +141,11 @@ pid_t ForkClient(bool clientWrites, int* ours, Client client) {
 // wait status.
 inline int CloseHostAndReapClient(pid_t child, int seconds) {
   std::int32_t closeStep = 0;
-  while (!NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) NetPump();
-  const int status = WaitForChild(child, seconds, NetPump);
-  NetShutdown();
+  while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
+  const int status = WaitForChild(child, seconds, net::NetPump);
+  net::NetShutdown();
   RenewNetworkSetup();
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
   return status;

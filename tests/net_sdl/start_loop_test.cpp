@@ -39,7 +39,7 @@ Clock::time_point g_nextCall;
 // The loader's pump: the network each time, an update call when 16 ms have
 // passed since the last one, as the pacer's frames come.
 std::int8_t PacedPump(const char*, std::uint32_t, std::uint32_t) {
-  NetPump();
+  net::NetPump();
   std::this_thread::sleep_for(std::chrono::microseconds(100));
   const auto now = Clock::now();
   if (now < g_nextCall) return 0;
@@ -127,7 +127,7 @@ struct HostChat : trxtest::HostDialogs {
 
 bool ReadByte(int fd, int realMs) {
   char byte = 0;
-  return trxtest::PumpUntil([&] { return read(fd, &byte, 1) == 1; }, realMs, NetPump);
+  return trxtest::PumpUntil([&] { return read(fd, &byte, 1) == 1; }, realMs, net::NetPump);
 }
 
 // The client's twenty games; a byte per cycle on `out`: '1' when both its
@@ -144,12 +144,12 @@ int RunClient(std::uint16_t port, int in, int out) {
     if (!trxtest::RunSetup([&] { dialogs(); }, 20000) || !dialogs.typed) {
       said = 's';
     } else {
-      trxtest::PumpUntil([] { return false; }, kClientLoadMs, NetPump);
+      trxtest::PumpUntil([] { return false; }, kClientLoadMs, net::NetPump);
       if (!WaitForTheStart()) said = g_notices ? 'n' : 'w';
     }
     if (write(out, &said, 1) != 1) return 4;
-    trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, NetPump);
-    NetShutdown();
+    trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, net::NetPump);
+    net::NetShutdown();
   }
   ShutdownDisplay();
   os::DestroyAppWindow(window);
@@ -191,15 +191,16 @@ TEST(StartLoop, TwentyGamesWithChatBeforeStartEachStartBothRounds) {
     const bool set = trxtest::RunSetup(steps, 30000);
     const bool hostStarted = set && WaitForTheStart();
     char clientSaid = 0;
-    const bool heard = trxtest::PumpUntil([&] { return read(fromClient[0], &clientSaid, 1) == 1; }, 30000, NetPump);
+    const bool heard =
+        trxtest::PumpUntil([&] { return read(fromClient[0], &clientSaid, 1) == 1; }, 30000, net::NetPump);
     if (hostStarted && heard && clientSaid == '1')
       ++started;
     else
       failures += " cycle " + std::to_string(cycle) + (set ? "" : " (set-up)") + (hostStarted ? "" : " (host)") +
                   (clientSaid == '1' ? "" : std::string(" (client ") + clientSaid + ")");
     std::int32_t closeStep = 0;
-    while (!NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) NetPump();
-    NetShutdown();
+    while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
+    net::NetShutdown();
     if (!heard) break;
   }
   close(toClient[1]);
@@ -208,7 +209,7 @@ TEST(StartLoop, TwentyGamesWithChatBeforeStartEachStartBothRounds) {
   ShutdownDisplay();
   os::DestroyAppWindow(window);
   RenewNetworkSetup();
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
   play::RenewRoundPrep();

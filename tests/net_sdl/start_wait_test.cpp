@@ -26,7 +26,7 @@ int g_notices = 0;
 // What the frame of a loading pump does for the wait: the network, the update
 // call with its status period, and the loading state's exchange.
 void LoadingFrame() {
-  NetPump();
+  net::NetPump();
   ++PlayState.ShellFlags.UpdateCallCount;
   if (PlayState.ShellFlags.UpdateCallCount % kStatusPeriod == 0) Shell.StatusCheckDue = 1;
   if (!WorldOptions.SinglePlayer && PlayState.WaitingForPeers) ui::ExchangeBossScreenEvents();
@@ -64,11 +64,11 @@ int RunClient(std::uint16_t port, int told) {
   if (!trxtest::RunSetup(trxtest::ClientDialogs(port))) return 10 + NetSetup.NetSetupState;
   // The client's load takes longer: the host asks for its status meanwhile.
   char byte = 0;
-  if (!trxtest::PumpUntil([&] { return read(told, &byte, 1) == 1; }, 20000, NetPump)) return 15;
+  if (!trxtest::PumpUntil([&] { return read(told, &byte, 1) == 1; }, 20000, net::NetPump)) return 15;
   if (WaitForTheStart(20000) < 0) return 20;
   if (PlayState.WaitingForPeers || PlayState.WaitingForPeers || PlayState.MenuOverlay) return 30;
   if (g_notices) return 40;
-  trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, NetPump);
+  trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, net::NetPump);
   return 0;
 }
 

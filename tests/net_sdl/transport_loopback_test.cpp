@@ -41,35 +41,35 @@ class TransportLoopback : public trxtest::LoopbackTest {
  protected:
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
-    RenewSessionLayer();
+    net::RenewSessionLayer();
     play::RenewPlayState();
     scoring::RenewPoints();
     play::RenewGameEvents();
-    RenewEventTransport();
+    net::RenewEventTransport();
     g_received.clear();
   }
   void TearDown() override {
     for (NetSession* s : {&GameNetSession, &peers_[0], &peers_[1]}) {
       std::int32_t step = 0;
-      while (!NetCloseStep(s, &step, kNetCloseTimeoutMs)) NetPump();
+      while (!net::NetCloseStep(s, &step, kNetCloseTimeoutMs)) net::NetPump();
     }
-    RenewEventTransport();
+    net::RenewEventTransport();
     play::RenewGameEvents();
     play::RenewPlayState();
-    RenewSessionLayer();
+    net::RenewSessionLayer();
     trxtest::LoopbackTest::TearDown();
   }
   void Host(NetSession& s, const char* name) {
     char16_t wide[16], session[16], password[4] = {};
-    WidenText(wide, name, 16);
-    WidenText(session, "Gallery", 16);
+    net::WidenText(wide, name, 16);
+    net::WidenText(session, "Gallery", 16);
     for (int i = 0; i < 200; ++i) {
       port_ = std::uint16_t(35000 + (getpid() * 13 + i) % 20000);
-      ASSERT_EQ(DP_Create(&s, 1, 0, 4, wide, 1, port_), 0);
-      if (DP_Conect(&s, session, password) == 0) break;
+      ASSERT_EQ(net::DP_Create(&s, 1, 0, 4, wide, 1, port_), 0);
+      if (net::DP_Conect(&s, session, password) == 0) break;
     }
     ASSERT_EQ(s.connectionCount, 0);
-    SetSessionLocked(&s, 0);
+    net::SetSessionLocked(&s, 0);
   }
   void Join(NetSession& c, const char* name) {
     trxtest::JoinLocalHost(c, port_, name, "");
@@ -88,13 +88,13 @@ class TransportLoopback : public trxtest::LoopbackTest {
     Host(GameNetSession, "Host");
     Join(peers_[0], "Ann");
     Join(peers_[1], "Bob");
-    ASSERT_TRUE(trxtest::PumpUntil([] { return GameNetSession.connectionCount == 2; }, 10000, NetPump));
-    for (NetSession& p : peers_) SetNetCallback(&p, Record);
-    SetNetCallback(&GameNetSession, OnNetworkMessage);
+    ASSERT_TRUE(trxtest::PumpUntil([] { return GameNetSession.connectionCount == 2; }, 10000, net::NetPump));
+    for (NetSession& p : peers_) net::SetNetCallback(&p, Record);
+    net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
     PlayState.IsNetHost = 1;
     WorldOptions.SinglePlayer = 0;
     PlayState.LocalPlayerId = -1;
-    BuildPeerSlots();
+    net::BuildPeerSlots();
     for (int k = 0; k < 2; ++k) {
       slot_[k] = -1;
       for (int s = 0; s < kPeerCount; ++s)
@@ -104,13 +104,13 @@ class TransportLoopback : public trxtest::LoopbackTest {
   }
   // What `s` received up to the marker the sender `from` sends now (to `to`).
   static std::vector<Words> ReceivedBefore(NetSession& from, NetPlayer* to, const NetSession& s) {
-    EXPECT_EQ(DP_Send(&from, 4, &kMarker, to, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
+    EXPECT_EQ(net::DP_Send(&from, 4, &kMarker, to, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
     auto has = [&] {
       for (const Words& w : g_received[&s])
         if (w.size() == 1 && w[0] == kMarker) return true;
       return false;
     };
-    EXPECT_TRUE(trxtest::PumpUntil(has, 10000, NetPump));
+    EXPECT_TRUE(trxtest::PumpUntil(has, 10000, net::NetPump));
     std::vector<Words> before;
     for (const Words& w : g_received[&s]) {
       if (w.size() == 1 && w[0] == kMarker) break;
@@ -128,7 +128,7 @@ class TransportLoopback : public trxtest::LoopbackTest {
     play::ApplyEvents();
     play::MergeLocalEvents();
     PlayState.ShellFlags.UpdateCallCount = call;
-    SendEvents(immediate);
+    net::SendEvents(immediate);
     GameEvents.LocalEventQueue.count = 0;
   }
   NetSession peers_[2] = {};
@@ -145,7 +145,7 @@ Words Batch(Words records) {
 TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOrder) {
   Host(peers_[0], "Host");
   Join(GameNetSession, "Kid");
-  SetNetCallback(&peers_[0], Record);
+  net::SetNetCallback(&peers_[0], Record);
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   PlayState.LocalPlayerId = 1;
@@ -155,13 +155,13 @@ TEST_F(TransportLoopback, AClientSendsItsReadyRecordItsEventsAndItsScoreInThatOr
   (void)play::QueueEvent(kEventChangeState, 6, kStateShot, 1);
   Points.Score = 70;
   PlayState.ShellFlags.UpdateCallCount = 1;
-  SendEvents(1);
+  net::SendEvents(1);
   GameEvents.LocalEventQueue.count = 0;
   // Nothing new: no packet. Then the ready record comes again on the 60th call.
   PlayState.ShellFlags.UpdateCallCount = 2;
-  SendEvents(1);
+  net::SendEvents(1);
   PlayState.ShellFlags.UpdateCallCount = 60;
-  SendEvents(1);
+  net::SendEvents(1);
   const std::vector<Words> got = ReceivedBefore(GameNetSession, nullptr, peers_[0]);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(got[0], Batch({iActionImReady, 1, 0, 0, kEventAction, 3, 1, 2, kEventChangeState, 6,
@@ -253,10 +253,10 @@ TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
   InPlay();
   PlayState.TargetTick = 5000;
   const Words fromAnn = Batch({kEventAction, 5, 1, 2, kEventChangeState, 7, std::uint32_t(kStateShot), 3});
-  ASSERT_EQ(DP_Send(&peers_[0], std::uint32_t(4 * fromAnn.size()), fromAnn.data(), nullptr, nullptr, kNetSendFlags,
-                    kNetSendTimeoutMs),
+  ASSERT_EQ(net::DP_Send(&peers_[0], std::uint32_t(4 * fromAnn.size()), fromAnn.data(), nullptr, nullptr, kNetSendFlags,
+                         kNetSendTimeoutMs),
             0);
-  ASSERT_TRUE(trxtest::PumpUntil([&] { return Transport.PeerEventQueues[slot_[0]].count == 2; }, 10000, NetPump));
+  ASSERT_TRUE(trxtest::PumpUntil([&] { return Transport.PeerEventQueues[slot_[0]].count == 2; }, 10000, net::NetPump));
   (void)play::QueueEvent(kEventChangeState, 9, kStateShot, 0);
   Points.Score = 300;
   HostTick(240, 1);
@@ -307,13 +307,13 @@ TEST_F(TransportLoopback, ThirtyOneTicksGoInOnePacketThatAClientAppliesADoseATic
 
   // Bob's side: the packet arrives at once, its doses are applied one a tick.
   const Words packet = got[1][0];
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewGameEvents();
   play::RenewPlayState();
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   PlayState.LocalPlayerId = slot_[1];
-  OnNetworkMessage(kNetEventMessage, std::uint32_t(4 * packet.size()), packet.data(), nullptr, &GameNetSession);
+  net::OnNetworkMessage(kNetEventMessage, std::uint32_t(4 * packet.size()), packet.data(), nullptr, &GameNetSession);
   for (std::size_t tick = 0; tick < scores.size(); ++tick) {
     play::MergeRemoteEvents();
     play::ApplyEvents();
@@ -329,9 +329,9 @@ TEST_F(TransportLoopback, StatusRequestsAndRepliesNameTheirSenders) {
   HostTwoClients();
   Transport.NetClock = 321;
   const Words request = {iGetStatus, 1234, std::uint32_t(slot_[0]), 0};
-  ASSERT_EQ(DP_Send(&peers_[0], 16, request.data(), nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
-  ASSERT_TRUE(trxtest::PumpUntil([&] { return !g_received[&peers_[0]].empty(); }, 10000, NetPump));
-  SendStatusRequests();
+  ASSERT_EQ(net::DP_Send(&peers_[0], 16, request.data(), nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
+  ASSERT_TRUE(trxtest::PumpUntil([&] { return !g_received[&peers_[0]].empty(); }, 10000, net::NetPump));
+  net::SendStatusRequests();
   EXPECT_EQ(Transport.StatusAwaited[slot_[0]], 1);
   EXPECT_EQ(Transport.StatusAwaited[slot_[1]], 1);
   const std::vector<Words> ann = ClientReceived(0), bob = ClientReceived(1);
@@ -344,14 +344,14 @@ std::int32_t g_state = 0;
 TEST_F(TransportLoopback, AClientAnswersAStatusRequestWithItsStateAndId) {
   Host(peers_[0], "Host");
   Join(GameNetSession, "Kid");
-  SetNetCallback(&peers_[0], Record);
-  SetNetCallback(&GameNetSession, OnNetworkMessage);
+  net::SetNetCallback(&peers_[0], Record);
+  net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   PlayState.LocalPlayerId = 2;
   TransportHooks hooks{};
   hooks.game_state = [] { return g_state; };
-  SetTransportHooks(hooks);
+  net::SetTransportHooks(hooks);
   const struct {
     std::int32_t gameState;
     std::uint32_t answer;
@@ -360,8 +360,8 @@ TEST_F(TransportLoopback, AClientAnswersAStatusRequestWithItsStateAndId) {
     SCOPED_TRACE(c.gameState);
     g_state = c.gameState;
     const Words request = {iGetStatus, 77, 0, 0};
-    ASSERT_EQ(DP_Send(&peers_[0], 16, request.data(), nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
-    ASSERT_TRUE(trxtest::PumpUntil([&] { return !g_received[&peers_[0]].empty(); }, 10000, NetPump));
+    ASSERT_EQ(net::DP_Send(&peers_[0], 16, request.data(), nullptr, nullptr, kNetSendFlags, kNetSendTimeoutMs), 0);
+    ASSERT_TRUE(trxtest::PumpUntil([&] { return !g_received[&peers_[0]].empty(); }, 10000, net::NetPump));
     EXPECT_EQ(g_received[&peers_[0]], (std::vector<Words>{{iStatusReply, c.answer, 77, 2}}));
     g_received[&peers_[0]].clear();
   }

@@ -33,7 +33,7 @@ bool Await(Pred done, int realMs = 8000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    NetPump();
+    net::NetPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
@@ -46,13 +46,13 @@ bool ChatHas(const char* line) {
 }
 
 void Start() {
-  NetStartup();
+  net::NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
   RenewNetDialogs();
   RenewLobby();
   play::RenewPlayState();
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
   SetDefaultLocalisedTexts();
 }
 
@@ -63,18 +63,18 @@ int RunClient(std::uint16_t port) {
   os::StopSessions();
   Start();
   char16_t name[8];
-  WidenText(name, "Kid", 8);
-  if (DP_Create(&GameNetSession, 0, 0, 1, name, 1, 0) != 0) return 10;
+  net::WidenText(name, "Kid", 8);
+  if (net::DP_Create(&GameNetSession, 0, 0, 1, name, 1, 0) != 0) return 10;
   char text[32];
   std::snprintf(text, sizeof text, "127.0.0.1:%u", port);
-  if (DP_EnumHosts(&GameNetSession, text, 0, 0, &GameNetSession.hostList, &GameNetSession.clientOperationHandle,
-                   10000) != 0)
+  if (net::DP_EnumHosts(&GameNetSession, text, 0, 0, &GameNetSession.hostList, &GameNetSession.clientOperationHandle,
+                        10000) != 0)
     return 11;
   if (!Await([] { return GameNetSession.hostList != nullptr; })) return 12;
-  DP_StopAsync(&GameNetSession, &GameNetSession.clientOperationHandle, 0);
-  if (CopyHost(GameNetSession.hostList, &GameNetSession) != 0) return 13;
-  FreeHostList(&GameNetSession.hostList);
-  if (DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
+  net::DP_StopAsync(&GameNetSession, &GameNetSession.clientOperationHandle, 0);
+  if (net::CopyHost(GameNetSession.hostList, &GameNetSession) != 0) return 13;
+  net::FreeHostList(&GameNetSession.hostList);
+  if (net::DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
   if (!Await([] { return GameNetSession.connectionCount != -1; }) || GameNetSession.connectionCount != 1) return 15;
 
   std::int32_t step = 0, result = 0;
@@ -97,8 +97,8 @@ int RunClient(std::uint16_t port) {
 
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
-  SetNetCallback(&GameNetSession, OnNetworkMessage);
-  BuildPeerSlots();
+  net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
+  net::BuildPeerSlots();
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 30;
   if (!Await([] { return Transport.SettingsReceived != 0; })) return 31;
   if (PlayState.LocalPlayerId != 0 || Transport.ConnectionLost) return 32;
@@ -107,7 +107,7 @@ int RunClient(std::uint16_t port) {
   for (int i = 0; i < 10; ++i) {
     GameEvents.LocalEventQueue.count = 0;
     (void)play::QueueEvent(kEventNewPosition, 500 + i, 0, 0);
-    SendEvents(0);
+    net::SendEvents(0);
   }
   GameEvents.LocalEventQueue.count = 0;
   if (!Await([] { return GameEvents.RemoteEventQueue.count >= 2 * kTicks; })) return 40;
@@ -125,15 +125,15 @@ int RunClient(std::uint16_t port) {
 TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   Start();
   char16_t name[8];
-  WidenText(name, "Host", 8);
+  net::WidenText(name, "Host", 8);
   std::uint16_t port = 0;
   for (int i = 0; i < 200 && !port; ++i) {
     std::uint16_t candidate = std::uint16_t(40000 + (getpid() * 13 + i) % 20000);
-    ASSERT_EQ(DP_Create(&GameNetSession, 1, 0, 4, name, 1, candidate), 0);
-    if (DP_Conect(&GameNetSession, u"Gallery", u"") == 0) port = candidate;
+    ASSERT_EQ(net::DP_Create(&GameNetSession, 1, 0, 4, name, 1, candidate), 0);
+    if (net::DP_Conect(&GameNetSession, u"Gallery", u"") == 0) port = candidate;
   }
   ASSERT_NE(port, 0);
-  SetSessionLocked(&GameNetSession, 0);
+  net::SetSessionLocked(&GameNetSession, 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) { _exit(RunClient(port)); }
@@ -159,9 +159,9 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
 
   PlayState.IsNetHost = 1;
   WorldOptions.SinglePlayer = 0;
-  SetSessionLocked(&GameNetSession, 1);
-  SetNetCallback(&GameNetSession, OnNetworkMessage);
-  BuildPeerSlots();
+  net::SetSessionLocked(&GameNetSession, 1);
+  net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
+  net::BuildPeerSlots();
   EXPECT_EQ(PeerPresent[0], 1);
   EXPECT_STREQ(PeerNames[0], "Kid");
   GameSettingsMessage settings{};
@@ -170,10 +170,11 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   settings.peerCount = 1;
   settings.receiverId = 0;
   std::uint32_t words[64];
-  std::size_t size = BuildGameSettingsMessage(settings, words, 64);
+  std::size_t size = net::BuildGameSettingsMessage(settings, words, 64);
   // Sent again until acknowledged: the first may reach the client while its lobby still listens.
   for (int tries = 0; tries < 40 && !Transport.SetupAcked[0]; ++tries) {
-    DP_Send(&GameNetSession, std::uint32_t(size), words, PeerPlayerTable[0], nullptr, kNetSendFlags, kNetSendTimeoutMs);
+    net::DP_Send(&GameNetSession, std::uint32_t(size), words, PeerPlayerTable[0], nullptr, kNetSendFlags,
+                 kNetSendTimeoutMs);
     Await([] { return Transport.SetupAcked[0] != 0; }, 200);
   }
   EXPECT_EQ(Transport.SetupAcked[0], 1);
@@ -186,11 +187,11 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
     PlayState.ShellFlags.UpdateCallCount = std::uint64_t(i + 1);
     GameEvents.ApplyQueue.count = 0;
     (void)play::QueueApplyEvent(kEventAction, i, 2 * i, 3 * i);
-    SendEvents(0);
-    NetPump();
+    net::SendEvents(0);
+    net::NetPump();
   }
   GameEvents.ApplyQueue.count = 0;
-  SendEvents(1);
+  net::SendEvents(1);
   EXPECT_TRUE(Await([] { return GameEvents.RemoteEventQueue.count >= 10; }));
   for (int i = 0; i < GameEvents.RemoteEventQueue.count && i < 10; ++i) {
     EXPECT_EQ(GameEvents.RemoteEventQueue.events[i].type, kEventNewPosition);
@@ -200,12 +201,12 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   // Once the client has everything, the host closes; the client leaves with status 0.
   EXPECT_TRUE(Await([] { return GameNetSession.guaranteedSendsOpen == 0; }));
   std::int32_t close = 0;
-  while (!NetCloseStep(&GameNetSession, &close, kNetCloseTimeoutMs)) NetPump();
+  while (!net::NetCloseStep(&GameNetSession, &close, kNetCloseTimeoutMs)) net::NetPump();
   int status = trxtest::WaitForChild(child, 10, nullptr);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  NetShutdown();
-  RenewEventTransport();
+  net::NetShutdown();
+  net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
 }

@@ -93,7 +93,7 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   EXPECT_EQ(EmptyEntries(ui::GetFrontEndLinks()), None{}) << "front end";
   EXPECT_EQ(EmptyEntries(shell::GetMenuCommandLinks()), None{}) << "menu commands";
   EXPECT_EQ(EmptyEntries(GetNetSetupHooks()), None{}) << "network set-up and its transport";
-  EXPECT_EQ(EmptyEntries(GetNetSessionScreens()), None{}) << "the session step's screens";
+  EXPECT_EQ(EmptyEntries(net::GetNetSessionScreens()), None{}) << "the session step's screens";
 }
 
 TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
@@ -156,18 +156,18 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
 // A session that ends once the round-over message has opened is the round's end,
 // even after the message has given way to the network result.
 TEST_F(GameHooks, ASessionEndAfterTheRoundOverMessageIsNoLostConnection) {
-  RenewEventTransport();
+  net::RenewEventTransport();
   PlayState.IsNetClient = 1;
-  OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
+  net::OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
   EXPECT_EQ(Transport.ConnectionLost, 1) << "during the round";
   Transport.ConnectionLost = 0;
   ui::OpenRoundOverOverlay();
   EXPECT_EQ(Transport.RoundOverOpened, 1);
   Overlay.RoundOverShown = 0;  // the message has closed
-  OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
+  net::OnNetworkMessage(kNetEventSessionEnded, 0, nullptr, nullptr, &GameNetSession);
   EXPECT_EQ(Transport.ConnectionLost, 0);
   ui::RenewOverlays();
-  RenewEventTransport();
+  net::RenewEventTransport();
 }
 
 // A behaviour's payment (a chimney's gift, paid by the walker's EXTRA) reaches
@@ -262,7 +262,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   SpriteObjectSettings.ScreenWidth = 640;
   ui::RenewInfoPanel();
 
-  RenewEventTransport();
+  net::RenewEventTransport();
   PlayState.IsNetClient = 1;
   Transport.StatusAwaited[kHostSlot] = 1;
   Transport.StatusMisses[kHostSlot] = 3;
@@ -288,7 +288,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
       {"due in the start wait", 1, false, 0, 0, 1},
   };
   for (const auto& r : rows) {
-    RenewEventTransport();
+    net::RenewEventTransport();
     play::RenewGameEvents();
     PlayState.IsNetHost = 1;
     PeerPresent[0] = 1;
@@ -310,14 +310,14 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   }
   PlayState.IsNetHost = 0;
   PlayerPaused[0] = 0;
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewGameEvents();
 }
 
 // The host's own wait ends when its batch carries the start, as a client's does
 // when it applies it: the loader and the transport watch one flag.
 TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewGameEvents();
   PlayState.WaitingForPeers = 1;
   EXPECT_EQ(PlayState.WaitingForPeers, 1);
@@ -325,12 +325,12 @@ TEST_F(GameHooks, TheHostsStartEndsTheLoadersWait) {
   PeerPresent[0] = 1;
   PlayState.AllPeersReady = 1;
   Transport.StartPending = 1;
-  SendEvents(1);
+  net::SendEvents(1);
   EXPECT_EQ(PlayState.WaitingForPeers, 0);
   EXPECT_EQ(Transport.StartPending, 0);
   PlayState.IsNetHost = 0;
   PlayState.AllPeersReady = 0;
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewGameEvents();
 }
 

@@ -200,9 +200,9 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(ListingNetSession.playerLimit, 0);
   EXPECT_EQ(GameNetSession.connectionCount, 0);
   // A session starts and resets with the callback that answers 0.
-  EXPECT_EQ(ServerNetSession.receiveCallback, &NullNetCallback);
-  EXPECT_EQ(ListingNetSession.receiveCallback, &NullNetCallback);
-  EXPECT_EQ(NetSessions.NetCheckResult, &DefaultNetCheckResult);
+  EXPECT_EQ(ServerNetSession.receiveCallback, &net::NullNetCallback);
+  EXPECT_EQ(ListingNetSession.receiveCallback, &net::NullNetCallback);
+  EXPECT_EQ(NetSessions.NetCheckResult, &net::DefaultNetCheckResult);
   const OverlayState overlay;
   EXPECT_EQ(Overlay.OverlayScreen, overlay.OverlayScreen);
   EXPECT_EQ(Overlay.CreditsResult, overlay.CreditsResult);

@@ -72,7 +72,7 @@ class LevelFlowTest : public testio::IoTest {
     ui::RenewLoadingScreen();
     ui::RenewHudPanel();
     play::RenewGameEvents();
-    RenewEventTransport();
+    net::RenewEventTransport();
     std::snprintf(LevelLoad.LevelMusicName, sizeof LevelLoad.LevelMusicName, "%s", "level05.MUZ");
     SetGameSoundHooks({nullptr, nullptr, shell::LevelTuneName, shell::LevelAltTuneName});
     g_loads.clear();
@@ -237,7 +237,7 @@ TEST_F(LevelFlowTest, NetworkChoices) {
 TEST_F(LevelFlowTest, NetworkGameForgetsTheLastGamesEventsScoresAndLostLink) {
   (void)play::QueueEvent(1, 2, 3, 4);
   (void)play::QueueApplyEvent(1, 2, 3, 4);
-  ASSERT_TRUE(QueuePeerEvent(0, 1, 2, 3, 4));
+  ASSERT_TRUE(net::QueuePeerEvent(0, 1, 2, 3, 4));
   Transport.ConnectionLost = 1;
   Transport.RoundOverOpened = 1;
   PlayState.HostScore = 500;

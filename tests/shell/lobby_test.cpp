@@ -15,7 +15,7 @@ class Lobby : public ::testing::Test {
  protected:
   void TearDown() override {
     RenewNetDialogs();
-    RenewSessionLayer();
+    net::RenewSessionLayer();
   }
 };
 
@@ -38,7 +38,7 @@ TEST_F(Lobby, MessagesAreReadUpToTheirZeroOrTheirEnd) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     LobbyMessage m;
-    ASSERT_EQ(ParseLobbyMessage(full, c.size, &m), c.ok);
+    ASSERT_EQ(net::ParseLobbyMessage(full, c.size, &m), c.ok);
     if (!c.ok) continue;
     EXPECT_EQ(m.type, 2);
     EXPECT_EQ(m.parameter, c.parameter);
@@ -47,22 +47,22 @@ TEST_F(Lobby, MessagesAreReadUpToTheirZeroOrTheirEnd) {
   // A text longer than the buffer is cut at 259 characters.
   std::vector<std::uint8_t> big(8 + 400, 'a');
   LobbyMessage m;
-  ASSERT_TRUE(ParseLobbyMessage(big.data(), big.size(), &m));
+  ASSERT_TRUE(net::ParseLobbyMessage(big.data(), big.size(), &m));
   EXPECT_EQ(std::strlen(m.text), kLobbyTextMax);
-  EXPECT_EQ(LobbyMessageSize(m), 8 + kLobbyTextMax + 1);
-  MakeLobbyMessage(&m, 8, 0, "");
-  EXPECT_EQ(LobbyMessageSize(m), 9u);
+  EXPECT_EQ(net::LobbyMessageSize(m), 8 + kLobbyTextMax + 1);
+  net::MakeLobbyMessage(&m, 8, 0, "");
+  EXPECT_EQ(net::LobbyMessageSize(m), 9u);
 }
 
 TEST_F(Lobby, HelloTextIsPaddedToFiftyOneCharactersBeforeTheLanguage) {
   char hello[200];
-  BuildHelloText(hello, sizeof hello, "PLAYER-FIELD-THAT-IS-TOO-LONG", "V.2.00 Demo", "ENGLISH");
+  net::BuildHelloText(hello, sizeof hello, "PLAYER-FIELD-THAT-IS-TOO-LONG", "V.2.00 Demo", "ENGLISH");
   std::string h(hello);
   EXPECT_EQ(h.substr(0, 20), std::string("PLAYER-FIELD-THAT-I") + " ");
   EXPECT_EQ(h.substr(20, 11), "V.2.00 Demo");
   EXPECT_EQ(h.substr(31, 20), std::string(20, ' '));
   EXPECT_EQ(h.substr(51), "ENGLISH");
-  BuildHelloText(hello, sizeof hello, "", std::string(40, 'v').c_str(), std::string(40, 'L').c_str());
+  net::BuildHelloText(hello, sizeof hello, "", std::string(40, 'v').c_str(), std::string(40, 'L').c_str());
   EXPECT_EQ(std::strlen(hello), 51u + 32u);
 }
 
@@ -81,11 +81,11 @@ TEST_F(Lobby, EachSideTakesOnlyWhatTheOtherSends) {
   NetSession host{};
   host.isHost = 1;
   host.receiveCallback = LocalChatHandler;
-  WidenText(host.ownName, "Host", kNetTextUnits);
+  net::WidenText(host.ownName, "Host", kNetTextUnits);
   NetPlayer& bob = host.players[0];
   bob = NetPlayer{};
   bob.allocated = bob.active = 1;
-  WidenText(bob.name, "Bob", kNetPlayerNameUnits);
+  net::WidenText(bob.name, "Bob", kNetPlayerNameUnits);
   host.playerList = &bob;
   ChatDialog& d = NetDialogs.LocalChatDialog;
   ASSERT_TRUE(OpenChatDialog(&d, "Local Chat"));
@@ -93,11 +93,11 @@ TEST_F(Lobby, EachSideTakesOnlyWhatTheOtherSends) {
   host.ownerData = &d;
   auto send = [&](NetSession& s, std::uint8_t type, const char* text, NetPlayer* from) {
     LobbyMessage m;
-    MakeLobbyMessage(&m, type, 0, text);
+    net::MakeLobbyMessage(&m, type, 0, text);
     std::uint8_t wire[kLobbyMessageBytes] = {};
     wire[0] = type;
     std::memcpy(wire + 8, m.text, std::strlen(m.text) + 1);
-    return LocalChatHandler(kNetEventMessage, std::uint32_t(LobbyMessageSize(m)), wire, from, &s);
+    return LocalChatHandler(kNetEventMessage, std::uint32_t(net::LobbyMessageSize(m)), wire, from, &s);
   };
   // A client may not clear the host's users, add to them or start the game.
   const std::uint8_t hostOnly[] = {kLobbyClearUsers, kLobbyUser, kLobbyUsersEnd, kLobbyStart, 9};

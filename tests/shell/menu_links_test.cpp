@@ -25,7 +25,7 @@ class MenuLinks : public ScreenTest {
     Open();
     ui::RenewMenuSystem();
     ResetGameSound();
-    RenewEventTransport();
+    net::RenewEventTransport();
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
@@ -38,7 +38,7 @@ class MenuLinks : public ScreenTest {
     ui::RenewMenuSystem();
     shell::SetMenuCommandLinks(MenuCommandLinks{});
     ResetGameSound();
-    RenewEventTransport();
+    net::RenewEventTransport();
     SpriteObjectSettings.ShadowsEnabled = 1;
     WorldOptions.SinglePlayer = 1;
     ScreenTest::TearDown();

@@ -301,7 +301,7 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
   for (const bool pausedBefore : {false, true}) {
     SCOPED_TRACE(pausedBefore);
     play::RenewGameEvents();
-    RenewEventTransport();
+    net::RenewEventTransport();
     WorldOptions.SinglePlayer = 0;
     PlayState.IsNetHost = 1;
     PlayState.LocalPlayerId = -1;
@@ -329,13 +329,13 @@ TEST_F(OverlaysTest, TheBossScreenPausesForTheNetworkAndKeepsApplyingEvents) {
     if (!pausedBefore) { EXPECT_EQ(GameEvents.LocalEventQueue.events[0].b, 0); }
   }
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
 }
 
 // A lost session during a round opens the round notice, which clears the mark; leaving
 // the round resets the start handshake and closes the session in steps from 0.
 TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
-  RenewEventTransport();
+  net::RenewEventTransport();
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetClient = 1;
   Shell.GameState = kStateRound;
@@ -364,7 +364,7 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
   EXPECT_EQ(PlayState.IsNetClient, 0);
-  RenewEventTransport();
+  net::RenewEventTransport();
 }
 
 TEST_F(OverlaysTest, EachJinglePlaysOncePerGameAndNotWhileALoadPasses) {

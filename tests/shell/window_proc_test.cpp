@@ -118,7 +118,7 @@ TEST_F(WindowProcTest, FocusAndMinimiseStopAndRestartTheGame) {
 // the pause at once; coming back does not unpause, and a paused player is left alone.
 TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetHost = 1;
@@ -144,7 +144,7 @@ TEST_F(WindowProcTest, LosingTheWindowInANetworkRoundPausesTheLocalPlayerOnce) {
   WorldOptions.SinglePlayer = 1;
   PlayState.IsNetHost = 0;
   play::RenewGameEvents();
-  RenewEventTransport();
+  net::RenewEventTransport();
   play::RenewPlayState();
   ui::RenewInfoPanel();
 }

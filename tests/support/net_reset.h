@@ -8,10 +8,10 @@
 
 // The transport's tables point into the sessions: they go first.
 inline void RenewNetState() {
-  RenewSessionStep();
-  RenewGameSetup();
-  RenewEventTransport();
-  RenewSessionLayer();
+  net::RenewSessionStep();
+  net::RenewGameSetup();
+  net::RenewEventTransport();
+  net::RenewSessionLayer();
 }
 
 // The threads stop first, the engine reset ends it (the fake system last).

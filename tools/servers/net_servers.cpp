@@ -48,7 +48,7 @@ bool ServerHost::Start(std::uint16_t port, const char16_t* name) {
   d.application = NetApplicationGuid;
   for (int i = 0; i < 16; ++i) d.instance.bytes[i] = std::uint8_t(0x51 + i * 7 + port);
   d.flags = os::kSessionClientServer;
-  SafeStrCopy16(d.sessionName, name, os::kSessionNameUnits + 1);
+  net::SafeStrCopy16(d.sessionName, name, os::kSessionNameUnits + 1);
   if (os::SessionHost(host_, d, port, name) != os::SessionResult::Ok) {
     Stop();
     return false;
@@ -94,7 +94,7 @@ int ServerHost::Handler(void* context, os::SessionMessage& m) {
     case os::SessionMessageKind::DestroyPlayer: self->OnLeave(m.playerId); return 0;
     case os::SessionMessageKind::Receive: {
       LobbyMessage msg;
-      if (!ParseLobbyMessage(m.data, m.size, &msg)) return 0;
+      if (!net::ParseLobbyMessage(m.data, m.size, &msg)) return 0;
       self->received_.push_back(msg.type);
       if (msg.type == kLobbyAsk) {
         self->SendMessage(m.playerId, kLobbyAnswer, 0, "");
@@ -131,7 +131,7 @@ void ChatServer::OnJoin(std::uint32_t playerId) {
   char16_t name[kNetTextUnits];
   char narrow[kNetTextUnits];
   (void)os::SessionPeerName(host_, playerId, name, kNetTextUnits);
-  NarrowText(narrow, name, sizeof narrow);
+  net::NarrowText(narrow, name, sizeof narrow);
   u.name = narrow;
   users_.push_back(u);
 }
@@ -193,7 +193,7 @@ int ChatServer::ProbeHandler(void* context, os::SessionMessage& m) {
     a.port = m.port;
     a.hasPort = 1;
     char url[320];
-    NetAddressUrl(a, url, sizeof url);
+    net::NetAddressUrl(a, url, sizeof url);
     u->gameUrl = url;
   } else if (m.kind == os::SessionMessageKind::AsyncOpComplete) {
     u->probeHandle = 0;
@@ -279,7 +279,7 @@ void ScoreServer::OnMessage(std::uint32_t playerId, std::uint8_t type, std::uint
     haveCheck_ = NextNumber(p, &check_);
   } else if (type == kScoreSubmission) {
     // A text that does not add up is not answered: the game times out.
-    if (!haveCheck_ || SubmissionCheckValue(text) != check_ || std::strlen(text) < kSubmissionColumnsWidth) return;
+    if (!haveCheck_ || net::SubmissionCheckValue(text) != check_ || std::strlen(text) < kSubmissionColumnsWidth) return;
     haveCheck_ = false;
     std::int32_t n[4];
     const char* p = text + kSubmissionColumnsWidth;
