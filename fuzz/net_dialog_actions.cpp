@@ -17,18 +17,18 @@ constexpr std::int32_t kIds[] = {kIdOk,         kIdCancel,   kIdNameEntryEdit, k
 void Open(std::uint8_t which, const char* text) {
   const char* options[kOptionTextCount] = {text, text, text, text, text, text, text};
   switch (which % 9) {
-    case 0: OpenNameEntryDialog(text, text, which % 41); break;
-    case 1: OpenHighScoreDialog(text, text, text, text, which, -which); break;
+    case 0: netui::OpenNameEntryDialog(text, text, which % 41); break;
+    case 1: netui::OpenHighScoreDialog(text, text, text, text, which, -which); break;
     case 2:
       NetDialogs.DialogManager.NetGameOptions[kOptLevel].extra = which * 1000u;
-      OpenNetworkOptionsDialog(text, options);
+      netui::OpenNetworkOptionsDialog(text, options);
       break;
-    case 3: OpenSessionDialog(text, text, text, which); break;
-    case 4: OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, text, text); break;
-    case 5: OpenChatDialog(&NetDialogs.LocalChatDialog, text); break;
-    case 6: OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, text); break;
-    case 7: OpenConnectingDialog(text); break;
-    default: OpenMessageDialog(text, text); break;
+    case 3: netui::OpenSessionDialog(text, text, text, which); break;
+    case 4: netui::OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, text, text); break;
+    case 5: netui::OpenChatDialog(&NetDialogs.LocalChatDialog, text); break;
+    case 6: netui::OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, text); break;
+    case 7: netui::OpenConnectingDialog(text); break;
+    default: netui::OpenMessageDialog(text, text); break;
   }
 }
 
@@ -51,9 +51,9 @@ void ReadShown() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static bool texts = (SetDefaultLocalisedTexts(), true);
   (void)texts;
-  RenewNetDialogs();
-  RenewServerForms();
-  InstallDialogService();
+  netui::RenewNetDialogs();
+  netui::RenewServerForms();
+  netui::InstallDialogService();
   std::size_t at = 0;
   while (at + 5 <= size) {
     const std::uint8_t op = data[at], slot = data[at + 1] % 11, id = data[at + 2], value = data[at + 3];
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     a.text[sizeof a.text - 1] = 0;
     switch (op % 10) {
       case 0: Open(value, text); break;
-      case 1: DestroyDialogSlot(slot); break;
+      case 1: netui::DestroyDialogSlot(slot); break;
       case 2: a.kind = os::DialogActionKind::Command; break;
       case 3: a.kind = os::DialogActionKind::Close; break;
       case 4: a.kind = os::DialogActionKind::Key, a.value = value % 8; break;
@@ -79,17 +79,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: a.kind = os::DialogActionKind::Select; break;
       case 7: a.kind = os::DialogActionKind::Position, a.value = value * 3; break;
       case 8:
-        AddChatLine(&NetDialogs.LocalChatDialog, text),
-            SetServerUser(&ServerForms.InternetChatDialogModel, value, text, value % 4);
+        netui::AddChatLine(&NetDialogs.LocalChatDialog, text),
+            netui::SetServerUser(&ServerForms.InternetChatDialogModel, value, text, value % 4);
         break;
       default: {
         char out[20];
-        PollNameEntryDialog(out, sizeof out);
-        PollHighScoreDialog(out, out, out, sizeof out);
-        PollNetworkOptionsDialog();
-        PollSessionDialog(out, sizeof out, out, sizeof out);
-        PollConnectingDialog();
-        PollMessageDialog();
+        netui::PollNameEntryDialog(out, sizeof out);
+        netui::PollHighScoreDialog(out, out, out, sizeof out);
+        netui::PollNetworkOptionsDialog();
+        netui::PollSessionDialog(out, sizeof out, out, sizeof out);
+        netui::PollConnectingDialog();
+        netui::PollMessageDialog();
         break;
       }
     }

@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static NetSession server;
   server = NetSession{};
   ListingNetSession = NetSession{};
-  RenewServerForms();
-  RenewInternetChat();
-  RenewHiscoreClient();
-  OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat");
+  netui::RenewServerForms();
+  netui::RenewInternetChat();
+  netui::RenewHiscoreClient();
+  netui::OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat");
   server.ownerData = &ServerForms.InternetChatDialogModel;
   server.listingSession = &ListingNetSession;
   net::WidenText(server.ownName, "Ann", kNetTextUnits);
@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> message(data + at, data + at + n);
     at += n;
     const auto bytes = std::uint32_t(message.size());
-    if (which == 0) InternetChatHandler(kNetEventMessage, bytes, message.data(), &p, &server);
-    if (which == 1) ServerAnnounceHandler(kNetEventServerProbe, bytes, message.data(), &p, &server);
-    if (which == 2) HiscoreHandler(kNetEventMessage, bytes, message.data(), &p, &server);
+    if (which == 0) netui::InternetChatHandler(kNetEventMessage, bytes, message.data(), &p, &server);
+    if (which == 1) netui::ServerAnnounceHandler(kNetEventServerProbe, bytes, message.data(), &p, &server);
+    if (which == 2) netui::HiscoreHandler(kNetEventMessage, bytes, message.data(), &p, &server);
   }
   // The tables as the boards read them, from whatever the server sent.
   std::uint8_t table[kScoreTableBytes] = {};
   std::memcpy(table, data, size < sizeof table ? size : sizeof table);
   for (int i = 0; i < 10; ++i) shell::ReadHighScoreEntry(table, i);
-  DestroyInternetChatDialog(&ServerForms.InternetChatDialogModel);
+  netui::DestroyInternetChatDialog(&ServerForms.InternetChatDialogModel);
   return 0;
 }

@@ -75,7 +75,7 @@ void MenuLevelPrepared() {
   if (!NetSetup.ReturnToLobby) return;
   OpenMenuPage("Menu_00");
   MenuCommands.MenuOpen = 1;
-  ReturnToNetworkSetup();
+  netui::ReturnToNetworkSetup();
 }
 std::uint8_t DetailHook() { return WeaponGlue.DetailElementShadows; }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
@@ -120,9 +120,9 @@ void InstallMenuLinks() {
   m.screenWidth = MenuScreenWidth;
   m.newGameFromMenu = NewGameFromMenu;
   m.openNameEntryDialog = [](const char* caption, char* text, std::int32_t limit) {
-    OpenNameEntryDialog(caption, text, limit);
+    netui::OpenNameEntryDialog(caption, text, limit);
   };
-  m.loadNetGameOptions = LoadNetGameOptions;
+  m.loadNetGameOptions = netui::LoadNetGameOptions;
   m.queuePauseState = MenuPauseState;
   m.creditsShown = [] { return Overlay.CreditsShown != 0; };
   m.leaveNetworkRound = ui::LeaveNetworkRound;
@@ -134,11 +134,11 @@ void InstallMenuLinks() {
   m.openHighScoreOverlay = ui::OpenHighScoreOverlay;
   m.openCreditsOverlay = ui::OpenCreditsOverlay;
   m.setGraphicsDetail = MenuDetail;
-  m.netSetupState = GetNetSetupState;
-  m.setNetSetupState = SetNetSetupState;
-  m.setReturnToLobby = SetReturnToLobby;
-  m.resetSessionClose = ResetSetupCloseStep;
-  m.resetSubmission = RenewHighScoreSubmission;
+  m.netSetupState = netui::GetNetSetupState;
+  m.setNetSetupState = netui::SetNetSetupState;
+  m.setReturnToLobby = netui::SetReturnToLobby;
+  m.resetSessionClose = netui::ResetSetupCloseStep;
+  m.resetSubmission = netui::RenewHighScoreSubmission;
   SetMenuCommandLinks(m);
 }
 
@@ -211,7 +211,7 @@ void InstallGameHooks() {
   play::SetPlayHooks(play);
 
   InstallMenuLinks();
-  InstallNetworkSetupHooks();
+  netui::InstallNetworkSetupHooks();
   // The panels fill their own members of the play and behaviour tables.
   ui::InstallPanelLinks();
   OverlayLinks overlays = ui::GetOverlayLinks();

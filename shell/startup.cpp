@@ -242,7 +242,7 @@ void StartTasksAndInput() {
 // The dialog manager; the network lock, the service and both sessions
 // marked not initialised.
 void StartDialogsAndNetwork() {
-  InitDialogManager(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
+  netui::InitDialogManager(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight);
   net::NetStartup();
 }
 
@@ -251,7 +251,7 @@ void LoadLanguage() {
   Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
   LoadStringTable(Paks.LanguagePak, AppWin);
   // The dialogs' typed text follows the language's code page.
-  InstallDialogService();
+  netui::InstallDialogService();
   Step("language.pak");
   LanguageNameFor(static_cast<int>(Language.LanguageNumber), Startup.LanguageName, sizeof Startup.LanguageName);
 }

@@ -2,6 +2,8 @@
 #include "shell/netui/dialog_model.h"
 #include "shell/ui/menu_system.h"
 
+namespace netui {
+
 namespace {
 constexpr std::int32_t kNetOptionsPage = 4;
 }  // namespace
@@ -20,3 +22,5 @@ void StoreNetGameOptions() {
     v.limit = NetDialogs.DialogManager.NetGameOptions[i].extra;
   }
 }
+
+}  // namespace netui

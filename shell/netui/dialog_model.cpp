@@ -15,6 +15,8 @@
 
 NetDialogValues NetDialogs;
 
+namespace netui {
+
 namespace {
 // The slots' windows and results behind the named models.
 struct State {
@@ -412,3 +414,5 @@ std::int32_t OpenMessageDialog(const char* caption, const char* text) {
 }
 
 std::int32_t PollMessageDialog() { return PollDone(kSlotMessage) ? 1 : 0; }
+
+}  // namespace netui

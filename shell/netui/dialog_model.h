@@ -69,6 +69,8 @@ struct SearchHostDialog {
   std::uint8_t optionsEnabled;
 };
 
+namespace netui {
+
 bool OpenNetDialog(NetDialog* d, const char* caption);
 void DestroyNetDialog(NetDialog* d);
 // The host opens it empty with both fields enabled; a client sees the game's
@@ -84,6 +86,8 @@ void ClearChatUsers(ChatDialog* d);
 void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param);
 // Every dialog closed and the manager back to its start-up state.
 void RenewNetDialogs();
+
+}  // namespace netui
 
 // ---- the dialog manager: one slot a dialog ----
 
@@ -183,6 +187,8 @@ struct NetDialogValues {
 };
 extern NetDialogValues NetDialogs;
 
+namespace netui {
+
 // The game view's size, at start-up and after a display-mode switch.
 void InitDialogManager(std::int32_t width, std::int32_t height);
 // Whether the slot's dialog is open (for the older dialogs: their open flag).
@@ -214,6 +220,9 @@ std::int32_t PollMessageDialog();
 // Centres the slot's dialog over the game view (newWidth, newHeight: the new
 // screen size after a display change, 0 when opening).
 void PlaceDialogWindow(std::int32_t slot, std::int32_t newWidth, std::int32_t newHeight);
+
+}  // namespace netui
+
 struct DialogPlacement {
   std::int32_t left, top, right, bottom;  // the main window
   bool fullScreen;
@@ -223,6 +232,9 @@ struct DialogPlacement {
   std::int32_t newWidth, newHeight;
   std::int32_t dialogWidth, dialogHeight;
 };
+
+namespace netui {
+
 // The dialog's new top-left corner.
 void PlaceDialogRect(const DialogPlacement& p, std::int32_t* x, std::int32_t* y);
 
@@ -248,3 +260,5 @@ void InstallDialogService();
 // and limit word) and back.
 void LoadNetGameOptions();
 void StoreNetGameOptions();
+
+}  // namespace netui

@@ -13,6 +13,8 @@
 #include "shell/netui/dialog_templates.h"
 #include "shell/netui/server_forms.h"
 
+namespace netui {
+
 namespace {
 constexpr std::int32_t kCloseCommand = -1;  // the close box, before the dialog's own handling
 constexpr std::int32_t kNameEntryRead = 41;
@@ -515,3 +517,5 @@ void InstallDialogService() {
   os::SetDialogSource(s);
   os::SetDialogCodePage(LanguageCodePage(Language.LanguageNumber));
 }
+
+}  // namespace netui

@@ -12,6 +12,9 @@ struct SlotFields {
   std::uint8_t* hidden;
   char* caption;
 };
+
+namespace netui {
+
 SlotFields SlotFieldsOf(std::int32_t slot);
 // Makes the slot's window (a dialog still there is closed first); null when refused.
 DialogWindow* OpenSlot(std::int32_t slot, const char* caption);
@@ -21,3 +24,5 @@ void CloseSlot(std::int32_t slot);
 DialogWindow* LiveWindow(std::int32_t slot);
 // First focusable control of an open window.
 void FocusFirst(std::int32_t slot);
+
+}  // namespace netui

@@ -2,6 +2,8 @@
 // (which is also their Tab order).
 #include "shell/netui/dialog_templates.h"
 
+namespace netui {
+
 namespace {
 using K = os::DialogControlKind;
 constexpr std::uint32_t C = os::kControlCentred;
@@ -100,3 +102,5 @@ std::int32_t ControlIndex(const DialogTemplate& t, std::int32_t id) {
 // About 1.5 pixels a horizontal and 1.625 a vertical unit at 8 points.
 std::int32_t DialogUnitsX(const DialogTemplate& t, std::int32_t units) { return units * 3 * t.fontPoints / 16; }
 std::int32_t DialogUnitsY(const DialogTemplate& t, std::int32_t units) { return units * 13 * t.fontPoints / 64; }
+
+}  // namespace netui

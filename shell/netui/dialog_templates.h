@@ -24,6 +24,8 @@ struct DialogTemplate {
   std::int32_t count;
 };
 
+namespace netui {
+
 // The template of a slot; null for slot 8.
 const DialogTemplate* DialogTemplateOf(std::int32_t slot);
 // Index of a control in its template, -1 when it has none with that id.
@@ -31,3 +33,5 @@ std::int32_t ControlIndex(const DialogTemplate& t, std::int32_t id);
 // Dialog units to view pixels at the template's font.
 std::int32_t DialogUnitsX(const DialogTemplate& t, std::int32_t units);
 std::int32_t DialogUnitsY(const DialogTemplate& t, std::int32_t units);
+
+}  // namespace netui

@@ -13,6 +13,8 @@
 #include "shell/settings.h"
 #include "shell/startup.h"
 
+namespace netui {
+
 namespace {
 
 struct State {
@@ -171,3 +173,5 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t*
 }
 
 void RenewHiscoreClient() { g = State{}; }
+
+}  // namespace netui

@@ -26,6 +26,8 @@ struct HiscoreRequest {
   std::uint8_t* tableOut1;
 };
 
+namespace netui {
+
 // 0 working, 1 accepted, -2 failed or cancelled; every end has closed the session.
 std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& request, std::int32_t* step);
 // 0 working, 1 accepted, -1 failed, -2 the form cannot open, -3 the form was
@@ -33,3 +35,5 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& request, std::in
 std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& request, std::int32_t* subStep);
 int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session);
 void RenewHiscoreClient();
+
+}  // namespace netui

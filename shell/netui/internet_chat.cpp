@@ -15,6 +15,8 @@
 
 NetSession ListingNetSession;
 
+namespace netui {
+
 namespace {
 
 constexpr char kOwnScheme[] = "x-trx:/";
@@ -348,3 +350,5 @@ void RenewInternetChat() {
   RebuildInPlace(ListingNetSession);
   g = State{};
 }
+
+}  // namespace netui

@@ -16,6 +16,8 @@ constexpr char kFirewallLine[] = "You play on firewal, your game not be registre
 // The session that enumerates the games the server sends, alive while the chat is.
 extern NetSession ListingNetSession;
 
+namespace netui {
+
 // Whether a game address from the server is one of our URLs with a host and a port.
 bool IsGameUrl(const char* text);
 
@@ -32,3 +34,5 @@ int ServerAnnounceHandler(std::uint32_t event, std::uint32_t size, const void* d
                           NetSession* session);
 std::int32_t WithdrawServerGame(NetSession* server, NetSession* game);
 void RenewInternetChat();
+
+}  // namespace netui

@@ -10,6 +10,8 @@
 #include "platform/trace.h"
 #include "shell/startup.h"
 
+namespace netui {
+
 namespace {
 
 struct State {
@@ -215,3 +217,5 @@ std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* 
 }
 
 void RenewLobby() { g = State{}; }
+
+}  // namespace netui

@@ -10,8 +10,12 @@
 
 constexpr std::uint32_t kLobbyLatencyLimitMs = 1000;
 
+namespace netui {
+
 std::int32_t BroadcastUserList(NetSession* s, ChatDialog* users);
 int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session);
 // 0 open, 1 the game starts, -1 session lost, -2 the dialog cannot open, -3 closed by the user.
 std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* step);
 void RenewLobby();
+
+}  // namespace netui

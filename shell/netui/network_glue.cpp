@@ -17,6 +17,8 @@
 #include "shell/ui/state_screens.h"
 #include "shell/window_proc.h"
 
+namespace netui {
+
 namespace {
 
 std::uint64_t SetupStepCounter() { return Shell.Clocks.StepCounter; }
@@ -75,3 +77,5 @@ void InstallNetworkSetupHooks() {
   SetNetSetupHooks(h);
   InstallNetSessionScreens();
 }
+
+}  // namespace netui

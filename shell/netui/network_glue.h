@@ -2,4 +2,8 @@
 // screens (start-up calls it once).
 #pragma once
 
+namespace netui {
+
 void InstallNetworkSetupHooks();
+
+}  // namespace netui

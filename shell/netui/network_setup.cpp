@@ -19,6 +19,8 @@
 
 NetSetupValues NetSetup;
 
+namespace netui {
+
 namespace {
 
 constexpr char kErrorCaption[] = "Trandolux Nivora Edition";
@@ -406,3 +408,5 @@ void RenewNetworkSetup() {
   NetSetup = NetSetupValues{};
   net::RenewGameSetup();
 }
+
+}  // namespace netui

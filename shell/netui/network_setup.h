@@ -62,6 +62,9 @@ struct NetSetupHooks {
   void (*saveSettings)();
   TransportHooks transport;  // installed when a game is set up
 };
+
+namespace netui {
+
 void SetNetSetupHooks(const NetSetupHooks& hooks);
 const NetSetupHooks& GetNetSetupHooks();
 
@@ -79,3 +82,5 @@ void SetReturnToLobby(bool on);
 void ResetSetupCloseStep();
 void RenewHighScoreSubmission();
 void RenewNetworkSetup();
+
+}  // namespace netui

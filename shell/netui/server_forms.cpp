@@ -9,6 +9,8 @@
 
 ServerFormValues ServerForms;
 
+namespace netui {
+
 bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
                        const char* email, std::int32_t score0, std::int32_t score1) {
   if (!d || !OpenNetDialog(&d->base, caption)) return false;
@@ -56,3 +58,5 @@ void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, st
 }
 
 void RenewServerForms() { RebuildInPlace(ServerForms); }
+
+}  // namespace netui

@@ -58,6 +58,8 @@ struct ServerFormValues {
 };
 extern ServerFormValues ServerForms;
 
+namespace netui {
+
 bool OpenHighScoreForm(HighScoreFormDialog* d, const char* caption, const char* name, const char* address,
                        const char* email, std::int32_t score0, std::int32_t score1);
 bool OpenMessageDialog(MessageDialog* d, const char* caption, const char* text);
@@ -66,3 +68,5 @@ void DestroyInternetChatDialog(InternetChatDialog* d);
 // Removes the row of a user id, then (image 2 or 3) adds it again at the end.
 void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, std::int32_t image);
 void RenewServerForms();
+
+}  // namespace netui

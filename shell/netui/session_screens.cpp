@@ -6,6 +6,8 @@
 #include "net/join_host.h"
 #include "os/text.h"
 
+namespace netui {
+
 namespace {
 
 std::int32_t Go(std::int32_t* subStep, SearchStep next) {
@@ -181,3 +183,5 @@ void InstallNetSessionScreens() {
   screens.pollSessionProperties = PollSessionPropertiesScreen;
   net::SetNetSessionScreens(screens);
 }
+
+}  // namespace netui

@@ -14,9 +14,13 @@ enum class SearchStep : std::int32_t {
   WaitForOptions = 3,
 };
 
+namespace netui {
+
 // 0 open, 1 a game was chosen and copied, 2 the user chose to create, -2 the
 // dialog cannot open, -3 the user closed it.
 std::int32_t SearchHostStep(NetSession* s, const char* address, std::int32_t* subStep);
 void StopHostSearch(NetSession* s, SearchHostDialog* dialog);
 // Points the session step's screens at these dialogs (start-up and tests).
 void InstallNetSessionScreens();
+
+}  // namespace netui

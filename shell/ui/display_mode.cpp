@@ -40,7 +40,7 @@ void SwitchDisplaySize(std::int32_t width, std::int32_t height) {
   SpriteObjectSettings.ScreenHeight = height;
   DisplayManager.ViewOriginX = shell::ViewOriginFor(width);
   DisplayManager.ViewOriginY = shell::ViewOriginFor(height);
-  InitDialogManager(width, height);
+  netui::InitDialogManager(width, height);
   ToggleDisplayMode(1, width, height);
   Shell.DisplayResetRunning = 0;
   (void)CreateBackgroundSurface();

@@ -80,7 +80,7 @@ void LeaveNetworkRound() {
   Shell.FadeStep = 0;
   Shell.FadeAction = kFadeEnterMenuLevelWithMusic;
   StopAllSounds();
-  ResetSetupCloseStep();
+  netui::ResetSetupCloseStep();
   Screens.NetCloseRunning = 1;
   for (int i = 0; i < kPeerCount; ++i) PeerPresent[i] = PeerReady[i] = 0;
 }

@@ -553,9 +553,9 @@ void InstallFrontEndPanels() {
   OverlayLinks o = GetOverlayLinks();
   // A dialog that cannot be made answers at once with the name it was given.
   o.openNameEntryDialog = [](const char* caption, char* text, std::int32_t limit) {
-    OpenNameEntryDialog(caption, text, limit);
+    netui::OpenNameEntryDialog(caption, text, limit);
   };
-  o.pollNameEntryDialog = PollNameEntryDialog;
+  o.pollNameEntryDialog = netui::PollNameEntryDialog;
   SetOverlayLinks(o);
   ScreenLinks screens = GetScreenLinks();
   screens.netCloseStep = CloseGameSessionStep;
@@ -563,7 +563,7 @@ void InstallFrontEndPanels() {
   screens.drawCrossHair = DrawRoundCrossHair;
   SetScreenLinks(screens);
   FrontEndLinks fe{};
-  fe.updateNetworkSetup = UpdateNetworkSetup;
+  fe.updateNetworkSetup = netui::UpdateNetworkSetup;
   fe.weaponLoaded = [](std::int32_t w) { return GetRoundsLeft(w) > 0 || GetClipCount(w) > 0; };
   fe.requestHudFlash = TriggerHudFlash;
   SetFrontEndLinks(fe);

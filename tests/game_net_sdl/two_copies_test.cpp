@@ -258,15 +258,15 @@ struct Place {
   int left, top, w, h;
 };
 Place PlaceOf(std::int32_t slot) {
-  const DialogTemplate* t = DialogTemplateOf(slot);
-  const int w = DialogUnitsX(*t, t->cx), h = DialogUnitsY(*t, t->cy);
+  const DialogTemplate* t = netui::DialogTemplateOf(slot);
+  const int w = netui::DialogUnitsX(*t, t->cx), h = netui::DialogUnitsY(*t, t->cy);
   return {t, (640 - w) / 2, (480 - h) / 2, w, h};
 }
 // The middle of one of a dialog's controls.
 std::pair<int, int> ControlAt(std::int32_t slot, std::int32_t id) {
   const Place p = PlaceOf(slot);
-  const ControlTemplate& c = p.t->controls[ControlIndex(*p.t, id)];
-  return {p.left + DialogUnitsX(*p.t, c.x + c.cx / 2), p.top + DialogUnitsY(*p.t, c.y + c.cy / 2)};
+  const ControlTemplate& c = p.t->controls[netui::ControlIndex(*p.t, id)];
+  return {p.left + netui::DialogUnitsX(*p.t, c.x + c.cx / 2), p.top + netui::DialogUnitsY(*p.t, c.y + c.cy / 2)};
 }
 void ClickControl(Copy& copy, std::int32_t slot, std::int32_t id) {
   const auto [x, y] = ControlAt(slot, id);
@@ -405,7 +405,7 @@ class WholeGameNetwork : public ::testing::Test {
     // The found game's row, the first of the list.
     const Place list = PlaceOf(kSlotSearchHost);
     const auto [lx, ly] = ControlAt(kSlotSearchHost, kIdHostList);
-    const int rowY = list.top + DialogUnitsY(*list.t, 27) + 30;
+    const int rowY = list.top + netui::DialogUnitsY(*list.t, 27) + 30;
     (void)ly;
     const bool found = WaitFor(20, [&] {
       const Picture p = client_.Shot();
@@ -421,8 +421,8 @@ class WholeGameNetwork : public ::testing::Test {
   // A line each way in the lobby; the chat lists change on both.
   bool Chat() {
     const Place p = PlaceOf(kSlotLocalChat);
-    const Box lines{p.left + DialogUnitsX(*p.t, 7), p.top + DialogUnitsY(*p.t, 14), p.left + DialogUnitsX(*p.t, 270),
-                    p.top + DialogUnitsY(*p.t, 120)};
+    const Box lines{p.left + netui::DialogUnitsX(*p.t, 7), p.top + netui::DialogUnitsY(*p.t, 14),
+                    p.left + netui::DialogUnitsX(*p.t, 270), p.top + netui::DialogUnitsY(*p.t, 120)};
     Sleep(1500);
     const Picture hostBefore = host_.Shot();
     ClickControl(client_, kSlotLocalChat, kIdChatLine);

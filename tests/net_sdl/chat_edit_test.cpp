@@ -74,7 +74,7 @@ int LinesSaying(const char* line) {
   return n;
 }
 
-std::string Edit() { return DialogControlText(kSlotLocalChat, kIdChatLine); }
+std::string Edit() { return netui::DialogControlText(kSlotLocalChat, kIdChatLine); }
 
 // The host's lobby, alone, a frame a step, typed into from outside. What went wrong, a line each.
 std::string TypeTwoLines() {
@@ -99,7 +99,7 @@ std::string TypeTwoLines() {
   std::int32_t step = 0;
   auto frames = [&](int n, auto done) {
     for (int i = 0; i < n && !done(); ++i) {
-      LocalChatStep(&GameNetSession, "TEST", &step);
+      netui::LocalChatStep(&GameNetSession, "TEST", &step);
       net::NetPump();
       s.Frame();
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -109,12 +109,13 @@ std::string TypeTwoLines() {
   if (!check(step == 3 && NetDialogs.LocalChatDialog.open, "no lobby")) return failures;
   frames(10, [] { return false; });
 
-  const DialogTemplate& t = *DialogTemplateOf(kSlotLocalChat);
+  const DialogTemplate& t = *netui::DialogTemplateOf(kSlotLocalChat);
   const DialogWindow& w = *NetDialogs.DialogManager.window[kSlotLocalChat];
   os::Rect client{};
   (void)os::GetWindowClientRect(s.window, &client);
   // The chat line sits at 7, 127 in dialog units.
-  const int x = client.left + w.x + DialogUnitsX(t, 7) + 30, y = client.top + w.y + DialogUnitsY(t, 127) + 6;
+  const int x = client.left + w.x + netui::DialogUnitsX(t, 7) + 30,
+            y = client.top + w.y + netui::DialogUnitsY(t, 127) + 6;
   const std::string click =
       "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 type ab >/dev/null 2>&1";
   check(std::system(click.c_str()) == 0, "xdotool failed");
@@ -143,13 +144,13 @@ class ChatUnderXvfb : public ::testing::Test {
     if (!test_support::PathExists("/usr/bin/Xvfb") || !test_support::HaveTool("import") ||
         !test_support::HaveTool("xdotool"))
       GTEST_SKIP() << "no Xvfb, screenshot tool or xdotool";
-    RenewNetDialogs();
-    InstallDialogService();
+    netui::RenewNetDialogs();
+    netui::InstallDialogService();
     ASSERT_TRUE(x.Start(100 + int(::getpid() % 400))) << "the X server did not start";
   }
   void TearDown() override {
     x.Stop();
-    RenewNetDialogs();
+    netui::RenewNetDialogs();
     os::SetDialogSource({});
   }
   test_support::XvfbScreen x;

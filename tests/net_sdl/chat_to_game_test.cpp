@@ -116,9 +116,9 @@ TEST(ChatToGame, AGameAnnouncedOnTheChatServerIsJoinedSetUpAndStarted) {
   net::NetShutdown();
   chat.Stop();
   os::SetSessionClock(nullptr);
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   net::RenewEventTransport();
-  RenewInternetChat();
+  netui::RenewInternetChat();
   play::RenewPlayState();
   play::RenewGameEvents();
 }

@@ -72,11 +72,11 @@ struct Screen {
 class DialogWindows : public ::testing::Test {
  protected:
   void SetUp() override {
-    RenewNetDialogs();
-    InstallDialogService();
+    netui::RenewNetDialogs();
+    netui::InstallDialogService();
   }
   void TearDown() override {
-    RenewNetDialogs();
+    netui::RenewNetDialogs();
     os::SetDialogSource({});
   }
 };
@@ -86,13 +86,13 @@ TEST_F(DialogWindows, AnOpenDialogIsDrawnOverThePresentedView) {
   ASSERT_TRUE(s.Open(false));
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 0);
-  ASSERT_EQ(OpenNameEntryDialog("", "Ann", 10), 0);
-  ASSERT_EQ(OpenConnectingDialog("Connecting..."), 0);
+  ASSERT_EQ(netui::OpenNameEntryDialog("", "Ann", 10), 0);
+  ASSERT_EQ(netui::OpenConnectingDialog("Connecting..."), 0);
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 2);
   EXPECT_GT(os::LastDialogDraw().triangles, 20);
-  DestroyDialogSlot(kSlotConnecting);
-  DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
+  netui::DestroyDialogSlot(kSlotConnecting);
+  netui::DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 0);
 }
@@ -102,16 +102,16 @@ TEST_F(DialogWindows, AnOpenDialogIsDrawnOverThePresentedView) {
 TEST_F(DialogWindows, ACaptionWiderThanItsDialogIsNotCut) {
   Screen s;
   ASSERT_TRUE(s.Open(false));
-  ASSERT_EQ(OpenNameEntryDialog("ENTER YOUR NAME", "Ann", 10), 0);
+  ASSERT_EQ(netui::OpenNameEntryDialog("ENTER YOUR NAME", "Ann", 10), 0);
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 1);
   EXPECT_EQ(os::LastDialogDraw().captionsCut, 0);
-  ASSERT_EQ(OpenConnectingDialog("WAITING FOR THE OTHER PLAYERS"), 0);
+  ASSERT_EQ(netui::OpenConnectingDialog("WAITING FOR THE OTHER PLAYERS"), 0);
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 2);
   EXPECT_EQ(os::LastDialogDraw().captionsCut, 0);
-  DestroyDialogSlot(kSlotConnecting);
-  DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
+  netui::DestroyDialogSlot(kSlotConnecting);
+  netui::DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
 }
 
 // What went wrong in a child's run, a line each.
@@ -140,7 +140,7 @@ std::string TypeIntoTheNameEntry() {
   Failures check;
   Screen s;
   if (!check(s.OpenShown(), "no window")) return check.text;
-  check(OpenNameEntryDialog("", "", 10) == 0, "no name entry");
+  check(netui::OpenNameEntryDialog("", "", 10) == 0, "no name entry");
   std::string middle, corner;
   for (int i = 0; i < 40 && (middle.empty() || middle == "#FF0000" || corner != "#FF0000"); ++i) {
     s.Frame(nullptr);
@@ -160,18 +160,18 @@ std::string TypeIntoTheNameEntry() {
                           std::to_string(client.top + 240) + " click 1 type Bo >/dev/null 2>&1";
   check(std::system(xdo.c_str()) == 0, "xdotool failed");
   int gameKeys = 0;
-  for (int i = 0; i < 60 && std::string(DialogControlText(kSlotNameEntry, kIdNameEntryEdit)) != "Bo"; ++i) {
+  for (int i = 0; i < 60 && std::string(netui::DialogControlText(kSlotNameEntry, kIdNameEntryEdit)) != "Bo"; ++i) {
     s.Frame(&gameKeys);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  check(std::string(DialogControlText(kSlotNameEntry, kIdNameEntryEdit)) == "Bo",
-        std::string("the edit holds \"") + DialogControlText(kSlotNameEntry, kIdNameEntryEdit) + "\"");
+  check(std::string(netui::DialogControlText(kSlotNameEntry, kIdNameEntryEdit)) == "Bo",
+        std::string("the edit holds \"") + netui::DialogControlText(kSlotNameEntry, kIdNameEntryEdit) + "\"");
   check(std::system("xdotool key Return >/dev/null 2>&1") == 0, "xdotool failed");
   char name[20] = "";
   std::int32_t answer = 0;
   for (int i = 0; i < 60 && answer == 0; ++i) {
     s.Frame(&gameKeys);
-    answer = PollNameEntryDialog(name, sizeof name);
+    answer = netui::PollNameEntryDialog(name, sizeof name);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   check(answer == 1, "the entry answered " + std::to_string(answer));
@@ -185,27 +185,28 @@ std::string TypeIntoTheNameEntry() {
 bool OpenOptionsAndClickThePlayers(Screen& s, Failures& check) {
   if (!check(s.OpenShown(), "no window")) return false;
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
-  check(OpenNetworkOptionsDialog("Options", texts) == 0, "no options dialog");
+  check(netui::OpenNetworkOptionsDialog("Options", texts) == 0, "no options dialog");
   for (int i = 0; i < 20; ++i) {
     s.Frame(nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  check(DialogFocusedId(kSlotNetOptions) != kIdOptPlayers, "the players' list had the focus at once");
-  const DialogTemplate& t = *DialogTemplateOf(kSlotNetOptions);
+  check(netui::DialogFocusedId(kSlotNetOptions) != kIdOptPlayers, "the players' list had the focus at once");
+  const DialogTemplate& t = *netui::DialogTemplateOf(kSlotNetOptions);
   const DialogWindow& w = *NetDialogs.DialogManager.window[kSlotNetOptions];
   os::Rect client{};
   (void)os::GetWindowClientRect(s.window, &client);
   // The players' list sits at 13, 19 in dialog units.
-  const int x = client.left + w.x + DialogUnitsX(t, 13) + 20, y = client.top + w.y + DialogUnitsY(t, 19) + 6;
+  const int x = client.left + w.x + netui::DialogUnitsX(t, 13) + 20,
+            y = client.top + w.y + netui::DialogUnitsY(t, 19) + 6;
   const std::string xdo =
       "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1 >/dev/null 2>&1";
   check(std::system(xdo.c_str()) == 0, "xdotool failed");
-  for (int i = 0; i < 60 && DialogFocusedId(kSlotNetOptions) != kIdOptPlayers; ++i) {
+  for (int i = 0; i < 60 && netui::DialogFocusedId(kSlotNetOptions) != kIdOptPlayers; ++i) {
     s.Frame(nullptr);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  return check(DialogFocusedId(kSlotNetOptions) == kIdOptPlayers,
-               "the click left the focus on " + std::to_string(DialogFocusedId(kSlotNetOptions)));
+  return check(netui::DialogFocusedId(kSlotNetOptions) == kIdOptPlayers,
+               "the click left the focus on " + std::to_string(netui::DialogFocusedId(kSlotNetOptions)));
 }
 
 // Presents frames until the condition holds, for at most about a second.
@@ -227,7 +228,7 @@ std::string ClickAComboBoxAndStepIt() {
   check(std::system("xdotool key Down >/dev/null 2>&1") == 0, "xdotool failed");
   FramesUntil(s, [&] { return w.selections[4] != before; });
   check(w.selections[4] == before + 1, "Down left the players' choice at " + std::to_string(w.selections[4]));
-  check(DialogSlotOpen(kSlotNetOptions), "the dialog closed");
+  check(netui::DialogSlotOpen(kSlotNetOptions), "the dialog closed");
   return check.text;
 }
 
@@ -240,12 +241,12 @@ std::string EscapeClosesAnOpenDropDownFirst() {
   FramesUntil(s, [] { return os::LastDialogDraw().dropDownOpen; });
   if (!check(os::LastDialogDraw().dropDownOpen, "the click opened no drop-down")) return check.text;
   check(std::system("xdotool key Escape >/dev/null 2>&1") == 0, "xdotool failed");
-  FramesUntil(s, [] { return !os::LastDialogDraw().dropDownOpen || !DialogSlotOpen(kSlotNetOptions); });
-  check(DialogSlotOpen(kSlotNetOptions), "Escape cancelled the dialog");
+  FramesUntil(s, [] { return !os::LastDialogDraw().dropDownOpen || !netui::DialogSlotOpen(kSlotNetOptions); });
+  check(netui::DialogSlotOpen(kSlotNetOptions), "Escape cancelled the dialog");
   check(!os::LastDialogDraw().dropDownOpen, "the drop-down stayed open");
   check(std::system("xdotool key Escape >/dev/null 2>&1") == 0, "xdotool failed");
-  FramesUntil(s, [] { return !DialogSlotOpen(kSlotNetOptions); });
-  check(!DialogSlotOpen(kSlotNetOptions), "a second Escape left the dialog open");
+  FramesUntil(s, [] { return !netui::DialogSlotOpen(kSlotNetOptions); });
+  check(!netui::DialogSlotOpen(kSlotNetOptions), "a second Escape left the dialog open");
   return check.text;
 }
 

@@ -87,7 +87,7 @@ void HostGameWithClient(const char* joiner) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   net::NetShutdown();  // closes the game session in steps
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
@@ -168,7 +168,7 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   net::NetShutdown();
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
@@ -188,7 +188,7 @@ TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheS
   GameSetup.NetGameSettings[kSettingLevel] = 3;
   GameSetup.NetGameSettings[kSettingRoundLength] = 4;
   GameSetup.NetGameSettings[kSettingSpeed] = 150;
-  StartNetGame();
+  netui::StartNetGame();
   EXPECT_EQ(g_fakes.calls, "pg");
   EXPECT_EQ(g_fakes.level, 3);
   EXPECT_EQ(g_fakes.time, 4);
@@ -197,7 +197,7 @@ TEST(NetworkSetup, StartingHandsThePendingMenuInputOnBeforeTheGameAndFliesAtTheS
   EXPECT_EQ(PlayState.MenuOverlay, 1);
   EXPECT_EQ(PlayState.NetSpeedPercent, 150);
   net::NetShutdown();
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   play::RenewPlayState();
 }
 
@@ -206,30 +206,30 @@ TEST(NetworkSetup, EscapeInTheHighScoreSubmissionShowsTheMenuPageAgain) {
   NetSetupHooks hooks{};
   hooks.escapePressed = [] { return true; };
   hooks.showMenuPageAgain = [] { g_fakes.calls += 'm'; };
-  SetNetSetupHooks(hooks);
+  netui::SetNetSetupHooks(hooks);
   NetSetup.NetSetupState = kSetupHighScores;
-  UpdateNetworkSetup();
+  netui::UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.calls, "m");
   net::NetShutdown();
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
 }
 
 TEST(NetworkSetup, CancellingTheNameReachesTheMenuAfterElevenSteps) {
   StartSetup("Host");
   g_fakes.nameAnswer = -1;
   NetSetup.NetSetupState = kSetupName;
-  UpdateNetworkSetup();
+  netui::UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupBackToMenu);
-  for (int i = 0; i < 10; ++i) UpdateNetworkSetup();
+  for (int i = 0; i < 10; ++i) netui::UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupBackToMenu);
   EXPECT_EQ(g_fakes.reopened, 0);
-  UpdateNetworkSetup();
+  netui::UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupIdle);
   EXPECT_EQ(g_fakes.reopened, 1);
   EXPECT_EQ(WorldOptions.SinglePlayer, 1);
   net::NetShutdown();
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
 }
 
 TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
@@ -240,15 +240,15 @@ TEST(NetworkSetup, AClientWithoutSettingsLeavesAfterSixPeriods) {
   NetSetup.NetSetupState = kSetupSettings;
   int steps = 0;
   while (NetSetup.NetSetupState == kSetupSettings && steps < 10000) {
-    UpdateNetworkSetup();
+    netui::UpdateNetworkSetup();
     ++steps;
   }
   EXPECT_EQ(steps, (kClientWaitPeriods + 1) * (kSettingsPeriod + 1));
   EXPECT_EQ(NetSetup.NetSetupState, kSetupCloseAfterLobby);
-  for (int i = 0; i < 5 && NetSetup.NetSetupState == kSetupCloseAfterLobby; ++i) UpdateNetworkSetup();
+  for (int i = 0; i < 5 && NetSetup.NetSetupState == kSetupCloseAfterLobby; ++i) netui::UpdateNetworkSetup();
   EXPECT_EQ(NetSetup.NetSetupState, kSetupGameSession) << "back to the search";
   net::NetShutdown();
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   play::RenewPlayState();
 }
 
@@ -281,7 +281,7 @@ TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
   NetSetup.NetSetupState = kSetupSettings;
   int steps = 0;
   while (NetSetup.NetSetupState == kSetupSettings && steps < 2000) {
-    UpdateNetworkSetup();
+    netui::UpdateNetworkSetup();
     net::NetPump();
     ++steps;
   }
@@ -293,7 +293,7 @@ TEST(NetworkSetup, APeerThatNeverAcknowledgesIsDroppedAfterItsSixthSend) {
   std::int32_t close = 0;
   while (!net::NetCloseStep(&mute, &close, kNetCloseTimeoutMs)) net::NetPump();
   net::NetShutdown();
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   net::RenewEventTransport();
   play::RenewPlayState();
 }

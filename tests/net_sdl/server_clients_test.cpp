@@ -34,12 +34,12 @@ class ServerClients : public trxtest::LoopbackTest {
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
     net::RenewSessionLayer();
-    RenewNetDialogs();
-    RenewServerForms();
+    netui::RenewNetDialogs();
+    netui::RenewServerForms();
     net::RenewSessionStep();
-    InstallNetSessionScreens();
-    RenewHiscoreClient();
-    RenewInternetChat();
+    netui::InstallNetSessionScreens();
+    netui::RenewHiscoreClient();
+    netui::RenewInternetChat();
     SetDefaultLocalisedTexts();
   }
   void TearDown() override {
@@ -49,7 +49,7 @@ class ServerClients : public trxtest::LoopbackTest {
     }
     score_.Stop();
     chat_.Stop();
-    RenewInternetChat();
+    netui::RenewInternetChat();
     trxtest::LoopbackTest::TearDown();
   }
   void PointAt(std::uint16_t port) {
@@ -83,7 +83,7 @@ std::int32_t RunSubmission(Submission& sub, const HiscoreRequest& request) {
   std::int32_t step = 0, result = 0;
   bool done = trxtest::PumpUntil(
       [&] {
-        result = HiscoreSubmit(&ServerNetSession, request, &step);
+        result = netui::HiscoreSubmit(&ServerNetSession, request, &step);
         if (ServerForms.HighScoreFormModel.base.open) {
           sub.formShown = true;
           os::CopyText(ServerForms.HighScoreFormModel.name, kFormFieldBytes, "Ann Lee");
@@ -144,7 +144,7 @@ TEST_F(ServerClients, EntriesAlreadySubmittedSkipTheFormAndStillFetchTheTables) 
   PointAt(StartOnFreePort(score_, u"HISCORE", 2));
   Submission first;
   ASSERT_EQ(RunSubmission(first, first.Request(500, 900)), 1);
-  RenewHiscoreClient();
+  netui::RenewHiscoreClient();
   Submission again;
   EXPECT_EQ(RunSubmission(again, again.Request(0, 0)), 1);
   EXPECT_FALSE(again.formShown);
@@ -167,10 +167,10 @@ TEST_F(ServerClients, AServerThatLiesOrNeverAnswersEndsByItsTimeOut) {
   };
   int salt = 3;
   for (const auto& r : rows) {
-    RenewHiscoreClient();
+    netui::RenewHiscoreClient();
     net::RenewSessionStep();
-    InstallNetSessionScreens();
-    RenewServerForms();
+    netui::InstallNetSessionScreens();
+    netui::RenewServerForms();
     score_.SetMode(r.mode, r.size);
     PointAt(StartOnFreePort(score_, u"HISCORE", salt++));
     Submission sub;
@@ -192,7 +192,7 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
   bool closed = false;
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {
-        result = HiscoreSubmit(&ServerNetSession, request, &step);
+        result = netui::HiscoreSubmit(&ServerNetSession, request, &step);
         if (ServerForms.HighScoreFormModel.base.open)
           ServerForms.HighScoreFormModel.base.result = kDialogResultOk, ServerForms.HighScoreFormModel.base.open = 0;
         if (!closed && ServerNetSession.connectionCount == 1 && NetDialogs.ConnectingDialog.open &&
@@ -252,7 +252,7 @@ class InternetChat : public ServerClients {
   // Connects a session to the chat server as the set-up does.
   static void Connect(NetSession* s, const char* name) {
     net::RenewSessionStep();
-    InstallNetSessionScreens();
+    netui::InstallNetSessionScreens();
     std::int32_t step = 0, r = 0;
     ASSERT_TRUE(trxtest::PumpUntil(
         [&] {
@@ -267,7 +267,8 @@ class InternetChat : public ServerClients {
   bool ChatUntil(Pred done) {
     return trxtest::PumpUntil(
                [&] {
-                 if (chatStep_ != -1) chatResult_ = InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_);
+                 if (chatStep_ != -1)
+                   chatResult_ = netui::InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_);
                  return done() || chatStep_ == -1;
                },
                10000, net::NetPump) &&
@@ -337,7 +338,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   d.selectedGame = 0;
   d.chat.result = kInternetChatJoin;
   EXPECT_TRUE(trxtest::PumpUntil(
-      [&] { return (chatResult_ = InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_)) != 0; }, 10000,
+      [&] { return (chatResult_ = netui::InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_)) != 0; }, 10000,
       net::NetPump));
   EXPECT_EQ(chatResult_, 1);
   EXPECT_EQ(std::string(url_), "x-trx:/hostname=127.0.0.1;port=" + std::to_string(port));
@@ -345,7 +346,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
 
   // The join itself, by the URL, and the report to the server.
   net::RenewSessionStep();
-  InstallNetSessionScreens();
+  netui::InstallNetSessionScreens();
   std::int32_t step = 0, r = 0;
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {
@@ -356,7 +357,7 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   EXPECT_EQ(r, 1);
   EXPECT_TRUE(trxtest::PumpUntil([&] { return botGame_.connectionCount == 1; }, 5000, net::NetPump));
   step = 0;
-  EXPECT_EQ(ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step), 1);
+  EXPECT_EQ(netui::ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step), 1);
   EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatJoined; }, 5000, net::NetPump));
 }
 
@@ -374,7 +375,8 @@ TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
   chat_.SetProbePort(port);
   std::int32_t step = 0, r = 0;
   ASSERT_TRUE(trxtest::PumpUntil(
-      [&] { return (r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step)) != 0; }, 10000, net::NetPump));
+      [&] { return (r = netui::ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step)) != 0; }, 10000,
+      net::NetPump));
   EXPECT_EQ(r, 1);
   EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.ListedGames() == 1; }, 5000, net::NetPump));
 
@@ -384,7 +386,7 @@ TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
   std::string message;
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {
-        r = ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step);
+        r = netui::ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step);
         if (ServerForms.NetMessageDialogModel.base.open) {
           message = ServerForms.NetMessageDialogModel.text;
           ServerForms.NetMessageDialogModel.base.open = 0;
@@ -411,7 +413,7 @@ TEST_F(InternetChat, ServerMessagesAreBoundedAndOnlyOurGameAddressesAreEnumerate
       {"http://example.org/hostname=127.0.0.1;port=5000", false},
       {"", false},
   };
-  for (const auto& u : urls) EXPECT_EQ(IsGameUrl(u.url), u.ours) << u.url;
+  for (const auto& u : urls) EXPECT_EQ(netui::IsGameUrl(u.url), u.ours) << u.url;
 
   Connect(&ServerNetSession, "Ann");
   ASSERT_TRUE(ChatUntil([] { return ServerForms.InternetChatDialogModel.userCount == 1; }));
@@ -420,8 +422,8 @@ TEST_F(InternetChat, ServerMessagesAreBoundedAndOnlyOurGameAddressesAreEnumerate
     wire[0] = type;
     std::memcpy(&wire[4], &parameter, 4);
     std::memcpy(&wire[8], text.data(), text.size());
-    InternetChatHandler(kNetEventMessage, std::uint32_t(wire.size()), wire.data(), ServerNetSession.playerList,
-                        &ServerNetSession);
+    netui::InternetChatHandler(kNetEventMessage, std::uint32_t(wire.size()), wire.data(), ServerNetSession.playerList,
+                               &ServerNetSession);
   };
   deliver(kChatUser, 77, "Cy");
   deliver(kChatUserNoWhisper, 77, "Cy");

@@ -18,9 +18,9 @@ class SessionSteps : public trxtest::LoopbackTest {
   void SetUp() override {
     trxtest::LoopbackTest::SetUp();
     net::RenewSessionLayer();
-    RenewNetDialogs();
+    netui::RenewNetDialogs();
     net::RenewSessionStep();
-    InstallNetSessionScreens();
+    netui::InstallNetSessionScreens();
     SetDefaultLocalisedTexts();
     WorldOptions.GameOptions.netMaxPlayers = 0;
     WorldOptions.GameOptions.netStartLevel = 2;
@@ -30,7 +30,7 @@ class SessionSteps : public trxtest::LoopbackTest {
       std::int32_t step = 0;
       while (!net::NetCloseStep(s, &step, kNetCloseTimeoutMs)) net::NetPump();
     }
-    RenewNetDialogs();
+    netui::RenewNetDialogs();
     trxtest::LoopbackTest::TearDown();
   }
   // Hosts "Gallery" on a free port, stepping until the host stands.
@@ -212,15 +212,15 @@ TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet
   Host("");
   ASSERT_EQ(net::DP_Create(&client_, 0, 0, 1, u"Kid", 1, 0), 0);
   std::int32_t sub = 0;
-  ASSERT_EQ(SearchHostStep(&client_, Address().c_str(), &sub), 0);
+  ASSERT_EQ(netui::SearchHostStep(&client_, Address().c_str(), &sub), 0);
   SearchHostDialog& d = NetDialogs.SearchHostDialogModel;
   EXPECT_STREQ(d.address, Address().c_str());
   d.base.result = kSearchResultToggle;
-  SearchHostStep(&client_, "", &sub);
+  netui::SearchHostStep(&client_, "", &sub);
   EXPECT_EQ(d.searchChecked, 1);
   ASSERT_TRUE(trxtest::PumpUntil(
       [&] {
-        SearchHostStep(&client_, "", &sub);
+        netui::SearchHostStep(&client_, "", &sub);
         return d.list.rowCount == 1;
       },
       10000, net::NetPump));
@@ -235,16 +235,16 @@ TEST_F(SessionSteps, ASearchListsTheHostAndDropsItsRowTenSecondsAfterItWentQuiet
   for (int i = 0; i < 10; ++i) {
     trxtest::Advance(1000);
     trxtest::PumpFor(5);
-    SearchHostStep(&client_, "", &sub);
+    netui::SearchHostStep(&client_, "", &sub);
   }
   EXPECT_EQ(d.list.rowCount, 1);
   trxtest::Advance(1001);
-  SearchHostStep(&client_, "", &sub);
+  netui::SearchHostStep(&client_, "", &sub);
   EXPECT_EQ(d.list.rowCount, 0);
   EXPECT_EQ(d.joinEnabled, 0);
   // Closing the dialog ends the step.
   d.base.open = 0;
-  EXPECT_EQ(SearchHostStep(&client_, "", &sub), -3);
+  EXPECT_EQ(netui::SearchHostStep(&client_, "", &sub), -3);
   EXPECT_EQ(client_.searching, 0);
 }
 

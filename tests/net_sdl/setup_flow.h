@@ -55,16 +55,16 @@ inline void FakeNewGame(std::int32_t level, std::int32_t time) {
 inline void StartSetup(const char* name) {
   net::NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
-  RenewNetDialogs();
-  RenewServerForms();
+  netui::RenewNetDialogs();
+  netui::RenewServerForms();
   net::RenewSessionStep();
-  InstallNetSessionScreens();
-  RenewLobby();
+  netui::InstallNetSessionScreens();
+  netui::RenewLobby();
   play::RenewPlayState();
   play::RenewGameEvents();
   net::RenewEventTransport();
-  RenewNetworkSetup();
-  RenewInternetChat();
+  netui::RenewNetworkSetup();
+  netui::RenewInternetChat();
   SetDefaultLocalisedTexts();
   SetupSeen = SetupFakes{};
   SetupSeen.name = name;
@@ -74,7 +74,7 @@ inline void StartSetup(const char* name) {
   hooks.newCustomGame = FakeNewGame;
   hooks.passPendingMenuInput = [] { SetupSeen.calls += 'p'; };
   hooks.showMenuPageAgain = [] { SetupSeen.calls += 'm'; };
-  SetNetSetupHooks(hooks);
+  netui::SetNetSetupHooks(hooks);
   WorldOptions.GameOptions.netConnection = 1;
   WorldOptions.GameOptions.netMaxPlayers = 0;
 }
@@ -92,7 +92,7 @@ bool RunSetup(Dialogs dialogs, int realMs = 20000, std::int32_t from = kSetupNam
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);
   while (NetSetup.NetSetupState != kSetupIdle) {
     if (std::chrono::steady_clock::now() > end) return false;
-    UpdateNetworkSetup();
+    netui::UpdateNetworkSetup();
     dialogs();
     net::NetPump();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -144,7 +144,7 @@ inline int CloseHostAndReapClient(pid_t child, int seconds) {
   while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
   const int status = WaitForChild(child, seconds, net::NetPump);
   net::NetShutdown();
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();

@@ -208,7 +208,7 @@ TEST(StartLoop, TwentyGamesWithChatBeforeStartEachStartBothRounds) {
   close(fromClient[0]);
   ShutdownDisplay();
   os::DestroyAppWindow(window);
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();

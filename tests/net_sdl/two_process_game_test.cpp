@@ -48,8 +48,8 @@ bool ChatHas(const char* line) {
 void Start() {
   net::NetStartup();
   os::SetEnumBroadcastTarget("127.0.0.1");
-  RenewNetDialogs();
-  RenewLobby();
+  netui::RenewNetDialogs();
+  netui::RenewLobby();
   play::RenewPlayState();
   play::RenewGameEvents();
   net::RenewEventTransport();
@@ -80,7 +80,7 @@ int RunClient(std::uint16_t port) {
   std::int32_t step = 0, result = 0;
   bool typed = false;
   auto lobby = [&] {
-    result = LocalChatStep(&GameNetSession, "TEST", &step);
+    result = netui::LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !typed) {
       os::CopyText(NetDialogs.LocalChatDialog.edit, kChatEditSize, "hi host");
       typed = true;
@@ -141,7 +141,7 @@ TEST(TwoProcesses, HostAndClientChatStartAndAgreeOnTheHostsEvents) {
   std::int32_t step = 0, result = 0;
   bool answered = false;
   auto lobby = [&] {
-    result = LocalChatStep(&GameNetSession, "TEST", &step);
+    result = netui::LocalChatStep(&GameNetSession, "TEST", &step);
     if (step == 3 && !answered && ChatHas("Kid> hi host")) {
       os::CopyText(NetDialogs.LocalChatDialog.edit, kChatEditSize, "welcome");
       answered = true;

@@ -50,7 +50,7 @@ std::set<int> TextsNamedInCode() {
     }
   // The dialogs take their labels and buttons from their templates.
   for (int slot = 0; slot <= 9; ++slot)
-    if (const DialogTemplate* t = DialogTemplateOf(slot))
+    if (const DialogTemplate* t = netui::DialogTemplateOf(slot))
       for (int i = 0; i < t->count; ++i)
         if (t->controls[i].text >= kFirstFileText) found.insert(t->controls[i].text);
   return found;
@@ -89,7 +89,7 @@ TEST_F(DemoTexts, EveryTextTheCodeAsksForIsWritten) {
 // row, and the connecting and message dialogs share their button.
 TEST_F(DemoTexts, TheButtonsOfADialogReadApart) {
   for (int slot = 0; slot <= 9; ++slot) {
-    const DialogTemplate* t = DialogTemplateOf(slot);
+    const DialogTemplate* t = netui::DialogTemplateOf(slot);
     if (!t) continue;
     std::set<std::string> labels;
     for (int i = 0; i < t->count; ++i) {

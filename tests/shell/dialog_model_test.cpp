@@ -24,40 +24,40 @@ class Dialogs : public ::testing::Test {
   void SetUp() override {
     for (int i = kFirstFileText; i < kLocalisedTextCount; ++i)
       std::snprintf(LocalisedText[i], kLocalisedTextSize, "T%d", i);
-    InstallDialogService();
+    netui::InstallDialogService();
   }
   void TearDown() override {
-    RenewNetDialogs();
+    netui::RenewNetDialogs();
     RenewLocalisedText();
   }
 };
 
 TEST_F(Dialogs, NameEntryKeepsAnEmptyTextOpenAndIgnoresItsCloseBox) {
-  ASSERT_EQ(OpenNameEntryDialog("Your name", "", 10), 0);
+  ASSERT_EQ(netui::OpenNameEntryDialog("Your name", "", 10), 0);
   char out[20] = "x";
-  DialogKey(kSlotNameEntry, os::kDialogKeyEnter);
-  DialogCloseBox(kSlotNameEntry);
-  EXPECT_TRUE(DialogSlotOpen(kSlotNameEntry));
-  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 0);
+  netui::DialogKey(kSlotNameEntry, os::kDialogKeyEnter);
+  netui::DialogCloseBox(kSlotNameEntry);
+  EXPECT_TRUE(netui::DialogSlotOpen(kSlotNameEntry));
+  EXPECT_EQ(netui::PollNameEntryDialog(out, sizeof out), 0);
 
-  DialogSetText(kSlotNameEntry, kIdNameEntryEdit, "Alexandra the Great");  // cut at the limit of 10
-  EXPECT_STREQ(DialogControlText(kSlotNameEntry, kIdNameEntryEdit), "Alexandra ");
-  DialogKey(kSlotNameEntry, os::kDialogKeyEnter);
-  EXPECT_FALSE(DialogSlotOpen(kSlotNameEntry));
-  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);
+  netui::DialogSetText(kSlotNameEntry, kIdNameEntryEdit, "Alexandra the Great");  // cut at the limit of 10
+  EXPECT_STREQ(netui::DialogControlText(kSlotNameEntry, kIdNameEntryEdit), "Alexandra ");
+  netui::DialogKey(kSlotNameEntry, os::kDialogKeyEnter);
+  EXPECT_FALSE(netui::DialogSlotOpen(kSlotNameEntry));
+  EXPECT_EQ(netui::PollNameEntryDialog(out, sizeof out), 1);
   EXPECT_STREQ(out, "Alexandra ");
-  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 0);  // done was cleared
+  EXPECT_EQ(netui::PollNameEntryDialog(out, sizeof out), 0);  // done was cleared
 }
 
 TEST_F(Dialogs, NameEntryCopiesNoMoreThanItsDestinationHolds) {
-  ASSERT_EQ(OpenNameEntryDialog("", "", 0), 0);
+  ASSERT_EQ(netui::OpenNameEntryDialog("", "", 0), 0);
   const std::string typed(60, 'n');
-  DialogSetText(kSlotNameEntry, kIdNameEntryEdit, typed.c_str());
-  DialogCommand(kSlotNameEntry, kIdOk);
+  netui::DialogSetText(kSlotNameEntry, kIdNameEntryEdit, typed.c_str());
+  netui::DialogCommand(kSlotNameEntry, kIdOk);
   EXPECT_EQ(std::strlen(NetDialogs.DialogManager.text), 40u);  // OK reads at most 40
   char out[8];
   std::memset(out, 'z', sizeof out);
-  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);
+  EXPECT_EQ(netui::PollNameEntryDialog(out, sizeof out), 1);
   EXPECT_EQ(std::string(out), std::string(7, 'n'));
 }
 
@@ -69,36 +69,37 @@ TEST_F(Dialogs, EscapeCancelsAndEnterConfirmsEveryDialog) {
     std::int32_t afterEnter, afterEscape;
   };
   const Case cases[] = {
-      {kSlotNameEntry, [] { return OpenNameEntryDialog("c", "Bo", 10); },
+      {kSlotNameEntry, [] { return netui::OpenNameEntryDialog("c", "Bo", 10); },
        [] {
          char t[20];
-         return PollNameEntryDialog(t, sizeof t);
+         return netui::PollNameEntryDialog(t, sizeof t);
        },
        1, -1},
-      {kSlotHighScore, [] { return OpenHighScoreDialog("c", "n", "a", "e", 5, 6); },
+      {kSlotHighScore, [] { return netui::OpenHighScoreDialog("c", "n", "a", "e", 5, 6); },
        [] {
          char a[40], b[40], c[40];
-         return PollHighScoreDialog(a, b, c, 40);
+         return netui::PollHighScoreDialog(a, b, c, 40);
        },
        1, 2},
-      {kSlotNetOptions, [] { return OpenNetworkOptionsDialog("c", nullptr); }, PollNetworkOptionsDialog, 1, 2},
-      {kSlotSession, [] { return OpenSessionDialog("c", "game", "", 0); },
+      {kSlotNetOptions, [] { return netui::OpenNetworkOptionsDialog("c", nullptr); }, netui::PollNetworkOptionsDialog,
+       1, 2},
+      {kSlotSession, [] { return netui::OpenSessionDialog("c", "game", "", 0); },
        [] {
          char n[40], p[20];
-         return PollSessionDialog(n, sizeof n, p, sizeof p);
+         return netui::PollSessionDialog(n, sizeof n, p, sizeof p);
        },
        1, 2},
-      {kSlotConnecting, [] { return OpenConnectingDialog("c"); }, PollConnectingDialog, 1, 1},
-      {kSlotMessage, [] { return OpenMessageDialog("c", "text"); }, PollMessageDialog, 1, 1},
+      {kSlotConnecting, [] { return netui::OpenConnectingDialog("c"); }, netui::PollConnectingDialog, 1, 1},
+      {kSlotMessage, [] { return netui::OpenMessageDialog("c", "text"); }, netui::PollMessageDialog, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
     for (const std::int32_t key : {os::kDialogKeyEnter, os::kDialogKeyEscape}) {
       ASSERT_EQ(c.open(), 0);
       EXPECT_EQ(c.poll(), 0);
-      DialogFocus(c.slot, kIdOk);  // Enter on an edit or OK alike
-      DialogKey(c.slot, key);
-      EXPECT_FALSE(DialogSlotOpen(c.slot));
+      netui::DialogFocus(c.slot, kIdOk);  // Enter on an edit or OK alike
+      netui::DialogKey(c.slot, key);
+      EXPECT_FALSE(netui::DialogSlotOpen(c.slot));
       EXPECT_EQ(c.poll(), key == os::kDialogKeyEnter ? c.afterEnter : c.afterEscape);
     }
   }
@@ -106,23 +107,23 @@ TEST_F(Dialogs, EscapeCancelsAndEnterConfirmsEveryDialog) {
 }
 
 TEST_F(Dialogs, HighScoreLabelsAreEmptyBelowOneAndFieldsAreReadBackBounded) {
-  ASSERT_EQ(OpenHighScoreDialog("Submit", "Ann", "addr", "mail", 0, 1234), 0);
-  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdHighScoreName), "Ann");
-  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdClassicScore), "");
-  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdArcadeScore), "T123 1234");
-  EXPECT_STREQ(DialogControlText(kSlotHighScore, 1093), "T124");
-  DialogSetText(kSlotHighScore, kIdHighScoreName, std::string(50, 'q').c_str());
-  EXPECT_EQ(std::strlen(DialogControlText(kSlotHighScore, kIdHighScoreName)), 31u);
-  DialogCommand(kSlotHighScore, kIdOk);
+  ASSERT_EQ(netui::OpenHighScoreDialog("Submit", "Ann", "addr", "mail", 0, 1234), 0);
+  EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdHighScoreName), "Ann");
+  EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdClassicScore), "");
+  EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdArcadeScore), "T123 1234");
+  EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, 1093), "T124");
+  netui::DialogSetText(kSlotHighScore, kIdHighScoreName, std::string(50, 'q').c_str());
+  EXPECT_EQ(std::strlen(netui::DialogControlText(kSlotHighScore, kIdHighScoreName)), 31u);
+  netui::DialogCommand(kSlotHighScore, kIdOk);
   char name[40], address[40], email[40];
-  EXPECT_EQ(PollHighScoreDialog(name, address, email, sizeof name), 1);
+  EXPECT_EQ(netui::PollHighScoreDialog(name, address, email, sizeof name), 1);
   EXPECT_EQ(std::string(name), std::string(31, 'q'));
   EXPECT_STREQ(address, "addr");
 
-  ASSERT_EQ(OpenHighScoreDialog("Submit", "", "", "", 1, 0), 0);
-  EXPECT_STREQ(DialogControlText(kSlotHighScore, kIdClassicScore), "T122 1");
-  DialogCloseBox(kSlotHighScore);
-  EXPECT_EQ(PollHighScoreDialog(name, address, email, sizeof name), 2);
+  ASSERT_EQ(netui::OpenHighScoreDialog("Submit", "", "", "", 1, 0), 0);
+  EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdClassicScore), "T122 1");
+  netui::DialogCloseBox(kSlotHighScore);
+  EXPECT_EQ(netui::PollHighScoreDialog(name, address, email, sizeof name), 2);
 }
 
 TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
@@ -131,19 +132,19 @@ TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
   NetDialogs.DialogManager.NetGameOptions[kOptChickensSpeed].value = 100;
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
   for (const bool closeBox : {true, false}) {
-    ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
-    DialogSelect(kSlotNetOptions, kIdOptGameTime, 4);
-    DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 250);
+    ASSERT_EQ(netui::OpenNetworkOptionsDialog("Options", texts), 0);
+    netui::DialogSelect(kSlotNetOptions, kIdOptGameTime, 4);
+    netui::DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 250);
     if (closeBox)
-      DialogCloseBox(kSlotNetOptions);
+      netui::DialogCloseBox(kSlotNetOptions);
     else
-      DialogCommand(kSlotNetOptions, kIdCancel);
-    EXPECT_EQ(PollNetworkOptionsDialog(), 2);
+      netui::DialogCommand(kSlotNetOptions, kIdCancel);
+    EXPECT_EQ(netui::PollNetworkOptionsDialog(), 2);
     EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptGameTime].value, 2u);
     EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptChickensSpeed].value, 100u);
   }
 
-  ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
+  ASSERT_EQ(netui::OpenNetworkOptionsDialog("Options", texts), 0);
   const auto shown = os::null::ShownDialogs();
   ASSERT_EQ(shown.size(), 1u);
   const os::null::ShownControl* level = shown[0].Control(kIdOptLevel);
@@ -151,11 +152,11 @@ TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
   EXPECT_EQ(level->rows, 5);  // 1 up to the highest index + 1
   EXPECT_EQ(level->selected, 1);
   EXPECT_EQ(shown[0].Control(kIdOptChickens)->cells, (std::vector<std::string>{"few", "some", "many"}));
-  DialogSelect(kSlotNetOptions, kIdOptLevel, 9);  // not a row: ignored
-  DialogSelect(kSlotNetOptions, kIdOptGameTime, 4);
-  DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 250);
-  DialogKey(kSlotNetOptions, os::kDialogKeyEnter);
-  EXPECT_EQ(PollNetworkOptionsDialog(), 1);
+  netui::DialogSelect(kSlotNetOptions, kIdOptLevel, 9);  // not a row: ignored
+  netui::DialogSelect(kSlotNetOptions, kIdOptGameTime, 4);
+  netui::DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 250);
+  netui::DialogKey(kSlotNetOptions, os::kDialogKeyEnter);
+  EXPECT_EQ(netui::PollNetworkOptionsDialog(), 1);
   EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptGameTime].value, 4u);
   EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].value, 1u);
   EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].extra, 4u);
@@ -166,14 +167,14 @@ TEST_F(Dialogs, NetworkOptionsComeFromAndGoBackToTheMenuPage) {
   const MenuSystem saved = MenuModule.Menu;
   for (int i = 0; i < kNetGameOptionCount; ++i)
     MenuModule.Menu.pageValues[4][i] = {std::uint32_t(i), std::uint32_t(10 + i)};
-  LoadNetGameOptions();
+  netui::LoadNetGameOptions();
   EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].value, 5u);
   EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptLevel].extra, 15u);
-  ASSERT_EQ(OpenNetworkOptionsDialog("Options", nullptr), 0);
-  DialogSelect(kSlotNetOptions, kIdOptPlayers, 2);
-  DialogCommand(kSlotNetOptions, kIdOk);
-  EXPECT_EQ(PollNetworkOptionsDialog(), 1);
-  StoreNetGameOptions();
+  ASSERT_EQ(netui::OpenNetworkOptionsDialog("Options", nullptr), 0);
+  netui::DialogSelect(kSlotNetOptions, kIdOptPlayers, 2);
+  netui::DialogCommand(kSlotNetOptions, kIdOk);
+  EXPECT_EQ(netui::PollNetworkOptionsDialog(), 1);
+  netui::StoreNetGameOptions();
   EXPECT_EQ(MenuModule.Menu.pageValues[4][kOptMaxPlayers].value, 2u);
   EXPECT_EQ(MenuModule.Menu.pageValues[4][kOptMaxPlayers].limit, 16u);
   EXPECT_EQ(MenuModule.Menu.pageValues[4][kOptGameTime].value, 1u);
@@ -181,92 +182,92 @@ TEST_F(Dialogs, NetworkOptionsComeFromAndGoBackToTheMenuPage) {
 }
 
 TEST_F(Dialogs, SessionNeedsANameAndHonoursItsFlags) {
-  ASSERT_EQ(OpenSessionDialog("Session", "", "", 2), 0);
-  EXPECT_TRUE(DialogControlEnabled(kSlotSession, kIdSessionName));
-  EXPECT_FALSE(DialogControlEnabled(kSlotSession, kIdSessionPassword));
-  DialogSetText(kSlotSession, kIdSessionPassword, "secret");  // disabled: ignored
-  DialogKey(kSlotSession, os::kDialogKeyEnter);
-  EXPECT_TRUE(DialogSlotOpen(kSlotSession));
-  DialogSetText(kSlotSession, kIdSessionName, std::string(40, 'g').c_str());
-  DialogKey(kSlotSession, os::kDialogKeyEnter);
+  ASSERT_EQ(netui::OpenSessionDialog("Session", "", "", 2), 0);
+  EXPECT_TRUE(netui::DialogControlEnabled(kSlotSession, kIdSessionName));
+  EXPECT_FALSE(netui::DialogControlEnabled(kSlotSession, kIdSessionPassword));
+  netui::DialogSetText(kSlotSession, kIdSessionPassword, "secret");  // disabled: ignored
+  netui::DialogKey(kSlotSession, os::kDialogKeyEnter);
+  EXPECT_TRUE(netui::DialogSlotOpen(kSlotSession));
+  netui::DialogSetText(kSlotSession, kIdSessionName, std::string(40, 'g').c_str());
+  netui::DialogKey(kSlotSession, os::kDialogKeyEnter);
   char name[40], password[20];
-  EXPECT_EQ(PollSessionDialog(name, sizeof name, password, sizeof password), 1);
+  EXPECT_EQ(netui::PollSessionDialog(name, sizeof name, password, sizeof password), 1);
   EXPECT_EQ(std::string(name), std::string(24, 'g'));
   EXPECT_STREQ(password, "");
   EXPECT_EQ(NetDialogs.SessionPropertiesModel.base.result, kDialogResultOk);
 }
 
 TEST_F(Dialogs, RequestButtonsLeaveTheDialogOpen) {
-  ASSERT_TRUE(OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "Search", "10.0.0.1"));
-  DialogCommand(kSlotSearchHost, kIdJoin);  // disabled at first
+  ASSERT_TRUE(netui::OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "Search", "10.0.0.1"));
+  netui::DialogCommand(kSlotSearchHost, kIdJoin);  // disabled at first
   EXPECT_EQ(NetDialogs.SearchHostDialogModel.base.result, 0);
   struct Case {
     std::int32_t id, code;
   };
   for (const Case& c : {Case{kIdSearchToggle, 1}, Case{kIdCreate, 3}, Case{kIdOptions, 4}}) {
-    DialogCommand(kSlotSearchHost, c.id);
+    netui::DialogCommand(kSlotSearchHost, c.id);
     EXPECT_EQ(NetDialogs.SearchHostDialogModel.base.result, c.code);
     EXPECT_TRUE(NetDialogs.SearchHostDialogModel.base.open);
   }
   NetDialogs.SearchHostDialogModel.joinEnabled = 1;
-  DialogCommand(kSlotSearchHost, kIdJoin);
+  netui::DialogCommand(kSlotSearchHost, kIdJoin);
   EXPECT_EQ(NetDialogs.SearchHostDialogModel.base.result, 2);
-  DialogKey(kSlotSearchHost, os::kDialogKeyEscape);
+  netui::DialogKey(kSlotSearchHost, os::kDialogKeyEscape);
   EXPECT_FALSE(NetDialogs.SearchHostDialogModel.base.open);
 
-  ASSERT_TRUE(OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat"));
+  ASSERT_TRUE(netui::OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "Chat"));
   const std::int32_t ids[] = {kIdOk, kIdRefresh, kIdCreate, kIdOptions, kIdWhisper};
   const std::int32_t codes[] = {6, 1, 3, 4, 5};
   for (int i = 0; i < 5; ++i) {
-    DialogCommand(kSlotInternetChat, ids[i]);
+    netui::DialogCommand(kSlotInternetChat, ids[i]);
     EXPECT_EQ(ServerForms.InternetChatDialogModel.chat.result, codes[i]);
   }
-  DialogCloseBox(kSlotInternetChat);
+  netui::DialogCloseBox(kSlotInternetChat);
   EXPECT_FALSE(ServerForms.InternetChatDialogModel.chat.open);
   EXPECT_EQ(ServerForms.InternetChatDialogModel.chat.result, -1);
 
-  ASSERT_TRUE(OpenChatDialog(&NetDialogs.LocalChatDialog, "Local"));
-  DialogSetText(kSlotLocalChat, kIdChatLine, std::string(80, 'c').c_str());
+  ASSERT_TRUE(netui::OpenChatDialog(&NetDialogs.LocalChatDialog, "Local"));
+  netui::DialogSetText(kSlotLocalChat, kIdChatLine, std::string(80, 'c').c_str());
   EXPECT_EQ(std::strlen(NetDialogs.LocalChatDialog.edit), 64u);
-  DialogKey(kSlotLocalChat, os::kDialogKeyEnter);
+  netui::DialogKey(kSlotLocalChat, os::kDialogKeyEnter);
   EXPECT_EQ(NetDialogs.LocalChatDialog.result, kChatResultEnter);
   NetDialogs.LocalChatDialog.startEnabled = 1;
-  DialogCommand(kSlotLocalChat, kIdStartGame);
+  netui::DialogCommand(kSlotLocalChat, kIdStartGame);
   EXPECT_EQ(NetDialogs.LocalChatDialog.result, kChatResultStart);
   EXPECT_TRUE(NetDialogs.LocalChatDialog.open);
 }
 
 TEST_F(Dialogs, TabWalksTheEnabledControlsInOrder) {
-  ASSERT_EQ(OpenSessionDialog("Session", "", "", 0), 0);
-  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdSessionName);
+  ASSERT_EQ(netui::OpenSessionDialog("Session", "", "", 0), 0);
+  EXPECT_EQ(netui::DialogFocusedId(kSlotSession), kIdSessionName);
   const std::int32_t order[] = {kIdSessionPassword, kIdOk, kIdCancel, kIdSessionName};
   for (const std::int32_t id : order) {
-    DialogKey(kSlotSession, os::kDialogKeyTab);
-    EXPECT_EQ(DialogFocusedId(kSlotSession), id);
+    netui::DialogKey(kSlotSession, os::kDialogKeyTab);
+    EXPECT_EQ(netui::DialogFocusedId(kSlotSession), id);
   }
-  DialogKey(kSlotSession, os::kDialogKeyBackTab);
-  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdCancel);
-  DialogKey(kSlotSession, os::kDialogKeyEnter);  // Enter on a button presses it
-  EXPECT_FALSE(DialogSlotOpen(kSlotSession));
+  netui::DialogKey(kSlotSession, os::kDialogKeyBackTab);
+  EXPECT_EQ(netui::DialogFocusedId(kSlotSession), kIdCancel);
+  netui::DialogKey(kSlotSession, os::kDialogKeyEnter);  // Enter on a button presses it
+  EXPECT_FALSE(netui::DialogSlotOpen(kSlotSession));
 
-  ASSERT_EQ(OpenSessionDialog("Session", "Game", "", 1), 0);  // the name is disabled: skipped
-  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdSessionPassword);
-  DialogFocus(kSlotSession, kIdSessionName);
-  EXPECT_EQ(DialogFocusedId(kSlotSession), kIdSessionPassword);
+  ASSERT_EQ(netui::OpenSessionDialog("Session", "Game", "", 1), 0);  // the name is disabled: skipped
+  EXPECT_EQ(netui::DialogFocusedId(kSlotSession), kIdSessionPassword);
+  netui::DialogFocus(kSlotSession, kIdSessionName);
+  EXPECT_EQ(netui::DialogFocusedId(kSlotSession), kIdSessionPassword);
 }
 
 TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
   InternetChatDialog& chat = ServerForms.InternetChatDialogModel;
-  ASSERT_TRUE(OpenInternetChatDialog(&chat, "Chat"));
-  SetServerUser(&chat, 7, "Ann", 2);
-  SetServerUser(&chat, 9, "Bob", 2);
-  SetServerUser(&chat, 7, "Ann", 3);
+  ASSERT_TRUE(netui::OpenInternetChatDialog(&chat, "Chat"));
+  netui::SetServerUser(&chat, 7, "Ann", 2);
+  netui::SetServerUser(&chat, 9, "Bob", 2);
+  netui::SetServerUser(&chat, 7, "Ann", 3);
   HostListRow& row = chat.games.rows[0];
   std::strcpy(row.cells[0], "Game");
   std::strcpy(row.cells[4], "LEVEL05");
   row.image = 1;
   chat.games.rowCount = 1;
-  AddChatLine(&chat.chat, "hello");
+  netui::AddChatLine(&chat.chat, "hello");
 
   auto shown = os::null::ShownDialogs();
   ASSERT_EQ(shown.size(), 1u);
@@ -301,7 +302,7 @@ TEST_F(Dialogs, ListViewsShowTheirRowsIconsAndColumns) {
 TEST_F(Dialogs, AClickFocusesAListAndTheArrowKeysStepTheFocusedControl) {
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "few", "some", "many"};
   NetDialogs.DialogManager.NetGameOptions[kOptLevel] = {0, 2};  // levels 1..3
-  ASSERT_EQ(OpenNetworkOptionsDialog("Options", texts), 0);
+  ASSERT_EQ(netui::OpenNetworkOptionsDialog("Options", texts), 0);
   const auto selected = [](std::int32_t id) { return os::null::ShownDialogs()[0].Control(id)->selected; };
   const auto position = [] { return NetDialogs.DialogManager.window[kSlotNetOptions]->position; };
   const struct {
@@ -316,44 +317,44 @@ TEST_F(Dialogs, AClickFocusesAListAndTheArrowKeysStepTheFocusedControl) {
       {kIdOptSpeed, false, os::kDialogKeyDown, 3, -1, 103},
       {kIdOptSpeed, false, os::kDialogKeyUp, 60, -1, 50},  // not below the range
   };
-  DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 100);
+  netui::DialogSetPosition(kSlotNetOptions, kIdOptSpeed, 100);
   for (const auto& r : rows) {
     SCOPED_TRACE(r.id);
     if (r.byClick)
-      DialogSelect(kSlotNetOptions, r.id, 1);
+      netui::DialogSelect(kSlotNetOptions, r.id, 1);
     else
-      DialogFocus(kSlotNetOptions, r.id);
-    EXPECT_EQ(DialogFocusedId(kSlotNetOptions), r.id);
-    for (int i = 0; i < r.presses; ++i) DialogKey(kSlotNetOptions, r.key);
+      netui::DialogFocus(kSlotNetOptions, r.id);
+    EXPECT_EQ(netui::DialogFocusedId(kSlotNetOptions), r.id);
+    for (int i = 0; i < r.presses; ++i) netui::DialogKey(kSlotNetOptions, r.key);
     if (r.selection >= 0) { EXPECT_EQ(selected(r.id), r.selection); }
     EXPECT_EQ(position(), r.speed);
   }
-  DialogFocus(kSlotNetOptions, kIdOk);
-  DialogKey(kSlotNetOptions, os::kDialogKeyDown);  // a button takes no arrow
-  EXPECT_EQ(DialogFocusedId(kSlotNetOptions), kIdOk);
-  EXPECT_TRUE(DialogSlotOpen(kSlotNetOptions));
+  netui::DialogFocus(kSlotNetOptions, kIdOk);
+  netui::DialogKey(kSlotNetOptions, os::kDialogKeyDown);  // a button takes no arrow
+  EXPECT_EQ(netui::DialogFocusedId(kSlotNetOptions), kIdOk);
+  EXPECT_TRUE(netui::DialogSlotOpen(kSlotNetOptions));
 
   // A list view: picking a row focuses it, Down goes on from there.
   SearchHostDialog& search = NetDialogs.SearchHostDialogModel;
-  ASSERT_EQ(OpenSearchHostDialog(&search, "Search", ""), true);
+  ASSERT_EQ(netui::OpenSearchHostDialog(&search, "Search", ""), true);
   search.list.rowCount = 3;
-  DialogSelect(kSlotSearchHost, kIdHostList, 0);
-  EXPECT_EQ(DialogFocusedId(kSlotSearchHost), kIdHostList);
-  DialogKey(kSlotSearchHost, os::kDialogKeyDown);
+  netui::DialogSelect(kSlotSearchHost, kIdHostList, 0);
+  EXPECT_EQ(netui::DialogFocusedId(kSlotSearchHost), kIdHostList);
+  netui::DialogKey(kSlotSearchHost, os::kDialogKeyDown);
   EXPECT_EQ(search.selectedRow, 1);
 }
 
 TEST_F(Dialogs, EachDialogShowsItsOwnWindowIcon) {
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "e", "f", "g"};
-  ASSERT_EQ(OpenNameEntryDialog("Name", "", 10), 0);
-  ASSERT_EQ(OpenHighScoreDialog("c", "n", "a", "e", 5, 6), 0);
-  ASSERT_EQ(OpenNetworkOptionsDialog("c", texts), 0);
-  ASSERT_EQ(OpenSessionDialog("c", "game", "", 0), 0);
-  ASSERT_TRUE(OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "c", ""));
-  ASSERT_TRUE(OpenChatDialog(&NetDialogs.LocalChatDialog, "c"));
-  ASSERT_TRUE(OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "c"));
-  ASSERT_EQ(OpenConnectingDialog("c"), 0);
-  ASSERT_EQ(OpenMessageDialog("c", "t"), 0);
+  ASSERT_EQ(netui::OpenNameEntryDialog("Name", "", 10), 0);
+  ASSERT_EQ(netui::OpenHighScoreDialog("c", "n", "a", "e", 5, 6), 0);
+  ASSERT_EQ(netui::OpenNetworkOptionsDialog("c", texts), 0);
+  ASSERT_EQ(netui::OpenSessionDialog("c", "game", "", 0), 0);
+  ASSERT_TRUE(netui::OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "c", ""));
+  ASSERT_TRUE(netui::OpenChatDialog(&NetDialogs.LocalChatDialog, "c"));
+  ASSERT_TRUE(netui::OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "c"));
+  ASSERT_EQ(netui::OpenConnectingDialog("c"), 0);
+  ASSERT_EQ(netui::OpenMessageDialog("c", "t"), 0);
   std::map<std::int32_t, std::int32_t> icons;
   for (const auto& d : os::null::ShownDialogs()) icons[d.slot] = d.icon;
   EXPECT_EQ(icons, (std::map<std::int32_t, std::int32_t>{{kSlotNameEntry, os::kDialogIconNameEntry},
@@ -368,8 +369,8 @@ TEST_F(Dialogs, EachDialogShowsItsOwnWindowIcon) {
 }
 
 TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {
-  ASSERT_TRUE(OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "Search", ""));
-  ASSERT_EQ(OpenConnectingDialog("Wait"), 0);
+  ASSERT_TRUE(netui::OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "Search", ""));
+  ASSERT_EQ(netui::OpenConnectingDialog("Wait"), 0);
   auto shown = os::null::ShownDialogs();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].slot, kSlotConnecting);
@@ -378,9 +379,9 @@ TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {
   NetDialogs.SearchHostDialogModel.base.hidden = 1;
   EXPECT_EQ(os::null::ShownDialogs().size(), 1u);
   EXPECT_TRUE(os::DialogsShown());
-  DestroyNetDialog(&NetDialogs.ConnectingDialog);
+  netui::DestroyNetDialog(&NetDialogs.ConnectingDialog);
   EXPECT_FALSE(os::DialogsShown());
-  EXPECT_EQ(PollConnectingDialog(), 1);  // gone by the caller's hand is closed too
+  EXPECT_EQ(netui::PollConnectingDialog(), 1);  // gone by the caller's hand is closed too
 }
 
 TEST_F(Dialogs, PlacementCentresOverTheGameView) {
@@ -407,16 +408,16 @@ TEST_F(Dialogs, PlacementCentresOverTheGameView) {
     p.newWidth = c.newWidth, p.newHeight = c.newHeight;
     p.dialogWidth = 200, p.dialogHeight = 100;
     std::int32_t x = 0, y = 0;
-    PlaceDialogRect(p, &x, &y);
+    netui::PlaceDialogRect(p, &x, &y);
     EXPECT_EQ(x, c.x);
     EXPECT_EQ(y, c.y);
   }
-  InitDialogManager(800, 600);
-  ASSERT_EQ(OpenConnectingDialog("Wait"), 0);
+  netui::InitDialogManager(800, 600);
+  ASSERT_EQ(netui::OpenConnectingDialog("Wait"), 0);
   const auto shown = os::null::ShownDialogs();
   EXPECT_EQ(shown[0].x, 400 - shown[0].w / 2);
   EXPECT_EQ(shown[0].y, 300 - shown[0].h / 2);
-  InitDialogManager(640, 480);  // a display switch moves an open dialog along
+  netui::InitDialogManager(640, 480);  // a display switch moves an open dialog along
   EXPECT_EQ(os::null::ShownDialogs()[0].x, 320 - shown[0].w / 2);
   EXPECT_EQ(os::null::ShownDialogs()[0].y, 240 - shown[0].h / 2);
 }
@@ -434,33 +435,33 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
   const GameOptionsBlock saved = WorldOptions.GameOptions;
   for (const auto& r : rows) {
     shell::RenewSettingsState();
-    RenewNetworkSetup();
-    InstallNetworkSetupHooks();
+    netui::RenewNetworkSetup();
+    netui::InstallNetworkSetupHooks();
     WorldOptions.GameOptions.netConnection = 1;
     std::snprintf(Settings.PlayerName, sizeof Settings.PlayerName, "Bo");
-    ASSERT_EQ(OpenNameEntryDialog("c", Settings.PlayerName, 10), 0);
+    ASSERT_EQ(netui::OpenNameEntryDialog("c", Settings.PlayerName, 10), 0);
     NetSetup.NetSetupState = kSetupName;
-    UpdateNetworkSetup();
+    netui::UpdateNetworkSetup();
     EXPECT_EQ(NetSetup.NetSetupState, kSetupName);  // waits for the dialog
-    DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
-    DialogKey(kSlotNameEntry, r.key);
-    UpdateNetworkSetup();
+    netui::DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
+    netui::DialogKey(kSlotNameEntry, r.key);
+    netui::UpdateNetworkSetup();
     EXPECT_EQ(NetSetup.NetSetupState, r.state) << r.key;
     EXPECT_STREQ(Settings.PlayerName, r.name);
   }
-  RenewNetworkSetup();
+  netui::RenewNetworkSetup();
   shell::RenewSettingsState();
   WorldOptions.GameOptions = saved;
 }
 
 TEST_F(Dialogs, RefusedOpenLeavesTheSlotFree) {
   NetDialogs.RefuseOpen = true;
-  EXPECT_EQ(OpenNameEntryDialog("c", "Bo", 10), -1);
-  EXPECT_EQ(OpenMessageDialog("c", "t"), -1);
+  EXPECT_EQ(netui::OpenNameEntryDialog("c", "Bo", 10), -1);
+  EXPECT_EQ(netui::OpenMessageDialog("c", "t"), -1);
   char out[20] = "";
-  EXPECT_EQ(PollNameEntryDialog(out, sizeof out), 1);  // the given name, at once
+  EXPECT_EQ(netui::PollNameEntryDialog(out, sizeof out), 1);  // the given name, at once
   EXPECT_STREQ(out, "Bo");
-  EXPECT_FALSE(DialogSlotOpen(kSlotNameEntry));
+  EXPECT_FALSE(netui::DialogSlotOpen(kSlotNameEntry));
   EXPECT_EQ(NetDialogs.DialogManager.window[kSlotMessage], nullptr);
 }
 

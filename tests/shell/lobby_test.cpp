@@ -14,7 +14,7 @@ namespace {
 class Lobby : public ::testing::Test {
  protected:
   void TearDown() override {
-    RenewNetDialogs();
+    netui::RenewNetDialogs();
     net::RenewSessionLayer();
   }
 };
@@ -68,8 +68,8 @@ TEST_F(Lobby, HelloTextIsPaddedToFiftyOneCharactersBeforeTheLanguage) {
 
 TEST_F(Lobby, TheHundredthLineEvictsTheFirst) {
   ChatDialog& d = NetDialogs.LocalChatDialog;
-  ASSERT_TRUE(OpenChatDialog(&d, "Local Chat"));
-  for (int i = 1; i <= 100; ++i) AddChatLine(&d, std::to_string(i).c_str());
+  ASSERT_TRUE(netui::OpenChatDialog(&d, "Local Chat"));
+  for (int i = 1; i <= 100; ++i) netui::AddChatLine(&d, std::to_string(i).c_str());
   EXPECT_EQ(d.lineCount, kChatLineCapacity);
   EXPECT_STREQ(d.lines[0], "2");
   EXPECT_STREQ(d.lines[98], "100");
@@ -80,7 +80,7 @@ TEST_F(Lobby, EachSideTakesOnlyWhatTheOtherSends) {
   SetDefaultLocalisedTexts();
   NetSession host{};
   host.isHost = 1;
-  host.receiveCallback = LocalChatHandler;
+  host.receiveCallback = netui::LocalChatHandler;
   net::WidenText(host.ownName, "Host", kNetTextUnits);
   NetPlayer& bob = host.players[0];
   bob = NetPlayer{};
@@ -88,8 +88,8 @@ TEST_F(Lobby, EachSideTakesOnlyWhatTheOtherSends) {
   net::WidenText(bob.name, "Bob", kNetPlayerNameUnits);
   host.playerList = &bob;
   ChatDialog& d = NetDialogs.LocalChatDialog;
-  ASSERT_TRUE(OpenChatDialog(&d, "Local Chat"));
-  AddChatUser(&d, "Bob", 0);
+  ASSERT_TRUE(netui::OpenChatDialog(&d, "Local Chat"));
+  netui::AddChatUser(&d, "Bob", 0);
   host.ownerData = &d;
   auto send = [&](NetSession& s, std::uint8_t type, const char* text, NetPlayer* from) {
     LobbyMessage m;
@@ -97,7 +97,7 @@ TEST_F(Lobby, EachSideTakesOnlyWhatTheOtherSends) {
     std::uint8_t wire[kLobbyMessageBytes] = {};
     wire[0] = type;
     std::memcpy(wire + 8, m.text, std::strlen(m.text) + 1);
-    return LocalChatHandler(kNetEventMessage, std::uint32_t(net::LobbyMessageSize(m)), wire, from, &s);
+    return netui::LocalChatHandler(kNetEventMessage, std::uint32_t(net::LobbyMessageSize(m)), wire, from, &s);
   };
   // A client may not clear the host's users, add to them or start the game.
   const std::uint8_t hostOnly[] = {kLobbyClearUsers, kLobbyUser, kLobbyUsersEnd, kLobbyStart, 9};

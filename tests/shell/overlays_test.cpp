@@ -179,7 +179,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
   for (const auto& r : rows) {
     ResetAll();
     shell::RenewSettingsState();
-    RenewNetDialogs();
+    netui::RenewNetDialogs();
     ui::InstallFrontEndPanels();
     // Only the name entry's links: the panels stay stand-ins.
     OverlayLinks links{};
@@ -197,12 +197,12 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
     ui::OpenNameEntryOverlay();
     if (!r.refuse) {
-      ASSERT_TRUE(DialogSlotOpen(kSlotNameEntry));
-      EXPECT_STREQ(DialogControlText(kSlotNameEntry, kIdNameEntryEdit), "ACE");
+      ASSERT_TRUE(netui::DialogSlotOpen(kSlotNameEntry));
+      EXPECT_STREQ(netui::DialogControlText(kSlotNameEntry, kIdNameEntryEdit), "ACE");
       Step();
       EXPECT_EQ(Overlay.NameEntryShown, 1);  // waits for the dialog
-      DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
-      for (const std::int32_t key : r.keys) DialogKey(kSlotNameEntry, key);
+      netui::DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
+      for (const std::int32_t key : r.keys) netui::DialogKey(kSlotNameEntry, key);
     }
     Step();
     EXPECT_EQ(Overlay.NameEntryShown, 0) << r.stored;
@@ -213,7 +213,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     EXPECT_EQ(shell::ReadHighScoreEntry(table, 0).score, 99999999);
     EXPECT_STREQ(shell::ReadHighScoreEntry(table, 0).name, r.stored);
   }
-  RenewNetDialogs();
+  netui::RenewNetDialogs();
 }
 
 // The board's label column shows each row's value: the campaign stage of the level

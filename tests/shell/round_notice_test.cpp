@@ -130,7 +130,7 @@ TEST_F(RoundNotice, AClientsRoundThatCannotStartShowsNextRoundOnceInItsPlace) {
     WorldOptions.SinglePlayer = 0;
     PlayState.IsNetClient = 1;
     // The transport's links as the set-up installs them when a game is agreed.
-    net::SetTransportHooks(GetNetSetupHooks().transport);
+    net::SetTransportHooks(netui::GetNetSetupHooks().transport);
     ASSERT_TRUE(shell::NewCustomGame(0, 0));
     ASSERT_TRUE(RunUntil([] { return Shell.GameState == kStateNotice; }, 300)) << "the start wait never gave up";
     ASSERT_TRUE(RunUntil([] { return Shell.GameState != kStateNotice; }, 60)) << "the notice never ended";

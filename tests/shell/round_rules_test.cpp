@@ -193,7 +193,7 @@ void GiveUpTheStartWait(bool client) {
     WorldOptions.SinglePlayer = 0;
     (client ? PlayState.IsNetClient : PlayState.IsNetHost) = 1;
     // The transport's links as the set-up installs them when a game is agreed.
-    net::SetTransportHooks(GetNetSetupHooks().transport);
+    net::SetTransportHooks(netui::GetNetSetupHooks().transport);
     PlayState.CurrentLevel = 5;
     shell::BuildLevelStem();
     ASSERT_TRUE(shell::RunLevelFadeAction(kFadeReloadLevelAndPlay));

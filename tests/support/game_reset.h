@@ -44,12 +44,12 @@
 inline void RenewGameForTests() {
   RenewTasks();
   // The network: sessions closed before the tables that point into them.
-  RenewNetworkSetup();
-  RenewLobby();
-  RenewServerForms();
-  RenewNetDialogs();
-  RenewInternetChat();
-  RenewHiscoreClient();
+  netui::RenewNetworkSetup();
+  netui::RenewLobby();
+  netui::RenewServerForms();
+  netui::RenewNetDialogs();
+  netui::RenewInternetChat();
+  netui::RenewHiscoreClient();
   RenewNetState();
   // The shell: the film and the screens first, then the game's own records.
   ui::RenewExitFilm();
