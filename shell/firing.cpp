@@ -13,6 +13,7 @@
 #include "sound/sound_engine.h"
 #include "world/actors/def.h"
 #include "world/behaviour/hooks.h"
+#include "world/behaviour/pickers.h"
 #include "world/behaviour/state.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/camera.h"
@@ -35,6 +36,15 @@ ShotState Shot;
 namespace shell {
 
 namespace {
+
+// The death and avoid draws, each at random among the recipes that qualify: the second frame set's deaths and the
+// shotgun's deaths and avoids among the kinds of their mask, a burn's and any other shot's among the kinds outside it.
+constexpr std::uint32_t kUnfeatherKinds = kDedRandomBit | kDedUnfeather | kDedUnfeather0;
+constexpr std::uint32_t kBurnSkippedKinds = kDedRandomBit | kDedAngel | kDedUnfeather | kDedGlass | kDedUnfeather0;
+constexpr std::uint32_t kShotgunKinds = kDedRandomBit | kDedUnfeather | kDedShaken | kDedUnfeather0 | kDedShaken0;
+constexpr std::uint32_t kShotSkippedKinds =
+    kDedRandomBit | kDedUnfeather | kDedGlass | kDedShaken | kDedUnfeather0 | kDedShaken0;
+constexpr std::uint32_t kUnfeatherAvoidKind = kAvoRandomBit | 2;  // the avoid kind of UNFEATHER, 1 the plain one
 
 constexpr std::int16_t kFireRows[kWeaponRows][kFireRowSize] = {
     {0}, {0}, {10}, {5}, {16, 0, 30, 0, -30, 0, 30, 0, -30, 0, 0}, {10, 0, -20, 20, 0, 0, 25, -20, -20, 0, 0}, {30},
@@ -338,17 +348,17 @@ void TimeChain(Element& e) {
 // The death by weapon: burned, a fall, or the actor's own death animation.
 void QueueDeath(std::int32_t slot, Element& e, const ActorDef* a, bool toward) {
   if (Weapon() == kLaser || Weapon() == kFlamer) {
-    const int A =
-        e.AltState ? behaviour::PickTypeAnimation6(slot, 0x2204) : behaviour::PickTypeAnimation5(slot, 0x2226);
+    const int A = e.AltState ? behaviour::PickTypeAnimation6(slot, kUnfeatherKinds)
+                             : behaviour::PickTypeAnimation5(slot, kBurnSkippedKinds);
     (void)play::QueueEvent(kEventAction, slot, kActionBurned, DeathParam(A));
   } else if (e.AltState && !toward) {
     (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
-                           DeathParam(behaviour::PickTypeAnimation6(slot, 0x2204)));
+                           DeathParam(behaviour::PickTypeAnimation6(slot, kUnfeatherKinds)));
   } else if (Weapon() == kShotgun) {
     (void)play::QueueEvent(kEventAction, slot, kActionFallDown,
-                           DeathParam(behaviour::PickTypeAnimation6(slot, 0x2684)));
+                           DeathParam(behaviour::PickTypeAnimation6(slot, kShotgunKinds)));
   } else {
-    const int A = a && a->dedCount > 0 ? behaviour::PickTypeAnimation5(slot, 0x26a4) : -1;
+    const int A = a && a->dedCount > 0 ? behaviour::PickTypeAnimation5(slot, kShotSkippedKinds) : -1;
     if (A < 0) {
       e.Y = 10000.0f;
     } else if (a->dedKind[A] == kDedAngel) {
@@ -379,8 +389,8 @@ void DodgeFlyer(std::int32_t slot, const Element& e, const ActorDef& a, bool fro
     if (a.turnCount > 0)
       (void)play::QueueEvent(kEventAction, slot, kActionEscapeBack, static_cast<std::int32_t>(os::Rand() % 3));
   } else if (a.avoCount > 0) {
-    const int A =
-        Weapon() == kShotgun ? behaviour::PickTypeAnimation4(slot, 0x102) : behaviour::PickTypeAnimation3(slot, 0x102);
+    const int A = Weapon() == kShotgun ? behaviour::PickTypeAnimation4(slot, kUnfeatherAvoidKind)
+                                       : behaviour::PickTypeAnimation3(slot, kUnfeatherAvoidKind);
     (void)play::QueueEvent(kEventAction, slot, kActionAvoid, std::max(0, A));
   }
 }

@@ -425,7 +425,8 @@ void AdvancedTickWork() {
   }
   if (PlayState.LogicTick % 30 == 0) {
     scoring::RunComboChecks(PlayState.Round.RoundOver != 0 || !BehaviourValues.FrankPower);
-    if (PlayState.CurrentLevel < 8 && !(GoalFlags[2] && GoalFlags[3] && GoalFlags[4] && GoalFlags[5]))
+    if (PlayState.CurrentLevel < 8 && !(GoalFlags[kGoalFlagLevelFive] && GoalFlags[kGoalFlagLevelSix] &&
+                                        GoalFlags[kGoalFlagLevelSeven] && GoalFlags[kGoalFlagLayout]))
       level::UpdateLevelGoalFlags();
     if (WorldOptions.SinglePlayer && Points.Score > ui::LowestHighScore()) ui::PlayHighScoreEntryJingle();
     if (WorldOptions.SinglePlayer && Points.Score > ui::TopHighScore()) ui::PlayHighScoreFirstJingle();

@@ -145,11 +145,11 @@ TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
   EXPECT_EQ(o.hitCount(), 5);
   shell::RenewShotState();
   PlayState.CurrentLevel = 6;
-  PlayState.LevelGoalCounters[0] = PlayState.LevelGoalCounters[1] = 1;
+  PlayState.LevelGoalCounters[kGoalLayoutPaid] = PlayState.LevelGoalCounters[kGoalRocketStarted] = 1;
   o.updateGoalFlags();
-  EXPECT_EQ(GoalFlags[5], 1);
-  PlayState.LevelGoalCounters[0] = PlayState.LevelGoalCounters[1] = 0;
-  GoalFlags[5] = 0;
+  EXPECT_EQ(GoalFlags[kGoalFlagLayout], 1);
+  PlayState.LevelGoalCounters[kGoalLayoutPaid] = PlayState.LevelGoalCounters[kGoalRocketStarted] = 0;
+  GoalFlags[kGoalFlagLayout] = 0;
   PlayState.CurrentLevel = -1;
 }
 

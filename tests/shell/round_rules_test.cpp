@@ -261,11 +261,11 @@ TEST_F(RoundRules, TheFourthPropOfLevelOneCountsTowardItsGoal) {
     ShootAt(spawning::FindElementByName("PROP1"));
     EXPECT_EQ(BehaviourValues.Level1PropHits, 4);
     EXPECT_EQ(ElementTable[spawning::FindElementByName("CZOP")].Power, -1) << "the fourth fells the mascot's prop";
-    EXPECT_EQ(BehaviourValues.LevelKillCounters[5], 1);
+    EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneProp], 1);
     // The named targets' kills are the hit rule's; with them the goal is met.
-    for (int i = 0; i < 5; ++i) BehaviourValues.LevelKillCounters[i] = 2;
+    for (int i = 0; i < kKillLevelOneCount; ++i) BehaviourValues.LevelKillCounters[kKillLevelOneFirst + i] = 2;
     level::UpdateKillGoalFlags();
-    EXPECT_EQ(GoalFlags[0], 1);
+    EXPECT_EQ(GoalFlags[kGoalFlagLevelOne], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -296,7 +296,7 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
     LoadAndPlay(1);
     Frames(60);  // the scene's fade-in
     ShootAt(spawning::FindElementByName("PROP1"));
-    ASSERT_EQ(BehaviourValues.LevelKillCounters[5], 1);
+    ASSERT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneProp], 1);
     for (const char* name : targets) {
       const std::int32_t slot = spawning::FindElementByName(name);
       ASSERT_GE(slot, 0) << name;
@@ -306,16 +306,17 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
         watched = slot;
         ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, 600)) << name;
         level::UpdateKillGoalFlags();
-        EXPECT_EQ(GoalFlags[0], 0) << "before the last kill, at " << name;
+        EXPECT_EQ(GoalFlags[kGoalFlagLevelOne], 0) << "before the last kill, at " << name;
         ReloadIfEmpty();
         ShootAt(slot);
       }
     }
     const std::int32_t expected[5] = {1, 1, 1, 2, 2};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(BehaviourValues.LevelKillCounters[i], expected[i]) << targets[i];
+    for (int i = 0; i < kKillLevelOneCount; ++i)
+      EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneFirst + i], expected[i]) << targets[i];
     // The statistics' link, as the round's end calls it.
     ui::GetOverlayLinks().updateGoalFlags();
-    EXPECT_EQ(GoalFlags[0], 1);
+    EXPECT_EQ(GoalFlags[kGoalFlagLevelOne], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -333,9 +334,9 @@ TEST_F(RoundRules, LevelTwosTargetsCountTheirKills) {
     Frames(60);  // the scene's fade-in
     for (const char* name : {"BANKA1", "SZPIC", "OTHER"}) ShootAt(spawning::FindElementByName(name));
     std::int32_t counted = 0;
-    for (int i = 6; i <= 16; ++i) counted += BehaviourValues.LevelKillCounters[i];
-    EXPECT_EQ(BehaviourValues.LevelKillCounters[6], 1) << "BANKA1";
-    EXPECT_EQ(BehaviourValues.LevelKillCounters[13], 1) << "SZPIC";
+    for (int i = kKillLevelTwoFirst; i <= kKillLevelTwoCiez; ++i) counted += BehaviourValues.LevelKillCounters[i];
+    EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoFirst], 1) << "BANKA1";
+    EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoFirst + 7], 1) << "SZPIC";
     EXPECT_EQ(counted, 2) << "an element not named counts nothing";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -381,10 +382,10 @@ TEST_F(RoundRules, ARocketStartedByADeathCountsTowardTheLayoutGoal) {
     ASSERT_TRUE(PlayUntil([] { return ElementTable[spawning::FindElementByName("BIRD1")].Action == kActionFly; }, 600));
     ShootAt(bird);
     EXPECT_EQ(BehaviourValues.RocketLaunched, 1);
-    EXPECT_EQ(PlayState.LevelGoalCounters[1], 1u);
-    PlayState.LevelGoalCounters[0] = 1;  // a layout paid: the combos' rule
+    EXPECT_EQ(PlayState.LevelGoalCounters[kGoalRocketStarted], 1u);
+    PlayState.LevelGoalCounters[kGoalLayoutPaid] = 1;  // a layout paid: the combos' rule
     level::UpdateLevelGoalFlags();
-    EXPECT_EQ(GoalFlags[5], 1);
+    EXPECT_EQ(GoalFlags[kGoalFlagLayout], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -405,7 +406,7 @@ TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
   try {
     LoadAndPlay(3);
     ShootAt(spawning::FindElementByName("BIRD1"));
-    EXPECT_EQ(PlayState.LevelGoalCounters[1], 1u) << "the rocket";
+    EXPECT_EQ(PlayState.LevelGoalCounters[kGoalRocketStarted], 1u) << "the rocket";
     std::vector<std::int32_t> grid;
     for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
       if (ElementTable[i].InLayout) grid.push_back(i);
@@ -413,7 +414,7 @@ TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
     const std::int32_t start = Points.Score;
     for (std::size_t k = 0; k < grid.size(); ++k) {
       Frames(30);  // a layout check passes between the hits
-      EXPECT_EQ(PlayState.LevelGoalCounters[0], 0u) << "before the last of the set, at " << k;
+      EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLayoutPaid], 0u) << "before the last of the set, at " << k;
       ReloadIfEmpty();
       ShootAt(grid[k]);
       EXPECT_LE(ElementTable[grid[k]].Power, 0) << k;
@@ -422,14 +423,14 @@ TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
       }
     }
     Frames(40);  // the next layout check
-    EXPECT_EQ(PlayState.LevelGoalCounters[0], 1u);
+    EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLayoutPaid], 1u);
     EXPECT_EQ(Points.Score, start + 3 * 10 +
                                 (WorldOptions.Difficulty <= 0   ? 100
                                  : WorldOptions.Difficulty == 1 ? 200
                                                                 : 300))
         << "the set's bonus";
     ui::GetOverlayLinks().updateGoalFlags();
-    EXPECT_EQ(GoalFlags[5], 1);
+    EXPECT_EQ(GoalFlags[kGoalFlagLayout], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
