@@ -121,6 +121,56 @@ void UpdateWalker(int slot, int recipe) {
     WalkRight(slot, e, a, w);
 }
 
+namespace {
+
+// No stand point below (or already turned away): the drop keeps its own course.
+void FallFree(Element& e, std::int32_t sx) {
+  if (!e.FlyFront)
+    e.X -= static_cast<float>(sx - e.LastSoundX);
+  else
+    e.X += static_cast<float>(e.FallSpeedX);
+  e.Y += static_cast<float>(e.FallSpeedY);
+}
+
+// Drifts toward the stand point by at least 25 and at most 50 pixels' worth of steering;
+// the answer is the offset as steered.
+int SteerDrop(Element& e, int dx) {
+  if (dx == 0) return 0;
+  int steer = dx;
+  if (steer > 0 && steer < 25) steer = 25;
+  if (steer < 0 && steer > -25) steer = -25;
+  if (steer > 50) steer = 50;
+  if (steer < -50) steer = -50;
+  e.X += std::trunc(static_cast<float>(steer) / 6.0f + 0.5f);
+  return steer;
+}
+
+// A taken stand point throws the drop off to one side, in front of the scene.
+void GlanceOff(Element& e) {
+  e.FallSpeedY = -4;
+  e.FallSpeedX = static_cast<std::int16_t>(2 + level::SharedRand(3));
+  if (level::SharedRand(0x8000) & 1) e.FallSpeedX = static_cast<std::int16_t>(-e.FallSpeedX);
+  e.FlyFront = 1;
+}
+
+// Caught on a free stand point: pay its power, wake the point's owner, leave the scene.
+void CatchDrop(Element& e, int k) {
+  const SpriteView v = ViewOf(e);
+  scoring::AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
+  Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
+  const int owner = Elements.ChIdxElements[k];
+  if (owner >= 0 && owner < Elements.ElementCount && owner < kElementCount) {
+    ElementTable[owner].FlyFrame = 1;
+    ElementTable[owner].InsFrame = 3;
+  }
+  e.Y = 10000.0f;
+  e.InsFrame = 0;
+  e.Power = -1;
+  e.HitsReceived = 0;
+}
+
+}  // namespace
+
 void UpdateChDrop(int slot) {
   Element& e = ElementTable[slot];
   std::int32_t sx = 0, sy = 0;
@@ -134,14 +184,7 @@ void UpdateChDrop(int slot) {
   std::int32_t k = -1, dx = 0;
   drawing::NearestStandPoint(sx, sy, &k, &dx);
   if (e.FlyFront) k = -1;
-  if (k < 0 || k >= kStandPointCount) {
-    if (!e.FlyFront)
-      e.X -= static_cast<float>(sx - e.LastSoundX);
-    else
-      e.X += static_cast<float>(e.FallSpeedX);
-    e.Y += static_cast<float>(e.FallSpeedY);
-    return;
-  }
+  if (k < 0 || k >= kStandPointCount) return FallFree(e, sx);
   const bool free = !BehaviourValues.ChBusy[k] && !BehaviourValues.ChBusy2[k];
   if (free && k == kSlotNoLeftApproach) {
     e.Depth = static_cast<std::int16_t>(main);
@@ -149,43 +192,15 @@ void UpdateChDrop(int slot) {
   } else {
     e.Depth = static_cast<std::int16_t>(free ? main - 2 : main - 4);
   }
-  if (dx != 0) {
-    int steer = dx;
-    if (steer > 0 && steer < 25) steer = 25;
-    if (steer < 0 && steer > -25) steer = -25;
-    if (steer > 50) steer = 50;
-    if (steer < -50) steer = -50;
-    e.X += std::trunc(static_cast<float>(steer) / 6.0f + 0.5f);
-    dx = steer;
-  }
+  dx = SteerDrop(e, dx);
   const int py = StandPoints[k][1];
   if (sy < py) {
     e.Y += static_cast<float>(e.FallSpeedY);
-    if (!free && sy > py - (k == kSlotNoLeftApproach ? 110 : 135)) {
-      e.FallSpeedY = -4;
-      e.FallSpeedX = static_cast<std::int16_t>(2 + level::SharedRand(3));
-      if (level::SharedRand(0x8000) & 1) e.FallSpeedX = static_cast<std::int16_t>(-e.FallSpeedX);
-      e.FlyFront = 1;
-    }
-  } else if (sy < py + 100) {
-    if (free && std::abs(dx) < 40) {
-      const SpriteView v = ViewOf(e);
-      scoring::AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
-      Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
-      const int owner = Elements.ChIdxElements[k];
-      if (owner >= 0 && owner < Elements.ElementCount && owner < kElementCount) {
-        ElementTable[owner].FlyFrame = 1;
-        ElementTable[owner].InsFrame = 3;
-      }
-      e.Y = 10000.0f;
-      e.InsFrame = 0;
-      e.Power = -1;
-      e.HitsReceived = 0;
-    } else if (free) {
-      e.FlyFront = 1;
-    } else {
-      e.Y += static_cast<float>(e.FallSpeedY);
-    }
+    if (!free && sy > py - (k == kSlotNoLeftApproach ? 110 : 135)) GlanceOff(e);
+  } else if (sy < py + 100 && free && std::abs(dx) < 40) {
+    CatchDrop(e, k);
+  } else if (sy < py + 100 && !free) {
+    e.Y += static_cast<float>(e.FallSpeedY);
   } else {
     e.FlyFront = 1;
   }

@@ -61,13 +61,16 @@ void RefillSpriteSurface(std::int32_t slot) {
   FatalContentError(Layers.LayerPictureNames[layer], kBadLayerPictureCaption, kBadLayerPictureCode);
 }
 
-void BuildLayerTiles(std::int32_t i) {
+// The member's own size: the buffer's padding must not pass for the end of a cut picture.
+std::size_t LayerPictureLength(std::int32_t i) {
+  return Layers.LayerPictureMembers[i] ? std::min(Layers.LayerPictureMembers[i], Layers.LayerPictureBytes[i])
+                                       : Layers.LayerPictureBytes[i];
+}
+
+// Checks the tiled picture's head against its length and copies its sizes into the layer;
+// returns the tile table's offset.
+std::uint32_t ReadTiledHead(std::int32_t i, const std::uint8_t* pic, std::size_t len) {
   Layer& L = LayerTable[i];
-  const std::uint8_t* pic = Layers.LayerPictures[i];
-  // The member's own size: the buffer's padding must not pass for the end of a cut picture.
-  const std::size_t len = Layers.LayerPictureMembers[i]
-                              ? std::min(Layers.LayerPictureMembers[i], Layers.LayerPictureBytes[i])
-                              : Layers.LayerPictureBytes[i];
   if (!pic || len < kTiledHeadBytes) BadPicture(i);
   const std::uint32_t whole = le::U32(pic);
   const std::uint32_t table = le::U32(pic + 4);
@@ -83,45 +86,56 @@ void BuildLayerTiles(std::int32_t i) {
   L.WholeImageOffset = whole < len ? whole : 0;
   L.TileColumns = cols;
   L.TileRows = rows;
-  for (int ty = 0; ty < rows; ++ty) {
-    for (int tx = 0; tx < cols; ++tx) {
+  return table;
+}
+
+// Tile (tx, ty) from its record: an empty cell, or a pool surface holding the decoded tile.
+void BuildTile(std::int32_t i, const std::uint8_t* pic, std::size_t len, const std::uint8_t* rec, int tx, int ty) {
+  Layer& L = LayerTable[i];
+  LayerTile& t = L.Tiles[ty][tx];
+  t.x = le::U16(rec + 8);
+  t.y = le::U16(rec + 10);
+  t.width = le::U16(rec + 16);
+  t.height = le::U16(rec + 18);
+  if (t.width == 0 && t.height == 0) {
+    t.empty = 1;
+    t.poolSlot = -1;
+    return;
+  }
+  // The scene draws and hit-tests tile (c, r) at 256 c, 256 r plus its offset: a
+  // tile that does not fit its cell, or reaches past its picture, would show with gaps.
+  if (t.x + t.width > kLayerCell || t.y + t.height > kLayerCell) BadPicture(i);
+  if (tx * kLayerCell + t.x + t.width > L.PictureWidth || ty * kLayerCell + t.y + t.height > L.PictureHeight)
+    BadPicture(i);
+  t.empty = 0;
+  t.poolSlot = LevelSurfaces.NextSurfaceSlot;
+  Surface& s = SurfacePool[LevelSurfaces.NextSurfaceSlot];
+  const std::uint32_t at = le::U32(rec);
+  // A picture cut short would leave its tiles blank: the layer would vanish without a word.
+  if (at >= len) BadPicture(i);
+  if (s.CreateSurface(t.width, t.height, true) == 0 && s.LockSurface() == 0) {
+    t.pitch = s.pitch;
+    // The decoder refuses an image larger than the surface and stops at the member's end.
+    const int decoded = DecodePicture16(pic + at, len - at, s.pitch, s.pixels,
+                                        std::size_t(s.pitch) * std::size_t(t.height), kDecodeNoHead);
+    (void)s.UnlockSurface();
+    if (decoded != kDecodeDone) BadPicture(i);
+  }
+  ++LevelSurfaces.NextSurfaceSlot;
+  if (LevelSurfaces.NextSurfaceSlot >= kSkippedSlotFirst && LevelSurfaces.NextSurfaceSlot <= kSkippedSlotLast)
+    LevelSurfaces.NextSurfaceSlot = kSkippedSlotLast + 1;
+}
+
+void BuildLayerTiles(std::int32_t i) {
+  const std::uint8_t* pic = Layers.LayerPictures[i];
+  const std::size_t len = LayerPictureLength(i);
+  const std::uint32_t table = ReadTiledHead(i, pic, len);
+  const Layer& L = LayerTable[i];
+  for (int ty = 0; ty < L.TileRows; ++ty) {
+    for (int tx = 0; tx < L.TileColumns; ++tx) {
       if (LevelSurfaces.NextSurfaceSlot >= kSurfacePoolSize)
         FatalContentError("Too many surfaces", "Error", kTooManySurfacesCode);
-      const std::uint8_t* rec = pic + table + kTileRecordBytes * (std::size_t(ty) * cols + tx);
-      LayerTile& t = L.Tiles[ty][tx];
-      t.x = le::U16(rec + 8);
-      t.y = le::U16(rec + 10);
-      t.width = le::U16(rec + 16);
-      t.height = le::U16(rec + 18);
-      // The scene draws and hit-tests tile (c, r) at 256 c, 256 r plus its offset: a
-      // tile that does not fit its cell, or reaches past its picture, would show with gaps.
-      if (t.width != 0 || t.height != 0) {
-        if (t.x + t.width > kLayerCell || t.y + t.height > kLayerCell) BadPicture(i);
-        if (tx * kLayerCell + t.x + t.width > L.PictureWidth || ty * kLayerCell + t.y + t.height > L.PictureHeight)
-          BadPicture(i);
-      }
-      if (t.width == 0 && t.height == 0) {
-        t.empty = 1;
-        t.poolSlot = -1;
-        continue;
-      }
-      t.empty = 0;
-      t.poolSlot = LevelSurfaces.NextSurfaceSlot;
-      Surface& s = SurfacePool[LevelSurfaces.NextSurfaceSlot];
-      const std::uint32_t at = le::U32(rec);
-      // A picture cut short would leave its tiles blank: the layer would vanish without a word.
-      if (at >= len) BadPicture(i);
-      if (s.CreateSurface(t.width, t.height, true) == 0 && s.LockSurface() == 0) {
-        t.pitch = s.pitch;
-        // The decoder refuses an image larger than the surface and stops at the member's end.
-        const int decoded = DecodePicture16(pic + at, len - at, s.pitch, s.pixels,
-                                            std::size_t(s.pitch) * std::size_t(t.height), kDecodeNoHead);
-        (void)s.UnlockSurface();
-        if (decoded != kDecodeDone) BadPicture(i);
-      }
-      ++LevelSurfaces.NextSurfaceSlot;
-      if (LevelSurfaces.NextSurfaceSlot >= kSkippedSlotFirst && LevelSurfaces.NextSurfaceSlot <= kSkippedSlotLast)
-        LevelSurfaces.NextSurfaceSlot = kSkippedSlotLast + 1;
+      BuildTile(i, pic, len, pic + table + kTileRecordBytes * (std::size_t(ty) * L.TileColumns + tx), tx, ty);
     }
   }
 }

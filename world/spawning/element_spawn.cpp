@@ -272,6 +272,68 @@ std::int32_t CreateElement(std::int32_t objectIndex, const char* name, const cha
   return slot;
 }
 
+namespace {
+
+// What the level's object line gives the element beyond what creating it set.
+void TakeObjectFields(Element& e, SpriteObject* o, const LevelObjectDef& obj, std::int32_t i) {
+  if (obj.StartFrameFly != 0) e.FlyFrame = obj.StartFrameFly;
+  e.InLayout = obj.LayoutMaster || obj.LayoutCopy;
+  if (obj.ShootsCount == 0) e.ShootsCount = 0;
+  e.ObjectIndex = I16(i);
+  e.TakeIndex = obj.TakeIndex;
+  e.ObjUp = obj.ObjUp;
+  e.ChNr = obj.ChNr;
+  e.ChIdx = obj.ChIdx;
+  e.Energy = e.InitialEnergy = I16(obj.Energy);
+  e.TakeOnlyIndex = obj.TakeOnlyIndex;
+  e.SetScale = obj.SetScale;
+  e.Destroyable = obj.Destroyable;
+  if (o) o->shadow = obj.SmoothEdge;
+  e.JoinedStartObject = I16(obj.JoinedStartObject);
+  e.JoinedStart2Object = I16(obj.JoinedStart2Object);
+  e.JoinedEndObject = I16(obj.JoinedEndObject);
+  e.RecipesOnce = obj.RecipesOnce;
+  e.GunAllow = I16(obj.GunAllow);
+  e.FdSens = obj.FdSens;
+  e.Loops = I16(obj.Loops);
+  e.StartRepeatFrame = I16(obj.StartRepeatFrame);
+  e.IsWater = obj.IsWater;
+  e.HideAfterUse = obj.HideAfterUse;
+  e.RndDestroyable = I16(obj.RndDestroyable);
+  e.KillerFlag = obj.KillerFlag;
+  e.LayerBits = obj.Flags;
+  if (e.ObjUp) e.LayerBits &= ~0x08u;
+  e.MustBeKill = obj.MustBeKill;
+  e.Sort = obj.Sort;
+  e.Periodic = obj.Period >= 1 ? 1 : 0;
+  if (obj.NewPosSet) {
+    e.X = obj.NewPosX;
+    e.Y = obj.NewPosY;
+  }
+  e.CarrierIndex = I16(obj.CarrierIndex);
+  e.Flip = obj.Flip;
+}
+
+// Carried, periodic and cartridge elements wait off screen; then the start position.
+void PlaceSpawnedElement(Element& e, const LevelObjectDef& obj) {
+  if (e.CarrierIndex != -1 || e.Periodic) {
+    e.Action = kActionNothing;
+    e.X = 0.0f;
+    e.Y = kParkedY;
+  } else if (obj.Cartridge >= 0) {
+    e.X = 0.0f;
+    e.Y = kParkedY;
+  }
+  if ((PlayState.GameMode == 1 && (e.LayerBits & 0x01)) || (WorldOptions.SinglePlayer && (e.LayerBits & 0x20)) ||
+      obj.Active == 0)
+    e.Active = 0;
+  if (obj.FlyY != kNotGiven) e.Y = obj.FlyY;
+  e.StartX = e.X;
+  e.StartY = e.Y;
+}
+
+}  // namespace
+
 void SpawnLevelObjects() {
   const std::int32_t n = std::clamp(LevelObjects.LevelObjectCount, 0, kLevelObjectDefCount);
   for (std::int32_t i = 0; i < n; ++i) {
@@ -279,57 +341,8 @@ void SpawnLevelObjects() {
     const std::int32_t slot =
         CreateElement(i, obj.Name, obj.ActorName, obj.Action, obj.Power, obj.Speed, obj.PositionKind);
     Element& e = ElementTable[slot];
-    SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
-    if (obj.StartFrameFly != 0) e.FlyFrame = obj.StartFrameFly;
-    e.InLayout = obj.LayoutMaster || obj.LayoutCopy;
-    if (obj.ShootsCount == 0) e.ShootsCount = 0;
-    e.ObjectIndex = I16(i);
-    e.TakeIndex = obj.TakeIndex;
-    e.ObjUp = obj.ObjUp;
-    e.ChNr = obj.ChNr;
-    e.ChIdx = obj.ChIdx;
-    e.Energy = e.InitialEnergy = I16(obj.Energy);
-    e.TakeOnlyIndex = obj.TakeOnlyIndex;
-    e.SetScale = obj.SetScale;
-    e.Destroyable = obj.Destroyable;
-    if (o) o->shadow = obj.SmoothEdge;
-    e.JoinedStartObject = I16(obj.JoinedStartObject);
-    e.JoinedStart2Object = I16(obj.JoinedStart2Object);
-    e.JoinedEndObject = I16(obj.JoinedEndObject);
-    e.RecipesOnce = obj.RecipesOnce;
-    e.GunAllow = I16(obj.GunAllow);
-    e.FdSens = obj.FdSens;
-    e.Loops = I16(obj.Loops);
-    e.StartRepeatFrame = I16(obj.StartRepeatFrame);
-    e.IsWater = obj.IsWater;
-    e.HideAfterUse = obj.HideAfterUse;
-    e.RndDestroyable = I16(obj.RndDestroyable);
-    e.KillerFlag = obj.KillerFlag;
-    e.LayerBits = obj.Flags;
-    if (e.ObjUp) e.LayerBits &= ~0x08u;
-    e.MustBeKill = obj.MustBeKill;
-    e.Sort = obj.Sort;
-    e.Periodic = obj.Period >= 1 ? 1 : 0;
-    if (obj.NewPosSet) {
-      e.X = obj.NewPosX;
-      e.Y = obj.NewPosY;
-    }
-    e.CarrierIndex = I16(obj.CarrierIndex);
-    e.Flip = obj.Flip;
-    if (e.CarrierIndex != -1 || e.Periodic) {
-      e.Action = kActionNothing;
-      e.X = 0.0f;
-      e.Y = kParkedY;
-    } else if (obj.Cartridge >= 0) {
-      e.X = 0.0f;
-      e.Y = kParkedY;
-    }
-    if ((PlayState.GameMode == 1 && (e.LayerBits & 0x01)) || (WorldOptions.SinglePlayer && (e.LayerBits & 0x20)) ||
-        obj.Active == 0)
-      e.Active = 0;
-    if (obj.FlyY != kNotGiven) e.Y = obj.FlyY;
-    e.StartX = e.X;
-    e.StartY = e.Y;
+    TakeObjectFields(e, SpriteObjectTable[e.SpriteObjectSlot], obj, i);
+    PlaceSpawnedElement(e, obj);
     if (e.Action == kActionFly && e.CarrierIndex == -1 && !e.Periodic) {
       if (level::GetLevelLoadHooks().queue_respawn) level::GetLevelLoadHooks().queue_respawn(slot);
       ++LevelLoad.RespawnQueuedAtSpawn;
