@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "world/death_start_cases.h"
 #include "world/play_fixture.h"
 
 namespace {
@@ -72,6 +73,35 @@ TEST_F(ApplyEventsTest, ActionStartValues) {
   EXPECT_EQ(ElementTable[0].FallSpeedX, -3);
   EXPECT_EQ(ElementTable[0].TakePending, 1);
   EXPECT_EQ(SpriteObjectTable[ElementTable[0].SpriteObjectSlot]->tinted, 1) << "burnable actors are tinted";
+}
+
+TEST_F(ApplyEventsTest, DeathAndEscapeStartValues) {
+  static std::uint8_t picture;
+  for (const DeathStartCase& c : kDeathStartCases) {
+    ResetAll();
+    const std::int32_t e = AddElement();
+    const std::int32_t cargo = AddElement();
+    ActorDefTable[0].burnable = c.start.burnable;
+    LevelObjects.LevelObjectDefs[cargo].Cartridge = 3;
+    ElementTable[e].CarrierIndex = static_cast<std::int16_t>(cargo);
+    DirtyDeathStartFields(ElementTable[e]);
+    SpriteObject* s = SpriteObjectTable[ElementTable[e].SpriteObjectSlot];
+    s->lastFrame = &picture;
+
+    (void)play::QueueApplyEvent(kEventAction, e, c.start.b, c.start.c);
+    play::ApplyEvents();
+    ExpectDeathStartValues(ElementTable[e], c);
+    EXPECT_EQ(s->tinted, c.effects.marked) << c.what;
+    EXPECT_EQ(s->lastFrame == nullptr, c.effects.cacheCleared) << c.what;
+    EXPECT_EQ(QueuedShotDown(cargo), c.effects.cargoShotDown) << c.what;
+    EXPECT_EQ(TestBoard.clips[3], c.effects.clipsGiven) << c.what;
+  }
+  // The angel's speed is the parameter held to 16 bits.
+  spawning::FreeAllElements();
+  const std::int32_t e = AddElement();
+  (void)play::QueueApplyEvent(kEventAction, e, kActionAngel, 40000);
+  play::ApplyEvents();
+  EXPECT_EQ(ElementTable[e].FallSpeedX, 32767);
 }
 
 TEST_F(ApplyEventsTest, NothingParksTheCargo) {

@@ -1,7 +1,9 @@
 // The element step: dispatch by ACTION, the hidden and free slots, the ACTION start values and the gate.
 #include "behaviour_world.h"
+#include "death_start_cases.h"
 #include "graphics/sprite_object.h"
 #include "world/behaviour/step.h"
+#include "world/play/hooks.h"
 
 namespace {
 
@@ -115,6 +117,41 @@ TEST_F(Step, ActionStartValues) {
   EXPECT_EQ(ElementTable[g].DeathRecipe, 1);
   EXPECT_EQ(ElementTable[g].FallSpeedY, -12);
   EXPECT_EQ(ElementTable[g].FallSpeedX, -3);
+}
+
+TEST_F(Step, DeathAndEscapeStartValues) {
+  static int clips;
+  PlayHooks hooks = play::GetPlayHooks();
+  hooks.get_clip_count = [](std::int32_t w) { return w == 3 ? clips : 0; };
+  hooks.set_clip_count = [](std::int32_t w, std::int32_t n) {
+    if (w == 3) clips = n;
+  };
+  for (const DeathStartCase& c : kDeathStartCases) {
+    SetUp();
+    play::SetPlayHooks(hooks);
+    clips = 0;
+    const int e = Flyer();
+    ActorDefTable[ElementTable[e].ActorDefIndex].burnable = c.start.burnable;
+    const int cargo = AddElement(ElementTable[e].ActorDefIndex, kActionBomb, 5.0f, 5.0f);
+    LevelObjects.LevelObjectDefs[cargo].Cartridge = 3;
+    ElementTable[e].CarrierIndex = static_cast<std::int16_t>(cargo);
+    DirtyDeathStartFields(ElementTable[e]);
+    const int sprite = ElementTable[e].SpriteObjectSlot;
+    behaviour::Hooks().placeSprite(sprite, 0, 0, 0, 0, false);  // a decoded picture
+
+    behaviour::StartElementAction(e, c.start.b, c.start.c);
+    ExpectDeathStartValues(ElementTable[e], c);
+    const SpriteView v = behaviour::Hooks().spriteView(sprite);
+    EXPECT_EQ(v.darkened, c.effects.marked) << c.what;
+    EXPECT_EQ(v.cached, c.effects.cacheCleared ? 0 : 1) << c.what;
+    EXPECT_EQ(QueuedShotDown(cargo), c.effects.cargoShotDown) << c.what;
+    EXPECT_EQ(clips, c.effects.clipsGiven) << c.what;
+  }
+  // The angel's speed is the parameter's low 16 bits.
+  SetUp();
+  const int e = Flyer();
+  behaviour::StartElementAction(e, kActionAngel, 40000);
+  EXPECT_EQ(ElementTable[e].FallSpeedX, -25536);
 }
 
 TEST_F(Step, NothingParksTheCarriedElement) {

@@ -6,6 +6,7 @@
 #include "os/rand.h"
 #include "platform/trace.h"
 #include "sound/game_sound.h"
+#include "world/behaviour/action_start.h"
 #include "world/behaviour/common.h"
 #include "world/behaviour/falling.h"
 #include "world/behaviour/flyers.h"
@@ -16,7 +17,6 @@
 #include "world/behaviour/shootable.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
-#include "world/scoring/points.h"
 
 // --- The pass ------------------------------------------------------------------
 
@@ -94,48 +94,11 @@ void StopElement(Element& e) {
   }
 }
 
-// c: the death recipe in the low byte, the cartridge's collector in the next.
-void StartFallDown(int slot, Element& e, std::int32_t c) {
-  e.DeathFrame = 0;
-  e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
-  e.FallSpeedY = -6;
-  e.FallSpeedYTenths = -60;
-  e.FallSpeedX = e.Speed;
-  scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
-  e.TakePending = 1;
-}
-
-void StartAngel(Element& e, std::int32_t c) {
-  e.DeathFrame = 0;
-  e.AngelFrame = 0;
-  e.FallSpeedX = static_cast<std::int16_t>(c);
-  e.FallSpeedY = -20;
-  e.FallSpeedYTenths = -200;
-  e.TakePending = 1;
-}
-
-// Escaping is turning back on the first turn recipe, a little faster.
-void StartEscapeBack(Element& e) {
-  e.Action = kActionTurnBack;
-  e.TurnFrame = 0;
-  e.TurnRecipe = 0;
-  e.SpeedFactor = 1.2f;
-  e.TurnSoundPending = 1;
-  e.Turned = 0;
-}
-
 // A burned element falls by its death recipe, thrown higher, darkened when the actor burns.
 void StartBurned(int slot, Element& e, const ActorDef& a, std::int32_t c) {
-  e.Action = kActionFallDown;
-  e.DeathFrame = 0;
-  e.FallSpeedX = e.Speed;
-  e.FallSpeedY = -12;
-  e.FallSpeedYTenths = -120;
-  e.DeathRecipe = static_cast<std::int16_t>(c & 0xFF);
   if (a.burnable) SetSprite(e, SpriteField::Darkened, 1);
   SetSprite(e, SpriteField::ClearCache, 1);
-  scoring::CollectLinkedCartridge(slot, (c >> 8) & 0xFF);
-  e.TakePending = 1;
+  StartDeathFall(slot, e, c, kBurnedThrowUp);
 }
 
 void StartValues(int slot, Element& e, const ActorDef& a, std::int32_t b, std::int32_t c) {
@@ -161,8 +124,8 @@ void StartValues(int slot, Element& e, const ActorDef& a, std::int32_t b, std::i
       e.SpeedFactor = static_cast<float>(e.Tempo) / 3.0f;
       e.AvoidRecipe = static_cast<std::int16_t>(c);
       break;
-    case kActionFallDown: StartFallDown(slot, e, c); break;
-    case kActionAngel: StartAngel(e, c); break;
+    case kActionFallDown: StartDeathFall(slot, e, c, kShotThrowUp); break;
+    case kActionAngel: StartAngelRise(e, static_cast<std::int16_t>(c)); break;
     case kActionTurnBack:
       e.TurnFrame = 0;
       e.Turned = 0;

@@ -9,6 +9,7 @@
 #include "os/rand.h"
 #include "os/text.h"
 #include "platform/trace.h"
+#include "world/behaviour/action_start.h"
 #include "world/level/layers.h"
 #include "world/play/access.h"
 #include "world/play/game_event.h"
@@ -16,7 +17,6 @@
 #include "world/play/hooks.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
-#include "world/scoring/points.h"
 
 namespace play {
 
@@ -48,53 +48,14 @@ void ApplyStop(const GameEvent& ev, Element& e) {
     Drop(ev, "carried element out of range");
 }
 
-// c: the death recipe in the low byte, the cartridge's collector in the next.
-void ApplyFallDown(const GameEvent& ev, Element& e) {
-  const std::int32_t c = ev.c;
-  e.DeathFrame = 0;
-  e.DeathRecipe = I16(c & 0xFF);
-  e.FallSpeedY = -6;
-  e.FallSpeedYTenths = -60;
-  e.FallSpeedX = e.Speed;
-  scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
-  e.TakePending = 1;
-}
-
-void ApplyAngel(const GameEvent& ev, Element& e) {
-  e.DeathFrame = 0;
-  e.AngelFrame = 0;
-  e.FallSpeedX = I16(ev.c);
-  e.FallSpeedY = -20;
-  e.FallSpeedYTenths = -200;
-  e.TakePending = 1;
-}
-
-// Escaping is turning back on the first turn recipe, a little faster.
-void ApplyEscapeBack(Element& e) {
-  e.Action = kActionTurnBack;
-  e.TurnFrame = 0;
-  e.TurnRecipe = 0;
-  e.SpeedFactor = 1.2f;
-  e.TurnSoundPending = 1;
-  e.Turned = 0;
-}
-
 // A burned element falls by its death recipe, thrown higher, tinted when the actor burns.
 void ApplyBurned(const GameEvent& ev, Element& e, SpriteObject* s) {
-  const std::int32_t c = ev.c;
-  e.Action = kActionFallDown;
-  e.DeathFrame = 0;
-  e.FallSpeedX = e.Speed;
-  e.FallSpeedY = -12;
-  e.FallSpeedYTenths = -120;
-  e.DeathRecipe = I16(c & 0xFF);
   const ActorDef* a = ActorOf(e);
   if (s) {
     if (a && a->burnable) s->tinted = 1;
     s->lastFrame = nullptr;
   }
-  scoring::CollectLinkedCartridge(ev.a, (c >> 8) & 0xFF);
-  e.TakePending = 1;
+  behaviour::StartDeathFall(ev.a, e, ev.c, behaviour::kBurnedThrowUp);
 }
 
 void ApplyAction(const GameEvent& ev) {
@@ -127,14 +88,14 @@ void ApplyAction(const GameEvent& ev) {
       e->SpeedFactor = static_cast<float>(e->Tempo) / 3.0f;
       e->AvoidRecipe = I16(c);
       break;
-    case kActionFallDown: ApplyFallDown(ev, *e); break;
-    case kActionAngel: ApplyAngel(ev, *e); break;
+    case kActionFallDown: behaviour::StartDeathFall(ev.a, *e, c, behaviour::kShotThrowUp); break;
+    case kActionAngel: behaviour::StartAngelRise(*e, I16(c)); break;
     case kActionTurnBack:
       e->TurnFrame = 0;
       e->Turned = 0;
       e->TurnRecipe = I16(c);
       break;
-    case kActionEscapeBack: ApplyEscapeBack(*e); break;
+    case kActionEscapeBack: behaviour::StartEscapeBack(*e); break;
     case kActionBurned: ApplyBurned(ev, *e, s); break;
     default: break;
   }
