@@ -3,6 +3,7 @@
 
 #include "graphics/display_manager.h"
 #include "os/le_bytes.h"
+#include "shell/ui/item_motion.h"
 
 using namespace text_item;
 
@@ -19,56 +20,14 @@ namespace {
 constexpr std::int32_t kHalf = 0x8000;
 constexpr std::int32_t One(int n) { return n << 16; }
 
-std::int32_t Step(const ImageItem& item, std::int32_t speed) {
-  return (speed >> 16) + 1 + static_cast<std::int32_t>((item.flags >> 29) & 3);
-}
+// A sprite slows down within 130 pixels of its height, and 30 of its x from the right.
+constexpr EntryBrakes kBrakes{130, 30};
 
 void Deactivate(ImageItem& item, std::uint32_t bit) { item.flags &= ~(kActive | bit); }
 
-// The delay counts down; the item turns active as it ends.
-void CountDelay(ImageItem& item) {
-  if (item.delay == 1) {
-    item.flags |= kActive;
-    item.delay = 0;
-  } else if (item.delay > 1) {
-    --item.delay;
-  }
-}
-
-void MoveRise(ImageItem& item) {
-  item.y -= Step(item, item.verticalSpeed);
-  if ((item.frameCounter & 7) == 0 && item.y - item.targetY < 130 && item.verticalSpeed >= kHalf)
-    item.verticalSpeed -= kHalf;
-  if (item.y <= item.targetY) {
-    item.y = item.targetY;
-    item.flags &= ~kRise;
-  }
-}
-
-void MoveDrop(ImageItem& item) {
-  item.y += Step(item, item.verticalSpeed);
-  if ((item.frameCounter & 3) == 0 && item.targetY - item.y < 130 && item.verticalSpeed >= kHalf)
-    item.verticalSpeed -= kHalf;
-  if (item.y >= item.targetY) {
-    item.y = item.targetY;
-    item.flags &= ~kDrop;
-  }
-}
-
-void MoveEnterRight(ImageItem& item) {
-  item.x -= Step(item, item.horizontalSpeed);
-  if ((item.frameCounter & 1) == 0 && item.x - item.targetX < 30 && item.horizontalSpeed >= kHalf)
-    item.horizontalSpeed -= kHalf;
-  const bool arrived = (item.align & 4) ? item.x + item.width <= item.targetX : item.x <= item.targetX;
-  if (arrived) {
-    item.x = (item.align & 4) ? item.targetX - item.width : item.targetX;
-    item.flags &= ~kEnterRight;
-  }
-}
-
 void MoveEnterLeft(ImageItem& item, bool moving) {
   if (moving) {
-    item.x += Step(item, item.horizontalSpeed);
+    item.x += ItemStep(item, item.horizontalSpeed);
     if ((item.frameCounter & 1) == 0 && item.targetX - item.x < 30 && item.horizontalSpeed >= kHalf)
       item.horizontalSpeed -= kHalf;
   }
@@ -82,7 +41,7 @@ void MoveEnterLeft(ImageItem& item, bool moving) {
 // False when the item left the screen ("done").
 bool MoveLeaveUp(ImageItem& item) {
   const std::uint16_t fc = item.frameCounter;
-  item.y -= Step(item, item.verticalSpeed);
+  item.y -= ItemStep(item, item.verticalSpeed);
   if (item.y + item.height < 0) {
     Deactivate(item, kLeaveUp);
     return false;
@@ -95,7 +54,7 @@ bool MoveLeaveUp(ImageItem& item) {
 // False when the item left the screen ("done").
 bool MoveLeaveDown(ImageItem& item) {
   const std::uint16_t fc = item.frameCounter;
-  item.y += Step(item, item.verticalSpeed);
+  item.y += ItemStep(item, item.verticalSpeed);
   if (item.y > item.screenHeight) {
     Deactivate(item, kLeaveDown);
     return false;
@@ -106,8 +65,8 @@ bool MoveLeaveDown(ImageItem& item) {
 }
 
 void MoveLeaveSideways(ImageItem& item) {
-  if (item.flags & kLeaveLeft) item.x -= Step(item, item.horizontalSpeed);
-  if (item.flags & kLeaveRight) item.x += Step(item, item.horizontalSpeed);
+  if (item.flags & kLeaveLeft) item.x -= ItemStep(item, item.horizontalSpeed);
+  if (item.flags & kLeaveRight) item.x += ItemStep(item, item.horizontalSpeed);
   if ((item.frameCounter & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
 }
 
@@ -229,12 +188,10 @@ void StartImageItem(ImageItem& item, std::int32_t x, std::int32_t y, std::uint32
 }
 
 void UpdateImageItem(ImageItem& item) {
-  CountDelay(item);
+  CountItemDelay(item);
   if (!(item.flags & kActive)) return;
   const bool moving = item.delay == 0;
-  if ((item.flags & kRise) && moving) MoveRise(item);
-  if ((item.flags & kDrop) && moving) MoveDrop(item);
-  if ((item.flags & kEnterRight) && moving) MoveEnterRight(item);
+  if (moving) StepEntries(item, kBrakes);
   if (item.flags & kEnterLeft) MoveEnterLeft(item, moving);
   bool done = false;
   if ((item.flags & kLeaveUp) && moving) done = !MoveLeaveUp(item);

@@ -10,6 +10,7 @@
 #include "graphics/display_manager.h"
 #include "graphics/glyph_font.h"
 #include "graphics/localised_text.h"
+#include "shell/ui/item_motion.h"
 
 using namespace text_item;
 
@@ -76,9 +77,8 @@ void Measure(const TextItem& item, const char* text, std::int32_t* w, std::int32
   MeasureAt(item, text, item.fontStep, w, h);
 }
 
-std::int32_t Step(const TextItem& item, std::int32_t speed) {
-  return (speed >> 16) + 1 + static_cast<std::int32_t>((item.flags >> 29) & 3);
-}
+// A text slows down within 180 pixels of its height, and 200 of its x from the right.
+constexpr EntryBrakes kBrakes{180, 200};
 
 // "/" + digit + at most kTextMax characters of text.
 void BuildSource(char* out, char digit, const char* text) {
@@ -265,7 +265,7 @@ void RevealFromLeft(TextItem& item, std::int32_t fullWidth) {
 }
 
 void MoveLeaveRight(TextItem& item) {
-  item.x += Step(item, item.horizontalSpeed);
+  item.x += ItemStep(item, item.horizontalSpeed);
   if ((item.frameCounter & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
 }
 
@@ -350,55 +350,10 @@ bool Edges(TextItem& item, std::int32_t fullWidth) {
   return true;
 }
 
-// The delay counts down; the item turns active as it ends.
-void CountDelay(TextItem& item) {
-  if (item.delay == 1) {
-    item.flags |= kActive;
-    item.delay = 0;
-  } else if (item.delay > 1) {
-    --item.delay;
-  }
-}
-
-void MoveRise(TextItem& item) {
-  item.y -= Step(item, item.verticalSpeed);
-  if ((item.frameCounter & 7) == 0 && item.y - item.targetY < 180 && item.verticalSpeed >= kHalf)
-    item.verticalSpeed -= kHalf;
-  if (item.y <= item.targetY) {
-    item.y = item.targetY;
-    item.flags &= ~kRise;
-  }
-}
-
-void MoveDrop(TextItem& item) {
-  item.y += Step(item, item.verticalSpeed);
-  if ((item.frameCounter & 3) == 0 && item.targetY - item.y < 180 && item.verticalSpeed >= kHalf)
-    item.verticalSpeed -= kHalf;
-  if (item.y >= item.targetY) {
-    item.y = item.targetY;
-    item.flags &= ~kDrop;
-  }
-}
-
-void MoveEnterRight(TextItem& item) {
-  item.x -= Step(item, item.horizontalSpeed);
-  if ((item.frameCounter & 1) == 0 && item.x - item.targetX < 200 && item.horizontalSpeed >= kHalf)
-    item.horizontalSpeed -= kHalf;
-  if (item.align & 4) {
-    if (item.x + item.width <= item.targetX) {
-      item.x = item.targetX - item.width;
-      item.flags &= ~kEnterRight;
-    }
-  } else if (item.x <= item.targetX) {
-    item.x = item.targetX;
-    item.flags &= ~kEnterRight;
-  }
-}
-
 // Entering from the left reveals the text from its end.
 void MoveEnterLeft(TextItem& item, bool moving, std::int32_t fullWidth) {
   if (moving) {
-    item.x += Step(item, item.horizontalSpeed);
+    item.x += ItemStep(item, item.horizontalSpeed);
     if (item.pictureMode) {
       item.width = fullWidth - item.pictureCut;
     } else {
@@ -420,7 +375,7 @@ void MoveEnterLeft(TextItem& item, bool moving, std::int32_t fullWidth) {
 // False when the item left the screen ("done").
 bool MoveLeaveUp(TextItem& item) {
   const std::uint16_t fc = item.frameCounter;
-  item.y -= Step(item, item.verticalSpeed);
+  item.y -= ItemStep(item, item.verticalSpeed);
   if (item.y + item.height < 0) {
     Deactivate(item, kLeaveUp);
     return false;
@@ -438,7 +393,7 @@ bool MoveLeaveUp(TextItem& item) {
 // False when the item left the screen ("done").
 bool MoveLeaveDown(TextItem& item) {
   const std::uint16_t fc = item.frameCounter;
-  item.y += Step(item, item.verticalSpeed);
+  item.y += ItemStep(item, item.verticalSpeed);
   if (item.y > item.screenHeight) {
     Deactivate(item, kLeaveDown);
     return false;
@@ -449,7 +404,7 @@ bool MoveLeaveDown(TextItem& item) {
 }
 
 void MoveLeaveLeft(TextItem& item) {
-  item.x -= Step(item, item.horizontalSpeed);
+  item.x -= ItemStep(item, item.horizontalSpeed);
   if ((item.frameCounter & 3) == 0 && item.horizontalSpeed < One(5)) item.horizontalSpeed += kHalf;
 }
 
@@ -702,16 +657,14 @@ void UnescapePercent(char* dst, std::size_t cap, const char* src) {
 }
 
 void UpdateTextItem(TextItem& item) {
-  CountDelay(item);
+  CountItemDelay(item);
   if (!(item.flags & kActive)) return;
   // The whole text.
   std::memcpy(item.shownText, item.sourceText, sizeof item.shownText);
   std::int32_t fullWidth = 0, fullHeight = 0;
   Measure(item, item.sourceText, &fullWidth, &fullHeight);
   const bool moving = item.delay == 0;
-  if ((item.flags & kRise) && moving) MoveRise(item);
-  if ((item.flags & kDrop) && moving) MoveDrop(item);
-  if ((item.flags & kEnterRight) && moving) MoveEnterRight(item);
+  if (moving) StepEntries(item, kBrakes);
   if (item.flags & kEnterLeft) MoveEnterLeft(item, moving, fullWidth);
   bool done = false;
   if ((item.flags & kLeaveUp) && moving) done = !MoveLeaveUp(item);

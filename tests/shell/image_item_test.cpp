@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "shell/widget_fixture.h"
+
 namespace {
 using namespace text_item;
 
@@ -58,6 +60,24 @@ TEST_F(ImageItemTest, WideSpriteFromTheRightEndsAtOnceUnlessTheMarginIsWidened) 
   ui::PlaceImageItem(wide, 100, 0, 0, 0);
   ui::StartImageItem(wide, 0, 0, kEnterRight, 200);
   EXPECT_TRUE(wide.flags & kActive);
+}
+
+// Rising and dropping slow down within 130 pixels of the target, an entry from
+// the right within 30, by half a pixel on its updates; each stops on the target.
+TEST_F(ImageItemTest, EntriesBrakeNearTheTargetAndStopOnIt) {
+  const widgets::EntryCase cases[] = {
+      {"rise", kRise, 0, 148, 116, 0},
+      {"rise, two extra pixels", kRise | 0x40000000u, 0, 77, 98, 98304},
+      {"drop", kDrop, 0, 122, 126, 0},
+      {"from the right", kEnterRight, 0, 109, 25, 131072},
+      {"from the right, right-aligned", kEnterRight, 4, 123, 25, 0},
+  };
+  for (const auto& c : cases) {
+    ImageItem item;
+    ui::PlaceImageItem(item, 100, 200, 0, c.align);
+    ui::StartImageItem(item, 0, 0, c.flags, 20);
+    widgets::ExpectEntry(item, ui::UpdateImageItem, c, 20);
+  }
 }
 
 TEST_F(ImageItemTest, KeepRightMovesByTheWidthDifference) {

@@ -83,6 +83,24 @@ TEST_F(TextItemTest, EntryFromTheRightStopsOnTheTargetByAlignment) {
   }
 }
 
+// Rising and dropping slow down within 180 pixels of the target, an entry from
+// the right within 200, by half a pixel on its updates; each stops on the target.
+TEST_F(TextItemTest, EntriesBrakeNearTheTargetAndStopOnIt) {
+  const widgets::EntryCase cases[] = {
+      {"rise", kRise, 0, 59, 176, 327680},
+      {"rise, two extra pixels", kRise | 0x40000000u, 0, 45, 110, 393216},
+      {"drop", kDrop, 0, 33, 148, 229376},
+      {"from the right", kEnterRight, 0, 74, 180, 0},
+      {"from the right, right-aligned", kEnterRight, 4, 90, 180, 0},
+  };
+  for (const auto& c : cases) {
+    TextItem item;
+    ui::PlaceTextItem(item, 100, 200, 0, c.align);
+    Layout(item, 0, 0, c.flags, "AB");
+    widgets::ExpectEntry(item, ui::UpdateTextItem, c, 2 * GlyphAdvance(0));
+  }
+}
+
 TEST_F(TextItemTest, EntryFromTheRightShowsOnlyWhatFitsInsideTheMargin) {
   TextItem item;
   ui::PlaceTextItem(item, 10, 40, 0, 0);
