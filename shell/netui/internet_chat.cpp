@@ -21,6 +21,32 @@ namespace {
 
 constexpr char kOwnScheme[] = "x-trx:/";
 
+// The values of InternetChatStep's step counter; 0 opens the chat.
+enum class ChatStep : std::int32_t {
+  Ended = -1,
+  Open = 0,
+  Hello = 1,  // the callback and the hello
+  OpenA = 2,
+  FreeListing = 3,  // what the listing session had found before
+  OpenB = 4,
+  Shown = 5,        // the dialog's requests
+  OpenOptions = 6,  // the network options over the hidden chat
+  WaitForOptions = 7,
+  Close = 10,  // every end: the callback off, then the listing session closed
+  CloseListing = 11,
+  Destroy = 12,  // and any other value: the dialog goes and the result is returned
+};
+
+std::int32_t Go(std::int32_t* step, ChatStep next) {
+  *step = static_cast<std::int32_t>(next);
+  return 0;
+}
+
+std::int32_t End(std::int32_t* step, std::int32_t result) {
+  *step = static_cast<std::int32_t>(ChatStep::Ended);
+  return result;
+}
+
 struct State {
   std::uint32_t lastListMs = 0;
   std::int32_t result = 0;
@@ -149,7 +175,7 @@ bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int3
       return true;
     case kInternetChatOptions:
       d->hidden = 1;
-      *step = 6;
+      Go(step, ChatStep::OpenOptions);
       return false;
     case kInternetChatWhisper: {
       if (d->selectedUser < 0 || d->selectedUser >= d->userCount) return false;
@@ -160,6 +186,99 @@ bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int3
     case kInternetChatEnter: SendTyped(s, d, 0); return false;
     default: return false;
   }
+}
+
+// A listing session that cannot be made ends the chat with -2.
+std::int32_t OpenChat(NetSession* s, InternetChatDialog* d, std::int32_t* step) {
+  if (s->connectionCount < 0) return End(step, -1);
+  net::RestartEveryNthCall();
+  if (!OpenInternetChatDialog(d, LocalisedText[kTextInternetChatTitle])) return End(step, -2);
+  d->joinEnabled = 0;
+  s->ownerData = d;
+  s->listingSession = nullptr;
+  g = State{};
+  if (net::DP_Create(&ListingNetSession, 0, 0, 1, s->ownName, 0, 0) != 0) {
+    g.result = -2;
+    return Go(step, ChatStep::Close);
+  }
+  s->listingSession = &ListingNetSession;
+  return Go(step, ChatStep::Hello);
+}
+
+std::int32_t SendHello(NetSession* s, const char* helloField, std::int32_t* step) {
+  if (net::EveryNthCall(10)) return 0;
+  s->locked = 0;
+  net::SetNetCallback(s, InternetChatHandler);
+  char hello[kLobbyTextMax + 1];
+  net::BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
+  net::SendLobbyMessage(s, nullptr, kChatHello, 0, hello);
+  return Go(step, ChatStep::OpenA);
+}
+
+std::int32_t SendOpenA(NetSession* s, std::int32_t* step) {
+  if (net::EveryNthCall(10)) return 0;
+  net::SendLobbyMessage(s, nullptr, kChatOpenA, 0, "");
+  return Go(step, ChatStep::FreeListing);
+}
+
+std::int32_t FreeListing(NetSession* s, std::int32_t* step) {
+  net::FreeAsyncList(s->listingSession);
+  return Go(step, ChatStep::OpenB);
+}
+
+// Closing the dialog ends the chat with -3.
+std::int32_t ChatShown(NetSession* s, InternetChatDialog* d, char* urlOut, std::int32_t* step) {
+  if (!d->chat.open) {
+    urlOut[0] = 0;
+    s->startFlag = 1;
+    g.result = -3;
+    return Go(step, ChatStep::Close);
+  }
+  if (HandleRequest(s, d, urlOut, step)) Go(step, ChatStep::Close);
+  return 0;
+}
+
+// The first request is taken in the same call.
+std::int32_t SendOpenB(NetSession* s, InternetChatDialog* d, char* urlOut, std::int32_t* step) {
+  net::SendLobbyMessage(s, nullptr, kChatOpenB, 0, "");
+  Go(step, ChatStep::Shown);
+  return ChatShown(s, d, urlOut, step);
+}
+
+// The chat shown again with no request pending.
+std::int32_t ShowAgain(InternetChatDialog* d, std::int32_t* step) {
+  d->hidden = 0;
+  d->chat.result = 0;
+  return Go(step, ChatStep::Shown);
+}
+
+std::int32_t OpenOptions(InternetChatDialog* d, std::int32_t* step) {
+  if (!OpenNetDialog(&NetDialogs.NetOptionsDialog, LocalisedText[kTextNetOptionsTitle])) return ShowAgain(d, step);
+  return Go(step, ChatStep::WaitForOptions);
+}
+
+std::int32_t WaitForOptions(InternetChatDialog* d, std::int32_t* step) {
+  if (NetDialogs.NetOptionsDialog.open) return 0;
+  PollNetworkOptionsDialog();  // OK commits the edited options
+  return ShowAgain(d, step);
+}
+
+std::int32_t CloseChat(NetSession* s, std::int32_t* step) {
+  net::SetNetCallback(s, net::NullNetCallback);
+  g.closeStep = 0;
+  return Go(step, s->listingSession ? ChatStep::CloseListing : ChatStep::Destroy);
+}
+
+std::int32_t CloseListing(NetSession* s, std::int32_t* step) {
+  if (!net::NetCloseStep(s->listingSession, &g.closeStep, kNetCloseTimeoutMs)) return 0;
+  s->listingSession = nullptr;
+  return Go(step, ChatStep::Destroy);
+}
+
+std::int32_t DestroyChat(NetSession* s, InternetChatDialog* d, std::int32_t* step) {
+  DestroyInternetChatDialog(d);
+  s->ownerData = nullptr;
+  return End(step, g.result);
 }
 
 }  // namespace
@@ -204,91 +323,23 @@ int InternetChatHandler(std::uint32_t event, std::uint32_t size, const void* dat
 
 std::int32_t InternetChatStep(NetSession* s, char* urlOut, const char* helloField, std::int32_t* step) {
   InternetChatDialog* d = &ServerForms.InternetChatDialogModel;
+  // A lost server session ends every step short of the close.
   if (*step >= 1 && *step <= 9 && s->connectionCount < 0) {
     g.result = -1;
-    *step = 10;
+    Go(step, ChatStep::Close);
   }
-  switch (*step) {
-    case 0:
-      if (s->connectionCount < 0) return *step = -1, -1;
-      net::RestartEveryNthCall();
-      if (!OpenInternetChatDialog(d, LocalisedText[kTextInternetChatTitle])) return *step = -1, -2;
-      d->joinEnabled = 0;
-      s->ownerData = d;
-      s->listingSession = nullptr;
-      g = State{};
-      if (net::DP_Create(&ListingNetSession, 0, 0, 1, s->ownName, 0, 0) != 0) {
-        g.result = -2;
-        *step = 10;
-        return 0;
-      }
-      s->listingSession = &ListingNetSession;
-      *step = 1;
-      return 0;
-    case 1: {
-      if (net::EveryNthCall(10)) return 0;
-      s->locked = 0;
-      net::SetNetCallback(s, InternetChatHandler);
-      char hello[kLobbyTextMax + 1];
-      net::BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
-      net::SendLobbyMessage(s, nullptr, kChatHello, 0, hello);
-      *step = 2;
-      return 0;
-    }
-    case 2:
-      if (net::EveryNthCall(10)) return 0;
-      net::SendLobbyMessage(s, nullptr, kChatOpenA, 0, "");
-      *step = 3;
-      return 0;
-    case 3:
-      net::FreeAsyncList(s->listingSession);
-      *step = 4;
-      return 0;
-    case 4:
-      net::SendLobbyMessage(s, nullptr, kChatOpenB, 0, "");
-      *step = 5;
-      [[fallthrough]];
-    case 5:
-      if (!d->chat.open) {
-        urlOut[0] = 0;
-        s->startFlag = 1;
-        g.result = -3;
-        *step = 10;
-        return 0;
-      }
-      if (HandleRequest(s, d, urlOut, step)) *step = 10;
-      return 0;
-    case 6:
-      if (!OpenNetDialog(&NetDialogs.NetOptionsDialog, LocalisedText[kTextNetOptionsTitle])) {
-        d->hidden = 0;
-        d->chat.result = 0;
-        *step = 5;
-      } else {
-        *step = 7;
-      }
-      return 0;
-    case 7:
-      if (NetDialogs.NetOptionsDialog.open) return 0;
-      PollNetworkOptionsDialog();  // OK commits the edited options
-      d->hidden = 0;
-      d->chat.result = 0;
-      *step = 5;
-      return 0;
-    case 10:
-      net::SetNetCallback(s, net::NullNetCallback);
-      g.closeStep = 0;
-      *step = s->listingSession ? 11 : 12;
-      return 0;
-    case 11:
-      if (!net::NetCloseStep(s->listingSession, &g.closeStep, kNetCloseTimeoutMs)) return 0;
-      s->listingSession = nullptr;
-      *step = 12;
-      return 0;
-    default:
-      DestroyInternetChatDialog(d);
-      s->ownerData = nullptr;
-      *step = -1;
-      return g.result;
+  switch (static_cast<ChatStep>(*step)) {
+    case ChatStep::Open: return OpenChat(s, d, step);
+    case ChatStep::Hello: return SendHello(s, helloField, step);
+    case ChatStep::OpenA: return SendOpenA(s, step);
+    case ChatStep::FreeListing: return FreeListing(s, step);
+    case ChatStep::OpenB: return SendOpenB(s, d, urlOut, step);
+    case ChatStep::Shown: return ChatShown(s, d, urlOut, step);
+    case ChatStep::OpenOptions: return OpenOptions(d, step);
+    case ChatStep::WaitForOptions: return WaitForOptions(d, step);
+    case ChatStep::Close: return CloseChat(s, step);
+    case ChatStep::CloseListing: return CloseListing(s, step);
+    default: return DestroyChat(s, d, step);
   }
 }
 

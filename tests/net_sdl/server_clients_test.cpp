@@ -361,6 +361,38 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatJoined; }, 5000, net::NetPump));
 }
 
+// The options open over the hidden chat, or cannot; either way the chat shows
+// again with no request pending. Its close box then ends it.
+TEST_F(InternetChat, TheOptionsOpenOverTheHiddenChatAndItsCloseBoxEndsIt) {
+  Connect(&ServerNetSession, "Ann");
+  ASSERT_TRUE(ChatUntil([] { return ServerForms.InternetChatDialogModel.userCount == 1; }));
+  InternetChatDialog& d = ServerForms.InternetChatDialogModel;
+  d.chat.result = kInternetChatOptions;
+  ASSERT_TRUE(ChatUntil([] { return NetDialogs.NetOptionsDialog.open != 0; }));
+  EXPECT_TRUE(d.hidden);
+  d.chat.result = kInternetChatCreate;
+  netui::DialogSelect(kSlotNetOptions, kIdOptPlayers, 2);
+  netui::DialogCommand(kSlotNetOptions, kIdOk);
+  ASSERT_TRUE(ChatUntil([&] { return !d.hidden; }));
+  EXPECT_EQ(NetDialogs.DialogManager.NetGameOptions[kOptMaxPlayers].value, 2u) << "OK commits the options";
+  EXPECT_EQ(d.chat.result, 0) << "what was asked under the options is dropped";
+
+  NetDialogs.RefuseOpen = true;
+  d.chat.result = kInternetChatOptions;
+  ASSERT_TRUE(ChatUntil([&] { return !d.hidden; }));
+  NetDialogs.RefuseOpen = false;
+  EXPECT_FALSE(NetDialogs.NetOptionsDialog.open);
+
+  netui::DialogCloseBox(kSlotInternetChat);
+  ASSERT_TRUE(trxtest::PumpUntil(
+      [&] { return (chatResult_ = netui::InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_)) != 0; }, 10000,
+      net::NetPump));
+  EXPECT_EQ(chatResult_, -3);
+  EXPECT_EQ(chatStep_, -1);
+  EXPECT_STREQ(url_, "");
+  EXPECT_EQ(ListingNetSession.object, nullptr);
+}
+
 TEST_F(InternetChat, AnAnnouncementIsProvedByTheProbeOrWithdrawnAfterItsWait) {
   Connect(&ServerNetSession, "Ann");
   std::uint16_t port = 0;
