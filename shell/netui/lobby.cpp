@@ -19,6 +19,26 @@ struct State {
 };
 State g;
 
+// The values of LocalChatStep's step counter; 0 opens the lobby, and from 3 on
+// the dialog is shown.
+enum class LobbyStep : std::int32_t {
+  Ended = -1,
+  Open = 0,
+  Listen = 1,    // the callback, and a client's hello
+  AskUsers = 2,  // the host sends who is there, a client asks for it
+  Shown = 3,
+};
+
+std::int32_t Go(std::int32_t* step, LobbyStep next) {
+  *step = static_cast<std::int32_t>(next);
+  return 0;
+}
+
+std::int32_t End(std::int32_t* step, std::int32_t result) {
+  *step = static_cast<std::int32_t>(LobbyStep::Ended);
+  return result;
+}
+
 // a, the separator, then b, cut to the line.
 void JoinLine(char* line, std::size_t size, const char* a, const char* sep, const char* b) {
   os::CopyText(line, size, a);
@@ -59,6 +79,88 @@ void OnChatLine(NetSession* s, NetPlayer* from, const LobbyMessage& m) {
   JoinLine(line, sizeof line, name, "> ", said ? said + 2 : m.text);
   if (DialogOpen(s)) AddChatLine(Dialog(s), line);
   net::SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+}
+
+std::int32_t OpenLobby(NetSession* s, ChatDialog* d, std::int32_t* step) {
+  net::RestartEveryNthCall();
+  if (s->connectionCount < 0) return End(step, -1);
+  if (!OpenChatDialog(d, LocalisedText[kTextLobbyTitle])) return End(step, -2);
+  d->startEnabled = 0;
+  g = State{};
+  return Go(step, LobbyStep::Listen);
+}
+
+std::int32_t Listen(NetSession* s, ChatDialog* d, const char* helloField, std::int32_t* step) {
+  if (net::EveryNthCall(10)) return 0;
+  s->ownerData = d;
+  s->startFlag = 0;
+  s->locked = 0;
+  net::SetNetCallback(s, LocalChatHandler);
+  if (!s->isHost) {
+    char hello[kLobbyTextMax + 1];
+    net::BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
+    net::SendLobbyMessage(s, nullptr, kLobbyHello, 0, hello);
+  }
+  return Go(step, LobbyStep::AskUsers);
+}
+
+// A lobby already closed or lost has no one to ask.
+std::int32_t AskUsers(NetSession* s, ChatDialog* d, std::int32_t* step) {
+  if (s->connectionCount >= 0 && d->open) {
+    if (net::EveryNthCall(10)) return 0;
+    if (s->isHost)
+      BroadcastUserList(s, d);
+    else
+      net::SendLobbyMessage(s, nullptr, kLobbyAskUsers, 0, "");
+  }
+  return Go(step, LobbyStep::Shown);
+}
+
+// The dialog the user closed is already gone.
+std::int32_t LobbyClosed(NetSession* s, std::int32_t* step) {
+  net::SetNetCallback(s, net::NullNetCallback);
+  return End(step, -3);
+}
+
+std::int32_t Leave(NetSession* s, ChatDialog* d, std::int32_t* step, std::int32_t result) {
+  net::SetNetCallback(s, net::NullNetCallback);
+  DestroyChatDialog(d);
+  return End(step, result);
+}
+
+// A client leaves on the host's Start; the host can start once anyone is there.
+std::int32_t NoRequest(NetSession* s, ChatDialog* d, std::int32_t* step) {
+  if (!s->isHost && s->startFlag) return Leave(s, d, step, 1);
+  if (s->isHost && s->playerListChanged) {
+    s->playerListChanged = 0;
+    d->startEnabled = s->connectionCount >= 1;
+  }
+  return 0;
+}
+
+// Sends the edit as a line unless the queue is full; the host shows its own lines.
+std::int32_t SendTyped(NetSession* s, ChatDialog* d) {
+  char typed[kLobbyTextMax + 1];
+  os::CopyText(typed, sizeof typed, d->edit);
+  if (!typed[0]) return 0;
+  std::uint32_t waiting = 0;
+  net::DP_GetSendStat(s, 0, &waiting, nullptr, 1);
+  if (waiting > 3u * std::uint32_t(s->connectionCount > 0 ? s->connectionCount : 0)) return 0;
+  char own[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
+  net::NarrowText(own, s->ownName, sizeof own);
+  JoinLine(line, sizeof line, own, "> ", typed);
+  net::SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
+  if (s->isHost) AddChatLine(d, line);
+  d->edit[0] = 0;
+  return 0;
+}
+
+std::int32_t StartGame(NetSession* s, ChatDialog* d, std::int32_t* step) {
+  net::SendLobbyMessage(s, nullptr, kLobbyStart, 0, "");
+  net::SetNetCallback(s, net::NullNetCallback);
+  s->startFlag = 1;
+  DestroyChatDialog(d);
+  return End(step, 1);
 }
 
 }  // namespace
@@ -138,82 +240,22 @@ int LocalChatHandler(std::uint32_t event, std::uint32_t size, const void* data, 
 
 std::int32_t LocalChatStep(NetSession* s, const char* helloField, std::int32_t* step) {
   ChatDialog* d = &NetDialogs.LocalChatDialog;
-  switch (*step) {
-    case 0:
-      net::RestartEveryNthCall();
-      if (s->connectionCount < 0) return *step = -1, -1;
-      if (!OpenChatDialog(d, LocalisedText[kTextLobbyTitle])) return *step = -1, -2;
-      d->startEnabled = 0;
-      g = State{};
-      *step = 1;
-      return 0;
-    case 1:
-      if (net::EveryNthCall(10)) return 0;
-      s->ownerData = d;
-      s->startFlag = 0;
-      s->locked = 0;
-      net::SetNetCallback(s, LocalChatHandler);
-      if (!s->isHost) {
-        char hello[kLobbyTextMax + 1];
-        net::BuildHelloText(hello, sizeof hello, helloField, kVersionText, Startup.LanguageName);
-        net::SendLobbyMessage(s, nullptr, kLobbyHello, 0, hello);
-      }
-      *step = 2;
-      return 0;
-    case 2:
-      if (s->connectionCount >= 0 && d->open) {
-        if (net::EveryNthCall(10)) return 0;
-        if (s->isHost)
-          BroadcastUserList(s, d);
-        else
-          net::SendLobbyMessage(s, nullptr, kLobbyAskUsers, 0, "");
-      }
-      *step = 3;
-      return 0;
+  switch (static_cast<LobbyStep>(*step)) {
+    case LobbyStep::Open: return OpenLobby(s, d, step);
+    case LobbyStep::Listen: return Listen(s, d, helloField, step);
+    case LobbyStep::AskUsers: return AskUsers(s, d, step);
     default: break;
   }
-  if (!d->open) {
-    net::SetNetCallback(s, net::NullNetCallback);
-    return *step = -1, -3;
-  }
-  if (s->connectionCount < 0) {
-    net::SetNetCallback(s, net::NullNetCallback);
-    DestroyChatDialog(d);
-    return *step = -1, -1;
-  }
+  if (!d->open) return LobbyClosed(s, step);
+  if (s->connectionCount < 0) return Leave(s, d, step, -1);
   std::int32_t result = d->result;
   d->result = kChatResultNone;
-  if (result == kChatResultNone) {
-    if (!s->isHost && s->startFlag) {
-      net::SetNetCallback(s, net::NullNetCallback);
-      DestroyChatDialog(d);
-      return *step = -1, 1;
-    }
-    if (s->isHost && s->playerListChanged) {
-      s->playerListChanged = 0;
-      d->startEnabled = s->connectionCount >= 1;
-    }
-  } else if (result == kChatResultEnter) {
-    char typed[kLobbyTextMax + 1];
-    os::CopyText(typed, sizeof typed, d->edit);
-    if (!typed[0]) return 0;
-    std::uint32_t waiting = 0;
-    net::DP_GetSendStat(s, 0, &waiting, nullptr, 1);
-    if (waiting > 3u * std::uint32_t(s->connectionCount > 0 ? s->connectionCount : 0)) return 0;
-    char own[kNetPlayerNameUnits], line[kLobbyTextMax + 1];
-    net::NarrowText(own, s->ownName, sizeof own);
-    JoinLine(line, sizeof line, own, "> ", typed);
-    net::SendLobbyMessage(s, nullptr, kLobbyChatLine, 0, line);
-    if (s->isHost) AddChatLine(d, line);
-    d->edit[0] = 0;
-  } else if (result == kChatResultStart && s->isHost) {
-    net::SendLobbyMessage(s, nullptr, kLobbyStart, 0, "");
-    net::SetNetCallback(s, net::NullNetCallback);
-    s->startFlag = 1;
-    DestroyChatDialog(d);
-    return *step = -1, 1;
+  switch (result) {
+    case kChatResultNone: return NoRequest(s, d, step);
+    case kChatResultEnter: return SendTyped(s, d);
+    case kChatResultStart: return s->isHost ? StartGame(s, d, step) : 0;
+    default: return 0;
   }
-  return 0;
 }
 
 void RenewLobby() { g = State{}; }
