@@ -17,6 +17,23 @@ namespace netui {
 
 namespace {
 
+// The values of HiscoreSubmitStep's step counter; 0 opens the form.
+enum class SubmitStep : std::int32_t {
+  Form = 0,
+  WaitForForm = 1,
+  Server = 2,  // where a submission with no score starts
+  Connect = 3,
+  Hello = 4,
+  Submit = 5,         // the check value and the text, once the server is ready
+  WaitForTables = 6,  // the server's answer and its two tables
+  Tables = 7,         // and any later value: the tables handed out
+};
+
+std::int32_t Go(std::int32_t* subStep, SubmitStep next) {
+  *subStep = static_cast<std::int32_t>(next);
+  return 0;
+}
+
 struct State {
   bool tablesReceived = false;
   bool accepted = false;
@@ -40,6 +57,86 @@ std::int32_t FailExchange() {
 
 bool TimedOut() { return os::SessionTime() - g.noted > kScoreWaitMs; }
 
+// With no score there is no form to fill: straight to the server.
+std::int32_t OpenForm(const HiscoreRequest& r, std::int32_t* subStep) {
+  g.tablesReceived = g.accepted = false;
+  g.haveBuffer = false;
+  if (r.score0 == 0 && r.score1 == 0) return Go(subStep, SubmitStep::Server);
+  if (!OpenHighScoreForm(&ServerForms.HighScoreFormModel, LocalisedText[kTextHighScoreFormTitle], r.name, r.address,
+                         r.email, r.score0, r.score1))
+    return -2;
+  return Go(subStep, SubmitStep::WaitForForm);
+}
+
+std::int32_t WaitForForm(const HiscoreRequest& r, std::int32_t* subStep) {
+  if (ServerForms.HighScoreFormModel.base.open) return 0;
+  if (ServerForms.HighScoreFormModel.base.result != kDialogResultOk) return -3;
+  os::CopyText(r.name, kFormFieldBytes, ServerForms.HighScoreFormModel.name);
+  os::CopyText(r.address, kFormFieldBytes, ServerForms.HighScoreFormModel.address);
+  os::CopyText(r.email, kFormFieldBytes, ServerForms.HighScoreFormModel.email);
+  return Go(subStep, SubmitStep::Server);
+}
+
+std::int32_t TakeServer(std::int32_t* subStep) {
+  os::CopyText(g.serverAddress, sizeof g.serverAddress, Settings.ServerAddress);
+  g.connectStep = 0;
+  return Go(subStep, SubmitStep::Connect);
+}
+
+std::int32_t Connect(NetSession* s, std::int32_t* subStep) {
+  std::int32_t c =
+      net::NetSessionStep(s, 0, 1, 4, "HISCORE", "HISCORE", "", "0", "-", g.serverAddress, 0, 0, 0, &g.connectStep, 0);
+  if (c < 0) return c;
+  if (c == 0) return 0;
+  net::SetNetCallback(s, HiscoreHandler);
+  if (!OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextConnectingTitle])) return -1;
+  return Go(subStep, SubmitStep::Hello);
+}
+
+std::int32_t SendHello(NetSession* s, const HiscoreRequest& r, std::int32_t* subStep) {
+  if (net::EveryNthCall(10)) return 0;
+  char hello[kLobbyTextMax + 1];
+  net::BuildHelloText(hello, sizeof hello, r.helloField, kVersionText, Startup.LanguageName);
+  if (net::SendLobbyMessage(s, nullptr, kScoreHello, 0, hello) != 0) return FailExchange();
+  g.noted = os::SessionTime();
+  return Go(subStep, SubmitStep::Submit);
+}
+
+// Once the server is ready: the check value, then the text it checks.
+std::int32_t Submit(NetSession* s, const HiscoreRequest& r, std::int32_t* subStep) {
+  if (TimedOut() || s->connectionCount < 1 || !NetDialogs.ConnectingDialog.open) return FailExchange();
+  if (!s->serverReady) return 0;
+  g.haveBuffer = true;
+  char text[kLobbyTextMax + 1], check[16];
+  net::BuildSubmissionText(text, sizeof text, r.name, r.address, r.email, r.entryName0, r.entryName1, r.value0,
+                           r.score0, r.value1, r.score1);
+  std::snprintf(check, sizeof check, "%d", net::SubmissionCheckValue(text));
+  if (net::SendLobbyMessage(s, nullptr, kScoreCheck, 0, check) != 0 ||
+      net::SendLobbyMessage(s, nullptr, kScoreSubmission, 0, text) != 0)
+    return FailExchange();
+  g.noted = os::SessionTime();
+  return Go(subStep, SubmitStep::WaitForTables);
+}
+
+// An acceptance stands even when the tables never come.
+std::int32_t WaitForTables(NetSession* s, std::int32_t* subStep) {
+  if (TimedOut() || !NetDialogs.ConnectingDialog.open || s->connectionCount < 1) {
+    FailExchange();
+    return g.accepted ? 1 : -1;
+  }
+  if (!g.tablesReceived) return 0;
+  return Go(subStep, SubmitStep::Tables);
+}
+
+std::int32_t TakeTables(const HiscoreRequest& r) {
+  if (g.accepted && g.tablesReceived) {
+    if (r.tableOut0) std::memcpy(r.tableOut0, g.reply, kScoreTableBytes);
+    if (r.tableOut1) std::memcpy(r.tableOut1, g.reply + kScoreTableBytes, kScoreTableBytes);
+  }
+  FailExchange();
+  return g.accepted ? 1 : -1;
+}
+
 }  // namespace
 
 int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession* session) {
@@ -61,81 +158,15 @@ int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, Ne
 }
 
 std::int32_t HiscoreSubmitStep(NetSession* s, const HiscoreRequest& r, std::int32_t* subStep) {
-  switch (*subStep) {
-    case 0:
-      g.tablesReceived = g.accepted = false;
-      g.haveBuffer = false;
-      if (r.score0 == 0 && r.score1 == 0) {
-        *subStep = 2;
-        return 0;
-      }
-      if (!OpenHighScoreForm(&ServerForms.HighScoreFormModel, LocalisedText[kTextHighScoreFormTitle], r.name, r.address,
-                             r.email, r.score0, r.score1))
-        return -2;
-      *subStep = 1;
-      return 0;
-    case 1:
-      if (ServerForms.HighScoreFormModel.base.open) return 0;
-      if (ServerForms.HighScoreFormModel.base.result != kDialogResultOk) return -3;
-      os::CopyText(r.name, kFormFieldBytes, ServerForms.HighScoreFormModel.name);
-      os::CopyText(r.address, kFormFieldBytes, ServerForms.HighScoreFormModel.address);
-      os::CopyText(r.email, kFormFieldBytes, ServerForms.HighScoreFormModel.email);
-      *subStep = 2;
-      return 0;
-    case 2:
-      os::CopyText(g.serverAddress, sizeof g.serverAddress, Settings.ServerAddress);
-      g.connectStep = 0;
-      *subStep = 3;
-      return 0;
-    case 3: {
-      std::int32_t c = net::NetSessionStep(s, 0, 1, 4, "HISCORE", "HISCORE", "", "0", "-", g.serverAddress, 0, 0, 0,
-                                           &g.connectStep, 0);
-      if (c < 0) return c;
-      if (c == 0) return 0;
-      net::SetNetCallback(s, HiscoreHandler);
-      if (!OpenNetDialog(&NetDialogs.ConnectingDialog, LocalisedText[kTextConnectingTitle])) return -1;
-      *subStep = 4;
-      return 0;
-    }
-    case 4: {
-      if (net::EveryNthCall(10)) return 0;
-      char hello[kLobbyTextMax + 1];
-      net::BuildHelloText(hello, sizeof hello, r.helloField, kVersionText, Startup.LanguageName);
-      if (net::SendLobbyMessage(s, nullptr, kScoreHello, 0, hello) != 0) return FailExchange();
-      g.noted = os::SessionTime();
-      *subStep = 5;
-      return 0;
-    }
-    case 5: {
-      if (TimedOut() || s->connectionCount < 1 || !NetDialogs.ConnectingDialog.open) return FailExchange();
-      if (!s->serverReady) return 0;
-      g.haveBuffer = true;
-      char text[kLobbyTextMax + 1], check[16];
-      net::BuildSubmissionText(text, sizeof text, r.name, r.address, r.email, r.entryName0, r.entryName1, r.value0,
-                               r.score0, r.value1, r.score1);
-      std::snprintf(check, sizeof check, "%d", net::SubmissionCheckValue(text));
-      if (net::SendLobbyMessage(s, nullptr, kScoreCheck, 0, check) != 0 ||
-          net::SendLobbyMessage(s, nullptr, kScoreSubmission, 0, text) != 0)
-        return FailExchange();
-      g.noted = os::SessionTime();
-      *subStep = 6;
-      return 0;
-    }
-    case 6:
-      if (TimedOut() || !NetDialogs.ConnectingDialog.open || s->connectionCount < 1) {
-        FailExchange();
-        return g.accepted ? 1 : -1;
-      }
-      if (!g.tablesReceived) return 0;
-      *subStep = 7;
-      return 0;
-    default:
-      if (g.accepted && g.tablesReceived) {
-        if (r.tableOut0) std::memcpy(r.tableOut0, g.reply, kScoreTableBytes);
-        if (r.tableOut1) std::memcpy(r.tableOut1, g.reply + kScoreTableBytes, kScoreTableBytes);
-      }
-      FailExchange();
-      return g.accepted ? 1 : -1;
+  switch (static_cast<SubmitStep>(*subStep)) {
+    case SubmitStep::Form: return OpenForm(r, subStep);
+    case SubmitStep::WaitForForm: return WaitForForm(r, subStep);
+    case SubmitStep::Server: return TakeServer(subStep);
+    case SubmitStep::Connect: return Connect(s, subStep);
+    case SubmitStep::Hello: return SendHello(s, r, subStep);
+    case SubmitStep::Submit: return Submit(s, r, subStep);
+    case SubmitStep::WaitForTables: return WaitForTables(s, subStep);
+    default: return TakeTables(r);
   }
 }
 
