@@ -127,85 +127,93 @@ void BindEdit(Binding& b, char* text, std::size_t cap, std::int32_t limit) {
 }
 std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
 
+void BindHighScore(Binding& b, DialogWindow& w, const ControlTemplate& c) {
+  HighScoreFormDialog& f = ServerForms.HighScoreFormModel;
+  if (c.id == kIdHighScoreName) BindEdit(b, f.name, sizeof f.name, 31);
+  if (c.id == kIdHighScoreAddress) BindEdit(b, f.address, sizeof f.address, 31);
+  if (c.id == kIdHighScoreEmail) BindEdit(b, f.email, sizeof f.email, 31);
+  if (c.id == kIdClassicScore)
+    ScoreLabel(w.labels[0], sizeof w.labels[0], kTextCampaignScore, f.score0), b.label = w.labels[0];
+  if (c.id == kIdArcadeScore)
+    ScoreLabel(w.labels[1], sizeof w.labels[1], kTextAgainstClockScore, f.score1), b.label = w.labels[1];
+}
+
+void BindNetOptions(Binding& b, DialogWindow& w, const ControlTemplate& c) {
+  const DialogManagerData& m = NetDialogs.DialogManager;
+  const std::int32_t levels = Clamp(static_cast<std::int32_t>(m.working[kOptLevel].extra) + 1, 1, kLevelRowsMax);
+  if (c.id == kIdOptGameTime) BindList(b, 5, nullptr, GameTimeCell), b.selected = &w.selections[0];
+  if (c.id == kIdOptChickens) BindList(b, 3, nullptr, OptionItemCell), b.selected = &w.selections[1];
+  if (c.id == kIdOptAmmunition) BindList(b, 3, nullptr, OptionItemCell), b.selected = &w.selections[2];
+  if (c.id == kIdOptLevel) BindList(b, levels, nullptr, LevelCell), b.selected = &w.selections[3];
+  if (c.id == kIdOptPlayers) BindList(b, 3, nullptr, PlayersCell), b.selected = &w.selections[4];
+  if (c.id == kIdOptSpeed) b.position = &w.position, b.minimum = 50, b.maximum = 200, b.tick = 10;
+}
+
+void BindSession(Binding& b, const ControlTemplate& c) {
+  SessionPropertiesDialog& s = NetDialogs.SessionPropertiesModel;
+  if (c.id == kIdSessionName) BindEdit(b, s.name, sizeof s.name, 24), b.enabled = &s.nameEnabled;
+  if (c.id == kIdSessionPassword) BindEdit(b, s.password, sizeof s.password, 16), b.enabled = &s.passwordEnabled;
+}
+
+void BindSearchHost(Binding& b, const ControlTemplate& c) {
+  SearchHostDialog& s = NetDialogs.SearchHostDialogModel;
+  if (c.id == kIdSearchAddress) BindEdit(b, s.address, sizeof s.address, 32);
+  if (c.id == kIdSearchToggle) b.checked = &s.searchChecked;
+  if (c.id == kIdHostList) BindHosts(b, s.list, &s.selectedRow);
+  if (c.id == kIdJoin) b.enabled = &s.joinEnabled;
+  if (c.id == kIdCreate) b.enabled = &s.createEnabled;
+  if (c.id == kIdOptions) b.enabled = &s.optionsEnabled;
+}
+
+void BindLocalChat(Binding& b, DialogWindow& w, const ControlTemplate& c) {
+  ChatDialog& d = NetDialogs.LocalChatDialog;
+  if (c.id == kIdChatLine) BindEdit(b, d.edit, sizeof d.edit, kChatLineLimit);
+  if (c.id == kIdStartGame) b.enabled = &d.startEnabled;
+  if (c.id == kIdChatList)
+    BindList(b, Clamp(d.lineCount, 0, kChatLineCapacity), &d, ChatLineCell), b.selected = &d.selectedLine;
+  if (c.id == kIdUserList) {
+    BindList(b, Clamp(d.userCount, 0, kChatUserCapacity), &d, LocalUserCell);
+    b.headers = PlayerNameHeader();
+    b.headerWidthColumns = 1;
+    b.image = UserImage;
+    b.selected = &w.selections[0];
+  }
+}
+
+void BindInternetChat(Binding& b, const ControlTemplate& c) {
+  InternetChatDialog& d = ServerForms.InternetChatDialogModel;
+  if (c.id == kIdChatLine) BindEdit(b, d.chat.edit, sizeof d.chat.edit, kChatLineLimit);
+  if (c.id == kIdJoin) b.enabled = &d.joinEnabled;
+  if (c.id == kIdChatList)
+    BindList(b, Clamp(d.chat.lineCount, 0, kChatLineCapacity), &d.chat, ChatLineCell),
+        b.selected = &d.chat.selectedLine;
+  if (c.id == kIdHostList) BindHosts(b, d.games, &d.selectedGame);
+  if (c.id == kIdUserList) {
+    BindList(b, Clamp(d.userCount, 0, kServerUserCapacity), &d, InternetUserCell);
+    b.headers = PlayerNameHeader();
+    b.headerWidthColumns = 1;
+    b.image = InternetUserImage;
+    b.selected = &d.selectedUser;
+  }
+}
+
+void BindMessage(Binding& b, const ControlTemplate& c) {
+  if (c.id == kIdNotice) b.label = ServerForms.NetMessageDialogModel.text;
+}
+
 // The control's place in the model, for the dialog in the slot.
 Binding Bind(std::int32_t slot, DialogWindow& w, const ControlTemplate& c) {
   Binding b;
   b.label = Text(c.text);
-  DialogManagerData& m = NetDialogs.DialogManager;
   switch (slot) {
-    case kSlotNameEntry: BindEdit(b, w.edits[0], sizeof w.edits[0], m.textLimit); break;
-    case kSlotHighScore: {
-      HighScoreFormDialog& f = ServerForms.HighScoreFormModel;
-      if (c.id == kIdHighScoreName) BindEdit(b, f.name, sizeof f.name, 31);
-      if (c.id == kIdHighScoreAddress) BindEdit(b, f.address, sizeof f.address, 31);
-      if (c.id == kIdHighScoreEmail) BindEdit(b, f.email, sizeof f.email, 31);
-      if (c.id == kIdClassicScore)
-        ScoreLabel(w.labels[0], sizeof w.labels[0], kTextCampaignScore, f.score0), b.label = w.labels[0];
-      if (c.id == kIdArcadeScore)
-        ScoreLabel(w.labels[1], sizeof w.labels[1], kTextAgainstClockScore, f.score1), b.label = w.labels[1];
-      break;
-    }
-    case kSlotNetOptions: {
-      const std::int32_t levels = Clamp(static_cast<std::int32_t>(m.working[kOptLevel].extra) + 1, 1, kLevelRowsMax);
-      if (c.id == kIdOptGameTime) BindList(b, 5, nullptr, GameTimeCell), b.selected = &w.selections[0];
-      if (c.id == kIdOptChickens) BindList(b, 3, nullptr, OptionItemCell), b.selected = &w.selections[1];
-      if (c.id == kIdOptAmmunition) BindList(b, 3, nullptr, OptionItemCell), b.selected = &w.selections[2];
-      if (c.id == kIdOptLevel) BindList(b, levels, nullptr, LevelCell), b.selected = &w.selections[3];
-      if (c.id == kIdOptPlayers) BindList(b, 3, nullptr, PlayersCell), b.selected = &w.selections[4];
-      if (c.id == kIdOptSpeed) b.position = &w.position, b.minimum = 50, b.maximum = 200, b.tick = 10;
-      break;
-    }
-    case kSlotSession: {
-      SessionPropertiesDialog& s = NetDialogs.SessionPropertiesModel;
-      if (c.id == kIdSessionName) BindEdit(b, s.name, sizeof s.name, 24), b.enabled = &s.nameEnabled;
-      if (c.id == kIdSessionPassword) BindEdit(b, s.password, sizeof s.password, 16), b.enabled = &s.passwordEnabled;
-      break;
-    }
-    case kSlotSearchHost: {
-      SearchHostDialog& s = NetDialogs.SearchHostDialogModel;
-      if (c.id == kIdSearchAddress) BindEdit(b, s.address, sizeof s.address, 32);
-      if (c.id == kIdSearchToggle) b.checked = &s.searchChecked;
-      if (c.id == kIdHostList) BindHosts(b, s.list, &s.selectedRow);
-      if (c.id == kIdJoin) b.enabled = &s.joinEnabled;
-      if (c.id == kIdCreate) b.enabled = &s.createEnabled;
-      if (c.id == kIdOptions) b.enabled = &s.optionsEnabled;
-      break;
-    }
-    case kSlotLocalChat: {
-      ChatDialog& d = NetDialogs.LocalChatDialog;
-      if (c.id == kIdChatLine) BindEdit(b, d.edit, sizeof d.edit, kChatLineLimit);
-      if (c.id == kIdStartGame) b.enabled = &d.startEnabled;
-      if (c.id == kIdChatList)
-        BindList(b, Clamp(d.lineCount, 0, kChatLineCapacity), &d, ChatLineCell), b.selected = &d.selectedLine;
-      if (c.id == kIdUserList) {
-        BindList(b, Clamp(d.userCount, 0, kChatUserCapacity), &d, LocalUserCell);
-        b.headers = PlayerNameHeader();
-        b.headerWidthColumns = 1;
-        b.image = UserImage;
-        b.selected = &w.selections[0];
-      }
-      break;
-    }
-    case kSlotInternetChat: {
-      InternetChatDialog& d = ServerForms.InternetChatDialogModel;
-      if (c.id == kIdChatLine) BindEdit(b, d.chat.edit, sizeof d.chat.edit, kChatLineLimit);
-      if (c.id == kIdJoin) b.enabled = &d.joinEnabled;
-      if (c.id == kIdChatList)
-        BindList(b, Clamp(d.chat.lineCount, 0, kChatLineCapacity), &d.chat, ChatLineCell),
-            b.selected = &d.chat.selectedLine;
-      if (c.id == kIdHostList) BindHosts(b, d.games, &d.selectedGame);
-      if (c.id == kIdUserList) {
-        BindList(b, Clamp(d.userCount, 0, kServerUserCapacity), &d, InternetUserCell);
-        b.headers = PlayerNameHeader();
-        b.headerWidthColumns = 1;
-        b.image = InternetUserImage;
-        b.selected = &d.selectedUser;
-      }
-      break;
-    }
-    case kSlotMessage:
-      if (c.id == kIdNotice) b.label = ServerForms.NetMessageDialogModel.text;
-      break;
+    case kSlotNameEntry: BindEdit(b, w.edits[0], sizeof w.edits[0], NetDialogs.DialogManager.textLimit); break;
+    case kSlotHighScore: BindHighScore(b, w, c); break;
+    case kSlotNetOptions: BindNetOptions(b, w, c); break;
+    case kSlotSession: BindSession(b, c); break;
+    case kSlotSearchHost: BindSearchHost(b, c); break;
+    case kSlotLocalChat: BindLocalChat(b, w, c); break;
+    case kSlotInternetChat: BindInternetChat(b, c); break;
+    case kSlotMessage: BindMessage(b, c); break;
     default: break;
   }
   return b;
