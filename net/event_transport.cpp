@@ -289,44 +289,49 @@ void FlushPeerBatches() {
   for (int p = 0; p < kPeerCount; ++p) FlushPeer(p);
 }
 
-void SendEvents(std::int32_t immediate) {
-  if (PlayState.IsNetHost) {
-    bool starting = PlayState.AllPeersReady && Transport.StartPending;
-    for (int slot = 0; slot < kPeerCount; ++slot) {
-      if (!PeerPresent[slot]) continue;
-      BatchBuilder batch{g.work};
-      if (starting) {
-        batch.Put(iActionStartGame, slot, 0, 0);
-        PlayState.WaitingForPeers = 0;
-        PlayState.MenuOverlay = 0;
-      }
-      batch.PutAll(GameEvents.ApplyQueue);
-      for (int other = 0; other < kPeerCount; ++other)
-        if (other != slot) batch.PutAll(Transport.PeerEventQueues[other]);
-      if (PlayState.ShellFlags.UpdateCallCount % kClockPeriod == 0 && !PlayState.MenuOverlay)
-        batch.Put(iActionPC, kHostPlayerId, std::int32_t(std::uint32_t(PlayState.TargetTick.load())),
-                  PlayState.RoundSeconds.load());
-      if (Points.Score != Transport.LastSentScore) batch.Put(iActionPoints, kHostPlayerId, Points.Score, 0);
-      if (batch.Empty()) continue;
-      std::uint32_t bytes = batch.Finish();
-      AppendPeerBatch(bytes, g.work, slot);
-    }
-    for (auto& q : Transport.PeerEventQueues) q.count = 0;
-    if (starting) Transport.StartPending = 0;
-    Transport.LastSentScore = Points.Score;
-    if (!PlayState.WaitingForPeers && PlayState.RoundSeconds.load() > 1 && !PlayState.MenuOverlay && !immediate) {
-      if (Transport.FlushCounter > kFlushAfter) {
-        FlushPeerBatches();
-        Transport.FlushCounter = 0;
-      }
-    } else {
+namespace {
+
+// One peer's packet of the tick: the start, what this machine applies, what the
+// other peers sent, the clock now and then, and the score when it changed.
+void BatchForPeer(std::int32_t slot, bool starting) {
+  BatchBuilder batch{g.work};
+  if (starting) {
+    batch.Put(iActionStartGame, slot, 0, 0);
+    PlayState.WaitingForPeers = 0;
+    PlayState.MenuOverlay = 0;
+  }
+  batch.PutAll(GameEvents.ApplyQueue);
+  for (int other = 0; other < kPeerCount; ++other)
+    if (other != slot) batch.PutAll(Transport.PeerEventQueues[other]);
+  if (PlayState.ShellFlags.UpdateCallCount % kClockPeriod == 0 && !PlayState.MenuOverlay)
+    batch.Put(iActionPC, kHostPlayerId, std::int32_t(std::uint32_t(PlayState.TargetTick.load())),
+              PlayState.RoundSeconds.load());
+  if (Points.Score != Transport.LastSentScore) batch.Put(iActionPoints, kHostPlayerId, Points.Score, 0);
+  if (batch.Empty()) return;
+  std::uint32_t bytes = batch.Finish();
+  AppendPeerBatch(bytes, g.work, slot);
+}
+
+void SendHostEvents(std::int32_t immediate) {
+  bool starting = PlayState.AllPeersReady && Transport.StartPending;
+  for (int slot = 0; slot < kPeerCount; ++slot)
+    if (PeerPresent[slot]) BatchForPeer(slot, starting);
+  for (auto& q : Transport.PeerEventQueues) q.count = 0;
+  if (starting) Transport.StartPending = 0;
+  Transport.LastSentScore = Points.Score;
+  if (!PlayState.WaitingForPeers && PlayState.RoundSeconds.load() > 1 && !PlayState.MenuOverlay && !immediate) {
+    if (Transport.FlushCounter > kFlushAfter) {
       FlushPeerBatches();
       Transport.FlushCounter = 0;
     }
-    Transport.FlushCounter++;
-    return;
+  } else {
+    FlushPeerBatches();
+    Transport.FlushCounter = 0;
   }
-  if (!PlayState.IsNetClient) return;
+  Transport.FlushCounter++;
+}
+
+void SendClientEvents() {
   if (PlayState.WaitingForPeers && PlayState.ShellFlags.UpdateCallCount % kReadyPeriod == 0) Transport.ReadyPending = 1;
   BatchBuilder batch{g.work};
   if (Transport.ReadyPending) {
@@ -341,6 +346,15 @@ void SendEvents(std::int32_t immediate) {
   if (batch.Empty()) return;
   std::uint32_t bytes = batch.Finish();
   SendWords(nullptr, g.work, bytes);
+}
+
+}  // namespace
+
+void SendEvents(std::int32_t immediate) {
+  if (PlayState.IsNetHost)
+    SendHostEvents(immediate);
+  else if (PlayState.IsNetClient)
+    SendClientEvents();
 }
 
 int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer* player, NetSession*) {

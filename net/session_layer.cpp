@@ -187,6 +187,40 @@ void OnTerminate(NetSession* s, const os::SessionMessage& m) {
   NetLock(s, 0);
 }
 
+void OnDestroyPlayer(NetSession* s, NetPlayer* player) {
+  if (!player || NetLock(s, 1) != 0) return;
+  player->active = 0;
+  player->gone = 1;
+  s->connectionCount--;
+  s->playerListChanged = 1;
+  s->receiveCallback(kNetEventPlayerLeft, 0, nullptr, player, s);
+  NetLock(s, 0);
+}
+
+// A host found by a search: filed in the list the search was given, which may be
+// another than the session's own.
+int OnEnumResponse(NetSession* s, const os::SessionMessage& m) {
+  if (!m.userContext || NetLock(s, 1) != 0) return -1;
+  auto** head = static_cast<NetHostEntry**>(m.userContext);
+  NetHostEntry* saved = s->hostList;
+  if (head != &s->hostList) s->hostList = *head;
+  NetHostEntry* e = AddEnumeratedHost(s, m);
+  if (head != &s->hostList) {
+    *head = s->hostList;
+    s->hostList = saved;
+  }
+  if (e) s->receiveCallback(kNetEventHostFound, 0, e, nullptr, s);
+  NetLock(s, 0);
+  return 0;
+}
+
+void OnReceive(NetSession* s, const os::SessionMessage& m, NetPlayer* player) {
+  if (!m.data || !m.size) return;
+  NetPlayer* from = s->isHost ? player : s->playerList;
+  if (!from || !from->active) return;
+  Raise(s, kNetEventMessage, m.size, m.data, from);
+}
+
 void ClearAddress(NetAddress* a, std::int32_t provider) {
   *a = NetAddress{};
   a->provider = provider;
@@ -520,38 +554,11 @@ int NetMessageHandler(void* context, os::SessionMessage& m) {
       return 0;
     case os::SessionMessageKind::ConnectComplete: OnConnectComplete(s, m); return 0;
     case os::SessionMessageKind::CreatePlayer: OnCreatePlayer(s, m); return 0;
-    case os::SessionMessageKind::DestroyPlayer:
-      if (!player || NetLock(s, 1) != 0) return 0;
-      player->active = 0;
-      player->gone = 1;
-      s->connectionCount--;
-      s->playerListChanged = 1;
-      s->receiveCallback(kNetEventPlayerLeft, 0, nullptr, player, s);
-      NetLock(s, 0);
-      return 0;
+    case os::SessionMessageKind::DestroyPlayer: OnDestroyPlayer(s, player); return 0;
     case os::SessionMessageKind::EnumHostsQuery: return OnEnumQuery(s, m);
-    case os::SessionMessageKind::EnumHostsResponse: {
-      if (!m.userContext || NetLock(s, 1) != 0) return -1;
-      auto** head = static_cast<NetHostEntry**>(m.userContext);
-      NetHostEntry* saved = s->hostList;
-      if (head != &s->hostList) s->hostList = *head;
-      NetHostEntry* e = AddEnumeratedHost(s, m);
-      if (head != &s->hostList) {
-        *head = s->hostList;
-        s->hostList = saved;
-      }
-      if (e) s->receiveCallback(kNetEventHostFound, 0, e, nullptr, s);
-      NetLock(s, 0);
-      return 0;
-    }
+    case os::SessionMessageKind::EnumHostsResponse: return OnEnumResponse(s, m);
     case os::SessionMessageKind::IndicateConnect: return OnIndicateConnect(s, m);
-    case os::SessionMessageKind::Receive: {
-      if (!m.data || !m.size) return 0;
-      NetPlayer* from = s->isHost ? player : s->playerList;
-      if (!from || !from->active) return 0;
-      Raise(s, kNetEventMessage, m.size, m.data, from);
-      return 0;
-    }
+    case os::SessionMessageKind::Receive: OnReceive(s, m, player); return 0;
     case os::SessionMessageKind::SendComplete:
       if (s->guaranteedSendsOpen > 0) s->guaranteedSendsOpen--;
       return 0;
