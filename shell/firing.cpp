@@ -44,7 +44,7 @@ constexpr std::uint32_t kBurnSkippedKinds = kDedRandomBit | kDedAngel | kDedUnfe
 constexpr std::uint32_t kShotgunKinds = kDedRandomBit | kDedUnfeather | kDedShaken | kDedUnfeather0 | kDedShaken0;
 constexpr std::uint32_t kShotSkippedKinds =
     kDedRandomBit | kDedUnfeather | kDedGlass | kDedShaken | kDedUnfeather0 | kDedShaken0;
-constexpr std::uint32_t kUnfeatherAvoidKind = kAvoRandomBit | 2;  // the avoid kind of UNFEATHER, 1 the plain one
+constexpr std::uint32_t kUnfeatherAvoidKind = kAvoRandomBit | kAvoUnfeather;
 
 constexpr std::int16_t kFireRows[kWeaponRows][kFireRowSize] = {
     {0}, {0}, {10}, {5}, {16, 0, 30, 0, -30, 0, 30, 0, -30, 0, 0}, {10, 0, -20, 20, 0, 0, 25, -20, -20, 0, 0}, {30},

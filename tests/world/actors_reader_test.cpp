@@ -334,7 +334,7 @@ TEST_F(ActorsTest, HeadersOfEachKind) {
   EXPECT_EQ(h.turnSpeed[0], 400);
   EXPECT_EQ(h.turnLength[0], 2);
   EXPECT_EQ(h.turnFrames[0][1], -static_cast<std::int16_t>(LevelResources.FrameSlotMap[1]));
-  EXPECT_EQ(h.avoKind[0], 2);
+  EXPECT_EQ(h.avoKind[0], kAvoUnfeather);
   EXPECT_EQ(h.avoSpeed[0], 100);
   EXPECT_EQ(h.avoCommand[0][0], kCmdExtra);
   EXPECT_EQ(h.avoArg1[0][0], 4);

@@ -253,7 +253,7 @@ int BehaviourWorld::AddAvoid(int actor, std::vector<int> frames, int rate) {
   a.avoArg1[t] = Keep(std::vector<std::int16_t>(frames.size(), 0));
   a.avoArg2[t] = Keep(std::vector<std::int16_t>(frames.size(), 0));
   a.avoLength[t] = static_cast<std::int16_t>(frames.size());
-  a.avoKind[t] = 1;
+  a.avoKind[t] = kAvoPlain;
   a.avoSpeed[t] = static_cast<std::int16_t>(rate);
   return t;
 }

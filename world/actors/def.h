@@ -63,6 +63,10 @@ constexpr std::int16_t kDedShaken0 = 1024;
 constexpr std::int16_t kDedNormal0 = 2048;
 constexpr std::int16_t kDedPlane = 4096;
 
+// AVO kinds of avoKind (PickTypeAnimation masks test these bits).
+constexpr std::int16_t kAvoPlain = 1;
+constexpr std::int16_t kAvoUnfeather = 2;
+
 // dedFallKind values.
 constexpr std::int16_t kDedFallConst = 1;
 constexpr std::int16_t kDedFallGravity = 2;
@@ -211,7 +215,7 @@ struct ActorDef {
   std::int16_t* avoArg2[kAvoRecipeCount];
   std::int16_t avoLength[kAvoRecipeCount];
   std::int16_t avoCount;
-  std::int16_t avoKind[kAvoRecipeCount];  // 1 plain, 2 UNFEATHER
+  std::int16_t avoKind[kAvoRecipeCount];  // kAvo…
   std::int16_t avoSpeed[kAvoRecipeCount];
 
   std::int16_t* dedFrames[kDedRecipeCount];

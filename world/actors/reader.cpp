@@ -109,7 +109,7 @@ void OpenRecord(ScriptReader& r) {
     a.insSoundOn[k] = 1;
   }
   for (int k = 0; k < kAvoRecipeCount; ++k) {
-    a.avoKind[k] = 1;
+    a.avoKind[k] = kAvoPlain;
     a.avoSpeed[k] = 100;
   }
   for (int k = 0; k < kDedRecipeCount; ++k) {

@@ -548,7 +548,7 @@ RecipeKind StartRecipe(const char* kind, ActorDef& a, int& k) {
   if (Is(kind, "AVO")) {
     k = a.avoCount;
     if (k >= kAvoRecipeCount) TooManyRecipes("AVO", a);
-    a.avoKind[k] = 1;
+    a.avoKind[k] = kAvoPlain;
     a.avoSpeed[k] = 100;
     return RecipeKind::Avo;
   }
@@ -582,7 +582,7 @@ void ReadRecipeHeader(ScriptReader& r, RecipeKind which, ActorDef& a, int k, std
         break;
       case RecipeKind::Avo:
         header = SeqHeader(r, w, seqStart);
-        if (!header && Is(w, "UNFEATHER")) header = (a.avoKind[k] = 2, true);
+        if (!header && Is(w, "UNFEATHER")) header = (a.avoKind[k] = kAvoUnfeather, true);
         if (!header && Is(w, "TEMPO")) header = (Tempo(ReadInt(r), a.avoSpeed[k]), true);
         break;
       case RecipeKind::Ded: header = SeqHeader(r, w, seqStart) || DedHeader(r, w, a, k); break;
