@@ -382,6 +382,14 @@ std::int32_t PollNetworkOptionsDialog() {
   return d;
 }
 
+bool OpenNetOptionsOver(const char* caption) { return OpenNetDialog(&NetDialogs.NetOptionsDialog, caption); }
+
+bool NetOptionsClosed() {
+  if (NetDialogs.NetOptionsDialog.open) return false;
+  PollNetworkOptionsDialog();  // OK commits the edited options
+  return true;
+}
+
 std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags) {
   SessionPropertiesDialog& s = NetDialogs.SessionPropertiesModel;
   if (!OpenSlot(kSlotSession, caption)) return -1;

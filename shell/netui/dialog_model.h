@@ -209,6 +209,10 @@ std::int32_t PollHighScoreDialog(char* name, char* address, char* email, std::si
 std::int32_t OpenNetworkOptionsDialog(const char* caption, const char* const texts[kOptionTextCount]);
 // 0 while open; 1 OK (the working options committed) or 2 cancelled.
 std::int32_t PollNetworkOptionsDialog();
+// The network options over a screen that hides meanwhile: whether they opened,
+// then whether they are closed again (OK's edits then committed).
+bool OpenNetOptionsOver(const char* caption);
+bool NetOptionsClosed();
 // flags: bit 0 disables the name, bit 1 the password.
 std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags);
 std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap);

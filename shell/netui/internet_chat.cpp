@@ -253,14 +253,12 @@ std::int32_t ShowAgain(InternetChatDialog* d, std::int32_t* step) {
 }
 
 std::int32_t OpenOptions(InternetChatDialog* d, std::int32_t* step) {
-  if (!OpenNetDialog(&NetDialogs.NetOptionsDialog, LocalisedText[kTextNetOptionsTitle])) return ShowAgain(d, step);
+  if (!OpenNetOptionsOver(LocalisedText[kTextNetOptionsTitle])) return ShowAgain(d, step);
   return Go(step, ChatStep::WaitForOptions);
 }
 
 std::int32_t WaitForOptions(InternetChatDialog* d, std::int32_t* step) {
-  if (NetDialogs.NetOptionsDialog.open) return 0;
-  PollNetworkOptionsDialog();  // OK commits the edited options
-  return ShowAgain(d, step);
+  return NetOptionsClosed() ? ShowAgain(d, step) : 0;
 }
 
 std::int32_t CloseChat(NetSession* s, std::int32_t* step) {

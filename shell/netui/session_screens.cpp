@@ -37,14 +37,12 @@ std::int32_t OpenSearch(NetSession* s, SearchHostDialog* d, const char* address,
 }
 
 std::int32_t OpenOptions(SearchHostDialog* d, std::int32_t* subStep) {
-  if (!OpenNetDialog(&NetDialogs.NetOptionsDialog, "")) return ShowAgain(d, subStep);
+  if (!OpenNetOptionsOver("")) return ShowAgain(d, subStep);
   return Go(subStep, SearchStep::WaitForOptions);
 }
 
 std::int32_t WaitForOptions(SearchHostDialog* d, std::int32_t* subStep) {
-  if (NetDialogs.NetOptionsDialog.open) return 0;
-  PollNetworkOptionsDialog();  // OK commits the edited options
-  return ShowAgain(d, subStep);
+  return NetOptionsClosed() ? ShowAgain(d, subStep) : 0;
 }
 
 std::int32_t SearchClosed(NetSession* s, std::int32_t* subStep) {
