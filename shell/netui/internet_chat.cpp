@@ -128,61 +128,79 @@ void EmptyGames(InternetChatDialog* d, NetSession* listing, const char* text) {
   net::ListViewSetItem(&d->games, 0, 0, text, 4, nullptr);
 }
 
+// No request: the games' rows follow the listing.
+bool FollowListing(InternetChatDialog* d, NetSession* listing) {
+  if (listing && listing->hostListChanged) {
+    listing->hostListChanged = 0;
+    RebuildGames(d, listing);
+  }
+  return false;
+}
+
+// Asks the server for its games again, not more often than the throttle allows.
+bool RefreshGames(NetSession* s, NetSession* listing) {
+  if (s->searching || !listing || os::SessionTime() - g.lastListMs < kRefreshThrottleMs) return false;
+  s->searching = 1;
+  net::FreeAsyncList(listing);
+  listing->hostListChanged = 1;
+  g.lastListMs = os::SessionTime();
+  net::SendLobbyMessage(s, nullptr, kChatRefresh, 0, "");
+  return false;
+}
+
+// The selected game's address for joining; a full game or one without an
+// address says so in the list instead.
+bool JoinSelected(NetSession* s, InternetChatDialog* d, NetSession* listing, char* urlOut) {
+  NetHostEntry* e = d->selectedGame >= 0 ? net::ListViewGetItemParam(&d->games, d->selectedGame) : nullptr;
+  if (!e || !e->inUse) return false;
+  if (e->desc.currentPlayers == e->desc.maxPlayers) {
+    HostListRow& row = d->games.rows[d->selectedGame];
+    row = HostListRow{};
+    os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[kTextGameFull]);
+    row.image = 4;
+    return false;
+  }
+  net::NetAddressUrl(e->hostAddress, urlOut, kJoinUrlBytes);
+  if (!e->hostAddress.hasHostname || !e->hostAddress.hasPort) {
+    urlOut[0] = 0;
+    EmptyGames(d, listing, LocalisedText[kTextConnectionFailed]);
+    return false;
+  }
+  s->startFlag = 1;
+  g.result = 1;
+  return true;
+}
+
+bool CreateGame(NetSession* s, char* urlOut) {
+  urlOut[0] = 0;
+  s->startFlag = 1;
+  g.result = 2;
+  return true;
+}
+
+// Only to a user who can be whispered to.
+bool WhisperSelected(NetSession* s, InternetChatDialog* d) {
+  if (d->selectedUser < 0 || d->selectedUser >= d->userCount) return false;
+  const ServerUserRow& u = d->users[d->selectedUser];
+  if (u.param != 0 && u.image != 3) SendTyped(s, d, u.param);
+  return false;
+}
+
 // One request of the dialog; true when the chat ends.
 bool HandleRequest(NetSession* s, InternetChatDialog* d, char* urlOut, std::int32_t* step) {
   NetSession* listing = s->listingSession;
   std::int32_t request = d->chat.result;
   d->chat.result = 0;
   switch (request) {
-    case 0:
-      if (listing && listing->hostListChanged) {
-        listing->hostListChanged = 0;
-        RebuildGames(d, listing);
-      }
-      return false;
-    case kInternetChatRefresh:
-      if (s->searching || !listing || os::SessionTime() - g.lastListMs < kRefreshThrottleMs) return false;
-      s->searching = 1;
-      net::FreeAsyncList(listing);
-      listing->hostListChanged = 1;
-      g.lastListMs = os::SessionTime();
-      net::SendLobbyMessage(s, nullptr, kChatRefresh, 0, "");
-      return false;
-    case kInternetChatJoin: {
-      NetHostEntry* e = d->selectedGame >= 0 ? net::ListViewGetItemParam(&d->games, d->selectedGame) : nullptr;
-      if (!e || !e->inUse) return false;
-      if (e->desc.currentPlayers == e->desc.maxPlayers) {
-        HostListRow& row = d->games.rows[d->selectedGame];
-        row = HostListRow{};
-        os::CopyText(row.cells[0], kHostListCellSize, LocalisedText[kTextGameFull]);
-        row.image = 4;
-        return false;
-      }
-      net::NetAddressUrl(e->hostAddress, urlOut, kJoinUrlBytes);
-      if (!e->hostAddress.hasHostname || !e->hostAddress.hasPort) {
-        urlOut[0] = 0;
-        EmptyGames(d, listing, LocalisedText[kTextConnectionFailed]);
-        return false;
-      }
-      s->startFlag = 1;
-      g.result = 1;
-      return true;
-    }
-    case kInternetChatCreate:
-      urlOut[0] = 0;
-      s->startFlag = 1;
-      g.result = 2;
-      return true;
+    case 0: return FollowListing(d, listing);
+    case kInternetChatRefresh: return RefreshGames(s, listing);
+    case kInternetChatJoin: return JoinSelected(s, d, listing, urlOut);
+    case kInternetChatCreate: return CreateGame(s, urlOut);
     case kInternetChatOptions:
       d->hidden = 1;
       Go(step, ChatStep::OpenOptions);
       return false;
-    case kInternetChatWhisper: {
-      if (d->selectedUser < 0 || d->selectedUser >= d->userCount) return false;
-      const ServerUserRow& u = d->users[d->selectedUser];
-      if (u.param != 0 && u.image != 3) SendTyped(s, d, u.param);
-      return false;
-    }
+    case kInternetChatWhisper: return WhisperSelected(s, d);
     case kInternetChatEnter: SendTyped(s, d, 0); return false;
     default: return false;
   }
