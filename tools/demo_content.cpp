@@ -18,6 +18,7 @@
 
 #include "tools/content/bmp_writer.h"
 #include "tools/content/font_writer.h"
+#include "tools/content/level_list.h"
 #include "tools/content/muz_writer.h"
 #include "tools/content/pak_writer.h"
 #include "tools/content/picture_convert.h"
@@ -29,10 +30,6 @@ namespace fs = std::filesystem;
 using content::Bytes;
 
 namespace {
-
-// Every level archive of the set, by the stem the game forms for it.
-const char* const kLevelStems[] = {"level12", "LEVEL05", "LEVEL21", "level06",
-                                   "level07", "level08", "level09", "level10"};
 
 bool Fail(const std::string& what) {
   std::fprintf(stderr, "demo_content: %s\n", what.c_str());
@@ -621,6 +618,34 @@ Bytes Synth(const std::string& name, int millis = 0) {
   return content::BuildWav16(s, 1, rate);
 }
 
+// A sound that loops: a steady tone under a slow tremolo with no fade, so its end runs into its start, looping
+// over all of it.
+Bytes SynthLoop(const std::string& name, int millis) {
+  const std::uint32_t h = Hash(Upper(name));
+  const int rate = 22050, n = rate * millis / 1000;
+  const double f = 300 + h % 500;
+  std::vector<std::int16_t> s(n);
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / n;
+    // Whole cycles of the tone and of the tremolo in the loop, so the seam does not click.
+    const double tone = std::sin(2 * M_PI * std::round(f * millis / 1000.0) * t);
+    s[i] = static_cast<std::int16_t>(7000 * (0.7 + 0.3 * std::sin(2 * M_PI * 4 * t)) * tone);
+  }
+  return content::BuildWav16(s, 1, rate, content::WavLoop{0, static_cast<std::uint32_t>(n)});
+}
+
+// The alarm clock's bell: two strikes of a bright bell a cycle, looped as long as the alarm rings.
+Bytes AlarmBell() {
+  const int rate = 22050, n = rate / 3;
+  std::vector<std::int16_t> s(n);
+  for (int i = 0; i < n; ++i) {
+    const double t = static_cast<double>(i) / rate, at = std::fmod(t, 1.0 / 6), env = std::exp(-18.0 * at);
+    const double bell = std::sin(2 * M_PI * 1800 * t) + 0.5 * std::sin(2 * M_PI * 2700 * t);
+    s[i] = static_cast<std::int16_t>(8000 * env * bell);
+  }
+  return content::BuildWav16(s, 1, rate, content::WavLoop{0, static_cast<std::uint32_t>(n)});
+}
+
 // The bitmap glyphs of data/fonts: a character and seven rows of five cells.
 using Glyphs = std::map<unsigned char, std::vector<std::string>>;
 
@@ -728,8 +753,8 @@ Bytes GlyphFont(const Glyphs& glyphs, int scale, int top = 0) {
   return content::WriteGlyphFont(entries);
 }
 
-// A short looping tune: a melody over a bass line, its notes chosen by the name.
-bool Tune(const std::string& name, int seconds, Bytes& out) {
+// A short tune: a melody over a bass line, its notes chosen by the name; looping from its start, or played once.
+bool Tune(const std::string& name, int seconds, bool loops, Bytes& out) {
   const int rate = 44100, beat = rate / 4;
   const std::uint32_t h = Hash(Upper(name));
   static const double kScale[] = {261.6, 293.7, 329.6, 392.0, 440.0, 523.3, 587.3, 659.3};
@@ -750,19 +775,20 @@ bool Tune(const std::string& name, int seconds, Bytes& out) {
   std::string error;
   if (!content::EncodeMp3(pcm, 64, &mpeg, &error) || !content::SplitMp3Frames(mpeg, &list, &error))
     return Fail(name + ": " + error);
-  out = content::BuildMuz(list, 0u);
+  out = content::BuildMuz(list, loops ? std::optional<std::uint32_t>(0u) : std::nullopt);
   return !out.empty() || Fail(name + ": too many frames");
 }
 
-bool BuildMusic(const fs::path& out) {
+bool BuildMusic(const fs::path& out, const std::vector<content::ListedLevel>& levels) {
   // The loading tune, the jingles and tunes of the screens, then three tunes a level.
   std::vector<std::string> names = {"LOADING", "ENTRY", "HIDISP", "HIENTRY", "HIFIRST", "INTMUS2", "STATS"};
-  for (const char* stem : kLevelStems)
-    for (const char* kind : {"", "C", "B"}) names.push_back(std::string(stem) + kind);
+  for (const auto& level : levels)
+    for (const char* kind : {"", "C", "B"}) names.push_back(level.stem + kind);
   for (const auto& n : names) {
     Bytes muz;
-    const bool jingle = n.rfind("HI", 0) == 0 || n == "LOADING";
-    if (!Tune(n, jingle ? 4 : 8, muz)) return false;
+    // The high-score jingles play once over the ducked music; every other tune loops until the next one.
+    const bool jingle = n == "HIENTRY" || n == "HIFIRST";
+    if (!Tune(n, jingle || n.rfind("HI", 0) == 0 || n == "LOADING" ? 4 : 8, !jingle, muz)) return false;
     if (!content::SaveBytes((out / (n + ".MUZ")).string(), muz)) return Fail("cannot write " + n + ".MUZ");
   }
   return true;
@@ -781,6 +807,26 @@ std::set<std::string> Named(const std::string& script, const std::string& ext) {
     while (words >> w) {
       w = Upper(w);
       if (w.size() > ext.size() && w.compare(w.size() - ext.size(), ext.size(), ext) == 0) out.insert(w);
+    }
+  }
+  return out;
+}
+
+// The sounds of the script's SOUND PERM lists: an element plays them looping while it lives.
+std::set<std::string> PermSounds(const std::string& script) {
+  std::set<std::string> out;
+  std::istringstream in(script);
+  std::string line, w, previous;
+  bool inList = false;
+  while (std::getline(in, line)) {
+    if (const auto semi = line.find(';'); semi != std::string::npos) line.resize(semi);
+    std::istringstream words(line);
+    while (words >> w) {
+      w = Upper(w);
+      if (previous == "SOUND") inList = w == "PERM";
+      if (w == "END") inList = false;
+      if (inList && w.size() > 4 && w.compare(w.size() - 4, 4, ".WAV") == 0) out.insert(w);
+      previous = w;
     }
   }
   return out;
@@ -1041,7 +1087,8 @@ bool BuildScreens(const fs::path& data, const fs::path& out) {
   return true;
 }
 
-bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::string>& levelSounds) {
+bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::string>& levelSounds,
+                 const std::set<std::string>& loopSounds) {
   content::PakWriter pak;
   std::string text;
   if (!ReadText(data / "global" / "GAME.CFG", text)) return Fail("no GAME.CFG");
@@ -1082,8 +1129,14 @@ bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::
   for (int i = 1; i <= 6; ++i) sounds.push_back(numbered("SFXSHOT\\M%02d.WAV", i));
   for (int i = 1; i <= 7; ++i) sounds.push_back(numbered("SFXSTAY\\A%d.WAV", i));
   std::set<std::string> added;  // a level may name a shared sound too
-  for (const auto& s : sounds)
-    if (added.insert(Upper(s)).second && !Add(pak, s, Synth(s))) return false;
+  for (const auto& s : sounds) {
+    if (!added.insert(Upper(s)).second) continue;
+    // The alarm rings on through its loop for the last seconds of a timed round.
+    const Bytes wav = Upper(s) == "BUDZIK2.WAV"    ? AlarmBell()
+                      : loopSounds.count(Upper(s)) ? SynthLoop(s, 800)
+                                                   : Synth(s);
+    if (!Add(pak, s, wav)) return false;
+  }
 
   if (!AddHudSprites(pak)) return false;
   // The weapon HUD frames, the flamer's moving frames and the bullet holes.
@@ -1182,18 +1235,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path data = argv[1], out = argv[2], preview = argc == 4 ? argv[3] : "";
-  std::error_code ec;
-  fs::create_directories(out, ec);
-  std::map<std::string, std::string> scripts;
-  std::set<std::string> sounds;
-  for (const char* stem : kLevelStems) {
-    std::string text;
-    if (!ReadText(data / "levels" / (std::string(stem) + ".CFG"), text))
-      return Fail(std::string("no script for ") + stem), 1;
-    for (const auto& s : Named(text, ".WAV")) sounds.insert(s);
-    scripts[stem] = text;
+  for (const fs::path& dir : {out, preview}) {
+    std::error_code ec;
+    if (!dir.empty() && !fs::create_directories(dir, ec) && ec) return Fail("cannot make " + dir.string()), 1;
   }
-  if (!BuildGlobal(data, out, sounds) || !BuildLanguage(data, out) || !BuildMusic(out) || !BuildScreens(data, out))
+  const fs::path listFile = data / "levels" / "levels.txt";
+  const std::vector<content::ListedLevel> levels = content::ReadLevelList(listFile.string());
+  if (levels.empty()) return Fail("no level list in " + listFile.string()), 1;
+  std::map<std::string, std::string> scripts;
+  std::set<std::string> sounds, loops;
+  for (const auto& level : levels) {
+    std::string text;
+    if (!ReadText(data / "levels" / (level.stem + ".CFG"), text)) return Fail("no script for " + level.stem), 1;
+    for (const auto& s : Named(text, ".WAV")) sounds.insert(s);
+    for (const auto& s : PermSounds(text)) loops.insert(s);
+    scripts[level.stem] = text;
+  }
+  if (!BuildGlobal(data, out, sounds, loops) || !BuildLanguage(data, out) || !BuildMusic(out, levels) ||
+      !BuildScreens(data, out))
     return 1;
   for (const auto& [stem, text] : scripts)
     if (!BuildLevel(stem, text, out, preview)) return 1;

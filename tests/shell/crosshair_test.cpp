@@ -2,17 +2,20 @@
 // the pointer, where the shot goes.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/sprite_object.h"
 #include "platform/input.h"
 #include "shell/demo_game_fixture.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
+#include "support/demo_levels.h"
 #include "world/behaviour/state.h"
 #include "world/level/load.h"
 #include "world/play/state.h"
 
-#ifdef TRX_DEMO_DIR
+#if defined(TRX_DEMO_DIR) && defined(TRX_DEMO_LEVELS)
 
 namespace {
 
@@ -63,10 +66,15 @@ TEST_P(CrossHair, TheSightAndItsMaskAreCentredOnThePointer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(DemoLevels, CrossHair,
-                         ::testing::Values(DemoLevel{"LEVEL05", 5}, DemoLevel{"level06", 6}, DemoLevel{"level07", 7},
-                                           DemoLevel{"level08", 8}, DemoLevel{"level09", 9}, DemoLevel{"level10", 10},
-                                           DemoLevel{"LEVEL21", 21}));
+// The played levels: the menu's backdrop shows the pointer, not the sight.
+std::vector<DemoLevel> PlayedLevels() {
+  static const std::vector<content::ListedLevel> played = demo_levels::Played();
+  std::vector<DemoLevel> out;
+  for (const auto& l : played) out.push_back({l.stem.c_str(), l.number});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoLevels, CrossHair, ::testing::ValuesIn(PlayedLevels()));
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "os/null/null_message_box.h"
 #include "shell/game_config.h"
 #include "shell/startup.h"
+#include "support/demo_levels.h"
 #include "world/actors/reader.h"
 #include "world/level/combo_def.h"
 #include "world/level/object.h"
@@ -20,7 +22,7 @@
 #include "world/level/section_links.h"
 #include "world/level_fixture.h"
 
-#ifdef TRX_DEMO_DIR
+#if defined(TRX_DEMO_DIR) && defined(TRX_DEMO_LEVELS)
 
 namespace {
 
@@ -121,8 +123,8 @@ TEST_F(DemoContentTest, EveryTuneTheMenuAndTheLevelsPlayIsThere) {
   std::vector<std::string> names;
   for (const char* screen : {"LOADING", "ENTRY", "HIDISP", "HIENTRY", "HIFIRST", "INTMUS2", "STATS"})
     names.push_back(std::string(screen) + ".MUZ");
-  for (const char* stem : {"level12", "LEVEL05", "LEVEL21", "level06", "level07", "level08", "level09", "level10"})
-    for (const char* kind : {"", "C", "B"}) names.push_back(std::string(stem) + kind + ".MUZ");
+  for (const auto& level : demo_levels::All())
+    for (const char* kind : {"", "C", "B"}) names.push_back(level.stem + kind + ".MUZ");
   for (const auto& name : names)
     EXPECT_GT(std::filesystem::file_size(std::filesystem::path(TRX_DEMO_DIR) / name), 0u) << name;
 }
@@ -199,27 +201,19 @@ TEST_F(DemoContentTest, TheTuningFileReadsToItsEndWithoutAComplaint) {
 }
 
 TEST_F(DemoContentTest, EveryLevelIsARealRound) {
-  const struct {
-    const char* stem;
-    int number;
-    std::vector<std::string> needed;  // objects the rules of the number look up
-  } levels[] = {
-      {"level12", 12, {"FRANK"}},
-      {"LEVEL05", 5, {}},
-      {"LEVEL21", 21, {"SO_END"}},
-      {"level06", 6, {}},
-      {"level07", 7, {}},
-      {"level08", 8, {}},
-      {"level09", 9, {}},
-      {"level10",
-       10,
+  // The objects the rules of a level number look up.
+  const std::map<int, std::vector<std::string>> needs = {
+      {12, {"FRANK"}},
+      {21, {"SO_END"}},
+      {10,
        {"MK0", "PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E", "PALW1PR", "PALW2PR", "PALW3PR", "PALW4PR", "PALW5PR",
         "JAJOFIELD", "JAJO", "MAMA"}},
   };
   ASSERT_EQ(LoadShared(), Fatal{});
-  for (const auto& l : levels) {
+  ASSERT_FALSE(demo_levels::All().empty());
+  for (const auto& l : demo_levels::All()) {
     SCOPED_TRACE(l.stem);
-    ASSERT_EQ(LoadLevelScript(l.stem, l.number), Fatal{});
+    ASSERT_EQ(LoadLevelScript(l.stem.c_str(), l.number), Fatal{});
     EXPECT_GE(Layers.LayerCount, 3);
     EXPECT_TRUE(std::any_of(LayerTable, LayerTable + Layers.LayerCount, [](const Layer& x) { return x.Sky == 1; }));
     EXPECT_TRUE(std::any_of(LayerTable, LayerTable + Layers.LayerCount,
@@ -232,7 +226,9 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
       EXPECT_GE(actors::FindActorDef(LevelObjects.LevelObjectDefs[i].ActorName), 0)
           << LevelObjects.LevelObjectDefs[i].Name << " plays " << LevelObjects.LevelObjectDefs[i].ActorName;
     }
-    for (const auto& name : l.needed) EXPECT_GE(ObjectByName(name.c_str()), 0) << name;
+    if (const auto it = needs.find(l.number); it != needs.end()) {
+      for (const auto& name : it->second) EXPECT_GE(ObjectByName(name.c_str()), 0) << name;
+    }
     EXPECT_GE(ComboDefTables.ComboCount, 1);
     EXPECT_GE(ComboDefTables.BackgroundSfxCount, 1);
     if (l.number != 12) {
@@ -260,11 +256,12 @@ TEST_F(DemoContentTest, EveryLevelIsARealRound) {
 
 // A death recipe keeps no step points, so POINTS there would be read and lost: a flyer's points are its POWER.
 TEST_F(DemoContentTest, NoDeathRecipeCarriesPoints) {
-  for (const char* stem : {"level12", "LEVEL05", "LEVEL21", "level06", "level07", "level08", "level09", "level10"}) {
+  for (const auto& level : demo_levels::All()) {
+    const std::string& stem = level.stem;
     SCOPED_TRACE(stem);
-    const int pak = OpenPak((std::string(stem) + ".PAK").c_str(), kPakStreamFlags);
+    const int pak = OpenPak((stem + ".PAK").c_str(), kPakStreamFlags);
     ASSERT_GE(pak, 0);
-    const int h = OpenPakFile(pak, (std::string(stem) + ".CFG").c_str(), "t");
+    const int h = OpenPakFile(pak, (stem + ".CFG").c_str(), "t");
     ASSERT_GE(h, 0);
     std::string actor, previous;
     bool nameNext = false, inDeath = false;
@@ -287,10 +284,25 @@ TEST_F(DemoContentTest, NoDeathRecipeCarriesPoints) {
     }
     (void)ClosePakFile(h);
     (void)ClosePak(pak);
-    if (std::string(stem) != "level12") { EXPECT_GT(deaths, 0); }
+    if (level.number != 12) { EXPECT_GT(deaths, 0); }
   }
+}
+
+// The list is the one the generator builds from: a script beside it that it leaves out is never built or tested.
+TEST(DemoLevelList, NamesEveryLevelScriptOnce) {
+  const std::filesystem::path dir = std::filesystem::path(TRX_DEMO_LEVELS).parent_path();
+  std::set<std::string> listed, numbers;
+  for (const auto& l : demo_levels::All()) {
+    EXPECT_TRUE(listed.insert(l.stem + ".CFG").second) << l.stem << " twice";
+    EXPECT_TRUE(numbers.insert(std::to_string(l.number)).second) << "level " << l.number << " twice";
+  }
+  std::set<std::string> scripts;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".CFG" || e.path().extension() == ".cfg") scripts.insert(e.path().filename().string());
+  EXPECT_EQ(listed, scripts);
+  EXPECT_GE(scripts.size(), 8u);
 }
 
 }  // namespace
 
-#endif  // TRX_DEMO_DIR
+#endif

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <ostream>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/settings.h"
+#include "support/demo_levels.h"
 #include "world/behaviour/hooks.h"
 #include "world/behaviour/state.h"
 #include "world/behaviour/step.h"
@@ -36,7 +38,7 @@
 #include "world/spawning/element.h"
 #include "world/spawning/spawn_pass.h"
 
-#ifdef TRX_DEMO_DIR
+#if defined(TRX_DEMO_DIR) && defined(TRX_DEMO_LEVELS)
 
 namespace {
 
@@ -553,19 +555,33 @@ TEST_P(DemoRoundTest, ItsReachablePayIsThreeTimesTheLowestDefaultEntry) {
   EXPECT_GE(pay, 3 * lowest) << "targets " << takes << ", props " << props << ", combos " << combos;
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoRoundTest,
-                         ::testing::Values(DemoLevel{"level12", 12, 2, {"FRANK", "WINDMILL"}},
-                                           DemoLevel{"LEVEL05", 5, 5, {"APPLE", "LANTERN", "BOTTLE", "GANDER"}, 1},
-                                           DemoLevel{"LEVEL21", 21, 2, {"BOTTLE"}},
-                                           DemoLevel{"level06", 6, 2, {"BUOY", "BOTTLE", "CRAB"}, 1},
-                                           DemoLevel{"level07", 7, 2, {"LANTERN", "GOAT"}, 1},
-                                           DemoLevel{"level08", 8, 2, {"APPLE", "LANTERN", "HOG"}, 1},
-                                           DemoLevel{"level09", 9, 2, {"CRATE", "BOTTLE", "RAT"}, 1},
-                                           DemoLevel{"level10", 10, 2, {"POST", "GUARD"}}),
+// Every listed level, with what its first stretch of play must show (two flyers, no walkers where not named here).
+std::vector<DemoLevel> DemoLevels() {
+  const std::map<int, DemoLevel> seen = {
+      {12, {nullptr, 12, 2, {"FRANK", "WINDMILL"}}},
+      {5, {nullptr, 5, 5, {"APPLE", "LANTERN", "BOTTLE", "GANDER"}, 1}},
+      {21, {nullptr, 21, 2, {"BOTTLE"}}},
+      {6, {nullptr, 6, 2, {"BUOY", "BOTTLE", "CRAB"}, 1}},
+      {7, {nullptr, 7, 2, {"LANTERN", "GOAT"}, 1}},
+      {8, {nullptr, 8, 2, {"APPLE", "LANTERN", "HOG"}, 1}},
+      {9, {nullptr, 9, 2, {"CRATE", "BOTTLE", "RAT"}, 1}},
+      {10, {nullptr, 10, 2, {"POST", "GUARD"}}},
+  };
+  std::vector<DemoLevel> out;
+  for (const auto& l : demo_levels::All()) {
+    const auto it = seen.find(l.number);
+    DemoLevel d = it != seen.end() ? it->second : DemoLevel{nullptr, l.number, 2, {}};
+    d.stem = l.stem.c_str();
+    out.push_back(d);
+  }
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoRoundTest, ::testing::ValuesIn(DemoLevels()),
                          [](const ::testing::TestParamInfo<DemoLevel>& level) {
                            return std::string(level.param.stem);
                          });
 
 }  // namespace
 
-#endif  // TRX_DEMO_DIR
+#endif

@@ -9,10 +9,11 @@
 #include "shell/demo_game_fixture.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
+#include "support/demo_levels.h"
 #include "world/level/layers.h"
 #include "world/level/load.h"
 
-#ifdef TRX_DEMO_DIR
+#if defined(TRX_DEMO_DIR) && defined(TRX_DEMO_LEVELS)
 
 namespace {
 
@@ -25,17 +26,12 @@ class DemoScenery : public demo_game::DemoGameTest {
 };
 
 TEST_F(DemoScenery, NoCloudEndsAtItsLayersEdge) {
-  struct Level {
-    const char* stem;
-    int number;
-  };
   int clouds = 0;
-  for (const Level l : {Level{"level12", 12}, Level{"LEVEL05", 5}, Level{"level06", 6}, Level{"level07", 7},
-                        Level{"level08", 8}, Level{"level09", 9}, Level{"level10", 10}, Level{"LEVEL21", 21}}) {
+  for (const auto& l : demo_levels::All()) {
     SCOPED_TRACE(l.stem);
     PlayState.CurrentLevel = l.number;
     try {
-      level::LoadLevel(l.stem);
+      level::LoadLevel(l.stem.c_str());
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
     for (int i = 0; i < Layers.LayerCount; ++i) {
       if (std::strncmp(Layers.LayerPictureNames[i], "CLOUD", 5) != 0) continue;

@@ -17,28 +17,36 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 
+// The engine started on the fake device, rendered by hand, and stopped again.
+inline void StartFakeSound() {
+  os::null::RenewAudio();
+  RenewSoundEngine();
+  ResetGameSound();
+  // The sound task runs, paused: the tests call the tick by hand. Its thread
+  // polls with real sleeps rather than spinning on the fake clock.
+  if (!TaskLayer.TasksReady.load()) {
+    os::null::SetRealSleep(false);
+    ASSERT_EQ(InitTasks(), 0);
+  }
+  os::null::SetRealSleep(true);
+  SetTasksActive(0);
+  ASSERT_EQ(InitSound(nullptr, 44100), 0);
+}
+inline void StopFakeSound() {
+  ShutdownSound();
+  os::null::SetRealSleep(false);
+  os::null::RenewAudio();
+}
+
 class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    os::null::RenewAudio();
     os::null::RenewMessageBoxes();
     RenewFileLayer();
-    RenewSoundEngine();
-    ResetGameSound();
-    // The sound task runs, paused: the tests call the tick by hand. Its thread
-    // polls with real sleeps rather than spinning on the fake clock.
-    if (!TaskLayer.TasksReady.load()) {
-      os::null::SetRealSleep(false);
-      ASSERT_EQ(InitTasks(), 0);
-    }
-    os::null::SetRealSleep(true);
-    SetTasksActive(0);
-    ASSERT_EQ(InitSound(nullptr, 44100), 0);
+    StartFakeSound();
   }
   void TearDown() override {
-    ShutdownSound();
-    os::null::SetRealSleep(false);
-    os::null::RenewAudio();
+    StopFakeSound();
     CloseAllFiles();
     std::error_code ec;
     std::filesystem::remove_all(TempDir(), ec);
