@@ -17,3 +17,10 @@ InstanceLock AcquireInstanceLock(const char* name);
 void ReleaseInstanceLock();
 
 }  // namespace os
+
+namespace os::detail {
+// In a child forked without exec: drops its copy of the guard's descriptor, so
+// that the child never keeps the guard after this process ends (the parent's
+// hold is untouched).
+void CloseInstanceLockInChild();
+}  // namespace os::detail

@@ -19,6 +19,8 @@ struct WindowDesc {
 
 // One window at a time; null when the windowing system cannot be started.
 Window* CreateAppWindow(const WindowDesc& desc);
+// Why the last CreateAppWindow answered null, as a sentence without its stop.
+const char* WindowFailure();
 void DestroyAppWindow(Window* window);
 void ShowAppWindow(Window* window, bool visible);
 void SetWindowTitle(Window* window, const char* title);

@@ -186,6 +186,11 @@ void OpenGameWindow() {
   desc.width = desc.height = 300;
   desc.visible = true;
   AppWin = os::CreateAppWindow(desc);
+  if (!AppWin) {
+    // Nothing would ever activate the game: say why and end.
+    std::fprintf(stderr, "Trandolux: the game window could not be opened: %s.\n", os::WindowFailure());
+    os::Exit(1);
+  }
   Step("window");
   // Messages the new window raised go before anything waits on it.
   DrainMessages();

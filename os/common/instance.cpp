@@ -73,4 +73,12 @@ void ReleaseInstanceLock() {
   g_fd = -1;
 }
 
+namespace detail {
+// No lock taken: the mutex may have been held by another thread at the fork.
+void CloseInstanceLockInChild() {
+  if (g_fd >= 0) ::close(g_fd);
+  g_fd = -1;
+}
+}  // namespace detail
+
 }  // namespace os

@@ -41,6 +41,8 @@ bool NullWindowExposed(const Window* w, bool* minimized, bool* focused) {
 }
 }  // namespace detail
 
+const char* WindowFailure() { return "the game window already exists"; }
+
 Window* CreateAppWindow(const WindowDesc& desc) {
   if (g_state.exists) return nullptr;
   g_state = {};

@@ -12,4 +12,8 @@ namespace os::sdl {
 // window is not on X or the lock cannot be had.
 bool HoldDisplayLockForTest(const Window* window);
 
+// The renderer probe's child waits delayMs before it asks, and the window waits
+// at most limitMs for its answer.
+void SlowRendererProbeForTest(unsigned delayMs, unsigned limitMs);
+
 }  // namespace os::sdl

@@ -1,18 +1,22 @@
 // The real window on SDL2, and the translation of SDL's events into our input events.
 #include <SDL2/SDL.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "os/clock.h"
 #include "os/common/window_backend.h"
+#include "os/instance.h"
 #include "os/process.h"
 #include "os/sdl/sdl_dialogs.h"
+#include "os/sdl/sdl_test_hooks.h"
 #include "os/sdl/sdl_window.h"
 #include "os/window.h"
 
@@ -156,18 +160,31 @@ bool SoftwareGl(SDL_Renderer* r) {
   return name && (std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software"));
 }
 
+std::atomic<unsigned> g_probe_delay_ms{0};
+std::atomic<unsigned> g_probe_limit_ms{5000};
+
 // Asked of a child process before this one starts its video, so that a software
 // rasteriser never comes into this one. A renderer or driver the user named, and
-// the headless drivers, are taken as they come.
+// the headless drivers, are taken as they come. Only a child that answers that
+// the renderer is accelerated brings the accelerated path: one that fails, or is
+// too slow to answer on a loaded machine, leaves the software path, which costs
+// least where the answer is not known.
 bool OnlySoftwareGl() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION) ||
       (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) ||
       SDL_WasInit(SDL_INIT_VIDEO))
     return false;
+  const pid_t parent = getpid();
   const pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0) return true;
   if (child == 0) {
+    // Never outlive the game, and never hold its single-instance lock: a probe
+    // left behind would keep the next start out.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(2);
+    detail::CloseInstanceLockInChild();
+    if (const unsigned ms = g_probe_delay_ms.load()) SDL_Delay(ms);
     int code = 2;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
       SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_HIDDEN);
@@ -177,16 +194,22 @@ bool OnlySoftwareGl() {
     _exit(code);
   }
   int status = 0;
-  for (int i = 0; i < 500; ++i) {
-    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+  const unsigned slices = std::max(1u, g_probe_limit_ms.load() / 10);
+  for (unsigned i = 0; i < slices; ++i) {
+    if (waitpid(child, &status, WNOHANG) == child) return !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     SDL_Delay(10);
   }
   kill(child, SIGKILL);
   waitpid(child, &status, 0);
-  return false;
+  return true;
 }
 bool g_surface_present = false;  // the window's own surface shows the view
 }  // namespace
+
+void SlowRendererProbeForTest(unsigned delayMs, unsigned limitMs) {
+  g_probe_delay_ms.store(delayMs);
+  g_probe_limit_ms.store(limitMs);
+}
 
 SDL_Renderer* RendererOf(Window* w) {
   if (!Is(w)) return nullptr;
@@ -245,8 +268,33 @@ SDL_Surface* UnscaledWindowSurface(Window* w, int width, int height) {
 }
 }  // namespace sdl
 
+namespace {
+char g_window_failure[256] = "";
+
+void SetWindowFailure(const char* text) { std::snprintf(g_window_failure, sizeof g_window_failure, "%s", text); }
+
+// Without a display SDL falls back to a driver that draws nowhere, and the game
+// would wait for a window nobody sees; a driver the user chose is taken as asked.
+bool DisplayReachable() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && *driver) return true;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+}  // namespace
+
+const char* WindowFailure() { return g_window_failure; }
+
 Window* CreateAppWindow(const WindowDesc& desc) {
-  if (g_window) return nullptr;
+  if (g_window) {
+    SetWindowFailure("the game window already exists");
+    return nullptr;
+  }
+  if (!DisplayReachable()) {
+    SetWindowFailure("no display was found: neither DISPLAY nor WAYLAND_DISPLAY is set");
+    return nullptr;
+  }
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -258,11 +306,15 @@ Window* CreateAppWindow(const WindowDesc& desc) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     sdl::g_surface_present = true;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    SetWindowFailure(SDL_GetError());
+    return nullptr;
+  }
   Uint32 flags = desc.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
   SDL_Window* sw = SDL_CreateWindow(desc.title ? desc.title : "", desc.x, desc.y, desc.width > 0 ? desc.width : 640,
                                     desc.height > 0 ? desc.height : 480, flags);
   if (!sw) {
+    SetWindowFailure(SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
