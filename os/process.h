@@ -8,7 +8,7 @@ namespace os {
 // The debugger output: one text, written to standard error as it stands.
 void DebugOutput(const char* text);
 
-// SIGTERM and SIGINT end the program: the message queue answers a Quit (param
+// SIGTERM, SIGINT and SIGHUP end the program: the message queue answers a Quit (param
 // 128 + the signal) so the normal shutdown runs; while a message box blocks
 // the main thread, or at a second signal, the process ends at once.
 void CatchTerminationSignals();

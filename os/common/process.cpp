@@ -32,6 +32,8 @@ void CatchTerminationSignals() {
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGTERM, &sa, nullptr);
   ::sigaction(SIGINT, &sa, nullptr);
+  // The terminal that started the game was closed: the settings are still kept.
+  ::sigaction(SIGHUP, &sa, nullptr);
 }
 
 int TerminationSignal() { return g_term_signal.load(); }

@@ -199,11 +199,11 @@ TEST_F(MessagesTest, AQuitIsNeverLostToAFullQueue) {
   EXPECT_FALSE(os::PeekMessage(&m)) << "taken once";
 }
 
-// SIGTERM and SIGINT become a Quit before anything queued, and wake a wait;
-// while a box blocks the main thread they end the process at once.
+// SIGTERM, SIGINT and SIGHUP become a Quit before anything queued, and wake a
+// wait; while a box blocks the main thread they end the process at once.
 TEST_F(MessagesTest, ATerminationSignalEndsTheProgram) {
   os::CatchTerminationSignals();
-  for (int sig : {SIGTERM, SIGINT}) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     std::thread t([sig] {
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
       ::kill(::getpid(), sig);
