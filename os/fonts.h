@@ -28,12 +28,15 @@ struct Font;
 constexpr int kFontWeightNormal = 400;
 constexpr int kFontWeightBold = 700;
 
-// A font whose cell (ascent + descent) is `height` pixels. Null when the service is
-// not started or no font at all can be found.
+// A font whose cell (ascent + descent) is `height` pixels, upright, bold where
+// bold is asked: a match of another slant or weight gives way to the sans face
+// the game installs. Null when the service is not started or no font at all can
+// be found.
 Font* OpenFont(const char* face, int height, int weight, std::uint32_t charset);
 void CloseFont(Font* font);
 
-// cx: the sum of the characters' advances; cy: the font's cell height.
+// cx: the sum of the characters' advances, or as far as their ink reaches when
+// a glyph reaches past its advance; cy: the font's cell height.
 FontResult MeasureText(Font* font, const char* text, std::size_t len, int* cx, int* cy);
 
 struct MonoBitmap {

@@ -26,12 +26,20 @@ struct Font {
 
 namespace {
 
+constexpr const char* kFallbackFace = "DejaVu Sans";
+
 FT_Library gLibrary = nullptr;
 std::set<Font*> gFonts;
 
+struct Match {
+  std::vector<char> path;
+  int index = 0;
+  int weight = FC_WEIGHT_REGULAR;
+  int slant = FC_SLANT_ROMAN;
+};
+
 // The best match for face in the character set's script, or an empty path.
-bool MatchFont(const char* face, int weight, std::uint32_t charset, std::vector<char>& path, int& index,
-               int& matchedWeight) {
+bool MatchFont(const char* face, int weight, std::uint32_t charset, Match& out) {
   FcPattern* pattern = FcPatternCreate();
   if (!pattern) return false;
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face));
@@ -54,12 +62,32 @@ bool MatchFont(const char* face, int weight, std::uint32_t charset, std::vector<
   bool ok = FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file;
   if (ok) {
     const char* f = reinterpret_cast<const char*>(file);
-    path.assign(f, f + std::strlen(f) + 1);
-    if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-    if (FcPatternGetInteger(match, FC_WEIGHT, 0, &matchedWeight) != FcResultMatch) matchedWeight = FC_WEIGHT_REGULAR;
+    out.path.assign(f, f + std::strlen(f) + 1);
+    if (FcPatternGetInteger(match, FC_INDEX, 0, &out.index) != FcResultMatch) out.index = 0;
+    if (FcPatternGetInteger(match, FC_WEIGHT, 0, &out.weight) != FcResultMatch) out.weight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetInteger(match, FC_SLANT, 0, &out.slant) != FcResultMatch) out.slant = FC_SLANT_ROMAN;
   }
   FcPatternDestroy(match);
   return ok;
+}
+
+// Upright, and bold exactly where bold is asked: a substitute of another slant
+// or weight (a script face standing in for a missing one) changes what the
+// texts look like and how wide they are.
+bool AsAsked(const Match& m, int weight) {
+  if (m.slant != FC_SLANT_ROMAN) return false;
+  return weight >= 600 ? m.weight >= FC_WEIGHT_DEMIBOLD : m.weight < FC_WEIGHT_DEMIBOLD;
+}
+
+// The face asked, else the project's own sans face of that weight.
+bool ChooseFont(const char* face, int weight, std::uint32_t charset, Match& out) {
+  if (MatchFont(face, weight, charset, out) && AsAsked(out, weight)) return true;
+  Match fallback;
+  if (MatchFont(kFallbackFace, weight, charset, fallback)) {
+    out = fallback;
+    return true;
+  }
+  return !out.path.empty();
 }
 
 int CellOf(FT_Face face) { return int((face->size->metrics.ascender - face->size->metrics.descender + 63) >> 6); }
@@ -125,9 +153,18 @@ bool Load(Font* font, char32_t cp, FT_Int32 flags) {
   return true;
 }
 
-int Advance(Font* font, char32_t cp) {
-  if (!Load(font, cp, FT_LOAD_DEFAULT)) return 0;
-  return int((font->face->glyph->advance.x + 32) >> 6);
+// The text's width: its advances, or further where a glyph's ink reaches past
+// its advance (a slanted or swash last letter), so nothing drawn is cut.
+int TextWidth(Font* font, const std::vector<char32_t>& cps) {
+  long pen = 0, right = 0;
+  for (char32_t cp : cps) {
+    if (!Load(font, cp, FT_LOAD_DEFAULT)) continue;
+    const FT_GlyphSlot g = font->face->glyph;
+    if (g->metrics.width > 0)
+      right = std::max(right, pen + long((g->metrics.horiBearingX + g->metrics.width + 63) >> 6));
+    pen += long((g->advance.x + 32) >> 6);
+  }
+  return int(std::max(pen, right));
 }
 
 bool Valid(Font* font) { return gLibrary && font && gFonts.count(font); }
@@ -157,19 +194,18 @@ bool FontsStarted() { return gLibrary != nullptr; }
 
 Font* OpenFont(const char* face, int height, int weight, std::uint32_t charset) {
   if (!gLibrary || !face || height <= 0 || height > 1000) return nullptr;
-  std::vector<char> path;
-  int index = 0, matchedWeight = 0;
-  if (!MatchFont(face, weight, charset, path, index, matchedWeight)) return nullptr;
+  Match match;
+  if (!ChooseFont(face, weight, charset, match)) return nullptr;
   Font* font = new (std::nothrow) Font;
   if (!font) return nullptr;
-  if (FT_New_Face(gLibrary, path.data(), index, &font->face) || !SizeToCell(font->face, height)) {
+  if (FT_New_Face(gLibrary, match.path.data(), match.index, &font->face) || !SizeToCell(font->face, height)) {
     if (font->face) FT_Done_Face(font->face);
     delete font;
     return nullptr;
   }
   font->height = height;
   font->ascent = int((font->face->size->metrics.ascender + 63) >> 6);
-  font->embolden = weight >= 600 && matchedWeight < FC_WEIGHT_BOLD;
+  font->embolden = weight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD;
   font->toUtf32 = iconv_open("UTF-32LE", CodePageOfCharset(charset));
   gFonts.insert(font);
   return font;
@@ -185,8 +221,7 @@ void CloseFont(Font* font) {
 FontResult MeasureText(Font* font, const char* text, std::size_t len, int* cx, int* cy) {
   if (!gLibrary) return FontResult::NotStarted;
   if (!Valid(font) || (!text && len)) return FontResult::BadArgument;
-  int width = 0;
-  for (char32_t cp : Decode(font, text, len)) width += Advance(font, cp);
+  const int width = TextWidth(font, Decode(font, text, len));
   if (cx) *cx = width;
   if (cy) *cy = font->height;
   return FontResult::Ok;
@@ -199,8 +234,7 @@ FontResult DrawText(Font* font, const char* text, std::size_t len, int x, int y,
     if (px >= 0 && py >= 0 && px < target.width && py < target.height) target.pixels[py * target.pitch + px] = v;
   };
   const std::vector<char32_t> cps = Decode(font, text, len);
-  int width = 0;
-  for (char32_t cp : cps) width += Advance(font, cp);
+  const int width = TextWidth(font, cps);
   for (int j = 0; j < font->height; ++j)
     for (int i = 0; i < width; ++i) put(long(x) + i, long(y) + j, kFontPaper);
   long pen = x;
