@@ -15,7 +15,24 @@ constexpr std::size_t kStoreNameMax = 63;
 constexpr std::size_t kStoreValueMax = 65536;
 constexpr int kStoreValueCount = 64;
 
+// A record the game writes. Every store holds the records of group 0; a store
+// holding one record of another group holds all of that group. A known record of
+// another type or size, or whose bytes the check refuses, is damage.
+struct StoreRecord {
+  const char* name;
+  StoreType type;
+  std::size_t size;  // the bytes of a number or binary value; the most bytes of a text
+  int group;
+  bool (*valid)(const std::uint8_t* bytes, std::size_t size);  // null: any bytes
+};
+// The game's records (the table must outlive the store). Commits write them in
+// the table's order after any others, so a store cut short at a record's end
+// always lacks one the table ends with.
+void SetStoreRecords(const StoreRecord* records, std::size_t count);
+
 // The file the store uses: the path set for tests, else the per-user default.
+// A symbolic link there is followed to a regular file of this user; to anything
+// else the store is refused.
 // False when no home or config directory is known or the name does not fit.
 [[nodiscard]] bool SettingsStorePath(char* out, std::size_t cap);
 // Tests point the store at their own file; null goes back to the default.
@@ -30,7 +47,8 @@ void SetSettingsStorePath(const char* path);
 [[nodiscard]] bool OpenSettingsStore();
 bool SettingsStoreOpen();
 // The file opened last was damaged: empty, not a store, cut short, garbage after
-// its values, or larger than any store. The values before the damage are kept.
+// its values, larger than any store, or a known record missing, of the wrong
+// type or size, or out of its range. The values before the damage are kept.
 bool SettingsStoreDamaged();
 // Moves the store's file aside to a fresh name beside it ("settings.damaged",
 // then "settings.damaged-2", ...), written into kept. False when it stays where it was.
@@ -45,6 +63,8 @@ bool SettingsStoreDamaged();
 [[nodiscard]] bool DeleteStoreValue(const char* name);
 // Writes the open store to its file atomically; false on any failure.
 [[nodiscard]] bool CommitSettingsStore();
+// Why the last open or commit failed (the system's words), or "".
+const char* SettingsStoreError();
 void CloseSettingsStore();
 
 }  // namespace os

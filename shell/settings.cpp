@@ -5,10 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "os/le_bytes.h"
+#include "os/message_box.h"
 #include "os/settings_store.h"
 #include "os/text.h"
+#include "platform/app_hooks.h"
+#include "shell/startup.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/option_pages.h"
 
@@ -31,8 +35,85 @@ const char* const kDefaultNames[2][kHighScoreEntries] = {
 struct State {
   HighScoreRowFn rows = ui::SetHighScoreRow;  // the board's own rows unless a test or the shell says otherwise
   bool config2Read = false;
+  bool saveFailureSaid = false;
 };
 State g;
+
+// A text field as the game writes it: printable bytes up to its terminator.
+bool SaneText(const std::uint8_t* p, std::size_t cap) {
+  for (std::size_t i = 0; i < cap && p[i]; ++i)
+    if (p[i] < 0x20 || p[i] == 0x7F) return false;
+  return true;
+}
+
+bool SaneTable(const std::uint8_t* table, bool local) {
+  for (int i = 0; i < kHighScoreEntries; ++i) {
+    const std::uint8_t* e = table + kHighScoreEntryBytes * std::size_t(i);
+    if (static_cast<std::int32_t>(le::U32(e)) < 0 || !SaneText(e + 6, kHighScoreNameBytes - 1)) return false;
+    if (local && e[22] > 1) return false;
+  }
+  return true;
+}
+
+// The blobs as stored: Config and ConfigI byte-mapped, their tables plain.
+bool SaneConfig(const std::uint8_t* bytes, std::size_t size) {
+  if (size != kConfigBlobBytes) return false;
+  std::uint8_t c[kConfigBlobBytes];
+  std::memcpy(c, bytes, size);
+  for (std::uint8_t& b : c) b = ScrambleByte(b);
+  return c[0] <= 1 && SaneTable(c + kLocalTable0, true) && SaneTable(c + kLocalTable1, true);
+}
+
+bool SaneConfigI(const std::uint8_t* bytes, std::size_t size) {
+  if (size != kConfigIBlobBytes) return false;
+  std::uint8_t c[kConfigIBlobBytes];
+  std::memcpy(c, bytes, size);
+  for (std::uint8_t& b : c) b = ScrambleByte(b);
+  return SaneTable(c + kServerTable0, false) && SaneTable(c + kServerTable1, false) &&
+         SaneText(c + kFormName, kFormTextBytes) && SaneText(c + kFormAddress, kFormTextBytes) &&
+         SaneText(c + kFormEmail, kFormTextBytes) && SaneText(c + kStoredHighScoreName, kStoredNameBytes) &&
+         SaneText(c + kStoredPlayerName, kStoredNameBytes);
+}
+
+// Every option in its range: reading the block changes nothing but the fixed key.
+bool SaneConfig2(const std::uint8_t* bytes, std::size_t size) {
+  if (size != kGameOptionsBytes) return false;
+  GameOptionsBlock o;
+  ui::UnpackGameOptions(bytes, o);
+  std::uint8_t back[kGameOptionsBytes];
+  ui::PackGameOptions(o, back);
+  back[72 + option_key::kDismiss] = bytes[72 + option_key::kDismiss];
+  return std::memcmp(back, bytes, kGameOptionsBytes) == 0;
+}
+
+bool SaneWindowFlag(const std::uint8_t* bytes, std::size_t size) { return size == 4 && le::U32(bytes) <= 1; }
+
+// What the game writes. The installer's values come first, so that a damaged
+// store still gives them; the window flag, written by the installer's part and
+// by every save, comes last, so that a store cut short at a record's end lacks it.
+constexpr os::StoreRecord kStoreRecords[] = {
+    {"Directory", os::StoreType::Text, kDirectoryBytes, 0, nullptr},
+    {"Server", os::StoreType::Text, kServerAddressBytes, 0, nullptr},
+    {"Config", os::StoreType::Binary, kConfigBlobBytes, 1, SaneConfig},
+    {"Config2", os::StoreType::Binary, kGameOptionsBytes, 1, SaneConfig2},
+    {"ConfigI", os::StoreType::Binary, kConfigIBlobBytes, 1, SaneConfigI},
+    {"InWindow", os::StoreType::Dword, 4, 0, SaneWindowFlag},
+};
+
+// Once a run, where the player and a terminal see it.
+void SayStoreCannotBeKept() {
+  if (g.saveFailureSaid) return;
+  g.saveFailureSaid = true;
+  char path[4096] = "";
+  (void)os::SettingsStorePath(path, sizeof path);
+  char text[4096 + 512];
+  std::snprintf(text, sizeof text,
+                "The settings cannot be kept: %s could not be written (%s).\nChanged options and new high scores "
+                "are lost when the game ends.",
+                path, os::SettingsStoreError());
+  const os::BoxStyle style{os::BoxButtons::Ok, os::BoxIcon::Exclamation, AppWin, true};
+  os::MessageBoxAndStderr(text, kSettingsCaption, style);
+}
 
 std::uint8_t* Entry(std::uint8_t* table, int i) { return table + kHighScoreEntryBytes * std::size_t(i); }
 
@@ -190,8 +271,13 @@ int LoadRegistrySettings() {
   return code;
 }
 
+void InstallStoreRecords() { os::SetStoreRecords(kStoreRecords, std::size(kStoreRecords)); }
+
 int SaveRegistrySettings() {
-  if (!os::OpenSettingsStore()) return -1;
+  if (!os::OpenSettingsStore()) {
+    SayStoreCannotBeKept();
+    return -1;
+  }
   UnhideLocalTables();
   ScrambleSettingsBlobs();
   std::uint8_t window[4];
@@ -204,7 +290,7 @@ int SaveRegistrySettings() {
   (void)os::WriteStoreValue("InWindow", os::StoreType::Dword, window, sizeof window);
   UnscrambleSettingsBlobs();
   HideLocalTables();
-  (void)os::CommitSettingsStore();  // write errors are not reported
+  if (!os::CommitSettingsStore()) SayStoreCannotBeKept();
   os::CloseSettingsStore();
   return 0;
 }

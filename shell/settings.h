@@ -47,7 +47,11 @@ std::uint8_t* ServerHighScoreTable(int mode);
 // 0, or -1 no store, -2 Directory or Server, -3 InWindow, -4 Config or ConfigI,
 // -5 Config2 missing (the first failure). Each value is taken only when whole.
 [[nodiscard]] int LoadRegistrySettings();
-// 0, or -1 when there is no store (nothing written).
+// Tells the store which records the game writes, so that a store lacking one or
+// holding one out of its range reads as damaged.
+void InstallStoreRecords();
+// 0, or -1 when there is no store (nothing written); a store that cannot be
+// written is said once a run, on standard error and in a box.
 [[nodiscard]] int SaveRegistrySettings();
 [[nodiscard]] int LoadSettings();
 void SaveSettings();

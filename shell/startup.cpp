@@ -208,6 +208,7 @@ void InstallCrashReporting() {
 // Answers whether the game starts in a window.
 bool LoadStoredSettings() {
   os::CopyText(Startup.RegistryKeyPath, sizeof Startup.RegistryKeyPath, kRegistryKeyPath);
+  InstallStoreRecords();
   const bool freshStore = SeedSettingsStore();
   Settings.SettingsStore.config[0] = 0;
   (void)LoadSettings();

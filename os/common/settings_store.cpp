@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +31,14 @@ struct State {
   bool open = false;
   bool damaged = false;  // the file opened last did not read to its end as values
   std::vector<Value> values;
+  const StoreRecord* records = nullptr;
+  std::size_t recordCount = 0;
+  char error[160] = "";
 };
 State g;
+
+void SetError(int err) { std::snprintf(g.error, sizeof g.error, "%s", std::strerror(err)); }
+void SetError(const char* text) { std::snprintf(g.error, sizeof g.error, "%s", text); }
 
 bool NameEquals(const std::string& a, const char* b) {
   if (a.size() != std::strlen(b)) return false;
@@ -51,6 +58,28 @@ Value* Find(const char* name) {
 }
 
 bool ValidType(std::uint8_t t) { return t == 1 || t == 3 || t == 4; }
+
+// The records the game knows, as they stand in the values read.
+bool KnownRecordsWhole() {
+  bool groupSeen[256] = {}, groupMissing[256] = {};
+  for (std::size_t i = 0; i < g.recordCount; ++i) {
+    const StoreRecord& r = g.records[i];
+    const int group = r.group & 0xFF;
+    const Value* v = Find(r.name);
+    if (!v) {
+      groupMissing[group] = true;
+      continue;
+    }
+    groupSeen[group] = true;
+    const bool sizeOk = r.type == StoreType::Text ? v->bytes.size() <= r.size : v->bytes.size() == r.size;
+    if (v->type != r.type || !sizeOk) return false;
+    if (r.valid && !r.valid(v->bytes.data(), v->bytes.size())) return false;
+  }
+  if (groupMissing[0]) return false;
+  for (int i = 1; i < 256; ++i)
+    if (groupSeen[i] && groupMissing[i]) return false;
+  return true;
+}
 
 // Keeps the values before any damage; answers whether the whole file was values.
 bool Parse(const std::vector<std::uint8_t>& file) {
@@ -98,7 +127,14 @@ bool MakeParents(const std::string& path) {
   return true;
 }
 
-bool WriteFile(const std::string& path, const std::vector<Value>& values) {
+bool WriteFile(const std::string& path, std::vector<Value> values) {
+  // Others first, then the known ones in the table's order.
+  auto rank = [](const Value& v) {
+    for (std::size_t i = 0; i < g.recordCount; ++i)
+      if (NameEquals(v.name, g.records[i].name)) return i + 1;
+    return std::size_t(0);
+  };
+  std::stable_sort(values.begin(), values.end(), [&](const Value& a, const Value& b) { return rank(a) < rank(b); });
   std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic);
   for (const auto& v : values) {
     out.push_back(std::uint8_t(v.name.size()));
@@ -113,12 +149,56 @@ bool WriteFile(const std::string& path, const std::vector<Value>& values) {
   const std::string tmp = path + ".tmp";
   ::unlink(tmp.c_str());
   const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    SetError(errno);
+    return false;
+  }
   bool ok = WriteAll(fd, out) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) SetError(errno ? errno : EIO);
+  if (::close(fd) != 0 && ok) {
+    SetError(errno);
+    ok = false;
+  }
+  if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    SetError(errno);
+    ok = false;
+  }
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+// The file the store reads and writes: the path, or the regular file of this
+// user that a symbolic link there names. False (and the reason kept) otherwise.
+bool StoreFile(std::string* out) {
+  char path[4096];
+  if (!SettingsStorePath(path, sizeof path)) {
+    SetError("no home or config folder is known");
+    return false;
+  }
+  struct stat st;
+  *out = path;
+  if (::lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+  char* real = ::realpath(path, nullptr);
+  if (!real) {
+    // A link whose file was moved aside: the fresh store goes where it pointed.
+    char target[4096];
+    const ssize_t n = errno == ENOENT ? ::readlink(path, target, sizeof target - 1) : -1;
+    if (n <= 0) {
+      SetError(errno);
+      return false;
+    }
+    target[n] = 0;
+    const std::string link = path;
+    *out = target[0] == '/' ? std::string(target) : link.substr(0, link.rfind('/') + 1) + target;
+    return true;
+  }
+  *out = real;
+  std::free(real);
+  if (::stat(out->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::getuid()) {
+    SetError("it links to something other than a file of this user");
+    return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -142,9 +222,20 @@ bool SettingsStorePath(char* out, std::size_t cap) {
 
 void SetSettingsStorePath(const char* path) { g.overridePath = path ? path : ""; }
 
+void SetStoreRecords(const StoreRecord* records, std::size_t count) {
+  g.records = records;
+  g.recordCount = records ? count : 0;
+}
+
+const char* SettingsStoreError() { return g.error; }
+
 bool CreateSettingsStore(const char* directory, const char* server) {
-  char path[4096];
-  if (!SettingsStorePath(path, sizeof path) || !MakeParents(path)) return false;
+  std::string path;
+  if (!StoreFile(&path)) return false;
+  if (!MakeParents(path)) {
+    SetError(errno);
+    return false;
+  }
   std::vector<Value> values;
   const std::string d = directory ? directory : "", s = server ? server : "";
   values.push_back({"Directory", StoreType::Text, std::vector<std::uint8_t>(d.begin(), d.end())});
@@ -156,17 +247,21 @@ bool OpenSettingsStore() {
   g.open = false;
   g.damaged = false;
   g.values.clear();
-  char path[4096];
-  if (!SettingsStorePath(path, sizeof path)) return false;
+  std::string path;
+  if (!StoreFile(&path)) return false;
   // A FIFO or device planted at the path would block the read for ever.
-  const int fd = OpenRegularFile(path, O_RDONLY | O_NOFOLLOW);
-  if (fd < 0) return false;
+  const int fd = OpenRegularFile(path.c_str(), O_RDONLY | O_NOFOLLOW);
+  if (fd < 0) {
+    SetError(errno ? errno : EINVAL);
+    return false;
+  }
   std::vector<std::uint8_t> file;
   std::uint8_t buf[8192];
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
+      SetError(errno);
       ::close(fd);
       return false;
     }
@@ -175,7 +270,7 @@ bool OpenSettingsStore() {
     if (file.size() > kStoreFileMax) break;
   }
   ::close(fd);
-  g.damaged = !Parse(file) || file.size() > kStoreFileMax;
+  g.damaged = !Parse(file) || file.size() > kStoreFileMax || !KnownRecordsWhole();
   g.open = true;
   return true;
 }
@@ -185,8 +280,9 @@ bool SettingsStoreOpen() { return g.open; }
 bool SettingsStoreDamaged() { return g.open && g.damaged; }
 
 bool SetAsideSettingsStore(char* kept, std::size_t cap) {
-  char path[4096];
-  if (!kept || cap == 0 || !SettingsStorePath(path, sizeof path)) return false;
+  std::string file;
+  if (!kept || cap == 0 || !StoreFile(&file)) return false;
+  const char* path = file.c_str();
   // A name no earlier damage took, so no kept file is ever overwritten.
   for (int n = 1; n < 1000; ++n) {
     const int len =
@@ -244,8 +340,8 @@ bool DeleteStoreValue(const char* name) {
 
 bool CommitSettingsStore() {
   if (!g.open) return false;
-  char path[4096];
-  if (!SettingsStorePath(path, sizeof path)) return false;
+  std::string path;
+  if (!StoreFile(&path)) return false;
   return WriteFile(path, g.values);
 }
 

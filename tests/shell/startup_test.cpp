@@ -214,6 +214,8 @@ void PutFileBytes(const std::string& path, const std::vector<char>& bytes) {
 // the installer's values read whole before the damage live on.
 TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
   WriteGameData();
+  // Written as the game orders its records: the window flag last.
+  shell::InstallStoreRecords();
   // A store as a played game leaves it, with a server the installer set.
   ASSERT_TRUE(os::CreateSettingsStore("/games/trandolux", "127.0.0.1:4000"));
   ASSERT_TRUE(os::OpenSettingsStore());
@@ -234,7 +236,8 @@ TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
     const char* server;  // what the fresh store keeps
     std::uint32_t inWindow;
   } cases[] = {
-      {"truncated", std::vector<char>(good.begin(), good.end() - 200), "127.0.0.1:4000", 0},
+      // The cut takes the window flag, stored last, with Config's end.
+      {"truncated", std::vector<char>(good.begin(), good.end() - 200), "127.0.0.1:4000", 1},
       {"random", random, "", 1},
       {"empty", {}, "", 1},
       {"huge", huge, "127.0.0.1:4000", 0},
@@ -279,6 +282,133 @@ TEST_F(StartupRun, ADamagedSettingsStoreIsKeptAsideAndRebuiltWhole) {
     shell::RunShutdownSteps();
     ResetAll();
   }
+}
+
+// The records of a store file: where each one ends, and where its bytes start.
+struct StoreRecordSpan {
+  std::string name;
+  std::size_t bytes, end;
+};
+std::vector<StoreRecordSpan> StoreRecordSpans(const std::vector<char>& file) {
+  std::vector<StoreRecordSpan> out;
+  std::size_t p = 8;
+  while (p < file.size()) {
+    const std::size_t n = std::uint8_t(file[p]);
+    std::string name(file.data() + p + 1, n);
+    p += 1 + n + 1;
+    const std::size_t len = std::uint8_t(file[p]) | std::uint8_t(file[p + 1]) << 8 | std::uint8_t(file[p + 2]) << 16 |
+                            std::size_t(std::uint8_t(file[p + 3])) << 24;
+    p += 4;
+    out.push_back({name, p, p + len});
+    p += len;
+  }
+  return out;
+}
+
+// A store as the game leaves it, damaged in a record's name, cut at a record's
+// end or holding a value out of its range, is kept aside and said, never taken
+// as a first run's store that silently loses the scores.
+TEST_F(StartupRun, AStoreMissingARecordOrOutOfRangeIsKeptAsideAndSaid) {
+  WriteGameData();
+  ASSERT_EQ(shell::StartGameServices(""), 0);
+  shell::ApplyFirstRunDefaults();
+  shell::RunShutdownSteps();
+  ResetAll();
+  const std::vector<char> good = FileBytes(store_);
+  const auto spans = StoreRecordSpans(good);
+  ASSERT_EQ(spans.size(), 6u);
+  auto span = [&](const char* name) {
+    for (const auto& r : spans)
+      if (r.name == name) return r;
+    ADD_FAILURE() << name;
+    return spans[0];
+  };
+  struct Case {
+    std::string what;
+    std::vector<char> bytes;
+  };
+  std::vector<Case> cases;
+  for (std::size_t i = 0; i + 1 < spans.size(); ++i)
+    cases.push_back({"cut after " + spans[i].name, std::vector<char>(good.begin(), good.begin() + long(spans[i].end))});
+  auto changed = [&](const std::string& what, std::size_t at, char to) {
+    std::vector<char> b = good;
+    b[at] = to;
+    cases.push_back({what, b});
+  };
+  changed("Config renamed", span("Config").bytes - 6 - 6 + 1, 'X');
+  changed("difficulty 7", span("Config2").bytes, 7);
+  changed("sound volume 101", span("Config2").bytes + 16, 101);
+  changed("in window 5", span("InWindow").bytes, 5);
+  // Config's bytes are stored with their nibbles swapped: 0x10 is the control byte 0x01.
+  changed("a control byte in a local name", span("Config").bytes + 20 + 6, 0x10);
+  changed("a negative local score", span("Config").bytes + 20 + 3, char(0x08));
+  changed("a control byte in the player's name", span("ConfigI").bytes + 596, 0x70);
+  for (const auto& c : cases) {
+    std::filesystem::remove(store_ + ".damaged");
+    PutFileBytes(store_, c.bytes);
+    os::null::TakeRecordedBoxes();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(shell::StartGameServices(""), 0) << c.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto boxes = os::null::TakeRecordedBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.what;
+    EXPECT_NE(boxes[0].text.find(store_ + ".damaged"), std::string::npos) << c.what << ": " << boxes[0].text;
+    EXPECT_NE(err.find(boxes[0].text), std::string::npos) << c.what;
+    EXPECT_EQ(FileBytes(store_ + ".damaged"), c.bytes) << c.what;
+    shell::RunShutdownSteps();
+    ResetAll();
+  }
+  // The whole store says nothing.
+  PutFileBytes(store_, good);
+  ASSERT_EQ(shell::StartGameServices(""), 0);
+  EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
+  shell::RunShutdownSteps();
+}
+
+// A store that cannot be written is said once, on standard error and in a box,
+// with its path; a store that is a link to the player's own file stays a link.
+TEST_F(StartupRun, AStoreThatCannotBeWrittenIsSaidOnceAndALinkIsFollowed) {
+  WriteGameData();
+  std::filesystem::create_directories(store_);
+  os::null::TakeRecordedBoxes();
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(shell::StartGameServices(""), 0);
+  shell::SaveSettings();
+  shell::SaveSettings();
+  const std::string err = testing::internal::GetCapturedStderr();
+  auto boxes = os::null::TakeRecordedBoxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, kSettingsCaption);
+  EXPECT_NE(boxes[0].text.find("cannot be kept"), std::string::npos) << boxes[0].text;
+  EXPECT_NE(boxes[0].text.find(store_), std::string::npos) << boxes[0].text;
+  EXPECT_NE(err.find(boxes[0].text), std::string::npos) << err;
+  shell::RunShutdownSteps();
+  ResetAll();
+  shell::RenewSettingsState();
+  std::filesystem::remove_all(store_);
+
+  const std::string real = (dir_ / "my-settings").string();
+  ASSERT_TRUE(os::CreateSettingsStore("/games/trandolux", "127.0.0.1:4000"));
+  ASSERT_TRUE(os::OpenSettingsStore());
+  const std::uint8_t window[4] = {1, 0, 0, 0};
+  ASSERT_TRUE(os::WriteStoreValue("InWindow", os::StoreType::Dword, window, 4));
+  ASSERT_TRUE(os::CommitSettingsStore());
+  os::CloseSettingsStore();
+  std::filesystem::rename(store_, real);
+  std::filesystem::create_symlink(real, store_);
+  ASSERT_EQ(shell::StartGameServices(""), 0);
+  shell::ApplyFirstRunDefaults();
+  EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
+  shell::RunShutdownSteps();
+  EXPECT_TRUE(std::filesystem::is_symlink(store_));
+  ASSERT_TRUE(os::OpenSettingsStore());
+  char server[32] = "";
+  EXPECT_TRUE(os::ReadStoreValue("Server", os::StoreType::Text, server, sizeof server));
+  EXPECT_STREQ(server, "127.0.0.1:4000");
+  std::vector<std::uint8_t> config(996);
+  EXPECT_TRUE(os::ReadStoreValue("Config", os::StoreType::Binary, config.data(), config.size()))
+      << "the game's values went into the linked file";
+  os::CloseSettingsStore();
 }
 
 TEST_F(StartupRun, ASecondCopyIsRefusedBeforeAnythingStarts) {
