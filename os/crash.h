@@ -42,7 +42,15 @@ struct CrashRecord {
   int paramCount;
   int signal;
   bool mainThread;  // the fault happened on the main thread
+  int senderPid;    // another process that sent the signal, or 0
+  char thread[16];  // "main", "timer", "sound", "task", or the thread's own name
 };
+
+// The names of the game's own threads, given by each as it starts.
+constexpr const char* kTimerThreadName = "trx timer";
+constexpr const char* kTaskThreadName = "trx task";
+// Names the calling thread (at most 15 characters are kept).
+void NameThisThread(const char* name);
 
 // The reporter. It runs inside a signal handler: only calls that are safe there
 // are sure to work.

@@ -2,6 +2,8 @@
 // may run inside a signal handler: no allocation, no stdio, fixed static buffers.
 #include "platform/crash.h"
 
+#include <signal.h>
+
 #include <cstring>
 
 #include "os/crash.h"
@@ -340,6 +342,39 @@ std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const 
   return t.len;
 }
 
+namespace {
+const char* SignalName(int signal) {
+  switch (signal) {
+    case SIGSEGV: return "SIGSEGV (segmentation fault)";
+    case SIGBUS: return "SIGBUS (bus error)";
+    case SIGFPE: return "SIGFPE (arithmetic error)";
+    case SIGILL: return "SIGILL (illegal instruction)";
+    case SIGABRT: return "SIGABRT (abort)";
+    case SIGTRAP: return "SIGTRAP (trap)";
+    default: return "of another kind";
+  }
+}
+}  // namespace
+
+std::size_t FormatCrashReport(const os::CrashRecord& record, const char* map_text, char* out, std::size_t cap) {
+  const std::size_t length =
+      FormatCrashReport(record.code, record.address, record.params, record.paramCount, map_text, out, cap);
+  if (!out || cap == 0) return 0;
+  if (length + 1 >= cap) return length;
+  Text t(out + length, cap - length);
+  if (length > 0 && out[length - 1] != '\n') t.Char('\n');
+  t.Str("Signal ");
+  t.Str(SignalName(record.signal));
+  if (record.senderPid > 0) {
+    t.Str(" sent by process ");
+    t.Dec(record.senderPid);
+  }
+  t.Str(", in the ");
+  t.Str(record.thread[0] ? record.thread : "unnamed");
+  t.Str(" thread\n");
+  return length + t.len;
+}
+
 std::uint32_t ParseHexNumberN(const char* text, std::size_t length) {
   if (!text || length < 1 || length > 8) return 0;
   std::uint32_t v = 0;
@@ -380,8 +415,7 @@ void SetCrashShutdownHooks(CrashReleaseFn sound, CrashReleaseFn display) {
 int CrashFilter(const os::CrashRecord& record) {
   if (g.once.exchange(true)) return 1;
   const char* map_text = MapFileLookup(record.address);
-  const std::size_t length = FormatCrashReport(record.code, record.address, record.params, record.paramCount, map_text,
-                                               g.report, sizeof g.report);
+  const std::size_t length = FormatCrashReport(record, map_text, g.report, sizeof g.report);
   // The report first: whatever fails later, the file is there.
   if (!os::CrashWriteFile(kCrashLogName, g.report, length)) os::CrashWriteStderr("txerror.log: cannot be written\n");
   HaltInfoBox();

@@ -37,6 +37,9 @@ const char* ExceptionName(std::uint32_t code);
 // access violation, the access line. Always terminated; returns its length.
 std::size_t FormatCrashReport(std::uint32_t code, std::uintptr_t address, const std::uintptr_t* params, int paramCount,
                               const char* map_text, char* out, std::size_t cap);
+// The report of a crash record: the text above, then a line naming the signal,
+// the process that sent it (when another did) and the thread it struck.
+std::size_t FormatCrashReport(const os::CrashRecord& record, const char* map_text, char* out, std::size_t cap);
 // The description of an address from "xelmap.map", or "" without a usable map.
 // The text lives in a static buffer until the next call.
 const char* MapFileLookup(std::uintptr_t address);

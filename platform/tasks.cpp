@@ -56,6 +56,7 @@ void TaskTimerProc(std::uint32_t slot) {
 
 void TaskThreadProc(TaskThread* t, int slot, TaskCallback callback, std::uint32_t period) {
   os::PrepareThreadForCrashes();
+  os::NameThisThread(os::kTaskThreadName);
   TaskSlot& s = TaskLayer.TaskSlots[slot];
   while (!t->stop.load()) {
     if (TaskLayer.TasksPaused.load()) {

@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -17,6 +18,9 @@
 #include "os/process.h"
 
 namespace os {
+
+void NameThisThread(const char* name) { (void)::prctl(PR_SET_NAME, name ? name : "", 0, 0, 0); }
+
 namespace {
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
@@ -49,6 +53,25 @@ void Reraise(int sig) {
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// A signal sent with kill() or sigqueue() carries its sender in place of a
+// faulting address; abort() sends one to its own process.
+bool SentByAnotherProcess(const siginfo_t* info) { return info->si_code <= 0 && info->si_pid != ::getpid(); }
+
+bool StartsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+void FillThread(CrashRecord& r) {
+  char name[17] = {};
+  (void)::prctl(PR_GET_NAME, name, 0, 0, 0);
+  const char* role = r.mainThread                         ? "main"
+                     : StartsWith(name, kTimerThreadName) ? "timer"
+                     : StartsWith(name, "SDLAudio")       ? "sound"
+                     : StartsWith(name, kTaskThreadName)  ? "task"
+                                                          : name;
+  std::size_t n = 0;
+  for (; role[n] && n + 1 < sizeof r.thread; ++n) r.thread[n] = role[n];
+  r.thread[n] = 0;
+}
+
 void FillFromContext(CrashRecord& r, const siginfo_t* info, void* context) {
   const ucontext_t* uc = static_cast<const ucontext_t*>(context);
   std::uintptr_t pc = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -68,15 +91,17 @@ void FillFromContext(CrashRecord& r, const siginfo_t* info, void* context) {
 #else
   (void)uc;
 #endif
-  const std::uintptr_t touched = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  const bool sent = SentByAnotherProcess(info);
+  if (sent) r.senderPid = static_cast<int>(info->si_pid);
+  const std::uintptr_t touched = sent ? 0 : reinterpret_cast<std::uintptr_t>(info->si_addr);
   bool near_sp = false;
-  if (r.signal == SIGSEGV && sp != 0) {
+  if (r.signal == SIGSEGV && sp != 0 && !sent) {
     const std::uintptr_t d = touched > sp ? touched - sp : sp - touched;
     near_sp = d < kStackSlack;
   }
   r.code = CrashCodeForSignal(r.signal, info->si_code, near_sp);
   r.address = pc;
-  if (r.code == kCrashAccessViolation) {
+  if (r.code == kCrashAccessViolation && !sent) {
     r.params[0] = write ? 1 : 0;
     r.params[1] = touched;
     r.paramCount = 2;
@@ -98,6 +123,7 @@ void OnSignal(int sig, siginfo_t* info, void* context) {
   CrashRecord r{};
   r.signal = sig;
   r.mainThread = IsMainThread();
+  FillThread(r);
   FillFromContext(r, info, context);
   if (CrashHandlerFn h = g_handler.load()) h(r);
   Reraise(sig);

@@ -31,6 +31,7 @@ std::uint32_t g_next_id = 1;
 
 void Run(Timer* t, std::uint32_t period_ms, TimerProc proc, std::uint32_t user) {
   PrepareThreadForCrashes();
+  NameThisThread(kTimerThreadName);
   const auto period = std::chrono::milliseconds(period_ms ? period_ms : 1);
   const auto start = Clock::now();
   auto next = start + period;

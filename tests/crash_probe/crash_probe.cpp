@@ -1,6 +1,7 @@
 // A program that fails on request, for the tests of the crash reporter and of
 // the single-instance guard. Usage: crash_probe <mode>.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "os/sdl/sdl_test_hooks.h"
+#include "os/timer.h"
 #include "os/window.h"
 #include "platform/crash.h"
 #include "platform/tasks.h"
@@ -72,6 +74,15 @@ int main(int argc, char** argv) {
     std::puts("locked");
     std::fflush(stdout);
     g_sink = CrashProbeDivide(5, g_zero);
+  } else if (std::strcmp(mode, "timer") == 0) {
+    (void)os::StartPeriodicTimer(
+        5, [](std::uint32_t) { g_sink = CrashProbeDivide(9, g_zero); }, 0);
+    for (;;) ::pause();
+  } else if (std::strcmp(mode, "wait") == 0) {
+    // Until another process sends a signal.
+    std::puts("ready");
+    std::fflush(stdout);
+    for (;;) ::pause();
   } else if (std::strcmp(mode, "thread") == 0) {
     (void)InitTasks();
     std::thread t([] { g_sink = CrashProbeDivide(3, g_zero); });

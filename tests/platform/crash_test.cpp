@@ -203,12 +203,14 @@ TEST_F(MapLookup, TheFilterWritesTheLogShowsTheBoxOnceAndStopsTheTasks) {
   r.params[0] = 1;
   r.params[1] = 0;
   r.paramCount = 2;
+  r.signal = SIGSEGV;
   r.mainThread = true;
+  std::strcpy(r.thread, "main");
   WriteMap(std::string(kHeader) + kPublics + kLines);
   EXPECT_EQ(CrashFilter(r), 1);
   const std::string expected =
       "Exception at EIP=$00401005: * ACCESS VIOLATION *\nAt: .\\a.obj(a.cpp)\nIn Function:   First,  Line: 10 "
-      "while attempting to write memory at $00000000\n";
+      "while attempting to write memory at $00000000\nSignal SIGSEGV (segmentation fault), in the main thread\n";
   EXPECT_EQ(ReadFile(kCrashLogName), expected);
   const auto boxes = os::null::TakeRecordedBoxes();
   ASSERT_EQ(boxes.size(), 1u);
@@ -251,13 +253,17 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     const char* function;  // "" when the fault is not in a function of ours
     const char* extra;
     const char* line;  // the probe's source text of the faulting line, "" to skip
+    const char* signalLine;
   } cases[] = {
-      {"divide", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;"},
+      {"divide", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;",
+       "Signal SIGFPE (arithmetic error), in the main thread\n"},
       {"write0", SIGSEGV, "ACCESS VIOLATION", " CrashProbeWriteNull,",
-       "while attempting to write memory at $00000000\n", "*p = 1;"},
-      {"stack", SIGSEGV, "STACK OVERFLOW", " CrashProbeRecurse,", "", ""},
-      {"abort", SIGABRT, "UNKNOWN EXCEPTION", "", "", ""},
-      {"thread", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;"},
+       "while attempting to write memory at $00000000\n", "*p = 1;",
+       "Signal SIGSEGV (segmentation fault), in the main thread\n"},
+      {"stack", SIGSEGV, "STACK OVERFLOW", " CrashProbeRecurse,", "", "", "in the main thread\n"},
+      {"abort", SIGABRT, "UNKNOWN EXCEPTION", "", "", "", "Signal SIGABRT (abort), in the main thread\n"},
+      {"thread", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;", "Signal SIGFPE"},
+      {"timer", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "", "in the timer thread\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -274,6 +280,8 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     EXPECT_NE(log.find(std::string("* ") + c.name + " *\n"), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("In Function:  ") + c.function), std::string::npos) << log;
     EXPECT_NE(log.find(c.extra), std::string::npos) << log;
+    EXPECT_NE(log.find(c.signalLine), std::string::npos) << log;
+    EXPECT_EQ(log.find("sent by process"), std::string::npos) << log;
     if (*c.line) {
       // The line of the faulting instruction itself, not where its function starts.
       EXPECT_NE(log.find("crash_probe.cpp)\n"), std::string::npos) << log;
@@ -282,6 +290,39 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     // No display here: the box's text goes to standard error.
     EXPECT_NE(err.find("TRANDOLUX Error"), std::string::npos) << err;
     EXPECT_NE(err.find(log), std::string::npos) << err;
+    std::filesystem::remove_all(dir);
+  }
+}
+
+// A signal another process sends names that process, not an address it never
+// touched, and still ends the program with that signal.
+TEST(CrashInChild, ASignalSentByAnotherProcessNamesItsSender) {
+  ASSERT_FALSE(probe::ProbePath().empty());
+  const struct {
+    int signal;
+    const char* line;
+  } cases[] = {
+      {SIGSEGV, "Signal SIGSEGV (segmentation fault) sent by process "},
+      {SIGBUS, "Signal SIGBUS (bus error) sent by process "},
+      {SIGFPE, "Signal SIGFPE (arithmetic error) sent by process "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const auto dir = probe::FreshDir("crash_sent");
+    probe::Child child = probe::Start("wait", dir, false);
+    ASSERT_GT(child.pid, 0);
+    char ready[8] = {};
+    ASSERT_GT(::read(child.stdout_fd, ready, 6), 0);
+    ::kill(child.pid, c.signal);
+    std::string err;
+    const int status = probe::Wait(child, nullptr, &err);
+    ASSERT_TRUE(WIFSIGNALED(status)) << err;
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+    const std::string log = ReadFile(dir / kCrashLogName);
+    EXPECT_EQ(log.rfind("Exception at EIP=$", 0), 0u) << log;
+    EXPECT_NE(log.find(std::string(c.line) + std::to_string(::getpid()) + ", in the main thread\n"), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("while attempting"), std::string::npos) << log;
     std::filesystem::remove_all(dir);
   }
 }
