@@ -534,8 +534,9 @@ void RunShotStep() {
   }
   if (!PlayState.MenuOverlay && !chainQueued) {
     const bool realShot = Shot.AutoFireCountdown == 0;
+    // Each pellet of a blast may mark the scenery, as a real shot does.
+    if ((realShot || Weapon() == kShotgun) && g.tests.markShotFired) g.tests.markShotFired();
     if (realShot) {
-      if (g.tests.markShotFired) g.tests.markShotFired();
       ++Shot.Round.ShotCount;
       PlayFireSound();
     }

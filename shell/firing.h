@@ -45,7 +45,7 @@ struct ShotTestHooks {
                                   std::int32_t* centreX, std::int32_t* centreY, float* strength, std::int32_t* side);
   bool (*fireAtScenery)(std::int32_t x, std::int32_t y, std::int32_t layer);
   std::int32_t (*hitSceneryPixel)(std::int32_t x, std::int32_t y, std::int32_t layer, std::int32_t forced);
-  void (*markShotFired)();  // a real shot began (the scenery's hole mark)
+  void (*markShotFired)();  // a real shot or a shotgun pellet began (the scenery's hole mark)
 };
 
 namespace shell {

@@ -79,7 +79,7 @@ void MenuLevelPrepared() {
 }
 std::uint8_t DetailHook() { return WeaponGlue.DetailElementShadows; }
 const std::uint8_t* HudSpriteSource(int number, std::size_t* len) { return HudSprite(number, len); }
-// A real shot may leave a hole mark and starts without a hit flash.
+// A real shot or a pellet may leave a hole mark and starts without a hit flash.
 void MarkShotFired() {
   Shots.DecalPending = 1;
   Shots.FlashThisShot = 0;
