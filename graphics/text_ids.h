@@ -28,6 +28,9 @@ constexpr int kTextTimeUpFirstLine = 103;
 constexpr int kTextTimeUpSecondLine = 104;
 constexpr int kTextGetReadyHint = 105;
 constexpr int kTextPaused = 106;
+constexpr int kTextAllClearHeading = 107;
+constexpr int kTextAllClearFirstLine = 108;
+constexpr int kTextAllClearSecondLine = 109;
 
 // ---- from the file: captions of the dialogs ----
 constexpr int kTextNameEntryTitle = 120;

@@ -197,14 +197,27 @@ bool InsideWidened(const TextItem& item) {
 }
 }  // namespace
 
-std::array<const char*, kInfoTextCount> LevelInfoTexts(const char* name) {
-  static constexpr int kSlots[kInfoTextCount] = {
-      kTextRoundOverLeft, kTextRoundOverRight,  kTextGetReadyLeft,     kTextGetReadyRight, kTextGetReadyHint,
-      kTextTimeUpHeading, kTextTimeUpFirstLine, kTextTimeUpSecondLine, kTextWinner,        -1,
-      kTextGameOver};
+namespace {
+// The eleven texts with the given three lines of the information message.
+std::array<const char*, kInfoTextCount> InfoTexts(const char* name, int heading, int firstLine, int secondLine) {
+  const int slots[kInfoTextCount] = {kTextRoundOverLeft, kTextRoundOverRight,
+                                     kTextGetReadyLeft,  kTextGetReadyRight,
+                                     kTextGetReadyHint,  heading,
+                                     firstLine,          secondLine,
+                                     kTextWinner,        -1,
+                                     kTextGameOver};
   std::array<const char*, kInfoTextCount> texts{};
-  for (int i = 0; i < kInfoTextCount; ++i) texts[i] = kSlots[i] < 0 ? (name ? name : "XXX") : LocalisedText[kSlots[i]];
+  for (int i = 0; i < kInfoTextCount; ++i) texts[i] = slots[i] < 0 ? (name ? name : "XXX") : LocalisedText[slots[i]];
   return texts;
+}
+}  // namespace
+
+std::array<const char*, kInfoTextCount> LevelInfoTexts(const char* name) {
+  return InfoTexts(name, kTextTimeUpHeading, kTextTimeUpFirstLine, kTextTimeUpSecondLine);
+}
+
+std::array<const char*, kInfoTextCount> AllClearInfoTexts() {
+  return InfoTexts(nullptr, kTextAllClearHeading, kTextAllClearFirstLine, kTextAllClearSecondLine);
 }
 
 void SetInfoPanelTexts(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet,

@@ -34,6 +34,8 @@ void SetInfoPanelTexts(std::int32_t width, std::int32_t height, const GlyphFontR
 // The level's eleven texts from the string table; name stands in the winner's
 // place ("XXX" when null).
 std::array<const char*, kInfoTextCount> LevelInfoTexts(const char* name = nullptr);
+// The same with the information message of a round whose every target is down.
+std::array<const char*, kInfoTextCount> AllClearInfoTexts();
 // 0, or the kind whose hide has just ended.
 std::int32_t UpdateInfoPanel(std::uint32_t word);
 void DrawInfoPanel(std::int32_t dx, std::int32_t dy);

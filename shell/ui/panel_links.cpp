@@ -47,7 +47,10 @@ void FillBehaviour() {
   BehaviourHooks h = behaviour::Hooks();
   h.finishRoundHud = [](int mode) { FinishRoundHud(mode != 0); };
   h.triggerHudFlash = TriggerHudFlash;
-  h.setInfoPanelTexts = [] { SetInfoTexts(nullptr); };
+  h.setInfoPanelTexts = [] {
+    SetInfoPanelTexts(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA,
+                      AllClearInfoTexts().data());
+  };
   h.roundOverShown = [] { return Overlay.RoundOverShown != 0; };
   h.openRoundOverOverlay = OpenRoundOverOverlay;
   h.openInfoOverlay = OpenInfoOverlay;

@@ -74,6 +74,26 @@ TEST_F(ContentRules, EachShotgunPelletMarksTheWall) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// A recipe's CLASSIC_OVER in a score game shows the round's all-clear lines, not
+// the time-up lines of a level's start.
+TEST_F(ContentRules, AClassicOverShowsTheAllClearLines) {
+  WriteLevel("LEVEL03", "NAME = SIGN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 CLASSIC_OVER 1 END\n",
+             "OBJECT SIGN1\nACTOR = SIGN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\n");
+  SetDefaultLocalisedTexts();  // as start-up reads them
+  try {
+    LoadAndPlay(3);
+    ASSERT_STREQ(Info.texts[5], LocalisedText[kTextTimeUpHeading]) << "the level's start";
+    ASSERT_TRUE(ShootUntil(
+        spawning::FindElementByName("SIGN1"),
+        [] { return std::strcmp(Info.texts[5], LocalisedText[kTextTimeUpHeading]) != 0; }, 600));
+    EXPECT_STREQ(Info.texts[5], LocalisedText[kTextAllClearHeading]);
+    EXPECT_STREQ(Info.texts[6], LocalisedText[kTextAllClearFirstLine]);
+    EXPECT_STREQ(Info.texts[7], LocalisedText[kTextAllClearSecondLine]);
+    EXPECT_STREQ(Info.texts[0], LocalisedText[kTextRoundOverLeft]) << "the other lines as they were";
+    EXPECT_STREQ(Info.texts[9], "XXX");
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
