@@ -44,6 +44,47 @@ constexpr const char* kBird =
     "NAME = BIRD\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR END\n"
     "RECIPE FLY NORMAL DO 0 1 END\nRECIPE DED FALL GRAVITY DO 0 1 END\n";
 
+// A carrier of a time bonus flies only against the clock; there it waits CLOCK, not
+// CART, and a periodic one spends the level's bonus time.
+TEST_F(ContentRules, ATimeBonusCarrierIsKnownByTheObjectItCarries) {
+  // A target left standing keeps the round going.
+  const std::string keeper = "OBJECT KEEPER\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\n";
+  const std::string bonus = "OBJECT TIMER1\nACTOR = BOX\nACTION = NOTHING\nPOSITION = NEW_POS 300 200\nCARTRIDGE 40\n";
+  const std::string carrier = "OBJECT PARCEL\nACTOR = BOX\nACTION = FLY\nPOSITION = RND\nSPEED = 40\nCARRY TIMER1\n";
+  const std::string periodic =
+      "OBJECT PARCEL\nACTOR = BOX\nACTION = FLY\nPOSITION = RND\nSPEED = 40\nPERIOD = 1\n"
+      "MAXN = 100\nCARRY TIMER1\n";
+  const std::string actors = std::string(kBox) + kBird;
+  static std::int32_t parcel = -1;
+  const auto flies = [] { return ElementTable[parcel].Action == kActionFly; };
+  const auto load = [&](const std::string& objects) {
+    WriteLevel("LEVEL03", actors, keeper + bonus + objects);
+    LoadAndPlay(3);
+    parcel = spawning::FindElementByName("PARCEL");
+    ASSERT_GE(parcel, 0);
+    ASSERT_GE(spawning::FindElementByName("XIMER1"), 0) << "the carried object renamed by its CARRY";
+  };
+  try {
+    // Against the score the carrier never comes, however short its waits.
+    load("CLOCK = 2\nCART = 2\n" + carrier);
+    EXPECT_FALSE(PlayUntil(flies, 20 * 60));
+
+    // Against the clock it comes within CLOCK and, its flight over, waits CLOCK again.
+    PlayState.GameMode = 1;
+    Timer.LevelSeconds[3] = 600;
+    load("CLOCK = 4\nCART = 400\n" + carrier);
+    ASSERT_TRUE(PlayUntil(flies, 10 * 60));
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[parcel].Action == kActionNothing; }, 60 * 60)) << "still flying";
+    EXPECT_LE(ElementTable[parcel].SpawnTick, PlayState.LogicTick + 6 * 60) << "CLOCK 4: 3 to 6 seconds";
+
+    // A periodic one buys its bonus from the level's bonus time.
+    load("BONUSTIME = 45\n" + periodic);
+    ASSERT_EQ(LevelObjects.Params.BonusTime, 45);
+    ASSERT_TRUE(PlayUntil(flies, 20 * 60));
+    EXPECT_LT(LevelObjects.Params.BonusTime, 45);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // One blast of the shotgun at an opaque wall that keeps its marks leaves a mark of
 // every pellet.
 TEST_F(ContentRules, EachShotgunPelletMarksTheWall) {

@@ -2,7 +2,6 @@
 #include "world/play/round_timer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "os/rand.h"
 #include "world/behaviour/state.h"
@@ -11,6 +10,7 @@
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 #include "world/spawning/element.h"
+#include "world/spawning/spawn_pass.h"
 
 TimerShared Timer;
 
@@ -40,7 +40,7 @@ void ScheduleSpawnTimes() {
     const std::int32_t period = o ? o->Period : 0;
     if (e.CarrierIndex >= 0 && period <= 0) {
       // The carrier waits for its load: a time bonus by CLOCK, anything else by CART.
-      const bool timeBonus = e.CarrierIndex < count && std::strncmp(ElementTable[e.CarrierIndex].Name, "XIME", 4) == 0;
+      const bool timeBonus = spawning::IsTimeBonusCarrier(e);
       e.SpawnTick = PlayState.LogicTick + static_cast<std::uint64_t>(CarriedSpawnDelay(
                                               timeBonus ? LevelObjects.Params.Clock : LevelObjects.Params.Cart));
     } else if (period > 0) {

@@ -45,8 +45,6 @@ LevelObjectDef* ObjectFor(const Element& e) {
 
 bool HasPhases() { return level::LevelTraits().phase != nullptr; }
 
-bool IsTimeBonusCarrier(const Element& e) { return e.CarrierIndex >= 0 && std::strncmp(e.Name, "XIME", 4) == 0; }
-
 void SetMirror(const Element& e) { behaviour::SetSprite(e, SpriteField::Mirror, e.Speed >= 1 ? 1 : 0); }
 
 // A period of seconds with five either way, in ticks; never before now.
@@ -220,6 +218,11 @@ void PeriodicSpawn(int slot, Element& e, LevelObjectDef& obj) {
 }
 
 }  // namespace
+
+bool IsTimeBonusCarrier(const Element& e) {
+  const Element* carried = At(e.CarrierIndex);
+  return carried && std::strncmp(carried->Name, "XIME", 4) == 0;
+}
 
 std::int32_t PickTimeBonus() {
   std::int16_t& budget = LevelObjects.Params.BonusTime;

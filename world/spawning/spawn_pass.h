@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct Element;
+
 constexpr int kRespawnQueueSize = 200;
 // What a round starts from afresh (round preparation); the rest of the pass's
 // values go with the level.
@@ -34,6 +36,9 @@ void SpawnElement(std::int32_t slot, bool now);
 void QueueRespawn(std::int32_t slot);
 // A respawn wave: at most GOCH elements come back, killers only once released.
 void ProcessRespawnQueue();
+// The element carries a time bonus: its carried object's name begins with "XIME" (a "TIME..."
+// object renamed by its CARRY).
+bool IsTimeBonusCarrier(const Element& e);
 // 0..5 for the time bonus a carrier brings, -1 once the level's bonus time is spent.
 std::int32_t PickTimeBonus();
 void CopyElementFacing(std::int32_t dst, std::int32_t src);
