@@ -37,6 +37,7 @@ void FillPlay() {
   h.set_owned_weapons = SetOwnedWeapons;
   h.set_pending_clip_size = SetPendingClipSize;
   h.clip_size = GetClipSize;
+  h.pending_clip_size = GetPendingClipSize;
   h.get_clip_count = GetClipCount;
   h.set_clip_count = SetClipCount;
   h.weapon_board_command = [](std::uint32_t word) { WeaponBoardCommand(word); };

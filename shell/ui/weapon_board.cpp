@@ -349,6 +349,11 @@ std::int32_t GetClipSize(std::int32_t weapon) {
 
 std::int32_t GetCurrentWeapon() { return Board.current; }
 
+std::int32_t GetPendingClipSize(std::int32_t weapon) {
+  weapon = Which(weapon);
+  return Valid(weapon) ? Board.pendingClipSizes[weapon] : 0;
+}
+
 void SetPendingClipSize(std::int32_t weapon, std::int32_t size) {
   if (weapon >= 1 && weapon < 5 && size >= 0) Board.pendingClipSizes[weapon] = size;
 }

@@ -79,6 +79,8 @@ std::int32_t GetRoundsLeft(std::int32_t weapon);
 std::int32_t GetClipCount(std::int32_t weapon);
 std::int32_t GetClipSize(std::int32_t weapon);
 std::int32_t GetCurrentWeapon();
+// The size the weapon's next reload takes, 0 none.
+std::int32_t GetPendingClipSize(std::int32_t weapon);
 void SetPendingClipSize(std::int32_t weapon, std::int32_t size);
 void SetClipCount(std::int32_t weapon, std::int32_t n);
 void SelectWeapon(std::int32_t weapon);

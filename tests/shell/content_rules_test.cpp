@@ -115,6 +115,40 @@ TEST_F(ContentRules, EachShotgunPelletMarksTheWall) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The pistol's level-2 clip picked up first and its level-1 clip after, both
+// before a reload: the reload takes the larger.
+TEST_F(ContentRules, ASmallerClipUpgradeLeavesTheLargerOneWaiting) {
+  WriteLevel("LEVEL03", std::string(kBox) + kBird,
+             "CART = 1\n"
+             // A target left standing keeps the round going.
+             "OBJECT KEEPER\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\nTAKE KEEPER 50\n"
+             "OBJECT LARGE\nACTOR = BOX\nACTION = NOTHING\nPOSITION = NEW_POS 300 200\nCARTRIDGE 17\n"
+             "OBJECT SMALL\nACTOR = BOX\nACTION = NOTHING\nPOSITION = NEW_POS 300 200\nCARTRIDGE 16\n"
+             "OBJECT PARCEL2\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nSPEED = 10\nCARRY LARGE\n"
+             "OBJECT PARCEL1\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nSPEED = 10\nCARRY SMALL\n");
+  try {
+    LoadAndPlay(3);
+    ASSERT_EQ(ui::GetClipSize(1), 5);
+    for (const char* name : {"PARCEL2", "PARCEL1"}) {
+      watched = spawning::FindElementByName(name);
+      ASSERT_GE(watched, 0) << name;
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Action == kActionFly; }, 600)) << name;
+      ShootAt(watched);
+    }
+    ASSERT_EQ(ui::GetClipSize(1), 5) << "no reload yet";
+    // The clip emptied at nothing, then reloaded.
+    target = -1;
+    for (int i = 0; i < 600 && ui::GetRoundsLeft(0) > 0; ++i) {
+      PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
+      Frame();
+    }
+    PlayState.RawLeftButton = 0;
+    ReloadIfEmpty();
+    EXPECT_EQ(ui::GetClipSize(1), 15);
+    EXPECT_EQ(ui::GetRoundsLeft(0), 15);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // A recipe's CLASSIC_OVER in a score game shows the round's all-clear lines, not
 // the time-up lines of a level's start.
 TEST_F(ContentRules, AClassicOverShowsTheAllClearLines) {

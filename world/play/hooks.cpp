@@ -17,8 +17,8 @@ std::int32_t NoValue(std::int32_t) { return 0; }
 void NoWord(std::uint32_t) {}
 void Nothing() {}
 
-constexpr PlayHooks kDefaults{NoScore, NoCommand, NoRowState, NoRowName, NoCommand, NoPopup, NoMask, NoSetMask,
-                              NoPair,  NoValue,   NoValue,    NoPair,    NoWord,    Nothing, Nothing};
+constexpr PlayHooks kDefaults{NoScore, NoCommand, NoRowState, NoRowName, NoCommand, NoPopup, NoMask,  NoSetMask,
+                              NoPair,  NoValue,   NoValue,    NoValue,   NoPair,    NoWord,  Nothing, Nothing};
 
 PlayHooks g_hooks = kDefaults;
 
@@ -40,6 +40,7 @@ void SetPlayHooks(const PlayHooks& hooks) {
   Take(g_hooks.set_owned_weapons, hooks.set_owned_weapons, kDefaults.set_owned_weapons);
   Take(g_hooks.set_pending_clip_size, hooks.set_pending_clip_size, kDefaults.set_pending_clip_size);
   Take(g_hooks.clip_size, hooks.clip_size, kDefaults.clip_size);
+  Take(g_hooks.pending_clip_size, hooks.pending_clip_size, kDefaults.pending_clip_size);
   Take(g_hooks.get_clip_count, hooks.get_clip_count, kDefaults.get_clip_count);
   Take(g_hooks.set_clip_count, hooks.set_clip_count, kDefaults.set_clip_count);
   Take(g_hooks.weapon_board_command, hooks.weapon_board_command, kDefaults.weapon_board_command);

@@ -16,8 +16,9 @@ struct PlayHooks {
   std::uint32_t (*owned_weapons)();
   void (*set_owned_weapons)(std::uint32_t mask);
   void (*set_pending_clip_size)(std::int32_t weapon, std::int32_t size);
-  std::int32_t (*clip_size)(std::int32_t weapon);       // the size the board now uses
-  std::int32_t (*get_clip_count)(std::int32_t weapon);  // 0 = the current weapon
+  std::int32_t (*clip_size)(std::int32_t weapon);          // the size the board now uses
+  std::int32_t (*pending_clip_size)(std::int32_t weapon);  // the size of its next reload, 0 none
+  std::int32_t (*get_clip_count)(std::int32_t weapon);     // 0 = the current weapon
   void (*set_clip_count)(std::int32_t weapon, std::int32_t count);
   void (*weapon_board_command)(std::uint32_t word);
   void (*clear_empty_click)();  // the empty-weapon click may sound again

@@ -1,6 +1,8 @@
 // Clips, weapons owned, switching, the upgrade tables and the blast and burn attacks.
 #include "world/shooting/weapons.h"
 
+#include <algorithm>
+
 #include "platform/trace.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
@@ -94,7 +96,8 @@ void UpgradeWeaponClip(std::int32_t weapon, std::int32_t level) {
   if (!ValidSlot(weapon, level)) return;
   const PlayHooks& h = play::GetPlayHooks();
   const std::int32_t size = ClipUpgradeTable[weapon][level];
-  if (size > h.clip_size(weapon)) {
+  // A larger size waiting for the reload stands as well as the one in use.
+  if (size > std::max(h.clip_size(weapon), h.pending_clip_size(weapon))) {
     h.set_pending_clip_size(weapon, size);
     Weapons.ClipUpgradeOwned[weapon][level] = 1;
   }
