@@ -149,6 +149,29 @@ TEST_F(ContentRules, ASmallerClipUpgradeLeavesTheLargerOneWaiting) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// CHICKEN_ON_CH, SANTA, MAXCHDIST and MAMAPAR hold from the level that gave them
+// into the next that does not; the other parameters start afresh.
+TEST_F(ContentRules, TheKeptParametersOutliveTheirLevel) {
+  WriteLevel("LEVEL03", kBox,
+             "CHICKEN_ON_CH = 6 7\nSANTA = 20 40 -60\nMAXCHDIST = 300 300 300\nMAMAPAR = 1 2 3 4 5\nGRAVITY = 9\n");
+  WriteLevel("LEVEL04", kBox, "");
+  try {
+    LoadAndPlay(3);
+    const LevelParameterSet given = LevelObjects.Params;
+    ASSERT_EQ(given.ChickenOnCh[0], 6);
+    ASSERT_EQ(given.MaxChDist, 300);
+    ASSERT_EQ(given.MamaPar[4], 5);
+    ASSERT_NE(given.SantaPoints[2], LevelParameterSet{}.SantaPoints[2]);
+    LoadAndPlay(4);
+    const LevelParameterSet& now = LevelObjects.Params;
+    EXPECT_EQ(std::memcmp(now.ChickenOnCh, given.ChickenOnCh, sizeof now.ChickenOnCh), 0);
+    EXPECT_EQ(std::memcmp(now.SantaPoints, given.SantaPoints, sizeof now.SantaPoints), 0);
+    EXPECT_EQ(now.MaxChDist, given.MaxChDist);
+    EXPECT_EQ(std::memcmp(now.MamaPar, given.MamaPar, sizeof now.MamaPar), 0);
+    EXPECT_EQ(now.Gravity, 15);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // A recipe's CLASSIC_OVER in a score game shows the round's all-clear lines, not
 // the time-up lines of a level's start.
 TEST_F(ContentRules, AClassicOverShowsTheAllClearLines) {

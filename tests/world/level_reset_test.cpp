@@ -99,12 +99,16 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   EXPECT_EQ(LevelLoad.LevelScript, -1);
 }
 
-// Between levels only the parameters and lists go; the objects stay for the next
-// section to overwrite.
+// Between levels only the parameters and lists go, but for the four the game keeps;
+// the objects stay for the next section to overwrite.
 TEST(LevelReset, TheLevelParametersResetKeepsTheObjects) {
   LevelObjects.LevelObjectDefs[0].Speed = 8;
   LevelObjects.LevelObjectCount = 1;
   LevelObjects.Params.EggLimit = 3;
+  LevelObjects.Params.ChickenOnCh[1] = 9;
+  LevelObjects.Params.SantaPoints[2] = 70;
+  LevelObjects.Params.MaxChDist = 120;
+  LevelObjects.Params.MamaPar[0] = 4;
   LevelObjects.TakeCountUp = 2;
   LevelObjects.CurrentTakeSet = LevelObjects.TakeSetUp;
   LevelObjects.CurrentTakeCount = &LevelObjects.TakeCountUp;
@@ -114,6 +118,10 @@ TEST(LevelReset, TheLevelParametersResetKeepsTheObjects) {
   EXPECT_EQ(LevelObjects.LevelObjectDefs[0].Speed, 8);
   EXPECT_EQ(LevelObjects.LevelObjectCount, 1);
   EXPECT_EQ(LevelObjects.Params.EggLimit, 20);
+  EXPECT_EQ(LevelObjects.Params.ChickenOnCh[1], 9);
+  EXPECT_EQ(LevelObjects.Params.SantaPoints[2], 70);
+  EXPECT_EQ(LevelObjects.Params.MaxChDist, 120);
+  EXPECT_EQ(LevelObjects.Params.MamaPar[0], 4);
   EXPECT_EQ(LevelObjects.TakeCountUp, 0);
   EXPECT_EQ(LevelObjects.CurrentTakeSet, LevelObjects.TakeSet);
   EXPECT_EQ(LevelObjects.CurrentTakeCount, &LevelObjects.TakeCount);

@@ -137,11 +137,13 @@ TEST_F(LevelSectionTest, ParametersTakeTheirValuesAndKeepTheirDefaultsOtherwise)
   EXPECT_FLOAT_EQ(LevelObjects.Params.EggMinTime, 2.5f);
   EXPECT_EQ(LevelObjects.Params.EggSpeedUp, 5) << "no STAGEUP: the second stage keeps its default";
 
-  // The next level without [LEVEL] starts from every default and has no objects.
+  // The next level without [LEVEL] starts from every default but the kept four and has no objects.
   Load("[LAYERS]\nEND\nEOF\n");
   EXPECT_EQ(LevelObjects.Params.Gravity, 15);
-  EXPECT_EQ(LevelObjects.Params.SantaPoints[2], -200);
-  EXPECT_EQ(LevelObjects.Params.MaxChDist, 450);
+  EXPECT_EQ(LevelObjects.Params.ChickenOnCh[0], 7);
+  EXPECT_EQ(LevelObjects.Params.SantaPoints[2], 10015);
+  EXPECT_EQ(LevelObjects.Params.MaxChDist, 300);
+  EXPECT_EQ(LevelObjects.Params.MamaPar[4], 5);
   EXPECT_EQ(LevelObjects.Params.BonusTime, 0);
   EXPECT_FLOAT_EQ(LevelObjects.Params.Accuracy, 1.2f);
   EXPECT_EQ(LevelObjects.LevelObjectCount, 0);

@@ -31,7 +31,14 @@ std::int32_t TakeListConsume(const char* name) {
 }
 
 void ResetLevelParameters() {
+  // CHICKEN_ON_CH, SANTA, MAXCHDIST and MAMAPAR are the game's: a level that does not give
+  // them keeps what the last one set.
+  const LevelParameterSet kept = LevelObjects.Params;
   LevelObjects.Params = LevelParameterSet{};
+  std::memcpy(LevelObjects.Params.ChickenOnCh, kept.ChickenOnCh, sizeof kept.ChickenOnCh);
+  std::memcpy(LevelObjects.Params.SantaPoints, kept.SantaPoints, sizeof kept.SantaPoints);
+  LevelObjects.Params.MaxChDist = kept.MaxChDist;
+  std::memcpy(LevelObjects.Params.MamaPar, kept.MamaPar, sizeof kept.MamaPar);
   // Zeroed past the counts too: index TakeCount stands for "no entry".
   for (TakeEntry& e : LevelObjects.TakeSet) e = TakeEntry{};
   for (TakeEntry& e : LevelObjects.TakeSetUp) e = TakeEntry{};

@@ -205,7 +205,8 @@ struct TakeOnlyEntry {
 
 // --- Level parameters -------------------------------------------------------
 
-// The parameters with their defaults, restored before every level.
+// The parameters with their defaults, restored before every level but CHICKEN_ON_CH, SANTA,
+// MAXCHDIST and MAMAPAR, which start the program at theirs and keep the last level's value.
 struct LevelParameterSet {
   std::int32_t KwtMenu1[2] = {75, 100};
   std::int32_t KwtMenu2[2] = {75, 100};
