@@ -31,6 +31,7 @@
 #include "world/drawing/sparkle.h"
 #include "world/level/layers.h"
 #include "world/level/load.h"
+#include "world/level/resources.h"
 #include "world/level/rules.h"
 #include "world/level/surfaces.h"
 #include "world/play/hooks.h"
@@ -158,11 +159,13 @@ void InstallGameHooks() {
   load.temporary_mode1 = TemporaryMode1;
   level::SetLevelLoadHooks(load);
   SetLevelLoadHook(LoadLevelStem);
+  level::SetLoadingProgressStepHook(LoadingProgressStep);
 
   RoundPrepHooks prep{};
   prep.reset_shell_round = ResetShellRound;
   prep.graphics_detail = DetailHook;
   prep.finish_loading = ui::FinishLoading;
+  prep.finish_load_progress = FinishLoadingProgress;
   prep.update_info_panel = InfoPanelHook;
   prep.open_round_notice = ui::OpenRoundNotice;
   prep.key_pressed = KeyPressed;

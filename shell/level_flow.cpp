@@ -401,12 +401,23 @@ void PresetStartWeapons() {
   for (std::int32_t w = 1; w <= kWeaponCount; ++w) play::GetPlayHooks().set_clip_count(w, w == 1 ? 9 : 0);
 }
 
-void LoadingProgressStep(const char*) {
+namespace {
+// The items this load is expected to read.
+std::int32_t LoadTotal() {
   const std::int32_t level = Campaign.ShowLoadPercent ? PlayState.CurrentLevel : 0;
-  const std::int32_t total = level >= 0 && level < kLoadTotalCount ? LoadTotals[level] : LoadTotals[0];
-  const std::int64_t percent = static_cast<std::int64_t>(Campaign.ItemsLoaded) * 100 / total;
+  return level >= 0 && level < kLoadTotalCount ? LoadTotals[level] : LoadTotals[0];
+}
+}  // namespace
+
+void LoadingProgressStep(const char*) {
+  const std::int64_t percent = static_cast<std::int64_t>(Campaign.ItemsLoaded) * 100 / LoadTotal();
   Campaign.LoadPercent = percent > 100 ? 100 : static_cast<std::int32_t>(percent);
   ++Campaign.ItemsLoaded;
+}
+
+void FinishLoadingProgress() {
+  Campaign.ItemsLoaded = LoadTotal();
+  Campaign.LoadPercent = 100;
 }
 
 void PrepareLevelSwitch() {

@@ -99,7 +99,10 @@ void ResetGameState();
 void StartLevelEnding(std::int32_t level);
 // The board's clips: nine for the pistol, none for weapons 2..6.
 void PresetStartWeapons();
+// One item of a load read (the level loader's hook).
 void LoadingProgressStep(const char* name);
+// The load's progress at its end, whatever it counted.
+void FinishLoadingProgress();
 void PrepareLevelSwitch();
 void ResetUpgrades();
 void SetStartingAmmo();

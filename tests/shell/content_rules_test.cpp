@@ -172,6 +172,29 @@ TEST_F(ContentRules, TheKeptParametersOutliveTheirLevel) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The loading screen counts the members a load reads and ends at its end.
+TEST_F(PacedRoundRules, TheLoadingScreenShowsTheLoadToItsEnd) {
+  WriteLevel("LEVEL03", kBox, "OBJECT PARCEL\nACTOR = BOX\nACTION = FLY\nPOSITION = RND\nSPEED = 10\n");
+  static std::vector<std::int32_t> shown;
+  shown.clear();
+  ScreenLinks links = ui::GetScreenLinks();
+  static void (*show)(std::int32_t) = links.setLoadingPercent;
+  links.setLoadingPercent = [](std::int32_t percent) {
+    shown.push_back(percent);
+    show(percent);
+  };
+  ui::SetScreenLinks(links);
+  try {
+    LoadAndPlay(3);
+    EXPECT_EQ(Campaign.LoadPercent, 100);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), 100) << "the loading screen's last percentage";
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](std::int32_t p) { return p > 0 && p < 100; }))
+        << "the members read on the way";
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // A recipe's CLASSIC_OVER in a score game shows the round's all-clear lines, not
 // the time-up lines of a level's start.
 TEST_F(ContentRules, AClassicOverShowsTheAllClearLines) {

@@ -116,6 +116,7 @@ void LoadSoundSets() {
       LoadSetSound(name, RoundPrep.MetalSfxFirst, RoundPrep.MetalSfxLast);
     }
   }
+  Call(g.hooks.finish_load_progress);
   for (int i = 1; i <= 7; ++i) {
     std::snprintf(name, sizeof name, "SFXSTAY\\A%d.WAV", i);
     LoadSetSound(name, RoundPrep.StaySfxFirst, RoundPrep.StaySfxLast);

@@ -77,6 +77,7 @@ struct RoundPrepHooks {
   std::uint8_t (*graphics_detail)();
   void (*rebuild_hud_and_menus)();
   void (*finish_loading)();
+  void (*finish_load_progress)();  // the loading progress at its end
   void (*set_info_panel_texts)();
   // The network start wait.
   void (*send_status_requests)();
