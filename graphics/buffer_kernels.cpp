@@ -294,11 +294,27 @@ Source16 From(const Image8* img) { return {nullptr, img, img->width, img->height
 
 u32 StepOf(int stepInteger, u16 stepFraction) {
   const u32 s = u32(stepInteger < 0 ? -stepInteger : stepInteger) << 16 | stepFraction;
-  return s < 0x10000 ? 0x10000 : s;  // the boxes hold at least one pixel
+  return s == 0 ? 0x10000 : s;  // no step is no scale
+}
+
+// A step below one enlarges: each output pixel takes the source pixel under its centre.
+void Enlarge(int w, int h, u32 s, bool mirror, const Source16& src, u16* dst) {
+  for (int oy = 0; oy < h; ++oy) {
+    const int sy = std::min(src.height - 1, int((std::uint64_t(2 * oy + 1) * s) >> 17));
+    u16* out = dst + std::size_t(oy) * w;
+    for (int ox = 0; ox < w; ++ox) {
+      const int sx = std::min(src.width - 1, int((std::uint64_t(2 * ox + 1) * s) >> 17));
+      out[mirror ? w - 1 - ox : ox] = sy >= 0 && sx >= 0 ? src.At(sx, sy) : 0;
+    }
+  }
 }
 
 // Resample: zero pixels are left out of the box average.
 void Resample(int w, int h, u32 s, bool mirror, const Source16& src, u16* dst) {
+  if (s < 0x10000) {
+    Enlarge(w, h, s, mirror, src, dst);
+    return;
+  }
   u32 rowAcc = 0;
   int sy = 0;
   for (int oy = 0; oy < h; ++oy) {

@@ -150,6 +150,18 @@ TEST(Resample, StepsBelowOneAndBoxesPastThePictureStayInside) {
   EXPECT_EQ(out[3], 0);
 }
 
+// A step below one enlarges by the nearest pixel.
+TEST(Resample, AStepOfAHalfDoublesEachPixel) {
+  Pic16 src(2, 2, {1, 2, 3, 0});
+  int si = 0;
+  std::uint16_t sf = 0;
+  ScaleStepFor(2.0, &si, &sf);
+  std::uint16_t out[16] = {};
+  ResampleImage16(4, 4, sf, si, src.img(), out);
+  const std::uint16_t doubled[16] = {1, 1, 2, 2, 1, 1, 2, 2, 3, 3, 0, 0, 3, 3, 0, 0};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(out[i], doubled[i]) << i;
+}
+
 TEST(ScaleImage16, SizesAndBackground) {
   Pic16 src(5, 3, Px(15, 0x1084));
   Pic16 dst(5, 3);

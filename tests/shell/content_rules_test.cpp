@@ -195,6 +195,38 @@ TEST_F(PacedRoundRules, TheLoadingScreenShowsTheLoadToItsEnd) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// An object of SCALE 2 shows its picture twice as wide and high.
+TEST_F(ContentRules, AScaledObjectIsDrawnEnlarged) {
+  constexpr std::uint16_t kColour = 0xF81F;
+  const auto square = content::WriteSpriteFile(
+      5, content::EncodeRle8Image(16, 16, {0, kColour}, std::vector<std::uint8_t>(256, 1)), {}, 0x10);
+  WriteLevel("LEVEL03", "NAME = BIG\nFRAMES = P1.SPR P1.SPR END\nRECIPE FLY NORMAL = 0 1 END\n",
+             "OBJECT GIANT\nACTOR = BIG\nACTION = STAY_CYCLE\nPOSITION = NEW_POS -7200 250\nSCALE = 2\n", "",
+             LevelExtras{"", {{"P1.SPR", square}}});
+  try {
+    LoadAndPlay(3);
+    Frames(60);  // the scene's fade-in
+    const std::int32_t giant = spawning::FindElementByName("GIANT");
+    ASSERT_GE(giant, 0);
+    const SpriteObject* o = SpriteObjectTable[ElementTable[giant].SpriteObjectSlot];
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->visible);
+    os::null::SetFrameCaptureLimit(1);
+    (void)os::null::TakePresentedFrames();
+    Frame();
+    const std::vector<os::null::CapturedFrame> shown = os::null::TakePresentedFrames();
+    ASSERT_EQ(shown.size(), 1u);
+    const os::null::CapturedFrame& f = shown[0];
+    const auto at = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < f.width && y < f.height ? f.pixels[std::size_t(y) * f.width + x] : 0;
+    };
+    const int x = o->screenX, y = o->screenY;
+    EXPECT_EQ(at(x + 1, y + 1), kColour);
+    EXPECT_EQ(at(x + 30, y + 30), kColour) << "the far corner of the enlarged picture";
+    EXPECT_EQ(at(x + 30, y + 1), kColour);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // A recipe's CLASSIC_OVER in a score game shows the round's all-clear lines, not
 // the time-up lines of a level's start.
 TEST_F(ContentRules, AClassicOverShowsTheAllClearLines) {
