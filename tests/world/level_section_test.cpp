@@ -637,3 +637,21 @@ TEST(ObjectDensity, FromTheTemplateNumber) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game's own content-error path: the box keeps the system's text; its line on stderr says where the reader
+// stood, and a word that is no keyword is a warning line naming its place.
+TEST_F(LevelSectionTest, AContentErrorAndAnUnknownWordSayWhereTheyAre) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  level::SetFatalErrorHook(nullptr);
+  EXPECT_EXIT(Load("[LEVEL]\nOBJECT A\nACTION = FLY\nOBJECT B\nACTION = FLYY\nEND\n"),
+              ::testing::ExitedWithCode(kContentErrorStatus),
+              "content error -1: No action / FLYY \\(exit status 100\\), at LEVEL05.CFG line 5, \\[LEVEL\\], object B");
+  ::testing::internal::CaptureStderr();
+  Load("[LEVEL]\nOBJECT A\nACTION = FLY\nSPEEDD = 4\nTEAMBEGIN\nTEAMEND\nEND\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "warning: LEVEL05.CFG line 4, [LEVEL], object A: unknown keyword SPEEDD skipped\n");
+}
+
+}  // namespace

@@ -90,6 +90,8 @@ void OpenRecord(ScriptReader& r) {
   // Every field starts from its default, never from an earlier definition.
   a = ActorDef{};
   std::snprintf(a.name, sizeof a.name, "%.31s", name);
+  level::SetContentRecord("actor", a.name);
+  Place.skipping = false;
   ActorDefs.AdamPoints = level::LevelTraits().adamPointsByDifficulty && std::strcmp(a.name, "ADAM") == 0;
   ActorDefs.CurrentActorDef = ActorDefs.ActorDefCount;
   ActorDefs.FrameDirectory = FrameDirectoryState{};
@@ -343,10 +345,16 @@ bool ValueKeyword(ScriptReader& r, const char* w, ActorDef& a) {
   return true;
 }
 
-// One keyword of the current record; a word that is no keyword is skipped.
+// One keyword of the current record; a word that is no keyword is skipped, with a warning for the first of a run
+// (a misspelt keyword's values follow it, and an END among them would end the section).
 void CarryOut(ScriptReader& r, const char* w, ActorDef& a) {
-  if (SwitchKeyword(w, a) || ContentKeyword(r, w, a) || PlaceKeyword(r, w, a)) return;
-  ValueKeyword(r, w, a);
+  const bool known = SwitchKeyword(w, a) || ContentKeyword(r, w, a) || PlaceKeyword(r, w, a) || ValueKeyword(r, w, a);
+  if (!known && !Place.skipping) {
+    char text[kScriptTokenSize + 32];
+    std::snprintf(text, sizeof text, "unknown keyword %.200s skipped", w);
+    level::ContentWarning(text);
+  }
+  Place.skipping = !known;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ void LoadActorsSection(int script);
 struct ReaderPlace {
   bool inInclude = false;
   bool inTemplate = false;
+  bool skipping = false;  // the last word was no keyword: it was warned of
 };
 extern ReaderPlace Place;
 

@@ -26,12 +26,19 @@ std::int32_t ScaleMarked(std::int32_t x, std::int32_t quarters) {
   return static_cast<std::int32_t>(marked ? scaled + kPointMark : scaled);
 }
 
+// The innermost reader alive, the section it sought last and the record it reads.
+const ScriptReader* g_reader = nullptr;
+char g_section[32] = "";
+char g_record_kind[16] = "";
+char g_record_name[32] = "";
+
 void DefaultFatal(const char* text, const char* caption, int code) {
   // The status cannot carry the code; stderr does, whatever the trace shows.
   char line[200];
-  std::snprintf(line, sizeof line, "content error %d: %.60s / %.60s (exit status %d)\n", code, caption, text,
+  std::snprintf(line, sizeof line, "content error %d: %.60s / %.60s (exit status %d)", code, caption, text,
                 ContentErrorStatus(code));
-  os::DebugOutput(line);
+  const std::string place = ContentPlace();
+  os::DebugOutput((std::string(line) + (place.empty() ? "" : ", at " + place) + "\n").c_str());
   ShowMessage(text, caption);
 }
 
@@ -93,6 +100,28 @@ void ShowMessage(const char* text, const char* caption) {
 
 void SetFatalErrorHook(FatalErrorHookFn hook) { g_fatal_hook = hook ? hook : DefaultFatal; }
 
+void SetContentRecord(const char* kind, const char* name) {
+  std::snprintf(g_record_kind, sizeof g_record_kind, "%s", kind ? kind : "");
+  std::snprintf(g_record_name, sizeof g_record_name, "%s", name ? name : "");
+}
+
+std::string ContentPlace() {
+  if (!g_reader) return {};
+  const int m = g_reader->member();
+  char out[160];
+  std::snprintf(out, sizeof out, "%.40s line %d", m >= 0 && m < kPakFileCount ? Paks.PakFiles[m].name : "?",
+                g_reader->Line());
+  std::string place = out;
+  if (g_section[0]) place += std::string(", ") + g_section;
+  if (g_record_kind[0] && g_record_name[0]) place += std::string(", ") + g_record_kind + " " + g_record_name;
+  return place;
+}
+
+void ContentWarning(const char* text) {
+  const std::string place = ContentPlace();
+  os::DebugOutput(("warning: " + (place.empty() ? "" : place + ": ") + (text ? text : "") + "\n").c_str());
+}
+
 void FatalContentError(const char* text, const char* caption, int code) {
   g_fatal_hook(text ? text : "", caption ? caption : "", code);
   os::Exit(ContentErrorStatus(code));
@@ -138,7 +167,11 @@ bool SeekScriptSection(int member, const char* header) {
     token[0] = 0;
     ScanPakToken(member, token, sizeof token, 0, TokenDelims::Word);
     os::AsciiUpperInPlace(token);
-    if (std::strcmp(token, header) == 0) return true;
+    if (std::strcmp(token, header) == 0) {
+      std::snprintf(g_section, sizeof g_section, "%s", header);
+      SetContentRecord(nullptr, nullptr);
+      return true;
+    }
     if (std::strcmp(token, "EOF") == 0) return false;
   }
   return false;
@@ -152,7 +185,10 @@ void MissingBlockEnd(const char* endWord, const char* opener, int line, const ch
 
 }  // namespace level
 
-ScriptReader::ScriptReader(int member) : stack_{{member, Source::Script, 0}} { stack_[0].openedAt = Line(); }
+ScriptReader::ScriptReader(int member) : stack_{{member, Source::Script, 0}}, outer_(level::g_reader) {
+  stack_[0].openedAt = Line();
+  level::g_reader = this;
+}
 
 int ScriptReader::Line() const {
   const int m = member();
@@ -178,6 +214,8 @@ void ScriptReader::MissingEnd(const char* section, const char* templateOpener, c
 
 ScriptReader::~ScriptReader() {
   while (depth_ > 1) Pop();
+  level::g_reader = outer_;
+  if (!outer_) level::SetContentRecord(nullptr, nullptr);
 }
 
 bool ScriptReader::AtEnd() const { return EofPakFile(member(), 1) != 0; }

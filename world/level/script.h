@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 
 // --- Values ---------------------------------------------------------------
 
@@ -79,6 +80,15 @@ namespace level {
 // the position just behind it) or "EOF" or the end of the text (not found).
 bool SeekScriptSection(int member, const char* header);
 
+// Where the readers stand, for the author: a content error's line on stderr and
+// every warning name the member, its line, the section and the record being read
+// ("LEVEL05.CFG line 12, [ACTORS], actor HEN"); the box keeps its own text. Empty
+// while no script is read.
+void SetContentRecord(const char* kind, const char* name);
+std::string ContentPlace();
+// A line on stderr for the author: a script the game reads on from, but not as it was meant.
+void ContentWarning(const char* text);
+
 }  // namespace level
 
 // Reads the words of one script through the token reader, with the loaders'
@@ -148,7 +158,8 @@ class ScriptReader {
   };
   Entry stack_[3];
   int depth_ = 1;
-  bool crossed_line_end_ = true;  // whether the last word read ended its line
+  const ScriptReader* outer_ = nullptr;  // the reader alive before this one
+  bool crossed_line_end_ = true;         // whether the last word read ended its line
   char last_keyword_[32] = "";
   void IntIn(std::int64_t lo, std::int64_t hi, std::int64_t& value, const char* keyword);
 };

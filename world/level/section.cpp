@@ -233,8 +233,16 @@ class LevelReader {
   // --- The statement dispatch -------------------------------------------------
 
   void Statement() {
-    if (Block() || Parameter() || TakeLine() || ObjectStatement()) return;
-    // Any other word is no keyword and is ignored.
+    const bool known = Block() || Parameter() || TakeLine() || ObjectStatement();
+    // Any other word is no keyword and is ignored; the first of a run is worth a warning, but for the marks that
+    // a skip looks for (a single-player block's end, an alternative's number), read past where no skip was made.
+    const bool mark = Is(word_, "SINGLEEND") || Is(word_, "TEAMNO") || Is(word_, "LAYOUTNO");
+    if (!known && !mark && !skipping_) {
+      char text[kScriptTokenSize + 32];
+      std::snprintf(text, sizeof text, "unknown keyword %.200s skipped", word_);
+      ContentWarning(text);
+    }
+    skipping_ = !known;
   }
 
   bool Block() {
@@ -765,6 +773,7 @@ class LevelReader {
     char upper[kScriptTokenSize];
     (void)os::AsciiUpperCopy(upper, sizeof upper, given);
     StoreName(o.Name, upper);
+    SetContentRecord("object", o.Name);
     o.SetScale = template_scale_;
     o.Density = in_template_ ? LevelObjects.ObjectDensity : 1.0f;
   }
@@ -993,6 +1002,7 @@ class LevelReader {
   bool team_ = false;
   bool stage_up_ = false;
   bool in_template_ = false;
+  bool skipping_ = false;  // the last word was no keyword
   float template_scale_ = 1.0f;
   int bookmark_member_ = -1;
   int rewinds_ = 0;

@@ -2,6 +2,7 @@
 #include "world/level/surfaces.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "graphics/frame_anim.h"
 #include "graphics/image_formats.h"
@@ -86,6 +87,13 @@ std::uint32_t ReadTiledHead(std::int32_t i, const std::uint8_t* pic, std::size_t
   L.WholeImageOffset = whole < len ? whole : 0;
   L.TileColumns = cols;
   L.TileRows = rows;
+  // Narrower than the layer's world, the picture ends in view while the camera scrolls on.
+  if (std::int64_t(L.OffsetX) + L.PictureWidth < L.WorldWidth / 10) {
+    char text[kLayerNameSize + 96];
+    std::snprintf(text, sizeof text, "%s is %d pixels wide; the level scrolls this layer over %d",
+                  Layers.LayerPictureNames[i], L.PictureWidth, L.WorldWidth / 10 - L.OffsetX);
+    ContentWarning(text);
+  }
   return table;
 }
 
