@@ -6,6 +6,8 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "graphics/display_manager.h"
@@ -56,6 +58,34 @@ inline void Load(const char* stem, std::int32_t number) {
   DisplayManager.FrameCallback = ServeLoad;
   level::LoadLevel(stem);
   behaviour::UpdateAllElements();
+}
+
+// The layers of which nothing shows in the first view, each with why: the camera starts at the script's scroll
+// start, and a BOTTOM layer hangs from the bottom of its own world, which is taller the faster the layer scrolls.
+inline std::vector<std::string> LayersOutOfFirstView() {
+  std::vector<std::string> out;
+  const std::int32_t w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
+  for (std::int32_t i = 0; i < std::clamp(Layers.LayerCount, 0, kLayerCount); ++i) {
+    const Layer& l = LayerTable[i];
+    const std::int32_t lx = static_cast<std::int32_t>(l.ScrollX / 10.0f + 0.5f),
+                       ly = static_cast<std::int32_t>(l.ScrollY / 10.0f + 0.5f);
+    bool shown = false;
+    for (int r = 0; r < std::clamp(l.TileRows, 0, kLayerTileGrid) && !shown; ++r)
+      for (int c = 0; c < std::clamp(l.TileColumns, 0, kLayerTileGrid) && !shown; ++c) {
+        const LayerTile& t = l.Tiles[r][c];
+        if (t.empty || t.width <= 0 || t.height <= 0) continue;
+        const std::int32_t x = t.x + 256 * c + l.OffsetX, y = t.y + 256 * r + l.OffsetY;
+        shown = x < lx + w && x + t.width > lx && y < ly + h && y + t.height > ly;
+      }
+    if (shown) continue;
+    char text[kLayerNameSize + 200];
+    std::snprintf(text, sizeof text,
+                  "%s shows nothing in the first view: the view starts at row %d of the layer's world, %d rows tall, "
+                  "and the picture's rows are %d to %d (the start scroll of [LAYERS] moves the view)",
+                  Layers.LayerPictureNames[i], ly, l.WorldHeight / 10, l.OffsetY, l.OffsetY + l.PictureHeight - 1);
+    out.push_back(text);
+  }
+  return out;
 }
 
 // The sprite objects of the level's active elements that the last step placed in view.

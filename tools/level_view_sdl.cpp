@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "graphics/display_manager.h"
@@ -21,7 +22,8 @@ void Usage() {
                "usage: level_view_sdl [--dir FOLDER] [--png FILE] STEM [NUMBER]\n"
                "  Loads STEM.PAK of the game folder (FOLDER, else the working folder) as\n"
                "  level NUMBER (5 when left out) and shows its first frame until the\n"
-               "  window closes; with --png writes the frame to FILE and ends.\n");
+               "  window closes; with --png writes the frame to FILE (relative to the\n"
+               "  working folder) and ends. Layers of which nothing shows are named on stderr.\n");
 }
 
 void ClearTarget() {
@@ -41,7 +43,10 @@ void DrawFrame() {
 
 // The view's pixels, RGB565 widened to eight bits a channel.
 bool WriteView(const std::string& path) {
-  if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) return false;
+  if (LockDrawTarget() != 0 || !DisplayManager.DrawTargetPixels) {
+    std::fprintf(stderr, "level_view_sdl: %s: the view could not be read\n", path.c_str());
+    return false;
+  }
   content::RgbaImage img;
   img.width = DisplayManager.DisplayWidth;
   img.height = DisplayManager.DisplayHeight;
@@ -92,6 +97,8 @@ int main(int argc, char** argv) {
     Usage();
     return 2;
   }
+  // The picture's name is the caller's, relative to the folder the viewer started in.
+  if (!png.empty()) png = std::filesystem::absolute(png).string();
   if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
     std::perror(dir.c_str());
     return 1;
@@ -111,6 +118,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   level_session::Load(stem.c_str(), number);
+  for (const auto& w : level_session::LayersOutOfFirstView()) std::fprintf(stderr, "warning: %s\n", w.c_str());
   DisplayManager.FrameCallback = DrawFrame;
   DrawFrame();
   int rc = 0;

@@ -1,9 +1,11 @@
-// pak: builds archives from files, lists them, prints one member through the game's reader.
+// pak: builds archives from files, lists them, prints one member through the game's reader, checks a level
+// archive by loading it as the game does.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -12,9 +14,14 @@
 #include <vector>
 
 #include "os/files.h"
+#include "os/window.h"
 #include "platform/file_io.h"
 #include "platform/pak.h"
 #include "tools/content/pak_writer.h"
+#include "tools/level_session.h"
+#include "world/actors/def.h"
+#include "world/level/object.h"
+#include "world/level/script.h"
 
 namespace fs = std::filesystem;
 
@@ -24,7 +31,10 @@ int Usage() {
   std::fputs(
       "usage: pak pack OUT.PAK (DIR | [--text NAME] [--binary NAME] FILE...)\n"
       "       pak list ARCHIVE.PAK\n"
-      "       pak cat [--text | --binary] ARCHIVE.PAK MEMBER\n",
+      "       pak cat [--text | --binary] ARCHIVE.PAK MEMBER\n"
+      "       pak check LEVEL.PAK [NUMBER]\n"
+      "                 loads the level as the game does, as level NUMBER (5 when left out), with the\n"
+      "                 global.pak and language.pak beside it; says what is wrong and where, or that it loads\n",
       stderr);
   return 2;
 }
@@ -175,6 +185,51 @@ int Cat(int argc, char** argv) {
   return rc;
 }
 
+// The content error the game would show in its box, and where the reader stood.
+void PrintContentError(const char* text, const char* caption, int code) {
+  const std::string place = level::ContentPlace();
+  std::fprintf(stderr, "pak: content error %d: %s / %s%s%s\n", code, caption, text, place.empty() ? "" : ", at ",
+               place.c_str());
+  std::exit(1);
+}
+
+int Check(int argc, char** argv) {
+  if (argc < 1 || argc > 2) return Usage();
+  const fs::path archive = fs::absolute(argv[0]);
+  const int number = argc == 2 ? std::atoi(argv[1]) : 5;
+  std::string stem = archive.stem().string();
+  if (::chdir(archive.parent_path().c_str()) != 0) {
+    std::perror(archive.parent_path().c_str());
+    return 1;
+  }
+  const int pak = OpenPak(archive.filename().c_str(), kPakStreamFlags);
+  if (pak < 0) return 1;
+  (void)ClosePak(pak);
+  level::SetFatalErrorHook(PrintContentError);
+  os::WindowDesc wd;
+  wd.width = 640;
+  wd.height = 480;
+  os::Window* window = os::CreateAppWindow(wd);
+  if (!window || !level_session::OpenView(window)) {
+    std::fputs("pak: no display\n", stderr);
+    return 1;
+  }
+  // The shared sounds, frames and templates come from the global archive, the texts from the language one.
+  if (!level_session::OpenGame()) {
+    std::fprintf(stderr, "pak: no global.pak beside %s: the game folder's archives go with it\n",
+                 archive.filename().c_str());
+    return 1;
+  }
+  level_session::Load(stem.c_str(), number);
+  for (const auto& w : level_session::LayersOutOfFirstView()) std::fprintf(stderr, "warning: %s\n", w.c_str());
+  std::printf("%s loads as level %d: %d layers, %d actors, %d objects\n", archive.filename().c_str(), number,
+              Layers.LayerCount, ActorDefs.ActorDefCount, LevelObjects.LevelObjectCount);
+  level::UnloadLevel();
+  ShutdownDisplay();
+  os::DestroyAppWindow(window);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -184,5 +239,6 @@ int main(int argc, char** argv) {
   if (verb == "pack") return Pack(argc - 2, argv + 2);
   if (verb == "list") return List(argc - 2, argv + 2);
   if (verb == "cat") return Cat(argc - 2, argv + 2);
+  if (verb == "check") return Check(argc - 2, argv + 2);
   return Usage();
 }
