@@ -1,9 +1,12 @@
-// picconv: turns PNG art into the game's picture formats.
+// picconv: turns PNG art into the game's picture formats, a file or a folder at once, and game pictures back to PNG.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,11 @@ int Usage() {
       "       picconv font IN.png OUT --cell WxH [--first C] [--gap N] [--space N]\n"
       "                                           glyph font from a grid of cells, 16 a row\n"
       "       picconv bmp IN.png OUT [--bpp 24|8|4|1] [--rle]\n"
-      "                                           full-screen bitmap picture\n",
+      "                                           full-screen bitmap picture\n"
+      "       picconv png IN OUT.png              a game picture (.B16, .B8, .SPR, .TPC, by its\n"
+      "                                           name) back to PNG, colour 0 transparent\n"
+      "  With a folder as IN and OUT, every .png of IN (or with png, every game picture)\n"
+      "  is converted into OUT under its own name and the format's extension.\n",
       stderr);
   return 2;
 }
@@ -185,6 +192,173 @@ Bytes Bitmap(const RgbaImage& img, const Args& args) {
   return WriteBmpIndexed(img.width, img.height, bpp, rgb, indices, compression);
 }
 
+// --- Game pictures back to PNG --------------------------------------------------
+
+RgbaImage FromPixels565(int w, int h, const std::vector<std::uint16_t>& px) {
+  RgbaImage img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(std::size_t(w) * h * 4);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const std::uint16_t c = px[i];
+    std::uint8_t* p = &img.rgba[4 * i];
+    p[0] = std::uint8_t(((c >> 11) & 31) * 255 / 31);
+    p[1] = std::uint8_t(((c >> 5) & 63) * 255 / 63);
+    p[2] = std::uint8_t((c & 31) * 255 / 31);
+    p[3] = c ? 255 : 0;
+  }
+  return img;
+}
+
+std::uint16_t U16At(const Bytes& b, std::size_t at) {
+  return at + 2 <= b.size() ? std::uint16_t(b[at] | b[at + 1] << 8) : 0;
+}
+std::uint32_t U32At(const Bytes& b, std::size_t at) {
+  return std::uint32_t(U16At(b, at)) | std::uint32_t(U16At(b, at + 2)) << 16;
+}
+
+// An image of the head's width and height at `at`: 16-bit pixels, run-length 16-bit or run-length palettised.
+enum class Coding { Raw16, Palette8, Rle16, Rle8 };
+bool DecodeAt(const Bytes& b, std::size_t at, Coding coding, int& w, int& h, std::vector<std::uint16_t>& px) {
+  if (at + 4 > b.size()) return false;
+  w = U16At(b, at);
+  h = U16At(b, at + 2);
+  px.assign(std::size_t(w) * h, 0);
+  const std::uint8_t* src = b.data() + at;
+  const std::size_t len = b.size() - at;
+  switch (coding) {
+    case Coding::Raw16:
+      if (len < 4 + 2 * px.size()) return false;
+      for (std::size_t i = 0; i < px.size(); ++i) px[i] = U16At(b, at + 4 + 2 * i);
+      return true;
+    case Coding::Palette8:
+      if (len < Image8::kHeadBytes + px.size()) return false;
+      for (std::size_t i = 0; i < px.size(); ++i)
+        px[i] = U16At(b, at + 4 + 2 * std::size_t(b[at + Image8::kHeadBytes + i]));
+      return true;
+    case Coding::Rle16:
+      return DecodePicture16(src, len, std::uint16_t(w), px.data(), px.size(), kDecodeNoHead) == kDecodeDone;
+    case Coding::Rle8:
+      return DecodeSprite8To16(src, len, std::uint16_t(w), px.data(), px.size(), kDecodeNoHead) == kDecodeDone;
+  }
+  return false;
+}
+
+// A layer picture: each cell's tile where the reader places it.
+bool DecodeTiled(const Bytes& b, int& w, int& h, std::vector<std::uint16_t>& px) {
+  if (b.size() < 20) return false;
+  const std::uint32_t table = U32At(b, 4);
+  const int cols = U16At(b, 12), rows = U16At(b, 14);
+  w = U16At(b, 16);
+  h = U16At(b, 18);
+  if (std::size_t(table) + 32 * std::size_t(cols) * rows > b.size()) return false;
+  px.assign(std::size_t(w) * h, 0);
+  for (int ty = 0; ty < rows; ++ty)
+    for (int tx = 0; tx < cols; ++tx) {
+      const std::size_t rec = table + 32 * (std::size_t(ty) * cols + tx);
+      const std::uint32_t at = U32At(b, rec);
+      const int x0 = U16At(b, rec + 8), y0 = U16At(b, rec + 10);
+      if (at == 0 || U16At(b, rec + 16) == 0) continue;
+      int tw = 0, th = 0;
+      std::vector<std::uint16_t> tile;
+      if (!DecodeAt(b, at, Coding::Rle16, tw, th, tile)) return false;
+      for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) {
+          const int X = tx * kLayerCellPixels + x0 + x, Y = ty * kLayerCellPixels + y0 + y;
+          if (X < w && Y < h) px[std::size_t(Y) * w + X] = tile[std::size_t(y) * tw + x];
+        }
+    }
+  return true;
+}
+
+std::string UpperExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return ext;
+}
+
+int ToPng(const std::string& in, const std::string& out) {
+  std::ifstream f(in, std::ios::binary);
+  const Bytes b((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (!f.good() && !f.eof()) {
+    std::fprintf(stderr, "picconv: cannot read %s\n", in.c_str());
+    return 1;
+  }
+  const std::string ext = UpperExtension(in);
+  int w = 0, h = 0;
+  std::vector<std::uint16_t> px;
+  bool ok = false;
+  if (ext == ".TPC") {
+    ok = DecodeTiled(b, w, h, px);
+  } else if (ext == ".SPR" && b.size() > sprite_file::kHeadBytes) {
+    const std::uint8_t type = b[sprite_file::kTypeAt];
+    const Coding coding = type == sprite_file::kTypeRle16  ? Coding::Rle16
+                          : type == sprite_file::kTypeRle8 ? Coding::Rle8
+                                                           : Coding::Raw16;
+    ok = DecodeAt(b, sprite_file::kHeadBytes, coding, w, h, px);
+  } else if (ext == ".B16") {
+    ok = DecodeAt(b, 0, Coding::Raw16, w, h, px);
+  } else if (ext == ".B8") {
+    ok = DecodeAt(b, 0, Coding::Palette8, w, h, px);
+  } else {
+    std::fprintf(stderr, "picconv: %s: a picture is read back by its name's extension: .B16, .B8, .SPR or .TPC\n",
+                 in.c_str());
+    return 1;
+  }
+  if (!ok || w == 0 || h == 0) {
+    std::fprintf(stderr, "picconv: %s is no %s picture the game could read\n", in.c_str(), ext.c_str());
+    return 1;
+  }
+  std::string error;
+  if (!WritePng(out, FromPixels565(w, h, px), &error)) {
+    std::fprintf(stderr, "picconv: %s: %s\n", out.c_str(), error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// The extension a folder conversion gives each format's pictures.
+const char* ExtensionOf(const std::string& format) {
+  static const std::pair<const char*, const char*> kExtensions[] = {
+      {"b16", ".B16"},     {"b8", ".B8"},   {"rle16", ".R16"}, {"rle8", ".R8"}, {"spr", ".SPR"}, {"tiled", ".TPC"},
+      {"hitmask", ".MSK"}, {"pic", ".pic"}, {"font", ".FNT"},  {"bmp", ".PIC"}, {"png", ".png"}};
+  for (const auto& [f, e] : kExtensions)
+    if (format == f) return e;
+  return nullptr;
+}
+
+int ConvertOne(const std::string& format, const std::string& in, const std::string& out, const Args& args);
+
+// Every picture of the folder `in` into the folder `out`: PNG art for the writers, game pictures for png.
+int ConvertFolder(const std::string& format, const std::string& in, const std::string& out, const Args& args) {
+  const char* ext = ExtensionOf(format);
+  if (!ext) return Usage();
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  if (ec) {
+    std::fprintf(stderr, "picconv: cannot make %s: %s\n", out.c_str(), ec.message().c_str());
+    return 1;
+  }
+  std::vector<std::filesystem::path> inputs;
+  for (const auto& e : std::filesystem::directory_iterator(in)) {
+    const std::string x = UpperExtension(e.path().string());
+    const bool wanted = format == "png" ? (x == ".B16" || x == ".B8" || x == ".SPR" || x == ".TPC") : x == ".PNG";
+    if (e.is_regular_file() && wanted) inputs.push_back(e.path());
+  }
+  std::sort(inputs.begin(), inputs.end());
+  int failed = 0;
+  for (const auto& p : inputs) {
+    std::string stem = p.stem().string();
+    if (format != "png")
+      for (char& c : stem) c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string target = (std::filesystem::path(out) / (stem + ext)).string();
+    if (ConvertOne(format, p.string(), target, args) != 0) ++failed;
+  }
+  if (inputs.empty()) std::fprintf(stderr, "picconv: no pictures to convert in %s\n", in.c_str());
+  std::fprintf(stderr, "picconv: %zu of %zu converted into %s\n", inputs.size() - failed, inputs.size(), out.c_str());
+  return failed || inputs.empty() ? 1 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,9 +407,18 @@ int main(int argc, char** argv) {
     return Save(args.plain[0], WriteFrameAnim(strip.width, frames[0].height, palette, coded, packing), "an animation");
   }
   if (args.plain.size() != 2) return Usage();
+  std::error_code ec;
+  if (std::filesystem::is_directory(args.plain[0], ec))
+    return ConvertFolder(format, args.plain[0], args.plain[1], args);
+  return ConvertOne(format, args.plain[0], args.plain[1], args);
+}
+
+namespace {
+
+int ConvertOne(const std::string& format, const std::string& in, const std::string& out, const Args& args) {
+  if (format == "png") return ToPng(in, out);
   RgbaImage img;
-  if (!Load(args.plain[0], img)) return 1;
-  const std::string& out = args.plain[1];
+  if (!Load(in, img)) return 1;
   if (format == "b16") return Save(out, WriteImage16(img.width, img.height, ToPixels565(img)), "a 16-bit picture");
   if (format == "b8") return Save(out, Palettised(img, false), "an 8-bit picture");
   if (format == "rle16")
@@ -250,3 +433,5 @@ int main(int argc, char** argv) {
   if (format == "bmp") return Save(out, Bitmap(img, args), "a bitmap");
   return Usage();
 }
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/bmp_picture.h"
@@ -318,6 +319,34 @@ TEST_F(PicconvTest, BadInputFails) {
   EXPECT_NE(Run("font '" + Png("one.png", Art(4, 4, 1)).string() + "' '" + (dir / "F").string() + "'"),
             0);  // no --cell
 }
+// A folder of art into each format at once, then the game pictures back to PNG: the same 16-bit colours, colour 0
+// clear.
+TEST_F(PicconvTest, AFolderConvertsAtOnceAndComesBackAsPng) {
+  // A layer picture of several tiles; frames and plain pictures are small.
+  const RgbaImage wide = Art(300, 270, 7), small = Art(33, 17, 4), other = Art(20, 41, 9);
+  for (const char* format : {"tiled", "spr", "b16"}) {
+    SCOPED_TRACE(format);
+    const std::string f = format, art = (dir / (f + "_art")).string(), game = (dir / f).string(),
+                      back = (dir / (f + "_back")).string();
+    fs::create_directories(art);
+    const RgbaImage& first = f == "tiled" ? wide : other;
+    ASSERT_TRUE(content::WritePng(art + "/first.png", first));
+    ASSERT_TRUE(content::WritePng(art + "/small.png", small));
+    ASSERT_EQ(Run(f + " '" + art + "' '" + game + "'"), 0);
+    ASSERT_EQ(Run("png '" + game + "' '" + back + "'"), 0);
+    for (const auto& [name, picture] : {std::pair{"FIRST", first}, std::pair{"SMALL", small}}) {
+      RgbaImage got;
+      std::string error;
+      ASSERT_TRUE(content::ReadPng((fs::path(back) / (std::string(name) + ".png")).string(), got, &error)) << error;
+      ASSERT_EQ(got.width, picture.width);
+      ASSERT_EQ(got.height, picture.height);
+      EXPECT_EQ(content::ToPixels565(got), content::ToPixels565(picture)) << name;
+    }
+  }
+  EXPECT_NE(Run("png '" + (dir / "tiled_art/small.png").string() + "' '" + (dir / "x.png").string() + "'"), 0)
+      << "a PNG is no game picture";
+}
+
 #endif
 
 }  // namespace
