@@ -99,7 +99,8 @@ TEST_F(RendererProbe, AGameKilledDuringTheProbeLeavesNeitherTheLockNorTheProbe) 
   ::kill(game, SIGKILL);
   ::waitpid(game, nullptr, 0);
 
-  EXPECT_EQ(os::AcquireInstanceLock("probe-test"), os::InstanceLock::Acquired) << "the next start is not refused";
+  // The probe may still be between its fork and closing the lock when the game
+  // dies: it ends with the game first, and only then is the lock asked for.
   bool gone = false;
   for (int i = 0; i < 500 && !gone; ++i) {
     gone = !Alive(probePid);
@@ -107,6 +108,7 @@ TEST_F(RendererProbe, AGameKilledDuringTheProbeLeavesNeitherTheLockNorTheProbe) 
   }
   EXPECT_TRUE(gone) << "the probe ended with the game";
   if (!gone) ::kill(probePid, SIGKILL);
+  EXPECT_EQ(os::AcquireInstanceLock("probe-test"), os::InstanceLock::Acquired) << "the next start is not refused";
 }
 
 // Which renderer the window gets on a real X server, asked in a child process (the
