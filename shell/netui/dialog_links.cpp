@@ -1,6 +1,7 @@
 // The network options as the menu's value page 4 holds them.
 #include "shell/netui/dialog_model.h"
 #include "shell/ui/menu_system.h"
+#include "world/play/game_options.h"
 
 namespace netui {
 
@@ -21,6 +22,16 @@ void StoreNetGameOptions() {
     v.value = NetDialogs.DialogManager.NetGameOptions[i].value;
     v.limit = NetDialogs.DialogManager.NetGameOptions[i].extra;
   }
+  // The session's player limit and level field and the settings packet read the
+  // options block: the page's items 1..6 go there too (the connection stays).
+  GameOptionsBlock& o = WorldOptions.GameOptions;
+  auto item = [](int i) { return static_cast<std::int32_t>(NetDialogs.DialogManager.NetGameOptions[i].value); };
+  o.netRoundLength = item(kOptGameTime);
+  o.netTargets = item(kOptChickens);
+  o.netSpeed = item(kOptChickensSpeed);
+  o.netObjects = item(kOptAmmunition);
+  o.netStartLevel = item(kOptLevel);
+  o.netMaxPlayers = item(kOptMaxPlayers);
 }
 
 }  // namespace netui

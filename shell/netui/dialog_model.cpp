@@ -386,7 +386,8 @@ bool OpenNetOptionsOver(const char* caption) { return OpenNetDialog(&NetDialogs.
 
 bool NetOptionsClosed() {
   if (NetDialogs.NetOptionsDialog.open) return false;
-  PollNetworkOptionsDialog();  // OK commits the edited options
+  // OK commits the edited options, and the game being set up takes them from there.
+  if (PollNetworkOptionsDialog() == 1) StoreNetGameOptions();
   return true;
 }
 

@@ -23,6 +23,7 @@
 #include "shell/netui/network_setup.h"
 #include "shell/netui/server_forms.h"
 #include "shell/settings.h"
+#include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
 #include "tests/net_sdl/loopback.h"
 #include "tests/net_sdl/setup_flow.h"
@@ -176,6 +177,91 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   std::remove(hostPak.c_str());
   std::remove(clientPak.c_str());
   rmdir(folder);
+}
+
+// What a client expects of the found game's row and of the game it starts; -1: any.
+struct ExpectedGame {
+  const char* seats;
+  int levelField, time, level;
+};
+
+// A client that reads the found game's row before it joins, then takes the
+// host's settings. The exit status says where it differed.
+int JoinAndCheck(std::uint16_t port, ExpectedGame want) {
+  StartSetup("Kid");
+  trxtest::ClientDialogs join(port);
+  std::string seats, level;
+  auto dialogs = [&] {
+    const SearchHostDialog& d = NetDialogs.SearchHostDialogModel;
+    if (d.base.open && !d.base.result && d.joinEnabled && d.list.rowCount > 0) {
+      level = d.list.rows[0].cells[1];
+      seats = d.list.rows[0].cells[3];
+    }
+    join();
+  };
+  if (!RunSetup(dialogs)) return 10 + NetSetup.NetSetupState;
+  if (seats != want.seats) return 30;
+  if (want.levelField >= 0 && std::atoi(level.c_str()) != want.levelField) return 31;
+  if (want.time >= 0 && g_fakes.time != want.time) return 32;
+  if (want.level >= 0 && g_fakes.level != want.level) return 33;
+  trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, net::NetPump);
+  net::NetShutdown();
+  return 0;
+}
+
+void ReapAndRenew(pid_t child) {
+  int status = trxtest::WaitForChild(child, 15, net::NetPump);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  net::NetShutdown();
+  netui::RenewNetworkSetup();
+  net::RenewEventTransport();
+  play::RenewPlayState();
+  play::RenewGameEvents();
+  play::ResetGameOptions();
+}
+
+// The host picks its game under Search Host > Options: 4 players, 5:00, the
+// fourth level. The found game offers 4 seats at that level, and both copies
+// start it with that round time.
+TEST(NetworkSetup, TheOptionsChosenUnderTheSearchAreTheGameThatStarts) {
+  std::uint16_t port = trxtest::FreeGamePort(47000);
+  ASSERT_NE(port, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(JoinAndCheck(port, {"1/4", 4, 4, 3}));
+
+  StartSetup("Host");
+  NetSetup.NetSetupGamePort = port;
+  const MenuSystem saved = MenuModule.Menu;
+  MenuModule.Menu.pageValues[4][kOptLevel].limit = 5;  // levels 1 to 6 are open
+  netui::LoadNetGameOptions();                         // as the menu's network item does
+  bool asked = false, chosen = false;
+  trxtest::HostDialogs host("Kid");
+  auto dialogs = [&] {
+    SearchHostDialog& search = NetDialogs.SearchHostDialogModel;
+    if (!asked) {
+      if (search.base.open && !search.base.result) search.base.result = kSearchResultOptions, asked = true;
+      return;
+    }
+    if (!chosen) {
+      if (!NetDialogs.NetOptionsDialog.open) return;
+      netui::DialogSelect(kSlotNetOptions, kIdOptPlayers, 2);
+      netui::DialogSelect(kSlotNetOptions, kIdOptGameTime, 4);
+      netui::DialogSelect(kSlotNetOptions, kIdOptLevel, 3);
+      netui::DialogCommand(kSlotNetOptions, kIdOk);
+      chosen = true;
+      return;
+    }
+    host();
+  };
+  EXPECT_TRUE(RunSetup(dialogs)) << "state " << NetSetup.NetSetupState;
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(GameNetSession.playerLimit, 4);
+  EXPECT_EQ(g_fakes.time, 4);
+  EXPECT_EQ(g_fakes.level, 3);
+  ReapAndRenew(child);
+  MenuModule.Menu = saved;
 }
 
 TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) { HostGameWithClient("Kid"); }
