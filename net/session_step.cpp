@@ -1,11 +1,13 @@
 // The joining and hosting steps: one helper a step, over the screens the shell installs.
 #include "net/session_step.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "graphics/localised_text.h"
 #include "net/join_host.h"
 #include "world/play/game_options.h"
+#include "world/play/state.h"
 
 namespace net {
 
@@ -238,7 +240,9 @@ void SetNetSessionScreens(const NetSessionScreens& screens) { g.screens = screen
 const NetSessionScreens& GetNetSessionScreens() { return g.screens; }
 
 std::int32_t HostPlayerLimit(std::int32_t playerLimit) {
-  return playerLimit == -1 ? WorldOptions.GameOptions.netMaxPlayers + 2 : playerLimit;
+  if (playerLimit != -1) return playerLimit;
+  // The game seats the host and three peers: a later joiner would never get settings.
+  return std::clamp(WorldOptions.GameOptions.netMaxPlayers + 2, 2, kPeerCount + 1);
 }
 
 std::int32_t NetSessionStep(NetSession* s, std::uint8_t isHost, std::int32_t gameId, std::int32_t playerLimit,

@@ -75,7 +75,7 @@ void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBloc
     const bool sane = v == 0 ? d.bindings[i] == 0 : (v < 6 || (v & 0xFF) == 1);
     o.bindings[i] = sane ? v : d.bindings[i];
   }
-  o.netMaxPlayers = InRange(le::I32(in + 172), 0, 6, d.netMaxPlayers);
+  o.netMaxPlayers = InRange(le::I32(in + 172), 0, 2, d.netMaxPlayers);  // 2, 3 or 4 players
   o.scanCodes[option_key::kDismiss] = 0x01;
 }
 

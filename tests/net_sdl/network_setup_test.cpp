@@ -264,6 +264,22 @@ TEST(NetworkSetup, TheOptionsChosenUnderTheSearchAreTheGameThatStarts) {
   MenuModule.Menu = saved;
 }
 
+// Options that hold a choice past the seats ("8 players" of an older menu): the game still seats four.
+TEST(NetworkSetup, AHostSeatsNoMorePlayersThanTheGameHas) {
+  std::uint16_t port = trxtest::FreeGamePort(48000);
+  ASSERT_NE(port, 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(JoinAndCheck(port, {"1/4", -1, -1, -1}));
+
+  StartSetup("Host");
+  NetSetup.NetSetupGamePort = port;
+  WorldOptions.GameOptions.netMaxPlayers = 6;
+  EXPECT_TRUE(RunSetup(trxtest::HostDialogs("Kid"))) << "state " << NetSetup.NetSetupState;
+  EXPECT_EQ(GameNetSession.playerLimit, 4);
+  ReapAndRenew(child);
+}
+
 TEST(NetworkSetup, AHostAndAClientGoFromTheNetworkItemToTheStartOfPlay) { HostGameWithClient("Kid"); }
 
 // The Start goes out before the client's lobby listens: the settings that follow start it.

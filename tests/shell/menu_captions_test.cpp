@@ -109,6 +109,21 @@ TEST_F(GameMenuFile, EverySubPageHasABackItemThatLeavesIt) {
   }
 }
 
+// The network page offers as many players as a network game seats: the host and three.
+TEST_F(GameMenuFile, TheNetworkPageOffersTwoToFourPlayers) {
+  ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_72"), 0);
+  menus::Settle(MenuModule.Menu);
+  int players = -1;
+  for (int i = 0; i < MenuModule.Menu.itemCount; ++i)
+    if (std::strcmp(MenuModule.Menu.items[i].caption, "PLAYERS") == 0) players = i;
+  ASSERT_GE(players, 0);
+  std::vector<std::string> offered;
+  std::int32_t separators = 0;
+  ui::GetOptionText(MenuModule.Menu, players, 0, &separators);
+  for (int k = 0; k <= separators; ++k) offered.emplace_back(ui::GetOptionText(MenuModule.Menu, players, k, nullptr));
+  EXPECT_EQ(offered, (std::vector<std::string>{"2", "3", "4"}));
+}
+
 // The glyph set keeps a small "x" for "640 x 480", so a lower-case letter in the notice shows as itself.
 TEST_F(GameMenuFile, TheMenuNoticeDrawsInCapitals) {
   std::vector<std::uint8_t> font(200000);
