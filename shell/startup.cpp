@@ -58,6 +58,9 @@ void RenewStartupValues() { RebuildInPlace(Startup); }
 
 namespace {
 
+// An inactive window's longest wait while a session is open (the pacer's 250 a second).
+constexpr std::uint32_t kInactiveNetWaitMs = 4;
+
 std::vector<std::string>& Log() { return Startup.serviceLog; }
 void Step(const char* name) { Log().emplace_back(name); }
 
@@ -394,7 +397,9 @@ void RunMainLoopPass() {
     // Between steps the loop sleeps on the window's events instead of spinning.
     if (!WaitForPacerStep()) RunFrame();
   } else {
-    (void)os::WaitMessage(1000);
+    // The window rests, the network does not: a peer measures its round trip
+    // by our answers, so an open session is pumped at the pacer's net pace.
+    (void)os::WaitMessage(NetSessionOpen() ? kInactiveNetWaitMs : 1000);
   }
 }
 
