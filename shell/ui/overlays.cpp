@@ -370,7 +370,7 @@ void BuildNetResultLine() {
   char peer[kPeerNameSize];
   if (best == own) {
     name = Settings.PlayerName;
-  } else if (best < kPeerCount) {
+  } else if (best < kPlayerSlotCount) {  // the host's name stands in slot 3
     std::memcpy(peer, PeerNames[best], sizeof peer);
     peer[sizeof peer - 1] = 0;
     name = peer;

@@ -265,6 +265,41 @@ TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
   EXPECT_EQ(PlayState.IsNetHost, 0);
 }
 
+// Every copy names the same winner, the host included: a client finds the host's
+// name in slot 3, its own in the settings.
+TEST_F(OverlaysTest, TheNetworkResultNamesTheBestScoreOnEveryCopy) {
+  const struct {
+    std::int32_t localId;  // -1 the host
+    std::int32_t own, peer0, peer1, host;
+    const char* winner;
+  } rows[] = {
+      {0, 100, 0, 300, 900, "HOSTY"},  // a client, the host best
+      {1, 100, 50, 0, 900, "HOSTY"},   // another client, the host best
+      {-1, 900, 100, 300, 0, "ME"},    // the host, itself best
+      {0, 900, 0, 300, 100, "ME"},     // a client, itself best
+      {0, 100, 0, 300, 200, "BEA"},    // a client, another peer best
+      {-1, 300, 300, 300, 0, "ANN"},   // equal scores: the first slot
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.winner);
+    PlayState.LocalPlayerId = r.localId;
+    PlayState.IsNetHost = r.localId == -1;
+    PlayState.IsNetClient = r.localId != -1;
+    std::snprintf(Settings.PlayerName, sizeof Settings.PlayerName, "ME");
+    std::snprintf(PeerNames[0], sizeof PeerNames[0], "ANN");
+    std::snprintf(PeerNames[1], sizeof PeerNames[1], "BEA");
+    std::snprintf(PeerNames[kPlayerSlotCount - 1], sizeof PeerNames[0], "HOSTY");
+    PeerScores[0] = r.peer0;
+    PeerScores[1] = r.peer1;
+    PeerScores[2] = 0;
+    PlayState.HostScore = r.host;
+    Points.Score = r.own;
+    ui::OpenNetResultOverlay();
+    EXPECT_STREQ(Overlay.WinnerName, r.winner);
+    EXPECT_STREQ(PlayState.BestNetScoreName, r.winner);
+  }
+}
+
 TEST_F(OverlaysTest, TheRoundClockText) {
   const struct {
     std::int32_t seconds;
