@@ -215,10 +215,12 @@ TEST_F(ServerClients, ClosingConnectingEndsTheSubmissionWithTheMessage) {
 // --- Chat server ----------------------------------------------------------
 
 std::vector<std::pair<std::uint32_t, std::string>> g_botLines;
+std::vector<std::string> g_botCameIn;  // the names the server said came in
 int BotHandler(std::uint32_t event, std::uint32_t size, const void* data, NetPlayer*, NetSession*) {
   LobbyMessage m;
-  if (event == kNetEventMessage && net::ParseLobbyMessage(data, size, &m) && m.type == kLobbyChatLine)
-    g_botLines.emplace_back(m.parameter, m.text);
+  if (event != kNetEventMessage || !net::ParseLobbyMessage(data, size, &m)) return 0;
+  if (m.type == kLobbyChatLine) g_botLines.emplace_back(m.parameter, m.text);
+  if (m.type == kChatJoinedLine) g_botCameIn.emplace_back(m.text);
   return 0;
 }
 
@@ -240,6 +242,7 @@ class InternetChat : public ServerClients {
   void SetUp() override {
     ServerClients::SetUp();
     g_botLines.clear();
+    g_botCameIn.clear();
     PointAt(StartOnFreePort(chat_, u"CHAT", 20));
   }
   void TearDown() override {
@@ -359,6 +362,27 @@ TEST_F(InternetChat, AChatWithLinesAndWhispersThenAnAnnouncedGameIsListedAndJoin
   step = 0;
   EXPECT_EQ(netui::ServerAnnounceStep(&ServerNetSession, &GameNetSession, &step), 1);
   EXPECT_TRUE(trxtest::PumpUntil([&] { return chat_.Received().back() == kChatJoined; }, 5000, net::NetPump));
+}
+
+// A player who left the room for a game and comes back finds its players
+// listed again; the others hear of it coming in only once.
+TEST_F(InternetChat, ARoomOpenedAgainAfterAGameListsItsPlayers) {
+  Connect(&ServerNetSession, "Ann");
+  BotJoins();
+  ASSERT_TRUE(ChatUntil([&] { return UserRow("Bob") >= 0 && UserRow("Ann") >= 0; }));
+  const std::size_t heard = g_botCameIn.size();
+  ServerForms.InternetChatDialogModel.chat.result = kInternetChatCreate;
+  ASSERT_TRUE(trxtest::PumpUntil(
+      [&] { return (chatResult_ = netui::InternetChatStep(&ServerNetSession, url_, "chat", &chatStep_)) != 0; }, 10000,
+      net::NetPump));
+  EXPECT_EQ(chatResult_, 2);
+
+  // The game is over: the set-up opens the room again on the same connection.
+  chatStep_ = 0;
+  EXPECT_TRUE(ChatUntil([&] { return UserRow("Bob") >= 0 && UserRow("Ann") >= 0; }));
+  EXPECT_EQ(ServerForms.InternetChatDialogModel.userCount, 2);
+  trxtest::PumpUntil([] { return false; }, 300, net::NetPump);
+  EXPECT_EQ(g_botCameIn.size(), heard) << "Ann never left the room";
 }
 
 // The options open over the hidden chat, or cannot; either way the chat shows

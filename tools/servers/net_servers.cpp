@@ -151,16 +151,18 @@ void ChatServer::OnLeave(std::uint32_t playerId) {
 }
 
 void ChatServer::Register(ChatUser& u) {
-  if (u.registered) return;
+  // Each opening of the room starts with an empty list, also one back from a
+  // game: the list goes every time, the others hear of a newcomer once.
+  const bool back = u.registered;
   u.registered = true;
   for (ChatUser& other : users_) {
     if (!other.registered) continue;
     SendMessage(u.id, other.noWhisper ? kChatUserNoWhisper : kChatUser, other.id, other.name.c_str());
-    if (other.id == u.id) continue;
+    if (back || other.id == u.id) continue;
     SendMessage(other.id, kChatUser, u.id, u.name.c_str());
     SendMessage(other.id, kChatJoinedLine, 0, u.name.c_str());
   }
-  if (!motd_.empty()) SendMessage(u.id, kChatServerText, 0, motd_.c_str());
+  if (!motd_.empty() && !back) SendMessage(u.id, kChatServerText, 0, motd_.c_str());
 }
 
 void ChatServer::Probe(ChatUser& u) {
