@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "os/null/null_clock.h"
+#include "platform/trace.h"
 #include "world/death_start_cases.h"
 #include "world/play_fixture.h"
 
@@ -194,6 +196,36 @@ TEST_F(ApplyEventsTest, PastBothQueuesElementRecordsGoFirst) {
   play::ApplyEvents();
   EXPECT_EQ(PlayerPaused[1], 1u);
   EXPECT_EQ(ElementTable[e].HitsReceived, 1 + 997 + 2);
+}
+
+// A client that stays far behind overflows pass after pass: the first lines are
+// told, the rest go as one count a second.
+TEST_F(ApplyEventsTest, OverflowsPassAfterPassAreCountedNotEachTold) {
+  const std::int32_t e = AddElement();
+  PlayState.IsNetClient = 1;
+  WorldOptions.SinglePlayer = 0;
+  auto overflow = [&] {
+    play::RenewGameEvents();
+    QueueShots(e, 1, 1, true);
+    (void)play::QueueApplyEvent(iEndOfDose, 0, 0, 0);
+    QueueShots(e, 997, 2, false);
+    play::ApplyEvents();
+    QueueShots(e, 1000, 3, false);
+    play::ApplyEvents();
+  };
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  };
+  os::null::AdvanceFakeTimeNs(5'000'000'000ull);  // a burst of its own
+  testing::internal::CaptureStderr();
+  for (std::uint32_t pass = 0; pass < 3 * kTraceBurst; ++pass) overflow();
+  os::null::AdvanceFakeTimeNs(1'000'000'000ull);
+  overflow();
+  const std::string trace = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(trace, "DeferredEventQueue full: "), kTraceBurst) << trace;
+  EXPECT_EQ(count(trace, "more lines of \"DeferredEventQueue full\" held back"), 1u) << trace;
 }
 
 TEST_F(ApplyEventsTest, AnEventTakesEffectOneTickAfterItWasQueued) {

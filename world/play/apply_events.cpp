@@ -330,9 +330,12 @@ void HoldInFront(const GameEvent* first, std::int32_t n) {
   d.count = 0;
   for (std::int32_t i = 0; i < total; ++i)
     if (!gone[i]) d.events[d.count++] = all[i];
+  // A client far behind overflows pass after pass: the first lines, then a count a second.
+  static TraceLimit overflows{"DeferredEventQueue full"};
   if (lost > 0)
-    DebugTrace("DeferredEventQueue full: %d records of later doses dropped, %d of them not element records", lost,
-               lostOther);
+    LimitedTrace(overflows,
+                 "DeferredEventQueue full: %d records of later doses dropped, %d of them not element records", lost,
+                 lostOther);
 }
 
 }  // namespace
