@@ -1,9 +1,10 @@
-// Two copies of the game side by side, each with its own settings and runtime
+// Four copies of the game side by side, each with its own settings and runtime
 // folders and its own X server, played from outside over 127.0.0.1: one hosts
-// and one joins through the network dialogs, both chat, the host starts, both
-// rounds run and a shot on the client shows on the host, the round ends and
-// both are back at the set-up over the menu, from which a second game starts;
-// in it the client is killed and the host plays on with the player shown gone.
+// and three join through the network dialogs, the host and the first joiner
+// chat, the host starts, every round runs with a row for each other player, the
+// shots on each copy show on the others, the round ends and all are back at the
+// set-up over the menu, from which a second game starts; in it the last joiner is
+// killed and the others play on with its row gone.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -312,32 +313,38 @@ bool ClockRuns(Copy& copy) {
   return !a.Empty() && !b.Empty() && DifferingShare(a, b, clock) > 0.01;
 }
 
-// Pixels in the colour of another player's row: red for the first row under the own score.
-long RowInk(Copy& copy) {
+// Pixels in the colour of another player's row: rows 1 to 3 under the own score
+// are red, green and blue.
+long RowInk(Copy& copy, int row = 1) {
   const Picture p = copy.Shot();
   if (p.Empty()) return 0;
   long n = 0;
-  for (int y = 60; y < 110; ++y)
+  const int top = 60 + 56 * (row - 1);
+  for (int y = top; y < top + 50; ++y)
     for (int x = 400; x < 640; ++x) {
       const std::uint8_t* c = p.At(x, y);
-      n += c[0] > 200 && c[1] < 60 && c[2] < 60;
+      const int own = c[row - 1], a = c[row % 3], b = c[(row + 1) % 3];
+      n += own > 200 && a < 60 && b < 60;
     }
   return n;
 }
 
-// The leftmost column of red ink where row 1 shows its name, above its score; the
-// view's width when there is none.
-int NameLeftEdge(Copy& copy) {
+// The leftmost column of a row's ink where it shows its name, above its score;
+// the view's width when there is none.
+int NameLeftEdge(Copy& copy, int row) {
   const Picture p = copy.Shot();
   int left = 640;
   if (p.Empty()) return left;
-  for (int y = 64; y < 79; ++y)
+  const int top = 64 + 56 * (row - 1);
+  for (int y = top; y < top + 15; ++y)
     for (int x = 400; x < 640; ++x) {
       const std::uint8_t* c = p.At(x, y);
-      if (c[0] > 200 && c[1] < 60 && c[2] < 60) left = std::min(left, x);
+      if (c[row - 1] > 200 && c[row % 3] < 60 && c[(row + 1) % 3] < 60) left = std::min(left, x);
     }
   return left;
 }
+
+constexpr int kClients = 3;
 
 class WholeGameNetwork : public ::testing::Test {
  protected:
@@ -346,15 +353,23 @@ class WholeGameNetwork : public ::testing::Test {
       if (!OnPath(tool)) GTEST_SKIP() << "no " << tool;
     if (!fs::exists(fs::path(TRX_DEMO_DIR) / "global.pak")) GTEST_SKIP() << "no demo set";
     const char* tmp = std::getenv("TRX_TEST_TMP");
-    dir_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("two_copies_" + std::to_string(getpid()));
+    dir_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("four_copies_" + std::to_string(getpid()));
     fs::remove_all(dir_);
     // One run at a time holds the game's port.
     ASSERT_TRUE(WaitFor(300, GamePortFree, 2000)) << "the game port stays taken";
     ASSERT_TRUE(host_.Prepare(dir_ / "host")) << "no X server for the host";
-    ASSERT_TRUE(client_.Prepare(dir_ / "client")) << "no X server for the client";
+    for (int i = 0; i < kClients; ++i)
+      ASSERT_TRUE(clients_[i].Prepare(dir_ / ("client" + std::to_string(i)))) << "no X server for client " << i;
   }
   void TearDown() override {
     if (!HasFailure() && !IsSkipped()) fs::remove_all(dir_);
+  }
+
+  // Every copy, the host first.
+  std::vector<Copy*> All() {
+    std::vector<Copy*> all{&host_};
+    for (Copy& c : clients_) all.push_back(&c);
+    return all;
   }
 
   // From the main menu: NEW GAME, NETWORK GAME, the name, and the search dialog.
@@ -379,8 +394,8 @@ class WholeGameNetwork : public ::testing::Test {
     return false;
   }
 
-  // Host: Create, the game's name, the lobby. Client: the address, Search, the row, Join, the lobby.
-  bool ToLobbies() {
+  // Host: Create, the game's name, the lobby.
+  bool HostToLobby() {
     ClickControl(host_, kSlotSearchHost, kIdCreate);
     if (!WaitFor(20, [&] { return DialogShown(host_, kSlotSession); })) return Fail(host_, "no session dialog");
     // The field takes the keys a frame or two after the dialog shows, and a loaded
@@ -394,65 +409,83 @@ class WholeGameNetwork : public ::testing::Test {
       inLobby = WaitFor(20, [&] { return DialogShown(host_, kSlotLocalChat); });
       if (!inLobby && !DialogShown(host_, kSlotSession)) break;
     }
-    if (!inLobby) return Fail(host_, "no host lobby");
-    ClickControl(client_, kSlotSearchHost, kIdSearchAddress);
+    return inLobby || Fail(host_, "no host lobby");
+  }
+
+  // Client: the address, Search, the row, Join, the lobby.
+  bool ClientToLobby(Copy& client) {
+    ClickControl(client, kSlotSearchHost, kIdSearchAddress);
     Sleep(500);
     // The field may hold the address of the last game.
-    for (int i = 0; i < 16; ++i) client_.Hold("BackSpace");
-    client_.Type("127.0.0.1");
+    for (int i = 0; i < 16; ++i) client.Hold("BackSpace");
+    client.Type("127.0.0.1");
     Sleep(300);
-    ClickControl(client_, kSlotSearchHost, kIdSearchToggle);
+    ClickControl(client, kSlotSearchHost, kIdSearchToggle);
     // The found game's row, the first of the list.
     const Place list = PlaceOf(kSlotSearchHost);
     const auto [lx, ly] = ControlAt(kSlotSearchHost, kIdHostList);
     const int rowY = list.top + netui::DialogUnitsY(*list.t, 27) + 30;
     (void)ly;
     const bool found = WaitFor(20, [&] {
-      const Picture p = client_.Shot();
+      const Picture p = client.Shot();
       return !p.Empty() && TitleColour(p.At(lx, rowY)) == false && p.At(lx, rowY)[2] > 90;
     });
-    if (!found) return Fail(client_, "the search found no game");
-    client_.Click(lx, rowY);
-    ClickControl(client_, kSlotSearchHost, kIdJoin);
-    if (!WaitFor(20, [&] { return DialogShown(client_, kSlotLocalChat); })) return Fail(client_, "no client lobby");
+    if (!found) return Fail(client, "the search found no game");
+    client.Click(lx, rowY);
+    ClickControl(client, kSlotSearchHost, kIdJoin);
+    if (!WaitFor(20, [&] { return DialogShown(client, kSlotLocalChat); })) return Fail(client, "no client lobby");
     return true;
   }
 
-  // A line each way in the lobby; the chat lists change on both.
+  // The host's game with every client in its lobby, joined in their order.
+  bool ToLobbies() {
+    if (!HostToLobby()) return false;
+    for (Copy& c : clients_)
+      if (!ClientToLobby(c)) return false;
+    return true;
+  }
+
+  // A line each way between the host and the first client; the chat lists change on both.
   bool Chat() {
     const Place p = PlaceOf(kSlotLocalChat);
     const Box lines{p.left + netui::DialogUnitsX(*p.t, 7), p.top + netui::DialogUnitsY(*p.t, 14),
                     p.left + netui::DialogUnitsX(*p.t, 270), p.top + netui::DialogUnitsY(*p.t, 120)};
     Sleep(1500);
     const Picture hostBefore = host_.Shot();
-    ClickControl(client_, kSlotLocalChat, kIdChatLine);
+    ClickControl(clients_[0], kSlotLocalChat, kIdChatLine);
     Sleep(500);
-    client_.Type("hi host");
-    client_.Hold("Return");
+    clients_[0].Type("hi host");
+    clients_[0].Hold("Return");
     if (!WaitFor(10, [&] { return DifferingShare(hostBefore, host_.Shot(), lines) > 0.002; }))
       return Fail(host_, "the client's line did not reach the host");
-    const Picture clientBefore = client_.Shot();
+    const Picture clientBefore = clients_[0].Shot();
     ClickControl(host_, kSlotLocalChat, kIdChatLine);
     Sleep(500);
     host_.Type("welcome");
     host_.Hold("Return");
-    if (!WaitFor(10, [&] { return DifferingShare(clientBefore, client_.Shot(), lines) > 0.002; }))
-      return Fail(client_, "the host's line did not reach the client");
+    if (!WaitFor(10, [&] { return DifferingShare(clientBefore, clients_[0].Shot(), lines) > 0.002; }))
+      return Fail(clients_[0], "the host's line did not reach the client");
     return true;
   }
 
-  // Start on the host: both load the level and both rounds run.
+  // Start on the host: every copy loads the level and every round runs.
   bool StartRound(int round) {
-    const int hostLoads = host_.Opened("level05.pak"), clientLoads = client_.Opened("level05.pak");
+    std::vector<int> loads;
+    for (Copy* c : All()) loads.push_back(c->Opened("level05.pak"));
     ClickControl(host_, kSlotLocalChat, kIdStartGame);
-    if (!WaitFor(
-            60, [&] { return host_.Opened("level05.pak") > hostLoads && client_.Opened("level05.pak") > clientLoads; }))
-      return Fail(host_, "the level did not load on both");
-    if (!WaitFor(
-            60, [&] { return ClockRuns(host_) && ClockRuns(client_); }, 0)) {
-      client_.Save("round" + std::to_string(round) + "_client.png");
-      return Fail(host_, "the rounds did not start on both");
-    }
+    auto allLoaded = [&] {
+      const std::vector<Copy*> all = All();
+      for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i]->Opened("level05.pak") <= loads[i]) return false;
+      return true;
+    };
+    if (!WaitFor(60, allLoaded)) return Fail(host_, "the level did not load on every copy");
+    for (Copy* c : All())
+      if (!WaitFor(
+              60, [&] { return ClockRuns(*c); }, 0)) {
+        c->Save("round" + std::to_string(round) + ".png");
+        return Fail(*c, "a round did not start");
+      }
     return true;
   }
 
@@ -463,63 +496,108 @@ class WholeGameNetwork : public ::testing::Test {
   }
 
   fs::path dir_;
-  Copy host_, client_;
+  Copy host_;
+  Copy clients_[kClients];
 };
 
-TEST_F(WholeGameNetwork, PlayARoundToItsEndThenLoseTheClientInASecond) {
-  host_.Start();
-  client_.Start();
-  ASSERT_TRUE(WaitFor(120, [&] { return host_.FindWindow() && client_.FindWindow(); })) << host_.Output();
-  ASSERT_TRUE(WaitFor(120, [&] { return host_.Opened("level12.pak") > 0 && client_.Opened("level12.pak") > 0; }));
+// The HUD band of the other players' rows under the own score.
+const Box kRowsBand{400, 40, 640, 230};
+
+TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
+  for (Copy* c : All()) c->Start();
+  ASSERT_TRUE(WaitFor(180, [&] {
+    for (Copy* c : All())
+      if (!c->FindWindow()) return false;
+    return true;
+  })) << host_.Output();
+  ASSERT_TRUE(WaitFor(180, [&] {
+    for (Copy* c : All())
+      if (c->Opened("level12.pak") == 0) return false;
+    return true;
+  }));
   Sleep(8000);  // the menu slides in
-  // One after the other, soon enough that neither starts its attract mode.
-  const bool hostThere = ToSearch(host_, "ann");
-  const bool clientThere = ToSearch(client_, "margoletta");
-  if (!hostThere) host_.Save("no_search.png");
-  if (!clientThere) client_.Save("no_search.png");
-  ASSERT_TRUE(hostThere) << "the host found no search dialog";
-  ASSERT_TRUE(clientThere) << "the client found no search dialog";
+  // One after the other; the menus still waiting are stirred meanwhile, so that
+  // none starts its attract mode.
+  const char* names[] = {"ann", "margoletta", "bo", "cy"};
+  const std::vector<Copy*> all = All();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    for (std::size_t later = i + 1; later < all.size(); ++later) {
+      all[later]->Hold("Down");
+      all[later]->Hold("Up");
+    }
+    const bool there = ToSearch(*all[i], names[i]);
+    if (!there) all[i]->Save("no_search.png");
+    ASSERT_TRUE(there) << names[i] << " found no search dialog";
+  }
   ASSERT_TRUE(ToLobbies());
   ASSERT_TRUE(Chat());
+  const auto started = Clock::now();
   ASSERT_TRUE(StartRound(1));
+  std::printf("four copies: from Start to play on every copy in %lld s\n",
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count()));
 
-  // Each shows the other's row by name: the host the client's long one, the client "Host".
-  const int hostsNameOfClient = NameLeftEdge(host_), clientsNameOfHost = NameLeftEdge(client_);
-  EXPECT_LT(hostsNameOfClient, 640) << "no row for the client on the host";
-  EXPECT_LT(clientsNameOfHost, 640) << "no row for the host on the client";
-  EXPECT_LT(hostsNameOfClient + 15, clientsNameOfHost) << "the rows do not carry the players' names";
-
-  // Shots on the client: its score reaches the host's row of it.
-  const Picture scoreBefore = host_.Shot();
-  for (int i = 0; i < 40; ++i) {
-    client_.Click(60 + (i * 37) % 520, 120 + (i * 53) % 260);
-    if (i % 5 == 4) client_.Reload();
+  // Every copy shows a row for each of the three others.
+  for (std::size_t i = 0; i < all.size(); ++i)
+    for (int row = 1; row <= kClients; ++row) EXPECT_GT(RowInk(*all[i], row), 0) << names[i] << ": no row " << row;
+  // The host's rows carry the joiners' names: the long one reaches further left than the short ones.
+  int longest = 640, shortest = 0;
+  for (int row = 1; row <= kClients; ++row) {
+    const int left = NameLeftEdge(host_, row);
+    longest = std::min(longest, left);
+    shortest = std::max(shortest, left);
   }
-  const Box hostRow{400, 40, 640, 110};
-  EXPECT_TRUE(WaitFor(10, [&] { return DifferingShare(scoreBefore, host_.Shot(), hostRow) > 0.001; }))
-      << "the client's shots changed nothing on the host";
+  EXPECT_LT(longest + 15, shortest) << "the host's rows do not carry the players' names";
 
-  // The round runs out (two minutes); both copies come back to the search over the menu.
-  EXPECT_TRUE(WaitFor(200, [&] {
-    return DialogShown(host_, kSlotSearchHost) && DialogShown(client_, kSlotSearchHost);
-  })) << "not both back at the set-up after the round";
-  host_.Save("after_round.png");
-  client_.Save("after_round_client.png");
-  ASSERT_TRUE(host_.Running() && client_.Running());
+  // Shots on each copy change the other copies' rows of it.
+  for (std::size_t shooter = 0; shooter < all.size(); ++shooter) {
+    std::vector<Picture> before;
+    for (Copy* c : all) before.push_back(c->Shot());
+    for (int i = 0; i < 20; ++i) {
+      all[shooter]->Click(60 + (i * 37 + int(shooter) * 91) % 520, 120 + (i * 53) % 260);
+      if (i % 5 == 4) all[shooter]->Reload();
+    }
+    for (std::size_t other = 0; other < all.size(); ++other) {
+      if (other == shooter) continue;
+      EXPECT_TRUE(WaitFor(10, [&] { return DifferingShare(before[other], all[other]->Shot(), kRowsBand) > 0.001; }))
+          << names[shooter] << "'s shots changed nothing on " << names[other];
+    }
+  }
 
-  // A second game from there; the client is killed in its round.
+  // The round runs out (two minutes); every copy comes back to the search over the menu.
+  EXPECT_TRUE(WaitFor(240, [&] {
+    for (Copy* c : All())
+      if (!DialogShown(*c, kSlotSearchHost)) return false;
+    return true;
+  })) << "not every copy back at the set-up after the round";
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    all[i]->Save("after_round.png");
+    ASSERT_TRUE(all[i]->Running()) << names[i] << "\n" << all[i]->Output();
+  }
+
+  // A second game from there; the last joiner is killed in its round.
   ASSERT_TRUE(ToLobbies());
   ASSERT_TRUE(StartRound(2));
-  const long inkWhileThere = RowInk(host_);
-  client_.Kill();
-  EXPECT_GT(inkWhileThere, 0) << "no row for the client on the host";
-  // The row says the player went out, then goes: nothing of it is left in red.
-  EXPECT_TRUE(WaitFor(40, [&] { return RowInk(host_) < 5; }))
-      << "the host still shows the departed player's row (" << RowInk(host_) << " of " << inkWhileThere
-      << " red pixels)";
-  EXPECT_TRUE(ClockRuns(host_)) << "the host's round stopped with the client";
-  host_.Save("client_gone.png");
-  EXPECT_TRUE(host_.Running()) << host_.Output();
+  auto rowsShown = [](Copy& c) {
+    int n = 0;
+    for (int row = 1; row <= kClients; ++row) n += RowInk(c, row) >= 5;
+    return n;
+  };
+  Copy& gone = clients_[kClients - 1];
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == &gone) continue;
+    EXPECT_EQ(rowsShown(*all[i]), kClients) << names[i] << " before the loss";
+  }
+  gone.Kill();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == &gone) continue;
+    Copy& c = *all[i];
+    // The row says the player went out, greyed, then goes: two rows are left in colour.
+    EXPECT_TRUE(WaitFor(40, [&] { return rowsShown(c) == kClients - 1; }))
+        << names[i] << " shows " << rowsShown(c) << " rows after the loss";
+    EXPECT_TRUE(ClockRuns(c)) << names[i] << "'s round stopped with the departed player";
+    c.Save("one_gone.png");
+    EXPECT_TRUE(c.Running()) << names[i] << "\n" << c.Output();
+  }
 }
 
 }  // namespace
