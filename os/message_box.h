@@ -17,11 +17,12 @@ struct BoxStyle {
   bool topmost = false;  // system-modal, foreground, above the full-screen view
 };
 
-// Shows a box and waits for the answer. Off the main thread no box is shown:
-// the text goes to standard error and the give-up answer comes back at once.
+// Shows a box and waits for the answer, with its caption and text on standard
+// error as well. Off the main thread no box is shown: the text goes to standard
+// error and the give-up answer comes back at once.
 BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& style);
 
-// The same, with the text on standard error as well, once even when no box can show.
+// The same (the text is on standard error once, even when no box can show).
 BoxAnswer MessageBoxAndStderr(const char* text, const char* caption, const BoxStyle& style);
 
 // The answer a user who gives up would choose.

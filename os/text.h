@@ -16,6 +16,10 @@ void CopyText(char* dst, std::size_t cap, std::string_view src);
 constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
+// A text as a box shows it: bytes outside printable ASCII as \\xNN, cut to fit
+// cap and always terminated (cap > 0).
+void EscapeUnprintable(const char* text, char* out, std::size_t cap);
+
 // Upper-cases a zero-terminated string in place.
 void AsciiUpperInPlace(char* s);
 // Copies src upper-cased into dst (capacity cap, always terminated when cap > 0).

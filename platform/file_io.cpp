@@ -82,7 +82,12 @@ const char* const kIoErrorHeads[] = {
 void FormatIoErrorText(std::int8_t code, const char* name, char (&out)[kIoErrorTextSize]) {
   const char* head =
       (code <= -1 && code >= -9) ? kIoErrorHeads[-code - 1] : "    >> > I/O Error!  < <<    \n\n    File: ";
-  std::snprintf(out, sizeof out, "%s%s", head, name ? name : "");
+  // A damaged name shows as what it holds, never as raw bytes.
+  char shown[kIoErrorTextSize];
+  os::EscapeUnprintable(name, shown, sizeof shown);
+  const std::size_t n = strnlen(head, sizeof out - 1);
+  std::memcpy(out, head, n);
+  os::CopyText(out + n, sizeof out - n, shown);
 }
 
 std::uint8_t IoErrorBox(std::int8_t code, const char* text) {
@@ -101,9 +106,17 @@ std::uint8_t IoErrorBox(std::int8_t code, const char* text) {
     const ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
     program[n > 0 ? n : 0] = 0;
     if (char* slash = std::strrchr(program, '/')) *slash = 0;
-    std::snprintf(message, sizeof message,
-                  "%s\n\n    Looked for in: %s\n    The game runs from its own folder%s%s: start it there.", formatted,
-                  here, program[0] ? ", " : "", program);
+    char* realHere = ::realpath(here, nullptr);
+    char* realProgram = program[0] ? ::realpath(program, nullptr) : nullptr;
+    const bool inItsFolder = realHere && realProgram && std::strcmp(realHere, realProgram) == 0;
+    std::free(realHere);
+    std::free(realProgram);
+    if (inItsFolder)
+      std::snprintf(message, sizeof message, "%s\n\n    Looked for in: %s", formatted, here);
+    else
+      std::snprintf(message, sizeof message,
+                    "%s\n\n    Looked for in: %s\n    The game runs from its own folder%s%s: start it there.",
+                    formatted, here, program[0] ? ", " : "", program);
   }
   const os::BoxStyle style{os::BoxButtons::OkCancel, os::BoxIcon::Exclamation, AppWin, true};
   if (os::MessageBox(message, kIoErrorCaption, style) == os::BoxAnswer::Ok) return 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "os/text.h"
 #include "platform/pak.h"
 #include "platform/trace.h"
 #include "shell/timer_tick.h"
@@ -53,23 +54,6 @@ void ReadBoundedInt(ScriptReader& r, std::int32_t& value) {
 void ReadInts(ScriptReader& r, std::int32_t* out, int n) {
   r.DropEquals();
   for (int i = 0; i < n; ++i) ReadBoundedInt(r, out[i]);
-}
-
-// The word as the box shows it: what cannot be printed as \xNN.
-void EscapeWord(const char* word, char* out, std::size_t cap) {
-  std::size_t n = 0;
-  for (const char* p = word; *p && n + 5 < cap; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 0x20 && c < 0x7F) {
-      out[n++] = static_cast<char>(c);
-    } else {
-      out[n++] = '\\';
-      out[n++] = 'x';
-      out[n++] = "0123456789ABCDEF"[c >> 4];
-      out[n++] = "0123456789ABCDEF"[c & 15];
-    }
-  }
-  out[n] = 0;
 }
 
 void ReadFloats(ScriptReader& r, float* out, int n) {
@@ -165,7 +149,7 @@ void ReadGameConfigMember(int member) {
       }
       if (!known) {
         char shown[4 * kScriptTokenSize + 1];
-        EscapeWord(word, shown, sizeof shown);
+        os::EscapeUnprintable(word, shown, sizeof shown);
         level::ShowMessage(shown, kBadCommandCaption);
         break;
       }

@@ -16,9 +16,8 @@ thread_local bool t_on_stderr = false;  // the text is on standard error already
 
 void SetMessageBoxHook(MessageBoxHook hook) { g_box_hook.store(hook); }
 
-BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& style) {
-  if (!text) text = "";
-  if (!caption) caption = "";
+namespace {
+BoxAnswer ShowBox(const char* text, const char* caption, const BoxStyle& style) {
   if (MessageBoxHook hook = g_box_hook.load()) return hook(text, caption, style);
   if (!IsMainThread()) return detail::HeadlessBox(text, caption, style);
   detail::BoxShown(true);
@@ -26,14 +25,24 @@ BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& styl
   detail::BoxShown(false);
   return answer;
 }
+}  // namespace
 
-BoxAnswer MessageBoxAndStderr(const char* text, const char* caption, const BoxStyle& style) {
-  std::fprintf(stderr, "[%s]\n%s\n", caption ? caption : "", text ? text : "");
+// A player at a terminal or over a remote shell sees no box on the desktop: the
+// text goes to standard error as well, once.
+BoxAnswer MessageBox(const char* text, const char* caption, const BoxStyle& style) {
+  if (!text) text = "";
+  if (!caption) caption = "";
+  if (t_on_stderr) return ShowBox(text, caption, style);
+  std::fprintf(stderr, "[%s]\n%s\n", caption, text);
   std::fflush(stderr);
   t_on_stderr = true;
-  const BoxAnswer answer = MessageBox(text, caption, style);
+  const BoxAnswer answer = ShowBox(text, caption, style);
   t_on_stderr = false;
   return answer;
+}
+
+BoxAnswer MessageBoxAndStderr(const char* text, const char* caption, const BoxStyle& style) {
+  return MessageBox(text, caption, style);
 }
 
 void ShowCrashBox(const char* text, const char* caption) {

@@ -20,6 +20,23 @@ void CopyText(char* dst, std::size_t cap, std::string_view src) {
   dst[n] = 0;
 }
 
+void EscapeUnprintable(const char* text, char* out, std::size_t cap) {
+  if (!out || cap == 0) return;
+  std::size_t n = 0;
+  for (const char* p = text ? text : ""; *p && n + 5 < cap; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7F) {
+      out[n++] = static_cast<char>(c);
+    } else {
+      out[n++] = '\\';
+      out[n++] = 'x';
+      out[n++] = "0123456789ABCDEF"[c >> 4];
+      out[n++] = "0123456789ABCDEF"[c & 15];
+    }
+  }
+  out[n] = 0;
+}
+
 void AsciiUpperInPlace(char* s) {
   for (; *s; ++s) *s = AsciiUpper(*s);
 }

@@ -117,6 +117,23 @@ TEST(MessageBox, TheFakeRecordsAndAnswersFromItsScript) {
   EXPECT_EQ(boxes[1].caption, "caption");
 }
 
+// A box's caption and text are on standard error as well, once, whichever call
+// showed it: a player at a terminal sees what the desktop shows.
+TEST(MessageBox, EveryBoxIsOnStandardErrorOnce) {
+  os::null::RenewMessageBoxes();
+  const os::BoxStyle style{};
+  const struct {
+    const char* what;
+    os::BoxAnswer (*show)(const char*, const char*, const os::BoxStyle&);
+  } cases[] = {{"box", os::MessageBox}, {"box and standard error", os::MessageBoxAndStderr}};
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    (void)c.show("the text", "the caption", style);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[the caption]\nthe text\n") << c.what;
+  }
+  EXPECT_EQ(os::null::TakeRecordedBoxes().size(), 2u);
+}
+
 TEST(MessageBox, OffTheMainThreadNoBoxIsShown) {
   os::null::RenewMessageBoxes();
   os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});

@@ -1,9 +1,11 @@
 // The file layer: slots, the retry protocol, loads with progress, the default box.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <thread>
 
+#include "os/null/null_message_box.h"
 #include "platform/app_hooks.h"
 #include "support/io_fixture.h"
 
@@ -38,6 +40,44 @@ TEST_F(FileIoTest, TheBoxTextOfEveryCode) {
   char out[kIoErrorTextSize];
   FormatIoErrorText(-3, std::string(400, 'n').c_str(), out);
   EXPECT_EQ(std::strlen(out), kIoErrorTextSize - 1) << "a long name is cut, never overruns";
+}
+
+// A damaged name shows its bytes as \\xNN, as the configuration box shows them.
+TEST_F(FileIoTest, TheBoxShowsUnprintableBytesOfANameEscaped) {
+  char out[kIoErrorTextSize];
+  FormatIoErrorText(-3, "HENOV`\x87~#\x01.pak", out);
+  EXPECT_STREQ(out, "    >> > Open File Error!  < <<    \n\n    File: HENOV`\\x87~#\\x01.pak");
+}
+
+// The missing-archive box tells the player to start the game in its folder only
+// when it was started elsewhere; each box is on standard error as well.
+TEST_F(FileIoTest, TheMissingArchiveHintOnlyComesFromAnotherFolder) {
+  char program[4096] = "";
+  const ssize_t n = ::readlink("/proc/self/exe", program, sizeof program - 1);
+  ASSERT_GT(n, 0);
+  program[n] = 0;
+  *std::strrchr(program, '/') = 0;
+  char here[4096];
+  ASSERT_NE(::getcwd(here, sizeof here), nullptr);
+  const struct {
+    const char* folder;
+    bool hint;
+  } cases[] = {{here, true}, {program, false}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(::chdir(c.folder), 0);
+    os::null::TakeRecordedBoxes();
+    os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});  // retry, rather than end the test program
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(IoErrorBox(kIoOpenPakError, "no-such-archive.pak"), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const auto boxes = os::null::TakeRecordedBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << c.folder;
+    EXPECT_NE(boxes[0].text.find("Looked for in: "), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("start it there") != std::string::npos, c.hint) << c.folder << ": " << boxes[0].text;
+    EXPECT_NE(err.find(boxes[0].text), std::string::npos) << err;
+    EXPECT_NE(err.find(boxes[0].caption), std::string::npos) << err;
+  }
+  ASSERT_EQ(::chdir(here), 0);
 }
 
 TEST_F(FileIoTest, AnEleventhOpenAsksAndSucceedsWhenTheHookFreesASlot) {
