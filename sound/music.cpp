@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "os/text.h"
 #include "platform/file_io.h"
 #include "platform/trace.h"
 #include "sound/mp3_stream.h"
@@ -14,6 +15,19 @@
 
 namespace {
 bool IsMusicChannel(int channel) { return channel == 5 || channel == 6; }
+
+// The Info Box is seldom open: a refused file is also said on the debug output,
+// once for each file, as a tune asked for again and again would repeat it.
+constexpr int kToldRefusals = 16;
+char g_toldRefusals[kToldRefusals][kFileNameSize];
+int g_toldRefusalCount = 0;
+
+void TraceRefusalOnce(const char* name) {
+  for (int i = 0; i < g_toldRefusalCount; ++i)
+    if (std::strncmp(g_toldRefusals[i], name, kFileNameSize) == 0) return;
+  if (g_toldRefusalCount < kToldRefusals) os::CopyText(g_toldRefusals[g_toldRefusalCount++], kFileNameSize, name);
+  DebugTrace("music: %s is not MPEG-1 layer III at 44,100 Hz and is not played", name);
+}
 
 std::uint32_t ReadBufferBytes(const SoundChannel& c) { return 3 * c.chunk; }
 }  // namespace
@@ -213,6 +227,7 @@ int PlayMusicFile(int channel, const char* name, std::uint32_t loopStart, std::u
                                    std::uint32_t(MaskMuzByte(first[2])) << 8 | MaskMuzByte(first[3]);
       if (!IsPlayableMp3Header(header, nullptr)) {
         InfoBoxPrintf("%s: not MPEG-1 layer III at 44,100 Hz", name);
+        TraceRefusalOnce(name);
         return fail(file);
       }
     }

@@ -345,6 +345,27 @@ TEST_F(MusicTest, FramesOfAnotherFormatAreRefusedAtOpen) {
   EXPECT_EQ(PlayMusicFile(5, path.c_str(), 0, 0, kMusicFlags, 44100, 127), 0);
 }
 
+// The refusal is also said where a person sees it, once for each file.
+TEST_F(MusicTest, ARefusedFileIsSaidOnStandardErrorOncePerFile) {
+  std::vector<std::uint8_t> frame(417, 0);
+  const std::uint32_t header = 0xFFFB9400u;  // MPEG-1 at 48,000 Hz
+  for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(header >> (24 - 8 * i));
+  const auto muz = content::BuildMuz(Frames({frame, frame}), std::nullopt);
+  const std::string a = Save("refused-a.MUZ", muz), b = Save("refused-b.MUZ", muz);
+  testing::internal::CaptureStderr();
+  for (const std::string* path : {&a, &a, &b, &a})
+    EXPECT_EQ(PlayMusicFile(5, path->c_str(), 0, 0, kMusicFlags, 44100, 127), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  auto count = [&](const std::string& path) {
+    int n = 0;
+    const std::string line = path + " is not MPEG-1 layer III at 44,100 Hz";
+    for (std::size_t at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(a), 1) << err;
+  EXPECT_EQ(count(b), 1) << err;
+}
+
 TEST_F(MusicTest, DamagedFramesEndTheTune) {
   content::Mp3FrameList f = EncodeTune(1.0);
   auto muz = content::BuildMuz(f, std::nullopt);
