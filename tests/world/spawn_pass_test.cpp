@@ -3,6 +3,7 @@
 
 #include "behaviour_world.h"
 #include "graphics/sprite_object.h"
+#include "platform/trace.h"
 #include "world/spawning/spawn_pass.h"
 
 namespace {
@@ -192,6 +193,22 @@ TEST_F(SpawnPassTest, RespawnQueueHoldsEachElementOnceAndBoundsItself) {
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, kRespawnQueueSize);
   EXPECT_EQ(ElementTable[more.back()].Hidden, 0);     // not queued, so not hidden
   spawning::QueueRespawn(Elements.ElementCount + 3);  // no such element
+  EXPECT_EQ(SpawnPassState.RespawnQueueCount, kRespawnQueueSize);
+}
+
+// A full queue refused every pass says so in a burst, then counts what it held back.
+TEST_F(SpawnPassTest, AFullRespawnQueueIsSaidInABurstNotEveryTime) {
+  for (int i = 0; i < kRespawnQueueSize; ++i) spawning::QueueRespawn(Plain());
+  std::vector<int> refused;
+  for (int i = 0; i < 200; ++i) refused.push_back(Plain());
+  testing::internal::CaptureStderr();
+  for (int s : refused) spawning::QueueRespawn(s);
+  const std::string err = testing::internal::GetCapturedStderr();
+  int lines = 0;
+  for (std::size_t at = err.find("respawn queue full"); at != std::string::npos;
+       at = err.find("respawn queue full", at + 1))
+    ++lines;
+  EXPECT_LE(lines, int(kTraceBurst)) << err;
   EXPECT_EQ(SpawnPassState.RespawnQueueCount, kRespawnQueueSize);
 }
 

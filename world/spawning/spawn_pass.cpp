@@ -8,6 +8,7 @@
 #include "graphics/sprite_object.h"
 #include "os/rand.h"
 #include "platform/fresh_record.h"
+#include "platform/trace.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"
 #include "world/behaviour/state.h"
@@ -260,6 +261,11 @@ void CopyElementFacing(std::int32_t dst, std::int32_t src) {
   behaviour::SetSprite(*d, SpriteField::ClearCache, 0);
 }
 
+namespace {
+// Above the queue's size every logic pass would say it again.
+TraceLimit g_respawnQueueFull{"behaviour: respawn queue full"};
+}  // namespace
+
 void QueueRespawn(std::int32_t slot) {
   Element* e = At(slot);
   if (!e) return;
@@ -267,7 +273,8 @@ void QueueRespawn(std::int32_t slot) {
     if (SpawnPassState.RespawnQueue[i] == slot) return;
   if (SpawnPassState.RespawnQueueCount >= kRespawnQueueSize) {
     // The element stays where it is, visible, rather than hidden with no way back.
-    behaviour::BehaviourTrace("respawn queue full", slot, SpawnPassState.RespawnQueueCount);
+    LimitedTrace(g_respawnQueueFull, "behaviour: respawn queue full (element %d, %d)", slot,
+                 int(SpawnPassState.RespawnQueueCount));
     return;
   }
   e->Hidden = 1;
