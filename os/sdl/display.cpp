@@ -170,12 +170,12 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   return DisplayResult::Ok;
 }
 
-// The blank is emulated on the clock, so a wait for its change may sleep: all but
-// the last moment, which is spun so that the change is seen on time.
+// The blank is emulated on the clock, so a wait for its change sleeps until it.
 void BackendAfterBlankPoll(std::uint64_t nextChange) {
-  constexpr std::uint64_t kSpinNs = 300000;
+  // To the change itself: a wake a little late still falls inside the blank,
+  // where one a little early would poll in a loop until it came.
   const std::uint64_t now = PerformanceCounter();
-  if (nextChange > now + kSpinNs) std::this_thread::sleep_for(std::chrono::nanoseconds(nextChange - now - kSpinNs));
+  if (nextChange > now) std::this_thread::sleep_for(std::chrono::nanoseconds(nextChange - now));
 }
 void BackendReleaseDisplay(Display*) {}
 
