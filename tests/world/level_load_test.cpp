@@ -247,6 +247,31 @@ TEST_F(LevelLoadTest, CutMembersAndTilesOutsideTheirCellsAreContentErrors) {
   }
 }
 
+// A script with no section the load reads is a content error naming it, not an
+// empty level that counts as won.
+TEST_F(LevelLoadTest, AScriptWithoutAnySectionIsAContentError) {
+  std::string random;
+  for (int i = 0; i < 300; ++i) random += char(0x21 + (i * 37) % 90);
+  const Fatal none{"LEVEL05.CFG", kNoSectionCaption, kNoSectionCode};
+  const struct {
+    const char* what;
+    std::string script;
+    Fatal fatal;
+  } rows[] = {
+      {"random bytes", random, none},
+      {"words and no header", "NAME = KURA\nEND\nEOF\n", none},
+      {"a header after EOF", "EOF\n[LEVEL]\n", none},
+      {"a level", Script(kThreeObjects), {}},
+  };
+  for (const auto& r : rows) {
+    OpenGlobal();
+    WriteLevel("LEVEL05", r.script);
+    EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.what;
+    ResetAll();
+    RenewPaks();
+  }
+}
+
 // The unload walks only the slots a load filled; none stays filled, so the next
 // level's frames start at slot 0 again.
 TEST_F(LevelLoadTest, TheUnloadLeavesEverySpriteSlotEmpty) {

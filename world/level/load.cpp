@@ -156,6 +156,9 @@ void LoadLevel(const char* name) {
 
   Paks.LevelPak = OpenPak(LevelLoad.LevelPakName, kPakStreamFlags);
   LevelLoad.LevelScript = OpenPakFile(Paks.LevelPak, LevelLoad.LevelCfgName, "t");
+  // Random bytes or an empty file would load as an empty level that counts as won.
+  if (!ScriptHasASection(LevelLoad.LevelScript))
+    FatalContentError(LevelLoad.LevelCfgName, kNoSectionCaption, kNoSectionCode);
   LoadLayersSection(LevelLoad.LevelScript);
   Call(LevelLoad.Hooks.reset_clocks);
   actors::LoadActorsSection(LevelLoad.LevelScript);

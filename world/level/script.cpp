@@ -177,6 +177,21 @@ bool SeekScriptSection(int member, const char* header) {
   return false;
 }
 
+bool ScriptHasASection(int member) {
+  static const char* const kHeaders[] = {"[LAYERS]", "[ACTORS]", "[LEVEL]", "[COMBO]", "[BKG_RND_SFX]"};
+  if (SeekPakFile(member, 0, 0) != 0) return false;
+  char token[kScriptTokenSize];
+  while (EofPakFile(member, 1) == 0) {
+    token[0] = 0;
+    ScanPakToken(member, token, sizeof token, 0, TokenDelims::Word);
+    os::AsciiUpperInPlace(token);
+    for (const char* h : kHeaders)
+      if (std::strcmp(token, h) == 0) return true;
+    if (std::strcmp(token, "EOF") == 0) return false;
+  }
+  return false;
+}
+
 void MissingBlockEnd(const char* endWord, const char* opener, int line, const char* section) {
   char text[160];
   std::snprintf(text, sizeof text, "Brak %.32s po %.40s z linii %d", endWord, opener, line);

@@ -69,6 +69,8 @@ std::uint16_t FitU16(std::int64_t v, const char* keyword);
 // --- Reading scripts --------------------------------------------------------
 
 constexpr int kMissingEndCode = 1009;  // "Brak <end word> po <opener> z linii <n>" / the section
+constexpr int kNoSectionCode = 1077;   // the script's name / "Brak sekcji"
+constexpr const char* kNoSectionCaption = "Brak sekcji";
 constexpr std::size_t kScriptTokenSize = 256;
 
 namespace level {
@@ -79,6 +81,8 @@ namespace level {
 // Rewinds the text member and reads upper-cased words until `header` (found,
 // the position just behind it) or "EOF" or the end of the text (not found).
 bool SeekScriptSection(int member, const char* header);
+// Whether the script holds any section header the level load reads.
+bool ScriptHasASection(int member);
 
 // Where the readers stand, for the author: a content error's line on stderr and
 // every warning name the member, its line, the section and the record being read
