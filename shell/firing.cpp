@@ -8,6 +8,7 @@
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/frontend_frame.h"
 #include "shell/ui/weapon_board.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
@@ -85,16 +86,6 @@ void BurstSpread(std::int32_t steps) {
 void ClearHits() { std::fill(std::begin(Shot.HitThisShot), std::end(Shot.HitThisShot), 0); }
 
 std::int32_t Level(std::int32_t num, std::int32_t den) { return SoundSettings.SoundVolume * num / den; }
-
-// The next weapon that still has ammunition, the pistol last.
-void SelectUsableWeapon() {
-  for (std::int32_t w = 6; w >= 2; --w)
-    if (w != Weapon() && shooting::IsWeaponOwned(w) && (ui::GetRoundsLeft(w) > 0 || ui::GetClipCount(w) > 0)) {
-      shooting::RequestWeaponSwitch(w);
-      return;
-    }
-  if (Weapon() != kPistol) shooting::RequestWeaponSwitch(kPistol);
-}
 
 void StopLoopSound() {
   if (!Shot.WeaponLoopPlaying) return;
@@ -529,7 +520,7 @@ void RunShotStep() {
       (void)PlayVoice(WeaponSoundSet[Weapon()].ts, SoundSettings.SoundVolume, 127, 0);
       Shot.EmptyClicked = 1;
     }
-    if (Weapon() != kPistol && ui::GetClipCount(0) < 1) SelectUsableWeapon();
+    if (Weapon() != kPistol && ui::GetClipCount(0) < 1) ui::SelectNextUsableWeapon();
     return;
   }
   if (!PlayState.MenuOverlay && !chainQueued) {
@@ -545,9 +536,9 @@ void RunShotStep() {
     const bool empty = ui::GetRoundsLeft(0) < 1 && ui::GetClipCount(0) < 1;
     if (interval == 0 && empty) {
       StopLoopSound();
-      SelectUsableWeapon();
+      ui::SelectNextUsableWeapon();
     } else if (interval != 0 && empty && Shot.AutoFireCountdown == 1) {
-      SelectUsableWeapon();
+      ui::SelectNextUsableWeapon();
       Shot.AutoFireCountdown = 0;
     }
     if (Shot.AutoFireCountdown > 0) --Shot.AutoFireCountdown;

@@ -49,7 +49,12 @@ RoundState Round;
 
 namespace shell {
 
-void ResetRoundState() { Round = RoundState{}; }
+void ResetRoundState() {
+  Round = RoundState{};
+  // Until the end of a call counts them, a round has the targets its preparation
+  // presets, so that its first passes take no chain step.
+  Round.TargetCounter = ComputeTargetCounter(Points.Round.TargetsLeft, 0, 0);
+}
 
 void CheckDueStatusReplies(std::int32_t mode) {
   if (Shell.StatusCheckDue) net::CheckStatusReplies(mode);
@@ -257,7 +262,7 @@ void NetworkRateAndStatus() {
 // A bound weapon key newly pressed asks for that weapon.
 void WeaponKeys() {
   constexpr std::uint8_t kLeftControl = 0x1D, kLeftShift = 0x2A;
-  if (KeyDown(kLeftControl) || KeyDown(kLeftShift) || PlayState.MenuOverlay || BehaviourValues.IntroPlaying) return;
+  if (KeyDown(kLeftControl) || KeyDown(kLeftShift) || PlayState.MenuOverlay || PlayState.ShellFlags.RoundPaused) return;
   for (std::int32_t w = 1; w <= kWeaponCount; ++w) {
     const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kWeapon1 + w - 1];
     if (scan != 0 && KeyPressed(scan) && w != PlayState.CurrentWeapon) shooting::RequestWeaponSwitch(w);
@@ -272,7 +277,7 @@ void EscapeKey() {
     Round.WeaponBoardOpen = 0;
     return;
   }
-  if (MenuCommands.MenuOpen || BehaviourValues.IntroPlaying || PlayState.ShellFlags.StatsShowing ||
+  if (MenuCommands.MenuOpen || PlayState.ShellFlags.RoundPaused || PlayState.ShellFlags.StatsShowing ||
       PlayState.Round.InputBlocked || PlayerPaused[3])
     return;
   MenuCommands.MenuOpen = 1;
@@ -287,7 +292,7 @@ void EscapeKey() {
 void PauseKey() {
   const std::uint8_t scan = WorldOptions.GameOptions.scanCodes[option_key::kPause];
   if (scan == 0 || !KeyPressed(scan)) return;
-  if (!PauseKeyAllowed(MenuCommands.MenuOpen, BehaviourValues.IntroPlaying, WorldOptions.SinglePlayer,
+  if (!PauseKeyAllowed(MenuCommands.MenuOpen, PlayState.ShellFlags.RoundPaused, WorldOptions.SinglePlayer,
                        PlayState.RoundSeconds))
     return;
   if (PlayState.ShellFlags.UpdateCallCount <= Shell.Clocks.MenuKeyRepeatTicks) return;
@@ -306,7 +311,7 @@ void WeaponBoardKey() {
     if (key) ui::CloseWeaponBoard();
     return;
   }
-  if ((PlayState.MenuOverlay && WorldOptions.SinglePlayer) || BehaviourValues.IntroPlaying ||
+  if ((PlayState.MenuOverlay && WorldOptions.SinglePlayer) || PlayState.ShellFlags.RoundPaused ||
       PlayState.ShellFlags.UpdateCallCount <= Shell.Clocks.MenuKeyRepeatTicks)
     return;
   const bool hover = ui::WeaponHoverTick() != 0;
@@ -473,7 +478,7 @@ void RunRoundTick() {
   WeaponBoardKey();
   if (Round.WeaponBoardOpen)
     WeaponBoardClick();
-  else if (!MenuCommands.MenuOpen && !BehaviourValues.IntroPlaying && !PlayState.ShellFlags.StatsShowing &&
+  else if (!MenuCommands.MenuOpen && !PlayState.ShellFlags.RoundPaused && !PlayState.ShellFlags.StatsShowing &&
            !MenuCommands.HighScoreBoardOpen)
     RunShotStep();
   if (!PlayState.MenuOverlay) {
@@ -509,7 +514,6 @@ void FinishRoundCall() {
   const bool hidden = PlayState.Level10Phase == 2 || PlayState.Level10Phase == 3 || PlayState.Level11Phase == 2 ||
                       PlayState.Level11Phase == 3;
   if (!hidden) ui::SetHudCounter(Round.TargetCounter - (BehaviourValues.BossDead && Round.TargetCounter >= 1 ? 1 : 0));
-  ui::UpdateHudPanel(0);
   if (Points.Round.TargetsLeft + Round.MustKillLeft < 6) BehaviourValues.FewTargetsLeft = 1;
 }
 

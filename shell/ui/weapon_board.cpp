@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "shell/round_tick.h"
 #include "shell/ui/widget_env.h"
+#include "world/level/rules.h"
 #include "world/play/state.h"
 
 WeaponBoard Board;
@@ -522,6 +523,8 @@ void CloseWeaponBoard() {
   WeaponBoardCommand(kBoardClose);
   if (!play::InNetGame()) PlayState.MenuOverlay = 0;
   Round.WeaponBoardOpen = 0;
+  // The open board kept the keys from aiming.
+  LevelRules.KeyAimAllowed = 1;
 }
 
 void RenewWeaponBoardState() { Board = WeaponBoard{}; }

@@ -358,6 +358,8 @@ void PrepareLevelRound() {
   LoadSoundSets();
   FinishLoading();
   CountMustKills();
+  // The rebuilt HUD laid its score out as 0: the game's score carries on.
+  GetPlayHooks().set_hud_score(Points.Score, 0, 0);
   ScheduleLevelEvents();
 
   PlayState.Level10Phase = 0;
