@@ -196,7 +196,9 @@ void ColourEffects(TextItem& item) {
   }
 }
 
-void Deactivate(TextItem& item, std::uint32_t bit) { item.flags &= ~(kActive | bit); }
+// A finished leave takes every motion with it: an entry or a second leave still
+// marked on an item that is no longer updated would keep its screen busy for good.
+void Deactivate(TextItem& item, std::uint32_t bit) { item.flags &= ~(kActive | bit | ItemBusyMask); }
 
 std::size_t BodyLength(const char* text) {
   const std::size_t n = std::strlen(text);

@@ -106,12 +106,14 @@ class RoundLoopTest : public MainLoopTest {
         [] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !Shell.LevelLoading; },
         60);
   }
-  // A new game of game mode `mode` from the main menu, until its round of level 5 plays.
-  static bool StartLevelFive(std::int32_t mode) {
+  // A new game of game mode `mode` from the main menu, until its round of level 5
+  // plays; `seconds` other than 0 the round's length, as a tuning file gives it.
+  static bool StartLevelFive(std::int32_t mode, std::int32_t seconds = 0) {
     if (!ReachMainMenu()) return false;
     PlayState.GameMode = mode;
     Move(320, 240);
     shell::NewGame();
+    if (seconds) Timer.LevelSeconds[5] = seconds;
     return TickUntil(
         [] {
           return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5 && !Shell.LevelLoading &&

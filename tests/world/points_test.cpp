@@ -135,9 +135,16 @@ TEST_F(PointsTest, ChainPriceAndSteps) {
     EXPECT_EQ(Points.Round.ChainPointsTotal, -(r.value - 10000));
   }
 
-  const std::int32_t target = AddElement(), flyer = AddElement();
+  const std::int32_t target = AddElement(), extra = AddElement(), flyer = AddElement();
   ElementTable[target].MustBeKill = 1;
-  ElementTable[flyer].TakeIndex = 0;
+  // The extra flyer's TAKE entry has no kill left to count: the chain leaves it be.
+  LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
+  LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
+  LevelObjects.TakeCount = 2;
+  LevelObjects.TakeSet[0].Remaining = 0;
+  LevelObjects.TakeSet[1].Remaining = 1;
+  ElementTable[extra].TakeIndex = 0;
+  ElementTable[flyer].TakeIndex = 1;
   Points.Score = 500;
   BehaviourValues.Round.ChainStep = 0;
   EXPECT_TRUE(scoring::MarkChainTarget());
@@ -150,6 +157,7 @@ TEST_F(PointsTest, ChainPriceAndSteps) {
   EXPECT_EQ(ElementTable[flyer].Power, 0);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
   EXPECT_FALSE(scoring::KillChainTarget()) << "its power is spent";
+  EXPECT_GT(ElementTable[extra].Power, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // AddPoints and its marks, shot-down events, cartridges and the kill chain.
 #include "world/scoring/points.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -10,6 +11,7 @@
 #include "world/behaviour/pickers.h"
 #include "world/behaviour/state.h"
 #include "world/behaviour/step.h"
+#include "world/level/object.h"
 #include "world/level/script.h"
 #include "world/play/access.h"
 #include "world/play/game_event.h"
@@ -159,11 +161,21 @@ bool MarkChainTarget() {
   return false;
 }
 
+namespace {
+// A flyer whose TAKE entry has no kill left to count is no target of the wave:
+// bringing it down would cost a step and leave the wave as it was.
+bool CountsForTheWave(const Element& e) {
+  if (!LevelObjects.CurrentTakeSet || !LevelObjects.CurrentTakeCount) return false;
+  if (e.TakeIndex >= std::min(*LevelObjects.CurrentTakeCount, kTakeEntryCount)) return false;
+  return LevelObjects.CurrentTakeSet[e.TakeIndex].Remaining > 0;
+}
+}  // namespace
+
 bool KillChainTarget() {
   for (std::int32_t i = 0; i < Elements.ElementCount && i < kElementCount; ++i) {
     Element* e = play::ElementAt(i);
     if (!e || e->CreatedFlying != 1 || e->TakeIndex < 0 || e->Action == kActionFallDown || !e->Destroyable ||
-        e->KillerFlag || e->Power < 1 || e->Hidden)
+        e->KillerFlag || e->Power < 1 || e->Hidden || !CountsForTheWave(*e))
       continue;
     std::int32_t x, y;
     play::SpriteScreenPos(*e, &x, &y);
