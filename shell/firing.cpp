@@ -22,6 +22,7 @@
 #include "world/level/object.h"
 #include "world/level/rules.h"
 #include "world/level/script.h"
+#include "world/play/access.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
 #include "world/play/mascot.h"
@@ -276,23 +277,52 @@ std::int32_t DeathParam(std::int32_t recipe) {
   return std::max(0, recipe) + 256 * play::GetPlayerSlot(PlayState.LocalPlayerId);
 }
 
+// A recipe that speeds up on hits steps faster for every element of its actor.
+void SpeedUpRecipe(ActorDef& a, int r) {
+  if (a.insShootSpeedUp[r] == 0) return;
+  // Above 1000 the value carries its own mark and stays marked.
+  const std::int16_t floor = a.insSpeed[r] > 1000 ? 1001 : 1;
+  a.insSpeed[r] = static_cast<std::int16_t>(std::max<std::int32_t>(floor, a.insSpeed[r] - 10));
+}
+
+void PlayRecipeHitSound(const Element& e, const ActorDef& a, int r) {
+  if (a.insHitSound[r] < 0) return;
+  std::int32_t volume = 0, pan = 127;
+  ComputePanVolume(a.insHitSoundParam1[r], behaviour::Hooks().spriteView(e.SpriteObjectSlot).screenX,
+                   a.insHitSoundParam2[r], &volume, &pan);
+  (void)PlayVoice(a.insHitSound[r], volume, pan, 0);
+}
+
 // BY_SHOOT_ONE: a hit within the recipe's SHOOT_LIMIT kills.
-void HitShootOne(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
+void HitShootOne(std::int32_t slot, Element& e, ActorDef* a, const LevelObjectDef* o) {
   e.OwnerPlayer = static_cast<std::int16_t>(PlayState.LocalPlayerId);
   if (e.Power <= 0 || !a) return;
   // The recipe it shows (its Anim), which a hit moves on to a spent one.
   const int r = std::clamp<int>(e.FlyFrame, 0, kInsRecipeSlots - 1);
-  if (e.HitsReceived + 1 > a->insShootLimit[r]) return;
+  if (e.HitsReceived + 1 > a->insShootLimit[r]) {
+    // The shotgun still shakes an energy prop into its recipe 5.
+    const bool energyKind = o && (o->EnergyKind == 1 || o->EnergyKind == 2 || o->EnergyKind == 4);
+    if (Weapon() == kShotgun && energyKind && e.FlyFrame != 7 && e.FlyFrame != 8 && e.Energy > 0) {
+      e.FlyFrame = 5;
+      e.InsFrame = 0;
+    }
+    PlayRecipeHitSound(e, *a, r);
+    return;
+  }
+  SpeedUpRecipe(*a, r);
   (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
   if (WorldOptions.SinglePlayer) level::CountLevelKill(slot);
   if (e.LayerBits & 1) {
     BehaviourValues.FrankPower = std::min(BehaviourValues.FrankPower + e.InitialPower, Mascot.FrankPowerFull);
     play::SetFrankState(os::Rand() % 2 ? 7 : 6);
   } else if (!o || o->GivesPoints) {
-    PayAt(e.ChainMarked ? scoring::TakeChainStepPoints() : level::NormalizePoints(e.InitialPower));
+    // 102 is a value of its own, which the points leave unpaid.
+    const std::int32_t points = e.InitialPower == 102 ? 102 : level::NormalizePoints(e.InitialPower);
+    PayAt(e.ChainMarked ? scoring::TakeChainStepPoints() : points);
     ++Shot.Round.HitCount;
   }
   ShotSound(e, a);
+  PlayRecipeHitSound(e, *a, r);
 }
 
 // How central the hit was, weighed by the level's accuracy and the weapon; a
@@ -448,7 +478,7 @@ void HitSwing(std::int32_t slot, const Element& e, const LevelObjectDef* o, std:
   }
 }
 
-const ActorDef* ActorOf(const Element& e) {
+ActorDef* ActorOf(const Element& e) {
   return e.ActorDefIndex >= 0 && e.ActorDefIndex < ActorDefs.ActorDefCount ? &ActorDefTable[e.ActorDefIndex] : nullptr;
 }
 
@@ -456,6 +486,17 @@ const LevelObjectDef* ObjectOf(const Element& e) {
   return e.ObjectIndex >= 0 && e.ObjectIndex < LevelObjects.LevelObjectCount
              ? &LevelObjects.LevelObjectDefs[e.ObjectIndex]
              : nullptr;
+}
+
+// A shot's points show at the cross-hair; a chain pass's at the element it brings down.
+void SetPopupPosition(const Element& e) {
+  Shot.PopupX = InputLayer.MouseX;
+  Shot.PopupY = InputLayer.MouseY;
+  if (!Shot.ChainShot) return;
+  if (const SpriteObject* s = play::SpriteOf(e)) {
+    Shot.PopupX = s->screenX + s->hotspotX;
+    Shot.PopupY = s->screenY + s->hotspotY;
+  }
 }
 
 // The hit state every hit element takes first: a chain shot, a burn or a plain shot.
@@ -486,11 +527,10 @@ void ResolveElementHit(std::int32_t slot, std::int32_t side) {
   Element& e = ElementTable[slot];
   if (e.GunAllow != -1 && e.GunAllow != Weapon()) return;
   if (Interval() != 0 && slot < kHitThisShotSize && ++Shot.HitThisShot[slot] >= 2) return;
-  const ActorDef* a = ActorOf(e);
+  ActorDef* a = ActorOf(e);
   const LevelObjectDef* o = ObjectOf(e);
   QueueHitState(slot, e, a);
-  Shot.PopupX = InputLayer.MouseX;
-  Shot.PopupY = InputLayer.MouseY;
+  SetPopupPosition(e);
   switch (e.Action) {
     case kActionByShootOne: HitShootOne(slot, e, a, o); break;
     case kActionEgg: HitEgg(slot, e); break;
