@@ -395,6 +395,7 @@ void InsertHighScore(int index, const char* name, std::uint16_t value, std::int3
   HighScoreEntry e = ReadHighScoreEntry(table, index);
   e.score = score;
   e.value = value;
+  e.submitted = 0;  // a new record was never sent, whatever the entry it replaces was
   os::CopyText(e.name, sizeof e.name, name);
   WriteHighScoreEntry(table, index, e);
   ScrambleHighScoreEntry(table, index);

@@ -243,6 +243,29 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
   }
 }
 
+// The first run marks its top default as sent; ten records later that entry is the
+// one the tenth record replaces, and the new best must still be sent.
+TEST_F(OverlaysTest, ANewRecordIsNeverMarkedSent) {
+  shell::ResetSettings();
+  ui::SetOverlayLinks({});  // no dialog: the stored name at once
+  PlayState.GameMode = 0;
+  PlayState.CurrentLevel = 21;
+  std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
+  for (int n = 1; n <= kHighScoreEntries; ++n) {
+    Points.Score = 3000 + 100 * n;
+    ui::OpenNameEntryOverlay();
+    Step();
+    ASSERT_EQ(Overlay.NameEntryShown, 0);
+  }
+  std::uint8_t table[kHighScoreTableBytes];
+  std::memcpy(table, shell::LocalHighScoreTable(0), sizeof table);
+  shell::UnscrambleHighScoreTable(table);
+  for (int i = 0; i < kHighScoreEntries; ++i) {
+    EXPECT_EQ(shell::ReadHighScoreEntry(table, i).score, 3000 + 100 * (kHighScoreEntries - i)) << i;
+    EXPECT_EQ(shell::ReadHighScoreEntry(table, i).submitted, 0) << i;
+  }
+}
+
 TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
   PlayState.GameMode = 1;
   WorldOptions.SinglePlayer = 0;
