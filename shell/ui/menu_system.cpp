@@ -322,7 +322,7 @@ void KeyCapture(MenuSystem& m) {
 
 void OpenLinkedPage(MenuSystem& m) {
   const MenuItemRecord& r = m.items[m.currentItem];
-  if (m.depth >= kMenuMaxDepth - 1 || !r.link[0]) {
+  if (m.depth >= kMenuMaxDepth || !r.link[0]) {
     // A cyclic or too deep tree: stay on this page.
     ReinitAll(m);
     return;

@@ -262,9 +262,21 @@ TEST_F(MenuTest, BadPagesStayInBounds) {
   ui::GetOptionText(MenuModule.Menu, 1, 0, &count);
   EXPECT_EQ(count, kMenuMaxOptions - 1);
   for (int i = 0; i < 12; ++i) Choose(MenuModule.Menu, {0});
-  EXPECT_LE(MenuModule.Menu.depth, kMenuMaxDepth - 1);
+  EXPECT_LE(MenuModule.Menu.depth, kMenuMaxDepth);
   EXPECT_EQ(MenuModule.Menu.path >> 28, 0u);
   EXPECT_EQ(MenuModule.Menu.itemCount, 2);
+}
+
+// The path keeps a nibble for each of six pages below the root: the sixth opens,
+// a seventh does not.
+TEST_F(MenuTest, PagesOpenSixDeepBelowTheRoot) {
+  Open("Cyc_00");
+  for (int d = 1; d <= kMenuMaxDepth + 1; ++d) {
+    Choose(MenuModule.Menu, {0});
+    const int want = std::min(d, kMenuMaxDepth);
+    EXPECT_EQ(MenuModule.Menu.depth, want) << d;
+    EXPECT_EQ(ui::UpdateMenu(MenuModule.Menu, 0), 0x11111111u >> (4 * (7 - want))) << d;
+  }
 }
 
 TEST_F(MenuTest, UnknownPageIsEmpty) {
