@@ -32,6 +32,7 @@
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/state.h"
+#include "world/level/rules.h"
 #include "world/play/mascot.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
@@ -514,8 +515,9 @@ void UpdateRoundClock() {
   }
   if (GameMusic.AlarmPlaying) StopAlarmLoop();
   if (BonusLevel(PlayState.CurrentLevel)) {
-    if (!o.LevelEndStarted) {
-      o.LevelEndStarted = 1;
+    // The level's own flag, which the next level's set-up clears.
+    if (!LevelRules.LevelEndStarted) {
+      LevelRules.LevelEndStarted = 1;
       if (g_links.startLevelEnding) g_links.startLevelEnding(PlayState.CurrentLevel);
     }
     return;

@@ -73,7 +73,6 @@ struct OverlayState {
   std::uint8_t BonusModeSwitched = 0;
   std::uint8_t AdvancePending = 0;  // nothing sets it
   std::uint8_t ClockEndPending = 0;
-  std::uint8_t LevelEndStarted = 0;
   std::int32_t ClockShownSeconds = -1000000;
   char WinnerName[kWinnerNameSize] = "";
   char StatsTimeText[kClockTextSize] = "";

@@ -1,7 +1,8 @@
 // The demo game played headless through the real driver and its frames: a new
 // game of level 5 fired at by injected mouse presses in game mode 0, one in
 // game mode 1 played to the end of its clock and back to the main menu's level,
-// and a won level 5 followed by level 21 whose score enters the high-score table.
+// and a won level 5 followed by level 21 whose score enters the high-score table,
+// twice in one run.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -141,49 +142,55 @@ TEST_F(ScriptedGame, ModeOneRoundPlaysToItsClocksEnd) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// Played twice in one run: the second game's bonus round ends as the first did.
 TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
-  StartInMainMenu(1);
-  // Mode 1's table empty, so that any score enters it.
-  shell::RenewSettingsState();
-  for (int i = 0; i < kHighScoreEntries; ++i)
-    shell::WriteHighScoreEntry(shell::LocalHighScoreTable(1), i, HighScoreEntry{});
-  shell::ScrambleHighScoreTable(shell::LocalHighScoreTable(1));
-  std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "ROUND");
-  try {
-    shell::NewGame();
-    // The goal and round lengths as a tuning file would give them: the first
-    // flyer shot down wins level 5, whose seconds left level 21 adds to its own 3.
-    GameTuning.ScoreGoalFactor = 5;
-    Timer.LevelSeconds[5] = 20;
-    Timer.LevelSeconds[21] = 3;
-    ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
-    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7, true));
-    EXPECT_GE(Points.Score, 5);
-    EXPECT_GT(Shot.Round.HitCount, 0);
-    EXPECT_EQ(BehaviourValues.Round.PointsLocked, 1);
-    ASSERT_TRUE(PlayUntil(
-        [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 21 && !Shell.LevelLoading; }, 5000, 0));
-    EXPECT_STREQ(Campaign.LevelStem, "LEVEL21");
-    EXPECT_EQ(BehaviourValues.Round.PointsLocked, 0);
-    const std::int32_t curtain = spawning::FindElementByName("SO_END");
-    ASSERT_GE(curtain, 0);
-    EXPECT_GT(PlayState.RoundSeconds.load(), 3);
-    // Its clock runs out and the curtain starts.
-    ASSERT_TRUE(PlayUntil([] { return LevelRules.LevelEndStarted != 0; }, 60 * 70, 0));
-    EXPECT_EQ(ElementTable[curtain].FlyFrame, 1);
-    EXPECT_EQ(ElementTable[curtain].InsFrame, 0);
-    // The curtain ends the bonus round with its statistics; then the information
-    // message and the name entry, which records the score; the boards lead back
-    // to the main menu.
-    ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 60 * 30, 0));
-    EXPECT_EQ(PlayState.CurrentLevel, 21);
-    const std::int32_t final = Points.Score;
-    EXPECT_GT(final, 0);
-    ASSERT_TRUE(PlayUntil([] { return shell::GetTopHighScore1() > 0; }, 60 * 60, 0));
-    EXPECT_EQ(shell::GetTopHighScore1(), final);
-    ASSERT_TRUE(
-        PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; }, 20000, 0));
-  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  for (int game = 0; game < 2; ++game) {
+    SCOPED_TRACE(game);
+    StartInMainMenu(1);
+    // Mode 1's table empty, so that any score enters it.
+    shell::RenewSettingsState();
+    for (int i = 0; i < kHighScoreEntries; ++i)
+      shell::WriteHighScoreEntry(shell::LocalHighScoreTable(1), i, HighScoreEntry{});
+    shell::ScrambleHighScoreTable(shell::LocalHighScoreTable(1));
+    std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "%s", "ROUND");
+    try {
+      shell::NewGame();
+      // The goal and round lengths as a tuning file would give them: the first
+      // flyer shot down wins level 5, whose seconds left level 21 adds to its own 3.
+      GameTuning.ScoreGoalFactor = 5;
+      Timer.LevelSeconds[5] = 20;
+      Timer.LevelSeconds[21] = 3;
+      ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 5; }, 400, 0));
+      ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 3600, 7, true));
+      EXPECT_GE(Points.Score, 5);
+      EXPECT_GT(Shot.Round.HitCount, 0);
+      EXPECT_EQ(BehaviourValues.Round.PointsLocked, 1);
+      ASSERT_TRUE(PlayUntil(
+          [] { return Shell.GameState == kStateRound && PlayState.CurrentLevel == 21 && !Shell.LevelLoading; }, 5000,
+          0));
+      EXPECT_STREQ(Campaign.LevelStem, "LEVEL21");
+      EXPECT_EQ(BehaviourValues.Round.PointsLocked, 0);
+      EXPECT_EQ(LevelRules.LevelEndStarted, 0);
+      const std::int32_t curtain = spawning::FindElementByName("SO_END");
+      ASSERT_GE(curtain, 0);
+      EXPECT_GT(PlayState.RoundSeconds.load(), 3);
+      // Its clock runs out and the curtain starts.
+      ASSERT_TRUE(PlayUntil([] { return LevelRules.LevelEndStarted != 0; }, 60 * 70, 0));
+      EXPECT_EQ(ElementTable[curtain].FlyFrame, 1);
+      EXPECT_EQ(ElementTable[curtain].InsFrame, 0);
+      // The curtain ends the bonus round with its statistics; then the information
+      // message and the name entry, which records the score; the boards lead back
+      // to the main menu.
+      ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 60 * 30, 0));
+      EXPECT_EQ(PlayState.CurrentLevel, 21);
+      const std::int32_t final = Points.Score;
+      EXPECT_GT(final, 0);
+      ASSERT_TRUE(PlayUntil([] { return shell::GetTopHighScore1() > 0; }, 60 * 60, 0));
+      EXPECT_EQ(shell::GetTopHighScore1(), final);
+      ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel; },
+                            20000, 0));
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
   shell::RenewSettingsState();
 }
 
