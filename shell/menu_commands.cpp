@@ -108,6 +108,12 @@ void ActMain(std::uint32_t e) {
     case Chosen(kPathOptions):
     case Chosen(kPathNetworkBack):
     case Chosen(kPathMouseBack): EnterValuePage(3); break;
+    // The keyboard page's own way back (or Escape) returns to the options page,
+    // which must show its own values again, not the bindings.
+    case Chosen(kPathKeysBack):
+      ui::PullSettingsFromMenuPage(1);
+      EnterValuePage(3);
+      break;
     case Chosen(kPathOptionsNetwork): EnterValuePage(4); break;
     case kPathNetworkStartLevel: ui::ClampMenuOption(); break;
     case Chosen(kPathOptionsKeyboard): EnterValuePage(1); break;
@@ -161,6 +167,10 @@ void ActInGame(std::uint32_t e) {
       break;
     case Chosen(kPathInGameOptions):
     case Chosen(kPathInGameMouseBack): EnterValuePage(5); break;
+    case Chosen(kPathInGameKeysBack):
+      ui::PullSettingsFromMenuPage(1);
+      EnterValuePage(5);
+      break;
     case Chosen(kPathInGameKeyboard): EnterValuePage(1); break;
     case Chosen(kPathInGameSave): SaveSettings(); break;
     case Chosen(kPathInGameKeysMouse): EnterValuePage(2); break;

@@ -33,6 +33,7 @@ constexpr std::uint32_t kPathNetworkBack = 0x728;
 constexpr std::uint32_t kPathKeysUp = 0x821;
 constexpr std::uint32_t kPathKeysPause = 0x826;
 constexpr std::uint32_t kPathKeysMouse = 0x827;
+constexpr std::uint32_t kPathKeysBack = 0x828;
 // Options, keyboard, mouse and weapons (value page 2): fire, reload, weapons 1 to 6.
 constexpr std::uint32_t kPathMouseFire = 0x7821;
 constexpr std::uint32_t kPathMouseReload = 0x7822;
@@ -61,6 +62,7 @@ constexpr std::uint32_t kPathInGameSave = 0x26;
 constexpr std::uint32_t kPathInGameKeysUp = 0x521;
 constexpr std::uint32_t kPathInGameKeysPause = 0x526;
 constexpr std::uint32_t kPathInGameKeysMouse = 0x527;
+constexpr std::uint32_t kPathInGameKeysBack = 0x528;
 constexpr std::uint32_t kPathInGameMouseFire = 0x7521;
 constexpr std::uint32_t kPathInGameMouseReload = 0x7522;
 constexpr std::uint32_t kPathInGameMouseWeapon3 = 0x7525;

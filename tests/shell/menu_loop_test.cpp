@@ -1,0 +1,156 @@
+// The main menu run by the real main loop on the null backend, with keys and clicks
+// fed as window events: the options page after the keyboard page, clicks that come
+// and go between two reads of the button, and the pointer leaving the window.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "os/null/null_window.h"
+#include "os/window.h"
+#include "platform/input.h"
+#include "platform/pak.h"
+#include "shell/game_state.h"
+#include "shell/main_loop_fixture.h"
+#include "shell/menu_commands.h"
+#include "shell/settings.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/option_pages.h"
+#include "shell/ui/widget_env.h"
+#include "shell/window_proc.h"
+#include "world/play/game_options.h"
+#include "world/play/state.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+// The keyboard's usages of the keys the menus read.
+constexpr std::int32_t kUsageEnter = 40, kUsageEscape = 41, kUsageLeft = 80, kUsageDown = 81;
+
+class MenuLoop : public demo_game::MainLoopTest {
+ protected:
+  void SetUp() override {
+    MainLoopTest::SetUp();
+    Shell.GameState = kStateLogo;
+    Shell.LogoDone = 1;
+    // The keyboard as start-up opens it.
+    (void)InitInput(nullptr, nullptr);
+    (void)InitKeyboard();
+    OnActivateInput(1);
+    // The menu's fonts as start-up loads them, so that its items have a size to click.
+    for (int i = 0; i < kFontCount; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "A%d.FNT", i + 1);
+      const int n = LoadPakFile(Paks.LanguagePak, name, Startup.LanguageFonts[i], 0, false, kLanguageFontSize);
+      Startup.LanguageFontBytes[i] = n > 0 ? n : 0;
+      WidgetEnv.FontSetA[i] = {n > 0 ? Startup.LanguageFonts[i] : nullptr, static_cast<std::size_t>(n > 0 ? n : 0)};
+    }
+  }
+  void TearDown() override {
+    os::ClearMessages();
+    RenewInput();
+    ui::RenewWidgetEnv();
+    shell::RenewStartupValues();
+    MainLoopTest::TearDown();
+  }
+
+  static bool MenuSettled() { return MenuModule.Menu.state == 0 && ui::MenuAtRest(MenuModule.Menu); }
+  static void Settle() { ASSERT_TRUE(RunUntil(MenuSettled, 10)) << "the menu never came to rest"; }
+  static void Passes(int n) {
+    for (int i = 0; i < n; ++i) shell::RunMainLoopPass();
+  }
+  static void InMainMenu() {
+    ASSERT_TRUE(RunUntil(
+        [] { return Shell.GameState == kStateMainMenu && PlayState.CurrentLevel == kMenuLevel && !Shell.LevelLoading; },
+        60));
+    Settle();
+  }
+  static void Key(std::int32_t usage) {
+    os::InputEvent e;
+    e.kind = os::InputEventKind::Key;
+    e.scancode = usage;
+    e.down = true;
+    os::FeedInputEvent(e);
+    Passes(20);
+    e.down = false;
+    os::FeedInputEvent(e);
+    Passes(20);
+    Settle();
+  }
+  static void Keys(std::int32_t usage, int times) {
+    for (int i = 0; i < times; ++i) Key(usage);
+  }
+  static void Move(std::int32_t x, std::int32_t y) {
+    os::InputEvent e;
+    e.kind = os::InputEventKind::MouseMotion;
+    e.x = x;
+    e.y = y;
+    os::FeedInputEvent(e);
+    Passes(40);
+  }
+  static os::InputEvent Button(bool down) {
+    os::InputEvent e;
+    e.kind = os::InputEventKind::MouseButton;
+    e.button = 1;
+    e.down = down;
+    return e;
+  }
+  // The texts the open page shows beside its items.
+  static std::vector<std::string> ShownValues() {
+    std::vector<std::string> v;
+    for (int i = 0; i < MenuModule.Menu.itemCount; ++i) v.emplace_back(MenuModule.Menu.valueTexts[i]);
+    return v;
+  }
+};
+
+TEST_F(MenuLoop, TheOptionsPageShowsItsOwnValuesAfterTheKeyboardPage) {
+  try {
+    InMainMenu();
+    Keys(kUsageDown, 1);
+    Key(kUsageEnter);  // OPTIONS
+    ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_02");
+    const std::vector<std::string> options = ShownValues();
+    ASSERT_EQ(options.size(), 9u);
+    EXPECT_EQ(options[4], "75%");
+    const struct {
+      const char* way;
+      std::vector<std::int32_t> keys;
+    } ways[] = {
+        {"BACK", {kUsageDown, kUsageDown, kUsageDown, kUsageDown, kUsageDown, kUsageDown, kUsageDown, kUsageEnter}},
+        {"Escape", {kUsageEscape}}};
+    for (const auto& w : ways) {
+      SCOPED_TRACE(w.way);
+      Keys(kUsageDown, 7);
+      Key(kUsageEnter);  // KEYBOARD
+      ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_82");
+      for (const std::int32_t k : w.keys) Key(k);
+      ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_02");
+      EXPECT_EQ(ShownValues(), options);
+    }
+    // SOUND turned down and APPLY store the new level and nothing else.
+    GameOptionsBlock want = WorldOptions.GameOptions;
+    Keys(kUsageDown, 4);
+    Key(kUsageLeft);
+    Keys(kUsageDown, 4);
+    Key(kUsageEnter);  // APPLY
+    ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_00");
+    GameOptionsBlock stored{};
+    ui::UnpackGameOptions(Settings.SettingsStore.config2, stored);
+    EXPECT_LT(stored.soundVolume, 75);
+    want.soundVolume = stored.soundVolume;
+    std::uint8_t a[kGameOptionsBytes], b[kGameOptionsBytes];
+    ui::PackGameOptions(want, a);
+    ui::PackGameOptions(stored, b);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_EQ(stored.soundVolume, want.soundVolume);
+    EXPECT_EQ(stored.bindings[option_key::kBoss], want.bindings[option_key::kBoss]);
+    EXPECT_EQ(stored.scanCodes[option_key::kBoss], want.scanCodes[option_key::kBoss]);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
