@@ -167,9 +167,16 @@ int MainWindowProc(const os::Message& m) {
     case os::MessageKind::MouseUp: {
       const bool down = m.kind == os::MessageKind::MouseDown;
       if (m.button == os::kMouseLeft) {
+        if (down) {
+          Input.PressUnread |= 1;
+          Input.ReleaseUnread &= ~1u;
+        } else if (Input.PressUnread & 1) {
+          // No pass has read this press yet: it stays held until one has.
+          Input.ReleaseUnread |= 1;
+          return 0;
+        }
         InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 1u : InputLayer.MouseButtons & ~1u;
         PlayState.RawLeftButton = down ? 1 : 0;
-        if (down) Input.PressUnread |= 1;
       } else if (m.button == os::kMouseRight) {
         InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 2u : InputLayer.MouseButtons & ~2u;
         Input.RawRightButton = down ? 2 : 0;
@@ -200,7 +207,14 @@ void AutoPauseOnDeactivate() {
 
 std::uint32_t LeftButtonForPass() { return PlayState.RawLeftButton | (Input.PressUnread & 1u); }
 std::uint32_t RightButtonForPass() { return Input.RawRightButton | (Input.PressUnread & 2u); }
-void ButtonsReadByPass() { Input.PressUnread = 0; }
+void ButtonsReadByPass() {
+  if (Input.ReleaseUnread & 1) {
+    InputLayer.MouseButtons &= ~1u;
+    PlayState.RawLeftButton = 0;
+  }
+  Input.PressUnread = 0;
+  Input.ReleaseUnread = 0;
+}
 
 void TrackCursorInClient() {
   if (FullScreen()) {

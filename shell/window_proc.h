@@ -32,6 +32,8 @@ struct InputState {
   std::uint8_t AltHeld = 0;
   // The RawLeftButton/RawRightButton bits pressed since the last pass read the buttons.
   std::uint8_t PressUnread = 0;
+  // The left button's release of a press no pass has read yet: it waits for that read.
+  std::uint8_t ReleaseUnread = 0;
 };
 extern InputState Input;
 

@@ -151,6 +151,26 @@ TEST_F(MenuLoop, TheOptionsPageShowsItsOwnValuesAfterTheKeyboardPage) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// A press and its release that reach the window in one batch, before any pass
+// read the button, still choose the item under the pointer.
+TEST_F(MenuLoop, AClickWhoseReleaseCameInTheSameBatchChoosesTheItem) {
+  try {
+    InMainMenu();
+    int y = 0;
+    while (y < 480 && !ui::MenuCursorOnItem(MenuModule.Menu, 1, 320, y)) ++y;
+    ASSERT_LT(y, 480) << "OPTIONS is not under x 320";
+    Move(320, y + 2);
+    ASSERT_EQ(MenuModule.Menu.currentItem, 1);
+    os::FeedInputEvent(Button(true));
+    os::FeedInputEvent(Button(false));
+    Passes(40);
+    Settle();
+    EXPECT_STREQ(MenuModule.Menu.pageName, "Menu_02");
+    EXPECT_EQ(InputLayer.MouseButtons & 1u, 0u) << "the release came after the read";
+    EXPECT_EQ(PlayState.RawLeftButton, 0u);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif

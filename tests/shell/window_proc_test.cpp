@@ -163,24 +163,30 @@ TEST_F(WindowProcTest, MouseMotionAndButtons) {
   SpriteObjectSettings.ScreenWidth = 640;
   SpriteObjectSettings.ScreenHeight = 480;
   const struct {
+    bool readFirst;  // a pass read the buttons before this event
     os::InputEventKind kind;
     std::int32_t x, y, button;
     bool down;
     std::int32_t mx, my;
     std::uint32_t buttons, left, right;
   } rows[] = {
-      {os::InputEventKind::MouseMotion, 100, 200, 0, false, 100, 200, 0, 0, 0},
-      {os::InputEventKind::MouseButton, 100, 200, 1, true, 100, 200, 1, 1, 0},
-      {os::InputEventKind::MouseButton, 100, 200, 3, true, 100, 200, 3, 1, 2},
+      {false, os::InputEventKind::MouseMotion, 100, 200, 0, false, 100, 200, 0, 0, 0},
+      {false, os::InputEventKind::MouseButton, 100, 200, 1, true, 100, 200, 1, 1, 0},
+      {false, os::InputEventKind::MouseButton, 100, 200, 3, true, 100, 200, 3, 1, 2},
       // A held button lets the pointer leave the window: kept inside the view.
-      {os::InputEventKind::MouseMotion, -30, 700, 0, false, 0, 479, 3, 1, 2},
-      {os::InputEventKind::MouseMotion, 900, -1, 0, false, 639, 0, 3, 1, 2},
-      {os::InputEventKind::MouseButton, 0, 0, 1, false, 639, 0, 2, 0, 2},
-      {os::InputEventKind::MouseButton, 0, 0, 2, true, 639, 0, 2, 0, 2},  // the middle button sets nothing
-      {os::InputEventKind::MouseButton, 0, 0, 3, false, 639, 0, 0, 0, 0},
+      {false, os::InputEventKind::MouseMotion, -30, 700, 0, false, 0, 479, 3, 1, 2},
+      {false, os::InputEventKind::MouseMotion, 900, -1, 0, false, 639, 0, 3, 1, 2},
+      {true, os::InputEventKind::MouseButton, 0, 0, 1, false, 639, 0, 2, 0, 2},
+      {false, os::InputEventKind::MouseButton, 0, 0, 2, true, 639, 0, 2, 0, 2},  // the middle button sets nothing
+      {false, os::InputEventKind::MouseButton, 0, 0, 3, false, 639, 0, 0, 0, 0},
+      // A left press released before any pass read it stays held until one has.
+      {false, os::InputEventKind::MouseButton, 0, 0, 1, true, 639, 0, 1, 1, 0},
+      {false, os::InputEventKind::MouseButton, 0, 0, 1, false, 639, 0, 1, 1, 0},
+      {true, os::InputEventKind::MouseMotion, 10, 10, 0, false, 10, 10, 0, 0, 0},
   };
   for (const auto& r : rows) {
     SCOPED_TRACE(testing::Message() << r.x << "," << r.y << " b" << r.button);
+    if (r.readFirst) shell::ButtonsReadByPass();
     Event(r.kind, r.x, r.y, r.button, r.down);
     EXPECT_EQ(InputLayer.MouseX, r.mx);
     EXPECT_EQ(InputLayer.MouseY, r.my);
