@@ -47,6 +47,8 @@ enum class MessageKind : std::uint16_t {
   MouseDown,  // x, y, buttons, button
   MouseUp,
   MouseWheel,  // param: wheel steps, positive away from the user
+  MouseLeave,  // the pointer left the window
+  MouseEnter,  // the pointer came back into the window
   KeyDown,     // param: scan code, param2: key word, keycode, usage; repeats flagged
   KeyUp,
   Close,          // the user asked to close the window
@@ -104,6 +106,8 @@ enum class InputEventKind {
   MouseMotion,
   MouseButton,
   MouseWheel,
+  PointerLeft,
+  PointerEntered,
   Key,
   CloseRequested,
   DisplayChanged,

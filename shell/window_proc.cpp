@@ -35,9 +35,11 @@ namespace {
 
 bool FullScreen() { return (DisplayManager.DisplayFlags & kDisplayFullScreen) != 0; }
 
+// The last motion inside the window is clamped to its edge, so only the window's
+// own leave event says that the pointer went.
 bool CursorInsideView() {
-  return Input.CursorX >= 0 && Input.CursorY >= 0 && Input.CursorX < SpriteObjectSettings.ScreenWidth &&
-         Input.CursorY < SpriteObjectSettings.ScreenHeight;
+  return !Input.PointerOutside && Input.CursorX >= 0 && Input.CursorY >= 0 &&
+         Input.CursorX < SpriteObjectSettings.ScreenWidth && Input.CursorY < SpriteObjectSettings.ScreenHeight;
 }
 
 // The pacer's reference times at 0: the first step resynchronises instead of
@@ -157,10 +159,17 @@ int MainWindowProc(const os::Message& m) {
     case os::MessageKind::MouseMove:
       Input.CursorX = m.x;
       Input.CursorY = m.y;
+      // Without a held button the window reports motion only over itself.
+      if (m.buttons == 0) Input.PointerOutside = 0;
       // A held button lets the pointer report positions outside the window;
       // the hit tests read only positions inside the view.
       InputLayer.MouseX = std::clamp<std::int32_t>(m.x, 0, std::max(SpriteObjectSettings.ScreenWidth - 1, 0));
       InputLayer.MouseY = std::clamp<std::int32_t>(m.y, 0, std::max(SpriteObjectSettings.ScreenHeight - 1, 0));
+      UpdateCursorVisibility();
+      return 0;
+    case os::MessageKind::MouseLeave:
+    case os::MessageKind::MouseEnter:
+      Input.PointerOutside = m.kind == os::MessageKind::MouseLeave ? 1 : 0;
       UpdateCursorVisibility();
       return 0;
     case os::MessageKind::MouseDown:

@@ -204,6 +204,8 @@ int FeedInputEvent(const InputEvent& e) {
       m.param = e.wheelY;
       m.buttons = g_buttons;
       break;
+    case InputEventKind::PointerLeft: m.kind = MessageKind::MouseLeave; break;
+    case InputEventKind::PointerEntered: m.kind = MessageKind::MouseEnter; break;
     case InputEventKind::Key: {
       const std::uint8_t scan = e.scancode > 0 && e.scancode < 0x10000 ? ScanFromUsage(std::uint16_t(e.scancode)) : 0;
       if (!e.repeat) PushKeyEvent(scan, e.down);

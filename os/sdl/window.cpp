@@ -47,6 +47,8 @@ void Translate(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_FOCUS_LOST: e.kind = InputEventKind::FocusLost; break;
         case SDL_WINDOWEVENT_MINIMIZED: e.kind = InputEventKind::Minimized; break;
         case SDL_WINDOWEVENT_RESTORED: e.kind = InputEventKind::Restored; break;
+        case SDL_WINDOWEVENT_LEAVE: e.kind = InputEventKind::PointerLeft; break;
+        case SDL_WINDOWEVENT_ENTER: e.kind = InputEventKind::PointerEntered; break;
         case SDL_WINDOWEVENT_CLOSE: e.kind = InputEventKind::CloseRequested; break;
         case SDL_WINDOWEVENT_DISPLAY_CHANGED: e.kind = InputEventKind::DisplayChanged; break;
         case SDL_WINDOWEVENT_EXPOSED:

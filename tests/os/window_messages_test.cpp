@@ -65,6 +65,8 @@ TEST_F(MessagesTest, EventsBecomeMessages) {
       {Ev(os::InputEventKind::Quit), os::MessageKind::Close, 0},
       {Ev(os::InputEventKind::DisplayChanged), os::MessageKind::DisplayChange, 0},
       {Ev(os::InputEventKind::Exposed), os::MessageKind::Expose, 0},
+      {Ev(os::InputEventKind::PointerLeft), os::MessageKind::MouseLeave, 0},
+      {Ev(os::InputEventKind::PointerEntered), os::MessageKind::MouseEnter, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(os::FeedInputEvent(c.in), 1);

@@ -171,6 +171,28 @@ TEST_F(MenuLoop, AClickWhoseReleaseCameInTheSameBatchChoosesTheItem) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The window's leave event takes the menu's cursor away, although the last motion
+// the window reported lies inside it; coming back brings it again.
+TEST_F(MenuLoop, TheCursorGoesWhenThePointerLeavesTheWindow) {
+  try {
+    InMainMenu();
+    Move(320, 2);
+    EXPECT_EQ(Input.CursorInClientArea, 1);
+    EXPECT_FALSE(os::null::WindowState().cursorVisible);
+    os::InputEvent e;
+    e.kind = os::InputEventKind::PointerLeft;
+    os::FeedInputEvent(e);
+    Passes(40);
+    EXPECT_EQ(Input.CursorInClientArea, 0);
+    EXPECT_TRUE(os::null::WindowState().cursorVisible) << "the desktop's pointer is shown outside";
+    e.kind = os::InputEventKind::PointerEntered;
+    os::FeedInputEvent(e);
+    Move(320, 2);
+    EXPECT_EQ(Input.CursorInClientArea, 1);
+    EXPECT_FALSE(os::null::WindowState().cursorVisible);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
