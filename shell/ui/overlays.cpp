@@ -313,6 +313,9 @@ void UpdateStatisticsScreen() {
   if (sc.drawStatsPanel) sc.drawStatsPanel();
   if (!(PlayState.LogicTick > o.StatsDeadline || o.StatsResult == kPanelHidden)) return;
   Shell.GameState = kStateRound;
+  // The panel's last frame is in the view: the backdrop that stays frozen behind the
+  // messages to come is the scene alone.
+  if (sc.drawGameScene) sc.drawGameScene();
   CaptureViewToBackground();
   PlayState.ShellFlags.StatsShowing = 0;
   if (PlayState.CurrentLevel == 5) {

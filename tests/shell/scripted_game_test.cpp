@@ -1,15 +1,20 @@
 // The demo game played headless through the real driver and its frames: a new
 // game of level 5 fired at by injected mouse presses in game mode 0, one in
 // game mode 1 played to the end of its clock and back to the main menu's level,
-// and a won level 5 followed by level 21 whose score enters the high-score table,
-// twice in one run.
+// and a won level 5 followed by level 21, whose statistics leave a clean backdrop
+// and whose score enters the high-score table, twice in one run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "graphics/display_manager.h"
 #include "graphics/sprite_object.h"
+#include "graphics/surface_pool.h"
+#include "platform/file_io.h"
 #include "platform/input.h"
 #include "platform/pak.h"
 #include "shell/demo_game_fixture.h"
@@ -22,6 +27,7 @@
 #include "shell/round_tick.h"
 #include "shell/settings.h"
 #include "shell/timer_tick.h"
+#include "shell/ui/backgrounds.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
@@ -52,6 +58,15 @@ class ScriptedGame : public demo_game::DemoGameTest {
     IoTest::SetUp();
     OpenDemoGame(shell::RenderFrame, true);
     shell::LoadHudSprites();
+    ASSERT_EQ(ui::CreateBackgroundSurface(), 0);
+    // As the game's own loader callback: no frame while a backdrop is being filled.
+    SetIoProgressHook([](const char* name, std::uint32_t done, std::uint32_t total) -> std::int8_t {
+      return Shell.SkipLoaderFrame ? 0 : testlevel::PresentingPump(name, done, total);
+    });
+  }
+  void TearDown() override {
+    BackgroundSurface.ReleaseSurface();
+    DemoGameTest::TearDown();
   }
 
   // One timer step and one call of the driver with its frame, as the pacer runs them.
@@ -86,6 +101,31 @@ class ScriptedGame : public demo_game::DemoGameTest {
       return true;
     }
     return false;
+  }
+
+  // The pixels where the scene, drawn again now, differs from the frozen backdrop;
+  // -1 when either cannot be read.
+  static long SceneDiffersFromBackdrop() {
+    const int w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
+    std::vector<std::uint16_t> scene(std::size_t(w) * h);
+    const bool wasLocked = DisplayManager.DrawTargetPixels != nullptr;
+    if (!wasLocked && LockDrawTarget() != 0) return -1;
+    drawing::DrawGameScene();
+    if (!DisplayManager.DrawTargetPixels) return -1;
+    for (int y = 0; y < h; ++y)
+      std::copy_n(DisplayManager.DrawTargetPixels +
+                      std::size_t(DisplayManager.ViewOriginY + y) * DisplayManager.DrawTargetPitch +
+                      DisplayManager.ViewOriginX,
+                  w, scene.begin() + std::size_t(y) * w);
+    if (!wasLocked) (void)UnlockDrawTarget();
+    Surface& b = BackgroundSurface;
+    if (b.LockSurface() != 0) return -1;
+    long differ = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (scene[std::size_t(y) * w + x] != b.pixels[std::size_t(y) * b.pitch + x]) ++differ;
+    (void)b.UnlockSurface();
+    return differ;
   }
 
   // Frames until `done`, pressing the left button every `pressEvery` frames of a
@@ -183,6 +223,10 @@ TEST_F(ScriptedGame, AWonLevelFiveLeadsToLevel21AndItsScoreIsRecorded) {
       // to the main menu.
       ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 60 * 30, 0));
       EXPECT_EQ(PlayState.CurrentLevel, 21);
+      // The frame that ends the statistics freezes the backdrop of the messages
+      // to come: the scene as it stands, with nothing of the panel in it.
+      ASSERT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing == 0; }, 60 * 30, 0));
+      EXPECT_EQ(SceneDiffersFromBackdrop(), 0) << "pixels of the backdrop that are not the scene's";
       const std::int32_t final = Points.Score;
       EXPECT_GT(final, 0);
       ASSERT_TRUE(PlayUntil([] { return shell::GetTopHighScore1() > 0; }, 60 * 60, 0));
