@@ -63,6 +63,7 @@ constexpr int kTextGameFull = 147;
 constexpr int kTextConnectionFailed = 148;
 constexpr int kTextNobodyAnswered = 158;
 constexpr int kTextPeerTooSlow = 186;
+constexpr int kTextNoScoreServer = 151;
 
 // ---- from the file: the network options' choices ----
 constexpr int kTextShortRound = 171;

@@ -41,6 +41,7 @@ struct State {
   std::int32_t subStep = 0;
   std::int32_t closeStep = 0;
   char serverAddress[kServerAddressBytes] = {};
+  bool noServer = false;
   std::uint32_t noted = 0;
   bool haveBuffer = false;
   std::uint8_t reply[kScoreTableBytes * 2] = {};
@@ -77,8 +78,12 @@ std::int32_t WaitForForm(const HiscoreRequest& r, std::int32_t* subStep) {
   return Go(subStep, SubmitStep::Server);
 }
 
+// Without an address the connection would open the game finder: the player is
+// told that no server is set instead.
 std::int32_t TakeServer(std::int32_t* subStep) {
   os::CopyText(g.serverAddress, sizeof g.serverAddress, Settings.ServerAddress);
+  g.noServer = !g.serverAddress[0];
+  if (g.noServer) return -1;
   g.connectStep = 0;
   return Go(subStep, SubmitStep::Connect);
 }
@@ -175,6 +180,7 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t*
     case 0:
       net::RestartEveryNthCall();
       g.subStep = 0;
+      g.noServer = false;
       *step = 1;
       return 0;
     case 1: {
@@ -186,7 +192,9 @@ std::int32_t HiscoreSubmit(NetSession* s, const HiscoreRequest& r, std::int32_t*
       return 0;
     }
     case 2: {
-      const char* text = LocalisedText[s->endReason == kEndLatencyTooHigh ? kTextPeerTooSlow : kTextConnectionFailed];
+      const char* text = LocalisedText[g.noServer                           ? kTextNoScoreServer
+                                       : s->endReason == kEndLatencyTooHigh ? kTextPeerTooSlow
+                                                                            : kTextConnectionFailed];
       *step =
           OpenMessageDialog(&ServerForms.NetMessageDialogModel, LocalisedText[kTextHighScoreServerTitle], text) ? 3 : 4;
       return 0;

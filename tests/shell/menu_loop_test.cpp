@@ -1,6 +1,7 @@
 // The main menu run by the real main loop on the null backend, with keys and clicks
 // fed as window events: the options page after the keyboard page, clicks that come
-// and go between two reads of the button, and the pointer leaving the window.
+// and go between two reads of the button, the pointer leaving the window, and a
+// high-score submission with no server set.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/localised_text.h"
+#include "graphics/text_ids.h"
+#include "os/dialogs.h"
 #include "os/null/null_window.h"
 #include "os/window.h"
 #include "platform/input.h"
@@ -15,9 +19,13 @@
 #include "shell/game_state.h"
 #include "shell/main_loop_fixture.h"
 #include "shell/menu_commands.h"
+#include "shell/netui/dialog_model.h"
+#include "shell/netui/network_setup.h"
+#include "shell/netui/server_forms.h"
 #include "shell/settings.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
+#include "shell/ui/overlays.h"
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "world/play/game_options.h"
@@ -36,6 +44,7 @@ class MenuLoop : public demo_game::MainLoopTest {
     MainLoopTest::SetUp();
     Shell.GameState = kStateLogo;
     Shell.LogoDone = 1;
+    ui::InstallFrontEndPanels();  // as start-up: the network set-up steps with the front end
     // The keyboard as start-up opens it.
     (void)InitInput(nullptr, nullptr);
     (void)InitKeyboard();
@@ -191,6 +200,47 @@ TEST_F(MenuLoop, TheCursorGoesWhenThePointerLeavesTheWindow) {
     EXPECT_EQ(Input.CursorInClientArea, 1);
     EXPECT_FALSE(os::null::WindowState().cursorVisible);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// SUBMIT with no server set says so, after the form when there is a score to send,
+// where a connection without an address would have opened the game finder.
+TEST_F(MenuLoop, SubmittingWithoutAServerSaysThatNoneIsSet) {
+  try {
+    LoadStringTable(Paks.LanguagePak, window_);
+    InMainMenu();
+    for (const bool unsent : {false, true}) {
+      SCOPED_TRACE(unsent ? "a score to send" : "nothing to send");
+      shell::ResetSettings();  // the first run's tables: both best entries count as sent
+      if (unsent) shell::InsertHighScore(9, "ACE", 1, 9000, shell::LocalHighScoreTable(0));
+      Settings.ServerAddress[0] = 0;
+      Keys(kUsageDown, 2);
+      Key(kUsageEnter);  // HIGH SCORES
+      ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_03");
+      Keys(kUsageDown, 4);
+      Key(kUsageEnter);  // SUBMIT
+      bool finder = false, form = false;
+      for (int i = 0; i < 600 && !netui::DialogSlotOpen(kSlotMessage); ++i) {
+        shell::RunMainLoopPass();
+        finder = finder || netui::DialogSlotOpen(kSlotSearchHost);
+        if (netui::DialogSlotOpen(kSlotHighScore)) {
+          form = true;
+          netui::DialogKey(kSlotHighScore, os::kDialogKeyEnter);
+        }
+      }
+      EXPECT_FALSE(finder);
+      EXPECT_EQ(form, unsent);
+      ASSERT_TRUE(netui::DialogSlotOpen(kSlotMessage));
+      EXPECT_STREQ(ServerForms.NetMessageDialogModel.text, LocalisedText[kTextNoScoreServer]);
+      netui::DialogKey(kSlotMessage, os::kDialogKeyEnter);
+      ASSERT_TRUE(RunUntil([] { return NetSetup.NetSetupState == 0 && MenuSettled(); }, 10)) << "the menu comes back";
+      Key(kUsageEscape);
+      ASSERT_STREQ(MenuModule.Menu.pageName, "Menu_00");
+    }
+    EXPECT_STREQ(LocalisedText[kTextNoScoreServer], "No high score server is set");
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  netui::RenewNetDialogs();
+  RenewLocalisedText();
+  shell::RenewSettingsState();
 }
 
 }  // namespace
