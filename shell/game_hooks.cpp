@@ -34,11 +34,13 @@
 #include "world/level/resources.h"
 #include "world/level/rules.h"
 #include "world/level/surfaces.h"
+#include "world/play/access.h"
 #include "world/play/hooks.h"
 #include "world/play/round_prep.h"
 #include "world/shared_resources.h"
 #include "world/shooting/shots.h"
 #include "world/shooting/weapons.h"
+#include "world/spawning/element.h"
 #include "world/spawning/spawn_pass.h"
 
 GameHooksValues GameHooks;
@@ -90,6 +92,34 @@ void MenuPauseState(std::int32_t flag) { net::QueuePauseState(PlayState.LocalPla
 std::uint8_t TemporaryMode1() { return Overlay.BonusModeSwitched; }
 void ClearEmptyClick() { Shot.EmptyClicked = 0; }
 void ClearLevelPhaseTimer() { LevelRules.PhaseWaitTicks = 0; }
+
+// The main menu while FRANK poses: the one scenery layer level set-up chose, FRANK
+// in the lower left corner, and the snow when it falls. The draw target is locked
+// on entry and on return, as for the whole scene.
+void DrawReducedMenuScene() {
+  const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
+  if (!software) (void)UnlockDrawTarget();
+  const std::int32_t layer = LevelRules.MenuSceneLayer;
+  if (layer >= 0 && layer < drawing::LayerLimit()) {
+    if (software) (void)UnlockDrawTarget();
+    drawing::DrawSceneryLayer(layer, false);
+    if (software) (void)LockDrawTarget();
+  }
+  const std::int32_t frank = spawning::FindElementByName("FRANK");
+  SpriteObject* o = frank >= 0 && frank < drawing::ElementLimit() ? play::SpriteOf(ElementTable[frank]) : nullptr;
+  if (o && o->frame) {
+    // Placed in view pixels for this frame; the next update places it in the world again.
+    const std::uint8_t parallax = o->parallax;
+    o->parallax = 0;
+    (void)o->PlaceSpriteObject(o->ownHotspotX, SpriteObjectSettings.ScreenHeight - 410 + o->ownHotspotY, o->depth,
+                               o->frame, o->frameLen, -1, false);
+    o->DrawSpriteObject();
+    o->parallax = parallax;
+  }
+  if (BehaviourValues.SnowRegistered)
+    for (int s = 0; s < kSnowLayerCount; ++s) drawing::DrawSnowLayer(s);
+  if (!software) (void)LockDrawTarget();
+}
 
 // In pixels: a point of the play layer moves on screen by its offset, kept in
 // tenths, over 10, and the score pop-ups follow it.
@@ -200,8 +230,7 @@ void InstallGameHooks() {
 
   ScreenLinks screens = ui::GetScreenLinks();
   screens.drawGameScene = drawing::DrawGameScene;
-  // The menu level has no reduced pass of its own: FRANK's pose draws the whole scene.
-  screens.drawReducedScene = drawing::DrawGameScene;
+  screens.drawReducedScene = DrawReducedMenuScene;
   screens.menuFrankPose = [] { return LevelRules.MenuFrankPose != 0; };
   screens.playLayerScroll = PlayLayerScroll;
   // The pointer stays visible behind the name entry dialog.

@@ -1,15 +1,18 @@
 // The main menu run by the real main loop on the null backend, with keys and clicks
 // fed as window events: the options page after the keyboard page, clicks that come
-// and go between two reads of the button, the pointer leaving the window, and a
-// high-score submission with no server set.
+// and go between two reads of the button, the pointer leaving the window, a
+// high-score submission with no server set, and the scene while FRANK poses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "graphics/display_manager.h"
 #include "graphics/localised_text.h"
+#include "graphics/sprite_object.h"
 #include "graphics/text_ids.h"
 #include "os/dialogs.h"
 #include "os/null/null_window.h"
@@ -28,8 +31,12 @@
 #include "shell/ui/overlays.h"
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
+#include "world/level/layers.h"
+#include "world/level/rules.h"
+#include "world/play/access.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
+#include "world/spawning/element.h"
 
 #ifdef TRX_DEMO_DIR
 
@@ -241,6 +248,71 @@ TEST_F(MenuLoop, SubmittingWithoutAServerSaysThatNoneIsSet) {
   netui::RenewNetDialogs();
   RenewLocalisedText();
   shell::RenewSettingsState();
+}
+
+// The frames of the menu level with the view filled first by a colour no scene
+// has, so that what a frame leaves undrawn shows.
+constexpr std::uint16_t kUndrawn = 0x0821;
+struct PoseWatch {
+  bool pose = false;                    // FRANK plays his pose animation
+  std::uint16_t corner = 0;             // the view's pixel at (4, 4) after the frame
+  std::int32_t frankX = 0, frankY = 0;  // where FRANK's sprite was drawn
+};
+PoseWatch g_pose;
+
+// The view's pixels, locked for the call when they are not.
+template <typename F>
+void WithView(F f) {
+  const bool locked = DisplayManager.DrawTargetPixels != nullptr;
+  if (!locked && LockDrawTarget() != 0) return;
+  f(DisplayManager.DrawTargetPixels + std::size_t(DisplayManager.ViewOriginY) * DisplayManager.DrawTargetPitch +
+    DisplayManager.ViewOriginX);
+  if (!locked) (void)UnlockDrawTarget();
+}
+
+void PoseFrame() {
+  WithView([](std::uint16_t* view) {
+    for (int y = 0; y < SpriteObjectSettings.ScreenHeight; ++y)
+      std::fill_n(view + std::size_t(y) * DisplayManager.DrawTargetPitch, SpriteObjectSettings.ScreenWidth, kUndrawn);
+  });
+  // As FRANK's call leaves the flag while his pose animation plays (the demo's
+  // FRANK has no pose of his own).
+  LevelRules.MenuFrankPose = g_pose.pose ? 1 : 0;
+  shell::RenderFrame();
+  const std::int32_t frank = spawning::FindElementByName("FRANK");
+  if (const SpriteObject* o = frank >= 0 ? play::SpriteOf(ElementTable[frank]) : nullptr) {
+    g_pose.frankX = o->screenX;
+    g_pose.frankY = o->screenY;
+  }
+  g_pose.corner = 0;
+  WithView([](std::uint16_t* view) { g_pose.corner = view[4 * std::size_t(DisplayManager.DrawTargetPitch) + 4]; });
+}
+
+// While FRANK poses the menu shows only the scenery layer level set-up chose (the
+// one in front of the play layer), FRANK in the lower left corner and the snow: the
+// sky behind the corner stays undrawn.
+TEST_F(MenuLoop, WhileFrankPosesTheMenuShowsTheReducedScene) {
+  try {
+    InMainMenu();
+    Move(320, 300);
+    EXPECT_EQ(LevelRules.MenuSceneLayer, Layers.MainLayer + 1);
+    g_pose = PoseWatch{};
+    const std::int32_t frank = spawning::FindElementByName("FRANK");
+    ASSERT_GE(frank, 0);
+    DisplayManager.FrameCallback = PoseFrame;
+    Passes(20);
+    EXPECT_NE(g_pose.corner, kUndrawn) << "the whole scene covers the corner";
+    g_pose.pose = true;
+    Passes(20);
+    EXPECT_EQ(g_pose.corner, kUndrawn) << "a layer behind the chosen one was drawn";
+    EXPECT_EQ(g_pose.frankX, 0);
+    EXPECT_EQ(g_pose.frankY, SpriteObjectSettings.ScreenHeight - 410);
+    g_pose.pose = false;
+    Passes(20);
+    EXPECT_NE(g_pose.corner, kUndrawn);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  DisplayManager.FrameCallback = shell::RenderFrame;
+  g_pose = PoseWatch{};
 }
 
 }  // namespace

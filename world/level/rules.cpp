@@ -66,6 +66,7 @@ void PrepareLevelRules() {
   LevelRules.KeyAimAllowed = keyAim;
   LevelRules.NextAmbientTick = ambient;
   LevelRules.RiserTick = riser;
+  LevelRules.MenuSceneLayer = LevelTraits().menuBackground ? Layers.MainLayer + 1 : 3;
   LevelRules.SharedRandState =
       static_cast<std::uint32_t>(PlayState.CurrentLevel < 0 ? 0 : PlayState.CurrentLevel) * 7919u + 1u;
   BehaviourValues.Round.QuakeActive = 0;

@@ -38,6 +38,8 @@ struct LevelRulesState {
   std::int32_t FrankFallTicks = -50;
   std::int32_t FrankGoneTicks = 0;
   std::uint8_t MenuFrankPose = 0;
+  // The one scenery layer of the main-menu scene while FRANK poses.
+  std::int32_t MenuSceneLayer = 3;
   std::int32_t WobblePhase = 0;
   // Level 20's stage.
   std::uint64_t RiserTick = kFirstRiserTick;
