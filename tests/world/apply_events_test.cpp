@@ -74,7 +74,7 @@ TEST_F(ApplyEventsTest, ActionStartValues) {
   EXPECT_EQ(ElementTable[0].DeathRecipe, 5);
   EXPECT_EQ(ElementTable[0].FallSpeedX, -3);
   EXPECT_EQ(ElementTable[0].TakePending, 1);
-  EXPECT_EQ(SpriteObjectTable[ElementTable[0].SpriteObjectSlot]->tinted, 1) << "burnable actors are tinted";
+  EXPECT_EQ(SpriteObjectTable[ElementTable[0].SpriteObjectSlot]->darkened, 1) << "burnable actors take the burnt look";
 }
 
 TEST_F(ApplyEventsTest, DeathAndEscapeStartValues) {
@@ -93,7 +93,7 @@ TEST_F(ApplyEventsTest, DeathAndEscapeStartValues) {
     (void)play::QueueApplyEvent(kEventAction, e, c.start.b, c.start.c);
     play::ApplyEvents();
     ExpectDeathStartValues(ElementTable[e], c);
-    EXPECT_EQ(s->tinted, c.effects.marked) << c.what;
+    EXPECT_EQ(s->darkened, c.effects.marked) << c.what;
     EXPECT_EQ(s->lastFrame == nullptr, c.effects.cacheCleared) << c.what;
     EXPECT_EQ(QueuedShotDown(cargo), c.effects.cargoShotDown) << c.what;
     EXPECT_EQ(TestBoard.clips[3], c.effects.clipsGiven) << c.what;

@@ -13,7 +13,7 @@ class Falling : public BehaviourWorld {
     AddDed(actor_, std::move(steps), kind, threshold, fallKind);
     const int e = AddElement(actor_, kActionFly, 0.0f, 0.0f, 0);
     ElementTable[e].Speed = 4;
-    behaviour::StartElementAction(e, kActionFallDown, 0);
+    ApplyAction(e, kActionFallDown, 0);
     return e;
   }
 };
@@ -84,7 +84,7 @@ TEST_F(Falling, AFrontGlassDeathAlwaysRespawnsWithoutACredit) {
   SetFly(actor_, {1}, kFlyFront);
   AddDed(actor_, std::vector<DedStep>(3), kDedGlass, 0);
   const int e = AddElement(actor_, kActionFly, 0.0f, 0.0f, 6);
-  behaviour::StartElementAction(e, kActionFallDown, 0);
+  ApplyAction(e, kActionFallDown, 0);
   ElementTable[e].Y = 5000.0f;
   Calls.yMax = 10;
   Tick();
@@ -128,7 +128,7 @@ TEST_F(Falling, KindEventsChangeLaterDeathsOfTheActor) {
   Tick();
   EXPECT_EQ(ActorDefTable[actor_].dedKind[0], kDedUnfeather);
   const int other = AddElement(actor_, kActionFly, 0.0f, 0.0f);
-  behaviour::StartElementAction(other, kActionFallDown, 0);
+  ApplyAction(other, kActionFallDown, 0);
   EXPECT_EQ(ActorDefTable[ElementTable[other].ActorDefIndex].dedKind[ElementTable[other].DeathRecipe], kDedUnfeather);
   (void)e;
 }
@@ -184,7 +184,7 @@ TEST_F(Falling, AngelSinksRisesCriesAndRespawnsOnce) {
   AddDed(actor_, std::vector<DedStep>(2), kDedNormal);
   AddDed(actor_, std::vector<DedStep>(3), kDedAngel);
   const int e = AddElement(actor_, kActionFly, 0.0f, 0.0f);
-  behaviour::StartElementAction(e, kActionAngel, 0);
+  ApplyAction(e, kActionAngel, 0);
   Calls.takeCredits = 1;
   std::vector<float> ys;
   for (int t = 0; t < 200; ++t) {
@@ -205,7 +205,7 @@ TEST_F(Falling, AnAngelWithoutASecondRecipeShowsTheFirst) {
   SetFly(actor_, {1});
   AddDed(actor_, {{7}}, kDedAngel);
   const int e = AddElement(actor_, kActionFly, 0.0f, 0.0f);
-  behaviour::StartElementAction(e, kActionAngel, 0);
+  ApplyAction(e, kActionAngel, 0);
   RunTicks(4);
   EXPECT_EQ(Calls.placedSlots.back(), 7);
 }

@@ -201,7 +201,7 @@ TEST_F(Flyers, ATurnReversesExactlyOnce) {
     else
       AddTurn(actor_, {1, 2, 3, 4});
     ElementTable[e].Tempo = 1;
-    behaviour::StartElementAction(e, kActionTurnBack, 0);
+    ApplyAction(e, kActionTurnBack, 0);
     int flips = 0;
     int last = ElementTable[e].Speed;
     for (int t = 0; t < 8 && ElementTable[e].Action == kActionTurnBack; ++t) {
@@ -233,7 +233,7 @@ TEST_F(Flyers, EggOffsetFrontAgainstMirrored) {
     ElementTable[e].Tempo = 1;
     ElementTable[e].Depth = static_cast<std::int16_t>(r.depth);
     ElementTable[e].DepthTenths = static_cast<std::int16_t>(r.depth * 10);
-    behaviour::StartElementAction(e, kActionInsertion, 0);
+    ApplyAction(e, kActionInsertion, 0);
     const float x = ElementTable[e].X;
     behaviour::UpdateElement(e);
     ASSERT_EQ(Calls.eggs.size(), 1u) << r.mode << " " << r.speed;
@@ -246,7 +246,7 @@ TEST_F(Flyers, InsertionEndsInFlightAndBadRecipesEndAtOnce) {
   const int e = Bird();
   AddIns(actor_, {{1}, {2}});
   ElementTable[e].Tempo = 1;
-  behaviour::StartElementAction(e, kActionInsertion, 0);
+  ApplyAction(e, kActionInsertion, 0);
   RunTicks(2);
   EXPECT_EQ(ElementTable[e].Action, kActionFly);
   ElementTable[e].Action = kActionInsertion;
@@ -261,6 +261,7 @@ TEST_F(Flyers, LeavingTheWorldOutwardRespawns) {
   h.placeSprite = [](int, int, int, int, int, bool) { return false; };
   behaviour::SetBehaviourHooks(h);
   ElementTable[e].Tempo = 1;  // the test runs on animation steps
+  PlayState.LogicTick = 1;    // clear of the height correction, whose SET_POSITION would move it back
   ElementTable[e].X = 10.0f;  // moving left toward the edge but still right of the middle
   Tick();
   EXPECT_TRUE(Calls.spawned.empty());

@@ -83,22 +83,30 @@ TEST_F(Step, ActionStartValues) {
     int action;
   };
   const Row rows[] = {
-      {1, 1, 6, 1}, {1, 2, -2, 1}, {1, 3, 0, 3},  {1, 4, 0, 4},   {1, 5, 0x201, 5}, {1, 6, 3, 6},
-      {1, 7, 0, 7}, {1, 8, 0, 7},  {1, 25, 2, 5}, {5, 3, 0, 5},   {25, 4, 0, 25},   {5, 0, 0, 0},
-      {1, 3, 9, 1}, {1, 4, -1, 1}, {1, 40, 0, 1}, {1, 19, 0, 19},
+      {1, 1, 6, 1}, {1, 2, -2, 1}, {1, 3, 0, 3},   {1, 4, 0, 4},   {1, 5, 0x201, 5}, {1, 6, 3, 6},
+      {1, 7, 0, 7}, {1, 8, 0, 7},  {1, 25, 2, 5},  {5, 3, 0, 5},   {25, 4, 0, 25},   {5, 0, 0, 0},
+      {1, 3, 9, 3}, {1, 4, -1, 4}, {1, 40, 0, 40}, {1, 19, 0, 19},
   };
   for (const auto& r : rows) {
     SetUp();
     const int e = Flyer();
     ElementTable[e].Action = static_cast<std::int16_t>(r.from);
     ElementTable[e].Speed = 4;
-    behaviour::StartElementAction(e, r.b, r.c);
+    ApplyAction(e, r.b, r.c);
     EXPECT_EQ(ElementTable[e].Action, r.action) << r.from << " -> " << r.b << " (" << r.c << ")";
+  }
+  // A recipe the actor lacks is never read: its step sends the flyer back to FLY.
+  for (const Row& r : {Row{1, 3, 9, 1}, Row{1, 4, -1, 1}, Row{1, 7, 5, 1}}) {
+    SetUp();
+    const int e = Flyer();
+    ApplyAction(e, r.b, r.c);
+    Tick();
+    EXPECT_EQ(ElementTable[e].Action, r.action) << r.b << " (" << r.c << ")";
   }
   SetUp();
   const int e = Flyer();
   ElementTable[e].Speed = 4;
-  behaviour::StartElementAction(e, 5, 2 | (1 << 8));
+  ApplyAction(e, 5, 2 | (1 << 8));
   EXPECT_EQ(ElementTable[e].DeathRecipe, 2);
   EXPECT_EQ(ElementTable[e].FallSpeedY, -6);
   EXPECT_EQ(ElementTable[e].FallSpeedYTenths, -60);
@@ -106,14 +114,14 @@ TEST_F(Step, ActionStartValues) {
   EXPECT_EQ(ElementTable[e].TakePending, 1);
   SetUp();
   const int f = Flyer();
-  behaviour::StartElementAction(f, 8, 0);
+  ApplyAction(f, 8, 0);
   EXPECT_EQ(ElementTable[f].TurnRecipe, 0);
   EXPECT_FLOAT_EQ(ElementTable[f].SpeedFactor, 1.2f);
   EXPECT_EQ(ElementTable[f].TurnSoundPending, 1);
   SetUp();
   const int g = Flyer();
   ElementTable[g].Speed = -3;
-  behaviour::StartElementAction(g, 25, 1 | (2 << 8));
+  ApplyAction(g, 25, 1 | (2 << 8));
   EXPECT_EQ(ElementTable[g].DeathRecipe, 1);
   EXPECT_EQ(ElementTable[g].FallSpeedY, -12);
   EXPECT_EQ(ElementTable[g].FallSpeedX, -3);
@@ -139,7 +147,7 @@ TEST_F(Step, DeathAndEscapeStartValues) {
     const int sprite = ElementTable[e].SpriteObjectSlot;
     behaviour::Hooks().placeSprite(sprite, 0, 0, 0, 0, false);  // a decoded picture
 
-    behaviour::StartElementAction(e, c.start.b, c.start.c);
+    ApplyAction(e, c.start.b, c.start.c);
     ExpectDeathStartValues(ElementTable[e], c);
     const SpriteView v = behaviour::Hooks().spriteView(sprite);
     EXPECT_EQ(v.darkened, c.effects.marked) << c.what;
@@ -147,11 +155,11 @@ TEST_F(Step, DeathAndEscapeStartValues) {
     EXPECT_EQ(QueuedShotDown(cargo), c.effects.cargoShotDown) << c.what;
     EXPECT_EQ(clips, c.effects.clipsGiven) << c.what;
   }
-  // The angel's speed is the parameter's low 16 bits.
+  // The angel's speed is the parameter held to 16 bits.
   SetUp();
   const int e = Flyer();
-  behaviour::StartElementAction(e, kActionAngel, 40000);
-  EXPECT_EQ(ElementTable[e].FallSpeedX, -25536);
+  ApplyAction(e, kActionAngel, 40000);
+  EXPECT_EQ(ElementTable[e].FallSpeedX, 32767);
 }
 
 TEST_F(Step, NothingParksTheCarriedElement) {
@@ -159,7 +167,7 @@ TEST_F(Step, NothingParksTheCarriedElement) {
   const int carried = AddElement(ElementTable[carrier].ActorDefIndex, kActionBomb, 5.0f, 5.0f);
   ElementTable[carrier].CarrierIndex = static_cast<std::int16_t>(carried);
   ElementTable[carrier].Action = kActionFallDown;
-  behaviour::StartElementAction(carrier, 0, 0);
+  ApplyAction(carrier, 0, 0);
   EXPECT_EQ(ElementTable[carrier].Action, 0);
   EXPECT_EQ(ElementTable[carried].X, 10000.0f);
 }

@@ -4,6 +4,7 @@
 #include "world/behaviour/step.h"
 #include "world/level/combo_def.h"
 #include "world/level/rules.h"
+#include "world/play/apply_events.h"
 #include "world/play/hooks.h"
 #include "world/play/mascot.h"
 #include "world/scoring/points.h"
@@ -323,21 +324,18 @@ int BehaviourWorld::AddElement(int actor, int action, float x, float y, int dept
 }
 
 void BehaviourWorld::Tick() {
-  // The ACTION and speed-up share of ApplyEvents, the pass, then the local events join.
-  const int n = GameEvents.ApplyQueue.count;
-  for (int i = 0; i < n; ++i) {
-    const GameEvent ev = GameEvents.ApplyQueue.events[i];
-    const int slot = ev.a >= kSubjectMark ? ev.a - kSubjectMark : ev.a;
-    if (ev.type == kEventAction) behaviour::StartElementAction(slot, ev.b, ev.c);
-    if (ev.type == kEventChangeState && ev.b == kStateSpeedUp && slot < Elements.ElementCount)
-      ElementTable[slot].SpeedFactor += 0.2f;
-  }
-  GameEvents.ApplyQueue.count = 0;
+  // The game's ApplyEvents, the pass, then the local events join.
+  play::ApplyEvents();
   behaviour::UpdateAllElements();
   for (int i = 0; i < GameEvents.LocalEventQueue.count && GameEvents.ApplyQueue.count < kApplyQueueCapacity; ++i)
     GameEvents.ApplyQueue.events[GameEvents.ApplyQueue.count++] = GameEvents.LocalEventQueue.events[i];
   GameEvents.LocalEventQueue.count = 0;
   ++PlayState.LogicTick;
+}
+
+void BehaviourWorld::ApplyAction(int slot, int b, int c) {
+  (void)play::QueueApplyEvent(kEventAction, slot, b, c);
+  play::ApplyEvents();
 }
 
 void BehaviourWorld::RunTicks(int n) {

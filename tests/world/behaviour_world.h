@@ -82,8 +82,10 @@ class BehaviourWorld : public ::testing::Test {
   // The mascot's element, at rest: the mascot's states play on it.
   int AddFrank();
 
-  // One pass of the tick driver: ApplyEvents' ACTION share, then the elements.
+  // One pass of the tick driver: ApplyEvents, then the elements.
   void Tick();
+  // An ACTION event (b, parameter c) for the element, applied as a tick begins.
+  void ApplyAction(int slot, int b, int c);
   void RunTicks(int n);
   // The ACTION events the pass queued (type 0), as {slot, b, c}.
   std::vector<std::vector<int>> QueuedActions() const;

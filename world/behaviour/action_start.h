@@ -1,5 +1,4 @@
-// The start values of the death falls, the angel and the escape: the element step and an applied ACTION event give
-// an element the same.
+// The start values an ACTION gives an element: ApplyEvents runs them for every ACTION event.
 #pragma once
 #include <cstdint>
 
@@ -7,16 +6,8 @@
 
 namespace behaviour {
 
-// How fast a dying element is thrown up, in pixels a tick.
-constexpr std::int16_t kShotThrowUp = 6;
-constexpr std::int16_t kBurnedThrowUp = 12;
-
-// FALL_DOWN at the element's speed by the death recipe in c's low byte; the
-// cartridge it carries goes to the player in c's next byte.
-void StartDeathFall(int slot, Element& e, std::int32_t c, std::int16_t throwUp);
-// ANGEL: the rise, drifting sideways by speedX a tick.
-void StartAngelRise(Element& e, std::int16_t speedX);
-// Escaping is turning back on the first turn recipe, a little faster.
-void StartEscapeBack(Element& e);
+// ACTION b with its parameter c for the element in `slot`. NOTHING always
+// stops it; a dying element (FALL_DOWN, BURNED) ignores every other ACTION.
+void StartAction(int slot, std::int32_t b, std::int32_t c);
 
 }  // namespace behaviour

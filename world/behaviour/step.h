@@ -1,5 +1,4 @@
-// The element step: one behaviour step per element and tick, dispatched on ACTION, and the start values of an ACTION
-// change.
+// The element step: one behaviour step per element and tick, dispatched on ACTION; the recipe pickers.
 #pragma once
 #include <cstdint>
 
@@ -8,11 +7,6 @@ namespace behaviour {
 // Every slot below ElementCount, in slot order.
 void UpdateAllElements();
 void UpdateElement(int slot);
-
-// The start values an ACTION event gives an element (b the new ACTION, c its
-// parameter); ApplyEvents calls it for type 0. A b outside 0..34, or a recipe
-// parameter that names no recipe of the actor, is refused with a trace line.
-void StartElementAction(int slot, std::int32_t b, std::int32_t c);
 
 // The pickers over an element's actor (-1 when nothing qualifies).
 int PickTypeAnimation1(int slot, std::uint32_t mask);

@@ -37,68 +37,10 @@ Element* Subject(const GameEvent& ev, bool* marked) {
   return ElementAt(slot);
 }
 
-// NOTHING: the element leaves the scene, and what it carries with it.
-void ApplyStop(const GameEvent& ev, Element& e) {
-  e.Action = kActionNothing;
-  if (e.CarrierIndex < 0) return;
-  Element* cargo = ElementAt(e.CarrierIndex + 3 * e.CarryChoice);
-  if (cargo)
-    cargo->X = 10000.0f;
-  else
-    Drop(ev, "carried element out of range");
-}
-
-// A burned element falls by its death recipe, thrown higher, tinted when the actor burns.
-void ApplyBurned(const GameEvent& ev, Element& e, SpriteObject* s) {
-  const ActorDef* a = ActorOf(e);
-  if (s) {
-    if (a && a->burnable) s->tinted = 1;
-    s->lastFrame = nullptr;
-  }
-  behaviour::StartDeathFall(ev.a, e, ev.c, behaviour::kBurnedThrowUp);
-}
-
+// The start values live with the behaviours that rely on them.
 void ApplyAction(const GameEvent& ev) {
-  Element* e = ElementAt(ev.a);
-  if (!e) return Drop(ev, "no such element");
-  const std::int32_t c = ev.c;
-  if (ev.b == kActionNothing) return ApplyStop(ev, *e);
-  if (e->Action == kActionFallDown || e->Action == kActionBurned) return;
-  e->Action = I16(ev.b);
-  SpriteObject* s = SpriteOf(*e);
-  switch (ev.b) {
-    case kActionFly:
-      e->FlyFrame = 0;
-      e->Speed = I16(c);
-      if (s) s->mirror = e->Speed > 0;
-      break;
-    case kActionFlyDown:
-      e->Action = kActionFly;
-      e->DropStep = I16(c);
-      e->SpeedFactor = 1.0f;
-      break;
-    case kActionInsertion:
-      e->InsFrame = 0;
-      e->InsRecipe = I16(c);
-      e->FallSpeedY = 0;
-      e->FallSpeedYTenths = 0;
-      break;
-    case kActionAvoid:
-      e->AvoidFrame = 0;
-      e->SpeedFactor = static_cast<float>(e->Tempo) / 3.0f;
-      e->AvoidRecipe = I16(c);
-      break;
-    case kActionFallDown: behaviour::StartDeathFall(ev.a, *e, c, behaviour::kShotThrowUp); break;
-    case kActionAngel: behaviour::StartAngelRise(*e, I16(c)); break;
-    case kActionTurnBack:
-      e->TurnFrame = 0;
-      e->Turned = 0;
-      e->TurnRecipe = I16(c);
-      break;
-    case kActionEscapeBack: behaviour::StartEscapeBack(*e); break;
-    case kActionBurned: ApplyBurned(ev, *e, s); break;
-    default: break;
-  }
+  if (!ElementAt(ev.a)) return Drop(ev, "no such element");
+  behaviour::StartAction(ev.a, ev.b, ev.c);
 }
 
 void ApplyChangeState(const GameEvent& ev) {
@@ -152,7 +94,7 @@ void ApplyChangeState(const GameEvent& ev) {
       const ActorDef* a = ActorOf(*e);
       if (e->MustBeKill && a && a->burnable) {
         e->SmokePuffs = 2;
-        if (SpriteObject* s = SpriteOf(*e)) s->tinted = 1;
+        if (SpriteObject* s = SpriteOf(*e)) s->darkened = 1;
       }
       break;
     }
@@ -188,8 +130,8 @@ void ApplyNewPosition(const GameEvent& ev) {
   }
   if (SpriteObject* s = SpriteOf(*e)) {
     const LevelObjectDef* o = ObjectOf(*e);
-    s->darkened = o && o->Transparency == 2;
-    s->tinted = 0;
+    s->tinted = o && o->Transparency == 2;
+    s->darkened = 0;
   }
 }
 
