@@ -71,7 +71,6 @@ TEST_F(Flyers, GlassDeathRecipeTable) {
     int expected;
   };
   const Row rows[] = {
-      {"no death recipe", {}, 0, 0},
       {"GLASS at 0", {kDedGlass, kDedNormal}, 0, 0},
       {"GLASS at 1 and 2 with the second set", {kDedNormal, kDedGlass, kDedGlass}, 1, 2},
       {"GLASS at 1, next not GLASS", {kDedNormal, kDedGlass, kDedNormal}, 1, 1},
@@ -92,7 +91,17 @@ TEST_F(Flyers, GlassDeathRecipeTable) {
     EXPECT_EQ(actions[0][1], kActionFallDown) << r.what;
     EXPECT_EQ(actions[0][2], r.expected + 3 * 256) << r.what;  // the host's player slot
     EXPECT_EQ(ElementTable[e].Depth, 6) << r.what;
+    EXPECT_EQ(ElementTable[e].GlassHit, 1) << r.what;
   }
+  // Without a death recipe there is no fall to play: it comes back at once.
+  SetUp();
+  const int e = Bird(kFlyFront);
+  ElementTable[e].Depth = 6;
+  ElementTable[e].DepthTenths = 60;
+  Tick();
+  EXPECT_TRUE(QueuedActions().empty());
+  EXPECT_EQ(Calls.spawned, std::vector<int>{e});
+  EXPECT_EQ(ElementTable[e].Depth, 6);
 }
 
 TEST_F(Flyers, BackFlyerPastNinetyEightRespawnsOnTheAuthorityOnly) {

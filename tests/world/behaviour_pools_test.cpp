@@ -129,12 +129,25 @@ TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
   EXPECT_EQ(Mascot.Round.FrankState, -1) << "the mascot takes no hit";
 }
 
-TEST_F(Specials, FlightFramesStayInsideTheFlyTable) {
-  // Kind 8 picks the third set, 128 frames on; this actor has 100: nothing is placed rather than read past it.
-  const int e = Egg(3000.0f, 2000.0f, 900, 8);
-  Tick();
-  EXPECT_TRUE(Calls.placedSlots.empty());
-  EXPECT_EQ(ElementTable[e].Active, 1);
+TEST_F(Specials, FlightPicturesLieBySetAndSizeAmongTheSpriteSlots) {
+  // The rotation frame's slot (200 for frame 0), 64 slots a set on, 4 a size class.
+  const struct {
+    int depth10, kind, slot;
+  } cases[] = {
+      {900, 0, 200 + 4 * 15},        // far: the smallest class
+      {100, 0, 200 + 4 * 1},         // near: size 88, class 1
+      {900, 8, 200 + 128 + 4 * 15},  // the third set, past the actor's 100 FLY frames
+      {500, 5, 200 + 64 + 4 * 9},    // size 40, class 9: the second set, every network egg
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    const int e = Egg(3000.0f, 2000.0f, c.depth10, c.kind);
+    ElementTable[e].Depth = static_cast<std::int16_t>(c.depth10 / 10);
+    Tick();
+    ASSERT_FALSE(Calls.placedSlots.empty()) << c.depth10 << " " << c.kind;
+    EXPECT_EQ(Calls.placedSlots.front(), c.slot) << c.depth10 << " " << c.kind;
+    EXPECT_EQ(ElementTable[e].Active, 1);
+  }
 }
 
 TEST_F(Specials, SpecialElementsFallUntilTheirFramesEnd) {

@@ -26,6 +26,14 @@ bool PlaceFlyer(Element& e, int frameSlot) {
                              std::abs(frameSlot), e.Speed > 0);
 }
 
+int FrontBankOffset(Element& e) {
+  if (!e.FlyFront) return 0;
+  int band = e.Depth / 10;
+  band = band < 0 ? 0 : (band > 9 ? 9 : band);
+  e.DepthBand = static_cast<std::int16_t>(band);
+  return ActorRef(e).modelFrameCount * band;
+}
+
 SpriteView ViewOf(const Element& e) { return Hooks().spriteView(e.SpriteObjectSlot); }
 void SetSprite(const Element& e, SpriteField field, int value) { Hooks().setSprite(e.SpriteObjectSlot, field, value); }
 

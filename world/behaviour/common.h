@@ -25,6 +25,9 @@ bool AnimationStep(int period);
 // (its absolute value), mirrored when Speed > 0; the answer: x in the world range.
 bool PlaceFlyer(Element& e, int frameSlot);
 SpriteView ViewOf(const Element& e);
+// The sprite slots a FRONT flyer's frames move by at its depth (one bank per 10
+// depth units, BankStride apart); records the bank in DepthBand. 0 for the others.
+int FrontBankOffset(Element& e);
 void SetSprite(const Element& e, SpriteField field, int value);
 
 // A sound list entry of the actor played at the sprite's screen x; the voice or 0.

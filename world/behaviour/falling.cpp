@@ -17,14 +17,6 @@ namespace behaviour {
 
 namespace {
 
-int FrontBank(Element& e) {
-  if (!e.FlyFront) return 0;
-  int band = e.Depth / 10;
-  band = band < 0 ? 0 : (band > 9 ? 9 : band);
-  e.DepthBand = static_cast<std::int16_t>(band);
-  return ActorRef(e).modelFrameCount * band;
-}
-
 float Near(const Element& e) { return static_cast<float>(100 - e.Depth); }
 
 void GravityFall(Element& e, int fallKind, int gravityAdd) {
@@ -190,7 +182,7 @@ void DarkenedSmoke(const Element& e, const ActorDef& a, const DeathStep& s) {
 
 // Off the screen the faller is done: a periodic one ends, another comes back when it has a credit, or is parked.
 void EndFallOffScreen(int slot, Element& e, const ActorDef& a, int d) {
-  const bool glassFront = e.FlyFront && a.dedKind[d] == kDedGlass;
+  const bool glassFront = e.FlyFront && (a.dedKind[d] == kDedGlass || e.GlassHit);
   if (e.Periodic) {
     if (e.TakePending) {
       e.TakePending = 0;
@@ -226,7 +218,7 @@ void UpdateFallDown(int slot) {
   s.f = HoldDeathFrame(e, length, s.kind, s.threshold);
   // A recipe without steps keeps the motion and the end test, without a frame.
   s.hasStep = length > 0 && a.dedFrames[d];
-  if (s.hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][s.f]) + FrontBank(e));
+  if (s.hasStep) PlaceFlyer(e, std::abs(a.dedFrames[d][s.f]) + FrontBankOffset(e));
   if (PlayState.MenuOverlay) return;
   const LevelObjectDef* o = play::ObjectOf(e);
   if (s.kind == kDedAngel && !(o && o->Transparency == 1)) SetSprite(e, SpriteField::Translucent, 1);

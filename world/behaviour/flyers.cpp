@@ -122,18 +122,12 @@ void StartInsertion(int slot, Element& e, bool killerAtEdge) {
   (void)play::QueueApplyEvent(kEventAction, slot, kActionInsertion, r);
 }
 
-int FrontBankOffset(Element& e) {
-  const ActorDef& a = ActorRef(e);
-  if (!e.FlyFront) return 0;
-  int band = e.Depth / 10;
-  if (band < 0) band = 0;
-  if (band > 9) band = 9;
-  e.DepthBand = static_cast<std::int16_t>(band);
-  return a.modelFrameCount * band;
-}
-
+// At the glass a FRONT flyer falls by a GLASS recipe, or the first one it has; it is no kill and comes back. Without
+// any death recipe there is no fall to play: it comes back at once.
 void GlassDeath(int slot, Element& e) {
   const ActorDef& a = ActorRef(e);
+  if (a.dedCount <= 0) return Hooks().spawnElement(slot);
+  e.GlassHit = 1;
   int r = PickTypeAnimation6(slot, kDedGlass);
   if (r < 0)
     r = 0;
@@ -228,14 +222,13 @@ void UpdateFly(int slot) {
   Element& e = ElementTable[slot];
   const ActorDef& a = ActorRef(e);
   if (a.flyCount <= 0) return;
-  if (e.FlyFrame < 0 || e.FlyFrame >= a.flyCount) e.FlyFrame = 0;
-  const int index = e.FlyFrame + FrontBankOffset(e) + a.flyCount * e.AltState;
+  if (e.FlyFrame < 0 || e.FlyFrame >= a.flyCount || e.FlyFrame >= kFlyStepCount) e.FlyFrame = 0;
+  // The depth banks and the second frame set lie further on among the sprite slots.
+  const int frame = a.flyFrames[e.FlyFrame] + FrontBankOffset(e) + a.flyCount * e.AltState;
   if (BehaviourValues.DebugOverlay)
     DebugTextOutBoxed(400, 100 + 15 * BehaviourValues.DebugLineCount++, "FlyChIdx:%d", slot);
-  // A bank past the frame table is not placed.
-  const int frame = index >= 0 && index < kFlyStepCount ? a.flyFrames[index] : -1;
   if (!ViewOf(e).cached) SetSprite(e, SpriteField::Mirror, e.Speed > 0);
-  const bool inWorld = frame >= 0 ? PlaceFlyer(e, frame) : true;
+  const bool inWorld = PlaceFlyer(e, frame);
   if (PlayState.MenuOverlay) return;
   MoveFlyer(e, a);
   if (e.CarrierIndex >= 0) Carry(e);

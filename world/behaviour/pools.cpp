@@ -145,8 +145,9 @@ int EggPicture(const Element& e, const ActorDef& a) {
   } else {
     int size = (100 - e.Depth) * 6 / 5 - 20;
     size = size < 4 ? 4 : (size > 94 ? 94 : size);
-    const int index = e.FlyFrame + 64 * set + 4 * ((94 - size) / 6);
-    if (index >= 0 && index < a.flyCount && index < kFlyStepCount) frame = a.flyFrames[index];
+    // The sets and the size classes lie further on among the sprite slots.
+    if (e.FlyFrame >= 0 && e.FlyFrame < a.flyCount && e.FlyFrame < kFlyStepCount)
+      frame = a.flyFrames[e.FlyFrame] + 64 * set + 4 * ((94 - size) / 6);
   }
   return frame;
 }

@@ -121,7 +121,7 @@ std::uint16_t ApplyHeaderMotions(int slot, Element& e, ActorDef& a, int A, const
     e.Y += static_cast<float>(e.FallSpeedY) * e.FdSens;
     e.X += static_cast<float>(e.Drift) * e.FdSens;
   } else if (flags & kInsAngel) {
-    if (!(o && o->Transparency == 1)) {
+    if (WorldOptions.GameOptions.detail == 2 && !(o && o->Transparency == 1)) {
       SetSprite(e, SpriteField::Translucent, 1);
       const int alpha = 31 - e.FadeRamp / 3;
       SetSprite(e, SpriteField::Alpha, alpha < 22 ? 22 : alpha);

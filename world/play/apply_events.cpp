@@ -124,6 +124,7 @@ void ApplyNewPosition(const GameEvent& ev) {
   e->TurnSoundPending = 0;
   e->SpeedFactor = 1.0f;
   e->DropStep = 0;
+  e->GlassHit = 0;
   if (e->FlyFront && a) {
     e->Depth = a->distance;
     e->DepthTenths = I16(a->distance * 10);

@@ -109,6 +109,7 @@ struct Element {
   std::uint8_t BombGo;
   std::uint8_t ChainMarked;  // also ChainMark
   std::uint8_t RespawnCredit;
+  std::uint8_t GlassHit;     // a FRONT flyer's fall began at the glass: no kill, it always comes back
   std::uint8_t TakePending;  // also DeathStart
   std::uint8_t InLayout;
   std::uint8_t DeadForCombo;   // also ComboDead
