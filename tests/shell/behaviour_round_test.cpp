@@ -13,6 +13,7 @@
 #include "shell/round_rules_fixture.h"
 #include "shell/ui/weapon_board.h"
 #include "world/actors/def.h"
+#include "world/drawing/camera.h"
 #include "world/level/resources.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
@@ -132,7 +133,7 @@ std::string FrontLevelObjects() {
 bool IsGlider(const Element& e) { return std::string(e.Name).rfind("GLIDER", 0) == 0; }
 
 TEST_F(BehaviourRounds, FrontFlyersShowTheBankOfTheirDepth) {
-  WriteLevel("LEVEL03", FrontActor(), FrontLevelObjects(), "", FrontBanks());
+  WriteLevel("LEVEL03", FrontActor(), FrontLevelObjects(), "", {"", FrontBanks()});
   try {
     LoadAndPlay(3);
     int seen = 0, farBanks = 0;
@@ -160,7 +161,7 @@ TEST_F(BehaviourRounds, FrontFlyersShowTheBankOfTheirDepth) {
 // FRONT flyers that reach the glass are no kills and come back, whatever
 // death recipes their actor has.
 void BehaviourRounds::PlayFrontFlyersToTheGlass(const char* death) {
-  WriteLevel("LEVEL03", FrontActor(death), FrontLevelObjects(), "", FrontBanks());
+  WriteLevel("LEVEL03", FrontActor(death), FrontLevelObjects(), "", {"", FrontBanks()});
   try {
     LoadAndPlay(3);
     // Four minutes without a shot: each flyer reaches the glass again and again.
@@ -211,7 +212,7 @@ TEST_F(BehaviourRounds, AThrownEggIsDrawnInFlight) {
                  "NAME = HEN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 THREGG 0 0 1 END\n",
              "OBJECT EGG1\nACTOR = EGGS\nACTION = EGG\nPOSITION = NEW_POS 0 0\n"
              "OBJECT HEN1\nACTOR = HEN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\n",
-             "", files);
+             "", {"", files});
   try {
     LoadAndPlay(3);
     const std::int32_t hen = spawning::FindElementByName("HEN1");
@@ -255,6 +256,34 @@ void BehaviourRounds::PlayAnAngelRecipe(std::int32_t detail, std::uint8_t transl
 
 TEST_F(BehaviourRounds, AnAngelRecipeStaysOpaqueBelowTheHighestDetail) { PlayAnAngelRecipe(1, 0); }
 TEST_F(BehaviourRounds, AnAngelRecipeFadesAtTheHighestDetail) { PlayAnAngelRecipe(2, 1); }
+
+// A drop that comes down over the free CH point 5 is drawn by its own SORT
+// key, -1005, which the scene's drawing keeps; the scene's remembered key it
+// would overwrite.
+TEST_F(BehaviourRounds, ADropOverTheFifthFreePointTakesItsSortKey) {
+  WriteLevel("LEVEL03", "NAME = DROP\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS FALL_DOWN PLAIN DO 0 1 END\n",
+             "OBJECT DROP1\nACTOR = DROP\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 -200\nCARTRIDGE 50\n"
+             "FLAG = 8\n");
+  try {
+    LoadAndPlay(3);
+    const std::int32_t drop = spawning::FindElementByName("DROP1");
+    ASSERT_GE(drop, 0);
+    ASSERT_EQ(ElementTable[drop].Sort, 0);
+    // High above the fifth CH point as the screen shows it at the drop's depth.
+    Element& e = ElementTable[drop];
+    e.Y = -400.0f;
+    bool over = false;
+    for (float x = -10000.0f; x < 10000.0f && !over; x += 1.0f) {
+      std::int32_t sx = 0, sy = 0;
+      drawing::WorldToScreen(x, e.Y, e.Depth, &sx, &sy);
+      over = sx >= StandPoints[5][0] - 2 && sx <= StandPoints[5][0] + 2;
+      if (over) e.X = x;
+    }
+    ASSERT_TRUE(over);
+    Frames(90);  // through the scene's fade-in
+    EXPECT_EQ(ElementTable[drop].Sort, -1005);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
 
 }  // namespace
 

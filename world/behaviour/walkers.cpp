@@ -188,7 +188,7 @@ void UpdateChDrop(int slot) {
   const bool free = !BehaviourValues.ChBusy[k] && !BehaviourValues.ChBusy2[k];
   if (free && k == kSlotNoLeftApproach) {
     e.Depth = static_cast<std::int16_t>(main);
-    e.SortKey = -1005;
+    e.Sort = -1005;  // drawn by this key, not the scene's remembered one
   } else {
     e.Depth = static_cast<std::int16_t>(free ? main - 2 : main - 4);
   }
