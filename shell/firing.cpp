@@ -310,7 +310,10 @@ void HitShootOne(std::int32_t slot, Element& e, ActorDef* a, const LevelObjectDe
     return;
   }
   SpeedUpRecipe(*a, r);
-  (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
+  // FLAG 4 and 8 take no stop: one that always runs comes down by its own shot jump, and a stop would
+  // restart its recipe.
+  if (!(e.LayerBits & (4 | 8)))
+    (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, PlayState.LocalPlayerId);
   if (WorldOptions.SinglePlayer) level::CountLevelKill(slot);
   if (e.LayerBits & 1) {
     BehaviourValues.FrankPower = std::min(BehaviourValues.FrankPower + e.InitialPower, Mascot.FrankPowerFull);

@@ -144,12 +144,14 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     PlayState.ShellFlags.TickAdvanced = 0;
     return {};
   }
-  // The shot's own events applied as the round tick would, then the world stepped while the element runs.
+  // The shot's own events applied as the round tick would, then the world stepped while the element runs: one
+  // started by the hit until its recipes set it waiting or spent, one that always runs (FLAG 8) until it is spent.
   static void ApplyTheShotAndPlayWhileItRuns(const Element& e, int ticks) {
     play::MergeLocalEvents();
     GameEvents.LocalEventQueue.count = 0;
     play::ApplyEvents();
-    for (int t = 0; t < ticks && e.Power == 0; ++t) {
+    const auto runs = [&] { return e.Power == 0 || ((e.LayerBits & 8) && e.Power > 0); };
+    for (int t = 0; t < ticks && runs(); ++t) {
       ++PlayState.LogicTick;
       behaviour::UpdateAllElements();
     }
@@ -429,6 +431,8 @@ TEST_P(DemoRoundTest, AWalkerHitAsItTurnsIsNotLeftUnarmed) {
     shell::ResolveElementHit(s, 0);
     ApplyTheShotAndPlayWhileItRuns(e, 120);
     EXPECT_NE(e.Power, 0);
+    // Armed: its recipe takes the next hit.
+    if (e.Power > 0) { EXPECT_LE(e.HitsReceived + 1, a.insShootLimit[e.FlyFrame]) << "recipe " << e.FlyFrame; }
   }
   PlayState.ShellFlags.TickAdvanced = 0;
 }

@@ -65,6 +65,10 @@ class RoundRules : public demo_game::DemoGameTest {
  protected:
   void SetUp() override {
     IoTest::SetUp();
+    OpenRound();
+  }
+  // The demo game opened for a round, past its start logo.
+  void OpenRound() {
     OpenDemoGame(shell::RenderFrame, true);
     shell::LoadHudSprites();
     // Past the start logo, whose hand-over would load the HUD's pictures again.
@@ -73,12 +77,19 @@ class RoundRules : public demo_game::DemoGameTest {
     InputLayer.MouseX = 320;
     InputLayer.MouseY = 240;
   }
+  void TearDown() override {
+    eachFrame = nullptr;
+    DemoGameTest::TearDown();
+  }
 
-  // One timer step and one call of the driver with its frame, as the pacer runs them.
+  // One timer step and one call of the driver with its frame, as the pacer runs them; then the
+  // test's look at the round, when it set one.
+  static inline void (*eachFrame)() = nullptr;
   static void Frame() {
     shell::TimerTick();
     shell::UpdateFrame();
     (void)PresentFrame(0);
+    if (eachFrame) eachFrame();
   }
   static void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
