@@ -24,6 +24,9 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/window_proc.h"
+#include "sound/game_sound.h"
+#include "sound/sound_engine.h"
+#include "sound/sound_fixture.h"
 #include "tools/content/pak_writer.h"
 #include "tools/content/picture_writers.h"
 #include "world/play/state.h"
@@ -189,6 +192,25 @@ class RoundRules : public demo_game::DemoGameTest {
     PlayState.RawLeftButton = 0;
     target = -1;
     return met || done();
+  }
+};
+
+// The same with a sound device: the fake one, rendered by hand.
+class SoundingRoundRules : public RoundRules {
+ protected:
+  // The sound engine on the fake device first, so that the loads fill its voices.
+  void SetUp() override {
+    IoTest::SetUp();
+    StartFakeSound();
+    OpenRound();
+    SoundSettings.SoundVolume = 100;
+  }
+  void TearDown() override {
+    RoundRules::TearDown();
+    StopFakeSound();
+  }
+  static bool Playing(std::int32_t voice) {
+    return voice > 0 && (GetSoundStatus(voice | kVoiceHandle) & kSoundStarted);
   }
 };
 

@@ -18,6 +18,7 @@
 namespace {
 
 using round_rules::RoundRules;
+using round_rules::SoundingRoundRules;
 using round_rules::WriteLevel;
 
 const std::string kBird =
@@ -122,6 +123,44 @@ TEST_F(RoundRules, TheDemoGanderShotWhileItWalksPaysOnceAndLiesDown) {
     const float x = e.X;
     Frames(120);
     EXPECT_EQ(e.X, x) << "a fallen gander walks no more";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A recipe's SOUND HIT plays on every hit that reaches the recipe player: within
+// its recipe's limit (the hit that pays and starts it) and beyond it (the recipe
+// its first one ends in, which takes no hit).
+TEST_F(SoundingRoundRules, AHitPlaysTheRecipesHitSound) {
+  WriteLevel("LEVEL03",
+             "NAME = POLE\nFRAMES = F1.SPR F2.SPR END\n"
+             "RECIPE INS NORMAL SHOOT_LIMIT 1 SOUND HIT HONK.WAV 100 50 DO 0 1 END\n"
+             "RECIPE INS NORMAL SHOOT_LIMIT 0 SOUND HIT DING.WAV 100 50 DO 1 END\n" +
+                 kBird,
+             "OBJECT POLE1\nACTOR = POLE\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS 350 300\nPOWER = 10\n"
+             "OBJECT KEEPER\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 10\nTAKE KEEPER 50\n");
+  try {
+    LoadAndPlay(3);
+    Frames(60);
+    watched = spawning::FindElementByName("POLE1");
+    ASSERT_GE(watched, 0);
+    const Element& e = ElementTable[watched];
+    const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+    const struct {
+      std::int16_t recipe;
+      bool pays;
+    } rows[] = {{0, true}, {1, false}};
+    for (const auto& r : rows) {
+      SCOPED_TRACE(r.recipe);
+      ASSERT_EQ(e.FlyFrame, r.recipe);
+      ASSERT_GT(e.Power, 0);
+      const std::int32_t voice = a.insHitSound[r.recipe];
+      ASSERT_GT(voice, 0) << "the sound is loaded";
+      ASSERT_FALSE(Playing(voice));
+      const std::int32_t before = Points.Score;
+      ReloadIfEmpty();
+      ShootAt(watched);
+      EXPECT_EQ(Points.Score > before, r.pays);
+      EXPECT_TRUE(Playing(voice));
+    }
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
