@@ -272,7 +272,7 @@ void HoldInFront(const GameEvent* first, std::int32_t n) {
     }
   d.count = 0;
   for (std::int32_t i = 0; i < total; ++i)
-    if (!gone[i]) d.events[d.count++] = all[i];
+    if (!gone[i]) (void)DeferEvent(all[i].type, all[i].a, all[i].b, all[i].c);
   // A client far behind overflows pass after pass: the first lines, then a count a second.
   static TraceLimit overflows{"DeferredEventQueue full"};
   if (lost > 0)
