@@ -528,7 +528,7 @@ const ShotTestHooks& GetShotTestHooks() { return g.tests; }
 void ResolveElementHit(std::int32_t slot, std::int32_t side) {
   if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount || PlayState.MenuOverlay) return;
   Element& e = ElementTable[slot];
-  if (e.GunAllow != -1 && e.GunAllow != Weapon()) return;
+  if (!level::MatchOrAny(Weapon(), e.GunAllow)) return;
   if (Interval() != 0 && slot < kHitThisShotSize && ++Shot.HitThisShot[slot] >= 2) return;
   ActorDef* a = ActorOf(e);
   const LevelObjectDef* o = ObjectOf(e);

@@ -42,14 +42,6 @@ class BehaviourRounds : public RoundRules {
     return e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount ? SpriteObjectTable[e.SpriteObjectSlot]
                                                                               : nullptr;
   }
-  // The weapon in hand, loaded.
-  static void Arm(std::int32_t weapon) {
-    ui::SetOwnedWeapons(0x3F);
-    ui::SetClipCount(weapon, 2);
-    ui::ReloadWeapon(weapon);
-    ui::SelectWeapon(weapon);
-    PlayState.CurrentWeapon = weapon;
-  }
   // Spawned and flying (plain flyers wait hidden in the respawn queue at first).
   static bool Flying() {
     const Element& e = ElementTable[watched];

@@ -1,7 +1,8 @@
 // Rules that a content author's level meets and the demo's levels do not: time-bonus
 // carriers, shotgun pellets on scenery, clip upgrades, kept level parameters, the
-// loading progress, scaled sprites and the round's all-clear message, each through
-// a level written here and played by the game's own ticks and frames.
+// loading progress, scaled sprites, a target for one weapon and the round's
+// all-clear message, each through a level written here and played by the game's
+// own ticks and frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -224,6 +225,24 @@ TEST_F(ContentRules, AScaledObjectIsDrawnEnlarged) {
     EXPECT_EQ(at(x + 1, y + 1), kColour);
     EXPECT_EQ(at(x + 30, y + 30), kColour) << "the far corner of the enlarged picture";
     EXPECT_EQ(at(x + 30, y + 1), kColour);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A GUNALLOW LASER target lets the pistol's shots by and takes the laser's.
+TEST_F(ContentRules, AGunAllowTargetTakesOnlyItsWeaponsShots) {
+  WriteLevel("LEVEL03", "NAME = SIGN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 1 RESET END\n",
+             "OBJECT SIGN1\nACTOR = SIGN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\n"
+             "GUNALLOW = LASER\n");
+  try {
+    LoadAndPlay(3);
+    Frames(60);  // the scene's fade-in
+    const std::int32_t sign = spawning::FindElementByName("SIGN1");
+    ShootAt(sign);
+    EXPECT_EQ(Shot.Round.HitCount, 0) << "the pistol";
+    EXPECT_EQ(ElementTable[sign].HitsReceived, 0);
+    Arm(5);
+    ShootAt(sign);
+    EXPECT_GE(Shot.Round.HitCount, 1) << "the laser";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
