@@ -10,6 +10,7 @@
 #include "shell/timer_tick.h"
 #include "world/level/script.h"
 #include "world/play/game_options.h"
+#include "world/play/mascot.h"
 
 Tuning GameTuning;
 
@@ -154,6 +155,14 @@ void ReadGameConfigMember(int member) {
         break;
       }
     }
+  }
+  // The mascot's meter and the weapons' upgrade tables take the file's values.
+  (void)play::SetFrankPowerFull(GameTuning.FrankFullPower);
+  for (int w = 0; w < kTunedWeapons; ++w) {
+    const std::int32_t* clip = GameTuning.ClipUpgradeTable[w];
+    const std::int32_t* splash = GameTuning.SplashUpgradeTable[w];
+    (void)shooting::SetClipUpgradeSizes(w + 1, clip[1], clip[2]);
+    (void)shooting::SetSplashUpgradeValues(w + 1, splash[0], splash[1], splash[2]);
   }
   // The values chosen by difficulty follow the current one.
   const int d = DifficultyIndex();

@@ -28,14 +28,18 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/letter_picker.h"
+#include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "support/io_fixture.h"
 #include "tools/content/font_writer.h"
+#include "world/behaviour/state.h"
+#include "world/play/mascot.h"
 #include "world/play/state.h"
 #include "world/shared_resources.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 
@@ -116,6 +120,8 @@ class StartupRun : public testio::IoTest {
     shell::RenewShellState();
     play::RenewTimerShared();
     shell::RenewTuning();
+    play::RenewMascot();
+    shooting::RenewWeapons();
     shell::RenewInputState();
     shell::RenewStartupValues();
     ui::RenewLetterPicker();
@@ -134,7 +140,7 @@ class StartupRun : public testio::IoTest {
     DisplayExitOnFailure = 0;
   }
   // The archives start-up opens, with the fonts written by the font writer.
-  static void WriteGameData(std::size_t globalFontPad = 0) {
+  static void WriteGameData(std::size_t globalFontPad = 0, const char* gameConfig = "FRANKPOWER = 150\nEOF\n") {
     std::array<content::FontEntry, 256> entries{};
     entries['A'].advance = 5;
     content::Bytes font = content::WriteGlyphFont(entries);
@@ -146,7 +152,7 @@ class StartupRun : public testio::IoTest {
       std::snprintf(name, sizeof name, "PIC\\id%03d.pic", i);
       ASSERT_TRUE(language.Add(name, font, false));
     }
-    ASSERT_TRUE(global.Add("GAME.CFG", std::string_view("FRANKPOWER = 150\nEOF\n")));
+    ASSERT_TRUE(global.Add("GAME.CFG", std::string_view(gameConfig)));
     for (int i = 1; i <= 9; ++i) {
       ASSERT_TRUE(language.Add("A" + std::to_string(i) + ".FNT", font, false));
       content::Bytes big = font;
@@ -200,6 +206,31 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(DisplayManager.DisplayOpenCount, 0u);
   EXPECT_EQ(AppWin, nullptr);
   EXPECT_EQ(TaskLayer.TaskSlots[kTimerTaskSlot].id.load(), kTaskFree);
+}
+
+// The tuning file's full power and upgrade levels are what the mascot's meter
+// and the weapons use from the start on.
+TEST_F(StartupRun, TheTuningFileSetsTheMetersFullPowerAndTheWeaponsUpgrades) {
+  WriteGameData(0,
+                "FRANKPOWER = 150\nPISTOL_UPGR = 12 24\nSHOTGUN_SPLASH = 20 30 40\nFLAMER_GUN_UPGR = 40 20 10\nEOF\n");
+  ASSERT_EQ(shell::StartGameServices("game.exe -system"), 0);
+  EXPECT_EQ(Mascot.FrankPowerFull, 150);
+  EXPECT_EQ(BehaviourValues.FrankPower, 150);
+  const std::int16_t pistol[kUpgradeLevels] = {5, 12, 24}, shotgun[kUpgradeLevels] = {20, 30, 40},
+                     flamer[kUpgradeLevels] = {-40, -20, -10};
+  for (int l = 0; l < kUpgradeLevels; ++l) {
+    EXPECT_EQ(ClipUpgradeTable[1][l], pistol[l]) << l;
+    EXPECT_EQ(SplashUpgradeTable[2][l], shotgun[l]) << l;
+    EXPECT_EQ(SplashUpgradeTable[6][l], flamer[l]) << l;
+  }
+  EXPECT_EQ(ClipUpgradeTable[2][1], 8) << "a weapon the file leaves out keeps its sizes";
+  EXPECT_EQ(WeaponSplash[2], 20) << "a new game's spread is the file's level 0";
+  EXPECT_EQ(WeaponSplashHalf[2], 10);
+  // A clip upgrade takes the file's size.
+  shooting::UpgradeWeaponClip(1, 2);
+  EXPECT_TRUE(shooting::HasClipUpgrade(1, 2));
+  EXPECT_EQ(ui::GetPendingClipSize(1), 24);
+  shell::RunShutdownSteps();
 }
 
 std::vector<char> FileBytes(const std::string& path) {
