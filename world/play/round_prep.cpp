@@ -143,16 +143,6 @@ void MakeMeter(int index, std::int32_t width, std::int32_t step) {
   RoundPrep.MeterSprites[index] = o;
 }
 
-void NetworkStartWait() {
-  BeginNetworkStartWait();
-  // Each pump runs one frame of the pacer: the wait counts them as its ticks.
-  while (PlayState.WaitingForPeers && CanPump()) {  // without a pump nothing could ever end it
-    if (!PumpTick()) continue;
-    if (!NetworkStartWaitPass()) break;
-  }
-  EndNetworkStartWait();
-}
-
 // The other players' rows carry their names from the start, not only once they
 // have scored; on the host a slot whose player has gone shows so at once.
 void NameHudRows() {
@@ -179,7 +169,15 @@ void FindNames(std::int32_t* out, const char* const* names, int n) {
 void SetRoundPrepHooks(const RoundPrepHooks& hooks) { g.hooks = hooks; }
 const RoundPrepHooks& GetRoundPrepHooks() { return g.hooks; }
 
-void RunNetworkStartWait() { NetworkStartWait(); }
+void RunNetworkStartWait() {
+  BeginNetworkStartWait();
+  // Each pump runs one frame of the pacer: the wait counts them as its ticks.
+  while (PlayState.WaitingForPeers && CanPump()) {  // without a pump nothing could ever end it
+    if (!PumpTick()) continue;
+    if (!NetworkStartWaitPass()) break;
+  }
+  EndNetworkStartWait();
+}
 
 void BeginNetworkStartWait() {
   g.wait = StartWait{};
@@ -368,7 +366,7 @@ void PrepareLevelRound() {
   Call(g.hooks.set_info_panel_texts);
   RecordHighestStage();
   if (level::LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
-  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NetworkStartWait();
+  if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) RunNetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
   if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NameHudRows();
   FindLevelElements();

@@ -100,11 +100,11 @@ void PrepareLevelRound();
 // The round's values back at their start, the world's and then the shell's (its
 // hook): a step of PrepareLevelRound.
 void ResetRoundValues();
-// The network start wait that PrepareLevelRound runs, in steps for tests: the
-// begin sets the wait's flags; a pass after each pumped frame runs the status
-// checks, counts the host's ready peers and shows or gives up the waiting
-// notice, and answers whether the wait goes on; the end hides the notice.
-// The whole wait as the load runs it: pumps, and a pass for every update call.
+// The network start wait, which PrepareLevelRound runs whole: pumps, and a
+// pass for every update call. Its steps: the begin sets the wait's flags; a
+// pass after each pumped frame runs the status checks, counts the host's ready
+// peers and shows or gives up the waiting notice, and answers whether the wait
+// goes on; the end hides the notice.
 void RunNetworkStartWait();
 void BeginNetworkStartWait();
 bool NetworkStartWaitPass();
