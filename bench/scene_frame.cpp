@@ -1,13 +1,20 @@
 // One full frame of a busy play field at 800 x 600 (layers, 120 elements with shadows, snow and particles), in turn
-// with a memcpy of the frame, and one shot's walk through it.
+// with a memcpy of the frame, and the round's shot step through it.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "bench/anchor_ratio.h"
 #include "os/rand.h"
+#include "platform/input.h"
+#include "shell/firing.h"
+#include "shell/game_state.h"
+#include "shell/ui/weapon_board.h"
 #include "tests/world/scene_fixture.h"
 #include "world/level/object.h"
+#include "world/play/state.h"
+#include "world/shooting/shots.h"
+#include "world/shooting/weapons.h"
 
 namespace {
 
@@ -76,6 +83,9 @@ void BM_SceneFrame800x600(benchmark::State& state) {
   anchor_ratio::AddFrameRows("scene frame 800x600, busy field", copy.Name(), p);
 }
 
+// The round's shot step, a pistol press a pass: the walk front to back with the
+// hit tests start-up installs, less the marks, so every shot meets the same field
+// (the field's elements take no pistol shot: nothing is resolved).
 void BM_ShotWalk(benchmark::State& state) {
   BusyField field;
   if (!field.ok) {
@@ -83,13 +93,28 @@ void BM_ShotWalk(benchmark::State& state) {
     return;
   }
   field.rig.Frame();
+  ShotTestHooks hooks{};
+  hooks.hitTestElements = shooting::HitTestElements;
+  hooks.fireAtScenery = shooting::FireAtScenery;
+  hooks.hitSceneryPixel = shooting::HitSceneryPixel;
+  shell::SetShotTestHooks(hooks);
+  ui::ResetWeaponBoard(800, 600, nullptr);
+  PlayState.CurrentWeapon = 1;
+  WeaponSplash[1] = WeaponSplashHalf[1] = 0;
   int i = 0;
   for (auto _ : state) {
-    Shots.DecalPending = 0;  // no marks: every shot walks the same field
-    const ShotResult r = shooting::WalkShot(37 * i % 800, 23 * i % 600);
-    benchmark::DoNotOptimize(r);
+    if (ui::GetRoundsLeft(0) < 1) ui::ReloadWeapon(1);
+    InputLayer.MouseX = 37 * i % 800;
+    InputLayer.MouseY = 23 * i % 600;
+    Shell.FireHeld = 1;
+    Shell.FireHeldLast = 0;
+    shell::RunShotStep();
     ++i;
   }
+  benchmark::DoNotOptimize(Shot.Round.ShotCount);
+  shell::SetShotTestHooks(ShotTestHooks{});
+  shell::RenewShotState();
+  ui::RenewWeaponBoardState();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // A drawn fixture level shot at through the round's shot step with the real hit tests: an opaque
 // pixel of an element queues its event and pays its points, a transparent one lets the shot through to
-// what lies behind, a wall keeps a hole mark, and the hit order is the drawing order.
+// what lies behind, a wall keeps a hole mark, and the hit order is the drawing order; a target board
+// falls and pays, the shotgun goes on through it, its key lets the shot through, and once shot away
+// it stops nothing.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -28,7 +30,9 @@ namespace {
 
 using scenefix::Solid;
 
-class ShotScene : public ::testing::Test {
+// The round's shot step with the hit tests start-up installs, on a scene drawn
+// by the rig; the pistol loaded and aiming true.
+class ShotStep : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(rig.Open());
@@ -43,15 +47,6 @@ class ShotScene : public ::testing::Test {
     WorldOptions.SinglePlayer = 1;
     Points.Score = 0;
     WeaponSplash[1] = WeaponSplashHalf[1] = 0;  // the pistol hits where it aims
-    rig.AddLayer(90, 0, 0, 640, 480, Solid(0x001F));
-    wall = rig.AddLayer(50, 150, 150, 100, 100, Solid(0xF800), kLayerSolid);
-    LayerTable[wall].ShootSing = 1;
-    rig.AddLayer(20, 0, 470, 10, 10, Solid(0x07E0));
-    far = Target(70, Solid(0x1111), 25);
-    // The near one's left half is transparent.
-    near = Target(
-        40, [](int x, int) { return std::uint16_t(x < 10 ? 0 : 0x2222); }, 40);
-    rig.Frame();
   }
   void TearDown() override {
     shell::SetShotTestHooks(ShotTestHooks{});
@@ -65,9 +60,9 @@ class ShotScene : public ::testing::Test {
     ui::RenewWeaponBoardState();
     rig.Close();
   }
-  // An element at (100, 100) that pays `points` when it is shot down.
-  int Target(std::int32_t depth, const scenefix::PixelFn& px, std::int16_t points) {
-    const int e = rig.AddElement(depth, kActionByShootCycle, 100, 100, 20, 20, px);
+  // An element at (x, y) that pays `points` when it is shot down.
+  int Target(std::int32_t depth, const scenefix::PixelFn& px, std::int16_t points, int x = 100, int y = 100) {
+    const int e = rig.AddElement(depth, kActionByShootCycle, x, y, 20, 20, px);
     ElementTable[e].Power = ElementTable[e].InitialPower = points;
     ElementTable[e].ObjectIndex = -1;
     ElementTable[e].GunAllow = -1;  // any weapon
@@ -105,7 +100,44 @@ class ShotScene : public ::testing::Test {
     }
     return false;
   }
+  // The marks the scenery keeps, on `layer` or on any layer (-1).
+  static int Marks(int layer = -1) {
+    int marks = 0;
+    for (const SceneryDecal& d : Shots.SceneryDecals)
+      if (d.used && (layer < 0 || d.layer == layer)) ++marks;
+    return marks;
+  }
+  // The target-layer hits queued: CHANGE_STATE 18 of `layer` with the fall's start speed.
+  static int LayerFalls(int layer) {
+    int n = 0;
+    for (int i = 0; i < GameEvents.LocalEventQueue.count; ++i) {
+      const GameEvent& ev = GameEvents.LocalEventQueue.events[i];
+      if (ev.type == kEventChangeState && ev.b == kStateHitLayer) {
+        EXPECT_EQ(ev.a, layer);
+        EXPECT_EQ(ev.c, -50);
+        ++n;
+      }
+    }
+    return n;
+  }
   scenefix::SceneRig rig;
+};
+
+// Two elements in front of a wall: the far one solid, the near one open on its left.
+class ShotScene : public ShotStep {
+ protected:
+  void SetUp() override {
+    ShotStep::SetUp();
+    rig.AddLayer(90, 0, 0, 640, 480, Solid(0x001F));
+    wall = rig.AddLayer(50, 150, 150, 100, 100, Solid(0xF800), kLayerSolid);
+    LayerTable[wall].ShootSing = 1;
+    rig.AddLayer(20, 0, 470, 10, 10, Solid(0x07E0));
+    far = Target(70, Solid(0x1111), 25);
+    // The near one's left half is transparent.
+    near = Target(
+        40, [](int x, int) { return std::uint16_t(x < 10 ? 0 : 0x2222); }, 40);
+    rig.Frame();
+  }
   int wall = -1, far = -1, near = -1;
 };
 
@@ -132,17 +164,12 @@ TEST_F(ShotScene, ATransparentPixelLetsTheShotThroughToWhatLiesBehind) {
 
 TEST_F(ShotScene, AShotOnTheWallLeavesItsHoleMarkAndHitsNoElement) {
   ShootAt(200, 200);
-  int marks = 0;
-  for (const SceneryDecal& d : Shots.SceneryDecals)
-    if (d.used && d.layer == wall) ++marks;
-  EXPECT_EQ(marks, 1);
+  EXPECT_EQ(Marks(wall), 1);
   EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
   EXPECT_EQ(Points.Score, 0);
   // A shot at the open sky leaves nothing.
   ShootAt(500, 100);
-  marks = 0;
-  for (const SceneryDecal& d : Shots.SceneryDecals) marks += d.used;
-  EXPECT_EQ(marks, 1);
+  EXPECT_EQ(Marks(), 1);
 }
 
 // The window's own path: the sprites in pool surfaces, and a click whose press and release
@@ -170,6 +197,72 @@ TEST_F(ShotScene, AQuickClickThroughTheWindowHitsWhatThePointerIsOn) {
   EXPECT_NE(Shell.FireHeld, 0u);
   Pump({Button(false)});
   EXPECT_EQ(Shell.FireHeld, 0u);
+}
+
+// A back wall, a target board in the middle with a keyed hole, and a fence in
+// front that takes no shots; an element between the wall and the board.
+class BoardScene : public ShotStep {
+ protected:
+  void SetUp() override {
+    ShotStep::SetUp();
+    wall = rig.AddLayer(80, 0, 0, 640, 480, Solid(0x001F), kLayerSolid);
+    board = rig.AddLayer(
+        50, 100, 100, 100, 100,
+        [](int x, int y) { return std::uint16_t(x > 40 && x < 60 && y > 40 && y < 60 ? 0 : 0xF800); }, kLayerToShoot);
+    rig.AddLayer(20, 0, 400, 640, 80, Solid(0x07E0));
+    LayerTable[wall].ShootSing = LayerTable[board].ShootSing = 1;
+    middle = Target(60, Solid(0x2222), 25, 300, 300);
+    rig.Frame();
+  }
+  static void Arm(std::int32_t weapon) {
+    ui::SetOwnedWeapons(0x3F);
+    ui::SetClipCount(weapon, 9);
+    ui::ReloadWeapon(weapon);
+    ui::SelectWeapon(weapon);
+    PlayState.CurrentWeapon = weapon;
+  }
+  int wall = -1, board = -1, middle = -1;
+};
+
+TEST_F(BoardScene, TheBoardTakesThePistolsShotWithItsFallAndThirtyPoints) {
+  ShootAt(150, 120);
+  EXPECT_EQ(LayerFalls(board), 1);
+  EXPECT_EQ(Points.Score, 30);
+  EXPECT_EQ(Shot.Round.HitCount, 1);
+  EXPECT_EQ(Marks(board), 1);
+  EXPECT_EQ(Marks(), 1);
+}
+
+TEST_F(BoardScene, TheShotgunGoesOnThroughTheBoardAndTheWallBehindMakesNoSecondMark) {
+  Arm(2);
+  ShootAt(150, 120);
+  EXPECT_EQ(LayerFalls(board), 1);
+  EXPECT_EQ(Points.Score, 30);
+  EXPECT_EQ(Marks(board), 1);
+  EXPECT_EQ(Marks(), 1) << "one mark a shot";
+}
+
+TEST_F(BoardScene, AShotThroughTheBoardsKeyHitsTheElementBehindIt) {
+  // The key over the element at (300, 300).
+  LayerTable[board].OffsetX = 170;
+  LayerTable[board].OffsetY = 170;
+  rig.Frame();
+  ShootAt(315, 315);
+  EXPECT_TRUE(Queued(middle));
+  EXPECT_EQ(LayerFalls(board), 0);
+  EXPECT_EQ(Points.Score, 25);
+  // Its opaque part still stops the shot before the element.
+  ShootAt(280, 280);
+  EXPECT_EQ(LayerFalls(board), 1);
+  EXPECT_FALSE(Queued(middle));
+}
+
+TEST_F(BoardScene, ABoardShotAwayLetsTheShotThroughToTheWall) {
+  LayerTable[board].ShotState = 2;
+  ShootAt(150, 120);
+  EXPECT_EQ(LayerFalls(board), 0);
+  EXPECT_EQ(Points.Score, 0);
+  EXPECT_EQ(Marks(wall), 1);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Shots against a drawn frame: pixel-exact element hits in drawing order, strength and side, water, eggs and the
-// flamer's reach, scenery masks and pixels, hole marks, and the front-to-back walk with its target-layer events.
+// flamer's reach, scenery masks and pixels, and hole marks.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -190,62 +190,12 @@ class SceneryShotTest : public ShotsTest {
         [](int x, int y) { return std::uint16_t(x > 40 && x < 60 && y > 40 && y < 60 ? 0 : kRed); }, kLayerToShoot);
     fence = rig.AddLayer(20, 0, 400, 640, 80, Solid(kGreen));  // no collision
     LayerTable[wall].ShootSing = LayerTable[board].ShootSing = 1;
-    middle = rig.AddElement(60, kActionFly, 300, 300, 20, 20, Solid(kGreen));  // between the wall and the board
     rig.Frame();
   }
-  ShotResult Shoot(int x, int y) {
-    Shots.DecalPending = 1;
-    return shooting::WalkShot(x, y);
-  }
-  int wall = 0, board = 0, fence = 0, middle = 0;
+  int wall = 0, board = 0, fence = 0;
 };
 
-TEST_F(SceneryShotTest, ATargetLayerHitQueuesItsFallAndPointsAndTheShotgunGoesOnThroughIt) {
-  InputLayer.MouseX = 150;
-  InputLayer.MouseY = 120;
-  const ShotResult r = Shoot(150, 120);
-  EXPECT_EQ(r.slot, -1);
-  EXPECT_TRUE(r.targetLayerHit);
-  EXPECT_EQ(r.targetLayerHits, 1);
-  ASSERT_EQ(GameEvents.LocalEventQueue.count, 1);
-  const GameEvent& ev = GameEvents.LocalEventQueue.events[0];
-  EXPECT_EQ(ev.type, kEventChangeState);
-  EXPECT_EQ(ev.a, board);
-  EXPECT_EQ(ev.b, kStateHitLayer);
-  EXPECT_EQ(ev.c, -50);
-  EXPECT_EQ(Points.Score, 30);
-  ASSERT_TRUE(Shots.SceneryDecals[0].used);
-  EXPECT_EQ(Shots.SceneryDecals[0].layer, board);
-  EXPECT_FALSE(Shots.SceneryDecals[1].used);
-
-  // The shotgun passes the board; the wall behind takes the pixel but makes no second mark.
-  GameEvents.LocalEventQueue.count = 0;
-  shooting::ClearDecals();
-  PlayState.CurrentWeapon = 2;
-  const ShotResult s = Shoot(150, 120);
-  EXPECT_EQ(s.targetLayerHits, 1);
-  EXPECT_FALSE(s.targetLayerHit);
-  EXPECT_EQ(GameEvents.LocalEventQueue.count, 1);
-  EXPECT_EQ(shooting::FindFreeDecal(), 1) << "one mark per shot";
-  Shots.DecalPending = 0;
-  EXPECT_EQ(shooting::HitSceneryPixel(150, 120, wall, 0), 0) << "the second opaque pixel of a shot";
-}
-
-TEST_F(SceneryShotTest, AShotThroughTheBoardsKeyHitsTheElementBehindItAndAMenuBlocksTheTargetEvent) {
-  // The board's key at (141..159, 141..159); the element behind it sits at (300, 300).
-  LayerTable[board].OffsetX = 170;
-  LayerTable[board].OffsetY = 170;
-  rig.Frame();
-  const ShotResult r = Shoot(315, 315);
-  EXPECT_EQ(r.slot, middle);
-  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
-  PlayState.MenuOverlay = 1;
-  const ShotResult m = Shoot(280, 280);  // the board's opaque part
-  EXPECT_EQ(m.targetLayerHits, 0);
-  EXPECT_EQ(GameEvents.LocalEventQueue.count, 0);
-}
-
-TEST_F(SceneryShotTest, ScenerySkipsTransparentCellsOutsideTheGridAndLayersShotAway) {
+TEST_F(SceneryShotTest, ScenerySkipsTransparentCellsAndCellsOutsideTheGrid) {
   struct Case {
     const char* what;
     int x, y, layer;
@@ -258,9 +208,6 @@ TEST_F(SceneryShotTest, ScenerySkipsTransparentCellsOutsideTheGridAndLayersShotA
     Shots.DecalPending = 1;
     EXPECT_EQ(shooting::HitSceneryPixel(c.x, c.y, c.layer, 0), c.result);
   }
-  LayerTable[board].ShotState = 2;
-  const ShotResult r = Shoot(150, 120);
-  EXPECT_EQ(r.targetLayerHits, 0) << "a layer shot away no longer stops the shot";
 }
 
 TEST_F(SceneryShotTest, WaterAndMetalMasksStopTheShotBeforeItsPixel) {

@@ -1,5 +1,5 @@
 // Shots: the pixel-exact element test over the last frame's hit order, the scenery masks and tile pixels, hole
-// marks, the hit flash, aim assist and the front-to-back walk of one shot.
+// marks, the hit flash and aim assist.
 #include "world/shooting/shots.h"
 
 #include <algorithm>
@@ -20,9 +20,7 @@
 #include "world/level/object.h"
 #include "world/level/surfaces.h"
 #include "world/play/access.h"
-#include "world/play/game_event.h"
 #include "world/play/state.h"
-#include "world/scoring/points.h"
 #include "world/shared_resources.h"
 #include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
@@ -313,36 +311,6 @@ void UpdateAimAssist() {
   InputLayer.MouseY = std::clamp(InputLayer.MouseY + Shots.AimPullY, 0, SpriteObjectSettings.ScreenHeight);
   Shots.AimRefX = InputLayer.MouseX;
   Shots.AimRefY = InputLayer.MouseY;
-}
-
-ShotResult WalkShot(std::int32_t x, std::int32_t y) {
-  ShotResult r;
-  Shots.FlashThisShot = 0;
-  const std::int32_t n = drawing::LayerLimit();
-  const auto depthOf = [](std::int32_t L) { return LayerTable[L].Depth; };
-  const auto elements = [&](std::int32_t nearDepth, std::int32_t farDepth) {
-    r.slot = HitTestElements(x, y, nearDepth, farDepth, &r.centreX, &r.centreY, &r.strength, &r.side);
-    return r.slot >= 0;
-  };
-  if (elements(1, n > 0 ? depthOf(n - 1) : 0)) return r;
-  for (std::int32_t L = n - 1; L >= 0; --L) {
-    const Layer& l = LayerTable[L];
-    if (l.ShotState == 0) {
-      if (FireAtScenery(x, y, L)) return r;
-      if (l.CollisionKind != kLayerNoCollision && HitSceneryPixel(x, y, L, 0) == 1) {
-        if (l.CollisionKind == kLayerToShoot && !PlayState.MenuOverlay) {
-          (void)play::QueueEvent(kEventChangeState, L, kStateHitLayer, -50);
-          scoring::AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
-          ++r.targetLayerHits;
-          r.targetLayerHit = 1;
-        }
-        if (PlayState.CurrentWeapon != kShotgun && PlayState.CurrentWeapon != kLaser) return r;
-        r.targetLayerHit = 0;
-      }
-    }
-    if (L >= 1 && depthOf(L) != depthOf(L - 1) && elements(depthOf(L) + 1, depthOf(L - 1))) return r;
-  }
-  return r;
 }
 
 void RenewShots() { Shots = ShotValues{}; }

@@ -59,16 +59,6 @@ struct ShotValues {
 };
 extern ShotValues Shots;
 
-// What the walk of one shot found.
-struct ShotResult {
-  std::int32_t slot = -1;  // the element hit, -1 none
-  std::int32_t centreX = 0, centreY = 0;
-  float strength = 0.0f;
-  std::int32_t side = 0;
-  std::int32_t targetLayerHits = 0;  // target-layer hits counted by this shot
-  std::uint8_t targetLayerHit = 0;   // the shot ended on a target layer (no element hit follows)
-};
-
 namespace shooting {
 
 // The element hit at the screen point within the depth band [nearDepth, farDepth], front-most
@@ -85,13 +75,6 @@ std::int32_t FindFreeDecal();
 void ClearDecals();
 std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, std::int32_t refY);
 void UpdateAimAssist();  // once per tick
-
-// The per-tick driver's walk of one shot at (x, y) from the front to the back, for the current
-// weapon: the elements in front of the front-most layer, then per layer its masks, its pixel (a
-// target layer's hit queues CHANGE_STATE 18 with -50 and pays 30 points; the shotgun and the laser
-// go on through it) and the band behind it. The driver sets DecalPending and clears FlashThisShot
-// before the walk and resolves a found element itself.
-ShotResult WalkShot(std::int32_t x, std::int32_t y);
 
 // Back to the start-up state (tests).
 void RenewShots();
