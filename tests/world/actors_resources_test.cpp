@@ -90,7 +90,7 @@ TEST_F(ResourcesTest, LoadPakEntryAllocRoundsUpAndCountsOneStep) {
   level::SetLoadingProgressStepHook([](const char* n) { steps.push_back(n); });
   Level("", {}, {{"ODD.BIN", Text("abc")}});
   std::uint8_t* block = nullptr;
-  EXPECT_EQ(level::LoadPakEntryAlloc("ODD.BIN", &block), 3);
+  EXPECT_EQ(level::LoadPakEntryAlloc(Paks.GlobalPak, "ODD.BIN", &block), 3);
   ASSERT_NE(block, nullptr);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 3), "abc");
   EXPECT_EQ(block[3], 0);

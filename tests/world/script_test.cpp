@@ -113,9 +113,9 @@ TEST_F(ScriptTest, CommentsSkipTheRestOfTheirOwnLineOnly) {
   EXPECT_EQ(speed, 5);
   ASSERT_TRUE(r.Keyword(w)) << "a one-word comment keeps the next line";
   EXPECT_STREQ(w, "NAME");
-  char name[3];
-  EXPECT_FALSE(r.Name(name, true)) << "cut to the field";
-  EXPECT_STREQ(name, "HE");
+  char name[32];
+  ASSERT_TRUE(r.UpperWord(name));
+  EXPECT_STREQ(name, "HEN");
   ASSERT_TRUE(r.Keyword(w));
   EXPECT_STREQ(w, "LAST") << "a comment at the end of a line";
   EXPECT_FALSE(r.Keyword(w)) << "a comment on the last line ends the text";

@@ -299,14 +299,6 @@ void DrawLayerElements(std::int32_t depth) {
   }
 }
 
-void DrawElementsInBand(std::int32_t farDepth, std::int32_t nearDepth) {
-  for (std::int32_t i = 0; i < ElementLimit(); ++i) {
-    const Element& e = ElementTable[i];
-    if (e.Depth < nearDepth || e.Depth > farDepth) continue;
-    if (SpriteObject* o = Candidate(i)) DrawOne(i, o);
-  }
-}
-
 void DrawLayerDecals(std::int32_t, std::int32_t layer) {
   const std::uint8_t software = SpriteObjectSettings.SoftwareSpriteMode;
   SpriteObjectSettings.SoftwareSpriteMode = 1;
@@ -354,11 +346,6 @@ void DrawBossGauges() {
   }
   SpriteObjectSettings.SoftwareSpriteMode = software;
   if (lock) (void)UnlockDrawTarget();
-}
-
-void ClearSpriteMarks() {
-  for (std::int32_t i = 0; i < ElementLimit(); ++i)
-    if (SpriteObject* o = play::SpriteOf(ElementTable[i])) o->lastFrame = nullptr;
 }
 
 bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spriteSlot) {

@@ -41,12 +41,10 @@ void BlitClipped(std::int32_t slot, std::int32_t layerX, std::int32_t layerY, st
 void DrawElementsBySortKey(std::int32_t depth, std::int32_t layerY);
 void DrawElementsByDepth(std::int32_t farDepth, std::int32_t nearDepth);
 void DrawLayerElements(std::int32_t depth);
-void DrawElementsInBand(std::int32_t farDepth, std::int32_t nearDepth);  // the band in slot order
 void AddToHitOrder(std::int32_t slot);
 void DrawLayerDecals(std::int32_t unused, std::int32_t layer);
 void AgeDecals();  // once per tick
 void DrawBossGauges();
-void ClearSpriteMarks();
 // Plays the next frame of an actor's animation file into the element's sprite surface; true when the
 // animation wrapped (or failed).
 bool StepSpriteFrameAnim(std::int32_t slot, std::int32_t actor, std::int32_t spriteSlot);

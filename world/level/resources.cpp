@@ -126,8 +126,6 @@ int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out) {
   return static_cast<int>(size);
 }
 
-int LoadPakEntryAlloc(const char* name, std::uint8_t** out) { return LoadPakEntryAlloc(Paks.GlobalPak, name, out); }
-
 std::int32_t FindLoadedSound(char* name) {
   if (std::strlen(name) >= kSoundNameSize) FatalContentError(name, "Za dluga nazwa dzwieku", kSoundNameTooLongCode);
   os::AsciiUpperInPlace(name);

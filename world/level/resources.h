@@ -68,9 +68,8 @@ std::int32_t FindFreeSpriteSlot();
 // One progress step, then the whole member into buffer (capacity bytes).
 [[nodiscard]] int LoadPakEntry(int pak, const char* name, void* buffer, std::uint32_t capacity);
 // Allocates (size / 2) * 2 + 4 bytes (new[]; the caller owns them), reads the member
-// into them and returns its size. The short form reads GlobalPak.
+// into them and returns its size.
 [[nodiscard]] int LoadPakEntryAlloc(int pak, const char* name, std::uint8_t** out);
-[[nodiscard]] int LoadPakEntryAlloc(const char* name, std::uint8_t** out);
 
 // A sound id for a WAV name: loaded once and shared, a final 'R' loops it.
 [[nodiscard]] std::int32_t LoadSound(int pak, const char* name);

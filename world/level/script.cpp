@@ -92,8 +92,6 @@ std::int32_t SingleRandomRange(std::int32_t a, std::int32_t b) {
   return RandomRange(a, b);
 }
 
-std::int32_t ReturnMinusOne() { return -1; }
-
 void ShowMessage(const char* text, const char* caption) {
   os::MessageBox(text, caption, os::BoxStyle{os::BoxButtons::Ok, os::BoxIcon::None, nullptr, false});
 }
@@ -297,20 +295,6 @@ void ScriptReader::Int(std::int16_t& value, const char* keyword) {
 }
 
 void ScriptReader::Float(float& value) { ScanPakFile(member(), "%f", &value); }
-
-bool ScriptReader::Name(std::span<char> out, bool upper) {
-  char word[kScriptTokenSize];
-  if (upper)
-    UpperWord(word);
-  else
-    Word(word);
-  const std::size_t n = std::strlen(word);
-  if (out.empty()) return n == 0;
-  const std::size_t keep = std::min(n, out.size() - 1);
-  std::memcpy(out.data(), word, keep);
-  out[keep] = 0;
-  return keep == n && n < sizeof word - 1;
-}
 
 void ScriptReader::RestOfLine(std::span<char> out) {
   if (out.empty()) return;

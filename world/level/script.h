@@ -28,8 +28,6 @@ std::int32_t RandomRange(std::int32_t a, std::int32_t b);
 // The same in a single-player game; lo in a network game, so every peer agrees.
 std::int32_t SingleRandomRange(std::int32_t a, std::int32_t b);
 
-std::int32_t ReturnMinusOne();
-
 }  // namespace level
 
 // --- Messages and fatal content errors --------------------------------------
@@ -130,11 +128,7 @@ class ScriptReader {
   void Int(std::int16_t& value, const char* keyword = nullptr);
   // The same for a count or value that may not fall below `lo`.
   void IntAtLeast(std::int32_t& value, std::int32_t lo, const char* keyword);
-  // The last word read as a keyword, upper-cased.
-  const char* LastKeyword() const { return last_keyword_; }
   void Float(float& value);
-  // A word stored into a fixed name field; false when it had to be cut.
-  bool Name(std::span<char> out, bool upper);
   // The rest of the current line, spaces kept.
   void RestOfLine(std::span<char> out);
 

@@ -197,10 +197,6 @@ void StepChain() {
   }
 }
 
-void FatalStop(int condition, const char* text) {
-  if (condition == 0) level::FatalContentError(text, "O shit!", 102);
-}
-
 void ResetRoundPoints() {
   Points.Round = {};
   Timer.CheerMeter = 0;

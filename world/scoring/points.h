@@ -55,8 +55,6 @@ std::int32_t TakeChainStepPoints();
 bool MarkChainTarget();
 bool KillChainTarget();
 void StepChain();
-// Ends the program with "O shit!" and code 102 when condition is 0.
-void FatalStop(int condition, const char* text);
 
 // The round's share: the record's Round and the cheer meter.
 void ResetRoundPoints();

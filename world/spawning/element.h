@@ -37,7 +37,6 @@ struct Element {
   std::int16_t FallSide;            // also HitFromLeft
   std::int16_t HitsReceived;        // also ShotsReceived
   std::int16_t OwnerPlayer;
-  std::int16_t StoredValue, StoredX, StoredY;
   std::int16_t AltState;  // also FlySet: second state word / the second FLY frame set
   std::int16_t LastShooter;
   std::uint32_t LayerBits;     // also Flags: the object's FLAG bits

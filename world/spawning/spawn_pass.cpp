@@ -453,14 +453,6 @@ void StartFirstIdleOf3(const char* name1, const char* name2, const char* name3) 
   }
 }
 
-void StoreElementPosition(std::int32_t slot, std::int32_t value) {
-  Element* e = At(slot);
-  if (!e) return;
-  e->StoredValue = static_cast<std::int16_t>(value);
-  e->StoredX = static_cast<std::int16_t>(std::lround(e->X));
-  e->StoredY = static_cast<std::int16_t>(std::lround(e->Y));
-}
-
 void ResetSpawning() { RebuildInPlace(SpawnPassState); }
 
 }  // namespace spawning

@@ -50,8 +50,6 @@ void RespawnFromPool(std::int32_t slot);
 void PickFreeSpawnSlot(std::int32_t slot);
 // Starts the first of three named elements that has not started yet.
 void StartFirstIdleOf3(const char* name1, const char* name2, const char* name3);
-// Stores value and the rounded position into the element's stored fields.
-void StoreElementPosition(std::int32_t slot, std::int32_t value);
 // Back to the first values: the queue, the wave and layout state (every level and the tests).
 void ResetSpawning();
 
