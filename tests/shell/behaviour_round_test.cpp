@@ -3,8 +3,10 @@
 // with the hooks as start-up installs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "shell/ui/weapon_board.h"
 #include "world/actors/def.h"
 #include "world/drawing/camera.h"
+#include "world/drawing/snow.h"
 #include "world/level/resources.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
@@ -41,6 +44,10 @@ class BehaviourRounds : public RoundRules {
     const Element& e = ElementTable[slot];
     return e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount ? SpriteObjectTable[e.SpriteObjectSlot]
                                                                               : nullptr;
+  }
+  static int LiveParticles() {
+    return static_cast<int>(std::count_if(std::begin(Snow.Particles), std::end(Snow.Particles),
+                                          [](const Particle& p) { return p.life >= 0; }));
   }
   // Spawned and flying (plain flyers wait hidden in the respawn queue at first).
   static bool Flying() {
@@ -76,6 +83,39 @@ TEST_F(BehaviourRounds, AFlamerKillDarkensTheBody) {
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->darkened, 1);
     EXPECT_EQ(o->tinted, 0);
+    // The darkened body trails smoke as it falls.
+    ASSERT_TRUE(PlayUntil([] { return LiveParticles() > 0; }, 30)) << "no smoke";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A flamer hit on a burnable target that must be killed darkens it, and it puffs
+// its smoke; a NOBURN one neither darkens nor smokes.
+TEST_F(BehaviourRounds, AFlamerHitOnABurnableTargetPuffsSmoke) {
+  WriteLevel("LEVEL03",
+             "NAME = SIGN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 1 RESET END\n"
+             "NAME = STONE\nNOBURN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 1 RESET END\n",
+             "OBJECT SIGN1\nACTOR = SIGN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\nMUSTBEKILL\n"
+             "OBJECT STONE1\nACTOR = STONE\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7100 250\nPOWER = 10\n"
+             "MUSTBEKILL\n");
+  try {
+    LoadAndPlay(3);
+    Frames(60);  // the scene's fade-in
+    Arm(6);
+    const auto hit = [] { return ElementTable[watched].HitsReceived > 0; };
+    watched = spawning::FindElementByName("STONE1");
+    ASSERT_GE(watched, 0);
+    ASSERT_TRUE(ShootUntil(watched, hit, 600)) << "the stone was never hit";
+    Frames(30);
+    EXPECT_EQ(SpriteOfSlot(watched)->darkened, 0);
+    EXPECT_EQ(LiveParticles(), 0) << "a NOBURN target does not smoke";
+
+    watched = spawning::FindElementByName("SIGN1");
+    ASSERT_GE(watched, 0);
+    ASSERT_TRUE(ShootUntil(watched, hit, 600)) << "the sign was never hit";
+    Frames(2);
+    EXPECT_EQ(SpriteOfSlot(watched)->darkened, 1);
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].SmokePuffs == 0; }, 60)) << "the puffs never ended";
+    EXPECT_GE(LiveParticles(), 2) << "its two puffs";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
@@ -147,6 +187,35 @@ TEST_F(BehaviourRounds, FrontFlyersShowTheBankOfTheirDepth) {
     }
     EXPECT_GT(seen, 100);
     EXPECT_GT(farBanks, 50);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A trick that lets a special element go (ACTIVE) leaves the flyer in its second
+// frame set: FLY shows the pictures that follow its recipe's own (here wider ones).
+TEST_F(BehaviourRounds, AfterAnActiveTrickAFlyerShowsItsSecondFrameSet) {
+  WriteLevel("LEVEL03",
+             "NAME = BIRD\nPOWER = 10\nFLYLEVEL = 50\nFRAMES = F1.SPR F2.SPR W1.SPR W2.SPR END\n"
+             "RECIPE FLY NORMAL DO 0 1 END\nRECIPE INS NORMAL DO 0 1 ACTIVE GO 0 0 0 END\n",
+             kBirdTake + std::string("OBJECT BIRD1\nACTOR = BIRD\nACTION = FLY\nPOSITION = RND\nTOKILL\nSPEED = 4\n"),
+             "", {"", {{"W1.SPR", Solid(24, 16, 0x07FF)}, {"W2.SPR", Solid(24, 16, 0x07FF)}}});
+  try {
+    LoadAndPlay(3);
+    watched = spawning::FindElementByName("BIRD1");
+    ASSERT_GE(watched, 0);
+    int first = 0, second = 0;
+    for (int t = 0; t < 3600 && second < 20; ++t) {
+      const Element& e = ElementTable[watched];
+      const bool flying = Flying();
+      const std::int16_t set = e.AltState;
+      Frame();
+      const SpriteObject* o = SpriteOfSlot(watched);
+      // Placed this tick in the set it began the tick with.
+      if (!flying || !Flying() || e.AltState != set || !o) continue;
+      ASSERT_EQ(o->frameWidth, set ? 24 : 32) << "set " << set << " at tick " << t;
+      ++(set ? second : first);
+    }
+    EXPECT_GT(first, 0);
+    EXPECT_GE(second, 20) << "never flew in its second set";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
