@@ -14,6 +14,7 @@
 #include "graphics/sprite_object.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/ui/weapon_board.h"
+#include "shell/weapon_fixture.h"
 #include "world/actors/def.h"
 #include "world/drawing/camera.h"
 #include "world/drawing/snow.h"
@@ -29,6 +30,8 @@
 #ifdef TRX_DEMO_DIR
 
 namespace {
+
+using weaponfix::Arm;
 
 using round_rules::RoundRules;
 using round_rules::Solid;

@@ -19,6 +19,7 @@
 #include "shell/ui/info_panel.h"
 #include "shell/ui/state_screens.h"
 #include "shell/ui/weapon_board.h"
+#include "shell/weapon_fixture.h"
 #include "shell/window_proc.h"
 #include "tools/content/picture_writers.h"
 #include "world/level/object.h"
@@ -31,6 +32,8 @@
 #ifdef TRX_DEMO_DIR
 
 namespace {
+
+using weaponfix::Arm;
 
 using round_rules::LevelExtras;
 using round_rules::PacedRoundRules;

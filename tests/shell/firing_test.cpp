@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "shell/game_state.h"
 #include "shell/ui/weapon_board.h"
+#include "shell/weapon_fixture.h"
 #include "world/actors/def.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
@@ -20,6 +21,8 @@
 #include "world/spawning/element.h"
 
 namespace {
+
+using weaponfix::Arm;
 
 int g_elementTests = 0;
 std::int32_t g_pixelHit = 0;
@@ -56,13 +59,6 @@ class FiringTest : public ::testing::Test {
     level::RenewLayers();
     play::RenewGameEvents();
     shell::RenewShellState();
-  }
-  static void Arm(std::int32_t weapon) {
-    ui::SetOwnedWeapons(0x3F);
-    ui::SetClipCount(weapon, 2);
-    ui::ReloadWeapon(weapon);
-    ui::SelectWeapon(weapon);
-    PlayState.CurrentWeapon = weapon;
   }
   // One press, then the button held for `passes` - 1 more passes.
   static void PressAndHold(int passes) {

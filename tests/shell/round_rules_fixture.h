@@ -170,14 +170,6 @@ class RoundRules : public demo_game::DemoGameTest {
     Frames(40);
     target = -1;
   }
-  // The weapon in hand, loaded.
-  static void Arm(std::int32_t weapon) {
-    ui::SetOwnedWeapons(0x3F);
-    ui::SetClipCount(weapon, 2);
-    ui::ReloadWeapon(weapon);
-    ui::SelectWeapon(weapon);
-    PlayState.CurrentWeapon = weapon;
-  }
   // An empty clip reloaded with the right button.
   static void ReloadIfEmpty() {
     for (int i = 0; i < 120 && ui::GetRoundsLeft(0) < 1; ++i) {

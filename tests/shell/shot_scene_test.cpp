@@ -16,6 +16,7 @@
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
 #include "shell/ui/weapon_board.h"
+#include "shell/weapon_fixture.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
 #include "world/behaviour/hooks.h"
@@ -214,13 +215,6 @@ class BoardScene : public ShotStep {
     middle = Target(60, Solid(0x2222), 25, 300, 300);
     rig.Frame();
   }
-  static void Arm(std::int32_t weapon) {
-    ui::SetOwnedWeapons(0x3F);
-    ui::SetClipCount(weapon, 9);
-    ui::ReloadWeapon(weapon);
-    ui::SelectWeapon(weapon);
-    PlayState.CurrentWeapon = weapon;
-  }
   int wall = -1, board = -1, middle = -1;
 };
 
@@ -234,7 +228,7 @@ TEST_F(BoardScene, TheBoardTakesThePistolsShotWithItsFallAndThirtyPoints) {
 }
 
 TEST_F(BoardScene, TheShotgunGoesOnThroughTheBoardAndTheWallBehindMakesNoSecondMark) {
-  Arm(2);
+  weaponfix::Arm(2, 9);
   ShootAt(150, 120);
   EXPECT_EQ(LayerFalls(board), 1);
   EXPECT_EQ(Points.Score, 30);
