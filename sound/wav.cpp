@@ -18,9 +18,13 @@ bool ReadWavImage(const void* image, std::size_t size, WavImage* out) {
   if (!out) return false;
   *out = WavImage{};
   const auto* p = static_cast<const std::uint8_t*>(image);
-  if (!p || size < 36) return false;
-  if (!FourCcEquals(U32(p), "RIFF") || !FourCcEquals(U32(p + 8), "WAVE") || !FourCcEquals(U32(p + 12), "fmt "))
+  if (!p || size < 12 || !FourCcEquals(U32(p), "RIFF") || !FourCcEquals(U32(p + 8), "WAVE")) return false;
+  if (size < 36) {
+    // A PCM head as far as it goes, cut inside its format chunk.
+    out->cut = (size < 16 || FourCcEquals(U32(p + 12), "fmt ")) && (size < 22 || U16(p + 20) == 1);
     return false;
+  }
+  if (!FourCcEquals(U32(p + 12), "fmt ")) return false;
   const std::uint64_t formatSize = U32(p + 16);
   if (U16(p + 20) != 1) return false;
   out->formatTag = 1;

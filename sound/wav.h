@@ -14,12 +14,13 @@ struct WavImage {
   bool hasLoop;
   std::uint32_t loopStart;   // bytes
   std::uint32_t loopLength;  // bytes
-  bool cut;                  // a chunk inside the RIFF size runs past the image: the file was cut short
+  bool cut;                  // the head, or a chunk inside the RIFF size, runs past the image: the file was cut short
 };
 
-// Answers false when the image is not RIFF WAVE with a PCM (tag 1) format chunk.
-// A chunk that runs past the image ends the walk; a loop that ends before it
-// starts or past the samples is no loop.
+// Answers false when the image is not RIFF WAVE with a PCM (tag 1) format chunk,
+// and when the image ends inside that head (`cut` then tells it apart). A chunk
+// that runs past the image ends the walk; a loop that ends before it starts or
+// past the samples is no loop.
 [[nodiscard]] bool ReadWavImage(const void* image, std::size_t size, WavImage* out);
 
 // Whether a chunk tag (as read, little-endian) is the four-character code.

@@ -110,13 +110,15 @@ TEST(WavReader, Table) {
       EXPECT_EQ(w.loopLength, 80u) << c.what;
     }
   }
-  // Short images never read past their end.
+  // Short images never read past their end; once "RIFF" and "WAVE" are there,
+  // every one of them, in its head too, is known as cut.
   auto whole = Header(1, 2, 16);
   Append(whole, "data", data);
   for (std::size_t n = 0; n < whole.size(); ++n) {
     WavImage w;
     (void)ReadWavImage(whole.data(), n, &w);
     if (w.samples) { EXPECT_LE(w.samples + w.sampleBytes, whole.data() + n); }
+    EXPECT_EQ(w.cut, n >= 12) << n;
   }
 }
 

@@ -247,6 +247,69 @@ TEST_F(LevelLoadTest, CutMembersAndTilesOutsideTheirCellsAreContentErrors) {
   }
 }
 
+// A block read on (not skipped) whose end word never comes, and a sound cut inside
+// its head, used to load without a word: the level ran with the block open to its
+// end, or the sound silent. The box names the word that opened the block and its
+// line; stderr's place names the member and the section being read.
+TEST_F(LevelLoadTest, BlocksLeftOpenAndASoundCutInItsHeadAreContentErrors) {
+  OpenGlobal();
+  const std::string actors = "[ACTORS]\nNAME = KURA\nFRAMES = K1.SPR K2.SPR END\nRECIPE FLY NORMAL = 0 1 END\nEND\n";
+  const std::string a = "OBJECT A\nACTOR = KURA\nACTION = FLY\nPOSITION = RND\n";
+  const std::string sfx = "[BKG_RND_SFX]\nHIT.WAV 100 0 640\nEND\n";
+  const content::Bytes wav = testlevel::Wav();
+  const content::Bytes wavCut(wav.begin(), wav.begin() + 30);  // inside the format chunk
+  const auto open = [](const char* end, const char* opener, int line) {
+    return Fatal{std::string("Brak ") + end + " po " + opener + " z linii " + std::to_string(line), "[LEVEL]",
+                 kMissingEndCode};
+  };
+  // The header stands on line 6: an opener before `a` on line 7, one after it on line 11.
+  const struct {
+    const char* what;
+    bool network;
+    std::string level;
+    content::Bytes sound;
+    Fatal fatal;
+    const char* section;  // of the place on stderr
+  } rows[] = {
+      {"single block closed", false, "SINGLEBEGIN\n" + a + "SINGLEEND\n", wav, {}, ""},
+      {"single block open", false, "SINGLEBEGIN\n" + a, wav, open("SINGLEEND", "SINGLEBEGIN", 7), "[LEVEL]"},
+      {"network block closed", true, "NETBEGIN\n" + a + "NETEND\n", wav, {}, ""},
+      {"network block open", true, "NETBEGIN\n" + a, wav, open("NETEND", "NETBEGIN", 7), "[LEVEL]"},
+      {"team block closed", false, "TEAMBEGIN\n" + a + "TEAMEND\n", wav, {}, ""},
+      {"team block open", false, "TEAMBEGIN\n" + a, wav, open("TEAMEND", "TEAMBEGIN", 7), "[LEVEL]"},
+      // The grid closes its team block too.
+      {"layout closed", false, a + "LAYOUT 1 1 10 5\n* X *\nLAYOUTEND\nTEAMEND\n", wav, {}, ""},
+      {"layout open", false, a + "LAYOUT 1 1 10 5\n* X *\nTEAMEND\n", wav, open("LAYOUTEND", "LAYOUT", 11), "[LEVEL]"},
+      {"density block closed", false, "{\n" + a + "}\n", wav, {}, ""},
+      {"density block open", false, "{\n" + a, wav, open("}", "{", 7), "[LEVEL]"},
+      {"sound cut in its head",
+       false,
+       a,
+       wavCut,
+       {"HIT.WAV", kCutSoundFileCaption, kCutSoundFileCode},
+       "[BKG_RND_SFX]"},
+  };
+  static std::string place;
+  level::SetFatalErrorHook([](const char* t, const char* c, int k) {
+    place = level::ContentPlace();
+    testlevel::FatalRecord::Hook(t, c, k);
+  });
+  for (const auto& r : rows) {
+    place.clear();
+    WorldOptions.SinglePlayer = r.network ? 0 : 1;
+    WriteLevel("LEVEL05", actors + "[LEVEL]\n" + r.level + "END\n" + sfx + "EOF\n", {{"HIT.WAV", r.sound}});
+    EXPECT_EQ(Load("LEVEL05"), r.fatal) << r.what;
+    if (*r.section) {
+      EXPECT_EQ(place.rfind("LEVEL05.CFG line ", 0), 0u) << r.what << ": " << place;
+      EXPECT_NE(place.find(r.section), std::string::npos) << r.what << ": " << place;
+    }
+    ResetAll();
+    RenewPaks();
+    OpenGlobal();
+  }
+  WorldOptions.SinglePlayer = 1;
+}
+
 // A script with no section the load reads is a content error naming it, not an
 // empty level that counts as won.
 TEST_F(LevelLoadTest, AScriptWithoutAnySectionIsAContentError) {

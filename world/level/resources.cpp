@@ -174,8 +174,8 @@ std::int32_t LoadSound(int pak, const char* name) {
   }
   // A WAV cut short would load as silence, or as part of itself, without a word.
   WavImage wav;
-  if (ReadWavImage(scratch.data(), size, &wav) && wav.cut)
-    FatalContentError(work, kCutSoundFileCaption, kCutSoundFileCode);
+  (void)ReadWavImage(scratch.data(), size, &wav);
+  if (wav.cut) FatalContentError(work, kCutSoundFileCaption, kCutSoundFileCode);
   const std::int32_t id = CreateSoundSlot(scratch.data(), size, loop);
   SetSoundName(id, work);
   return id;

@@ -163,12 +163,23 @@ class LevelReader {
       if (ScriptReader::EndsSection(word_)) EndOfSource();
       Statement();
     }
+    // A block read on whose end word never came would hold to the end of the level.
+    for (const OpenBlock& b : {single_, net_, team_, density_})
+      if (b.open()) MissingBlockEnd(b.end, b.opener, b.line, "[LEVEL]");
     LevelObjects.LevelObjectCount = last_ + 1;
     Resolve();
   }
 
  private:
   // --- Sources and skipping --------------------------------------------------
+
+  // A block that is read on rather than skipped: where it began while it is open.
+  struct OpenBlock {
+    const char* end;
+    const char* opener;
+    int line = 0;
+    bool open() const { return line > 0; }
+  };
 
   // An include, template or the section itself that ends before its end word.
   [[noreturn]] void EndOfSource() { r_.MissingEnd("[LEVEL]", "TAKEGLOBALOBJECT", "EOO"); }
@@ -235,8 +246,8 @@ class LevelReader {
   void Statement() {
     const bool known = Block() || Parameter() || TakeLine() || ObjectStatement();
     // Any other word is no keyword and is ignored; the first of a run is worth a warning, but for the marks that
-    // a skip looks for (a single-player block's end, an alternative's number), read past where no skip was made.
-    const bool mark = Is(word_, "SINGLEEND") || Is(word_, "TEAMNO") || Is(word_, "LAYOUTNO");
+    // a skip looks for (an alternative's number), read past where no skip was made.
+    const bool mark = Is(word_, "TEAMNO") || Is(word_, "LAYOUTNO");
     if (!known && !mark && !skipping_) {
       char text[kScriptTokenSize + 32];
       std::snprintf(text, sizeof text, "unknown keyword %.200s skipped", word_);
@@ -248,23 +259,31 @@ class LevelReader {
   bool Block() {
     const bool net = !WorldOptions.SinglePlayer;
     if (Is(word_, "SINGLEBEGIN")) {
-      if (net) SkipTo("SINGLEEND");
-    } else if (Is(word_, "NETBEGIN")) {
       if (net)
-        LevelSectionState.InNetBlock = 1;
+        SkipTo("SINGLEEND");
       else
+        single_.line = r_.Line();
+    } else if (Is(word_, "SINGLEEND")) {
+      single_.line = 0;
+    } else if (Is(word_, "NETBEGIN")) {
+      if (net) {
+        LevelSectionState.InNetBlock = 1;
+        net_.line = r_.Line();
+      } else {
         SkipTo("NETEND");
+      }
     } else if (Is(word_, "NETEND")) {
       LevelSectionState.InNetBlock = 0;
+      net_.line = 0;
     } else if (Is(word_, "TEAMBEGIN")) {
       if (net) {
         SkipTo("TEAMEND");
-        team_ = false;
+        team_.line = 0;
       } else {
-        team_ = true;
+        team_.line = r_.Line();
       }
     } else if (Is(word_, "TEAMEND")) {
-      team_ = false;
+      team_.line = 0;
     } else if (Is(word_, "EXTRABEGIN")) {
       extra_ = true;
     } else if (Is(word_, "EXTRAEND")) {
@@ -330,21 +349,25 @@ class LevelReader {
   }
 
   void OpenDensityBlock() {
+    density_.line = r_.Line();
     LevelSectionState.DensityRepeat = 0;
     float& acc = Accumulator();
     acc = acc + (LevelSectionState.InNetBlock ? LevelSectionState.NetDensityFactor : LevelSectionState.DensityFactor);
     if (static_cast<double>(acc) <= kDensityThreshold) {
       SkipTo("}");
+      density_.line = 0;
       LevelSectionState.DensityRepeat = 0;
       return;
     }
     bookmark_member_ = r_.member();
+    bookmark_line_ = density_.line;
     LevelSectionState.DensityBookmark = Paks.PakFiles[bookmark_member_];
   }
 
   void CloseDensityBlock() {
     float& acc = Accumulator();
     acc = acc - 1.0f;
+    density_.line = 0;
     if (static_cast<double>(acc) <= kDensityThreshold) {
       LevelSectionState.DensityRepeat = 0;
       return;
@@ -364,6 +387,7 @@ class LevelReader {
     }
     Paks.PakFiles[m] = LevelSectionState.DensityBookmark;
     ++LevelSectionState.DensityRepeat;
+    density_.line = bookmark_line_;
   }
 
   // TAKEGLOBALOBJECT [=] name dir number, or [=] name RND k dir1 n1 .. dirk nk.
@@ -807,7 +831,7 @@ class LevelReader {
     }
     const std::size_t len = std::strlen(take);
     if (!pickup && len >= 2 && Is(take + len - 2, "_P")) take[len - 2] = 0;
-    if (team_) pickup = false;
+    if (team_.open()) pickup = false;
     o.IsPickup = pickup ? 1 : 0;
     StoreName(o.TakeName, take);
     if (pickup && !extra_) o.TakeIndex = static_cast<std::int16_t>(TakeListConsume(o.TakeName));
@@ -915,6 +939,7 @@ class LevelReader {
   }
 
   void Layout() {
+    const int opened = r_.Line();
     LevelObjectDef& o = Obj();
     const float fx = Float(), fy = Float();
     const std::int32_t g = Int(), s = Int();
@@ -929,16 +954,14 @@ class LevelReader {
     l.GridValue = g;
     char line[kScriptTokenSize];
     for (std::int32_t row = 0;; ++row) {
-      if (r_.AtEnd()) {
-        Trace("script error: no end word", "LAYOUTEND");
-        stop_ = true;
-        return;
-      }
+      if (r_.AtEnd()) MissingBlockEnd("LAYOUTEND", "LAYOUT", opened, "[LEVEL]");
       r_.RestOfLine(line);
       os::AsciiUpperInPlace(line);
       std::size_t len = std::strlen(line);
       while (len > 0 && (line[len - 1] == ' ' || line[len - 1] == '\t')) line[--len] = 0;
       if (Is(line, "LAYOUTEND")) break;
+      // The section's end or the next section's header: the grid would eat them.
+      if (Is(line, "END") || ScriptReader::EndsSection(line)) MissingBlockEnd("LAYOUTEND", "LAYOUT", opened, "[LEVEL]");
       for (std::int32_t col = 0; line[col]; ++col) {
         if (line[col] == '*') {
           if (l.CellCount >= kLayoutCells) FatalContentError(o.Name, "Za duzo komorek LAYOUT", kBeyondTableCode);
@@ -963,7 +986,7 @@ class LevelReader {
     }
     ++LevelObjects.LayoutCount;
     SkipTo("TEAMEND", "LAYOUT");
-    team_ = false;
+    team_.line = 0;
   }
 
   // --- End of the section -----------------------------------------------------
@@ -999,12 +1022,15 @@ class LevelReader {
   int last_ = -1;  // index of the current object
   bool stop_ = false;
   bool extra_ = false;
-  bool team_ = false;
+  // TEAMBEGIN's flag: a team block's objects are no pick-ups.
+  OpenBlock single_{"SINGLEEND", "SINGLEBEGIN"}, net_{"NETEND", "NETBEGIN"}, team_{"TEAMEND", "TEAMBEGIN"},
+      density_{"}", "{"};
   bool stage_up_ = false;
   bool in_template_ = false;
   bool skipping_ = false;  // the last word was no keyword
   float template_scale_ = 1.0f;
   int bookmark_member_ = -1;
+  int bookmark_line_ = 0;
   int rewinds_ = 0;
 };
 
