@@ -31,7 +31,6 @@ enum CrashCode : std::uint32_t {
   kCrashInvalidDisposition = 0xC0000026,
   kCrashGuardPage = 0x80000001,
   kCrashInvalidHandle = 0xC0000008,
-  kCrashAbort = 0x40000015,  // abort(), std::terminate
 };
 
 struct CrashRecord {

@@ -101,7 +101,8 @@ void FillFromContext(CrashRecord& r, const siginfo_t* info, void* context) {
   }
   r.code = CrashCodeForSignal(r.signal, info->si_code, near_sp);
   r.address = pc;
-  if (r.code == kCrashAccessViolation && !sent) {
+  // Only a fault the processor raised (si_code > 0) has an address it touched.
+  if (r.code == kCrashAccessViolation && info->si_code > 0) {
     r.params[0] = write ? 1 : 0;
     r.params[1] = touched;
     r.paramCount = 2;
@@ -149,10 +150,14 @@ bool InstallAltStack() {
 
 }  // namespace
 
+// A signal without a fault of its own (raised or sent: si_code <= 0), or with a code
+// not known here, gets the general name of its kind; the report's signal line tells
+// which signal it was.
 std::uint32_t CrashCodeForSignal(int signal, int si_code, bool near_stack_pointer) {
   switch (signal) {
     case SIGSEGV: return near_stack_pointer ? kCrashStackOverflow : kCrashAccessViolation;
-    case SIGBUS: return si_code == BUS_ADRALN ? kCrashMisalignment : kCrashInPage;
+    case SIGBUS:
+      return si_code <= 0 ? kCrashAccessViolation : si_code == BUS_ADRALN ? kCrashMisalignment : kCrashInPage;
     case SIGFPE:
       switch (si_code) {
         case FPE_INTDIV: return kCrashIntegerDivide;
@@ -163,11 +168,11 @@ std::uint32_t CrashCodeForSignal(int signal, int si_code, bool near_stack_pointe
         case FPE_FLTRES: return kCrashFloatInexact;
         case FPE_FLTINV: return kCrashFloatInvalid;
         case FPE_FLTSUB: return kCrashArrayBounds;
-        default: return 0;
+        default: return kCrashFloatInvalid;
       }
     case SIGILL: return (si_code == ILL_PRVOPC || si_code == ILL_PRVREG) ? kCrashPrivileged : kCrashIllegalInstruction;
     case SIGTRAP: return si_code == TRAP_TRACE ? kCrashSingleStep : kCrashBreakpoint;
-    case SIGABRT: return kCrashAbort;
+    case SIGABRT: return kCrashNoncontinuable;  // the program stopped itself: it cannot go on
     default: return 0;
   }
 }

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
     CrashProbeWriteNull();
   } else if (std::strcmp(mode, "abort") == 0) {
     std::abort();
+  } else if (std::strcmp(mode, "raise") == 0) {
+    // A signal the program sends itself: nothing faulted, no address was touched.
+    (void)std::raise(SIGSEGV);
   } else if (std::strcmp(mode, "stack") == 0) {
     g_sink = CrashProbeRecurse(0);
   } else if (std::strcmp(mode, "xlocked") == 0) {

@@ -48,7 +48,7 @@ TEST(CrashReport, TextByExceptionAndAccess) {
   } cases[] = {
       {0xC0000094, 0x401234, 0, 0, 0, "", "Exception at EIP=$00401234: * INTEGER DIVIDE BY ZERO *\n "},
       {0x12345678, 0x10, 0, 0, 0, "", "Exception at EIP=$00000010: * UNKNOWN EXCEPTION *\n "},
-      {os::kCrashAbort, 0x10, 0, 0, 0, "", "Exception at EIP=$00000010: * UNKNOWN EXCEPTION *\n "},
+      {os::kCrashNoncontinuable, 0x10, 0, 0, 0, "", "Exception at EIP=$00000010: * NONCONTINUABLE EXCEPTION *\n "},
       {0xC0000005, 0x401000, 1, 0, 2, "",
        "Exception at EIP=$00401000: * ACCESS VIOLATION *\n while attempting to write memory at $00000000\n"},
       {0xC0000005, 0x401000, 0, 0x1C, 2, "",
@@ -96,7 +96,12 @@ TEST(CrashReport, SignalsMapToExceptionCodes) {
       {SIGILL, ILL_PRVOPC, false, os::kCrashPrivileged},
       {SIGTRAP, TRAP_BRKPT, false, os::kCrashBreakpoint},
       {SIGTRAP, TRAP_TRACE, false, os::kCrashSingleStep},
-      {SIGABRT, 0, false, os::kCrashAbort},
+      // Raised or sent, not faulted: the general name of the signal's kind.
+      {SIGABRT, SI_TKILL, false, os::kCrashNoncontinuable},
+      {SIGABRT, SI_USER, false, os::kCrashNoncontinuable},
+      {SIGFPE, SI_USER, false, os::kCrashFloatInvalid},
+      {SIGBUS, SI_USER, false, os::kCrashAccessViolation},
+      {SIGBUS, BUS_ADRERR, false, os::kCrashInPage},
   };
   for (const auto& c : cases)
     EXPECT_EQ(os::CrashCodeForSignal(c.signal, c.code, c.near_sp), c.expected) << c.signal << "/" << c.code;
@@ -261,7 +266,8 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
        "while attempting to write memory at $00000000\n", "*p = 1;",
        "Signal SIGSEGV (segmentation fault), in the main thread\n"},
       {"stack", SIGSEGV, "STACK OVERFLOW", " CrashProbeRecurse,", "", "", "in the main thread\n"},
-      {"abort", SIGABRT, "UNKNOWN EXCEPTION", "", "", "", "Signal SIGABRT (abort), in the main thread\n"},
+      {"abort", SIGABRT, "NONCONTINUABLE EXCEPTION", "", "", "", "Signal SIGABRT (abort), in the main thread\n"},
+      {"raise", SIGSEGV, "ACCESS VIOLATION", "", "", "", "Signal SIGSEGV (segmentation fault), in the main thread\n"},
       {"thread", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "return a / b;", "Signal SIGFPE"},
       {"timer", SIGFPE, "INTEGER DIVIDE BY ZERO", " CrashProbeDivide,", "", "", "in the timer thread\n"},
   };
@@ -280,6 +286,8 @@ TEST(CrashInChild, ReportsNamesAndEndsWithTheSignal) {
     EXPECT_NE(log.find(std::string("* ") + c.name + " *\n"), std::string::npos) << log;
     EXPECT_NE(log.find(std::string("In Function:  ") + c.function), std::string::npos) << log;
     EXPECT_NE(log.find(c.extra), std::string::npos) << log;
+    // Only a fault names the address it touched.
+    if (!*c.extra) { EXPECT_EQ(log.find("while attempting"), std::string::npos) << log; }
     EXPECT_NE(log.find(c.signalLine), std::string::npos) << log;
     EXPECT_EQ(log.find("sent by process"), std::string::npos) << log;
     if (*c.line) {
@@ -300,11 +308,13 @@ TEST(CrashInChild, ASignalSentByAnotherProcessNamesItsSender) {
   ASSERT_FALSE(probe::ProbePath().empty());
   const struct {
     int signal;
+    const char* name;  // the closest the report knows: nothing faulted
     const char* line;
   } cases[] = {
-      {SIGSEGV, "Signal SIGSEGV (segmentation fault) sent by process "},
-      {SIGBUS, "Signal SIGBUS (bus error) sent by process "},
-      {SIGFPE, "Signal SIGFPE (arithmetic error) sent by process "},
+      {SIGSEGV, "ACCESS VIOLATION", "Signal SIGSEGV (segmentation fault) sent by process "},
+      {SIGBUS, "ACCESS VIOLATION", "Signal SIGBUS (bus error) sent by process "},
+      {SIGFPE, "FLOAT INVALID OPERATION", "Signal SIGFPE (arithmetic error) sent by process "},
+      {SIGABRT, "NONCONTINUABLE EXCEPTION", "Signal SIGABRT (abort) sent by process "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -320,6 +330,7 @@ TEST(CrashInChild, ASignalSentByAnotherProcessNamesItsSender) {
     EXPECT_EQ(WTERMSIG(status), c.signal);
     const std::string log = ReadFile(dir / kCrashLogName);
     EXPECT_EQ(log.rfind("Exception at EIP=$", 0), 0u) << log;
+    EXPECT_NE(log.find(std::string("* ") + c.name + " *\n"), std::string::npos) << log;
     EXPECT_NE(log.find(std::string(c.line) + std::to_string(::getpid()) + ", in the main thread\n"), std::string::npos)
         << log;
     EXPECT_EQ(log.find("while attempting"), std::string::npos) << log;
