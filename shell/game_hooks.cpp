@@ -216,7 +216,6 @@ void InstallGameHooks() {
 
   BehaviourHooks b{};
   b.newGame = NewGame;
-  b.openInfoOverlay = ui::OpenInfoOverlay;
   // The sprite, sound, spawning, projection and EXTRA entries keep their real
   // defaults; the panels fill theirs below.
   behaviour::SetBehaviourHooks(b);

@@ -427,6 +427,8 @@ void PrepareLevelSwitch() {
   BehaviourValues.InterfaceRegistered = 0;
   Campaign.ItemsLoaded = 0;
   Campaign.LoadPercent = 0;
+  // An element's message returned to its own level's round only.
+  Overlay.ReturnToPlay = 0;
 }
 
 void ReturnToMainMenu() {

@@ -54,7 +54,8 @@ void FillBehaviour() {
   };
   h.roundOverShown = [] { return Overlay.RoundOverShown != 0; };
   h.openRoundOverOverlay = OpenRoundOverOverlay;
-  h.openInfoOverlay = OpenInfoOverlay;
+  // CLASSIC_OVER's message in a score game goes back to the round.
+  h.openInfoOverlay = OpenInfoOverlayForElement;
   behaviour::SetBehaviourHooks(h);
 }
 

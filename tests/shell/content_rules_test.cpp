@@ -17,6 +17,7 @@
 #include "shell/level_flow.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/ui/info_panel.h"
+#include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_fixture.h"
@@ -266,6 +267,34 @@ TEST_F(ContentRules, AClassicOverShowsTheAllClearLines) {
     EXPECT_STREQ(Info.texts[7], LocalisedText[kTextAllClearSecondLine]);
     EXPECT_STREQ(Info.texts[0], LocalisedText[kTextRoundOverLeft]) << "the other lines as they were";
     EXPECT_STREQ(Info.texts[9], "XXX");
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// In a score game CLASSIC_OVER's message gives the round back when it goes, and
+// only in its own level: the next level's message leads to the name entry again.
+TEST_F(ContentRules, AClassicOverMessageInAScoreGameGivesTheRoundBack) {
+  WriteLevel("LEVEL03", "NAME = SIGN\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS BEGIN 0 CLASSIC_OVER 1 END\n",
+             "OBJECT SIGN1\nACTOR = SIGN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\n");
+  SetDefaultLocalisedTexts();
+  try {
+    PlayState.GameMode = 0;
+    LoadAndPlay(3);
+    ASSERT_TRUE(ShootUntil(
+        spawning::FindElementByName("SIGN1"), [] { return Overlay.InfoShown != 0; }, 600));
+    ASSERT_EQ(Shell.GameState, kStateOverlay);
+    ASSERT_TRUE(PlayUntil([] { return Shell.GameState != kStateOverlay; }, 60 * 60)) << "the message stays";
+    EXPECT_EQ(Shell.GameState, kStateRound);
+    EXPECT_EQ(Overlay.OverlayScreen, 0u);
+    EXPECT_EQ(Overlay.NameEntryShown, 0);
+    EXPECT_EQ(PlayState.MenuOverlay, 0);
+
+    // A new record's message in the next level is followed by the name entry.
+    LoadAndPlay(3);
+    Overlay.RoundOverNext = 0;
+    ui::OpenInfoOverlay();
+    ASSERT_TRUE(PlayUntil([] { return Overlay.InfoShown == 0; }, 60 * 60)) << "the message stays";
+    EXPECT_EQ(Overlay.NameEntryShown, 1);
+    EXPECT_NE(Shell.GameState, kStateRound);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
