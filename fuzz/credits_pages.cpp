@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < 4000; ++i) {
     if (ui::UpdateCredits(CreditsModule.Credits, i % 97 == 96 ? kCreditsNext : 0) == kCreditsOver) break;
   }
-  ui::CloseCreditsFile(CreditsModule.Credits);
+  CreditsModule.Credits.file.Close();
   CloseAllPaks();
   return 0;
 }

@@ -33,7 +33,6 @@ const char* const kDefaultNames[2][kHighScoreEntries] = {
     {"ARDO", "BELA", "CARO", "DUNE", "EMMI", "FINN", "GERD", "HALA", "IVO", "JULE"}};
 
 struct State {
-  HighScoreRowFn rows = ui::SetHighScoreRow;  // the board's own rows unless a test or the shell says otherwise
   bool config2Read = false;
   bool saveFailureSaid = false;
 };
@@ -154,7 +153,7 @@ void FillFrom(std::uint8_t* table, bool hidden) {
   if (hidden) UnscrambleHighScoreTable(table);
   for (int i = 0; i < kHighScoreEntries; ++i) {
     const HighScoreEntry e = ReadHighScoreEntry(table, i);
-    if (g.rows) g.rows(i, e.name, e.value, e.score);
+    ui::SetHighScoreRow(i, e.name, e.value, e.score);
   }
   if (hidden) ScrambleHighScoreTable(table);
 }
@@ -409,15 +408,10 @@ std::int32_t GetLowestHighScore1() { return PlainScore(1, 9); }
 std::int32_t GetTopHighScore0() { return PlainScore(0, 0); }
 std::int32_t GetTopHighScore1() { return PlainScore(1, 0); }
 
-void SetHighScoreRowHook(HighScoreRowFn hook) { g.rows = hook; }
 void FillBoardFromList1() { FillFrom(LocalHighScoreTable(0), true); }
 void FillBoardFromList2() { FillFrom(LocalHighScoreTable(1), true); }
 void FillBoardFromCopy1() { FillFrom(ServerHighScoreTable(0), false); }
 void FillBoardFromCopy2() { FillFrom(ServerHighScoreTable(1), false); }
-void ClearHighScoreBoard() {
-  for (int i = 0; i < kHighScoreEntries; ++i)
-    if (g.rows) g.rows(i, "empty", 0, 0);
-}
 
 std::int32_t DetailForClock(std::int32_t mhz) { return mhz < 600 ? 0 : mhz < 1600 ? 1 : 2; }
 

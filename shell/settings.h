@@ -91,19 +91,10 @@ std::int32_t GetLowestHighScore1();
 std::int32_t GetTopHighScore0();
 std::int32_t GetTopHighScore1();
 
-}  // namespace shell
-
-// Where the boards take their rows (the high-score board installs it).
-using HighScoreRowFn = void (*)(int row, const char* name, std::uint16_t value, std::int32_t score);
-
-namespace shell {
-
-void SetHighScoreRowHook(HighScoreRowFn hook);
 void FillBoardFromList1();
 void FillBoardFromList2();
 void FillBoardFromCopy1();
 void FillBoardFromCopy2();
-void ClearHighScoreBoard();
 
 // The default detail option by the processor's clock: 0 below 600 MHz, 1 below 1,600 MHz, else 2.
 std::int32_t DetailForClock(std::int32_t mhz);

@@ -186,11 +186,6 @@ void ClearScreenSnapshot() {
   (void)s.UnlockSurface();
 }
 
-void FillSnapshotWords(std::uint16_t* buffer, std::int32_t pitch) {
-  if (!buffer || pitch <= 0) return;
-  std::fill_n(buffer, std::size_t(pitch) * SpriteObjectSettings.ScreenHeight, 1);
-}
-
 void RestoreAfterDisplayChange() {
   // The lock only probes that the display is usable again; the rebuild blits.
   if (LockDrawTarget() != 0) return;

@@ -42,8 +42,6 @@ void CopyBackgroundToPicture(void* picture, std::size_t capacityPixels);
 void SaveScreenSnapshot();
 void RestoreScreenSnapshot();
 void ClearScreenSnapshot();
-// pitch x ScreenHeight words of 1 (opaque black).
-void FillSnapshotWords(std::uint16_t* buffer, std::int32_t pitch);
 // Every pixel of value 0 in `count` words becomes 1, so black stays opaque under key 0.
 void FixZeroWords(std::uint16_t* words, std::size_t count);
 

@@ -243,6 +243,4 @@ int DrawCredits(const CreditsScreen& c) {
   return 0;
 }
 
-void CloseCreditsFile(CreditsScreen& c) { c.file.Close(); }
-
 }  // namespace ui

@@ -73,7 +73,6 @@ int OpenCredits(CreditsScreen& c, std::int32_t screenWidth, std::int32_t screenH
 std::uint32_t UpdateCredits(CreditsScreen& c, std::uint16_t input);
 int DrawCredits(const CreditsScreen& c);
 void ReadCreditsPage(CreditsScreen& c);
-void CloseCreditsFile(CreditsScreen& c);
 // The page name's number counted up: "Credit_09" gives "Credit_10".
 void NextCreditsPageName(char* name, std::size_t cap);
 // How long a page of n lines rests, in updates.

@@ -96,22 +96,6 @@ int MovieStateForDisplay() {
 }
 bool IsMoviePaused() { return Movie.MovieState == kMoviePaused; }
 
-void SetMovieVolume(std::int32_t volume) {
-  Movie.MovieVolume = MovieVolumeFor(volume);
-  if (Movie.film) os::SetFilmVolume(Movie.film, Movie.MovieVolume);
-}
-
-void ToggleMovieMute() {
-  if (!Movie.film) return;
-  if (Movie.MovieVolume == kMovieSilent) {
-    Movie.MovieVolume = Movie.MutedVolume;
-  } else {
-    Movie.MutedVolume = Movie.MovieVolume;
-    Movie.MovieVolume = kMovieSilent;
-  }
-  os::SetFilmVolume(Movie.film, Movie.MovieVolume);
-}
-
 void DrawMovieFrame() {
   if (!Movie.film) return;
   // Only decoding here: the end comes as the film's message to the window procedure.

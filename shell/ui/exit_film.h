@@ -17,7 +17,6 @@ enum : std::uint32_t { kMovieIdle = 0, kMoviePaused = 1, kMovieRunning = 2, kMov
 struct MovieRecord {
   std::uint32_t MovieState = kMovieIdle;
   std::int32_t MovieVolume = 0;
-  std::int32_t MutedVolume = 0;  // what an unmute gives back
   os::Film* film = nullptr;
   os::FilmInfo info{};
   std::uint8_t PictureDrawn = 0;  // the draw target holds a film picture not yet presented
@@ -50,8 +49,6 @@ std::uint32_t GetMovieState();
 // else 0; a film picture just drawn reads 0 once, so that it is shown.
 int MovieStateForDisplay();
 bool IsMoviePaused();
-void SetMovieVolume(std::int32_t volume);
-void ToggleMovieMute();
 // Decodes what the film clock has reached and draws the newest picture, scaled
 // and letterboxed, into the view.
 void DrawMovieFrame();

@@ -180,16 +180,6 @@ void SetHighScoreRow(int row, const char* name, std::uint16_t value, std::int32_
   r.score = static_cast<std::uint32_t>(score);
 }
 
-void GetHighScoreRowName(int row, char* out, std::size_t cap) {
-  if (out && cap) os::CopyText(out, cap, ScoreBoard.rows[RowOf(row)].name);
-}
-
-void GetHighScoreRowValues(int row, std::uint32_t* value, std::uint32_t* score) {
-  const HighScoreRow& r = ScoreBoard.rows[RowOf(row)];
-  if (value) *value = r.value;
-  if (score) *score = r.score;
-}
-
 void InitHighScoreBoard(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* heading,
                         const char*) {
   HighScoreBoard& b = ScoreBoard;

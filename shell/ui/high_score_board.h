@@ -41,8 +41,6 @@ namespace ui {
 
 // row is taken modulo 10; the name is upper-cased and cut at its field.
 void SetHighScoreRow(int row, const char* name, std::uint16_t value, std::int32_t score);
-void GetHighScoreRowName(int row, char* out, std::size_t cap);
-void GetHighScoreRowValues(int row, std::uint32_t* value, std::uint32_t* score);
 void InitHighScoreBoard(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* heading,
                         const char* labelUnused);
 // 1 show done, 2 hide done, 3 reveal done, else 0.

@@ -74,7 +74,6 @@ void DrawRow(int row) {
     if (h.leftNotice[row] > 0) DrawTextItem(h.nameTexts[row]);
     return;
   }
-  if (h.rowHooks[row]) h.rowHooks[row](h.rowX[row], h.rowY[row]);
   DrawTextItem(h.scoreTexts[row]);
   if (row == 0) return;
   if ((h.rowStates[row] & 0xF) != 1) {
@@ -125,7 +124,6 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
   const HudPanel fresh;
   std::memcpy(h.playerColours, fresh.playerColours, sizeof h.playerColours);
   for (int r = 0; r < kHudRows; ++r) {
-    h.rowHooks[r] = nullptr;
     h.windowPoints[r] = h.scores[r] = h.shownScores[r] = 0;
     h.rowStates[r] = 0;
     h.leftNotice[r] = 0;
@@ -364,10 +362,6 @@ void FinishRoundHud(bool scoresOnly) {
 }
 
 void RelayoutHud(bool scoresOnly) { Relayout(scoresOnly); }
-
-void SetHudRowHook(std::int32_t row, HudRowHook hook) {
-  if (row >= 0 && row < HudPanelModule.Hud.rowCount) HudPanelModule.Hud.rowHooks[row] = hook;
-}
 
 void RenewHudPanel() { HudPanelModule = HudPanelValues{}; }
 

@@ -19,15 +19,12 @@ constexpr int kHudMeterSprite = 172;  // 172..181, one a meter level
 constexpr int kHudFlashSprite = 182;  // 182..189
 constexpr int kHudCounterSprite = 249;
 
-using HudRowHook = void (*)(std::int32_t x, std::int32_t y);
-
 struct HudPanel {
   std::int32_t screenWidth = 640, screenHeight = 480;
   std::uint16_t playerColours[kHudRows] = {0xFFFF, 0xF800, 0x07E0, 0x001F};
   std::uint16_t rowStates[kHudRows] = {};  // low nibble the state, high byte the blink counter
   std::int32_t leftNotice[kHudRows] = {};  // state 2: updates the notice still shows, then no row
   std::int32_t counterX = 74, counterY = 15;
-  HudRowHook rowHooks[kHudRows] = {};
   std::int32_t rowX[kHudRows] = {}, rowY[kHudRows] = {};
   std::int32_t windowPoints[kHudRows] = {};
   std::int32_t scores[kHudRows] = {};
@@ -88,7 +85,6 @@ std::int32_t UpdateHudPanel(std::int32_t ignored);
 std::int32_t DrawHudPanel();
 void FinishRoundHud(bool scoresOnly);
 void RelayoutHud(bool scoresOnly);
-void SetHudRowHook(std::int32_t row, HudRowHook hook);
 
 // The identity picture a row's name is rendered into (rows 1..3), -1 for row 0.
 int HudNameSlot(std::int32_t row);

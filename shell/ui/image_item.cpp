@@ -101,11 +101,6 @@ void InitImageItem(ImageItem& item, std::int32_t screenWidth, std::int32_t scree
   item.width = item.height = 0;
 }
 
-void SetImageItemScreen(ImageItem& item, std::int32_t width, std::int32_t height) {
-  item.screenWidth = width;
-  item.screenHeight = height;
-}
-
 void SetImageItemBox(ImageItem& item, std::int32_t marginWidth, std::int32_t marginHeight) {
   item.marginWidth = marginWidth;
   item.marginHeight = marginHeight;

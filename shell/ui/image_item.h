@@ -30,7 +30,6 @@ class ImageItem {
 namespace ui {
 
 void InitImageItem(ImageItem& item, std::int32_t screenWidth, std::int32_t screenHeight);
-void SetImageItemScreen(ImageItem& item, std::int32_t width, std::int32_t height);
 void SetImageItemBox(ImageItem& item, std::int32_t marginWidth, std::int32_t marginHeight);
 // Width and height of HUD sprite n (u16 at bytes 32 and 34); 0 x 0 and null for a
 // sprite not loaded or too short to hold them.

@@ -347,11 +347,6 @@ void GoBack(MenuSystem& m) {
 }
 }  // namespace
 
-std::uint32_t KeyWordFromScan(std::uint8_t scan) {
-  return 1u | static_cast<std::uint32_t>(scan) << 8 | static_cast<std::uint32_t>(scan & 0x7F) << 16 |
-         ((scan & 0x80) ? 1u << 24 : 0u);
-}
-
 int OpenMenu(MenuSystem& m, std::int32_t screenWidth, std::int32_t screenHeight, const char* fileName,
              const GlyphFontRef* fontSet, const char* pageName) {
   const int r = m.menuFile.Load(fileName);
@@ -681,10 +676,6 @@ void ReadMenuPage(MenuSystem& m) {
 }
 
 void CloseMenuFile(MenuSystem& m) { m.menuFile.Close(); }
-
-void IntToText(std::int32_t value, char* out, std::size_t cap) {
-  if (out && cap) std::snprintf(out, cap, "%d", value);
-}
 
 void RenewMenuSystem() { RebuildInPlace(MenuModule); }
 

@@ -109,9 +109,6 @@ extern MenuSystemValues MenuModule;
 
 namespace ui {
 
-// The key-message word of a set-1 scan code (0x80 marks an extended key).
-std::uint32_t KeyWordFromScan(std::uint8_t scan);
-
 int OpenMenu(MenuSystem& m, std::int32_t screenWidth, std::int32_t screenHeight, const char* fileName,
              const GlyphFontRef* fontSet, const char* pageName);
 std::uint32_t UpdateMenu(MenuSystem& m, std::uint16_t input);
@@ -128,7 +125,6 @@ const char* GetOptionText(const MenuSystem& m, std::int32_t item, std::int32_t i
 void GetKeyCaption(std::uint32_t keyWord, char* out, std::size_t cap, std::int32_t ignored, std::int32_t slot);
 void ReadMenuPage(MenuSystem& m);
 void CloseMenuFile(MenuSystem& m);
-void IntToText(std::int32_t value, char* out, std::size_t cap);
 
 // Whether item i of the current page is enabled, and whether all widgets rest.
 bool MenuItemEnabled(const MenuSystem& m, std::int32_t item);

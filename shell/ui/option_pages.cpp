@@ -86,13 +86,6 @@ void ApplyGameOptionGlobals() {
   SoundSettings.MusicChoice = WorldOptions.GameOptions.musicChoice;
 }
 
-void CollectGameOptionGlobals() {
-  WorldOptions.GameOptions.difficulty = WorldOptions.Difficulty;
-  WorldOptions.GameOptions.musicVolume = SoundSettings.MusicVolume;
-  WorldOptions.GameOptions.soundVolume = SoundSettings.SoundVolume;
-  WorldOptions.GameOptions.musicChoice = SoundSettings.MusicChoice;
-}
-
 std::int32_t MusicPercentFromVolume(std::int32_t volume) { return (volume * 100 + 64) / 128; }
 std::int32_t MusicVolumeFromPercent(std::int32_t percent) { return (percent * 128 + 50) / 100; }
 

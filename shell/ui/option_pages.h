@@ -28,7 +28,6 @@ void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBloc
 // The block is the one record of the options; the values the world and the sound
 // read follow it (Apply), or are taken back into it (Collect).
 void ApplyGameOptionGlobals();
-void CollectGameOptionGlobals();
 
 void PushSettingsToMenuPage(std::int32_t page);
 void PullSettingsFromMenuPage(std::int32_t page);

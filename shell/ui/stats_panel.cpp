@@ -2,7 +2,6 @@
 #include "shell/ui/stats_panel.h"
 #include "os/text.h"
 
-#include <cstdio>
 #include <initializer_list>
 
 StatsPanel Stats;
@@ -82,11 +81,6 @@ void UpdateItems() {
 std::int32_t StatsPercent(std::int32_t a, std::int32_t b) {
   if (a == 0) return 0;
   return static_cast<std::int32_t>(static_cast<double>(b) * 100.0 / static_cast<double>(a));
-}
-
-void FormatStatsTime(char* out, std::size_t cap, std::int32_t minutes, std::int32_t seconds) {
-  if (!out || cap == 0) return;
-  std::snprintf(out, cap, seconds < 10 ? "%d:0%d" : "%d:%d", minutes, seconds);
 }
 
 void InitStatsPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* fontSet, const char* heading,

@@ -44,9 +44,6 @@ std::int32_t UpdateStatsPanel(std::uint32_t word);
 std::int32_t DrawStatsPanel();
 void ShowStatsRow();
 void HideStatsRow();
-// The round time as the panel shows it: "m:0s" below ten seconds, else "m:s";
-// cut at the field.
-void FormatStatsTime(char* out, std::size_t cap, std::int32_t minutes, std::int32_t seconds);
 // The hit rate of row 2: b * 100 / a truncated, 0 when a is 0.
 std::int32_t StatsPercent(std::int32_t a, std::int32_t b);
 

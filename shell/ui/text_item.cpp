@@ -473,16 +473,6 @@ void InitTextItem(TextItem& item, std::int32_t screenWidth, std::int32_t screenH
   item.pictureMaxWidth = 800;
 }
 
-void SetTextItemScreen(TextItem& item, std::int32_t width, std::int32_t height) {
-  item.screenWidth = width;
-  item.screenHeight = height;
-}
-
-void SetTextItemBox(TextItem& item, std::int32_t marginWidth, std::int32_t marginHeight) {
-  item.marginWidth = marginWidth;
-  item.marginHeight = marginHeight;
-}
-
 void PlaceTextItem(TextItem& item, std::int32_t targetX, std::int32_t targetY, std::int32_t delay,
                    std::uint16_t align) {
   item.targetX = targetX;
@@ -512,13 +502,6 @@ void SetTextItemHsb(TextItem& item, std::uint32_t hsb1, std::uint32_t hsb2, std:
   item.style = ClearStyle(item.style, style);
 }
 
-void SetTextItemHsbParts(TextItem& item, std::uint32_t h1, std::uint32_t s1, std::uint32_t b1, std::uint32_t h2,
-                         std::uint32_t s2, std::uint32_t b2, std::uint16_t style) {
-  SetTextItemHsb(item, (h1 & 0xFF) << 16 | (s1 & 0xFF) << 8 | (b1 & 0xFF),
-                 (h2 & 0xFF) << 16 | (s2 & 0xFF) << 8 | (b2 & 0xFF), style);
-}
-
-void SetTextItemCycle(TextItem& item, std::uint32_t word) { item.cycleFlags = word; }
 void SetTextItemMaxWidth(TextItem& item, std::int32_t width) { item.pictureMaxWidth = width; }
 
 void SetTextItemEffect(TextItem& item, std::uint32_t effect) {

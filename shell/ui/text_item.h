@@ -76,16 +76,11 @@ class TextItem {
 namespace ui {
 
 void InitTextItem(TextItem& item, std::int32_t screenWidth, std::int32_t screenHeight);
-void SetTextItemScreen(TextItem& item, std::int32_t width, std::int32_t height);
-void SetTextItemBox(TextItem& item, std::int32_t marginWidth, std::int32_t marginHeight);
 void PlaceTextItem(TextItem& item, std::int32_t targetX, std::int32_t targetY, std::int32_t delay, std::uint16_t align);
 void AlignTextItemRight(TextItem& item, std::int32_t rightEdge);
 void SetTextItemSpeeds(TextItem& item, std::int32_t horizontal, std::int32_t vertical);
 void SetTextItemColours(TextItem& item, std::uint16_t colour1, std::uint16_t colour2, std::uint16_t style);
 void SetTextItemHsb(TextItem& item, std::uint32_t hsb1, std::uint32_t hsb2, std::uint16_t style);
-void SetTextItemHsbParts(TextItem& item, std::uint32_t h1, std::uint32_t s1, std::uint32_t b1, std::uint32_t h2,
-                         std::uint32_t s2, std::uint32_t b2, std::uint16_t style);
-void SetTextItemCycle(TextItem& item, std::uint32_t word);
 void SetTextItemMaxWidth(TextItem& item, std::int32_t width);
 void SetTextItemEffect(TextItem& item, std::uint32_t effect);
 // text is taken as it is (no format); keepRight 1 keeps the right edge in place.

@@ -329,7 +329,6 @@ std::int32_t WeaponBoardCommand(std::uint32_t word) {
   return result;
 }
 
-bool HasWeapon(std::uint32_t mask) { return (Board.ownedMask & mask) != 0; }
 void SetOwnedWeapons(std::uint32_t mask) { Board.ownedMask = mask; }
 std::uint32_t GetOwnedWeapons() { return Board.ownedMask; }
 

@@ -72,7 +72,6 @@ namespace ui {
 
 void ResetWeaponBoard(std::int32_t width, std::int32_t height, WeaponSelectedFn callback);
 std::int32_t WeaponBoardCommand(std::uint32_t word);
-bool HasWeapon(std::uint32_t mask);
 void SetOwnedWeapons(std::uint32_t mask);
 std::uint32_t GetOwnedWeapons();
 std::int32_t GetRoundsLeft(std::int32_t weapon);

@@ -79,16 +79,6 @@ TEST_F(StatsPanelTest, ShowRevealInOrderAndHide) {
   EXPECT_EQ(LitIn(0, 0, kW, kH), 0);
 }
 
-TEST(StatsTime, IsBoundedByItsField) {
-  char out[kStatsTimeSize];
-  ui::FormatStatsTime(out, sizeof out, 3, 7);
-  EXPECT_STREQ(out, "3:07");
-  ui::FormatStatsTime(out, sizeof out, 12, 45);
-  EXPECT_STREQ(out, "12:45");
-  ui::FormatStatsTime(out, sizeof out, 2000000000, 59);
-  EXPECT_EQ(std::strlen(out), kStatsTimeSize - 1);
-}
-
 class HighScoreBoardTest : public PanelTest {
  protected:
   void SetUp() override {
@@ -106,18 +96,13 @@ class HighScoreBoardTest : public PanelTest {
 
 TEST_F(HighScoreBoardTest, RowsAreTakenModuloTenAndUpperCased) {
   ui::SetHighScoreRow(12, "alice", 7, 4200);
-  char name[40];
-  ui::GetHighScoreRowName(2, name, sizeof name);
-  EXPECT_STREQ(name, "ALICE");
-  std::uint32_t value = 0, score = 0;
-  ui::GetHighScoreRowValues(2, &value, &score);
-  EXPECT_EQ(value, 7u);
-  EXPECT_EQ(score, 4200u);
-  ui::GetHighScoreRowName(3, name, sizeof name);
-  EXPECT_STREQ(name, "QUELLMARK");
+  const HighScoreRow* rows = ScoreBoard.rows;
+  EXPECT_STREQ(rows[2].name, "ALICE");
+  EXPECT_EQ(rows[2].value, 7u);
+  EXPECT_EQ(rows[2].score, 4200u);
+  EXPECT_STREQ(rows[3].name, "QUELLMARK");
   ui::SetHighScoreRow(1, std::string(100, 'z').c_str(), 1, 1);
-  ui::GetHighScoreRowName(1, name, sizeof name);
-  EXPECT_EQ(std::strlen(name), kBoardNameSize - 1);
+  EXPECT_EQ(std::strlen(rows[1].name), kBoardNameSize - 1);
 }
 
 TEST_F(HighScoreBoardTest, LabelsAndPictureRefs) {
@@ -186,19 +171,6 @@ TEST_F(HighScoreBoardTest, AHideDuringTheShowIsDroppedAndTheRevealGoesRowByRow) 
     ui::UpdateHighScoreBoard(ui::PanelShowWord(0));
     RunUntilAnswer(ui::UpdateHighScoreBoard, 0);
   }
-}
-
-TEST_F(HighScoreBoardTest, TheStoreFillsTheBoardWithoutAHookInstalled) {
-  shell::RenewSettingsState();
-  ui::SetHighScoreRow(4, "someone", 3, 999);
-  shell::ClearHighScoreBoard();
-  char name[40];
-  ui::GetHighScoreRowName(4, name, sizeof name);
-  EXPECT_STREQ(name, "EMPTY");
-  std::uint32_t value = 9, score = 9;
-  ui::GetHighScoreRowValues(4, &value, &score);
-  EXPECT_EQ(value, 0u);
-  EXPECT_EQ(score, 0u);
 }
 
 TEST(WidgetEnvDefaults, IdentityPicturesComeFromTheSharedResources) {

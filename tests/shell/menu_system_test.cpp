@@ -16,6 +16,13 @@
 
 namespace {
 using namespace menu_input;
+
+// The key-message word the window procedure keeps for a set-1 scan code (0x80
+// marks an extended key).
+std::uint32_t KeyWordFromScan(std::uint8_t scan) {
+  return 1u | static_cast<std::uint32_t>(scan) << 8 | static_cast<std::uint32_t>(scan & 0x7F) << 16 |
+         ((scan & 0x80) ? 1u << 24 : 0u);
+}
 using menus::Choose;
 using menus::Select;
 using menus::Settle;
@@ -159,8 +166,8 @@ TEST_F(MenuTest, NumericItemsStopAtTheirBoundsAndShowTheSuffix) {
 class KeyCaptureTest : public MenuTest {
  protected:
   void OpenKeyboard() {
-    ui::SetItemValue(MenuModule.Menu, 1, 0, ui::KeyWordFromScan(0xC8), 0);  // up
-    ui::SetItemValue(MenuModule.Menu, 1, 1, ui::KeyWordFromScan(0xD0), 0);  // down
+    ui::SetItemValue(MenuModule.Menu, 1, 0, KeyWordFromScan(0xC8), 0);  // up
+    ui::SetItemValue(MenuModule.Menu, 1, 1, KeyWordFromScan(0xD0), 0);  // down
     Open("Menu_00");
     Choose(MenuModule.Menu, {1, 7});
     ui::SetMenuValuesPage(MenuModule.Menu, 1);
@@ -187,7 +194,7 @@ TEST_F(KeyCaptureTest, EscapeRestoresTheBindingsText) {
   MenuModule.LastKeyMessage = kEscapeKeyWord;
   ui::UpdateMenu(MenuModule.Menu, 0);
   EXPECT_EQ(MenuModule.Menu.state, 0u);
-  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), ui::KeyWordFromScan(0xC8));
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), KeyWordFromScan(0xC8));
   EXPECT_STREQ(MenuModule.Menu.values[0].sourceText, before);
   EXPECT_EQ(MenuModule.Menu.pageValues[1][0].limit, kMenuKeyLimit);
 }
@@ -195,11 +202,11 @@ TEST_F(KeyCaptureTest, EscapeRestoresTheBindingsText) {
 TEST_F(KeyCaptureTest, AKeyBoundElsewhereIsRefusedAndANewOneTaken) {
   OpenKeyboard();
   Arm(0);
-  MenuModule.LastKeyMessage = ui::KeyWordFromScan(0xD0);  // down's key
+  MenuModule.LastKeyMessage = KeyWordFromScan(0xD0);  // down's key
   ui::UpdateMenu(MenuModule.Menu, 0);
   EXPECT_TRUE(MenuModule.Menu.state & kCapture);
-  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), ui::KeyWordFromScan(0xC8));
-  MenuModule.LastKeyMessage = ui::KeyWordFromScan(0x1E);  // A
+  EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), KeyWordFromScan(0xC8));
+  MenuModule.LastKeyMessage = KeyWordFromScan(0x1E);  // A
   ui::UpdateMenu(MenuModule.Menu, 0);
   EXPECT_EQ(MenuModule.Menu.state, 0u);
   EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 0), 0x001E1E01u);
@@ -214,7 +221,7 @@ TEST_F(KeyCaptureTest, ArrowsOnABindingOnlyStartACapture) {
     Select(MenuModule.Menu, 1);
     ui::UpdateMenu(MenuModule.Menu, step);
     EXPECT_TRUE(MenuModule.Menu.state & kCapture);
-    EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 1), ui::KeyWordFromScan(0xD0));
+    EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, 1, 1), KeyWordFromScan(0xD0));
     ui::UpdateMenu(MenuModule.Menu, 0);
     MenuModule.LastKeyMessage = kEscapeKeyWord;
     ui::UpdateMenu(MenuModule.Menu, 0);

@@ -4,6 +4,9 @@
 // weapon choice, whole members; the exit film's volume law and states.
 #include "shell/ui/overlays.h"
 
+#include <climits>
+#include <cstring>
+
 #include "net/event_transport.h"
 #include "os/dialogs.h"
 #include "screen_fixture.h"
@@ -16,6 +19,7 @@
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
+#include "shell/ui/stats_panel.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "sound/game_sound.h"
@@ -234,12 +238,9 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
     ui::OpenNameEntryOverlay();
     Step();
     shell::FillBoardFromList2();
-    std::uint32_t value = 0, score = 0;
-    ui::GetHighScoreRowValues(0, &value, &score);
-    EXPECT_EQ(value, r.stage) << r.level;
-    EXPECT_EQ(score, 99999999u) << r.level;
-    ui::GetHighScoreRowValues(1, &value, &score);
-    EXPECT_EQ(value, 1u) << "a default row";
+    EXPECT_EQ(ScoreBoard.rows[0].value, r.stage) << r.level;
+    EXPECT_EQ(ScoreBoard.rows[0].score, 99999999u) << r.level;
+    EXPECT_EQ(ScoreBoard.rows[1].value, 1u) << "a default row";
   }
 }
 
@@ -333,6 +334,10 @@ TEST_F(OverlaysTest, TheRoundClockText) {
     ui::FormatClockText(r.seconds, t, sizeof t);
     EXPECT_STREQ(t, r.text);
   }
+  // The statistics' time field is narrower than the longest clock.
+  char field[kStatsTimeSize];
+  ui::FormatClockText(INT32_MAX, field, sizeof field);
+  EXPECT_EQ(std::strlen(field), kStatsTimeSize - 1);
 }
 
 TEST_F(OverlaysTest, TheBossKeyRoundTripRestoresStateAndOverlay) {
