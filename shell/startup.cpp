@@ -36,7 +36,6 @@
 #include "shell/ui/backgrounds.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/frontend_frame.h"
-#include "shell/ui/letter_picker.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
 #include "shell/ui/overlays.h"
@@ -321,7 +320,6 @@ void InstallFrontEnd() {
   (void)ui::CreateBackgroundSurface();
   ui::SetMenuCallback(MenuModule.Menu, ui::OnMenuSound);
   ui::InstallFrontEndPanels();
-  ui::SetPickerCallback([](std::int32_t) { ui::OnLetterPickerSound(); });
 }
 
 // The start logo comes first.

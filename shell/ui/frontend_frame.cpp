@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "net/event_transport.h"
-#include "os/rand.h"
-#include "platform/pak.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/netui/network_setup.h"
@@ -153,8 +151,6 @@ void OnMenuSound(std::int32_t kind) {
     PlayMenuVoice(MenuItemVoices[1]);
 }
 
-void OnLetterPickerSound() { PlayMenuVoice(RicochetVoices[os::Rand() % 3]); }
-
 std::int32_t NextUsableWeapon(std::int32_t current, bool (*owned)(std::int32_t), bool (*usable)(std::int32_t)) {
   for (std::int32_t w = 2; w <= 6; ++w)
     if (w != current && owned(w) && usable(w)) return w;
@@ -163,22 +159,6 @@ std::int32_t NextUsableWeapon(std::int32_t current, bool (*owned)(std::int32_t),
 
 void SelectNextUsableWeapon() {
   shooting::RequestWeaponSwitch(NextUsableWeapon(PlayState.CurrentWeapon, Owned, Loaded));
-}
-
-int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out) {
-  if (!out) return -1;
-  *out = nullptr;
-  const int size = PakFileSize(pak, name);
-  if (size < 0) return -1;
-  const std::size_t bytes = static_cast<std::size_t>(size) / 2 * 2 + 4;
-  auto* buffer = new std::uint8_t[bytes]();
-  const int got = LoadPakFile(pak, name, buffer, 0, false, static_cast<std::uint32_t>(bytes));
-  if (got < 0) {
-    delete[] buffer;
-    return -1;
-  }
-  *out = buffer;
-  return got;
 }
 
 }  // namespace ui

@@ -1,6 +1,6 @@
 // The front end's per-step logic and its small glue: leaving a network round, the
-// boss screen, stopping every sound, the high-score jingles, the menu and letter
-// picker sounds, the weapon choice and whole archive members into fresh buffers.
+// boss screen, stopping every sound, the high-score jingles, the menu's sounds and
+// the weapon choice.
 #pragma once
 #include <cstdint>
 
@@ -49,14 +49,9 @@ void PlayHighScoreFirstJingle();
 // A new game may play each jingle once more.
 void ResetHighScoreJingles();
 void OnMenuSound(std::int32_t kind);
-void OnLetterPickerSound();
 // Weapons 2..6 in order: the first that is not `current`, is owned and usable;
 // else weapon 1.
 std::int32_t NextUsableWeapon(std::int32_t current, bool (*owned)(std::int32_t), bool (*usable)(std::int32_t));
 void SelectNextUsableWeapon();
-// A whole archive member into a new buffer of (size / 2) x 2 + 4 bytes, which the
-// caller frees with delete[]; the bytes read, or -1 (out stays null) for a missing
-// or unreadable member.
-[[nodiscard]] int LoadFileToBuffer(int pak, const char* name, std::uint8_t** out);
 
 }  // namespace ui

@@ -4,7 +4,6 @@
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
-#include "shell/ui/letter_picker.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
@@ -64,7 +63,6 @@ void FillScreens() {
   s.updateInfoPanel = UpdateInfoPanel;
   s.drawInfoPanel = [](std::int32_t shift) { DrawInfoPanel(shift, 0); };
   s.drawStatsPanel = [] { DrawStatsPanel(); };
-  s.drawLetterPicker = [] { DrawLetterPicker(); };
   s.drawHudPanel = [] { DrawHudPanel(); };
   s.drawWeaponBoard = [] { DrawWeaponBoard(); };
   s.drawHighScoreBoard = [] { DrawHighScoreBoard(); };

@@ -383,7 +383,6 @@ void DrawOverlayScreen() {
   switch (Overlay.OverlayScreen) {
     case kOverlayStats: Run(g_links.drawStatsPanel); break;
     case kOverlayNameEntry:
-      Run(g_links.drawLetterPicker);
       if (Call(g_links.nameEntryWantsCursor, false)) DrawCursorSprites();
       break;
     case kOverlayRoundOver:

@@ -60,7 +60,6 @@ struct ScreenLinks {
   std::int32_t (*updateInfoPanel)(std::uint32_t command);
   void (*drawInfoPanel)(std::int32_t shift);
   void (*drawStatsPanel)();
-  void (*drawLetterPicker)();
   bool (*nameEntryWantsCursor)();
   void (*drawHudPanel)();
   void (*drawWeaponBoard)();

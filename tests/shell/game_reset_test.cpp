@@ -114,8 +114,6 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   Overlay.CreditsResult = 2;
   FrontEnd.BossPlayerWasPaused = 1;
   Screens.LoadPercentShown = 40;
-  LetterPicker.screenWidth = 800;
-  LetterPicker.currentCell = 9;
 
   RenewGameForTests();
 
@@ -208,9 +206,6 @@ TEST(GameReset, NamedValuesComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(Overlay.CreditsResult, overlay.CreditsResult);
   EXPECT_EQ(FrontEnd.BossPlayerWasPaused, FrontEndState{}.BossPlayerWasPaused);
   EXPECT_EQ(Screens.LoadPercentShown, StateScreenState{}.LoadPercentShown);
-  const LetterPickerScreen picker;
-  EXPECT_EQ(LetterPicker.screenWidth, picker.screenWidth);
-  EXPECT_EQ(LetterPicker.currentCell, picker.currentCell);
 }
 
 }  // namespace

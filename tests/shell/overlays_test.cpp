@@ -1,7 +1,7 @@
 // The overlay flow over stand-in panels: the statistics' cut, boards from the menu
 // and from the round-over display, the display's own cycle, a mode-1 game with a
 // record, a network round; the front end's glue: the boss screen, the jingles, the
-// weapon choice, whole members; the exit film's volume law and states.
+// weapon choice; the exit film's volume law and states.
 #include "shell/ui/overlays.h"
 
 #include <climits>
@@ -470,18 +470,6 @@ TEST_F(OverlaysTest, StoppingAWeaponsLoopClearsItsMarkForAnyNumber) {
     ui::StopWeaponLoopSound(weapon);
     EXPECT_EQ(Shot.WeaponLoopPlaying, 0) << weapon;
   }
-}
-
-TEST_F(OverlaysTest, AWholeMemberIntoAFreshBuffer) {
-  WritePak("g.pak", {{"A.BIN", std::string("12345")}});
-  const int pak = OpenPak("g.pak", kPakStreamFlags);
-  std::uint8_t* buffer = nullptr;
-  EXPECT_EQ(ui::LoadFileToBuffer(pak, "A.BIN", &buffer), 5);
-  ASSERT_NE(buffer, nullptr);
-  EXPECT_EQ(std::memcmp(buffer, "12345", 5), 0);
-  delete[] buffer;
-  EXPECT_EQ(ui::LoadFileToBuffer(pak, "MISSING.BIN", &buffer), -1);
-  EXPECT_EQ(buffer, nullptr);
 }
 
 TEST_F(OverlaysTest, ASwitchLaysEverythingOutForTheNewSizeAtTheRootPage) {

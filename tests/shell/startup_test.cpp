@@ -27,7 +27,6 @@
 #include "shell/settings.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/exit_film.h"
-#include "shell/ui/letter_picker.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
@@ -124,7 +123,6 @@ class StartupRun : public testio::IoTest {
     shooting::RenewWeapons();
     shell::RenewInputState();
     shell::RenewStartupValues();
-    ui::RenewLetterPicker();
     play::RenewPlayState();
     RenewDisplayManager();
     RenewFramePacer();
@@ -194,7 +192,6 @@ TEST_F(StartupRun, ServicesStartAndStopInTheirOrder) {
   EXPECT_EQ(Settings.SettingsStore.inWindow, 1u);
   EXPECT_EQ(access(store_.c_str(), F_OK), 0);
   EXPECT_NE(IdPictures[109], nullptr);
-  EXPECT_NE(LetterPicker.callback, nullptr);
 
   shell::ClearServiceLog();
   shell::RunShutdownSteps();

@@ -26,10 +26,8 @@
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/info_panel.h"
-#include "shell/ui/letter_picker.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/ui/menu_system.h"
-#include "shell/ui/name_list.h"
 #include "shell/ui/option_pages.h"
 #include "shell/ui/overlays.h"
 #include "shell/ui/state_screens.h"
@@ -66,8 +64,6 @@ inline void RenewGameForTests() {
   ui::RenewOptionPages();
   ui::RenewWidgetSprite();
   ui::RenewMenuSystem();
-  ui::RenewNameList();
-  ui::RenewLetterPicker();
   ui::RenewWeaponBoardState();
   ui::RenewWidgetEnv();
   RenewLocalisedText();
