@@ -89,9 +89,7 @@ void ClearHits() { std::fill(std::begin(Shot.HitThisShot), std::end(Shot.HitThis
 std::int32_t Level(std::int32_t num, std::int32_t den) { return SoundSettings.SoundVolume * num / den; }
 
 void StopLoopSound() {
-  if (!Shot.WeaponLoopPlaying) return;
-  StopSound(WeaponSoundSet[Weapon()].shot);
-  Shot.WeaponLoopPlaying = 0;
+  if (Shot.WeaponLoopPlaying) ui::StopWeaponLoopSound(Weapon());
 }
 
 void PlayFireSound() {

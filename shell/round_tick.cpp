@@ -355,17 +355,13 @@ void FireLatch() {
       PlayState.CurrentWeapon >= 1 && PlayState.CurrentWeapon <= kWeaponCount ? PlayState.CurrentWeapon : 1;
   if (!Shell.FireHeld) {
     Shell.FireHeldLast = 0;
-    if (loopWeapon && Shot.WeaponLoopPlaying) {
-      StopSound(WeaponSoundSet[w].shot);
-      Shot.WeaponLoopPlaying = 0;
-    }
+    if (loopWeapon && Shot.WeaponLoopPlaying) ui::StopWeaponLoopSound(w);
   } else {
     Shell.FireHeldLast = 1;
   }
   if (!loopWeapon) return;
   if (ui::GetRoundsLeft(0) < 1 && Shot.WeaponLoopPlaying) {
-    StopSound(WeaponSoundSet[w].shot);
-    Shot.WeaponLoopPlaying = 0;
+    ui::StopWeaponLoopSound(w);
     (void)PlayVoice(WeaponSoundSet[w].ts, SoundSettings.SoundVolume, 127, 0);
     Shot.EmptyClicked = 1;
   } else if (PlayState.LogicTick > Shot.LoopShotDeadline) {

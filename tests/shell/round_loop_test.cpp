@@ -2,8 +2,8 @@
 // keys and clicks as window events: the HUD steps once a tick and keeps the
 // game's score across a level change, a round takes no chain step before its
 // last targets, the weapon board gives the keys back when it closes, an empty
-// weapon gives way to the first usable one, and attract play takes none of the
-// player's controls.
+// weapon gives way to the first usable one, the sub-machine gun's loop sound ends
+// with the press or the clip, and attract play takes none of the player's controls.
 #include <gtest/gtest.h>
 
 #include "shell/firing.h"
@@ -119,6 +119,34 @@ TEST_F(RoundLoop, AnEmptyWeaponGivesWayToTheFirstUsableOfTwoToSix) {
     }
     ASSERT_TRUE(TickUntil([] { return PlayState.CurrentWeapon != 2; }, 300));
     EXPECT_EQ(PlayState.CurrentWeapon, 3);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The sub-machine gun's loop sound plays while the button is held and stops when
+// the button is let go or the clip runs dry, with the empty click.
+TEST_F(RoundLoop, TheSubMachineGunsLoopEndsWithThePressOrTheClip) {
+  try {
+    ASSERT_TRUE(StartLevelFive(0));
+    shooting::GiveWeapon(4);
+    ui::SetClipCount(3, 1);
+    Ticks(60);
+    shooting::RequestWeaponSwitch(3);
+    ASSERT_TRUE(TickUntil([] { return PlayState.CurrentWeapon == 3 && ui::GetRoundsLeft(0) > 0; }, 300));
+    Move(300, 200);
+    Button(true);
+    ASSERT_TRUE(TickUntil([] { return Shot.WeaponLoopPlaying != 0; }, 60));
+    Button(false);
+    Ticks(2);
+    EXPECT_EQ(Shot.WeaponLoopPlaying, 0) << "let go";
+    EXPECT_EQ(Shot.EmptyClicked, 0);
+
+    Button(true);
+    ASSERT_TRUE(TickUntil([] { return ui::GetRoundsLeft(0) < 1; }, 600));
+    Ticks(2);
+    EXPECT_EQ(Shot.WeaponLoopPlaying, 0) << "the clip ran dry";
+    EXPECT_EQ(Shot.EmptyClicked, 1);
+    Button(false);
+    Tick();
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
