@@ -6,6 +6,7 @@
 #include "graphics/localised_text.h"
 #include "os/dialogs.h"
 #include "shell/netui/dialog_model.h"
+#include "shell/netui/dialog_slots.h"
 #include "shell/netui/server_forms.h"
 
 namespace {
@@ -18,7 +19,7 @@ void Open(std::uint8_t which, const char* text) {
   const char* options[kOptionTextCount] = {text, text, text, text, text, text, text};
   switch (which % 9) {
     case 0: netui::OpenNameEntryDialog(text, text, which % 41); break;
-    case 1: netui::OpenHighScoreDialog(text, text, text, text, which, -which); break;
+    case 1: netui::OpenHighScoreForm(&ServerForms.HighScoreFormModel, text, text, text, text, which, -which); break;
     case 2:
       NetDialogs.DialogManager.NetGameOptions[kOptLevel].extra = which * 1000u;
       netui::OpenNetworkOptionsDialog(text, options);
@@ -27,8 +28,8 @@ void Open(std::uint8_t which, const char* text) {
     case 4: netui::OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, text, text); break;
     case 5: netui::OpenChatDialog(&NetDialogs.LocalChatDialog, text); break;
     case 6: netui::OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, text); break;
-    case 7: netui::OpenConnectingDialog(text); break;
-    default: netui::OpenMessageDialog(text, text); break;
+    case 7: netui::OpenNetDialog(&NetDialogs.ConnectingDialog, text); break;
+    default: netui::OpenMessageDialog(&ServerForms.NetMessageDialogModel, text, text); break;
   }
 }
 
@@ -71,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     a.text[sizeof a.text - 1] = 0;
     switch (op % 10) {
       case 0: Open(value, text); break;
-      case 1: netui::DestroyDialogSlot(slot); break;
+      case 1: netui::CloseSlot(slot); break;
       case 2: a.kind = os::DialogActionKind::Command; break;
       case 3: a.kind = os::DialogActionKind::Close; break;
       case 4: a.kind = os::DialogActionKind::Key, a.value = value % 8; break;
@@ -85,11 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       default: {
         char out[20];
         netui::PollNameEntryDialog(out, sizeof out);
-        netui::PollHighScoreDialog(out, out, out, sizeof out);
         netui::PollNetworkOptionsDialog();
-        netui::PollSessionDialog(out, sizeof out, out, sizeof out);
-        netui::PollConnectingDialog();
-        netui::PollMessageDialog();
         break;
       }
     }

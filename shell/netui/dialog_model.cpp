@@ -172,8 +172,6 @@ void CloseSlot(std::int32_t slot) {
   NetDialogs.DialogManager.window[slot] = nullptr;
 }
 
-void DestroyDialogSlot(std::int32_t slot) { CloseSlot(slot); }
-
 void InitDialogManager(std::int32_t width, std::int32_t height) {
   DialogManagerData& m = NetDialogs.DialogManager;
   if (width > 0) m.width = width;
@@ -340,32 +338,6 @@ std::int32_t PollNameEntryDialog(char* out, std::size_t cap) {
   return m.result[kSlotNameEntry] == 1 ? 1 : -1;
 }
 
-std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const char* address, const char* email,
-                                 std::int32_t classicScore, std::int32_t arcadeScore) {
-  HighScoreFormDialog& f = ServerForms.HighScoreFormModel;
-  if (!OpenHighScoreForm(&f, caption, name, address, email, classicScore, arcadeScore)) return -1;
-  DialogManagerData& m = NetDialogs.DialogManager;
-  os::CopyText(m.name, sizeof m.name, name);
-  os::CopyText(m.address, sizeof m.address, address);
-  os::CopyText(m.email, sizeof m.email, email);
-  m.classicScore = classicScore;
-  m.arcadeScore = arcadeScore;
-  // The edits hold 31 characters.
-  f.name[31] = f.address[31] = f.email[31] = 0;
-  return 0;
-}
-
-std::int32_t PollHighScoreDialog(char* name, char* address, char* email, std::size_t cap) {
-  DialogManagerData& m = NetDialogs.DialogManager;
-  const std::int32_t d = PollDone(kSlotHighScore);
-  if (d == 1) {
-    os::CopyText(name, cap, m.name);
-    os::CopyText(address, cap, m.address);
-    os::CopyText(email, cap, m.email);
-  }
-  return d;
-}
-
 std::int32_t OpenNetworkOptionsDialog(const char* caption, const char* const texts[kOptionTextCount]) {
   DialogWindow* w = OpenSlot(kSlotNetOptions, caption);
   if (!w) return -1;
@@ -401,27 +373,5 @@ std::int32_t OpenSessionDialog(const char* caption, const char* name, const char
   FocusFirst(kSlotSession);
   return 0;
 }
-
-std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap) {
-  DialogManagerData& m = NetDialogs.DialogManager;
-  const std::int32_t d = PollDone(kSlotSession);
-  if (d == 1) {
-    os::CopyText(name, nameCap, m.sessionName);
-    os::CopyText(password, passwordCap, m.password);
-  }
-  return d;
-}
-
-std::int32_t OpenConnectingDialog(const char* caption) { return OpenSlot(kSlotConnecting, caption) ? 0 : -1; }
-
-std::int32_t PollConnectingDialog() { return PollDone(kSlotConnecting) ? 1 : 0; }
-
-std::int32_t OpenMessageDialog(const char* caption, const char* text) {
-  if (!OpenMessageDialog(&ServerForms.NetMessageDialogModel, caption, text)) return -1;
-  os::CopyText(NetDialogs.DialogManager.text, sizeof NetDialogs.DialogManager.text, text);
-  return 0;
-}
-
-std::int32_t PollMessageDialog() { return PollDone(kSlotMessage) ? 1 : 0; }
 
 }  // namespace netui

@@ -193,18 +193,11 @@ namespace netui {
 void InitDialogManager(std::int32_t width, std::int32_t height);
 // Whether the slot's dialog is open (for the older dialogs: their open flag).
 bool DialogSlotOpen(std::int32_t slot);
-// Closes the slot's dialog as the caller's DestroyWindow did (done is set where
-// the dialog sets it on destroy).
-void DestroyDialogSlot(std::int32_t slot);
 
 // Each Open returns 0, or -1 when the slot is taken or the dialog cannot be made.
 std::int32_t OpenNameEntryDialog(const char* caption, const char* text, std::int32_t limit);
 // 0 while open; 1 OK (text copied, cap bytes) or -1 cancelled.
 std::int32_t PollNameEntryDialog(char* out, std::size_t cap);
-std::int32_t OpenHighScoreDialog(const char* caption, const char* name, const char* address, const char* email,
-                                 std::int32_t classicScore, std::int32_t arcadeScore);
-// 0 while open; 1 Send (the three fields copied, cap bytes each) or 2 cancelled.
-std::int32_t PollHighScoreDialog(char* name, char* address, char* email, std::size_t cap);
 // texts: seven option texts; the last three are the chickens and ammunition items.
 std::int32_t OpenNetworkOptionsDialog(const char* caption, const char* const texts[kOptionTextCount]);
 // 0 while open; 1 OK (the working options committed) or 2 cancelled.
@@ -215,11 +208,6 @@ bool OpenNetOptionsOver(const char* caption);
 bool NetOptionsClosed();
 // flags: bit 0 disables the name, bit 1 the password.
 std::int32_t OpenSessionDialog(const char* caption, const char* name, const char* password, std::uint32_t flags);
-std::int32_t PollSessionDialog(char* name, std::size_t nameCap, char* password, std::size_t passwordCap);
-std::int32_t OpenConnectingDialog(const char* caption);
-std::int32_t PollConnectingDialog();
-std::int32_t OpenMessageDialog(const char* caption, const char* text);
-std::int32_t PollMessageDialog();
 
 // Centres the slot's dialog over the game view (newWidth, newHeight: the new
 // screen size after a display change, 0 when opening).

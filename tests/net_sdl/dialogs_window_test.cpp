@@ -87,11 +87,11 @@ TEST_F(DialogWindows, AnOpenDialogIsDrawnOverThePresentedView) {
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 0);
   ASSERT_EQ(netui::OpenNameEntryDialog("", "Ann", 10), 0);
-  ASSERT_EQ(netui::OpenConnectingDialog("Connecting..."), 0);
+  ASSERT_TRUE(netui::OpenNetDialog(&NetDialogs.ConnectingDialog, "Connecting..."));
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 2);
   EXPECT_GT(os::LastDialogDraw().triangles, 20);
-  netui::DestroyDialogSlot(kSlotConnecting);
+  netui::DestroyNetDialog(&NetDialogs.ConnectingDialog);
   netui::DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 0);
@@ -106,11 +106,11 @@ TEST_F(DialogWindows, ACaptionWiderThanItsDialogIsNotCut) {
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 1);
   EXPECT_EQ(os::LastDialogDraw().captionsCut, 0);
-  ASSERT_EQ(netui::OpenConnectingDialog("WAITING FOR THE OTHER PLAYERS"), 0);
+  ASSERT_TRUE(netui::OpenNetDialog(&NetDialogs.ConnectingDialog, "WAITING FOR THE OTHER PLAYERS"));
   ASSERT_TRUE(s.Frame(nullptr));
   EXPECT_EQ(os::LastDialogDraw().dialogs, 2);
   EXPECT_EQ(os::LastDialogDraw().captionsCut, 0);
-  netui::DestroyDialogSlot(kSlotConnecting);
+  netui::DestroyNetDialog(&NetDialogs.ConnectingDialog);
   netui::DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
 }
 

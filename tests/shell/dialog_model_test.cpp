@@ -19,6 +19,21 @@
 
 namespace {
 
+// The opens the game's steps make, 0 or -1 as the table wants them, and what the
+// steps read once the dialog is gone: 0 while it is open, else its result.
+std::int32_t OpenForm(const char* caption, const char* name, const char* address, const char* email,
+                      std::int32_t score0, std::int32_t score1) {
+  return netui::OpenHighScoreForm(&ServerForms.HighScoreFormModel, caption, name, address, email, score0, score1) ? 0
+                                                                                                                  : -1;
+}
+std::int32_t OpenConnecting(const char* caption) {
+  return netui::OpenNetDialog(&NetDialogs.ConnectingDialog, caption) ? 0 : -1;
+}
+std::int32_t OpenMessage(const char* caption, const char* text) {
+  return netui::OpenMessageDialog(&ServerForms.NetMessageDialogModel, caption, text) ? 0 : -1;
+}
+std::int32_t ClosedWith(const NetDialog& d) { return d.open ? 0 : d.result; }
+
 class Dialogs : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -75,22 +90,18 @@ TEST_F(Dialogs, EscapeCancelsAndEnterConfirmsEveryDialog) {
          return netui::PollNameEntryDialog(t, sizeof t);
        },
        1, -1},
-      {kSlotHighScore, [] { return netui::OpenHighScoreDialog("c", "n", "a", "e", 5, 6); },
-       [] {
-         char a[40], b[40], c[40];
-         return netui::PollHighScoreDialog(a, b, c, 40);
-       },
-       1, 2},
+      {kSlotHighScore, [] { return OpenForm("c", "n", "a", "e", 5, 6); },
+       [] { return ClosedWith(ServerForms.HighScoreFormModel.base); }, kDialogResultOk, kDialogResultCancelled},
       {kSlotNetOptions, [] { return netui::OpenNetworkOptionsDialog("c", nullptr); }, netui::PollNetworkOptionsDialog,
        1, 2},
       {kSlotSession, [] { return netui::OpenSessionDialog("c", "game", "", 0); },
-       [] {
-         char n[40], p[20];
-         return netui::PollSessionDialog(n, sizeof n, p, sizeof p);
-       },
-       1, 2},
-      {kSlotConnecting, [] { return netui::OpenConnectingDialog("c"); }, netui::PollConnectingDialog, 1, 1},
-      {kSlotMessage, [] { return netui::OpenMessageDialog("c", "text"); }, netui::PollMessageDialog, 1, 1},
+       [] { return ClosedWith(NetDialogs.SessionPropertiesModel.base); }, kDialogResultOk, kDialogResultCancelled},
+      // Their one button has the focus: Enter presses it.
+      {kSlotConnecting, [] { return OpenConnecting("c"); }, [] { return ClosedWith(NetDialogs.ConnectingDialog); },
+       kDialogResultCancelled, kDialogResultCancelled},
+      {kSlotMessage, [] { return OpenMessage("c", "text"); },
+       [] { return ClosedWith(ServerForms.NetMessageDialogModel.base); }, kDialogResultCancelled,
+       kDialogResultCancelled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
@@ -107,7 +118,7 @@ TEST_F(Dialogs, EscapeCancelsAndEnterConfirmsEveryDialog) {
 }
 
 TEST_F(Dialogs, HighScoreLabelsAreEmptyBelowOneAndFieldsAreReadBackBounded) {
-  ASSERT_EQ(netui::OpenHighScoreDialog("Submit", "Ann", "addr", "mail", 0, 1234), 0);
+  ASSERT_EQ(OpenForm("Submit", "Ann", "addr", "mail", 0, 1234), 0);
   EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdHighScoreName), "Ann");
   EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdClassicScore), "");
   EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdArcadeScore), "T123 1234");
@@ -115,15 +126,16 @@ TEST_F(Dialogs, HighScoreLabelsAreEmptyBelowOneAndFieldsAreReadBackBounded) {
   netui::DialogSetText(kSlotHighScore, kIdHighScoreName, std::string(50, 'q').c_str());
   EXPECT_EQ(std::strlen(netui::DialogControlText(kSlotHighScore, kIdHighScoreName)), 31u);
   netui::DialogCommand(kSlotHighScore, kIdOk);
-  char name[40], address[40], email[40];
-  EXPECT_EQ(netui::PollHighScoreDialog(name, address, email, sizeof name), 1);
-  EXPECT_EQ(std::string(name), std::string(31, 'q'));
-  EXPECT_STREQ(address, "addr");
+  const HighScoreFormDialog& form = ServerForms.HighScoreFormModel;
+  EXPECT_EQ(ClosedWith(form.base), kDialogResultOk);
+  EXPECT_EQ(std::string(form.name), std::string(31, 'q'));
+  EXPECT_STREQ(form.address, "addr");
 
-  ASSERT_EQ(netui::OpenHighScoreDialog("Submit", "", "", "", 1, 0), 0);
+  ASSERT_EQ(OpenForm("Submit", "", "", "", 1, 0), 0);
   EXPECT_STREQ(netui::DialogControlText(kSlotHighScore, kIdClassicScore), "T122 1");
   netui::DialogCloseBox(kSlotHighScore);
-  EXPECT_EQ(netui::PollHighScoreDialog(name, address, email, sizeof name), 2);
+  EXPECT_FALSE(form.base.open);
+  EXPECT_NE(form.base.result, kDialogResultOk) << "the close box sends nothing";
 }
 
 TEST_F(Dialogs, NetworkOptionsCommitOnlyOnOk) {
@@ -190,11 +202,10 @@ TEST_F(Dialogs, SessionNeedsANameAndHonoursItsFlags) {
   EXPECT_TRUE(netui::DialogSlotOpen(kSlotSession));
   netui::DialogSetText(kSlotSession, kIdSessionName, std::string(40, 'g').c_str());
   netui::DialogKey(kSlotSession, os::kDialogKeyEnter);
-  char name[40], password[20];
-  EXPECT_EQ(netui::PollSessionDialog(name, sizeof name, password, sizeof password), 1);
-  EXPECT_EQ(std::string(name), std::string(24, 'g'));
-  EXPECT_STREQ(password, "");
-  EXPECT_EQ(NetDialogs.SessionPropertiesModel.base.result, kDialogResultOk);
+  const SessionPropertiesDialog& session = NetDialogs.SessionPropertiesModel;
+  EXPECT_EQ(ClosedWith(session.base), kDialogResultOk);
+  EXPECT_EQ(std::string(session.name), std::string(24, 'g'));
+  EXPECT_STREQ(session.password, "");
 }
 
 TEST_F(Dialogs, RequestButtonsLeaveTheDialogOpen) {
@@ -347,14 +358,14 @@ TEST_F(Dialogs, AClickFocusesAListAndTheArrowKeysStepTheFocusedControl) {
 TEST_F(Dialogs, EachDialogShowsItsOwnWindowIcon) {
   const char* texts[kOptionTextCount] = {"a", "b", "c", "d", "e", "f", "g"};
   ASSERT_EQ(netui::OpenNameEntryDialog("Name", "", 10), 0);
-  ASSERT_EQ(netui::OpenHighScoreDialog("c", "n", "a", "e", 5, 6), 0);
+  ASSERT_EQ(OpenForm("c", "n", "a", "e", 5, 6), 0);
   ASSERT_EQ(netui::OpenNetworkOptionsDialog("c", texts), 0);
   ASSERT_EQ(netui::OpenSessionDialog("c", "game", "", 0), 0);
   ASSERT_TRUE(netui::OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "c", ""));
   ASSERT_TRUE(netui::OpenChatDialog(&NetDialogs.LocalChatDialog, "c"));
   ASSERT_TRUE(netui::OpenInternetChatDialog(&ServerForms.InternetChatDialogModel, "c"));
-  ASSERT_EQ(netui::OpenConnectingDialog("c"), 0);
-  ASSERT_EQ(netui::OpenMessageDialog("c", "t"), 0);
+  ASSERT_EQ(OpenConnecting("c"), 0);
+  ASSERT_EQ(OpenMessage("c", "t"), 0);
   std::map<std::int32_t, std::int32_t> icons;
   for (const auto& d : os::null::ShownDialogs()) icons[d.slot] = d.icon;
   EXPECT_EQ(icons, (std::map<std::int32_t, std::int32_t>{{kSlotNameEntry, os::kDialogIconNameEntry},
@@ -370,7 +381,7 @@ TEST_F(Dialogs, EachDialogShowsItsOwnWindowIcon) {
 
 TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {
   ASSERT_TRUE(netui::OpenSearchHostDialog(&NetDialogs.SearchHostDialogModel, "Search", ""));
-  ASSERT_EQ(netui::OpenConnectingDialog("Wait"), 0);
+  ASSERT_EQ(OpenConnecting("Wait"), 0);
   auto shown = os::null::ShownDialogs();
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].slot, kSlotConnecting);
@@ -381,7 +392,7 @@ TEST_F(Dialogs, NewestDialogIsDrawnOnTopAndHiddenOnesAreNot) {
   EXPECT_TRUE(os::DialogsShown());
   netui::DestroyNetDialog(&NetDialogs.ConnectingDialog);
   EXPECT_FALSE(os::DialogsShown());
-  EXPECT_EQ(netui::PollConnectingDialog(), 1);  // gone by the caller's hand is closed too
+  EXPECT_FALSE(NetDialogs.ConnectingDialog.open);  // gone by the caller's hand is closed too
 }
 
 TEST_F(Dialogs, PlacementCentresOverTheGameView) {
@@ -413,7 +424,7 @@ TEST_F(Dialogs, PlacementCentresOverTheGameView) {
     EXPECT_EQ(y, c.y);
   }
   netui::InitDialogManager(800, 600);
-  ASSERT_EQ(netui::OpenConnectingDialog("Wait"), 0);
+  ASSERT_EQ(OpenConnecting("Wait"), 0);
   const auto shown = os::null::ShownDialogs();
   EXPECT_EQ(shown[0].x, 400 - shown[0].w / 2);
   EXPECT_EQ(shown[0].y, 300 - shown[0].h / 2);
@@ -457,7 +468,7 @@ TEST_F(Dialogs, TheNetworkSetUpTakesThePlayersNameFromTheEntry) {
 TEST_F(Dialogs, RefusedOpenLeavesTheSlotFree) {
   NetDialogs.RefuseOpen = true;
   EXPECT_EQ(netui::OpenNameEntryDialog("c", "Bo", 10), -1);
-  EXPECT_EQ(netui::OpenMessageDialog("c", "t"), -1);
+  EXPECT_EQ(OpenMessage("c", "t"), -1);
   char out[20] = "";
   EXPECT_EQ(netui::PollNameEntryDialog(out, sizeof out), 1);  // the given name, at once
   EXPECT_STREQ(out, "Bo");
