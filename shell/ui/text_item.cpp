@@ -609,28 +609,6 @@ void LayoutTextItemLiteral(TextItem& item, std::int32_t x, std::int32_t y, std::
   LayoutFormatted(item, x, y, flags, colour1, colour2, effect, fontSet, buf);
 }
 
-void SetItemHighlight(TextItem& item, bool on, std::uint32_t onEffect, std::uint32_t offEffect, std::uint16_t colour1,
-                      std::uint16_t colour2, std::uint32_t extraOff) {
-  constexpr std::uint32_t kHighlightFlags = 0x8011C000;
-  if (on) {
-    SetTextItemEffect(item, onEffect);
-    SetTextItemColours(item, 1, 0, kKeepStyle);
-    item.style |= 0x80;
-    item.flags |= kHighlightFlags;
-  } else {
-    item.flags &= ~(kHighlightFlags | extraOff);
-    SetTextItemEffect(item, offEffect);
-    item.style &= ~0x80;
-    SetTextItemColours(item, colour1, colour2, kKeepStyle);
-  }
-}
-
-void StartItemLeave(TextItem& item, std::uint32_t flag, std::int32_t delay) {
-  item.flags |= flag;
-  item.delay = delay;
-  SetTextItemSpeeds(item, 0xA0000, 0xA0000);
-}
-
 void UnescapePercent(char* dst, std::size_t cap, const char* src) {
   if (!dst || cap == 0) return;
   std::size_t o = 0;
@@ -692,19 +670,6 @@ void DrawTextItem(const TextItem& item) {
 
 int HitTestTextItem(const TextItem& item, std::int32_t x, std::int32_t y) {
   return item.x < x && x < item.x + item.width && item.y < y && y < item.y + item.height ? 1 : 0;
-}
-
-void KeepTextHead(char* text, std::uint16_t n) {
-  if (!text || !*text || n == 0) return;
-  if (n >= std::strlen(text)) return;
-  text[n] = 0;
-}
-
-void KeepTextTail(char* text, std::uint16_t n) {
-  if (!text || !*text || n == 0) return;
-  const std::size_t len = std::strlen(text);
-  if (n >= len) return;
-  std::memmove(text, text + (len - n), static_cast<std::size_t>(n) + 1);
 }
 
 void HsbTo16(std::uint32_t hsb, std::uint16_t* out) {

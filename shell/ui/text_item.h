@@ -97,16 +97,8 @@ void LayoutTextItemLiteral(TextItem& item, std::int32_t x, std::int32_t y, std::
 void UpdateTextItem(TextItem& item);
 void DrawTextItem(const TextItem& item);
 int HitTestTextItem(const TextItem& item, std::int32_t x, std::int32_t y);
-void KeepTextHead(char* text, std::uint16_t n);
-void KeepTextTail(char* text, std::uint16_t n);
 void HsbTo16(std::uint32_t hsb, std::uint16_t* out);
 
-// The picker and list highlight: a font pulse, colours 1 and 0, shadow and colour
-// effects on; off restores offEffect and the item's colours (and clears `extraOff`).
-void SetItemHighlight(TextItem& item, bool on, std::uint32_t onEffect, std::uint32_t offEffect, std::uint16_t colour1,
-                      std::uint16_t colour2, std::uint32_t extraOff);
-// Starts a leave by exit flag after delay updates at 10 pixels an update both ways.
-void StartItemLeave(TextItem& item, std::uint32_t flag, std::int32_t delay);
 // Copies src into dst (capacity cap) turning "%%" into "%"; always terminated.
 void UnescapePercent(char* dst, std::size_t cap, const char* src);
 

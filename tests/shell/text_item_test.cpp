@@ -8,6 +8,7 @@
 
 #include "graphics/glyph_font.h"
 #include "shell/widget_fixture.h"
+#include "world/shared_resources.h"
 
 namespace {
 using namespace text_item;
@@ -222,12 +223,9 @@ TEST_F(TextItemTest, SetItemTextKeepRightHoldsTheRightEdge) {
 }
 
 TEST_F(TextItemTest, PictureRefShowsAPictureCutAtTheRightEdge) {
-  static const auto pic = widgets::PictureRecord(100, 20);
-  ui::SetIdPictureSource([](int n, std::size_t* len) -> const std::uint8_t* {
-    if (n != 7) return nullptr;
-    *len = pic.size();
-    return pic.data();
-  });
+  auto pic = widgets::PictureRecord(100, 20);
+  IdPictures[7] = pic.data();
+  SharedResources.IdPictureBytes[7] = static_cast<std::uint32_t>(pic.size());
   TextItem item;
   Layout(item, 620, 40, 0,
          "\xFE"
@@ -236,24 +234,8 @@ TEST_F(TextItemTest, PictureRefShowsAPictureCutAtTheRightEdge) {
   EXPECT_EQ(item.pictureNumber, 7);
   EXPECT_EQ(item.width, 640 + 60 - 620);
   EXPECT_EQ(item.pictureVisibleWidth, 80);
-}
-
-TEST(TextHelpers, KeepHeadAndTail) {
-  struct Case {
-    const char* text;
-    std::uint16_t n;
-    const char* head;
-    const char* tail;
-  } cases[] = {{"ABCDE", 2, "AB", "DE"}, {"ABCDE", 0, "ABCDE", "ABCDE"}, {"ABC", 3, "ABC", "ABC"}, {"", 1, "", ""}};
-  for (const auto& c : cases) {
-    char a[16], b[16];
-    std::strcpy(a, c.text);
-    std::strcpy(b, c.text);
-    ui::KeepTextHead(a, c.n);
-    ui::KeepTextTail(b, c.n);
-    EXPECT_STREQ(a, c.head);
-    EXPECT_STREQ(b, c.tail);
-  }
+  IdPictures[7] = nullptr;
+  SharedResources.IdPictureBytes[7] = 0;
 }
 
 }  // namespace
