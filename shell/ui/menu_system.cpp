@@ -389,19 +389,12 @@ namespace {
 
 // Every item and the title at rest get their blend back; false while any of them still moves.
 bool SettleItems(MenuSystem& m) {
-  bool rest = true;
   for (int i = 0; i < m.itemCount; ++i) {
-    const bool cRest = !(m.captions[i].flags & ItemBusyMask);
-    const bool vRest = !(m.values[i].flags & ItemBusyMask);
-    if (cRest) m.captions[i].blend = 1;
-    if (vRest) m.values[i].blend = 1;
-    if (!cRest || (ShowsValue(m.items[i]) && !vRest)) rest = false;
+    if (!(m.captions[i].flags & ItemBusyMask)) m.captions[i].blend = 1;
+    if (!(m.values[i].flags & ItemBusyMask)) m.values[i].blend = 1;
   }
-  if (!(m.title.flags & ItemBusyMask))
-    m.title.blend = 1;
-  else
-    rest = false;
-  return rest;
+  if (!(m.title.flags & ItemBusyMask)) m.title.blend = 1;
+  return MenuAtRest(m);
 }
 
 // A page that has come in: a pulsing current item gives way to the first enabled one.

@@ -13,7 +13,6 @@ namespace ui {
 
 namespace {
 struct State {
-  IdPictureSourceFn pictures = SharedIdPicture;
   HudSpriteSourceFn sprites = nullptr;
   WidgetSpriteDrawFn draw = nullptr;
   HudSpriteLoadFn loader = nullptr;
@@ -22,8 +21,6 @@ struct State {
 };
 State g;
 }  // namespace
-
-void SetIdPictureSource(IdPictureSourceFn source) { g.pictures = source; }
 
 const std::uint8_t* SharedIdPicture(int number, std::size_t* len) {
   if (len) *len = 0;
@@ -38,9 +35,9 @@ const std::uint8_t* FindIdPicture(int number, std::size_t* len) {
     if (len) *len = kRenderSlotBytes;
     return g.slots[number - kLoadedIdPictures];
   }
-  if (number < 0 || number >= kLoadedIdPictures || !g.pictures) return nullptr;
+  if (number < 0 || number >= kLoadedIdPictures) return nullptr;
   std::size_t n = 0;
-  const std::uint8_t* p = g.pictures(number, &n);
+  const std::uint8_t* p = SharedIdPicture(number, &n);
   if (!p) return nullptr;
   if (len) *len = n;
   return p;

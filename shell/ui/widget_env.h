@@ -30,13 +30,8 @@ constexpr int kRenderSlotCount = kRenderSlotEnd - kLoadedIdPictures;
 // Room for the largest system-font record: 14 + 4 * 41 * 64 bytes.
 constexpr std::size_t kRenderSlotBytes = 10512;
 
-// Where pictures 0..109 come from; by default the shared resources' identity
-// pictures (world/shared_resources.h). Null answers nothing.
-using IdPictureSourceFn = const std::uint8_t* (*)(int number, std::size_t* len);
-
 namespace ui {
 
-void SetIdPictureSource(IdPictureSourceFn source);
 const std::uint8_t* SharedIdPicture(int number, std::size_t* len);
 // The record of picture n and its length; null for a number outside the table
 // or a picture not loaded.
