@@ -9,46 +9,17 @@
 #include <cstring>
 #include <thread>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "os/clock.h"
 #include "os/common/display_backend.h"
 #include "os/sdl/sdl_dialogs.h"
 #include "os/sdl/sdl_window.h"
+#include "os/sdl/view_scale.h"
 #include "os/text.h"
 #include "os/window.h"
 
 namespace os::detail {
 namespace {
 constexpr int kMaxDevices = 4;
-
-// RGB565 to 32-bit XRGB, each channel's top bits repeated into its low ones.
-void WidenRow(std::uint32_t* out, const std::uint16_t* in, std::int32_t n) {
-  std::int32_t x = 0;
-#if defined(__SSE2__)
-  const __m128i low5 = _mm_set1_epi16(0x1F), low6 = _mm_set1_epi16(0x3F), alpha = _mm_set1_epi16(short(0xFF00));
-  for (; x + 8 <= n; x += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
-    const __m128i r = _mm_srli_epi16(p, 11);
-    const __m128i g = _mm_and_si128(_mm_srli_epi16(p, 5), low6);
-    const __m128i b = _mm_and_si128(p, low5);
-    const __m128i r8 = _mm_or_si128(_mm_slli_epi16(r, 3), _mm_srli_epi16(r, 2));
-    const __m128i g8 = _mm_or_si128(_mm_slli_epi16(g, 2), _mm_srli_epi16(g, 4));
-    const __m128i b8 = _mm_or_si128(_mm_slli_epi16(b, 3), _mm_srli_epi16(b, 2));
-    const __m128i gb = _mm_or_si128(_mm_slli_epi16(g8, 8), b8);
-    const __m128i ar = _mm_or_si128(alpha, r8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_unpacklo_epi16(gb, ar));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 4), _mm_unpackhi_epi16(gb, ar));
-  }
-#endif
-  for (; x < n; ++x) {
-    const std::uint32_t p = in[x];
-    const std::uint32_t r = (p >> 11) & 0x1F, g = (p >> 5) & 0x3F, b = p & 0x1F;
-    out[x] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-  }
-}
 }  // namespace
 
 bool BackendStartVideo() {
@@ -110,16 +81,15 @@ DisplayResult BackendSetCooperativeLevel(Display*, Window* window, CooperativeLe
 }
 
 DisplayResult BackendSetMode(Display* display, std::uint32_t, std::uint32_t) {
-  SDL_Window* w = sdl::SdlWindowOf(StateOf(display)->window);
-  if (!w) return DisplayResult::InvalidObject;
-  if (SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return DisplayResult::Unsupported;
-  return DisplayResult::Ok;
+  Window* win = StateOf(display)->window;
+  if (!sdl::SdlWindowOf(win)) return DisplayResult::InvalidObject;
+  return sdl::EnterDesktopFullScreen(win) ? DisplayResult::Ok : DisplayResult::Unsupported;
 }
 
 DisplayResult BackendRestoreMode(Display* display) {
-  SDL_Window* w = sdl::SdlWindowOf(StateOf(display)->window);
-  if (!w) return DisplayResult::Ok;
-  return SDL_SetWindowFullscreen(w, 0) == 0 ? DisplayResult::Ok : DisplayResult::Generic;
+  Window* win = StateOf(display)->window;
+  if (!sdl::SdlWindowOf(win)) return DisplayResult::Ok;
+  return sdl::LeaveDesktopFullScreen(win) ? DisplayResult::Ok : DisplayResult::Generic;
 }
 
 DisplayResult BackendTestCooperativeLevel(Display* display) {
@@ -135,14 +105,30 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   SDL_Renderer* r = sdl::RendererOf(win);
   SDL_Texture* t = sdl::ViewTextureOf(win, w, h);
   if (!r || !t) return DisplayResult::Generic;
-  if (SDL_Surface* screen = sdl::UnscaledWindowSurface(win, w, h)) {
-    // The view widened straight into the window's surface: no texture, no blit.
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) return DisplayResult::Generic;
+  const sdl::ViewPlace place = sdl::PlaceView(outW, outH, w, h);
+  if (SDL_Surface* screen = sdl::DirectWindowSurface(win)) {
+    // The view widened (and enlarged) straight into the window's surface: no
+    // texture, no second pass.
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return DisplayResult::Generic;
-    for (std::int32_t y = 0; y < h; ++y)
-      WidenRow(
-          reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(screen->pixels) + std::size_t(y) * screen->pitch),
-          pixels + std::size_t(y) * pitch, w);
+    auto* out = static_cast<std::uint8_t*>(screen->pixels);
+    if (place.w == w && place.h == h) {
+      for (std::int32_t y = 0; y < h; ++y)
+        sdl::WidenRow(reinterpret_cast<std::uint32_t*>(out + std::size_t(place.y + y) * screen->pitch) + place.x,
+                      pixels + std::size_t(y) * pitch, w);
+    } else {
+      static sdl::ViewScaler scaler;
+      scaler.Draw(out, screen->pitch, place, pixels, pitch, w, h);
+    }
     if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
+    // Only the bars are cleared: the view covers the rest.
+    const SDL_Rect bars[4] = {{0, 0, outW, place.y},
+                              {0, place.y + place.h, outW, outH - place.y - place.h},
+                              {0, place.y, place.x, place.h},
+                              {place.x + place.w, place.y, outW - place.x - place.w, place.h}};
+    for (const SDL_Rect& b : bars)
+      if (b.w > 0 && b.h > 0) SDL_FillRect(screen, &b, 0);
     sdl::DrawDialogs(r, w, h);
     SDL_RenderPresent(r);
     return DisplayResult::Ok;
@@ -152,15 +138,14 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
     int outPitch = 0;
     if (SDL_LockTexture(t, nullptr, &out, &outPitch) != 0) return DisplayResult::Generic;
     for (std::int32_t y = 0; y < h; ++y)
-      WidenRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out) + std::size_t(y) * outPitch),
-               pixels + std::size_t(y) * pitch, w);
+      sdl::WidenRow(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(out) + std::size_t(y) * outPitch),
+                    pixels + std::size_t(y) * pitch, w);
     SDL_UnlockTexture(t);
   } else if (SDL_UpdateTexture(t, nullptr, pixels, pitch * 2) != 0) {
     return DisplayResult::Generic;
   }
   // Only a letterboxed view leaves bars to clear.
-  int outW = 0, outH = 0;
-  if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0 || outW != w || outH != h) {
+  if (outW != w || outH != h) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);
   }

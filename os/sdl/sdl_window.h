@@ -15,9 +15,13 @@ SDL_Renderer* RendererOf(Window* window);
 SDL_Texture* ViewTextureOf(Window* window, int width, int height);
 // Whether the view texture holds 32-bit pixels (the RGB565 view is widened into it).
 bool ViewTextureWide(const Window* window);
-// The window's own 32-bit surface when the software renderer shows the view on it
-// unscaled, so the view can be written straight into it; else null.
-SDL_Surface* UnscaledWindowSurface(Window* window, int width, int height);
+// The window's own 32-bit surface when the software renderer shows it, so the view
+// can be written straight into it, enlarged where the window is larger; else null.
+SDL_Surface* DirectWindowSurface(Window* window);
+// Desktop full screen over the window's display, and back to the window's own
+// place and size.
+bool EnterDesktopFullScreen(Window* window);
+bool LeaveDesktopFullScreen(Window* window);
 // Drops the renderer's objects (after a device reset, or when the window goes).
 void DropRenderer(Window* window);
 // Before any SDL subsystem starts: SDL's own SIGTERM and SIGINT handlers would

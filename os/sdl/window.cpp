@@ -28,6 +28,8 @@ struct Window {
   SDL_Texture* texture = nullptr;
   int textureW = 0, textureH = 0;
   bool textureWide = false;  // 32-bit pixels: the view is widened as it is uploaded
+  SDL_Rect windowed{};       // the place and size before full screen laid it over the display
+  bool haveWindowed = false;
 };
 
 namespace {
@@ -259,15 +261,47 @@ void DropRenderer(Window* w) {
 
 bool ViewTextureWide(const Window* w) { return Is(w) && w->texture && w->textureWide; }
 
-SDL_Surface* UnscaledWindowSurface(Window* w, int width, int height) {
+SDL_Surface* DirectWindowSurface(Window* w) {
   if (!g_surface_present || !Is(w) || !w->renderer) return nullptr;
   int outW = 0, outH = 0;
-  if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0 || outW != width || outH != height) return nullptr;
+  if (SDL_GetRendererOutputSize(w->renderer, &outW, &outH) != 0) return nullptr;
   SDL_Surface* s = SDL_GetWindowSurface(w->window);
-  if (!s || s->w != width || s->h != height || !s->format) return nullptr;
+  if (!s || s->w != outW || s->h != outH || !s->format) return nullptr;
   const Uint32 f = s->format->format;
   return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888 ? s : nullptr;
 }
+
+bool EnterDesktopFullScreen(Window* w) {
+  if (!Is(w)) return false;
+  SDL_Window* sw = w->window;
+  if (!(SDL_GetWindowFlags(sw) & SDL_WINDOW_FULLSCREEN)) {
+    SDL_GetWindowPosition(sw, &w->windowed.x, &w->windowed.y);
+    SDL_GetWindowSize(sw, &w->windowed.w, &w->windowed.h);
+    w->haveWindowed = true;
+  }
+  // Without a window manager nobody answers the request for full screen: the
+  // window would keep its size while SDL takes it for the display's, and only its
+  // corner would show the enlarged view. So it is laid over the display first.
+  SDL_Rect bounds{};
+  const int index = SDL_GetWindowDisplayIndex(sw);
+  if (index >= 0 && SDL_GetDisplayBounds(index, &bounds) == 0) {
+    SDL_SetWindowPosition(sw, bounds.x, bounds.y);
+    SDL_SetWindowSize(sw, bounds.w, bounds.h);
+  }
+  return SDL_SetWindowFullscreen(sw, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+}
+
+bool LeaveDesktopFullScreen(Window* w) {
+  if (!Is(w)) return true;
+  if (SDL_SetWindowFullscreen(w->window, 0) != 0) return false;
+  if (w->haveWindowed) {
+    SDL_SetWindowSize(w->window, w->windowed.w, w->windowed.h);
+    SDL_SetWindowPosition(w->window, w->windowed.x, w->windowed.y);
+    w->haveWindowed = false;
+  }
+  return true;
+}
+
 }  // namespace sdl
 
 namespace {

@@ -8,10 +8,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -40,14 +42,26 @@ inline std::string ScreenPixel(int x, int y) {
   return hash == std::string::npos ? "" : out.substr(hash, 7);
 }
 
+// The whole screen of width x height as 8-bit RGB triples, row by row; empty when
+// the screenshot failed.
+inline std::vector<std::uint8_t> ScreenRgb(int width, int height) {
+  FILE* p = ::popen("import -window root -depth 8 rgb:- 2>/dev/null", "r");
+  if (!p) return {};
+  std::vector<std::uint8_t> rgb(std::size_t(width) * std::size_t(height) * 3);
+  const std::size_t got = std::fread(rgb.data(), 1, rgb.size(), p);
+  ::pclose(p);
+  if (got != rgb.size()) rgb.clear();
+  return rgb;
+}
+
 // Xvfb on display :number, with SDL pointed at it and its software renderer (no
 // graphics driver is loaded into the test); Stop puts the dummy driver back.
 struct XvfbScreen {
   pid_t server = 0;
 
-  bool Start(int number) {
+  bool Start(int number, const std::string& screen = "1024x768x24") {
     const std::string name = ":" + std::to_string(number);
-    const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
     if (::posix_spawn(&server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
     const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
     for (int i = 0; i < 100 && !PathExists(socket.c_str()); ++i)
