@@ -83,12 +83,14 @@ DisplayResult BackendSetCooperativeLevel(Display*, Window* window, CooperativeLe
 DisplayResult BackendSetMode(Display* display, std::uint32_t, std::uint32_t) {
   Window* win = StateOf(display)->window;
   if (!sdl::SdlWindowOf(win)) return DisplayResult::InvalidObject;
+  sdl::HoldPointerForSwitch(win);
   return sdl::EnterDesktopFullScreen(win) ? DisplayResult::Ok : DisplayResult::Unsupported;
 }
 
 DisplayResult BackendRestoreMode(Display* display) {
   Window* win = StateOf(display)->window;
   if (!sdl::SdlWindowOf(win)) return DisplayResult::Ok;
+  sdl::HoldPointerForSwitch(win);
   return sdl::LeaveDesktopFullScreen(win) ? DisplayResult::Ok : DisplayResult::Generic;
 }
 
@@ -108,6 +110,7 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
   int outW = 0, outH = 0;
   if (SDL_GetRendererOutputSize(r, &outW, &outH) != 0) return DisplayResult::Generic;
   const sdl::ViewPlace place = sdl::PlaceView(outW, outH, w, h);
+  sdl::PlacePointerAfterSwitch(win, place);
   if (SDL_Surface* screen = sdl::DirectWindowSurface(win)) {
     // The view widened (and enlarged) straight into the window's surface: no
     // texture, no second pass.

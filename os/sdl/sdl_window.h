@@ -2,6 +2,8 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include "os/sdl/view_scale.h"
+
 namespace os {
 struct Window;
 }
@@ -22,6 +24,11 @@ SDL_Surface* DirectWindowSurface(Window* window);
 // place and size.
 bool EnterDesktopFullScreen(Window* window);
 bool LeaveDesktopFullScreen(Window* window);
+// Before a switch: holds the pointer's view position when it is in the window.
+// At the first present after it, with the view's new place: puts the pointer back
+// where that position now shows, so the cross-hair stays where it was.
+void HoldPointerForSwitch(Window* window);
+void PlacePointerAfterSwitch(Window* window, const ViewPlace& place);
 // Drops the renderer's objects (after a device reset, or when the window goes).
 void DropRenderer(Window* window);
 // Before any SDL subsystem starts: SDL's own SIGTERM and SIGINT handlers would

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +38,25 @@ Window* g_window = nullptr;
 std::atomic<Uint32> g_wake_event{0};
 bool g_cursor = true;
 
+// The pointer in view coordinates as last reported, and the place it is to keep
+// across a switch of the display: a window laid anew under a pointer that did not
+// move would otherwise put the cross-hair elsewhere, or outside.
+struct Pointer {
+  int x = 0, y = 0;
+  bool inside = false;
+};
+Pointer g_pointer;
+Pointer g_held;
+
 bool Is(const Window* w) { return w && w == g_window && w->window; }
+
+// Every motion counts, also one that a dialog takes.
+void NotePointer(const SDL_Event& ev) {
+  if (ev.type == SDL_MOUSEMOTION)
+    g_pointer = {ev.motion.x, ev.motion.y, true};
+  else if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_LEAVE)
+    g_pointer.inside = false;
+}
 
 void Translate(const SDL_Event& ev) {
   InputEvent e;
@@ -115,6 +134,7 @@ void BackendPumpEvents() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
     if (ev.type == g_wake_event.load() && ev.type != 0) continue;
+    NotePointer(ev);
     if (sdl::TakeDialogEvent(ev)) continue;
     Translate(ev);
   }
@@ -302,6 +322,22 @@ bool LeaveDesktopFullScreen(Window* w) {
   return true;
 }
 
+void HoldPointerForSwitch(Window* w) {
+  // A pointer away from the window stays where it is.
+  g_held = Is(w) && g_pointer.inside && SDL_GetMouseFocus() == w->window ? g_pointer : Pointer{};
+}
+
+void PlacePointerAfterSwitch(Window* w, const ViewPlace& place) {
+  if (!g_held.inside || !Is(w)) return;
+  const Pointer held = g_held;
+  g_held = {};
+  if (place.w <= 0 || place.h <= 0 || place.scale <= 0) return;
+  // The first window pixel whose position maps back to the held one.
+  const auto along = [&](int v, int origin, int size) {
+    return origin + std::clamp(int(std::ceil(float(v) * place.scale)), 0, size - 1);
+  };
+  SDL_WarpMouseInWindow(w->window, along(held.x, place.x, place.w), along(held.y, place.y, place.h));
+}
 }  // namespace sdl
 
 namespace {
@@ -372,6 +408,7 @@ void DestroyAppWindow(Window* window) {
   sdl::DropRenderer(window);
   SDL_DestroyWindow(window->window);
   g_window = nullptr;
+  g_pointer = g_held = {};
   delete window;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
