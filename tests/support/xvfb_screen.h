@@ -54,23 +54,22 @@ inline std::vector<std::uint8_t> ScreenRgb(int width, int height) {
   return rgb;
 }
 
-// Xvfb on display :number, with SDL pointed at it and its software renderer (no
+// Xvfb on display :number (or the next free one of a few after it: another test
+// may hold that number), with SDL pointed at it and its software renderer (no
 // graphics driver is loaded into the test); Stop puts the dummy driver back.
 struct XvfbScreen {
   pid_t server = 0;
 
   bool Start(int number, const std::string& screen = "1024x768x24") {
-    const std::string name = ":" + std::to_string(number);
-    const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
-    if (::posix_spawn(&server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) return false;
-    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-    for (int i = 0; i < 100 && !PathExists(socket.c_str()); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!PathExists(socket.c_str())) return false;
-    ::setenv("DISPLAY", name.c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    ::setenv("SDL_RENDER_DRIVER", "software", 1);
-    return true;
+    for (int n = number; n < number + 8; ++n)
+      if (StartOn(n, screen)) {
+        const std::string name = ":" + std::to_string(n);
+        ::setenv("DISPLAY", name.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "x11", 1);
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
+        return true;
+      }
+    return false;
   }
   void Stop() {
     ::setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -80,6 +79,38 @@ struct XvfbScreen {
       ::waitpid(server, nullptr, 0);
     }
     server = 0;
+  }
+
+ private:
+  // True once the display's lock names this server: a socket alone may be
+  // another test's server, which ours then fails to replace.
+  bool StartOn(int number, const std::string& screen) {
+    const std::string name = ":" + std::to_string(number);
+    const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+    if (::posix_spawn(&server, "/usr/bin/Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      server = 0;
+      return false;
+    }
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    for (int i = 0; i < 200; ++i) {
+      if (::waitpid(server, nullptr, WNOHANG) == server) break;
+      if (PathExists(socket.c_str())) {
+        int owner = 0;
+        if (FILE* f = std::fopen(lock.c_str(), "r")) {
+          if (std::fscanf(f, "%d", &owner) != 1) owner = 0;
+          std::fclose(f);
+        }
+        if (owner == server) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    if (::waitpid(server, nullptr, WNOHANG) == 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    server = 0;
+    return false;
   }
 };
 
