@@ -199,6 +199,33 @@ void BM_Present800x600(benchmark::State& state) {
       state, figure, "memcpy", MemcpyRows, [] { (void)PresentFrame(20); }, 3, anchor_ratio::ProcessNs);
 }
 
+// The 640 x 480 corner of the picture as a full-screen view, enlarged onto a
+// screen of the benchmark's size: widened and enlarged in one pass beside the
+// renderer's way (a widened copy, the whole screen cleared, SDL's stretch). Both
+// must leave the same screen; the goal is at most 0.75 times the renderer's time.
+void BM_FullScreenView_BesideSdl(benchmark::State& state) {
+  constexpr int kViewW = 640, kViewH = 480;
+  static const std::vector<std::uint16_t> view = [] {
+    std::vector<std::uint16_t> v(std::size_t(kViewW) * kViewH);
+    for (int y = 0; y < kViewH; ++y)
+      std::memcpy(&v[std::size_t(y) * kViewW], &Picture()[std::size_t(y) * kW], std::size_t(kViewW) * 2);
+    return v;
+  }();
+  const int outW = int(state.range(0)), outH = int(state.range(1));
+  os::bench::ScaledViewAnchor* a = os::bench::CreateScaledViewAnchor(view.data(), kViewW, kViewH, outW, outH);
+  const std::string figure = "full-screen view 640x480 on " + std::to_string(outW) + "x" + std::to_string(outH);
+  if (!a || !os::bench::ScaledViewsAgree(a)) {
+    state.SkipWithError(a ? "the two ways differ" : "no SDL surface");
+    anchor_ratio::AddRow({figure, a ? "differs" : "no surface", "-", "-", "-", "not met"});
+    os::bench::DestroyScaledViewAnchor(a);
+    return;
+  }
+  Timed(
+      state, figure, "SDL's widen, clear and stretch", [&] { os::bench::RunScaledViewStretch(a); },
+      [&] { os::bench::RunScaledViewDirect(a); }, 0.75);
+  os::bench::DestroyScaledViewAnchor(a);
+}
+
 }  // namespace
 
 BENCHMARK(BM_KeyedBlit_BesideSdl);
@@ -207,3 +234,4 @@ BENCHMARK(BM_KeyedBlit_Surface);
 BENCHMARK(BM_OpaqueBlit_Kernel);
 BENCHMARK(BM_Clear_Kernel);
 BENCHMARK(BM_Present800x600);
+BENCHMARK(BM_FullScreenView_BesideSdl)->Args({1024, 768})->Args({1280, 1024})->Args({1920, 1080});

@@ -115,23 +115,9 @@ DisplayResult BackendShow(Display* display, const std::uint16_t* pixels, std::in
     // The view widened (and enlarged) straight into the window's surface: no
     // texture, no second pass.
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0) return DisplayResult::Generic;
-    auto* out = static_cast<std::uint8_t*>(screen->pixels);
-    if (place.w == w && place.h == h) {
-      for (std::int32_t y = 0; y < h; ++y)
-        sdl::WidenRow(reinterpret_cast<std::uint32_t*>(out + std::size_t(place.y + y) * screen->pitch) + place.x,
-                      pixels + std::size_t(y) * pitch, w);
-    } else {
-      static sdl::ViewScaler scaler;
-      scaler.Draw(out, screen->pitch, place, pixels, pitch, w, h);
-    }
+    static sdl::ViewScaler scaler;
+    scaler.Show(static_cast<std::uint8_t*>(screen->pixels), screen->pitch, outW, outH, place, pixels, pitch, w, h);
     if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
-    // Only the bars are cleared: the view covers the rest.
-    const SDL_Rect bars[4] = {{0, 0, outW, place.y},
-                              {0, place.y + place.h, outW, outH - place.y - place.h},
-                              {0, place.y, place.x, place.h},
-                              {place.x + place.w, place.y, outW - place.x - place.w, place.h}};
-    for (const SDL_Rect& b : bars)
-      if (b.w > 0 && b.h > 0) SDL_FillRect(screen, &b, 0);
     sdl::DrawDialogs(r, w, h);
     SDL_RenderPresent(r);
     return DisplayResult::Ok;

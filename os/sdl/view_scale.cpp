@@ -57,8 +57,25 @@ void WidenRow(std::uint32_t* out, const std::uint16_t* in, std::int32_t n) {
   }
 }
 
-void ViewScaler::Draw(std::uint8_t* out, std::int32_t outPitch, const ViewPlace& place, const std::uint16_t* in,
-                      std::int32_t inPitch, std::int32_t width, std::int32_t height) {
+namespace {
+// A widened row spread over a screen row by the column map. The screen is only
+// written here and read by the display server, so it is stored past the caches.
+void SpreadRow(std::uint32_t* dst, const std::uint32_t* wide, const std::int32_t* cols, std::int32_t n) {
+  std::int32_t x = 0;
+#if defined(__SSE2__)
+  for (; x < n && (reinterpret_cast<std::uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = wide[cols[x]];
+  for (; x + 4 <= n; x += 4) {
+    const __m128i v =
+        _mm_setr_epi32(int(wide[cols[x]]), int(wide[cols[x + 1]]), int(wide[cols[x + 2]]), int(wide[cols[x + 3]]));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), v);
+  }
+#endif
+  for (; x < n; ++x) dst[x] = wide[cols[x]];
+}
+}  // namespace
+
+void ViewScaler::Enlarge(std::uint8_t* out, std::int32_t outPitch, const ViewPlace& place, const std::uint16_t* in,
+                         std::int32_t inPitch, std::int32_t width, std::int32_t height) {
   if (place.w <= 0 || place.h <= 0 || width <= 0 || height <= 0) return;
   // 16.16 steps from half a step in, as the renderer's nearest stretch takes them.
   const std::uint64_t stepX = (std::uint64_t(width) << 16) / std::uint64_t(place.w);
@@ -74,23 +91,43 @@ void ViewScaler::Draw(std::uint8_t* out, std::int32_t outPitch, const ViewPlace&
     columnsTo_ = place.w;
   }
   row_.resize(std::size_t(width));
-  const std::int32_t* cols = columns_.data();
-  const std::uint32_t* wide = row_.data();
-  const std::size_t rowBytes = std::size_t(place.w) * 4;
   std::uint64_t at = stepY / 2;
-  std::int32_t shown = -1;
-  const std::uint32_t* previous = nullptr;
+  std::int32_t widened = -1;
   for (std::int32_t y = 0; y < place.h; ++y, at += stepY) {
     const std::int32_t from = std::int32_t(at >> 16);
-    auto* dst = reinterpret_cast<std::uint32_t*>(out + std::size_t(place.y + y) * std::size_t(outPitch)) + place.x;
-    if (from == shown) {
-      std::memcpy(dst, previous, rowBytes);
-    } else {
+    if (from != widened) {
       WidenRow(row_.data(), in + std::size_t(from) * std::size_t(inPitch), width);
-      for (std::int32_t x = 0; x < place.w; ++x) dst[x] = wide[cols[x]];
-      shown = from;
+      widened = from;
     }
-    previous = dst;
+    SpreadRow(reinterpret_cast<std::uint32_t*>(out + std::size_t(place.y + y) * std::size_t(outPitch)) + place.x,
+              row_.data(), columns_.data(), place.w);
+  }
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+void ViewScaler::Show(std::uint8_t* out, std::int32_t outPitch, std::int32_t outWidth, std::int32_t outHeight,
+                      const ViewPlace& place, const std::uint16_t* in, std::int32_t inPitch, std::int32_t width,
+                      std::int32_t height) {
+  if (place.x < 0 || place.y < 0 || place.x + place.w > outWidth || place.y + place.h > outHeight) return;
+  if (place.w == width && place.h == height) {
+    for (std::int32_t y = 0; y < height; ++y)
+      WidenRow(reinterpret_cast<std::uint32_t*>(out + std::size_t(place.y + y) * std::size_t(outPitch)) + place.x,
+               in + std::size_t(y) * std::size_t(inPitch), width);
+  } else {
+    Enlarge(out, outPitch, place, in, inPitch, width, height);
+  }
+  // Only the bars are cleared: the view covers the rest.
+  const std::size_t rowBytes = std::size_t(outWidth) * 4;
+  for (std::int32_t y = 0; y < outHeight; ++y) {
+    std::uint8_t* row = out + std::size_t(y) * std::size_t(outPitch);
+    if (y < place.y || y >= place.y + place.h) {
+      std::memset(row, 0, rowBytes);
+    } else {
+      std::memset(row, 0, std::size_t(place.x) * 4);
+      std::memset(row + std::size_t(place.x + place.w) * 4, 0, std::size_t(outWidth - place.x - place.w) * 4);
+    }
   }
 }
 

@@ -17,16 +17,21 @@ ViewPlace PlaceView(int outWidth, int outHeight, int viewWidth, int viewHeight);
 // RGB565 to 32-bit XRGB, each channel's top bits repeated into its low ones.
 void WidenRow(std::uint32_t* out, const std::uint16_t* in, std::int32_t n);
 
-// Widens a view straight into its place of a 32-bit picture, enlarged by nearest
-// pixel with the renderer's own stepping, so the picture is the one its stretch
-// of the widened view gives; each source row is widened once, and a row shown
-// twice is copied.
+// Writes a view straight into a 32-bit picture of outWidth x outHeight: widened
+// into its place, enlarged there by nearest pixel with the renderer's own
+// stepping (the picture its stretch of the widened view gives), and the bars
+// around it black. Each source row is widened once, and a row shown twice is
+// copied.
 class ViewScaler {
  public:
-  void Draw(std::uint8_t* out, std::int32_t outPitch, const ViewPlace& place, const std::uint16_t* in,
-            std::int32_t inPitch, std::int32_t width, std::int32_t height);
+  void Show(std::uint8_t* out, std::int32_t outPitch, std::int32_t outWidth, std::int32_t outHeight,
+            const ViewPlace& place, const std::uint16_t* in, std::int32_t inPitch, std::int32_t width,
+            std::int32_t height);
 
  private:
+  void Enlarge(std::uint8_t* out, std::int32_t outPitch, const ViewPlace& place, const std::uint16_t* in,
+               std::int32_t inPitch, std::int32_t width, std::int32_t height);
+
   std::vector<std::int32_t> columns_;
   std::vector<std::uint32_t> row_;
   std::int32_t columnsFor_ = 0, columnsTo_ = 0;
