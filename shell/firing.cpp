@@ -5,11 +5,13 @@
 
 #include "os/rand.h"
 #include "platform/input.h"
+#include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/weapon_board.h"
+#include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actors/def.h"
@@ -30,6 +32,7 @@
 #include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 #include "world/shared_resources.h"
+#include "world/shooting/shots.h"
 #include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
 
@@ -190,7 +193,7 @@ std::int32_t TestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth
 
 // The walk from the front-most layer back; an element found is resolved.
 void WalkShot() {
-  const std::int32_t x = InputLayer.MouseX + Shot.SpreadX, y = InputLayer.MouseY + Shot.SpreadY;
+  const std::int32_t x = Shot.AimX + Shot.SpreadX, y = Shot.AimY + Shot.SpreadY;
   const std::int32_t layers = std::clamp(Layers.LayerCount, 0, kLayerCount);
   std::int32_t side = 0;
   std::int32_t slot = TestElements(x, y, 1, layers > 0 ? LayerTable[layers - 1].Depth : 100, &side);
@@ -202,7 +205,7 @@ void WalkShot() {
           g.tests.hitSceneryPixel(x, y, L, 0) == 1) {
         if (layer.CollisionKind == 1 && !PlayState.MenuOverlay) {
           (void)play::QueueEvent(kEventChangeState, L, kStateHitLayer, kLayerFallStart);
-          scoring::AddPoints(30, InputLayer.MouseX, InputLayer.MouseY);
+          scoring::AddPoints(30, Shot.AimX, Shot.AimY);
           ++Shot.Round.HitCount;
         }
         if (Weapon() != kShotgun && Weapon() != kLaser) return;
@@ -212,6 +215,17 @@ void WalkShot() {
       slot = TestElements(x, y, layer.Depth + 1, LayerTable[L - 1].Depth, &side);
   }
   if (slot >= 0) ResolveElementHit(slot, side);
+}
+
+// A press aims where it was made, at the frame it was made over; the passes after it follow the cross-hair.
+void AimShot(bool press) {
+  const PointerPress* p = press ? UnreadFirePress() : nullptr;
+  Shot.AimX = p ? p->x : InputLayer.MouseX;
+  Shot.AimY = p ? p->y : InputLayer.MouseY;
+  if (p)
+    shooting::TestFrame(p->frame);
+  else
+    shooting::TestLiveFrame();
 }
 
 void PayAt(std::int32_t points) { scoring::AddPoints(points, Shot.PopupX, Shot.PopupY); }
@@ -264,7 +278,7 @@ void HitStay(std::int32_t slot, const Element& e, const ActorDef* a) {
 void HitSpeedupDec(std::int32_t slot, Element& e, const ActorDef* a, const LevelObjectDef* o) {
   (void)play::QueueEvent(kEventChangeState, slot, kStateShotDown, o && o->SpeedUpA != kNotGiven ? o->SpeedUpA : 0);
   if (o && e.Speed > o->SpeedUpB - 10 && e.DropStep == 0) {
-    scoring::AddPoints(e.InitialPower, InputLayer.MouseX, InputLayer.MouseY);
+    scoring::AddPoints(e.InitialPower, Shot.AimX, Shot.AimY);
     e.DropStep = 1;
     if (a) PlayRandomListSound(e, *a, kSoundListHit, false);
   }
@@ -352,7 +366,7 @@ void PayForKill(std::int32_t slot, const Element& e, const LevelObjectDef* o, bo
   if (pays && !(o && o->GivesPoints == 0) && e.InitialPower > 0) {
     std::int32_t points = e.InitialPower;
     if (front) points = std::clamp(e.InitialPower * e.Depth / 400 * 5, 5, std::max<std::int32_t>(5, e.InitialPower));
-    scoring::AddPoints(points, InputLayer.MouseX + Shot.SpreadX, InputLayer.MouseY + Shot.SpreadY);
+    scoring::AddPoints(points, Shot.AimX + Shot.SpreadX, Shot.AimY + Shot.SpreadY);
   }
 }
 
@@ -491,8 +505,8 @@ const LevelObjectDef* ObjectOf(const Element& e) {
 
 // A shot's points show at the cross-hair; a chain pass's at the element it brings down.
 void SetPopupPosition(const Element& e) {
-  Shot.PopupX = InputLayer.MouseX;
-  Shot.PopupY = InputLayer.MouseY;
+  Shot.PopupX = Shot.AimX;
+  Shot.PopupY = Shot.AimY;
   if (!Shot.ChainShot) return;
   if (const SpriteObject* s = play::SpriteOf(e)) {
     Shot.PopupX = s->screenX + s->hotspotX;
@@ -572,6 +586,7 @@ void RunShotStep() {
       ++Shot.Round.ShotCount;
       PlayFireSound();
     }
+    AimShot(pressed && realShot);
     SpendAndSpread(realShot);
     if (Shot.AutoFireCountdown == 0 && interval != 0) Shot.AutoFireCountdown = interval + 1;
     const bool empty = ui::GetRoundsLeft(0) < 1 && ui::GetClipCount(0) < 1;
@@ -585,6 +600,7 @@ void RunShotStep() {
     if (Shot.AutoFireCountdown > 0) --Shot.AutoFireCountdown;
     Shot.ChainShot = 0;
     WalkShot();
+    shooting::TestLiveFrame();
     return;
   }
   if (PlayState.MenuOverlay || !chainQueued) return;

@@ -23,6 +23,8 @@ struct ShotState {
   float HitStrength = 0.0f;
   std::uint32_t ChainShot = 0;
   std::int32_t PopupX = 0, PopupY = 0;
+  // Where this pass's shot aims before its spread: a press where it was made, else the cross-hair.
+  std::int32_t AimX = 0, AimY = 0;
   std::uint8_t WeaponLoopPlaying = 0;
   std::uint8_t EmptyClicked = 0;  // the empty click sounded for this press
 };

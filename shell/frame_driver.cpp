@@ -33,6 +33,7 @@
 #include "world/level/rules.h"
 #include "world/play/game_options.h"
 #include "world/play/round_prep.h"
+#include "world/shooting/shots.h"
 
 namespace shell {
 
@@ -95,6 +96,7 @@ void BossKey() {
 }
 
 void RunPass() {
+  MapNewPresses();
   if ((!PlayState.MenuOverlay && !Shell.HoldThisCall) || PlayState.ShellFlags.StatsShowing) ++PlayState.LogicTick;
   PlayState.ShellFlags.TickAdvanced = PlayState.LogicTick != Shell.Clocks.LastPassTick;
   Shell.Clocks.LastPassTick = PlayState.LogicTick;
@@ -225,7 +227,8 @@ std::uint32_t ControlState(std::uint32_t binding, bool fire) {
   return binding == 2 ? RightButtonForPass() : LeftButtonForPass();
 }
 
-void MapControls() {
+namespace {
+void MapButtons() {
   if (Shell.GameState == kStateRound) {
     Shell.FireHeld = ControlState(FireBinding(), true);
     Shell.ReloadHeld = ControlState(ReloadBinding(), false);
@@ -233,7 +236,23 @@ void MapControls() {
     Shell.FireHeld = LeftButtonForPass();
     Shell.ReloadHeld = RightButtonForPass();
   }
+}
+}  // namespace
+
+void MapControls() {
+  MapButtons();
   ButtonsReadByPass();
+}
+
+void MapNewPresses() {
+  if (Input.PressUnread) MapButtons();
+}
+
+const PointerPress* UnreadFirePress() {
+  const std::uint32_t binding = FireBinding();
+  if (binding >= 6) return nullptr;
+  const int button = binding == 1 ? 0 : 1;
+  return (Input.PressUnread & (1u << button)) ? &Input.Presses[button] : nullptr;
 }
 
 void PaceUpdateCall() {
@@ -308,6 +327,8 @@ void UpdateFrame() {
 }
 
 void RenderFrame() {
+  // The frame drawn last has just been presented.
+  shooting::FramePresented();
   if (KeyPressed(kScanF12)) ui::TakeScreenshot();
   level::ServeLevelLoadRequests();
   if (Shell.GameState == kStateLoading) {
@@ -322,6 +343,7 @@ void RenderFrame() {
   }
   if (Shell.LevelActionRunning) return;
   ui::DrawStateScreen();
+  if (Shell.GameState == kStateRound) shooting::KeepDrawnHitView();
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct PointerPress;
+
 namespace shell {
 
 void UpdateFrame();
@@ -18,6 +20,12 @@ void PaceUpdateCall();
 std::uint32_t ControlState(std::uint32_t binding, bool fire);
 // FireHeld and ReloadHeld for the next pass.
 void MapControls();
+// A press that came after the last pass mapped the controls is the next pass's
+// own, before it reads them; MapControls at its end still reads the buttons out.
+void MapNewPresses();
+// The press of the fire button that no pass has read yet; null when fire is a
+// key or no such press came.
+const PointerPress* UnreadFirePress();
 
 // The sky and cloud drift of one layer offset by one step.
 std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right);

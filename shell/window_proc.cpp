@@ -20,6 +20,7 @@
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
+#include "world/shooting/shots.h"
 
 InputState Input;
 
@@ -95,6 +96,13 @@ void UpdateCursorVisibility() {
   os::ShowCursor(!Input.CursorInWindow || !Input.AppActive);
 }
 
+std::int32_t ClampToViewX(std::int32_t x) {
+  return std::clamp<std::int32_t>(x, 0, std::max(SpriteObjectSettings.ScreenWidth - 1, 0));
+}
+std::int32_t ClampToViewY(std::int32_t y) {
+  return std::clamp<std::int32_t>(y, 0, std::max(SpriteObjectSettings.ScreenHeight - 1, 0));
+}
+
 bool IsAltScan(std::int32_t scan) { return scan == kScanLeftAlt || scan == kScanRightAlt; }
 
 int KeyDownMessage(const os::Message& m) {
@@ -163,8 +171,8 @@ int MainWindowProc(const os::Message& m) {
       if (m.buttons == 0) Input.PointerOutside = 0;
       // A held button lets the pointer report positions outside the window;
       // the hit tests read only positions inside the view.
-      InputLayer.MouseX = std::clamp<std::int32_t>(m.x, 0, std::max(SpriteObjectSettings.ScreenWidth - 1, 0));
-      InputLayer.MouseY = std::clamp<std::int32_t>(m.y, 0, std::max(SpriteObjectSettings.ScreenHeight - 1, 0));
+      InputLayer.MouseX = ClampToViewX(m.x);
+      InputLayer.MouseY = ClampToViewY(m.y);
       UpdateCursorVisibility();
       return 0;
     case os::MessageKind::MouseLeave:
@@ -175,6 +183,9 @@ int MainWindowProc(const os::Message& m) {
     case os::MessageKind::MouseDown:
     case os::MessageKind::MouseUp: {
       const bool down = m.kind == os::MessageKind::MouseDown;
+      if (down && (m.button == os::kMouseLeft || m.button == os::kMouseRight))
+        Input.Presses[m.button == os::kMouseLeft ? 0 : 1] = {ClampToViewX(m.x), ClampToViewY(m.y),
+                                                             shooting::ShownFrame()};
       if (m.button == os::kMouseLeft) {
         if (down) {
           Input.PressUnread |= 1;

@@ -18,6 +18,13 @@ constexpr std::uint8_t kScanRightAlt = 0xB8;
 constexpr std::uint8_t kScanF10 = 0x44;
 constexpr std::uint8_t kScanF12 = 0x58;
 
+// A press of a mouse button as the player made it: at its own position (the pointer may
+// move on in the same batch of events), over the frame then on screen.
+struct PointerPress {
+  std::int32_t x = 0, y = 0;
+  std::uint32_t frame = 0;
+};
+
 // Mouse and keys as the procedure leaves them (MouseX, MouseY and MouseButtons
 // are the input layer's, LastKeyMessage the menu system's, RawLeftButton the
 // world's, as play reads it), the activation and the cursor flags.
@@ -35,6 +42,8 @@ struct InputState {
   std::uint8_t PressUnread = 0;
   // The left button's release of a press no pass has read yet: it waits for that read.
   std::uint8_t ReleaseUnread = 0;
+  // Where the unread press of each button (left, right) was made, and the frame then on screen.
+  PointerPress Presses[2]{};
 };
 extern InputState Input;
 

@@ -37,6 +37,7 @@ class RoundLoopTest : public MainLoopTest {
     OnActivateInput(1);
   }
   void TearDown() override {
+    pointerX_ = pointerY_ = 0;
     os::ClearMessages();
     RenewInput();
     shell::RenewInputState();
@@ -64,15 +65,18 @@ class RoundLoopTest : public MainLoopTest {
   static void Move(std::int32_t x, std::int32_t y) {
     os::InputEvent e;
     e.kind = os::InputEventKind::MouseMotion;
-    e.x = x;
-    e.y = y;
+    e.x = pointerX_ = x;
+    e.y = pointerY_ = y;
     (void)os::FeedInputEvent(e);
   }
+  // As the window reports it, at the pointer's position.
   static void Button(bool down, std::int32_t button = 1) {
     os::InputEvent e;
     e.kind = os::InputEventKind::MouseButton;
     e.button = button;
     e.down = down;
+    e.x = pointerX_;
+    e.y = pointerY_;
     (void)os::FeedInputEvent(e);
   }
   // A press held for two ticks at (x, y), then released.
@@ -121,6 +125,8 @@ class RoundLoopTest : public MainLoopTest {
         },
         3000);
   }
+
+  static inline std::int32_t pointerX_ = 0, pointerY_ = 0;
 };
 
 }  // namespace demo_game

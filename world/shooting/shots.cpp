@@ -133,22 +133,75 @@ void FrameCentre(const SpriteObject& o, std::int32_t* cx, std::int32_t* cy) {
   *cy = o.screenY + o.frameHeight / 2;
 }
 
+// A sprite's rectangle as the hit test reads it: an animation-backed one by its surface.
+struct SpriteRect {
+  std::int32_t left = 0, top = 0, width = 0, height = 0;
+  std::uint8_t visible = 0;
+};
+SpriteRect RectOf(const SpriteObject& o) {
+  const bool anim = o.animBacked && !SpriteObjectSettings.SoftwareSpriteMode;
+  return {o.screenX, o.screenY, anim ? o.surfacePitch : o.frameWidth, anim ? o.surfaceHeight : o.frameHeight,
+          o.visible};
+}
+
+// The hit order of a drawn frame with each sprite's rectangle in it.
+struct DrawnHitView {
+  std::uint32_t frame = 0;  // 1 for the first frame kept; 0 never kept
+  std::int32_t count = 0;
+  std::uint16_t slots[kHitOrderSize]{};
+  SpriteRect rects[kHitOrderSize]{};
+};
+// A frame is on screen a step after its drawing and a press is tested a tick after it came:
+// four frames cover both.
+constexpr std::uint32_t kKeptFrames = 4;
+struct HitViews {
+  DrawnHitView kept[kKeptFrames];
+  std::uint32_t drawn = 0;  // the number of the frame kept last
+  std::uint32_t shown = 0;  // the number of the frame on screen
+  const DrawnHitView* tested = nullptr;
+};
+HitViews g_views;
+
 }  // namespace
+
+void KeepDrawnHitView() {
+  DrawnHitView& v = g_views.kept[++g_views.drawn % kKeptFrames];
+  v.frame = g_views.drawn;
+  v.count = std::clamp<std::int32_t>(SceneDraw.HitOrderCount, 0, kHitOrderSize);
+  for (std::int32_t i = 0; i < v.count; ++i) {
+    const std::uint16_t slot = SceneDraw.HitOrderList[i];
+    v.slots[i] = slot;
+    const SpriteObject* o = slot < drawing::ElementLimit() ? play::SpriteOf(ElementTable[slot]) : nullptr;
+    v.rects[i] = o ? RectOf(*o) : SpriteRect{};
+  }
+}
+
+void FramePresented() { g_views.shown = g_views.drawn; }
+std::uint32_t ShownFrame() { return g_views.shown; }
+
+void TestFrame(std::uint32_t frame) {
+  const DrawnHitView& v = g_views.kept[frame % kKeptFrames];
+  g_views.tested = frame != 0 && v.frame == frame ? &v : nullptr;
+}
+void TestLiveFrame() { g_views.tested = nullptr; }
 
 std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,
                              std::int32_t* centreX, std::int32_t* centreY, float* strength, std::int32_t* side) {
   const bool software = SpriteObjectSettings.SoftwareSpriteMode != 0;
-  for (std::int32_t i = std::min<std::int32_t>(SceneDraw.HitOrderCount, kHitOrderSize) - 1; i >= 0; --i) {
-    const std::int32_t slot = SceneDraw.HitOrderList[i];
+  const DrawnHitView* kept = g_views.tested;
+  const std::int32_t count = kept ? kept->count : std::min<std::int32_t>(SceneDraw.HitOrderCount, kHitOrderSize);
+  for (std::int32_t i = count - 1; i >= 0; --i) {
+    const std::int32_t slot = kept ? kept->slots[i] : SceneDraw.HitOrderList[i];
     if (slot >= drawing::ElementLimit()) continue;
     const Element& e = ElementTable[slot];
     if (PlayState.CurrentWeapon == kFlamer && !InFlamerReach(e)) continue;
     if (Skipped(e, nearDepth, farDepth)) continue;
     const SpriteObject* o = play::SpriteOf(e);
-    if (!o || !o->visible) continue;
+    if (!o) continue;
+    const SpriteRect r = kept ? kept->rects[i] : RectOf(*o);
+    if (!r.visible) continue;
     const bool anim = o->animBacked && !software;
-    const std::int64_t left = o->screenX, top = o->screenY;
-    const std::int64_t w = anim ? o->surfacePitch : o->frameWidth, h = anim ? o->surfaceHeight : o->frameHeight;
+    const std::int64_t left = r.left, top = r.top, w = r.width, h = r.height;
     if (!(left < x && x < left + w && top < y && y < top + h)) continue;
     const std::int64_t half = software ? o->frameWidth / 2 : o->surfacePitch / 2;
     const std::int32_t u = std::int32_t(x - left), v = std::int32_t(y - top);
@@ -313,7 +366,12 @@ void UpdateAimAssist() {
   Shots.AimRefY = InputLayer.MouseY;
 }
 
-void RenewShots() { Shots = ShotValues{}; }
+void RenewShots() {
+  Shots = ShotValues{};
+  g_views.drawn = g_views.shown = 0;
+  g_views.tested = nullptr;
+  for (DrawnHitView& v : g_views.kept) v.frame = 0;
+}
 
 namespace {
 // The start-up state is the reset's; the surface builder empties the marks after every build.

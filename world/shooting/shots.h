@@ -63,6 +63,8 @@ namespace shooting {
 
 // The element hit at the screen point within the depth band [nearDepth, farDepth], front-most
 // sprite first; -1 when none (or when water took the shot). strength is 0..1; side 0 left, 1 right.
+// It tests the sprites where they are now, or where a frame kept by KeepDrawnHitView drew them
+// while TestFrame has chosen that frame.
 std::int32_t HitTestElements(std::int32_t x, std::int32_t y, std::int32_t nearDepth, std::int32_t farDepth,
                              std::int32_t* centreX, std::int32_t* centreY, float* strength, std::int32_t* side);
 // True when the layer's water or metal mask stops the shot.
@@ -75,6 +77,19 @@ std::int32_t FindFreeDecal();
 void ClearDecals();
 std::int32_t FindAimTarget(std::int32_t x, std::int32_t y, std::int32_t refX, std::int32_t refY);
 void UpdateAimAssist();  // once per tick
+
+// A picture waits a whole pacer step between its drawing and its present, and a press is
+// handled a tick after it came: the elements have moved on by then. So the places of the
+// sprites as each round frame drew them are kept for a few frames, for the press to be
+// tested against the frame the player saw.
+// KeepDrawnHitView: after a round frame's drawing. FramePresented: the frame drawn last is
+// on screen now. ShownFrame: its number, for a press to remember.
+void KeepDrawnHitView();
+void FramePresented();
+std::uint32_t ShownFrame();
+// The frame the hit tests read until TestLiveFrame; one no longer kept leaves the live places.
+void TestFrame(std::uint32_t frame);
+void TestLiveFrame();
 
 // Back to the start-up state (tests).
 void RenewShots();
