@@ -1,12 +1,14 @@
 // The in-game event transport: batches, coalescing, the start, status checks and departures.
 #include "net/event_transport.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "os/text.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
+#include "world/level/object.h"
 #include "world/play/game_options.h"
 #include "world/play/round_prep.h"
 #include "world/scoring/points.h"
@@ -33,6 +35,8 @@ State g;
 TraceLimit g_packetRefusals{"net: packet refused"};
 TraceLimit g_recordRefusals{"net: record dropped"};
 TraceLimit g_queueRefusals{"net: peer queue full"};
+TraceLimit g_relayRefusals{"net: relay credit spent"};
+TraceLimit g_pointsRefusals{"net: score refused"};
 
 std::uint32_t Word(const void* data, std::size_t index) {
   std::uint32_t v;
@@ -87,6 +91,27 @@ void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t 
   DP_Send(&GameNetSession, kStatusPacketBytes, packet, to, nullptr, kNetSendFlags, kNetSendTimeoutMs);
 }
 
+// Host: whether a client's record that passed its checks goes on. Past its
+// relay credit it is dropped here, for everyone alike, or a flood would
+// overrun the other peers' receive queues; a score above what the client's
+// own hits can have earned is refused.
+bool TakeHostShare(std::int32_t slot, const std::uint32_t rec[4]) {
+  if (Transport.RelayCredit[slot] <= 0) {
+    ++Transport.RelayDropped[slot];
+    LimitedTrace(g_relayRefusals, "net: record %u from %d dropped: more than the relay carries", rec[0], slot);
+    return false;
+  }
+  --Transport.RelayCredit[slot];
+  if (IsOwnHitRecord(rec)) Transport.ScoreCeiling[slot] += kCheerOnly - 1;
+  if (rec[0] != iActionPoints) return true;
+  const auto score = std::int32_t(rec[2]);
+  if (score >= 0 && score <= Transport.ScoreCeiling[slot]) return true;
+  ++Transport.PointsRefused[slot];
+  LimitedTrace(g_pointsRefusals, "net: score %d of peer %d refused: its hits can have earned %lld", score, slot,
+               static_cast<long long>(Transport.ScoreCeiling[slot]));
+  return false;
+}
+
 void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
   std::int32_t slot = PlayState.IsNetHost ? PeerSlotOf(from) : kHostPlayerId;
   if (PlayState.IsNetHost && slot < 0) return;
@@ -98,12 +123,7 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
       LimitedTrace(g_recordRefusals, "net: record %u %s from %d dropped", rec[0], EventName(rec[0]), slot);
       continue;
     }
-    // What one sender may have relayed in a tick: more would overrun the other
-    // peers' receive queues, so the surplus is dropped here, for everyone alike.
-    if (PlayState.IsNetHost && Transport.PeerEventQueues[slot].count >= kRelayPerSenderTick) {
-      ++Transport.RelayDropped[slot];
-      continue;
-    }
+    if (PlayState.IsNetHost && !TakeHostShare(slot, rec)) continue;
     if (!play::QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
       // A full queue cannot be caught up: the game falls out of step, so it ends here.
       if (PlayState.IsNetHost) {
@@ -146,11 +166,18 @@ bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t r
   std::uint32_t type = rec[0];
   auto a = std::int32_t(rec[1]);
   auto b = std::int32_t(rec[2]);
+  auto c = std::int32_t(rec[3]);
   switch (type) {
     case kEventAction:
+      // A kill hands the element's cartridge to the player in c's high bits.
+      if (onHost && (b == kActionFallDown || b == kActionBurned)) return c >= 0 && c >> 8 == slot;
+      return true;
+    case kEventChangeState:
+      // A shot or a burning hit names its shooter.
+      if (onHost && (b == kStateShot || b == kStateBurnHit)) return c == slot;
+      return true;
     case kEventNewPosition:
-    case kEventSetPosition:
-    case kEventChangeState: return true;
+    case kEventSetPosition: return true;
     case iActionPoints: return onHost ? a == slot : (a == kHostPlayerId || InRange(a, 0, kPeerCount - 1));
     case iChangePauseState:
       if (!InRange(b, 0, 1) || !InRange(std::int32_t(rec[3]), 0, 1)) return false;
@@ -169,6 +196,13 @@ bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t r
     case iEndOfDose: return !onHost;
     default: return false;
   }
+}
+
+bool IsOwnHitRecord(const std::uint32_t rec[4]) {
+  const auto b = std::int32_t(rec[2]);
+  if (rec[0] == kEventAction) return b == kActionFallDown || b == kActionBurned || b == kActionAngel;
+  if (rec[0] != kEventChangeState) return false;
+  return b == kStateShot || b == kStateBurnHit || b == kStateShotDown || b == kStateEgg || b == kStateHitLayer;
 }
 
 bool ReadGameSettingsMessage(const void* data, std::size_t size, GameSettingsMessage* out) {
@@ -317,6 +351,7 @@ void SendHostEvents(std::int32_t immediate) {
   for (int slot = 0; slot < kPeerCount; ++slot)
     if (PeerPresent[slot]) BatchForPeer(slot, starting);
   for (auto& q : Transport.PeerEventQueues) q.count = 0;
+  for (auto& credit : Transport.RelayCredit) credit = std::min(credit + kRelayRefill, kRelayBurst);
   if (starting) Transport.StartPending = 0;
   Transport.LastSentScore = Points.Score;
   if (!PlayState.WaitingForPeers && PlayState.RoundSeconds.load() > 1 && !PlayState.MenuOverlay && !immediate) {
@@ -511,6 +546,8 @@ void BuildPeerSlots() {
     int slot = 0;
     for (auto& p : PeerPlayerTable) p = nullptr;
     for (auto& a : PeerPresent) a = 0;
+    for (auto& c : Transport.ScoreCeiling) c = 0;
+    for (auto& c : Transport.RelayCredit) c = kRelayBurst;
     for (NetPlayer* p = GameNetSession.playerList; p && slot < kPeerCount; p = p->next) {
       if (!p->active) continue;
       PeerPresent[slot] = 1;

@@ -19,9 +19,15 @@ constexpr int kPeerBatchBytes = 8000;
 constexpr int kPeerBatchWords = kPeerBatchBytes / 4;
 constexpr int kPeerBatchRecords = (kPeerBatchWords - 1) / 4;  // 499
 constexpr int kSendWorkWords = 100000;
-// Host: the records one client may have relayed in a tick. Two senders' share
-// and a full coalesced buffer still fit a receiver's remote queue.
-constexpr int kRelayPerSenderTick = (kRemoteEventCapacity - kPeerBatchRecords) / (kPeerCount - 1);
+// Host: what one client's records may take of the relay. A sender holds credit
+// for kRelayBurst records (a blast's worth at once) and earns kRelayRefill more
+// a tick, far above what shooting makes; the surplus of a flood is dropped
+// before anyone applies it, so it cannot crowd out the honest senders' records
+// in the host's queue, nor in the queue of a client that receives in bursts.
+constexpr int kRelayBurst = 250;
+constexpr int kRelayRefill = 4;
+static_assert(kPeerCount * (kRelayBurst + kRelayRefill) <= kRemoteEventCapacity,
+              "every client's credit of one tick fits the host's remote queue");
 constexpr std::uint32_t kMaxBatchWords = 99999;
 constexpr int kBatchExitCode = -321;
 constexpr int kStatusMissLimit = 4;  // more than this many misses: gone
@@ -78,8 +84,13 @@ struct TransportValues {
   std::uint8_t NetReceiveBusy = 0;
   std::uint8_t SettingsReceived = 0;
   std::uint8_t SetupAcked[kPeerCount] = {};
-  // Host: the records of each client dropped over its relay share.
+  // Host: each client's relay credit, and the records dropped past it.
+  std::int32_t RelayCredit[kPeerCount] = {kRelayBurst, kRelayBurst, kRelayBurst};
   std::uint32_t RelayDropped[kPeerCount] = {};
+  // Host: the most each client's own hits can have earned it this game, and
+  // its score records refused for claiming more.
+  std::int64_t ScoreCeiling[kPeerCount] = {};
+  std::uint32_t PointsRefused[kPeerCount] = {};
   GameSettingsMessage ReceivedGameSettings{};
 };
 extern TransportValues Transport;
@@ -144,8 +155,12 @@ const char* EventName(std::uint32_t id);
 // 4 + 4 N == size with N a multiple of 4 and at most kMaxBatchWords.
 GamePacketKind ClassifyGamePacket(const void* data, std::size_t size);
 // Whether a record of a batch may act: on the host from client `slot`, on a
-// client from the host.
+// client from the host. A client speaks for its own player only: its score,
+// pause and ready records, and the shooter its hits and kills name.
 bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t rec[4]);
+// A client's hit on an element: the host lets its score rise by as much as one
+// payment can add for each (kills, shots, burns, props, eggs and layers).
+bool IsOwnHitRecord(const std::uint32_t rec[4]);
 // Reads and checks a settings packet; false leaves `out` unspecified.
 bool ReadGameSettingsMessage(const void* data, std::size_t size, GameSettingsMessage* out);
 // Writes the settings packet for one receiver; returns its size in bytes (0 when it does not fit).

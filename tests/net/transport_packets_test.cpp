@@ -90,6 +90,12 @@ TEST_F(TransportPackets, TheHostRefusesBadBatchesAndWhatAClientMayNotSend) {
       {"a pause with a bad flag", Batch({110, 0, 7, 0}), false},
       {"a batch from no peer", Batch({0, 1, 2, 3}), true},
       {"settings from a client", Words({114, 0, 0, 100, 0, 0, 0, 1, 1, 0}), false},
+      {"a kill in another player's name", Batch({0, 5, 5, 256 * 1 + 2}), false},
+      {"a burn in the host's name", Batch({0, 5, 25, 256 * 3}), false},
+      {"a kill in no one's name", Batch({0, 5, 5, std::uint32_t(-1)}), false},
+      {"a shot in another player's name", Batch({4, 5, 32, 1}), false},
+      {"a burning hit in the host's name", Batch({4, 5, 33, 51}), false},
+      {"a score that no hit earned", Batch({105, 0, 700, 0}), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -109,6 +115,53 @@ TEST_F(TransportPackets, TheHostRefusesBadBatchesAndWhatAClientMayNotSend) {
   Receive(Batch({0, 6, 0, 0, 102, 51, 0, 0, 1, 6, 0, 0}), &peers_[1]);
   EXPECT_EQ(Queued(), 7);
   EXPECT_EQ(Transport.PeerEventQueues[1].count, 2);
+}
+
+TEST_F(TransportPackets, AClientsScoreStaysWithinWhatItsOwnHitsCanHaveEarned) {
+  BeHost();
+  net::BuildPeerSlots();
+  PeerPlayerTable[0] = &peers_[0];
+  PeerPresent[0] = 1;
+  // Each own hit, kill or burn lets the score rise by one payment's most.
+  struct Case {
+    const char* what;
+    std::vector<std::uint32_t> records;
+    int kept;
+  } const cases[] = {
+      {"a score before any hit", {105, 0, 5, 0}, 0},
+      {"a shot and a score it can pay", {4, 5, 32, 0, 105, 0, 9900, 0}, 2},
+      {"a score above it", {105, 0, 9901, 0}, 0},
+      {"a kill and a burn, and what both can pay", {0, 5, 5, 256 * 0 + 3, 0, 6, 25, 2, 105, 0, 29700, 0}, 3},
+      {"a penalty", {105, 0, 100, 0}, 1},
+      {"a move earns nothing", {2, 5, 10, 10, 105, 0, 29701, 0}, 1},
+      {"a negative score", {105, 0, std::uint32_t(-5), 0}, 0},
+  };
+  int queued = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Receive(Batch(c.records), &peers_[0]);
+    queued += c.kept;
+    EXPECT_EQ(Queued(), queued);
+  }
+  EXPECT_EQ(Transport.PointsRefused[0], 4u);
+  EXPECT_EQ(Transport.PointsRefused[1], 0u);
+}
+
+TEST_F(TransportPackets, AFloodFromOneClientIsCutToItsRelayCredit) {
+  BeHost();
+  std::vector<std::uint32_t> flood;
+  for (int r = 0; r < 300; ++r) flood.insert(flood.end(), {2, 5, 10, std::uint32_t(r)});
+  Receive(Batch(flood), &peers_[0]);
+  EXPECT_EQ(Queued(), kRelayBurst);
+  EXPECT_EQ(Transport.RelayDropped[0], 300u - kRelayBurst);
+  // The other client's records still find their room, and its credit is its own.
+  Receive(Batch({2, 5, 10, 10, 0, 5, 5, 256 * 1}), &peers_[1]);
+  EXPECT_EQ(Queued(), kRelayBurst + 2);
+  EXPECT_EQ(Transport.RelayDropped[1], 0u);
+  // A tick gives the flooder back a little, never the whole burst.
+  net::SendEvents(0);
+  Receive(Batch(flood), &peers_[0]);
+  EXPECT_EQ(Queued(), kRelayBurst + 2 + kRelayRefill);
 }
 
 TEST(TransportNames, RecordIdsHaveTheirNamesForTraceLines) {

@@ -2,7 +2,6 @@
 // The malicious client sends one batch of far more records than a tick may
 // carry, then a flood of packets that are no packet of the game: the honest
 // client's round goes on, and the host's log keeps a few lines of the flood.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,85 +9,29 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "graphics/localised_text.h"
-#include "net/event_transport.h"
-#include "net/join_host.h"
-#include "net/session_layer.h"
-#include "os/session.h"
-#include "shell/game_state.h"
+#include "tests/net_sdl/game_peers.h"
 #include "tests/net_sdl/loopback.h"
-#include "world/play/game_event.h"
-#include "world/play/game_options.h"
-#include "world/play/state.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using trxtest::Await;
+using trxtest::WaitForGo;
 
 constexpr int kTicks = 240;
 constexpr std::uint32_t kBigBatchRecords = 1200;
 constexpr int kFloodPackets = 2000;
 constexpr int kHonestExitLost = 20, kHonestExitSilent = 21;
 
-template <typename Pred>
-bool Await(Pred done, int realMs = 10000) {
-  const auto end = Clock::now() + std::chrono::milliseconds(realMs);
-  while (!done()) {
-    if (Clock::now() > end) return false;
-    net::NetPump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-void Start() {
-  net::NetStartup();
-  os::SetEnumBroadcastTarget("127.0.0.1");
-  play::RenewPlayState();
-  play::RenewGameEvents();
-  net::RenewEventTransport();
-  SetDefaultLocalisedTexts();
-}
-
-// Joins the host at 127.0.0.1:port under `name`; 0 when connected.
-int Join(std::uint16_t port, const char* name) {
-  os::StopSessions();  // the fork's copy of the parent's sockets, dropped unread
-  Start();
-  char16_t wide[8];
-  net::WidenText(wide, name, 8);
-  if (net::DP_Create(&GameNetSession, 0, 0, 1, wide, 1, 0) != 0) return 10;
-  char text[32];
-  std::snprintf(text, sizeof text, "127.0.0.1:%u", port);
-  if (net::DP_EnumHosts(&GameNetSession, text, 0, 0, &GameNetSession.hostList, &GameNetSession.clientOperationHandle,
-                        10000) != 0)
-    return 11;
-  if (!Await([] { return GameNetSession.hostList != nullptr; })) return 12;
-  net::DP_StopAsync(&GameNetSession, &GameNetSession.clientOperationHandle, 0);
-  if (net::CopyHost(GameNetSession.hostList, &GameNetSession) != 0) return 13;
-  net::FreeHostList(&GameNetSession.hostList);
-  if (net::DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
-  if (!Await([] { return GameNetSession.connectionCount != -1; }) || GameNetSession.connectionCount != 1) return 15;
-  PlayState.IsNetClient = 1;
-  WorldOptions.SinglePlayer = 0;
-  net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
-  return 0;
-}
-
-bool WaitForGo(int in) {
-  char byte = 0;
-  return Await([&] { return read(in, &byte, 1) == 1; }, 20000);
-}
-
 // The honest client takes the host's doses as its ticks would, and watches for
 // the host's last tick.
 int RunHonest(std::uint16_t port, int in) {
-  if (int r = Join(port, "Kid")) return r;
+  if (int r = trxtest::JoinGame(port, "Kid")) return r;
   if (!WaitForGo(in)) return 16;
   bool lastSeen = false;
   Await(
@@ -110,7 +53,7 @@ int RunHonest(std::uint16_t port, int in) {
 
 // The malicious client: one oversized batch in its own name, then the flood.
 int RunBad(std::uint16_t port, int in) {
-  if (int r = Join(port, "Bad")) return r;
+  if (int r = trxtest::JoinGame(port, "Bad")) return r;
   if (!WaitForGo(in)) return 16;
   std::vector<std::uint32_t> batch(1 + 4 * kBigBatchRecords);
   batch[0] = 4 * kBigBatchRecords;
@@ -130,65 +73,26 @@ int RunBad(std::uint16_t port, int in) {
   return 0;
 }
 
-pid_t Fork(int (*client)(std::uint16_t, int), std::uint16_t port, int* go) {
-  int ends[2];
-  if (pipe(ends) != 0) return -1;
-  const pid_t child = fork();
-  if (child == 0) {
-    close(ends[1]);
-    fcntl(ends[0], F_SETFL, O_NONBLOCK);
-    _exit(client(port, ends[0]));
-  }
-  close(ends[0]);
-  *go = ends[1];
-  return child;
-}
-
-int CountLines(const std::string& path, const char* with) {
-  std::ifstream in(path);
-  int n = 0;
-  for (std::string line; std::getline(in, line);) n += line.find(with) != std::string::npos;
-  return n;
-}
-
 TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
-  Start();
-  char16_t name[8];
-  net::WidenText(name, "Host", 8);
-  std::uint16_t port = 0;
-  for (int i = 0; i < 200 && !port; ++i) {
-    const auto candidate = std::uint16_t(30000 + (getpid() * 11 + i) % 20000);
-    ASSERT_EQ(net::DP_Create(&GameNetSession, 1, 0, 4, name, 1, candidate), 0);
-    if (net::DP_Conect(&GameNetSession, u"Gallery", u"") == 0) port = candidate;
-  }
+  const std::uint16_t port = trxtest::HostGame();
   ASSERT_NE(port, 0);
   net::SetSessionLocked(&GameNetSession, 0);
   int goHonest = -1, goBad = -1;
-  const pid_t honest = Fork(RunHonest, port, &goHonest);
+  const pid_t honest = trxtest::ForkPeer(RunHonest, port, &goHonest);
   ASSERT_GE(honest, 0);
   ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 1; }));
-  const pid_t bad = Fork(RunBad, port, &goBad);
+  const pid_t bad = trxtest::ForkPeer(RunBad, port, &goBad);
   ASSERT_GE(bad, 0);
   ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 2; }));
 
-  PlayState.IsNetHost = 1;
-  WorldOptions.SinglePlayer = 0;
-  net::SetSessionLocked(&GameNetSession, 1);
-  net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
-  net::BuildPeerSlots();
+  trxtest::BeGameHost();
   const int honestSlot = std::strcmp(PeerNames[0], "Kid") == 0 ? 0 : 1;
   const int badSlot = 1 - honestSlot;
   ASSERT_STREQ(PeerNames[badSlot], "Bad");
 
   // The host's log goes to a file while the round runs.
-  const std::string log = std::string(std::getenv("TRX_TEST_TMP") ? std::getenv("TRX_TEST_TMP") : "/tmp") +
-                          "/bad_client_" + std::to_string(getpid()) + ".txt";
-  std::fflush(stderr);
-  const int savedErr = dup(2);
-  const int logFd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(logFd, 0);
-  dup2(logFd, 2);
-  close(logFd);
+  trxtest::ErrorLog errors("bad_client");
+  const std::string& log = errors.Path();
 
   ASSERT_EQ(write(goHonest, "g", 1), 1);
   ASSERT_EQ(write(goBad, "g", 1), 1);
@@ -213,9 +117,7 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   std::int32_t closeStep = 0;
   while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
   const int badStatus = trxtest::WaitForChild(bad, 30, net::NetPump);
-  std::fflush(stderr);
-  dup2(savedErr, 2);
-  close(savedErr);
+  errors.Restore();
   close(goHonest);
   close(goBad);
 
@@ -226,14 +128,11 @@ TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
   EXPECT_EQ(WEXITSTATUS(honestStatus), 0) << "20: the honest client lost its round; 21: the host's ticks stopped";
   ASSERT_TRUE(WIFEXITED(badStatus));
   // Each refused packet of the flood would be a line; a burst and counts remain.
-  const int refused = CountLines(log, "refused");
+  const int refused = trxtest::CountLines(log, "refused");
   EXPECT_GE(refused, 1);
   EXPECT_LE(refused, 40) << "lines about refused packets, in " << log;
   if (!HasFailure()) std::remove(log.c_str());
-  net::NetShutdown();
-  net::RenewEventTransport();
-  play::RenewPlayState();
-  play::RenewGameEvents();
+  trxtest::StopPeer();
 }
 
 }  // namespace

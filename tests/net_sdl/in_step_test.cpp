@@ -25,6 +25,9 @@ namespace {
 constexpr int kTicks = 200;
 constexpr int kFlyers = 4;
 constexpr int kElements = kFlyers + 1;  // the flyers, then a target the host shoots every tick
+// Past the elements compared: what the client shoots when it scores, for its
+// points are paid by hits of its own.
+constexpr int kClientTarget = kElements;
 
 // Element fields that the host's records and the shared behaviours decide.
 struct ElementState {
@@ -65,7 +68,8 @@ class InStep : public BehaviourWorld {
     }
     const int post = AddActor("POST");
     AddElement(post, kActionNothing, 320.0f, 400.0f);
-    for (int i = 0; i < kElements; ++i) ElementTable[i].OwnerPlayer = -1;
+    AddElement(post, kActionNothing, 420.0f, 400.0f);
+    for (int i = 0; i <= kClientTarget; ++i) ElementTable[i].OwnerPlayer = -1;
     os::SeedRand(1);
     PlayState.LogicTick = 0;
     PlayState.ShellFlags.TickAdvanced = 1;
@@ -92,6 +96,7 @@ class InStep : public BehaviourWorld {
       if (t % 13 == 5) (void)play::QueueEvent(kEventAction, (t / 13) % kFlyers, kActionFly, (t / 13) % 2 ? 5 : -5);
       if (t % 9 == 4 && t < kTicks - 1) Points.Score += 25;  // the last dose is never applied by either side
     } else if (t % 7 == 3) {
+      (void)play::QueueEvent(kEventChangeState, kClientTarget, kStateShot, PlayState.LocalPlayerId);
       Points.Score += 10;
     }
     play::MergeLocalEvents();

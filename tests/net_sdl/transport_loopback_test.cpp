@@ -252,7 +252,8 @@ TEST_F(TransportLoopback, TheHostForwardsAClientsRecordsToTheOtherAfterItsOwn) {
   HostTwoClients();
   InPlay();
   PlayState.TargetTick = 5000;
-  const Words fromAnn = Batch({kEventAction, 5, 1, 2, kEventChangeState, 7, std::uint32_t(kStateShot), 3});
+  const Words fromAnn =
+      Batch({kEventAction, 5, 1, 2, kEventChangeState, 7, std::uint32_t(kStateShot), std::uint32_t(slot_[0])});
   ASSERT_EQ(net::DP_Send(&peers_[0], std::uint32_t(4 * fromAnn.size()), fromAnn.data(), nullptr, nullptr, kNetSendFlags,
                          kNetSendTimeoutMs),
             0);

@@ -30,8 +30,6 @@ namespace scoring {
 
 namespace {
 
-constexpr std::int32_t kCheerOnly = 9901;  // values from here count for the cheer alone
-
 std::int32_t Clamp32(std::int64_t v) {
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   if (v < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();

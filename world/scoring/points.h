@@ -7,6 +7,10 @@
 // MultiplierActive and PointsLocked are kept with the behaviour engine's round
 // values (world/behaviour/state.h).
 
+// A payment from here counts for the cheer alone: no one payment adds more to
+// the score than one below it.
+constexpr std::int32_t kCheerOnly = 9901;
+
 constexpr int kChainStepCount = 12;
 extern const std::int32_t ChainStepPoints[kChainStepCount];
 
