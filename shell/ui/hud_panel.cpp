@@ -68,12 +68,17 @@ void ShowNameText(std::int32_t row, const char* text) {
 
 bool Departed(int row) { return row > 0 && (HudPanelModule.Hud.rowStates[row] & 0xF) == 2; }
 
+// A departed player's row shows its notice for a while, never its score, in
+// play and among the final scores alike.
+bool DrawnAsDeparted(int row) {
+  if (!Departed(row)) return false;
+  if (HudPanelModule.Hud.leftNotice[row] > 0) DrawTextItem(HudPanelModule.Hud.nameTexts[row]);
+  return true;
+}
+
 void DrawRow(int row) {
   HudPanel& h = HudPanelModule.Hud;
-  if (Departed(row)) {
-    if (h.leftNotice[row] > 0) DrawTextItem(h.nameTexts[row]);
-    return;
-  }
+  if (DrawnAsDeparted(row)) return;
   DrawTextItem(h.scoreTexts[row]);
   if (row == 0) return;
   if ((h.rowStates[row] & 0xF) != 1) {
@@ -345,6 +350,7 @@ std::int32_t DrawHudPanel() {
       break;
     case 3:
       for (int r = 0; r < h.rowCount; ++r) {
+        if (DrawnAsDeparted(r)) continue;
         if (r > 0) DrawTextItem(h.nameTexts[r]);
         DrawTextItem(h.scoreTexts[r]);
       }

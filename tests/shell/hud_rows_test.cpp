@@ -187,6 +187,38 @@ TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
   EXPECT_GT(lit, 0) << "the other player's row went too";
 }
 
+TEST_F(DemoHudRows, ADepartedPlayersRowShowsNoScoreAmongTheFinalScores) {
+  View(640, 480);
+  ui::InitHudPanel(640, 480, setA_, setL_, setL_, 3, "0:00", 100, 50, 1000, 10);
+  ui::SetHudPlayerName(1, "Evil");
+  ui::SetHudPlayerName(2, "kim");
+  ui::SetHudScore(133997, 0, 1);
+  ui::SetHudScore(340, 0, 2);
+  ui::UpdateHudPanel(0);
+  ui::SetHudPlayerState(1, 2);
+  ui::UpdateHudPanel(0);
+  ui::RelayoutHud(true);  // the round is over: the final scores
+  const TextItem& name = HudPanelModule.Hud.nameTexts[1];
+  const TextItem& score = HudPanelModule.Hud.scoreTexts[1];
+  const TextItem& other = HudPanelModule.Hud.nameTexts[2];
+  std::fill(canvas_.begin(), canvas_.end(), 0);
+  ui::DrawHudPanel();
+  int lit = 0, right = -1;
+  Columns(0, name.y, kMaxW, name.y + name.height, &lit, &right);
+  EXPECT_GT(lit, 0) << "the row does not say that the player went out";
+  Columns(0, name.y + name.height, kMaxW, score.y + score.height, &lit, &right);
+  EXPECT_EQ(lit, 0) << "the departed player's score is among the final scores";
+
+  for (int i = 0; i < kHudLeftNoticeUpdates; ++i) ui::UpdateHudPanel(0);
+  std::fill(canvas_.begin(), canvas_.end(), 0);
+  ui::DrawHudPanel();
+  Columns(320, 40, kMaxW, other.y, &lit, &right);
+  EXPECT_EQ(lit, 0) << "the departed player's row is still among the final scores";
+  Columns(0, other.y, kMaxW, HudPanelModule.Hud.scoreTexts[2].y + HudPanelModule.Hud.scoreTexts[2].height, &lit,
+          &right);
+  EXPECT_GT(lit, 0) << "the other player's final score went too";
+}
+
 }  // namespace
 
 #endif
