@@ -74,54 +74,20 @@ int RunBad(std::uint16_t port, int in) {
 }
 
 TEST(BadClient, AnOversizedBatchAndAFloodLeaveTheHonestClientInItsRound) {
-  const std::uint16_t port = trxtest::HostGame();
-  ASSERT_NE(port, 0);
-  net::SetSessionLocked(&GameNetSession, 0);
-  int goHonest = -1, goBad = -1;
-  const pid_t honest = trxtest::ForkPeer(RunHonest, port, &goHonest);
-  ASSERT_GE(honest, 0);
-  ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 1; }));
-  const pid_t bad = trxtest::ForkPeer(RunBad, port, &goBad);
-  ASSERT_GE(bad, 0);
-  ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 2; }));
-
-  trxtest::BeGameHost();
-  const int honestSlot = std::strcmp(PeerNames[0], "Kid") == 0 ? 0 : 1;
-  const int badSlot = 1 - honestSlot;
-  ASSERT_STREQ(PeerNames[badSlot], "Bad");
-
+  trxtest::GameOfThree game;
+  ASSERT_NO_FATAL_FAILURE(game.Start(RunHonest, RunBad, "Bad"));
+  const int honestSlot = game.honestSlot, badSlot = game.badSlot;
   // The host's log goes to a file while the round runs.
   trxtest::ErrorLog errors("bad_client");
   const std::string& log = errors.Path();
-
-  ASSERT_EQ(write(goHonest, "g", 1), 1);
-  ASSERT_EQ(write(goBad, "g", 1), 1);
-  // Ticks of play: each its own record, merged and sent as the round tick does.
-  PlayState.RoundSeconds = 60;
-  PlayState.WaitingForPeers = 0;
-  PlayState.MenuOverlay = 0;
-  auto next = Clock::now();
-  for (int tick = 0; tick < kTicks; ++tick) {
-    std::this_thread::sleep_until(next);
-    next += std::chrono::milliseconds(16);
-    net::NetPump();
-    PlayState.ShellFlags.UpdateCallCount = std::uint64_t(tick + 1);
-    play::MergeRemoteEvents();
-    GameEvents.ApplyQueue.count = 0;
-    (void)play::QueueApplyEvent(kEventSetPosition, tick, 0, 0);
-    net::SendEvents(tick == kTicks - 1 ? 1 : 0);
-  }
-  GameEvents.ApplyQueue.count = 0;
-  const int honestStatus = trxtest::WaitForChild(honest, 40, net::NetPump);
-  const std::uint8_t honestActive = PeerPresent[honestSlot];
-  std::int32_t closeStep = 0;
-  while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
-  const int badStatus = trxtest::WaitForChild(bad, 30, net::NetPump);
+  ASSERT_EQ(write(game.goHonest, "g", 1), 1);
+  ASSERT_EQ(write(game.goBad, "g", 1), 1);
+  game.Play(kTicks, [] {});
+  game.End();
   errors.Restore();
-  close(goHonest);
-  close(goBad);
+  const int honestStatus = game.honestStatus, badStatus = game.badStatus;
 
-  EXPECT_EQ(honestActive, 1);
+  EXPECT_EQ(game.honestPresent, 1);
   EXPECT_GT(Transport.RelayDropped[badSlot], 0u) << "the host relayed the whole oversized batch";
   EXPECT_EQ(Transport.RelayDropped[honestSlot], 0u);
   ASSERT_TRUE(WIFEXITED(honestStatus));

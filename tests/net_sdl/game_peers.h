@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -18,9 +19,11 @@
 #include "net/join_host.h"
 #include "net/session_layer.h"
 #include "os/session.h"
+#include "tests/net_sdl/loopback.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
+#include "world/scoring/points.h"
 
 namespace trxtest {
 
@@ -41,6 +44,7 @@ inline void StartPeer() {
   os::SetEnumBroadcastTarget("127.0.0.1");
   play::RenewPlayState();
   play::RenewGameEvents();
+  scoring::RenewPoints();
   net::RenewEventTransport();
   SetDefaultLocalisedTexts();
 }
@@ -50,6 +54,7 @@ inline void StopPeer() {
   net::RenewEventTransport();
   play::RenewPlayState();
   play::RenewGameEvents();
+  scoring::RenewPoints();
 }
 
 // Hosts the game session for four on a free port; 0 when none was free.
@@ -74,10 +79,9 @@ inline void BeGameHost() {
   net::BuildPeerSlots();
 }
 
-// A client process: joins the host at 127.0.0.1:port under `name`; 0 when connected.
-inline int JoinGame(std::uint16_t port, const char* name) {
-  os::StopSessions();  // the fork's copy of the parent's sockets, dropped unread
-  StartPeer();
+// Finds the host at 127.0.0.1:port and connects to it as `name`: 0, or the
+// step that failed (10 to 15).
+inline int ConnectToHost(std::uint16_t port, const char* name) {
   char16_t wide[16];
   net::WidenText(wide, name, 16);
   if (net::DP_Create(&GameNetSession, 0, 0, 1, wide, 1, 0) != 0) return 10;
@@ -92,6 +96,15 @@ inline int JoinGame(std::uint16_t port, const char* name) {
   net::FreeHostList(&GameNetSession.hostList);
   if (net::DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
   if (!Await([] { return GameNetSession.connectionCount != -1; }) || GameNetSession.connectionCount != 1) return 15;
+  return 0;
+}
+
+// A client process: joins the host at 127.0.0.1:port under `name` and takes
+// part in the game; 0 when connected.
+inline int JoinGame(std::uint16_t port, const char* name) {
+  os::StopSessions();  // the fork's copy of the parent's sockets, dropped unread
+  StartPeer();
+  if (int r = ConnectToHost(port, name)) return r;
   PlayState.IsNetClient = 1;
   WorldOptions.SinglePlayer = 0;
   net::SetNetCallback(&GameNetSession, net::OnNetworkMessage);
@@ -118,6 +131,67 @@ inline pid_t ForkPeer(int (*client)(std::uint16_t, int), std::uint16_t port, int
   *go = ends[1];
   return child;
 }
+
+// The host of a game of three processes: an honest client and a bad one,
+// forked and joined in that order, each started by its go pipe.
+class GameOfThree {
+ public:
+  ~GameOfThree() {
+    if (goHonest >= 0) close(goHonest);
+    if (goBad >= 0) close(goBad);
+  }
+  // Hosts, forks the two and starts the game; the slots by the bad one's name.
+  void Start(int (*runHonest)(std::uint16_t, int), int (*runBad)(std::uint16_t, int), const char* badName) {
+    const std::uint16_t port = HostGame();
+    ASSERT_NE(port, 0);
+    net::SetSessionLocked(&GameNetSession, 0);
+    honest = ForkPeer(runHonest, port, &goHonest);
+    ASSERT_GE(honest, 0);
+    ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 1; }));
+    bad = ForkPeer(runBad, port, &goBad);
+    ASSERT_GE(bad, 0);
+    ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 2; }));
+    BeGameHost();
+    badSlot = std::strcmp(PeerNames[0], badName) == 0 ? 0 : 1;
+    honestSlot = 1 - badSlot;
+    ASSERT_STREQ(PeerNames[badSlot], badName);
+  }
+  // Ticks of play as the round tick runs them, 16 ms apart: what arrived is
+  // merged, `merged` sees it, and each tick sends a record of its own.
+  template <typename Merged>
+  void Play(int ticks, Merged merged) {
+    PlayState.RoundSeconds = 60;
+    PlayState.WaitingForPeers = 0;
+    PlayState.MenuOverlay = 0;
+    auto next = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < ticks; ++tick) {
+      std::this_thread::sleep_until(next);
+      next += std::chrono::milliseconds(16);
+      net::NetPump();
+      PlayState.ShellFlags.UpdateCallCount = std::uint64_t(tick + 1);
+      play::MergeRemoteEvents();
+      merged();
+      GameEvents.ApplyQueue.count = 0;
+      (void)play::QueueApplyEvent(kEventSetPosition, tick, 0, 0);
+      net::SendEvents(tick == ticks - 1 ? 1 : 0);
+    }
+    GameEvents.ApplyQueue.count = 0;
+  }
+  // Waits for the honest client, closes the session, waits for the bad one.
+  void End() {
+    honestStatus = WaitForChild(honest, 40, net::NetPump);
+    honestPresent = PeerPresent[honestSlot];
+    std::int32_t closeStep = 0;
+    while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
+    badStatus = WaitForChild(bad, 30, net::NetPump);
+  }
+
+  pid_t honest = -1, bad = -1;
+  int goHonest = -1, goBad = -1;
+  int honestSlot = 0, badSlot = 1;
+  int honestStatus = -1, badStatus = -1;
+  std::uint8_t honestPresent = 0;
+};
 
 inline int CountLines(const std::string& path, const char* with) {
   std::ifstream in(path);

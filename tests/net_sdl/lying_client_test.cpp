@@ -138,59 +138,28 @@ int RunLiar(std::uint16_t port, int in) {
 }
 
 TEST(LyingClient, TheHonestRoundRunsWithTheHonestScoresAndNoneOfTheLiarsPoints) {
-  const std::uint16_t port = trxtest::HostGame();
-  ASSERT_NE(port, 0);
-  net::SetSessionLocked(&GameNetSession, 0);
-  int goHonest = -1, goLiar = -1;
-  const pid_t honest = trxtest::ForkPeer(RunHonest, port, &goHonest);
-  ASSERT_GE(honest, 0);
-  ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 1; }));
-  const pid_t liar = trxtest::ForkPeer(RunLiar, port, &goLiar);
-  ASSERT_GE(liar, 0);
-  ASSERT_TRUE(Await([] { return GameNetSession.connectionCount == 2; }));
-
-  trxtest::BeGameHost();
-  const int honestSlot = std::strcmp(PeerNames[0], "Kid") == 0 ? 0 : 1;
-  const int liarSlot = 1 - honestSlot;
-  ASSERT_STREQ(PeerNames[liarSlot], "Evil");
+  trxtest::GameOfThree game;
+  ASSERT_NO_FATAL_FAILURE(game.Start(RunHonest, RunLiar, "Evil"));
+  const int honestSlot = game.honestSlot, liarSlot = game.badSlot;
   trxtest::ErrorLog errors("lying_client");
-
   const char slots[2][2] = {{char('0' + honestSlot), char('0' + liarSlot)},
                             {char('0' + liarSlot), char('0' + honestSlot)}};
-  ASSERT_EQ(write(goHonest, slots[0], 2), 2);
-  ASSERT_EQ(write(goLiar, slots[1], 2), 2);
-  // Ticks of play as the round tick runs them; the scores the host would apply are kept.
-  PlayState.RoundSeconds = 60;
-  PlayState.WaitingForPeers = 0;
-  PlayState.MenuOverlay = 0;
+  ASSERT_EQ(write(game.goHonest, slots[0], 2), 2);
+  ASSERT_EQ(write(game.goBad, slots[1], 2), 2);
+  // The scores the host would apply are kept.
   Points.Score = kHostScore;
   std::int32_t applied[kPeerCount] = {-1, -1, -1};
-  auto next = Clock::now();
-  for (int tick = 0; tick < kTicks; ++tick) {
-    std::this_thread::sleep_until(next);
-    next += std::chrono::milliseconds(16);
-    net::NetPump();
-    PlayState.ShellFlags.UpdateCallCount = std::uint64_t(tick + 1);
-    play::MergeRemoteEvents();
+  game.Play(kTicks, [&] {
     for (int i = 0; i < GameEvents.ApplyQueue.count; ++i) {
       const GameEvent& e = GameEvents.ApplyQueue.events[i];
       if (e.type == iActionPoints && e.a >= 0 && e.a < kPeerCount) applied[e.a] = e.b;
     }
-    GameEvents.ApplyQueue.count = 0;
-    (void)play::QueueApplyEvent(kEventSetPosition, tick, 0, 0);
-    net::SendEvents(tick == kTicks - 1 ? 1 : 0);
-  }
-  GameEvents.ApplyQueue.count = 0;
-  const int honestStatus = trxtest::WaitForChild(honest, 40, net::NetPump);
-  const std::uint8_t honestPresent = PeerPresent[honestSlot];
-  std::int32_t closeStep = 0;
-  while (!net::NetCloseStep(&GameNetSession, &closeStep, kNetCloseTimeoutMs)) net::NetPump();
-  const int liarStatus = trxtest::WaitForChild(liar, 30, net::NetPump);
+  });
+  game.End();
   errors.Restore();
-  close(goHonest);
-  close(goLiar);
+  const int honestStatus = game.honestStatus, liarStatus = game.badStatus;
 
-  EXPECT_EQ(honestPresent, 1) << "the host dropped the honest client";
+  EXPECT_EQ(game.honestPresent, 1) << "the host dropped the honest client";
   EXPECT_EQ(applied[honestSlot], kHonestHits * kPointsAHit) << "the host's copy of the honest score";
   EXPECT_LE(applied[liarSlot], 0) << "the host took the liar's score";
   EXPECT_GT(Transport.PointsRefused[liarSlot], 0u);

@@ -18,6 +18,7 @@
 #include "os/text.h"
 #include "shell/game_state.h"
 #include "shell/netui/lobby.h"
+#include "tests/net_sdl/game_peers.h"
 #include "tests/net_sdl/loopback.h"
 #include "world/play/game_event.h"
 #include "world/play/game_options.h"
@@ -62,20 +63,7 @@ int RunClient(std::uint16_t port) {
   // unread, or this process would take the parent's packets.
   os::StopSessions();
   Start();
-  char16_t name[8];
-  net::WidenText(name, "Kid", 8);
-  if (net::DP_Create(&GameNetSession, 0, 0, 1, name, 1, 0) != 0) return 10;
-  char text[32];
-  std::snprintf(text, sizeof text, "127.0.0.1:%u", port);
-  if (net::DP_EnumHosts(&GameNetSession, text, 0, 0, &GameNetSession.hostList, &GameNetSession.clientOperationHandle,
-                        10000) != 0)
-    return 11;
-  if (!Await([] { return GameNetSession.hostList != nullptr; })) return 12;
-  net::DP_StopAsync(&GameNetSession, &GameNetSession.clientOperationHandle, 0);
-  if (net::CopyHost(GameNetSession.hostList, &GameNetSession) != 0) return 13;
-  net::FreeHostList(&GameNetSession.hostList);
-  if (net::DP_Conect(&GameNetSession, GameNetSession.sessionName, u"") != 0) return 14;
-  if (!Await([] { return GameNetSession.connectionCount != -1; }) || GameNetSession.connectionCount != 1) return 15;
+  if (int r = trxtest::ConnectToHost(port, "Kid")) return r;
 
   std::int32_t step = 0, result = 0;
   bool typed = false;
