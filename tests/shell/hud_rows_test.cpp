@@ -87,6 +87,15 @@ class DemoHudRows : public testio::IoTest {
           break;
         }
   }
+  // A network round's panel at 640 x 480 with the rows of two other players.
+  void TwoOtherRows(const char* first, int firstScore, const char* second, int secondScore) {
+    View(640, 480);
+    ui::InitHudPanel(640, 480, setA_, setL_, setL_, 3, "0:00", 100, 50, 1000, 10);
+    ui::SetHudPlayerName(1, first);
+    ui::SetHudPlayerName(2, second);
+    ui::SetHudScore(firstScore, 0, 1);
+    ui::SetHudScore(secondScore, 0, 2);
+  }
   std::vector<std::uint8_t> a_[kFontSetSize], l_[kFontSetSize];
   GlyphFontRef setA_[kFontSetSize] = {}, setL_[kFontSetSize] = {};
   std::vector<std::uint16_t> canvas_;
@@ -147,12 +156,7 @@ TEST_F(DemoHudRows, EveryRowStandsWholeInsideTheViewAtItsRightEdge) {
 // A player who left: the row says so, greyed and inside the view, for a few
 // seconds without its score, and is then drawn no more; the others stay.
 TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
-  View(640, 480);
-  ui::InitHudPanel(640, 480, setA_, setL_, setL_, 3, "0:00", 100, 50, 1000, 10);
-  ui::SetHudPlayerName(1, "kim");
-  ui::SetHudPlayerName(2, "Margoletta");
-  ui::SetHudScore(120, 0, 1);
-  ui::SetHudScore(340, 0, 2);
+  TwoOtherRows("kim", 120, "Margoletta", 340);
   for (int i = 0; i < 10; ++i) ui::UpdateHudPanel(0);
   std::size_t len = 0;
   const std::uint8_t* pic = ui::FindIdPicture(ui::HudNameSlot(1), &len);
@@ -188,12 +192,7 @@ TEST_F(DemoHudRows, ADepartedPlayersRowSaysSoThenGoes) {
 }
 
 TEST_F(DemoHudRows, ADepartedPlayersRowShowsNoScoreAmongTheFinalScores) {
-  View(640, 480);
-  ui::InitHudPanel(640, 480, setA_, setL_, setL_, 3, "0:00", 100, 50, 1000, 10);
-  ui::SetHudPlayerName(1, "Evil");
-  ui::SetHudPlayerName(2, "kim");
-  ui::SetHudScore(133997, 0, 1);
-  ui::SetHudScore(340, 0, 2);
+  TwoOtherRows("Evil", 133997, "kim", 340);
   ui::UpdateHudPanel(0);
   ui::SetHudPlayerState(1, 2);
   ui::UpdateHudPanel(0);
