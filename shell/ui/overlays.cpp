@@ -10,6 +10,7 @@
 #include "os/rand.h"
 #include "os/text.h"
 #include "platform/input.h"
+#include "platform/trace.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
@@ -382,6 +383,9 @@ void BuildNetResultLine() {
   PlayState.BestNetScore = bestScore;
   os::CopyText(PlayState.BestNetScoreName, sizeof PlayState.BestNetScoreName, name);
   os::CopyText(Overlay.WinnerName, sizeof Overlay.WinnerName, name);
+  // Every copy's line is the same when the copies kept together.
+  DebugTrace("network result: slots 0-3 %d %d %d %d, best %d", PeerScores[0], PeerScores[1], PeerScores[2],
+             PlayState.HostScore, bestScore);
 }
 
 void OpenNetResultOverlay() {

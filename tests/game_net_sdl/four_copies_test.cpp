@@ -4,7 +4,8 @@
 // chat, the host starts, every round runs with a row for each other player, the
 // shots on each copy show on the others, the round ends and all are back at the
 // set-up over the menu, from which a second game starts; in it the last joiner is
-// killed and the others play on with its row gone.
+// killed and the others play on with its row gone. Every copy ends the first
+// round with the same scores.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -346,6 +347,30 @@ int NameLeftEdge(Copy& copy, int row) {
 
 constexpr int kClients = 3;
 
+// The four slots' scores a copy's last network result was built from, as its
+// log line gives them; a slot that never reported counts as the 0 its row
+// shows. Empty when the copy built no result.
+std::vector<int> NetResultScores(const Copy& copy) {
+  const std::string out = copy.Output();
+  const std::size_t at = out.rfind("network result: slots 0-3 ");
+  int v[4];
+  if (at == std::string::npos ||
+      std::sscanf(out.c_str() + at, "network result: slots 0-3 %d %d %d %d", &v[0], &v[1], &v[2], &v[3]) != 4)
+    return {};
+  std::vector<int> scores;
+  for (int s : v) scores.push_back(std::max(s, 0));
+  return scores;
+}
+
+// Every copy ended its round with the same score in each player's slot.
+void ExpectTheSameScoresOnEveryCopy(const std::vector<Copy*>& all, const char* const* names) {
+  const std::vector<int> first = NetResultScores(*all[0]);
+  ASSERT_EQ(first.size(), 4u) << names[0] << " built no network result";
+  std::printf("four copies: the round ended with the scores %d %d %d %d\n", first[0], first[1], first[2], first[3]);
+  for (std::size_t i = 1; i < all.size(); ++i)
+    EXPECT_EQ(NetResultScores(*all[i]), first) << names[i] << " ended with other scores than " << names[0];
+}
+
 class WholeGameNetwork : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -573,6 +598,7 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
     all[i]->Save("after_round.png");
     ASSERT_TRUE(all[i]->Running()) << names[i] << "\n" << all[i]->Output();
   }
+  ExpectTheSameScoresOnEveryCopy(all, names);
 
   // A second game from there; the last joiner is killed in its round.
   ASSERT_TRUE(ToLobbies());
