@@ -30,6 +30,12 @@ function(trx_use_backend target backend)
   target_link_libraries(${target} PRIVATE os)
 endfunction()
 
+# trx_name_film_module(<executable>): a program that does not lie in the game folder
+# gets the path of its build's film module, which it names with os::UseFilmModule.
+function(trx_name_film_module target)
+  target_compile_definitions(${target} PRIVATE TRX_FILM_MODULE="$<TARGET_FILE:os_film>")
+endfunction()
+
 # trx_library(<name> [DIR <dir>] [RECURSE] [DEPS <libs>...])
 # A static library of every .cpp in the folder (with RECURSE, in its subfolders
 # too). A folder with no sources yet becomes an interface library, so the tree

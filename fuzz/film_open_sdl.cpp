@@ -7,6 +7,14 @@
 #include "fuzz_files.h"
 #include "os/film.h"
 
+// The decoder is the build's film module, loaded before the first input so that
+// its coverage counts from the start.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  os::UseFilmModule(TRX_FILM_MODULE);
+  (void)os::DecodeWholeFilm("", nullptr);
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 64 * 1024) return 0;
   static const std::string path = fuzz_files::Path("FUZZ.DAT");

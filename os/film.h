@@ -16,6 +16,12 @@ struct FilmInfo {
   double seconds = 0.0;  // 0 when the file does not say
 };
 
+// The decoder is a module of the game's own, loaded when the first film is opened
+// or written, from the program's own folder; without it no film opens. A program
+// that does not lie beside it (the tests and tools of the build) names it here,
+// by a path fixed when it was built, before its first film.
+void UseFilmModule(const char* path);
+
 // The User message param posted once when a film has played to its end.
 constexpr std::int32_t kFilmEndedMessage = 0x464D;
 

@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   Plan plan{std::max(1, static_cast<int>(std::lround(seconds * kFps)))};
+  // The tool lies beside the build's film module, not in the game folder with it.
+  os::UseFilmModule(TRX_FILM_MODULE);
   os::FilmWriteParams params;
   params.width = kWidth;
   params.height = kHeight;

@@ -3,6 +3,7 @@
 
 namespace os {
 
+void UseFilmModule(const char*) {}
 Film* OpenFilm(const char*, FilmInfo* info) {
   if (info) *info = FilmInfo{};
   return nullptr;

@@ -1,23 +1,15 @@
-// The film service over FFmpeg: local files only, a short list of containers and
-// codecs, pictures converted to RGB565 on the wall clock, the sound resampled to
-// 44,100 Hz stereo into a streaming buffer of the os sound device.
+// The film service: pictures shown on the wall clock, the sound written into a
+// streaming buffer of the os sound device, the end posted as a message. The
+// decoding is the film module's, loaded from the program's own folder when the
+// first film is opened.
 #include "os/film.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/dict.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/log.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
-#include <sys/stat.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -25,6 +17,7 @@ extern "C" {
 
 #include "os/clock.h"
 #include "os/common/sound_backend.h"
+#include "os/sdl/film_module.h"
 #include "os/sound.h"
 #include "os/window.h"
 
@@ -32,14 +25,7 @@ namespace os {
 
 namespace {
 
-// What we open: the containers our own writer makes and the common local ones;
-// nothing that opens other paths (playlists, concatenation, image sequences).
-constexpr const char* kFormats = "avi,matroska,webm,mov,mp4,m4a,3gp,3g2,mj2,mpeg,ogg";
-constexpr const char* kCodecs =
-    "mpeg4,h264,hevc,mpeg1video,mpeg2video,mjpeg,vp8,vp9,theora,ffv1,rawvideo,msmpeg4v2,msmpeg4v3,"
-    "pcm_s16le,pcm_u8,pcm_s24le,pcm_f32le,mp2,mp3,aac,vorbis,opus,flac,ac3";
 constexpr int kOutRate = 44100;
-constexpr int kMaxSide = 4096;
 constexpr std::size_t kMaxQueuedPictures = 8;
 constexpr std::uint32_t kRingBytes = kOutRate * 4;            // one second of sound
 constexpr std::uint32_t kAheadBytes = kOutRate * 4 / 4;       // kept written ahead of the play cursor
@@ -51,22 +37,53 @@ struct Picture {
   std::vector<std::uint16_t> pixels;
 };
 
-int QuietLog() {
-  av_log_set_level(AV_LOG_QUIET);
-  return 0;
+// The module named by the program, or the one beside it.
+std::string& NamedModule() {
+  static std::string path;
+  return path;
+}
+
+std::string ModulePath() {
+  if (!NamedModule().empty()) return NamedModule();
+  // The program's own folder, whatever the working folder is.
+  char exe[4096];
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  const std::string self(exe, std::size_t(n));
+  const std::size_t slash = self.rfind('/');
+  if (slash == std::string::npos) return {};
+  return self.substr(0, slash + 1) + film_module::kFileName;
+}
+
+const film_module::Table* LoadModule() {
+  const std::string path = ModulePath();
+  // Only a path with a folder: a bare name would send the loader searching.
+  void* handle = path.find('/') != std::string::npos ? ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+  using Entry = const film_module::Table* (*)(std::uint32_t);
+  const auto entry = handle ? reinterpret_cast<Entry>(::dlsym(handle, TRX_FILM_MODULE_ENTRY)) : nullptr;
+  const film_module::Table* table = entry ? entry(film_module::kVersion) : nullptr;
+  if (!table) {
+    // Without its decoder the game plays no film, as without a film file; the
+    // player at a terminal learns why.
+    const char* why = handle ? "it is not this game's film module" : ::dlerror();
+    std::fprintf(stderr, "The film decoder %s could not be loaded: %s\n", path.c_str(), why ? why : "not found");
+    if (handle) ::dlclose(handle);
+  }
+  // A loaded module stays for the program's life: FFmpeg keeps state of its own.
+  return table;
+}
+
+const film_module::Table* Module() {
+  static const film_module::Table* const table = LoadModule();
+  return table;
 }
 
 }  // namespace
 
+void UseFilmModule(const char* path) { NamedModule() = path ? path : ""; }
+
 struct Film {
-  AVFormatContext* fmt = nullptr;
-  AVCodecContext* video = nullptr;
-  AVCodecContext* audio = nullptr;
-  int videoIndex = -1, audioIndex = -1;
-  SwsContext* sws = nullptr;
-  SwrContext* swr = nullptr;
-  AVFrame* frame = nullptr;
-  AVPacket* packet = nullptr;
+  film_module::Decoder* decoder = nullptr;
   FilmInfo info;
 
   std::deque<Picture> queue;
@@ -89,174 +106,39 @@ struct Film {
 
 namespace {
 
-void FreeCodecs(Film* f) {
-  if (f->video) avcodec_free_context(&f->video);
-  if (f->audio) avcodec_free_context(&f->audio);
-  if (f->sws) sws_freeContext(f->sws);
-  f->sws = nullptr;
-  if (f->swr) swr_free(&f->swr);
-  if (f->frame) av_frame_free(&f->frame);
-  if (f->packet) av_packet_free(&f->packet);
-  if (f->fmt) avformat_close_input(&f->fmt);
-  if (f->ring) ReleaseAudioBuffer(f->ring);
-  f->ring = nullptr;
-}
-
-AVCodecContext* OpenDecoder(AVStream* stream) {
-  const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-  if (!codec) return nullptr;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  if (!c) return nullptr;
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "codec_whitelist", kCodecs, 0);
-  av_dict_set(&opts, "threads", "1", 0);
-  if (avcodec_parameters_to_context(c, stream->codecpar) < 0 || avcodec_open2(c, codec, &opts) < 0) {
-    av_dict_free(&opts);
-    avcodec_free_context(&c);
-    return nullptr;
-  }
-  av_dict_free(&opts);
-  return c;
-}
-
-bool OpenStreams(Film* f, const char* path) {
-  struct stat st {};
-  if (!path || ::stat(path, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  static const int quiet = QuietLog();
-  (void)quiet;
-  AVDictionary* opts = nullptr;
-  av_dict_set(&opts, "protocol_whitelist", "file", 0);
-  av_dict_set(&opts, "format_whitelist", kFormats, 0);
-  av_dict_set(&opts, "codec_whitelist", kCodecs, 0);
-  // The "file:" prefix keeps a name with a colon from naming another protocol.
-  const std::string url = std::string("file:") + path;
-  const int r = avformat_open_input(&f->fmt, url.c_str(), nullptr, &opts);
-  av_dict_free(&opts);
-  if (r < 0) return false;
-  if (avformat_find_stream_info(f->fmt, nullptr) < 0) return false;
-  f->videoIndex = av_find_best_stream(f->fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-  f->audioIndex = av_find_best_stream(f->fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  if (f->videoIndex >= 0) {
-    AVStream* s = f->fmt->streams[f->videoIndex];
-    f->video = OpenDecoder(s);
-    if (f->video &&
-        (f->video->width <= 0 || f->video->height <= 0 || f->video->width > kMaxSide || f->video->height > kMaxSide))
-      avcodec_free_context(&f->video);
-    if (f->video) {
-      const AVRational rate = av_guess_frame_rate(f->fmt, s, nullptr);
-      if (rate.num > 0 && rate.den > 0) f->frameSeconds = av_q2d(av_inv_q(rate));
-      f->frameSeconds = std::clamp(f->frameSeconds, 0.001, 1.0);
-    }
-  }
-  if (f->audioIndex >= 0) {
-    f->audio = OpenDecoder(f->fmt->streams[f->audioIndex]);
-    if (f->audio) {
-      AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
-      AVChannelLayout in{};
-      if (av_channel_layout_copy(&in, &f->audio->ch_layout) < 0 || in.nb_channels <= 0)
-        av_channel_layout_default(&in, 2);
-      if (f->audio->sample_rate <= 0 ||
-          swr_alloc_set_opts2(&f->swr, &out, AV_SAMPLE_FMT_S16, kOutRate, &in, f->audio->sample_fmt,
-                              f->audio->sample_rate, 0, nullptr) < 0 ||
-          swr_init(f->swr) < 0) {
-        if (f->swr) swr_free(&f->swr);
-        avcodec_free_context(&f->audio);
-      }
-      av_channel_layout_uninit(&in);
-    }
-  }
-  if (!f->video) f->videoIndex = -1;
-  if (!f->audio) f->audioIndex = -1;
-  // A file without a stream we can play is no film.
-  if (!f->video && !f->audio) return false;
-  f->frame = av_frame_alloc();
-  f->packet = av_packet_alloc();
-  if (!f->frame || !f->packet) return false;
-  f->videoEnded = !f->video;
-  f->audioEnded = !f->audio;
-  f->info.hasVideo = f->video != nullptr;
-  f->info.hasAudio = f->audio != nullptr;
-  if (f->video) {
-    f->info.width = f->video->width;
-    f->info.height = f->video->height;
-  }
-  if (f->fmt->duration > 0) f->info.seconds = f->fmt->duration / static_cast<double>(AV_TIME_BASE);
-  return true;
-}
-
-double FrameSeconds(const Film* f, const AVFrame* fr, int index) {
-  const std::int64_t ts = fr->best_effort_timestamp;
-  if (ts == AV_NOPTS_VALUE) return f->lastPictureEnd;
-  return ts * av_q2d(f->fmt->streams[index]->time_base);
-}
-
-void TakePicture(Film* f) {
-  AVFrame* fr = f->frame;
-  if (fr->width <= 0 || fr->height <= 0 || fr->width > kMaxSide || fr->height > kMaxSide) return;
-  f->sws = sws_getCachedContext(f->sws, fr->width, fr->height, static_cast<AVPixelFormat>(fr->format), fr->width,
-                                fr->height, AV_PIX_FMT_RGB565LE, SWS_POINT, nullptr, nullptr, nullptr);
-  if (!f->sws) return;
+void TakePicture(void* user, double pts, const std::uint16_t* pixels, std::int32_t width, std::int32_t height) {
+  auto* f = static_cast<Film*>(user);
   Picture p;
-  p.pts = std::max(FrameSeconds(f, fr, f->videoIndex), 0.0);
-  p.pixels.resize(std::size_t(fr->width) * fr->height);
-  std::uint8_t* dst[4] = {reinterpret_cast<std::uint8_t*>(p.pixels.data()), nullptr, nullptr, nullptr};
-  int dstStride[4] = {fr->width * 2, 0, 0, 0};
-  if (sws_scale(f->sws, fr->data, fr->linesize, 0, fr->height, dst, dstStride) != fr->height) return;
-  f->info.width = fr->width;
-  f->info.height = fr->height;
+  p.pts = pts;
+  p.pixels.assign(pixels, pixels + std::size_t(width) * height);
+  f->info.width = width;
+  f->info.height = height;
   f->lastPictureEnd = std::max(f->lastPictureEnd, p.pts + f->frameSeconds);
   f->queue.push_back(std::move(p));
 }
 
-void TakeSound(Film* f) {
-  AVFrame* fr = f->frame;
-  const int room = swr_get_out_samples(f->swr, fr->nb_samples);
-  if (room <= 0) return;
-  const std::size_t at = f->pending.size();
-  f->pending.resize(at + std::size_t(room) * 2);
-  std::uint8_t* out[1] = {reinterpret_cast<std::uint8_t*>(f->pending.data() + at)};
-  const int got = swr_convert(f->swr, out, room, const_cast<const std::uint8_t**>(fr->extended_data), fr->nb_samples);
-  f->pending.resize(at + std::size_t(std::max(got, 0)) * 2);
-  if (got > 0) f->samplesDecoded += got;
+void TakeSound(void* user, const std::int16_t* stereo, std::int32_t frames) {
+  auto* f = static_cast<Film*>(user);
+  f->pending.insert(f->pending.end(), stereo, stereo + std::size_t(frames) * 2);
+  f->samplesDecoded += frames;
 }
 
-// Drains the frames a decoder has ready; false once it reports its end.
-bool Receive(Film* f, AVCodecContext* c, bool video) {
-  for (;;) {
-    const int r = avcodec_receive_frame(c, f->frame);
-    if (r == AVERROR(EAGAIN)) return true;
-    if (r < 0) return false;
-    if (video)
-      TakePicture(f);
-    else
-      TakeSound(f);
-    av_frame_unref(f->frame);
-  }
-}
-
-// One packet of the file into its decoder; false once the file is read to its end.
+// One packet of the file through the decoder; false once the file is read to its end.
 bool ReadOne(Film* f) {
-  if (f->demuxEnded) return false;
-  const int r = av_read_frame(f->fmt, f->packet);
-  if (r < 0) {
-    f->demuxEnded = true;
-    if (f->video) avcodec_send_packet(f->video, nullptr);
-    if (f->audio) avcodec_send_packet(f->audio, nullptr);
-  } else {
-    AVCodecContext* c = nullptr;
-    if (f->packet->stream_index == f->videoIndex) c = f->video;
-    if (f->packet->stream_index == f->audioIndex) c = f->audio;
-    // A damaged packet is dropped; the decoder goes on with the next.
-    if (c) avcodec_send_packet(c, f->packet);
-    av_packet_unref(f->packet);
-  }
-  if (f->video && !f->videoEnded) f->videoEnded = !Receive(f, f->video, true);
-  if (f->audio && !f->audioEnded) f->audioEnded = !Receive(f, f->audio, false);
-  if (f->demuxEnded) {
-    // After the flush every frame is out.
-    f->videoEnded = f->audioEnded = true;
-  }
-  return true;
+  const film_module::Sink sink{TakePicture, TakeSound, f};
+  std::uint32_t ended = 0;
+  const bool read = Module()->read(f->decoder, &sink, &ended) != 0;
+  f->demuxEnded = (ended & film_module::kFileEnded) != 0;
+  f->videoEnded = (ended & film_module::kVideoEnded) != 0;
+  f->audioEnded = (ended & film_module::kAudioEnded) != 0;
+  return read;
+}
+
+void FreeFilm(Film* f) {
+  if (f->decoder) Module()->close(f->decoder);
+  f->decoder = nullptr;
+  if (f->ring) ReleaseAudioBuffer(f->ring);
+  f->ring = nullptr;
 }
 
 double Clock(const Film* f) {
@@ -293,7 +175,7 @@ void FeedRing(Film* f) {
 }
 
 void StartRing(Film* f) {
-  if (!f->audio || f->ring) return;
+  if (!f->info.hasAudio || f->ring) return;
   AudioDevice* device = detail::CurrentAudioDevice();
   if (!device) return;
   AudioBufferDesc desc;
@@ -313,13 +195,28 @@ void StartRing(Film* f) {
 
 double SoundSeconds(const Film* f) { return f->samplesDecoded / static_cast<double>(kOutRate); }
 
+bool OpenDecoder(Film* f, const char* path) {
+  if (!Module()) return false;
+  film_module::Streams streams;
+  f->decoder = Module()->open(path, &streams);
+  if (!f->decoder) return false;
+  f->info.width = streams.width;
+  f->info.height = streams.height;
+  f->info.hasVideo = streams.hasVideo != 0;
+  f->info.hasAudio = streams.hasAudio != 0;
+  f->info.seconds = streams.seconds;
+  f->frameSeconds = streams.frameSeconds;
+  f->videoEnded = !f->info.hasVideo;
+  f->audioEnded = !f->info.hasAudio;
+  return true;
+}
+
 }  // namespace
 
 Film* OpenFilm(const char* path, FilmInfo* info) {
   if (info) *info = FilmInfo{};
   auto* f = new Film;
-  if (!OpenStreams(f, path)) {
-    FreeCodecs(f);
+  if (!OpenDecoder(f, path)) {
     delete f;
     return nullptr;
   }
@@ -329,7 +226,7 @@ Film* OpenFilm(const char* path, FilmInfo* info) {
 
 void CloseFilm(Film* film) {
   if (!film) return;
-  FreeCodecs(film);
+  FreeFilm(film);
   delete film;
 }
 
@@ -366,8 +263,8 @@ bool PumpFilm(Film* film) {
     // Read until the picture after now is decoded and the sound runs ahead.
     for (int i = 0; i < kPacketsPerPump; ++i) {
       const bool needPicture =
-          film->video && !film->videoEnded && (film->queue.empty() || film->queue.back().pts <= now);
-      const bool needSound = film->audio && !film->audioEnded && film->pending.size() * 2 < kAheadBytes &&
+          film->info.hasVideo && !film->videoEnded && (film->queue.empty() || film->queue.back().pts <= now);
+      const bool needSound = film->info.hasAudio && !film->audioEnded && film->pending.size() * 2 < kAheadBytes &&
                              film->pending.size() < kMaxPendingSamples;
       if ((!needPicture && !needSound) || film->queue.size() >= kMaxQueuedPictures) break;
       if (!ReadOne(film)) break;
@@ -407,7 +304,7 @@ const std::uint16_t* FilmFrame(const Film* film, std::int32_t* width, std::int32
 bool DecodeWholeFilm(const char* path, FilmDecodeCounts* counts) {
   if (counts) *counts = FilmDecodeCounts{};
   Film f;
-  const bool ok = OpenStreams(&f, path);
+  const bool ok = OpenDecoder(&f, path);
   if (ok && counts) {
     while (ReadOne(&f)) {
       for (Picture& p : f.queue) {
@@ -421,8 +318,12 @@ bool DecodeWholeFilm(const char* path, FilmDecodeCounts* counts) {
     }
     counts->sampleFrames = f.samplesDecoded;
   }
-  FreeCodecs(&f);
+  FreeFilm(&f);
   return ok;
+}
+
+bool WriteFilm(const char* path, const FilmWriteParams& params) {
+  return Module() && Module()->write(path, &params) != 0;
 }
 
 }  // namespace os

@@ -1,6 +1,7 @@
-// The film service on its real decoder: generated films written and decoded back
-// to their pictures and sound, a film played on the clock to its end message,
-// films without pictures, and damaged or foreign files refused without a crash.
+// The film service on its real decoder: the decoder module loaded only for a film,
+// generated films written and decoded back to their pictures and sound, a film
+// played on the clock to its end message, films without pictures, and damaged or
+// foreign files refused without a crash.
 #include "os/film.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "os/clock.h"
 #include "os/sound.h"
 #include "os/window.h"
+#include "support/mapped_files.h"
 
 namespace {
 
@@ -65,6 +68,33 @@ class FilmTest : public ::testing::Test {
   std::filesystem::path dir_;
   int frames_ = 0;
 };
+
+// FFmpeg's libraries come with the decoder module, and only once a film is written
+// or opened. A process of its own, which no earlier film has touched.
+TEST_F(FilmTest, TheDecoderIsMappedOnlyOnceAFilmIsWrittenOrOpened) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        auto say = [this](const char* what) {
+          std::fprintf(stderr, "%s\n", what);
+          std::filesystem::remove_all(dir_);
+          std::exit(1);
+        };
+        std::set<std::string> maps = testmaps::MappedFiles();
+        if (testmaps::Maps(maps, "trandolux_film") || testmaps::Maps(maps, "libavcodec"))
+          say("the decoder is mapped before any film");
+        if (!Write(Path("film.avi"), 4, true, true)) say("no film written");
+        maps = testmaps::MappedFiles();
+        if (!maps.count(std::filesystem::canonical(TRX_FILM_MODULE).string())) say("not the build's module");
+        if (!testmaps::Maps(maps, "libavcodec") || !testmaps::Maps(maps, "libavformat")) say("no FFmpeg with it");
+        os::Film* film = os::OpenFilm(Path("film.avi").c_str(), nullptr);
+        if (!film) say("the film does not open");
+        os::CloseFilm(film);
+        std::filesystem::remove_all(dir_);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 TEST_F(FilmTest, AGeneratedFilmDecodesToItsPicturesAndSound) {
   const std::string path = Path("film.avi");

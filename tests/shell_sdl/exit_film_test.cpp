@@ -1,9 +1,12 @@
 // The exit film on the real decoder through the window procedure: a generated
 // FILM.DAT paused and resumed by the window's activation, finished only by its
-// end message, and the close request that follows.
+// end message, and the close request that follows; without the decoder module no
+// film, and the close request at once.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -116,5 +119,28 @@ TEST_F(ExitFilmTest, AStaleEndMessageWithoutAFilmIsHarmless) {
   EXPECT_EQ(shell::MainWindowProc(m), 0);
   EXPECT_EQ(ui::GetMovieState(), kMovieIdle);
 }
+
+#ifdef TRX_FILM_MAKER
+// A game whose decoder module is missing plays no film, as without FILM.DAT: the
+// film state asks to close at once, and stderr says what is missing. A process of
+// its own, which has loaded no module yet; the film is made by the tool.
+TEST_F(ExitFilmTest, WithoutItsDecoderModuleTheGameClosesWithoutAFilm) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string missing = (dir_ / "elsewhere" / "trandolux_film.so").string();
+        os::UseFilmModule(missing.c_str());
+        const std::string make = std::string("'") + TRX_FILM_MAKER + "' " + kFilmFileName + " 0.5";
+        if (std::system(make.c_str()) != 0) std::exit(2);
+        Shell.GameState = kStateFilm;
+        ui::UpdateExitFilm();
+        bool ended = false;
+        bool close = false;
+        Dispatch(&ended, &close);
+        std::exit(close && !ended && ui::GetMovieState() == kMovieFinished && !Movie.film ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "The film decoder .*elsewhere/trandolux_film.so could not be loaded");
+}
+#endif
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "os/film.h"
+
 namespace {
 struct HeadlessEnvironment {
   HeadlessEnvironment() {
@@ -27,6 +29,10 @@ struct HeadlessEnvironment {
     else
       setenv("XDG_CONFIG_HOME", "/nonexistent/trandolux-test-config", 1);
     if (tmp && tmp[0] == '/') UseOnlyTheProjectsFonts(tmp);
+#ifdef TRX_FILM_MODULE
+    // The test programs do not lie beside the film module, as the game does.
+    os::UseFilmModule(TRX_FILM_MODULE);
+#endif
   }
 
   // Which faces a name finds then does not hang on what else the machine has

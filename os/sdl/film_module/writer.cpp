@@ -1,9 +1,9 @@
-// The film writer over FFmpeg: generated pictures as MPEG-4 part 2 and a 16-bit
-// stereo sound track in an AVI file, the form the exit film is made in.
+// The film module's writer over FFmpeg: generated pictures as MPEG-4 part 2 and a
+// 16-bit stereo sound track in an AVI file, the form the exit film is made in.
 #include <algorithm>
 #include <vector>
 
-#include "os/film.h"
+#include "os/sdl/film_module/writer.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,7 +13,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace os {
+namespace os::film_module {
 
 namespace {
 
@@ -126,7 +126,7 @@ bool WriteSound(Writer& w, const FilmWriteParams& params, std::int64_t first, st
 
 }  // namespace
 
-bool WriteFilm(const char* path, const FilmWriteParams& params) {
+bool WriteWholeFilm(const char* path, const FilmWriteParams& params) {
   if (!path || (!params.picture && !params.sound)) return false;
   if (params.picture && (params.width < 16 || params.height < 16 || params.width % 2 || params.height % 2 ||
                          params.fps < 1 || params.fps > 120 || params.frames < 1))
@@ -160,4 +160,4 @@ bool WriteFilm(const char* path, const FilmWriteParams& params) {
   return av_write_trailer(w.fmt) >= 0;
 }
 
-}  // namespace os
+}  // namespace os::film_module
