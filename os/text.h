@@ -36,6 +36,9 @@ namespace os {
 // decode or re-encode, or that would not fit cap, is left as it was. Returns
 // whether the text was converted.
 [[nodiscard]] bool UpperCaseInCodePage(char* text, std::size_t cap, const char* codePage);
+// The iconv name of code points as 32-bit little-endian words: glibc converts
+// UCS-4 itself, where UTF-32 would load a converter module at the first text.
+constexpr const char* kCodePointsCharset = "UCS-4LE";
 // The upper case of one Unicode character (Latin, Greek, Cyrillic, Vietnamese, full-width).
 char32_t UnicodeUpper(char32_t c);
 }  // namespace os

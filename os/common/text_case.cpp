@@ -54,11 +54,13 @@ bool UpperCaseInCodePage(char* text, std::size_t cap, const char* codePage) {
   static char32_t wide[kMaxChars];
   static char narrow[kMaxChars * 4];
   std::size_t wideBytes = 0;
-  if (!Convert("UTF-32LE", codePage, text, len, reinterpret_cast<char*>(wide), sizeof wide, &wideBytes)) return false;
+  if (!Convert(kCodePointsCharset, codePage, text, len, reinterpret_cast<char*>(wide), sizeof wide, &wideBytes))
+    return false;
   const std::size_t n = wideBytes / 4;
   for (std::size_t i = 0; i < n; ++i) wide[i] = UnicodeUpper(wide[i]);
   std::size_t outLen = 0;
-  if (!Convert(codePage, "UTF-32LE", reinterpret_cast<const char*>(wide), n * 4, narrow, sizeof narrow, &outLen))
+  if (!Convert(codePage, kCodePointsCharset, reinterpret_cast<const char*>(wide), n * 4, narrow, sizeof narrow,
+               &outLen))
     return false;
   if (outLen + 1 > cap) return false;
   std::memcpy(text, narrow, outLen);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "os/fonts.h"
+#include "os/text.h"
 
 namespace os {
 
@@ -206,7 +207,7 @@ Font* OpenFont(const char* face, int height, int weight, std::uint32_t charset) 
   font->height = height;
   font->ascent = int((font->face->size->metrics.ascender + 63) >> 6);
   font->embolden = weight >= 600 && match.weight < FC_WEIGHT_DEMIBOLD;
-  font->toUtf32 = iconv_open("UTF-32LE", CodePageOfCharset(charset));
+  font->toUtf32 = iconv_open(kCodePointsCharset, CodePageOfCharset(charset));
   gFonts.insert(font);
   return font;
 }
