@@ -1,7 +1,7 @@
 // The real program under a virtual X display from start to close: the start logo,
 // the main menu (with an F12 screenshot) and, after QUIT, the farewell slides and
 // the exit film, each recognised on the screen by its colours, and then the
-// program ends by itself.
+// program ends by itself. The libraries it maps at the menu and for the film.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/io_fixture.h"
+#include "support/mapped_files.h"
 
 #if defined(TRX_DEMO_DIR) && defined(TRX_GAME_EXE) && defined(TRX_FILM_MAKER)
 
@@ -171,6 +173,7 @@ TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself
   const int limits[] = {120, 60, 60, 120, 90};
   int stageStart = 0, looks = 0;
   Look last;
+  std::set<std::string> menuMaps, filmMaps;
   for (int second = 0; game_.Running() && second - stageStart < limits[stage]; ++second) {
     sleep(1);
     Look look;
@@ -184,6 +187,7 @@ TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself
         break;
       case kWaitMenu:
         if (!look.Menu()) break;
+        menuMaps = testmaps::MappedFiles(game_.pid);
         stage = kQuitting;
         X("xdotool keydown F12 sleep 0.4 keyup F12");  // a screenshot of the menu
         X(quitKeys);                                   // QUIT is the last item: extra Downs stop there
@@ -197,6 +201,7 @@ TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself
           stage = kSlides;
           X(skipSlide);
         } else if (look.Film()) {
+          filmMaps = testmaps::MappedFiles(game_.pid);
           stage = kFilm;
         } else if (stage == kQuitting && look.Menu() && second - lastQuit > 8) {
           X(quitKeys);  // the menu was still moving and took no keys
@@ -223,6 +228,27 @@ TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself
     EXPECT_TRUE(WIFEXITED(game_.status));
     EXPECT_EQ(WEXITSTATUS(game_.status), 0);
   }
+  // The film's decoder and FFmpeg's many libraries are mapped only for the film;
+  // the menu maps few, the sanitizers' runtimes aside.
+  EXPECT_FALSE(testmaps::Maps(menuMaps, "trandolux_film"));
+  EXPECT_FALSE(testmaps::Maps(menuMaps, "libavcodec"));
+  std::string menuLibraries;
+  int count = 0;
+  for (const std::string& library : testmaps::SharedLibraries(menuMaps)) {
+    const std::string name = library.substr(library.rfind('/') + 1);
+    if (name.rfind("libasan", 0) == 0 || name.rfind("libubsan", 0) == 0) continue;
+    ++count;
+    menuLibraries += " " + name;
+  }
+  EXPECT_GT(count, 0) << "no look at the menu's maps";
+  EXPECT_LE(count, 60) << menuLibraries;
+  // The working folder holds a copy of the whole game folder, the module too: the
+  // game takes the one beside itself.
+  const fs::path module = fs::path(TRX_DEMO_DIR) / "trandolux_film.so";
+  ASSERT_TRUE(fs::exists(dir_ / "trandolux_film.so"));
+  EXPECT_TRUE(filmMaps.count(fs::canonical(module).string())) << "no decoder from the game's own folder";
+  EXPECT_FALSE(filmMaps.count(fs::canonical(dir_ / "trandolux_film.so").string())) << "the working folder's decoder";
+  EXPECT_TRUE(testmaps::Maps(filmMaps, "libavcodec"));
   // The menu's screenshot is a picture ImageMagick reads at the view's size.
   if (HasTool("identify")) {
     const std::string probe = "identify -format '%w %h' '" + (dir_ / "00000000.BMP").string() + "' > '" +
