@@ -36,6 +36,8 @@ struct InputLayerValues {
   // 2 right, 4 middle, 8 fourth.
   int MouseX = 0, MouseY = 0;
   std::uint32_t MouseButtons = 0;
+  // The window reported that the pointer left it; MouseX and MouseY stay where it went.
+  std::uint8_t PointerOutside = 0;
   JoystickState JoystickStates[4]{};
 };
 extern InputLayerValues InputLayer;

@@ -39,7 +39,7 @@ bool FullScreen() { return (DisplayManager.DisplayFlags & kDisplayFullScreen) !=
 // The last motion inside the window is clamped to its edge, so only the window's
 // own leave event says that the pointer went.
 bool CursorInsideView() {
-  return !Input.PointerOutside && Input.CursorX >= 0 && Input.CursorY >= 0 &&
+  return !InputLayer.PointerOutside && Input.CursorX >= 0 && Input.CursorY >= 0 &&
          Input.CursorX < SpriteObjectSettings.ScreenWidth && Input.CursorY < SpriteObjectSettings.ScreenHeight;
 }
 
@@ -168,7 +168,7 @@ int MainWindowProc(const os::Message& m) {
       Input.CursorX = m.x;
       Input.CursorY = m.y;
       // Without a held button the window reports motion only over itself.
-      if (m.buttons == 0) Input.PointerOutside = 0;
+      if (m.buttons == 0) InputLayer.PointerOutside = 0;
       // A held button lets the pointer report positions outside the window;
       // the hit tests read only positions inside the view.
       InputLayer.MouseX = ClampToViewX(m.x);
@@ -177,7 +177,7 @@ int MainWindowProc(const os::Message& m) {
       return 0;
     case os::MessageKind::MouseLeave:
     case os::MessageKind::MouseEnter:
-      Input.PointerOutside = m.kind == os::MessageKind::MouseLeave ? 1 : 0;
+      InputLayer.PointerOutside = m.kind == os::MessageKind::MouseLeave ? 1 : 0;
       UpdateCursorVisibility();
       return 0;
     case os::MessageKind::MouseDown:

@@ -35,7 +35,6 @@ struct InputState {
   std::uint8_t CursorInClientArea = 0;
   std::uint8_t CloseAllowed = 1;
   std::int32_t CursorX = 0, CursorY = 0;  // the last motion's position, not clamped
-  std::uint8_t PointerOutside = 0;        // the window reported that the pointer left it
   std::uint32_t TrackCalls = 0;           // counted in windowed mode only
   std::uint8_t AltHeld = 0;
   // The RawLeftButton/RawRightButton bits pressed since the last pass read the buttons.

@@ -98,6 +98,40 @@ TEST_F(RoundLoop, ClosingTheWeaponBoardGivesTheArrowKeysBackTheirScroll) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The pointer that goes out of the window by its left edge leaves its last motion
+// there; the view does not go on scrolling while it is away, the arrow keys do, and
+// the pointer back at that edge scrolls again.
+TEST_F(RoundLoop, APointerOutsideTheWindowScrollsTheViewNoMore) {
+  try {
+    ASSERT_TRUE(StartLevelFive(0));
+    Ticks(60);
+    Move(0, 240);
+    Ticks(10);
+    const std::int32_t start = Camera.CameraX;
+    Ticks(10);
+    ASSERT_LT(Camera.CameraX, start) << "the pointer at the left edge scrolls the view";
+    os::InputEvent e;
+    e.kind = os::InputEventKind::PointerLeft;
+    (void)os::FeedInputEvent(e);
+    Tick();
+    const std::int32_t away = Camera.CameraX;
+    Ticks(60);
+    EXPECT_EQ(Camera.CameraX, away) << "the view scrolled while the pointer was away";
+    EXPECT_EQ(InputLayer.MouseX, 0);
+    Key(demo_game::kUsageLeft, true);
+    Ticks(5);
+    Key(demo_game::kUsageLeft, false);
+    Tick();
+    const std::int32_t keyed = Camera.CameraX;
+    EXPECT_LT(keyed, away) << "the left arrow still scrolls";
+    e.kind = os::InputEventKind::PointerEntered;
+    (void)os::FeedInputEvent(e);
+    Move(0, 240);
+    Ticks(10);
+    EXPECT_LT(Camera.CameraX, keyed) << "the pointer back at the edge scrolls again";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 TEST_F(RoundLoop, AnEmptyWeaponGivesWayToTheFirstUsableOfTwoToSix) {
   try {
     ASSERT_TRUE(StartLevelFive(0));

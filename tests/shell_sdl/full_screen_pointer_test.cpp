@@ -69,7 +69,7 @@ bool CrossHairAt(int x, int y) { return InputLayer.MouseX == x && InputLayer.Mou
 
 std::string Where() {
   return std::to_string(InputLayer.MouseX) + "," + std::to_string(InputLayer.MouseY) +
-         (Input.PointerOutside ? " (outside)" : "");
+         (InputLayer.PointerOutside ? " (outside)" : "");
 }
 
 // In a child process, which leaves with _exit (the X client libraries keep memory
@@ -106,7 +106,7 @@ std::string PointerAcrossSwitches() {
   ToggleDisplayMode(0, 640, 480);
   check((DisplayManager.DisplayFlags & kDisplayFullScreen) != 0, "not full screen");
   Pump(600, [] { return false; });
-  check(CrossHairAt(200, 60) && !Input.PointerOutside, "after going full screen the cross-hair is at " + Where());
+  check(CrossHairAt(200, 60) && !InputLayer.PointerOutside, "after going full screen the cross-hair is at " + Where());
   const Point full = PointerOnScreen();
   check(int((full.x - kBar) / kScale) == 200 && int(full.y / kScale) == 60,
         "in full screen the pointer is at " + std::to_string(full.x) + "," + std::to_string(full.y));
@@ -119,7 +119,7 @@ std::string PointerAcrossSwitches() {
   ToggleDisplayMode(0, 640, 480);
   check((DisplayManager.DisplayFlags & kDisplayWindowed) != 0, "not back in the window");
   Pump(600, [] { return false; });
-  check(CrossHairAt(400, 300) && !Input.PointerOutside, "back in the window the cross-hair is at " + Where());
+  check(CrossHairAt(400, 300) && !InputLayer.PointerOutside, "back in the window the cross-hair is at " + Where());
   (void)os::GetWindowClientRect(w, &client);
   const Point back = PointerOnScreen();
   check(back.x == client.left + 400 && back.y == client.top + 300, "back in the window the pointer is at " +
@@ -133,7 +133,8 @@ std::string PointerAcrossSwitches() {
   check(Pump(3000, [] { return CrossHairAt(100, 20); }), "near the top of full screen the cross-hair is at " + Where());
   ToggleDisplayMode(0, 640, 480);
   Pump(600, [] { return false; });
-  check(CrossHairAt(100, 20) && !Input.PointerOutside, "from the top of full screen the cross-hair is at " + Where());
+  check(CrossHairAt(100, 20) && !InputLayer.PointerOutside,
+        "from the top of full screen the cross-hair is at " + Where());
 
   ShutdownDisplay();
   os::DestroyAppWindow(w);

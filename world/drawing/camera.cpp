@@ -291,16 +291,21 @@ void MoveCrosshairByKeys() {
   const bool left = BindingHeld(option_key::kAimLeft), right = BindingHeld(option_key::kAimRight);
   const bool up = BindingHeld(option_key::kAimUp), down = BindingHeld(option_key::kAimDown);
   if (PlayState.Level10Phase == 2 || PlayState.Level11Phase == 2) return;
-  if (left || InputLayer.MouseX < 60) {
+  // A pointer that left the window keeps its last position, at the edge it went out by:
+  // it scrolls nothing until it comes back.
+  const bool in = !InputLayer.PointerOutside;
+  const std::int32_t x = InputLayer.MouseX, y = InputLayer.MouseY;
+  const std::int32_t w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
+  if (left || (in && x < 60)) {
     ScrollCameraLeft();
-    if (InputLayer.MouseX < 30) ScrollCameraLeft();
+    if (in && x < 30) ScrollCameraLeft();
   }
-  if (right || InputLayer.MouseX > SpriteObjectSettings.ScreenWidth - 60) {
+  if (right || (in && x > w - 60)) {
     ScrollCameraRight();
-    if (InputLayer.MouseX > SpriteObjectSettings.ScreenWidth - 30) ScrollCameraRight();
+    if (in && x > w - 30) ScrollCameraRight();
   }
-  if (up || InputLayer.MouseY < 30) ScrollCameraUp();
-  if (down || InputLayer.MouseY > SpriteObjectSettings.ScreenHeight - 30) ScrollCameraDown();
+  if (up || (in && y < 30)) ScrollCameraUp();
+  if (down || (in && y > h - 30)) ScrollCameraDown();
 }
 
 void UpdateCameraShake() {
