@@ -14,6 +14,7 @@
 #if defined(TRX_DEMO_DIR) && defined(TRX_GAME_EXE) && defined(TRX_X_INPUT)
 
 #include "game_net_sdl/copies.h"
+#include "game_net_sdl/traffic.h"
 #include "os/session.h"
 
 namespace {
@@ -184,6 +185,13 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
   }
   EXPECT_LT(longest + 15, shortest) << "the host's rows do not carry the players' names";
 
+  // The traffic of each copy over the round's play, from here to the end of the shots.
+  PortTraffic traffic;
+  std::vector<pid_t> pids;
+  for (Copy* c : all) pids.push_back(c->Pid());
+  const std::string uncounted = traffic.Count(pids);
+  const auto counting = Clock::now();
+
   // Shots on each copy change the other copies' rows of it.
   for (std::size_t shooter = 0; shooter < all.size(); ++shooter) {
     std::vector<Picture> before;
@@ -198,6 +206,17 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
           << names[shooter] << "'s shots changed nothing on " << names[other];
     }
   }
+
+  if (uncounted.empty()) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - counting).count();
+    const std::vector<PortTraffic::Bytes> counted = traffic.Counted();
+    for (std::size_t i = 0; i < all.size(); ++i)
+      std::printf("four copies, %s: %.0f bytes a second in, %.0f out over %.0f s of play\n", names[i],
+                  double(counted[i].in) / seconds, double(counted[i].out) / seconds, seconds);
+  } else {
+    std::printf("four copies: no traffic figures (%s)\n", uncounted.c_str());
+  }
+  std::fflush(stdout);
 
   // The round runs out (two minutes); every copy comes back to the search over the menu.
   EXPECT_TRUE(WaitFor(240, [&] {
