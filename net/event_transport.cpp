@@ -11,6 +11,7 @@
 #include "world/level/object.h"
 #include "world/play/game_options.h"
 #include "world/play/round_prep.h"
+#include "world/scoring/combos.h"
 #include "world/scoring/points.h"
 
 GameSetupValues GameSetup;
@@ -94,7 +95,7 @@ void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t 
 // Host: whether a client's record that passed its checks goes on. Past its
 // relay credit it is dropped here, for everyone alike, or a flood would
 // overrun the other peers' receive queues; a score above what the client's
-// own hits can have earned is refused.
+// own hits can have earned in this level is refused.
 bool TakeHostShare(std::int32_t slot, const std::uint32_t rec[4]) {
   if (Transport.RelayCredit[slot] <= 0) {
     ++Transport.RelayDropped[slot];
@@ -102,7 +103,7 @@ bool TakeHostShare(std::int32_t slot, const std::uint32_t rec[4]) {
     return false;
   }
   --Transport.RelayCredit[slot];
-  if (IsOwnHitRecord(rec)) Transport.ScoreCeiling[slot] += kCheerOnly - 1;
+  if (IsOwnHitRecord(rec)) Transport.ScoreCeiling[slot] += scoring::HitAllowance();
   if (rec[0] != iActionPoints) return true;
   const auto score = std::int32_t(rec[2]);
   if (score >= 0 && score <= Transport.ScoreCeiling[slot]) return true;

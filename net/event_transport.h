@@ -159,7 +159,7 @@ GamePacketKind ClassifyGamePacket(const void* data, std::size_t size);
 // pause and ready records, and the shooter its hits and kills name.
 bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t rec[4]);
 // A client's hit on an element: the host lets its score rise by as much as one
-// payment can add for each (kills, shots, burns, props, eggs and layers).
+// hit can earn for each (kills, shots, burns, props, eggs and layers).
 bool IsOwnHitRecord(const std::uint32_t rec[4]);
 // Reads and checks a settings packet; false leaves `out` unspecified.
 bool ReadGameSettingsMessage(const void* data, std::size_t size, GameSettingsMessage* out);

@@ -4,7 +4,6 @@
 
 struct Layer;
 
-constexpr std::int32_t kMultiplierCap = 3;
 constexpr std::uint64_t kMultiplierTicks = 900;
 constexpr std::uint64_t kChainStepTicks = 240;
 constexpr float kLayerGoneY = -15000.0f;

@@ -30,6 +30,10 @@ void CheckLayoutSets();
 // the hit pays nothing.
 bool MarkLayoutHit(std::int32_t slot);
 void CheckWaveCleared();
+// The most one hit of a player can add to its score in the loaded level: the
+// hit's own payment (never above 9,900) and the largest combination or layout
+// bonus it may complete, each under the multiplier's cap.
+std::int64_t HitAllowance();
 // The tick driver's every-30-ticks step: pay, check, layout sets and, after
 // tick 120 while the round runs, the wave test.
 void RunComboChecks(bool roundEnded);

@@ -10,6 +10,8 @@
 // A payment from here counts for the cheer alone: no one payment adds more to
 // the score than one below it.
 constexpr std::int32_t kCheerOnly = 9901;
+// The score multiplier rises no higher.
+constexpr std::int32_t kMultiplierCap = 3;
 
 constexpr int kChainStepCount = 12;
 extern const std::int32_t ChainStepPoints[kChainStepCount];

@@ -1,0 +1,165 @@
+// A host and an honest client in two processes on 127.0.0.1, on a fixture level
+// whose one flyer pays 3,000 and completes a combination of 3,000. Under the
+// multiplier's cap the client's one shot earns 9,000 for the kill and 9,000 for
+// the combination; the host takes the whole score as the client's own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "shell/firing.h"
+#include "shell/game_state.h"
+#include "shell/ui/weapon_board.h"
+#include "tests/net_sdl/game_peers.h"
+#include "tests/net_sdl/setup_flow.h"
+#include "tests/world/behaviour_world.h"
+#include "world/behaviour/state.h"
+#include "world/level/combo_def.h"
+#include "world/play/apply_events.h"
+#include "world/scoring/combos.h"
+#include "world/scoring/points.h"
+
+namespace {
+
+constexpr std::int16_t kPower = 3000;
+constexpr std::int32_t kEarned = 2 * kPower * kMultiplierCap;
+constexpr int kTicks = 120;  // the combination pays 21 to 50 ticks after the shot
+constexpr int kShotTick = 5;
+
+enum ClientExit { kNoGo = 16, kLost = 20, kWrongScore = 21 };
+
+std::int32_t g_target = -1;
+std::int32_t HitTarget(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t* cx, std::int32_t* cy,
+                       float* strength, std::int32_t* side) {
+  *cx = *cy = 0;
+  *strength = 1.0f;
+  *side = 0;
+  const std::int32_t t = g_target;
+  g_target = -1;  // one element a shot
+  return t;
+}
+
+class ScoreCeiling : public BehaviourWorld {
+ protected:
+  // The same level on both sides: a flyer without a death recipe (a kill sends
+  // its hit alone), the only member of a combination, under the multiplier.
+  std::int32_t BuildLevel() {
+    spawning::FreeAllElements();
+    actors::RenewActorDefs();
+    level::RenewLevelObjects();
+    const int bird = AddActor("BIRD");
+    SetFly(bird, {3, 4, 5, 6});
+    const int flyer = AddElement(bird, kActionFly, 300.0f, 150.0f);
+    Element& e = ElementTable[flyer];
+    e.Power = e.InitialPower = kPower;
+    e.CreatedFlying = 1;
+    e.Destroyable = 1;
+    e.GunAllow = -1;
+    e.ComboIndex = 0;
+    LevelObjects.Params.Accuracy = 1.0f;
+    ComboDefTables.ComboCount = 1;
+    ComboDef& c = ComboDefTables.ComboDefs[0];
+    c = ComboDef{};
+    c.Members[0] = std::int16_t(flyer);
+    c.MemberCount = 1;
+    c.Points = std::uint16_t(kPower);
+    BehaviourValues.Round.MultiplierActive = 1;
+    Points.Round.ScoreMultiplier = kMultiplierCap;
+    PlayState.RoundSeconds = 60;
+    PlayState.WaitingForPeers = 0;
+    PlayState.MenuOverlay = 0;
+    PlayState.CurrentWeapon = 1;
+    Points.Score = Transport.LastSentScore = 0;
+    return flyer;
+  }
+
+  // A press of fire that finds `slot`, through the round's shot step.
+  static void Shoot(std::int32_t slot) {
+    ShotTestHooks tests = shell::GetShotTestHooks();
+    tests.hitTestElements = HitTarget;
+    shell::SetShotTestHooks(tests);
+    ui::SetClipCount(1, 9);
+    ui::ReloadWeapon(1);
+    g_target = slot;
+    InputLayer.MouseX = 320;
+    InputLayer.MouseY = 240;
+    Shell.FireHeld = 1;
+    Shell.FireHeldLast = 0;
+    Shot.AutoFireCountdown = 0;
+    shell::RunShotStep();
+    Shell.FireHeld = 0;
+  }
+
+  // The client's round: its shot, the combination checks every 30 ticks, and
+  // its records sent as the round tick sends them.
+  int RunClient(std::uint16_t port, int in) {
+    if (int r = trxtest::JoinGame(port, "Kid")) return r;
+    char slot = 0;
+    if (!trxtest::Await([&] { return read(in, &slot, 1) == 1; }, 20000)) return kNoGo;
+    PlayState.LocalPlayerId = slot - '0';
+    const std::int32_t flyer = BuildLevel();
+    // The host closes once it has the whole score.
+    for (int t = 0; t < kTicks && !Transport.ConnectionLost; ++t) {
+      PlayState.LogicTick = std::uint64_t(t);
+      net::NetPump();
+      play::MergeRemoteEvents();
+      play::ApplyEvents();
+      if (t == kShotTick) Shoot(flyer);
+      scoring::RunComboChecks(false);
+      play::MergeLocalEvents();
+      PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
+      net::SendEvents(0);
+      GameEvents.LocalEventQueue.count = 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(8));
+    }
+    if (Points.Score != kEarned) return Transport.ConnectionLost ? kLost : kWrongScore;
+    trxtest::PumpUntil([] { return GameNetSession.connectionCount < 0; }, 10000, net::NetPump);
+    return 0;
+  }
+};
+
+TEST_F(ScoreCeiling, AShotThatCompletesACombinationUnderTheMultiplierPaysTheClientInFull) {
+  const std::uint16_t port = trxtest::HostGame();
+  ASSERT_NE(port, 0);
+  net::SetSessionLocked(&GameNetSession, 0);
+  int go = -1;
+  const pid_t child = trxtest::ForkClient(false, &go, [&](int in) { return RunClient(port, in); });
+  ASSERT_GE(child, 0);
+  ASSERT_TRUE(trxtest::Await([] { return GameNetSession.connectionCount == 1; }));
+  trxtest::BeGameHost();
+  const std::int32_t slot = 0;
+  ASSERT_TRUE(PeerPresent[slot]);
+  BuildLevel();
+  const char slotByte = char('0' + slot);
+  ASSERT_EQ(write(go, &slotByte, 1), 1);
+  close(go);
+
+  std::int32_t applied = -1;
+  auto next = std::chrono::steady_clock::now();
+  for (int t = 0; t < 3 * kTicks && applied != kEarned; ++t) {
+    std::this_thread::sleep_until(next);
+    next += std::chrono::milliseconds(8);
+    net::NetPump();
+    PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
+    play::MergeRemoteEvents();
+    for (int i = 0; i < GameEvents.ApplyQueue.count; ++i) {
+      const GameEvent& e = GameEvents.ApplyQueue.events[i];
+      if (e.type == iActionPoints && e.a == slot) applied = e.b;
+    }
+    GameEvents.ApplyQueue.count = 0;
+    net::SendEvents(0);
+  }
+  GameEvents.ApplyQueue.count = 0;
+  EXPECT_EQ(applied, kEarned) << "the host's copy of the client's score";
+  EXPECT_EQ(Transport.PointsRefused[slot], 0u);
+
+  const int status = trxtest::CloseHostAndReapClient(child, 15);
+  scoring::RenewPoints();
+  spawning::FreeAllElements();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "20: the client lost its round; 21: its own score was not " << kEarned;
+}
+
+}  // namespace
