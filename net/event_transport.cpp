@@ -95,7 +95,7 @@ void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t 
 // Host: whether a client's record that passed its checks goes on. Past its
 // relay credit it is dropped here, for everyone alike, or a flood would
 // overrun the other peers' receive queues; a score above what the client's
-// own hits can have earned in this level is refused.
+// own hits and the rules that pay everyone alike can have earned is refused.
 bool TakeHostShare(std::int32_t slot, const std::uint32_t rec[4]) {
   if (Transport.RelayCredit[slot] <= 0) {
     ++Transport.RelayDropped[slot];
@@ -106,10 +106,11 @@ bool TakeHostShare(std::int32_t slot, const std::uint32_t rec[4]) {
   if (IsOwnHitRecord(rec)) Transport.ScoreCeiling[slot] += scoring::HitAllowance();
   if (rec[0] != iActionPoints) return true;
   const auto score = std::int32_t(rec[2]);
-  if (score >= 0 && score <= Transport.ScoreCeiling[slot]) return true;
+  const std::int64_t ceiling = Transport.ScoreCeiling[slot] + (Points.RulePaid - Transport.RulePaidAtStart);
+  if (score >= 0 && score <= ceiling) return true;
   ++Transport.PointsRefused[slot];
-  LimitedTrace(g_pointsRefusals, "net: score %d of peer %d refused: its hits can have earned %lld", score, slot,
-               static_cast<long long>(Transport.ScoreCeiling[slot]));
+  LimitedTrace(g_pointsRefusals, "net: score %d of peer %d refused: it can have earned %lld", score, slot,
+               static_cast<long long>(ceiling));
   return false;
 }
 
@@ -548,6 +549,7 @@ void BuildPeerSlots() {
     for (auto& p : PeerPlayerTable) p = nullptr;
     for (auto& a : PeerPresent) a = 0;
     for (auto& c : Transport.ScoreCeiling) c = 0;
+    Transport.RulePaidAtStart = Points.RulePaid;
     for (auto& c : Transport.RelayCredit) c = kRelayBurst;
     for (NetPlayer* p = GameNetSession.playerList; p && slot < kPeerCount; p = p->next) {
       if (!p->active) continue;

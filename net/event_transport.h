@@ -87,9 +87,11 @@ struct TransportValues {
   // Host: each client's relay credit, and the records dropped past it.
   std::int32_t RelayCredit[kPeerCount] = {kRelayBurst, kRelayBurst, kRelayBurst};
   std::uint32_t RelayDropped[kPeerCount] = {};
-  // Host: the most each client's own hits can have earned it this game, and
-  // its score records refused for claiming more.
+  // Host: the most each client's own hits can have earned it this game, what
+  // the rules had paid alike when it began, and the score records refused for
+  // claiming more than the two allow.
   std::int64_t ScoreCeiling[kPeerCount] = {};
+  std::int64_t RulePaidAtStart = 0;
   std::uint32_t PointsRefused[kPeerCount] = {};
   GameSettingsMessage ReceivedGameSettings{};
 };

@@ -39,6 +39,27 @@ TEST_F(PointsTest, AddPointsMarksMultiplierAndCheerOnly) {
   EXPECT_EQ(TestBoard.popups.back().y, 40) << "the pop-up rises 20 pixels above the event";
 }
 
+// The host allows every client what the rules paid here, at the most a payment
+// can add under any multiplier; a locked score is paid nothing and allows nothing.
+TEST_F(PointsTest, RulePaymentsCountAtTheMostTheyCanAddAnywhere) {
+  const struct {
+    std::int32_t value;
+    std::uint8_t locked;
+    std::int64_t allowed;  // -1: as the payment
+    std::int64_t counted;
+  } rows[] = {
+      {0, 0, -1, 0},       {102, 0, -1, 0},     {10050, 0, -1, 0}, {7, 0, -1, 15},   {400, 0, -1, 1200},
+      {3300, 0, -1, 9900}, {5000, 0, -1, 9900}, {400, 1, -1, 0},   {5, 0, 999, 999},
+  };
+  for (const auto& r : rows) {
+    scoring::RenewPoints();
+    BehaviourValues.Round.PointsLocked = r.locked;
+    scoring::AddRulePoints(r.value, 40, 60, r.allowed);
+    EXPECT_EQ(Points.RulePaid, r.counted) << r.value;
+  }
+  EXPECT_EQ(scoring::MostPaid(3305), kCheerOnly - 1) << "cheer-only at 3, but paid at 2";
+}
+
 TEST_F(PointsTest, TheMeterAtItsThresholdMakesTheMascotCheer) {
   AddMascot();
   scoring::AddPoints(5, 0, 0);

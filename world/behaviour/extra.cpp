@@ -54,7 +54,7 @@ void Chimney34(int h, int anim, int santa) {
   if (k->ChIdx >= 0 && k->ChIdx < kChSlots && BehaviourValues.ChGift[k->ChIdx]) {
     BehaviourValues.ChGift[k->ChIdx] = 0;
     const SpriteView v = ViewOf(*k);
-    scoring::AddPoints(LevelObjects.Params.SantaPoints[santa], v.screenX + 50, v.screenY + 30);
+    scoring::AddRulePoints(LevelObjects.Params.SantaPoints[santa], v.screenX + 50, v.screenY + 30);
   }
 }
 
@@ -66,6 +66,8 @@ void Advance(int slot, Element& e, int by) {
   }
   e.FlyFrame = static_cast<std::int16_t>(r);
 }
+
+constexpr std::int64_t kThousandGapMost = 999;
 
 int BonusPortion(std::int32_t missing) {
   if (missing >= 100) return 100;
@@ -96,10 +98,12 @@ void ThousandBonusStep(Element& e, bool atSlot) {
   const std::int32_t missing = (Points.Score / 1000 + 1) * 1000 - Points.Score;
   LevelRules.ThousandBonus = BonusPortion(missing);
   const SpriteView v = ViewOf(*at);
+  // Each machine closes its own player's gap, in steps of its own: a step here
+  // allows the whole gap (below 1,000) to the others.
   if (atSlot)
-    scoring::AddPoints(LevelRules.ThousandBonus, v.screenX + 30, v.screenY - 50);
+    scoring::AddRulePoints(LevelRules.ThousandBonus, v.screenX + 30, v.screenY - 50, kThousandGapMost);
   else
-    scoring::AddPoints(LevelRules.ThousandBonus, v.screenX + 60, v.screenY + 60);
+    scoring::AddRulePoints(LevelRules.ThousandBonus, v.screenX + 60, v.screenY + 60, kThousandGapMost);
   Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
   const std::int32_t after = (Points.Score / 1000 + 1) * 1000 - Points.Score;
   // A score off the grid of five, or locked points, would never reach the thousand: stop once it stops closing in.
@@ -215,7 +219,7 @@ void RunExtraCommand(int slot, int n) {
       break;
     case kExtraSantaPoints: {
       const SpriteView v = ViewOf(e);
-      scoring::AddPoints(LevelObjects.Params.SantaPoints[2], v.screenX + 50, v.screenY + 30);
+      scoring::AddRulePoints(LevelObjects.Params.SantaPoints[2], v.screenX + 50, v.screenY + 30);
       break;
     }
     case kExtraThousandAtSlot: ThousandBonusStep(e, true); break;

@@ -169,7 +169,7 @@ void DedForCombo(const Step& s) {
   const int c = s.e.ComboIndex;
   if (c < 0 || c >= ComboDefTables.ComboCount || c >= kComboDefCount) {
     BehaviourTrace("DEDFORCOMBO without a combo", s.slot, c);
-    scoring::AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
+    scoring::AddRulePoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
     return;
   }
   ComboDef& combo = ComboDefTables.ComboDefs[c];
@@ -196,7 +196,7 @@ void DedForCombo(const Step& s) {
     }
   }
   if (!complete || !combo.Pending)
-    scoring::AddPoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
+    scoring::AddRulePoints(s.e.InitialPower, static_cast<int>(sx + 50.0f), static_cast<int>(sy + 30.0f));
 }
 
 void ClassicOverCommand(const Step& s) {
@@ -236,7 +236,7 @@ void ClassicOverCommand(const Step& s) {
   const SpriteView v = ViewOf(jajo ? *jajo : s.e);
   const std::uint8_t locked = BehaviourValues.Round.PointsLocked;
   BehaviourValues.Round.PointsLocked = 0;
-  scoring::AddPoints(base, v.screenX + 90, v.screenY);
+  scoring::AddRulePoints(base, v.screenX + 90, v.screenY);
   BehaviourValues.Round.PointsLocked = locked;
   Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
   s.e.InsFrame = static_cast<std::int16_t>(s.e.InsFrame - 5);

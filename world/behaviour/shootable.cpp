@@ -197,8 +197,8 @@ void PayStepPoints(const Element& e, const ActorDef& a, int r, int frameSlot) {
   const Layer* layer = LayerOf(e);
   const float lx = layer ? layer->ScrollX / 10.0f : 0.0f, ly = layer ? layer->ScrollY / 10.0f : 0.0f;
   if (level::LevelTraits().stepPointsForEveryPlayer)
-    scoring::AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
-                       static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
+    scoring::AddRulePoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx) + 30.0f),
+                           static_cast<int>(e.Y - ly + static_cast<float>(cy) + 65.0f));
   else if (WorldOptions.SinglePlayer && e.OwnerPlayer == PlayState.LocalPlayerId)
     scoring::AddPoints(points, static_cast<int>(e.X - lx + static_cast<float>(cx)),
                        static_cast<int>(e.Y - ly + static_cast<float>(cy) - 30.0f));

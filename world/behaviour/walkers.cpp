@@ -156,7 +156,7 @@ void GlanceOff(Element& e) {
 // Caught on a free stand point: pay its power, wake the point's owner, leave the scene.
 void CatchDrop(Element& e, int k) {
   const SpriteView v = ViewOf(e);
-  scoring::AddPoints(e.InitialPower, v.screenX + 20, v.screenY);
+  scoring::AddRulePoints(e.InitialPower, v.screenX + 20, v.screenY);
   Hooks().playVoice(SharedResources.BonusVoice, SoundSettings.SoundVolume, 127, 0);
   const int owner = Elements.ChIdxElements[k];
   if (owner >= 0 && owner < Elements.ElementCount && owner < kElementCount) {

@@ -9,7 +9,6 @@
 #include "world/level/combo_def.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
-#include "world/level/script.h"
 #include "world/play/access.h"
 #include "world/play/game_options.h"
 #include "world/play/mascot.h"
@@ -147,20 +146,11 @@ void RunComboChecks(bool roundEnded) {
   if (PlayState.LogicTick > kWaveCheckStart && !roundEnded) CheckWaveCleared();
 }
 
-namespace {
-// The most a payment of `points` adds to a score under any multiplier: a product
-// of 9,901 or more counts for the cheer alone.
-std::int64_t PaidAtMost(std::int32_t points) {
-  if (points <= 0 || points > kPointMark) return 0;  // nothing, or a marked minus
-  return std::min<std::int64_t>(kCheerOnly - 1, std::int64_t(level::NormalizePoints(points)) * kMultiplierCap);
-}
-}  // namespace
-
 std::int64_t HitAllowance() {
   // A layout set pays its GridValue, 300 at the most.
-  std::int64_t bonus = LevelObjects.LayoutCount > 0 ? PaidAtMost(300) : 0;
+  std::int64_t bonus = LevelObjects.LayoutCount > 0 ? MostPaid(300) : 0;
   for (std::int32_t i = 0; i < Bounded(ComboDefTables.ComboCount, kComboDefCount); ++i)
-    bonus = std::max(bonus, PaidAtMost(ComboDefTables.ComboDefs[i].Points));
+    bonus = std::max(bonus, MostPaid(ComboDefTables.ComboDefs[i].Points));
   return kCheerOnly - 1 + bonus;
 }
 

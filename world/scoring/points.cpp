@@ -89,6 +89,17 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
   h.spawn_score_popup(x, y - 20, value, 0);
 }
 
+std::int64_t MostPaid(std::int32_t value) {
+  if (value <= 0 || value > kPointMark || value == 102) return 0;  // nothing, or a marked minus
+  // A product of 9,901 or more counts for the cheer alone.
+  return std::min<std::int64_t>(kCheerOnly - 1, std::int64_t(level::NormalizePoints(value)) * kMultiplierCap);
+}
+
+void AddRulePoints(std::int32_t value, std::int32_t x, std::int32_t y, std::int64_t allowed) {
+  if (!BehaviourValues.Round.PointsLocked) Points.RulePaid += allowed < 0 ? MostPaid(value) : allowed;
+  AddPoints(value, x, y);
+}
+
 void QueueShotDown(std::int32_t slot) {
   const Element* e = play::ElementAt(slot);
   if (!e) return;

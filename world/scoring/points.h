@@ -40,6 +40,10 @@ struct PointValues {
   std::int32_t Score = 0;               // never below 0
   std::int32_t CheerThreshold = 100;    // 100 unless GAME.CFG sets it
   PointsRound Round{.TargetsLeft = 0};  // no target is left before the first round
+  // What the level's rules have paid every player's machine alike, each payment
+  // at the most it can add under the multiplier: the host allows the same to
+  // every client, whose own rules pay it without a hit.
+  std::int64_t RulePaid = 0;
 };
 extern PointValues Points;
 
@@ -52,6 +56,12 @@ namespace scoring {
 bool AppendChainList(std::int32_t slot, std::int32_t value);  // false when full
 // x, y: the screen position of the event.
 void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y);
+// The most a payment of `value` can add to a score under any multiplier.
+std::int64_t MostPaid(std::int32_t value);
+// A payment of the level's rules that every player's machine makes alike (not
+// a hit's): AddPoints, counted in RulePaid at `allowed`, or at MostPaid when
+// it is negative.
+void AddRulePoints(std::int32_t value, std::int32_t x, std::int32_t y, std::int64_t allowed = -1);
 void QueueShotDown(std::int32_t slot);
 // player: a player slot (GetPlayerSlot of an id).
 void CollectCartridge(std::int32_t slot, std::int32_t player);
