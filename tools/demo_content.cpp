@@ -125,6 +125,78 @@ Canvas DrawSight(int weapon, int tilt) {
   return c;
 }
 
+// --- Levels 9 and 10: the seaplane, the harbour pennants and the geese ------------
+
+// A seaplane facing right on its floats, the propeller blurred by the frame; shot, it tips nose down
+// with smoke at the engine.
+Canvas DrawSeaplane(int f, bool dying) {
+  Canvas c(72, 40);
+  const std::uint16_t hull = Rgb(235, 200, 40), wing = Rgb(200, 60, 40), dark = Rgb(60, 60, 70),
+                      glass = Rgb(140, 200, 240);
+  const int tip = dying ? 6 + f * 3 : 0;  // the nose sinks as it falls
+  const auto y = [&](int x, int v) { return v + tip * x / 72; };
+  for (int x = 6; x < 64; ++x) c.Rect(x, y(x, 14), x + 1, y(x, 24), hull);
+  for (int x = 0; x < 12; ++x) c.Rect(x, y(x, 6 + x / 2), x + 1, y(x, 16), wing);  // the tail fin
+  for (int x = 20; x < 44; ++x) c.Rect(x, y(x, 10), x + 1, y(x, 14), wing);
+  c.Rect(44, y(44, 12), 52, y(52, 17), glass);
+  for (int x = 14; x < 60; ++x) c.Rect(x, y(x, 34), x + 1, y(x, 37), dark);  // the floats
+  for (int x : {22, 48}) c.Rect(x, y(x, 24), x + 2, y(x, 34), dark);
+  if (dying) {
+    c.Ellipse(60, y(60, 10), 7, 6, Rgb(90, 90, 90));
+    c.Ellipse(54, y(54, 4), 5, 4, Rgb(130, 130, 130));
+  } else {
+    c.Rect(64, 10 + (f % 2) * 3, 67, 28 - (f % 2) * 3, Rgb(200, 200, 210));
+  }
+  return c;
+}
+
+// A pennant on a mast top: a long red flag with a white band that waves with the frame; shot, it
+// hangs torn from the mast.
+Canvas DrawPennant(int f, bool torn) {
+  Canvas c(56, 48);
+  c.Rect(2, 0, 6, 48, Rgb(120, 90, 60));
+  c.Ellipse(4, 2, 4, 3, Rgb(230, 200, 60));
+  for (int x = 6; x < (torn ? 24 : 54); ++x) {
+    const int wave = torn ? x - 6 : static_cast<int>(3 * std::sin(x / 7.0 + f * 1.3));
+    const int half = (54 - x) / 6 + 1;
+    c.Rect(x, 12 + wave - half, x + 1, 12 + wave + half, Rgb(220, 30, 40));
+    if (x % 12 < 4) c.Rect(x, 12 + wave - 1, x + 1, 12 + wave + 1, Rgb(250, 250, 250));
+  }
+  return c;
+}
+
+// A grey goose in flight, neck stretched out ahead, wings beating with the frame.
+Canvas DrawGoose(int f, bool dying) {
+  Canvas c(56, 40);
+  const std::uint16_t body = Rgb(170, 170, 160), neck = Rgb(40, 40, 40), wing = Rgb(110, 105, 100);
+  if (dying) {
+    c.Ellipse(28, 26 + f * 2, 18, 7, body);
+    c.Rect(8, 22 + f * 2, 16, 25 + f * 2, neck);
+    return c;
+  }
+  c.Ellipse(24, 22, 16, 7, body);
+  c.Rect(38, 18, 50, 22, neck);
+  c.Ellipse(50, 19, 4, 3, neck);
+  c.Rect(54, 19, 56, 21, Rgb(240, 160, 30));
+  c.Rect(38, 21, 42, 24, Rgb(240, 240, 235));  // the white chin strap
+  const double lift = std::sin(f * 1.6) * 14;
+  c.Ellipse(22, 20 - lift, 10, 6, wing);
+  return c;
+}
+
+// The pictures of levels 9 and 10's own actors; false for any other stem.
+bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out) {
+  if (stem == "SEAPLANE")
+    *out = DrawSeaplane(f, dying);
+  else if (stem == "PENNANT")
+    *out = DrawPennant(f, f > 2);
+  else if (stem == "GOOSE")
+    *out = DrawGoose(f, dying);
+  else
+    return false;
+  return true;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -135,6 +207,7 @@ Bytes DrawFrame(const std::string& name) {
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);
+  if (Canvas late(1, 1); DrawLateLevelFrame(stem, f, dying, &late)) return Sprite16(late);
   if (stem == "FRANK") {
     // 1 idle, 2 and 3 the walk, 4 cheering, 5 wincing, 6 collapsed.
     Canvas c(60, 72);
@@ -386,6 +459,7 @@ Bytes DrawFrame(const std::string& name) {
 // A layer line of a script's [LAYERS] section: what the picture's size depends on.
 struct LayerSpec {
   std::string name;
+  std::string waterMask, metalMask;  // the members of the layer's masks, when it has them
   int divX = 16, divY = 16;
   bool bottom = false;
 };
@@ -423,12 +497,16 @@ LayerPlan ReadLayerPlan(const std::string& script) {
       header = false;
       continue;
     }
-    if (w.size() < 5) continue;
     LayerSpec l;
     l.name = w[0];
-    l.divX = std::max(1, std::atoi(w[1].c_str()));
-    l.divY = std::max(1, std::atoi(w[2].c_str()));
-    l.bottom = w[4] == "BOTTOM";
+    // WATERMASK and METALMASK name their members before the divisors.
+    std::size_t at = 1;
+    for (; at + 1 < w.size() && (w[at] == "WATERMASK" || w[at] == "METALMASK"); at += 2)
+      (w[at] == "WATERMASK" ? l.waterMask : l.metalMask) = w[at + 1];
+    if (w.size() < at + 4) continue;
+    l.divX = std::max(1, std::atoi(w[at].c_str()));
+    l.divY = std::max(1, std::atoi(w[at + 1].c_str()));
+    l.bottom = w[at + 3] == "BOTTOM";
     plan.layers.push_back(l);
   }
   return plan;
@@ -569,6 +647,40 @@ Canvas DrawLayer(const std::string& name, int w, int ht) {
     }
   }
   return c;
+}
+
+// Scenery that levels 9 and 10 add to their play ground: in the yard a galvanised water tank and a
+// shed with a tin roof, which ring when shot (the layer's metal mask).
+void DecorateLayer(const std::string& name, Canvas& c) {
+  if (name.rfind("JETTY", 0) == 0) {
+    // The harbour's front: mooring piles along a plank deck, the water showing between them above it.
+    c.px.assign(c.px.size(), 0);
+    const std::uint16_t wood = Rgb(125, 90, 55), grain = Rgb(90, 62, 38), shade = Rgb(55, 40, 28);
+    c.Rect(0, c.h - 80, c.w, c.h - 50, wood);
+    for (int y = c.h - 74; y < c.h - 50; y += 8) c.Rect(0, y, c.w, y + 1, grain);
+    c.Rect(0, c.h - 50, c.w, c.h, shade);
+    for (int x = 30; x + 16 < c.w; x += 150) {
+      c.Rect(x, 0, x + 16, c.h - 50, wood);
+      c.Ellipse(x + 8, 2, 8, 3, grain);
+      c.Rect(x + 4, 10, x + 6, c.h - 80, grain);
+      for (int k = 0; k < 3; ++k) c.Rect(x - 2, 30 + k * 6, x + 18, 32 + k * 6, Rgb(200, 190, 150));  // a rope
+    }
+    return;
+  }
+  if (name.rfind("YARD", 0) != 0) return;
+  const int ground = c.h * 43 / 100;
+  const std::uint16_t tin = Rgb(170, 175, 180), rib = Rgb(120, 125, 130), shine = Rgb(215, 220, 225);
+  // The tank on its legs, ribbed, under a flat cone.
+  for (int x : {566, 640}) c.Rect(x, ground - 30, x + 4, ground + 6, Rgb(90, 70, 50));
+  c.Rect(560, ground - 90, 650, ground - 30, tin);
+  for (int y = ground - 84; y < ground - 30; y += 10) c.Rect(560, y, 650, y + 2, rib);
+  c.Rect(572, ground - 90, 578, ground - 30, shine);
+  for (int y = 0; y < 14; ++y) c.Rect(605 - y * 45 / 13, ground - 104 + y, 605 + y * 45 / 13, ground - 103 + y, tin);
+  // The shed: plank walls under a ribbed tin roof.
+  c.Rect(1240, ground - 70, 1470, ground + 5, Rgb(130, 90, 55));
+  for (int x = 1240; x < 1470; x += 14) c.Rect(x, ground - 70, x + 2, ground + 5, Rgb(95, 65, 40));
+  c.Rect(1320, ground - 45, 1370, ground + 5, Rgb(50, 35, 25));
+  for (int y = 0; y < 26; ++y) c.Rect(1228 + y, ground - 96 + y, 1482 - y / 3, ground - 95 + y, y % 5 ? tin : rib);
 }
 
 // What the first 640 x 480 view of a level shows of its scenery, as the scene draws the layers at the camera's
@@ -1199,6 +1311,21 @@ bool BuildLanguage(const fs::path& data, const fs::path& out) {
   return Write(pak, out / "language.pak");
 }
 
+// A layer's masks, from its picture: water is every clearly blue pixel, metal every light grey one.
+bool AddMasks(content::PakWriter& pak, const LayerSpec& l, const Canvas& c) {
+  const auto mask = [&](bool water) {
+    std::vector<bool> on(c.px.size());
+    for (std::size_t i = 0; i < c.px.size(); ++i) {
+      const int r = (c.px[i] >> 11) << 3, g = ((c.px[i] >> 5) & 0x3F) << 2, b = (c.px[i] & 0x1F) << 3;
+      on[i] = c.px[i] && (water ? b > 130 && b > g + 30 && b > r + 60
+                                : r > 100 && std::abs(r - g) < 16 && std::abs(g - b) < 16 && std::abs(r - b) < 20);
+    }
+    return content::HitMaskFromPixels(c.w, c.h, on);
+  };
+  return (l.waterMask.empty() || Add(pak, l.waterMask, mask(true))) &&
+         (l.metalMask.empty() || Add(pak, l.metalMask, mask(false)));
+}
+
 bool BuildLevel(const std::string& stem, const std::string& script, const fs::path& out, const fs::path& preview) {
   content::PakWriter pak;
   if (!pak.Add(Upper(stem) + ".CFG", script)) return Fail(pak.error());
@@ -1211,11 +1338,16 @@ bool BuildLevel(const std::string& stem, const std::string& script, const fs::pa
     if (plan.layers[i].name.rfind("BUNTING", 0) == 0) h = std::min(h, 260);
     if (plan.layers[i].bottom) {
       const std::string& n = plan.layers[i].name;
-      h = std::min(h, n.rfind("HILLS", 0) == 0 ? 260 : n.rfind("FENCE", 0) == 0 ? 280 : 350);
+      h = std::min(h, n.rfind("HILLS", 0) == 0   ? 260
+                      : n.rfind("FENCE", 0) == 0 ? 280
+                      : n.rfind("JETTY", 0) == 0 ? 200
+                                                 : 350);
     }
     layers.push_back(DrawLayer(plan.layers[i].name, w, h));
+    DecorateLayer(plan.layers[i].name, layers.back());
     const Canvas& c = layers.back();
     if (!Add(pak, plan.layers[i].name, content::WriteTiledPicture(0, c.w, c.h, c.px, 256, 256, {}))) return false;
+    if (!AddMasks(pak, plan.layers[i], c)) return false;
   }
   if (!preview.empty() && !content::WritePng((preview / (stem + ".png")).string(), PreviewScenery(stem, plan, layers)))
     return Fail("cannot write the preview of " + stem);
