@@ -184,16 +184,67 @@ Canvas DrawGoose(int f, bool dying) {
   return c;
 }
 
+// The hen house's egg guard: a stake that tips over when shot (frames upright, tipping, flat on the ground).
+Canvas DrawStake(int f) {
+  Canvas c(40, 80);
+  const std::uint16_t wood = Rgb(150, 105, 60), grain = Rgb(100, 70, 40);
+  if (f >= 3) {
+    c.Rect(0, 70, 40, 80, wood);
+    c.Rect(0, 74, 40, 75, grain);
+    return c;
+  }
+  const int lean = f == 2 ? 12 : 0;
+  for (int y = 6; y < 80; ++y) {
+    const int x = 14 + lean * (80 - y) / 74;
+    c.Rect(x, y, x + 12, y + 1, wood);
+    c.Put(x + 5, y, grain);
+  }
+  for (int y = 0; y < 6; ++y) c.Rect(20 + lean - y, y, 20 + lean + y, y + 1, wood);  // the point
+  return c;
+}
+
+// A round shield that a stake holds up before the egg; knocked off, it tips and then lies in splinters.
+Canvas DrawShield(int f) {
+  Canvas c(40, 40);
+  const std::uint16_t board = Rgb(190, 140, 70), rim = Rgb(110, 110, 120), boss = Rgb(200, 200, 210);
+  if (f >= 3) {
+    for (int i = 0; i < 5; ++i) c.Rect(4 + i * 7, 34 + i % 2 * 2, 9 + i * 7, 37 + i % 2 * 2, board);
+    return c;
+  }
+  const double squash = f == 2 ? 0.5 : 1.0;
+  c.Ellipse(20, 20, 18, 18 * squash, rim);
+  c.Ellipse(20, 20, 15, 15 * squash, board);
+  c.Ellipse(20, 20, 4, 4 * squash, boss);
+  return c;
+}
+
+// A fence of twigs around the big egg's nest; opened, the twigs lie flat in the straw.
+Canvas DrawStraw(int f) {
+  Canvas c(96, 56);
+  const std::uint16_t straw = Rgb(220, 190, 90), twig = Rgb(110, 75, 40);
+  c.Ellipse(48, 46, 46, 9, straw);
+  if (f >= 2) {
+    for (int x = 6; x < 90; x += 9) c.Rect(x, 44 + x % 3, x + 8, 46 + x % 3, twig);
+    return c;
+  }
+  for (int x = 4; x < 92; x += 8) c.Rect(x, 6 + (x * 7) % 9, x + 3, 50, twig);
+  c.Rect(2, 18, 94, 21, twig);
+  return c;
+}
+
 // The pictures of levels 9 and 10's own actors; false for any other stem.
 bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out) {
-  if (stem == "SEAPLANE")
-    *out = DrawSeaplane(f, dying);
-  else if (stem == "PENNANT")
-    *out = DrawPennant(f, f > 2);
-  else if (stem == "GOOSE")
-    *out = DrawGoose(f, dying);
-  else
-    return false;
+  static const std::map<std::string, std::function<Canvas(int, bool)>> drawers = {
+      {"SEAPLANE", DrawSeaplane},
+      {"PENNANT", [](int n, bool) { return DrawPennant(n, n > 2); }},
+      {"GOOSE", DrawGoose},
+      {"STAKE", [](int n, bool) { return DrawStake(n); }},
+      {"SHIELD", [](int n, bool) { return DrawShield(n); }},
+      {"STRAW", [](int n, bool) { return DrawStraw(n); }},
+  };
+  const auto it = drawers.find(stem);
+  if (it == drawers.end()) return false;
+  *out = it->second(f, dying);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graphics/frame_anim.h"
@@ -255,6 +256,49 @@ TEST_F(DemoLateLevels, TheGeeseFlyInTheirVAndPayTheSetsBonus) {
     Frames(40);  // the next check of the sets
     EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLayoutPaid], 1u);
     EXPECT_GE(Points.Score - start, 5 * 30 + 100) << "the geese and the set's bonus";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The egg's guard: two neighbouring stakes shot over knock the shield between them off; with all five
+// off the twig fence opens and the big egg, which took no shot before, can be shot and pays.
+TEST_F(DemoLateLevels, StakesShotOverOpenTheBigEgg) {
+  try {
+    Begin(10);
+    std::int32_t stakes[5], shields[5];
+    for (int i = 0; i < 5; ++i) {
+      stakes[i] = spawning::FindElementByName(("PALW" + std::to_string(i + 1) + "E").c_str());
+      shields[i] = spawning::FindElementByName(("PALW" + std::to_string(i + 1) + "PR").c_str());
+      ASSERT_GE(stakes[i], 0);
+      ASSERT_GE(shields[i], 0);
+    }
+    const std::int32_t egg = spawning::FindElementByName("JAJO"), fence = spawning::FindElementByName("JAJOFIELD");
+    ASSERT_GE(egg, 0);
+    ASSERT_GE(fence, 0);
+    EXPECT_EQ(ElementTable[egg].Destroyable, 0);
+    static std::int32_t stake;
+    const auto over = [](int i) {
+      stake = i;
+      return ShootUntil(
+          i, [] { return ElementTable[stake].FlyFrame == 1; }, 600);
+    };
+    const auto knocked = [&](int i) { return ElementTable[shields[i]].FlyFrame >= 1; };
+    ASSERT_TRUE(over(stakes[0]));
+    ASSERT_TRUE(over(stakes[1]));
+    Frames(60);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(knocked(i), i == 1) << "stakes 1 and 2 knock shield 2 off only, not " << i;
+    EXPECT_EQ(ElementTable[fence].FlyFrame, 0);
+    for (int i = 2; i < 5; ++i) {
+      ReloadIfEmpty();
+      ASSERT_TRUE(over(stakes[i])) << i;
+    }
+    Frames(60);
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(knocked(i)) << i;
+    EXPECT_EQ(ElementTable[fence].FlyFrame, 4) << "the fence opens";
+    ASSERT_EQ(ElementTable[egg].Destroyable, 1);
+    const std::int32_t score = Points.Score;
+    ReloadIfEmpty();
+    ShootAt(egg);
+    EXPECT_GE(Points.Score - score, 100) << "the big egg pays";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
