@@ -375,8 +375,11 @@ void LevelTenPosts() {
   auto at = [](std::int32_t slot) -> Element* {
     return slot >= 0 && slot < std::clamp(Elements.ElementCount, 0, kElementCount) ? &ElementTable[slot] : nullptr;
   };
+  // The marker's energy gauge, a percentage of its start energy, against MAMAPAR's first value (a percentage
+  // too); an element without energy has an empty gauge.
+  const auto gauge = [](const Element& e) { return e.InitialEnergy > 0 ? e.Energy * 100 / e.InitialEnergy : 0; };
   if (Element* mk = at(RoundPrep.LevelTenMarker);
-      mk && mk->FlyFrame == 0 && mk->Energy < LevelObjects.Params.MamaPar[0]) {
+      mk && mk->FlyFrame == 0 && gauge(*mk) < LevelObjects.Params.MamaPar[0]) {
     mk->FlyFrame = 1;
     mk->InsFrame = 0;
   }

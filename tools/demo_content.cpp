@@ -232,6 +232,30 @@ Canvas DrawStraw(int f) {
   return c;
 }
 
+// The weathercock on the barn roof: a cock on a pin over its arrow; spun, it shows its edge; bent, it leans;
+// loose, it hangs from the pin.
+Canvas DrawWeathercock(int f) {
+  Canvas c(48, 64);
+  const std::uint16_t iron = Rgb(40, 40, 45), gold = Rgb(230, 180, 40), comb = Rgb(210, 40, 30);
+  c.Rect(23, 30, 26, 64, iron);
+  c.Rect(6, 44, 42, 46, iron);
+  for (int i = 0; i < 4; ++i) c.Rect(38 - i, 41 + i, 39 - i, 49 - i, iron);  // the arrow's head
+  if (f == 2) {
+    c.Rect(22, 6, 27, 30, gold);
+    return c;
+  }
+  const double a = f == 3 ? 0.5 : f == 4 ? 1.4 : 0.0;  // the lean of a bent or loose cock
+  const auto at = [&](double x, double y, double rx, double ry, std::uint16_t colour) {
+    const double dx = x - 24, dy = y - 30;
+    c.Ellipse(24 + dx * std::cos(a) - dy * std::sin(a), 30 + dx * std::sin(a) + dy * std::cos(a), rx, ry, colour);
+  };
+  at(22, 20, 12, 8, gold);  // the body
+  at(34, 11, 5, 5, gold);   // the head
+  at(35, 5, 3, 2, comb);
+  at(9, 12, 5, 9, gold);  // the tail
+  return c;
+}
+
 // The pictures of levels 9 and 10's own actors; false for any other stem.
 bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out) {
   static const std::map<std::string, std::function<Canvas(int, bool)>> drawers = {
@@ -241,6 +265,7 @@ bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out)
       {"STAKE", [](int n, bool) { return DrawStake(n); }},
       {"SHIELD", [](int n, bool) { return DrawShield(n); }},
       {"STRAW", [](int n, bool) { return DrawStraw(n); }},
+      {"WEATHERCOCK", [](int n, bool) { return DrawWeathercock(n); }},
   };
   const auto it = drawers.find(stem);
   if (it == drawers.end()) return false;

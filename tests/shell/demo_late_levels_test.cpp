@@ -15,6 +15,7 @@
 #include "shell/weapon_fixture.h"
 #include "world/behaviour/state.h"
 #include "world/level/layers.h"
+#include "world/level/object.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
@@ -299,6 +300,46 @@ TEST_F(DemoLateLevels, StakesShotOverOpenTheBigEgg) {
     ReloadIfEmpty();
     ShootAt(egg);
     EXPECT_GE(Points.Score - score, 100) << "the big egg pays";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The weathercock holds while shot until its hold (its energy gauge) falls below half, the level's first
+// MAMAPAR value; then it is bent, and the next shot knocks it loose to swing on its pin.
+TEST_F(DemoLateLevels, TheWeathercockBendsBelowHalfItsHoldAndThenSwingsLoose) {
+  try {
+    Begin(10);
+    static std::int32_t cock;
+    cock = spawning::FindElementByName("MK0");
+    ASSERT_GE(cock, 0);
+    const Element& e = ElementTable[cock];
+    ASSERT_EQ(e.InitialEnergy, 4);
+    ASSERT_EQ(LevelObjects.Params.MamaPar[0], 50);
+    Frames(30);
+    EXPECT_EQ(e.FlyFrame, 0) << "whole, it stands";
+    for (int hits = 1; hits <= 2; ++hits) {
+      static std::int32_t energy;
+      energy = 4 - hits;
+      ASSERT_TRUE(ShootUntil(
+          cock, [] { return ElementTable[cock].Energy == energy; }, 600))
+          << hits;
+      Frames(30);
+      EXPECT_EQ(e.FlyFrame, 0) << "at " << e.Energy * 100 / e.InitialEnergy << " % it still stands";
+      ReloadIfEmpty();
+    }
+    ASSERT_TRUE(ShootUntil(
+        cock, [] { return ElementTable[cock].Energy == 1; }, 600));
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[cock].FlyFrame == 1; }, 60)) << "bent below half";
+    ReloadIfEmpty();
+    ASSERT_TRUE(ShootUntil(
+        cock, [] { return ElementTable[cock].FlyFrame == 5; }, 600))
+        << "knocked loose";
+    const float x = e.X, y = e.Y;
+    bool swung = false;
+    for (int i = 0; i < 60 && !swung; ++i) {
+      Frame();
+      swung = e.X != x || e.Y != y;
+    }
+    EXPECT_TRUE(swung) << "it swings on its pin";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 

@@ -197,6 +197,7 @@ TEST_F(RoundTickTest, LevelTenPostsKnockOutTheirProtectorsThenOpenTheEgg) {
   std::snprintf(ElementTable[11].Name, sizeof ElementTable[11].Name, "JAJOFIELD");
   ElementTable[10].LayerBits = 6;
   ElementTable[12].Energy = 5;
+  ElementTable[12].InitialEnergy = 100;  // its gauge at 5 %
   LevelObjects.Params.MamaPar[0] = 10;
   // Posts 1 and 2 down: protector 2 only.
   ElementTable[0].FlyFrame = ElementTable[1].FlyFrame = 1;
