@@ -256,6 +256,21 @@ Canvas DrawWeathercock(int f) {
   return c;
 }
 
+// A stopwatch on a strap, the time a carrier brings: a silver case, its crown and two hands.
+Canvas DrawStopwatch(int f) {
+  Canvas c(32, 40);
+  c.Rect(14, 0, 18, 6, Rgb(120, 80, 40));  // the strap it hangs by
+  c.Rect(13, 6, 19, 10, Rgb(200, 200, 210));
+  c.Ellipse(16, 24, 14, 14, Rgb(190, 190, 200));
+  c.Ellipse(16, 24, 11, 11, Rgb(250, 250, 240));
+  const double a = f * 1.1;
+  for (int r = 0; r < 9; ++r)
+    c.Put(16 + static_cast<int>(std::lround(r * std::sin(a))), 24 - static_cast<int>(std::lround(r * std::cos(a))),
+          Rgb(200, 30, 30));
+  c.Rect(16, 18, 17, 25, Rgb(20, 20, 20));
+  return c;
+}
+
 // The pictures of levels 9 and 10's own actors; false for any other stem.
 bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out) {
   static const std::map<std::string, std::function<Canvas(int, bool)>> drawers = {
@@ -266,6 +281,7 @@ bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out)
       {"SHIELD", [](int n, bool) { return DrawShield(n); }},
       {"STRAW", [](int n, bool) { return DrawStraw(n); }},
       {"WEATHERCOCK", [](int n, bool) { return DrawWeathercock(n); }},
+      {"STOPWATCH", [](int n, bool) { return DrawStopwatch(n); }},
   };
   const auto it = drawers.find(stem);
   if (it == drawers.end()) return false;

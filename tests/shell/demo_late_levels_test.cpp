@@ -343,6 +343,50 @@ TEST_F(DemoLateLevels, TheWeathercockBendsBelowHalfItsHoldAndThenSwingsLoose) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+bool CarrierFlying() {
+  const std::int32_t s = spawning::FindElementByName("CLOCKPELICAN");
+  if (s < 0) return false;
+  const Element& e = ElementTable[s];
+  const SpriteObject* o = SpriteOf(s);
+  return e.Action == kActionFly && !e.Hidden && o && o->visible;
+}
+
+// Against the clock a pelican brings a stopwatch out of the level's time bonus; shot, it lets the watch fall
+// and the round clock gains the watch's seconds. Clearing the wave, it never comes.
+TEST_F(DemoLateLevels, APelicanBringsTimeOnlyAgainstTheClock) {
+  try {
+    PlayState.GameMode = 1;
+    Begin(9);
+    const std::int32_t carrier = spawning::FindElementByName("CLOCKPELICAN");
+    ASSERT_GE(carrier, 0);
+    ASSERT_TRUE(spawning::IsTimeBonusCarrier(ElementTable[carrier]));
+    ASSERT_TRUE(PlayUntil(CarrierFlying, 60 * 60)) << "the pelican never came";
+    const Element& e = ElementTable[carrier];
+    ASSERT_GE(e.CarryChoice, 0);
+    ASSERT_LE(e.CarryChoice, 5);
+    const int seconds[6] = {5, 10, 15, 20, 30, 45};
+    const int gain = seconds[e.CarryChoice];
+    const Element& watch = ElementTable[e.CarrierIndex + 3 * e.CarryChoice];
+    EXPECT_EQ(std::string(watch.Name).substr(0, 4), e.CarryChoice == 0 ? "XIME" : "TIME");
+    EXPECT_LT(std::abs(watch.Y - e.Y), 200.0f) << "the watch hangs from the pelican";
+    const int before = PlayState.RoundSeconds.load();
+    ShootAt(carrier);
+    EXPECT_GE(PlayState.RoundSeconds.load(), before + gain - 2) << gain << " seconds more";
+    EXPECT_LE(PlayState.RoundSeconds.load(), before + gain);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+TEST_F(DemoLateLevels, ClearingTheWaveNoPelicanBringsTime) {
+  try {
+    Begin(9);
+    ASSERT_EQ(PlayState.GameMode, 0);
+    const std::int32_t carrier = spawning::FindElementByName("CLOCKPELICAN");
+    ASSERT_GE(carrier, 0);
+    EXPECT_FALSE(PlayUntil(
+        [] { return ElementTable[spawning::FindElementByName("CLOCKPELICAN")].Action == kActionFly; }, 60 * 25));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
