@@ -289,6 +289,114 @@ bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out)
   return true;
 }
 
+// --- Flyers at the glass and thrown eggs (levels 6 to 8) ----------------------
+
+// A bumblebee coming at the glass, bank by bank (BEE<bank>A/B.SPR, bank 0 the nearest and largest): a striped
+// body and wings that beat between the two frames.
+bool DrawBee(const std::string& name, Bytes& out) {
+  if (name.size() != 10 || name.rfind("BEE", 0) != 0 || name.compare(6, 4, ".SPR") != 0) return false;
+  const int bank = (name[3] - '0') * 10 + (name[4] - '0');
+  const bool up = name[5] == 'A';
+  const double s = 1.0 + (60 - std::min(bank, 60)) / 12.0;  // 1 far off, 6 at the glass
+  const int w = static_cast<int>(24 * s) + 2, h = static_cast<int>(20 * s) + 2;
+  Canvas c(w, h);
+  const double cx = w / 2.0, cy = h * 0.6;
+  const std::uint16_t wing = Rgb(200, 230, 255), amber = Rgb(250, 190, 30), black = Rgb(30, 25, 20);
+  c.Ellipse(cx - 4 * s, up ? cy - 7 * s : cy - 3 * s, 5 * s, (up ? 5 : 3) * s, wing);
+  c.Ellipse(cx + 4 * s, up ? cy - 7 * s : cy - 3 * s, 5 * s, (up ? 5 : 3) * s, wing);
+  c.Ellipse(cx, cy, 9 * s, 6 * s, amber);
+  for (int band = -1; band <= 1; ++band)
+    c.Rect(static_cast<int>(cx + band * 5 * s - s), static_cast<int>(cy - 6 * s),
+           static_cast<int>(cx + band * 5 * s + s), static_cast<int>(cy + 6 * s), black);
+  c.Ellipse(cx, cy, 2 * s, 2 * s, amber);
+  c.Ellipse(cx - 3 * s, cy + 2 * s, 1.2 * s, 1.2 * s, Rgb(250, 250, 240));
+  c.Ellipse(cx + 3 * s, cy + 2 * s, 1.2 * s, 1.2 * s, Rgb(250, 250, 240));
+  out = Sprite16(c);
+  return true;
+}
+
+// The thrown egg's frames, TEGG_<n>.SPR: 0..191 the flight (set n / 64, size class n / 4 % 16 from the glass,
+// rotation n % 4), 192..215 stuck on the glass (8 a set: the splat spreading, then the drip), 216..219 the burst.
+// Set 0 white hen's eggs, set 1 speckled brown, set 2 blue duck eggs.
+bool DrawThrownEgg(const std::string& name, Bytes& out) {
+  if (name.rfind("TEGG_", 0) != 0) return false;
+  const int n = FrameNumber(name);
+  static const std::uint16_t kShell[3] = {Rgb(250, 248, 235), Rgb(190, 130, 80), Rgb(150, 210, 230)};
+  const std::uint16_t yolk = Rgb(250, 200, 30), white = Rgb(255, 255, 250);
+  if (n < 192) {
+    const int set = n / 64, size = n / 4 % 16, turn = n % 4;
+    const double r = 22.0 - size * 1.25;  // at the glass 22 pixels, far off 3
+    Canvas c(static_cast<int>(2 * r) + 4, static_cast<int>(2 * r) + 4);
+    const double cx = c.w / 2.0, cy = c.h / 2.0;
+    const bool across = turn % 2 == 1;
+    c.Ellipse(cx, cy, across ? r : r * 0.75, across ? r * 0.75 : r, kShell[set]);
+    if (set == 1 && r > 5)
+      for (int i = 0; i < 6; ++i)
+        c.Put(static_cast<int>(cx + r * 0.5 * std::cos(i * 1.1 + turn)),
+              static_cast<int>(cy + r * 0.5 * std::sin(i * 1.7 + turn)), Rgb(110, 70, 40));
+    const double hx = turn < 2 ? -0.35 : 0.35;
+    c.Ellipse(cx + hx * r, cy - 0.35 * r, r * 0.18 + 0.5, r * 0.18 + 0.5, white);
+    out = Sprite16(c);
+    return true;
+  }
+  Canvas c(96, 120);
+  if (n < 216) {
+    const int set = (n - 192) / 8, step = (n - 192) % 8;
+    const double spread = 16 + std::min(step, 5) * 5.0;
+    c.Ellipse(48, 40, spread, spread * 0.8, kShell[set] == kShell[0] ? Rgb(240, 240, 225) : kShell[set]);
+    c.Ellipse(48, 40, spread * 0.45, spread * 0.4, yolk);
+    if (step >= 5)
+      for (int d = 0; d < 3; ++d) c.Ellipse(30 + d * 18, 60 + (step - 4) * 12 + d * 6, 4, 7, yolk);
+  } else {
+    const int step = n - 216;
+    for (int i = 0; i < 8; ++i)
+      c.Ellipse(48 + (10 + step * 8) * std::cos(i * 0.785), 40 + (10 + step * 8) * std::sin(i * 0.785), 5, 3,
+                i % 2 ? white : yolk);
+  }
+  out = Sprite16(c);
+  return true;
+}
+
+// The frames of the script's MODELFRAMES lists: each "??" name once with the list's number and once with the number
+// of every MARGEFRAMES after it.
+std::set<std::string> ModelFrameNames(const std::string& script) {
+  std::set<std::string> out;
+  std::istringstream in(script);
+  std::string line, w, previous, number;
+  std::vector<std::string> models;
+  bool inList = false;
+  const auto expand = [&](const std::string& n) {
+    const std::string digits = n.size() < 2 ? "0" + n : n;
+    for (const auto& m : models) {
+      std::string f = m;
+      f.replace(f.find("??"), 2, digits);
+      out.insert(f);
+    }
+  };
+  while (std::getline(in, line)) {
+    if (const auto semi = line.find(';'); semi != std::string::npos) line.resize(semi);
+    std::istringstream words(line);
+    while (words >> w) {
+      w = Upper(w);
+      if (previous == "MODELFRAMES") {
+        models.clear();
+        inList = true;
+        number = w;  // expanded at the list's END
+        previous = w;
+        continue;
+      }
+      if (previous == "MARGEFRAMES") expand(w);
+      if (inList && w.find("??") != std::string::npos) models.push_back(w);
+      if (inList && w == "END") {
+        inList = false;
+        expand(number);
+      }
+      previous = w;
+    }
+  }
+  return out;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -296,6 +404,7 @@ Bytes DrawFrame(const std::string& name) {
   const int f = FrameNumber(name);
   const bool dying = name.find("_D") != std::string::npos;
   const bool turning = name.find("_T") != std::string::npos;
+  if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);
@@ -1443,7 +1552,10 @@ bool BuildLevel(const std::string& stem, const std::string& script, const fs::pa
   }
   if (!preview.empty() && !content::WritePng((preview / (stem + ".png")).string(), PreviewScenery(stem, plan, layers)))
     return Fail("cannot write the preview of " + stem);
+  std::set<std::string> frames = ModelFrameNames(script);
   for (const auto& name : Named(script, ".SPR"))
+    if (name.find("??") == std::string::npos) frames.insert(name);
+  for (const auto& name : frames)
     if (!Add(pak, name, DrawFrame(name))) return false;
   // Background sounds come from the level archive; the others from the global one.
   for (const auto& name : Named(script, ".WAV"))

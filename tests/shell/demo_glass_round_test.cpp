@@ -1,0 +1,124 @@
+// The demo levels' flyers that come at the glass and the eggs thrown at it, played through the real load and round
+// tick: the lake's bumblebee grows bank by bank, the orchard's magpies throw eggs that fly at the glass.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "graphics/sprite_object.h"
+#include "shell/round_rules_fixture.h"
+#include "world/actors/def.h"
+#include "world/level/object.h"
+#include "world/scoring/points.h"
+#include "world/spawning/element.h"
+#include "world/spawning/spawning.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+using round_rules::RoundRules;
+
+class DemoGlassRounds : public RoundRules {
+ protected:
+  static const SpriteObject* SpriteOf(const Element& e) {
+    return e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount ? SpriteObjectTable[e.SpriteObjectSlot]
+                                                                              : nullptr;
+  }
+  static bool Shown(const Element& e) {
+    const SpriteObject* o = SpriteOf(e);
+    return e.Active && !e.Hidden && o && o->visible && o->frame && o->preparedWidth > 0;
+  }
+  static bool Named(const Element& e, const char* stem) { return std::string(e.Name).rfind(stem, 0) == 0; }
+  // The pointer at the edge the element lies beyond, as a player scrolls the view after it; in the middle once it
+  // is in view.
+  static void Follow(const Element& e) {
+    const SpriteObject* o = SpriteOf(e);
+    if (!o) return;
+    const int w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
+    const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
+    InputLayer.MouseX = x < w / 4 ? 2 : x > w * 3 / 4 ? w - 3 : w / 2;
+    InputLayer.MouseY = y < h / 4 ? 2 : y > h * 3 / 4 ? h - 3 : h / 2;
+  }
+};
+
+TEST_F(DemoGlassRounds, TheLakesBumblebeeGrowsAsItComesAtTheGlass) {
+  try {
+    LoadAndPlay(6);
+    watched = spawning::FindElementByName("BEE1");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { Follow(ElementTable[watched]); };
+    static int farWidth, farDepth;
+    farWidth = farDepth = 0;
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          const Element& e = ElementTable[watched];
+          if (!Shown(e) || !e.FlyFront) return false;
+          farWidth = SpriteOf(e)->preparedWidth;
+          farDepth = e.Depth;
+          return true;
+        },
+        3000))
+        << "the bee never came into view";
+    EXPECT_GE(farDepth, 40);
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          const Element& e = ElementTable[watched];
+          return Shown(e) && e.FlyFront && e.Depth <= farDepth - 20;
+        },
+        6000))
+        << "it came no nearer than depth " << ElementTable[watched].Depth;
+    EXPECT_GT(SpriteOf(ElementTable[watched])->preparedWidth, farWidth + 10) << "a nearer bank is larger";
+    // At the glass it slides off and comes back from afar, no kill.
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Depth < 10; }, 6000)) << "it never reached the glass";
+    ASSERT_TRUE(
+        PlayUntil([] { return ElementTable[watched].Action == kActionFly && ElementTable[watched].Depth >= 50; }, 6000))
+        << "it never came back";
+    EXPECT_EQ(Points.Round.KillCount, 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+TEST_F(DemoGlassRounds, TheOrchardsMagpiesThrowEggsAtTheGlass) {
+  try {
+    LoadAndPlay(8);
+    int pool = 0;
+    for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+      if (Named(ElementTable[i], "TEGG")) ++pool;
+    EXPECT_EQ(pool, 20);
+    watched = spawning::FindElementByName("MAGPIE1");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { Follow(ElementTable[watched]); };
+    static std::int32_t egg;
+    egg = -1;
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          for (std::int32_t i = 0; i < Elements.ElementCount; ++i) {
+            const Element& e = ElementTable[i];
+            if (Named(e, "TEGG") && e.Ballistic && e.Loops == 0 && Shown(e)) {
+              egg = i;
+              return true;
+            }
+          }
+          return false;
+        },
+        6000))
+        << "no egg was thrown";
+    EXPECT_EQ(ElementTable[egg].Action, kActionEgg);
+    // The view held still from the throw on, as a player waits for the egg.
+    eachFrame = nullptr;
+    InputLayer.MouseX = SpriteObjectSettings.ScreenWidth / 2;
+    InputLayer.MouseY = SpriteObjectSettings.ScreenHeight / 2;
+    // Unshot, one that comes at the view sticks on the glass and runs down it.
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+            if (Named(ElementTable[i], "TEGG") && ElementTable[i].Loops == 1 && Shown(ElementTable[i])) return true;
+          return false;
+        },
+        6000))
+        << "no egg stuck on the glass";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
