@@ -13,6 +13,70 @@
 
 namespace actors {
 
+const CommandKeyword kCommands[kRecipeCommandKeywords] = {
+    {"SEQ", kCmdSeq, CommandArgs::A},
+    {"SEQ_RND", kCmdSeqRnd, CommandArgs::AB},
+    {"SEQ_CHOOSE_RND", kCmdSeqChooseRnd, CommandArgs::Choose},
+    {"SEQ_CHOOSE_RND_DED", kCmdSeqChooseRndDed, CommandArgs::Choose},
+    {"ACTIVE", kCmdActive, CommandArgs::WordAB},
+    {"IF_SHOOT_SEQ", kCmdIfShootSeq, CommandArgs::AB},
+    {"ZERO_SHOOTS", kCmdZeroShoots, CommandArgs::None},
+    {"RESET", kCmdReset, CommandArgs::None},
+    {"RESETSEQ", kCmdResetSeq, CommandArgs::A},
+    {"IF_SHOOT_SEQ_SYNC", kCmdIfShootSeqSync, CommandArgs::AB},
+    {"RUN", kCmdRun, CommandArgs::Word},
+    {"RUN_REC", kCmdRunRec, CommandArgs::WordA},
+    {"RUN_REC_IFL", kCmdRunRecIfl, CommandArgs::WordA},
+    {"RUN_AT", kCmdRunAt, CommandArgs::RunAt},
+    {"MULTI_RUN_REC", kCmdMultiRunRec, CommandArgs::MultiRun},
+    {"IF_SHOOT_SEQ_SYNC_RUN", kCmdIfShootSeqSyncRun, CommandArgs::ABWord},
+    {"EARTHQUAKE", kCmdEarthquake, CommandArgs::None},
+    {"JMP", kCmdJmp, CommandArgs::A},
+    {"THREGG", kCmdThrEgg, CommandArgs::AB},
+    {"DEDALL", kCmdDedAll, CommandArgs::None},
+    {"DEDAREA", kCmdDedArea, CommandArgs::None},
+    {"HIDE", kCmdHide, CommandArgs::None},
+    {"IS_DEAD", kCmdIsDead, CommandArgs::None},
+    {"STAY", kCmdStay, CommandArgs::None},
+    {"UNFEATHER", kCmdUnfeather, CommandArgs::None},
+    {"SCALE", kCmdScale, CommandArgs::A},
+    {"SHIFT", kCmdShift, CommandArgs::AB},
+    {"CONST", kCmdConst, CommandArgs::None},
+    {"SETDESTROYABLE", kCmdSetDestroyable, CommandArgs::Word},
+    {"SCRR", kCmdScrr, CommandArgs::None},
+    {"END_OF_INTRO", kCmdEndOfIntro, CommandArgs::None},
+    {"EXTRA", kCmdExtra, CommandArgs::A},
+    {"CLASSIC_OVER", kCmdClassicOver, CommandArgs::None},
+    {"ARCADE_OVER", kCmdArcadeOver, CommandArgs::None},
+    {"DEC_ENERGY", kCmdDecEnergy, CommandArgs::None},
+    {"CHBUSY", kCmdChBusy, CommandArgs::None},
+    {"CHFREE", kCmdChFree, CommandArgs::None},
+    {"CHBUSY2", kCmdChBusy2, CommandArgs::None},
+    {"CHFREE2", kCmdChFree2, CommandArgs::None},
+    {"FLIP", kCmdFlip, CommandArgs::None},
+    {"FLIP|SEQ", kCmdFlipSeq, CommandArgs::A},
+    {"FLIP|SHIFT", kCmdFlipShift, CommandArgs::AB},
+    {"IF_FLIP|SEQ", kCmdIfFlipSeq, CommandArgs::AB},
+    {"DIST", kCmdDist, CommandArgs::A},
+    {"SETDIST", kCmdSetDist, CommandArgs::AB},
+    {"SETBASEDIST", kCmdSetBaseDist, CommandArgs::A},
+    {"SETSORT", kCmdSetSort, CommandArgs::A},
+    {"SETDY", kCmdSetDy, CommandArgs::A},
+    {"BONUS_OVER", kCmdBonusOver, CommandArgs::None},
+    {"PLAY_INTRO", kCmdPlayIntro, CommandArgs::None},
+    {"BOSS_DEAD", kCmdBossDead, CommandArgs::None},
+    {"SETPOS", kCmdSetPos, CommandArgs::AB},
+    {"POINTSXY", kCmdPointsXY, CommandArgs::PointsABC},
+    {"POINTSXYABS", kCmdPointsXYAbs, CommandArgs::PointsABC},
+    {"STARTTIMER1", kCmdStartTimer1, CommandArgs::A},
+    {"SEQ_CHOOSE_RND_TIMER1", kCmdSeqChooseRndTimer1, CommandArgs::Choose},
+    {"DEDFORCOMBO", kCmdDedForCombo, CommandArgs::None},
+    {"RUN_REC_AT", kCmdRunRecAt, CommandArgs::RunRecAt},
+    {"STARS", kCmdStars, CommandArgs::ABC},
+    {"HIDE_INTERFACE", kCmdHideInterface, CommandArgs::None},
+    {"ANGEL", kCmdAngel, CommandArgs::A},
+};
+
 namespace {
 
 // One body's steps, overwritten by every body.
@@ -29,79 +93,6 @@ struct RecipeScratchSteps {
   std::int16_t arg3[kRecipeScratchSteps];
 };
 RecipeScratchSteps RecipeScratch;
-
-// How a command's arguments are written after it.
-enum class Args { None, A, AB, ABC, Choose, WordAB, Word, WordA, RunAt, MultiRun, ABWord, PointsABC, RunRecAt };
-
-struct CommandKeyword {
-  const char* word;
-  RecipeCommand code;
-  Args args;
-};
-constexpr CommandKeyword kCommands[] = {
-    {"SEQ", kCmdSeq, Args::A},
-    {"SEQ_RND", kCmdSeqRnd, Args::AB},
-    {"SEQ_CHOOSE_RND", kCmdSeqChooseRnd, Args::Choose},
-    {"SEQ_CHOOSE_RND_DED", kCmdSeqChooseRndDed, Args::Choose},
-    {"ACTIVE", kCmdActive, Args::WordAB},
-    {"IF_SHOOT_SEQ", kCmdIfShootSeq, Args::AB},
-    {"ZERO_SHOOTS", kCmdZeroShoots, Args::None},
-    {"RESET", kCmdReset, Args::None},
-    {"RESETSEQ", kCmdResetSeq, Args::A},
-    {"IF_SHOOT_SEQ_SYNC", kCmdIfShootSeqSync, Args::AB},
-    {"RUN", kCmdRun, Args::Word},
-    {"RUN_REC", kCmdRunRec, Args::WordA},
-    {"RUN_REC_IFL", kCmdRunRecIfl, Args::WordA},
-    {"RUN_AT", kCmdRunAt, Args::RunAt},
-    {"MULTI_RUN_REC", kCmdMultiRunRec, Args::MultiRun},
-    {"IF_SHOOT_SEQ_SYNC_RUN", kCmdIfShootSeqSyncRun, Args::ABWord},
-    {"EARTHQUAKE", kCmdEarthquake, Args::None},
-    {"JMP", kCmdJmp, Args::A},
-    {"THREGG", kCmdThrEgg, Args::AB},
-    {"DEDALL", kCmdDedAll, Args::None},
-    {"DEDAREA", kCmdDedArea, Args::None},
-    {"HIDE", kCmdHide, Args::None},
-    {"IS_DEAD", kCmdIsDead, Args::None},
-    {"STAY", kCmdStay, Args::None},
-    {"UNFEATHER", kCmdUnfeather, Args::None},
-    {"SCALE", kCmdScale, Args::A},
-    {"SHIFT", kCmdShift, Args::AB},
-    {"CONST", kCmdConst, Args::None},
-    {"SETDESTROYABLE", kCmdSetDestroyable, Args::Word},
-    {"SCRR", kCmdScrr, Args::None},
-    {"END_OF_INTRO", kCmdEndOfIntro, Args::None},
-    {"EXTRA", kCmdExtra, Args::A},
-    {"CLASSIC_OVER", kCmdClassicOver, Args::None},
-    {"ARCADE_OVER", kCmdArcadeOver, Args::None},
-    {"DEC_ENERGY", kCmdDecEnergy, Args::None},
-    {"CHBUSY", kCmdChBusy, Args::None},
-    {"CHFREE", kCmdChFree, Args::None},
-    {"CHBUSY2", kCmdChBusy2, Args::None},
-    {"CHFREE2", kCmdChFree2, Args::None},
-    {"FLIP", kCmdFlip, Args::None},
-    {"FLIP|SEQ", kCmdFlipSeq, Args::A},
-    {"FLIP|SHIFT", kCmdFlipShift, Args::AB},
-    {"IF_FLIP|SEQ", kCmdIfFlipSeq, Args::AB},
-    {"DIST", kCmdDist, Args::A},
-    {"SETDIST", kCmdSetDist, Args::AB},
-    {"SETBASEDIST", kCmdSetBaseDist, Args::A},
-    {"SETSORT", kCmdSetSort, Args::A},
-    {"SETDY", kCmdSetDy, Args::A},
-    {"BONUS_OVER", kCmdBonusOver, Args::None},
-    {"PLAY_INTRO", kCmdPlayIntro, Args::None},
-    {"BOSS_DEAD", kCmdBossDead, Args::None},
-    {"SETPOS", kCmdSetPos, Args::AB},
-    {"POINTSXY", kCmdPointsXY, Args::PointsABC},
-    {"POINTSXYABS", kCmdPointsXYAbs, Args::PointsABC},
-    {"STARTTIMER1", kCmdStartTimer1, Args::A},
-    {"SEQ_CHOOSE_RND_TIMER1", kCmdSeqChooseRndTimer1, Args::Choose},
-    {"DEDFORCOMBO", kCmdDedForCombo, Args::None},
-    {"RUN_REC_AT", kCmdRunRecAt, Args::RunRecAt},
-    {"STARS", kCmdStars, Args::ABC},
-    {"HIDE_INTERFACE", kCmdHideInterface, Args::None},
-    {"ANGEL", kCmdAngel, Args::A},
-};
-static_assert(sizeof kCommands / sizeof kCommands[0] == 61);
 
 const char* ActorName() { return ActorDefTable[ActorDefs.CurrentActorDef].name; }
 
@@ -163,51 +154,51 @@ void ReadCommand(ScriptReader& r, const CommandKeyword& c) {
   auto& S = RecipeScratch;
   S.command[s] = c.code;
   switch (c.args) {
-    case Args::None: break;
-    case Args::A: S.arg1[s] = I16(ReadInt(r)); break;
-    case Args::AB:
+    case CommandArgs::None: break;
+    case CommandArgs::A: S.arg1[s] = I16(ReadInt(r)); break;
+    case CommandArgs::AB:
       S.arg1[s] = I16(ReadInt(r));
       S.arg2[s] = I16(ReadInt(r));
       if (c.code == kCmdThrEgg) ActorDefs.RecipeThrowsEggs = 1;
       break;
-    case Args::ABC:
+    case CommandArgs::ABC:
       S.arg1[s] = I16(ReadInt(r));
       S.arg2[s] = I16(ReadInt(r));
       S.arg3[s] = I16(ReadInt(r));
       break;
-    case Args::Choose: S.arg1[s] = ChooseEntry(r, c.word); break;
-    case Args::WordAB: {
+    case CommandArgs::Choose: S.arg1[s] = ChooseEntry(r, c.word); break;
+    case CommandArgs::WordAB: {
       char dropped[kScriptTokenSize];
       Next(r, dropped, false, false);
       S.arg1[s] = I16(ReadInt(r));
       S.arg2[s] = I16(ReadInt(r));
       break;
     }
-    case Args::Word: S.arg1[s] = RunTarget(r, c.word); break;
-    case Args::WordA:
+    case CommandArgs::Word: S.arg1[s] = RunTarget(r, c.word); break;
+    case CommandArgs::WordA:
       S.arg1[s] = RunTarget(r, c.word);
       S.arg2[s] = I16(ReadInt(r));
       break;
-    case Args::RunAt: {
+    case CommandArgs::RunAt: {
       S.arg1[s] = RunTarget(r, c.word);
       const std::int32_t a = ReadInt(r), b = ReadInt(r);
       S.arg2[s] = I16(a * 256 + b);
       break;
     }
-    case Args::MultiRun: S.arg1[s] = MultiRunEntryOf(r, c.word); break;
-    case Args::ABWord:
+    case CommandArgs::MultiRun: S.arg1[s] = MultiRunEntryOf(r, c.word); break;
+    case CommandArgs::ABWord:
       S.arg1[s] = I16(ReadInt(r));
       S.arg2[s] = I16(ReadInt(r));
       S.arg3[s] = RunTarget(r, c.word);
       break;
-    case Args::PointsABC: {
+    case CommandArgs::PointsABC: {
       // A point value, without the ADAM rule.
       S.arg1[s] = RecipePoints(ReadInt(r));
       S.arg2[s] = I16(ReadInt(r));
       S.arg3[s] = I16(ReadInt(r));
       break;
     }
-    case Args::RunRecAt: {
+    case CommandArgs::RunRecAt: {
       S.arg1[s] = RunTarget(r, c.word);
       S.arg2[s] = I16(ReadInt(r));
       const std::int32_t b = ReadInt(r), cc = ReadInt(r);

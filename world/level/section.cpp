@@ -22,14 +22,7 @@ LevelSectionValues LevelSectionState;
 
 namespace level {
 
-namespace {
-
-constexpr int kBeyondTableCode = 1010;
-constexpr double kDensityThreshold = 0.999999;
-// More rewinds than any script needs: a runaway block ends the section.
-constexpr int kMaxDensityRewinds = 10000;
-
-const char* const kActionNames[40] = {
+const char* const kActionNames[kActionNameCount] = {
     "NOTHING",
     "FLY",
     "FLY_DOWN",
@@ -67,6 +60,45 @@ const char* const kActionNames[40] = {
     "SYNCHRO_TO",
 };
 
+// Simple "= n" attributes of the current object.
+const IntAttribute kIntAttributes[kIntAttributeCount] = {
+    {"SPEED", &LevelObjectDef::Speed, nullptr},
+    {"SORT", nullptr, &LevelObjectDef::Sort},
+    {"LOOPS", &LevelObjectDef::Loops, nullptr},
+    {"KILL", nullptr, &LevelObjectDef::Kill},
+    {"STARTREPEATFRAME", &LevelObjectDef::StartRepeatFrame, nullptr},
+    {"RNDDESTROYABLE", &LevelObjectDef::RndDestroyable, nullptr},
+    {"MAXN", nullptr, &LevelObjectDef::MaxN},
+    {"HEN", nullptr, &LevelObjectDef::Hen},
+    {"EGGTEMPO", nullptr, &LevelObjectDef::Hen},
+    {"DISTANCEADD", &LevelObjectDef::DistanceAdd, nullptr},
+    {"PERIOD", &LevelObjectDef::Period, nullptr},
+};
+
+// Switches without values: the field and what it becomes.
+const Switch kSwitches[kSwitchCount] = {
+    {"FLIP", &LevelObjectDef::Flip, 1},
+    {"OBJUP", &LevelObjectDef::ObjUp, 1},
+    {"BOMBGO", &LevelObjectDef::BombGo, 1},
+    {"MUSTBEKILL", &LevelObjectDef::MustBeKill, 1},
+    {"NOSHOW", &LevelObjectDef::Show, 0},
+    {"NOSMOOTHEDGE", &LevelObjectDef::SmoothEdge, 0},
+    {"NODESTROYABLE", &LevelObjectDef::Destroyable, 0},
+    {"LOOPRECIPES", &LevelObjectDef::RecipesOnce, 0},
+    {"ISWATER", &LevelObjectDef::IsWater, 1},
+    {"HIDEAFTERUSE", &LevelObjectDef::HideAfterUse, 1},
+    {"SHOOTS_CNT", &LevelObjectDef::ShootsCount, 0},
+    {"NOPOINTS", &LevelObjectDef::GivesPoints, 0},
+    {"KILLCHICKENX", &LevelObjectDef::KillerFlag, 1},
+};
+
+namespace {
+
+constexpr int kBeyondTableCode = 1010;
+constexpr double kDensityThreshold = 0.999999;
+// More rewinds than any script needs: a runaway block ends the section.
+constexpr int kMaxDensityRewinds = 10000;
+
 const char* const kPositionNames[10] = {"RND", "MAX_POS", "MIN_POS", "ACTOR_POS", "NEW_POS"};
 
 int LookUp(const char* const* table, int size, const char* name) {
@@ -97,48 +129,6 @@ bool ByDifficulty(const T (&v)[3], T& out) {
 
 // The integer of a word, 0 when it holds none.
 std::int32_t WordValue(const char* word) { return static_cast<std::int32_t>(std::strtol(word, nullptr, 10)); }
-
-// Simple "= n" attributes of the current object.
-struct IntAttribute {
-  const char* keyword;
-  std::int32_t LevelObjectDef::*wide;
-  std::int16_t LevelObjectDef::*narrow;
-};
-const IntAttribute kIntAttributes[] = {
-    {"SPEED", &LevelObjectDef::Speed, nullptr},
-    {"SORT", nullptr, &LevelObjectDef::Sort},
-    {"LOOPS", &LevelObjectDef::Loops, nullptr},
-    {"KILL", nullptr, &LevelObjectDef::Kill},
-    {"STARTREPEATFRAME", &LevelObjectDef::StartRepeatFrame, nullptr},
-    {"RNDDESTROYABLE", &LevelObjectDef::RndDestroyable, nullptr},
-    {"MAXN", nullptr, &LevelObjectDef::MaxN},
-    {"HEN", nullptr, &LevelObjectDef::Hen},
-    {"EGGTEMPO", nullptr, &LevelObjectDef::Hen},
-    {"DISTANCEADD", &LevelObjectDef::DistanceAdd, nullptr},
-    {"PERIOD", &LevelObjectDef::Period, nullptr},
-};
-
-// Switches without values: the field and what it becomes.
-struct Switch {
-  const char* keyword;
-  std::uint8_t LevelObjectDef::*field;
-  std::uint8_t value;
-};
-const Switch kSwitches[] = {
-    {"FLIP", &LevelObjectDef::Flip, 1},
-    {"OBJUP", &LevelObjectDef::ObjUp, 1},
-    {"BOMBGO", &LevelObjectDef::BombGo, 1},
-    {"MUSTBEKILL", &LevelObjectDef::MustBeKill, 1},
-    {"NOSHOW", &LevelObjectDef::Show, 0},
-    {"NOSMOOTHEDGE", &LevelObjectDef::SmoothEdge, 0},
-    {"NODESTROYABLE", &LevelObjectDef::Destroyable, 0},
-    {"LOOPRECIPES", &LevelObjectDef::RecipesOnce, 0},
-    {"ISWATER", &LevelObjectDef::IsWater, 1},
-    {"HIDEAFTERUSE", &LevelObjectDef::HideAfterUse, 1},
-    {"SHOOTS_CNT", &LevelObjectDef::ShootsCount, 0},
-    {"NOPOINTS", &LevelObjectDef::GivesPoints, 0},
-    {"KILLCHICKENX", &LevelObjectDef::KillerFlag, 1},
-};
 
 // (2n + 1) / 3, n, (3n + 1) / 2 by difficulty; `negative` takes them in reverse.
 bool PeriodByDifficulty(std::int32_t n, bool negative, std::int32_t& out) {
@@ -847,7 +837,7 @@ class LevelReader {
     r_.DropEquals();
     char name[kScriptTokenSize];
     r_.Word(name);
-    const int a = LookUp(kActionNames, 40, name);
+    const int a = LookUp(kActionNames, kActionNameCount, name);
     if (a < 0) FatalContentError(name, "No action", -1);
     o.Action = a;
     if (a == kActionSynchroTo) {

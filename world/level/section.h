@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/pak.h"
+#include "world/level/object.h"
 
 // Set by PrepareLevelSectionLoad from the network game set-up (single-player
 // games too): the step a "{" block adds outside and inside a NET block.
@@ -21,6 +22,28 @@ struct LevelSectionValues {
 extern LevelSectionValues LevelSectionState;
 
 namespace level {
+
+// The reader's keyword tables, which the content checks walk as well.
+constexpr int kActionNameCount = 40;  // ACTION words by value; the unused values are null
+extern const char* const kActionNames[kActionNameCount];
+
+// Simple "= n" attributes of an object.
+struct IntAttribute {
+  const char* keyword;
+  std::int32_t LevelObjectDef::*wide;
+  std::int16_t LevelObjectDef::*narrow;
+};
+constexpr int kIntAttributeCount = 11;
+extern const IntAttribute kIntAttributes[kIntAttributeCount];
+
+// Switches without values: the field and what it becomes.
+struct Switch {
+  const char* keyword;
+  std::uint8_t LevelObjectDef::*field;
+  std::uint8_t value;
+};
+constexpr int kSwitchCount = 13;
+extern const Switch kSwitches[kSwitchCount];
 
 // At the start of every level load: the density factors from the set-up, the
 // accumulators, the groups, the carry lists and the killer count cleared.
