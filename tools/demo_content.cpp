@@ -397,6 +397,117 @@ std::set<std::string> ModelFrameNames(const std::string& script) {
   return out;
 }
 
+// --- Weapon crates, smoke and snow (levels 7 and 8) ---------------------------
+
+// A small hot-air balloon in bright gores with its basket, towing a crate; the flame under the envelope flickers
+// with the frame. Shot, it sags (D01) and falls as a rag (D02).
+bool DrawHotAirBalloon(const std::string& name, Bytes& out) {
+  if (name.rfind("HOTAIR_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const bool dying = name.find("_D") != std::string::npos;
+  Canvas c(48, 72);
+  static const std::uint16_t kGores[4] = {Rgb(230, 60, 50), Rgb(250, 210, 40), Rgb(60, 140, 220), Rgb(250, 250, 240)};
+  if (dying && f == 2) {
+    c.Ellipse(24, 40, 18, 8, kGores[0]);
+    c.Rect(18, 46, 30, 56, Rgb(140, 90, 40));
+  } else {
+    const double squash = dying ? 0.7 : 1.0;
+    for (int y = 0; y < 44; ++y)
+      for (int x = 0; x < 48; ++x) {
+        const double dx = (x - 24) / 22.0, dy = (y - 22) / (22.0 * squash);
+        if (dx * dx + dy * dy <= 1.0) c.Put(x, y, kGores[((x + 2) / 8) % 4]);
+      }
+    for (int t = 0; t < 16; ++t) {
+      c.Put(14 + t / 3, 42 + t, Rgb(60, 40, 20));
+      c.Put(34 - t / 3, 42 + t, Rgb(60, 40, 20));
+    }
+    if (!dying) c.Ellipse(24, 50, 3, 3 + f % 2, Rgb(250, 150 + 40 * (f % 2), 30));
+    c.Rect(17, 58, 31, 70, Rgb(150, 100, 40));
+    c.Rect(17, 58, 31, 60, Rgb(100, 60, 20));
+  }
+  out = Sprite16(c);
+  return true;
+}
+
+// A wooden crate marked with the weapon it holds: FLAMERBOX a flame, LASERBOX a beam; its rope goes up to the
+// balloon. F02 swings a little.
+bool DrawWeaponCrate(const std::string& name, Bytes& out) {
+  const bool flamer = name.rfind("FLAMERBOX_", 0) == 0, laser = name.rfind("LASERBOX_", 0) == 0;
+  if (!flamer && !laser) return false;
+  const int sway = FrameNumber(name) == 2 ? 2 : 0;
+  Canvas c(40, 52);
+  c.Rect(19 + sway, 0, 21 + sway, 14, Rgb(90, 70, 40));
+  c.Rect(4 + sway, 14, 36 + sway, 50, Rgb(170, 120, 60));
+  c.Rect(4 + sway, 14, 36 + sway, 17, Rgb(110, 70, 30));
+  c.Rect(4 + sway, 47, 36 + sway, 50, Rgb(110, 70, 30));
+  if (flamer) {
+    c.Ellipse(20 + sway, 36, 9, 11, Rgb(240, 90, 20));
+    c.Ellipse(20 + sway, 38, 5, 7, Rgb(250, 220, 60));
+  } else {
+    c.Rect(8 + sway, 30, 32 + sway, 33, Rgb(250, 40, 60));
+    c.Ellipse(10 + sway, 31, 4, 4, Rgb(255, 200, 210));
+  }
+  out = Sprite16(c);
+  return true;
+}
+
+// The particles' pictures, SMOKE_F01..F21: frames 1 to 10 a near puff growing and thinning as it lives, 11 unused,
+// 12 to 21 the same puff far off, at half the size.
+bool DrawSmokePuff(const std::string& name, Bytes& out) {
+  if (name.rfind("SMOKE_F", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const bool far = f > 11;
+  const int age = far ? f - 12 : std::min(f - 1, 9);
+  const double r = (6 + age * 1.6) * (far ? 0.5 : 1.0);
+  Canvas c(static_cast<int>(2 * r) + 6, static_cast<int>(2 * r) + 6);
+  const int grey = 70 + age * 16;
+  const std::uint16_t puff = Rgb(grey, grey, grey + 6), light = Rgb(grey + 20, grey + 20, grey + 24);
+  c.Ellipse(c.w / 2.0, c.h / 2.0, r, r * 0.85, puff);
+  if (age < 8) c.Ellipse(c.w / 2.0 - r / 3, c.h / 2.0 - r / 3, r / 2, r / 2, light);
+  out = Sprite16(c);
+  return true;
+}
+
+// Snow flakes, FLAKE_F01..F03: one a layer, from the far small one to the near large one.
+bool DrawFlake(const std::string& name, Bytes& out) {
+  if (name.rfind("FLAKE_F", 0) != 0) return false;
+  const int layer = FrameNumber(name) - 1;
+  const int r = 1 + layer;
+  Canvas c(2 * r + 3, 2 * r + 3);
+  c.Ellipse(r + 1, r + 1, r + 0.5, r + 0.5, Rgb(235, 240, 255));
+  if (r > 1) c.Put(r + 1, r + 1, Rgb(255, 255, 255));
+  out = Sprite16(c);
+  return true;
+}
+
+// A gull over the lake, GULL_F01..F04 its wing beat; after its dive GULL_G01..G04 the same with a silver fish in
+// its beak, a little wider; GULL_D01/D02 falling.
+bool DrawGull(const std::string& name, Bytes& out) {
+  if (name.rfind("GULL_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const bool fish = name.find("_G") != std::string::npos, dying = name.find("_D") != std::string::npos;
+  Canvas c(fish ? 60 : 48, 36);
+  const std::uint16_t white = Rgb(245, 245, 240), grey = Rgb(150, 160, 170), beak = Rgb(240, 170, 30);
+  if (dying) {
+    c.Ellipse(24, 22 + f * 2, 15, 6, white);
+    c.Ellipse(20, 18 + f * 2, 10, 4, grey);
+    out = Sprite16(c);
+    return true;
+  }
+  const double lift = std::sin(f * 1.57) * 11.0;
+  c.Ellipse(22, 20, 15, 6, white);
+  c.Ellipse(38, 16, 6, 5, white);
+  c.Ellipse(40, 15, 1.2, 1.2, Rgb(20, 20, 20));
+  c.Rect(43, 16, 48, 18, beak);
+  for (int t = 0; t < 16; ++t) c.Rect(10 + t, static_cast<int>(18 - lift * (16 - t) / 16), 12 + t, 21, grey);
+  if (fish) {
+    c.Ellipse(53, 19, 6, 2.5, Rgb(200, 215, 230));
+    c.Rect(58, 16, 60, 23, Rgb(160, 180, 200));
+  }
+  out = Sprite16(c);
+  return true;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -404,7 +515,9 @@ Bytes DrawFrame(const std::string& name) {
   const int f = FrameNumber(name);
   const bool dying = name.find("_D") != std::string::npos;
   const bool turning = name.find("_T") != std::string::npos;
-  if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b)) return b;
+  if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b) || DrawHotAirBalloon(name, b) || DrawWeaponCrate(name, b) ||
+               DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b))
+    return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);

@@ -1,5 +1,6 @@
 // The demo levels' flyers that come at the glass and the eggs thrown at it, played through the real load and round
-// tick: the lake's bumblebee grows bank by bank, the orchard's magpies throw eggs that fly at the glass.
+// tick: the lake's bumblebee grows bank by bank, its gull shows its second frame set, the orchard's magpies throw
+// eggs that fly at the glass.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +75,30 @@ TEST_F(DemoGlassRounds, TheLakesBumblebeeGrowsAsItComesAtTheGlass) {
         PlayUntil([] { return ElementTable[watched].Action == kActionFly && ElementTable[watched].Depth >= 50; }, 6000))
         << "it never came back";
     EXPECT_EQ(Points.Round.KillCount, 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// After its dive the lake's gull flies on in its second frame set, the wider pictures with a fish in its beak.
+TEST_F(DemoGlassRounds, TheLakesGullFliesOnWithItsFish) {
+  try {
+    LoadAndPlay(6);
+    watched = spawning::FindElementByName("GULL1");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { Follow(ElementTable[watched]); };
+    static int first, second;
+    first = second = 0;
+    for (int t = 0; t < 12000 && (first < 20 || second < 20); ++t) {
+      const Element& e = ElementTable[watched];
+      const bool flying = e.Action == kActionFly && Shown(e);
+      const std::int16_t set = e.AltState;
+      Frame();
+      // Placed this tick in the set it began the tick with.
+      if (!flying || e.Action != kActionFly || e.AltState != set || !Shown(e)) continue;
+      ASSERT_EQ(SpriteOf(e)->frameWidth, set ? 60 : 48) << "set " << set << " at tick " << t;
+      ++(set ? second : first);
+    }
+    EXPECT_GE(first, 20);
+    EXPECT_GE(second, 20) << "it never flew on with a fish";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
