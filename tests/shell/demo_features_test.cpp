@@ -66,7 +66,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "RECIPE DED UNFEATHER0",
     "RECIPE FLY BACK",
     "RECIPE FLY DOWN",
-    "RECIPE FLY SMOKE",
     "RECIPE INS ANGEL",
     "RECIPE INS FALL_DOWN RND",
     "RECIPE INS FALL_DOWN UP",

@@ -68,6 +68,11 @@ class DemoWeaponDrops : public RoundRules {
 TEST_F(DemoWeaponDrops, TheWindmillsBalloonBringsTheFlamerWhoseKillsSmoke) {
   try {
     LoadAndPlay(7);
+    // Its burner trails smoke while it flies.
+    watched = spawning::FindElementByName("HOTAIR1");
+    ASSERT_GE(watched, 0);
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Action == kActionFly && LiveParticles() > 0; }, 6000))
+        << "the burner never smoked";
     ShootTheBalloonFor(kFlamer);
     EXPECT_EQ(BehaviourValues.SmokeRegistered, 1) << "the smoke's pictures";
     weaponfix::Arm(kFlamer);
