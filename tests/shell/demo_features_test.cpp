@@ -72,7 +72,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "RECIPE INS SHOOT_SPEEDUP",
     "RECIPE INS UNFEATHER",
     "RECIPE INS UP_DOWN",
-    "SOUND PERM",
     "SOUND SHT",
     "actor NOBURN",
     "layer CLOUD",

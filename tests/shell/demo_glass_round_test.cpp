@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/sprite_object.h"
+#include "shell/demo_watch_fixture.h"
 #include "shell/round_rules_fixture.h"
 #include "world/actors/def.h"
 #include "world/level/object.h"
@@ -19,28 +20,13 @@ namespace {
 
 using round_rules::RoundRules;
 
-class DemoGlassRounds : public RoundRules {
- protected:
-  static const SpriteObject* SpriteOf(const Element& e) {
-    return e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount ? SpriteObjectTable[e.SpriteObjectSlot]
-                                                                              : nullptr;
-  }
-  static bool Shown(const Element& e) {
-    const SpriteObject* o = SpriteOf(e);
-    return e.Active && !e.Hidden && o && o->visible && o->frame && o->preparedWidth > 0;
-  }
-  static bool Named(const Element& e, const char* stem) { return std::string(e.Name).rfind(stem, 0) == 0; }
-  // The pointer at the edge the element lies beyond, as a player scrolls the view after it; in the middle once it
-  // is in view.
-  static void Follow(const Element& e) {
-    const SpriteObject* o = SpriteOf(e);
-    if (!o) return;
-    const int w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
-    const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
-    InputLayer.MouseX = x < w / 4 ? 2 : x > w * 3 / 4 ? w - 3 : w / 2;
-    InputLayer.MouseY = y < h / 4 ? 2 : y > h * 3 / 4 ? h - 3 : h / 2;
-  }
-};
+using demo_watch::Follow;
+using demo_watch::Named;
+using demo_watch::Shown;
+using demo_watch::SpriteOf;
+
+class DemoGlassRounds : public RoundRules {};
+class DemoGlassSounds : public round_rules::SoundingRoundRules {};
 
 TEST_F(DemoGlassRounds, TheLakesBumblebeeGrowsAsItComesAtTheGlass) {
   try {
@@ -75,6 +61,23 @@ TEST_F(DemoGlassRounds, TheLakesBumblebeeGrowsAsItComesAtTheGlass) {
         PlayUntil([] { return ElementTable[watched].Action == kActionFly && ElementTable[watched].Depth >= 50; }, 6000))
         << "it never came back";
     EXPECT_EQ(Points.Round.KillCount, 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+TEST_F(DemoGlassSounds, TheLakesBumblebeeBuzzesWhileItFlies) {
+  try {
+    LoadAndPlay(6);
+    watched = spawning::FindElementByName("BEE1");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { Follow(ElementTable[watched]); };
+    ASSERT_TRUE(
+        PlayUntil([] { return ElementTable[watched].Action == kActionFly && Shown(ElementTable[watched]); }, 3000))
+        << "the bee never came into view";
+    Frames(2);
+    const ActorDef& a = ActorDefTable[ElementTable[watched].ActorDefIndex];
+    ASSERT_GT(a.sounds[kSoundListPerm].count, 0);
+    EXPECT_EQ(ElementTable[watched].LoopSoundOn, 1);
+    EXPECT_TRUE(Playing(a.sounds[kSoundListPerm].ids[0])) << "no buzz";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 

@@ -2,11 +2,10 @@
 // orchard's snow, played through the real load and round tick.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <iterator>
 #include <string>
 
 #include "graphics/sprite_object.h"
+#include "shell/demo_watch_fixture.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/weapon_fixture.h"
 #include "world/behaviour/state.h"
@@ -24,29 +23,13 @@ using round_rules::RoundRules;
 
 constexpr std::int32_t kLaser = 5, kFlamer = 6;
 
+using demo_watch::LiveParticles;
+using demo_watch::Shown;
+using demo_watch::SpriteOf;
+
 class DemoWeaponDrops : public RoundRules {
  protected:
-  static const SpriteObject* SpriteOf(const Element& e) {
-    return e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount ? SpriteObjectTable[e.SpriteObjectSlot]
-                                                                              : nullptr;
-  }
-  static bool Shown(const Element& e) {
-    const SpriteObject* o = SpriteOf(e);
-    return e.Active && !e.Hidden && o && o->visible && o->frame && o->preparedWidth > 0;
-  }
-  static int LiveParticles() {
-    return static_cast<int>(std::count_if(std::begin(Snow.Particles), std::end(Snow.Particles),
-                                          [](const Particle& p) { return p.life >= 0; }));
-  }
-  // The pointer at the edge the watched element lies beyond, as a player scrolls after it.
-  static void Follow() {
-    const SpriteObject* o = SpriteOf(ElementTable[watched]);
-    if (!o) return;
-    const int w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
-    const int x = o->screenX + o->preparedWidth / 2, y = o->screenY + o->preparedHeight / 2;
-    InputLayer.MouseX = x < w / 4 ? 2 : x > w * 3 / 4 ? w - 3 : w / 2;
-    InputLayer.MouseY = y < h / 4 ? 2 : y > h * 3 / 4 ? h - 3 : h / 2;
-  }
+  static void Follow() { demo_watch::Follow(ElementTable[watched]); }
   // The level's balloon waited for in view and shot: true once it gave weapon `weapon`.
   static void ShootTheBalloonFor(std::int32_t weapon) {
     static std::int32_t wanted;
