@@ -429,11 +429,12 @@ bool DrawHotAirBalloon(const std::string& name, Bytes& out) {
   return true;
 }
 
-// A wooden crate marked with the weapon it holds: FLAMERBOX a flame, LASERBOX a beam; its rope goes up to the
-// balloon. F02 swings a little.
+// A wooden crate marked with what it holds: FLAMERBOX a flame, LASERBOX a beam, CLOCKBOX a clock face (time);
+// its rope goes up to the balloon. F02 swings a little.
 bool DrawWeaponCrate(const std::string& name, Bytes& out) {
-  const bool flamer = name.rfind("FLAMERBOX_", 0) == 0, laser = name.rfind("LASERBOX_", 0) == 0;
-  if (!flamer && !laser) return false;
+  const bool flamer = name.rfind("FLAMERBOX_", 0) == 0, laser = name.rfind("LASERBOX_", 0) == 0,
+             clock = name.rfind("CLOCKBOX_", 0) == 0;
+  if (!flamer && !laser && !clock) return false;
   const int sway = FrameNumber(name) == 2 ? 2 : 0;
   Canvas c(40, 52);
   c.Rect(19 + sway, 0, 21 + sway, 14, Rgb(90, 70, 40));
@@ -443,9 +444,13 @@ bool DrawWeaponCrate(const std::string& name, Bytes& out) {
   if (flamer) {
     c.Ellipse(20 + sway, 36, 9, 11, Rgb(240, 90, 20));
     c.Ellipse(20 + sway, 38, 5, 7, Rgb(250, 220, 60));
-  } else {
+  } else if (laser) {
     c.Rect(8 + sway, 30, 32 + sway, 33, Rgb(250, 40, 60));
     c.Ellipse(10 + sway, 31, 4, 4, Rgb(255, 200, 210));
+  } else {
+    c.Ellipse(20 + sway, 32, 12, 12, Rgb(250, 250, 235));
+    c.Rect(19 + sway, 23, 21 + sway, 33, Rgb(30, 30, 30));
+    c.Rect(20 + sway, 31, 28 + sway, 33, Rgb(30, 30, 30));
   }
   out = Sprite16(c);
   return true;

@@ -112,7 +112,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "pick-up clip",
     "pick-up clip size",
     "pick-up splash",
-    "pick-up time bonus",
     "pick-up weapon minigun",
     "pick-up weapon shotgun",
     "pick-up weapon submachine gun",

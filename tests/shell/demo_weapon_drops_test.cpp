@@ -30,10 +30,8 @@ using demo_watch::SpriteOf;
 class DemoWeaponDrops : public RoundRules {
  protected:
   static void Follow() { demo_watch::Follow(ElementTable[watched]); }
-  // The level's balloon waited for in view and shot: true once it gave weapon `weapon`.
-  static void ShootTheBalloonFor(std::int32_t weapon) {
-    static std::int32_t wanted;
-    wanted = weapon;
+  // The level's balloon, waited for in view as a player scrolls after it.
+  static void WaitForTheBalloon() {
     watched = spawning::FindElementByName("HOTAIR1");
     ASSERT_GE(watched, 0);
     eachFrame = Follow;
@@ -41,6 +39,12 @@ class DemoWeaponDrops : public RoundRules {
         PlayUntil([] { return ElementTable[watched].Action == kActionFly && Shown(ElementTable[watched]); }, 6000))
         << "the balloon never came into view";
     eachFrame = nullptr;
+  }
+  // The level's balloon waited for in view and shot: true once it gave weapon `weapon`.
+  static void ShootTheBalloonFor(std::int32_t weapon) {
+    static std::int32_t wanted;
+    wanted = weapon;
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBalloon());
     EXPECT_FALSE(shooting::IsWeaponOwned(weapon));
     ASSERT_TRUE(ShootUntil(
         watched, [] { return shooting::IsWeaponOwned(wanted); }, 600))
@@ -56,7 +60,7 @@ TEST_F(DemoWeaponDrops, TheWindmillsBalloonBringsTheFlamerWhoseKillsSmoke) {
     ASSERT_GE(watched, 0);
     ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Action == kActionFly && LiveParticles() > 0; }, 6000))
         << "the burner never smoked";
-    ShootTheBalloonFor(kFlamer);
+    ASSERT_NO_FATAL_FAILURE(ShootTheBalloonFor(kFlamer));
     EXPECT_EQ(BehaviourValues.SmokeRegistered, 1) << "the smoke's pictures";
     weaponfix::Arm(kFlamer);
     watched = spawning::FindElementByName("CROW1");
@@ -74,6 +78,20 @@ TEST_F(DemoWeaponDrops, TheWindmillsBalloonBringsTheFlamerWhoseKillsSmoke) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// Against the clock the lake's balloon buys thirty seconds.
+TEST_F(DemoWeaponDrops, TheLakesBalloonBuysTimeAgainstTheClock) {
+  try {
+    PlayState.GameMode = 1;
+    LoadAndPlay(6);
+    ASSERT_NO_FATAL_FAILURE(WaitForTheBalloon());
+    static std::int32_t before;
+    before = PlayState.RoundSeconds;
+    ASSERT_TRUE(ShootUntil(
+        watched, [] { return PlayState.RoundSeconds >= before + 20; }, 600))
+        << "no time bought: " << before << " s, then " << PlayState.RoundSeconds << " s";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 TEST_F(DemoWeaponDrops, TheOrchardsBalloonBringsTheLaserUnderFallingSnow) {
   try {
     LoadAndPlay(8);
@@ -83,7 +101,7 @@ TEST_F(DemoWeaponDrops, TheOrchardsBalloonBringsTheLaserUnderFallingSnow) {
     Frames(30);
     EXPECT_GT(Snow.SnowTick, tick) << "the snow falls in the scene";
     EXPECT_GT(Snow.SnowFlakeCount[0], 0);
-    ShootTheBalloonFor(kLaser);
+    ASSERT_NO_FATAL_FAILURE(ShootTheBalloonFor(kLaser));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
