@@ -102,7 +102,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "object NOSMOOTHEDGE",
     "object OBJUP",
     "object RNDDESTROYABLE",
-    "object SCALE",
     "object SHOOTS_CNT",
     "object SORT",
     "object STARTREPEATFRAME",

@@ -1,6 +1,6 @@
-// The demo levels' flyers that come at the glass and the eggs thrown at it, played through the real load and round
-// tick: the lake's bumblebee grows bank by bank, its gull shows its second frame set, the orchard's magpies throw
-// eggs that fly at the glass.
+// The demo levels' new flyers, played through the real load and round tick: the lake's bumblebee grows bank by bank
+// as it comes at the glass, its gull shows its second frame set, the orchard's great owl is drawn scaled and its
+// magpies throw eggs that fly at the glass.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,6 +102,26 @@ TEST_F(DemoGlassRounds, TheLakesGullFliesOnWithItsFish) {
     }
     EXPECT_GE(first, 20);
     EXPECT_GE(second, 20) << "it never flew on with a fish";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The orchard's great owl is its owl drawn half as large again.
+TEST_F(DemoGlassRounds, TheOrchardsGreatOwlIsDrawnLarger) {
+  try {
+    LoadAndPlay(8);
+    watched = spawning::FindElementByName("GREATOWL1");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { Follow(ElementTable[watched]); };
+    ASSERT_TRUE(
+        PlayUntil([] { return ElementTable[watched].Action == kActionFly && Shown(ElementTable[watched]); }, 6000))
+        << "the great owl never came into view";
+    const SpriteObject* great = SpriteOf(ElementTable[watched]);
+    EXPECT_EQ(great->scaled, 1);
+    EXPECT_FLOAT_EQ(great->scale, 1.5f);
+    EXPECT_GT(great->frameWidth, ActorDefTable[ElementTable[watched].ActorDefIndex].maxFrameWidth) << "drawn larger";
+    const std::int32_t owl = spawning::FindElementByName("OWL1");
+    ASSERT_GE(owl, 0);
+    EXPECT_EQ(SpriteOf(ElementTable[owl])->scaled, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
