@@ -15,5 +15,10 @@ std::uint64_t FakeTimeNs();
 void SetRealSleep(bool on);
 // When set, the machine has no performance counter: its frequency reads 0.
 void SetNoPerformanceCounter(bool on);
+// Called with the new time after every advance (a wait, a sleep, a test's move), on
+// the thread that advanced it: a test runs the program's timer and task threads
+// there, on the scripted clock. Null: none.
+using ClockAdvanceHook = void (*)(std::uint64_t nowNs);
+void SetClockAdvanceHook(ClockAdvanceHook hook);
 
 }  // namespace os::null

@@ -11,6 +11,7 @@
 
 namespace os::null {
 void RenewFakeSystem() {
+  SetClockAdvanceHook(nullptr);
   SetRealTimers(false);
   RenewTimers();
   RenewAudio();

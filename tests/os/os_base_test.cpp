@@ -1,23 +1,43 @@
-// The os base: generator, case rules, file lookup, message boxes.
+// The os base: generator, case rules, file lookup, message boxes, the fake clock's advance hook.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/clock.h"
 #include "os/crash.h"
 #include "os/files.h"
 #include "os/message_box.h"
+#include "os/null/null_clock.h"
 #include "os/null/null_message_box.h"
 #include "os/rand.h"
 #include "os/text.h"
 
 namespace {
+
+std::vector<std::uint64_t> g_advances;
+void RecordAdvance(std::uint64_t now) { g_advances.push_back(now); }
+
+// Whatever moves the scripted clock on tells the hook the new time; setting it does not.
+TEST(FakeClock, EveryAdvanceCallsTheHookWithTheNewTime) {
+  g_advances.clear();
+  os::null::SetFakeTimeNs(1000);
+  os::null::SetClockAdvanceHook(RecordAdvance);
+  os::null::AdvanceFakeTimeNs(500);
+  os::SleepMs(2);
+  os::null::SetFakeTimeNs(10);
+  os::null::SetClockAdvanceHook(nullptr);
+  os::null::AdvanceFakeTimeNs(1);
+  EXPECT_EQ(g_advances, (std::vector<std::uint64_t>{1500, 2'001'500}));
+  os::null::SetFakeTimeNs(0);
+}
 
 TEST(Rand, MatchesTheRuntimeSequence) {
   // The first values of the C runtime's generator from its first state, 1.
