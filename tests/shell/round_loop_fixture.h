@@ -15,6 +15,7 @@
 #include "shell/timer_tick.h"
 #include "shell/ui/overlays.h"
 #include "shell/window_proc.h"
+#include "support/window_input.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 
@@ -37,7 +38,7 @@ class RoundLoopTest : public MainLoopTest {
     OnActivateInput(1);
   }
   void TearDown() override {
-    pointerX_ = pointerY_ = 0;
+    window_input::Where() = {};
     os::ClearMessages();
     RenewInput();
     shell::RenewInputState();
@@ -62,23 +63,9 @@ class RoundLoopTest : public MainLoopTest {
     return done();
   }
 
-  static void Move(std::int32_t x, std::int32_t y) {
-    os::InputEvent e;
-    e.kind = os::InputEventKind::MouseMotion;
-    e.x = pointerX_ = x;
-    e.y = pointerY_ = y;
-    (void)os::FeedInputEvent(e);
-  }
+  static void Move(std::int32_t x, std::int32_t y) { window_input::Move(x, y); }
   // As the window reports it, at the pointer's position.
-  static void Button(bool down, std::int32_t button = 1) {
-    os::InputEvent e;
-    e.kind = os::InputEventKind::MouseButton;
-    e.button = button;
-    e.down = down;
-    e.x = pointerX_;
-    e.y = pointerY_;
-    (void)os::FeedInputEvent(e);
-  }
+  static void Button(bool down, std::int32_t button = 1) { window_input::Button(down, button); }
   // A press held for two ticks at (x, y), then released.
   static void Click(std::int32_t x, std::int32_t y) {
     Move(x, y);
@@ -87,13 +74,7 @@ class RoundLoopTest : public MainLoopTest {
     Button(false);
     Tick();
   }
-  static void Key(std::int32_t usage, bool down) {
-    os::InputEvent e;
-    e.kind = os::InputEventKind::Key;
-    e.scancode = usage;
-    e.down = down;
-    (void)os::FeedInputEvent(e);
-  }
+  static void Key(std::int32_t usage, bool down) { window_input::Key(usage, down); }
   // A key pressed for two ticks.
   static void Tap(std::int32_t usage) {
     Key(usage, true);
@@ -125,8 +106,6 @@ class RoundLoopTest : public MainLoopTest {
         },
         3000);
   }
-
-  static inline std::int32_t pointerX_ = 0, pointerY_ = 0;
 };
 
 }  // namespace demo_game
