@@ -1,8 +1,9 @@
 // Every demo level played by a bot in both game modes, through the game's own
 // start-up, menus, level loads, round ticks and screens after a round, on the null
 // backend: its clock moves only as the game waits, and the timer and sound threads
-// run on it, so a whole round takes seconds. The bot sees what the game drew (the
-// sprites of the frame on screen) and aims and fires with pointer events.
+// run on it, so a whole round takes seconds. The bot reads where the game drew its
+// sprites and which elements are targets, as a test fixture may, and aims, fires
+// and reloads with pointer events; it types its name into the name entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -159,8 +160,8 @@ struct Aim {
 };
 
 // The target worth most on screen: what the round counts first, then by its
-// points, the nearest of equals; one that the last shots left as it was, last. The middle of its sprite, away from the
-// edges where the pointer scrolls the view.
+// points, the nearest of equals; one that the last shots left as it was, last.
+// The middle of its sprite, away from the edges where the pointer scrolls the view.
 Aim ChooseTarget() {
   Aim best;
   const int w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
