@@ -391,6 +391,7 @@ class Campaign : public testio::IoTest, public testing::WithParamInterface<Case>
     ASSERT_EQ(shell::StartGameServices(""), 0);
     for (std::uint16_t i = 0; i < kTaskSlotCount; ++i)
       if (TaskLayer.TaskSlots[i].callback == SoundTick) g_threads.sound = StopTask(i) == 0;
+    ASSERT_TRUE(g_threads.sound) << "the sound task did not start";
     os::null::SetRealSleep(false);
     g_threads.nextTimer = os::null::FakeTimeNs() + 17 * kMs;
     g_threads.nextSound = os::null::FakeTimeNs() + 50 * kMs;
