@@ -138,7 +138,7 @@ bool LooksLikeATarget(const Element& e) {
 }
 
 struct BotTally {
-  int shots = 0, reloads = 0, pans = 0, idle = 0, panDirection = 1;
+  int shots = 0, reloads = 0, pans = 0, idle = 0, panDirection = 1, stuck = 0;
   // Shots in a row that left the element and the score as they were (behind scenery, a gap in its picture, a
   // prop that takes several): after a few it is passed over until the view moves.
   int misses[kElementCount] = {};
@@ -191,7 +191,7 @@ void Click(std::int32_t button) {
 }
 
 // One move of the bot in a round: a reload when the clip is empty, a shot when a
-// target is in view, else after a while the pointer at an edge to scroll the view.
+// target is in view, else a look elsewhere.
 void PlayStep() {
   if (ui::GetRoundsLeft(PlayState.CurrentWeapon) < 1) {
     Click(3);
@@ -200,15 +200,20 @@ void PlayStep() {
   }
   const Aim a = ChooseTarget();
   if (a.slot < 0) {
+    // Nothing to shoot for a while: the pointer rests at an edge, which scrolls the view, until a target shows;
+    // where the view goes no further, the other edge.
     if (++g_bot.idle > 30) {
+      const int edge = g_bot.panDirection > 0 ? SpriteObjectSettings.ScreenWidth - 2 : 2;
+      if (window_input::Where().x != edge) {
+        Move(edge, SpriteObjectSettings.ScreenHeight / 2);
+        ++g_bot.pans;
+        g_bot.stuck = 0;
+        std::fill(std::begin(g_bot.misses), std::end(g_bot.misses), 0);
+      }
       const std::int32_t camera = SpriteCameraX();
-      Move(g_bot.panDirection > 0 ? SpriteObjectSettings.ScreenWidth - 2 : 2, SpriteObjectSettings.ScreenHeight / 2);
-      Passes(20);
-      if (SpriteCameraX() == camera) g_bot.panDirection = -g_bot.panDirection;
-      Move(SpriteObjectSettings.ScreenWidth / 2, SpriteObjectSettings.ScreenHeight / 2);
-      ++g_bot.pans;
-      g_bot.idle = 0;
-      std::fill(std::begin(g_bot.misses), std::end(g_bot.misses), 0);
+      Pass();
+      if (SpriteCameraX() == camera && ++g_bot.stuck > 10) g_bot.panDirection = -g_bot.panDirection;
+      return;
     }
     Pass();
     return;
