@@ -58,7 +58,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "RECIPE DED FALL PLANE",
     "RECIPE DED GLIDER",
     "RECIPE DED NORMAL0",
-    "RECIPE DED PLANE",
     "RECIPE DED SHAKEN",
     "RECIPE DED SHAKEN0",
     "RECIPE DED STAY",
@@ -75,15 +74,11 @@ const std::set<std::string> kNotYetInTheDemo = {
     "SOUND SHT",
     "actor NOBURN",
     "layer CLOUD",
-    "layer METALMASK",
-    "layer SHOOT_SING",
-    "layer WATERMASK",
     "level TAKEONLY",
     "level second stage",
     "object BOMBGO",
     "object DISTANCEADD",
     "object EGGTEMPO",
-    "object ENERGY (boss meter)",
     "object FLIP",
     "object GROUP",
     "object HEN",
@@ -92,11 +87,8 @@ const std::set<std::string> kNotYetInTheDemo = {
     "object KILL",
     "object KILLCHICKENX",
     "object KILLER",
-    "object LAYOUT set",
     "object LOOPRECIPES",
     "object LOOPS",
-    "object MUSTBEKILL",
-    "object NODESTROYABLE",
     "object NOPOINTS",
     "object NOSHOW",
     "object NOSMOOTHEDGE",
@@ -144,7 +136,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe command BOSS_DEAD",
     "recipe command CLASSIC_OVER",
     "recipe command CONST",
-    "recipe command DEC_ENERGY",
     "recipe command DEDALL",
     "recipe command DEDAREA",
     "recipe command DEDFORCOMBO",
@@ -159,13 +150,11 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe command IF_SHOOT_SEQ",
     "recipe command IF_SHOOT_SEQ_SYNC",
     "recipe command IF_SHOOT_SEQ_SYNC_RUN",
-    "recipe command IS_DEAD",
     "recipe command JMP",
     "recipe command MULTI_RUN_REC",
     "recipe command PLAY_INTRO",
     "recipe command POINTSXY",
     "recipe command POINTSXYABS",
-    "recipe command RESET",
     "recipe command RESETSEQ",
     "recipe command RUN",
     "recipe command RUN_AT",
@@ -258,9 +247,8 @@ class FeatureTable {
       Add(std::string("layer ") + w);
     for (const auto& s : level::kSwitches) Add(std::string("object ") + s.keyword);
     for (const auto& a : level::kIntAttributes) Add(std::string("object ") + a.keyword);
-    for (const char* w :
-         {"SCALE", "ENERGY (boss meter)", "GROUP", "CHNR / CHIDX (CH slot)", "CARRY (drop)", "LAYOUT set", "KILLER",
-          "SYNCHRO_TO", "trap TR_*", "egg pool (EGG objects)", "weapon pick-up actor"})
+    for (const char* w : {"SCALE", "ENERGY", "GROUP", "CHNR / CHIDX (CH slot)", "CARRY (drop)", "LAYOUT set", "KILLER",
+                          "SYNCHRO_TO", "trap TR_*", "egg pool (EGG objects)", "weapon pick-up actor"})
       Add(std::string("object ") + w);
     for (const char* w : {"clip", "time bonus", "clip size", "splash"}) Add(std::string("pick-up ") + w);
     for (const char* w : kWeaponNames) Add(std::string("pick-up weapon ") + w);
@@ -362,7 +350,7 @@ class FeatureTable {
         if (set) Use(std::string("object ") + a.keyword);
       }
       if (o.ScaleSet) Use("object SCALE");
-      if (o.Energy > 0) Use("object ENERGY (boss meter)");
+      if (o.Energy > 0) Use("object ENERGY");
       if (o.Group >= 0) Use("object GROUP");
       if (o.ChNr >= 0 || o.ChIdx >= 0) Use("object CHNR / CHIDX (CH slot)");
       if (o.CarrierIndex >= 0 || o.CarryMultiIndex >= 0 || o.Carried) Use("object CARRY (drop)");
