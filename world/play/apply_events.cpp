@@ -177,6 +177,8 @@ void ApplyPauseState(const GameEvent& ev) {
     const PlayHooks& h = GetPlayHooks();
     h.set_hud_player_state(PlayerHudRow[slot], ev.b ? 1 : ev.c ? 2 : 0);
     h.update_hud_panel(0);
+    // A player who left takes no part in the round's result: its points go with it.
+    if (!ev.b && ev.c && slot < kPeerCount) PeerScores[slot] = -1;
   }
 }
 
