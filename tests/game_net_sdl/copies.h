@@ -204,6 +204,19 @@ class Copy {
     screen_.Click(3);
     Sleep(300);
   }
+  // The pointer to a point of the view, and a shot or a reload there, at once.
+  void Point(int x, int y) { screen_.MovePointer(wx_ + x, wy_ + y); }
+  void Fire(int button = 1) { screen_.Click(button); }
+  // The first picture that differs from prev (the game drew a frame), or the last one taken.
+  Picture NextFrame(const Picture& prev) {
+    Picture p;
+    for (int i = 0; i < 60; ++i) {
+      p = Shot();
+      if (p.Empty() || p.rgb != prev.rgb) break;
+      Sleep(4);
+    }
+    return p;
+  }
   void Hold(const std::string& key) {
     screen_.Key(key, true);
     Sleep(200);
@@ -235,6 +248,29 @@ class Copy {
   std::vector<std::string> opened_;
 };
 
+// Aimed shots on a copy in play: a look at what flies and a shot where the
+// target nearest the pointer will be when the shot lands.
+class Gunner {
+ public:
+  explicit Gunner(Copy& copy) : copy_(copy) {}
+  // False when nothing was seen moving.
+  bool AimAndShoot();
+  // Two shots at a point of the view: a target that stands still.
+  void ShootAt(int x, int y);
+  // Aimed shots for the seconds given, or until the own score grows; true when
+  // it grew since the gunner's first shot.
+  bool ShootFor(int seconds, bool untilScored = false);
+  int Shots() const { return shots_; }
+
+ private:
+  // The own score's white before the first shot: a score of more digits has more.
+  void TakeStart();
+  bool Scored();
+  Copy& copy_;
+  int aimX_ = 320, aimY_ = 240, clip_ = 0, shots_ = 0;
+  long startWhite_ = -1;
+};
+
 // Where a dialog of the set-up stands in the 640 x 480 view: centred, in pixels.
 struct Place {
   const DialogTemplate* t;
@@ -257,10 +293,28 @@ long RowInk(Copy& copy, int row = 1);
 // A failure with the copy's screen saved and its output.
 bool Fail(Copy& c, const std::string& what);
 
+// The one run on this machine, of any build tree, that plays on the game's port
+// of 127.0.0.1: held from construction, up to the seconds given, to destruction.
+class GamePortLock {
+ public:
+  explicit GamePortLock(int seconds);
+  ~GamePortLock();
+  bool Held() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+// The game's port on 127.0.0.1 is free: no other program holds it.
+bool GamePortFree();
+
+// A copy's settings store before its first start, with rounds of the minutes given.
+bool StoreRoundMinutes(const fs::path& copyDir, int minutes);
+
 // From the main menu: NEW GAME, NETWORK GAME, the name, and the search dialog.
 bool ToSearch(Copy& c, const std::string& name);
-// Host: Create, the game's name, the lobby.
-bool HostToLobby(Copy& host);
+// Host: Create, the game's name, the lobby. With the player's name, it hosts
+// again when another program held the game's port.
+bool HostToLobby(Copy& host, const std::string& name = "");
 // Client: the host's address, Search, the row, Join, the lobby.
 bool ClientToLobby(Copy& client, const std::string& address);
 // Start on the host (the first of all): every copy loads the level and every round runs.

@@ -3,36 +3,23 @@
 // and three join through the network dialogs, the host and the first joiner
 // chat, the host starts, every round runs with a row for each other player, the
 // shots on each copy show on the others, the round ends and all are back at the
-// set-up over the menu, from which a second game starts; in it the last joiner is
-// killed and the others play on with its row gone. Every copy ends the first
-// round with the same scores.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
+// set-up over the menu, from which a second game starts; in it the last joiner
+// scores and is killed, and the others play on with its row gone, to final
+// scores without it. Every copy ends each round with the same scores, and the
+// aimed shots of the first round pay.
 #include <unistd.h>
+
+#include <memory>
+#include <utility>
 
 #if defined(TRX_DEMO_DIR) && defined(TRX_GAME_EXE) && defined(TRX_X_INPUT)
 
 #include "game_net_sdl/copies.h"
 #include "game_net_sdl/traffic.h"
-#include "os/session.h"
 
 namespace {
 
 using namespace game_copies;
-
-// The game's port on 127.0.0.1 is free: another run of this test does not hold it.
-bool GamePortFree() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(os::kDefaultGamePort);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
-}
 
 // The leftmost column of a row's ink where it shows its name, above its score;
 // the view's width when there is none.
@@ -50,29 +37,51 @@ int NameLeftEdge(Copy& copy, int row) {
 }
 
 constexpr int kClients = 3;
+// Targets of the network level that stand still, where the round's start shows
+// them: the apples on the trees, and the bottles on the fence. One copy's shot
+// takes one from every copy, so each has its own.
+constexpr std::pair<int, int> kStillTargets[][2] = {
+    {{98, 308}, {98, 308}}, {{138, 298}, {138, 298}}, {{378, 318}, {378, 318}}, {{456, 405}, {486, 405}}};
+// The players' names, the host's first.
+constexpr const char* kNames[] = {"ann", "margoletta", "bo", "cy"};
+
+constexpr const char* kResultLine = "network result: slots 0-3 ";
 
 // The four slots' scores a copy's last network result was built from, as its
-// log line gives them; a slot that never reported counts as the 0 its row
-// shows. Empty when the copy built no result.
-std::vector<int> NetResultScores(const Copy& copy) {
+// log line gives them (-1: none reported). Empty when the copy built no result.
+std::vector<int> NetResultSlots(const Copy& copy) {
   const std::string out = copy.Output();
-  const std::size_t at = out.rfind("network result: slots 0-3 ");
+  const std::size_t at = out.rfind(kResultLine);
   int v[4];
   if (at == std::string::npos ||
       std::sscanf(out.c_str() + at, "network result: slots 0-3 %d %d %d %d", &v[0], &v[1], &v[2], &v[3]) != 4)
     return {};
-  std::vector<int> scores;
-  for (int s : v) scores.push_back(std::max(s, 0));
+  return {v, v + 4};
+}
+
+// The same with a slot that never reported counted as the 0 its row shows.
+std::vector<int> NetResultScores(const Copy& copy) {
+  std::vector<int> scores = NetResultSlots(copy);
+  for (int& s : scores) s = std::max(s, 0);
   return scores;
 }
 
-// Every copy ended its round with the same score in each player's slot.
-void ExpectTheSameScoresOnEveryCopy(const std::vector<Copy*>& all, const char* const* names) {
+int NetResults(const Copy& copy) {
+  const std::string out = copy.Output();
+  int n = 0;
+  for (std::size_t at = out.find(kResultLine); at != std::string::npos; at = out.find(kResultLine, at + 1)) ++n;
+  return n;
+}
+
+// Every copy ended its round with the same score in each player's slot: those scores.
+std::vector<int> TheSameScoresOnEveryCopy(const std::vector<Copy*>& all, const char* const* names) {
   const std::vector<int> first = NetResultScores(*all[0]);
-  ASSERT_EQ(first.size(), 4u) << names[0] << " built no network result";
+  EXPECT_EQ(first.size(), 4u) << names[0] << " built no network result";
+  if (first.size() != 4u) return first;
   std::printf("four copies: the round ended with the scores %d %d %d %d\n", first[0], first[1], first[2], first[3]);
   for (std::size_t i = 1; i < all.size(); ++i)
     EXPECT_EQ(NetResultScores(*all[i]), first) << names[i] << " ended with other scores than " << names[0];
+  return first;
 }
 
 class WholeGameNetwork : public ::testing::Test {
@@ -84,9 +93,13 @@ class WholeGameNetwork : public ::testing::Test {
     const char* tmp = std::getenv("TRX_TEST_TMP");
     dir_ = fs::path(tmp && *tmp ? tmp : "/tmp") / ("four_copies_" + std::to_string(getpid()));
     fs::remove_all(dir_);
-    // One run at a time holds the game's port.
+    // One run at a time holds the game's port, whatever tree it runs from.
+    portLock_ = std::make_unique<GamePortLock>(900);
+    ASSERT_TRUE(portLock_->Held()) << "another run held the game port for 900 s";
     ASSERT_TRUE(WaitFor(300, GamePortFree, 2000)) << "the game port stays taken";
     ASSERT_TRUE(host_.Prepare(dir_ / "host")) << "no X server for the host";
+    // Rounds of a minute: the second plays to its end as well.
+    ASSERT_TRUE(StoreRoundMinutes(dir_ / "host", 1)) << "no settings store for the host";
     for (int i = 0; i < kClients; ++i)
       ASSERT_TRUE(clients_[i].Prepare(dir_ / ("client" + std::to_string(i)))) << "no X server for client " << i;
   }
@@ -103,7 +116,7 @@ class WholeGameNetwork : public ::testing::Test {
 
   // The host's game with every client in its lobby, joined in their order.
   bool ToLobbies() {
-    if (!HostToLobby(host_)) return false;
+    if (!HostToLobby(host_, kNames[0])) return false;
     for (Copy& c : clients_)
       if (!ClientToLobby(c, "127.0.0.1")) return false;
     return true;
@@ -132,6 +145,7 @@ class WholeGameNetwork : public ::testing::Test {
     return true;
   }
 
+  std::unique_ptr<GamePortLock> portLock_;
   fs::path dir_;
   Copy host_;
   Copy clients_[kClients];
@@ -155,7 +169,7 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
   Sleep(8000);  // the menu slides in
   // One after the other; the menus still waiting are stirred meanwhile, so that
   // none starts its attract mode.
-  const char* names[] = {"ann", "margoletta", "bo", "cy"};
+  const char* const* names = kNames;
   const std::vector<Copy*> all = All();
   for (std::size_t i = 0; i < all.size(); ++i) {
     for (std::size_t later = i + 1; later < all.size(); ++later) {
@@ -192,14 +206,15 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
   const std::string uncounted = traffic.Count(pids);
   const auto counting = Clock::now();
 
-  // Shots on each copy change the other copies' rows of it.
+  // Aimed shots on each copy pay and change the other copies' rows of it.
   for (std::size_t shooter = 0; shooter < all.size(); ++shooter) {
     std::vector<Picture> before;
     for (Copy* c : all) before.push_back(c->Shot());
-    for (int i = 0; i < 20; ++i) {
-      all[shooter]->Click(60 + (i * 37 + int(shooter) * 91) % 520, 120 + (i * 53) % 260);
-      if (i % 5 == 4) all[shooter]->Reload();
-    }
+    Gunner gunner(*all[shooter]);
+    for (const auto& [x, y] : kStillTargets[shooter]) gunner.ShootAt(x, y);
+    const bool scored = gunner.ShootFor(6);
+    std::printf("four copies, %s: %d aimed shots, the own score %s\n", names[shooter], gunner.Shots(),
+                scored ? "grew" : "stayed");
     for (std::size_t other = 0; other < all.size(); ++other) {
       if (other == shooter) continue;
       EXPECT_TRUE(WaitFor(10, [&] { return DifferingShare(before[other], all[other]->Shot(), kRowsBand) > 0.001; }))
@@ -218,7 +233,7 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
   }
   std::fflush(stdout);
 
-  // The round runs out (two minutes); every copy comes back to the search over the menu.
+  // The round runs out; every copy comes back to the search over the menu.
   EXPECT_TRUE(WaitFor(240, [&] {
     for (Copy* c : All())
       if (!DialogShown(*c, kSlotSearchHost)) return false;
@@ -228,9 +243,12 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
     all[i]->Save("after_round.png");
     ASSERT_TRUE(all[i]->Running()) << names[i] << "\n" << all[i]->Output();
   }
-  ExpectTheSameScoresOnEveryCopy(all, names);
+  // The shots paid: the scores compared are real ones.
+  const std::vector<int> scores = TheSameScoresOnEveryCopy(all, names);
+  EXPECT_GE(std::count_if(scores.begin(), scores.end(), [](int v) { return v > 0; }), 2)
+      << "fewer than two players scored";
 
-  // A second game from there; the last joiner is killed in its round.
+  // A second game from there; the last joiner scores and is killed in its round.
   ASSERT_TRUE(ToLobbies());
   ASSERT_TRUE(StartRound(All(), 2));
   auto rowsShown = [](Copy& c) {
@@ -239,20 +257,62 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
     return n;
   };
   Copy& gone = clients_[kClients - 1];
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == &gone) continue;
-    EXPECT_EQ(rowsShown(*all[i]), kClients) << names[i] << " before the loss";
-  }
+  std::vector<Copy*> left;
+  std::vector<const char*> leftNames;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i] != &gone) left.push_back(all[i]), leftNames.push_back(names[i]);
+  for (std::size_t i = 0; i < left.size(); ++i)
+    EXPECT_EQ(rowsShown(*left[i]), kClients) << leftNames[i] << " before the loss";
+  Gunner gunner(gone);
+  for (const auto& still : kStillTargets)
+    for (const auto& [x, y] : still) gunner.ShootAt(x, y);
+  EXPECT_TRUE(gunner.ShootFor(15, true)) << names[kClients] << "'s " << gunner.Shots() << " aimed shots paid nothing";
+  Sleep(1500);  // its points reach the others
   gone.Kill();
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i] == &gone) continue;
-    Copy& c = *all[i];
-    // The row says the player went out, greyed, then goes: two rows are left in colour.
+  // The row says the player went out, greyed, then goes: two rows are left in colour.
+  std::vector<int> goneRow(left.size(), 0);
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    Copy& c = *left[i];
     EXPECT_TRUE(WaitFor(40, [&] { return rowsShown(c) == kClients - 1; }))
-        << names[i] << " shows " << rowsShown(c) << " rows after the loss";
-    EXPECT_TRUE(ClockRuns(c)) << names[i] << "'s round stopped with the departed player";
+        << leftNames[i] << " shows " << rowsShown(c) << " rows after the loss";
+    for (int row = 1; row <= kClients; ++row)
+      if (RowInk(c, row) < 5) goneRow[i] = row;
+    EXPECT_TRUE(ClockRuns(c)) << leftNames[i] << "'s round stopped with the departed player";
     c.Save("one_gone.png");
-    EXPECT_TRUE(c.Running()) << names[i] << "\n" << c.Output();
+    EXPECT_TRUE(c.Running()) << leftNames[i] << "\n" << c.Output();
+  }
+  // The round plays to its end: among the final scores the departed player's row
+  // shows no score, the others' do, and no result counts its points.
+  std::vector<int> resultsBefore;
+  for (Copy* c : left) resultsBefore.push_back(NetResults(*c));
+  std::vector<bool> seen(left.size(), false);
+  EXPECT_TRUE(WaitFor(
+      120,
+      [&] {
+        for (std::size_t i = 0; i < left.size(); ++i) {
+          if (seen[i] || NetResults(*left[i]) <= resultsBefore[i]) continue;
+          seen[i] = true;
+          Copy& c = *left[i];
+          c.Save("final_scores.png");
+          for (int row = 1; row <= kClients; ++row) {
+            if (row == goneRow[i])
+              EXPECT_LT(RowInk(c, row), 5) << leftNames[i] << ": the departed player's row shows a final score";
+            else
+              EXPECT_GE(RowInk(c, row), 5) << leftNames[i] << ": no final score in row " << row;
+          }
+        }
+        return std::find(seen.begin(), seen.end(), false) == seen.end();
+      },
+      100))
+      << "not every copy showed its final scores";
+  TheSameScoresOnEveryCopy(left, leftNames.data());
+  // The host shows peer slot n in row n + 1.
+  const int goneSlot = goneRow[0] - 1;
+  ASSERT_GE(goneSlot, 0) << "no row of the host's went with the departed player";
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    const std::vector<int> slots = NetResultSlots(*left[i]);
+    ASSERT_EQ(slots.size(), 4u) << leftNames[i] << " built no network result";
+    EXPECT_LT(slots[goneSlot], 0) << leftNames[i] << "'s result counts the departed player's score";
   }
 }
 
