@@ -76,6 +76,19 @@ inline void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
+// A copy ends as a player's would, on a termination request, so that what the game
+// writes at its end (its settings, a coverage build's counts) is written; one still
+// running after five seconds is killed.
+inline void End(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 50; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+    Sleep(100);
+  }
+  Stop(pid);
+}
+
 // A child process of ours, killed by its id when it goes.
 struct Child {
   pid_t pid = -1;
@@ -86,6 +99,8 @@ struct Child {
 class Copy {
  public:
   ~Copy() {
+    // Before its X server goes.
+    End(game_.pid);
     if (inotify_ >= 0) close(inotify_);
   }
 
