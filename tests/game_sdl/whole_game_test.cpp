@@ -237,7 +237,13 @@ class WholeGame : public ::testing::Test {
     fs::permissions(dir_ / "run", fs::perms::owner_all);
   }
   void TearDown() override {
-    Stop(game_);
+    // A game that a failed step left running ends on a termination request first, as
+    // at the run's end, so that what it writes at its end (a coverage build's counts)
+    // is written.
+    if (game_ > 0) {
+      kill(game_, SIGTERM);
+      if (WaitExit(game_, 5) == -1) Stop(game_);
+    }
     // The screenshots stay for a look when the test failed or skipped.
     if (!HasFailure() && !IsSkipped()) fs::remove_all(dir_);
   }
