@@ -15,6 +15,7 @@
 #include "sound/music.h"
 #include "sound/muz_format.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_task.h"
 #include "sound_fuzz_setup.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "os/null/null_clock.h"
 #include "platform/tasks.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_task.h"
 
 // The targets tick by hand: the sound task's thread, which would only poll, is
 // stopped once the engine has started it.

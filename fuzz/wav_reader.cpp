@@ -4,6 +4,7 @@
 
 #include "os/null/null_sound.h"
 #include "sound/sound_engine.h"
+#include "sound/stream.h"
 #include "sound/wav.h"
 #include "sound_fuzz_setup.h"
 

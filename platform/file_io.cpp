@@ -15,7 +15,6 @@
 #include "os/process.h"
 #include "os/text.h"
 #include "platform/app_hooks.h"
-#include "platform/pak.h"
 
 FileLayerState FileLayer;
 
@@ -122,7 +121,7 @@ std::uint8_t IoErrorBox(std::int8_t code, const char* text) {
   if (os::MessageBox(message, kIoErrorCaption, style) == os::BoxAnswer::Ok) return 1;
   // The task threads stop first: the sound thread may be reading a stream.
   if (BeforeExitHook) BeforeExitHook();
-  CloseAllPaks();
+  if (FileLayer.CloseArchivesHook) FileLayer.CloseArchivesHook();
   CloseAllFiles();
   os::Exit(1);
 }

@@ -52,6 +52,9 @@ struct FileLayerState {
   FileSlot FileSlots[kFileSlotCount]{};
   IoErrorHookFn IoErrorHook = IoErrorBox;               // never null
   IoProgressHookFn IoProgressHook = DefaultIoProgress;  // never null
+  // The archive layer above sets this when it opens an archive, so that the
+  // box's Cancel closes archives too before the program ends. May be null.
+  void (*CloseArchivesHook)() = nullptr;
 };
 extern FileLayerState FileLayer;
 

@@ -52,6 +52,7 @@ bool DirectoryFits(std::uint32_t count, std::uint64_t file_size) {
 }
 
 void ResetRecord(PakArchive& a, const char* name, std::int32_t flags) {
+  FileLayer.CloseArchivesHook = CloseAllPaks;
   std::memset(a.header, 0, sizeof a.header);
   a.cacheRecord = PakFile{};
   a.cacheText[0] = 0;

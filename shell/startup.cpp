@@ -45,6 +45,7 @@
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_task.h"
 #include "world/scoring/points.h"
 #include "world/shared_resources.h"
 

@@ -34,13 +34,6 @@ std::uint32_t ReadBufferBytes(const SoundChannel& c) { return 3 * c.chunk; }
 
 int MusicStreamIndex(int channel) { return 6 - channel; }
 
-void FreeMusicBuffers(SoundChannel& c) {
-  delete[] const_cast<std::uint8_t*>(c.source);
-  delete[] c.readBuffer;
-  c.source = nullptr;
-  c.readBuffer = nullptr;
-}
-
 std::uint32_t TakeDecodedAudio(int channel, std::uint8_t* destination, std::uint32_t wanted, std::uint32_t available) {
   SoundChannel& c = SoundEngine.SoundChannels[channel];
   const std::uint32_t n = std::min(wanted, available);

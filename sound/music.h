@@ -19,5 +19,3 @@ void DecodeMuzInto(int channel, std::uint8_t* destination, std::uint32_t bytes);
 std::uint32_t TakeDecodedAudio(int channel, std::uint8_t* destination, std::uint32_t wanted, std::uint32_t available);
 // The stream of a music channel: channel 6 uses stream 0, channel 5 stream 1.
 int MusicStreamIndex(int channel);
-// Frees the ring and the read buffer of a channel record.
-void FreeMusicBuffers(SoundChannel& c);

@@ -1,5 +1,5 @@
-// The sound engine: device start and end, voices, the handle operations, pausing,
-// the sound lock and the refill tick.
+// The sound engine: voices, channel records and their release, the handle
+// operations, pausing, and the sound lock that the refill tick honours.
 #include "sound/sound_engine.h"
 
 #include <cmath>
@@ -8,10 +8,6 @@
 
 #include "os/clock.h"
 #include "platform/file_io.h"
-#include "platform/tasks.h"
-#include "sound/mp3_stream.h"
-#include "sound/music.h"
-#include "sound/stream.h"
 
 SoundEngineValues SoundEngine;
 
@@ -38,11 +34,15 @@ std::uint16_t* HandleFlags(int handle) {
   return handle >= 0 && handle < kSoundChannelCount ? &SoundEngine.SoundChannels[handle].flags : nullptr;
 }
 
-constexpr std::uint16_t kSoundTaskSlot = 0;
-constexpr std::uint16_t kSoundTaskPeriodMs = 50;
-constexpr std::int32_t kSoundTaskThread = 0;
-
 int Result(os::AudioResult r) { return SoundDeviceError(r); }
+
+// The ring and the read buffer a music file gave the channel record.
+void FreeMusicBuffers(SoundChannel& c) {
+  delete[] const_cast<std::uint8_t*>(c.source);
+  delete[] c.readBuffer;
+  c.source = nullptr;
+  c.readBuffer = nullptr;
+}
 }  // namespace
 
 namespace sound_detail {
@@ -77,65 +77,20 @@ void RenewSoundEngine() {
   g = SoundEngineState{};
 }
 
-int InitSound(os::Window*, std::uint32_t rate) {
-  if (SoundEngine.SoundDevice) return kSoundOk;
-  os::AudioDevice* device = nullptr;
-  os::AudioResult r = os::OpenAudioDevice(&device);
-  if (r != os::AudioResult::Ok) return Result(r);
-  std::memset(SoundEngine.SoundVoices, 0, sizeof SoundEngine.SoundVoices);
-  std::memset(SoundEngine.SoundChannels, 0, sizeof SoundEngine.SoundChannels);
-  os::AudioBufferDesc desc;
-  desc.caps = os::kAudioPrimary;
-  os::AudioBuffer* primary = nullptr;
-  r = os::CreateAudioBuffer(device, desc, &primary);
-  os::AudioDeviceCaps caps;
-  if (r == os::AudioResult::Ok) r = os::GetAudioDeviceCaps(device, &caps);
-  if (r == os::AudioResult::Ok) {
-    SoundEngine.PrimaryFormat.bits = caps.primary16Bit ? 16 : 8;
-    SoundEngine.PrimaryFormat.channels = caps.primaryStereo ? 2 : 1;
-    SoundEngine.PrimaryFormat.rate = rate;
-    r = os::SetAudioFormat(primary, SoundEngine.PrimaryFormat);
+void ReleaseStream(int channel) {
+  if (channel < 0 || channel >= kSoundChannelCount) return;
+  sound_detail::LockChannelGuard();
+  SoundChannel& c = SoundEngine.SoundChannels[channel];
+  if (c.buffer) {
+    (void)os::StopAudioBuffer(c.buffer);
+    os::ReleaseAudioBuffer(c.buffer);
   }
-  // Without the task service nothing would refill the streams: no sound then.
-  if (r != os::AudioResult::Ok || !TaskLayer.TasksReady.load()) {
-    os::ReleaseAudioBuffer(primary);
-    os::CloseAudioDevice(device);
-    return r != os::AudioResult::Ok ? Result(r) : kSoundFail;
+  if (c.chunk != 0) {
+    if (c.file >= 0) (void)CloseFile(c.file);
+    FreeMusicBuffers(c);
   }
-  InitMp3Decoders();
-  SoundEngine.SoundDevice = device;
-  SoundEngine.SoundReady = 1;
-  SoundChannel& c0 = SoundEngine.SoundChannels[0];
-  c0.buffer = primary;
-  c0.flags =
-      static_cast<std::uint16_t>((SoundEngine.PrimaryFormat.bits == 16 ? kSound16Bit : kSound8Bit) |
-                                 (SoundEngine.PrimaryFormat.channels == 2 ? kSoundStereo : kSoundMono) | kSoundStarted);
-  (void)os::PlayAudioBuffer(primary, true);
-  SoundEngine.SoundTickBusy.store(0);
-  SoundEngine.SoundLockFlag.store(0);
-  if (StartTask(kSoundTaskSlot, kSoundTaskPeriodMs, SoundTick, kSoundTaskThread) != 0) {
-    SoundEngine.SoundReady = 0;
-    SoundEngine.SoundChannels[0] = SoundChannel{};
-    SoundEngine.SoundDevice = nullptr;
-    os::ReleaseAudioBuffer(primary);
-    os::CloseAudioDevice(device);
-    return kSoundFail;
-  }
-  return kSoundOk;
-}
-
-void ShutdownSound() {
-  if (!SoundEngine.SoundReady) return;
-  // The tick skips itself while the lock is held, so the stop never waits on it.
-  SoundLock();
-  StopTask(kSoundTaskSlot);
-  for (int ch = kSoundChannelCount - 1; ch >= 0; --ch) ReleaseStream(ch);
-  for (int v = 1; v < kSoundVoiceCount; ++v) FreeVoice(v);
-  os::CloseAudioDevice(SoundEngine.SoundDevice);
-  SoundEngine.SoundDevice = nullptr;
-  DoneMp3Decoders();
-  SoundUnlock();
-  SoundEngine.SoundReady = 0;
+  std::memset(&c, 0, sizeof c);
+  sound_detail::UnlockChannelGuard();
 }
 
 int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t flags, std::uint32_t rate) {
@@ -172,10 +127,6 @@ int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t fla
   std::memcpy(lock.first, pcm, lock.firstBytes);
   if (lock.second) std::memcpy(lock.second, static_cast<const std::uint8_t*>(pcm) + lock.firstBytes, lock.secondBytes);
   return Result(os::UnlockAudioBuffer(b, lock));
-}
-
-int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uint16_t flags) {
-  return PlayWav(voice | kVoiceHandle, wav, wav_bytes, 0, 0, flags);
 }
 
 int PlayVoice(int voice, int volume, int pan, int frequency) {
@@ -380,16 +331,19 @@ void SoundLock() {
 
 void SoundUnlock() { SoundEngine.SoundLockFlag.store(0); }
 
-void SoundTick() {
+namespace sound_detail {
+bool BeginTick() {
   SoundEngine.SoundTickBusy.store(1);
   if (SoundEngine.SoundLockFlag.load()) {
     SoundEngine.SoundTickBusy.store(0);
-    return;
+    return false;
   }
   t_in_tick = true;
-  for (int ch = 1; ch < kSoundChannelCount; ++ch)
-    if (GetSoundStatus(ch) & kSoundStarted) RefillStream(ch);
-  RefillMusicChannels();
+  return true;
+}
+
+void EndTick() {
   t_in_tick = false;
   SoundEngine.SoundTickBusy.store(0);
 }
+}  // namespace sound_detail

@@ -1,15 +1,11 @@
 // The sound engine: voices and streaming channels behind one integer handle, the
-// volume and pan laws, the sound lock and the 50 ms refill tick.
+// volume and pan laws, and the sound lock. sound/sound_task.h starts it.
 #pragma once
 #include <atomic>
 #include <cstdint>
 
 #include "os/sound.h"
 #include "platform/shared_value.h"
-
-namespace os {
-struct Window;
-}
 
 // A handle with this bit names a voice (its number in the low 8 bits); without
 // it, a channel 0..6 (0 the primary buffer, 5 and 6 the music channels).
@@ -112,11 +108,7 @@ extern SoundEngineValues SoundEngine;
 std::int32_t SoundVolumeToHundredths(int volume);
 std::int32_t SoundPanToHundredths(int pan);
 
-[[nodiscard]] int InitSound(os::Window* window, std::uint32_t rate);
-void ShutdownSound();
-
 [[nodiscard]] int LoadVoice(int voice, const void* pcm, std::uint32_t bytes, std::uint16_t flags, std::uint32_t rate);
-[[nodiscard]] int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uint16_t flags);
 [[nodiscard]] int PlayVoice(int voice, int volume, int pan, int frequency);
 void FreeVoice(int voice);
 
@@ -138,7 +130,9 @@ int GetSoundFrequency(int handle);
 
 void SoundLock();
 void SoundUnlock();
-void SoundTick();
+// Stops a channel, frees what it holds (a music file's buffers and file too)
+// and clears its record.
+void ReleaseStream(int channel);
 
 // Tests: clears every record and global (without a device).
 void RenewSoundEngine();
@@ -150,4 +144,7 @@ void LockChannelGuard();
 void UnlockChannelGuard();
 // The os buffer behind a handle, or null.
 os::AudioBuffer* HandleBuffer(int handle);
+// A refill tick's bounds: false (and nothing to do) while the sound lock is held.
+bool BeginTick();
+void EndTick();
 }  // namespace sound_detail

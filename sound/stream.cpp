@@ -8,7 +8,6 @@
 
 #include "os/message_box.h"
 #include "platform/file_io.h"
-#include "sound/music.h"
 #include "sound/wav.h"
 
 namespace {
@@ -184,6 +183,10 @@ int PlayWav(int handle, const void* wav, std::uint32_t wav_bytes, int volume, in
                     volume, pan);
 }
 
+int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uint16_t flags) {
+  return PlayWav(voice | kVoiceHandle, wav, wav_bytes, 0, 0, flags);
+}
+
 void RefillStream(int channel) {
   if (!ValidChannel(channel)) return;
   SoundChannel& c = SoundEngine.SoundChannels[channel];
@@ -232,22 +235,6 @@ void FinishStream(int channel) {
   if (!c.buffer) return;
   (void)os::StopAudioBuffer(c.buffer);
   if (c.chunk != 0) ReleaseStream(channel);
-}
-
-void ReleaseStream(int channel) {
-  if (channel < 0 || channel >= kSoundChannelCount) return;
-  sound_detail::LockChannelGuard();
-  SoundChannel& c = SoundEngine.SoundChannels[channel];
-  if (c.buffer) {
-    (void)os::StopAudioBuffer(c.buffer);
-    os::ReleaseAudioBuffer(c.buffer);
-  }
-  if (c.chunk != 0) {
-    if (c.file >= 0) (void)CloseFile(c.file);
-    FreeMusicBuffers(c);
-  }
-  std::memset(&c, 0, sizeof c);
-  sound_detail::UnlockChannelGuard();
 }
 
 int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std::uint32_t bytes) {

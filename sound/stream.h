@@ -14,10 +14,11 @@ constexpr std::uint32_t kStreamBufferStereo = 88200;
 [[nodiscard]] int PlayStreamRecord(int channel, const void* record, std::uint32_t bytes, int volume, int pan);
 [[nodiscard]] int PlayWav(int handle, const void* wav, std::uint32_t wav_bytes, int volume, int pan,
                           std::uint16_t flags);
+// A voice loaded from a WAV file, not yet playing.
+[[nodiscard]] int LoadWavToVoice(int voice, const void* wav, std::uint32_t wav_bytes, std::uint16_t flags);
 void RefillStream(int channel);
 int PrimeStream(int channel, std::uint32_t bytes);
 void FinishStream(int channel);
-void ReleaseStream(int channel);
 [[nodiscard]] int WriteStreamBuffer(int channel, const void* source, std::uint32_t offset, std::uint32_t bytes);
 std::uint32_t GetStreamPlayPosition(int channel);
 [[nodiscard]] int SetStreamCue(int channel, int index, std::uint32_t position, SoundCueCallback callback);

@@ -38,6 +38,7 @@
 #include "shell/ui/weapon_board.h"
 #include "shell/window_proc.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_task.h"
 #include "support/demo_levels.h"
 #include "support/io_fixture.h"
 #include "support/window_input.h"

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "os/common/sound_backend.h"
+#include "sound/sound_task.h"
 #include "sound/stream.h"
 #include "sound_fixture.h"
 #include "tools/content/wav_writer.h"

@@ -1,6 +1,7 @@
 // Game-side sound: crossfade timelines, ducking, pausing, placement and the
 // element loop sound.
 #include "sound/game_sound.h"
+#include "sound/stream.h"
 
 #include "sound_fixture.h"
 #include "tools/content/muz_writer.h"

@@ -9,6 +9,7 @@
 #include "sound/mp3_stream.h"
 #include "sound/music.h"
 #include "sound/muz_format.h"
+#include "sound/sound_task.h"
 #include "sound/stream.h"
 #include "sound_fixture.h"
 #include "tools/content/muz_writer.h"

@@ -16,6 +16,7 @@
 #include "platform/tasks.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_task.h"
 
 // The engine started on the fake device, rendered by hand, and stopped again.
 inline void StartFakeSound() {

@@ -1,6 +1,7 @@
 // Streaming channels on the hand-driven mixer: first fills, refills, ends, loops
 // and the lock failure boxes.
 #include "sound/stream.h"
+#include "sound/sound_task.h"
 
 #include <atomic>
 #include <thread>

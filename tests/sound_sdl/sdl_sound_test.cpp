@@ -15,6 +15,8 @@
 #include "platform/tasks.h"
 #include "sound/music.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_task.h"
+#include "sound/stream.h"
 #include "tools/content/muz_writer.h"
 #include "tools/content/wav_writer.h"
 

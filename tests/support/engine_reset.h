@@ -19,6 +19,7 @@
 #include "sound/game_sound.h"
 #include "sound/mp3_stream.h"
 #include "sound/sound_engine.h"
+#include "sound/sound_task.h"
 
 inline void RenewEngineForTests() {
   RenewTasks();

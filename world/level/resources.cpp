@@ -12,6 +12,7 @@
 #include "platform/fresh_record.h"
 #include "platform/pak.h"
 #include "sound/sound_engine.h"
+#include "sound/stream.h"
 #include "sound/wav.h"
 #include "world/level/script.h"
 
