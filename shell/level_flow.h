@@ -11,8 +11,8 @@ constexpr std::int32_t kNetLevelChoices = 6;  // level choice 0..5: levels 5..10
 constexpr std::int32_t kNetTimeChoices = 10;  // game-time choice 0..9: 1..10 minutes
 constexpr int kRoundTimeTextSize = 16;
 
-// The loader that reads LevelStem into the world. Until the level loader is
-// wired in, a test (or start-up) installs one; null loads nothing.
+// The loader that reads LevelStem into the world: start-up installs the level
+// loader (shell::InstallGameHooks), a test its own; null loads nothing.
 using LevelLoadHook = void (*)(const char* stem);
 
 struct CampaignState {

@@ -132,13 +132,12 @@ struct LevelTraitRow {
   bool runningCiezCountsGoal = false;    // RUN on CIEZ marks kill counter 16
   bool comboDeathsCountGoal = false;     // DED_FOR_COMBO counts goal counter 5
   bool blastsCountGoal = false;          // an element brought down by a blast marks goal counter 6
-  bool adamPointsByDifficulty = false;
+  bool adamPointsByDifficulty = false;   // the actor ADAM's recipe points are set by difficulty, not scaled
   // The goal flag a level's own counters earn, and the test of them: the kill counters, then the goal counters.
   std::int32_t killGoalFlag = -1;
   bool (*killGoalMet)(const std::int32_t* killCounters) = nullptr;
   std::int32_t levelGoalFlag = -1;
-  bool (*levelGoalMet)(const std::uint32_t* goalCounters) =
-      nullptr;  // the actor ADAM's recipe points are set by difficulty, not scaled
+  bool (*levelGoalMet)(const std::uint32_t* goalCounters) = nullptr;
 
   // Carriers: where a cargo starts, from the carrier's position.
   float cargoOffsetX = 250.0f;
