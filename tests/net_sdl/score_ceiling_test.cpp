@@ -18,6 +18,7 @@
 #include "tests/net_sdl/game_peers.h"
 #include "tests/net_sdl/setup_flow.h"
 #include "tests/world/behaviour_world.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/state.h"
 #include "world/behaviour/step.h"
 #include "world/level/combo_def.h"

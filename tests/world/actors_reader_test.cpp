@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "level_fixture.h"
+#include "world/actors/recipe_commands.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "behaviour_world.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/extra.h"
 #include "world/behaviour/walkers.h"
 #include "world/drawing/camera.h"

@@ -1,5 +1,6 @@
 // EXTRA n: chimneys, the walker's wait, pipes, hen houses, the thousand bonus, the mother hen and the goal counters.
 #include "behaviour_world.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/extra.h"
 #include "world/behaviour/recipes.h"
 #include "world/level/rules.h"

@@ -1,5 +1,6 @@
 // Hit-driven props: a step per hit with self-runs, cycles with their links, and the three spinners.
 #include "behaviour_world.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/extra.h"
 #include "world/behaviour/step.h"
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "behaviour_world.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/extra.h"
 #include "world/level/rules.h"
 #include "world/play/round_prep.h"

@@ -1,5 +1,6 @@
 // The recipe interpreter: each command's effect on a one-element world, the end rules and the guards.
 #include "behaviour_world.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/recipes.h"
 #include "world/behaviour/step.h"
 #include "world/level/combo_def.h"

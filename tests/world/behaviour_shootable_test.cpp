@@ -1,5 +1,6 @@
 // The shootable step: tempo periods, shot jumps, MOVETO, the run gate, sounds, points, explosives, and a level soak.
 #include "behaviour_world.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/step.h"
 #include "world/scoring/points.h"
 

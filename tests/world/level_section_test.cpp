@@ -8,6 +8,7 @@
 #include "os/null/null_message_box.h"
 #include "os/rand.h"
 #include "support/io_fixture.h"
+#include "world/actors/def.h"
 #include "world/level/object.h"
 #include "world/level/script.h"
 #include "world/level/section_links.h"

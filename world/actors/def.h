@@ -1,5 +1,6 @@
-// Actor definitions of a level: the ActorDef record with its recipes, the recipe
-// command codes, the command tables and the [ACTORS] reader.
+// Actor definitions of a level: the ActorDef record with its recipes and the
+// command tables. The command codes are in recipe_commands.h, the reader's
+// content errors in reader.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -79,73 +80,6 @@ constexpr std::int16_t kDistanceLayer3 = 103;  // the main layer
 constexpr std::int16_t kDistanceLayer4 = 104;
 constexpr std::int16_t kDistanceNamedLayer = 105;
 
-// The command code of a recipe step (0 none). Code 26 has no keyword.
-enum RecipeCommand : std::uint8_t {
-  kCmdNone = 0,
-  kCmdSeq = 1,
-  kCmdSeqRnd = 2,
-  kCmdSeqChooseRnd = 3,
-  kCmdSeqChooseRndDed = 4,
-  kCmdActive = 5,
-  kCmdIfShootSeq = 6,
-  kCmdZeroShoots = 7,
-  kCmdReset = 8,
-  kCmdResetSeq = 9,
-  kCmdIfShootSeqSync = 10,
-  kCmdRun = 11,
-  kCmdRunRec = 12,
-  kCmdRunRecIfl = 13,
-  kCmdRunAt = 14,
-  kCmdMultiRunRec = 15,
-  kCmdIfShootSeqSyncRun = 16,
-  kCmdEarthquake = 17,
-  kCmdJmp = 18,
-  kCmdThrEgg = 19,
-  kCmdDedAll = 20,
-  kCmdDedArea = 21,
-  kCmdHide = 22,
-  kCmdIsDead = 23,
-  kCmdStay = 24,
-  kCmdUnfeather = 25,
-  kCmdScale = 27,
-  kCmdShift = 28,
-  kCmdConst = 29,
-  kCmdSetDestroyable = 30,
-  kCmdScrr = 31,
-  kCmdEndOfIntro = 32,
-  kCmdExtra = 33,
-  kCmdClassicOver = 34,
-  kCmdArcadeOver = 35,
-  kCmdDecEnergy = 36,
-  kCmdChBusy = 37,
-  kCmdChFree = 38,
-  kCmdChBusy2 = 39,
-  kCmdChFree2 = 40,
-  kCmdFlip = 41,
-  kCmdFlipSeq = 42,
-  kCmdFlipShift = 43,
-  kCmdIfFlipSeq = 44,
-  kCmdDist = 45,
-  kCmdSetDist = 46,
-  kCmdSetBaseDist = 47,
-  kCmdSetSort = 48,
-  kCmdSetDy = 49,
-  kCmdBonusOver = 50,
-  kCmdPlayIntro = 51,
-  kCmdBossDead = 52,
-  kCmdSetPos = 53,
-  kCmdPointsXY = 54,
-  kCmdPointsXYAbs = 55,
-  kCmdStartTimer1 = 56,
-  kCmdSeqChooseRndTimer1 = 57,
-  kCmdDedForCombo = 58,
-  kCmdRunRecAt = 59,
-  kCmdStars = 60,
-  kCmdHideInterface = 61,
-  kCmdAngel = 62,
-};
-constexpr int kRecipeCommandLast = 62;
-
 struct ActorSoundList {
   std::int16_t ids[kActorSoundEntries];  // sound ids; 999 the bomb
   std::int16_t count;
@@ -188,7 +122,7 @@ struct ActorDef {
   std::int16_t* insSound[kInsRecipeSlots];  // -1 none
   std::uint8_t* insSoundParam1[kInsRecipeSlots];
   std::int16_t* insSoundParam2[kInsRecipeSlots];
-  std::uint8_t* insCommand[kInsRecipeSlots];  // RecipeCommand
+  std::uint8_t* insCommand[kInsRecipeSlots];  // RecipeCommand (recipe_commands.h)
   std::int16_t* insArg1[kInsRecipeSlots];
   std::int16_t* insArg2[kInsRecipeSlots];
   std::int16_t* insArg3[kInsRecipeSlots];
@@ -328,21 +262,6 @@ struct SoundList {
   std::int16_t param1[10];
   std::int16_t param2[10];
 };
-
-// Content errors of the section (besides the resource loaders').
-constexpr int kTooManyActorsCode = 123;        // no message
-constexpr int kBadCommandCode = 763;           // "Zła komenda: '%s'" / actor name
-constexpr int kFrameTooBigCode = 1004;         // "Numer klatki za duzy" / "Analiza recepty"
-constexpr int kTooManyInsCode = 385;           // "Za duzo recept INS" / actor name
-constexpr int kNoModelDigitsCode = 3;          // "brak ?? w klatkach modelowych" / "... dolaczanych"
-constexpr int kTooManyRecipesCode = 386;       // "Za duzo recept TBK|AVO|DED" / actor name
-constexpr int kTooManySoundsCode = 387;        // "Za duzo dzwiekow" / actor name
-constexpr int kTooManySequencesCode = 388;     // "Za duzo sekwencji" / actor name
-constexpr int kRecipeTooLongCode = 389;        // "Za dluga recepta" / actor name
-constexpr int kCommandWithoutFrameCode = 390;  // "Komenda bez klatki: '%s'" / actor name
-constexpr int kCommandTableFullCode = 391;     // "Za duzo wpisow: '%s'" / actor name
-constexpr int kTooManyFramesCode = 392;        // "Za duzo klatek" / actor name
-constexpr int kScriptEndedCode = 1009;         // "Brak END" / the section or member
 
 namespace actors {
 

@@ -6,6 +6,21 @@
 #include "world/actors/def.h"
 #include "world/level/script.h"
 
+// Content errors of the section (besides the resource loaders').
+constexpr int kTooManyActorsCode = 123;        // no message
+constexpr int kBadCommandCode = 763;           // "Zła komenda: '%s'" / actor name
+constexpr int kFrameTooBigCode = 1004;         // "Numer klatki za duzy" / "Analiza recepty"
+constexpr int kTooManyInsCode = 385;           // "Za duzo recept INS" / actor name
+constexpr int kNoModelDigitsCode = 3;          // "brak ?? w klatkach modelowych" / "... dolaczanych"
+constexpr int kTooManyRecipesCode = 386;       // "Za duzo recept TBK|AVO|DED" / actor name
+constexpr int kTooManySoundsCode = 387;        // "Za duzo dzwiekow" / actor name
+constexpr int kTooManySequencesCode = 388;     // "Za duzo sekwencji" / actor name
+constexpr int kRecipeTooLongCode = 389;        // "Za dluga recepta" / actor name
+constexpr int kCommandWithoutFrameCode = 390;  // "Komenda bez klatki: '%s'" / actor name
+constexpr int kCommandTableFullCode = 391;     // "Za duzo wpisow: '%s'" / actor name
+constexpr int kTooManyFramesCode = 392;        // "Za duzo klatek" / actor name
+constexpr int kScriptEndedCode = 1009;         // "Brak END" / the section or member
+
 namespace actors {
 
 // Reads "[ACTORS]" of the script member; sets ActorDefCount to 0 first.

@@ -7,6 +7,7 @@
 #include "world/actors/def.h"
 #include "world/actors/reader.h"
 #include "world/actors/reader_recipes.h"
+#include "world/actors/recipe_commands.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"
 #include "world/play/game_options.h"

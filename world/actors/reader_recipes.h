@@ -1,6 +1,7 @@
 // Recipes of the [ACTORS] reader: one recipe, header and body, into the actor being read.
 #pragma once
 #include "world/actors/def.h"
+#include "world/actors/recipe_commands.h"
 #include "world/level/script.h"
 
 namespace actors {

@@ -7,6 +7,7 @@
 
 #include "os/rand.h"
 #include "sound/game_sound.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/common.h"
 #include "world/behaviour/step.h"
 #include "world/drawing/snow.h"

@@ -8,6 +8,7 @@
 #include "graphics/display_manager.h"
 #include "os/rand.h"
 #include "platform/input.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/common.h"
 #include "world/behaviour/pickers.h"
 #include "world/behaviour/step.h"

@@ -8,6 +8,7 @@
 
 #include "os/rand.h"
 #include "sound/game_sound.h"
+#include "world/actors/recipe_commands.h"
 #include "world/behaviour/common.h"
 #include "world/behaviour/recipes.h"
 #include "world/behaviour/screen_hooks.h"

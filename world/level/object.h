@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-#include "world/actors/def.h"  // the DISTANCE kinds, TemplateNumber
-
 // --- Level objects ----------------------------------------------------------
 
 constexpr int kLevelObjectDefCount = 1000;
