@@ -1159,9 +1159,11 @@ Bytes IdPicture(int id, const Glyphs& glyphs) {
   return content::EncodeGlyphRecord(g);
 }
 
-// A glyph font with every glyph scaled by `scale`, a shadow of colour 1 below and right.
+// A glyph font with every glyph scaled by `scale`, a shadow of colour 1 below and right, or with
+// `outline` a rim of colour 1 all round: the menus' texts lie over a living scene of any shade, and
+// the rim keeps each letter apart from it.
 // top: blank rows above each glyph (the HUD places its score rows a little above the view's top edge).
-Bytes GlyphFont(const Glyphs& glyphs, int scale, int top = 0) {
+Bytes GlyphFont(const Glyphs& glyphs, int scale, int top = 0, bool outline = false) {
   std::array<content::FontEntry, 256> entries{};
   for (int ch = 0; ch < 256; ++ch) {
     auto it = glyphs.find(static_cast<unsigned char>(ch));
@@ -1169,16 +1171,26 @@ Bytes GlyphFont(const Glyphs& glyphs, int scale, int top = 0) {
     entries[ch].advance = static_cast<std::uint8_t>(6 * scale);
     if (it == glyphs.end()) continue;
     content::GlyphImage g;
-    g.width = 5 * scale + 1;
-    g.height = 7 * scale + 1 + top;
+    const int rim = outline ? 1 : 0;
+    g.width = 5 * scale + 1 + rim;
+    g.height = 7 * scale + 1 + top + rim;
     g.advance = static_cast<std::uint8_t>(6 * scale);
     g.pixels.assign(g.width * g.height, 0);
     const auto& rows = it->second;
     auto on = [&](int x, int y) {
+      x -= rim;
+      y -= rim;
       return x >= 0 && y >= 0 && x < 5 * scale && y < 7 * scale && rows[y / scale][x / scale] == '#';
     };
+    auto edge = [&](int x, int y) {
+      if (!outline) return on(x - 1, y - 1);
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (on(x + dx, y + dy)) return true;
+      return false;
+    };
     for (int y = 0; y < g.height; ++y)
-      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y - top) ? 2 : on(x - 1, y - top - 1) ? 1 : 0;
+      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y - top) ? 2 : edge(x, y - top) ? 1 : 0;
     entries[ch].glyph = g;
   }
   return content::WriteGlyphFont(entries);
@@ -1273,7 +1285,8 @@ bool AddFonts(content::PakWriter& pak, const fs::path& data, char letter, int li
   Glyphs glyphs;
   if (!ReadGlyphs(data / "fonts" / "glyphs5x7.txt", glyphs)) return Fail("bad glyph source");
   for (int n = 1; n <= 9; ++n) {
-    const Bytes font = letter == 'L' ? GlyphFont(glyphs, 2 + (n - 1) / 8, 10) : GlyphFont(glyphs, 1 + (n - 1) / 2);
+    const Bytes font =
+        letter == 'L' ? GlyphFont(glyphs, 2 + (n - 1) / 8, 10) : GlyphFont(glyphs, 1 + (n - 1) / 2, 0, true);
     // Appended piece by piece: the optimised build warns of an overlap in the sum of temporaries.
     std::string name(1, letter);
     name += std::to_string(n) + ".FNT";
