@@ -1128,24 +1128,37 @@ const char* IdPictureWords(int id) {
   }
 }
 
-// An identity picture: its words in the bitmap glyphs with a shadow of colour 1, or a framed block
-// for the pictures no screen of the demo shows.
+// The pixel at (x, y) of letters whose ink `on` tells: 2 ink, 1 a rim of colour 1 (all round, or with
+// `shadow` only below and right), 0 none.
+template <class On>
+std::uint8_t LetterPixel(const On& on, int x, int y, bool shadow) {
+  if (on(x, y)) return 2;
+  if (shadow) return on(x - 1, y - 1) ? 1 : 0;
+  for (int dy = -1; dy <= 1; ++dy)
+    for (int dx = -1; dx <= 1; ++dx)
+      if (on(x + dx, y + dy)) return 1;
+  return 0;
+}
+
+// An identity picture: its words in the bitmap glyphs with a rim of colour 1 all round (the screens show
+// them over a living scene of any shade), or a framed block for the pictures no screen of the demo shows.
 Bytes IdPicture(int id, const Glyphs& glyphs) {
   content::GlyphImage g;
   if (const char* words = IdPictureWords(id)) {
     const int n = static_cast<int>(std::strlen(words));
-    const int scale = 6 * 3 * n <= 255 ? 3 : 2;  // the advance is one byte
-    g.width = 6 * scale * n;
-    g.height = 7 * scale + 1;
+    const int scale = 6 * 3 * n + 2 <= 255 ? 3 : 2;  // the advance is one byte
+    g.width = 6 * scale * n + 2;
+    g.height = 7 * scale + 2;
     g.advance = static_cast<std::uint8_t>(g.width);
     g.pixels.assign(g.width * g.height, 0);
     auto on = [&](int x, int y) {
+      --x, --y;
       if (x < 0 || y < 0 || y >= 7 * scale || x % (6 * scale) >= 5 * scale) return false;
       const auto it = glyphs.find(static_cast<unsigned char>(words[x / (6 * scale)]));
       return it != glyphs.end() && it->second[y / scale][(x % (6 * scale)) / scale] == '#';
     };
     for (int y = 0; y < g.height; ++y)
-      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y) ? 2 : on(x - 1, y - 1) ? 1 : 0;
+      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = LetterPixel(on, x, y, false);
     return content::EncodeGlyphRecord(g);
   }
   g.width = 24 + id % 8;
@@ -1182,15 +1195,8 @@ Bytes GlyphFont(const Glyphs& glyphs, int scale, int top = 0, bool outline = fal
       y -= rim;
       return x >= 0 && y >= 0 && x < 5 * scale && y < 7 * scale && rows[y / scale][x / scale] == '#';
     };
-    auto edge = [&](int x, int y) {
-      if (!outline) return on(x - 1, y - 1);
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-          if (on(x + dx, y + dy)) return true;
-      return false;
-    };
     for (int y = 0; y < g.height; ++y)
-      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = on(x, y - top) ? 2 : edge(x, y - top) ? 1 : 0;
+      for (int x = 0; x < g.width; ++x) g.pixels[y * g.width + x] = LetterPixel(on, x, y - top, !outline);
     entries[ch].glyph = g;
   }
   return content::WriteGlyphFont(entries);
