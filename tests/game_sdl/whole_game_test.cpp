@@ -368,12 +368,13 @@ class WholeGame : public ::testing::Test {
     return now;
   }
 
-  // Every caption has a (0, 0, 8) outline; the others are filled yellow, the
-  // highlighted one in a colour that pulses. The row at y: its outline and yellow pixels.
+  // Every caption has a (0, 0, 8) rim; the others are filled yellow, the highlighted
+  // one in a grey that pulses. The row at y, on the captions' side of the window (on
+  // two-column pages a highlighted item's value keeps its yellow): its rim and yellow pixels.
   std::pair<long, long> RowInk(const Picture& p, int y) {
     long outline = 0, yellow = 0;
     for (int yy = std::max(0, y - 12); yy < std::min(wh_, y + 12); ++yy)
-      for (int x = 0; x < ww_; ++x) {
+      for (int x = 0; x < ww_ / 2; ++x) {
         const std::uint8_t* c = p.At(x, yy);
         outline += c[0] == 0 && c[1] == 0 && c[2] == 8;
         yellow += c[0] > 180 && c[1] > 180 && c[2] < 100;
