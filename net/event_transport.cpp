@@ -103,7 +103,7 @@ bool TakeHostShare(std::int32_t slot, const std::uint32_t rec[4]) {
     return false;
   }
   --Transport.RelayCredit[slot];
-  if (IsOwnHitRecord(rec)) Transport.ScoreCeiling[slot] += scoring::HitAllowance();
+  if (CreditHit(slot, rec)) Transport.ScoreCeiling[slot] += scoring::HitAllowance();
   if (rec[0] != iActionPoints) return true;
   const auto score = std::int32_t(rec[2]);
   const std::int64_t ceiling = Transport.ScoreCeiling[slot] + (Points.RulePaid - Transport.RulePaidAtStart);
@@ -200,11 +200,43 @@ bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t r
   }
 }
 
-bool IsOwnHitRecord(const std::uint32_t rec[4]) {
+bool CreditHit(std::int32_t slot, const std::uint32_t rec[4]) {
+  if (slot < 0 || slot >= kPeerCount || rec[0] != kEventChangeState) return false;
+  const auto a = std::int32_t(rec[1]);
   const auto b = std::int32_t(rec[2]);
-  if (rec[0] == kEventAction) return b == kActionFallDown || b == kActionBurned || b == kActionAngel;
-  if (rec[0] != kEventChangeState) return false;
-  return b == kStateShot || b == kStateBurnHit || b == kStateShotDown || b == kStateEgg || b == kStateHitLayer;
+  if (b == kStateHitLayer) {
+    if (a < 0 || a >= Layers.LayerCount || a >= kLayerCount || Transport.LayerCredited[a]) return false;
+    const Layer& layer = LayerTable[a];
+    if (layer.ShotState != 0 || layer.CollisionKind != 1) return false;
+    Transport.LayerCredited[a] = 1;
+    return true;
+  }
+  // The shooter was checked with the record; here the element has to be one
+  // that the host's world would let a shot hit.
+  if (b != kStateShot && b != kStateBurnHit) return false;
+  const std::int32_t e = a >= kSubjectMark ? a - kSubjectMark : a;
+  if (e < 0 || e >= Elements.ElementCount || e >= kElementCount) return false;
+  const Element& element = ElementTable[e];
+  if (element.Hidden || element.IsWater) return false;
+  switch (element.Action) {
+    case kActionFallDown:
+    case kActionAngel:
+    case kActionBurned:
+    case kActionTurnBack: return false;
+    default: break;
+  }
+  // One hit an element a tick: a shot hits an element once.
+  const std::uint64_t tick = PlayState.ShellFlags.UpdateCallCount + 1;
+  if (Transport.HitCreditTick[slot][e] == tick) return false;
+  Transport.HitCreditTick[slot][e] = tick;
+  return true;
+}
+
+void RestartScoreCeilings() {
+  for (auto& c : Transport.ScoreCeiling) c = 0;
+  Transport.RulePaidAtStart = Points.RulePaid;
+  std::memset(Transport.LayerCredited, 0, sizeof Transport.LayerCredited);
+  std::memset(Transport.HitCreditTick, 0, sizeof Transport.HitCreditTick);
 }
 
 bool ReadGameSettingsMessage(const void* data, std::size_t size, GameSettingsMessage* out) {
@@ -548,8 +580,7 @@ void BuildPeerSlots() {
     int slot = 0;
     for (auto& p : PeerPlayerTable) p = nullptr;
     for (auto& a : PeerPresent) a = 0;
-    for (auto& c : Transport.ScoreCeiling) c = 0;
-    Transport.RulePaidAtStart = Points.RulePaid;
+    RestartScoreCeilings();
     for (auto& c : Transport.RelayCredit) c = kRelayBurst;
     for (NetPlayer* p = GameNetSession.playerList; p && slot < kPeerCount; p = p->next) {
       if (!p->active) continue;

@@ -5,8 +5,10 @@
 #include <cstdint>
 
 #include "net/session_layer.h"
+#include "world/level/layers.h"
 #include "world/play/game_event.h"
 #include "world/play/state.h"
+#include "world/spawning/element.h"
 
 constexpr std::uint32_t iGameSettings = 114;
 constexpr std::uint32_t iGetStatus = 115;
@@ -87,11 +89,15 @@ struct TransportValues {
   // Host: each client's relay credit, and the records dropped past it.
   std::int32_t RelayCredit[kPeerCount] = {kRelayBurst, kRelayBurst, kRelayBurst};
   std::uint32_t RelayDropped[kPeerCount] = {};
-  // Host: the most each client's own hits can have earned it this game, what
+  // Host: the most each client's own hits can have earned it this round, what
   // the rules had paid alike when it began, and the score records refused for
   // claiming more than the two allow.
   std::int64_t ScoreCeiling[kPeerCount] = {};
   std::int64_t RulePaidAtStart = 0;
+  // Host: the layers whose fall has earned a client its allowance this round,
+  // and the tick (plus one) of each client's last counted hit on each element.
+  std::uint8_t LayerCredited[kLayerCount] = {};
+  std::uint64_t HitCreditTick[kPeerCount][kElementCount] = {};
   std::uint32_t PointsRefused[kPeerCount] = {};
   GameSettingsMessage ReceivedGameSettings{};
 };
@@ -160,9 +166,6 @@ GamePacketKind ClassifyGamePacket(const void* data, std::size_t size);
 // client from the host. A client speaks for its own player only: its score,
 // pause and ready records, and the shooter its hits and kills name.
 bool IsBatchRecordAccepted(bool onHost, std::int32_t slot, const std::uint32_t rec[4]);
-// A client's hit on an element: the host lets its score rise by as much as one
-// hit can earn for each (kills, shots, burns, props, eggs and layers).
-bool IsOwnHitRecord(const std::uint32_t rec[4]);
 // Reads and checks a settings packet; false leaves `out` unspecified.
 bool ReadGameSettingsMessage(const void* data, std::size_t size, GameSettingsMessage* out);
 // Writes the settings packet for one receiver; returns its size in bytes (0 when it does not fit).
@@ -182,6 +185,16 @@ void OnStatusReply(const std::uint32_t* packet, NetPlayer* from);
 void ApplyGameSettings(const void* data, std::size_t size);
 void OnPeerReady(NetPlayer* from);
 void BuildPeerSlots();
+// Host: counts a record of client `slot` that passed its checks as a hit that
+// lets its score rise by as much as one hit can earn, and says whether it did.
+// Every shot at an element sends the element's hit state first, in the
+// shooter's name, so that alone counts, once a tick, and only on an element the
+// host's world has in play and alive; the falls, eggs, props and deaths behind
+// it earn nothing more. A layer's fall counts once, for a layer that stands and
+// stops shots.
+bool CreditHit(std::int32_t slot, const std::uint32_t rec[4]);
+// Host: the allowances start again with the round's scores.
+void RestartScoreCeilings();
 void DropDepartedPeers();
 void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone);
 // Host: the slot's player is missing or has left; in a start wait it counts as ready.

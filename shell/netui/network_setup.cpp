@@ -320,6 +320,8 @@ void StartNetGame() {
   PlayState.GameMode = 1;
   // Host and clients fly at the speed the settings carry, or they drift apart.
   PlayState.NetSpeedPercent = std::int32_t(GameSetup.NetGameSettings[kSettingSpeed]);
+  // The round's scores start at nothing here, and so do the clients' allowances.
+  if (PlayState.IsNetHost) net::RestartScoreCeilings();
   if (g.hooks.newCustomGame)
     g.hooks.newCustomGame(std::int32_t(GameSetup.NetGameSettings[kSettingLevel]),
                           std::int32_t(GameSetup.NetGameSettings[kSettingRoundLength]));

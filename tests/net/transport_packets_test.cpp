@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "net/event_transport.h"
+#include "world/level/object.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
+#include "world/spawning/element.h"
 
 namespace {
 
@@ -35,10 +37,12 @@ class TransportPackets : public ::testing::Test {
     }
   }
   void TearDown() override {
+    spawning::FreeAllElements();
     net::RenewEventTransport();
     play::RenewPlayState();
     play::RenewGameEvents();
   }
+  // The host, with flyers in slots 5 to 8 for the hits to find.
   void BeHost() {
     PlayState.IsNetHost = 1;
     PlayState.LocalPlayerId = -1;
@@ -46,6 +50,9 @@ class TransportPackets : public ::testing::Test {
       PeerPlayerTable[i] = &peers_[i];
       PeerPresent[i] = 1;
     }
+    spawning::FreeAllElements();
+    Elements.ElementCount = 9;
+    for (int e = 5; e < 9; ++e) ElementTable[e].Action = kActionFly;
   }
   void BeClient() {
     PlayState.IsNetClient = 1;
@@ -107,13 +114,13 @@ TEST_F(TransportPackets, TheHostRefusesBadBatchesAndWhatAClientMayNotSend) {
     EXPECT_EQ(Transport.SettingsReceived, 0);
   }
   // What a client may send reaches the remote queue and its forward queue.
-  Receive(Batch({0, 5, 1, 2, 4, 10005, 23, 0, 105, 0, 700, 0, 110, 0, 1, 0, 112, 0, 0, 0}), &peers_[0]);
-  EXPECT_EQ(Queued(), 5);
-  EXPECT_EQ(Transport.PeerEventQueues[0].count, 5);
+  Receive(Batch({0, 5, 1, 2, 4, 10005, 23, 0, 4, 5, 32, 0, 105, 0, 700, 0, 110, 0, 1, 0, 112, 0, 0, 0}), &peers_[0]);
+  EXPECT_EQ(Queued(), 6);
+  EXPECT_EQ(Transport.PeerEventQueues[0].count, 6);
   EXPECT_EQ(Transport.PeerEventQueues[1].count, 0);
   // A mixed batch keeps its good records only.
   Receive(Batch({0, 6, 0, 0, 102, 51, 0, 0, 1, 6, 0, 0}), &peers_[1]);
-  EXPECT_EQ(Queued(), 7);
+  EXPECT_EQ(Queued(), 8);
   EXPECT_EQ(Transport.PeerEventQueues[1].count, 2);
 }
 
@@ -122,7 +129,8 @@ TEST_F(TransportPackets, AClientsScoreStaysWithinWhatItsOwnHitsCanHaveEarned) {
   net::BuildPeerSlots();
   PeerPlayerTable[0] = &peers_[0];
   PeerPresent[0] = 1;
-  // Each own hit, kill or burn lets the score rise by one payment's most.
+  // Each own hit on a flyer lets the score rise by one payment's most; the kill
+  // or burn behind it earns nothing more.
   struct Case {
     const char* what;
     std::vector<std::uint32_t> records;
@@ -131,7 +139,10 @@ TEST_F(TransportPackets, AClientsScoreStaysWithinWhatItsOwnHitsCanHaveEarned) {
       {"a score before any hit", {105, 0, 5, 0}, 0},
       {"a shot and a score it can pay", {4, 5, 32, 0, 105, 0, 9900, 0}, 2},
       {"a score above it", {105, 0, 9901, 0}, 0},
-      {"a kill and a burn, and what both can pay", {0, 5, 5, 256 * 0 + 3, 0, 6, 25, 2, 105, 0, 29700, 0}, 3},
+      {"a kill and a burn with their hits, and what the hits can pay",
+       {4, 6, 32, 0, 0, 6, 5, 256 * 0 + 3, 4, 7, 33, 0, 0, 7, 25, 2, 105, 0, 29700, 0},
+       5},
+      {"a kill without a hit", {0, 8, 5, 0, 105, 0, 29701, 0}, 1},
       {"a penalty", {105, 0, 100, 0}, 1},
       {"a move earns nothing", {2, 5, 10, 10, 105, 0, 29701, 0}, 1},
       {"a negative score", {105, 0, std::uint32_t(-5), 0}, 0},
@@ -143,7 +154,7 @@ TEST_F(TransportPackets, AClientsScoreStaysWithinWhatItsOwnHitsCanHaveEarned) {
     queued += c.kept;
     EXPECT_EQ(Queued(), queued);
   }
-  EXPECT_EQ(Transport.PointsRefused[0], 4u);
+  EXPECT_EQ(Transport.PointsRefused[0], 5u);
   EXPECT_EQ(Transport.PointsRefused[1], 0u);
 }
 

@@ -19,6 +19,7 @@
 #include "tests/net_sdl/loopback.h"
 #include "world/level/object.h"
 #include "world/scoring/points.h"
+#include "world/spawning/element.h"
 
 namespace {
 
@@ -146,6 +147,10 @@ TEST(LyingClient, TheHonestRoundRunsWithTheHonestScoresAndNoneOfTheLiarsPoints) 
                             {char('0' + liarSlot), char('0' + honestSlot)}};
   ASSERT_EQ(write(game.goHonest, slots[0], 2), 2);
   ASSERT_EQ(write(game.goBad, slots[1], 2), 2);
+  // The element the honest hits name flies in the host's world.
+  spawning::FreeAllElements();
+  Elements.ElementCount = kTarget + 1;
+  ElementTable[kTarget].Action = kActionFly;
   // The scores the host would apply are kept.
   Points.Score = kHostScore;
   std::int32_t applied[kPeerCount] = {-1, -1, -1};
@@ -156,6 +161,7 @@ TEST(LyingClient, TheHonestRoundRunsWithTheHonestScoresAndNoneOfTheLiarsPoints) 
     }
   });
   game.End();
+  spawning::FreeAllElements();
   errors.Restore();
   const int honestStatus = game.honestStatus, liarStatus = game.badStatus;
 
