@@ -48,11 +48,17 @@ inline std::string ReadText(const fs::path& p) {
   return s.str();
 }
 
+// Each process started here leads a process group of its own, so that whatever
+// it starts in turn goes with it.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const fs::path& cwd,
                    const fs::path& out, int keepFd = -1) {
+  const pid_t parent = getpid();
   const pid_t pid = fork();
+  if (pid > 0) setpgid(pid, pid);
   if (pid != 0) return pid;
+  setpgid(0, 0);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != parent) _exit(125);
   if (chdir(cwd.c_str()) != 0) _exit(126);
   const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   if (fd >= 0) {
@@ -70,10 +76,16 @@ inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::
   _exit(127);
 }
 
+// Ends what is left of a process's group once the process itself is gone.
+inline void EndGroup(pid_t pid) {
+  if (pid > 1) kill(-pid, SIGKILL);
+}
+
 inline void Stop(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
+  EndGroup(pid);
 }
 
 // A copy ends as a player's would, on a termination request, so that what the game
@@ -83,7 +95,7 @@ inline void End(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
   for (int i = 0; i < 50; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) != 0) return;
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return EndGroup(pid);
     Sleep(100);
   }
   Stop(pid);
@@ -145,6 +157,7 @@ class Copy {
     if (game_.pid <= 0) return false;
     int status = 0;
     if (waitpid(game_.pid, &status, WNOHANG) == game_.pid) {
+      EndGroup(game_.pid);
       game_.pid = -1;
       return false;
     }

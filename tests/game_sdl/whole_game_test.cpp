@@ -743,6 +743,7 @@ TEST_F(WholeGame, ALevelFiveGameToTheBoardQuitAndASecondStart) {
   ASSERT_TRUE(Running()) << "the game ended by itself with " << exitCode_ << "\n" << Output();
   kill(game_, SIGTERM);
   const int lastCode = WaitExit(game_, 60);
+  if (lastCode == -1) Stop(game_);
   game_ = -1;
   EXPECT_EQ(lastCode, 0) << Output();
   std::printf("the whole game took %ld s\n", seconds());
