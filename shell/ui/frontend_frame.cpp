@@ -24,10 +24,10 @@ namespace ui {
 namespace {
 
 struct State {
-  FrontEndLinks links{};
+  FrontEndHooks links{};
 };
 State g;
-FrontEndLinks& g_links = g.links;
+FrontEndHooks& g_links = g.links;
 
 constexpr int kMusicChannelA = 5, kMusicChannelB = 6;
 
@@ -53,8 +53,8 @@ void RenewFrontEnd() {
   g = State{};
 }
 
-void SetFrontEndLinks(const FrontEndLinks& links) { g_links = links; }
-const FrontEndLinks& GetFrontEndLinks() { return g_links; }
+void SetFrontEndHooks(const FrontEndHooks& links) { g_links = links; }
+const FrontEndHooks& GetFrontEndHooks() { return g_links; }
 
 void UpdateFrontEndFrame() {
   const OverlayLinks& ov = GetOverlayLinks();

@@ -21,7 +21,7 @@ void RenewFrontEnd();
 
 // What the glue asks of the weapon board, the HUD and the network. Null entries
 // do nothing and answer 0.
-struct FrontEndLinks {
+struct FrontEndHooks {
   bool (*weaponLoaded)(std::int32_t weapon);  // rounds in the clip, or a clip left
   void (*requestHudFlash)();
   void (*updateNetworkSetup)();
@@ -29,8 +29,8 @@ struct FrontEndLinks {
 
 namespace ui {
 
-void SetFrontEndLinks(const FrontEndLinks& links);
-const FrontEndLinks& GetFrontEndLinks();
+void SetFrontEndHooks(const FrontEndHooks& links);
+const FrontEndHooks& GetFrontEndHooks();
 
 void UpdateFrontEndFrame();
 void LeaveNetworkRound();

@@ -571,11 +571,11 @@ void InstallFrontEndPanels() {
   screens.drawCursorSprites = DrawMenuCursorSprites;
   screens.drawCrossHair = DrawRoundCrossHair;
   SetScreenLinks(screens);
-  FrontEndLinks fe{};
+  FrontEndHooks fe{};
   fe.updateNetworkSetup = netui::UpdateNetworkSetup;
   fe.weaponLoaded = [](std::int32_t w) { return GetRoundsLeft(w) > 0 || GetClipCount(w) > 0; };
   fe.requestHudFlash = TriggerHudFlash;
-  SetFrontEndLinks(fe);
+  SetFrontEndHooks(fe);
 }
 
 }  // namespace ui
