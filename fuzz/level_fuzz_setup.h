@@ -39,8 +39,8 @@ inline std::int32_t GameMode() { return 1; }
 inline int OpenLevel(const std::uint8_t* data, std::size_t size) {
   SetIoErrorHook(GiveUp);
   level::SetFatalErrorHook(Throw);
-  static const LevelSectionLinks links = {GameMode, MainLayer, FindLayer, FindElement, SetCombo, Sound};
-  level::SetLevelSectionLinks(&links);
+  static const LevelSectionHooks links = {GameMode, MainLayer, FindLayer, FindElement, SetCombo, Sound};
+  level::SetLevelSectionHooks(&links);
   os::null::RenewMessageBoxes();
   RenewPaks();
   if (size < 1) return -1;

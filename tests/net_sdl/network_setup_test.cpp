@@ -110,9 +110,9 @@ bool LoadPlayerScaledLevel(const char* pak, PlayerScaledLevel* out) {
   content::PakWriter w;
   if (!w.Add("LEVEL05.CFG", "[LEVEL]\nOBJECT FLYER\nPERIODNDIFF = 7 100 200 300\nEND\n") || !w.Write(pak)) return false;
   SetIoErrorHook([](std::int8_t, const char*) -> std::uint8_t { return 0; });
-  LevelSectionLinks links = level::GetLevelSectionLinks();
-  links.main_layer = OnlyLayer;
-  level::SetLevelSectionLinks(&links);
+  LevelSectionHooks links = level::GetLevelSectionHooks();
+  links.mainLayer = OnlyLayer;
+  level::SetLevelSectionHooks(&links);
   RenewPaks();
   Paks.LevelPak = Paks.GlobalPak = OpenPak(pak, kPakStreamFlags);
   const int h = Paks.LevelPak < 0 ? -1 : OpenPakFile(Paks.LevelPak, "LEVEL05.CFG", "t");
@@ -123,7 +123,7 @@ bool LoadPlayerScaledLevel(const char* pak, PlayerScaledLevel* out) {
   level::LoadLevelSection(h);
   (void)ClosePakFile(h);
   RenewPaks();
-  level::SetLevelSectionLinks(nullptr);
+  level::SetLevelSectionHooks(nullptr);
   if (LevelObjects.LevelObjectCount != 1) return false;
   const LevelObjectDef& flyer = LevelObjects.LevelObjectDefs[0];
   *out = {WorldOptions.NetPlayerCount, LevelSectionState.DensityFactor, flyer.Period, flyer.MaxN};

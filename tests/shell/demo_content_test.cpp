@@ -54,7 +54,7 @@ class DemoContentTest : public testlevel::LevelTest {
     level::RenewComboDefs();
   }
   void TearDown() override {
-    level::SetLevelSectionLinks(nullptr);
+    level::SetLevelSectionHooks(nullptr);
     level::RenewComboDefs();
     level::RenewLevelSection();
     level::RenewLevelObjects();
@@ -84,10 +84,10 @@ class DemoContentTest : public testlevel::LevelTest {
       level::ResetLevelParameters();
       level::PrepareLevelSectionLoad();
       level::LoadLevelSection(h);
-      LevelSectionLinks links = level::GetLevelSectionLinks();
-      links.find_element = ObjectByName;
-      links.set_element_combo = NoCombo;
-      level::SetLevelSectionLinks(&links);
+      LevelSectionHooks links = level::GetLevelSectionHooks();
+      links.findElement = ObjectByName;
+      links.setElementCombo = NoCombo;
+      level::SetLevelSectionHooks(&links);
       level::LoadComboSection(h);
       level::LoadBackgroundSfxSection(h);
       level::LoadLayerPictures();

@@ -14,13 +14,13 @@ namespace {
 std::int32_t NoElement(const char*) { return -1; }
 
 TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
-  const LevelSectionLinks fresh = level::GetLevelSectionLinks();
+  const LevelSectionHooks fresh = level::GetLevelSectionHooks();
   ui::InstallFrontEndPanels();
   ASSERT_NE(ui::GetOverlayLinks().pollNameEntryDialog, nullptr);
   ASSERT_NE(ui::GetScreenLinks().drawCrossHair, nullptr);
-  LevelSectionLinks l = fresh;
-  l.find_element = NoElement;
-  level::SetLevelSectionLinks(&l);
+  LevelSectionHooks l = fresh;
+  l.findElement = NoElement;
+  level::SetLevelSectionHooks(&l);
 
   RenewGameForTests();
 
@@ -28,7 +28,7 @@ TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
   EXPECT_EQ(ui::GetOverlayLinks().openNameEntryDialog, nullptr);
   EXPECT_EQ(ui::GetScreenLinks().drawCrossHair, nullptr);
   EXPECT_EQ(ui::GetScreenLinks().drawCursorSprites, nullptr);
-  EXPECT_EQ(level::GetLevelSectionLinks().find_element, fresh.find_element);
+  EXPECT_EQ(level::GetLevelSectionHooks().findElement, fresh.findElement);
 }
 
 // Named values other layers read come back with their module's reset; the

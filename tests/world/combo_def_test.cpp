@@ -59,17 +59,17 @@ class ComboTest : public testio::IoTest {
     Level::sounds.clear();
     Level::fatals.clear();
     level::SetFatalErrorHook(Level::Record);
-    LevelSectionLinks links = level::GetLevelSectionLinks();
-    links.find_element = Level::Find;
-    links.set_element_combo = Level::SetCombo;
-    links.load_sound = Level::Sound;
-    links.main_layer = Level::MainLayer;
-    links.find_layer = Level::Layer;
-    level::SetLevelSectionLinks(&links);
+    LevelSectionHooks links = level::GetLevelSectionHooks();
+    links.findElement = Level::Find;
+    links.setElementCombo = Level::SetCombo;
+    links.loadSound = Level::Sound;
+    links.mainLayer = Level::MainLayer;
+    links.findLayer = Level::Layer;
+    level::SetLevelSectionHooks(&links);
   }
   void TearDown() override {
     level::SetFatalErrorHook(nullptr);
-    level::SetLevelSectionLinks(nullptr);
+    level::SetLevelSectionHooks(nullptr);
     play::ResetGameOptions();
     IoTest::TearDown();
   }
@@ -224,7 +224,7 @@ TEST_F(ComboTest, NumbersThatDoNotFitTheirFieldNameTheKeyword) {
 
 // With the default links the members are found in, and marked on, the element table.
 TEST_F(ComboTest, MembersComeFromTheElementTable) {
-  level::SetLevelSectionLinks(nullptr);
+  level::SetLevelSectionHooks(nullptr);
   spawning::FreeAllElements();
   const char* names[] = {"HEN", "hen", "DUCK"};
   for (const char* n : names) {

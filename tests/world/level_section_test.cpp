@@ -47,15 +47,15 @@ class LevelSectionTest : public testio::IoTest {
     FatalRecorder::calls.clear();
     level::SetFatalErrorHook(FatalRecorder::Record);
     g_game_mode = 0;
-    LevelSectionLinks links = level::GetLevelSectionLinks();
-    links.main_layer = TestMainLayer;
-    links.find_layer = TestFindLayer;
-    links.game_mode = TestGameMode;
-    level::SetLevelSectionLinks(&links);
+    LevelSectionHooks links = level::GetLevelSectionHooks();
+    links.mainLayer = TestMainLayer;
+    links.findLayer = TestFindLayer;
+    links.gameMode = TestGameMode;
+    level::SetLevelSectionHooks(&links);
   }
   void TearDown() override {
     level::SetFatalErrorHook(nullptr);
-    level::SetLevelSectionLinks(nullptr);
+    level::SetLevelSectionHooks(nullptr);
     play::ResetGameOptions();
     IoTest::TearDown();
   }

@@ -36,11 +36,11 @@ void ReadMembers(ScriptReader& r, int index) {
   while (true) {
     if (!r.UpperWord(word) || ScriptReader::EndsSection(word)) MissingBlockEnd("END", "OBJECTS", opened, "[COMBO]");
     if (std::strcmp(word, "END") == 0) return;
-    const std::int32_t element = GetLevelSectionLinks().find_element(word);
+    const std::int32_t element = GetLevelSectionHooks().findElement(word);
     if (element < 0) FatalContentError(word, "BAD NAME OF OBJECT IN COMBO", 1006);
     if (c.MemberCount >= kComboMembers) FatalContentError(word, "Too many objects in COMBO", kBeyondTableCode);
     c.Members[c.MemberCount++] = static_cast<std::int16_t>(element);
-    GetLevelSectionLinks().set_element_combo(element, static_cast<std::int16_t>(index));
+    GetLevelSectionHooks().setElementCombo(element, static_cast<std::int16_t>(index));
   }
 }
 
@@ -49,7 +49,7 @@ void ReadMembers(ScriptReader& r, int index) {
 void LoadComboSection(int member) {
   ComboDefTables.ComboCount = 0;
   if (!SeekScriptSection(member, "[COMBO]")) return;
-  const LevelSectionLinks& links = GetLevelSectionLinks();
+  const LevelSectionHooks& links = GetLevelSectionHooks();
   ScriptReader r(member);
   char keyword[kScriptTokenSize];
   int index = -1;
@@ -73,10 +73,10 @@ void LoadComboSection(int member) {
       char word[kScriptTokenSize];
       r.UpperWord(word);
       if (std::strcmp(word, "LAYER3") == 0) {
-        c.LayerIndex = static_cast<std::uint16_t>(links.main_layer());
+        c.LayerIndex = static_cast<std::uint16_t>(links.mainLayer());
       } else if (std::strcmp(word, "LAYER") == 0) {
         r.UpperWord(word);
-        c.LayerIndex = static_cast<std::uint16_t>(links.find_layer(word));
+        c.LayerIndex = static_cast<std::uint16_t>(links.findLayer(word));
       }
     } else if (std::strcmp(keyword, "POSITION") == 0) {
       ComboDef& c = Current(index, keyword);
@@ -100,7 +100,7 @@ void LoadComboSection(int member) {
       std::int32_t a = 0, b = 0;
       r.Int(a);
       r.Int(b);
-      c.SoundId = links.load_sound(Paks.GlobalPak, wav);
+      c.SoundId = links.loadSound(Paks.GlobalPak, wav);
       c.SoundParam1 = FitU16(a, keyword);
       c.SoundParam2 = FitU16(b, keyword);
     }
@@ -125,7 +125,7 @@ void LoadBackgroundSfxSection(int member) {
       FatalContentError(word, "Too many background sounds", kBeyondTableCode);
     os::AsciiUpperInPlace(word);
     BackgroundSfxRecord& s = ComboDefTables.BackgroundSfx[ComboDefTables.BackgroundSfxCount];
-    s.SoundId = GetLevelSectionLinks().load_sound(Paks.LevelPak, word);
+    s.SoundId = GetLevelSectionHooks().loadSound(Paks.LevelPak, word);
     s.Volume = FitI16(volume, word);
     s.PosX = FitI16(x, word);
     s.Width = FitI16(width, word);

@@ -79,10 +79,10 @@ void SetElementCombo(std::int32_t element, std::int16_t combo) {
 }
 
 void LinkSectionReaders() {
-  LevelSectionLinks links = GetLevelSectionLinks();
-  links.find_element = FindElementLink;
-  links.set_element_combo = SetElementCombo;
-  SetLevelSectionLinks(&links);
+  LevelSectionHooks links = GetLevelSectionHooks();
+  links.findElement = FindElementLink;
+  links.setElementCombo = SetElementCombo;
+  SetLevelSectionHooks(&links);
 }
 
 void DeleteLevelSpriteObjects() {

@@ -422,7 +422,7 @@ class LevelReader {
 
   bool Parameter() {
     std::int32_t v[6] = {};
-    const std::int32_t mode = GetLevelSectionLinks().game_mode();
+    const std::int32_t mode = GetLevelSectionHooks().gameMode();
     if (Is(word_, "KWTMENU1") || Is(word_, "KWTMENU2")) {
       std::int32_t(&target)[2] = Is(word_, "KWTMENU1") ? LevelObjects.Params.KwtMenu1 : LevelObjects.Params.KwtMenu2;
       r_.DropEquals();
@@ -634,7 +634,7 @@ class LevelReader {
       r_.DropEquals();
       std::int32_t v[3];
       Ints(v, 3);
-      o.Energy = GetLevelSectionLinks().game_mode() == 1 ? v[0] : v[1];
+      o.Energy = GetLevelSectionHooks().gameMode() == 1 ? v[0] : v[1];
       o.EnergyKind = static_cast<std::int16_t>(v[2]);
     } else if (Is(word_, "SCALE")) {
       LevelObjectDef& o = Obj();
@@ -891,14 +891,14 @@ class LevelReader {
     r_.DropEquals();
     char w[kScriptTokenSize];
     r_.UpperWord(w);
-    const LevelSectionLinks& links = GetLevelSectionLinks();
+    const LevelSectionHooks& links = GetLevelSectionHooks();
     if (Is(w, "LAYER3")) {
       o.DistanceKind = kDistanceLayer3;
-      o.DistanceLayer = static_cast<std::int16_t>(links.main_layer());
+      o.DistanceLayer = static_cast<std::int16_t>(links.mainLayer());
     } else if (Is(w, "LAYER")) {
       r_.UpperWord(w);
       o.DistanceKind = kDistanceNamedLayer;
-      o.DistanceLayer = static_cast<std::int16_t>(links.find_layer(w));
+      o.DistanceLayer = static_cast<std::int16_t>(links.findLayer(w));
     } else {
       const std::int32_t n = WordValue(w);
       if (n != -1) o.DistanceKind = static_cast<std::int16_t>(n);
@@ -1052,7 +1052,7 @@ void LoadLevelSection(int member) {
 
 void RenewLevelSection() {
   RebuildInPlace(LevelSectionState);
-  SetLevelSectionLinks(nullptr);
+  SetLevelSectionHooks(nullptr);
 }
 
 }  // namespace level

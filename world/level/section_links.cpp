@@ -19,14 +19,14 @@ void SetElementCombo(std::int32_t element, std::int16_t combo) {
   if (element >= 0 && element < kElementCount) ElementTable[element].ComboIndex = combo;
 }
 
-constexpr LevelSectionLinks kDefaultLinks = {
+constexpr LevelSectionHooks kDefaultLinks = {
     CurrentGameMode, CurrentMainLayer, FindLayerByName, spawning::FindElementByName, SetElementCombo, ScriptSound};
-LevelSectionLinks gLinks = kDefaultLinks;
+LevelSectionHooks gLinks = kDefaultLinks;
 
 }  // namespace
 
-void SetLevelSectionLinks(const LevelSectionLinks* links) { gLinks = links ? *links : kDefaultLinks; }
+void SetLevelSectionHooks(const LevelSectionHooks* links) { gLinks = links ? *links : kDefaultLinks; }
 
-const LevelSectionLinks& GetLevelSectionLinks() { return gLinks; }
+const LevelSectionHooks& GetLevelSectionHooks() { return gLinks; }
 
 }  // namespace level

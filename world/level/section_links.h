@@ -4,18 +4,18 @@
 
 // What the readers need of the shell, the layers, the elements and the sounds.
 // The defaults stand in until those modules are linked; tests replace them.
-struct LevelSectionLinks {
-  std::int32_t (*game_mode)();
-  std::int32_t (*main_layer)();
-  std::int32_t (*find_layer)(const char* name);  // ends the program for a bad name
-  std::int32_t (*find_element)(const char* name);
-  void (*set_element_combo)(std::int32_t element, std::int16_t combo);
-  std::uint16_t (*load_sound)(std::int32_t pak, const char* name);
+struct LevelSectionHooks {
+  std::int32_t (*gameMode)();
+  std::int32_t (*mainLayer)();
+  std::int32_t (*findLayer)(const char* name);  // ends the program for a bad name
+  std::int32_t (*findElement)(const char* name);
+  void (*setElementCombo)(std::int32_t element, std::int16_t combo);
+  std::uint16_t (*loadSound)(std::int32_t pak, const char* name);
 };
 
 namespace level {
 
-void SetLevelSectionLinks(const LevelSectionLinks* links);  // null restores the defaults
-const LevelSectionLinks& GetLevelSectionLinks();
+void SetLevelSectionHooks(const LevelSectionHooks* links);  // null restores the defaults
+const LevelSectionHooks& GetLevelSectionHooks();
 
 }  // namespace level
