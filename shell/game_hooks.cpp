@@ -138,8 +138,8 @@ std::int32_t MenuScreenWidth() { return SpriteObjectSettings.ScreenWidth; }
 
 }  // namespace
 
-void InstallMenuLinks() {
-  MenuCommandLinks m{};
+void InstallMenuCommandHooks() {
+  MenuCommandHooks m{};
   m.stepCounter = MenuStepCounter;
   m.gameState = MenuGameState;
   m.startFade = StartFade;
@@ -170,7 +170,7 @@ void InstallMenuLinks() {
   m.setReturnToLobby = netui::SetReturnToLobby;
   m.resetSessionClose = netui::ResetSetupCloseStep;
   m.resetSubmission = netui::RenewHighScoreSubmission;
-  SetMenuCommandLinks(m);
+  SetMenuCommandHooks(m);
 }
 
 void LoadLevelStem(const char* stem) { level::LoadLevel(stem); }
@@ -241,7 +241,7 @@ void InstallGameHooks() {
   play.clear_level_phase_timer = ClearLevelPhaseTimer;
   play::SetPlayHooks(play);
 
-  InstallMenuLinks();
+  InstallMenuCommandHooks();
   netui::InstallNetworkSetupHooks();
   // The panels fill their own members of the play and behaviour tables.
   ui::InstallPanelLinks();

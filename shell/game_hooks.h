@@ -9,8 +9,8 @@ namespace shell {
 // The level loader, round preparation, play and behaviour hooks, the level
 // loader's hook of the level flow, and the per-level resets of the shell.
 void InstallGameHooks();
-// The menu dispatcher's links alone (part of InstallGameHooks).
-void InstallMenuLinks();
+// The menu dispatcher's hooks alone (part of InstallGameHooks).
+void InstallMenuCommandHooks();
 
 // The shell's share of a new round, after the world's (round preparation's
 // hook): the tick driver's round record, the shot statistics and the pistol.

@@ -21,7 +21,7 @@ constexpr std::uint8_t kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyUp = 0xC8, kKeyDow
 constexpr std::uint8_t kKeyReturn = 0x1C, kKeyPadEnter = 0x9C, kKeyEscape = 0x01;
 
 struct State {
-  MenuCommandLinks links{};
+  MenuCommandHooks links{};
   std::int32_t lastMouseX = 0, lastMouseY = 0;
 };
 State g;
@@ -295,8 +295,8 @@ void ApplyDetail() {
 }
 }  // namespace
 
-void SetMenuCommandLinks(const MenuCommandLinks& links) { g.links = links; }
-const MenuCommandLinks& GetMenuCommandLinks() { return g.links; }
+void SetMenuCommandHooks(const MenuCommandHooks& links) { g.links = links; }
+const MenuCommandHooks& GetMenuCommandHooks() { return g.links; }
 
 bool IsArrowExemptItem(std::uint32_t path) {
   return (path >= kPathKeysUp && path <= kPathKeysPause) || (path >= kPathMouseFire && path <= kPathMouseWeapon3) ||

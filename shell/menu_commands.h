@@ -28,7 +28,7 @@ constexpr std::uint64_t kAttractDelay = 90;
 // What the dispatcher reads of and asks from the shell, the round flow, the
 // overlays, the display switch and the network set-up. Entries left null read
 // as 0 and do nothing, so the dispatcher runs with only the links a caller installs.
-struct MenuCommandLinks {
+struct MenuCommandHooks {
   std::uint64_t (*stepCounter)();
   std::int32_t (*gameState)();
   void (*startFade)(std::int32_t action);  // GameState 9, FadeStep 0, FadeAction
@@ -61,8 +61,8 @@ struct MenuCommandLinks {
 
 namespace shell {
 
-void SetMenuCommandLinks(const MenuCommandLinks& links);
-const MenuCommandLinks& GetMenuCommandLinks();
+void SetMenuCommandHooks(const MenuCommandHooks& links);
+const MenuCommandHooks& GetMenuCommandHooks();
 
 // True for the 23 key-binding paths on which the arrows do not step.
 bool IsArrowExemptItem(std::uint32_t path);

@@ -91,7 +91,7 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   EXPECT_EQ(EmptyEntries(ui::GetScreenLinks()), None{}) << "screens";
   EXPECT_EQ(EmptyEntries(ui::GetOverlayLinks()), None{}) << "overlays";
   EXPECT_EQ(EmptyEntries(ui::GetFrontEndHooks()), None{}) << "front end";
-  EXPECT_EQ(EmptyEntries(shell::GetMenuCommandLinks()), None{}) << "menu commands";
+  EXPECT_EQ(EmptyEntries(shell::GetMenuCommandHooks()), None{}) << "menu commands";
   EXPECT_EQ(EmptyEntries(netui::GetNetSetupHooks()), None{}) << "network set-up and its transport";
   EXPECT_EQ(EmptyEntries(net::GetNetSessionScreens()), None{}) << "the session step's screens";
 }

@@ -38,7 +38,7 @@ class DispatchTest : public testio::IoTest {
     shell::RenewSettingsState();
     ui::RenewOptionPages();
     os::SetSettingsStorePath((std::filesystem::current_path() / "store").c_str());
-    MenuCommandLinks l{};
+    MenuCommandHooks l{};
     l.stepCounter = [] { return fake.step; };
     l.gameState = [] { return fake.gameState; };
     l.startFade = [](std::int32_t a) { fake.fades.push_back(a); };
@@ -48,7 +48,7 @@ class DispatchTest : public testio::IoTest {
     l.screenWidth = [] { return fake.width; };
     l.switchTo800x600 = [] { ++fake.to800; };
     l.switchTo640x480 = [] { ++fake.to640; };
-    shell::SetMenuCommandLinks(l);
+    shell::SetMenuCommandHooks(l);
     WritePak("language.pak", {{"MENU.CFG", menus::kMenuCfg}});
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", fonts_.set(), "Menu_00"), 0);

@@ -30,13 +30,13 @@ class MenuLinks : public ScreenTest {
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);
     ASSERT_GE(Paks.LanguagePak, 0);
     ASSERT_EQ(ui::OpenMenu(MenuModule.Menu, 640, 480, "MENU.CFG", WidgetEnv.FontSetA, "Menu_00"), 0);
-    shell::InstallMenuLinks();
+    shell::InstallMenuCommandHooks();
     MenuCommands.MenuOpen = 1;
   }
   void TearDown() override {
     ui::CloseMenuFile(MenuModule.Menu);
     ui::RenewMenuSystem();
-    shell::SetMenuCommandLinks(MenuCommandLinks{});
+    shell::SetMenuCommandHooks(MenuCommandHooks{});
     ResetGameSound();
     net::RenewEventTransport();
     SpriteObjectSettings.ShadowsEnabled = 1;
