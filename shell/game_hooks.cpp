@@ -245,7 +245,7 @@ void InstallGameHooks() {
   netui::InstallNetworkSetupHooks();
   // The panels fill their own members of the play and behaviour tables.
   ui::InstallPanelLinks();
-  OverlayLinks overlays = ui::GetOverlayLinks();
+  OverlayHooks overlays = ui::GetOverlayHooks();
   overlays.startLevelEnding = StartLevelEnding;
   overlays.shotCount = [] { return Shot.Round.ShotCount; };
   overlays.hitCount = [] { return Shot.Round.HitCount; };
@@ -255,7 +255,7 @@ void InstallGameHooks() {
     level::UpdateKillGoalFlags();
     level::UpdateLevelGoalFlags();
   };
-  ui::SetOverlayLinks(overlays);
+  ui::SetOverlayHooks(overlays);
 }
 
 }  // namespace shell

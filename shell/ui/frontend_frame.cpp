@@ -57,7 +57,7 @@ void SetFrontEndHooks(const FrontEndHooks& links) { g_links = links; }
 const FrontEndHooks& GetFrontEndHooks() { return g_links; }
 
 void UpdateFrontEndFrame() {
-  const OverlayLinks& ov = GetOverlayLinks();
+  const OverlayHooks& ov = GetOverlayHooks();
   if (Shell.GameState == kStateRound) {
     if (ov.updateHudPanel) ov.updateHudPanel(kPanelUpdate);
     if (!Overlay.LevelIntroShown) StepInfoPanel();

@@ -60,11 +60,11 @@ struct StandIns {
   std::int32_t infoKind = 0;
 };
 struct State {
-  OverlayLinks links{};
+  OverlayHooks links{};
   StandIns stand{};
 };
 State g;
-OverlayLinks& g_links = g.links;
+OverlayHooks& g_links = g.links;
 StandIns& g_stand = g.stand;
 
 std::int32_t InfoCommand(std::uint32_t command) {
@@ -240,8 +240,8 @@ void RenewOverlays() {
   g = State{};
 }
 
-void SetOverlayLinks(const OverlayLinks& links) { g_links = links; }
-const OverlayLinks& GetOverlayLinks() { return g_links; }
+void SetOverlayHooks(const OverlayHooks& links) { g_links = links; }
+const OverlayHooks& GetOverlayHooks() { return g_links; }
 
 void FormatClockText(std::int32_t seconds, char* out, std::size_t cap) {
   const std::int32_t minutes = seconds / 60, rest = seconds % 60;
@@ -559,13 +559,13 @@ void UpdateOverlayBranches() {
 
 void InstallFrontEndPanels() {
   InstallPanelLinks();
-  OverlayLinks o = GetOverlayLinks();
+  OverlayHooks o = GetOverlayHooks();
   // A dialog that cannot be made answers at once with the name it was given.
   o.openNameEntryDialog = [](const char* caption, char* text, std::int32_t limit) {
     netui::OpenNameEntryDialog(caption, text, limit);
   };
   o.pollNameEntryDialog = netui::PollNameEntryDialog;
-  SetOverlayLinks(o);
+  SetOverlayHooks(o);
   ScreenLinks screens = GetScreenLinks();
   screens.netCloseStep = CloseGameSessionStep;
   screens.drawCursorSprites = DrawMenuCursorSprites;

@@ -94,7 +94,7 @@ struct StatsPanelArgs {
 
 // What the overlays ask of the panels, the settings and the network. Entries left
 // null do nothing and answer 0.
-struct OverlayLinks {
+struct OverlayHooks {
   void (*initStatsPanel)(const StatsPanelArgs& args);
   std::int32_t (*updateStatsPanel)(std::uint32_t command);
   void (*initHighScoreBoard)(const char* title, const char* label);
@@ -116,10 +116,10 @@ struct OverlayLinks {
 
 namespace ui {
 
-void SetOverlayLinks(const OverlayLinks& links);
+void SetOverlayHooks(const OverlayHooks& links);
 // The panels' links of shell/ui, and the front end's glue to the weapon board and HUD.
 void InstallFrontEndPanels();
-const OverlayLinks& GetOverlayLinks();
+const OverlayHooks& GetOverlayHooks();
 
 // "%d:0%d" below ten seconds, else "%d:%d".
 void FormatClockText(std::int32_t seconds, char* out, std::size_t cap);

@@ -73,7 +73,7 @@ void FillScreens() {
 }
 
 void FillOverlays() {
-  OverlayLinks o = GetOverlayLinks();
+  OverlayHooks o = GetOverlayHooks();
   o.initStatsPanel = [](const StatsPanelArgs& a) {
     const char* labels[kStatsRows] = {a.texts[1], a.texts[2], a.texts[3], a.texts[4], a.texts[5]};
     InitStatsPanel(SpriteObjectSettings.ScreenWidth, SpriteObjectSettings.ScreenHeight, WidgetEnv.FontSetA, a.texts[0],
@@ -90,7 +90,7 @@ void FillOverlays() {
   o.drawHudPanelOnce = [] { DrawHudPanel(); };
   o.updateHudPanel = [](std::uint32_t c) { UpdateHudPanel(static_cast<std::int32_t>(c)); };
   o.setInfoTextsWithWinner = SetInfoTexts;
-  SetOverlayLinks(o);
+  SetOverlayHooks(o);
 }
 }  // namespace
 

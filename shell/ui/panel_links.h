@@ -5,7 +5,7 @@
 namespace ui {
 
 // Fills the panel members of PlayHooks, BehaviourHooks, ScreenLinks and
-// OverlayLinks with the panels' operations, keeping every other member, and
+// OverlayHooks with the panels' operations, keeping every other member, and
 // draws the picture widgets through the widget sprite.
 void InstallPanelLinks();
 

@@ -89,7 +89,7 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   EXPECT_EQ(EmptyEntries(play::GetPlayHooks()), None{}) << "play";
   EXPECT_EQ(EmptyEntries(shell::GetShotTestHooks()), None{}) << "shots";
   EXPECT_EQ(EmptyEntries(ui::GetScreenLinks()), None{}) << "screens";
-  EXPECT_EQ(EmptyEntries(ui::GetOverlayLinks()), None{}) << "overlays";
+  EXPECT_EQ(EmptyEntries(ui::GetOverlayHooks()), None{}) << "overlays";
   EXPECT_EQ(EmptyEntries(ui::GetFrontEndHooks()), None{}) << "front end";
   EXPECT_EQ(EmptyEntries(shell::GetMenuCommandHooks()), None{}) << "menu commands";
   EXPECT_EQ(EmptyEntries(netui::GetNetSetupHooks()), None{}) << "network set-up and its transport";
@@ -136,7 +136,7 @@ TEST_F(GameHooks, TheMenuSceneFollowsFranksPose) {
 
 // The statistics count the round's shots and hits and settle the goal flags first.
 TEST_F(GameHooks, TheStatisticsReadTheShotsAndTheGoals) {
-  const OverlayLinks& o = ui::GetOverlayLinks();
+  const OverlayHooks& o = ui::GetOverlayHooks();
   ASSERT_NE(o.shotCount, nullptr);
   ASSERT_NE(o.updateGoalFlags, nullptr);
   Shot.Round.ShotCount = 12;

@@ -16,7 +16,7 @@ std::int32_t NoElement(const char*) { return -1; }
 TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
   const LevelSectionHooks fresh = level::GetLevelSectionHooks();
   ui::InstallFrontEndPanels();
-  ASSERT_NE(ui::GetOverlayLinks().pollNameEntryDialog, nullptr);
+  ASSERT_NE(ui::GetOverlayHooks().pollNameEntryDialog, nullptr);
   ASSERT_NE(ui::GetScreenLinks().drawCrossHair, nullptr);
   LevelSectionHooks l = fresh;
   l.findElement = NoElement;
@@ -24,8 +24,8 @@ TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
 
   RenewGameForTests();
 
-  EXPECT_EQ(ui::GetOverlayLinks().pollNameEntryDialog, nullptr);
-  EXPECT_EQ(ui::GetOverlayLinks().openNameEntryDialog, nullptr);
+  EXPECT_EQ(ui::GetOverlayHooks().pollNameEntryDialog, nullptr);
+  EXPECT_EQ(ui::GetOverlayHooks().openNameEntryDialog, nullptr);
   EXPECT_EQ(ui::GetScreenLinks().drawCrossHair, nullptr);
   EXPECT_EQ(ui::GetScreenLinks().drawCursorSprites, nullptr);
   EXPECT_EQ(level::GetLevelSectionHooks().findElement, fresh.findElement);

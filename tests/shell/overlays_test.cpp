@@ -186,14 +186,14 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     netui::RenewNetDialogs();
     ui::InstallFrontEndPanels();
     // Only the name entry's links: the panels stay stand-ins.
-    OverlayLinks links{};
-    links.openNameEntryDialog = ui::GetOverlayLinks().openNameEntryDialog;
-    links.pollNameEntryDialog = ui::GetOverlayLinks().pollNameEntryDialog;
+    OverlayHooks links{};
+    links.openNameEntryDialog = ui::GetOverlayHooks().openNameEntryDialog;
+    links.pollNameEntryDialog = ui::GetOverlayHooks().pollNameEntryDialog;
     ResetAll();
     play::RenewPlayHooks();
     behaviour::RenewBehaviourHooks();
     ui::SetWidgetSpriteDraw(nullptr);
-    ui::SetOverlayLinks(links);
+    ui::SetOverlayHooks(links);
     NetDialogs.RefuseOpen = r.refuse;
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = 7;
@@ -230,7 +230,7 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
   for (const auto& r : rows) {
     shell::RenewSettingsState();
     shell::ResetSettings();   // the first run's tables: every value 1
-    ui::SetOverlayLinks({});  // no dialog: the stored name at once
+    ui::SetOverlayHooks({});  // no dialog: the stored name at once
     PlayState.GameMode = 1;
     PlayState.CurrentLevel = r.level;
     Points.Score = 99999999;
@@ -248,7 +248,7 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
 // one the tenth record replaces, and the new best must still be sent.
 TEST_F(OverlaysTest, ANewRecordIsNeverMarkedSent) {
   shell::ResetSettings();
-  ui::SetOverlayLinks({});  // no dialog: the stored name at once
+  ui::SetOverlayHooks({});  // no dialog: the stored name at once
   PlayState.GameMode = 0;
   PlayState.CurrentLevel = 21;
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");

@@ -29,7 +29,7 @@ class PanelLinksTest : public PanelTest {
     play::RenewPlayHooks();
     behaviour::RenewBehaviourHooks();
     ui::SetScreenLinks(ScreenLinks{});
-    ui::SetOverlayLinks(OverlayLinks{});
+    ui::SetOverlayHooks(OverlayHooks{});
     ui::RenewHudPanel();
     ui::RenewInfoPanel();
     ui::RenewStatsPanel();
@@ -71,12 +71,12 @@ TEST_F(PanelLinksTest, TheOverlaysFillTheStatisticsAndTheScreensDrawThem) {
   args.score = 700;
   args.chainPoints = 50;
   args.timeText = "0:09";
-  ui::GetOverlayLinks().initStatsPanel(args);
+  ui::GetOverlayHooks().initStatsPanel(args);
   EXPECT_STREQ(Stats.heading, "STATS");
   EXPECT_STREQ(Stats.labels[4], "TIME");
   EXPECT_STREQ(Stats.rows[2].valueItem.sourceText + 2, "75%");
   EXPECT_STREQ(Stats.rows[3].valueItem.sourceText + 2, "700(50)");
-  for (int i = 0; i < 400; ++i) ui::GetOverlayLinks().updateStatsPanel(0);
+  for (int i = 0; i < 400; ++i) ui::GetOverlayHooks().updateStatsPanel(0);
   ui::GetScreenLinks().drawStatsPanel();
   EXPECT_GT(LitIn(0, 0, kW, kH), 0);
 }

@@ -154,7 +154,7 @@ TEST_F(RoundRules, LevelOnesGoalIsMetByItsKillsAndThePropsFall) {
     for (int i = 0; i < kKillLevelOneCount; ++i)
       EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelOneFirst + i], expected[i]) << targets[i];
     // The statistics' link, as the round's end calls it.
-    ui::GetOverlayLinks().updateGoalFlags();
+    ui::GetOverlayHooks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[kGoalFlagLevelOne], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -268,7 +268,7 @@ TEST_F(RoundRules, TheLayoutGoalIsMetByALayoutSetAndARocket) {
                                  : WorldOptions.Difficulty == 1 ? 200
                                                                 : 300))
         << "the set's bonus";
-    ui::GetOverlayLinks().updateGoalFlags();
+    ui::GetOverlayHooks().updateGoalFlags();
     EXPECT_EQ(GoalFlags[kGoalFlagLayout], 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
