@@ -227,14 +227,14 @@ void InstallGameHooks() {
   shots.markShotFired = MarkShotFired;
   SetShotTestHooks(shots);
 
-  ScreenLinks screens = ui::GetScreenLinks();
+  ScreenHooks screens = ui::GetScreenHooks();
   screens.drawGameScene = drawing::DrawGameScene;
   screens.drawReducedScene = DrawReducedMenuScene;
   screens.menuFrankPose = [] { return LevelRules.MenuFrankPose != 0; };
   screens.playLayerScroll = PlayLayerScroll;
   // The pointer stays visible behind the name entry dialog.
   screens.nameEntryWantsCursor = [] { return Overlay.NameEntryShown != 0; };
-  ui::SetScreenLinks(screens);
+  ui::SetScreenHooks(screens);
 
   PlayHooks play = play::GetPlayHooks();
   play.clear_empty_click = ClearEmptyClick;

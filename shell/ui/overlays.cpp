@@ -68,7 +68,7 @@ OverlayHooks& g_links = g.links;
 StandIns& g_stand = g.stand;
 
 std::int32_t InfoCommand(std::uint32_t command) {
-  if (const auto fn = GetScreenLinks().updateInfoPanel) return fn(command);
+  if (const auto fn = GetScreenHooks().updateInfoPanel) return fn(command);
   if (command & kPanelShow) g_stand.infoKind = static_cast<std::int32_t>(command >> 9 & 7);
   if (command & kPanelHide) g_stand.info.answer = g_stand.infoKind;
   return command == kPanelUpdate ? g_stand.info.Take() : 0;
@@ -310,7 +310,7 @@ void UpdateStatisticsScreen() {
       PlayState.LogicTick >= o.StatsOpenTick + kStatsMinShownTicks)
     o.StatsDeadline = PlayState.LogicTick + kStatsHideTicks;
   if (PlayState.LogicTick + kStatsHideTicks >= o.StatsDeadline) HideStatsPanel();
-  const ScreenLinks& sc = GetScreenLinks();
+  const ScreenHooks& sc = GetScreenHooks();
   if (sc.drawStatsPanel) sc.drawStatsPanel();
   if (!(PlayState.LogicTick > o.StatsDeadline || o.StatsResult == kPanelHidden)) return;
   Shell.GameState = kStateRound;
@@ -566,11 +566,11 @@ void InstallFrontEndPanels() {
   };
   o.pollNameEntryDialog = netui::PollNameEntryDialog;
   SetOverlayHooks(o);
-  ScreenLinks screens = GetScreenLinks();
+  ScreenHooks screens = GetScreenHooks();
   screens.netCloseStep = CloseGameSessionStep;
   screens.drawCursorSprites = DrawMenuCursorSprites;
   screens.drawCrossHair = DrawRoundCrossHair;
-  SetScreenLinks(screens);
+  SetScreenHooks(screens);
   FrontEndHooks fe{};
   fe.updateNetworkSetup = netui::UpdateNetworkSetup;
   fe.weaponLoaded = [](std::int32_t w) { return GetRoundsLeft(w) > 0 || GetClipCount(w) > 0; };

@@ -59,7 +59,7 @@ void FillBehaviour() {
 }
 
 void FillScreens() {
-  ScreenLinks s = GetScreenLinks();
+  ScreenHooks s = GetScreenHooks();
   s.updateInfoPanel = UpdateInfoPanel;
   s.drawInfoPanel = [](std::int32_t shift) { DrawInfoPanel(shift, 0); };
   s.drawStatsPanel = [] { DrawStatsPanel(); };
@@ -69,7 +69,7 @@ void FillScreens() {
   s.loadingScreenActive = [] { return Loading.cellCount > 0; };
   s.setLoadingPercent = SetLoadingPercent;
   s.drawLoadingScreen = [] { DrawLoadingScreen(); };
-  SetScreenLinks(s);
+  SetScreenHooks(s);
 }
 
 void FillOverlays() {

@@ -4,7 +4,7 @@
 
 namespace ui {
 
-// Fills the panel members of PlayHooks, BehaviourHooks, ScreenLinks and
+// Fills the panel members of PlayHooks, BehaviourHooks, ScreenHooks and
 // OverlayHooks with the panels' operations, keeping every other member, and
 // draws the picture widgets through the widget sprite.
 void InstallPanelLinks();

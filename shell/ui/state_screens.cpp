@@ -61,10 +61,10 @@ namespace {
 constexpr std::uint8_t kScanLeftShift = 0x2A;
 
 struct State {
-  ScreenLinks links{};
+  ScreenHooks links{};
 };
 State g;
-ScreenLinks& g_links = g.links;
+ScreenHooks& g_links = g.links;
 
 template <typename R, typename... A, typename... B>
 R Call(R (*fn)(A...), R fallback, B... args) {
@@ -165,12 +165,12 @@ void DrawMenuNotice() {
 
 }  // namespace
 
-void SetScreenLinks(const ScreenLinks& links) { g_links = links; }
+void SetScreenHooks(const ScreenHooks& links) { g_links = links; }
 void RenewStateScreens() {
   Screens = StateScreenState{};
   g = State{};
 }
-const ScreenLinks& GetScreenLinks() { return g_links; }
+const ScreenHooks& GetScreenHooks() { return g_links; }
 
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {
   if (buffer) std::fill_n(buffer, count, value);

@@ -52,7 +52,7 @@ void RenewStateScreens();
 
 // What the screens draw of the world and of the panels. Entries left null draw
 // nothing (and answer 0), so each is installed with the module that has it.
-struct ScreenLinks {
+struct ScreenHooks {
   void (*drawGameScene)();     // the living level, in full
   void (*drawReducedScene)();  // the menu level while FRANK poses
   bool (*menuFrankPose)();
@@ -74,8 +74,8 @@ struct ScreenLinks {
 
 namespace ui {
 
-void SetScreenLinks(const ScreenLinks& links);
-const ScreenLinks& GetScreenLinks();
+void SetScreenHooks(const ScreenHooks& links);
+const ScreenHooks& GetScreenHooks();
 
 // words of `value`.
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count);

@@ -182,13 +182,13 @@ TEST_F(PacedRoundRules, TheLoadingScreenShowsTheLoadToItsEnd) {
   WriteLevel("LEVEL03", kBox, "OBJECT PARCEL\nACTOR = BOX\nACTION = FLY\nPOSITION = RND\nSPEED = 10\n");
   static std::vector<std::int32_t> shown;
   shown.clear();
-  ScreenLinks links = ui::GetScreenLinks();
+  ScreenHooks links = ui::GetScreenHooks();
   static void (*show)(std::int32_t) = links.setLoadingPercent;
   links.setLoadingPercent = [](std::int32_t percent) {
     shown.push_back(percent);
     show(percent);
   };
-  ui::SetScreenLinks(links);
+  ui::SetScreenHooks(links);
   try {
     LoadAndPlay(3);
     EXPECT_EQ(Campaign.LoadPercent, 100);

@@ -88,7 +88,7 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
   EXPECT_EQ(EmptyEntries(behaviour::Hooks()), None{}) << "behaviours";
   EXPECT_EQ(EmptyEntries(play::GetPlayHooks()), None{}) << "play";
   EXPECT_EQ(EmptyEntries(shell::GetShotTestHooks()), None{}) << "shots";
-  EXPECT_EQ(EmptyEntries(ui::GetScreenLinks()), None{}) << "screens";
+  EXPECT_EQ(EmptyEntries(ui::GetScreenHooks()), None{}) << "screens";
   EXPECT_EQ(EmptyEntries(ui::GetOverlayHooks()), None{}) << "overlays";
   EXPECT_EQ(EmptyEntries(ui::GetFrontEndHooks()), None{}) << "front end";
   EXPECT_EQ(EmptyEntries(shell::GetMenuCommandHooks()), None{}) << "menu commands";
@@ -106,7 +106,7 @@ TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
 // Score pop-ups move with the play layer, a pixel for every ten tenths of its
 // offset; the name entry keeps the cursor.
 TEST_F(GameHooks, TheMessagesFollowThePlayLayerAndTheNameEntryShowsTheCursor) {
-  const ScreenLinks& s = ui::GetScreenLinks();
+  const ScreenHooks& s = ui::GetScreenHooks();
   ASSERT_NE(s.playLayerScroll, nullptr);
   ASSERT_NE(s.nameEntryWantsCursor, nullptr);
   Layers.MainLayer = 1;
@@ -127,10 +127,10 @@ TEST_F(GameHooks, TheMessagesFollowThePlayLayerAndTheNameEntryShowsTheCursor) {
 }
 
 TEST_F(GameHooks, TheMenuSceneFollowsFranksPose) {
-  ASSERT_NE(ui::GetScreenLinks().menuFrankPose, nullptr);
+  ASSERT_NE(ui::GetScreenHooks().menuFrankPose, nullptr);
   for (const std::uint8_t pose : {1, 0}) {
     LevelRules.MenuFrankPose = pose;
-    EXPECT_EQ(ui::GetScreenLinks().menuFrankPose(), pose != 0);
+    EXPECT_EQ(ui::GetScreenHooks().menuFrankPose(), pose != 0);
   }
 }
 

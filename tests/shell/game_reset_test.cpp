@@ -17,7 +17,7 @@ TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
   const LevelSectionHooks fresh = level::GetLevelSectionHooks();
   ui::InstallFrontEndPanels();
   ASSERT_NE(ui::GetOverlayHooks().pollNameEntryDialog, nullptr);
-  ASSERT_NE(ui::GetScreenLinks().drawCrossHair, nullptr);
+  ASSERT_NE(ui::GetScreenHooks().drawCrossHair, nullptr);
   LevelSectionHooks l = fresh;
   l.findElement = NoElement;
   level::SetLevelSectionHooks(&l);
@@ -26,8 +26,8 @@ TEST(GameReset, LinksAndHooksComeBackAsAFreshProcessHasThem) {
 
   EXPECT_EQ(ui::GetOverlayHooks().pollNameEntryDialog, nullptr);
   EXPECT_EQ(ui::GetOverlayHooks().openNameEntryDialog, nullptr);
-  EXPECT_EQ(ui::GetScreenLinks().drawCrossHair, nullptr);
-  EXPECT_EQ(ui::GetScreenLinks().drawCursorSprites, nullptr);
+  EXPECT_EQ(ui::GetScreenHooks().drawCrossHair, nullptr);
+  EXPECT_EQ(ui::GetScreenHooks().drawCursorSprites, nullptr);
   EXPECT_EQ(level::GetLevelSectionHooks().findElement, fresh.findElement);
 }
 

@@ -28,7 +28,7 @@ class PanelLinksTest : public PanelTest {
   void TearDown() override {
     play::RenewPlayHooks();
     behaviour::RenewBehaviourHooks();
-    ui::SetScreenLinks(ScreenLinks{});
+    ui::SetScreenHooks(ScreenHooks{});
     ui::SetOverlayHooks(OverlayHooks{});
     ui::RenewHudPanel();
     ui::RenewInfoPanel();
@@ -77,7 +77,7 @@ TEST_F(PanelLinksTest, TheOverlaysFillTheStatisticsAndTheScreensDrawThem) {
   EXPECT_STREQ(Stats.rows[2].valueItem.sourceText + 2, "75%");
   EXPECT_STREQ(Stats.rows[3].valueItem.sourceText + 2, "700(50)");
   for (int i = 0; i < 400; ++i) ui::GetOverlayHooks().updateStatsPanel(0);
-  ui::GetScreenLinks().drawStatsPanel();
+  ui::GetScreenHooks().drawStatsPanel();
   EXPECT_GT(LitIn(0, 0, kW, kH), 0);
 }
 

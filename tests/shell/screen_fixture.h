@@ -68,7 +68,7 @@ class ScreenTest : public testio::IoTest {
     ui::RenewFrontEnd();
     ui::RenewExitFilm();
     ui::RenewCredits();
-    ui::SetScreenLinks({});
+    ui::SetScreenHooks({});
   }
   // Opens the display at w x h with the view centred and the background surface.
   void Open(int w = 640, int h = 480) {
