@@ -183,10 +183,10 @@ void ResetShellRound() {
 
 void InstallGameHooks() {
   LevelLoadHooks load{};
-  load.prepare_level_switch = PrepareLevelSwitch;
-  load.reset_clocks = ResetClocks;
-  load.queue_respawn = QueueRespawnHook;
-  load.temporary_mode1 = TemporaryMode1;
+  load.prepareLevelSwitch = PrepareLevelSwitch;
+  load.resetClocks = ResetClocks;
+  load.queueRespawn = QueueRespawnHook;
+  load.temporaryMode1 = TemporaryMode1;
   level::SetLevelLoadHooks(load);
   SetLevelLoadHook(LoadLevelStem);
   level::SetLoadingProgressStepHook(LoadingProgressStep);

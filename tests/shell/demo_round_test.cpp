@@ -79,7 +79,7 @@ class DemoRoundTest : public testlevel::LevelTest, public ::testing::WithParamIn
     ASSERT_NE(window_, nullptr);
     os::null::SetFrameCaptureLimit(0);  // the frames the load presents are never looked at
     LevelLoadHooks hooks{};
-    hooks.queue_respawn = spawning::QueueRespawn;
+    hooks.queueRespawn = spawning::QueueRespawn;
     level::SetLevelLoadHooks(hooks);
     Paks.GlobalPak = Paks.SoundPak = Paks.SpritePak = OpenPak("global.pak", kPakStreamFlags);
     Paks.LanguagePak = OpenPak("language.pak", kPakStreamFlags);

@@ -98,9 +98,9 @@ TEST_F(GameHooks, StartUpsWiringFillsEveryHookAndLink) {
 
 TEST_F(GameHooks, TheLevelLoaderCallsTheShell) {
   const LevelLoadHooks& h = level::GetLevelLoadHooks();
-  EXPECT_EQ(h.prepare_level_switch, &shell::PrepareLevelSwitch);
-  EXPECT_EQ(h.reset_clocks, &shell::ResetClocks);
-  EXPECT_NE(h.queue_respawn, nullptr);
+  EXPECT_EQ(h.prepareLevelSwitch, &shell::PrepareLevelSwitch);
+  EXPECT_EQ(h.resetClocks, &shell::ResetClocks);
+  EXPECT_NE(h.queueRespawn, nullptr);
 }
 
 // Score pop-ups move with the play layer, a pixel for every ten tenths of its

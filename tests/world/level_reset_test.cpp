@@ -67,7 +67,7 @@ TEST(LevelReset, EachResetBringsBackItsWholeRecord) {
   LevelLoad.LevelObjectsSpawned = 1;
   LevelLoad.LevelOneCycleCount = 9;
   LevelLoadHooks hooks{};
-  hooks.prepare_level_switch = NoSwitch;
+  hooks.prepareLevelSwitch = NoSwitch;
   level::SetLevelLoadHooks(hooks);
   level::MakeLevelFileNames("levels/LEVEL05");
   LevelSurfaces.SpriteSurfaceTable[kSurfacePoolSize - 1].height = 8;

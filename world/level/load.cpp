@@ -109,7 +109,7 @@ void MakeLevelFileNames(const char* name) {
   Format(LevelLoad.LevelCfgName, "%s.CFG", stem);
   bool mode1 = PlayState.GameMode == 1;
   if (LevelTraits().musicFollowsTemporaryMode)
-    mode1 = !(LevelLoad.Hooks.temporary_mode1 && LevelLoad.Hooks.temporary_mode1());
+    mode1 = !(LevelLoad.Hooks.temporaryMode1 && LevelLoad.Hooks.temporaryMode1());
   Format(LevelLoad.LevelMusicName, mode1 ? "%sC.MUZ" : "%s.MUZ", name);
   Format(LevelLoad.LevelAltMusicName, "%sB.MUZ", name);
 }
@@ -142,7 +142,7 @@ void LoadLevel(const char* name) {
   LinkSectionReaders();
   PrepareLevelSectionLoad();
   ActorDefs.BgColourSet = 0;
-  Call(LevelLoad.Hooks.prepare_level_switch);
+  Call(LevelLoad.Hooks.prepareLevelSwitch);
   play::FreeMeterSprites();
   LevelLoad.RespawnQueuedAtSpawn = 0;
   for (int i = 0; i < 200; ++i) StopSound(i | 0x200);
@@ -160,7 +160,7 @@ void LoadLevel(const char* name) {
   if (!ScriptHasASection(LevelLoad.LevelScript))
     FatalContentError(LevelLoad.LevelCfgName, kNoSectionCaption, kNoSectionCode);
   LoadLayersSection(LevelLoad.LevelScript);
-  Call(LevelLoad.Hooks.reset_clocks);
+  Call(LevelLoad.Hooks.resetClocks);
   actors::LoadActorsSection(LevelLoad.LevelScript);
   LoadLevelSection(LevelLoad.LevelScript);
   spawning::ApplyTakeOnly();
@@ -195,7 +195,7 @@ void LoadLevel(const char* name) {
       L.AnchorShift = 0;
     }
   }
-  Call(LevelLoad.Hooks.reset_clocks);
+  Call(LevelLoad.Hooks.resetClocks);
   play::PrepareLevelRound();
   if (!std::strstr(LevelLoad.LevelStem, "12")) StopSound(5);
 }

@@ -10,10 +10,10 @@ constexpr int kLevelFileNameSize = 260;
 // nothing. The pump is the file layer's progress hook (the shell's loader
 // callback), called as ("", 0, 0).
 struct LevelLoadHooks {
-  void (*prepare_level_switch)();
-  void (*reset_clocks)();
-  void (*queue_respawn)(std::int32_t element);
-  std::uint8_t (*temporary_mode1)();  // levels 20 and 21 choose their music by it
+  void (*prepareLevelSwitch)();
+  void (*resetClocks)();
+  void (*queueRespawn)(std::int32_t element);
+  std::uint8_t (*temporaryMode1)();  // levels 20 and 21 choose their music by it
 };
 
 // The module's named values: start-up state and reset in one definition.

@@ -344,7 +344,7 @@ void SpawnLevelObjects() {
     TakeObjectFields(e, SpriteObjectTable[e.SpriteObjectSlot], obj, i);
     PlaceSpawnedElement(e, obj);
     if (e.Action == kActionFly && e.CarrierIndex == -1 && !e.Periodic) {
-      if (level::GetLevelLoadHooks().queue_respawn) level::GetLevelLoadHooks().queue_respawn(slot);
+      if (level::GetLevelLoadHooks().queueRespawn) level::GetLevelLoadHooks().queueRespawn(slot);
       ++LevelLoad.RespawnQueuedAtSpawn;
     }
   }
