@@ -237,8 +237,8 @@ void InstallGameHooks() {
   ui::SetScreenHooks(screens);
 
   PlayHooks play = play::GetPlayHooks();
-  play.clear_empty_click = ClearEmptyClick;
-  play.clear_level_phase_timer = ClearLevelPhaseTimer;
+  play.clearEmptyClick = ClearEmptyClick;
+  play.clearLevelPhaseTimer = ClearLevelPhaseTimer;
   play::SetPlayHooks(play);
 
   InstallMenuCommandHooks();

@@ -239,7 +239,7 @@ void EmptyEventQueues() {
 void NewGame() {
   PrepareNewGame();
   // The pistol starts with nine clips.
-  play::GetPlayHooks().set_clip_count(1, 9);
+  play::GetPlayHooks().setClipCount(1, 9);
   PlayState.CurrentLevel = 5;
   LevelFileName(5);
   LevelAction(3);
@@ -398,7 +398,7 @@ void StartLevelEnding(std::int32_t level) {
 }
 
 void PresetStartWeapons() {
-  for (std::int32_t w = 1; w <= kWeaponCount; ++w) play::GetPlayHooks().set_clip_count(w, w == 1 ? 9 : 0);
+  for (std::int32_t w = 1; w <= kWeaponCount; ++w) play::GetPlayHooks().setClipCount(w, w == 1 ? 9 : 0);
 }
 
 namespace {

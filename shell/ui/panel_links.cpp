@@ -26,20 +26,20 @@ void SetInfoTexts(const char* winner) {
 
 void FillPlay() {
   PlayHooks h = play::GetPlayHooks();
-  h.set_hud_score = SetHudScore;
-  h.update_hud_panel = [](std::int32_t c) { UpdateHudPanel(c); };
-  h.set_hud_player_state = SetHudPlayerState;
-  h.set_hud_player_name = SetHudPlayerName;
-  h.relayout_hud = [](std::int32_t kind) { RelayoutHud(kind != 0); };
-  h.spawn_score_popup = SpawnScorePopup;
-  h.owned_weapons = GetOwnedWeapons;
-  h.set_owned_weapons = SetOwnedWeapons;
-  h.set_pending_clip_size = SetPendingClipSize;
-  h.clip_size = GetClipSize;
-  h.pending_clip_size = GetPendingClipSize;
-  h.get_clip_count = GetClipCount;
-  h.set_clip_count = SetClipCount;
-  h.weapon_board_command = [](std::uint32_t word) { WeaponBoardCommand(word); };
+  h.setHudScore = SetHudScore;
+  h.updateHudPanel = [](std::int32_t c) { UpdateHudPanel(c); };
+  h.setHudPlayerState = SetHudPlayerState;
+  h.setHudPlayerName = SetHudPlayerName;
+  h.relayoutHud = [](std::int32_t kind) { RelayoutHud(kind != 0); };
+  h.spawnScorePopup = SpawnScorePopup;
+  h.ownedWeapons = GetOwnedWeapons;
+  h.setOwnedWeapons = SetOwnedWeapons;
+  h.setPendingClipSize = SetPendingClipSize;
+  h.clipSize = GetClipSize;
+  h.pendingClipSize = GetPendingClipSize;
+  h.getClipCount = GetClipCount;
+  h.setClipCount = SetClipCount;
+  h.weaponBoardCommand = [](std::uint32_t word) { WeaponBoardCommand(word); };
   play::SetPlayHooks(h);
 }
 

@@ -33,8 +33,8 @@ inline void PopupCountingGifts(std::int32_t x, std::int32_t y, std::int32_t poin
 inline void CountGifts() {
   PlayHooks h = play::GetPlayHooks();
   Gifts = Tally{};
-  Gifts.popup = h.spawn_score_popup;
-  h.spawn_score_popup = PopupCountingGifts;
+  Gifts.popup = h.spawnScorePopup;
+  h.spawnScorePopup = PopupCountingGifts;
   play::SetPlayHooks(h);
 }
 // Before each step of the elements.

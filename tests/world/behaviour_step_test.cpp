@@ -130,8 +130,8 @@ TEST_F(Step, ActionStartValues) {
 TEST_F(Step, DeathAndEscapeStartValues) {
   static int clips;
   PlayHooks hooks = play::GetPlayHooks();
-  hooks.get_clip_count = [](std::int32_t w) { return w == 3 ? clips : 0; };
-  hooks.set_clip_count = [](std::int32_t w, std::int32_t n) {
+  hooks.getClipCount = [](std::int32_t w) { return w == 3 ? clips : 0; };
+  hooks.setClipCount = [](std::int32_t w, std::int32_t n) {
     if (w == 3) clips = n;
   };
   for (const DeathStartCase& c : kDeathStartCases) {

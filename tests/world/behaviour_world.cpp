@@ -134,7 +134,7 @@ void BehaviourWorld::SetUp() {
   behaviour::SetBehaviourHooks(h);
   play::RenewPlayHooks();
   PlayHooks play = play::GetPlayHooks();
-  play.spawn_score_popup = Popup;
+  play.spawnScorePopup = Popup;
   play::SetPlayHooks(play);
 }
 

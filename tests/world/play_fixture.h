@@ -49,25 +49,25 @@ inline FakeBoard TestBoard;
 inline void InstallFakeBoard() {
   TestBoard = FakeBoard{};
   PlayHooks h{};
-  h.set_hud_score = [](std::int32_t score, std::int32_t, std::int32_t) { TestBoard.hudScores.push_back(score); };
-  h.set_hud_player_state = [](std::int32_t row, std::int32_t state) { TestBoard.rowStates.push_back({row, state}); };
-  h.relayout_hud = [](std::int32_t) { ++TestBoard.relayouts; };
-  h.spawn_score_popup = [](std::int32_t x, std::int32_t y, std::int32_t p, std::int32_t) {
+  h.setHudScore = [](std::int32_t score, std::int32_t, std::int32_t) { TestBoard.hudScores.push_back(score); };
+  h.setHudPlayerState = [](std::int32_t row, std::int32_t state) { TestBoard.rowStates.push_back({row, state}); };
+  h.relayoutHud = [](std::int32_t) { ++TestBoard.relayouts; };
+  h.spawnScorePopup = [](std::int32_t x, std::int32_t y, std::int32_t p, std::int32_t) {
     TestBoard.popups.push_back({x, y, p});
   };
-  h.owned_weapons = [] { return TestBoard.owned; };
-  h.set_owned_weapons = [](std::uint32_t m) { TestBoard.owned = m; };
-  h.set_pending_clip_size = [](std::int32_t w, std::int32_t s) {
+  h.ownedWeapons = [] { return TestBoard.owned; };
+  h.setOwnedWeapons = [](std::uint32_t m) { TestBoard.owned = m; };
+  h.setPendingClipSize = [](std::int32_t w, std::int32_t s) {
     if (w >= 1 && w < 5) TestBoard.size[w] = s;
   };
-  h.clip_size = [](std::int32_t w) { return w >= 0 && w < 7 ? TestBoard.size[w] : 0; };
-  h.get_clip_count = [](std::int32_t w) { return w >= 0 && w < 7 ? TestBoard.clips[w] : 0; };
-  h.set_clip_count = [](std::int32_t w, std::int32_t c) {
+  h.clipSize = [](std::int32_t w) { return w >= 0 && w < 7 ? TestBoard.size[w] : 0; };
+  h.getClipCount = [](std::int32_t w) { return w >= 0 && w < 7 ? TestBoard.clips[w] : 0; };
+  h.setClipCount = [](std::int32_t w, std::int32_t c) {
     if (w >= 0 && w < 7) TestBoard.clips[w] = c > 9 ? 9 : c;
   };
-  h.weapon_board_command = [](std::uint32_t word) { TestBoard.commands.push_back(word); };
-  h.clear_empty_click = [] { ++TestBoard.emptyClicksCleared; };
-  h.clear_level_phase_timer = [] { ++TestBoard.phaseTimerClears; };
+  h.weaponBoardCommand = [](std::uint32_t word) { TestBoard.commands.push_back(word); };
+  h.clearEmptyClick = [] { ++TestBoard.emptyClicksCleared; };
+  h.clearLevelPhaseTimer = [] { ++TestBoard.phaseTimerClears; };
   play::SetPlayHooks(h);
 }
 

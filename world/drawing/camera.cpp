@@ -170,7 +170,7 @@ void ScrollCameraRight() {
       m->ScrollX > (SpriteObjectSettings.ScreenWidth == 640 ? 17550.0f : 16550.0f)) {
     PlayState.*level::LevelTraits().phase = 3;
     LevelRules.PhaseWaitTicks = 0;
-    play::GetPlayHooks().clear_level_phase_timer();
+    play::GetPlayHooks().clearLevelPhaseTimer();
   }
 }
 
@@ -184,7 +184,7 @@ void ScrollCameraUp() {
     if (level::LevelTraits().phaseClimbs && level::LevelPhase() == 2) {
       PlayState.*level::LevelTraits().phase = 3;
       LevelRules.PhaseWaitTicks = 0;
-      play::GetPlayHooks().clear_level_phase_timer();
+      play::GetPlayHooks().clearLevelPhaseTimer();
     }
     return;
   }

@@ -175,8 +175,8 @@ void ApplyPauseState(const GameEvent& ev) {
   const bool showRow = (PlayState.IsNetHost && slot <= 2) || (PlayState.IsNetClient && slot != PlayState.LocalPlayerId);
   if (showRow) {
     const PlayHooks& h = GetPlayHooks();
-    h.set_hud_player_state(PlayerHudRow[slot], ev.b ? 1 : ev.c ? 2 : 0);
-    h.update_hud_panel(0);
+    h.setHudPlayerState(PlayerHudRow[slot], ev.b ? 1 : ev.c ? 2 : 0);
+    h.updateHudPanel(0);
     // A player who left takes no part in the round's result: its points go with it.
     if (!ev.b && ev.c && slot < kPeerCount) PeerScores[slot] = -1;
   }
@@ -202,9 +202,9 @@ void ApplyPoints(const GameEvent& ev) {
   char text[kPeerNameSize];
   std::snprintf(text, sizeof text, "%.*s", static_cast<int>(kPeerNameSize - 1), name);
   const PlayHooks& h = GetPlayHooks();
-  h.set_hud_player_name(row, text);
-  h.set_hud_score(*score, change, row);
-  h.update_hud_panel(0);
+  h.setHudPlayerName(row, text);
+  h.setHudScore(*score, change, row);
+  h.updateHudPanel(0);
   if (*score > PlayState.BestNetScore) {
     PlayState.BestNetScore = *score;
     os::CopyText(PlayState.BestNetScoreName, sizeof PlayState.BestNetScoreName, text);

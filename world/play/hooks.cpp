@@ -30,22 +30,22 @@ void Take(T& into, T from, T fallback) {
 }  // namespace
 
 void SetPlayHooks(const PlayHooks& hooks) {
-  Take(g_hooks.set_hud_score, hooks.set_hud_score, kDefaults.set_hud_score);
-  Take(g_hooks.update_hud_panel, hooks.update_hud_panel, kDefaults.update_hud_panel);
-  Take(g_hooks.set_hud_player_state, hooks.set_hud_player_state, kDefaults.set_hud_player_state);
-  Take(g_hooks.set_hud_player_name, hooks.set_hud_player_name, kDefaults.set_hud_player_name);
-  Take(g_hooks.relayout_hud, hooks.relayout_hud, kDefaults.relayout_hud);
-  Take(g_hooks.spawn_score_popup, hooks.spawn_score_popup, kDefaults.spawn_score_popup);
-  Take(g_hooks.owned_weapons, hooks.owned_weapons, kDefaults.owned_weapons);
-  Take(g_hooks.set_owned_weapons, hooks.set_owned_weapons, kDefaults.set_owned_weapons);
-  Take(g_hooks.set_pending_clip_size, hooks.set_pending_clip_size, kDefaults.set_pending_clip_size);
-  Take(g_hooks.clip_size, hooks.clip_size, kDefaults.clip_size);
-  Take(g_hooks.pending_clip_size, hooks.pending_clip_size, kDefaults.pending_clip_size);
-  Take(g_hooks.get_clip_count, hooks.get_clip_count, kDefaults.get_clip_count);
-  Take(g_hooks.set_clip_count, hooks.set_clip_count, kDefaults.set_clip_count);
-  Take(g_hooks.weapon_board_command, hooks.weapon_board_command, kDefaults.weapon_board_command);
-  Take(g_hooks.clear_empty_click, hooks.clear_empty_click, kDefaults.clear_empty_click);
-  Take(g_hooks.clear_level_phase_timer, hooks.clear_level_phase_timer, kDefaults.clear_level_phase_timer);
+  Take(g_hooks.setHudScore, hooks.setHudScore, kDefaults.setHudScore);
+  Take(g_hooks.updateHudPanel, hooks.updateHudPanel, kDefaults.updateHudPanel);
+  Take(g_hooks.setHudPlayerState, hooks.setHudPlayerState, kDefaults.setHudPlayerState);
+  Take(g_hooks.setHudPlayerName, hooks.setHudPlayerName, kDefaults.setHudPlayerName);
+  Take(g_hooks.relayoutHud, hooks.relayoutHud, kDefaults.relayoutHud);
+  Take(g_hooks.spawnScorePopup, hooks.spawnScorePopup, kDefaults.spawnScorePopup);
+  Take(g_hooks.ownedWeapons, hooks.ownedWeapons, kDefaults.ownedWeapons);
+  Take(g_hooks.setOwnedWeapons, hooks.setOwnedWeapons, kDefaults.setOwnedWeapons);
+  Take(g_hooks.setPendingClipSize, hooks.setPendingClipSize, kDefaults.setPendingClipSize);
+  Take(g_hooks.clipSize, hooks.clipSize, kDefaults.clipSize);
+  Take(g_hooks.pendingClipSize, hooks.pendingClipSize, kDefaults.pendingClipSize);
+  Take(g_hooks.getClipCount, hooks.getClipCount, kDefaults.getClipCount);
+  Take(g_hooks.setClipCount, hooks.setClipCount, kDefaults.setClipCount);
+  Take(g_hooks.weaponBoardCommand, hooks.weaponBoardCommand, kDefaults.weaponBoardCommand);
+  Take(g_hooks.clearEmptyClick, hooks.clearEmptyClick, kDefaults.clearEmptyClick);
+  Take(g_hooks.clearLevelPhaseTimer, hooks.clearLevelPhaseTimer, kDefaults.clearLevelPhaseTimer);
 }
 
 const PlayHooks& GetPlayHooks() { return g_hooks; }

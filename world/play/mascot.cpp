@@ -46,7 +46,7 @@ void SetFrankState(std::int32_t state) {
   e->InsFrame = 0;
   if (kVoice[state] >= 0)
     (void)PlayVoice(SharedResources.FrankVoices[kVoice[state]], SoundSettings.SoundVolume, 127, 0);
-  if (state == kFrankCollapse) GetPlayHooks().relayout_hud(1);
+  if (state == kFrankCollapse) GetPlayHooks().relayoutHud(1);
 }
 
 void StopFrankWalk() {

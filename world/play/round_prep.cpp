@@ -148,14 +148,14 @@ void MakeMeter(int index, std::int32_t width, std::int32_t step) {
 void NameHudRows() {
   const PlayHooks& h = GetPlayHooks();
   if (PlayState.IsNetClient) {
-    h.set_hud_player_name(1, "Host");
+    h.setHudPlayerName(1, "Host");
     for (int p = 0; p < kPeerCount; ++p)
-      if (p != PlayState.LocalPlayerId && PlayerHudRow[p] >= 2) h.set_hud_player_name(PlayerHudRow[p], PeerNames[p]);
+      if (p != PlayState.LocalPlayerId && PlayerHudRow[p] >= 2) h.setHudPlayerName(PlayerHudRow[p], PeerNames[p]);
   } else if (PlayState.IsNetHost) {
     for (int p = 0; p < kPeerCount; ++p) {
       if (!PeerNames[p][0] || PlayerHudRow[p] < 1) continue;
-      h.set_hud_player_name(PlayerHudRow[p], PeerNames[p]);
-      if (!PeerPresent[p]) h.set_hud_player_state(PlayerHudRow[p], 2);
+      h.setHudPlayerName(PlayerHudRow[p], PeerNames[p]);
+      if (!PeerPresent[p]) h.setHudPlayerState(PlayerHudRow[p], 2);
     }
   }
 }
@@ -357,7 +357,7 @@ void PrepareLevelRound() {
   FinishLoading();
   CountMustKills();
   // The rebuilt HUD laid its score out as 0: the game's score carries on.
-  GetPlayHooks().set_hud_score(Points.Score, 0, 0);
+  GetPlayHooks().setHudScore(Points.Score, 0, 0);
   ScheduleLevelEvents();
 
   PlayState.Level10Phase = 0;

@@ -84,9 +84,9 @@ void AddPoints(std::int32_t value, std::int32_t x, std::int32_t y) {
   const std::int64_t s = static_cast<std::int64_t>(Points.Score) + value;
   Points.Score = s < 0 ? 0 : Clamp32(s);
   const PlayHooks& h = play::GetPlayHooks();
-  h.set_hud_score(Points.Score, value, 0);
-  h.update_hud_panel(0);
-  h.spawn_score_popup(x, y - 20, value, 0);
+  h.setHudScore(Points.Score, value, 0);
+  h.updateHudPanel(0);
+  h.spawnScorePopup(x, y - 20, value, 0);
 }
 
 std::int64_t MostPaid(std::int32_t value) {

@@ -49,9 +49,9 @@ bool ClipCartridgeUpgrade(std::int32_t cartridge, std::int32_t* weapon, std::int
 
 void AddWeaponClip(std::int32_t weapon) {
   const PlayHooks& h = play::GetPlayHooks();
-  const std::int32_t clips = h.get_clip_count(weapon);
+  const std::int32_t clips = h.getClipCount(weapon);
   if (clips >= kMaxClipsGiven) return;
-  h.set_clip_count(weapon, clips + 1);
+  h.setClipCount(weapon, clips + 1);
 }
 
 std::int32_t WeaponFromBit(std::uint32_t bit) {
@@ -60,7 +60,7 @@ std::int32_t WeaponFromBit(std::uint32_t bit) {
   return 0;
 }
 
-bool IsWeaponBitOwned(std::uint32_t bit) { return (play::GetPlayHooks().owned_weapons() & bit) != 0; }
+bool IsWeaponBitOwned(std::uint32_t bit) { return (play::GetPlayHooks().ownedWeapons() & bit) != 0; }
 
 bool IsWeaponOwned(std::int32_t weapon) { return ValidWeapon(weapon) && IsWeaponBitOwned(1u << (weapon - 1)); }
 
@@ -69,21 +69,21 @@ void GiveWeapon(std::uint32_t bit) {
   if (w == 0) return;
   const PlayHooks& h = play::GetPlayHooks();
   if (!IsWeaponBitOwned(bit)) {
-    h.set_owned_weapons(h.owned_weapons() | bit);
-    h.weapon_board_command(0);
-    h.weapon_board_command(0);
+    h.setOwnedWeapons(h.ownedWeapons() | bit);
+    h.weaponBoardCommand(0);
+    h.weaponBoardCommand(0);
     AddWeaponClip(w);
     // The board reloads the weapon named in the low bits.
-    h.weapon_board_command(kBoardReload | static_cast<std::uint32_t>(w));
+    h.weaponBoardCommand(kBoardReload | static_cast<std::uint32_t>(w));
   }
-  if (h.get_clip_count(w) >= 1) RequestWeaponSwitch(w);
+  if (h.getClipCount(w) >= 1) RequestWeaponSwitch(w);
 }
 
 void RequestWeaponSwitch(std::int32_t weapon) {
   if (PlayState.LogicTick < Weapons.WeaponSwitchTick) return;
   const PlayHooks& h = play::GetPlayHooks();
-  h.clear_empty_click();
-  h.weapon_board_command(static_cast<std::uint32_t>(weapon) | kBoardSwitch);
+  h.clearEmptyClick();
+  h.weaponBoardCommand(static_cast<std::uint32_t>(weapon) | kBoardSwitch);
   Weapons.WeaponSwitchTick = PlayState.LogicTick + kWeaponSwitchGate;
 }
 
@@ -97,8 +97,8 @@ void UpgradeWeaponClip(std::int32_t weapon, std::int32_t level) {
   const PlayHooks& h = play::GetPlayHooks();
   const std::int32_t size = ClipUpgradeTable[weapon][level];
   // A larger size waiting for the reload stands as well as the one in use.
-  if (size > std::max(h.clip_size(weapon), h.pending_clip_size(weapon))) {
-    h.set_pending_clip_size(weapon, size);
+  if (size > std::max(h.clipSize(weapon), h.pendingClipSize(weapon))) {
+    h.setPendingClipSize(weapon, size);
     Weapons.ClipUpgradeOwned[weapon][level] = 1;
   }
   AddWeaponClip(weapon);
