@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CloseAllPaks();
   ResetLevel();
   RoundPrepHooks hooks{};
-  hooks.finish_loading = LoadingAnimationEnds;
+  hooks.finishLoading = LoadingAnimationEnds;
   play::SetRoundPrepHooks(hooks);
   DisplayManager.FrameCallback = Frame;
   std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);

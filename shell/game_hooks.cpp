@@ -192,22 +192,22 @@ void InstallGameHooks() {
   level::SetLoadingProgressStepHook(LoadingProgressStep);
 
   RoundPrepHooks prep{};
-  prep.reset_shell_round = ResetShellRound;
-  prep.graphics_detail = DetailHook;
-  prep.finish_loading = ui::FinishLoading;
-  prep.finish_load_progress = FinishLoadingProgress;
-  prep.update_info_panel = InfoPanelHook;
-  prep.open_round_notice = ui::OpenRoundNotice;
-  prep.key_pressed = KeyPressed;
-  prep.rebuild_hud_and_menus = ui::RebuildHudAndMenus;
-  prep.init_bar_meter = InitBarMeterHook;
-  prep.set_info_panel_texts = ui::SetLevelInfoPanelTexts;
-  prep.check_status_replies = CheckDueStatusReplies;
-  prep.send_status_requests = SendDueStatusRequests;
-  prep.begin_start_wait = BeginStartWait;
-  prep.peer_slot_gone = net::PeerSlotGone;
-  prep.update_calls = [] { return PlayState.ShellFlags.UpdateCallCount; };
-  prep.menu_level_prepared = MenuLevelPrepared;
+  prep.resetShellRound = ResetShellRound;
+  prep.graphicsDetail = DetailHook;
+  prep.finishLoading = ui::FinishLoading;
+  prep.finishLoadProgress = FinishLoadingProgress;
+  prep.updateInfoPanel = InfoPanelHook;
+  prep.openRoundNotice = ui::OpenRoundNotice;
+  prep.keyPressed = KeyPressed;
+  prep.rebuildHudAndMenus = ui::RebuildHudAndMenus;
+  prep.initBarMeter = InitBarMeterHook;
+  prep.setInfoPanelTexts = ui::SetLevelInfoPanelTexts;
+  prep.checkStatusReplies = CheckDueStatusReplies;
+  prep.sendStatusRequests = SendDueStatusRequests;
+  prep.beginStartWait = BeginStartWait;
+  prep.peerSlotGone = net::PeerSlotGone;
+  prep.updateCalls = [] { return PlayState.ShellFlags.UpdateCallCount; };
+  prep.menuLevelPrepared = MenuLevelPrepared;
   play::SetRoundPrepHooks(prep);
   drawing::SetBarPercentHook(BarPercentHook);
 

@@ -69,9 +69,9 @@ os::Window* OpenPumpDisplay() {
 bool WaitForTheStart() {
   shell::InstallGameHooks();
   RoundPrepHooks hooks = play::GetRoundPrepHooks();
-  hooks.open_round_notice = [] { ++g_notices; };
-  hooks.update_info_panel = nullptr;
-  hooks.key_pressed = nullptr;
+  hooks.openRoundNotice = [] { ++g_notices; };
+  hooks.updateInfoPanel = nullptr;
+  hooks.keyPressed = nullptr;
   play::SetRoundPrepHooks(hooks);
   g_notices = 0;
   play::RunNetworkStartWait();

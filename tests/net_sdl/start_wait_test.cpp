@@ -39,9 +39,9 @@ int WaitForTheStart(int realMs, int tellAfter = -1, int tell = -1) {
   // The game's own wait links, with the screens left out.
   shell::InstallGameHooks();
   RoundPrepHooks hooks = play::GetRoundPrepHooks();
-  hooks.open_round_notice = [] { ++g_notices; };
-  hooks.update_info_panel = nullptr;
-  hooks.key_pressed = nullptr;
+  hooks.openRoundNotice = [] { ++g_notices; };
+  hooks.updateInfoPanel = nullptr;
+  hooks.keyPressed = nullptr;
   play::SetRoundPrepHooks(hooks);
   play::BeginNetworkStartWait();
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(realMs);

@@ -253,10 +253,10 @@ TEST_F(GameHooks, RoundValuesStartEveryLevelAfresh) {
 // it asks again, and drops a silent peer in the way of its mode.
 TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   const RoundPrepHooks& prep = play::GetRoundPrepHooks();
-  ASSERT_NE(prep.set_info_panel_texts, nullptr);
+  ASSERT_NE(prep.setInfoPanelTexts, nullptr);
   ui::RenewInfoPanel();
   SpriteObjectSettings.ScreenWidth = 800;
-  prep.set_info_panel_texts();
+  prep.setInfoPanelTexts();
   EXPECT_STREQ(Info.texts[9], "XXX");
   EXPECT_EQ(Info.screenWidth, 800);
   SpriteObjectSettings.ScreenWidth = 640;
@@ -268,7 +268,7 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
   Transport.StatusMisses[kHostSlot] = 3;
   Transport.NetClock = 50;
   Shell.StatusCheckDue = 1;
-  prep.begin_start_wait();
+  prep.beginStartWait();
   EXPECT_EQ(Transport.ReadyPending, 1);
   EXPECT_EQ(Transport.StatusAwaited[kHostSlot], 0);
   EXPECT_EQ(Transport.StatusMisses[kHostSlot], 0);
@@ -300,8 +300,8 @@ TEST_F(GameHooks, RoundPreparationReachesTheInfoPanelAndTheStatusExchange) {
       shell::CheckDueStatusReplies(1);
       shell::SendDueStatusRequests();
     } else {
-      prep.check_status_replies(0);
-      prep.send_status_requests();
+      prep.checkStatusReplies(0);
+      prep.sendStatusRequests();
     }
     EXPECT_EQ(PeerPresent[0], r.active) << r.what;
     EXPECT_EQ(Transport.StatusAwaited[0], r.awaitedAfter) << r.what;

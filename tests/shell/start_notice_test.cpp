@@ -23,11 +23,11 @@ class StartNotice : public PanelTest {
     ui::SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, texts);
     shell::InstallGameHooks();
     RoundPrepHooks hooks = play::GetRoundPrepHooks();
-    hooks.open_round_notice = nullptr;
-    hooks.key_pressed = nullptr;
-    hooks.peer_slot_gone = nullptr;  // the peer stays, and is not ready
-    hooks.send_status_requests = nullptr;
-    hooks.check_status_replies = nullptr;
+    hooks.openRoundNotice = nullptr;
+    hooks.keyPressed = nullptr;
+    hooks.peerSlotGone = nullptr;  // the peer stays, and is not ready
+    hooks.sendStatusRequests = nullptr;
+    hooks.checkStatusReplies = nullptr;
     play::SetRoundPrepHooks(hooks);
     PlayState.IsNetHost = 1;
     WorldOptions.SinglePlayer = 0;

@@ -67,13 +67,13 @@ void Pump() { FileLayer.IoProgressHook("", 0, 0); }
 // update calls, or a fast machine would spin through it in a moment. True when
 // the pump ran one.
 bool PumpTick() {
-  if (!g.hooks.update_calls) {
+  if (!g.hooks.updateCalls) {
     Pump();
     return true;
   }
-  const std::uint64_t before = g.hooks.update_calls();
+  const std::uint64_t before = g.hooks.updateCalls();
   Pump();
-  if (g.hooks.update_calls() != before) return g.wait.paced = true;
+  if (g.hooks.updateCalls() != before) return g.wait.paced = true;
   return !g.wait.paced && ++g.wait.idlePumps > kUnpacedPumps;
 }
 void Pumps(int n) {
@@ -116,7 +116,7 @@ void LoadSoundSets() {
       LoadSetSound(name, RoundPrep.MetalSfxFirst, RoundPrep.MetalSfxLast);
     }
   }
-  Call(g.hooks.finish_load_progress);
+  Call(g.hooks.finishLoadProgress);
   for (int i = 1; i <= 7; ++i) {
     std::snprintf(name, sizeof name, "SFXSTAY\\A%d.WAV", i);
     LoadSetSound(name, RoundPrep.StaySfxFirst, RoundPrep.StaySfxLast);
@@ -137,7 +137,7 @@ void MakeMeter(int index, std::int32_t width, std::int32_t step) {
   auto* image = reinterpret_cast<Image16*>(g.meterImages[index]);
   o->buffer = image;
   o->bufferBytes = kMeterImageBytes;
-  if (g.hooks.init_bar_meter) g.hooks.init_bar_meter(index, width, step, image, 100);
+  if (g.hooks.initBarMeter) g.hooks.initBarMeter(index, width, step, image, 100);
   o->surfacePitch = image->width;
   o->surfaceHeight = image->height;
   RoundPrep.MeterSprites[index] = o;
@@ -186,32 +186,32 @@ void BeginNetworkStartWait() {
   PlayState.LoadAborted = 1;
   PlayState.AllPeersReady = 0;
   for (std::uint8_t& r : PeerReady) r = 0;
-  Call(g.hooks.begin_start_wait);
+  Call(g.hooks.beginStartWait);
 }
 
 bool NetworkStartWaitPass() {
   const std::int32_t ticks = g.wait.ticks++;
-  if (g.hooks.check_status_replies) g.hooks.check_status_replies(0);
-  Call(g.hooks.send_status_requests);
+  if (g.hooks.checkStatusReplies) g.hooks.checkStatusReplies(0);
+  Call(g.hooks.sendStatusRequests);
   if (PlayState.IsNetHost) {
     bool all = true;
     for (int p = 0; p < kPeerCount; ++p) {
-      if (PeerPresent[p] && g.hooks.peer_slot_gone && g.hooks.peer_slot_gone(p)) PeerReady[p] = 1;
+      if (PeerPresent[p] && g.hooks.peerSlotGone && g.hooks.peerSlotGone(p)) PeerReady[p] = 1;
       if (PeerPresent[p] && !PeerReady[p]) all = false;
     }
     if (all) PlayState.AllPeersReady = 1;
   }
   if (ticks > kNoticeAfterTicks && !g.wait.noticeShown) {
-    if (g.hooks.update_info_panel) g.hooks.update_info_panel(0xC08);
+    if (g.hooks.updateInfoPanel) g.hooks.updateInfoPanel(0xC08);
     g.wait.noticeShown = true;
   }
-  const bool escape = g.hooks.key_pressed && g.hooks.key_pressed(kEscapeKey);
+  const bool escape = g.hooks.keyPressed && g.hooks.keyPressed(kEscapeKey);
   if (g.wait.noticeShown && (escape || ticks > kWaitGiveUpTicks)) {
     Pumps(200);
-    if (g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+    if (g.hooks.updateInfoPanel) g.hooks.updateInfoPanel(0x10);
     g.wait.noticeShown = false;
     Pumps(60);
-    Call(g.hooks.open_round_notice);
+    Call(g.hooks.openRoundNotice);
     PlayState.WaitingForPeers = 0;
     g.wait.gaveUp = true;
     return false;
@@ -220,7 +220,7 @@ bool NetworkStartWaitPass() {
 }
 
 void EndNetworkStartWait() {
-  if (g.wait.noticeShown && g.hooks.update_info_panel) g.hooks.update_info_panel(0x10);
+  if (g.wait.noticeShown && g.hooks.updateInfoPanel) g.hooks.updateInfoPanel(0x10);
   g.wait.noticeShown = false;
   PlayState.WaitingForPeers = 0;
   // Only a wait that gave up keeps the load from beginning play.
@@ -249,7 +249,7 @@ void ResetRoundValues() {
   SpawnPassState.Round = {};
   Combos.Round = {};
   Mascot.Round = {};
-  Call(g.hooks.reset_shell_round);
+  Call(g.hooks.resetShellRound);
 }
 
 namespace {
@@ -280,8 +280,8 @@ void DropShadows() {
 // The shell's loading screen plays its closing animation out, or as many pumps as it may take.
 void FinishLoading() {
   RoundPrep.LoadingAnimationDone = 0;
-  Call(g.hooks.rebuild_hud_and_menus);
-  Call(g.hooks.finish_loading);
+  Call(g.hooks.rebuildHudAndMenus);
+  Call(g.hooks.finishLoading);
   if (CanPump())
     for (int i = 0; i < kMaxLoadingPumps && !RoundPrep.LoadingAnimationDone; ++i) Pump();
   // The load is over whether or not the animation's end reported it.
@@ -344,7 +344,7 @@ void PrepareLevelRound() {
   RoundPrep.SnowLevelValue = level::LevelTraits().snowLevel;
   MakeBossMeters();
   RoundPrep.LevelTwentyBelt = level::LevelTraits().stage ? spawning::FindElementByName("TASMA") : -1;
-  const bool detail = g.hooks.graphics_detail ? g.hooks.graphics_detail() != 0 : true;
+  const bool detail = g.hooks.graphicsDetail ? g.hooks.graphicsDetail() != 0 : true;
   if (!detail) DropShadows();
   ResetRoundValues();
   RoundPrep.LayerDriftRight = std::uint8_t(os::Rand() % 2);
@@ -363,9 +363,9 @@ void PrepareLevelRound() {
   PlayState.Level10Phase = 0;
   PlayState.Level11Phase = 0;
   level::PrepareLevelRules();  // the CH slots, traps, quake, round flags and the goals' carry-over
-  Call(g.hooks.set_info_panel_texts);
+  Call(g.hooks.setInfoPanelTexts);
   RecordHighestStage();
-  if (level::LevelTraits().menuBackground) Call(g.hooks.menu_level_prepared);
+  if (level::LevelTraits().menuBackground) Call(g.hooks.menuLevelPrepared);
   if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) RunNetworkStartWait();
   for (std::uint32_t& p : PlayerPaused) p = 0;
   if (!WorldOptions.SinglePlayer && !level::LevelTraits().menuBackground) NameHudRows();

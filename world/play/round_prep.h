@@ -69,26 +69,25 @@ inline std::int32_t (&LevelTenPoleTops)[5] = RoundPrep.LevelTenPoleTops;
 inline std::uint8_t (&GoalFlags)[kGoalFlagCount] = RoundPrep.GoalFlags;
 
 // What the preparation calls of the shell, the front end and the network layer.
-// Null members do nothing (graphics_detail answers 1, key_pressed 0).
+// Null members do nothing (graphicsDetail answers 1, keyPressed 0).
 struct RoundPrepHooks {
-  void (*reset_shell_round)();  // the shell's own round values and the weapon it starts with
-  void (*init_bar_meter)(std::int32_t meter, std::int32_t width, std::int32_t step, Image16* image,
-                         std::int32_t percent);
-  std::uint8_t (*graphics_detail)();
-  void (*rebuild_hud_and_menus)();
-  void (*finish_loading)();
-  void (*finish_load_progress)();  // the loading progress at its end
-  void (*set_info_panel_texts)();
+  void (*resetShellRound)();  // the shell's own round values and the weapon it starts with
+  void (*initBarMeter)(std::int32_t meter, std::int32_t width, std::int32_t step, Image16* image, std::int32_t percent);
+  std::uint8_t (*graphicsDetail)();
+  void (*rebuildHudAndMenus)();
+  void (*finishLoading)();
+  void (*finishLoadProgress)();  // the loading progress at its end
+  void (*setInfoPanelTexts)();
   // The network start wait.
-  void (*send_status_requests)();
-  void (*check_status_replies)(std::int32_t);
-  void (*begin_start_wait)();  // the transport's marks for a new wait
-  void (*update_info_panel)(std::uint32_t command);
-  void (*open_round_notice)();
-  std::uint8_t (*key_pressed)(std::uint8_t key);
-  bool (*peer_slot_gone)(std::int32_t slot);  // the peer's session left: it counts as ready
-  std::uint64_t (*update_calls)();            // the wait's clock; without it every pump counts
-  void (*menu_level_prepared)();              // the menu level is ready: the network set-up may go on
+  void (*sendStatusRequests)();
+  void (*checkStatusReplies)(std::int32_t);
+  void (*beginStartWait)();  // the transport's marks for a new wait
+  void (*updateInfoPanel)(std::uint32_t command);
+  void (*openRoundNotice)();
+  std::uint8_t (*keyPressed)(std::uint8_t key);
+  bool (*peerSlotGone)(std::int32_t slot);  // the peer's session left: it counts as ready
+  std::uint64_t (*updateCalls)();           // the wait's clock; without it every pump counts
+  void (*menuLevelPrepared)();              // the menu level is ready: the network set-up may go on
 };
 
 namespace play {
