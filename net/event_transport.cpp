@@ -448,7 +448,7 @@ int OnNetworkMessage(std::uint32_t event, std::uint32_t size, const void* data, 
       case GamePacketKind::kBad: LimitedTrace(g_packetRefusals, "net: packet of %u bytes refused", size); break;
     }
   } else if (event == kNetEventSessionEnded) {
-    if (!Transport.RoundOverOpened && !(g.hooks.round_over_open && g.hooks.round_over_open()))
+    if (!Transport.RoundOverOpened && !(g.hooks.roundOverOpen && g.hooks.roundOverOpen()))
       Transport.ConnectionLost = Transport.SessionLost = 1;
   } else if (event == kNetEventPlayerLeft) {
     DropDepartedPeers();
@@ -478,13 +478,13 @@ void CheckStatusReplies(std::int32_t mode) {
     if (++Transport.StatusMisses[kHostSlot] <= kStatusMissLimit) return;
     Transport.SessionLost = 1;
     if (mode == 0) {
-      if (g.hooks.pump_frames) g.hooks.pump_frames(200);
-      if (g.hooks.update_info_panel) g.hooks.update_info_panel(16);
+      if (g.hooks.pumpFrames) g.hooks.pumpFrames(200);
+      if (g.hooks.updateInfoPanel) g.hooks.updateInfoPanel(16);
       Transport.NetClock = 0;
-      if (g.hooks.pump_frames) g.hooks.pump_frames(60);
+      if (g.hooks.pumpFrames) g.hooks.pumpFrames(60);
       play::GiveUpNetworkStartWait();
     }
-    if (g.hooks.open_round_notice) g.hooks.open_round_notice();
+    if (g.hooks.openRoundNotice) g.hooks.openRoundNotice();
     return;
   }
   if (!PlayState.IsNetHost) return;
@@ -509,7 +509,7 @@ void OnStatusRequest(const std::uint32_t* packet, NetPlayer* from) {
     return;
   }
   if (!PlayState.IsNetClient) return;
-  std::int32_t state = g.hooks.game_state ? g.hooks.game_state() : 0;
+  std::int32_t state = g.hooks.gameState ? g.hooks.gameState() : 0;
   std::uint32_t reply = state == 2 ? 2 : (state == 5 ? 1 : 0);
   SendControl(nullptr, iStatusReply, reply, packet[1], std::uint32_t(PlayState.LocalPlayerId));
 }

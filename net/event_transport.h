@@ -129,11 +129,11 @@ extern GameSetupValues GameSetup;
 
 // The shell's parts the transport calls; each may be missing (tests).
 struct TransportHooks {
-  void (*open_round_notice)();
-  void (*pump_frames)(std::int32_t count);  // the loader's progress pumps
-  void (*update_info_panel)(std::int32_t what);
-  bool (*round_over_open)();
-  std::int32_t (*game_state)();
+  void (*openRoundNotice)();
+  void (*pumpFrames)(std::int32_t count);  // the loader's progress pumps
+  void (*updateInfoPanel)(std::int32_t what);
+  bool (*roundOverOpen)();
+  std::int32_t (*gameState)();
 };
 
 // The names of the record ids 101..115 for trace lines (113 and 114 have none).

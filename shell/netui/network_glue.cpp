@@ -62,11 +62,11 @@ void InstallNetworkSetupHooks() {
   h.reopenMainMenu = SetupReopenMainMenu;
   h.newCustomGame = SetupNewGame;
   h.saveSettings = shell::SaveSettings;
-  h.transport.open_round_notice = ui::OpenRoundNotice;
-  h.transport.game_state = TransportGameState;
-  h.transport.pump_frames = TransportPumpFrames;
-  h.transport.update_info_panel = TransportInfoPanel;
-  h.transport.round_over_open = TransportRoundOverOpen;
+  h.transport.openRoundNotice = ui::OpenRoundNotice;
+  h.transport.gameState = TransportGameState;
+  h.transport.pumpFrames = TransportPumpFrames;
+  h.transport.updateInfoPanel = TransportInfoPanel;
+  h.transport.roundOverOpen = TransportRoundOverOpen;
   h.pollNameEntry = [](char* text, std::int32_t size) {
     return PollNameEntryDialog(text, size > 0 ? static_cast<std::size_t>(size) : 0);
   };

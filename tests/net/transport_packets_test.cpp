@@ -353,7 +353,7 @@ TEST_F(TransportPackets, FiveUnansweredStatusRequestsDropAPeerAndALateReplyReset
   BeClient();
   g_notices = 0;
   TransportHooks hooks{};
-  hooks.open_round_notice = [] { ++g_notices; };
+  hooks.openRoundNotice = [] { ++g_notices; };
   net::SetTransportHooks(hooks);
   for (int i = 0; i < 4; ++i) period();
   EXPECT_EQ(g_notices, 0);

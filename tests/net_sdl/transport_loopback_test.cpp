@@ -351,7 +351,7 @@ TEST_F(TransportLoopback, AClientAnswersAStatusRequestWithItsStateAndId) {
   WorldOptions.SinglePlayer = 0;
   PlayState.LocalPlayerId = 2;
   TransportHooks hooks{};
-  hooks.game_state = [] { return g_state; };
+  hooks.gameState = [] { return g_state; };
   net::SetTransportHooks(hooks);
   const struct {
     std::int32_t gameState;
