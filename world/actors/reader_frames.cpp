@@ -9,8 +9,8 @@
 #include "os/le_bytes.h"
 #include "os/text.h"
 #include "world/actors/def.h"
-#include "world/actors/reader.h"
 #include "world/actors/reader_frames.h"
+#include "world/actors/reader_shared.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"
 

@@ -5,8 +5,8 @@
 
 #include "platform/pak.h"
 #include "world/actors/def.h"
-#include "world/actors/reader.h"
 #include "world/actors/reader_recipes.h"
+#include "world/actors/reader_shared.h"
 #include "world/actors/recipe_commands.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"
