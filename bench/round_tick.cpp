@@ -88,7 +88,7 @@ bool Ready() {
     if (!demo_view::Open(TRX_DEMO_DIR)) return false;
     shell::InstallGameHooks();
     WorldOptions.SinglePlayer = 1;
-    PlayState.GameMode = 0;
+    PlayState.GameMode = kGameModeScoreChase;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
     shell::LoadHudSprites();

@@ -86,7 +86,7 @@ void ActMain(std::uint32_t e) {
   switch (e) {
     case Chosen(kPathNewGameScoreChase):
     case Chosen(kPathNewGameAgainstClock):
-      Call(g.links.setGameMode, e == Chosen(kPathNewGameScoreChase) ? 0 : 1);
+      Call(g.links.setGameMode, e == Chosen(kPathNewGameScoreChase) ? kGameModeScoreChase : kGameModeAgainstClock);
       Call(g.links.setReturnToLobby, false);
       Call(g.links.newGameFromMenu);  // the round flow starts the game
       break;
@@ -279,7 +279,8 @@ void RunIdleTimer() {
   }
   if (MenuCommands.AttractPending && step > MenuCommands.AttractDeadline && Call(g.links.gameState) != kStateFadeOut) {
     Call(g.links.startFade, kFadeStartAttractLevel);
-    Call(g.links.setGameMode, Call(g.links.gameMode) == 1 ? 0 : 1);
+    Call(g.links.setGameMode,
+         Call(g.links.gameMode) == kGameModeAgainstClock ? kGameModeScoreChase : kGameModeAgainstClock);
   }
 }
 

@@ -83,7 +83,7 @@ bool StepRespawnGate(const RespawnGateInput& in) {
   Round.SpawnThreshold = static_cast<std::int16_t>(std::clamp<std::int64_t>(threshold, 1, 0x7FFF));
   std::int32_t out = in.flyerCount - in.queueCount;
   const bool wasOpen = Round.SpawnOpen != 0;
-  if (in.gameMode == 1) {
+  if (in.gameMode == kGameModeAgainstClock) {
     if (out <= Round.SpawnThreshold) Round.SpawnOpen = 1;
   } else {
     Points.Round.TargetsLeft = in.openTakeSum - in.queueCount;
@@ -96,7 +96,7 @@ bool StepRespawnGate(const RespawnGateInput& in) {
   if (!Round.SpawnOpen && gatePassed) Round.SpawnOpen = 1;
   if (Round.SpawnOpen) {
     std::uint64_t wait = 1800;
-    if (in.gameMode == 1)
+    if (in.gameMode == kGameModeAgainstClock)
       wait = 3600;
     else if (in.flyerCount < (wasOpen ? 15 : 6))
       wait = 600;
@@ -187,7 +187,7 @@ bool OwnsWeaponBeyondPistol() {
 // The round's end by its game mode's rule.
 void CheckRoundGoal() {
   if (!WorldOptions.SinglePlayer) return;
-  if (PlayState.GameMode == 1) {
+  if (PlayState.GameMode == kGameModeAgainstClock) {
     if (!RoundGoalReached(PlayState.CurrentLevel, Points.Score, GameTuning.ScoreGoalFactor,
                           BehaviourValues.BonusOver != 0)) {
       Round.TargetEndCalls = 0;
@@ -439,8 +439,8 @@ void AdvancedTickWork() {
     StepMultiplier(PlayState.LogicTick);
     ++Round.RoundTickCount;
   }
-  if (WorldOptions.SinglePlayer && PlayState.GameMode == 0 && Round.TargetCounter < 11 && !Level10Or11Phase() &&
-      !PlayState.Round.RoundOver && PlayState.LogicTick > BehaviourValues.ChainTick) {
+  if (WorldOptions.SinglePlayer && PlayState.GameMode == kGameModeScoreChase && Round.TargetCounter < 11 &&
+      !Level10Or11Phase() && !PlayState.Round.RoundOver && PlayState.LogicTick > BehaviourValues.ChainTick) {
     BehaviourValues.ChainTick = PlayState.LogicTick + kChainStepTicks;
     scoring::StepChain();
   }
@@ -448,7 +448,7 @@ void AdvancedTickWork() {
       IsTickMultiple(PlayState.LogicTick, 60 * std::max<std::int64_t>(1, LevelObjects.Params.ChickenOnCh[1])))
     level::KeepListedAlive();
   if (Mascot.Round.FrankState == kFrankCollapse) ++LevelRules.FrankFallTicks;
-  if (PlayState.LogicTick % 7 == 0 && PlayState.GameMode == 0 && !PlayState.ShellFlags.StatsShowing)
+  if (PlayState.LogicTick % 7 == 0 && PlayState.GameMode == kGameModeScoreChase && !PlayState.ShellFlags.StatsShowing)
     play::UpdateFrankMeter(BehaviourValues.FrankPower);
   if (PlayState.LogicTick % 7 == 0 && level::LevelTraits().postsGuardTheEgg) LevelTenPosts();
 }

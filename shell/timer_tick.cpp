@@ -50,7 +50,7 @@ void TimerTick() {
     PlayState.TargetTick.fetch_add(1);
     if (Timer.SecondTicks.fetch_add(1) + 1 >= 60) {
       Timer.SecondTicks = 0;
-      if (Timer.ViewGameMode.load() == 1) {
+      if (Timer.ViewGameMode.load() == kGameModeAgainstClock) {
         Timer.ElapsedSeconds.fetch_add(1);
         // The clock stops at -1.
         if (Timer.ClockRunning.load() || BonusLevel(level)) DecrementWhile(PlayState.RoundSeconds, -1);
@@ -68,7 +68,7 @@ void TimerTick() {
 
 void InitRoundClock() {
   const std::int32_t level = PlayState.CurrentLevel;
-  if (PlayState.GameMode == 0) {
+  if (PlayState.GameMode == kGameModeScoreChase) {
     PlayState.RoundSeconds = 0;
   } else if (!WorldOptions.SinglePlayer) {
     PlayState.RoundSeconds = LevelSecondsOf(level);

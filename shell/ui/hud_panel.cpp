@@ -364,7 +364,7 @@ void FinishRoundHud(bool scoresOnly) {
   Relayout(scoresOnly);
   PlayState.Round.InputBlocked = 1;
   PlayState.Round.ResultHudShown = 1;
-  if (PlayState.GameMode == 1) Combos.Round.WaveCleared = 1;
+  if (PlayState.GameMode == kGameModeAgainstClock) Combos.Round.WaveCleared = 1;
 }
 
 void RelayoutHud(bool scoresOnly) { Relayout(scoresOnly); }

@@ -249,9 +249,11 @@ void FormatClockText(std::int32_t seconds, char* out, std::size_t cap) {
 }
 
 std::int32_t LowestHighScore() {
-  return PlayState.GameMode == 1 ? shell::GetLowestHighScore1() : shell::GetLowestHighScore0();
+  return PlayState.GameMode == kGameModeAgainstClock ? shell::GetLowestHighScore1() : shell::GetLowestHighScore0();
 }
-std::int32_t TopHighScore() { return PlayState.GameMode == 1 ? shell::GetTopHighScore1() : shell::GetTopHighScore0(); }
+std::int32_t TopHighScore() {
+  return PlayState.GameMode == kGameModeAgainstClock ? shell::GetTopHighScore1() : shell::GetTopHighScore0();
+}
 
 void StepInfoPanel() {
   const std::int32_t r = InfoCommand(kPanelUpdate);
@@ -274,11 +276,11 @@ void OpenStatistics() {
                   sizeof Overlay.StatsTimeText);
   StatsPanelArgs args{};
   for (int i = 0; i < 5; ++i) args.texts[i] = Text(kTextStatsTitle + i);
-  args.texts[5] = Text((PlayState.GameMode == 0 || bonus) ? kTextStatsTime : kTextStatsTimeLeft);
+  args.texts[5] = Text((PlayState.GameMode == kGameModeScoreChase || bonus) ? kTextStatsTime : kTextStatsTimeLeft);
   args.shots = g_links.shotCount ? g_links.shotCount() : 0;
   args.hits = g_links.hitCount ? g_links.hitCount() : 0;
   args.score = Points.Score;
-  args.chainPoints = (PlayState.GameMode == 1 && !bonus) ? 0 : Points.Round.ChainPointsTotal;
+  args.chainPoints = (PlayState.GameMode == kGameModeAgainstClock && !bonus) ? 0 : Points.Round.ChainPointsTotal;
   args.timeText = Overlay.StatsTimeText;
   if (g_links.initStatsPanel) g_links.initStatsPanel(args);
   PlayState.ShellFlags.StatsShowing = 1;
@@ -320,13 +322,13 @@ void UpdateStatisticsScreen() {
   CaptureViewToBackground();
   PlayState.ShellFlags.StatsShowing = 0;
   if (PlayState.CurrentLevel == 5) {
-    o.BonusModeSwitched = PlayState.GameMode == 0;
-    if (o.BonusModeSwitched) PlayState.GameMode = 1;
+    o.BonusModeSwitched = PlayState.GameMode == kGameModeScoreChase;
+    if (o.BonusModeSwitched) PlayState.GameMode = kGameModeAgainstClock;
     PlayState.CurrentLevel = 21;
     shell::LevelFileName(21);
     Shell.LevelLoading = 1;
   } else if (PlayState.CurrentLevel == 21) {
-    if (o.BonusModeSwitched) PlayState.GameMode = 0;
+    if (o.BonusModeSwitched) PlayState.GameMode = kGameModeScoreChase;
     o.BonusModeSwitched = 0;
     if (Points.Score > LowestHighScore()) {
       if (!o.InfoShown) OpenInfoOverlay();
@@ -454,7 +456,7 @@ void ResumePlay(std::int32_t board) {
   NetSetup.ReturnToLobby = 0;
   if (board == 0) {
     OpenLevelIntroOverlay();
-  } else if (PlayState.GameMode == 1) {
+  } else if (PlayState.GameMode == kGameModeAgainstClock) {
     Overlay.NextBoardList = 0;
     OpenBoardOfList(1);
   } else {
@@ -505,7 +507,8 @@ void UpdateRoundClock() {
   OverlayState& o = Overlay;
   const std::int32_t seconds = PlayState.RoundSeconds.load();
   if (seconds >= 0 && !BehaviourValues.ClassicOver) {
-    if (PlayState.GameMode == 1 && seconds < 11 && Timer.ClockRunning && !GameMusic.AlarmPlaying) StartAlarmLoop();
+    if (PlayState.GameMode == kGameModeAgainstClock && seconds < 11 && Timer.ClockRunning && !GameMusic.AlarmPlaying)
+      StartAlarmLoop();
     if (seconds != o.ClockShownSeconds) {
       o.ClockShownSeconds = seconds;
       char text[kClockTextSize];

@@ -50,7 +50,7 @@ int RunClient(std::uint16_t port) {
   if (!PlayState.IsNetClient || PlayState.IsNetHost || WorldOptions.SinglePlayer) return 40;
   if (PlayState.LocalPlayerId != 0 || GameSetup.PeerCount != 1 || PlayerHudRow[kHostSlot] != 1) return 41;
   if (g_fakes.level != 2 || g_fakes.time != 1) return 42;
-  if (WorldOptions.Difficulty != 1 || PlayState.GameMode != 1) return 43;
+  if (WorldOptions.Difficulty != 1 || PlayState.GameMode != kGameModeAgainstClock) return 43;
   if (std::strcmp(PeerNames[kHostSlot], "Host") != 0) return 44;
   // Stay until the host has our acknowledgement.
   trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, net::NetPump);

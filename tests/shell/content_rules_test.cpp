@@ -75,7 +75,7 @@ TEST_F(ContentRules, ATimeBonusCarrierIsKnownByTheObjectItCarries) {
     EXPECT_FALSE(PlayUntil(flies, 20 * 60));
 
     // Against the clock it comes within CLOCK and, its flight over, waits CLOCK again.
-    PlayState.GameMode = 1;
+    PlayState.GameMode = kGameModeAgainstClock;
     Timer.LevelSeconds[3] = 600;
     load("CLOCK = 4\nCART = 400\n" + carrier);
     ASSERT_TRUE(PlayUntil(flies, 10 * 60));
@@ -277,7 +277,7 @@ TEST_F(ContentRules, AClassicOverMessageInAScoreGameGivesTheRoundBack) {
              "OBJECT SIGN1\nACTOR = SIGN\nACTION = BY_SHOOT_ONE\nPOSITION = NEW_POS -7200 250\nPOWER = 10\n");
   SetDefaultLocalisedTexts();
   try {
-    PlayState.GameMode = 0;
+    PlayState.GameMode = kGameModeScoreChase;
     LoadAndPlay(3);
     ASSERT_TRUE(ShootUntil(
         spawning::FindElementByName("SIGN1"), [] { return Overlay.InfoShown != 0; }, 600));

@@ -65,13 +65,13 @@ class DemoBonusRound : public demo_game::DemoGameTest {
 // Level 5's cleared wave blocks input for the end of the round; the bonus level loaded after it counts its own
 // shots and hits and pays them.
 TEST_F(DemoBonusRound, TheBonusLevelAfterAClearedRoundTakesShots) {
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   ASSERT_TRUE(Load("LEVEL05", 5));
   Combos.Round.WaveCleared = 1;
   Play(12);
   ASSERT_EQ(PlayState.Round.InputBlocked, 1) << "the cleared round ends with input blocked";
   PlayState.ShellFlags.StatsShowing = 0;  // the statistics have gone, as they do before the bonus level loads
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   Points.Score = 100;
   ASSERT_TRUE(Load("LEVEL21", 21));
   EXPECT_EQ(PlayState.Round.InputBlocked, 0);
@@ -95,13 +95,13 @@ TEST_F(DemoBonusRound, TheBonusLevelShowsTheCurrentWeaponAgain) {
     std::size_t len = 0;
     if (sprite && sprite == shell::HudSprite(0, &len)) ++weaponDraws;
   });
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   ASSERT_TRUE(Load("LEVEL05", 5));
   Combos.Round.WaveCleared = 1;
   Play(12);
   ASSERT_EQ(PlayState.Round.InputBlocked, 1);
   PlayState.ShellFlags.StatsShowing = 0;
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   ASSERT_TRUE(Load("LEVEL21", 21));
   for (int i = 0; i < 200; ++i) ui::WeaponBoardCommand(0);
   PlayState.ShellFlags.RoundPaused = 0;

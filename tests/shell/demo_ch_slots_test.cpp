@@ -73,7 +73,7 @@ class DemoChSlots : public demo_game::DemoGameTest {
 // three at a time on average, never none, more than eight runs in all, so the fair sends hidden ones round again.
 TEST_F(DemoChSlots, LevelTwentyOneKeepsArmedDucksRunningInView) {
   Load("LEVEL21", 21);
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   std::map<int, float> lastX;
   std::map<int, int> starts;  // runs begun, by slot: a duck back at its start after it had left it
   int fewest = 1000, samples = 0, total = 0;
@@ -107,7 +107,7 @@ TEST_F(DemoChSlots, LevelTwentyOneKeepsArmedDucksRunningInView) {
 // A hit on a running duck pays its points once, knocks it over and hides it; later it runs again, armed.
 TEST_F(DemoChSlots, LevelTwentyOneDuckPaysOnceAndComesBackArmed) {
   Load("LEVEL21", 21);
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   WorldOptions.SinglePlayer = 1;
   PlayState.CurrentWeapon = 1;
   Points.Score = 0;

@@ -62,7 +62,7 @@ TEST_F(DemoCrossing, LevelFiveKeepsFlyersCrossingTheView) {
 
 // Shot at whatever flies into the view, a mode-0 round of level 5 clears its wave within a minute.
 TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   int t = 0;
   for (; t < 60 * 60 && !Combos.Round.WaveCleared; ++t) {
     for (int s = 0; s < Elements.ElementCount; ++s) {
@@ -82,7 +82,7 @@ TEST_F(DemoCrossing, LevelFiveEndsOnceItsTargetsAreShot) {
 TEST_F(DemoCrossing, LevelFiveAgainstTheClockMeetsItsGoalInItsTime) {
   WorldOptions.Difficulty = 1;
   shell::ReadGameConfig();
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   Points.Score = 0;
   Campaign.RoundEndPending = 1;
   const auto propInView = [](const Element& e) {

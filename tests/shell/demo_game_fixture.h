@@ -71,7 +71,7 @@ class DemoGameTest : public testio::IoTest {
     ASSERT_GE(Paks.GlobalPak, 0);
     shell::InstallGameHooks();
     WorldOptions.SinglePlayer = 1;
-    PlayState.GameMode = 0;
+    PlayState.GameMode = kGameModeScoreChase;
     SoundSettings.MusicVolume = 0;
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;

@@ -355,7 +355,7 @@ bool CarrierFlying() {
 // and the round clock gains the watch's seconds. Clearing the wave, it never comes.
 TEST_F(DemoLateLevels, APelicanBringsTimeOnlyAgainstTheClock) {
   try {
-    PlayState.GameMode = 1;
+    PlayState.GameMode = kGameModeAgainstClock;
     Begin(9);
     const std::int32_t carrier = spawning::FindElementByName("CLOCKPELICAN");
     ASSERT_GE(carrier, 0);

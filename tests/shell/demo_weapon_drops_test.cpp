@@ -81,7 +81,7 @@ TEST_F(DemoWeaponDrops, TheWindmillsBalloonBringsTheFlamerWhoseKillsSmoke) {
 // Against the clock the lake's balloon buys thirty seconds.
 TEST_F(DemoWeaponDrops, TheLakesBalloonBuysTimeAgainstTheClock) {
   try {
-    PlayState.GameMode = 1;
+    PlayState.GameMode = kGameModeAgainstClock;
     LoadAndPlay(6);
     ASSERT_NO_FATAL_FAILURE(WaitForTheBalloon());
     static std::int32_t before;

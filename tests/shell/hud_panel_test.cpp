@@ -125,7 +125,7 @@ TEST_F(HudPanelTest, ModeTwoDrawsNothingButStillCounts) {
 
 TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   Init(1);
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   ui::SetInfoPanelTexts(kW, kH, WidgetEnv.FontSetA, nullptr);
   ui::SpawnScorePopup(100, 100, 50, 0);
   ASSERT_TRUE(Info.popups[0].flags & text_item::kActive);

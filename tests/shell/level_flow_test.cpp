@@ -166,7 +166,7 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   Timer.LevelSeconds[5] = 600;
   PlayState.MenuOverlay = 1;
   Points.Score = 4321;  // the last game's
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   shell::NewGame();
   EXPECT_EQ(Points.Score, 0);
   EXPECT_EQ(Shell.FadeAction, kFadeReloadLevelAndPlay);

@@ -87,7 +87,7 @@ TEST_F(OverlaysTest, TheStatisticsCannotBeCutInTheirFirst100Ticks) {
 
 TEST_F(OverlaysTest, Level5sStatisticsLeadIntoTheBonusLevelAndBack) {
   PlayState.CurrentLevel = 5;
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   ui::OpenStatistics();
   PlayState.LogicTick += kStatsTicks + 1;
   ui::UpdateStatisticsScreen();
@@ -130,7 +130,7 @@ TEST_F(OverlaysTest, ABoardFromTheMenuReturnsThereOneFromTheDisplayFadesToTheMen
 }
 
 TEST_F(OverlaysTest, LeftAloneTheDisplayReturnsToTheMenuAfterTwoBoards) {
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   ui::ResumePlay(1);
   int boards = 0;
   std::uint8_t open = 0;
@@ -145,7 +145,7 @@ TEST_F(OverlaysTest, LeftAloneTheDisplayReturnsToTheMenuAfterTwoBoards) {
 }
 
 TEST_F(OverlaysTest, AModeOneGameWithARecordRunsRoundOverInfoNameEntryBoard) {
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   PlayState.CurrentLevel = 7;
   Shell.GameState = kStateRound;
   Points.Score = 99999999;
@@ -195,7 +195,7 @@ TEST_F(OverlaysTest, TheNameEntryDialogNamesTheRecord) {
     ui::SetWidgetSpriteDraw(nullptr);
     ui::SetOverlayHooks(links);
     NetDialogs.RefuseOpen = r.refuse;
-    PlayState.GameMode = 1;
+    PlayState.GameMode = kGameModeAgainstClock;
     PlayState.CurrentLevel = 7;
     Points.Score = 99999999;
     std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
@@ -231,7 +231,7 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
     shell::RenewSettingsState();
     shell::ResetSettings();   // the first run's tables: every value 1
     ui::SetOverlayHooks({});  // no dialog: the stored name at once
-    PlayState.GameMode = 1;
+    PlayState.GameMode = kGameModeAgainstClock;
     PlayState.CurrentLevel = r.level;
     Points.Score = 99999999;
     std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
@@ -249,7 +249,7 @@ TEST_F(OverlaysTest, ARecordKeepsTheStageOfTheLevelTheGameEndedIn) {
 TEST_F(OverlaysTest, ANewRecordIsNeverMarkedSent) {
   shell::ResetSettings();
   ui::SetOverlayHooks({});  // no dialog: the stored name at once
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   PlayState.CurrentLevel = 21;
   std::snprintf(Settings.HighScoreName, sizeof Settings.HighScoreName, "ACE");
   for (int n = 1; n <= kHighScoreEntries; ++n) {
@@ -268,7 +268,7 @@ TEST_F(OverlaysTest, ANewRecordIsNeverMarkedSent) {
 }
 
 TEST_F(OverlaysTest, ANetworkRoundShowsTheResultThenLeaves) {
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetHost = 1;
   Points.Score = 700;
@@ -416,9 +416,9 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   EXPECT_EQ(Transport.StartPending, 1);
   EXPECT_EQ(NetSetup.NetSetupCloseStep, 0);
   // The session layer's close of a session never created ends on the third step.
-  ScreenHooks links = ui::GetScreenHooks();
+  ScreenLinks links = ui::GetScreenLinks();
   links.netCloseStep = ui::CloseGameSessionStep;
-  ui::SetScreenHooks(links);
+  ui::SetScreenLinks(links);
   int frames = 0;
   while (Screens.NetCloseRunning && frames < 10) {
     DrawFrame();

@@ -327,7 +327,7 @@ TEST_F(RoundRules, TheHighestStageReachedRisesWithTheLevelsLoaded) {
 // round's end and back to the main menu, the next game shows its HUD, pays its
 // shots and ends its round when its goal is met.
 TEST_F(RoundRules, ASecondGameInOneRunPlaysLikeTheFirst) {
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   Shell.GameState = kStateMainMenu;
   // Mode 1's table empty, so that the first game's score enters it.
   shell::RenewSettingsState();

@@ -39,7 +39,7 @@ class TimerTickTest : public ::testing::Test {
 };
 
 TEST_F(TimerTickTest, ModeOneCountsDownToMinusOneAndStays) {
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   PlayState.CurrentLevel = 7;
   PlayState.RoundSeconds = 2;
   Seconds(1);
@@ -76,7 +76,7 @@ TEST_F(TimerTickTest, ClockByModeLevelAndStop) {
 
 TEST_F(TimerTickTest, UnderAMenuOnlyTheKillRateMoves) {
   PlayState.MenuOverlay = 1;
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   PlayState.RoundSeconds = 5;
   Timer.CheerMeter = 100;
   Timer.RecipeTimer1 = 50;

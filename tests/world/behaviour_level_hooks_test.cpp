@@ -30,7 +30,7 @@ class LevelHooks : public BehaviourWorld {
     behaviour::SetBehaviourHooks(h);
     SpriteObjectSettings.ScreenWidth = 640;
     SpriteObjectSettings.ScreenHeight = 480;
-    PlayState.GameMode = 0;
+    PlayState.GameMode = kGameModeScoreChase;
     actor_ = AddActor("HUD");
     AddIns(actor_, {{7}, {8}});
   }
@@ -94,7 +94,7 @@ TEST_F(LevelHooks, FrankStaysWhileHeIsInThePicture) {
 }
 
 TEST_F(LevelHooks, GameModeOneHidesEveryScreenElementAndRegistersNothing) {
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   for (int power : {851, 852, 853, 854}) {
     const int e = Screen(power);
     behaviour::UpdateElement(e);

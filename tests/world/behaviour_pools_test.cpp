@@ -68,7 +68,7 @@ TEST_F(Specials, AnEggOnScreenSticksAndOneOffScreenVanishes) {
   for (bool onScreen : {true, false}) {
     SetUp();
     AddFrank();
-    PlayState.GameMode = 0;
+    PlayState.GameMode = kGameModeScoreChase;
     BehaviourValues.EggDamageOn = 1;
     BehaviourValues.FrankPower = 100;
     for (std::int16_t& v : LevelObjects.Params.EggPower) v = 10;
@@ -112,7 +112,7 @@ TEST_F(Specials, ModeOneCostsPointsAndModeZeroPower) {
 
 TEST_F(Specials, AnEggShotInFlightBreaksWithoutDamage) {
   AddFrank();
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   BehaviourValues.EggDamageOn = 1;
   BehaviourValues.FrankPower = 100;
   const int e = Egg(3000.0f, 2000.0f, 500);

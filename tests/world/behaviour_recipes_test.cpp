@@ -273,7 +273,7 @@ TEST_F(Recipes, DedChoiceTakesTheLastOnlyWhenOutOfEnergy) {
 }
 
 TEST_F(Recipes, ClassicOverDrainsTheClockInFivePayments) {
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   WorldOptions.Difficulty = 1;
   PlayState.RoundSeconds = 23;
   const int a = AddActor("A");
@@ -407,7 +407,7 @@ TEST_F(Recipes, RoundFlagsAndTimers) {
   };
   for (const auto& r : rows) {
     SetUp();
-    PlayState.GameMode = 0;
+    PlayState.GameMode = kGameModeScoreChase;
     const int a = AddActor("A");
     AddIns(a, With(3, 0, {0, r.command, r.arg1}));
     Runner(a);

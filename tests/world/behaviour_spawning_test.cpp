@@ -37,13 +37,13 @@ TEST_F(Spawning, ParkAndTakeCredits) {
   LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
   LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
   ElementTable[e].TakeIndex = 0;
-  PlayState.GameMode = 0;
+  PlayState.GameMode = kGameModeScoreChase;
   EXPECT_TRUE(spawning::ConsumeTakeCount(e));
   EXPECT_FALSE(spawning::ConsumeTakeCount(e));
   EXPECT_EQ(LevelObjects.TakeSet[0].Remaining, 1);
   ElementTable[e].TakeIndex = 7;  // no such entry
   EXPECT_FALSE(spawning::ConsumeTakeCount(e));
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   EXPECT_TRUE(spawning::ConsumeTakeCount(e));
 }
 

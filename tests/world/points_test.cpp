@@ -111,7 +111,7 @@ TEST_F(PointsTest, CartridgesGoToTheLocalPlayerOnly) {
   PlayState.RoundSeconds = 10;
   scoring::CollectCartridge(e, 3);
   EXPECT_EQ(PlayState.RoundSeconds.load(), 10);
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   WorldOptions.SinglePlayer = 0;
   PlayState.IsNetClient = 1;
   PlayState.LocalPlayerId = 1;

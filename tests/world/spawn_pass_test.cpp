@@ -21,7 +21,7 @@ class SpawnPassTest : public BehaviourWorld {
     LevelObjects.TakeCount = 0;
     LevelObjects.CurrentTakeSet = LevelObjects.TakeSet;
     LevelObjects.CurrentTakeCount = &LevelObjects.TakeCount;
-    PlayState.GameMode = 0;
+    PlayState.GameMode = kGameModeScoreChase;
     PlayState.CurrentLevel = 1;
     actor_ = AddActor("BIRD");
     ActorDefTable[actor_].flyLevel = 50;
@@ -243,7 +243,7 @@ TEST_F(SpawnPassTest, WaveBringsBackAtMostGoChAndHoldsKillers) {
 TEST_F(SpawnPassTest, KillersWaitForEverInGameMode1) {
   const int killer = Plain();
   ElementTable[killer].KillerFlag = 1;
-  PlayState.GameMode = 1;
+  PlayState.GameMode = kGameModeAgainstClock;
   SpawnPassState.Round.KillersReleased = 1;
   LevelObjects.Params.GoCh = 5;
   SpawnPassState.RespawnWaveOpen = 1;

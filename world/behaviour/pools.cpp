@@ -43,7 +43,7 @@ void Stick(Element& e) {
   const int voice = SharedResources.EggVoices[pick == 0 ? 0 : (pick == 1 ? 1 : 2)];
   Hooks().playVoice(voice, SoundSettings.SoundVolume, 127, 0);
   play::SetFrankState(pick == 0 ? (v.screenX < SpriteObjectSettings.ScreenWidth / 2 ? 1 : 2) : kFrank[pick]);
-  if (PlayState.GameMode == 1) {
+  if (PlayState.GameMode == kGameModeAgainstClock) {
     scoring::AddPoints(-drawing::EggPenalty(e.FrameHeight), v.screenX, v.screenY);
   } else if (!PlayState.ShellFlags.StatsShowing && BehaviourValues.EggDamageOn) {
     BehaviourValues.FrankPower -= drawing::EggDamage(e.FrameHeight);

@@ -201,15 +201,15 @@ void DedForCombo(const Step& s) {
 }
 
 void ClassicOverCommand(const Step& s) {
-  if (PlayState.RoundSeconds < 1 || PlayState.GameMode != 1) {
+  if (PlayState.RoundSeconds < 1 || PlayState.GameMode != kGameModeAgainstClock) {
     Timer.ClockRunning = 1;
     PlayState.Round.InputBlocked = 0;
     Hooks().setInfoPanelTexts();
-    if (PlayState.GameMode == 1) {
+    if (PlayState.GameMode == kGameModeAgainstClock) {
       BehaviourValues.ClassicOver = 1;
       s.e.LayerBits = 0;
       s.e.Destroyable = 0;
-    } else if (PlayState.GameMode == 0) {
+    } else if (PlayState.GameMode == kGameModeScoreChase) {
       Hooks().openInfoOverlay();
     }
     return;
@@ -470,7 +470,7 @@ bool Command(const Step& s, int code) {
     case kCmdStars: Stars(s); break;
     case kCmdClassicOver: ClassicOverCommand(s); break;
     case kCmdArcadeOver:
-      if (PlayState.GameMode == 0) {
+      if (PlayState.GameMode == kGameModeScoreChase) {
         BehaviourValues.ArcadeOver = 1;
         e.X = 16000.0f;
       }
@@ -478,7 +478,7 @@ bool Command(const Step& s, int code) {
     case kCmdBonusOver: BehaviourValues.BonusOver = 1; break;
     case kCmdBossDead: BehaviourValues.BossDead = 1; break;
     case kCmdHideInterface:
-      if (PlayState.GameMode == 0) Hooks().finishRoundHud(0);
+      if (PlayState.GameMode == kGameModeScoreChase) Hooks().finishRoundHud(0);
       break;
     case kCmdScrr: PlayState.ShellFlags.AutoScrollMode = 2; break;
     case kCmdPlayIntro:

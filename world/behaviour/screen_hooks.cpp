@@ -56,7 +56,7 @@ void FrankGone() {
 
 void UpdateScreenElement(int slot) {
   Element& e = ElementTable[slot];
-  if (PlayState.GameMode == 1) {
+  if (PlayState.GameMode == kGameModeAgainstClock) {
     SetSprite(e, SpriteField::Visible, 0);
     e.Y = 10002.0f;
     return;
@@ -68,7 +68,7 @@ void UpdateScreenElement(int slot) {
     if (resultShown) Hide(e);
   }
   if (e.Power == kPictureFalling) e.InsFrame = collapsed ? 1 : 0;
-  if (e.Power == kFrankMeterPower && PlayState.GameMode == 0 && Mascot.Round.FrankMeterActor == -1) {
+  if (e.Power == kFrankMeterPower && PlayState.GameMode == kGameModeScoreChase && Mascot.Round.FrankMeterActor == -1) {
     Mascot.Round.FrankMeterActor = slot;
     play::SettleFrankMeter();
   }

@@ -107,7 +107,7 @@ void MakeLevelFileNames(const char* name) {
   os::CopyText(LevelLoad.LevelStem, sizeof LevelLoad.LevelStem, stem);
   Format(LevelLoad.LevelPakName, "%s.PAK", name);
   Format(LevelLoad.LevelCfgName, "%s.CFG", stem);
-  bool mode1 = PlayState.GameMode == 1;
+  bool mode1 = PlayState.GameMode == kGameModeAgainstClock;
   if (LevelTraits().musicFollowsTemporaryMode)
     mode1 = !(LevelLoad.Hooks.temporaryMode1 && LevelLoad.Hooks.temporaryMode1());
   Format(LevelLoad.LevelMusicName, mode1 ? "%sC.MUZ" : "%s.MUZ", name);

@@ -47,15 +47,21 @@ struct PlayRound {
   std::uint8_t ResultHudShown = 0;
 };
 
+// GameMode values: the two single-player games; a network game plays against the clock.
+enum : std::int32_t {
+  kGameModeScoreChase = 0,    // a level ends once its targets are down, while the mascot's power lasts
+  kGameModeAgainstClock = 1,  // the round clock counts down, toward a score goal
+};
+
 // The module's named values: start-up state and reset in one definition.
 struct PlayStateValues {
   // --- The shell: clocks, view and round
   std::uint64_t LogicTick = 0;                // game ticks of 1/60 s
   SharedValue<std::uint64_t> TargetTick{0};   // advanced by the 17 ms timer
   SharedValue<std::int32_t> RoundSeconds{0};  // the round clock, also run by the timer
-  std::int32_t GameMode = 0;                  // 0 or 1 (mode 1: the round clock counts down)
-  std::int32_t CurrentLevel = -1;             // 12 the menu background, -1 none
-  std::int32_t CurrentWeapon = 1;             // 1 pistol .. 6 flamer
+  std::int32_t GameMode = kGameModeScoreChase;
+  std::int32_t CurrentLevel = -1;  // 12 the menu background, -1 none
+  std::int32_t CurrentWeapon = 1;  // 1 pistol .. 6 flamer
   std::uint8_t MenuOverlay = 0;
   std::uint8_t PlayPaused = 0;
   std::uint8_t PrePlayOverlay = 0;     // the round has not begun behind a board or intro

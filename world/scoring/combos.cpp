@@ -133,7 +133,7 @@ void CheckWaveCleared() {
       if (LevelObjects.CurrentTakeSet[k].Remaining > 0) cleared = false;
   }
   Combos.Round.WaveCleared = cleared || Points.Round.TargetsLeft == 0 || Combos.ForceWaveCleared;
-  if (PlayState.GameMode == 0 && BehaviourValues.FrankPower <= 0)
+  if (PlayState.GameMode == kGameModeScoreChase && BehaviourValues.FrankPower <= 0)
     Combos.Round.WaveCleared = 0;  // the round is lost, not won
   if (Combos.Round.WaveCleared && phase) PlayState.Round.RoundOver = 1;
 }

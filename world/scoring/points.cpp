@@ -44,7 +44,7 @@ bool CountsAsKill(const Element& e) {
 }
 
 void AddRoundSeconds(std::int32_t seconds) {
-  if (PlayState.GameMode != 1) return;
+  if (PlayState.GameMode != kGameModeAgainstClock) return;
   PlayState.RoundSeconds += seconds;
   StopAlarmLoop();
   (void)PlayVoice(SharedResources.CartridgeVoice, SoundSettings.SoundVolume, 127, 0);

@@ -324,8 +324,8 @@ void PlaceSpawnedElement(Element& e, const LevelObjectDef& obj) {
     e.X = 0.0f;
     e.Y = kParkedY;
   }
-  if ((PlayState.GameMode == 1 && (e.LayerBits & 0x01)) || (WorldOptions.SinglePlayer && (e.LayerBits & 0x20)) ||
-      obj.Active == 0)
+  if ((PlayState.GameMode == kGameModeAgainstClock && (e.LayerBits & 0x01)) ||
+      (WorldOptions.SinglePlayer && (e.LayerBits & 0x20)) || obj.Active == 0)
     e.Active = 0;
   if (obj.FlyY != kNotGiven) e.Y = obj.FlyY;
   e.StartX = e.X;

@@ -195,9 +195,9 @@ bool SkippedThisPass(const Element& e) {
     if (!SpawnPassState.Round.KillersReleased && PlayState.LogicTick <= BehaviourValues.KillerTick) return true;
     if (level::LevelTraits().killersWaitOutPhases && level::LevelPhase() != 0) return true;
   }
-  if (IsTimeBonusCarrier(e) && !(PlayState.GameMode == 1 && WorldOptions.SinglePlayer)) return true;
-  if (PlayState.GameMode == 0 && LevelObjects.CurrentTakeSet && LevelObjects.CurrentTakeCount && e.TakeIndex >= 0 &&
-      e.TakeIndex < *LevelObjects.CurrentTakeCount && e.TakeIndex <= kTakeEntryCount &&
+  if (IsTimeBonusCarrier(e) && !(PlayState.GameMode == kGameModeAgainstClock && WorldOptions.SinglePlayer)) return true;
+  if (PlayState.GameMode == kGameModeScoreChase && LevelObjects.CurrentTakeSet && LevelObjects.CurrentTakeCount &&
+      e.TakeIndex >= 0 && e.TakeIndex < *LevelObjects.CurrentTakeCount && e.TakeIndex <= kTakeEntryCount &&
       LevelObjects.CurrentTakeSet[e.TakeIndex].Remaining < 1)
     return true;
   return false;
@@ -308,7 +308,8 @@ void ProcessRespawnQueue() {
     const int slot = work[i];
     const Element* e = At(slot);
     if (!e) continue;
-    const bool killerWaits = e->KillerFlag && (PlayState.GameMode == 1 || !SpawnPassState.Round.KillersReleased);
+    const bool killerWaits =
+        e->KillerFlag && (PlayState.GameMode == kGameModeAgainstClock || !SpawnPassState.Round.KillersReleased);
     if (killerWaits || spawned >= LevelObjects.Params.GoCh) {
       QueueRespawn(slot);
       continue;

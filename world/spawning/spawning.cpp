@@ -43,7 +43,7 @@ void ParkElement(std::int32_t slot) {
 }
 
 bool ConsumeTakeCount(std::int32_t slot) {
-  if (PlayState.GameMode == 1) return true;
+  if (PlayState.GameMode == kGameModeAgainstClock) return true;
   if (slot < 0 || slot >= Elements.ElementCount || !LevelObjects.CurrentTakeSet || !LevelObjects.CurrentTakeCount)
     return false;
   const int t = ElementTable[slot].TakeIndex;
