@@ -114,7 +114,7 @@ void LevelAction(std::int32_t code) {
   Campaign.LastLevelCode = code;
   Shell.LevelActionRunning = 1;
   switch (code) {
-    case 1:
+    case kLevelActionAdvance:
       if (PlayState.CurrentLevel == 10) {
         Campaign.CampaignDone = 1;
         BehaviourValues.FrankPower = GameTuning.FrankFullPower;
@@ -123,7 +123,7 @@ void LevelAction(std::int32_t code) {
       }
       StartFade(kFadeLoadLevelThenIntro);
       break;
-    case 2:
+    case kLevelActionEnterMenu:
       MenuCommands.InMainMenu = 1;
       PlayState.MenuOverlay = 0;
       if (PlayState.CurrentLevel != kMenuLevel) {
@@ -141,8 +141,8 @@ void LevelAction(std::int32_t code) {
       ResetClocks();
       Timer.SceneFadeInCountdown = kSceneFadeInFrames;
       break;
-    case 3: StartFade(kFadeReloadLevelAndPlay); break;
-    case 4:
+    case kLevelActionReloadAndPlay: StartFade(kFadeReloadLevelAndPlay); break;
+    case kLevelActionLoadNumber:
       PlayState.CurrentLevel = Campaign.LevelToLoad;
       BuildLevelStem();
       Shell.GameState = kStateLoading;
@@ -151,7 +151,7 @@ void LevelAction(std::int32_t code) {
       LoadStem();
       Shell.LevelLoading = 0;
       break;
-    case 5:
+    case kLevelActionLoadAndPlay:
       Shell.GameState = kStateLoading;
       Shell.LevelLoading = 1;
       BeginLoading();
@@ -165,17 +165,17 @@ void LevelAction(std::int32_t code) {
   SyncTimerView();
 }
 
-void AdvanceLevel() { LevelAction(1); }
+void AdvanceLevel() { LevelAction(kLevelActionAdvance); }
 
 void RestartLevelIfLoading() {
-  if (Shell.LevelLoading) LevelAction(3);
+  if (Shell.LevelLoading) LevelAction(kLevelActionReloadAndPlay);
 }
 
-void EnterMenuLevel() { LevelAction(2); }
+void EnterMenuLevel() { LevelAction(kLevelActionEnterMenu); }
 
 void LoadLevelNumber(std::int32_t level) {
   Campaign.LevelToLoad = level;
-  LevelAction(4);
+  LevelAction(kLevelActionLoadNumber);
 }
 
 void SetStartingAmmo() {
@@ -242,7 +242,7 @@ void NewGame() {
   play::GetPlayHooks().setClipCount(1, 9);
   PlayState.CurrentLevel = 5;
   LevelFileName(5);
-  LevelAction(3);
+  LevelAction(kLevelActionReloadAndPlay);
 }
 
 void NewGameFromMenu() { NewGame(); }
@@ -266,7 +266,7 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   PlayState.RoundSeconds = seconds;
   const std::int32_t minutes = seconds / 60, rest = seconds % 60;
   std::snprintf(Campaign.RoundTimeText, sizeof Campaign.RoundTimeText, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);
-  LevelAction(3);
+  LevelAction(kLevelActionReloadAndPlay);
   GameTuning.ScoreGoalFactor = 1000000;
   return true;
 }

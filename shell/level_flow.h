@@ -11,6 +11,15 @@ constexpr std::int32_t kNetLevelChoices = 6;  // level choice 0..5: levels 5..10
 constexpr std::int32_t kNetTimeChoices = 10;  // game-time choice 0..9: 1..10 minutes
 constexpr int kRoundTimeTextSize = 16;
 
+// LevelAction codes.
+enum : std::int32_t {
+  kLevelActionAdvance = 1,        // the campaign's next level (its end after level 10), behind a fade
+  kLevelActionEnterMenu = 2,      // the main menu over its background level
+  kLevelActionReloadAndPlay = 3,  // a fade, then the level loads again and plays
+  kLevelActionLoadNumber = 4,     // loads LevelToLoad; the caller sets the next state
+  kLevelActionLoadAndPlay = 5,    // loads LevelStem and plays
+};
+
 // The loader that reads LevelStem into the world: start-up installs the level
 // loader (shell::InstallGameHooks), a test its own; null loads nothing.
 using LevelLoadHook = void (*)(const char* stem);

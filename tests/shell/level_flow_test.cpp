@@ -193,7 +193,7 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
 TEST_F(LevelFlowTest, AbortedLoadKeepsTheNotice) {
   g_abortNext = 1;
   shell::LevelFileName(5);
-  shell::LevelAction(3);
+  shell::LevelAction(kLevelActionReloadAndPlay);
   FinishFade();
   EXPECT_EQ(Shell.GameState, kStateNotice);
   EXPECT_EQ(Shell.LevelLoading, 1);
