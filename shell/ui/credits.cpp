@@ -60,7 +60,7 @@ void Leave(CreditsScreen& c, std::uint16_t input) {
   c.state = input;
   TextItem& first = c.lineItems[0];
   first.flags &= ~kHighlightBits;
-  SetTextItemEffect(first, 0x333);
+  SetTextItemEffect(first, kSteadyEffect);
   SetTextItemColours(first, c.lines[0].colour1, c.lines[0].colour2, kKeepStyle);
   const int n = c.lineCount;
   for (int i = 0; i < n; ++i) {
@@ -104,7 +104,8 @@ void Layout(CreditsScreen& c) {
       PlaceTextItem(item, half + 290, 0, 10 * i, 4);
     }
     // Captions come from a content file: never used as a format.
-    LayoutTextItemLiteral(item, 0, y0 + 34 * i + 30, flags, kLineColour1, kLineColour2, 0x333, c.fontSet, line.text);
+    LayoutTextItemLiteral(item, 0, y0 + 34 * i + 30, flags, kLineColour1, kLineColour2, kSteadyEffect, c.fontSet,
+                          line.text);
     item.horizontalSpeed = kSpeed10;
     item.blend = 0;
   }
@@ -114,7 +115,7 @@ void Layout(CreditsScreen& c) {
   PlaceTextItem(c.title, 0, y0 - 6 * f, 10 * n, 0);
   const auto uf = static_cast<std::uint32_t>(f);
   LayoutTextItemLiteral(c.title, 0, 0, 0xAA00044, static_cast<std::uint16_t>(c.titleColour >> 16),
-                        static_cast<std::uint16_t>(c.titleColour & 0xFFFF), uf | uf << 4 | uf << 8 | 0x10000, c.fontSet,
+                        static_cast<std::uint16_t>(c.titleColour & 0xFFFF), TextEffect(uf, uf, uf, 0, 1), c.fontSet,
                         c.titleText);
   if (c.titleFlag & 1) {
     SetTextItemColours(c.title, 0, 0, 0x80);

@@ -61,10 +61,16 @@ void ShowRow(int r, std::uint32_t flags, const int delays[4], bool horizontal) {
     const std::int32_t x = horizontal ? 0 : columns[i];
     const std::int32_t ly = horizontal ? y : 0;
     switch (i) {
-      case 0: LayoutTextItem(t, x, ly, flags, row.colour1, row.colour2, 0x333, b.fontSet, "%u", row.score); break;
-      case 1: LayoutTextItemLiteral(t, x, ly, flags, row.colour1, row.colour2, 0x333, b.fontSet, row.label); break;
-      case 2: LayoutTextItemLiteral(t, x, ly, flags, row.colour1, row.colour2, 0x333, b.fontSet, row.nameRef); break;
-      default: LayoutTextItem(t, x, ly, flags, row.colour1, row.colour2, 0x333, b.fontSet, "%d", r + 1); break;
+      case 0:
+        LayoutTextItem(t, x, ly, flags, row.colour1, row.colour2, kSteadyEffect, b.fontSet, "%u", row.score);
+        break;
+      case 1:
+        LayoutTextItemLiteral(t, x, ly, flags, row.colour1, row.colour2, kSteadyEffect, b.fontSet, row.label);
+        break;
+      case 2:
+        LayoutTextItemLiteral(t, x, ly, flags, row.colour1, row.colour2, kSteadyEffect, b.fontSet, row.nameRef);
+        break;
+      default: LayoutTextItem(t, x, ly, flags, row.colour1, row.colour2, kSteadyEffect, b.fontSet, "%d", r + 1); break;
     }
     if (horizontal)
       SetTextItemSpeeds(t, 0xA0000, 0);
@@ -102,7 +108,7 @@ void ShowEffect(int k) {
   const Geometry g = Geo();
   InitTextItem(b.heading, b.screenWidth, b.screenHeight);
   PlaceTextItem(b.heading, 0, g.top / 4, k <= 2 ? 140 : 110, 0);
-  LayoutTextItemLiteral(b.heading, 0, 0, 0x0AAC0044, 3, 0xFFFF, 0x30444, b.fontSet, b.headingText);
+  LayoutTextItemLiteral(b.heading, 0, 0, 0x0AAC0044, 3, 0xFFFF, kTitleEffect, b.fontSet, b.headingText);
   b.heading.verticalSpeed = 0xA0000;
   b.heading.blend = 0;
 }

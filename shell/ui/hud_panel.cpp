@@ -22,6 +22,13 @@ constexpr std::uint32_t kShimmerBits = 0x140000;
 constexpr std::uint32_t kPulseBits = 0x83000;
 constexpr std::uint32_t kStopOnGreen = 0x80;  // second flag word: stop when green reaches 0
 constexpr int kBlinkStart = 32;
+// Every HUD text starts with letter spacing 2; the font steps differ.
+constexpr std::uint32_t kRowEffect = text_item::TextEffect(0, 0, 0, 2);
+constexpr std::uint32_t kCounterEffect = text_item::TextEffect(4, 4, 4, 2);
+constexpr std::uint32_t kClockEffect = text_item::TextEffect(5, 5, 5, 2);
+// The clock's last ten seconds, and a score that gained its window's points: the font pulses.
+constexpr std::uint32_t kAlarmEffect = text_item::TextEffect(5, 8, 5, 2);
+constexpr std::uint32_t kScoreWindowEffect = text_item::TextEffect(0, 8, 0, 2);
 
 // Right-aligns a laid-out text so that it ends at rightEdge.
 void RightAlign(TextItem& item, std::int32_t rightEdge) { item.x = rightEdge - item.width; }
@@ -147,20 +154,20 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
 
   InitTextItem(h.counterText, width, height);
   PlaceTextItem(h.counterText, 0, 0, 2, 0);
-  LayoutTextItem(h.counterText, 62, 12, kClockFlags, 1, 0xFFE0, 0x2444, fontsA, "00");
+  LayoutTextItem(h.counterText, 62, 12, kClockFlags, 1, 0xFFE0, kCounterEffect, fontsA, "00");
 
   InitTextItem(h.clockTextItem, width, height);
-  LayoutTextItemLiteral(h.clockTextItem, 74, 15, kClockFlags, 1, 0xFFE0, 0x2555, fontsA, h.clockText);
+  LayoutTextItemLiteral(h.clockTextItem, 74, 15, kClockFlags, 1, 0xFFE0, kClockEffect, fontsA, h.clockText);
 
   InitTextItem(h.scoreTexts[0], width, height);
   PlaceTextItem(h.scoreTexts[0], 0, 0, 2, 0);
-  LayoutTextItem(h.scoreTexts[0], width - 10, -6, kHudTextFlags, 1, 0xFFFF, 0x2000, fontsB, "%d", h.scores[0]);
+  LayoutTextItem(h.scoreTexts[0], width - 10, -6, kHudTextFlags, 1, 0xFFFF, kRowEffect, fontsB, "%d", h.scores[0]);
   RightAlign(h.scoreTexts[0], width - 10);
 
   for (int i = 1; i < h.rowCount; ++i) {
     TextItem& score = h.scoreTexts[i];
     InitTextItem(score, width, height);
-    LayoutTextItem(score, width - 10, -6 + 30 + 56 * i, kHudTextFlags, 1, h.playerColours[i], 0x2000, fontsC, "%d",
+    LayoutTextItem(score, width - 10, -6 + 30 + 56 * i, kHudTextFlags, 1, h.playerColours[i], kRowEffect, fontsC, "%d",
                    h.scores[i]);
     RightAlign(score, width - 11);
     h.rowX[i] = score.x;
@@ -170,7 +177,7 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
     NameRef(i, ref, sizeof ref);
     TextItem& name = h.nameTexts[i];
     InitTextItem(name, width, height);
-    LayoutTextItemLiteral(name, width - 10, -6 + 18 + 56 * i, kHudTextFlags, 1, h.playerColours[i], 0x2000, fontsA,
+    LayoutTextItemLiteral(name, width - 10, -6 + 18 + 56 * i, kHudTextFlags, 1, h.playerColours[i], kRowEffect, fontsA,
                           ref);
     RightAlign(name, width - 11);
   }
@@ -199,7 +206,7 @@ void SetHudTime(const char* text, std::int32_t seconds) {
   h.clockBlink = 0;
   if (seconds > 10) h.clockPhase = (h.clockPhase + 1) % 12;
   if (seconds <= 10) {
-    SetTextItemEffect(t, 0x2585);
+    SetTextItemEffect(t, kAlarmEffect);
     t.flags |= kShimmerBits;
     h.clockBlink = 12;
   } else if (seconds % 30 == 0) {
@@ -238,7 +245,7 @@ void SetHudScore(std::int32_t score, std::int32_t gained, std::int32_t row) {
   ShowScore(t, score);
   if (h.scoreWindowCounter < h.scoreWindowLength && h.windowPoints[row] >= h.scoreWindowPoints) {
     h.windowPoints[row] = 0;
-    SetTextItemEffect(t, 0x2080);
+    SetTextItemEffect(t, kScoreWindowEffect);
     SetTextItemColours(t, 1, h.playerColours[row], text_item::kKeepStyle);
     t.flags &= ~0x3800u;
     t.flags |= ((h.scoreWindowCounter + row) & 1) ? 0x80083000u : 0x80081800u;

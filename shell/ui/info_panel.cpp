@@ -16,6 +16,21 @@ namespace ui {
 namespace {
 constexpr const char* kBlankLine = "      ";
 constexpr std::uint32_t kStopOnGreen = 0x80;
+using text_item::TextEffect;
+// The notices' lines: each stands at its font step, some pulse their letter spacing.
+constexpr std::uint32_t kLevelEndEffect = TextEffect(8, 8, 8, 0, 4);
+constexpr std::uint32_t kHeadingEffect = TextEffect(5, 5, 5, 0, 2);
+constexpr std::uint32_t kHintEffect = TextEffect(1, 1, 1);
+constexpr std::uint32_t kTimeUpLineEffect = TextEffect(3, 3, 3, 0, 2);
+constexpr std::uint32_t kGameOverEffect = TextEffect(6, 6, 6, 0, 5);
+constexpr std::uint32_t kWaitingEffect = TextEffect(4, 4, 4, 0, 2);
+constexpr std::uint32_t kNextRoundEffect = TextEffect(3, 3, 3, 0, 1);
+// The score pop-ups: letter spacing 2, the font pulsing up to step 8 from a
+// floor that more points raise.
+constexpr std::uint32_t kPopupEffectSmall = TextEffect(2, 8, 4, 2);
+constexpr std::uint32_t kPopupEffectMiddle = TextEffect(2, 8, 5, 2);
+constexpr std::uint32_t kPopupEffectLarge = TextEffect(2, 8, 6, 2);
+constexpr std::uint32_t kPopupEffectBig = TextEffect(5, 8, 5, 2);
 
 bool Idle(const TextItem& item) { return (item.flags & ItemBusyMask) == 0; }
 
@@ -70,23 +85,23 @@ void LayoutPair(std::uint32_t effect, const char* a, const char* b) {
 
 // Kind 2, the level intro: "get ready" in two halves and its hint rising in below.
 void LayoutGetReady(TextItem& c, std::int32_t h) {
-  LayoutPair(0x20555, Text(3), Text(4));
+  LayoutPair(kHeadingEffect, Text(3), Text(4));
   PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
-  Layout(c, 0, 0, 0x0AA00024, 1, 0xFFFF, 0x111, Text(5));
+  Layout(c, 0, 0, 0x0AA00024, 1, 0xFFFF, kHintEffect, Text(5));
   SetTextItemSpeeds(c, 0, 0xA0000);
 }
 
 // Kind 3: the time-up heading dropping in over its two lines, which come in from either side.
 void LayoutTimeUp(TextItem& a, TextItem& b, TextItem& c, std::int32_t h) {
   PlaceTextItem(c, 0, h / 2 - 100, 0, 0);
-  Layout(c, 0, 0, 0x8AAC0044, 1, 0, 0x20555, Text(6));
+  Layout(c, 0, 0, 0x8AAC0044, 1, 0, kHeadingEffect, Text(6));
   SetTextItemSpeeds(c, 0, 0x60000);
   StartHsb2(c, 0x216000);
-  Layout(a, 0, h / 2 - 40, 0x0AAA0014, 0, 0xF800, 0x20333, Text(7));
+  Layout(a, 0, h / 2 - 40, 0x0AAA0014, 0, 0xF800, kTimeUpLineEffect, Text(7));
   SetTextItemSpeeds(a, 0xA0000, 0);
   StartHsb1(a, 0x216000);
   a.style |= 0x1;
-  Layout(b, 0, h / 2 - 10, 0x0AAA000C, 0, 0xF800, 0x20333, Text(8));
+  Layout(b, 0, h / 2 - 10, 0x0AAA000C, 0, 0xF800, kTimeUpLineEffect, Text(8));
   SetTextItemSpeeds(b, 0xA0000, 0);
   StartHsb1(b, 0x816000);
   b.style |= 0x1;
@@ -96,45 +111,45 @@ void LayoutTimeUp(TextItem& a, TextItem& b, TextItem& c, std::int32_t h) {
 void LayoutWinner(TextItem& a, TextItem& b, TextItem& c, std::int32_t w, std::int32_t h) {
   char ref[8];
   PlaceTextItem(a, w / 2 - 30, 0, 4, 0);
-  Layout(a, 0, h / 2 - 60, 0x8AA83814 & ~0x4u, 0, 0xFFE0, 0x20555, Text(9));
+  Layout(a, 0, h / 2 - 60, 0x8AA83814 & ~0x4u, 0, 0xFFE0, kHeadingEffect, Text(9));
   SetTextItemSpeeds(a, 0xA0000, 0);
   StartHsb1(a, 0x216000);
   PictureLine(Text(10), ref, sizeof ref);
   PlaceTextItem(b, w / 2 + 30, 0, 0, 0);
-  Layout(b, 0, h / 2 - 60, 0x8AA8380C & ~0x4u, 0, 0xFFE0, 0x20555, ref);
+  Layout(b, 0, h / 2 - 60, 0x8AA8380C & ~0x4u, 0, 0xFFE0, kHeadingEffect, ref);
   SetTextItemSpeeds(b, 0xA0000, 0);
   SideBySide(10);
   PlaceTextItem(c, 0, h / 2 - 15, 0, 0);
-  Layout(c, 0, 0, 0x8AA83824, 0, 0xFFE0, 0x50666, Text(11));
+  Layout(c, 0, 0, 0x8AA83824, 0, 0xFFE0, kGameOverEffect, Text(11));
   SetTextItemSpeeds(c, 0, 0xA0000);
   StartHsb1(c, 0x216000);
 }
 
 // Kind 5: the pause notice over a blank line, both from the left.
 void LayoutPausedNotice(TextItem& a, TextItem& c, std::int32_t h) {
-  Layout(a, 0, h / 2, 0x8AB1C014, 0, 1, 0x20555, kBlankLine);
+  Layout(a, 0, h / 2, 0x8AB1C014, 0, 1, kHeadingEffect, kBlankLine);
   SetTextItemSpeeds(a, 0xC0000, 0);
-  Layout(c, 0, h / 2 - 40, 0x8AB1C014, 1, 0, 0x20555, LocalisedText[kTextPaused]);
+  Layout(c, 0, h / 2 - 40, 0x8AB1C014, 1, 0, kHeadingEffect, LocalisedText[kTextPaused]);
   SetTextItemSpeeds(c, 0xC0000, 0);
 }
 
 // Kind 6: the waiting notice as a picture over a blank line, both from the right.
 void LayoutWaitingNotice(TextItem& a, TextItem& c, std::int32_t w, std::int32_t h) {
   char ref[8];
-  Layout(a, w, h / 2, 0x8AB1C00C, 0, 1, 0x20444, kBlankLine);
+  Layout(a, w, h / 2, 0x8AB1C00C, 0, 1, kWaitingEffect, kBlankLine);
   SetTextItemSpeeds(a, 0xC0000, 0);
   PictureLine(LocalisedText[kTextWaitingForPlayers], ref, sizeof ref);
-  Layout(c, w, h / 2 - 40, 0x8AB1C00C, 1, 0, 0x20444, ref);
+  Layout(c, w, h / 2 - 40, 0x8AB1C00C, 1, 0, kWaitingEffect, ref);
   SetTextItemSpeeds(c, 0xC0000, 0);
 }
 
 // Kind 7: the next-round notice as a picture, dropping in.
 void LayoutNextRoundNotice(TextItem& a, TextItem& c, std::int32_t h) {
   char ref[8];
-  Layout(a, 0, 0, 0x8AA83844, 0xFFE0, 0, 0x10333, kBlankLine);
+  Layout(a, 0, 0, 0x8AA83844, 0xFFE0, 0, kNextRoundEffect, kBlankLine);
   SetTextItemSpeeds(a, 0xC0000, 0);
   PictureLine(LocalisedText[kTextNextRound], ref, sizeof ref);
-  Layout(c, 0, 0, 0x8AA83844, 0, 0xFFE0, 0x10333, ref);
+  Layout(c, 0, 0, 0x8AA83844, 0, 0xFFE0, kNextRoundEffect, ref);
   SetTextItemSpeeds(c, 0, 0xA0000);
   PlaceTextItem(c, 0, h / 2 - 40, 0, 0);
 }
@@ -150,7 +165,7 @@ void LayoutKind(int kind) {
   InitTextItem(b, w, h);
   InitTextItem(c, w, h);
   switch (kind) {
-    case 1: LayoutPair(0x40888, Text(1), Text(2)); break;
+    case 1: LayoutPair(kLevelEndEffect, Text(1), Text(2)); break;
     case 2: LayoutGetReady(c, h); break;
     case 3: LayoutTimeUp(a, b, c, h); break;
     case 4: LayoutWinner(a, b, c, w, h); break;
@@ -305,17 +320,17 @@ void SpawnScorePopup(std::int32_t x, std::int32_t y, std::int32_t points, std::i
   std::uint32_t flags = 0x12A00204;
   InitTextItem(*item, p.screenWidth, p.screenHeight);
   item->cycleFlags &= ~kStopOnGreen;
-  std::uint32_t effect = 0x2482;
+  std::uint32_t effect = kPopupEffectSmall;
   bool hueStart = false;
   if (sizeClass == 1) {
-    effect = points > 60 ? 0x2682 : points > 30 ? 0x2582 : 0x2482;
+    effect = points > 60 ? kPopupEffectLarge : points > 30 ? kPopupEffectMiddle : kPopupEffectSmall;
   } else if (sizeClass == 2) {
-    effect = 0x2585;
+    effect = kPopupEffectBig;
     flags = (flags & ~0x200000u) | 0x503000u;
     c1 = 1;
     item->cycleFlags |= kStopOnGreen;
   } else {
-    effect = 0x2585;
+    effect = kPopupEffectBig;
     flags = (flags & ~0x200000u) | 0x543000u;
     HsbTo16(hue << 16, &c2);
     hueStart = true;

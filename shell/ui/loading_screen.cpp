@@ -80,7 +80,7 @@ void InitLoadingScreen(std::int32_t width, std::int32_t height, const GlyphFontR
   std::memset(l.cells, 0, sizeof l.cells);
 
   InitTextItem(l.caption, width, height);
-  LayoutTextItemLiteral(l.caption, 0, 185, 0x6AAC0014, 1, 0, 0x333, fontSet, caption ? caption : "");
+  LayoutTextItemLiteral(l.caption, 0, 185, 0x6AAC0014, 1, 0, kSteadyEffect, fontSet, caption ? caption : "");
   SetTextItemSpeeds(l.caption, 0xA0000, 0);
   l.caption.hsb2 = 0x216000;
   l.caption.blend = 1;

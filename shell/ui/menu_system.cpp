@@ -88,7 +88,7 @@ void Highlight(MenuSystem& m, int i, bool mouse) {
   const MenuItemRecord& r = m.items[i];
   TextItem& c = m.captions[i];
   if ((r.flags & kTwoColumns) && CaptionIsPicture(m, i)) c.x += 10;
-  if ((r.flags & kSpacingHighlight) && !(r.flags & kDisabled)) SetTextItemEffect(c, 0x30333);
+  if ((r.flags & kSpacingHighlight) && !(r.flags & kDisabled)) SetTextItemEffect(c, TextEffect(3, 3, 3, 0, 3));
   if (r.flags & kPulseHighlight) {
     SetTextItemColours(c, 1, 0, kKeepStyle);
     c.style = static_cast<std::uint16_t>(c.style | (mouse ? 0xB8 : 0x80));
@@ -105,7 +105,7 @@ void Unhighlight(MenuSystem& m, int i) {
   const MenuItemRecord& r = m.items[i];
   TextItem& c = m.captions[i];
   c.flags &= ~kCaptionHighlightBits;
-  SetTextItemEffect(c, 0x333);
+  SetTextItemEffect(c, kSteadyEffect);
   if ((r.flags & kTwoColumns) && CaptionIsPicture(m, i) && !(r.flags & kDisabled)) c.x -= 10;
   c.style = static_cast<std::uint16_t>(c.style & ~0x80);
   SetTextItemColours(c, r.colour1, r.colour2, kKeepStyle);
@@ -164,13 +164,14 @@ void LayoutPage(MenuSystem& m) {
         valueRight = half - 290;
       }
     }
-    LayoutTextItemLiteral(c, 0, y0 + itemY, captionFlags, r.colour1, r.colour2, 0x333, m.fontSet, r.caption);
+    LayoutTextItemLiteral(c, 0, y0 + itemY, captionFlags, r.colour1, r.colour2, kSteadyEffect, m.fontSet, r.caption);
     c.horizontalSpeed = kSpeed10;
     c.blend = 0;
     if (ShowsValue(r)) {
       PlaceTextItem(v, valueRight, 0, 10 * i, 4);
       if (r.flags & kKeyBinding) SetTextItemMaxWidth(v, 240);
-      LayoutTextItemLiteral(v, 0, y0 + itemY, valueFlags, r.colour1, r.colour2, 0x333, m.fontSet, m.valueTexts[i]);
+      LayoutTextItemLiteral(v, 0, y0 + itemY, valueFlags, r.colour1, r.colour2, kSteadyEffect, m.fontSet,
+                            m.valueTexts[i]);
       v.horizontalSpeed = kSpeed10;
       v.blend = 0;
     }
@@ -178,7 +179,7 @@ void LayoutPage(MenuSystem& m) {
   InitTextItem(m.title, m.screenWidth, m.screenHeight);
   PlaceTextItem(m.title, 0, baseY - 40, 10 * n, 0);
   LayoutTextItemLiteral(m.title, 0, 0, 0xAA00044, static_cast<std::uint16_t>(m.titleColour >> 16),
-                        static_cast<std::uint16_t>(m.titleColour & 0xFFFF), 0x30444, m.fontSet, m.titleText);
+                        static_cast<std::uint16_t>(m.titleColour & 0xFFFF), kTitleEffect, m.fontSet, m.titleText);
   m.title.verticalSpeed = kSpeed10;
   m.title.blend = 0;
   m.state = 8;

@@ -25,29 +25,34 @@ void Show() {
     InitTextItem(r.valueItem, w, h);
     PlaceTextItem(r.labelItem, (w - 530) / 2, 0, 0, 0);
     PlaceTextItem(r.valueItem, (w + 530) / 2, 0, 1, 4);
-    LayoutTextItemLiteral(r.labelItem, 0, y0 + 35 * k, 0x0AA00008, r.colour1, r.colour2, 0x333, s.fontSet, s.labels[k]);
+    LayoutTextItemLiteral(r.labelItem, 0, y0 + 35 * k, 0x0AA00008, r.colour1, r.colour2, kSteadyEffect, s.fontSet,
+                          s.labels[k]);
     const std::uint32_t flags = 0x0AA00010;
     const std::uint16_t c1 = r.colour1;
     switch (k) {
-      case 2: LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, 0x333, s.fontSet, "%d%%", r.value); break;
+      case 2:
+        LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, kSteadyEffect, s.fontSet, "%d%%", r.value);
+        break;
       case 3:
         if (s.extraValue == 0)
-          LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, 0x333, s.fontSet, "%d", r.value);
+          LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, kSteadyEffect, s.fontSet, "%d", r.value);
         else
-          LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, 0x333, s.fontSet, "%d(%d)", r.value,
+          LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, kSteadyEffect, s.fontSet, "%d(%d)", r.value,
                          s.extraValue);
         break;
       case 4:
-        LayoutTextItemLiteral(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, 0x333, s.fontSet, s.timeText);
+        LayoutTextItemLiteral(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, kSteadyEffect, s.fontSet, s.timeText);
         break;
-      default: LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, 0x333, s.fontSet, "%d", r.value); break;
+      default:
+        LayoutTextItem(r.valueItem, 0, y0 + 35 * k, flags, c1, 0xFFE0, kSteadyEffect, s.fontSet, "%d", r.value);
+        break;
     }
     r.labelItem.blend = r.valueItem.blend = 0;
   }
   TextItem& head = Heading();
   InitTextItem(head, w, h);
   PlaceTextItem(head, 0, y0 / 4, 50, 0);
-  LayoutTextItemLiteral(head, 0, 0, 0x0AAC0044, 3, 0xFFFF, 0x30777, s.fontSet, s.heading);
+  LayoutTextItemLiteral(head, 0, 0, 0x0AAC0044, 3, 0xFFFF, TextEffect(7, 7, 7, 0, 3), s.fontSet, s.heading);
   head.blend = 0;
   s.state = 8;
 }

@@ -34,6 +34,17 @@ constexpr std::size_t kTextSize = 128;
 constexpr std::size_t kTextMax = 125;
 constexpr std::uint8_t kPictureRefByte = 0xFE;
 constexpr std::uint16_t kKeepStyle = 1234;
+
+// An effect word (SetTextItemEffect, LayoutTextItem), four bits a value: the font
+// step, the bounds it pulses between and the bounds of the letter spacing.
+constexpr std::uint32_t TextEffect(std::uint32_t fontStep, std::uint32_t fontStepMax, std::uint32_t fontStepMin,
+                                   std::uint32_t spacingMin = 0, std::uint32_t spacingMax = 0) {
+  return fontStep | fontStepMax << 4 | fontStepMin << 8 | spacingMin << 12 | spacingMax << 16;
+}
+// Font step 3, standing still: the lines of the menus, boards and panels.
+constexpr std::uint32_t kSteadyEffect = TextEffect(3, 3, 3);
+// Font step 4, the spacing pulsing up to 3: the titles of the menus and boards.
+constexpr std::uint32_t kTitleEffect = TextEffect(4, 4, 4, 0, 3);
 }  // namespace text_item
 
 class TextItem {
