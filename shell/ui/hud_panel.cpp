@@ -30,6 +30,27 @@ constexpr std::uint32_t kClockEffect = text_item::TextEffect(5, 5, 5, 2);
 constexpr std::uint32_t kAlarmEffect = text_item::TextEffect(5, 8, 5, 2);
 constexpr std::uint32_t kScoreWindowEffect = text_item::TextEffect(0, 8, 0, 2);
 
+// Where the HUD's parts stand, in pixels of the view. The other players' rows
+// follow from row 0, the own score, so moving it moves them.
+struct HudLayout {
+  std::int32_t clockFaceX = 10, clockFaceY = 8;
+  std::int32_t clockTextX = 74, clockTextY = 15;
+  std::int32_t counterIconX = 10, counterIconY = 10;
+  std::int32_t counterTextX = 62, counterTextY = 12;
+  std::int32_t scoreRight = 10;                     // row 0 ends this far left of the right edge
+  std::int32_t scoreTop = -6;                       // row 0's top
+  std::int32_t rowPitch = 56;                       // from one of the other rows to the next
+  std::int32_t nameDrop = 18;                       // a row's name below its top
+  std::int32_t scoreDrop = 30;                      // a row's score below its top
+  std::int32_t rowInset = 1;                        // the other rows end this much further left than row 0
+  std::int32_t meterRight = 29, meterBottom = 146;  // its corner from the right and bottom edges
+  std::int32_t flashRight = 35, flashBottom = 190;
+};
+constexpr HudLayout kLayout{};
+
+// The top of row 1..3: the names and scores of the other players stand below it.
+constexpr std::int32_t RowTop(int row) { return kLayout.scoreTop + kLayout.rowPitch * row; }
+
 // Right-aligns a laid-out text so that it ends at rightEdge.
 void RightAlign(TextItem& item, std::int32_t rightEdge) { item.x = rightEdge - item.width; }
 
@@ -145,51 +166,48 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
   h.mode = 0;
   h.clockPhase = 0;
 
-  h.counterX = 74;
-  h.counterY = 15;
-  h.rowX[0] = width - 10;
-  h.rowY[0] = -6;
-  h.meterX = width - 29;
-  h.meterY = height - 146;
+  const std::int32_t rowRight = width - kLayout.scoreRight;
+  const std::int32_t otherRowRight = rowRight - kLayout.rowInset;
 
   InitTextItem(h.counterText, width, height);
   PlaceTextItem(h.counterText, 0, 0, 2, 0);
-  LayoutTextItem(h.counterText, 62, 12, kClockFlags, 1, 0xFFE0, kCounterEffect, fontsA, "00");
+  LayoutTextItem(h.counterText, kLayout.counterTextX, kLayout.counterTextY, kClockFlags, 1, 0xFFE0, kCounterEffect,
+                 fontsA, "00");
 
   InitTextItem(h.clockTextItem, width, height);
-  LayoutTextItemLiteral(h.clockTextItem, 74, 15, kClockFlags, 1, 0xFFE0, kClockEffect, fontsA, h.clockText);
+  LayoutTextItemLiteral(h.clockTextItem, kLayout.clockTextX, kLayout.clockTextY, kClockFlags, 1, 0xFFE0, kClockEffect,
+                        fontsA, h.clockText);
 
   InitTextItem(h.scoreTexts[0], width, height);
   PlaceTextItem(h.scoreTexts[0], 0, 0, 2, 0);
-  LayoutTextItem(h.scoreTexts[0], width - 10, -6, kHudTextFlags, 1, 0xFFFF, kRowEffect, fontsB, "%d", h.scores[0]);
-  RightAlign(h.scoreTexts[0], width - 10);
+  LayoutTextItem(h.scoreTexts[0], rowRight, kLayout.scoreTop, kHudTextFlags, 1, 0xFFFF, kRowEffect, fontsB, "%d",
+                 h.scores[0]);
+  RightAlign(h.scoreTexts[0], rowRight);
 
   for (int i = 1; i < h.rowCount; ++i) {
     TextItem& score = h.scoreTexts[i];
     InitTextItem(score, width, height);
-    LayoutTextItem(score, width - 10, -6 + 30 + 56 * i, kHudTextFlags, 1, h.playerColours[i], kRowEffect, fontsC, "%d",
-                   h.scores[i]);
-    RightAlign(score, width - 11);
-    h.rowX[i] = score.x;
-    h.rowY[i] = score.y;
+    LayoutTextItem(score, rowRight, RowTop(i) + kLayout.scoreDrop, kHudTextFlags, 1, h.playerColours[i], kRowEffect,
+                   fontsC, "%d", h.scores[i]);
+    RightAlign(score, otherRowRight);
     RenderName(i);
     char ref[8];
     NameRef(i, ref, sizeof ref);
     TextItem& name = h.nameTexts[i];
     InitTextItem(name, width, height);
-    LayoutTextItemLiteral(name, width - 10, -6 + 18 + 56 * i, kHudTextFlags, 1, h.playerColours[i], kRowEffect, fontsA,
-                          ref);
-    RightAlign(name, width - 11);
+    LayoutTextItemLiteral(name, rowRight, RowTop(i) + kLayout.nameDrop, kHudTextFlags, 1, h.playerColours[i],
+                          kRowEffect, fontsA, ref);
+    RightAlign(name, otherRowRight);
   }
 
   InitImageItem(h.clockImage, width, height);
-  StartImageItem(h.clockImage, 10, 8, 0, kHudClockSprite);
+  StartImageItem(h.clockImage, kLayout.clockFaceX, kLayout.clockFaceY, 0, kHudClockSprite);
   InitImageItem(h.meterImage, width, height);
-  StartImageItem(h.meterImage, width - 29, height - 146, 0, kHudMeterSprite);
+  StartImageItem(h.meterImage, width - kLayout.meterRight, height - kLayout.meterBottom, 0, kHudMeterSprite);
   InitImageItem(h.flashImage, width, height);
-  StartImageItem(h.flashImage, width - 35, height - 190, 0x1800, kHudFlashSprite);
+  StartImageItem(h.flashImage, width - kLayout.flashRight, height - kLayout.flashBottom, 0x1800, kHudFlashSprite);
   InitImageItem(h.counterImage, width, height);
-  StartImageItem(h.counterImage, 10, 10, 0, kHudCounterSprite);
+  StartImageItem(h.counterImage, kLayout.counterIconX, kLayout.counterIconY, 0, kHudCounterSprite);
   UpdateHudPanel(0);
 }
 

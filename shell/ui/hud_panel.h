@@ -24,8 +24,6 @@ struct HudPanel {
   std::uint16_t playerColours[kHudRows] = {0xFFFF, 0xF800, 0x07E0, 0x001F};
   std::uint16_t rowStates[kHudRows] = {};  // low nibble the state, high byte the blink counter
   std::int32_t leftNotice[kHudRows] = {};  // state 2: updates the notice still shows, then no row
-  std::int32_t counterX = 74, counterY = 15;
-  std::int32_t rowX[kHudRows] = {}, rowY[kHudRows] = {};
   std::int32_t windowPoints[kHudRows] = {};
   std::int32_t scores[kHudRows] = {};
   std::int32_t shownScores[kHudRows] = {};
@@ -36,7 +34,6 @@ struct HudPanel {
   std::int32_t rowCount = 1;
   std::int32_t meterWindowLength = 0;  // W2
   std::int32_t meterWindowPoints = 0;  // P2
-  std::int32_t meterX = 0, meterY = 0;
   std::int32_t flashPhase = 0;
   std::int32_t draining = 0;
   std::int32_t meterPointsGained = 0;
