@@ -315,7 +315,7 @@ void BeginPlay() {
   InitRoundClock();
   if (!play::InNetGame()) PlayState.MenuOverlay = 0;
   MenuCommands.MenuOpen = 0;
-  ui::SetHudMode(PlayState.GameMode == kGameModeScoreChase ? 1 : 0);
+  ui::SetHudMode(PlayState.GameMode == kGameModeScoreChase ? kHudModeCounter : kHudModeClock);
   // The jingles read the high-score lists as they stand.
   Campaign.RoundEndPending = 1;
   ResetClocks();

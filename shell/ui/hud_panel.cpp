@@ -129,7 +129,7 @@ void RowsAndMeter() {
 }
 
 void Relayout(bool scoresOnly) {
-  HudPanelModule.Hud.mode = scoresOnly ? 3 : 2;
+  HudPanelModule.Hud.mode = scoresOnly ? kHudModeScoresOnly : kHudModeHidden;
   ClearScorePopups();
 }
 }  // namespace
@@ -163,7 +163,7 @@ void InitHudPanel(std::int32_t width, std::int32_t height, const GlyphFontRef* f
   }
   h.clockBlink = h.flashPhase = h.draining = h.MeterLevel = 0;
   h.meterPointsGained = h.scoreWindowCounter = h.meterWindowCounter = 0;
-  h.mode = 0;
+  h.mode = kHudModeClock;
   h.clockPhase = 0;
 
   const std::int32_t rowRight = width - kLayout.scoreRight;
@@ -316,7 +316,7 @@ std::int32_t UpdateHudPanel(std::int32_t) {
   ++h.scoreWindowCounter;
   ++h.meterWindowCounter;
   const bool sixth = h.scoreWindowCounter % 6 == 0;
-  if (h.mode == 0) {
+  if (h.mode == kHudModeClock) {
     if (h.scoreWindowCounter % 3 == 0 && h.clockBlink == 12) {
       h.clockPhase = (h.clockPhase + 1) % 12;
       SetItemSprite(h.clockImage, static_cast<std::uint16_t>(kHudClockSprite + 12 + h.clockPhase), 0);
@@ -363,17 +363,17 @@ std::int32_t UpdateHudPanel(std::int32_t) {
 std::int32_t DrawHudPanel() {
   HudPanel& h = HudPanelModule.Hud;
   switch (h.mode) {
-    case 0:
+    case kHudModeClock:
       DrawImageItem(h.clockImage);
       DrawTextItem(h.clockTextItem);
       RowsAndMeter();
       break;
-    case 1:
+    case kHudModeCounter:
       DrawImageItem(h.counterImage);
       DrawTextItem(h.counterText);
       RowsAndMeter();
       break;
-    case 3:
+    case kHudModeScoresOnly:
       for (int r = 0; r < h.rowCount; ++r) {
         if (DrawnAsDeparted(r)) continue;
         if (r > 0) DrawTextItem(h.nameTexts[r]);

@@ -19,6 +19,14 @@ constexpr int kHudMeterSprite = 172;  // 172..181, one a meter level
 constexpr int kHudFlashSprite = 182;  // 182..189
 constexpr int kHudCounterSprite = 249;
 
+// What the panel draws.
+enum : std::int32_t {
+  kHudModeClock = 0,       // the round clock, the rows and the meter
+  kHudModeCounter = 1,     // the targets left in place of the clock
+  kHudModeHidden = 2,      // nothing
+  kHudModeScoresOnly = 3,  // the rows alone, at the round's end
+};
+
 struct HudPanel {
   std::int32_t screenWidth = 640, screenHeight = 480;
   std::uint16_t playerColours[kHudRows] = {0xFFFF, 0xF800, 0x07E0, 0x001F};
@@ -37,7 +45,7 @@ struct HudPanel {
   std::int32_t flashPhase = 0;
   std::int32_t draining = 0;
   std::int32_t meterPointsGained = 0;
-  std::int32_t mode = 0;  // 0 clock, 1 counter, 2 hidden, 3 scores only
+  std::int32_t mode = kHudModeClock;
   std::int32_t clockPhase = 0;
   std::int32_t clockBlink = 0;
   const GlyphFontRef* fontsA = nullptr;  // clock, counter, names

@@ -113,7 +113,7 @@ TEST_F(HudPanelTest, OneRowLaysOutAndDrawsNothingOfTheOthers) {
 
 TEST_F(HudPanelTest, ModeTwoDrawsNothingButStillCounts) {
   Init(2);
-  ui::SetHudMode(2);
+  ui::SetHudMode(kHudModeHidden);
   const int before = HudPanelModule.Hud.scoreWindowCounter;
   ui::UpdateHudPanel(0);
   ui::UpdateHudPanel(0);
@@ -130,14 +130,14 @@ TEST_F(HudPanelTest, FinishingTheRoundShowsScoresAndClearsThePopups) {
   ui::SpawnScorePopup(100, 100, 50, 0);
   ASSERT_TRUE(Info.popups[0].flags & text_item::kActive);
   ui::FinishRoundHud(true);
-  EXPECT_EQ(HudPanelModule.Hud.mode, 3);
+  EXPECT_EQ(HudPanelModule.Hud.mode, kHudModeScoresOnly);
   EXPECT_FALSE(Info.popups[0].flags & text_item::kActive);
   EXPECT_EQ(PlayState.Round.InputBlocked, 1);
   EXPECT_EQ(PlayState.Round.ResultHudShown, 1);
   EXPECT_EQ(Combos.Round.WaveCleared, 1);
   Combos.Round.WaveCleared = 0;
   ui::RelayoutHud(false);
-  EXPECT_EQ(HudPanelModule.Hud.mode, 2);
+  EXPECT_EQ(HudPanelModule.Hud.mode, kHudModeHidden);
 }
 
 TEST_F(HudPanelTest, PeerNamesAreCutAtTheirField) {

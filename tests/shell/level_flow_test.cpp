@@ -181,7 +181,7 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   EXPECT_EQ(PlayState.CurrentWeapon, 1);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
   EXPECT_EQ(BehaviourValues.EggDamageOn, 1);
-  EXPECT_EQ(HudPanelModule.Hud.mode, 1);  // mode 0 counts the targets left
+  EXPECT_EQ(HudPanelModule.Hud.mode, kHudModeCounter);  // score chase counts the targets left
   // The load ran behind the loading screen, with its tune asked for.
   EXPECT_EQ(Loading.cellCount, 33);
   EXPECT_TRUE(GameMusic.MusicWanted5 == "LOADING.MUZ" || GameMusic.MusicWanted6 == "LOADING.MUZ");

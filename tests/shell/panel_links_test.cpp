@@ -57,7 +57,7 @@ TEST_F(PanelLinksTest, PlayReachesTheHudTheBoardAndThePopups) {
   behaviour::Hooks().triggerHudFlash();
   EXPECT_EQ(HudPanelModule.Hud.draining, 1);
   behaviour::Hooks().finishRoundHud(0);
-  EXPECT_EQ(HudPanelModule.Hud.mode, 2);
+  EXPECT_EQ(HudPanelModule.Hud.mode, kHudModeHidden);
 }
 
 TEST_F(PanelLinksTest, TheOverlaysFillTheStatisticsAndTheScreensDrawThem) {
