@@ -130,7 +130,7 @@ float PlayLayerScroll() {
 std::uint64_t MenuStepCounter() { return Shell.Clocks.StepCounter; }
 std::int32_t MenuGameState() { return Shell.GameState; }
 std::int32_t MenuGameMode() { return PlayState.GameMode; }
-void MenuSetGameMode(std::int32_t mode) { PlayState.GameMode = mode; }
+void MenuSetGameMode(std::int32_t mode) { play::SetGameMode(mode); }
 bool MenuLevelLoading() { return Shell.LevelLoading != 0; }
 bool MenuIntroPlaying() { return BehaviourValues.IntroPlaying != 0; }
 bool MenuFullScreen() { return (DisplayManager.DisplayFlags & kDisplayFullScreen) != 0; }

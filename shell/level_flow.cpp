@@ -119,7 +119,7 @@ void LevelAction(std::int32_t code) {
         Campaign.CampaignDone = 1;
         BehaviourValues.FrankPower = GameTuning.FrankFullPower;
       } else {
-        PlayState.CurrentLevel = NextCampaignLevel(PlayState.CurrentLevel);
+        play::SetCurrentLevel(NextCampaignLevel(PlayState.CurrentLevel));
       }
       StartFade(kFadeLoadLevelThenIntro);
       break;
@@ -128,7 +128,7 @@ void LevelAction(std::int32_t code) {
       PlayState.MenuOverlay = 0;
       if (PlayState.CurrentLevel != kMenuLevel) {
         SetStem("level12");
-        PlayState.CurrentLevel = kMenuLevel;
+        play::SetCurrentLevel(kMenuLevel);
         ui::LoadBackground();
         Shell.LevelLoading = 1;
         Shell.GameState = kStateLoading;
@@ -143,7 +143,7 @@ void LevelAction(std::int32_t code) {
       break;
     case kLevelActionReloadAndPlay: StartFade(kFadeReloadLevelAndPlay); break;
     case kLevelActionLoadNumber:
-      PlayState.CurrentLevel = Campaign.LevelToLoad;
+      play::SetCurrentLevel(Campaign.LevelToLoad);
       BuildLevelStem();
       Shell.GameState = kStateLoading;
       Shell.LevelLoading = 1;
@@ -240,7 +240,7 @@ void NewGame() {
   PrepareNewGame();
   // The pistol starts with nine clips.
   play::GetPlayHooks().setClipCount(1, 9);
-  PlayState.CurrentLevel = 5;
+  play::SetCurrentLevel(5);
   LevelFileName(5);
   LevelAction(kLevelActionReloadAndPlay);
 }
@@ -259,7 +259,7 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   Transport.RoundOverOpened = 0;
   Overlay.RoundOverShown = 0;
   PrepareNewGame();
-  PlayState.CurrentLevel = 5 + levelChoice;
+  play::SetCurrentLevel(5 + levelChoice);
   BuildLevelStem();
   const std::int32_t seconds = (timeChoice + 1) * 60;
   Timer.LevelSeconds[PlayState.CurrentLevel] = seconds;
@@ -284,7 +284,7 @@ void StartGame() {
   Shell.GameState = kStateLoading;
   LoadSharedResources();
   Campaign.ShowLoadPercent = 1;
-  PlayState.CurrentLevel = kMenuLevel;
+  play::SetCurrentLevel(kMenuLevel);
   SetStem("level12");
   Shell.LevelLoading = 1;
   LoadStem();
@@ -309,8 +309,7 @@ void StartGame() {
 void BeginPlay() {
   Shell.GameState = kStateRound;
   ResetClocks();
-  PlayState.ShellFlags.RoundPaused = 0;
-  PlayState.ShellFlags.AutoScrollMode = 0;
+  play::StartRound();
   MenuCommands.HighScoreBoardOpen = 0;
   InitRoundClock();
   if (!play::InNetGame()) PlayState.MenuOverlay = 0;
@@ -322,7 +321,7 @@ void BeginPlay() {
   shooting::RequestWeaponSwitch(1);
   Shot.WeaponLoopPlaying = 0;
   BehaviourValues.SightReady = 0;
-  PlayState.CurrentWeapon = 1;
+  play::SelectWeapon(1);
   Campaign.ReloadRequest = 1;
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();

@@ -326,7 +326,7 @@ void InstallFrontEnd() {
 // The start logo comes first.
 void EnterStartLogo() {
   Points.Score = 0;
-  PlayState.CurrentLevel = -1;
+  play::SetCurrentLevel(-1);
   Shell.GameState = kStateLogo;
   ResetClocks();
 }

@@ -123,7 +123,7 @@ void OnWeaponSelected(std::int32_t) {
   for (int w = 2; w <= kWeaponCount; ++w) StopSound(WeaponSoundSet[w].shot);
   Shot.WeaponLoopPlaying = 0;
   BehaviourValues.SightReady = 0;
-  PlayState.CurrentWeapon = ui::GetCurrentWeapon();
+  play::SelectWeapon(ui::GetCurrentWeapon());
   Campaign.ReloadRequest = 1;
   shooting::PlayWeaponSound(PlayState.CurrentWeapon);
   Shell.FireHeldLast = 0;

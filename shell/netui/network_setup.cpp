@@ -317,7 +317,7 @@ void SendGameSettings() {
 void StartNetGame() {
   WorldOptions.Difficulty = 1;
   Call(g.hooks.passPendingMenuInput);
-  PlayState.GameMode = kGameModeAgainstClock;
+  play::SetGameMode(kGameModeAgainstClock);
   // Host and clients fly at the speed the settings carry, or they drift apart.
   PlayState.NetSpeedPercent = std::int32_t(GameSetup.NetGameSettings[kSettingSpeed]);
   // The round's scores start at nothing here, and so do the clients' allowances.

@@ -387,8 +387,7 @@ std::int32_t DrawHudPanel() {
 
 void FinishRoundHud(bool scoresOnly) {
   Relayout(scoresOnly);
-  PlayState.Round.InputBlocked = 1;
-  PlayState.Round.ResultHudShown = 1;
+  play::ShowRoundResult();
   if (PlayState.GameMode == kGameModeAgainstClock) Combos.Round.WaveCleared = 1;
 }
 

@@ -323,12 +323,12 @@ void UpdateStatisticsScreen() {
   PlayState.ShellFlags.StatsShowing = 0;
   if (PlayState.CurrentLevel == 5) {
     o.BonusModeSwitched = PlayState.GameMode == kGameModeScoreChase;
-    if (o.BonusModeSwitched) PlayState.GameMode = kGameModeAgainstClock;
-    PlayState.CurrentLevel = 21;
+    if (o.BonusModeSwitched) play::SetGameMode(kGameModeAgainstClock);
+    play::SetCurrentLevel(21);
     shell::LevelFileName(21);
     Shell.LevelLoading = 1;
   } else if (PlayState.CurrentLevel == 21) {
-    if (o.BonusModeSwitched) PlayState.GameMode = kGameModeScoreChase;
+    if (o.BonusModeSwitched) play::SetGameMode(kGameModeScoreChase);
     o.BonusModeSwitched = 0;
     if (Points.Score > LowestHighScore()) {
       if (!o.InfoShown) OpenInfoOverlay();
@@ -532,7 +532,7 @@ void UpdateRoundClock() {
     }
     return;
   }
-  PlayState.Round.RoundOver = 1;
+  play::EndRound();
   o.RoundOverNext = (BehaviourValues.ClassicOver && Points.Score <= LowestHighScore()) ? 1 : 0;
   if (!o.RoundOverShown) OpenRoundOverOverlay();
 }

@@ -416,9 +416,9 @@ TEST_F(OverlaysTest, ALostConnectionEndsTheRoundThroughTheNotice) {
   EXPECT_EQ(Transport.StartPending, 1);
   EXPECT_EQ(NetSetup.NetSetupCloseStep, 0);
   // The session layer's close of a session never created ends on the third step.
-  ScreenLinks links = ui::GetScreenLinks();
+  ScreenHooks links = ui::GetScreenHooks();
   links.netCloseStep = ui::CloseGameSessionStep;
-  ui::SetScreenLinks(links);
+  ui::SetScreenHooks(links);
   int frames = 0;
   while (Screens.NetCloseRunning && frames < 10) {
     DrawFrame();

@@ -114,4 +114,22 @@ bool InNetGame();
 // Back to the start-up values (tests).
 void RenewPlayState();
 
+// What the shell writes here, each by what it means, so that git grep of an
+// operation finds every writer; reads stay direct.
+inline void SelectWeapon(std::int32_t weapon) { PlayState.CurrentWeapon = weapon; }
+inline void SetGameMode(std::int32_t mode) { PlayState.GameMode = mode; }
+// -1 none, 12 the menu background.
+inline void SetCurrentLevel(std::int32_t level) { PlayState.CurrentLevel = level; }
+// A round begins unpaused, the camera left to the player.
+inline void StartRound() {
+  PlayState.ShellFlags.RoundPaused = 0;
+  PlayState.ShellFlags.AutoScrollMode = 0;
+}
+// The HUD shows the round's result: play takes no more input.
+inline void ShowRoundResult() {
+  PlayState.Round.InputBlocked = 1;
+  PlayState.Round.ResultHudShown = 1;
+}
+inline void EndRound() { PlayState.Round.RoundOver = 1; }
+
 }  // namespace play
