@@ -513,6 +513,194 @@ bool DrawGull(const std::string& name, Bytes& out) {
   return true;
 }
 
+// The lake's jetty and water (level 6): a brass bell on its post, fish leaping from their ripples, a green frog
+// on its pad with the rings round it, a lily that opens and bursts into gold or wilts, the bell's rising notes, a
+// powder keg, painted decoy ducks, a mooring post with its rowing boat and a paddle wheel. The frame is the pose.
+bool DrawLakeProp(const std::string& name, Bytes& out) {
+  const std::string stem = name.substr(0, name.find('_'));
+  static const char* const kStems[] = {"BELL", "FISH",  "FROG",    "RIPPLE", "LILY", "NOTE",
+                                       "KEG",  "DECOY", "BOLLARD", "BOAT",   "WHEEL"};
+  if (std::find(std::begin(kStems), std::end(kStems), stem) == std::end(kStems)) return false;
+  const int f = FrameNumber(name);
+  const bool dying = name.find("_D") != std::string::npos;
+  const std::uint16_t water = Rgb(40, 90, 150), foam = Rgb(220, 235, 250), wood = Rgb(150, 100, 50),
+                      darkWood = Rgb(90, 60, 30), ink = Rgb(20, 20, 20);
+  if (stem == "BELL") {
+    // Swinging on its beam: frame 2 to the left, 3 to the right.
+    Canvas c(40, 64);
+    c.Rect(18, 20, 22, 64, darkWood);
+    c.Rect(4, 4, 36, 8, darkWood);
+    const int swing = f == 2 ? -4 : f == 3 ? 4 : 0;
+    c.Ellipse(20 + swing, 18, 10, 11, Rgb(220, 170, 40));
+    c.Rect(10 + swing, 18, 31 + swing, 26, Rgb(220, 170, 40));
+    c.Rect(8 + swing, 25, 33 + swing, 28, Rgb(170, 120, 20));
+    c.Ellipse(20 - swing, 30, 3, 3, Rgb(110, 80, 20));
+    c.Ellipse(16 + swing, 14, 2, 4, Rgb(250, 230, 150));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "FISH") {
+    // 1 ripples, 2 to 4 the leap (up, top, down), D01 the splash, D02 its last rings.
+    Canvas c(44, 64);
+    const std::uint16_t scales = Rgb(200, 215, 230), fin = Rgb(230, 120, 60);
+    if (f == 1 && !dying) {
+      c.Ellipse(22, 58, 16, 4, foam);
+      c.Ellipse(22, 58, 12, 2.5, water);
+    } else if (dying) {
+      c.Ellipse(22, 56, 18, 6 - f, foam);
+      if (f == 1)
+        for (int i = 0; i < 6; ++i) c.Ellipse(10 + i * 5, 44 - (i % 2) * 6, 2, 3, foam);
+    } else {
+      const int y = f == 3 ? 14 : 30, tilt = f == 2 ? -4 : f == 4 ? 4 : 0;
+      c.Ellipse(22, y, 14, 6, scales);
+      c.Ellipse(22, y + 2, 12, 3, Rgb(240, 240, 250));
+      c.Rect(34, y - 5 + tilt, 40, y + 5 + tilt, fin);
+      c.Ellipse(11, y - 1, 1.5, 1.5, ink);
+      c.Ellipse(22, 58, 10, 3, foam);
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "FROG" || stem == "RIPPLE") {
+    if (stem == "RIPPLE") {
+      Canvas c(64, 16);
+      c.Ellipse(32, 8, 18 + f * 4, 4 + f, foam);
+      c.Ellipse(32, 8, 16 + f * 4, 3 + f, Rgb(70, 130, 180));
+      out = Sprite16(c);
+      return true;
+    }
+    // 1 sitting, 2 blinking, 3 and 4 croaking (the throat swells), 5 to 7 the hop.
+    Canvas c(48, 56);
+    const std::uint16_t green = Rgb(80, 170, 60), belly = Rgb(200, 220, 120), pad = Rgb(40, 130, 50);
+    const int lift = f == 5 ? 8 : f == 6 ? 20 : f == 7 ? 12 : 0;
+    c.Ellipse(24, 50, 22, 5, pad);
+    c.Ellipse(24, 40 - lift, 14, 9, green);
+    c.Ellipse(24, 43 - lift, 9, 5, belly);
+    if (f == 3 || f == 4) c.Ellipse(24, 47 - lift, 6 + f - 3, 4 + f - 3, Rgb(230, 240, 170));
+    for (int side : {-1, 1}) {
+      c.Ellipse(24 + side * 7, 31 - lift, 4, 4, green);
+      if (f != 2) c.Ellipse(24 + side * 7, 31 - lift, 2, 2, ink);
+      if (lift > 0) c.Rect(24 + side * 12 - 2, 44 - lift, 24 + side * 12 + 2, 52 - lift / 2, green);
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "LILY") {
+    // 1 and 2 the bud on its pad, 3 open, 4 and 5 bursting into gold, 6 wilted.
+    Canvas c(44, 40);
+    c.Ellipse(22, 34, 20, 5, Rgb(40, 130, 50));
+    const std::uint16_t petal = f >= 4 && f <= 5 ? Rgb(250, 210, 40) : f == 6 ? Rgb(130, 110, 80) : Rgb(250, 200, 220);
+    if (f <= 2) {
+      c.Ellipse(22, 28 - f, 5, 7 + f, petal);
+    } else if (f == 6) {
+      c.Ellipse(26, 32, 8, 3, petal);
+    } else {
+      const double open = f == 3 ? 9 : 6 + f * 2;
+      for (int k = 0; k < 6; ++k)
+        c.Ellipse(22 + std::cos(k * 1.047) * open, 26 + std::sin(k * 1.047) * open / 2, 5, 4, petal);
+      c.Ellipse(22, 26, 4, 3, Rgb(250, 240, 120));
+      if (f == 5)
+        for (int k = 0; k < 8; ++k)
+          c.Put(22 + static_cast<int>(std::cos(k) * 19), 16 + static_cast<int>(std::sin(k) * 12), Rgb(255, 250, 200));
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "NOTE") {
+    // 1 nothing to see; 2 and 3 a quaver that rocks as it rises.
+    Canvas c(20, 28);
+    if (f > 1) {
+      const int rock = f == 2 ? 0 : 2;
+      c.Ellipse(7 + rock, 22, 5, 4, Rgb(250, 230, 120));
+      c.Rect(11 + rock, 3, 13 + rock, 22, Rgb(250, 230, 120));
+      c.Rect(11 + rock, 3, 18 + rock, 7, Rgb(250, 230, 120));
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "KEG") {
+    // Whole with its fuse; D01 the flash, D02 the smoke, D03 the staves left.
+    Canvas c(48, 48);
+    if (!dying) {
+      c.Ellipse(24, 28, 16, 18, wood);
+      for (int y : {16, 28, 40}) c.Rect(9, y, 40, y + 2, Rgb(70, 70, 80));
+      c.Rect(22, 4, 25, 12, ink);
+      c.Ellipse(24, 4, 3, 3, Rgb(250, 160, 40));
+    } else if (f == 1) {
+      c.Ellipse(24, 26, 22, 20, Rgb(250, 200, 60));
+      c.Ellipse(24, 26, 12, 11, Rgb(255, 250, 220));
+    } else if (f == 2) {
+      c.Ellipse(24, 24, 20, 16, Rgb(110, 110, 110));
+      c.Ellipse(18, 18, 9, 7, Rgb(150, 150, 150));
+    } else {
+      for (int k = 0; k < 4; ++k) c.Rect(6 + k * 10, 40 - (k % 2) * 3, 12 + k * 10, 46, darkWood);
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "DECOY") {
+    // A painted wooden duck; frames 2 and 3 tip it over, 4 only its rings where it sank.
+    Canvas c(44, 32);
+    if (f == 4) {
+      c.Ellipse(22, 28, 16, 3, foam);
+    } else {
+      const int tip = (f - 1) * 6;
+      c.Ellipse(20, 20 + tip / 2, 15, 7, Rgb(160, 90, 40));
+      c.Ellipse(20, 22 + tip / 2, 12, 3, Rgb(240, 240, 230));
+      c.Ellipse(33 - tip / 2, 12 + tip, 6, 5, Rgb(30, 120, 60));
+      c.Rect(37 - tip / 2, 12 + tip, 43 - tip / 2, 15 + tip, Rgb(240, 170, 30));
+      c.Ellipse(34 - tip / 2, 11 + tip, 1.2, 1.2, ink);
+      c.Ellipse(22, 28, 16, 2, water);
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "BOLLARD") {
+    Canvas c(32, 56);
+    c.Rect(8, 10, 24, 56, darkWood);
+    c.Ellipse(16, 10, 10, 5, wood);
+    for (int y = 20; y < 30; y += 3) c.Rect(6, y, 26, y + 2, Rgb(210, 190, 140));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "BOAT") {
+    // 1 moored, 2 and 3 drifting on the swell, D01 swamped, D02 under.
+    Canvas c(96, 40);
+    const int bob = f == 2 ? 2 : 0;
+    if (dying && f == 2) {
+      c.Ellipse(48, 34, 30, 4, foam);
+    } else {
+      const int sink = dying ? 10 : 0;
+      for (int y = 0; y < 14 - sink / 2; ++y) c.Rect(8 + y, 18 + bob + sink + y, 88 - y, 19 + bob + sink + y, wood);
+      c.Rect(8, 18 + bob + sink, 88, 21 + bob + sink, Rgb(200, 60, 50));
+      if (!dying) {
+        c.Rect(30, 12 + bob, 34, 20 + bob, darkWood);
+        c.Rect(6, 10 + bob, 60, 12 + bob, darkWood);
+      }
+      c.Ellipse(48, 34, 44, 3, water);
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  // The paddle wheel: four blades a quarter turn apart, a frame an eighth further round.
+  Canvas c(56, 56);
+  c.Ellipse(28, 28, 24, 24, darkWood);
+  c.Ellipse(28, 28, 20, 20, 0);
+  for (int i = 0; i < c.w * c.h; ++i)
+    if (c.px[i] == 1) c.px[i] = 0;
+  const double a0 = (f - 1) * 0.3927;
+  for (int k = 0; k < 4; ++k) {
+    const double a = a0 + k * 1.5708;
+    for (int t = 0; t <= 24; ++t)
+      c.Rect(28 + static_cast<int>(std::cos(a) * t) - 1, 28 + static_cast<int>(std::sin(a) * t) - 1,
+             28 + static_cast<int>(std::cos(a) * t) + 2, 28 + static_cast<int>(std::sin(a) * t) + 2, wood);
+  }
+  c.Ellipse(28, 28, 4, 4, Rgb(200, 60, 50));
+  c.Rect(0, 46, 56, 56, water);
+  out = Sprite16(c);
+  return true;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -521,7 +709,7 @@ Bytes DrawFrame(const std::string& name) {
   const bool dying = name.find("_D") != std::string::npos;
   const bool turning = name.find("_T") != std::string::npos;
   if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b) || DrawHotAirBalloon(name, b) || DrawWeaponCrate(name, b) ||
-               DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b))
+               DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b))
     return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);

@@ -1,0 +1,286 @@
+// The lake (level 6) of the demo, loaded from the shipped set and played by the round tick with shots the hit
+// test gives to the jetty's props: the bell that sets the lake going, the fish that leap and land, the frog that
+// goes about by itself and hops when hit twice, the lily it opens, the powder keg, the decoy pair, the mooring
+// post and its boat, and the paddle wheel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "graphics/sprite_object.h"
+#include "shell/round_rules_fixture.h"
+#include "shell/weapon_fixture.h"
+#include "world/actors/def.h"
+#include "world/level/combo_def.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
+#include "world/spawning/element.h"
+#include "world/spawning/spawn_pass.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+using round_rules::RoundRules;
+
+std::int32_t Slot(const char* name) { return spawning::FindElementByName(name); }
+Element& Named(const char* name) { return ElementTable[Slot(name)]; }
+
+// What the frames of a round showed of the lake's elements since the last Begin.
+struct Seen {
+  std::set<int> frogRecipes, fishRecipes, lilyRecipes;
+  bool frogFlipped = false, noteRose = false, fishLeapt = false;
+  // The ripple's picture at each step of the frog's recipe: one picture a step when they keep step.
+  std::map<int, std::set<const std::uint8_t*>> rippleAtFrogStep;
+  std::set<const std::uint8_t*> ripplePictures;
+  int wheelTurns = 0, wheelStep = 0;
+};
+Seen seen;
+
+void Watch() {
+  const Element& frog = Named("FROG1");
+  seen.frogRecipes.insert(frog.FlyFrame);
+  seen.frogFlipped = seen.frogFlipped || frog.Flip;
+  const Element& fish = Named("FISH1");
+  seen.fishRecipes.insert(fish.FlyFrame);
+  seen.fishLeapt = seen.fishLeapt || (fish.FlyFrame == 1 && fish.Power == 0);
+  seen.lilyRecipes.insert(Named("LILY1").FlyFrame);
+  const Element& note = Named("NOTE1");
+  seen.noteRose = seen.noteRose || (note.FlyFrame == 1 && note.Y < Named("BELL1").Y - 5.0f);
+  const Element& wheel = Named("WHEEL1");
+  seen.wheelTurns += wheel.InsFrame < seen.wheelStep;
+  seen.wheelStep = wheel.InsFrame;
+  const Element& ripple = Named("RIPPLE1");
+  if (ripple.SpriteObjectSlot >= 0 && ripple.SpriteObjectSlot < kSpriteObjectCount &&
+      SpriteObjectTable[ripple.SpriteObjectSlot]) {
+    const std::uint8_t* picture = SpriteObjectTable[ripple.SpriteObjectSlot]->frame;
+    seen.rippleAtFrogStep[frog.InsFrame].insert(picture);
+    seen.ripplePictures.insert(picture);
+  }
+}
+
+class DemoLake : public RoundRules {
+ protected:
+  void SetUp() override {
+    RoundRules::SetUp();
+    eachFrame = Watch;
+  }
+  // Level 6's round begun and its fade-in over, the pistol in hand.
+  static void Begin() {
+    LoadAndPlay(6);
+    for (const char* name : {"BELL1", "FISH1", "FISH2", "FROG1", "RIPPLE1", "LILY1", "NOTE1", "KEG1", "DECOY1",
+                             "DECOY2", "BOAT1", "BOLLARD1", "WHEEL1"})
+      ASSERT_GE(Slot(name), 0) << name;
+    Frames(60);
+    weaponfix::Arm(1, 9);
+    seen = Seen{};
+  }
+  static void Shoot(const char* name) {
+    ReloadIfEmpty();
+    ShootAt(Slot(name));
+  }
+};
+
+// The bell, shot, rings the lake into life: the near fish leaps, the frog hops, a note rises from the bell and
+// the keg can be shot from then on; the far fish leaps only when it lies still. Rung out, the bell waits for
+// the next shot.
+TEST_F(DemoLake, TheBellSetsTheLakeGoing) {
+  try {
+    Begin();
+    const Element& bell = Named("BELL1");
+    EXPECT_EQ(Named("KEG1").Destroyable, 0) << "the keg is safe before the bell";
+    EXPECT_GT(bell.Power, 0);
+    Shoot("BELL1");
+    ASSERT_TRUE(PlayUntil([] { return seen.fishLeapt && seen.frogRecipes.count(4) && seen.noteRose; }, 240))
+        << "leapt " << seen.fishLeapt << ", hopped " << seen.frogRecipes.count(4) << ", note " << seen.noteRose;
+    EXPECT_TRUE(PlayUntil([] { return Named("FISH2").FlyFrame == 1; }, 10)) << "the far fish, lying still, leaps";
+    ASSERT_TRUE(PlayUntil([] { return Named("BELL1").Power > 0 && Named("BELL1").FlyFrame == 0; }, 240))
+        << "the bell is armed again";
+    EXPECT_EQ(Named("KEG1").Destroyable, 1) << "the keg can be shot";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A fish shot in its leap is landed: it splashes and is gone for good. One left alone sinks back under its
+// ripples and waits for the bell.
+TEST_F(DemoLake, AFishShotInItsLeapIsLandedAndAMissedOneSinksBack) {
+  try {
+    Begin();
+    const Element& fish = Named("FISH1");
+    EXPECT_EQ(fish.FlyFrame, 0);
+    Shoot("BELL1");
+    ASSERT_TRUE(PlayUntil([] { return Named("FISH1").FlyFrame == 0 && Named("FISH1").Power > 0; }, 600))
+        << "the missed fish sinks back";
+    EXPECT_TRUE(seen.fishLeapt);
+    EXPECT_FALSE(seen.fishRecipes.count(2)) << "not landed";
+    ASSERT_TRUE(PlayUntil([] { return Named("BELL1").Power > 0 && Named("BELL1").FlyFrame == 0; }, 240));
+    Shoot("BELL1");
+    ASSERT_TRUE(PlayUntil([] { return Named("FISH1").FlyFrame == 1 && Named("FISH1").Power == 0; }, 120));
+    const std::int32_t score = Points.Score;
+    Shoot("FISH1");
+    ASSERT_TRUE(PlayUntil([] { return Named("FISH1").FlyFrame == 2; }, 120)) << "landed";
+    EXPECT_GE(Points.Score - score, 25);
+    ASSERT_TRUE(PlayUntil([] { return Named("FISH1").Power < 0; }, 240)) << "and gone";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Left alone the frog sits, croaks, looks round and turns, each now and then, and the rings round its pad keep
+// its step; two hits make it hop, and the hop forgets them.
+TEST_F(DemoLake, TheFrogGoesAboutByItselfAndHopsWhenHitTwice) {
+  try {
+    Begin();
+    ASSERT_TRUE(PlayUntil(
+        [] { return seen.frogRecipes.count(1) && seen.frogRecipes.count(2) && seen.frogRecipes.count(3); }, 60 * 60))
+        << "croak " << seen.frogRecipes.count(1) << ", look " << seen.frogRecipes.count(2) << ", turn "
+        << seen.frogRecipes.count(3);
+    EXPECT_FALSE(seen.frogRecipes.count(4)) << "no hop without a shot";
+    ASSERT_TRUE(PlayUntil([] { return seen.frogFlipped; }, 60 * 60)) << "it turns round";
+    EXPECT_GE(seen.ripplePictures.size(), 2u) << "the rings move";
+    for (const auto& [step, pictures] : seen.rippleAtFrogStep)
+      EXPECT_EQ(pictures.size(), 1u) << "at the frog's step " << step << " the rings show one picture";
+
+    ASSERT_TRUE(PlayUntil([] { return Named("FROG1").FlyFrame == 0; }, 60 * 20));
+    const Element& frog = Named("FROG1");
+    const std::int32_t score = Points.Score;
+    Shoot("FROG1");
+    EXPECT_NE(frog.FlyFrame, 4) << "one hit is not enough";
+    Shoot("FROG1");
+    ASSERT_TRUE(PlayUntil([] { return Named("FROG1").FlyFrame == 4; }, 120)) << "two hits: it hops";
+    EXPECT_EQ(Points.Score - score, 2 * frog.InitialPower);
+    ASSERT_TRUE(PlayUntil([] { return Named("FROG1").FlyFrame != 4; }, 600)) << "and lands";
+    EXPECT_EQ(frog.HitsReceived, 0) << "the hop forgets its hits";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The frog's hop from its croak opens the lily beside it for a while: shot open in time it bursts into gold and
+// closes again into its bud; shot after its time, it wilts for good.
+TEST_F(DemoLake, TheLilyOpenedByTheFrogBurstsIntoGoldInTimeAndWiltsLate) {
+  try {
+    Begin();
+    const Element& lily = Named("LILY1");
+    for (int late = 0; late < 2; ++late) {
+      ASSERT_EQ(lily.FlyFrame, 0) << late;
+      // Two hits while it croaks.
+      ASSERT_TRUE(PlayUntil([] { return Named("FROG1").FlyFrame == 1 && Named("FROG1").InsFrame <= 1; }, 60 * 60))
+          << "it never croaked";
+      target = Slot("FROG1");
+      ShotTestHooks hooks{};
+      hooks.hitTestElements = HitTarget;
+      shell::SetShotTestHooks(hooks);
+      for (int i = 0; i < 24 && Named("FROG1").HitsReceived < 2; ++i) {
+        PlayState.RawLeftButton = i % 6 < 2 ? 1 : 0;
+        Frame();
+      }
+      PlayState.RawLeftButton = 0;
+      target = -1;
+      ASSERT_TRUE(PlayUntil([] { return Named("LILY1").FlyFrame == 1; }, 240)) << "the lily opens";
+      EXPECT_GT(lily.Power, 0) << "and waits for a shot";
+      if (late) Frames(9 * 60);
+      ReloadIfEmpty();
+      seen.lilyRecipes.clear();
+      const std::int32_t score = Points.Score;
+      Shoot("LILY1");
+      ASSERT_TRUE(PlayUntil([] { return seen.lilyRecipes.count(2) + seen.lilyRecipes.count(3) > 0; }, 240));
+      Frames(60);
+      if (!late) {
+        EXPECT_TRUE(seen.lilyRecipes.count(2)) << "gold in time";
+        EXPECT_GE(Points.Score - score, lily.InitialPower + 50) << "and its gold pays";
+        ASSERT_TRUE(PlayUntil([] { return Named("LILY1").FlyFrame == 0 && Named("LILY1").Power > 0; }, 240))
+            << "back to its bud";
+      } else {
+        EXPECT_TRUE(seen.lilyRecipes.count(3)) << "wilted when late";
+        EXPECT_FALSE(seen.lilyRecipes.count(2));
+        EXPECT_LT(Points.Score - score, lily.InitialPower + 50);
+      }
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+std::int32_t FlyersDown() {
+  std::int32_t n = 0;
+  for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+    n += ElementTable[i].Action == kActionFallDown || ElementTable[i].Action == kActionBurned;
+  return n;
+}
+
+// Shot once the bell has made it live, the powder keg blows up and brings down the birds all round it.
+TEST_F(DemoLake, TheKegBlowsUpTheBirdsRoundIt) {
+  try {
+    Begin();
+    Shoot("BELL1");
+    ASSERT_TRUE(PlayUntil([] { return Named("KEG1").Destroyable == 1; }, 240));
+    // Birds about the jetty: the flyers brought next to the keg.
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          int n = 0;
+          for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+            n += ElementTable[i].Action == kActionFly && !ElementTable[i].Hidden;
+          return n >= 2;
+        },
+        60 * 30));
+    const Element& keg = Named("KEG1");
+    const std::int32_t before = FlyersDown();
+    Shoot("KEG1");
+    Frames(60);
+    EXPECT_EQ(keg.FlyFrame, 0);
+    EXPECT_LT(keg.Power, 0) << "the keg is spent";
+    EXPECT_GT(FlyersDown(), before) << "the blast brings birds down";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Each decoy sinks to its shot; the second sunk pays the pair's bonus.
+TEST_F(DemoLake, TheTwoDecoysSunkPayThePair) {
+  try {
+    Begin();
+    const std::int32_t start = Points.Score;
+    Shoot("DECOY1");
+    ASSERT_TRUE(PlayUntil([] { return Named("DECOY1").FlyFrame == 1; }, 240)) << "sunk";
+    const std::int32_t one = Points.Score - start;
+    EXPECT_GE(one, 15) << "the decoy pays as it sinks";
+    Shoot("DECOY2");
+    ASSERT_TRUE(PlayUntil([] { return Named("DECOY2").FlyFrame == 1; }, 240));
+    Frames(60);
+    EXPECT_GE(Points.Score - start, one + 60) << "the pair's bonus";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The mooring post takes its shots (not every one tells) and then lets the boat go: the boat drifts off, and a
+// shot sinks it. The paddle wheel turns a blade a shot, and its last blade spins it twice round by itself.
+TEST_F(DemoLake, ThePostLetsTheBoatGoAndTheWheelSpinsOnItsLastBlade) {
+  try {
+    Begin();
+    const Element& boat = Named("BOAT1");
+    const float moored = boat.X;
+    Shoot("BOLLARD1");
+    EXPECT_EQ(boat.FlyFrame, 0) << "one shot does not free it";
+    int shots = 1;
+    while (boat.FlyFrame == 0 && shots < 40) {
+      Shoot("BOLLARD1");
+      ++shots;
+    }
+    ASSERT_EQ(boat.FlyFrame, 1) << "the boat drifts off after " << shots << " shots";
+    EXPECT_GE(shots, 4);
+    Frames(60);
+    EXPECT_GT(boat.X, moored + 20.0f) << "it drifts";
+    Shoot("BOAT1");
+    ASSERT_TRUE(PlayUntil([] { return Named("BOAT1").FlyFrame == 2; }, 240)) << "shot, it sinks";
+
+    const Element& wheel = Named("WHEEL1");
+    for (int blade = 1; blade <= 2; ++blade) {
+      Shoot("WHEEL1");
+      EXPECT_EQ(wheel.InsFrame, blade) << "a blade a shot";
+    }
+    seen.wheelTurns = 0;
+    Shoot("WHEEL1");
+    Frames(300);
+    EXPECT_EQ(seen.wheelTurns, 2) << "twice round by itself";
+    EXPECT_EQ(wheel.InsFrame, 0) << "and at rest";
+    Shoot("WHEEL1");
+    EXPECT_EQ(wheel.InsFrame, 1) << "then a blade a shot again";
+    EXPECT_EQ(seen.wheelTurns, 2);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
