@@ -682,6 +682,66 @@ bool DrawLakeProp(const std::string& name, Bytes& out) {
     out = Sprite16(c);
     return true;
   }
+  if (stem == "TURTLE") {
+    // On its stone: 1 out, 2 pulled in, 3 peeping left, 4 right; D01 sliding off, D02 only the stone.
+    Canvas c(52, 40);
+    c.Ellipse(26, 32, 24, 8, Rgb(120, 120, 110));
+    c.Ellipse(22, 30, 14, 3, Rgb(150, 150, 140));
+    if (dying && f == 2) {
+      c.Ellipse(40, 36, 10, 3, foam);
+    } else {
+      const int slide = dying ? 12 : 0;
+      const std::uint16_t shell = Rgb(60, 110, 50), skin = Rgb(140, 170, 80);
+      if (f != 2 || dying) {
+        const int head = f == 3 ? -1 : 1;
+        c.Ellipse(26 + head * 17 + slide, 20 + slide / 3, 5, 4, skin);
+        c.Ellipse(26 + head * 19 + slide, 19 + slide / 3, 1.2, 1.2, ink);
+      }
+      c.Ellipse(26 + slide, 20 + slide / 3, 14, 9, shell);
+      for (int k = -1; k <= 1; ++k) c.Ellipse(26 + k * 7 + slide, 19 + slide / 3, 3, 3, Rgb(90, 150, 70));
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "KFISHER" || stem == "MINNOW" || stem == "DRAGONFLY") {
+    const double beat = std::sin(f * 2.1);
+    if (stem == "KFISHER") {
+      // Blue back and orange breast, a long dark beak with the minnow in it while it flies.
+      Canvas c(48, 32);
+      const std::uint16_t blue = Rgb(30, 140, 210), orange = Rgb(240, 130, 40);
+      c.Ellipse(20, 18 + (dying ? f * 2 : 0), 12, 6, blue);
+      c.Ellipse(20, 21 + (dying ? f * 2 : 0), 9, 3, orange);
+      if (!dying) {
+        c.Ellipse(33, 14, 5, 5, blue);
+        c.Rect(37, 14, 47, 16, ink);
+        c.Ellipse(44, 18, 3, 1.5, Rgb(200, 215, 230));
+        for (int t = 0; t < 12; ++t) c.Rect(12 + t, static_cast<int>(16 - beat * 9 * (12 - t) / 12), 14 + t, 18, blue);
+      }
+      out = Sprite16(c);
+      return true;
+    }
+    if (stem == "MINNOW") {
+      Canvas c(28, 16);
+      const int bend = dying ? 3 : static_cast<int>(beat * 2);
+      c.Ellipse(12, 8, 10, 4, Rgb(200, 215, 230));
+      c.Rect(21, 4 + bend, 27, 12 + bend, Rgb(160, 180, 200));
+      c.Ellipse(5, 7, 1, 1, ink);
+      out = Sprite16(c);
+      return true;
+    }
+    // A dragonfly: a long blue-green body and two pairs of glassy wings that flicker.
+    Canvas c(40, 28);
+    c.Rect(4, 13 + (dying ? f * 2 : 0), 36, 16 + (dying ? f * 2 : 0), Rgb(40, 180, 160));
+    c.Ellipse(34, 14 + (dying ? f * 2 : 0), 4, 4, Rgb(30, 120, 140));
+    if (!dying)
+      for (int k = 0; k < 2; ++k) {
+        const int x = 20 + k * 8, up = f == 1 ? 8 : 3;
+        c.Ellipse(x, 14 - up, 3, up, Rgb(210, 230, 250));
+        c.Ellipse(x, 16 + up, 3, up, Rgb(210, 230, 250));
+      }
+    out = Sprite16(c);
+    return true;
+  }
   // The paddle wheel: four blades a quarter turn apart, a frame an eighth further round.
   Canvas c(56, 56);
   c.Ellipse(28, 28, 24, 24, darkWood);

@@ -29,12 +29,15 @@ Element& Named(const char* name) { return ElementTable[Slot(name)]; }
 
 // What the frames of a round showed of the lake's elements since the last Begin.
 struct Seen {
-  std::set<int> frogRecipes, fishRecipes, lilyRecipes;
+  std::set<int> frogRecipes, fishRecipes, lilyRecipes, turtleRecipes;
   bool frogFlipped = false, noteRose = false, fishLeapt = false;
   // The ripple's picture at each step of the frog's recipe: one picture a step when they keep step.
   std::map<int, std::set<const std::uint8_t*>> rippleAtFrogStep;
   std::set<const std::uint8_t*> ripplePictures;
   int wheelTurns = 0, wheelStep = 0;
+  // Where the minnow first flew, and the kingfisher then.
+  bool minnowLet = false;
+  float minnowX = 0, minnowY = 0, birdX = 0, birdY = 0;
 };
 Seen seen;
 
@@ -46,8 +49,17 @@ void Watch() {
   seen.fishRecipes.insert(fish.FlyFrame);
   seen.fishLeapt = seen.fishLeapt || (fish.FlyFrame == 1 && fish.Power == 0);
   seen.lilyRecipes.insert(Named("LILY1").FlyFrame);
+  seen.turtleRecipes.insert(Named("TURTLE1").FlyFrame);
   const Element& note = Named("NOTE1");
   seen.noteRose = seen.noteRose || (note.FlyFrame == 1 && note.Y < Named("BELL1").Y - 5.0f);
+  const Element& minnow = Named("MINNOW50");
+  if (!seen.minnowLet && minnow.Action == kActionFly) {
+    seen.minnowLet = true;
+    seen.minnowX = minnow.X;
+    seen.minnowY = minnow.Y;
+    seen.birdX = Named("KFISHER1").X;
+    seen.birdY = Named("KFISHER1").Y;
+  }
   const Element& wheel = Named("WHEEL1");
   seen.wheelTurns += wheel.InsFrame < seen.wheelStep;
   seen.wheelStep = wheel.InsFrame;
@@ -70,7 +82,7 @@ class DemoLake : public RoundRules {
   static void Begin() {
     LoadAndPlay(6);
     for (const char* name : {"BELL1", "FISH1", "FISH2", "FROG1", "RIPPLE1", "LILY1", "NOTE1", "KEG1", "DECOY1",
-                             "DECOY2", "BOAT1", "BOLLARD1", "WHEEL1"})
+                             "DECOY2", "BOAT1", "BOLLARD1", "WHEEL1", "TURTLE1", "KFISHER1", "DRAGONFLY1", "MINNOW50"})
       ASSERT_GE(Slot(name), 0) << name;
     Frames(60);
     weaponfix::Arm(1, 9);
@@ -265,6 +277,14 @@ TEST_F(DemoLake, ThePostLetsTheBoatGoAndTheWheelSpinsOnItsLastBlade) {
     Shoot("BOAT1");
     ASSERT_TRUE(PlayUntil([] { return Named("BOAT1").FlyFrame == 2; }, 240)) << "shot, it sinks";
 
+    const Element& minnow = Named("MINNOW50");
+    if (!seen.minnowLet && minnow.Action == kActionFly) {
+      seen.minnowLet = true;
+      seen.minnowX = minnow.X;
+      seen.minnowY = minnow.Y;
+      seen.birdX = Named("KFISHER1").X;
+      seen.birdY = Named("KFISHER1").Y;
+    }
     const Element& wheel = Named("WHEEL1");
     for (int blade = 1; blade <= 2; ++blade) {
       Shoot("WHEEL1");
@@ -278,6 +298,85 @@ TEST_F(DemoLake, ThePostLetsTheBoatGoAndTheWheelSpinsOnItsLastBlade) {
     Shoot("WHEEL1");
     EXPECT_EQ(wheel.InsFrame, 1) << "then a blade a shot again";
     EXPECT_EQ(seen.wheelTurns, 2);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The turtle takes three shots: the first two make it pull in and peep out to one side or the other and wait
+// again; the third, its last, sends it off its stone.
+TEST_F(DemoLake, TheTurtleTakesThreeShotsBeforeItSlidesOff) {
+  try {
+    Begin();
+    const Element& turtle = Named("TURTLE1");
+    ASSERT_EQ(turtle.Energy, 3);
+    for (int shot = 1; shot <= 2; ++shot) {
+      seen.turtleRecipes.clear();
+      Shoot("TURTLE1");
+      ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame == 0 && Named("TURTLE1").Power > 0; }, 900))
+          << "it waits again after shot " << shot;
+      EXPECT_EQ(turtle.Energy, 3 - shot);
+      EXPECT_TRUE(seen.turtleRecipes.count(1) || seen.turtleRecipes.count(2)) << "it peeps out";
+      EXPECT_FALSE(seen.turtleRecipes.count(3)) << "still on its stone after shot " << shot;
+    }
+    Shoot("TURTLE1");
+    ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame == 3; }, 240)) << "the last shot sends it off";
+    EXPECT_EQ(turtle.Energy, 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The kingfisher and the dragonfly take turns: a turn comes after a pause of at least three seconds, and only
+// one of the two comes at each.
+TEST_F(DemoLake, TheKingfisherAndTheDragonflyTakeTurns) {
+  try {
+    Begin();
+    static int comings[2];
+    static bool flying[2];
+    static std::uint64_t last, shortest;
+    comings[0] = comings[1] = 0;
+    flying[0] = flying[1] = false;
+    last = 0;
+    shortest = ~0ull;
+    PlayUntil(
+        [] {
+          const char* names[2] = {"KFISHER1", "DRAGONFLY1"};
+          for (int k = 0; k < 2; ++k) {
+            const bool now = Named(names[k]).Action == kActionFly;
+            if (now && !flying[k]) {
+              ++comings[k];
+              if (last) shortest = std::min(shortest, PlayState.LogicTick - last);
+              last = PlayState.LogicTick;
+            }
+            flying[k] = now;
+          }
+          return false;
+        },
+        60 * 150);
+    std::printf("comings %d %d shortest %llu\n", comings[0], comings[1], static_cast<unsigned long long>(shortest));
+    EXPECT_GT(comings[0], 0) << "the kingfisher comes";
+    EXPECT_GT(comings[1], 0) << "the dragonfly comes";
+    EXPECT_GE(shortest, 3u * 60u - 2u) << "one at a turn";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Shot, the kingfisher lets go of its minnow: the minnow flies on from where the bird was hit.
+TEST_F(DemoLake, TheShotKingfisherLetsItsMinnowGo) {
+  try {
+    Begin();
+    const Element& minnow = Named("MINNOW50");
+    EXPECT_EQ(minnow.Action, kActionNothing);
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          const Element& k = Named("KFISHER1");
+          return k.Action == kActionFly && k.X > 100.0f && k.X < 1500.0f && k.Y > -300.0f && k.Y < 300.0f;
+        },
+        60 * 120))
+        << "the kingfisher never came";
+    Shoot("KFISHER1");
+    const Element& bird = Named("KFISHER1");
+    ASSERT_NE(bird.Action, kActionFly) << "the kingfisher is down";
+    ASSERT_TRUE(seen.minnowLet) << "its minnow flies";
+    EXPECT_EQ(minnow.Action, kActionFly);
+    EXPECT_LT(std::abs(seen.minnowX - seen.birdX), 20.0f) << "from the bird";
+    EXPECT_LT(std::abs(seen.minnowY - seen.birdY), 40.0f);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
