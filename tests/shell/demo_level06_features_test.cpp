@@ -95,8 +95,8 @@ class DemoLake : public RoundRules {
 };
 
 // The bell, shot, rings the lake into life: the near fish leaps, the frog hops, a note rises from the bell and
-// the keg can be shot from then on; the far fish leaps only when it lies still. Rung out, the bell waits for
-// the next shot.
+// the keg can be shot from then on; the far fish leaps only when it lies still. Rung out, the bell swings out of
+// reach until the frog is back on its pad.
 TEST_F(DemoLake, TheBellSetsTheLakeGoing) {
   try {
     Begin();
@@ -107,8 +107,9 @@ TEST_F(DemoLake, TheBellSetsTheLakeGoing) {
     ASSERT_TRUE(PlayUntil([] { return seen.fishLeapt && seen.frogRecipes.count(4) && seen.noteRose; }, 240))
         << "leapt " << seen.fishLeapt << ", hopped " << seen.frogRecipes.count(4) << ", note " << seen.noteRose;
     EXPECT_TRUE(PlayUntil([] { return Named("FISH2").FlyFrame == 1; }, 10)) << "the far fish, lying still, leaps";
+    ASSERT_TRUE(PlayUntil([] { return Named("BELL1").FlyFrame == 1; }, 240)) << "rung out";
     ASSERT_TRUE(PlayUntil([] { return Named("BELL1").Power > 0 && Named("BELL1").FlyFrame == 0; }, 240))
-        << "the bell is armed again";
+        << "the frog back on its pad sets the bell ready";
     EXPECT_EQ(Named("KEG1").Destroyable, 1) << "the keg can be shot";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
@@ -301,25 +302,31 @@ TEST_F(DemoLake, ThePostLetsTheBoatGoAndTheWheelSpinsOnItsLastBlade) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
-// The turtle takes three shots: the first two make it pull in and peep out to one side or the other and wait
-// again; the third, its last, sends it off its stone.
+// The turtle climbs onto its stone and takes three shots there: the first two make it pull in and peep out to
+// one side or the other and sit again; the third, its last, sends it off its stone.
 TEST_F(DemoLake, TheTurtleTakesThreeShotsBeforeItSlidesOff) {
   try {
     Begin();
     const Element& turtle = Named("TURTLE1");
     ASSERT_EQ(turtle.Energy, 3);
+    ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame == 1; }, 240)) << "onto its stone";
+    const std::int32_t score = Points.Score;
     for (int shot = 1; shot <= 2; ++shot) {
       seen.turtleRecipes.clear();
       Shoot("TURTLE1");
-      ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame == 0 && Named("TURTLE1").Power > 0; }, 900))
-          << "it waits again after shot " << shot;
+      ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame != 1; }, 240)) << "shot " << shot << " tells";
+      ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame == 1; }, 900)) << "it sits again after shot " << shot;
       EXPECT_EQ(turtle.Energy, 3 - shot);
-      EXPECT_TRUE(seen.turtleRecipes.count(1) || seen.turtleRecipes.count(2)) << "it peeps out";
-      EXPECT_FALSE(seen.turtleRecipes.count(3)) << "still on its stone after shot " << shot;
+      EXPECT_TRUE(seen.turtleRecipes.count(3) || seen.turtleRecipes.count(4)) << "it peeps out";
+      EXPECT_FALSE(seen.turtleRecipes.count(5)) << "still on its stone after shot " << shot;
     }
     Shoot("TURTLE1");
-    ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame == 3; }, 240)) << "the last shot sends it off";
+    ASSERT_TRUE(PlayUntil([] { return Named("TURTLE1").FlyFrame == 5; }, 900)) << "the last shot sends it off";
     EXPECT_EQ(turtle.Energy, 0);
+    EXPECT_EQ(Points.Score - score, 3 * turtle.InitialPower) << "each shot pays";
+    ReloadIfEmpty();
+    Shoot("TURTLE1");
+    EXPECT_EQ(Points.Score - score, 3 * turtle.InitialPower) << "gone, it pays no more";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 

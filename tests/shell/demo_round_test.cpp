@@ -499,6 +499,8 @@ TEST_P(DemoRoundTest, ItsSpinningPropsPayOnceAndTurn) {
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
     if (e.ActorDefIndex < 0 || !IsCycleProp(e.Action) || (e.LayerBits & 16)) continue;
+    // A BY_SHOOT_BY_STEP prop steps a picture a hit and pays each (level 6's paddle wheel has its own test).
+    if (e.Action == kActionByShootByStep) continue;
     SCOPED_TRACE(e.Name);
     EXPECT_GT(e.Power, 0) << "it waits armed";
     const int before = Points.Score, frame = e.FlyFrame;
