@@ -456,6 +456,114 @@ bool DrawWeaponCrate(const std::string& name, Bytes& out) {
   return true;
 }
 
+// --- The mill hill's meadow folk (level 7) -------------------------------------
+
+// A red fox facing left with a white-tipped brush, FOX_W01..W04 its trot; FOX_D01/D02 rolled on its back.
+bool DrawFox(const std::string& name, Bytes& out) {
+  if (name.rfind("FOX_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const std::uint16_t fur = Rgb(220, 110, 40), dark = Rgb(120, 50, 20), white = Rgb(245, 240, 230);
+  Canvas c(56, 34);
+  if (name.find("_D") != std::string::npos) {
+    c.Ellipse(28, 22, 17, 8, fur);
+    c.Ellipse(28, 25, 12, 4, white);
+    for (int leg = 0; leg < 4; ++leg) c.Rect(17 + leg * 6, 8 - (f + leg) % 2 * 3, 20 + leg * 6, 16, dark);
+    c.Ellipse(47, 18 + f * 2, 9, 4, fur);
+    c.Ellipse(54, 18 + f * 2, 3, 3, white);
+    c.Ellipse(9, 21, 6, 5, fur);
+    out = Sprite16(c);
+    return true;
+  }
+  const int swing = (f % 2 ? 4 : -4) * (f > 2 ? -1 : 1);
+  c.Rect(17 + swing, 22, 20 + swing, 34, dark);
+  c.Rect(34 - swing, 22, 37 - swing, 34, dark);
+  c.Ellipse(28, 18, 16, 7, fur);
+  c.Ellipse(28, 22, 10, 3, white);
+  c.Ellipse(48, 14 - f % 2, 9, 4, fur);
+  c.Ellipse(55, 13 - f % 2, 3, 3, white);
+  c.Ellipse(10, 13, 7, 6, fur);
+  c.Rect(1, 14, 6, 17, white);
+  c.Put(1, 15, Rgb(20, 20, 20));
+  for (int t = 0; t < 5; ++t) {
+    c.Rect(8 + t / 2, 2 + t, 10 + t / 2, 3 + t, fur);
+    c.Rect(14 - t / 2, 2 + t, 16 - t / 2, 3 + t, fur);
+  }
+  c.Ellipse(8, 12, 1.2, 1.2, Rgb(20, 20, 20));
+  out = Sprite16(c);
+  return true;
+}
+
+// A bronze bell under a little wooden frame: HILLBELL_F01 at rest, F02 and F03 swung left and right.
+bool DrawBell(const std::string& name, Bytes& out) {
+  if (name.rfind("HILLBELL_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const int sway = f == 2 ? -6 : f == 3 ? 6 : 0;
+  Canvas c(52, 64);
+  const std::uint16_t wood = Rgb(110, 70, 35), bronze = Rgb(205, 150, 50), shine = Rgb(250, 220, 120);
+  c.Rect(2, 2, 50, 7, wood);
+  c.Rect(4, 2, 9, 64, wood);
+  c.Rect(43, 2, 48, 64, wood);
+  c.Rect(25, 7, 27, 14, Rgb(60, 60, 60));
+  for (int y = 14; y < 44; ++y) {
+    const int half = 5 + (y - 14) * 9 / 30 + (y > 38 ? 2 : 0);
+    const int x0 = 26 + sway * (y - 14) / 30;
+    c.Rect(x0 - half, y, x0 + half, y + 1, bronze);
+    c.Put(x0 - half + 2, y, shine);
+  }
+  c.Ellipse(26 + sway * 2, 46, 3, 3, Rgb(80, 55, 25));
+  out = Sprite16(c);
+  return true;
+}
+
+// A black cat with green eyes, sitting on the fence rail: CAT_F02 its tail up, F03 crouched; CAT_D01 tumbling.
+bool DrawCat(const std::string& name, Bytes& out) {
+  if (name.rfind("CAT_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const std::uint16_t coat = Rgb(35, 30, 40), eye = Rgb(120, 230, 80), pink = Rgb(230, 140, 150);
+  Canvas c(40, 44);
+  if (name.find("_D") != std::string::npos) {
+    c.Ellipse(20, 26, 13, 8, coat);
+    c.Ellipse(8, 20, 7, 6, coat);
+    c.Rect(30, 12, 33, 26, coat);
+    c.Rect(5, 19, 11, 20, eye);
+    out = Sprite16(c);
+    return true;
+  }
+  const int low = f == 3 ? 8 : 0;
+  c.Ellipse(22, 32 + low / 2, 11, 12 - low / 2, coat);
+  c.Ellipse(16, 16 + low, 8, 7, coat);
+  for (int t = 0; t < 5; ++t) {
+    c.Rect(9 + t / 2, 6 + low + t, 11 + t / 2, 7 + low + t, coat);
+    c.Rect(21 - t / 2, 6 + low + t, 23 - t / 2, 7 + low + t, coat);
+  }
+  c.Ellipse(13, 15 + low, 1.5, 2, eye);
+  c.Ellipse(19, 15 + low, 1.5, 2, eye);
+  c.Put(16, 19 + low, pink);
+  if (f == 2)
+    c.Rect(31, 8, 34, 36, coat);
+  else
+    for (int t = 0; t < 12; ++t) c.Rect(30 + t, 40 - t / 3, 32 + t, 43 - t / 3, coat);
+  out = Sprite16(c);
+  return true;
+}
+
+// A tin milk churn with a red band: CHURN_F01 upright, F02 and F03 rocked left and right.
+bool DrawChurn(const std::string& name, Bytes& out) {
+  if (name.rfind("CHURN_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const int lean = f == 2 ? -1 : f == 3 ? 1 : 0;
+  Canvas c(36, 46);
+  const std::uint16_t tin = Rgb(190, 200, 210), light = Rgb(240, 245, 250), band = Rgb(200, 40, 40);
+  for (int y = 0; y < 46; ++y) {
+    const int x0 = 18 + lean * (45 - y) / 6;
+    const int half = y < 6 ? 5 : y < 14 ? 5 + (y - 6) : 13;
+    c.Rect(x0 - half, y, x0 + half, y + 1, y < 4 ? Rgb(120, 125, 135) : y >= 24 && y < 28 ? band : tin);
+    if (y >= 14) c.Put(x0 - half + 3, y, light);
+  }
+  out = Sprite16(c);
+  return true;
+}
+
 // The particles' pictures, SMOKE_F01..F21: frames 1 to 10 a near puff growing and thinning as it lives, 11 unused,
 // 12 to 21 the same puff far off, at half the size.
 bool DrawSmokePuff(const std::string& name, Bytes& out) {
@@ -769,7 +877,8 @@ Bytes DrawFrame(const std::string& name) {
   const bool dying = name.find("_D") != std::string::npos;
   const bool turning = name.find("_T") != std::string::npos;
   if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b) || DrawHotAirBalloon(name, b) || DrawWeaponCrate(name, b) ||
-               DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b))
+               DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
+               DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b))
     return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);

@@ -1,0 +1,285 @@
+// The mill hill (level 7) of the demo, loaded from the shipped set and played by the round tick with real shots:
+// the fox trots to and fro and rolls over when hit, the bell shakes the hill and throws sparks, the cat on the
+// fence goes behind and in front of the boards, the churns rock; each of the four counts towards the hill's goal,
+// and the birds each die in their own way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "shell/demo_watch_fixture.h"
+#include "shell/round_rules_fixture.h"
+#include "shell/weapon_fixture.h"
+#include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/drawing/sparkle.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/level/rules.h"
+#include "world/play/round_prep.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
+#include "world/spawning/element.h"
+#include "world/spawning/spawning.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+using round_rules::RoundRules;
+
+class DemoMillHill : public RoundRules {
+ protected:
+  // Level 7's round begun and its fade-in over, the pistol in hand.
+  static void Begin() {
+    LoadAndPlay(7);
+    Frames(60);
+    weaponfix::Arm(1, 9);
+  }
+  static std::int32_t Slot(const char* name) {
+    const std::int32_t s = spawning::FindElementByName(name);
+    EXPECT_GE(s, 0) << name;
+    return s;
+  }
+  // Frames until `done`, reloading when the clip is empty; false when it never came.
+  static bool Until(bool (*done)(), int frames) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+};
+
+// The fox walks by SHIFT steps from its hedge and back, turning (mirrored) at each end; a hit rolls it over, pays
+// where it lies (POINTSXY) and counts the goal EXTRA 29; then it is set back at the hedge (SETPOS) and trots again.
+TEST_F(DemoMillHill, TheFoxTrotsToAndFroAndAHitRollsItOver) {
+  try {
+    Begin();
+    watched = Slot("FOX1");
+    ASSERT_GE(watched, 0);
+    const Element& fox = ElementTable[watched];
+    EXPECT_EQ(fox.LayerBits & 8u, 8u) << "it always runs";
+    // Out along the meadow to the left, unmirrored, then back mirrored.
+    static float leftmost, rightmost;
+    leftmost = rightmost = fox.X;
+    static bool turned;
+    turned = false;
+    ASSERT_TRUE(Until(
+        [] {
+          const Element& e = ElementTable[watched];
+          leftmost = std::min(leftmost, e.X);
+          rightmost = std::max(rightmost, e.X);
+          if (e.FlyFrame == 1) turned = turned || e.Flip == 1;
+          return turned && e.FlyFrame == 0 && e.Flip == 0 && e.X > 1010.0f;
+        },
+        4000))
+        << "the fox never went out and back; x " << leftmost << ".." << rightmost;
+    EXPECT_NEAR(leftmost, 760.0f, 1.0f) << "28 steps of 10 from the hedge";
+    EXPECT_NEAR(rightmost, 1040.0f, 1.0f);
+    // Hit while it trots: it rolls, pays there and counts towards the hill's goal.
+    ASSERT_TRUE(Until([] { return ElementTable[watched].X < 960.0f; }, 2000));
+    const std::int32_t score = Points.Score;
+    const std::uint32_t count = PlayState.LevelGoalCounters[kGoalLevelSeven1];
+    ShootAt(watched);
+    ASSERT_TRUE(Until([] { return ElementTable[watched].FlyFrame >= 2; }, 200)) << "no roll";
+    ASSERT_TRUE(Until([] { return PlayState.LevelGoalCounters[kGoalLevelSeven1] > 0; }, 400));
+    EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven1], count + 1);
+    EXPECT_GE(Points.Score - score, 20) << "the hit and where it lies";
+    // Then it is back at the hedge, unmirrored, and trots to the left again.
+    ASSERT_TRUE(Until([] { return ElementTable[watched].FlyFrame == 0; }, 400));
+    EXPECT_EQ(fox.Flip, 0);
+    EXPECT_NEAR(fox.X, 1040.0f, 10.5f);
+    const float x = fox.X;
+    Frames(120);
+    EXPECT_LT(fox.X, x) << "off to the left again";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The bell: a hit shakes the hill (EARTHQUAKE), starts sparks at its point (STARS: trail 0, and then one of the
+// two trails that kind 3 alternates between), pays over it (POINTSXYABS) and counts EXTRA 28; then it hangs armed
+// again, and the next swing's second spray comes from the other alternating trail. The third swing cracks it.
+TEST_F(DemoMillHill, TheBellShakesTheHillAndThrowsSparks) {
+  try {
+    Begin();
+    watched = Slot("BELL1");
+    ASSERT_GE(watched, 0);
+    EXPECT_EQ(demo_watch::SpriteOf(ElementTable[watched])->shadow, 0) << "a hard edge";
+    EXPECT_EQ(StarTrails[0].active, 0);
+    EXPECT_EQ(StarTrails[3].active + StarTrails[4].active, 0);
+    const std::int32_t turn = BehaviourValues.StarTrailTurn;
+    const std::int32_t score = Points.Score;
+    ShootAt(watched);
+    ASSERT_TRUE(Until([] { return PlayState.LevelGoalCounters[kGoalLevelSeven3] > 0; }, 200));
+    EXPECT_EQ(BehaviourValues.Round.QuakeActive, 1) << "the hill shakes";
+    EXPECT_EQ(StarTrails[0].active, 1) << "sparks";
+    // At the bell's point in the view as it was then (the view may have moved a little since).
+    const Layer& main = LayerTable[Layers.MainLayer];
+    EXPECT_NEAR(StarTrails[0].posX, 640 - main.ScrollX / 10.0f - 100, 30.0f);
+    EXPECT_NEAR(StarTrails[0].posY, 300 - main.ScrollY / 10.0f - 300, 30.0f);
+    EXPECT_GE(Points.Score - score, 15) << "the hit and over the bell";
+    ASSERT_TRUE(Until([] { return ElementTable[watched].FlyFrame == 2; }, 300)) << "hangs again";
+    EXPECT_EQ(BehaviourValues.StarTrailTurn, turn + 1);
+    EXPECT_EQ(StarTrails[3].active + StarTrails[4].active, 1) << "one of the alternating trails";
+    // The second swing.
+    ShootAt(watched);
+    ASSERT_TRUE(Until([] { return PlayState.LevelGoalCounters[kGoalLevelSeven3] > 1; }, 200));
+    ASSERT_TRUE(Until([] { return ElementTable[watched].FlyFrame == 4; }, 300));
+    EXPECT_EQ(BehaviourValues.StarTrailTurn, turn + 2);
+    EXPECT_EQ(StarTrails[3].active + StarTrails[4].active, 2) << "and then the other";
+    ShootAt(watched);
+    ASSERT_TRUE(Until([] { return ElementTable[watched].FlyFrame == 6; }, 300)) << "cracked";
+    const ActorDef& bell = ActorDefTable[ElementTable[watched].ActorDefIndex];
+    EXPECT_EQ(bell.insShootLimit[6], 0) << "it takes no more shots";
+    EXPECT_EQ(PlayState.LevelGoalCounters[kGoalLevelSeven3], 3u);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The cat's depth follows its recipe: behind the fence (SETDIST of the fence layer), in front (DIST), back on the
+// meadow (SETBASEDIST) and its sort key set (SETSORT); a hit counts EXTRA 30.
+TEST_F(DemoMillHill, TheCatGoesBehindAndInFrontOfTheFence) {
+  try {
+    Begin();
+    watched = Slot("CAT1");
+    ASSERT_GE(watched, 0);
+    const std::int16_t fence = LayerTable[4].Depth, meadow = LayerTable[Layers.MainLayer].Depth;
+    ASSERT_NE(fence, meadow);
+    static std::set<int> depths;
+    static std::set<int> sorts;
+    depths.clear();
+    sorts.clear();
+    eachFrame = [] {
+      depths.insert(ElementTable[watched].Depth);
+      sorts.insert(ElementTable[watched].Sort);
+    };
+    Frames(600);
+    eachFrame = nullptr;
+    EXPECT_TRUE(depths.count(fence + 1)) << "behind the boards";
+    EXPECT_TRUE(depths.count(fence - 1)) << "in front of them";
+    EXPECT_TRUE(depths.count(meadow - 1)) << "on the meadow";
+    EXPECT_TRUE(sorts.count(0) && sorts.count(3)) << "its sort key set and cleared";
+    ShootAt(watched);
+    ASSERT_TRUE(Until([] { return PlayState.LevelGoalCounters[kGoalLevelSeven2] > 0; }, 300));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The hill's goal: three fox rolls, three bell swings, three cat tumbles and five churn knocks (two a churn, the
+// second knocks it over for good) meet it.
+TEST_F(DemoMillHill, TheHillsFourCountsMeetItsGoal) {
+  try {
+    Begin();
+    const char* const kinds[4] = {"FOX1", "BELL1", "CAT1", "CHURN"};
+    const int needed[4] = {3, 3, 3, 5};
+    const int counter[4] = {kGoalLevelSeven1, kGoalLevelSeven3, kGoalLevelSeven2, kGoalLevelSeven4};
+    for (int k = 0; k < 4; ++k) {
+      for (int n = 0; n < needed[k]; ++n) {
+        const std::int32_t slot = k < 3 ? Slot(kinds[k]) : Slot(("CHURN" + std::to_string(n / 2 + 1)).c_str());
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(GoalFlags[kGoalFlagLevelSeven], 0) << kinds[k] << " " << n;
+        static std::int32_t watchedSlot;
+        watchedSlot = slot;
+        ASSERT_TRUE(Until(
+            [] {
+              const Element& e = ElementTable[watchedSlot];
+              return e.Power > 0 && ActorDefTable[e.ActorDefIndex].insShootLimit[e.FlyFrame] > 0;
+            },
+            600))
+            << kinds[k] << " never armed";
+        const std::uint32_t before = PlayState.LevelGoalCounters[counter[k]];
+        ReloadIfEmpty();
+        ShootAt(slot);
+        static std::uint32_t awaited;
+        static int index;
+        awaited = before;
+        index = counter[k];
+        ASSERT_TRUE(Until([] { return PlayState.LevelGoalCounters[index] > awaited; }, 400))
+            << kinds[k] << " hit " << n << " counted nothing";
+      }
+    }
+    ASSERT_TRUE(Until([] { return GoalFlags[kGoalFlagLevelSeven] == 1; }, 120)) << "the hill's goal";
+    // A churn knocked over twice is down for good: it takes no more shots.
+    const Element& churn = ElementTable[Slot("CHURN1")];
+    ASSERT_TRUE(Until([] { return ElementTable[spawning::FindElementByName("CHURN1")].FlyFrame == 4; }, 300));
+    EXPECT_EQ(ActorDefTable[churn.ActorDefIndex].insShootLimit[churn.FlyFrame], 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Each bird of the hill dies its own way: the crow drops at once, shaken; the swift hangs where it was hit until it
+// is gone; the kite, the hawk and the lark drift on for their first steps and then fall (the kite at an even rate,
+// the lark at an even rate too from its last step on); the stork's body ends hanging.
+struct DeathCase {
+  const char* object;
+  std::int16_t kind;       // the death recipe's kind as loaded
+  int holdSteps;           // steps through which it does not sink
+  std::int16_t kindAfter;  // the kind a command of the recipe leaves, or -1
+  std::int32_t weapon;     // what it is shot with
+  int recipe;              // the death recipe that plays
+};
+void PrintTo(const DeathCase& c, std::ostream* os) { *os << c.object << " by weapon " << c.weapon; }
+
+constexpr std::int32_t kPistol = 1, kShotgun = 2;
+const DeathCase kDeaths[] = {
+    {"CROW1", kDedShaken, 0, -1, kShotgun, 1},       {"CROW1", kDedNormal, 0, -1, kPistol, 0},
+    {"SWIFT1", kDedStay, 99, -1, kPistol, 0},        {"KITE1", kDedConst0, 2, -1, kPistol, 0},
+    {"HAWK1", kDedShaken0, 2, -1, kShotgun, 1},      {"LARK1", kDedNormal0, 1, kDedConst, kPistol, 0},
+    {"STORK1", kDedNormal, 0, kDedStay, kPistol, 0},
+};
+
+class DemoMillHillBirds : public DemoMillHill, public testing::WithParamInterface<DeathCase> {};
+
+TEST_P(DemoMillHillBirds, EachDiesItsOwnWay) {
+  const DeathCase& c = GetParam();
+  {
+    try {
+      Begin();
+      watched = Slot(c.object);
+      ASSERT_GE(watched, 0);
+      const ActorDef& a = ActorDefTable[ElementTable[watched].ActorDefIndex];
+      ASSERT_GT(a.dedCount, c.recipe);
+      EXPECT_EQ(a.dedKind[c.recipe], c.kind);
+      // Waited for in view, as a player scrolls after it.
+      eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+      ASSERT_TRUE(Until(
+          [] { return ElementTable[watched].Action == kActionFly && demo_watch::Shown(ElementTable[watched]); }, 6000))
+          << "it never came";
+      eachFrame = nullptr;
+      weaponfix::Arm(c.weapon, 9);
+      ASSERT_TRUE(ShootUntil(
+          watched, [] { return ElementTable[watched].Action == kActionFallDown; }, 600))
+          << "it never fell";
+      EXPECT_EQ(ElementTable[watched].DeathRecipe, c.recipe) << "the weapon's death";
+      // Its height by death step, while it is seen.
+      const float y0 = ElementTable[watched].Y;
+      bool sankEarly = false, sank = false, gone = false;
+      for (int i = 0; i < 1200 && ElementTable[watched].Action == kActionFallDown; ++i) {
+        Frame();
+        const Element& e = ElementTable[watched];
+        if (e.Action != kActionFallDown) break;
+        if (e.Y >= 40000.0f) {
+          gone = true;
+          break;
+        }
+        if (std::fabs(e.Y - y0) > 0.5f) (e.DeathFrame < c.holdSteps ? sankEarly : sank) = true;
+      }
+      if (c.holdSteps == 99) {
+        EXPECT_FALSE(sankEarly || sank) << "it hangs";
+        EXPECT_TRUE(gone || ElementTable[watched].Action != kActionFallDown) << "and is gone";
+      } else {
+        EXPECT_FALSE(sankEarly) << "it drifts first";
+        EXPECT_TRUE(sank) << "then falls";
+      }
+      if (c.kindAfter >= 0) { EXPECT_EQ(a.dedKind[c.recipe], c.kindAfter) << "the recipe's command"; }
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Level7, DemoMillHillBirds, testing::ValuesIn(kDeaths),
+                         [](const testing::TestParamInfo<DeathCase>& i) {
+                           return std::string(i.param.object) + (i.param.weapon == kShotgun ? "Shotgun" : "Pistol");
+                         });
+
+}  // namespace
+
+#endif
