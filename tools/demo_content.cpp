@@ -271,6 +271,121 @@ Canvas DrawStopwatch(int f) {
   return c;
 }
 
+// A red and white bell buoy on the swell: the cage with its bell over a float; it rocks between the first two
+// frames, and shot (F03) it heels over with its bell swung out.
+Canvas DrawBellBuoy(int f) {
+  Canvas c(48, 56);
+  const std::uint16_t red = Rgb(210, 40, 35), white = Rgb(245, 245, 240), iron = Rgb(50, 50, 55),
+                      bell = Rgb(220, 170, 50), sea = Rgb(40, 90, 140);
+  const double tilt = f == 1 ? -0.08 : f == 2 ? 0.08 : 0.6;
+  const auto at = [&](double x, double y, double rx, double ry, std::uint16_t colour) {
+    const double dx = x - 24, dy = y - 44;
+    c.Ellipse(24 + dx * std::cos(tilt) - dy * std::sin(tilt), 44 + dx * std::sin(tilt) + dy * std::cos(tilt), rx, ry,
+              colour);
+  };
+  for (int y = 8; y < 40; y += 2) {  // the cage, a post a side
+    at(13, y, 1.5, 1.5, iron);
+    at(35, y, 1.5, 1.5, iron);
+  }
+  at(24, 8, 12, 2, iron);
+  at(24, 20 + (f == 3 ? 4 : 0), 6, 7, bell);
+  at(24, 40, 18, 8, red);
+  at(24, 38, 18, 3, white);
+  c.Rect(0, 50, 48, 56, sea);
+  for (int x = 2; x < 48; x += 8) c.Rect(x, 49, x + 4, 50, Rgb(200, 220, 240));
+  return c;
+}
+
+// A supply case on its rope, olive with a painted emblem of what it holds: SHOTGUN two barrels, SMG a short gun
+// with its magazine, MINIGUN a ring of barrels, AMMO a row of shells, SPLASH a burst, MAG a tall magazine.
+// F02 swings a little.
+Canvas DrawSupplyCase(const std::string& kind, int f) {
+  Canvas c(44, 56);
+  const int s = f == 2 ? 2 : 0;
+  const std::uint16_t olive = Rgb(100, 115, 60), band = Rgb(60, 70, 35), paint = Rgb(245, 235, 200),
+                      brass = Rgb(230, 180, 60), red = Rgb(220, 60, 40);
+  c.Rect(21 + s, 0, 23 + s, 14, Rgb(90, 70, 40));
+  c.Rect(4 + s, 14, 40 + s, 54, olive);
+  c.Rect(4 + s, 14, 40 + s, 18, band);
+  c.Rect(4 + s, 50, 40 + s, 54, band);
+  if (kind == "SHOTGUN") {
+    c.Rect(9 + s, 28, 36 + s, 30, paint);
+    c.Rect(9 + s, 33, 36 + s, 35, paint);
+    c.Rect(9 + s, 28, 15 + s, 42, Rgb(150, 100, 50));
+  } else if (kind == "SMG") {
+    c.Rect(10 + s, 28, 34 + s, 32, paint);
+    c.Rect(18 + s, 32, 22 + s, 44, paint);
+    c.Rect(28 + s, 32, 31 + s, 38, paint);
+  } else if (kind == "MINIGUN") {
+    for (int i = 0; i < 6; ++i)
+      c.Ellipse(22 + s + 8 * std::cos(i * 1.047), 34 + 8 * std::sin(i * 1.047), 2.5, 2.5, paint);
+    c.Ellipse(22 + s, 34, 2, 2, paint);
+  } else if (kind == "AMMO") {
+    for (int i = 0; i < 4; ++i) {
+      c.Rect(9 + s + i * 7, 27, 13 + s + i * 7, 42, red);
+      c.Rect(9 + s + i * 7, 40, 13 + s + i * 7, 44, brass);
+    }
+  } else if (kind == "SPLASH") {
+    for (int i = 0; i < 8; ++i)
+      for (int r = 3; r < 12; ++r)
+        c.Put(22 + s + static_cast<int>(r * std::cos(i * 0.785)), 34 + static_cast<int>(r * std::sin(i * 0.785)),
+              brass);
+    c.Ellipse(22 + s, 34, 3, 3, paint);
+  } else {
+    c.Rect(17 + s, 24, 27 + s, 46, paint);
+    for (int y = 27; y < 44; y += 4) c.Rect(19 + s, y, 25 + s, y + 1, brass);
+  }
+  return c;
+}
+
+// A hawk with its wings spread and a hooked beak: brown above, barred pale below; falling, a tumble of wings.
+Canvas DrawHawk(int f, bool dying) {
+  Canvas c(64, 40);
+  const std::uint16_t brown = Rgb(120, 80, 45), pale = Rgb(225, 205, 170), dark = Rgb(60, 40, 25),
+                      beak = Rgb(240, 190, 40);
+  if (dying) {
+    c.Ellipse(32, 24 + f * 2, 16, 7, brown);
+    c.Ellipse(22, 18 + f * 3, 12, 4, dark);
+    c.Ellipse(42, 30 - f, 10, 4, pale);
+    return c;
+  }
+  const double lift = std::sin(f * 1.57) * 13.0;
+  c.Ellipse(30, 22, 17, 6, pale);
+  for (int x = 18; x < 44; x += 5) c.Rect(x, 21, x + 1, 26, brown);  // the bars
+  c.Ellipse(48, 18, 6, 5, brown);
+  c.Ellipse(50, 17, 1.3, 1.3, Rgb(250, 220, 40));
+  c.Rect(54, 18, 57, 20, beak);
+  c.Put(57, 21, beak);
+  c.Rect(6, 20, 14, 24, dark);  // the tail
+  for (int t = 0; t < 22; ++t) c.Rect(16 + t, static_cast<int>(19 - lift * (22 - t) / 22), 18 + t, 22, brown);
+  return c;
+}
+
+// A scarecrow on its pole facing right, straw at its cuffs under a battered hat; shot, its coat flaps (F02),
+// knocked, it slumps on its pole (F03).
+Canvas DrawScarecrow(int f) {
+  Canvas c(56, 88);
+  const std::uint16_t pole = Rgb(120, 85, 50), coat = Rgb(70, 110, 60), straw = Rgb(230, 200, 100),
+                      face = Rgb(225, 205, 160), hat = Rgb(90, 60, 40);
+  c.Rect(26, 20, 30, 88, pole);
+  const int slump = f == 3 ? 14 : 0, flap = f == 2 ? 5 : 0;
+  c.Rect(4, 30 + slump, 52, 34 + slump, pole);  // the cross-bar
+  c.Rect(14 - flap, 30 + slump, 42 + flap, 62 + slump, coat);
+  c.Rect(4, 32 + slump, 14 - flap, 38 + slump, coat);
+  c.Rect(42 + flap, 32 + slump, 52, 38 + slump, coat);
+  for (int i = 0; i < 3; ++i) {
+    c.Rect(1 + i * 2, 34 + slump + i, 3 + i * 2, 40 + slump + i, straw);
+    c.Rect(53 - i * 2, 34 + slump + i, 55 - i * 2, 40 + slump + i, straw);
+    c.Rect(18 + i * 8, 62 + slump, 21 + i * 8, 70 + slump, straw);
+  }
+  c.Ellipse(30, 20 + slump, 9, 10, face);
+  c.Ellipse(33, 18 + slump, 1.5, 1.5, Rgb(20, 20, 20));
+  c.Rect(30, 24 + slump, 36, 25 + slump, Rgb(150, 60, 40));
+  c.Rect(16, 8 + slump, 44, 11 + slump, hat);
+  c.Rect(21, 0 + slump, 39, 9 + slump, hat);
+  return c;
+}
+
 // The pictures of levels 9 and 10's own actors; false for any other stem.
 bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out) {
   static const std::map<std::string, std::function<Canvas(int, bool)>> drawers = {
@@ -282,6 +397,15 @@ bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out)
       {"STRAW", [](int n, bool) { return DrawStraw(n); }},
       {"WEATHERCOCK", [](int n, bool) { return DrawWeathercock(n); }},
       {"STOPWATCH", [](int n, bool) { return DrawStopwatch(n); }},
+      {"BELLBUOY", [](int n, bool) { return DrawBellBuoy(n); }},
+      {"HAWK", DrawHawk},
+      {"SCARECROW", [](int n, bool) { return DrawScarecrow(n); }},
+      {"SHOTGUNCASE", [](int n, bool) { return DrawSupplyCase("SHOTGUN", n); }},
+      {"SMGCASE", [](int n, bool) { return DrawSupplyCase("SMG", n); }},
+      {"MINIGUNCASE", [](int n, bool) { return DrawSupplyCase("MINIGUN", n); }},
+      {"AMMOCASE", [](int n, bool) { return DrawSupplyCase("AMMO", n); }},
+      {"SPLASHCASE", [](int n, bool) { return DrawSupplyCase("SPLASH", n); }},
+      {"MAGCASE", [](int n, bool) { return DrawSupplyCase("MAG", n); }},
   };
   const auto it = drawers.find(stem);
   if (it == drawers.end()) return false;

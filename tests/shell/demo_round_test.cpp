@@ -239,7 +239,8 @@ TEST_P(DemoRoundTest, ItsPropsReactToAHitOnce) {
   PlayState.ShellFlags.TickAdvanced = 1;
   for (int s = 0; s < Elements.ElementCount; ++s) {
     Element& e = ElementTable[s];
-    if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || (e.LayerBits & 16)) continue;
+    // A prop that TAKEONLY left out of this round is not there to be hit.
+    if (e.ActorDefIndex < 0 || e.Action != kActionByShootOne || (e.LayerBits & 16) || !e.Active) continue;
     const ActorDef& a = ActorDefTable[e.ActorDefIndex];
     if (e.FlyFrame >= 0 && e.FlyFrame < kInsRecipeSlots && a.insShootLimit[e.FlyFrame] == 0) continue;  // scripted
     ++props;
@@ -570,7 +571,7 @@ std::vector<DemoLevel> DemoLevels() {
       {6, {nullptr, 6, 2, {"BUOY", "BOTTLE", "CRAB"}, 1}},
       {7, {nullptr, 7, 2, {"LANTERN", "GOAT"}, 1}},
       {8, {nullptr, 8, 2, {"APPLE", "LANTERN", "HOG"}, 1}},
-      {9, {nullptr, 9, 2, {"CRATE", "BOTTLE", "RAT"}, 1}},
+      {9, {nullptr, 9, 2, {"QUAYCRATE", "BOTTLE", "RAT"}, 1}},
       {10, {nullptr, 10, 2, {"POST", "GUARD"}}},
   };
   std::vector<DemoLevel> out;

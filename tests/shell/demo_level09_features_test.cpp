@@ -1,0 +1,260 @@
+// The harbour (level 9) and the hen house (level 10) of the demo, loaded from the shipped set and played by the
+// round tick: the clouds drift, two of the four bell buoys moor each round and ring when shot, the supply
+// balloons bring the guns and then what makes them better, the hen house's scarecrows face each other and pay
+// nothing, and its second stage brings the hawks on its own list.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "shell/demo_watch_fixture.h"
+#include "shell/game_config.h"
+#include "shell/level_flow.h"
+#include "shell/round_rules_fixture.h"
+#include "shell/ui/weapon_board.h"
+#include "world/actors/def.h"
+#include "world/level/combo_def.h"
+#include "world/level/layers.h"
+#include "world/level/object.h"
+#include "world/play/state.h"
+#include "world/scoring/points.h"
+#include "world/shooting/weapons.h"
+#include "world/spawning/element.h"
+#include "world/spawning/spawning.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+using demo_watch::Shown;
+using round_rules::RoundRules;
+using round_rules::SoundingRoundRules;
+
+constexpr std::int32_t kPistol = 1, kShotgun = 2, kSubmachineGun = 3, kMinigun = 4;
+
+// The rounds of the shipped levels, with or without a sound device.
+template <class Rounds>
+class Supplied : public Rounds {
+ protected:
+  // The level's round begun with the pistol alone, its fade-in over.
+  static void Begin(std::int32_t level) {
+    Rounds::LoadAndPlay(level);
+    ui::SetOwnedWeapons(1u << (kPistol - 1));
+    ui::SetClipCount(kPistol, 9);
+    ui::ReloadWeapon(kPistol);
+    ui::SelectWeapon(kPistol);
+    PlayState.CurrentWeapon = kPistol;
+    Rounds::Frames(60);
+  }
+  static void Follow() { demo_watch::Follow(ElementTable[Rounds::watched]); }
+  // The named flyer waited for in view, as a player scrolls after it, then shot until `done`.
+  static void ShootWhenItComes(const char* name, bool (*done)()) {
+    Rounds::watched = spawning::FindElementByName(name);
+    ASSERT_GE(Rounds::watched, 0) << name;
+    Rounds::eachFrame = Follow;
+    ASSERT_TRUE(Rounds::PlayUntil(
+        [] { return ElementTable[Rounds::watched].Action == kActionFly && Shown(ElementTable[Rounds::watched]); },
+        6000))
+        << name << " never came into view";
+    Rounds::eachFrame = nullptr;
+    ASSERT_TRUE(Rounds::ShootUntil(Rounds::watched, done, 600)) << name << " brought nothing of use";
+    Rounds::ReloadIfEmpty();
+  }
+};
+using DemoHarbourAndHenHouse = Supplied<RoundRules>;
+using DemoHarbourSounds = Supplied<SoundingRoundRules>;
+
+TEST_F(DemoHarbourAndHenHouse, TheHarbourCloudsDriftAndTwoOfTheFourBuoysMoor) {
+  try {
+    Begin(9);
+    const Layer* cloud = nullptr;
+    for (int i = 0; i < Layers.LayerCount; ++i)
+      if (std::string(Layers.LayerPictureNames[i]) == "CLOUD09.TPC") cloud = &LayerTable[i];
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->Cloud, 1) << "a CLOUD layer";
+    EXPECT_EQ(cloud->Sky, 0);
+    const std::int32_t x = cloud->OffsetX;
+    Frames(120);
+    EXPECT_NE(cloud->OffsetX, x) << "the clouds drift in the round";
+
+    int moored = 0;
+    for (const char* name : {"BUOY1", "BUOY2", "BUOY3", "BUOY4"}) {
+      const std::int32_t slot = spawning::FindElementByName(name);
+      ASSERT_GE(slot, 0) << name;
+      moored += ElementTable[slot].Active ? 1 : 0;
+    }
+    EXPECT_EQ(moored, 2) << "TAKEONLY keeps two of the four";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A buoy shot with the pistol rings its bell, the sound of its actor's SHT list.
+TEST_F(DemoHarbourSounds, AShotBuoyRingsItsBell) {
+  try {
+    Begin(9);
+    std::int32_t buoy = -1;
+    for (const char* name : {"BUOY1", "BUOY2", "BUOY3", "BUOY4"})
+      if (const std::int32_t s = spawning::FindElementByName(name); s >= 0 && ElementTable[s].Active && buoy < 0)
+        buoy = s;
+    ASSERT_GE(buoy, 0) << "no buoy moored";
+    const ActorDef& a = ActorDefTable[ElementTable[buoy].ActorDefIndex];
+    ASSERT_GT(a.sounds[kSoundListSht].count, 0) << "the buoy's SHT list";
+    static std::int32_t bell;
+    bell = a.sounds[kSoundListSht].ids[0];
+    ASSERT_FALSE(Playing(bell));
+    ASSERT_TRUE(ShootUntil(
+        buoy, [] { return Playing(bell); }, 120))
+        << "no bell";
+    static std::int32_t shot;
+    shot = buoy;
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[shot].FlyFrame == 1; }, 60)) << "the buoy heels over";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+std::int32_t Clips(std::int32_t weapon) { return ui::GetClipCount(weapon); }
+
+// The harbour's supply balloons: the guns first, then the shotgun's shells and spread and the submachine gun's
+// longer magazine, each balloon waiting until what it brings is of use.
+TEST_F(DemoHarbourAndHenHouse, TheHarbourBalloonsBringTheGunsAndThenWhatMakesThemBetter) {
+  try {
+    Begin(9);
+    for (const char* name : {"SUPPLY1", "SUPPLY2", "SUPPLY3", "SUPPLY4", "SUPPLY5"}) {
+      const std::int32_t slot = spawning::FindElementByName(name);
+      ASSERT_GE(slot, 0) << name;
+      const LevelObjectDef& o = LevelObjects.LevelObjectDefs[ElementTable[slot].ObjectIndex];
+      EXPECT_EQ(o.IsPickup, 1) << name << ": its actor is a pick-up actor";
+    }
+    // What a gun's upgrade brings is of no use before the gun: those balloons stay away.
+    EXPECT_FALSE(PlayUntil(
+        [] {
+          return ElementTable[spawning::FindElementByName("SUPPLY3")].Action == kActionFly ||
+                 ElementTable[spawning::FindElementByName("SUPPLY4")].Action == kActionFly;
+        },
+        60 * 20))
+        << "an upgrade came before its gun";
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY1", [] { return shooting::IsWeaponOwned(kShotgun); }));
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY2", [] { return shooting::IsWeaponOwned(kSubmachineGun); }));
+    static std::int32_t clips;
+    clips = Clips(kShotgun);
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY3", [] { return Clips(kShotgun) > clips; }));
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY4", [] { return shooting::HasSplashUpgrade(kShotgun, 1); }));
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY5", [] { return shooting::HasClipUpgrade(kSubmachineGun, 2); }));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+TEST_F(DemoHarbourAndHenHouse, TheHenHouseBalloonBringsTheMinigunItsBeltsAndSpreadAndThePistolsMagazine) {
+  try {
+    Begin(10);
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY1", [] { return shooting::IsWeaponOwned(kMinigun); }));
+    static std::int32_t clips;
+    clips = Clips(kMinigun);
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY2", [] { return Clips(kMinigun) > clips; }));
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY3", [] { return shooting::HasSplashUpgrade(kMinigun, 1); }));
+    ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY4", [] { return shooting::HasClipUpgrade(kPistol, 1); }));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+bool AHawkFlies() {
+  for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+    if (demo_watch::Named(ElementTable[i], "HAWK") && ElementTable[i].Action == kActionFly) return true;
+  return false;
+}
+
+// Against the clock, the score made, the hen house goes on to its second stage: its own TAKE list and wait, and
+// the hawks, which never fly before it.
+TEST_F(DemoHarbourAndHenHouse, TheHenHousesSecondStageBringsTheHawksOnItsOwnList) {
+  try {
+    PlayState.GameMode = 1;
+    Begin(10);
+    ASSERT_EQ(LevelObjects.TakeCountUp, 1) << "the second stage's TAKE list";
+    EXPECT_EQ(std::string(LevelObjects.TakeSetUp[0].Name), "HAW");
+    EXPECT_EQ(LevelObjects.Params.WaitStart, 60) << "the first stage's wait";
+    EXPECT_FALSE(PlayUntil(AHawkFlies, 60 * 20)) << "a hawk in the first stage";
+    Points.Score = shell::CampaignPosition(10) * GameTuning.ScoreGoalFactor;
+    ASSERT_TRUE(PlayUntil([] { return PlayState.Level10Phase == 4; }, 60 * 60)) << "no second stage";
+    EXPECT_EQ(LevelObjects.CurrentTakeSet, LevelObjects.TakeSetUp);
+    EXPECT_EQ(LevelObjects.CurrentTakeCount, &LevelObjects.TakeCountUp);
+    EXPECT_EQ(LevelObjects.Params.WaitStart, 30) << "the second stage's wait";
+    EXPECT_TRUE(PlayUntil(AHawkFlies, 60 * 60)) << "no hawk in the second stage";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The hen house's scarecrows face each other (the second FLIP), and one shot flaps and slumps but pays nothing.
+TEST_F(DemoHarbourAndHenHouse, TheScarecrowsFaceEachOtherAndPayNothing) {
+  try {
+    Begin(10);
+    static std::int32_t crow;
+    crow = spawning::FindElementByName("SCARECROW1");
+    const std::int32_t other = spawning::FindElementByName("SCARECROW2");
+    ASSERT_GE(crow, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_NE(demo_watch::SpriteOf(ElementTable[crow]), nullptr);
+    ASSERT_NE(demo_watch::SpriteOf(ElementTable[other]), nullptr);
+    EXPECT_EQ(demo_watch::SpriteOf(ElementTable[crow])->mirror, 0);
+    EXPECT_EQ(demo_watch::SpriteOf(ElementTable[other])->mirror, 1) << "the second faces the first";
+    const std::int32_t score = Points.Score;
+    const std::int32_t hits = Shot.Round.HitCount;
+    ASSERT_TRUE(ShootUntil(
+        crow, [] { return ElementTable[crow].FlyFrame == 1; }, 120))
+        << "the scarecrow never flapped";
+    Frames(60);
+    EXPECT_EQ(Points.Score, score) << "a scarecrow pays nothing";
+    EXPECT_EQ(Shot.Round.HitCount, hits);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A pair of props pays its bonus once both are shot, and not before: the hen house's post and its guard, the
+// harbour's two crates and its two lamps.
+TEST_F(DemoHarbourAndHenHouse, APairPaysItsBonusOnlyOnceBothAreShot) {
+  const struct {
+    std::int32_t level;
+    const char* first;
+    const char* second;
+  } pairs[] = {{10, "POST0", "GUARD0"}, {9, "CRATE1", "CRATE2"}, {9, "MARKER1", "MARKER2"}};
+  for (const auto& pair : pairs) {
+    SCOPED_TRACE(pair.first);
+    try {
+      Points.Score = 0;
+      Begin(pair.level);
+      Frames(120);
+      EXPECT_EQ(Points.Score, 0) << "nothing shot, nothing paid";
+      EXPECT_EQ(ComboDefTables.ComboDefs[ElementTable[spawning::FindElementByName(pair.first)].ComboIndex].Closed, 0);
+      for (const char* name : {pair.first, pair.second}) {
+        static std::int32_t prop;
+        prop = spawning::FindElementByName(name);
+        ASSERT_GE(prop, 0) << name;
+        ASSERT_TRUE(ShootUntil(
+            prop, [] { return ElementTable[prop].FlyFrame == 1; }, 120))
+            << name << " never went down";
+        ReloadIfEmpty();
+      }
+      static std::int32_t combo;
+      combo = ElementTable[spawning::FindElementByName(pair.first)].ComboIndex;
+      ASSERT_GE(combo, 0);
+      EXPECT_TRUE(PlayUntil([] { return ComboDefTables.ComboDefs[combo].Closed != 0; }, 120)) << "no pair bonus";
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// A marker whose ENERGY is far beyond what an element holds starts whole: its energy is held at the element's
+// bound, so its gauge reads full, not an overflowed product.
+TEST_F(DemoHarbourAndHenHouse, AMarkerOfAHugeEnergyStandsWholeAtTheStart) {
+  std::filesystem::remove("level10.PAK");
+  round_rules::WriteLevel("LEVEL10",
+                          "NAME = VANE\nFRAMES = F1.SPR F2.SPR END\nRECIPE INS NORMAL SHOOT_LIMIT 1 DO 0 END\n"
+                          "RECIPE INS NORMAL SHOOT_LIMIT 0 DO 1 END\n",
+                          "MAMAPAR = 50 1 0 50 0\nOBJECT MK0\nACTOR = VANE\nACTION = BY_SHOOT_ONE\nPOWER = 25\n"
+                          "POSITION = NEW_POS 300 300\nDISTANCE = LAYER3\nMUSTBEKILL\nENERGY = 30000000 30000000 0\n");
+  try {
+    LoadAndPlay(10);
+    const std::int32_t mk = spawning::FindElementByName("MK0");
+    ASSERT_GE(mk, 0);
+    Frames(30);
+    EXPECT_GT(ElementTable[mk].InitialEnergy, 0);
+    EXPECT_EQ(ElementTable[mk].FlyFrame, 0) << "whole, it stands";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
