@@ -17,6 +17,7 @@
 #include "world/level/combo_def.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
+#include "world/play/game_options.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
 #include "world/shooting/weapons.h"
@@ -232,6 +233,28 @@ TEST_F(DemoHarbourAndHenHouse, APairPaysItsBonusOnlyOnceBothAreShot) {
       combo = ElementTable[spawning::FindElementByName(pair.first)].ComboIndex;
       ASSERT_GE(combo, 0);
       EXPECT_TRUE(PlayUntil([] { return ComboDefTables.ComboDefs[combo].Closed != 0; }, 120)) << "no pair bonus";
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// The hen house has a mole in one, two or three of its four holes by the game's difficulty (TAKEONLYDIFF).
+TEST_F(DemoHarbourAndHenHouse, TheHenHouseHasMoreMolesTheHarderTheGame) {
+  struct Kept {
+    std::int32_t difficulty = WorldOptions.Difficulty;
+    ~Kept() { WorldOptions.Difficulty = difficulty; }
+  } kept;
+  for (const std::int32_t d : {0, 1, 2}) {
+    SCOPED_TRACE(d);
+    try {
+      WorldOptions.Difficulty = d;
+      Begin(10);
+      int moles = 0;
+      for (const char* name : {"MOLE1", "MOLE2", "MOLE3", "MOLE4"}) {
+        const std::int32_t slot = spawning::FindElementByName(name);
+        ASSERT_GE(slot, 0) << name;
+        moles += ElementTable[slot].Active ? 1 : 0;
+      }
+      EXPECT_EQ(moles, d + 1);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   }
 }
