@@ -66,7 +66,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "object BOMBGO",
     "object EGGTEMPO",
     "object HEN",
-    "object HIDEAFTERUSE",
     "object ISWATER",
     "object KILL",
     "object KILLCHICKENX",

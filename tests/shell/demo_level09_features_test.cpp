@@ -89,7 +89,7 @@ TEST_F(DemoHarbourAndHenHouse, TheHarbourCloudsDriftAndTwoOfTheFourBuoysMoor) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
-// A buoy shot with the pistol rings its bell, the sound of its actor's SHT list.
+// A buoy shot with the pistol rings its bell, the sound of its actor's SHT list, heels over and is gone.
 TEST_F(DemoHarbourSounds, AShotBuoyRingsItsBell) {
   try {
     Begin(9);
@@ -108,7 +108,9 @@ TEST_F(DemoHarbourSounds, AShotBuoyRingsItsBell) {
         << "no bell";
     static std::int32_t shot;
     shot = buoy;
-    EXPECT_TRUE(PlayUntil([] { return ElementTable[shot].FlyFrame == 1; }, 60)) << "the buoy heels over";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[shot].InsFrame == 2; }, 120)) << "the buoy heels over";
+    EXPECT_TRUE(PlayUntil([] { return !Shown(ElementTable[shot]) && ElementTable[shot].Power < 0; }, 120))
+        << "the buoy is gone under";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
