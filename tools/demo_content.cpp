@@ -993,6 +993,75 @@ bool DrawLakeProp(const std::string& name, Bytes& out) {
   return true;
 }
 
+// The orchard's (level 5) gate bells, golden nest, roof hen and drainpipe, drawn from the name; false for any other.
+// BELL_F01 hangs still, F02 and F03 swing left and right; GOLDNEST_F01 sits in its twigs, F02 and F03 glint;
+// ROOFHEN_F01 sits, F02 flaps; PIPE_F01 is the empty pipe and water butt, F02 to F05 an egg on its way down.
+bool DrawOrchardProp(const std::string& name, Bytes& out) {
+  const std::string stem = name.substr(0, name.find('_'));
+  if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE") return false;
+  const int f = FrameNumber(name);
+  const std::uint16_t brass = Rgb(230, 180, 50), brassDark = Rgb(150, 100, 20), iron = Rgb(60, 60, 70);
+  const std::uint16_t straw = Rgb(160, 120, 60), gold = Rgb(255, 215, 60), white = Rgb(250, 250, 240);
+  if (stem == "BELL") {
+    Canvas c(32, 40);
+    c.Rect(4, 0, 28, 3, iron);
+    const int swing = f == 2 ? -4 : f == 3 ? 4 : 0;
+    c.Rect(15, 3, 17, 9, iron);
+    for (int y = 9; y < 32; ++y) {
+      const int half = 5 + (y - 9) * 9 / 23;
+      const int shift = swing * (y - 9) / 23;
+      c.Rect(16 + shift - half, y, 16 + shift + half, y + 1, y < 29 ? brass : brassDark);
+    }
+    c.Ellipse(12 + swing / 2, 16, 2, 5, Rgb(255, 240, 170));
+    c.Ellipse(16 + swing / 2, 34, 3, 3, iron);
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "GOLDNEST") {
+    Canvas nest(44, 32);
+    nest.Ellipse(22, 22, 20, 9, straw);
+    for (int t = 0; t < 40; t += 4) nest.Rect(2 + t, 18 + (t / 4) % 3, 5 + t, 19 + (t / 4) % 3, Rgb(110, 80, 40));
+    nest.Ellipse(16, 14, 6, 8, gold);
+    nest.Ellipse(28, 14, 6, 8, gold);
+    nest.Ellipse(14, 11, 2, 3, white);
+    if (f > 1) {
+      const int gx = f == 2 ? 26 : 12;
+      nest.Rect(gx - 5, 8, gx + 6, 9, white);
+      nest.Rect(gx, 3, gx + 1, 14, white);
+    }
+    out = Sprite16(nest);
+    return true;
+  }
+  if (stem == "ROOFHEN") {
+    Canvas c(40, 36);
+    const std::uint16_t feathers = Rgb(200, 110, 50), comb = Rgb(220, 30, 30);
+    c.Ellipse(20, 24, 14, 10, feathers);
+    c.Ellipse(30, 12, 6, 6, feathers);
+    c.Rect(28, 3, 34, 7, comb);
+    c.Rect(36, 11, 40, 14, Rgb(240, 170, 30));
+    c.Ellipse(32, 11, 1.5, 1.5, Rgb(20, 20, 20));
+    if (f == 2) {
+      c.Ellipse(12, 12, 10, 5, Rgb(170, 90, 40));
+      c.Ellipse(20, 34, 4, 3, white);
+    } else {
+      c.Ellipse(16, 22, 8, 5, Rgb(170, 90, 40));
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  Canvas c(36, 110);
+  const std::uint16_t tin = Rgb(120, 130, 140), tinLight = Rgb(170, 180, 190);
+  c.Rect(12, 0, 22, 84, tin);
+  c.Rect(14, 0, 16, 84, tinLight);
+  for (int y = 12; y < 84; y += 24) c.Rect(10, y, 24, y + 3, Rgb(80, 85, 95));
+  c.Rect(2, 84, 34, 110, Rgb(110, 70, 30));
+  c.Rect(2, 84, 34, 87, Rgb(70, 45, 20));
+  c.Rect(2, 96, 34, 98, Rgb(70, 45, 20));
+  if (f > 1) c.Ellipse(17, 10 + (f - 2) * 26, 6, 8, white);
+  out = Sprite16(c);
+  return true;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -1004,6 +1073,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
                DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b))
     return b;
+  if (Bytes b; DrawOrchardProp(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);
