@@ -995,10 +995,11 @@ bool DrawLakeProp(const std::string& name, Bytes& out) {
 
 // The orchard's (level 5) gate bells, golden nest, roof hen and drainpipe, drawn from the name; false for any other.
 // BELL_F01 hangs still, F02 and F03 swing left and right; GOLDNEST_F01 sits in its twigs, F02 and F03 glint;
-// ROOFHEN_F01 sits, F02 flaps; PIPE_F01 is the empty pipe and water butt, F02 to F05 an egg on its way down.
+// ROOFHEN_F01 sits, F02 flaps; PIPE_F01 is the empty pipe and water butt, F02 to F05 an egg on its way down;
+// TROUGH_F01 a plank trough brimful of water.
 bool DrawOrchardProp(const std::string& name, Bytes& out) {
   const std::string stem = name.substr(0, name.find('_'));
-  if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE") return false;
+  if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE" && stem != "TROUGH") return false;
   const int f = FrameNumber(name);
   const std::uint16_t brass = Rgb(230, 180, 50), brassDark = Rgb(150, 100, 20), iron = Rgb(60, 60, 70);
   const std::uint16_t straw = Rgb(160, 120, 60), gold = Rgb(255, 215, 60), white = Rgb(250, 250, 240);
@@ -1030,6 +1031,17 @@ bool DrawOrchardProp(const std::string& name, Bytes& out) {
       nest.Rect(gx, 3, gx + 1, 14, white);
     }
     out = Sprite16(nest);
+    return true;
+  }
+  if (stem == "TROUGH") {
+    Canvas c(72, 30);
+    c.Rect(0, 6, 72, 30, Rgb(120, 80, 40));
+    c.Rect(0, 14, 72, 16, Rgb(80, 50, 25));
+    c.Rect(3, 4, 69, 10, Rgb(60, 120, 190));
+    c.Rect(10, 5, 30, 6, Rgb(170, 210, 240));
+    c.Rect(6, 26, 12, 30, Rgb(70, 45, 20));
+    c.Rect(60, 26, 66, 30, Rgb(70, 45, 20));
+    out = Sprite16(c);
     return true;
   }
   if (stem == "ROOFHEN") {

@@ -64,7 +64,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "RECIPE INS UP_DOWN",
     "actor NOBURN",
     "object BOMBGO",
-    "object ISWATER",
     "object KILL",
     "object KILLCHICKENX",
     "object KILLER",

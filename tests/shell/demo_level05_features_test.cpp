@@ -1,16 +1,22 @@
 // The orchard (level 5) of the demo, loaded from the shipped set and played by the round tick with real shots:
-// the gate's bells pay the level's bell money and meet the orchard's goal, the golden nest tops the score up to
-// the next thousand and is gone, and the roof hen's egg rolls down the drainpipe from her inlet.
+// the gate's bells pay the level's bell money, meet the orchard's goal and peal, the trough's water
+// takes shots, the golden nest tops the score up to the next thousand and is gone, and the roof hen's egg
+// rolls down the drainpipe from her inlet.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#include "graphics/sprite_object.h"
 
 #include "shell/round_rules_fixture.h"
 #include "shell/weapon_fixture.h"
+#include "world/level/combo_def.h"
 #include "world/level/object.h"
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
+#include "world/shooting/shots.h"
 #include "world/spawning/element.h"
 #include "world/spawning/spawn_pass.h"
 
@@ -33,13 +39,22 @@ class DemoOrchard : public round_rules::RoundRules {
   }
 };
 
+const ComboDef* ComboNamed(const char* name) {
+  for (std::int32_t i = 0; i < ComboDefTables.ComboCount && i < kComboDefCount; ++i)
+    if (std::strcmp(ComboDefTables.ComboDefs[i].Name, name) == 0) return &ComboDefTables.ComboDefs[i];
+  return nullptr;
+}
+
 // Each bell rung pays the third SANTA value and nothing of its own POWER; the orchard's goal is met only once
-// all three have rung.
-TEST_F(DemoOrchard, TheGateBellsPayTheirMoneyAndMeetTheGoalTogether) {
+// all three have rung, and the three together pay their peal.
+TEST_F(DemoOrchard, TheGateBellsPayTheirMoneyMeetTheGoalAndPeal) {
   try {
     Begin();
     const std::int32_t money = LevelObjects.Params.SantaPoints[2];
     ASSERT_GT(money, 0) << "the level sets its bell money";
+    const ComboDef* peal = ComboNamed("BELLS");
+    ASSERT_NE(peal, nullptr);
+    ASSERT_GT(peal->Points, 0);
     const char* const bells[] = {"BELL1", "BELL2", "BELL3"};
     for (int k = 0; k < 3; ++k) {
       const std::int32_t bell = Named(bells[k]);
@@ -48,12 +63,47 @@ TEST_F(DemoOrchard, TheGateBellsPayTheirMoneyAndMeetTheGoalTogether) {
       const std::int32_t before = Points.Score;
       ShootAt(bell);
       watched = bell;
-      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].FlyFrame == 1; }, 600)) << bells[k] << " rings";
-      EXPECT_EQ(Points.Score - before, money) << bells[k] << " pays the bell money alone";
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power < 0; }, 600)) << bells[k] << " rings";
+      Frames(60);  // the peal paid, when due
+      EXPECT_EQ(Points.Score - before, money + (k == 2 ? peal->Points : 0))
+          << bells[k] << " pays the bell money alone" << (k == 2 ? ", and the peal" : "");
       ReloadIfEmpty();
     }
     Frames(40);  // the next look at the goals
     EXPECT_EQ(GoalFlags[kGoalFlagLevelFive], 1) << "the three bells meet the orchard's goal";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A shot into the trough splashes (the hit flash) and the water takes it: nothing is hit, nothing pays.
+bool flashSeen = false;
+void WatchFlash() { flashSeen = flashSeen || Shots.HitFlashActive; }
+
+TEST_F(DemoOrchard, ShotsSplashInTheTrough) {
+  try {
+    Begin();
+    const std::int32_t trough = Named("TROUGH1");
+    ASSERT_GE(trough, 0);
+    const Element& e = ElementTable[trough];
+    ASSERT_TRUE(e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount);
+    const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+    ASSERT_NE(o, nullptr);
+    ASSERT_TRUE(o->visible) << "the trough is in view";
+    eachFrame = WatchFlash;
+    Frames(20);
+    flashSeen = false;
+    InputLayer.MouseX = o->screenX + o->preparedWidth / 2;
+    InputLayer.MouseY = o->screenY + o->preparedHeight / 2;
+    const std::int32_t before = Shot.Round.ShotCount, score = Points.Score, hits = Shot.Round.HitCount;
+    for (int i = 0; i < 10 && Shot.Round.ShotCount == before; ++i) {
+      PlayState.RawLeftButton = 1;
+      Frames(2);
+      PlayState.RawLeftButton = 0;
+      Frames(10);
+    }
+    ASSERT_GT(Shot.Round.ShotCount, before);
+    EXPECT_TRUE(flashSeen) << "a splash at " << InputLayer.MouseX << "," << InputLayer.MouseY;
+    EXPECT_EQ(Points.Score, score);
+    EXPECT_EQ(Shot.Round.HitCount, hits);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
