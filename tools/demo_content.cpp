@@ -996,10 +996,13 @@ bool DrawLakeProp(const std::string& name, Bytes& out) {
 // The orchard's (level 5) gate bells, golden nest, roof hen and drainpipe, drawn from the name; false for any other.
 // BELL_F01 hangs still, F02 and F03 swing left and right; GOLDNEST_F01 sits in its twigs, F02 and F03 glint;
 // ROOFHEN_F01 sits, F02 flaps; PIPE_F01 is the empty pipe and water butt, F02 to F05 an egg on its way down;
-// TROUGH_F01 a plank trough brimful of water.
-bool DrawOrchardProp(const std::string& name, Bytes& out) {
+// TROUGH_F01 a plank trough brimful of water. And the fair's (level 21) strongman tower, STRIKER_F01 with its
+// puck at the foot, F02 halfway up, F03 ringing the bell at the top.
+bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
   const std::string stem = name.substr(0, name.find('_'));
-  if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE" && stem != "TROUGH") return false;
+  if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE" && stem != "TROUGH" &&
+      stem != "STRIKER")
+    return false;
   const int f = FrameNumber(name);
   const std::uint16_t brass = Rgb(230, 180, 50), brassDark = Rgb(150, 100, 20), iron = Rgb(60, 60, 70);
   const std::uint16_t straw = Rgb(160, 120, 60), gold = Rgb(255, 215, 60), white = Rgb(250, 250, 240);
@@ -1031,6 +1034,22 @@ bool DrawOrchardProp(const std::string& name, Bytes& out) {
       nest.Rect(gx, 3, gx + 1, 14, white);
     }
     out = Sprite16(nest);
+    return true;
+  }
+  if (stem == "STRIKER") {
+    Canvas c(44, 130);
+    c.Rect(18, 12, 26, 118, Rgb(240, 240, 230));
+    for (int y = 20; y < 118; y += 14) c.Rect(16, y, 28, y + 7, Rgb(220, 40, 40));
+    c.Ellipse(22, 10, 12, 9, f == 3 ? Rgb(255, 240, 120) : brass);
+    c.Ellipse(22, 13, 12, 4, brassDark);
+    if (f == 3) {
+      c.Rect(0, 6, 6, 8, gold);
+      c.Rect(38, 6, 44, 8, gold);
+    }
+    c.Rect(4, 118, 40, 130, Rgb(110, 70, 30));
+    c.Rect(10, 114, 34, 118, Rgb(60, 60, 70));
+    c.Ellipse(22, f == 1 ? 108 : f == 2 ? 64 : 24, 7, 5, Rgb(40, 40, 50));
+    out = Sprite16(c);
     return true;
   }
   if (stem == "TROUGH") {
@@ -1085,7 +1104,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
                DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b))
     return b;
-  if (Bytes b; DrawOrchardProp(name, b)) return b;
+  if (Bytes b; DrawOrchardAndFairProp(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);

@@ -83,7 +83,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe EXTRA 22",
     "recipe EXTRA 23",
     "recipe EXTRA 4",
-    "recipe EXTRA 9",
     "recipe command ANGEL",
     "recipe command ARCADE_OVER",
     "recipe command BOSS_DEAD",

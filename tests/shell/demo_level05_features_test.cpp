@@ -1,7 +1,7 @@
 // The orchard (level 5) of the demo, loaded from the shipped set and played by the round tick with real shots:
 // the gate's bells pay the level's bell money, meet the orchard's goal and peal, the trough's water
 // takes shots, the golden nest tops the score up to the next thousand and is gone, and the roof hen's egg
-// rolls down the drainpipe from her inlet.
+// rolls down the drainpipe from her inlet; and the bonus fair's strongman bell tops the score up.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -26,9 +26,9 @@ namespace {
 
 class DemoOrchard : public round_rules::RoundRules {
  protected:
-  // The orchard's round begun and its fade-in over, the pistol in hand.
-  static void Begin() {
-    LoadAndPlay(5);
+  // The orchard's (or the fair's) round begun and its fade-in over, the pistol in hand.
+  static void Begin(std::int32_t level = 5) {
+    LoadAndPlay(level);
     Frames(60);
     weaponfix::Arm(1, 9);
   }
@@ -141,6 +141,20 @@ TEST_F(DemoOrchard, TheRoofHensEggRollsDownThePipeFromHerInlet) {
     ASSERT_TRUE(PlayUntil([] { return ElementTable[watchedPipe].FlyFrame == 3; }, 120)) << "no egg in the pipe";
     // The egg rolls out at the foot and the pipe is empty again.
     EXPECT_TRUE(PlayUntil([] { return ElementTable[watchedPipe].FlyFrame == 0; }, 60 * 5));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The fair's strongman bell, shot, tops the score up to the next whole thousand, paid out over the rail ducks.
+TEST_F(DemoOrchard, TheFairsStrongmanBellTopsTheScoreUpOverTheRails) {
+  try {
+    Begin(21);
+    const std::int32_t striker = Named("STRIKER1");
+    ASSERT_GE(striker, 0);
+    const std::int32_t before = Points.Score;
+    ShootAt(striker);
+    watched = striker;
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power < 0; }, 60 * 20)) << "the bell rings on";
+    EXPECT_EQ(Points.Score, (before / 1000 + 1) * 1000) << "from " << before;
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
