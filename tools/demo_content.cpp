@@ -996,12 +996,13 @@ bool DrawLakeProp(const std::string& name, Bytes& out) {
 // The orchard's (level 5) gate bells, golden nest, roof hen and drainpipe, drawn from the name; false for any other.
 // BELL_F01 hangs still, F02 and F03 swing left and right; GOLDNEST_F01 sits in its twigs, F02 and F03 glint;
 // ROOFHEN_F01 sits, F02 flaps; PIPE_F01 is the empty pipe and water butt, F02 to F05 an egg on its way down;
-// TROUGH_F01 a plank trough brimful of water. And the fair's (level 21) strongman tower, STRIKER_F01 with its
-// puck at the foot, F02 halfway up, F03 ringing the bell at the top.
+// TROUGH_F01 a plank trough brimful of water; FIREBOX_F01 a crate of fireworks, F02 and F03 going off, F04 burnt
+// out; ROCKET_F01 a rocket on its stick, F02 and F03 climbing on its flame, F04 its star. And the fair's (level 21)
+// strongman tower, STRIKER_F01 with its puck at the foot, F02 halfway up, F03 ringing the bell at the top.
 bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
   const std::string stem = name.substr(0, name.find('_'));
   if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE" && stem != "TROUGH" &&
-      stem != "STRIKER")
+      stem != "STRIKER" && stem != "FIREBOX" && stem != "ROCKET")
     return false;
   const int f = FrameNumber(name);
   const std::uint16_t brass = Rgb(230, 180, 50), brassDark = Rgb(150, 100, 20), iron = Rgb(60, 60, 70);
@@ -1049,6 +1050,35 @@ bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
     c.Rect(4, 118, 40, 130, Rgb(110, 70, 30));
     c.Rect(10, 114, 34, 118, Rgb(60, 60, 70));
     c.Ellipse(22, f == 1 ? 108 : f == 2 ? 64 : 24, 7, 5, Rgb(40, 40, 50));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "FIREBOX") {
+    Canvas c(48, 40);
+    const bool burnt = f == 4;
+    c.Rect(2, 12, 46, 40, burnt ? Rgb(50, 40, 35) : Rgb(170, 40, 40));
+    c.Rect(2, 12, 46, 15, burnt ? Rgb(30, 25, 20) : Rgb(110, 20, 20));
+    if (!burnt) c.Rect(8, 22, 40, 26, Rgb(250, 220, 60));
+    if (f == 2 || f == 3) {
+      for (int k = 0; k < 6; ++k)
+        c.Ellipse(8 + k * 7, 8 - (k + f) % 3 * 3, 3, 3, k % 2 ? Rgb(250, 240, 120) : Rgb(250, 120, 30));
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "ROCKET") {
+    Canvas c(24, 56);
+    if (f == 4) {
+      for (int k = 0; k < 8; ++k)
+        c.Ellipse(12 + 9 * std::cos(k * 0.785), 14 + 9 * std::sin(k * 0.785), 2, 2,
+                  k % 2 ? Rgb(120, 220, 255) : Rgb(255, 120, 200));
+      out = Sprite16(c);
+      return true;
+    }
+    c.Rect(11, 16, 13, 50, Rgb(150, 110, 60));
+    c.Rect(8, 4, 16, 20, Rgb(40, 120, 220));
+    c.Rect(10, 0, 14, 4, Rgb(230, 230, 230));
+    if (f > 1) c.Ellipse(12, 52 - (f - 2) * 2, 4, 4, Rgb(250, 180, 40));
     out = Sprite16(c);
     return true;
   }

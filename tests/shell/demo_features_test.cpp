@@ -63,8 +63,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "RECIPE INS UNFEATHER",
     "RECIPE INS UP_DOWN",
     "actor NOBURN",
-    "object BOMBGO",
-    "object KILL",
     "object KILLCHICKENX",
     "object KILLER",
     "object NOSHOW",

@@ -1,7 +1,8 @@
 // The orchard (level 5) of the demo, loaded from the shipped set and played by the round tick with real shots:
 // the gate's bells pay the level's bell money, meet the orchard's goal and peal, the trough's water
-// takes shots, the golden nest tops the score up to the next thousand and is gone, and the roof hen's egg
-// rolls down the drainpipe from her inlet; and the bonus fair's strongman bell tops the score up.
+// takes shots, the fireworks crate sets off its rockets, the golden nest tops the score up to the next thousand and is
+// gone, and the roof hen's egg rolls down the drainpipe from her inlet; and the bonus fair's strongman bell tops the
+// score up.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -141,6 +142,36 @@ TEST_F(DemoOrchard, TheRoofHensEggRollsDownThePipeFromHerInlet) {
     ASSERT_TRUE(PlayUntil([] { return ElementTable[watchedPipe].FlyFrame == 3; }, 120)) << "no egg in the pipe";
     // The egg rolls out at the foot and the pipe is empty again.
     EXPECT_TRUE(PlayUntil([] { return ElementTable[watchedPipe].FlyFrame == 0; }, 60 * 5));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The crate of fireworks, shot, sets off the two rockets beside it, which no shot touched: each pays, climbs,
+// bursts and is gone.
+TEST_F(DemoOrchard, TheFireworksCrateSetsOffTheRocketsBesideIt) {
+  try {
+    Begin();
+    const std::int32_t crate = Named("FIREBOX1"), left = Named("ROCKET1"), right = Named("ROCKET2");
+    ASSERT_GE(crate, 0);
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    ASSERT_GT(ElementTable[left].Power, 0);
+    ASSERT_GT(ElementTable[right].Power, 0);
+    const std::int32_t before = Points.Score;
+    ShootAt(crate);
+    static std::int32_t rockets[2];
+    rockets[0] = left;
+    rockets[1] = right;
+    EXPECT_TRUE(
+        PlayUntil([] { return ElementTable[rockets[0]].Power <= 0 && ElementTable[rockets[1]].Power <= 0; }, 60 * 5))
+        << "the rockets stand";
+    EXPECT_GE(Points.Score - before, ElementTable[crate].InitialPower + 2 * ElementTable[left].InitialPower)
+        << "the crate and both rockets pay";
+    static float standY;
+    standY = ElementTable[crate].Y;
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[rockets[0]].Y < standY - 120.0f; }, 60 * 5)) << "the rocket climbs";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[rockets[0]].X < -5000.0f && ElementTable[rockets[1]].X < -5000.0f; },
+                          60 * 5))
+        << "the rockets burst and are gone";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
