@@ -1002,7 +1002,7 @@ bool DrawLakeProp(const std::string& name, Bytes& out) {
 bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
   const std::string stem = name.substr(0, name.find('_'));
   if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE" && stem != "TROUGH" &&
-      stem != "STRIKER" && stem != "FIREBOX" && stem != "ROCKET")
+      stem != "STRIKER" && stem != "FIREBOX" && stem != "ROCKET" && stem != "LUCKYEGG")
     return false;
   const int f = FrameNumber(name);
   const std::uint16_t brass = Rgb(230, 180, 50), brassDark = Rgb(150, 100, 20), iron = Rgb(60, 60, 70);
@@ -1035,6 +1035,16 @@ bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
       nest.Rect(gx, 3, gx + 1, 14, white);
     }
     out = Sprite16(nest);
+    return true;
+  }
+  if (stem == "LUCKYEGG") {
+    Canvas c(40, 60);
+    if (f > 1) {
+      const int at = f - 2;
+      c.Ellipse(8 + at * 12, 10 + at * 20, 6, 8, gold);
+      c.Ellipse(6 + at * 12, 7 + at * 20, 2, 3, white);
+    }
+    out = Sprite16(c);
     return true;
   }
   if (stem == "STRIKER") {

@@ -69,7 +69,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "object trap TR_*",
     "recipe EXTRA 11",
     "recipe EXTRA 12",
-    "recipe EXTRA 13",
     "recipe EXTRA 14",
     "recipe EXTRA 15",
     "recipe EXTRA 16",

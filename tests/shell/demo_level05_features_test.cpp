@@ -189,6 +189,32 @@ TEST_F(DemoOrchard, TheFairsStrongmanBellTopsTheScoreUpOverTheRails) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+std::int32_t eggs[3];
+int Rolling() {
+  int n = 0;
+  for (const std::int32_t e : eggs) n += ElementTable[e].FlyFrame == 1;
+  return n;
+}
+
+// The fair's coop hen, shot, lays an egg: one of the coop's idle eggs rolls out down the chute, and is taken in
+// again.
+TEST_F(DemoOrchard, TheFairsCoopHenLaysAnEggWhenShot) {
+  try {
+    Begin(21);
+    const std::int32_t hen = Named("COOPHEN1");
+    ASSERT_GE(hen, 0);
+    for (int k = 0; k < 3; ++k) {
+      eggs[k] = Named((std::string("EGG_HH") + static_cast<char>('A' + k)).c_str());
+      ASSERT_GE(eggs[k], 0);
+    }
+    Frames(30);
+    ASSERT_EQ(Rolling(), 0) << "the eggs lie in the coop";
+    ShootAt(hen);
+    EXPECT_TRUE(PlayUntil([] { return Rolling() == 1; }, 120)) << "she laid no egg";
+    EXPECT_TRUE(PlayUntil([] { return Rolling() == 0; }, 60 * 10)) << "the egg is not taken in";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
