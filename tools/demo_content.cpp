@@ -994,20 +994,20 @@ bool DrawLakeProp(const std::string& name, Bytes& out) {
 }
 
 // The orchard's (level 5) gate bells, golden nest, roof hen and drainpipe, drawn from the name; false for any other.
-// BELL_F01 hangs still, F02 and F03 swing left and right; GOLDNEST_F01 sits in its twigs, F02 and F03 glint;
+// GATEBELL_F01 hangs still, F02 and F03 swing left and right; GOLDNEST_F01 sits in its twigs, F02 and F03 glint;
 // ROOFHEN_F01 sits, F02 flaps; PIPE_F01 is the empty pipe and water butt, F02 to F05 an egg on its way down;
 // TROUGH_F01 a plank trough brimful of water; FIREBOX_F01 a crate of fireworks, F02 and F03 going off, F04 burnt
 // out; ROCKET_F01 a rocket on its stick, F02 and F03 climbing on its flame, F04 its star. And the fair's (level 21)
 // strongman tower, STRIKER_F01 with its puck at the foot, F02 halfway up, F03 ringing the bell at the top.
 bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
   const std::string stem = name.substr(0, name.find('_'));
-  if (stem != "BELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE" && stem != "TROUGH" &&
+  if (stem != "GATEBELL" && stem != "GOLDNEST" && stem != "ROOFHEN" && stem != "PIPE" && stem != "TROUGH" &&
       stem != "STRIKER" && stem != "FIREBOX" && stem != "ROCKET" && stem != "LUCKYEGG")
     return false;
   const int f = FrameNumber(name);
   const std::uint16_t brass = Rgb(230, 180, 50), brassDark = Rgb(150, 100, 20), iron = Rgb(60, 60, 70);
   const std::uint16_t straw = Rgb(160, 120, 60), gold = Rgb(255, 215, 60), white = Rgb(250, 250, 240);
-  if (stem == "BELL") {
+  if (stem == "GATEBELL") {
     Canvas c(32, 40);
     c.Rect(4, 0, 28, 3, iron);
     const int swing = f == 2 ? -4 : f == 3 ? 4 : 0;
