@@ -717,6 +717,183 @@ bool DrawFlake(const std::string& name, Bytes& out) {
   return true;
 }
 
+// --- Level 8: the orchard's night props and its grouse ---------------------------
+
+// A thick line of dots from (x0, y0) to (x1, y1).
+void Stroke(Canvas& c, double x0, double y0, double x1, double y1, double r, std::uint16_t colour) {
+  const int n = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) + 1;
+  for (int i = 0; i <= n; ++i) c.Ellipse(x0 + (x1 - x0) * i / n, y0 + (y1 - y0) * i / n, r, r, colour);
+}
+
+// The wood grouse: F dark and feathered with a red brow, P the same bird plucked pink, D falling (D03/D04
+// plucked); its loose FEATHERs tumble, turning with the frame.
+bool DrawGrouse(const std::string& name, Bytes& out) {
+  const bool grouse = name.rfind("GROUSE_", 0) == 0, feather = name.rfind("FEATHER_", 0) == 0;
+  if (!grouse && !feather) return false;
+  const int f = FrameNumber(name);
+  if (feather) {
+    Canvas c(16, 16);
+    const double a = f * 0.8;
+    Stroke(c, 8 - 6 * std::cos(a), 8 - 6 * std::sin(a), 8 + 6 * std::cos(a), 8 + 6 * std::sin(a), 1.5, Rgb(90, 70, 50));
+    c.Put(8, 8, Rgb(230, 220, 200));
+    out = Sprite16(c);
+    return true;
+  }
+  const bool plucked = name.find("_P") != std::string::npos || (name.find("_D") != std::string::npos && f > 2);
+  const bool dying = name.find("_D") != std::string::npos;
+  const std::uint16_t body = plucked ? Rgb(240, 170, 160) : Rgb(60, 55, 50),
+                      wing = plucked ? Rgb(220, 140, 130) : Rgb(100, 80, 55), brow = Rgb(220, 30, 30);
+  Canvas c(60, 44);
+  if (dying) {
+    const int drop = (f % 2) * 4;
+    c.Ellipse(30, 26 + drop, 20, 8, body);
+    c.Ellipse(12, 30 + drop, 6, 5, body);
+    c.Rect(28, 14 + drop, 31, 22 + drop, Rgb(200, 160, 40));
+    c.Rect(36, 14 + drop, 39, 22 + drop, Rgb(200, 160, 40));
+  } else {
+    c.Ellipse(28, 24, 20, 10, body);
+    if (!plucked)
+      for (int t = 0; t < 5; ++t) Stroke(c, 8, 22, 0, 14 + t * 4, 1.5, Rgb(40, 40, 35));
+    c.Ellipse(50, 16, 7, 6, body);
+    c.Rect(46, 10, 53, 12, brow);
+    c.Ellipse(52, 15, 1.5, 1.5, Rgb(250, 250, 240));
+    c.Rect(56, 16, 60, 19, Rgb(230, 220, 180));
+    const double lift = std::sin((f - 1) * 2.1) * 12;
+    c.Ellipse(26, 20 - lift, 12, 5, wing);
+  }
+  out = Sprite16(c);
+  return true;
+}
+
+// The windmill (WMILL, its four sails turned an eighth a frame), the weathercock (CVANE, turned about its rod), the
+// swing (SWING, its seat round its branch, frame 1 hanging still) and the cuckoo box (CUCKOO, door shut, ajar, bird
+// out).
+bool DrawSpinningProp(const std::string& name, Bytes& out) {
+  const std::string stem = name.substr(0, name.find('_'));
+  if (stem != "WMILL" && stem != "CVANE" && stem != "SWING" && stem != "CUCKOO") return false;
+  const int f = FrameNumber(name);
+  const std::uint16_t wood = Rgb(150, 105, 60), darkWood = Rgb(90, 60, 35), rope = Rgb(200, 180, 130);
+  if (stem == "WMILL") {
+    Canvas c(72, 96);
+    for (int y = 36; y < 96; ++y) c.Rect(36 - 6 - (y - 36) / 5, y, 36 + 6 + (y - 36) / 5, y + 1, Rgb(200, 190, 170));
+    c.Rect(32, 80, 40, 96, darkWood);
+    const double a = (f - 1) * 3.14159265 / 8;
+    for (int sail = 0; sail < 4; ++sail) {
+      const double t = a + sail * 3.14159265 / 2;
+      Stroke(c, 36, 32, 36 + 32 * std::cos(t), 32 + 32 * std::sin(t), 1.0, darkWood);
+      const double px = -std::sin(t), py = std::cos(t);
+      for (int r = 10; r <= 32; r += 2)
+        Stroke(c, 36 + r * std::cos(t), 32 + r * std::sin(t), 36 + r * std::cos(t) + 7 * px,
+               32 + r * std::sin(t) + 7 * py, 1.0, Rgb(235, 230, 215));
+    }
+    c.Ellipse(36, 32, 4, 4, Rgb(60, 40, 30));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "CVANE") {
+    Canvas c(48, 64);
+    c.Rect(23, 28, 25, 64, Rgb(60, 60, 70));
+    // Seen turning: the cock narrows to its edge and widens mirrored.
+    const double turn = std::cos((f - 1) * 3.14159265 / 4);
+    const double half = std::max(1.5, 16 * std::fabs(turn));
+    const std::uint16_t tin = turn >= 0 ? Rgb(230, 180, 50) : Rgb(170, 120, 30);
+    c.Ellipse(24, 18, half, 8, tin);
+    c.Ellipse(24 + half * 0.8 * (turn >= 0 ? 1 : -1), 10, std::max(1.0, half / 3), 5, tin);
+    c.Ellipse(24 - half * 0.9 * (turn >= 0 ? 1 : -1), 12, std::max(1.0, half / 3), 7, tin);
+    c.Rect(8, 30, 40, 32, Rgb(60, 60, 70));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "SWING") {
+    Canvas c(80, 80);
+    c.Rect(0, 2, 80, 8, darkWood);
+    const double a = (f - 1) * 3.14159265 / 4;
+    const double sx = 40 + 60 * std::sin(a) * 0.55, sy = 6 + 60 * std::cos(a) * 0.55 + 30;
+    Stroke(c, 34, 6, sx - 6, sy, 0.6, rope);
+    Stroke(c, 46, 6, sx + 6, sy, 0.6, rope);
+    Stroke(c, sx - 9, sy, sx + 9, sy, 2.0, wood);
+    out = Sprite16(c);
+    return true;
+  }
+  Canvas c(40, 56);
+  c.Rect(19, 44, 21, 56, darkWood);
+  c.Rect(4, 12, 36, 46, wood);
+  for (int x = 0; x < 20; ++x) c.Rect(20 - x, 12 - x / 2, 20 + x, 13 - x / 2, darkWood);
+  c.Ellipse(20, 28, 8, 8, Rgb(30, 20, 15));
+  if (f >= 2) c.Ellipse(14 + (f == 3 ? -6 : 0), 28, 3, 8, wood);
+  if (f == 3) {
+    c.Ellipse(24, 28, 7, 5, Rgb(130, 110, 90));
+    c.Ellipse(31, 26, 4, 4, Rgb(130, 110, 90));
+    c.Rect(34, 26, 39, 28, Rgb(240, 170, 30));
+  }
+  out = Sprite16(c);
+  return true;
+}
+
+// The pumpkin, carved a cut a frame (eyes, nose, mouth) and lit in F05; the crow on the fence (F01/F02 hopping,
+// F03 its throw, D tumbling); the pear; the will-o'-the-wisp, a green flame flickering.
+bool DrawOrchardProp(const std::string& name, Bytes& out) {
+  const std::string stem = name.substr(0, name.find('_'));
+  if (stem != "PUMPKIN" && stem != "CROW" && stem != "PEAR" && stem != "WISP") return false;
+  const int f = FrameNumber(name);
+  const bool dying = name.find("_D") != std::string::npos;
+  if (stem == "PUMPKIN") {
+    Canvas c(44, 40);
+    const std::uint16_t skin = Rgb(240, 130, 20), rib = Rgb(190, 90, 10),
+                        cut = f == 5 ? Rgb(255, 240, 120) : Rgb(60, 30, 10);
+    c.Ellipse(22, 24, 20, 15, skin);
+    for (int x : {12, 22, 32}) c.Rect(x, 12, x + 1, 37, rib);
+    c.Rect(20, 2, 24, 10, Rgb(60, 110, 30));
+    if (f >= 2) c.Ellipse(14, 20, 4, 3, cut);
+    if (f >= 3) c.Ellipse(30, 20, 4, 3, cut);
+    if (f >= 4) {
+      c.Rect(12, 28, 32, 31, cut);
+      for (int x = 14; x < 32; x += 6) c.Rect(x, 31, x + 3, 33, cut);
+    }
+    if (f >= 4) c.Ellipse(22, 25, 2, 2, cut);
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "CROW") {
+    Canvas c(40, 36);
+    const std::uint16_t black = Rgb(30, 30, 40), sheen = Rgb(70, 70, 110);
+    if (dying) {
+      c.Ellipse(20, 20 + f * 3, 14, 6, black);
+      c.Rect(10, 10 + f * 3, 13, 18 + f * 3, Rgb(200, 160, 40));
+      out = Sprite16(c);
+      return true;
+    }
+    const int hop = f == 2 ? -3 : 0;
+    c.Ellipse(18, 22 + hop, 11, 7, black);
+    c.Ellipse(28, 14 + hop, 6, 5, black);
+    c.Ellipse(29, 13 + hop, 1.5, 1.5, Rgb(250, 250, 240));
+    c.Rect(33, 14 + hop, 39, 16 + hop, Rgb(90, 90, 90));
+    c.Ellipse(16, 20 + hop, 7, 3, sheen);
+    c.Rect(14, 29 + hop, 16, 36, Rgb(200, 160, 40));
+    c.Rect(21, 29 + hop, 23, 36, Rgb(200, 160, 40));
+    if (f == 3) c.Ellipse(37, 8, 3, 4, Rgb(245, 240, 225));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "PEAR") {
+    Canvas c(20, 30);
+    const std::uint16_t green = f == 1 ? Rgb(190, 210, 70) : Rgb(170, 200, 60);
+    c.Ellipse(10, 20, 8, 8, green);
+    c.Ellipse(10 + (f == 2 ? 1 : 0), 11, 5, 6, green);
+    c.Rect(9, 1, 11, 6, Rgb(90, 60, 30));
+    c.Ellipse(7, 18, 2, 3, Rgb(230, 240, 150));
+    out = Sprite16(c);
+    return true;
+  }
+  Canvas c(28, 40);
+  const double sway = (f - 2) * 2.5;
+  c.Ellipse(14, 26, 10, 12, Rgb(60, 200, 120));
+  c.Ellipse(14 + sway, 16, 6, 12, Rgb(120, 240, 170));
+  c.Ellipse(14 + sway / 2, 26, 5, 6, Rgb(220, 255, 230));
+  out = Sprite16(c);
+  return true;
+}
+
 // A gull over the lake, GULL_F01..F04 its wing beat; after its dive GULL_G01..G04 the same with a silver fish in
 // its beak, a little wider; GULL_D01/D02 falling.
 bool DrawGull(const std::string& name, Bytes& out) {
@@ -1142,7 +1319,8 @@ Bytes DrawFrame(const std::string& name) {
   const bool turning = name.find("_T") != std::string::npos;
   if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b) || DrawHotAirBalloon(name, b) || DrawWeaponCrate(name, b) ||
                DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
-               DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b))
+               DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b) || DrawGrouse(name, b) ||
+               DrawSpinningProp(name, b) || DrawOrchardProp(name, b))
     return b;
   if (Bytes b; DrawOrchardAndFairProp(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),

@@ -464,7 +464,9 @@ std::set<int> OwnFrames(const ActorDef& a) {
 }
 
 bool IsHitProp(int action) { return action >= kActionStay && action <= kActionByShootSpeedupDec; }
-bool IsCycleProp(int action) { return action >= kActionByShootByStep && action <= kActionByShootCycle; }
+// The props a hit sets turning. BY_SHOOT_BY_STEP is none: it takes one step a hit and is armed again after each
+// (tests/shell/demo_level08_features_test.cpp plays it).
+bool IsCycleProp(int action) { return action >= kActionByShootOneCycle && action <= kActionByShootCycle; }
 
 // A prop shows its own actor's pictures, never a flyer's: what looks like a target is one.
 TEST_P(DemoRoundTest, ItsPropsWearTheirOwnPictures) {

@@ -1,0 +1,447 @@
+// The night orchard's props that move because they are shot, its crow, pears and wisps, and its flyers' dodges and
+// deaths, played through the real load of the shipped level, the real round tick and real shots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "graphics/sprite_object.h"
+#include "shell/demo_watch_fixture.h"
+#include "shell/round_rules_fixture.h"
+#include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/level/object.h"
+#include "world/level/script.h"
+#include "world/scoring/points.h"
+#include "world/spawning/element.h"
+#include "world/spawning/spawning.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+using demo_watch::Named;
+using demo_watch::Shown;
+using round_rules::RoundRules;
+
+constexpr std::int32_t kOrchard = 8;
+
+class DemoOrchard : public RoundRules {
+ protected:
+  static std::int32_t Find(const char* name) {
+    const std::int32_t slot = spawning::FindElementByName(name);
+    EXPECT_GE(slot, 0) << name;
+    return slot;
+  }
+  static const ActorDef& ActorOf(const Element& e) { return ActorDefTable[e.ActorDefIndex]; }
+
+  // A hit `strength` off the middle: a grazing shot leaves a tough flyer alive.
+  static inline float strength = 1.0f;
+  static std::int32_t HitWeakly(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t* cx,
+                                std::int32_t* cy, float* st, std::int32_t* side) {
+    *cx = *cy = 0;
+    *st = strength;
+    *side = 0;
+    return target;
+  }
+  // Presses at `slot` with hits of `strength` until `done`.
+  static bool GrazeUntil(std::int32_t slot, float hitStrength, bool (*done)(), int maxFrames) {
+    target = slot;
+    strength = hitStrength;
+    ShotTestHooks hooks{};
+    hooks.hitTestElements = HitWeakly;
+    shell::SetShotTestHooks(hooks);
+    bool met = false;
+    for (int i = 0; i < maxFrames && !(met = done()); ++i) {
+      PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
+      if (ui::GetRoundsLeft(0) < 1) Input.RawRightButton = i % 20 < 2 ? 2 : 0;
+      Frame();
+    }
+    PlayState.RawLeftButton = Input.RawRightButton = 0;
+    target = -1;
+    return met || done();
+  }
+  // One shot of `hitStrength` that the hit test gives to `slot`, and the distinct FLY frames it shows from the
+  // press on, over `frames` frames.
+  static int ShootAndWatch(std::int32_t slot, float hitStrength, int frames) {
+    target = slot;
+    strength = hitStrength;
+    ShotTestHooks hooks{};
+    hooks.hitTestElements = HitWeakly;
+    shell::SetShotTestHooks(hooks);
+    ReloadIfEmpty();
+    std::set<int> seen;
+    const std::int32_t before = Shot.Round.ShotCount;
+    int i = 0;
+    for (; i < 120 && Shot.Round.ShotCount == before; ++i) {
+      PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
+      Frame();
+    }
+    PlayState.RawLeftButton = 0;
+    EXPECT_GT(Shot.Round.ShotCount, before) << "no shot";
+    for (int j = 0; j < frames; ++j) {
+      seen.insert(ElementTable[slot].FlyFrame);
+      Frame();
+    }
+    target = -1;
+    return static_cast<int>(seen.size());
+  }
+  // A shot the way a player fires it: the view scrolled to `slot`, the cross-hair on its middle, the game's own
+  // hit test, aimed a third down its picture; false when it never came into view.
+  static bool AimedShot(std::int32_t slot, const ShotTestHooks& game) {
+    shell::SetShotTestHooks(game);
+    watched = slot;
+    static int x, y;
+    eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+    const bool seen = PlayUntil(
+        [] {
+          const SpriteObject* o = demo_watch::SpriteOf(ElementTable[watched]);
+          if (!o || !o->visible) return false;
+          x = o->screenX + o->preparedWidth / 2;
+          y = o->screenY + o->preparedHeight / 3;  // above the grass of the fence in front
+          // Where the pointer does not scroll the view sideways.
+          const int w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
+          return x >= w / 4 && x <= w * 3 / 4 && y > 40 && y < h - 40;
+        },
+        3000);
+    eachFrame = nullptr;
+    if (!seen) return false;
+    ReloadIfEmpty();
+    InputLayer.MouseX = x;
+    InputLayer.MouseY = y;
+    const std::int32_t before = Shot.Round.ShotCount;
+    for (int i = 0; i < 120 && Shot.Round.ShotCount == before; ++i) {
+      PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
+      Frame();
+    }
+    PlayState.RawLeftButton = 0;
+    Frames(30);
+    return Shot.Round.ShotCount > before;
+  }
+  static std::int32_t Paid(const Element& e) { return level::NormalizePoints(e.InitialPower); }
+
+  // The distinct FLY frames element `slot` shows over `frames` frames.
+  static int FramesShown(std::int32_t slot, int frames) {
+    std::set<int> seen;
+    for (int i = 0; i < frames; ++i) {
+      Frame();
+      seen.insert(ElementTable[slot].FlyFrame);
+    }
+    return static_cast<int>(seen.size());
+  }
+};
+
+// The props that a shot sets turning: unshot, each holds still (the windmill idles slowly); a hit turns it, pays,
+// and in time it comes to rest armed again.
+TEST_F(DemoOrchard, TheSpinningPropsTurnWhenShotAndComeToRest) {
+  struct Case {
+    const char* name;
+    std::int32_t action;
+    int restFrames;  // from the hit until it takes a shot again
+  };
+  const Case cases[] = {
+      {"CVANE1", kActionByShootFewCycleDec, 1200},
+      {"SWING1", kActionByShootDecGravity, 3000},
+      {"CUCKOO1", kActionByShootOneCycle, 400},
+  };
+  try {
+    LoadAndPlay(kOrchard);
+    Frames(30);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      watched = Find(c.name);
+      ASSERT_GE(watched, 0);
+      const Element& e = ElementTable[watched];
+      EXPECT_EQ(e.Action, c.action);
+      EXPECT_EQ(FramesShown(watched, 120), 1) << "unshot it holds still";
+      const std::int32_t score = Points.Score, hits = Shot.Round.HitCount;
+      EXPECT_GE(ShootAndWatch(watched, 1.0f, 60), 3) << "the hit turned it";
+      EXPECT_EQ(Shot.Round.HitCount, hits + 1) << "the hit counts";
+      EXPECT_GE(Points.Score, score + Paid(e)) << "and pays";
+      EXPECT_EQ(e.Power, 0) << "turning, it takes no shot";
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, c.restFrames)) << "it never came to rest";
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The weathercock's fourth hit throws it off its rod: it flies up and away and is gone.
+TEST_F(DemoOrchard, TheWeathercocksFourthHitThrowsItOff) {
+  try {
+    LoadAndPlay(kOrchard);
+    watched = Find("CVANE1");
+    ASSERT_GE(watched, 0);
+    const float rodY = ElementTable[watched].Y;
+    for (int hit = 1; hit <= 3; ++hit) {
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, 1500)) << "hit " << hit;
+      ASSERT_NO_FATAL_FAILURE(ShootAt(watched));
+      EXPECT_EQ(ElementTable[watched].Ballistic, 0) << "hit " << hit << " leaves it on its rod";
+      EXPECT_FLOAT_EQ(ElementTable[watched].Y, rodY);
+    }
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, 1500));
+    ASSERT_NO_FATAL_FAILURE(ShootAt(watched));
+    EXPECT_EQ(ElementTable[watched].Ballistic, 1) << "thrown off";
+    EXPECT_NE(ElementTable[watched].Y, rodY);
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Active == 0; }, 3000)) << "it never left";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The windmill idles; hits in a row spin it faster, and spun near its top speed it pays once.
+TEST_F(DemoOrchard, TheWindmillSpinsFasterForEveryHitAndPaysAtItsTopSpeed) {
+  try {
+    LoadAndPlay(kOrchard);
+    watched = Find("WMILL1");
+    ASSERT_GE(watched, 0);
+    EXPECT_EQ(ElementTable[watched].Action, kActionByShootSpeedupDec);
+    Frames(120);
+    const int idle = ElementTable[watched].Speed;
+    EXPECT_GT(FramesShown(watched, 120), 1) << "it turns unshot";
+    // What the frame paid in which it was marked paid (the sweep's chimneys pay on their own meanwhile).
+    static std::int32_t last, paid;
+    last = Points.Score;
+    paid = -1;
+    eachFrame = [] {
+      if (paid < 0 && ElementTable[watched].DropStep == 1) paid = Points.Score - last;
+      last = Points.Score;
+    };
+    ASSERT_TRUE(GrazeUntil(
+        watched, 1.0f, [] { return paid >= 0; }, 600))
+        << "it never paid; speed " << ElementTable[watched].Speed;
+    eachFrame = nullptr;
+    EXPECT_GE(paid, Paid(ElementTable[watched]));
+    EXPECT_GT(ElementTable[watched].Speed, idle + 100);
+    // It slows to its idle speed by itself.
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Speed <= 16; }, 3000));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The pumpkin is carved a cut a hit, each paying; the last cut lights it, and lit it takes no more shots.
+TEST_F(DemoOrchard, ThePumpkinIsCarvedACutAHitAndLitByTheLast) {
+  try {
+    LoadAndPlay(kOrchard);
+    const ShotTestHooks game = shell::GetShotTestHooks();
+    watched = Find("PUMPKIN1");
+    ASSERT_GE(watched, 0);
+    EXPECT_EQ(ElementTable[watched].Action, kActionByShootByStep);
+    // Whole, a shot through the game's own hit test cuts it.
+    ASSERT_TRUE(AimedShot(watched, game));
+    EXPECT_EQ(ElementTable[watched].InsFrame, 1);
+    watched = Find("PUMPKIN2");
+    ASSERT_GE(watched, 0);
+    const Element& e = ElementTable[watched];
+    Frames(120);
+    EXPECT_EQ(e.InsFrame, 0) << "unshot it stays whole";
+    for (int cut = 1; cut <= 4; ++cut) {
+      SCOPED_TRACE(cut);
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].Power > 0; }, 300));
+      const std::int32_t score = Points.Score, hits = Shot.Round.HitCount;
+      (void)ShootAndWatch(watched, 1.0f, 40);
+      EXPECT_EQ(e.InsFrame, cut) << "one cut a hit";
+      EXPECT_EQ(Shot.Round.HitCount, hits + 1);
+      EXPECT_GE(Points.Score, score + Paid(e));
+    }
+    EXPECT_EQ(e.Action, kActionByShootOne) << "lit";
+    EXPECT_EQ(e.Destroyable, 0);
+    const std::int32_t hits = Shot.Round.HitCount;
+    ASSERT_TRUE(AimedShot(watched, game));
+    Frames(120);
+    EXPECT_EQ(Shot.Round.HitCount, hits) << "lit, it takes no more shots";
+    EXPECT_EQ(e.InsFrame, 4) << "and stays lit";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The crow on the fence throws eggs at the glass; shot, it hops up and tumbles down. A shot pear drops and falls,
+// and quickens every pear's wobble; a shot wisp rises out of sight.
+TEST_F(DemoOrchard, TheCrowThrowsEggsAndHopsOffAPearDropsAWispRises) {
+  try {
+    LoadAndPlay(kOrchard);
+    watched = Find("CROW1");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+            if (Named(ElementTable[i], "TEGG") && ElementTable[i].Ballistic && ElementTable[i].Loops == 0)
+              return Shown(ElementTable[watched]) && ElementTable[watched].InsFrame >= 5;
+          return false;
+        },
+        4000))
+        << "the crow threw no egg";
+    eachFrame = nullptr;
+    {
+      const Element& crow = ElementTable[watched];
+      const float perch = crow.Y;
+      ASSERT_NO_FATAL_FAILURE(ShootAt(watched));
+      float top = crow.Y;
+      for (int i = 0; i < 240; ++i) {
+        Frame();
+        top = std::min(top, crow.Y);
+      }
+      EXPECT_LT(top, perch - 5) << "it hops up first";
+      EXPECT_GT(crow.Y, perch + 100) << "then tumbles down";
+    }
+    {
+      watched = Find("PEAR1");
+      ASSERT_GE(watched, 0);
+      const Element& pear = ElementTable[watched];
+      const std::int16_t wobble = ActorOf(pear).insSpeed[0];
+      const float branch = pear.Y;
+      Frames(120);
+      EXPECT_FLOAT_EQ(pear.Y, branch) << "unshot it hangs";
+      ASSERT_NO_FATAL_FAILURE(ShootAt(watched));
+      Frames(120);
+      EXPECT_GT(pear.Y, branch + 50) << "shot, it falls";
+      EXPECT_LT(ActorOf(pear).insSpeed[0], wobble) << "the pears step faster";
+    }
+    {
+      watched = Find("WISP1");
+      ASSERT_GE(watched, 0);
+      const Element& wisp = ElementTable[watched];
+      const float ground = wisp.Y;
+      EXPECT_GT(FramesShown(watched, 1), 0);
+      ASSERT_NO_FATAL_FAILURE(ShootAt(watched));
+      EXPECT_EQ(wisp.FlyFrame, 1) << "its rising recipe";
+      Frames(120);
+      EXPECT_LT(wisp.Y, ground - 50) << "shot, it rises";
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Flyers that start the round mid-motion: a grouse turning, a grouse in a flurry of its own feathers that leaves it
+// plucked, a bat in its swoop; each flies on after it.
+TEST_F(DemoOrchard, FlyersStartTheRoundTurningPluckedOrSwooping) {
+  struct Case {
+    const char* name;
+    std::int32_t action;
+  };
+  const Case cases[] = {
+      {"GROUSE1", kActionTurnBack},
+      {"GROUSE2", kActionAvoid},
+      {"BAT2", kActionInsertion},
+  };
+  try {
+    LoadAndPlay(kOrchard);
+    for (const Case& c : cases) {
+      const std::int32_t slot = Find(c.name);
+      ASSERT_GE(slot, 0);
+      EXPECT_EQ(ElementTable[slot].Action, c.action) << c.name;
+    }
+    static std::int32_t grouse1, grouse2, bat;
+    grouse1 = Find("GROUSE1"), grouse2 = Find("GROUSE2"), bat = Find("BAT2");
+    const std::int16_t heading = ElementTable[grouse1].Speed;
+    const float batY = ElementTable[bat].Y;
+    static bool feathers;
+    feathers = false;
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+            feathers = feathers || (Named(ElementTable[i], "FEATHER") && ElementTable[i].Ballistic);
+          return ElementTable[grouse1].Action == kActionFly && ElementTable[grouse2].Action == kActionFly &&
+                 ElementTable[bat].Action == kActionFly;
+        },
+        3000));
+    EXPECT_EQ(ElementTable[grouse1].Speed, -heading) << "the turn reversed its heading";
+    EXPECT_EQ(ElementTable[grouse2].AltState, 1) << "plucked";
+    EXPECT_TRUE(feathers) << "its feathers flew";
+    EXPECT_NE(ElementTable[bat].Y, batY) << "the swoop moved it up or down";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A grazing hit leaves the tough grouse alive: it dodges and is plucked; shot down then it falls by one of its
+// UNFEATHER deaths.
+TEST_F(DemoOrchard, AGrazedGrouseIsPluckedAndFallsByItsUnfeatherDeath) {
+  try {
+    LoadAndPlay(kOrchard);
+    // A grazed grouse mostly dodges, which plucks it, and now and then turns back instead; a second hit counts full.
+    static std::int32_t grouse;
+    grouse = -1;
+    bool dodged = false;
+    for (int attempt = 0; attempt < 12 && !(grouse >= 0 && ElementTable[grouse].AltState == 1); ++attempt) {
+      grouse = -1;
+      ASSERT_TRUE(PlayUntil(
+          [] {
+            for (const char* n : {"GROUSE1", "GROUSE2"}) {
+              const std::int32_t s = spawning::FindElementByName(n);
+              const Element& e = ElementTable[s];
+              if (e.Action == kActionFly && e.Active && e.AltState == 0 && e.RemoteRespawn == 0 &&
+                  e.Power == e.InitialPower)
+                grouse = s;
+            }
+            return grouse >= 0;
+          },
+          6000))
+          << "no feathered grouse in flight";
+      (void)ShootAndWatch(grouse, 0.3f, 1);
+      ASSERT_GT(ElementTable[grouse].Power, 0) << "a graze leaves it alive";
+      dodged = dodged || ElementTable[grouse].Action == kActionAvoid;
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[grouse].Action == kActionFly; }, 600))
+          << ElementTable[grouse].Action;
+    }
+    ASSERT_GE(grouse, 0);
+    ASSERT_EQ(ElementTable[grouse].AltState, 1) << "never plucked";
+    EXPECT_TRUE(dodged);
+    watched = grouse;
+    ASSERT_TRUE(GrazeUntil(
+        watched, 1.0f, [] { return ElementTable[watched].Action == kActionFallDown; }, 600));
+    const Element& e = ElementTable[watched];
+    const std::int16_t kind = ActorOf(e).dedKind[e.DeathRecipe];
+    EXPECT_TRUE(kind == kDedUnfeather || kind == kDedUnfeather0) << "death kind " << kind;
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The owl's deaths, each at random among its recipes: a tumble, a ghost that rises, a glide and a dive.
+TEST_F(DemoOrchard, TheOwlDiesByEachOfItsDeaths) {
+  try {
+    LoadAndPlay(kOrchard);
+    // Owls enough for every draw: the wave would end after ten.
+    for (TakeEntry& t : LevelObjects.TakeSet) t.Remaining = t.Count = 1000;
+    std::set<std::int16_t> kinds;
+    bool rose = false;
+    for (int kill = 0; kill < 40 && (kinds.size() < 4 || !rose); ++kill) {
+      static std::int32_t owl;
+      owl = -1;
+      ASSERT_TRUE(PlayUntil(
+          [] {
+            for (const char* n : {"OWL1", "OWL2", "GREATOWL1"}) {
+              const std::int32_t s = spawning::FindElementByName(n);
+              if (s >= 0 && ElementTable[s].Action == kActionFly && ElementTable[s].Active) owl = s;
+            }
+            return owl >= 0;
+          },
+          3000))
+          << [] {
+               std::string t;
+               for (const char* n : {"OWL1", "OWL2", "GREATOWL1"}) {
+                 const std::int32_t q = spawning::FindElementByName(n);
+                 if (q < 0) continue;
+                 const Element& e = ElementTable[q];
+                 t += std::string(n) + " a" + std::to_string(e.Action) + " y" + std::to_string(e.Y) + " x" +
+                      std::to_string(e.X) + " d" + std::to_string(e.DeathRecipe) + " act" + std::to_string(e.Active) +
+                      " tp" + std::to_string(e.TakePending) + "; ";
+               }
+               return t;
+             }();
+      ASSERT_TRUE(GrazeUntil(
+          owl, 1.0f,
+          [] { return ElementTable[owl].Action == kActionFallDown || ElementTable[owl].Action == kActionAngel; }, 600));
+      const Element& e = ElementTable[owl];
+      if (e.Action == kActionAngel) {
+        kinds.insert(kDedAngel);
+        const float y = e.Y;
+        Frames(60);
+        rose = rose || e.Y < y - 100;
+      } else {
+        kinds.insert(ActorOf(e).dedKind[e.DeathRecipe]);
+      }
+    }
+    EXPECT_TRUE(kinds.count(kDedNormal));
+    EXPECT_TRUE(kinds.count(kDedAngel));
+    EXPECT_TRUE(kinds.count(kDedGlider));
+    EXPECT_TRUE(kinds.count(kDedPlane));
+    EXPECT_TRUE(rose) << "the ghost rises";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
