@@ -834,7 +834,7 @@ bool DrawSpinningProp(const std::string& name, Bytes& out) {
 // F03 its throw, D tumbling); the pear; the will-o'-the-wisp, a green flame flickering.
 bool DrawOrchardProp(const std::string& name, Bytes& out) {
   const std::string stem = name.substr(0, name.find('_'));
-  if (stem != "PUMPKIN" && stem != "CROW" && stem != "PEAR" && stem != "WISP") return false;
+  if (stem != "PUMPKIN" && stem != "FENCECROW" && stem != "PEAR" && stem != "WISP") return false;
   const int f = FrameNumber(name);
   const bool dying = name.find("_D") != std::string::npos;
   if (stem == "PUMPKIN") {
@@ -854,7 +854,7 @@ bool DrawOrchardProp(const std::string& name, Bytes& out) {
     out = Sprite16(c);
     return true;
   }
-  if (stem == "CROW") {
+  if (stem == "FENCECROW") {
     Canvas c(40, 36);
     const std::uint16_t black = Rgb(30, 30, 40), sheen = Rgb(70, 70, 110);
     if (dying) {
