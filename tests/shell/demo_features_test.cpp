@@ -59,7 +59,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe EXTRA 23",
     "recipe EXTRA 4",
     "recipe command ARCADE_OVER",
-    "recipe command BOSS_DEAD",
     "recipe command CLASSIC_OVER",
     "recipe command END_OF_INTRO",
     "recipe command HIDE_INTERFACE",

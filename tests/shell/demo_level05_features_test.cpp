@@ -1,17 +1,21 @@
 // The orchard (level 5) of the demo, loaded from the shipped set and played by the round tick with real shots:
 // the gate's bells pay the level's bell money, meet the orchard's goal and peal, the trough's water
 // takes shots, the fireworks crate sets off its rockets, the golden nest tops the score up to the next thousand and is
-// gone, and the roof hen's egg rolls down the drainpipe from her inlet; and the bonus fair's strongman bell tops the
-// score up.
+// gone, the roof hen's egg rolls down the drainpipe from her inlet, and the gander laid down counts one target
+// fewer; and the bonus fair's strongman bell tops the score up.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "graphics/sprite_object.h"
 
 #include "shell/round_rules_fixture.h"
+#include "shell/round_tick.h"
+#include "shell/ui/hud_panel.h"
 #include "shell/weapon_fixture.h"
+#include "world/actors/def.h"
 #include "world/level/combo_def.h"
 #include "world/level/object.h"
 #include "world/play/round_prep.h"
@@ -212,6 +216,31 @@ TEST_F(DemoOrchard, TheFairsCoopHenLaysAnEggWhenShot) {
     ShootAt(hen);
     EXPECT_TRUE(PlayUntil([] { return Rolling() == 1; }, 120)) << "she laid no egg";
     EXPECT_TRUE(PlayUntil([] { return Rolling() == 0; }, 60 * 10)) << "the egg is not taken in";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The HUD counter's text as last set, after its two-character spacing mark.
+std::int32_t HudCount() { return std::atoi(HudPanelModule.Hud.counterText.sourceText + 2); }
+
+// The gander is the orchard's big one: laid down, the HUD counts one target fewer than are left.
+TEST_F(DemoOrchard, TheGanderLaidDownCountsOneTargetFewerOnTheHud) {
+  try {
+    Begin();
+    watched = Named("GANDER1");
+    ASSERT_GE(watched, 0);
+    Frames(5);
+    EXPECT_EQ(HudCount(), Round.TargetCounter) << "the count before";
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].X > 300.0f; }, 3000)) << "it walks";
+    ShootAt(watched);
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          return ElementTable[watched].FlyFrame == ActorDefTable[ElementTable[watched].ActorDefIndex].insCount - 1;
+        },
+        60 * 10))
+        << "it lies down";
+    Frames(150);  // its fall's steps played
+    ASSERT_GE(Round.TargetCounter, 1);
+    EXPECT_EQ(HudCount(), Round.TargetCounter - 1);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
