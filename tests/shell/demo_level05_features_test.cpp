@@ -29,7 +29,7 @@
 
 namespace {
 
-class DemoOrchard : public round_rules::RoundRules {
+class DemoOrchardAndFair : public round_rules::RoundRules {
  protected:
   // The orchard's (or the fair's) round begun and its fade-in over, the pistol in hand.
   static void Begin(std::int32_t level = 5) {
@@ -52,7 +52,7 @@ const ComboDef* ComboNamed(const char* name) {
 
 // Each bell rung pays the third SANTA value and nothing of its own POWER; the orchard's goal is met only once
 // all three have rung, and the three together pay their peal.
-TEST_F(DemoOrchard, TheGateBellsPayTheirMoneyMeetTheGoalAndPeal) {
+TEST_F(DemoOrchardAndFair, TheGateBellsPayTheirMoneyMeetTheGoalAndPeal) {
   try {
     Begin();
     const std::int32_t money = LevelObjects.Params.SantaPoints[2];
@@ -83,7 +83,7 @@ TEST_F(DemoOrchard, TheGateBellsPayTheirMoneyMeetTheGoalAndPeal) {
 bool flashSeen = false;
 void WatchFlash() { flashSeen = flashSeen || Shots.HitFlashActive; }
 
-TEST_F(DemoOrchard, ShotsSplashInTheTrough) {
+TEST_F(DemoOrchardAndFair, ShotsSplashInTheTrough) {
   try {
     Begin();
     const std::int32_t trough = Named("TROUGH1");
@@ -113,7 +113,7 @@ TEST_F(DemoOrchard, ShotsSplashInTheTrough) {
 }
 
 // Shot, the golden nest closes the gap to the next whole thousand bit by bit, then it is gone.
-TEST_F(DemoOrchard, TheGoldenNestTopsTheScoreUpToTheThousandAndIsGone) {
+TEST_F(DemoOrchardAndFair, TheGoldenNestTopsTheScoreUpToTheThousandAndIsGone) {
   try {
     Begin();
     const std::int32_t nest = Named("NAK1");
@@ -132,7 +132,7 @@ TEST_F(DemoOrchard, TheGoldenNestTopsTheScoreUpToTheThousandAndIsGone) {
 }
 
 // The roof hen's HEN number (3) drops her egg into the drainpipe's third inlet: the pipe plays its recipe 3.
-TEST_F(DemoOrchard, TheRoofHensEggRollsDownThePipeFromHerInlet) {
+TEST_F(DemoOrchardAndFair, TheRoofHensEggRollsDownThePipeFromHerInlet) {
   try {
     Begin();
     const std::int32_t hen = Named("ROOFHEN1"), pipe = Named("PIPE1A");
@@ -151,7 +151,7 @@ TEST_F(DemoOrchard, TheRoofHensEggRollsDownThePipeFromHerInlet) {
 
 // The crate of fireworks, shot, sets off the two rockets beside it, which no shot touched: each pays, climbs,
 // bursts and is gone.
-TEST_F(DemoOrchard, TheFireworksCrateSetsOffTheRocketsBesideIt) {
+TEST_F(DemoOrchardAndFair, TheFireworksCrateSetsOffTheRocketsBesideIt) {
   try {
     Begin();
     const std::int32_t crate = Named("FIREBOX1"), left = Named("ROCKET1"), right = Named("ROCKET2");
@@ -180,7 +180,7 @@ TEST_F(DemoOrchard, TheFireworksCrateSetsOffTheRocketsBesideIt) {
 }
 
 // The fair's strongman bell, shot, tops the score up to the next whole thousand, paid out over the rail ducks.
-TEST_F(DemoOrchard, TheFairsStrongmanBellTopsTheScoreUpOverTheRails) {
+TEST_F(DemoOrchardAndFair, TheFairsStrongmanBellTopsTheScoreUpOverTheRails) {
   try {
     Begin(21);
     const std::int32_t striker = Named("STRIKER1");
@@ -202,7 +202,7 @@ int Rolling() {
 
 // The fair's coop hen, shot, lays an egg: one of the coop's idle eggs rolls out down the chute, and is taken in
 // again.
-TEST_F(DemoOrchard, TheFairsCoopHenLaysAnEggWhenShot) {
+TEST_F(DemoOrchardAndFair, TheFairsCoopHenLaysAnEggWhenShot) {
   try {
     Begin(21);
     const std::int32_t hen = Named("COOPHEN1");
@@ -223,7 +223,7 @@ TEST_F(DemoOrchard, TheFairsCoopHenLaysAnEggWhenShot) {
 std::int32_t HudCount() { return std::atoi(HudPanelModule.Hud.counterText.sourceText + 2); }
 
 // The gander is the orchard's big one: laid down, the HUD counts one target fewer than are left.
-TEST_F(DemoOrchard, TheGanderLaidDownCountsOneTargetFewerOnTheHud) {
+TEST_F(DemoOrchardAndFair, TheGanderLaidDownCountsOneTargetFewerOnTheHud) {
   try {
     Begin();
     watched = Named("GANDER1");
