@@ -27,7 +27,7 @@ using round_rules::RoundRules;
 
 constexpr std::int32_t kOrchard = 8;
 
-class DemoOrchard : public RoundRules {
+class DemoNightOrchard : public RoundRules {
  protected:
   static std::int32_t Find(const char* name) {
     const std::int32_t slot = spawning::FindElementByName(name);
@@ -134,7 +134,7 @@ class DemoOrchard : public RoundRules {
 
 // The props that a shot sets turning: unshot, each holds still (the windmill idles slowly); a hit turns it, pays,
 // and in time it comes to rest armed again.
-TEST_F(DemoOrchard, TheSpinningPropsTurnWhenShotAndComeToRest) {
+TEST_F(DemoNightOrchard, TheSpinningPropsTurnWhenShotAndComeToRest) {
   struct Case {
     const char* name;
     std::int32_t action;
@@ -166,7 +166,7 @@ TEST_F(DemoOrchard, TheSpinningPropsTurnWhenShotAndComeToRest) {
 }
 
 // The weathercock's fourth hit throws it off its rod: it flies up and away and is gone.
-TEST_F(DemoOrchard, TheWeathercocksFourthHitThrowsItOff) {
+TEST_F(DemoNightOrchard, TheWeathercocksFourthHitThrowsItOff) {
   try {
     LoadAndPlay(kOrchard);
     watched = Find("CVANE1");
@@ -187,7 +187,7 @@ TEST_F(DemoOrchard, TheWeathercocksFourthHitThrowsItOff) {
 }
 
 // The windmill idles; hits in a row spin it faster, and spun near its top speed it pays once.
-TEST_F(DemoOrchard, TheWindmillSpinsFasterForEveryHitAndPaysAtItsTopSpeed) {
+TEST_F(DemoNightOrchard, TheWindmillSpinsFasterForEveryHitAndPaysAtItsTopSpeed) {
   try {
     LoadAndPlay(kOrchard);
     watched = Find("WMILL1");
@@ -216,7 +216,7 @@ TEST_F(DemoOrchard, TheWindmillSpinsFasterForEveryHitAndPaysAtItsTopSpeed) {
 }
 
 // The pumpkin is carved a cut a hit, each paying; the last cut lights it, and lit it takes no more shots.
-TEST_F(DemoOrchard, ThePumpkinIsCarvedACutAHitAndLitByTheLast) {
+TEST_F(DemoNightOrchard, ThePumpkinIsCarvedACutAHitAndLitByTheLast) {
   try {
     LoadAndPlay(kOrchard);
     const ShotTestHooks game = shell::GetShotTestHooks();
@@ -252,7 +252,7 @@ TEST_F(DemoOrchard, ThePumpkinIsCarvedACutAHitAndLitByTheLast) {
 
 // The crow on the fence throws eggs at the glass; shot, it hops up and tumbles down. A shot pear drops and falls,
 // and quickens every pear's wobble; a shot wisp rises out of sight.
-TEST_F(DemoOrchard, TheCrowThrowsEggsAndHopsOffAPearDropsAWispRises) {
+TEST_F(DemoNightOrchard, TheCrowThrowsEggsAndHopsOffAPearDropsAWispRises) {
   try {
     LoadAndPlay(kOrchard);
     watched = Find("CROW1");
@@ -309,7 +309,7 @@ TEST_F(DemoOrchard, TheCrowThrowsEggsAndHopsOffAPearDropsAWispRises) {
 
 // Flyers that start the round mid-motion: a grouse turning, a grouse in a flurry of its own feathers that leaves it
 // plucked, a bat in its swoop; each flies on after it.
-TEST_F(DemoOrchard, FlyersStartTheRoundTurningPluckedOrSwooping) {
+TEST_F(DemoNightOrchard, FlyersStartTheRoundTurningPluckedOrSwooping) {
   struct Case {
     const char* name;
     std::int32_t action;
@@ -349,7 +349,7 @@ TEST_F(DemoOrchard, FlyersStartTheRoundTurningPluckedOrSwooping) {
 
 // A grazing hit leaves the tough grouse alive: it dodges and is plucked; shot down then it falls by one of its
 // UNFEATHER deaths.
-TEST_F(DemoOrchard, AGrazedGrouseIsPluckedAndFallsByItsUnfeatherDeath) {
+TEST_F(DemoNightOrchard, AGrazedGrouseIsPluckedAndFallsByItsUnfeatherDeath) {
   try {
     LoadAndPlay(kOrchard);
     // A grazed grouse mostly dodges, which plucks it, and now and then turns back instead; a second hit counts full.
@@ -390,7 +390,7 @@ TEST_F(DemoOrchard, AGrazedGrouseIsPluckedAndFallsByItsUnfeatherDeath) {
 }
 
 // The owl's deaths, each at random among its recipes: a tumble, a ghost that rises, a glide and a dive.
-TEST_F(DemoOrchard, TheOwlDiesByEachOfItsDeaths) {
+TEST_F(DemoNightOrchard, TheOwlDiesByEachOfItsDeaths) {
   try {
     LoadAndPlay(kOrchard);
     // Owls enough for every draw: the wave would end after ten.
@@ -439,6 +439,37 @@ TEST_F(DemoOrchard, TheOwlDiesByEachOfItsDeaths) {
     EXPECT_TRUE(kinds.count(kDedGlider));
     EXPECT_TRUE(kinds.count(kDedPlane));
     EXPECT_TRUE(rose) << "the ghost rises";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The moths start the round at the top of the sky; the singed moth drops out of the sky as the round
+// starts, by its death recipe, and is gone without a kill.
+TEST_F(DemoNightOrchard, MothsStartAtTheTopOfTheSkyTheSingedOneDropsOut) {
+  try {
+    LoadAndPlay(kOrchard);
+    static std::int32_t moth, singed;
+    moth = Find("MOTH1"), singed = Find("SINGED1");
+    ASSERT_GE(moth, 0);
+    ASSERT_GE(singed, 0);
+    const Element& m = ElementTable[moth];
+    const std::int32_t top = ProjectByDepthYMin(ActorOf(m).centerX, m.Depth);
+    EXPECT_EQ(m.StartY, static_cast<float>(top)) << "started at the top of the sky";
+    EXPECT_EQ(ElementTable[singed].Action, kActionFallDown);
+    const float from = ElementTable[singed].Y;
+    const std::int32_t kills = Points.Round.KillCount, score = Points.Score;
+    static float lowest;
+    lowest = from;
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          if (ElementTable[singed].Action == kActionFallDown) lowest = std::max(lowest, ElementTable[singed].Y);
+          return ElementTable[singed].Action == kActionNothing;
+        },
+        3000));
+    EXPECT_GT(lowest, from + 400.0f) << "it fell";
+    EXPECT_EQ(Points.Round.KillCount, kills) << "no kill";
+    EXPECT_EQ(Points.Score, score) << "no points";
+    Frames(300);
+    EXPECT_EQ(ElementTable[singed].Action, kActionNothing) << "gone for good";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
