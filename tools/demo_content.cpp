@@ -765,6 +765,28 @@ bool DrawGrouse(const std::string& name, Bytes& out) {
   return true;
 }
 
+// The nightjar flying off from the glass, bank by bank (JAR<bank>A/B.SPR, bank 0 the nearest and largest): a
+// mottled brown bird seen from behind, its long wings with their white bars up in A and down in B.
+bool DrawNightjar(const std::string& name, Bytes& out) {
+  if (name.size() != 10 || name.rfind("JAR", 0) != 0 || name.compare(6, 4, ".SPR") != 0) return false;
+  const int bank = std::clamp((name[3] - '0') * 10 + (name[4] - '0'), 0, 90);
+  const bool up = name[5] == 'A';
+  const double s = 0.6 + (90 - bank) / 18.0;  // small far off, 5.6 at the glass
+  const int w = static_cast<int>(30 * s) + 2, h = static_cast<int>(18 * s) + 2;
+  Canvas c(w, h);
+  const double cx = w / 2.0, cy = h / 2.0;
+  const std::uint16_t brown = Rgb(120, 90, 60), dark = Rgb(70, 50, 35), bar = Rgb(245, 240, 230);
+  for (int side = -1; side <= 1; side += 2) {
+    const double tipX = cx + side * 14 * s, tipY = up ? cy - 7 * s : cy + 5 * s;
+    Stroke(c, cx, cy, tipX, tipY, 1.6 * s, brown);
+    c.Ellipse(cx + side * 10 * s, cy + (tipY - cy) * 0.7, 1.2 * s, 1.2 * s, bar);
+  }
+  c.Ellipse(cx, cy, 3.5 * s, 6 * s, dark);
+  c.Ellipse(cx, cy - 4 * s, 2.5 * s, 2.5 * s, brown);
+  out = Sprite16(c);
+  return true;
+}
+
 // The windmill (WMILL, its four sails turned an eighth a frame), the weathercock (CVANE, turned about its rod), the
 // swing (SWING, its seat round its branch, frame 1 hanging still) and the cuckoo box (CUCKOO, door shut, ajar, bird
 // out).
@@ -1320,7 +1342,7 @@ Bytes DrawFrame(const std::string& name) {
   if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b) || DrawHotAirBalloon(name, b) || DrawWeaponCrate(name, b) ||
                DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
                DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b) || DrawGrouse(name, b) ||
-               DrawSpinningProp(name, b) || DrawOrchardProp(name, b))
+               DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b))
     return b;
   if (Bytes b; DrawOrchardAndFairProp(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),

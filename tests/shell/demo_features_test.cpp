@@ -38,7 +38,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "ACTION SHOOTED",
     "ACTION SPEEDMLT",
     "ACTION WEAPON",
-    "RECIPE FLY BACK",
     "actor NOBURN",
     "object KILLCHICKENX",
     "object KILLER",

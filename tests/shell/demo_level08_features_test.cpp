@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -470,6 +471,45 @@ TEST_F(DemoNightOrchard, MothsStartAtTheTopOfTheSkyTheSingedOneDropsOut) {
     EXPECT_EQ(Points.Score, score) << "no points";
     Frames(300);
     EXPECT_EQ(ElementTable[singed].Action, kActionNothing) << "gone for good";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The nightjar flies off from the glass: deeper and deeper, each bank of frames smaller than the one before, and
+// past depth 98 it comes again near.
+TEST_F(DemoNightOrchard, TheNightjarFliesOffBankByBankAndComesAgain) {
+  try {
+    LoadAndPlay(kOrchard);
+    static std::int32_t jar;
+    jar = Find("NIGHTJAR1");
+    ASSERT_GE(jar, 0);
+    static std::int16_t deepest;
+    static std::set<int> banks;
+    static std::map<int, int> width;
+    banks.clear();
+    width.clear();
+    deepest = ElementTable[jar].Depth;
+    // Watched the way a player follows it, scrolling the view after it.
+    watched = jar;
+    eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+    const bool renewed = PlayUntil(
+        [] {
+          const Element& e = ElementTable[jar];
+          if (e.Depth < deepest - 20) return true;  // renewed near
+          deepest = std::max(deepest, e.Depth);
+          banks.insert(e.DepthBand);
+          const SpriteObject* o = demo_watch::SpriteOf(e);
+          if (demo_watch::Shown(e)) width[e.DepthBand] = o->preparedWidth;
+          return false;
+        },
+        20000);
+    eachFrame = nullptr;
+    ASSERT_TRUE(renewed);
+    EXPECT_GT(deepest, 98) << "it flew off";
+    EXPECT_GE(banks.size(), 8u) << "bank by bank";
+    ASSERT_GE(width.size(), 6u) << "seen in most banks";
+    for (auto it = std::next(width.begin()); it != width.end(); ++it)
+      EXPECT_LT(it->second, std::prev(it)->second) << "bank " << it->first << " smaller than the one before";
+    EXPECT_LT(ElementTable[jar].Depth, 20) << "it came again near";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
