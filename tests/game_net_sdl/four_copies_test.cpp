@@ -285,12 +285,22 @@ TEST_F(WholeGameNetwork, FourPlayARoundToItsEndThenLoseOneInASecond) {
   // shows no score, the others' do, and no result counts its points.
   std::vector<int> resultsBefore;
   for (Copy* c : left) resultsBefore.push_back(NetResults(*c));
+  // The rows are judged once they settle: on a loaded machine the first frame
+  // after the result can still be the one before the scores were drawn.
+  constexpr int kSettlePolls = 30;  // of 100 ms
   std::vector<bool> seen(left.size(), false);
+  std::vector<int> polls(left.size(), 0);
+  auto rowsAsExpected = [&](std::size_t i) {
+    for (int row = 1; row <= kClients; ++row)
+      if ((RowInk(*left[i], row) >= 5) == (row == goneRow[i])) return false;
+    return true;
+  };
   EXPECT_TRUE(WaitFor(
       120,
       [&] {
         for (std::size_t i = 0; i < left.size(); ++i) {
           if (seen[i] || NetResults(*left[i]) <= resultsBefore[i]) continue;
+          if (!rowsAsExpected(i) && ++polls[i] < kSettlePolls) continue;
           seen[i] = true;
           Copy& c = *left[i];
           c.Save("final_scores.png");
