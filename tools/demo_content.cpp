@@ -386,6 +386,86 @@ Canvas DrawScarecrow(int f) {
   return c;
 }
 
+// A fisherman's hen coop on the quay, a ramp down from its door: the hen sits in the doorway (F01), stands up
+// clucking (F02) and, an egg under her, steps aside (F03).
+Canvas DrawHenCoop(int f) {
+  Canvas c(72, 64);
+  const std::uint16_t plank = Rgb(150, 105, 60), seam = Rgb(100, 68, 38), roof = Rgb(170, 50, 40),
+                      dark = Rgb(35, 25, 20), hen = Rgb(240, 235, 220), comb = Rgb(220, 30, 30),
+                      beak = Rgb(240, 170, 30);
+  for (int y = 0; y < 14; ++y) c.Rect(14 - y, 12 - y + 14, 58 + y, 13 - y + 14, roof);  // the pitched roof
+  c.Rect(4, 26, 68, 58, plank);
+  for (int y = 30; y < 58; y += 6) c.Rect(4, y, 68, y + 1, seam);
+  c.Rect(24, 34, 48, 58, dark);  // the door
+  c.Rect(6, 58, 10, 64, seam);   // the stilts
+  c.Rect(62, 58, 66, 64, seam);
+  const int up = f == 1 ? 0 : 6, aside = f == 3 ? 7 : 0;
+  c.Ellipse(36 + aside, 51 - up, 10, 7, hen);
+  c.Ellipse(42 + aside, 42 - up, 5, 5, hen);
+  c.Rect(40 + aside, 35 - up, 45 + aside, 38 - up, comb);
+  c.Rect(47 + aside, 41 - up, 50 + aside, 43 - up, beak);
+  c.Put(43 + aside, 41 - up, dark);
+  if (f == 2) {  // wings up, clucking
+    c.Ellipse(28, 44, 7, 4, Rgb(215, 205, 190));
+    c.Ellipse(44, 44, 7, 4, Rgb(215, 205, 190));
+  }
+  if (f == 3) c.Ellipse(30, 54, 4, 5, Rgb(250, 245, 225));
+  return c;
+}
+
+// An egg rolling along the quay: F01 nothing (in the coop), F02 to F05 the egg turning, F06 burst by a shot, F07
+// and F08 its splash in the harbour.
+Canvas DrawQuayEgg(int f) {
+  Canvas c(28, 24);
+  const std::uint16_t shell = Rgb(250, 245, 225), spot = Rgb(200, 180, 150), yolk = Rgb(250, 200, 30),
+                      water = Rgb(200, 225, 245);
+  if (f >= 2 && f <= 5) {
+    const double a = (f - 2) * 0.785;
+    c.Ellipse(14, 16, 6 + 1.5 * std::abs(std::cos(a)), 6 + 1.5 * std::abs(std::sin(a)), shell);
+    c.Ellipse(14 + 3 * std::cos(a), 16 + 3 * std::sin(a), 1.5, 1.5, spot);
+    c.Ellipse(12, 13, 1.5, 1.5, Rgb(255, 255, 255));
+  } else if (f == 6) {
+    c.Ellipse(14, 19, 11, 4, Rgb(250, 250, 240));
+    c.Ellipse(14, 18, 5, 3, yolk);
+    for (int k = 0; k < 4; ++k) c.Rect(2 + k * 7, 8 + (k % 2) * 4, 5 + k * 7, 10 + (k % 2) * 4, shell);
+  } else if (f == 7 || f == 8) {
+    const int h = f == 7 ? 12 : 6;
+    for (int k = 0; k < 5; ++k) c.Rect(4 + k * 5, 22 - h + (k % 2) * 3, 6 + k * 5, 22, water);
+    c.Rect(2, 21, 26, 23, water);
+  }
+  return c;
+}
+
+// A harbour fire beacon on its iron mast: a basket of pitch at the top. F01 cold; shot, it flares (F02) and
+// showers burning pitch down along the mast (F03 to F05) before it dies back to embers (F06).
+Canvas DrawBeacon(int f) {
+  Canvas c(44, 400);
+  const std::uint16_t iron = Rgb(55, 55, 60), pitch = Rgb(40, 30, 25), flame = Rgb(250, 150, 30),
+                      bright = Rgb(255, 235, 120), ember = Rgb(200, 60, 20);
+  c.Rect(20, 26, 24, 400, iron);
+  c.Rect(14, 390, 30, 400, iron);
+  for (int x = 6; x < 38; x += 6) c.Rect(x, 10, x + 2, 28, iron);  // the basket's bars
+  c.Rect(6, 26, 38, 29, iron);
+  c.Ellipse(22, 22, 13, 5, pitch);
+  if (f == 1) return c;
+  if (f == 6) {
+    c.Ellipse(22, 21, 10, 3, ember);
+    return c;
+  }
+  const int tall = f == 2 ? 10 : 18;
+  c.Ellipse(22, 20 - tall / 2, 14, tall, flame);
+  c.Ellipse(22, 22 - tall / 3, 7, tall * 2 / 3, bright);
+  if (f >= 3) {  // the shower, further down each frame
+    const int reach = 90 + (f - 3) * 130;
+    for (int y = 32; y < 32 + reach && y < 390; y += 9)
+      for (int k = 0; k < 4; ++k) {
+        const int x = 4 + ((y * 7 + k * 11) % 36);
+        c.Rect(x, y + k * 2, x + 2, y + k * 2 + 3, (y + k) % 3 ? flame : bright);
+      }
+  }
+  return c;
+}
+
 // The pictures of levels 9 and 10's own actors; false for any other stem.
 bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out) {
   static const std::map<std::string, std::function<Canvas(int, bool)>> drawers = {
@@ -398,6 +478,9 @@ bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out)
       {"WEATHERCOCK", [](int n, bool) { return DrawWeathercock(n); }},
       {"STOPWATCH", [](int n, bool) { return DrawStopwatch(n); }},
       {"BELLBUOY", [](int n, bool) { return DrawBellBuoy(n); }},
+      {"HENCOOP", [](int n, bool) { return DrawHenCoop(n); }},
+      {"QUAYEGG", [](int n, bool) { return DrawQuayEgg(n); }},
+      {"BEACON", [](int n, bool) { return DrawBeacon(n); }},
       {"HAWK", DrawHawk},
       {"SCARECROW", [](int n, bool) { return DrawScarecrow(n); }},
       {"SHOTGUNCASE", [](int n, bool) { return DrawSupplyCase("SHOTGUN", n); }},

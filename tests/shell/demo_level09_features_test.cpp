@@ -17,6 +17,7 @@
 #include "world/level/combo_def.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
+#include "world/play/access.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
@@ -143,6 +144,113 @@ TEST_F(DemoHarbourAndHenHouse, TheHarbourBalloonsBringTheGunsAndThenWhatMakesThe
     ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY4", [] { return shooting::HasSplashUpgrade(kShotgun, 1); }));
     ASSERT_NO_FATAL_FAILURE(ShootWhenItComes("SUPPLY5", [] { return shooting::HasClipUpgrade(kSubmachineGun, 2); }));
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The eggs of the harbour's two hen coops (houses 2 and 3).
+std::int32_t coopEggs[2][3];
+bool OutOfItsCoop(std::int32_t slot) {
+  const std::int16_t recipe = ElementTable[slot].FlyFrame;
+  return recipe == 1 || recipe == 2;  // rolling along the quay or dropping off it
+}
+std::int32_t RollingEggOf(int coop) {
+  for (const std::int32_t egg : coopEggs[coop])
+    if (OutOfItsCoop(egg)) return egg;
+  return -1;
+}
+
+// Now and then each of the harbour's hen coops lays: an idle egg of its own rolls out along the quay. Shot on its
+// way, it bursts and pays; not shot, it drops into the harbour. Either way it goes back into its coop.
+TEST_F(DemoHarbourAndHenHouse, TheHarbourCoopsLayEggsThatRollOutAndBurstWhenShot) {
+  try {
+    Begin(9);
+    for (int coop = 0; coop < 2; ++coop)
+      for (int k = 0; k < 3; ++k) {
+        const std::string name = "EGG_HH" + std::to_string(coop + 2) + static_cast<char>('A' + k);
+        coopEggs[coop][k] = spawning::FindElementByName(name.c_str());
+        ASSERT_GE(coopEggs[coop][k], 0) << name;
+        EXPECT_EQ(ElementTable[coopEggs[coop][k]].FlyFrame, 0) << name << " lies in its coop";
+      }
+    ASSERT_TRUE(PlayUntil([] { return RollingEggOf(0) >= 0; }, 60 * 15)) << "the first coop laid no egg";
+    ASSERT_TRUE(PlayUntil([] { return RollingEggOf(1) >= 0; }, 60 * 15)) << "the second coop laid no egg";
+
+    static std::int32_t egg;
+    egg = RollingEggOf(1);
+    ASSERT_GE(egg, 0);
+    const float x = ElementTable[egg].X;
+    Frames(20);
+    EXPECT_LT(ElementTable[egg].X, x) << "it rolls along the quay, to the left";
+    const std::int32_t score = Points.Score;
+    ASSERT_TRUE(ShootUntil(
+        egg, [] { return ElementTable[egg].FlyFrame == 5; }, 120))
+        << "the shot egg did not burst";
+    EXPECT_GT(Points.Score, score) << "a burst egg pays";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 0; }, 60 * 5)) << "it is not back in its coop";
+
+    ASSERT_TRUE(PlayUntil([] { return RollingEggOf(0) >= 0; }, 60 * 15)) << "the first coop laid no more";
+    egg = RollingEggOf(0);
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 3; }, 60 * 10)) << "no splash in the harbour";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 0; }, 60 * 5)) << "it is not back in its coop";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A flyer that burns (`burnable`) or not that lies in beacon `beacon`'s column now: 100 pixels to either side of
+// its sprite, 370 down from its top (with a margin, as the flyer moves on while the flare grows); -1 when none does.
+std::int32_t FlyerUnder(std::int32_t beacon, bool burnable) {
+  std::int32_t bx, by;
+  play::SpriteScreenPos(ElementTable[beacon], &bx, &by);
+  for (std::int32_t i = 0; i < Elements.ElementCount; ++i) {
+    const Element& e = ElementTable[i];
+    if (e.Action != kActionFly || !Shown(e) || e.CarrierIndex >= 0) continue;
+    if ((ActorDefTable[e.ActorDefIndex].burnable != 0) != burnable) continue;
+    std::int32_t x, y;
+    play::SpriteScreenPos(e, &x, &y);
+    if (x > bx - 90 && x < bx + 90 && y > by + 10 && y < by + 350) return i;
+  }
+  return -1;
+}
+
+// Shot, a fire beacon (a killer: KILLER or KILLCHICKENX) flares and burns what flies below it: the flyer falls,
+// darkened unless its actor says NOBURN (the seaplane, whose own pictures show its smoke), and pays.
+TEST_F(DemoHarbourAndHenHouse, AShotBeaconBurnsWhatFliesBelowItAndTheSeaplaneKeepsItsLook) {
+  const struct {
+    const char* beacon;
+    bool burnable;
+  } cases[] = {{"BEACON1", true}, {"BEACON2", true}, {"BEACON1", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.beacon) + (c.burnable ? " a flyer that burns" : " the seaplane"));
+    try {
+      Points.Score = 0;
+      Begin(9);
+      const std::int32_t beacon = spawning::FindElementByName(c.beacon);
+      ASSERT_GE(beacon, 0);
+      EXPECT_EQ(ElementTable[beacon].KillerFlag, 1);
+      ShotTestHooks hooks{};
+      hooks.hitTestElements = HitTarget;
+      shell::SetShotTestHooks(hooks);
+      target = beacon;
+      std::int32_t score = 0, burnt = -1;
+      for (int i = 0; i < 60 * 240 && burnt < 0; ++i) {
+        demo_watch::Follow(ElementTable[beacon]);
+        const bool under = FlyerUnder(beacon, c.burnable) >= 0;
+        PlayState.RawLeftButton = under && ElementTable[beacon].Power != 0 && i % 6 == 0 ? 1 : 0;
+        Input.RawRightButton = ui::GetRoundsLeft(0) < 1 && i % 20 < 2 ? 2 : 0;
+        if (ui::GetClipCount(kPistol) < 3) ui::SetClipCount(kPistol, 9);
+        if (ElementTable[beacon].FlyFrame == 3) score = Points.Score;  // the flare's last picture before it burns
+        Frame();
+        for (std::int32_t e = 0; e < Elements.ElementCount; ++e) {
+          const Element& f = ElementTable[e];
+          if (f.Action == kActionFallDown && f.CreatedFlying == 1 &&
+              (ActorDefTable[f.ActorDefIndex].burnable != 0) == c.burnable)
+            burnt = e;
+        }
+      }
+      PlayState.RawLeftButton = 0;
+      ASSERT_GE(burnt, 0) << "nothing burnt";
+      EXPECT_GT(Points.Score, score) << "a burnt flyer pays";
+      ASSERT_NE(demo_watch::SpriteOf(ElementTable[burnt]), nullptr);
+      EXPECT_EQ(demo_watch::SpriteOf(ElementTable[burnt])->darkened != 0, c.burnable);
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
 }
 
 TEST_F(DemoHarbourAndHenHouse, TheHenHouseBalloonBringsTheMinigunItsBeltsAndSpreadAndThePistolsMagazine) {
