@@ -49,7 +49,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe EXTRA 21",
     "recipe EXTRA 22",
     "recipe EXTRA 23",
-    "recipe EXTRA 4",
     "recipe command ARCADE_OVER",
     "recipe command CLASSIC_OVER",
     "recipe command END_OF_INTRO",

@@ -513,6 +513,24 @@ TEST_F(DemoNightOrchard, TheNightjarFliesOffBankByBankAndComesAgain) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// Climbing out of a chimney, the sweep knocks a last cloud of soot out of it: the chimney plays its recipe 2.
+TEST_F(DemoNightOrchard, TheSweepKnocksSootOutOfHisChimneyAsHeClimbsOut) {
+  try {
+    LoadAndPlay(kOrchard);
+    watched = Find("SWEEP1");
+    ASSERT_GE(watched, 0);
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].FlyFrame == 15; }, 60 * 90)) << "he never climbed out";
+    const int slot = BehaviourValues.WalkerCh[1];
+    ASSERT_GE(slot, 0);
+    ASSERT_LT(slot, 8);
+    static std::int32_t chimney;
+    chimney = Find(("KOMIN" + std::to_string(slot + 1)).c_str());
+    ASSERT_GE(chimney, 0);
+    EXPECT_NE(ElementTable[chimney].FlyFrame, 2) << "its smoke is over before he climbs out";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[chimney].FlyFrame == 2; }, 60)) << "no soot as he climbs out";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
