@@ -1,7 +1,8 @@
 // The harbour (level 9) and the hen house (level 10) of the demo, loaded from the shipped set and played by the
 // round tick: the clouds drift, two of the four bell buoys moor each round and ring when shot, the supply
-// balloons bring the guns and then what makes them better, the hen house's scarecrows face each other and pay
-// nothing, and its second stage brings the hawks on its own list.
+// balloons bring the guns and then what makes them better, the quay's hen coops lay eggs that roll out, its fire
+// beacons burn what flies below them, the hen house's scarecrows face each other and pay nothing, and its
+// second stage brings the hawks on its own list.
 #include <gtest/gtest.h>
 
 #include <cstdint>
