@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "world/level/load.h"  // LevelPakName, which the reader reads
+#include "world/level/load_state.h"  // LevelPakName, which the reader reads
 
 constexpr int kLayerCount = 30;  // LayerTable's room
 constexpr std::size_t kLayerNameSize = 32;

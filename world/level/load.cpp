@@ -32,8 +32,6 @@
 #include "world/spawning/element_spawn.h"
 #include "world/spawning/spawn_pass.h"
 
-LevelLoadValues LevelLoad;
-
 namespace level {
 
 namespace {

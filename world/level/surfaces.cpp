@@ -11,7 +11,7 @@
 #include "platform/fresh_record.h"
 #include "world/actors/def.h"
 #include "world/level/layers.h"
-#include "world/level/load.h"
+#include "world/level/load_state.h"
 #include "world/level/resources.h"
 #include "world/level/script.h"
 #include "world/shooting/shots.h"
