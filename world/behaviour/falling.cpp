@@ -9,7 +9,6 @@
 #include "sound/game_sound.h"
 #include "world/actors/recipe_commands.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/step.h"
 #include "world/drawing/snow.h"
 #include "world/play/game_event.h"
 #include "world/play/state.h"

@@ -11,7 +11,6 @@
 #include "world/actors/recipe_commands.h"
 #include "world/behaviour/common.h"
 #include "world/behaviour/pickers.h"
-#include "world/behaviour/step.h"
 #include "world/drawing/snow.h"
 #include "world/level/rules.h"
 #include "world/play/game_event.h"

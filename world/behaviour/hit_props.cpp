@@ -9,7 +9,6 @@
 #include "world/actors/recipe_commands.h"
 #include "world/behaviour/common.h"
 #include "world/behaviour/extra.h"
-#include "world/behaviour/step.h"
 #include "world/drawing/scene_draw.h"
 #include "world/level/rules.h"
 #include "world/play/state.h"

@@ -8,7 +8,6 @@
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/actors/def.h"
-#include "world/behaviour/extra.h"
 #include "world/drawing/camera.h"
 #include "world/level/resources.h"
 #include "world/level/rules.h"
@@ -193,7 +192,6 @@ BehaviourHooks WithDefaults(BehaviourHooks h) {
   Fill(h.screenToWorld, DefaultScreenToWorld);
   Fill(h.newGame, Nop0);
   Fill(h.setInfoPanelTexts, Nop0);
-  Fill(h.levelExtra, RunExtraCommand);
   Fill(h.finishRoundHud, Nop1);
   Fill(h.triggerHudFlash, Nop0);
   Fill(h.openInfoOverlay, Nop0);

@@ -57,7 +57,6 @@ struct BehaviourHooks {
   void (*triggerHudFlash)();
   void (*openInfoOverlay)();
   void (*setInfoPanelTexts)();
-  void (*levelExtra)(int slot, int n);
   // The round's end screens: the result on the HUD, the round-over overlay (the shell's start-up installs them).
   bool (*roundOverShown)();
   void (*openRoundOverOverlay)();

@@ -23,4 +23,12 @@ namespace behaviour {
 // or none (!shares). -1 when none qualifies.
 int PickRecipe(const std::uint16_t* words, int count, std::uint32_t mask, bool shares, std::uint32_t randomBit);
 
+// The pickers over an element's actor (-1 when nothing qualifies).
+int PickTypeAnimation1(int slot, std::uint32_t mask);
+int PickTypeAnimation2(int slot, std::uint32_t mask);
+int PickTypeAnimation3(int slot, std::uint32_t mask);
+int PickTypeAnimation4(int slot, std::uint32_t mask);
+int PickTypeAnimation5(int slot, std::uint32_t mask);
+int PickTypeAnimation6(int slot, std::uint32_t mask);
+
 }  // namespace behaviour

@@ -8,7 +8,6 @@
 #include "platform/input.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/step.h"
 #include "world/drawing/camera.h"
 #include "world/play/mascot.h"
 #include "world/play/state.h"

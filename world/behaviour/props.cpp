@@ -4,7 +4,6 @@
 #include "os/rand.h"
 #include "sound/game_sound.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/step.h"
 #include "world/drawing/scene_draw.h"
 #include "world/level/rules.h"
 #include "world/play/game_event.h"

@@ -7,7 +7,7 @@
 #include "sound/game_sound.h"
 #include "world/actors/recipe_commands.h"
 #include "world/behaviour/common.h"
-#include "world/behaviour/step.h"
+#include "world/behaviour/extra.h"
 #include "world/drawing/camera.h"
 #include "world/drawing/sparkle.h"
 #include "world/level/combo_def.h"
@@ -488,7 +488,7 @@ bool Command(const Step& s, int code) {
       BehaviourValues.IntroPlaying = 1;
       break;
     case kCmdEndOfIntro: Hooks().newGame(); return false;
-    case kCmdExtra: Hooks().levelExtra(s.slot, s.arg1); break;
+    case kCmdExtra: RunExtraCommand(s.slot, s.arg1); break;
     case kCmdChBusy:
       if (!ChOk(s, e.ChNr)) break;
       BehaviourValues.ChBusy[e.ChNr] = 1;

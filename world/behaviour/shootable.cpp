@@ -12,7 +12,6 @@
 #include "world/behaviour/common.h"
 #include "world/behaviour/recipes.h"
 #include "world/behaviour/screen_hooks.h"
-#include "world/behaviour/step.h"
 #include "world/behaviour/walkers.h"
 #include "world/drawing/scene_draw.h"
 #include "world/drawing/snow.h"

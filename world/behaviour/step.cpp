@@ -1,4 +1,4 @@
-// The element step: the hidden check, the loop sound, the ACTION dispatch; the recipe pickers.
+// The element step: the hidden check, the loop sound, the ACTION dispatch.
 #include "world/behaviour/step.h"
 
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include "world/behaviour/falling.h"
 #include "world/behaviour/flyers.h"
 #include "world/behaviour/hit_props.h"
-#include "world/behaviour/pickers.h"
 #include "world/behaviour/pools.h"
 #include "world/behaviour/props.h"
 #include "world/behaviour/shootable.h"
@@ -67,45 +66,5 @@ void UpdateElement(int slot) {
     default: break;  // the idle values step elsewhere or not at all
   }
 }
-
-// --- Pickers --------------------------------------------------------------------
-
-namespace {
-
-const ActorDef* PickerActor(int slot) {
-  if (slot < 0 || slot >= Elements.ElementCount || slot >= kElementCount) return nullptr;
-  const Element& e = ElementTable[slot];
-  if (e.ActorDefIndex < 0 || e.ActorDefIndex >= ActorDefs.ActorDefCount) return nullptr;
-  return &ActorRef(e);
-}
-
-int PickWords(int slot, std::uint32_t mask, bool shares, int family) {
-  const ActorDef* a = PickerActor(slot);
-  if (!a) return -1;
-  std::uint16_t words[kPickerScratchSize];
-  int count = 0;
-  if (family == 0) {
-    count = a->insCount < kInsRecipeSlots ? a->insCount : kInsRecipeSlots;
-    for (int i = 0; i < count; ++i) words[i] = a->insFlags[i];
-    return PickRecipe(words, count, mask, shares, kInsRandomBit);
-  }
-  if (family == 1) {
-    count = a->avoCount < kAvoRecipeCount ? a->avoCount : kAvoRecipeCount;
-    for (int i = 0; i < count; ++i) words[i] = static_cast<std::uint16_t>(a->avoKind[i]);
-    return PickRecipe(words, count, mask, shares, kAvoRandomBit);
-  }
-  count = a->dedCount < kDedRecipeCount ? a->dedCount : kDedRecipeCount;
-  for (int i = 0; i < count; ++i) words[i] = static_cast<std::uint16_t>(a->dedKind[i]);
-  return PickRecipe(words, count, mask, shares, kDedRandomBit);
-}
-
-}  // namespace
-
-int PickTypeAnimation1(int slot, std::uint32_t mask) { return PickWords(slot, mask, false, 0); }
-int PickTypeAnimation2(int slot, std::uint32_t mask) { return PickWords(slot, mask, true, 0); }
-int PickTypeAnimation3(int slot, std::uint32_t mask) { return PickWords(slot, mask, false, 1); }
-int PickTypeAnimation4(int slot, std::uint32_t mask) { return PickWords(slot, mask, true, 1); }
-int PickTypeAnimation5(int slot, std::uint32_t mask) { return PickWords(slot, mask, false, 2); }
-int PickTypeAnimation6(int slot, std::uint32_t mask) { return PickWords(slot, mask, true, 2); }
 
 }  // namespace behaviour
