@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "graphics/frame_pacer.h"
+#include "graphics/frame_rate.h"
 #include "graphics/surface_pool.h"
 #include "os/clock.h"
 #include "os/le_bytes.h"
@@ -17,11 +17,7 @@
 #include "os/window.h"
 #include "platform/app_hooks.h"
 
-DisplayManagerValues DisplayManager;
 std::uint8_t DisplayExitOnFailure = 1;
-
-int NoMovieState() { return 0; }
-bool AppAlwaysActive() { return true; }
 
 namespace {
 
@@ -36,9 +32,7 @@ struct OpenArgs {
 // Everything private to the display manager, so the start-up state and the reset are one definition.
 struct DisplayState {
   os::Window* window = nullptr;
-  os::Display* display = nullptr;
   os::Display* enumDisplay = nullptr;  // the device being enumerated
-  os::DisplaySurface* primary = nullptr;
   os::DisplaySurface* back = nullptr;
   os::DisplaySurface* work = nullptr;
   bool initialised = false;
@@ -64,8 +58,8 @@ void ReleaseSurfaces() {
   ReleasePoolSurfaces();
   if (g.work) os::ReleaseSurface(g.work);
   // The back buffer belongs to the primary.
-  if (g.primary) os::ReleaseSurface(g.primary);
-  g.work = g.back = g.primary = nullptr;
+  if (DisplayScreen.primary) os::ReleaseSurface(DisplayScreen.primary);
+  g.work = g.back = DisplayScreen.primary = nullptr;
   DisplayManager.DrawTarget = nullptr;
   DisplayManager.DrawTargetPixels = nullptr;
   DisplayManager.DrawTargetLockWidth = DisplayManager.DrawTargetLockHeight = 0;
@@ -73,11 +67,11 @@ void ReleaseSurfaces() {
 
 void ReleaseAll(bool restoreMode) {
   ReleaseSurfaces();
-  if (g.display) {
-    if (restoreMode) (void)os::RestoreDisplayMode(g.display);
-    os::ReleaseDisplay(g.display);
+  if (DisplayScreen.display) {
+    if (restoreMode) (void)os::RestoreDisplayMode(DisplayScreen.display);
+    os::ReleaseDisplay(DisplayScreen.display);
   }
-  g.display = nullptr;
+  DisplayScreen.display = nullptr;
 }
 
 bool Is565(const os::PixelMasks& m) { return m.red == 0xF800 && m.green == 0x07E0 && m.blue == 0x001F; }
@@ -103,8 +97,8 @@ R CreateWork() {
   d.kind = os::SurfaceKind::Offscreen;
   d.width = DisplayManager.DrawTargetWidth;
   d.height = DisplayManager.DrawTargetHeight;
-  R r = os::CreateSurface(g.display, d, &g.work);
-  if (r != R::Ok) r = os::CreateSurface(g.display, d, &g.work);
+  R r = os::CreateSurface(DisplayScreen.display, d, &g.work);
+  if (r != R::Ok) r = os::CreateSurface(DisplayScreen.display, d, &g.work);
   return r;
 }
 
@@ -115,14 +109,14 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
 R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t depth, bool hasTarget) {
   DisplayManager.DisplayFlags = flags;
   os::DisplayDeviceId idbuf;
-  R r = os::CreateDisplay(DeviceId(DisplayManager.DisplayDeviceIndex, &idbuf), &g.display);
+  R r = os::CreateDisplay(DeviceId(DisplayManager.DisplayDeviceIndex, &idbuf), &DisplayScreen.display);
   if (r != R::Ok) return r;
   os::SurfaceDesc pd;
   if (flags & kDisplayWindowed) {
     os::SetWindowBorderless(g.window, false);
-    if ((r = os::SetCooperativeLevel(g.display, g.window, os::CooperativeLevel::Normal)) != R::Ok) return r;
+    if ((r = os::SetCooperativeLevel(DisplayScreen.display, g.window, os::CooperativeLevel::Normal)) != R::Ok) return r;
     pd.kind = os::SurfaceKind::Primary;
-    if ((r = os::CreateSurface(g.display, pd, &g.primary)) != R::Ok) return r;
+    if ((r = os::CreateSurface(DisplayScreen.display, pd, &DisplayScreen.primary)) != R::Ok) return r;
     if (hasTarget && (r = CreateWork()) != R::Ok) return r;
     os::SetWindowClientSize(g.window, width, height);
     os::SetWindowPosition(g.window, (DisplayManager.DesktopWidth / 2 - 1) - width / 2,
@@ -131,15 +125,16 @@ R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32
     os::SetWindowBorderless(g.window, true);
     os::SetWindowPosition(g.window, 0, 0);
     os::SetWindowClientSize(g.window, width, height);
-    if ((r = os::SetCooperativeLevel(g.display, g.window, os::CooperativeLevel::FullScreenExclusive)) != R::Ok)
+    if ((r = os::SetCooperativeLevel(DisplayScreen.display, g.window, os::CooperativeLevel::FullScreenExclusive)) !=
+        R::Ok)
       return r;
-    r = os::SetDisplayMode(g.display, width, height, depth, 60);
-    if (r != R::Ok) r = os::SetDisplayMode(g.display, width, height, depth, 0);
+    r = os::SetDisplayMode(DisplayScreen.display, width, height, depth, 60);
+    if (r != R::Ok) r = os::SetDisplayMode(DisplayScreen.display, width, height, depth, 0);
     if (r != R::Ok) return r;
     pd.kind = (flags & kDisplayPageFlip) ? os::SurfaceKind::FlippingPrimary : os::SurfaceKind::Primary;
-    if ((r = os::CreateSurface(g.display, pd, &g.primary)) != R::Ok) return r;
+    if ((r = os::CreateSurface(DisplayScreen.display, pd, &DisplayScreen.primary)) != R::Ok) return r;
     if (flags & kDisplayPageFlip)
-      if ((r = os::GetBackBuffer(g.primary, &g.back)) != R::Ok) return r;
+      if ((r = os::GetBackBuffer(DisplayScreen.primary, &g.back)) != R::Ok) return r;
     if (hasTarget) {
       if ((r = CreateWork()) != R::Ok) return r;
       if ((r = os::FillSurface(g.work, nullptr, 0)) != R::Ok) return r;
@@ -148,7 +143,7 @@ R Build(std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32
   ++DisplayManager.DisplayOpenCount;
   g.initialised = true;
   if (!(flags & kDisplayPageFlip)) {
-    DisplayManager.DrawTarget = hasTarget ? g.work : g.primary;
+    DisplayManager.DrawTarget = hasTarget ? g.work : DisplayScreen.primary;
     if ((r = os::FillSurface(DisplayManager.DrawTarget, nullptr, 0)) != R::Ok) return r;
     (void)PresentFrame(20);
   } else {
@@ -255,10 +250,10 @@ int OpenInner(std::uint32_t flags, std::int32_t width, std::int32_t height, std:
     // lost mode.
     DisplayManager.DisplayDeviceIndex = device;
     ReleaseSurfaces();
-    if (g.display) {
-      if (wasFullScreen && (flags & kDisplayWindowed)) (void)os::RestoreDisplayMode(g.display);
-      os::ReleaseDisplay(g.display);
-      g.display = nullptr;
+    if (DisplayScreen.display) {
+      if (wasFullScreen && (flags & kDisplayWindowed)) (void)os::RestoreDisplayMode(DisplayScreen.display);
+      os::ReleaseDisplay(DisplayScreen.display);
+      DisplayScreen.display = nullptr;
     }
   }
   const bool hasTarget = dtWidth > 0 && dtHeight > 0;
@@ -311,9 +306,9 @@ os::DisplayResult PresentPath(bool* copyFailed) {
     os::Rect dest{};
     if (!os::GetWindowClientRect(g.window, &dest))
       dest = {0, 0, DisplayManager.DisplayWidth, DisplayManager.DisplayHeight};
-    r = os::Blit(g.primary, &dest, g.work ? g.work : g.primary, g.work ? &g.view : &dest);
+    r = os::Blit(DisplayScreen.primary, &dest, g.work ? g.work : DisplayScreen.primary, g.work ? &g.view : &dest);
   } else if (!(DisplayManager.DisplayFlags & kDisplayPageFlip)) {
-    r = os::Blit(g.primary, nullptr, g.work ? g.work : g.primary, &g.view);
+    r = os::Blit(DisplayScreen.primary, nullptr, g.work ? g.work : DisplayScreen.primary, &g.view);
   } else {
     if (g.work) {
       r = os::BlitFast(g.back, 0, 0, g.work, &g.view, os::BlitKey::None);
@@ -322,7 +317,7 @@ os::DisplayResult PresentPath(bool* copyFailed) {
         return r;
       }
     }
-    r = os::Flip(g.primary);
+    r = os::Flip(DisplayScreen.primary);
   }
   return r;
 }
@@ -368,11 +363,6 @@ const char* ResultText(std::int32_t code) {
 }
 
 }  // namespace
-
-os::Display* CurrentDisplay() { return g.display; }
-os::DisplaySurface* PrimarySurface() { return g.primary; }
-
-void DefaultFrameCallback() {}
 
 const char* DirectDrawErrorText(std::int32_t result, int show) {
   static char text[160];
@@ -438,7 +428,7 @@ int InitDisplayDevices(os::Window* window, DisplayCallback restoreCallback) {
 }
 
 std::int32_t DetectPixelFormat(std::uint32_t, std::int32_t colour) {
-  os::Display* d = g.enumDisplay ? g.enumDisplay : g.display;
+  os::Display* d = g.enumDisplay ? g.enumDisplay : DisplayScreen.display;
   if (!d) return -1;
   os::SurfaceDesc desc;
   desc.kind = os::SurfaceKind::Primary;
@@ -477,7 +467,7 @@ int PresentFrame(std::int32_t guard) {
               DisplayManager.ViewOriginY + DisplayManager.DisplayHeight};
   R r = R::Generic;
   for (int attempt = 0; attempt < kPresentTries; ++attempt) {
-    const R coop = os::TestCooperativeLevel(g.display);
+    const R coop = os::TestCooperativeLevel(DisplayScreen.display);
     if (coop == R::NoExclusiveMode || coop == R::ExclusiveModeAlreadySet) {
       os::SleepMs(10);
       DisplayManager.PresentBusy = 0;
@@ -503,7 +493,7 @@ int PresentFrame(std::int32_t guard) {
     bool copyFailed = false;
     r = PresentPath(&copyFailed);
     if (r == R::SurfaceLost) {
-      const R restore = os::RestoreAllSurfaces(g.display);
+      const R restore = os::RestoreAllSurfaces(DisplayScreen.display);
       if (restore == R::Ok) {
         Restored();
         r = R::Ok;
@@ -583,7 +573,7 @@ int LockDrawTarget() {
   DisplayManager.DrawTargetPitch = lk.pitchBytes / 2;
   DisplayManager.DrawTargetLockWidth = lk.width;
   DisplayManager.DrawTargetLockHeight = lk.height;
-  if ((DisplayManager.DisplayFlags & kDisplayWindowed) && DisplayManager.DrawTarget == g.primary) {
+  if ((DisplayManager.DisplayFlags & kDisplayWindowed) && DisplayManager.DrawTarget == DisplayScreen.primary) {
     // Drawing straight into the screen: start at the window's client area.
     os::Rect client{};
     if (os::GetWindowClientRect(g.window, &client)) {
@@ -604,17 +594,6 @@ int UnlockDrawTarget() {
   const R r = os::UnlockSurface(DisplayManager.DrawTarget);
   DisplayManager.DrawTargetPixels = nullptr;
   return r == R::Ok ? 0 : -1;
-}
-
-int LockPrimary() {
-  if (!g.primary) return os::ResultCode(R::NoDisplay);
-  os::SurfaceLock lk;
-  return os::ResultCode(os::LockSurface(g.primary, &lk));
-}
-
-int UnlockPrimary() {
-  if (!g.primary) return os::ResultCode(R::NoDisplay);
-  return os::ResultCode(os::UnlockSurface(g.primary));
 }
 
 namespace {
@@ -705,5 +684,6 @@ void DebugTextOutBoxed(int x, int y, const char* format, ...) {
 void RenewDisplayManager() {
   ReleaseAll((DisplayManager.DisplayFlags & kDisplayFullScreen) != 0);
   g = DisplayState{};
+  DisplayScreen = DisplayScreenValues{};
   DisplayManager = DisplayManagerValues{};
 }

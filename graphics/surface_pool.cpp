@@ -1,7 +1,7 @@
 // The surface wrapper and the pool of 1,536 surfaces.
 #include "graphics/surface_pool.h"
 
-#include "graphics/display_manager.h"
+#include "graphics/display_state.h"
 #include "os/message_box.h"
 #include "platform/app_hooks.h"
 
