@@ -363,6 +363,33 @@ Canvas DrawHawk(int f, bool dying) {
 
 // A scarecrow on its pole facing right, straw at its cuffs under a battered hat; shot, its coat flaps (F02),
 // knocked, it slumps on its pole (F03).
+// The mother hen's chick (BROOD): F01 sitting, F02 cheeping with its wings up, F03 ducked low under a wing,
+// F04 running, one foot forward.
+Canvas DrawBroodChick(int f) {
+  Canvas c(32, 32);
+  const std::uint16_t down = Rgb(250, 220, 70), wing = Rgb(230, 190, 40), beak = Rgb(240, 140, 30),
+                      eye = Rgb(20, 20, 20);
+  const int low = f == 3 ? 8 : 0;
+  if (f == 4) {
+    c.Rect(10, 26, 12, 31, beak);
+    c.Rect(18, 24, 20, 29, beak);
+  } else {
+    c.Rect(12, 27, 14, 31, beak);
+    c.Rect(18, 27, 20, 31, beak);
+  }
+  c.Ellipse(16, 20 + low / 2, 11, 8 - low / 3, down);
+  c.Ellipse(f == 4 ? 8 : 10, 11 + low, 7, 7, down);
+  c.Ellipse(f == 4 ? 6 : 8, 9 + low, 1.5, 1.5, eye);
+  c.Rect(f == 4 ? 0 : 2, 11 + low, f == 4 ? 3 : 5, f == 2 ? 15 + low : 13 + low, beak);
+  if (f == 2) {
+    c.Ellipse(26, 12, 5, 7, wing);
+    c.Ellipse(6, 20, 4, 6, wing);
+  } else {
+    c.Ellipse(20, 20 + low / 2, 6, 4, wing);
+  }
+  return c;
+}
+
 Canvas DrawScarecrow(int f) {
   Canvas c(56, 88);
   const std::uint16_t pole = Rgb(120, 85, 50), coat = Rgb(70, 110, 60), straw = Rgb(230, 200, 100),
@@ -483,6 +510,7 @@ bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out)
       {"BEACON", [](int n, bool) { return DrawBeacon(n); }},
       {"HAWK", DrawHawk},
       {"SCARECROW", [](int n, bool) { return DrawScarecrow(n); }},
+      {"BROOD", [](int n, bool) { return DrawBroodChick(n); }},
       {"SHOTGUNCASE", [](int n, bool) { return DrawSupplyCase("SHOTGUN", n); }},
       {"SMGCASE", [](int n, bool) { return DrawSupplyCase("SMG", n); }},
       {"MINIGUNCASE", [](int n, bool) { return DrawSupplyCase("MINIGUN", n); }},
@@ -1549,6 +1577,17 @@ Bytes DrawFrame(const std::string& name) {
       c.Ellipse(20, 30, 19, 9, Rgb(150, 110, 50));
     } else if (stem == "MARKER") {
       c.Ellipse(20, 20, 14, 14, f == 1 ? Rgb(240, 40, 40) : eye);
+    } else if (f >= 5) {
+      // Flying at the glass: wings spread high, head thrust down, beak open.
+      const std::uint16_t white = Rgb(240, 230, 210), grey = Rgb(200, 190, 170);
+      c.Ellipse(48, 52, 34, 22, white);
+      c.Ellipse(22, f == 5 ? 22 : 30, 20, 12, grey);
+      c.Ellipse(74, f == 5 ? 22 : 30, 20, 12, grey);
+      c.Ellipse(48, 64, 12, 12, white);
+      c.Rect(44, 50, 52, 56, Rgb(220, 30, 30));
+      c.Ellipse(44, 62, 2, 2, Rgb(20, 20, 20));
+      c.Ellipse(52, 62, 2, 2, Rgb(20, 20, 20));
+      c.Rect(45, 70, 51, 74 + (f - 5) * 4, Rgb(240, 170, 30));
     } else {
       c.Ellipse(48, 48, 40, 28, Rgb(240, 230, 210));
       c.Ellipse(78, 24, 14, 14, Rgb(240, 230, 210));

@@ -1,0 +1,145 @@
+// The hen house (level 10) of the demo, loaded from the shipped set and played by the round tick: the mother hen
+// comes at her chick's cry or takes it under her wing by her strength, and the brood pays as she sets off.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "shell/round_rules_fixture.h"
+#include "shell/ui/weapon_board.h"
+#include "world/behaviour/state.h"
+#include "world/level/combo_def.h"
+#include "world/level/object.h"
+#include "world/play/state.h"
+#include "world/scoring/combos.h"
+#include "world/scoring/points.h"
+#include "world/spawning/element.h"
+#include "world/spawning/spawning.h"
+
+#ifdef TRX_DEMO_DIR
+
+namespace {
+
+constexpr std::int32_t kPistol = 1;
+constexpr int kMotherAttack = 14;
+
+class DemoHenHouseBrood : public round_rules::RoundRules {
+ protected:
+  static void Begin() {
+    LoadAndPlay(10);
+    ui::SetOwnedWeapons(1u << (kPistol - 1));
+    ui::SetClipCount(kPistol, 99);
+    ui::ReloadWeapon(kPistol);
+    ui::SelectWeapon(kPistol);
+    PlayState.CurrentWeapon = kPistol;
+    Frames(60);
+    mama = spawning::FindElementByName("MAMA");
+    chick = spawning::FindElementByName("BROOD1");
+    ASSERT_GE(mama, 0);
+    ASSERT_GE(chick, 0);
+  }
+  static Element& Mama() { return ElementTable[mama]; }
+  static Element& Chick() { return ElementTable[chick]; }
+  static bool Waiting(const Element& e) { return e.FlyFrame == 0 && e.Power > 0; }
+  // One hit on a waiting prop, then its recipe played out until it waits again.
+  static void HitAndWait(std::int32_t slot) {
+    static std::int32_t shot, hits;
+    shot = slot;
+    hits = Shot.Round.HitCount;
+    ReloadIfEmpty();
+    ASSERT_TRUE(ShootUntil(
+        slot, [] { return Shot.Round.HitCount > hits; }, 120))
+        << ElementTable[slot].Name << " took no hit";
+    ASSERT_TRUE(PlayUntil([] { return !Waiting(ElementTable[shot]); }, 60))
+        << ElementTable[slot].Name << " never played";
+    ASSERT_TRUE(PlayUntil([] { return Waiting(ElementTable[shot]) && Waiting(Mama()); }, 60 * 20))
+        << ElementTable[slot].Name << " never waited again";
+  }
+  // The chick shot once: which of its recipes it went to (1 under her wing, 2 she came), and whether she attacked.
+  // An attack shakes the yard.
+  static void ShootTheChick(int* branch, bool* attacked) {
+    static int seen;
+    static bool flew, shook;
+    seen = 0;
+    flew = shook = false;
+    eachFrame = [] {
+      if (Chick().FlyFrame == 1 || Chick().FlyFrame == 2) seen = Chick().FlyFrame;
+      flew = flew || Mama().FlyFrame == kMotherAttack;
+      shook = shook || (flew && BehaviourValues.Round.QuakeActive);
+    };
+    HitAndWait(chick);
+    eachFrame = nullptr;
+    *branch = seen;
+    *attacked = flew && shook;
+  }
+  static inline std::int32_t mama = -1, chick = -1;
+};
+
+// Her first cry always brings her. After it, her strength decides: whole, she stays and the chick runs under her
+// wing; under a quarter she comes at every cry. Each time she gets some strength back as the rules say.
+TEST_F(DemoHenHouseBrood, TheMotherHenComesAtHerChicksCryByHerStrength) {
+  const struct {
+    int hitsOnHer;
+    int branch;
+    bool attacks;
+    int energyGained;
+  } cases[] = {{1, 1, false, 1}, {5, 2, true, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hitsOnHer);
+    try {
+      Begin();
+      ASSERT_EQ(LevelObjects.Params.MamaPar[3], 25);
+      ASSERT_GT(Mama().InitialEnergy, 5);
+      ASSERT_EQ(Mama().Energy, Mama().InitialEnergy);
+      int branch = 0;
+      bool attacked = false;
+      ASSERT_NO_FATAL_FAILURE(ShootTheChick(&branch, &attacked));
+      EXPECT_EQ(branch, 2) << "her first cry";
+      EXPECT_TRUE(attacked) << "she came at the first cry";
+      for (int i = 0; i < c.hitsOnHer; ++i) ASSERT_NO_FATAL_FAILURE(HitAndWait(mama));
+      const std::int32_t energy = Mama().Energy;
+      EXPECT_EQ(energy, Mama().InitialEnergy - c.hitsOnHer) << "each hit costs her one";
+      ASSERT_NO_FATAL_FAILURE(ShootTheChick(&branch, &attacked));
+      EXPECT_EQ(branch, c.branch);
+      EXPECT_EQ(attacked, c.attacks);
+      EXPECT_EQ(Mama().Energy, energy + c.energyGained) << "her strength back";
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// The first time the mother comes at her chick's cry, the two pay the brood's bonus. No shot brings her down for
+// the set: the chick's cry counts it as she sets off, not the next round of the combination checks.
+TEST_F(DemoHenHouseBrood, TheBroodPaysWhenTheMotherFirstComesCountedAsSheSetsOff) {
+  try {
+    Begin();
+    static std::int32_t combo;
+    combo = Chick().ComboIndex;
+    ASSERT_GE(combo, 0);
+    ASSERT_EQ(Mama().ComboIndex, combo);
+    static std::uint64_t before, at;
+    static bool flew;
+    before = at = 0;
+    flew = false;
+    eachFrame = [] {
+      const ComboDef& c = ComboDefTables.ComboDefs[combo];
+      if (!at && (c.Pending || c.Closed)) {
+        at = PlayState.LogicTick;
+        flew = Mama().FlyFrame == kMotherAttack;
+      }
+      if (!at) before = PlayState.LogicTick;
+    };
+    // Shot just after a round of the checks, so that the next one is far off.
+    ASSERT_TRUE(PlayUntil([] { return PlayState.LogicTick % kComboCheckPeriod == 2; }, 60));
+    const std::int32_t score = Points.Score;
+    ASSERT_NO_FATAL_FAILURE(HitAndWait(chick));
+    eachFrame = nullptr;
+    ASSERT_GT(at, 0u) << "the brood was never counted";
+    EXPECT_TRUE(flew) << "counted as she set off";
+    EXPECT_EQ(at / kComboCheckPeriod, before / kComboCheckPeriod) << "counted by the next round of the checks";
+    EXPECT_TRUE(PlayUntil([] { return ComboDefTables.ComboDefs[combo].Closed != 0; }, 120)) << "no brood bonus";
+    EXPECT_GE(Points.Score - score, ComboDefTables.ComboDefs[combo].Points + ElementTable[chick].InitialPower);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+}  // namespace
+
+#endif
