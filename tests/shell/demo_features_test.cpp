@@ -45,7 +45,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe EXTRA 16",
     "recipe EXTRA 17",
     "recipe EXTRA 18",
-    "recipe EXTRA 20",
     "recipe command ARCADE_OVER",
     "recipe command CLASSIC_OVER",
     "recipe command END_OF_INTRO",

@@ -1,5 +1,6 @@
 // The hen house (level 10) of the demo, loaded from the shipped set and played by the round tick: the mother hen
-// comes at her chick's cry or takes it under her wing by her strength, and the brood pays as she sets off.
+// comes at her chick's cry or takes it under her wing by her strength, and the brood pays as she sets off; the
+// bottles pay their pair once both are broken; the big egg, once the stakes are down, marks the level's kill counter.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -106,6 +107,26 @@ TEST_F(DemoHenHouseBrood, TheMotherHenComesAtHerChicksCryByHerStrength) {
   }
 }
 
+// The two bottles pay their pair once both are broken: a broken bottle stays spent, so it still counts when the
+// second one breaks.
+TEST_F(DemoHenHouseBrood, TheBottlesPayTheirPairOnceBothAreBroken) {
+  try {
+    Begin();
+    static std::int32_t bottle, combo;
+    combo = ElementTable[spawning::FindElementByName("BOTTLE1")].ComboIndex;
+    ASSERT_GE(combo, 0);
+    for (const char* name : {"BOTTLE1", "BOTTLE2"}) {
+      bottle = spawning::FindElementByName(name);
+      ASSERT_GE(bottle, 0) << name;
+      ReloadIfEmpty();
+      ASSERT_TRUE(ShootUntil(
+          bottle, [] { return ElementTable[bottle].Power < 0; }, 300))
+          << name << " never broke";
+    }
+    EXPECT_TRUE(PlayUntil([] { return ComboDefTables.ComboDefs[combo].Closed != 0; }, 120)) << "no pair bonus";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // The first time the mother comes at her chick's cry, the two pay the brood's bonus. No shot brings her down for
 // the set: the chick's cry counts it as she sets off, not the next round of the combination checks.
 TEST_F(DemoHenHouseBrood, TheBroodPaysWhenTheMotherFirstComesCountedAsSheSetsOff) {
@@ -137,6 +158,31 @@ TEST_F(DemoHenHouseBrood, TheBroodPaysWhenTheMotherFirstComesCountedAsSheSetsOff
     EXPECT_EQ(at / kComboCheckPeriod, before / kComboCheckPeriod) << "counted by the next round of the checks";
     EXPECT_TRUE(PlayUntil([] { return ComboDefTables.ComboDefs[combo].Closed != 0; }, 120)) << "no brood bonus";
     EXPECT_GE(Points.Score - score, ComboDefTables.ComboDefs[combo].Points + ElementTable[chick].InitialPower);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// With the five stakes down the fence opens, and the big egg shot marks kill counter 15.
+TEST_F(DemoHenHouseBrood, TheBigEggTakenMarksTheKillCounter) {
+  try {
+    Begin();
+    EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoExtra], 0);
+    static std::int32_t stake;
+    for (const char* name : {"PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E"}) {
+      stake = spawning::FindElementByName(name);
+      ASSERT_GE(stake, 0) << name;
+      ReloadIfEmpty();
+      ASSERT_TRUE(ShootUntil(
+          stake, [] { return ElementTable[stake].FlyFrame == 1; }, 300))
+          << name << " never fell";
+    }
+    static std::int32_t egg;
+    egg = spawning::FindElementByName("JAJO");
+    ASSERT_GE(egg, 0);
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[egg].Destroyable != 0; }, 600)) << "the fence never opened";
+    ReloadIfEmpty();
+    EXPECT_TRUE(ShootUntil(
+        egg, [] { return BehaviourValues.LevelKillCounters[kKillLevelTwoExtra] != 0; }, 600))
+        << "the egg marked nothing";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
