@@ -70,7 +70,7 @@ void UpdateFrontEndFrame() {
 }
 
 void LeaveNetworkRound() {
-  PlayState.AllPeersReady = 0;
+  play::SetAllPeersReady(false);
   Transport.SettingsReceived = 0;
   Transport.ReadyPending = 0;
   Transport.StartPending = 1;
@@ -80,14 +80,14 @@ void LeaveNetworkRound() {
   StopAllSounds();
   netui::ResetSetupCloseStep();
   Screens.NetCloseRunning = 1;
-  for (int i = 0; i < kPeerCount; ++i) PeerPresent[i] = PeerReady[i] = 0;
+  play::ForgetPeers();
 }
 
 void EnterBossScreen() {
   FrontEnd.BossSavedState = Shell.GameState;
   FrontEnd.BossSavedOverlay = PlayState.MenuOverlay;
   Shell.GameState = kStateBoss;
-  PlayState.MenuOverlay = 1;
+  play::ShowMenuOverlay();
   (void)SetSoundVolume(GameMusic.CurrentMusicChannel, 0);
   ToggleSoundPause(kMusicChannelB);
   ToggleSoundPause(kMusicChannelA);
@@ -95,7 +95,7 @@ void EnterBossScreen() {
 }
 
 void LeaveBossScreen() {
-  PlayState.MenuOverlay = FrontEnd.BossSavedOverlay;
+  play::RestoreMenuOverlay(FrontEnd.BossSavedOverlay);
   Shell.GameState = FrontEnd.BossSavedState;
   ToggleSoundPause(kMusicChannelA);
   ToggleSoundPause(kMusicChannelB);

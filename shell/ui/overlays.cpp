@@ -180,7 +180,7 @@ void InfoBranch() {
   Overlay.InfoShown = 0;
   Overlay.InfoResult = 0;
   if (Overlay.ReturnToPlay) {
-    PlayState.MenuOverlay = 0;
+    play::HideMenuOverlay();
     Overlay.OverlayScreen = 0;
     Shell.GameState = kStateRound;
     shell::SyncTimerView();
@@ -204,7 +204,7 @@ void LevelIntroBranch() {
   if (!Overlay.LevelIntroShown) return;
   if (Campaign.CampaignDone) {
     Campaign.CampaignDone = 0;
-    PlayState.ShellFlags.AutoScrollMode = 0;
+    play::StopAutoScroll();
     HideIntro(true);
   } else if (LeftHeld() || DismissHeld()) {
     HideIntro(true);
@@ -283,7 +283,7 @@ void OpenStatistics() {
   args.chainPoints = (PlayState.GameMode == kGameModeAgainstClock && !bonus) ? 0 : Points.Round.ChainPointsTotal;
   args.timeText = Overlay.StatsTimeText;
   if (g_links.initStatsPanel) g_links.initStatsPanel(args);
-  PlayState.ShellFlags.StatsShowing = 1;
+  play::SetStatsShowing(true);
   BehaviourValues.FrankPower = GameTuning.FrankFullPower;
   Overlay.StatsHideSent = 0;
   Overlay.StatsResult = 0;
@@ -320,7 +320,7 @@ void UpdateStatisticsScreen() {
   // messages to come is the scene alone.
   if (sc.drawGameScene) sc.drawGameScene();
   CaptureViewToBackground();
-  PlayState.ShellFlags.StatsShowing = 0;
+  play::SetStatsShowing(false);
   if (PlayState.CurrentLevel == 5) {
     o.BonusModeSwitched = PlayState.GameMode == kGameModeScoreChase;
     if (o.BonusModeSwitched) play::SetGameMode(kGameModeAgainstClock);
@@ -359,10 +359,7 @@ void OpenInfoOverlayForElement() {
 
 void BuildNetResultLine() {
   const std::int32_t own = play::GetPlayerSlot(PlayState.LocalPlayerId);
-  if (own == kPlayerSlotCount - 1)
-    PlayState.HostScore = Points.Score;
-  else if (own >= 0 && own < kPeerCount)
-    PeerScores[own] = Points.Score;
+  play::SetPlayerScore(own, Points.Score);
   std::int32_t best = -1;
   std::int32_t bestScore = 0;
   for (std::int32_t slot = 0; slot < kPlayerSlotCount; ++slot) {
@@ -382,8 +379,7 @@ void BuildNetResultLine() {
     peer[sizeof peer - 1] = 0;
     name = peer;
   }
-  PlayState.BestNetScore = bestScore;
-  os::CopyText(PlayState.BestNetScoreName, sizeof PlayState.BestNetScoreName, name);
+  play::RecordBestNetScore(bestScore, name);
   os::CopyText(Overlay.WinnerName, sizeof Overlay.WinnerName, name);
   // Every copy's line is the same when the copies kept together.
   DebugTrace("network result: slots 0-3 %d %d %d %d, best %d", PeerScores[0], PeerScores[1], PeerScores[2],
@@ -448,10 +444,9 @@ void ResetOverlayScreen() {
 }
 
 void ResumePlay(std::int32_t board) {
-  PlayState.MenuOverlay = 0;
+  play::HideMenuOverlay();
   shell::ResetClocks();
-  PlayState.ShellFlags.RoundPaused = 1;
-  PlayState.ShellFlags.AutoScrollMode = 1;
+  play::HoldRoundBehindBoards();
   Shell.GameState = kStateRound;
   NetSetup.ReturnToLobby = 0;
   if (board == 0) {
@@ -496,7 +491,7 @@ void UpdateHighScoreView() {
   if (!(LeftHeld() || DismissPressed() || Campaign.CampaignDone)) return;
   if (o.BoardResult != kPanelShown && o.BoardResult != kPanelRevealed) return;
   Campaign.CampaignDone = 0;
-  PlayState.ShellFlags.AutoScrollMode = 0;
+  play::StopAutoScroll();
   const bool fromMenu = !PlayState.ShellFlags.RoundPaused;
   HideHighScoreBoard();
   o.BoardExit = fromMenu ? kBoardExitMenu : kBoardExitFade;
@@ -539,7 +534,7 @@ void UpdateRoundClock() {
 
 void StepStatsPanel() {
   if (PlayState.ShellFlags.UpdateCallCount <= kRoundOverCycleCalls) return;
-  PlayState.ShellFlags.UpdateCallCount = 0;
+  play::RestartUpdateCallCount();
   if (!Overlay.LevelIntroShown) {
     HideHighScoreBoard();
     ++Overlay.BoardHideCount;

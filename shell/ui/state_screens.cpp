@@ -300,7 +300,7 @@ void UpdateStartLogo() {
     if (LeavePressed() && !(s.SplashPhase == kSplashFadeOut && s.SplashIndex >= Startup.LogoLastIndex))
       SkipRestOfLogo();
   }
-  ++PlayState.LogicTick;
+  play::AdvanceLogicTick();
 }
 
 void DrawMainMenuScene() {
@@ -405,8 +405,7 @@ void UpdateFadeOut() {
     if (Call(g_links.netCloseStep, true, kNetCloseLimitMs)) {
       Screens.NetCloseRunning = 0;
       WorldOptions.SinglePlayer = 1;
-      PlayState.IsNetHost = 0;
-      PlayState.IsNetClient = 0;
+      play::LeaveNetGame();
     }
     return;
   }
@@ -486,7 +485,7 @@ void UpdateExitSlideshow() {
     default: s.SplashPhase = kSplashLoad; break;
   }
   ShowPicture(FadeShownPicture);
-  ++PlayState.LogicTick;
+  play::AdvanceLogicTick();
 }
 
 void UpdateExitFilm() {

@@ -520,7 +520,7 @@ std::int32_t DrawWeaponBoard() {
 
 void CloseWeaponBoard() {
   WeaponBoardCommand(kBoardClose);
-  if (!play::InNetGame()) PlayState.MenuOverlay = 0;
+  if (!play::InNetGame()) play::HideMenuOverlay();
   Round.WeaponBoardOpen = 0;
   // The open board kept the keys from aiming.
   LevelRules.KeyAimAllowed = 1;

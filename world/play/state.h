@@ -120,16 +120,111 @@ inline void SelectWeapon(std::int32_t weapon) { PlayState.CurrentWeapon = weapon
 inline void SetGameMode(std::int32_t mode) { PlayState.GameMode = mode; }
 // -1 none, 12 the menu background.
 inline void SetCurrentLevel(std::int32_t level) { PlayState.CurrentLevel = level; }
-// A round begins unpaused, the camera left to the player.
-inline void StartRound() {
+// The round is unpaused, the camera left to the player: as a round begins, and
+// on the way back to the menu.
+inline void ReleaseRoundPause() {
   PlayState.ShellFlags.RoundPaused = 0;
   PlayState.ShellFlags.AutoScrollMode = 0;
 }
+inline void StartRound() { ReleaseRoundPause(); }
+// The round waits behind a board or the level's intro while the camera scrolls by itself.
+inline void HoldRoundBehindBoards() {
+  PlayState.ShellFlags.RoundPaused = 1;
+  PlayState.ShellFlags.AutoScrollMode = 1;
+}
+inline void StopAutoScroll() { PlayState.ShellFlags.AutoScrollMode = 0; }
 // The HUD shows the round's result: play takes no more input.
 inline void ShowRoundResult() {
   PlayState.Round.InputBlocked = 1;
   PlayState.Round.ResultHudShown = 1;
 }
 inline void EndRound() { PlayState.Round.RoundOver = 1; }
+// The round's goal is reached on a phased level: the walk to the bosses begins and
+// play waits behind it. `phase` is the level's value of LevelTraitRow::phase.
+inline void StartPhaseWalk(std::int32_t PlayStateValues::*phase) {
+  PlayState.*phase = 2;
+  PlayState.MenuOverlay = 1;
+}
+
+// The menu overlay: while it is up, play and the timer's clocks stand still.
+inline void ShowMenuOverlay() { PlayState.MenuOverlay = 1; }
+inline void HideMenuOverlay() { PlayState.MenuOverlay = 0; }
+// Back to a value saved before (the boss screen).
+inline void RestoreMenuOverlay(std::uint8_t saved) { PlayState.MenuOverlay = saved; }
+inline void SetStatsShowing(bool showing) { PlayState.ShellFlags.StatsShowing = showing ? 1 : 0; }
+
+// The clocks: the game tick, the timer's target tick and the tick driver's calls.
+inline void AdvanceLogicTick() { ++PlayState.LogicTick; }
+// The level's clocks start again from 0.
+inline void RestartPlayClocks() {
+  PlayState.LogicTick = 0;
+  PlayState.TargetTick = 0;
+  PlayState.ShellFlags.UpdateCallCount = 0;
+}
+inline void CountUpdateCall() { ++PlayState.ShellFlags.UpdateCallCount; }
+// The round-over screens cycle by the calls counted since the last turn.
+inline void RestartUpdateCallCount() { PlayState.ShellFlags.UpdateCallCount = 0; }
+// This call's passes: 1 steps the world a full tick, 0 holds it.
+inline void SetTickScale(float scale) { PlayState.ShellFlags.TickScale = scale; }
+// Whether this pass stepped the game tick (the menu's background always steps).
+inline void SetTickAdvanced(bool advanced) { PlayState.ShellFlags.TickAdvanced = advanced ? 1 : 0; }
+// The timer thread: a 17 ms tick of play.
+inline void AdvanceTargetTick() { PlayState.TargetTick.fetch_add(1); }
+
+// The round clock in seconds: set by the level flow, stepped by the timer thread.
+inline void SetRoundSeconds(std::int32_t seconds) { PlayState.RoundSeconds = seconds; }
+inline void CountRoundSecondUp() { PlayState.RoundSeconds.fetch_add(1); }
+// Counts down and stops at -1; safe against the main thread's writes.
+void CountRoundSecondDown();
+
+// The window procedure's left button.
+inline void SetLeftButtonDown(bool down) { PlayState.RawLeftButton = down ? 1 : 0; }
+
+// A level load: a start wait that ends in the round notice marks it aborted.
+inline void ClearLoadAborted() { PlayState.LoadAborted = 0; }
+
+// The network game's roles; -1 is the host's own player id.
+inline void EnterNetGame(bool host) {
+  PlayState.IsNetHost = host ? 1 : 0;
+  PlayState.IsNetClient = host ? 0 : 1;
+}
+inline void LeaveNetGame() {
+  PlayState.IsNetClient = 0;
+  PlayState.IsNetHost = 0;
+}
+inline void SetLocalPlayerId(std::int32_t id) { PlayState.LocalPlayerId = id; }
+// The flight speed host and clients agree on.
+inline void SetNetSpeedPercent(std::int32_t percent) { PlayState.NetSpeedPercent = percent; }
+// The start reached the peers: the wait for them ends and play begins.
+inline void EndPeerWait() {
+  PlayState.WaitingForPeers = 0;
+  PlayState.MenuOverlay = 0;
+}
+
+// The peer tables.
+inline void SetPeerPresent(std::int32_t peer, bool present) { PeerPresent[peer] = present ? 1 : 0; }
+inline void ClearPeerPresence() {
+  for (auto& a : PeerPresent) a = 0;
+}
+// The network round is left: no peer is there, none is ready.
+inline void ForgetPeers() {
+  for (int i = 0; i < kPeerCount; ++i) PeerPresent[i] = PeerReady[i] = 0;
+}
+inline void SetAllPeersReady(bool ready) { PlayState.AllPeersReady = ready ? 1 : 0; }
+// A departed or silent peer's pause no longer holds the game.
+inline void UnpausePlayer(std::int32_t slot) { PlayerPaused[slot] = 0; }
+// Bounded: peer names arrive from the network.
+void SetPeerName(std::int32_t slot, const char* name);
+inline void SetPlayerHudRow(std::int32_t slot, std::int32_t row) { PlayerHudRow[slot] = row; }
+
+// The network round's scores: none yet as a game starts.
+inline void ClearNetScores() {
+  PlayState.HostScore = -1;
+  for (std::int32_t& score : PeerScores) score = -1;
+  PlayState.BestNetScore = -1;
+}
+// Slot 3 is the host's score; a slot out of range is left alone.
+void SetPlayerScore(std::int32_t slot, std::int32_t score);
+void RecordBestNetScore(std::int32_t score, const char* name);
 
 }  // namespace play
