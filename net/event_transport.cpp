@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "os/text.h"
 #include "platform/fresh_record.h"
 #include "platform/trace.h"
 #include "world/level/object.h"
@@ -81,10 +80,18 @@ void FlushPeer(std::int32_t p) {
   b.words[0] = 0;
 }
 
+// A session player's name, narrowed as the peer tables keep it.
+void SetPeerNameFrom(std::int32_t slot, const char16_t* name) {
+  char text[kPeerNameSize];
+  NarrowText(text, name, sizeof text);
+  play::SetPeerName(slot, text);
+}
+
 void RecomputeAllReady() {
-  PlayState.AllPeersReady = 1;
+  bool ready = true;
   for (int p = 0; p < kPeerCount; ++p)
-    if (PeerPresent[p] && !PeerReady[p]) PlayState.AllPeersReady = 0;
+    if (PeerPresent[p] && !PeerReady[p]) ready = false;
+  play::SetAllPeersReady(ready);
 }
 
 void SendControl(NetPlayer* to, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
@@ -129,7 +136,7 @@ void ReceiveBatch(const std::uint8_t* data, std::size_t size, NetPlayer* from) {
     if (!play::QueueRemoteEvent(slot, rec[0], std::int32_t(rec[1]), std::int32_t(rec[2]), std::int32_t(rec[3]))) {
       // A full queue cannot be caught up: the game falls out of step, so it ends here.
       if (PlayState.IsNetHost) {
-        PeerPresent[slot] = 0;
+        play::SetPeerPresent(slot, false);
       } else {
         Transport.ConnectionLost = Transport.SessionLost = 1;
       }
@@ -320,7 +327,7 @@ bool QueuePeerEvent(std::int32_t peer, std::uint32_t type, std::int32_t a, std::
   auto& q = Transport.PeerEventQueues[peer];
   if (q.count >= kPeerQueueCapacity) {
     LimitedTrace(g_queueRefusals, "net: peer %d sends more than a tick can hold; dropped", peer);
-    PeerPresent[peer] = 0;
+    play::SetPeerPresent(peer, false);
     return false;
   }
   q.events[q.count++] = GameEvent{type, a, b, c, 0};
@@ -365,8 +372,7 @@ void BatchForPeer(std::int32_t slot, bool starting) {
   BatchBuilder batch{g.work};
   if (starting) {
     batch.Put(iActionStartGame, slot, 0, 0);
-    PlayState.WaitingForPeers = 0;
-    PlayState.MenuOverlay = 0;
+    play::EndPeerWait();
   }
   batch.PutAll(GameEvents.ApplyQueue);
   for (int other = 0; other < kPeerCount; ++other)
@@ -492,11 +498,11 @@ void CheckStatusReplies(std::int32_t mode) {
     if (!PeerPresent[p] || !Transport.StatusAwaited[p]) continue;
     Transport.StatusAwaited[p] = 0;
     if (++Transport.StatusMisses[p] <= kStatusMissLimit) continue;
-    PeerPresent[p] = 0;
+    play::SetPeerPresent(p, false);
     if (mode == 0) {
       RecomputeAllReady();
     } else {
-      PlayerPaused[p] = 0;
+      play::UnpausePlayer(p);
       QueuePauseState(p, 0, 1);
     }
   }
@@ -537,10 +543,10 @@ void ApplyGameSettings(const void* data, std::size_t size) {
     return;
   }
   Transport.ReceivedGameSettings = m;
-  PlayState.LocalPlayerId = m.receiverId;
+  play::SetLocalPlayerId(m.receiverId);
   WorldOptions.NetPlayerCount = std::uint32_t(m.peerCount);
-  PlayState.NetSpeedPercent = m.speed;
-  for (int i = 0; i < m.otherCount; ++i) os::CopyText(PeerNames[m.otherIds[i]], kPeerNameSize, m.otherNames[i]);
+  play::SetNetSpeedPercent(m.speed);
+  for (int i = 0; i < m.otherCount; ++i) play::SetPeerName(m.otherIds[i], m.otherNames[i]);
   TakeSettingsRows(m);
   Transport.SettingsReceived = 1;
   SendSetupReady();
@@ -561,9 +567,9 @@ void TakeSettingsRows(const GameSettingsMessage& m) {
   GameSetup.NetGameSettings[kSettingLevel] = std::uint32_t(m.startLevel);
   GameSetup.NetGameSettings[kSettingConnection] = std::uint32_t(m.connection);
   GameSetup.PeerCount = m.peerCount;
-  PlayerHudRow[kHostSlot] = 1;
+  play::SetPlayerHudRow(kHostSlot, 1);
   for (int k = 0; k < m.otherCount && k < kPeerCount - 1; ++k) {
-    PlayerHudRow[m.otherIds[k]] = k + 2;
+    play::SetPlayerHudRow(m.otherIds[k], k + 2);
     GameSetup.PeerRowOrder[k] = m.otherIds[k];
   }
 }
@@ -579,27 +585,27 @@ void BuildPeerSlots() {
   if (PlayState.IsNetHost) {
     int slot = 0;
     for (auto& p : PeerPlayerTable) p = nullptr;
-    for (auto& a : PeerPresent) a = 0;
+    play::ClearPeerPresence();
     RestartScoreCeilings();
     for (auto& c : Transport.RelayCredit) c = kRelayBurst;
     for (NetPlayer* p = GameNetSession.playerList; p && slot < kPeerCount; p = p->next) {
       if (!p->active) continue;
-      PeerPresent[slot] = 1;
+      play::SetPeerPresent(slot, true);
       p->peerSlot = slot;
       PeerPlayerTable[slot] = p;
-      NarrowText(PeerNames[slot], p->name, kPeerNameSize);
+      SetPeerNameFrom(slot, p->name);
       ++slot;
     }
     return;
   }
-  if (GameNetSession.playerList) NarrowText(PeerNames[kHostSlot], GameNetSession.playerList->name, kPeerNameSize);
+  if (GameNetSession.playerList) SetPeerNameFrom(kHostSlot, GameNetSession.playerList->name);
 }
 
 void DropDepartedPeers() {
   for (int p = 0; p < kPeerCount; ++p) {
     bool gone = !PeerPlayerTable[p] || !PeerPlayerTable[p]->active;
     if (gone && PlayerPaused[p]) {
-      PlayerPaused[p] = 0;
+      play::UnpausePlayer(p);
       QueuePauseState(p, 0, 1);
     }
   }
@@ -616,7 +622,7 @@ bool PeerSlotGone(std::int32_t slot) {
 
 void ClearPeerTables() {
   for (auto& p : PeerPlayerTable) p = nullptr;
-  for (auto& a : PeerPresent) a = 0;
+  play::ClearPeerPresence();
 }
 
 void RenewEventTransport() {

@@ -77,7 +77,7 @@ void BackToMenuStep() {
   NetSetup.ReturnToLobby = 0;
   Call(g.hooks.reopenMainMenu);
   WorldOptions.SinglePlayer = 1;
-  PlayState.IsNetHost = PlayState.IsNetClient = 0;
+  play::LeaveNetGame();
 }
 
 // The game session is connected: the lobby (local network) or the announcement.
@@ -105,8 +105,7 @@ void LobbyStep() {
   std::int32_t r = LocalChatStep(&GameNetSession, Settings.PlayerName, &g.stepState);
   if (r == 0) return;
   if (r == 1) {
-    PlayState.IsNetHost = GameNetSession.isHost;
-    PlayState.IsNetClient = !GameNetSession.isHost;
+    play::EnterNetGame(GameNetSession.isHost != 0);
     WorldOptions.SinglePlayer = 0;
     net::SetSessionLocked(&GameNetSession, 1);
     if (!Lan()) WithdrawServerGame(&ServerNetSession, &GameNetSession);
@@ -270,7 +269,7 @@ void SetNetSetupHooks(const NetSetupHooks& hooks) { g.hooks = hooks; }
 const NetSetupHooks& GetNetSetupHooks() { return g.hooks; }
 
 void SendGameSettings() {
-  PlayState.LocalPlayerId = -1;
+  play::SetLocalPlayerId(-1);
   ReadNetOptions();
   GameSettingsMessage m{};
   m.ammunition = std::int32_t(GameSetup.NetGameSettings[kSettingObjects]);
@@ -297,7 +296,7 @@ void SendGameSettings() {
     if (Transport.SetupAcked[i]) continue;
     GameSetup.SetupAwaited[i] = 1;
     GameSetup.PeerRowOrder[i] = i;
-    PlayerHudRow[i] = i + 1;
+    play::SetPlayerHudRow(i, i + 1);
     m.receiverId = i;
     m.otherCount = 0;
     for (int j = 0; j < kPeerCount; ++j) {
@@ -319,13 +318,13 @@ void StartNetGame() {
   Call(g.hooks.passPendingMenuInput);
   play::SetGameMode(kGameModeAgainstClock);
   // Host and clients fly at the speed the settings carry, or they drift apart.
-  PlayState.NetSpeedPercent = std::int32_t(GameSetup.NetGameSettings[kSettingSpeed]);
+  play::SetNetSpeedPercent(std::int32_t(GameSetup.NetGameSettings[kSettingSpeed]));
   // The round's scores start at nothing here, and so do the clients' allowances.
   if (PlayState.IsNetHost) net::RestartScoreCeilings();
   if (g.hooks.newCustomGame)
     g.hooks.newCustomGame(std::int32_t(GameSetup.NetGameSettings[kSettingLevel]),
                           std::int32_t(GameSetup.NetGameSettings[kSettingRoundLength]));
-  PlayState.MenuOverlay = 1;
+  play::ShowMenuOverlay();
 }
 
 void ShowNetErrorMessage(std::int32_t reason, std::int32_t resume) {
