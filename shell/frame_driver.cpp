@@ -73,7 +73,7 @@ void HandOverFromLogo() {
   EnterMenuLevel();
   MenuCommands.MenuOpen = 1;
   MenuCommands.IdleDeadline = Shell.Clocks.StepCounter + kIdleSteps;
-  PlayState.MenuOverlay = 1;
+  play::ShowMenuOverlay();
   MenuCommands.InMainMenu = 1;
   OpenMenuPage("Menu_00");
   FramePacer.RemeasureRefresh = 1;
@@ -97,11 +97,11 @@ void BossKey() {
 
 void RunPass() {
   MapNewPresses();
-  if ((!PlayState.MenuOverlay && !Shell.HoldThisCall) || PlayState.ShellFlags.StatsShowing) ++PlayState.LogicTick;
-  PlayState.ShellFlags.TickAdvanced = PlayState.LogicTick != Shell.Clocks.LastPassTick;
+  if ((!PlayState.MenuOverlay && !Shell.HoldThisCall) || PlayState.ShellFlags.StatsShowing) play::AdvanceLogicTick();
+  play::SetTickAdvanced(PlayState.LogicTick != Shell.Clocks.LastPassTick);
   Shell.Clocks.LastPassTick = PlayState.LogicTick;
   if (PlayState.Round.InputBlocked) Shell.FireHeld = Shell.ReloadHeld = 0;
-  if (Shell.GameState == kStateLoading) PlayState.MenuOverlay = 0;
+  if (Shell.GameState == kStateLoading) play::HideMenuOverlay();
   if (Shell.GameState == kStateFilm && (KeyPressed(kScanEscape) || PlayState.RawLeftButton)) ui::StopMovie();
   if (Shell.GameState != kStateBoss && Shell.GameState != kStateSlideshow) {
     DispatchMenuCommand();
@@ -110,8 +110,8 @@ void RunPass() {
   ++Shell.Clocks.StepCounter;
   // The main menu's living background: its elements move and its sky drifts.
   if (MenuCommands.InMainMenu && Shell.GameState == kStateMainMenu) {
-    PlayState.ShellFlags.TickAdvanced = 1;
-    if (PlayState.CurrentLevel == kMenuLevel) PlayState.MenuOverlay = 0;
+    play::SetTickAdvanced(true);
+    if (PlayState.CurrentLevel == kMenuLevel) play::HideMenuOverlay();
     behaviour::UpdateAllElements();
     if (Timer.SceneFadeInCountdown <= 0) DriftSkyLayers(false);
   }
@@ -131,7 +131,7 @@ void RunPass() {
 
 // The call counters, the network status check they time, and the music fades.
 void CountUpdateCall() {
-  ++PlayState.ShellFlags.UpdateCallCount;
+  play::CountUpdateCall();
   ++Shell.NetCallCounter;
   if (!WorldOptions.SinglePlayer && Shell.NetCallCounter % 100 == 0) Shell.StatusCheckDue = 1;
   if (SoundSettings.MusicVolume > 0 && Shell.GameState != kStateBoss) {
@@ -256,7 +256,7 @@ const PointerPress* UnreadFirePress() {
 }
 
 void PaceUpdateCall() {
-  PlayState.ShellFlags.TickScale = 1.0f;
+  play::SetTickScale(1.0f);
   Shell.HoldThisCall = 0;
   const std::uint64_t target = PlayState.TargetTick.load();
   if (target > PlayState.LogicTick + 20 && !PlayState.MenuOverlay) {
@@ -268,7 +268,7 @@ void PaceUpdateCall() {
     Shell.PassCount = 1;
     if (PlayState.LogicTick > target + 10 && !Shell.HeldLastCall) {
       Shell.HoldThisCall = 1;
-      PlayState.ShellFlags.TickScale = 0.0f;
+      play::SetTickScale(0.0f);
     }
     Shell.HeldLastCall = Shell.HoldThisCall;
   }
@@ -338,7 +338,7 @@ void RenderFrame() {
   if (Shell.DisplayResetRunning) return;
   if (LockDrawTarget() != 0) {
     // The picture screens keep their own clock even without a frame.
-    if (Shell.GameState == kStateLogo || Shell.GameState == kStateSlideshow) ++PlayState.LogicTick;
+    if (Shell.GameState == kStateLogo || Shell.GameState == kStateSlideshow) play::AdvanceLogicTick();
     return;
   }
   if (Shell.LevelActionRunning) return;

@@ -125,7 +125,7 @@ void LevelAction(std::int32_t code) {
       break;
     case kLevelActionEnterMenu:
       MenuCommands.InMainMenu = 1;
-      PlayState.MenuOverlay = 0;
+      play::HideMenuOverlay();
       if (PlayState.CurrentLevel != kMenuLevel) {
         SetStem("level12");
         play::SetCurrentLevel(kMenuLevel);
@@ -252,9 +252,7 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   if (levelChoice < 0 || levelChoice >= kNetLevelChoices || timeChoice < 0 || timeChoice >= kNetTimeChoices)
     return false;
   EmptyEventQueues();
-  PlayState.HostScore = -1;
-  for (std::int32_t& score : PeerScores) score = -1;
-  PlayState.BestNetScore = -1;
+  play::ClearNetScores();
   Transport.ConnectionLost = 0;
   Transport.RoundOverOpened = 0;
   Overlay.RoundOverShown = 0;
@@ -263,7 +261,7 @@ bool NewCustomGame(std::int32_t levelChoice, std::int32_t timeChoice) {
   BuildLevelStem();
   const std::int32_t seconds = (timeChoice + 1) * 60;
   Timer.LevelSeconds[PlayState.CurrentLevel] = seconds;
-  PlayState.RoundSeconds = seconds;
+  play::SetRoundSeconds(seconds);
   const std::int32_t minutes = seconds / 60, rest = seconds % 60;
   std::snprintf(Campaign.RoundTimeText, sizeof Campaign.RoundTimeText, rest < 10 ? "%d:0%d" : "%d:%d", minutes, rest);
   LevelAction(kLevelActionReloadAndPlay);
@@ -312,7 +310,7 @@ void BeginPlay() {
   play::StartRound();
   MenuCommands.HighScoreBoardOpen = 0;
   InitRoundClock();
-  if (!play::InNetGame()) PlayState.MenuOverlay = 0;
+  if (!play::InNetGame()) play::HideMenuOverlay();
   MenuCommands.MenuOpen = 0;
   ui::SetHudMode(PlayState.GameMode == kGameModeScoreChase ? kHudModeCounter : kHudModeClock);
   // The jingles read the high-score lists as they stand.
@@ -431,13 +429,12 @@ void PrepareLevelSwitch() {
 }
 
 void ReturnToMainMenu() {
-  PlayState.ShellFlags.RoundPaused = 0;
-  PlayState.ShellFlags.AutoScrollMode = 0;
+  play::ReleaseRoundPause();
   ui::StopAllSounds();
   EnterMenuLevel();
   MenuCommands.MenuOpen = 1;
   MenuCommands.IdleDeadline = Shell.Clocks.StepCounter + kIdleSteps;
-  PlayState.MenuOverlay = 1;
+  play::ShowMenuOverlay();
   MenuCommands.InMainMenu = 1;
   StartLevelMusic();
   OpenMainMenuPage();
@@ -449,7 +446,7 @@ void ReopenMainMenu() {
   StartLevelMusic();
   MenuCommands.MenuOpen = 1;
   MenuCommands.IdleDeadline = Shell.Clocks.StepCounter + kIdleSteps;
-  PlayState.MenuOverlay = 1;
+  play::ShowMenuOverlay();
   MenuCommands.InMainMenu = 1;
   OpenMainMenuPage();
   FramePacer.RemeasureRefresh = 1;
@@ -478,7 +475,7 @@ void LoadLevelThenIntro() {
 void ReloadLevelAndPlay() {
   Shell.GameState = kStateLoading;
   Shell.LevelLoading = 1;
-  PlayState.LoadAborted = 0;
+  play::ClearLoadAborted();
   BeginLoading();
   LoadStem();
   // A network start wait that ended in the round notice keeps that state.

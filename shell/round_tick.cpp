@@ -196,11 +196,9 @@ void CheckRoundGoal() {
     const LevelTraitRow& level = level::LevelTraits();
     if (!level.phase) BehaviourValues.Round.PointsLocked = 1;
     if (level.phase) {
-      std::int32_t& phase = PlayState.*level.phase;
-      if (phase == 0) {
+      if (PlayState.*level.phase == 0) {
         if (level.phaseWalksRight) level::ParkMovingElements();
-        phase = 2;
-        PlayState.MenuOverlay = 1;
+        play::StartPhaseWalk(level.phase);
       }
       return;
     }
@@ -318,7 +316,7 @@ void WeaponBoardKey() {
   if (!key && !(Shell.FireHeld && hover)) return;
   if (!OwnsWeaponBeyondPistol()) return;
   ui::WeaponBoardCommand(kBoardOpen);
-  if (WorldOptions.SinglePlayer) PlayState.MenuOverlay = 1;
+  if (WorldOptions.SinglePlayer) play::ShowMenuOverlay();
   Round.WeaponBoardOpen = 1;
   LevelRules.KeyAimAllowed = 0;
 }
@@ -331,7 +329,7 @@ void WeaponBoardClick() {
     return;
   }
   ui::WeaponBoardCommand(kBoardChoose);
-  PlayState.MenuOverlay = 0;
+  play::HideMenuOverlay();
   Round.WeaponBoardOpen = 0;
   LevelRules.KeyAimAllowed = 1;
   Shot.WeaponLoopPlaying = 1;

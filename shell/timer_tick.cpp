@@ -47,15 +47,15 @@ void TimerTick() {
   const std::int32_t level = Timer.ViewCurrentLevel.load();
   if (!Timer.ViewMenuOverlay.load() && Timer.SceneFadeInCountdown.load() <= 0) {
     Timer.RecipeTimer1.fetch_sub(1);
-    PlayState.TargetTick.fetch_add(1);
+    play::AdvanceTargetTick();
     if (Timer.SecondTicks.fetch_add(1) + 1 >= 60) {
       Timer.SecondTicks = 0;
       if (Timer.ViewGameMode.load() == kGameModeAgainstClock) {
         Timer.ElapsedSeconds.fetch_add(1);
         // The clock stops at -1.
-        if (Timer.ClockRunning.load() || BonusLevel(level)) DecrementWhile(PlayState.RoundSeconds, -1);
+        if (Timer.ClockRunning.load() || BonusLevel(level)) play::CountRoundSecondDown();
       } else {
-        PlayState.RoundSeconds.fetch_add(1);
+        play::CountRoundSecondUp();
       }
     }
     SubtractNotBelowZero(Timer.CheerMeter, Timer.CheerDecay.load());
@@ -69,24 +69,22 @@ void TimerTick() {
 void InitRoundClock() {
   const std::int32_t level = PlayState.CurrentLevel;
   if (PlayState.GameMode == kGameModeScoreChase) {
-    PlayState.RoundSeconds = 0;
+    play::SetRoundSeconds(0);
   } else if (!WorldOptions.SinglePlayer) {
-    PlayState.RoundSeconds = LevelSecondsOf(level);
+    play::SetRoundSeconds(LevelSecondsOf(level));
   } else if (BonusLevel(level)) {
-    PlayState.RoundSeconds = LevelSecondsOf(level) + Timer.BonusCarrySeconds;
+    play::SetRoundSeconds(LevelSecondsOf(level) + Timer.BonusCarrySeconds);
     Timer.ElapsedSeconds = 0;
   } else if (level == 3 || level == 4 || level == 8) {
-    PlayState.RoundSeconds = LevelSecondsOf(level);
+    play::SetRoundSeconds(LevelSecondsOf(level));
   } else {
-    PlayState.RoundSeconds = LevelSecondsOf(level) + Timer.CarrySeconds;
+    play::SetRoundSeconds(LevelSecondsOf(level) + Timer.CarrySeconds);
   }
 }
 
 void ResetClocks() {
-  PlayState.LogicTick = 0;
-  PlayState.TargetTick = 0;
+  play::RestartPlayClocks();
   Shell.Clocks = ShellClocks{};
-  PlayState.ShellFlags.UpdateCallCount = 0;
   // The round's share of the world's values (the modules' own resets are for tests):
   // a switch tick or chain tick of the last round would hold the new one back.
   Weapons.WeaponSwitchTick = 0;

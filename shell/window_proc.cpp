@@ -29,7 +29,7 @@ namespace shell {
 void RenewInputState() {
   Input = InputState{};
   MenuModule.LastKeyMessage = 0;
-  PlayState.RawLeftButton = 0;
+  play::SetLeftButtonDown(false);
 }
 
 namespace {
@@ -196,7 +196,7 @@ int MainWindowProc(const os::Message& m) {
           return 0;
         }
         InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 1u : InputLayer.MouseButtons & ~1u;
-        PlayState.RawLeftButton = down ? 1 : 0;
+        play::SetLeftButtonDown(down);
       } else if (m.button == os::kMouseRight) {
         InputLayer.MouseButtons = down ? InputLayer.MouseButtons | 2u : InputLayer.MouseButtons & ~2u;
         Input.RawRightButton = down ? 2 : 0;
@@ -215,7 +215,7 @@ void AutoPauseOnDeactivate() {
   if (Shell.GameState != kStateRound || WorldOptions.SinglePlayer) return;
   const std::int32_t slot = play::GetPlayerSlot(PlayState.LocalPlayerId);
   if (slot < 0 || slot >= kPlayerSlotCount || PlayerPaused[slot]) return;
-  PlayState.MenuOverlay = 1;
+  play::ShowMenuOverlay();
   ui::UpdateInfoPanel(ui::MessageShowCommand(kMessagePaused));
   Shell.Clocks.MenuKeyRepeatTicks = PlayState.ShellFlags.UpdateCallCount + 60;
   net::QueuePauseState(PlayState.LocalPlayerId, 1, 0);
@@ -230,7 +230,7 @@ std::uint32_t RightButtonForPass() { return Input.RawRightButton | (Input.PressU
 void ButtonsReadByPass() {
   if (Input.ReleaseUnread & 1) {
     InputLayer.MouseButtons &= ~1u;
-    PlayState.RawLeftButton = 0;
+    play::SetLeftButtonDown(false);
   }
   Input.PressUnread = 0;
   Input.ReleaseUnread = 0;
@@ -245,7 +245,7 @@ void TrackCursorInClient() {
   if (CursorInsideView()) {
     Input.CursorInClientArea = 1;
   } else {
-    PlayState.RawLeftButton = 0;
+    play::SetLeftButtonDown(false);
     Input.RawRightButton = 0;
     Input.CursorInClientArea = 0;
   }

@@ -54,7 +54,7 @@ inline bool OpenGame() {
 // Loads the level `stem` (its archive "<stem>.PAK") as level `number` and places
 // its elements with one step of the behaviours.
 inline void Load(const char* stem, std::int32_t number) {
-  PlayState.CurrentLevel = number;
+  play::SetCurrentLevel(number);
   DisplayManager.FrameCallback = ServeLoad;
   level::LoadLevel(stem);
   behaviour::UpdateAllElements();
