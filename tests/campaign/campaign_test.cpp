@@ -17,6 +17,7 @@
 
 #include "graphics/sprite_object.h"
 #include "os/dialogs.h"
+#include "os/keyboard.h"
 #include "os/null/null_clock.h"
 #include "os/null/null_dialogs.h"
 #include "os/null/null_display.h"
@@ -45,10 +46,12 @@
 #include "world/actors/def.h"
 #include "world/behaviour/state.h"
 #include "world/level/object.h"
+#include "world/play/game_options.h"
 #include "world/play/mascot.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
 #include "world/scoring/points.h"
+#include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
 
 #if defined(TRX_DEMO_DIR) && defined(TRX_DEMO_LEVELS)
@@ -120,6 +123,9 @@ bool InPlay() {
          !PlayState.MenuOverlay && Timer.SceneFadeInCountdown.load() == 0;
 }
 
+// A prop: it stays and answers shots.
+bool IsProp(int a) { return (a >= kActionStay && a <= kActionByShootSpeedupDec) || a == kActionByShootDecGravity; }
+
 // What a player takes for a target: something alive that flies, a prop that is
 // armed, a pick-up; never an egg (it costs points) or what pays a minus.
 bool LooksLikeATarget(const Element& e) {
@@ -129,7 +135,7 @@ bool LooksLikeATarget(const Element& e) {
   const int a = e.Action;
   const bool flies = a == kActionFly || a == kActionFlyDown || a == kActionInsertion || a == kActionAvoid ||
                      a == kActionTurnBack || a == kActionEscapeBack;
-  const bool prop = (a >= kActionStay && a <= kActionByShootSpeedupDec) || a == kActionByShootDecGravity;
+  const bool prop = IsProp(a);
   if (prop && a == kActionByShootOne) {
     // A prop whose picture now takes no shot is spent: a lamp shot out.
     const ActorDef& d = ActorDefTable[e.ActorDefIndex];
@@ -139,7 +145,10 @@ bool LooksLikeATarget(const Element& e) {
 }
 
 struct BotTally {
-  int shots = 0, reloads = 0, pans = 0, idle = 0, panDirection = 1, stuck = 0;
+  int shots = 0, reloads = 0, pans = 0, idle = 0, panDirection = 1, stuck = 0, switches = 0, lastHit = -1;
+  std::uint32_t weaponsFired = 0;
+  // The element kinds a shot of this round changed: a kind not hit yet is worth a look.
+  std::vector<bool> kindsHit = std::vector<bool>(kActorDefCount, false);
   // Shots in a row that left the element and the score as they were (behind scenery, a gap in its picture, a
   // prop that takes several): after a few it is passed over until the view moves.
   int misses[kElementCount] = {};
@@ -177,23 +186,58 @@ Aim ChooseTarget() {
     double worth = 1 - 300.0 * g_bot.misses[s];
     if (e.TakeIndex >= 0 || e.MustBeKill) worth += 1000;
     if (e.InitialPower > 0) worth += e.InitialPower;
+    // Props and the other kinds get their share: a kind not hit yet this round, and a prop that took the last
+    // shot and wants more, come before the round's next target.
+    const bool prop = IsProp(e.Action) && e.TakeIndex < 0 && !e.MustBeKill;
+    if (e.ActorDefIndex < kActorDefCount && !g_bot.kindsHit[e.ActorDefIndex]) worth += prop ? 1500 : 200;
+    if (s == g_bot.lastHit && prop) worth += 1500;
     worth -= std::hypot(double(x - window_input::Where().x), double(y - window_input::Where().y)) / 100;
     if (worth > best.worth) best = {s, x, y, worth};
   }
   return best;
 }
 
-// A click of a mouse button, held for two passes.
-void Click(std::int32_t button) {
+// A click of a mouse button, held for two passes or `held`.
+void Click(std::int32_t button, int held = 2) {
   Button(true, button);
-  Passes(2);
+  Passes(held);
   Button(false, button);
   Passes(4);
+}
+
+// A key by its set-1 scan code, as the settings bind it: pressed for a few passes.
+void PressScan(std::uint8_t scan) {
+  for (std::uint16_t usage = 4; usage < 232; ++usage) {
+    if (os::ScanFromUsage(usage) != scan) continue;
+    Key(usage, true);
+    Passes(3);
+    Key(usage, false);
+    Passes(2);
+    return;
+  }
+}
+
+bool CanFire(int w) { return shooting::IsWeaponOwned(w) && (ui::GetRoundsLeft(w) > 0 || ui::GetClipCount(w) > 0); }
+
+// Every so often the next weapon owned with something to fire, by its bound key, as a player tries each.
+bool SwitchWeaponNow() {
+  const int current = PlayState.CurrentWeapon;
+  const bool empty = ui::GetRoundsLeft(current) < 1 && ui::GetClipCount(current) < 1;
+  if (!empty && (g_bot.shots == 0 || g_bot.shots % 12 != 0)) return false;
+  for (int step = 1; step < kWeaponCount; ++step) {
+    const int w = (current - 1 + step) % kWeaponCount + 1;
+    if (!CanFire(w)) continue;
+    PressScan(WorldOptions.GameOptions.scanCodes[option_key::kWeapon1 + w - 1]);
+    ++g_bot.switches;
+    return PlayState.CurrentWeapon != current;
+  }
+  return false;
 }
 
 // One move of the bot in a round: a reload when the clip is empty, a shot when a
 // target is in view, else a look elsewhere.
 void PlayStep() {
+  if (SwitchWeaponNow()) return;
   if (ui::GetRoundsLeft(PlayState.CurrentWeapon) < 1) {
     Click(3);
     ++g_bot.reloads;
@@ -225,12 +269,20 @@ void PlayStep() {
   // What it chose from is the frame drawn last: the press goes in once that frame is on screen.
   const int presented = os::null::PresentedFrameCount();
   for (int i = 0; i < 10 && os::null::PresentedFrameCount() == presented; ++i) Pass();
-  Click(1);
+  // The guns that fire in bursts and loops, the laser and the flamer are held a while.
+  const int weapon = PlayState.CurrentWeapon;
+  Click(1, weapon == 4 ? 14 : weapon >= 3 ? 8 : 2);
   ++g_bot.shots;
-  if (MarksOf(ElementTable[a.slot]) == before)
+  if (weapon >= 1 && weapon <= kWeaponCount) g_bot.weaponsFired |= 1u << (weapon - 1);
+  const Element& e = ElementTable[a.slot];
+  if (MarksOf(e) == before) {
     ++g_bot.misses[a.slot];
-  else
+    g_bot.lastHit = -1;
+  } else {
     g_bot.misses[a.slot] = 0;
+    g_bot.lastHit = a.slot;
+    if (e.ActorDefIndex >= 0 && e.ActorDefIndex < kActorDefCount) g_bot.kindsHit[e.ActorDefIndex] = true;
+  }
 }
 
 // The name entry's dialog takes the bot's name and its OK, as typed.
@@ -300,9 +352,11 @@ Round PlayRound(int level) {
       Pass();
   }
   r.seconds = Seconds() - start;
-  std::printf("level %d, mode %d: %s after %.0f s; score %d -> %d; %d shots, %d hits, %d reloads, %d pans\n", level,
-              r.mode, Name(r.end), r.seconds, r.scoreAtStart, r.scoreAtEnd, g_bot.shots, r.hits, g_bot.reloads,
-              g_bot.pans);
+  std::printf(
+      "level %d, mode %d: %s after %.0f s; score %d -> %d; %d shots, %d hits, %d reloads, %d pans, %d switches, "
+      "weapons fired %#x of owned %#x\n",
+      level, r.mode, Name(r.end), r.seconds, r.scoreAtStart, r.scoreAtEnd, g_bot.shots, r.hits, g_bot.reloads,
+      g_bot.pans, g_bot.switches, g_bot.weaponsFired, ui::GetOwnedWeapons());
   return r;
 }
 
