@@ -620,11 +620,6 @@ bool PeerSlotGone(std::int32_t slot) {
   return !PeerPlayerTable[slot] || !PeerPlayerTable[slot]->active;
 }
 
-void ClearPeerTables() {
-  for (auto& p : PeerPlayerTable) p = nullptr;
-  play::ClearPeerPresence();
-}
-
 void RenewEventTransport() {
   ClearPeerTables();
   // Rebuilt in place: the queues and the send buffer are too large for the stack.

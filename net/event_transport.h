@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/peer_table.h"
 #include "net/session_layer.h"
 #include "world/level/layers.h"
 #include "world/play/game_event.h"
@@ -66,7 +67,6 @@ struct GameSettingsMessage {
 // The transport's named values; a fresh record leaves nothing of a last
 // session's queues, batches or handshake behind.
 struct TransportValues {
-  NetPlayer* PeerPlayerTable[kPeerCount] = {};
   GameEventQueue<kPeerQueueCapacity> PeerEventQueues[kPeerCount] = {};
   PeerBatchBuffer PeerBatchBuffers[kPeerCount] = {};
   std::uint8_t ReadyPending = 0;
@@ -102,8 +102,6 @@ struct TransportValues {
   GameSettingsMessage ReceivedGameSettings{};
 };
 extern TransportValues Transport;
-// The session's players by peer slot, which the network set-up reads too.
-inline NetPlayer* (&PeerPlayerTable)[kPeerCount] = Transport.PeerPlayerTable;
 
 // NetGameSettings by meaning; the wire order is the packet's.
 enum NetSettingIndex : int {
@@ -201,8 +199,6 @@ void QueuePauseState(std::int32_t player, std::int32_t paused, std::int32_t gone
 bool PeerSlotGone(std::int32_t slot);
 // The peer slot of a player of GameNetSession, or -1.
 std::int32_t PeerSlotOf(const NetPlayer* p);
-// The game session closed: no table may point into its freed player list.
-void ClearPeerTables();
 void RenewEventTransport();
 
 }  // namespace net

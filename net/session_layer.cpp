@@ -5,7 +5,7 @@
 #include <cstring>
 #include <random>
 
-#include "net/event_transport.h"
+#include "net/peer_table.h"
 #include "os/clock.h"
 #include "os/le_bytes.h"
 #include "os/text.h"
