@@ -11,9 +11,9 @@
 #include "platform/fresh_record.h"
 #include "shell/netui/dialog_slots.h"
 #include "shell/netui/dialog_templates.h"
-#include "shell/netui/server_forms.h"
 
 NetDialogValues NetDialogs;
+ServerFormValues ServerForms;
 
 namespace netui {
 
@@ -310,6 +310,8 @@ void RenewNetDialogs() {
   RebuildInPlace(NetDialogs);
   RebuildInPlace(g);
 }
+
+void RenewServerForms() { RebuildInPlace(ServerForms); }
 
 // ---- the manager's opens and polls ----
 

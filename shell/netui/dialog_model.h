@@ -69,6 +69,52 @@ struct SearchHostDialog {
   std::uint8_t optionsEnabled;
 };
 
+// ---- the server clients' dialogs ----
+
+constexpr int kFormFieldBytes = 32;  // each form text, with its 0
+constexpr int kMessageTextBytes = 200;
+
+// "High Score": name, postal address and e-mail; Send gives kDialogResultOk.
+struct HighScoreFormDialog {
+  NetDialog base;
+  char name[kFormFieldBytes];
+  char address[kFormFieldBytes];
+  char email[kFormFieldBytes];
+  std::int32_t score0;
+  std::int32_t score1;
+};
+
+// The message box: a caption, a text and one button.
+struct MessageDialog {
+  NetDialog base;
+  char text[kMessageTextBytes];
+};
+
+// "Internet Chat": the chat lines and edit, the users (row parameter = user id,
+// image 2 or 3), the games list and the buttons' requests.
+constexpr int kServerUserCapacity = 64;
+constexpr std::int32_t kInternetChatRefresh = 1;
+constexpr std::int32_t kInternetChatJoin = 2;
+constexpr std::int32_t kInternetChatCreate = 3;
+constexpr std::int32_t kInternetChatOptions = 4;
+constexpr std::int32_t kInternetChatWhisper = 5;
+constexpr std::int32_t kInternetChatEnter = 6;
+struct ServerUserRow {
+  char name[kChatUserSize];
+  std::uint32_t param;
+  std::int32_t image;
+};
+struct InternetChatDialog {
+  ChatDialog chat;  // open, result, caption, lines and edit
+  std::uint8_t hidden;
+  ServerUserRow users[kServerUserCapacity];
+  std::int32_t userCount;
+  std::int32_t selectedUser;  // -1 none
+  HostListView games;
+  std::int32_t selectedGame;  // -1 none
+  std::uint8_t joinEnabled;
+};
+
 namespace netui {
 
 bool OpenNetDialog(NetDialog* d, const char* caption);
@@ -86,6 +132,7 @@ void ClearChatUsers(ChatDialog* d);
 void AddChatUser(ChatDialog* d, const char* name, std::uint32_t param);
 // Every dialog closed and the manager back to its start-up state.
 void RenewNetDialogs();
+void RenewServerForms();
 
 }  // namespace netui
 
@@ -141,7 +188,7 @@ constexpr std::int32_t kChatLineLimit = 64;
 
 // What Win32 kept in an open dialog's window: its caption, place, the focused
 // control and the live state of controls no step record holds. The high-score
-// form, the message box and the internet chat keep theirs in net/server_forms.h.
+// form, the message box and the internet chat keep theirs in their models above.
 constexpr int kDialogEditCount = 3;
 struct DialogWindow {
   char caption[kDialogCaptionSize];
@@ -186,6 +233,14 @@ struct NetDialogValues {
   bool RefuseOpen = false;  // set by tests to make opening a dialog fail
 };
 extern NetDialogValues NetDialogs;
+
+// The server clients' dialog models: one assignment resets them.
+struct ServerFormValues {
+  HighScoreFormDialog HighScoreFormModel{};
+  MessageDialog NetMessageDialogModel{};
+  InternetChatDialog InternetChatDialogModel{};
+};
+extern ServerFormValues ServerForms;
 
 namespace netui {
 

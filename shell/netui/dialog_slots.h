@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/netui/dialog_model.h"
+struct DialogWindow;  // an open dialog's window, in dialog_model.h
 
 // A slot's open flag, result, hidden flag and caption, wherever the dialog keeps
 // them; all null for a slot without a dialog.

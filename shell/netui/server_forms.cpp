@@ -5,9 +5,6 @@
 
 #include "net/session_layer.h"
 #include "os/text.h"
-#include "platform/fresh_record.h"
-
-ServerFormValues ServerForms;
 
 namespace netui {
 
@@ -56,7 +53,5 @@ void SetServerUser(InternetChatDialog* d, std::uint32_t id, const char* name, st
   row.param = id;
   row.image = image;
 }
-
-void RenewServerForms() { RebuildInPlace(ServerForms); }
 
 }  // namespace netui
