@@ -7,10 +7,10 @@
 #include "os/text.h"
 #include "platform/pak.h"
 #include "platform/trace.h"
-#include "shell/timer_tick.h"
 #include "world/level/script.h"
 #include "world/play/game_options.h"
 #include "world/play/mascot.h"
+#include "world/play/round_timer.h"
 
 Tuning GameTuning;
 

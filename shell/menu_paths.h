@@ -6,6 +6,9 @@
 #pragma once
 #include <cstdint>
 
+// The file whose pages these paths walk (MenuFileName).
+constexpr const char* kMenuFileName = "MENU.CFG";
+
 // Paths below this are the root page's own items.
 constexpr std::uint32_t kPathRootEnd = 0x10;
 

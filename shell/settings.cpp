@@ -12,7 +12,6 @@
 #include "os/settings_store.h"
 #include "os/text.h"
 #include "platform/app_hooks.h"
-#include "shell/startup.h"
 #include "shell/ui/high_score_board.h"
 #include "shell/ui/option_pages.h"
 

@@ -7,6 +7,7 @@
 
 #include "world/level/rules.h"  // LevelStageTable
 
+constexpr const char* kSettingsCaption = "TRANDOLUX Settings";  // the caption of the store's boxes
 constexpr std::size_t kConfigBlobBytes = 996;
 constexpr std::size_t kConfigIBlobBytes = 616;
 constexpr std::size_t kDirectoryBytes = 256;

@@ -30,6 +30,7 @@
 #include "shell/game_hooks.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/menu_paths.h"
 #include "shell/netui/dialog_model.h"
 #include "shell/settings.h"
 #include "shell/timer_tick.h"

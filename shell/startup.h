@@ -10,10 +10,8 @@
 constexpr const char* kGameWindowName = "Trandolux Nivora Edition";
 constexpr const char* kRegistryKeyPath = "Software\\Quellmark\\Trandolux Nivora Demo2";
 constexpr const char* kVersionText = "V.2.00 Demo";
-constexpr const char* kSettingsCaption = "TRANDOLUX Settings";
-constexpr const char* kMenuFileName = "MENU.CFG";  // MenuFileName
-constexpr int kLanguageFontSize = 152000;          // each "A%d.FNT" of language.pak
-constexpr int kGlobalFontSize = 22000;             // each "L%d.FNT" of global.pak
+constexpr int kLanguageFontSize = 152000;  // each "A%d.FNT" of language.pak
+constexpr int kGlobalFontSize = 22000;     // each "L%d.FNT" of global.pak
 constexpr int kFontCount = 9;
 
 // What start-up sets for the rest of the program.

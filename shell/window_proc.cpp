@@ -11,7 +11,6 @@
 #include "platform/tasks.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
-#include "shell/startup.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"  // LastKeyMessage

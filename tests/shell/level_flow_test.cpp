@@ -15,6 +15,7 @@
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
+#include "shell/menu_paths.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/hud_panel.h"
