@@ -7,7 +7,6 @@
 #include "platform/input.h"
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
-#include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/weapon_board.h"

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 constexpr int kHitThisShotSize = 1000;
-constexpr int kFireRowSize = 11;  // the auto-fire interval, five x and five y burst offsets
+constexpr int kFireRowSize = 11;               // the auto-fire interval, five x and five y burst offsets
+constexpr std::int32_t kLayerFallStart = -50;  // the HitValue a shot-down target layer starts its fall at
 
 // The statistics of one round's shots and hits (the shell's round start).
 struct ShotRound {

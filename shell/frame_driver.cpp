@@ -202,14 +202,6 @@ void AimAndPan() {
 
 }  // namespace
 
-void SetNetFrameRateOnce() {
-  if (WorldOptions.SinglePlayer || Shell.Clocks.StepCounter <= 10 || Shell.NetFrameRateSet) return;
-  SetFrameRate(60);
-  Shell.NetFrameRateSet = 1;
-}
-
-void ForgetNetFrameRate() { Shell.NetFrameRateSet = 0; }
-
 void UpdateSnowPhase() {
   // No level prepared yet: no period to count in.
   if (RoundPrep.LevelEventEnd <= 0) return;
@@ -273,28 +265,6 @@ void PaceUpdateCall() {
     Shell.HeldLastCall = Shell.HoldThisCall;
   }
   Shell.PassesLeft = Shell.PassCount;
-}
-
-std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right) {
-  if (right) {
-    ++offset;
-    if (offset > 900) offset -= 2 * width;
-  } else {
-    --offset;
-    if (offset < -10 - width) offset += 2 * width;
-  }
-  return offset;
-}
-
-std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right) {
-  if (right) {
-    ++offset;
-    if (offset > 900) offset = -width;
-  } else {
-    --offset;
-    if (offset < -10 - width) offset = 900;
-  }
-  return offset;
 }
 
 void UpdateFrame() {

@@ -27,15 +27,6 @@ void MapNewPresses();
 // key or no such press came.
 const PointerPress* UnreadFirePress();
 
-// The sky and cloud drift of one layer offset by one step.
-std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right);
-std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right);
-
-// A network round sets the pacer to 60 frames a second once, after its first
-// 10 passes; a display change or a new page has it set again.
-void SetNetFrameRateOnce();
-void ForgetNetFrameRate();
-
 // The level's snow falls only inside the two windows of its snow period, which
 // the round preparation draws (the level event times).
 void UpdateSnowPhase();

@@ -1,6 +1,8 @@
-// The game state group and its reset.
+// The game state group, its reset, the fade start and the network round's frame rate.
 #include "shell/game_state.h"
 
+#include "graphics/frame_rate.h"
+#include "world/play/game_options.h"
 #include "world/play/state.h"
 
 ShellState Shell;
@@ -17,5 +19,13 @@ void StartFade(std::int32_t action) {
   Shell.FadeAction = action;
   Shell.FadeStep = 0;
 }
+
+void SetNetFrameRateOnce() {
+  if (WorldOptions.SinglePlayer || Shell.Clocks.StepCounter <= 10 || Shell.NetFrameRateSet) return;
+  SetFrameRate(60);
+  Shell.NetFrameRateSet = 1;
+}
+
+void ForgetNetFrameRate() { Shell.NetFrameRateSet = 0; }
 
 }  // namespace shell

@@ -93,4 +93,9 @@ void RenewShellState();
 // Starts a fade-out that ends in the action.
 void StartFade(std::int32_t action);
 
+// A network round sets the pacer to 60 frames a second once, after its first
+// 10 passes; a display change or a new page has it set again.
+void SetNetFrameRateOnce();
+void ForgetNetFrameRate();
+
 }  // namespace shell

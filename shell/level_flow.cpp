@@ -14,7 +14,6 @@
 #include "os/text.h"
 #include "platform/input.h"
 #include "shell/firing.h"
-#include "shell/frame_driver.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"

@@ -7,7 +7,6 @@
 #include "net/event_transport.h"
 #include "platform/input.h"
 #include "shell/firing.h"
-#include "shell/frame_driver.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
@@ -140,6 +139,28 @@ void StepMultiplier(std::uint64_t logicTick) {
     ui::TriggerHudFlash();
     StopSound(SharedResources.WhistleVoice | kVoiceHandle);
   }
+}
+
+std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right) {
+  if (right) {
+    ++offset;
+    if (offset > 900) offset -= 2 * width;
+  } else {
+    --offset;
+    if (offset < -10 - width) offset += 2 * width;
+  }
+  return offset;
+}
+
+std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right) {
+  if (right) {
+    ++offset;
+    if (offset > 900) offset = -width;
+  } else {
+    --offset;
+    if (offset < -10 - width) offset = 900;
+  }
+  return offset;
 }
 
 void DriftSkyLayers(bool clouds) {

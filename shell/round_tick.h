@@ -7,7 +7,6 @@ struct Layer;
 constexpr std::uint64_t kMultiplierTicks = 900;
 constexpr std::uint64_t kChainStepTicks = 240;
 constexpr float kLayerGoneY = -15000.0f;
-constexpr std::int32_t kLayerFallStart = -50;
 
 struct RoundState {
   std::uint8_t WeaponBoardOpen = 0;
@@ -76,6 +75,10 @@ bool PauseKeyAllowed(bool menuPageOpen, bool introPaused, bool singlePlayer, std
 // The 30-tick multiplier step: activate past a HUD meter level of 8, raising the
 // multiplier up to 3; end once MultiplierEndTick has passed.
 void StepMultiplier(std::uint64_t logicTick);
+
+// The sky and cloud drift of one layer offset by one step.
+std::int32_t DriftSky(std::int32_t offset, std::int32_t width, bool right);
+std::int32_t DriftCloud(std::int32_t offset, std::int32_t width, bool right);
 
 // The drift of the "SKY" layers (and of the "CLOUD" layers with `clouds`) on this
 // tick, each by its period, in the level's drift direction.

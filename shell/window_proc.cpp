@@ -9,7 +9,6 @@
 #include "os/window.h"
 #include "platform/input.h"
 #include "platform/tasks.h"
-#include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/info_panel.h"

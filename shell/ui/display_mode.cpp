@@ -5,7 +5,6 @@
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
-#include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"

@@ -9,6 +9,7 @@
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
+#include "shell/round_tick.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/loading_screen.h"
 #include "shell/window_proc.h"

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "shell/firing.h"
 #include "shell/game_state.h"
 #include "shell/ui/hud_panel.h"
 #include "world/behaviour/state.h"
