@@ -5,7 +5,7 @@
 
 #include "os/rand.h"
 #include "platform/input.h"
-#include "shell/frame_driver.h"
+#include "shell/controls.h"
 #include "shell/game_state.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/frontend_frame.h"

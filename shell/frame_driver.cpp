@@ -8,6 +8,7 @@
 #include "os/process.h"
 #include "os/window.h"
 #include "platform/input.h"
+#include "shell/controls.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
@@ -39,16 +40,6 @@ namespace shell {
 
 namespace {
 
-// The options block's bindings; an options block never loaded (0) means the
-// left button fires and the right one reloads.
-std::uint32_t FireBinding() {
-  const std::uint32_t b = WorldOptions.GameOptions.bindings[option_key::kFire];
-  return b ? b : 1;
-}
-std::uint32_t ReloadBinding() {
-  const std::uint32_t b = WorldOptions.GameOptions.bindings[option_key::kReload];
-  return b ? b : 2;
-}
 std::uint8_t BossKeyScan() { return WorldOptions.GameOptions.scanCodes[option_key::kBoss]; }
 
 void RunFadeAction() {
@@ -211,40 +202,6 @@ void UpdateSnowPhase() {
   const bool first = RoundPrep.LevelEventTime1 < p && p < RoundPrep.LevelEventTime2;
   const bool second = RoundPrep.LevelEventTime3 < p && p < RoundPrep.LevelEventTime4;
   Snow.SnowFalling = first || second ? 1 : 0;
-}
-
-std::uint32_t ControlState(std::uint32_t binding, bool fire) {
-  if (binding >= 6) return KeyDown(static_cast<std::uint8_t>(binding >> 8));
-  if (fire) return binding == 1 ? LeftButtonForPass() : RightButtonForPass();
-  return binding == 2 ? RightButtonForPass() : LeftButtonForPass();
-}
-
-namespace {
-void MapButtons() {
-  if (Shell.GameState == kStateRound) {
-    Shell.FireHeld = ControlState(FireBinding(), true);
-    Shell.ReloadHeld = ControlState(ReloadBinding(), false);
-  } else {
-    Shell.FireHeld = LeftButtonForPass();
-    Shell.ReloadHeld = RightButtonForPass();
-  }
-}
-}  // namespace
-
-void MapControls() {
-  MapButtons();
-  ButtonsReadByPass();
-}
-
-void MapNewPresses() {
-  if (Input.PressUnread) MapButtons();
-}
-
-const PointerPress* UnreadFirePress() {
-  const std::uint32_t binding = FireBinding();
-  if (binding >= 6) return nullptr;
-  const int button = binding == 1 ? 0 : 1;
-  return (Input.PressUnread & (1u << button)) ? &Input.Presses[button] : nullptr;
 }
 
 void PaceUpdateCall() {

@@ -4,8 +4,6 @@
 #pragma once
 #include <cstdint>
 
-struct PointerPress;
-
 namespace shell {
 
 void UpdateFrame();
@@ -14,18 +12,6 @@ void RenderFrame();
 // The pacing of one call: catch-up passes when far behind the timer, a frozen
 // pass when far ahead (never two in a row).
 void PaceUpdateCall();
-
-// The stored control bindings: a value below 6 is a mouse button (1 left,
-// 2 right); 6 or more carries a keyboard scan code in its second byte.
-std::uint32_t ControlState(std::uint32_t binding, bool fire);
-// FireHeld and ReloadHeld for the next pass.
-void MapControls();
-// A press that came after the last pass mapped the controls is the next pass's
-// own, before it reads them; MapControls at its end still reads the buttons out.
-void MapNewPresses();
-// The press of the fire button that no pass has read yet; null when fire is a
-// key or no such press came.
-const PointerPress* UnreadFirePress();
 
 // The level's snow falls only inside the two windows of its snow period, which
 // the round preparation draws (the level event times).

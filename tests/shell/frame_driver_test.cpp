@@ -6,6 +6,7 @@
 
 #include "graphics/frame_pacer.h"
 #include "os/window.h"
+#include "shell/controls.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
