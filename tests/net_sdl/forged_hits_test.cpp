@@ -152,25 +152,14 @@ class ForgedHits : public ::testing::Test {
     std::int32_t& applied = out.applied;
     bool marked = false;
     int exited = 0;
-    auto next = std::chrono::steady_clock::now();
-    for (int t = 0; t < 2000 && exited < 125; ++t) {
-      std::this_thread::sleep_until(next);
-      next += std::chrono::milliseconds(8);
-      net::NetPump();
-      PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
-      play::MergeRemoteEvents();
-      for (int i = 0; i < GameEvents.ApplyQueue.count; ++i) {
-        const GameEvent& e = GameEvents.ApplyQueue.events[i];
-        if (e.type == iActionPoints && e.a == slot) applied = e.b;
-      }
-      GameEvents.ApplyQueue.count = 0;
-      net::SendEvents(0);
+    trxtest::HostTicks(2000, slot, applied, [&] {
       if (!marked && applied == mark) {
         marked = true;
         if (between) between(go);
       }
       if (Transport.PointsRefused[slot] > 0) ++exited;
-    }
+      return exited < 125;
+    });
     close(go);
     out.refused = Transport.PointsRefused[slot];
     out.status = trxtest::CloseHostAndReapClient(child, 15);

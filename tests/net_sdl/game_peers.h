@@ -132,6 +132,28 @@ inline pid_t ForkPeer(int (*client)(std::uint16_t, int), std::uint16_t port, int
   return child;
 }
 
+// Ticks of the host's play, 8 ms apart, at most `most`: what arrived is merged,
+// the last score that the client in `slot` sent goes to `applied`, the sends go
+// out, and then `goOn()` says whether to tick again.
+template <typename GoOn>
+void HostTicks(int most, std::int32_t slot, std::int32_t& applied, GoOn goOn) {
+  auto next = std::chrono::steady_clock::now();
+  for (int t = 0; t < most; ++t) {
+    std::this_thread::sleep_until(next);
+    next += std::chrono::milliseconds(8);
+    net::NetPump();
+    PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
+    play::MergeRemoteEvents();
+    for (int i = 0; i < GameEvents.ApplyQueue.count; ++i) {
+      const GameEvent& e = GameEvents.ApplyQueue.events[i];
+      if (e.type == iActionPoints && e.a == slot) applied = e.b;
+    }
+    GameEvents.ApplyQueue.count = 0;
+    net::SendEvents(0);
+    if (!goOn()) break;
+  }
+}
+
 // The host of a game of three processes: an honest client and a bad one,
 // forked and joined in that order, each started by its go pipe.
 class GameOfThree {

@@ -186,20 +186,7 @@ class ScoreCeiling : public BehaviourWorld {
     close(go);
 
     std::int32_t applied = -1;
-    auto next = std::chrono::steady_clock::now();
-    for (int t = 0; t < 3 * kTicks && applied != round.earned; ++t) {
-      std::this_thread::sleep_until(next);
-      next += std::chrono::milliseconds(8);
-      net::NetPump();
-      PlayState.ShellFlags.UpdateCallCount = std::uint64_t(t + 1);
-      play::MergeRemoteEvents();
-      for (int i = 0; i < GameEvents.ApplyQueue.count; ++i) {
-        const GameEvent& e = GameEvents.ApplyQueue.events[i];
-        if (e.type == iActionPoints && e.a == slot) applied = e.b;
-      }
-      GameEvents.ApplyQueue.count = 0;
-      net::SendEvents(0);
-    }
+    trxtest::HostTicks(3 * kTicks, slot, applied, [&] { return applied != round.earned; });
     EXPECT_EQ(applied, round.earned) << "the host's copy of the client's score";
     EXPECT_EQ(Transport.PointsRefused[slot], 0u);
 
