@@ -19,52 +19,14 @@
 #include "shell/netui/dialog_templates.h"
 #include "shell/netui/lobby.h"
 #include "support/xvfb_screen.h"
+#include "tests/net_sdl/dialog_screen.h"
 #include "tests/net_sdl/loopback.h"
 
 namespace {
 
-using R = os::DisplayResult;
-
 // A shown window with a display and a view presented each frame.
-struct Screen {
-  os::Window* window = nullptr;
-  os::Display* display = nullptr;
-  os::DisplaySurface* primary = nullptr;
-  os::DisplaySurface* view = nullptr;
-
-  bool Open() {
-    os::WindowDesc wd;
-    wd.title = "chat";
-    wd.width = 640;
-    wd.height = 480;
-    wd.visible = true;
-    window = os::CreateAppWindow(wd);
-    if (!window || os::CreateDisplay(nullptr, &display) != R::Ok) return false;
-    (void)os::SetCooperativeLevel(display, window, os::CooperativeLevel::Normal);
-    os::SurfaceDesc pd;
-    pd.kind = os::SurfaceKind::Primary;
-    os::SurfaceDesc vd;
-    vd.width = 640;
-    vd.height = 480;
-    if (os::CreateSurface(display, pd, &primary) != R::Ok || os::CreateSurface(display, vd, &view) != R::Ok)
-      return false;
-    os::SetWindowPosition(window, 100, 100);
-    return os::FillSurface(view, nullptr, 0x001F) == R::Ok;
-  }
-  void Frame() {
-    os::Message m;
-    while (os::TakeMessage(&m)) {}
-    os::Rect client{};
-    (void)os::GetWindowClientRect(window, &client);
-    (void)os::Blit(primary, &client, view, nullptr);
-  }
-  ~Screen() {
-    os::ReleaseSurface(view);
-    os::ReleaseSurface(primary);
-    if (display) os::ReleaseDisplay(display);
-    if (window) os::DestroyAppWindow(window);
-    os::ClearMessages();
-  }
+struct Screen : trxtest::DialogScreen {
+  bool Open() { return OpenShown("chat", 0x001F); }
 };
 
 int LinesSaying(const char* line) {
@@ -78,11 +40,7 @@ std::string Edit() { return netui::DialogControlText(kSlotLocalChat, kIdChatLine
 
 // The host's lobby, alone, a frame a step, typed into from outside. What went wrong, a line each.
 std::string TypeTwoLines() {
-  std::string failures;
-  auto check = [&](bool ok, const std::string& what) {
-    if (!ok) failures += what + "\n";
-    return ok;
-  };
+  trxtest::Failures check;
   net::NetStartup();
   SetDefaultLocalisedTexts();
   char16_t name[8];
@@ -93,9 +51,9 @@ std::string TypeTwoLines() {
     if (net::DP_Create(&GameNetSession, 1, 0, 4, name, 1, port) != 0) return "no session";
     hosting = net::DP_Conect(&GameNetSession, u"Gallery", u"") == 0;
   }
-  if (!check(hosting, "no free port")) return failures;
+  if (!check(hosting, "no free port")) return check.text;
   Screen s;
-  if (!check(s.Open(), "no window")) return failures;
+  if (!check(s.Open(), "no window")) return check.text;
   std::int32_t step = 0;
   auto frames = [&](int n, auto done) {
     for (int i = 0; i < n && !done(); ++i) {
@@ -106,7 +64,7 @@ std::string TypeTwoLines() {
     }
   };
   frames(200, [&] { return step == 3; });
-  if (!check(step == 3 && NetDialogs.LocalChatDialog.open, "no lobby")) return failures;
+  if (!check(step == 3 && NetDialogs.LocalChatDialog.open, "no lobby")) return check.text;
   frames(10, [] { return false; });
 
   const DialogTemplate& t = *netui::DialogTemplateOf(kSlotLocalChat);
@@ -135,7 +93,7 @@ std::string TypeTwoLines() {
   check(LinesSaying("Host> c") == 1, "the second line was not sent as typed");
   check(LinesSaying("Host> ab") == 1 && LinesSaying("Host> abc") == 0, "the first line was sent again");
   net::NetShutdown();
-  return failures;
+  return check.text;
 }
 
 class ChatUnderXvfb : public ::testing::Test {
@@ -156,16 +114,6 @@ class ChatUnderXvfb : public ::testing::Test {
   test_support::XvfbScreen x;
 };
 
-// In a child that leaves with _exit: the X client libraries keep memory until exit.
-TEST_F(ChatUnderXvfb, TheSentLineLeavesTheFieldEmpty) {
-  EXPECT_EXIT(
-      {
-        const std::string failures = TypeTwoLines();
-        std::fputs(failures.c_str(), stderr);
-        std::fflush(stderr);
-        ::_exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
+TEST_F(ChatUnderXvfb, TheSentLineLeavesTheFieldEmpty) { trxtest::ExpectNoFailuresInAChild(TypeTwoLines); }
 
 }  // namespace

@@ -15,59 +15,18 @@
 #include "shell/netui/dialog_model.h"
 #include "shell/netui/dialog_templates.h"
 #include "support/xvfb_screen.h"
+#include "tests/net_sdl/dialog_screen.h"
 
 namespace {
 
-using R = os::DisplayResult;
-
 // A window with a display, a primary and a red view to present.
-struct Screen {
-  os::Window* window = nullptr;
-  os::Display* display = nullptr;
-  os::DisplaySurface* primary = nullptr;
-  os::DisplaySurface* view = nullptr;
-
-  bool Open(bool visible) {
-    os::WindowDesc wd;
-    wd.title = "dialogs";
-    wd.width = 640;
-    wd.height = 480;
-    wd.visible = visible;
-    window = os::CreateAppWindow(wd);
-    if (!window || os::CreateDisplay(nullptr, &display) != R::Ok) return false;
-    (void)os::SetCooperativeLevel(display, window, os::CooperativeLevel::Normal);
-    os::SurfaceDesc pd;
-    pd.kind = os::SurfaceKind::Primary;
-    os::SurfaceDesc vd;
-    vd.width = 640;
-    vd.height = 480;
-    if (os::CreateSurface(display, pd, &primary) != R::Ok || os::CreateSurface(display, vd, &view) != R::Ok)
-      return false;
-    return os::FillSurface(view, nullptr, 0xF800) == R::Ok;
-  }
-  // A shown window at a known place on the X screen.
-  bool OpenShown() {
-    if (!Open(true)) return false;
-    os::SetWindowPosition(window, 100, 100);
-    return true;
-  }
-  // Takes the queued messages (counting keys that reached the game) and presents.
-  bool Frame(int* gameKeys) {
-    os::Message m;
-    while (os::TakeMessage(&m))
-      if (m.kind == os::MessageKind::KeyDown && gameKeys) ++*gameKeys;
-    os::Rect client{};
-    (void)os::GetWindowClientRect(window, &client);
-    return os::Blit(primary, &client, view, nullptr) == R::Ok;
-  }
-  ~Screen() {
-    os::ReleaseSurface(view);
-    os::ReleaseSurface(primary);
-    if (display) os::ReleaseDisplay(display);
-    if (window) os::DestroyAppWindow(window);
-    os::ClearMessages();
-  }
+struct Screen : trxtest::DialogScreen {
+  bool Open(bool visible) { return DialogScreen::Open("dialogs", visible, 0xF800); }
+  bool OpenShown() { return DialogScreen::OpenShown("dialogs", 0xF800); }
 };
+
+using trxtest::ExpectNoFailuresInAChild;
+using trxtest::Failures;
 
 class DialogWindows : public ::testing::Test {
  protected:
@@ -112,28 +71,6 @@ TEST_F(DialogWindows, ACaptionWiderThanItsDialogIsNotCut) {
   EXPECT_EQ(os::LastDialogDraw().captionsCut, 0);
   netui::DestroyNetDialog(&NetDialogs.ConnectingDialog);
   netui::DialogKey(kSlotNameEntry, os::kDialogKeyEscape);
-}
-
-// What went wrong in a child's run, a line each.
-struct Failures {
-  std::string text;
-  bool operator()(bool ok, const std::string& what) {
-    if (!ok) text += what + "\n";
-    return ok;
-  }
-};
-
-// Runs body in a child that leaves with _exit: the X client libraries keep
-// memory until exit, which the leak checker would report as ours.
-void ExpectNoFailuresInAChild(std::string (*body)()) {
-  EXPECT_EXIT(
-      {
-        const std::string failures = body();
-        std::fputs(failures.c_str(), stderr);
-        std::fflush(stderr);
-        ::_exit(failures.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
 }
 
 std::string TypeIntoTheNameEntry() {
