@@ -58,6 +58,20 @@ int RunClient(std::uint16_t port) {
   return 0;
 }
 
+// Reaps the client, which must have exited with 0, closes the game session in
+// steps and renews what the set-up wrote.
+void ReapAndRenew(pid_t child) {
+  int status = trxtest::WaitForChild(child, 15, net::NetPump);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  net::NetShutdown();
+  netui::RenewNetworkSetup();
+  net::RenewEventTransport();
+  play::RenewPlayState();
+  play::RenewGameEvents();
+  play::ResetGameOptions();
+}
+
 // The host's side of a game with the client of RunClient; `joiner` names whose
 // hello the host waits for before Start (null: Start as soon as it may).
 void HostGameWithClient(const char* joiner) {
@@ -84,14 +98,7 @@ void HostGameWithClient(const char* joiner) {
   EXPECT_EQ(g_fakes.time, 1);
   EXPECT_EQ(GameNetSession.locked, 1) << "nobody joins a started game";
 
-  int status = trxtest::WaitForChild(child, 15, net::NetPump);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  net::NetShutdown();  // closes the game session in steps
-  netui::RenewNetworkSetup();
-  net::RenewEventTransport();
-  play::RenewPlayState();
-  play::RenewGameEvents();
+  ReapAndRenew(child);
 }
 
 // What one copy's level holds after the set-up: the values that the player
@@ -165,15 +172,7 @@ TEST(NetworkSetup, HostAndClientLoadTheLevelWithTheSamePlayerCount) {
   EXPECT_EQ(host.maxN, client.maxN);
   EXPECT_FLOAT_EQ(host.density, client.density);
 
-  int status = trxtest::WaitForChild(child, 15, net::NetPump);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  net::NetShutdown();
-  netui::RenewNetworkSetup();
-  net::RenewEventTransport();
-  play::RenewPlayState();
-  play::RenewGameEvents();
-  play::ResetGameOptions();
+  ReapAndRenew(child);
   std::remove(hostPak.c_str());
   std::remove(clientPak.c_str());
   rmdir(folder);
@@ -207,18 +206,6 @@ int JoinAndCheck(std::uint16_t port, ExpectedGame want) {
   trxtest::PumpUntil([] { return GameNetSession.guaranteedSendsOpen == 0; }, 5000, net::NetPump);
   net::NetShutdown();
   return 0;
-}
-
-void ReapAndRenew(pid_t child) {
-  int status = trxtest::WaitForChild(child, 15, net::NetPump);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  net::NetShutdown();
-  netui::RenewNetworkSetup();
-  net::RenewEventTransport();
-  play::RenewPlayState();
-  play::RenewGameEvents();
-  play::ResetGameOptions();
 }
 
 // The host picks its game under Search Host > Options: 4 players, 5:00, the

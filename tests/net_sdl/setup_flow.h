@@ -179,6 +179,13 @@ struct HostDialogs {
   explicit HostDialogs(const char* joiner)
       : joinedLine(joiner ? std::string(joiner) + " " + LocalisedText[kTextCameIn] : "") {}
   void operator()() {
+    CreateAndName();
+    if (NetDialogs.LocalChatDialog.open && NetDialogs.LocalChatDialog.startEnabled &&
+        !NetDialogs.LocalChatDialog.result && (joinedLine.empty() || ChatHas(joinedLine)))
+      NetDialogs.LocalChatDialog.result = kChatResultStart;
+  }
+  // The search dialog's Create and the session's name, each answered once.
+  void CreateAndName() {
     SearchHostDialog& search = NetDialogs.SearchHostDialogModel;
     if (!created && search.base.open && !search.base.result) {
       search.base.result = kSearchResultCreate;
@@ -191,9 +198,6 @@ struct HostDialogs {
       props.base.open = 0;
       named = true;
     }
-    if (NetDialogs.LocalChatDialog.open && NetDialogs.LocalChatDialog.startEnabled &&
-        !NetDialogs.LocalChatDialog.result && (joinedLine.empty() || ChatHas(joinedLine)))
-      NetDialogs.LocalChatDialog.result = kChatResultStart;
   }
 };
 

@@ -100,18 +100,7 @@ struct HostChat : trxtest::HostDialogs {
   int cycle;
   bool typed = false;
   void operator()() {
-    SearchHostDialog& search = NetDialogs.SearchHostDialogModel;
-    if (!created && search.base.open && !search.base.result) {
-      search.base.result = kSearchResultCreate;
-      created = true;
-    }
-    SessionPropertiesDialog& props = NetDialogs.SessionPropertiesModel;
-    if (!named && props.base.open) {
-      os::CopyText(props.name, sizeof props.name, "Gallery");
-      props.base.result = kDialogResultOk;
-      props.base.open = 0;
-      named = true;
-    }
+    CreateAndName();
     ChatDialog& d = NetDialogs.LocalChatDialog;
     if (!d.open || d.result) return;
     if (!typed && trxtest::ChatHas(std::string("Kid ") + LocalisedText[kTextCameIn])) {
