@@ -1443,6 +1443,31 @@ bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
   return true;
 }
 
+// Thistledown: THISTLE_F01 the purple head on its stalk, THISTLE_D01..D03 the loosed seed head, a white tuft
+// whose filaments spread as it rises.
+bool DrawThistle(const std::string& name, Bytes& out) {
+  if (name.rfind("THISTLE_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const std::uint16_t down = Rgb(250, 250, 245), stem = Rgb(80, 120, 50);
+  Canvas c(36, 44);
+  if (name.find("_D") == std::string::npos) {
+    Stroke(c, 18, 20, 18, 44, 1.0, stem);
+    c.Ellipse(18, 16, 6, 6, Rgb(90, 140, 60));
+    c.Ellipse(18, 9, 7, 5, Rgb(170, 70, 170));
+    out = Sprite16(c);
+    return true;
+  }
+  const double spread = 8 + 3 * f;
+  for (int k = 0; k < 7; ++k) {
+    const double a = 3.14159265 * (0.15 + 0.7 * k / 6.0);
+    Stroke(c, 18, 30, 18 - spread * std::cos(a), 30 - spread * 1.4 * std::sin(a), 0.5, down);
+  }
+  c.Ellipse(18, 31, 2, 3, Rgb(140, 110, 70));
+  Stroke(c, 18, 33, 18, 40, 0.5, Rgb(200, 190, 170));
+  out = Sprite16(c);
+  return true;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -1453,7 +1478,8 @@ Bytes DrawFrame(const std::string& name) {
   if (Bytes b; DrawBee(name, b) || DrawThrownEgg(name, b) || DrawHotAirBalloon(name, b) || DrawWeaponCrate(name, b) ||
                DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
                DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b) || DrawGrouse(name, b) ||
-               DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b))
+               DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b) || DrawThistle(name, b) ||
+               DrawJackdaw(name, b))
     return b;
   if (Bytes b; DrawOrchardAndFairProp(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),

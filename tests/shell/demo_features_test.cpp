@@ -28,7 +28,6 @@ namespace {
 // What no demo level uses yet. Each entry must be unused, so the list stays exact as levels grow.
 const std::set<std::string> kNotYetInTheDemo = {
     "ACTION AIMSIGN",
-    "ACTION ANGEL",
     "ACTION BOMB",
     "ACTION BURNED",
     "ACTION ESCAPE_BACK",

@@ -4,12 +4,14 @@
 // and the birds each die in their own way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ostream>
 #include <set>
 #include <string>
 
+#include "graphics/sprite_object.h"
 #include "shell/demo_watch_fixture.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/weapon_fixture.h"
@@ -53,6 +55,50 @@ class DemoMillHill : public RoundRules {
     return done();
   }
 };
+
+// The thistledown starts the round rising: each seed head shows in view, pale, by its death pictures, climbs out
+// of sight and is gone; a shot at one does nothing, and none counts as a kill or pays.
+TEST_F(DemoMillHill, TheThistledownRisesOffTheMeadowAndIsGone) {
+  try {
+    LoadAndPlay(7);
+    const char* const names[] = {"THISTLE1", "THISTLE2", "THISTLE3"};
+    static std::int32_t seeds[3];
+    static float startY[3], lowestY[3];
+    static bool shown[3];
+    for (int i = 0; i < 3; ++i) {
+      seeds[i] = Slot(names[i]);
+      ASSERT_GE(seeds[i], 0);
+      EXPECT_EQ(ElementTable[seeds[i]].Action, kActionAngel) << names[i];
+      startY[i] = lowestY[i] = ElementTable[seeds[i]].Y;
+      shown[i] = false;
+    }
+    const std::int32_t kills = Points.Round.KillCount, score = Points.Score;
+    // Watched from the round's start: the first frames after the load already move them.
+    eachFrame = [] {
+      for (int i = 0; i < 3; ++i) {
+        const Element& e = ElementTable[seeds[i]];
+        const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+        if (o && o->visible && o->tinted && o->screenY > -o->preparedHeight && o->screenY < 480) shown[i] = true;
+        lowestY[i] = std::min(lowestY[i], e.Y);
+      }
+    };
+    ShootAt(seeds[1]);
+    EXPECT_EQ(Points.Score, score) << "a shot takes nothing from it";
+    Frames(600);
+    eachFrame = nullptr;
+    for (int i = 0; i < 3; ++i) {
+      const Element& e = ElementTable[seeds[i]];
+      EXPECT_EQ(e.Action, kActionAngel) << names[i];
+      EXPECT_LT(lowestY[i], startY[i] - 1000.0f) << names[i] << " rose out of sight";
+      const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+      ASSERT_NE(o, nullptr);
+      EXPECT_LT(o->screenY + o->preparedHeight, 0) << names[i] << " is gone above the view";
+    }
+    EXPECT_TRUE(shown[0] || shown[1] || shown[2]) << "seen rising, pale";
+    EXPECT_EQ(Points.Round.KillCount, kills) << "no kill";
+    EXPECT_EQ(Points.Score, score) << "no points";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
 
 // The fox walks by SHIFT steps from its hedge and back, turning (mirrored) at each end; a hit rolls it over, pays
 // where it lies (POINTSXY) and counts the goal EXTRA 29; then it is set back at the hedge (SETPOS) and trots again.
