@@ -1443,6 +1443,36 @@ bool DrawOrchardAndFairProp(const std::string& name, Bytes& out) {
   return true;
 }
 
+// A jackdaw, JACKDAW_F01..F03 its wing beat, black with a grey nape and a pale eye, a laser cell glowing blue
+// in its beak; JACKDAW_D01/D02 tumbling, the cell gone.
+bool DrawJackdaw(const std::string& name, Bytes& out) {
+  if (name.rfind("JACKDAW_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const std::uint16_t black = Rgb(25, 25, 32), nape = Rgb(120, 120, 130), wing = Rgb(50, 50, 65);
+  Canvas c(56, 40);
+  if (name.find("_D") != std::string::npos) {
+    const int drop = (f % 2) * 4;
+    c.Ellipse(26, 24 + drop, 17, 7, black);
+    c.Ellipse(10, 28 + drop, 6, 5, nape);
+    c.Rect(24, 12 + drop, 27, 19 + drop, Rgb(60, 60, 60));
+    out = Sprite16(c);
+    return true;
+  }
+  c.Ellipse(24, 22, 17, 8, black);
+  for (int t = 0; t < 4; ++t) Stroke(c, 8, 21, 0, 15 + t * 4, 1.2, black);
+  c.Ellipse(41, 15, 7, 6, black);
+  c.Ellipse(37, 15, 3, 5, nape);
+  c.Ellipse(43, 13, 1.5, 1.5, Rgb(235, 235, 250));
+  c.Rect(47, 15, 51, 17, Rgb(70, 70, 70));
+  // The stolen cell, lit.
+  c.Rect(49, 13, 55, 20, Rgb(40, 120, 230));
+  c.Rect(51, 14, 53, 19, Rgb(170, 230, 255));
+  const double lift = std::sin((f - 1) * 2.1) * 11;
+  c.Ellipse(22, 18 - lift, 11, 4, wing);
+  out = Sprite16(c);
+  return true;
+}
+
 // Thistledown: THISTLE_F01 the purple head on its stalk, THISTLE_D01..D03 the loosed seed head, a white tuft
 // whose filaments spread as it rises.
 bool DrawThistle(const std::string& name, Bytes& out) {

@@ -36,7 +36,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "ACTION HIT_LAYER",
     "ACTION SHOOTED",
     "ACTION SPEEDMLT",
-    "ACTION WEAPON",
     "object NOSHOW",
     "object trap TR_*",
     "recipe EXTRA 11",

@@ -10,11 +10,14 @@
 #include "graphics/sprite_object.h"
 #include "shell/demo_watch_fixture.h"
 #include "shell/round_rules_fixture.h"
+#include "shell/ui/weapon_board.h"
+#include "shell/weapon_fixture.h"
 #include "world/actors/def.h"
 #include "world/behaviour/state.h"
 #include "world/level/object.h"
 #include "world/level/script.h"
 #include "world/scoring/points.h"
+#include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
 #include "world/spawning/spawning.h"
 
@@ -132,6 +135,48 @@ class DemoNightOrchard : public RoundRules {
     return static_cast<int>(seen.size());
   }
 };
+
+// The jackdaw with its stolen laser cell stays away while the laser is not in hand; then it comes, the cell in its
+// beak its own picture (the cell it carries shows nothing), and shot, it fills the laser with a clip and puts the
+// laser in hand.
+TEST_F(DemoNightOrchard, TheJackdawBringsItsStolenCellOnceTheLaserIsInHand) {
+  constexpr std::int32_t kLaser = 5;
+  try {
+    LoadAndPlay(kOrchard);
+    static std::int32_t cell;
+    watched = Find("JACKDAW1"), cell = Find("XASERCELL1");  // a carried object's name begins with X
+    ASSERT_GE(watched, 0);
+    ASSERT_GE(cell, 0);
+    EXPECT_EQ(ElementTable[cell].Action, kActionWeapon);
+    ASSERT_FALSE(shooting::IsWeaponOwned(kLaser));
+    EXPECT_FALSE(PlayUntil([] { return ElementTable[watched].Action != kActionNothing; }, 900))
+        << "it came with no laser in hand";
+    weaponfix::Arm(1, 9);
+    ui::SetClipCount(kLaser, 0);
+    static bool cellShown;
+    cellShown = false;
+    eachFrame = [] {
+      demo_watch::Follow(ElementTable[watched]);
+      if (Shown(ElementTable[cell])) cellShown = true;
+    };
+    ASSERT_TRUE(
+        PlayUntil([] { return ElementTable[watched].Action == kActionFly && Shown(ElementTable[watched]); }, 6000))
+        << "the jackdaw never came into view";
+    Frames(30);
+    eachFrame = nullptr;
+    EXPECT_FALSE(cellShown) << "the cell is the jackdaw's picture";
+    EXPECT_TRUE(ElementTable[cell].X > ElementTable[watched].X - 400.0f &&
+                ElementTable[cell].X < ElementTable[watched].X + 400.0f)
+        << "carried along";
+    ASSERT_TRUE(ShootUntil(
+        watched, [] { return ui::GetClipCount(kLaser) > 0; }, 600))
+        << "the jackdaw brought no cell";
+    EXPECT_EQ(ui::GetClipCount(kLaser), 1);
+    EXPECT_EQ(ElementTable[watched].Action, kActionFallDown) << "shot down";
+    Frames(60);
+    EXPECT_EQ(PlayState.CurrentWeapon, kLaser) << "the laser in hand";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
 
 // The props that a shot sets turning: unshot, each holds still (the windmill idles slowly); a hit turns it, pays,
 // and in time it comes to rest armed again.
