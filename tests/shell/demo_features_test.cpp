@@ -6,9 +6,11 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/pak.h"
 #include "shell/demo_game_fixture.h"
 #include "support/demo_levels.h"
 #include "world/actors/def.h"
@@ -50,6 +52,51 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe command PLAY_INTRO",
     "recipe command SCALE",
     "recipe command SCRR",
+    "script ANGEL",
+    "script BOSSEGGSPEED",
+    "script CARRYMULTI",
+    "script EDIT",
+    "script EDITCH",
+    "script EGGMINTIME",
+    "script EGGMINTIMEDIFF",
+    "script EGGPOINTS",
+    "script EGGPOWER",
+    "script EGGSPEEDDIFF",
+    "script EXTRABEGIN / EXTRAEND",
+    "script FALL",
+    "script FDSENS",
+    "script FLYLEVEL",
+    "script FRANKPOWER",
+    "script GRAVITY",
+    "script GUNALLOW",
+    "script INCLUDE / EOI",
+    "script JOINEDANIMA",
+    "script JOINEDSTARTANIMA",
+    "script JOINEDSTARTANIMA2",
+    "script KILLERSTART",
+    "script KWTMENU1",
+    "script KWTMENU2",
+    "script LAYOUTRND / LAYOUTNO",
+    "script MAXCHDIST",
+    "script NETBEGIN / NETEND",
+    "script NOTRANSPARENT",
+    "script PERIODMLT",
+    "script PERIODMLTNEG",
+    "script PERIODN",
+    "script PERIODNDIFF",
+    "script PERIODNMLT",
+    "script PERIODNMLTNEG",
+    "script RENEWABLE",
+    "script SETSCALE",
+    "script SETSTARTFRAME",
+    "script SINGLEBEGIN / SINGLEEND",
+    "script TAKEALWAYS",
+    "script TAKEGLOBALOBJECT / EOO",
+    "script TAKENAME",
+    "script TAKEONLYMLT",
+    "script TEAMRND / TEAMNO",
+    "script TRANSPARENT",
+    "script density block { }",
 };
 
 // The EXTRA codes the interpreter knows (world/behaviour/extra.h).
@@ -61,6 +108,102 @@ constexpr int kExtraCodes[] = {
     kExtraMotherDecides, kExtraMotherHeals, kExtraLevelFive1,     kExtraLevelFive2,   kExtraLevelFive3,
     kExtraLevelSeven3,   kExtraLevelSeven1, kExtraLevelSeven2,    kExtraLevelSeven4,
 };
+
+// The [LEVEL] keywords the records keep no trace of, with the word that opens each; they are read from the
+// script text (and the members and templates it takes in), first words of lines as the reader meets them.
+struct ScriptKeyword {
+  const char* feature;
+  const char* word;
+};
+const ScriptKeyword kScriptKeywords[] = {
+    {"SINGLEBEGIN / SINGLEEND", "SINGLEBEGIN"},
+    {"NETBEGIN / NETEND", "NETBEGIN"},
+    {"TEAMBEGIN / TEAMEND", "TEAMBEGIN"},
+    {"TEAMRND / TEAMNO", "TEAMRND"},
+    {"LAYOUTRND / LAYOUTNO", "LAYOUTRND"},
+    {"EXTRABEGIN / EXTRAEND", "EXTRABEGIN"},
+    {"INCLUDE / EOI", "INCLUDE"},
+    {"density block { }", "{"},
+    {"STAGEUP", "STAGEUP"},
+    {"TAKEGLOBALOBJECT / EOO", "TAKEGLOBALOBJECT"},
+};
+// The other keywords of the [LEVEL] reader that no record feature above stands for.
+const char* const kLevelWords[] = {
+    "KWTMENU1",
+    "KWTMENU2",
+    "EGGMINTIME",
+    "EGGMINTIMEDIFF",
+    "GRAVITY",
+    "FALL",
+    "BOSSEGGSPEED",
+    "CHICKEN_ON_CH",
+    "SANTA",
+    "MAXCHDIST",
+    "EGGSPEEDDIFF",
+    "CLOCK",
+    "CART",
+    "WAITSTART",
+    "GOCH",
+    "GOTIME",
+    "KILLERSTART",
+    "EGGPOINTS",
+    "EGGPOWER",
+    "FRANKPOWER",
+    "BONUSTIME",
+    "MAMAPAR",
+    "ACCURACY",
+    "TAKEONLYMLT",
+    "TAKEONLYDIFF",
+    "POSITION",
+    "POWER",
+    "TAKEALWAYS",
+    "TAKENAME",
+    "TOKILL",
+    "NOTRANSPARENT",
+    "TRANSPARENT",
+    "EDIT",
+    "EDITCH",
+    "RENEWABLE",
+    "SETSCALE",
+    "FDSENS",
+    "SETSTARTFRAME",
+    "FLYLEVEL",
+    "FLYY",
+    "DISTANCE",
+    "GUNALLOW",
+    "CARRYPOS",
+    "CARRYMULTI",
+    "DUPLICATE",
+    "FLAG",
+    "SPEEDUP",
+    "ANGEL",
+    "PERIODMLT",
+    "PERIODMLTNEG",
+    "PERIODN",
+    "PERIODNMLT",
+    "PERIODNMLTNEG",
+    "PERIODNDIFF",
+    "JOINEDANIMA",
+    "JOINEDENDANIMA",
+    "JOINEDSTARTANIMA",
+    "JOINEDSTARTANIMA2",
+};
+
+// A member of an open archive as text, as the script reader gets it; empty when it is missing.
+std::string MemberText(int pak, const std::string& name) {
+  const int h = OpenPakFile(pak, name.c_str(), "t");
+  if (h < 0) return {};
+  const PakFile& f = Paks.PakFiles[h];
+  std::string text(reinterpret_cast<const char*>(f.buffer), f.size);
+  (void)ClosePakFile(h);
+  return text;
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
 
 struct Named {
   const char* name;
@@ -122,6 +265,8 @@ class FeatureTable {
       Add(std::string("object ") + w);
     for (const char* w : {"clip", "time bonus", "clip size", "splash"}) Add(std::string("pick-up ") + w);
     for (const char* w : kWeaponNames) Add(std::string("pick-up weapon ") + w);
+    for (const auto& k : kScriptKeywords) Add(std::string("script ") + k.feature);
+    for (const char* w : kLevelWords) Add(std::string("script ") + w);
     for (const char* w : {"TAKE", "TAKEONLY", "[COMBO]", "[BKG_RND_SFX]", "EGGLIMIT / EGGSPEED", "second stage"})
       Add(std::string("level ") + w);
   }
@@ -142,9 +287,59 @@ class FeatureTable {
       Use("level EGGLIMIT / EGGSPEED");
   }
 
+  // Records the keywords the level's [LEVEL] text uses: its script, the members it includes and the templates
+  // it takes from the global archive. Call it before the load, with the level archive closed.
+  void ScanScript(int level, const std::string& stem) {
+    level_ = level;
+    const int pak = OpenPak((stem + ".PAK").c_str(), kPakStreamFlags);
+    ASSERT_GE(pak, 0) << stem;
+    const std::string script = MemberText(pak, Upper(stem) + ".CFG");
+    const std::size_t at = Upper(script).find("[LEVEL]");
+    ASSERT_NE(at, std::string::npos) << stem;
+    ScanLines(pak, script.substr(at + 7), "END");
+    (void)ClosePak(pak);
+  }
+
   const std::map<std::string, std::set<int>>& uses() const { return uses_; }
 
  private:
+  // The first word of each line up to `end` (or the text's end); INCLUDE and TAKEGLOBALOBJECT read on in the
+  // texts they name.
+  void ScanLines(int pak, const std::string& text, const char* end) {
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::istringstream in(line);
+      std::string w;
+      if (!(in >> w) || w[0] == ';') continue;
+      w = Upper(w);
+      if (w == end) return;
+      for (const auto& k : kScriptKeywords)
+        if (w == k.word) Use(std::string("script ") + k.feature);
+      for (const char* k : kLevelWords)
+        if (w == k) Use(std::string("script ") + k);
+      std::string name;
+      if (w == "INCLUDE" && in >> name) {
+        const std::string member = MemberText(pak, name);
+        ASSERT_FALSE(member.empty()) << "no member " << name;
+        ScanLines(pak, member, "EOI");
+      } else if (w == "TAKEGLOBALOBJECT" && in >> name) {
+        if (name == "=") in >> name;
+        std::string dir;
+        in >> dir;
+        std::vector<std::string> dirs = {dir};
+        int k = 0;
+        if (Upper(dir) == "RND" && in >> k)
+          for (dirs.clear(); k > 0 && in >> dir; --k, in >> name) dirs.push_back(dir);
+        for (const auto& d : dirs) {
+          const std::string object = MemberText(Paks.GlobalPak, d + "\\OBJECT.TXT");
+          ASSERT_FALSE(object.empty()) << "no template " << d;
+          ScanLines(Paks.GlobalPak, object, "EOO");
+        }
+      }
+    }
+  }
+
   static std::string Extra(int n) { return "recipe EXTRA " + std::to_string(n); }
   void Add(const std::string& f) { uses_[f]; }
   void Use(const std::string& f) {
@@ -272,6 +467,7 @@ TEST_F(DemoFeatures, EveryFeatureIsUsedByADemoLevelButThoseNotYetInTheDemo) {
   for (const auto& l : demo_levels::All()) {
     SCOPED_TRACE(l.stem);
     PlayState.CurrentLevel = l.number;
+    table.ScanScript(l.number, l.stem);
     try {
       level::LoadLevel(l.stem.c_str());
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
