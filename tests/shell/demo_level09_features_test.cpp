@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "shell/demo_watch_fixture.h"
@@ -147,8 +148,8 @@ TEST_F(DemoHarbourAndHenHouse, TheHarbourBalloonsBringTheGunsAndThenWhatMakesThe
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
-// The eggs of the harbour's two hen coops (houses 2 and 3).
-std::int32_t coopEggs[2][3];
+// The eggs of the harbour's hen coops (houses 2 to 6), by coop from 0.
+std::int32_t coopEggs[5][3];
 bool OutOfItsCoop(std::int32_t slot) {
   const std::int16_t recipe = ElementTable[slot].FlyFrame;
   return recipe == 1 || recipe == 2;  // rolling along the quay or dropping off it
@@ -159,18 +160,22 @@ std::int32_t RollingEggOf(int coop) {
   return -1;
 }
 
+// The eggs of coop `coop` found, each lying in its coop.
+void FindCoopEggs(int coop) {
+  for (int k = 0; k < 3; ++k) {
+    const std::string name = "EGG_HH" + std::to_string(coop + 2) + static_cast<char>('A' + k);
+    coopEggs[coop][k] = spawning::FindElementByName(name.c_str());
+    ASSERT_GE(coopEggs[coop][k], 0) << name;
+    EXPECT_EQ(ElementTable[coopEggs[coop][k]].FlyFrame, 0) << name << " lies in its coop";
+  }
+}
+
 // Now and then each of the harbour's hen coops lays: an idle egg of its own rolls out along the quay. Shot on its
 // way, it bursts and pays; not shot, it drops into the harbour. Either way it goes back into its coop.
 TEST_F(DemoHarbourAndHenHouse, TheHarbourCoopsLayEggsThatRollOutAndBurstWhenShot) {
   try {
     Begin(9);
-    for (int coop = 0; coop < 2; ++coop)
-      for (int k = 0; k < 3; ++k) {
-        const std::string name = "EGG_HH" + std::to_string(coop + 2) + static_cast<char>('A' + k);
-        coopEggs[coop][k] = spawning::FindElementByName(name.c_str());
-        ASSERT_GE(coopEggs[coop][k], 0) << name;
-        EXPECT_EQ(ElementTable[coopEggs[coop][k]].FlyFrame, 0) << name << " lies in its coop";
-      }
+    for (int coop = 0; coop < 2; ++coop) ASSERT_NO_FATAL_FAILURE(FindCoopEggs(coop));
     ASSERT_TRUE(PlayUntil([] { return RollingEggOf(0) >= 0; }, 60 * 15)) << "the first coop laid no egg";
     ASSERT_TRUE(PlayUntil([] { return RollingEggOf(1) >= 0; }, 60 * 15)) << "the second coop laid no egg";
 
@@ -193,6 +198,49 @@ TEST_F(DemoHarbourAndHenHouse, TheHarbourCoopsLayEggsThatRollOutAndBurstWhenShot
     EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 0; }, 60 * 5)) << "it is not back in its coop";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
+
+// The coops of the far piers, houses 4 to 6 (EXTRA 16 to 18), and the way each rolls its eggs.
+struct FarCoop {
+  int house;
+  bool rollsRight;
+};
+void PrintTo(const FarCoop& c, std::ostream* os) { *os << "house " << c.house; }
+class DemoHarbourFarCoops : public DemoHarbourAndHenHouse, public testing::WithParamInterface<FarCoop> {};
+
+// Each far coop lays its own eggs: one rolls off its pier the coop's way and splashes into the harbour; shot on
+// its way, the next bursts and pays. Either way the egg goes back into its coop.
+TEST_P(DemoHarbourFarCoops, EachLaysItsOwnEggsThatRollOffItsPierAndBurstWhenShot) {
+  try {
+    Begin(9);
+    static int coop;
+    coop = GetParam().house - 2;
+    ASSERT_NO_FATAL_FAILURE(FindCoopEggs(coop));
+    ASSERT_TRUE(PlayUntil([] { return RollingEggOf(coop) >= 0; }, 60 * 20)) << "the coop laid no egg";
+    static std::int32_t egg;
+    egg = RollingEggOf(coop);
+    const float home = ElementTable[egg].X;
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 3; }, 60 * 10)) << "no splash in the harbour";
+    if (GetParam().rollsRight)
+      EXPECT_GT(ElementTable[egg].X, home + 20) << "it rolls off the pier's right end";
+    else
+      EXPECT_LT(ElementTable[egg].X, home - 20) << "it rolls off the pier's left end";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 0; }, 60 * 5)) << "it is not back in its coop";
+
+    ASSERT_TRUE(PlayUntil([] { return RollingEggOf(coop) >= 0; }, 60 * 20)) << "the coop laid no more";
+    egg = RollingEggOf(coop);
+    const std::int32_t score = Points.Score;
+    ASSERT_TRUE(ShootUntil(
+        egg, [] { return ElementTable[egg].FlyFrame == 5; }, 120))
+        << "the shot egg did not burst";
+    EXPECT_GT(Points.Score, score) << "a burst egg pays";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 0; }, 60 * 5)) << "it is not back in its coop";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+INSTANTIATE_TEST_SUITE_P(Houses4To6, DemoHarbourFarCoops,
+                         testing::Values(FarCoop{4, true}, FarCoop{5, false}, FarCoop{6, true}),
+                         [](const testing::TestParamInfo<FarCoop>& i) {
+                           return "House" + std::to_string(i.param.house);
+                         });
 
 // A flyer that burns (`burnable`) or not that lies in beacon `beacon`'s column now: 100 pixels to either side of
 // its sprite, 370 down from its top (with a margin, as the flyer moves on while the flare grows); -1 when none does.
