@@ -73,9 +73,7 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script KILLERSTART",
     "script KWTMENU1",
     "script KWTMENU2",
-    "script LAYOUTRND / LAYOUTNO",
     "script MAXCHDIST",
-    "script NETBEGIN / NETEND",
     "script NOTRANSPARENT",
     "script PERIODMLT",
     "script PERIODMLTNEG",
@@ -86,14 +84,12 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script RENEWABLE",
     "script SETSCALE",
     "script SETSTARTFRAME",
-    "script SINGLEBEGIN / SINGLEEND",
     "script TAKEALWAYS",
     "script TAKEGLOBALOBJECT / EOO",
     "script TAKENAME",
     "script TAKEONLYMLT",
     "script TEAMRND / TEAMNO",
     "script TRANSPARENT",
-    "script density block { }",
 };
 
 // The EXTRA codes the interpreter knows (world/behaviour/extra.h).

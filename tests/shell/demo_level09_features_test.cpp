@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 
+#include "os/rand.h"
 #include "shell/demo_watch_fixture.h"
 #include "shell/game_config.h"
 #include "shell/level_flow.h"
@@ -18,6 +20,7 @@
 #include "world/actors/def.h"
 #include "world/level/combo_def.h"
 #include "world/level/layers.h"
+#include "world/level/load.h"
 #include "world/level/object.h"
 #include "world/play/access.h"
 #include "world/play/game_options.h"
@@ -196,6 +199,108 @@ TEST_F(DemoHarbourAndHenHouse, TheHarbourCoopsLayEggsThatRollOutAndBurstWhenShot
     egg = RollingEggOf(0);
     EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 3; }, 60 * 10)) << "no splash in the harbour";
     EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].FlyFrame == 0; }, 60 * 5)) << "it is not back in its coop";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The records of the loaded level named `name`.
+int RecordsNamed(const char* name) {
+  int n = 0;
+  for (int i = 0; i < LevelObjects.LevelObjectCount; ++i)
+    if (LevelObjects.LevelObjectDefs[i].Name == std::string(name)) ++n;
+  return n;
+}
+
+// The harbour's script loaded as the game loads it, in a game of one or over the network.
+class DemoHarbourScript : public demo_game::DemoGameTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
+    PlayState.CurrentLevel = 9;
+  }
+  void TearDown() override {
+    WorldOptions = GameOptionValues{};
+    DemoGameTest::TearDown();
+  }
+  static void Load(bool single) {
+    WorldOptions.SinglePlayer = single ? 1 : 0;
+    level::LoadLevel("level09");
+  }
+  // The copies of the pelican line's grid.
+  static int PelicanCells() {
+    for (int i = 0; i < LevelObjects.LevelObjectCount; ++i) {
+      const LevelObjectDef& o = LevelObjects.LevelObjectDefs[i];
+      if (o.LayoutMaster && o.Name == std::string("PELICANLINE"))
+        return LevelObjects.LayoutDefs[o.LayoutIndex].CellCount;
+    }
+    return -1;
+  }
+};
+
+// A game of one reads the evening waves of its own, a network game its faster gull wave; each density block is
+// read as often as the game's density says, the network block by its block setting.
+TEST_F(DemoHarbourScript, EachKindOfGameGetsItsOwnWavesAsOftenAsItsDensitySays) {
+  struct Case {
+    bool single;
+    std::uint32_t density, players, block;
+    int gulls, terns, netGulls;
+  };
+  const Case cases[] = {
+      {true, 0, 0, 0, 1, 2, 0},   // 0.5 x 3: the gulls once, the terns twice
+      {true, 2, 3, 0, 4, 4, 0},   // 1.0 x 4
+      {false, 0, 1, 0, 0, 0, 1},  // block setting 0: once
+      {false, 0, 1, 2, 0, 0, 3},  // block setting 2: three times
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.single ? "single" : "network") << " density " << c.density << " players "
+                                    << c.players << " block " << c.block);
+    WorldOptions.NetDensitySetting = c.density;
+    WorldOptions.NetPlayerCount = c.players;
+    WorldOptions.NetBlockSetting = c.block;
+    try {
+      Load(c.single);
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+    EXPECT_EQ(RecordsNamed("GULLWAVE"), c.gulls);
+    EXPECT_EQ(RecordsNamed("TERNWAVE"), c.terns);
+    EXPECT_EQ(RecordsNamed("GULLNET"), c.netGulls);
+    testlevel::ResetLoadedLevel();
+  }
+}
+
+// The pelican line's formation is drawn as the level loads: either grid turns up over a few loads of a game of
+// one, while a network game always takes the first, so that every peer flies the same line.
+TEST_F(DemoHarbourScript, ThePelicanLineTakesOneOfItsTwoFormationsAtRandomButOverTheNetworkTheFirst) {
+  std::set<int> single, network;
+  for (std::uint32_t seed = 1; seed <= 12; ++seed)
+    for (const bool one : {true, false}) {
+      os::SeedRand(seed);
+      try {
+        Load(one);
+      } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+      EXPECT_EQ(RecordsNamed("PELICANLINE"), PelicanCells() + 1) << "the leader and a copy a cell";
+      (one ? single : network).insert(PelicanCells());
+      testlevel::ResetLoadedLevel();
+    }
+  EXPECT_EQ(single, (std::set<int>{3, 5})) << "the echelon's three cells or the wedge's five";
+  EXPECT_EQ(network, std::set<int>{3});
+}
+
+bool Flies(const char* name) {
+  for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+    if (demo_watch::Named(ElementTable[i], name) && ElementTable[i].Action == kActionFly) return true;
+  return false;
+}
+
+// In a round of one the evening waves and the pelican line come over the harbour.
+TEST_F(DemoHarbourAndHenHouse, TheEveningWavesAndThePelicanLineFlyInAGameOfOne) {
+  try {
+    Begin(9);
+    for (const char* name : {"GULLWAVE", "TERNWAVE", "PELICANLINE"}) {
+      static const char* flyer;
+      flyer = name;
+      EXPECT_TRUE(PlayUntil([] { return Flies(flyer); }, 60 * 45)) << name << " never came";
+    }
+    EXPECT_FALSE(Flies("GULLNET")) << "the network's wave flies only over the network";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
