@@ -2261,6 +2261,48 @@ std::set<std::string> Named(const std::string& script, const std::string& ext) {
   return out;
 }
 
+// The words after `keyword` on each line that it begins.
+std::vector<std::vector<std::string>> Statements(const std::string& text, const std::string& keyword) {
+  std::vector<std::vector<std::string>> out;
+  std::istringstream in(text);
+  std::string line, w;
+  while (std::getline(in, line)) {
+    if (const auto semi = line.find(';'); semi != std::string::npos) line.resize(semi);
+    std::istringstream words(line);
+    if (!(words >> w) || Upper(w) != keyword) continue;
+    out.emplace_back();
+    while (words >> w) out.back().push_back(w);
+  }
+  return out;
+}
+
+// The members a script's INCLUDE lines name, read from the folder beside it, by their names in the archive.
+bool ReadIncludes(const fs::path& dir, const std::string& script, std::map<std::string, std::string>& members) {
+  for (const auto& words : Statements(script, "INCLUDE")) {
+    if (words.empty()) return Fail("INCLUDE without a member");
+    const std::string name = Upper(words[0]);
+    if (members.count(name)) continue;
+    if (!ReadText(dir / words[0], members[name])) return Fail("no member " + words[0]);
+  }
+  return true;
+}
+
+// The global archive's template folders that TAKEGLOBALOBJECT lines name ("[=] name dir n" or "[=] name RND k
+// dir1 n1 ..").
+std::set<std::string> TemplateDirs(const std::string& text) {
+  std::set<std::string> out;
+  for (auto words : Statements(text, "TAKEGLOBALOBJECT")) {
+    if (!words.empty() && words[0] == "=") words.erase(words.begin());
+    if (words.size() < 2) continue;
+    if (Upper(words[1]) != "RND") {
+      out.insert(Upper(words[1]));
+      continue;
+    }
+    for (std::size_t i = 3; i < words.size(); i += 2) out.insert(Upper(words[i]));
+  }
+  return out;
+}
+
 // The sounds of the script's SOUND PERM lists: an element plays them looping while it lives.
 std::set<std::string> PermSounds(const std::string& script) {
   std::set<std::string> out;
@@ -2538,11 +2580,17 @@ bool BuildScreens(const fs::path& data, const fs::path& out) {
 }
 
 bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::string>& levelSounds,
-                 const std::set<std::string>& loopSounds) {
+                 const std::set<std::string>& loopSounds, const std::set<std::string>& templates) {
   content::PakWriter pak;
   std::string text;
   if (!ReadText(data / "global" / "GAME.CFG", text)) return Fail("no GAME.CFG");
   if (!pak.Add("GAME.CFG", text)) return Fail(pak.error());
+  // The object templates the levels take, each folder's OBJECT.TXT.
+  for (const auto& dir : templates) {
+    std::string objects;
+    if (!ReadText(data / "global" / dir / "OBJECT.TXT", objects)) return Fail("no template " + dir);
+    if (!pak.Add(dir + "\\OBJECT.TXT", objects)) return Fail(pak.error());
+  }
   if (!AddFonts(pak, data, 'L', 22000)) return false;
 
   Glyphs glyphs;
@@ -2664,9 +2712,16 @@ bool AddMasks(content::PakWriter& pak, const LayerSpec& l, const Canvas& c) {
          (l.metalMask.empty() || Add(pak, l.metalMask, mask(false)));
 }
 
-bool BuildLevel(const std::string& stem, const std::string& script, const fs::path& out, const fs::path& preview) {
+bool BuildLevel(const std::string& stem, const std::string& script, const std::map<std::string, std::string>& members,
+                const fs::path& out, const fs::path& preview) {
   content::PakWriter pak;
   if (!pak.Add(Upper(stem) + ".CFG", script)) return Fail(pak.error());
+  std::string all = script;  // the script with its members, for the pictures and sounds they name
+  for (const auto& [name, text] : members) {
+    // Stored as a text member whatever its extension: the reader opens it as one.
+    if (!pak.Add(name, text, true)) return Fail(pak.error());
+    all += "\n" + text;
+  }
   const LayerPlan plan = ReadLayerPlan(script);
   std::vector<Canvas> layers;
   for (int i = 0; i < static_cast<int>(plan.layers.size()); ++i) {
@@ -2689,13 +2744,13 @@ bool BuildLevel(const std::string& stem, const std::string& script, const fs::pa
   }
   if (!preview.empty() && !content::WritePng((preview / (stem + ".png")).string(), PreviewScenery(stem, plan, layers)))
     return Fail("cannot write the preview of " + stem);
-  std::set<std::string> frames = ModelFrameNames(script);
-  for (const auto& name : Named(script, ".SPR"))
+  std::set<std::string> frames = ModelFrameNames(all);
+  for (const auto& name : Named(all, ".SPR"))
     if (name.find("??") == std::string::npos) frames.insert(name);
   for (const auto& name : frames)
     if (!Add(pak, name, DrawFrame(name))) return false;
   // Background sounds come from the level archive; the others from the global one.
-  for (const auto& name : Named(script, ".WAV"))
+  for (const auto& name : Named(all, ".WAV"))
     if (!Add(pak, name, Synth(name, 900))) return false;
   return Write(pak, out / (stem + ".PAK"));
 }
@@ -2716,18 +2771,23 @@ int main(int argc, char** argv) {
   const std::vector<content::ListedLevel> levels = content::ReadLevelList(listFile.string());
   if (levels.empty()) return Fail("no level list in " + listFile.string()), 1;
   std::map<std::string, std::string> scripts;
-  std::set<std::string> sounds, loops;
+  std::map<std::string, std::map<std::string, std::string>> members;
+  std::set<std::string> sounds, loops, templates;
   for (const auto& level : levels) {
     std::string text;
     if (!ReadText(data / "levels" / (level.stem + ".CFG"), text)) return Fail("no script for " + level.stem), 1;
-    for (const auto& s : Named(text, ".WAV")) sounds.insert(s);
-    for (const auto& s : PermSounds(text)) loops.insert(s);
+    if (!ReadIncludes(data / "levels", text, members[level.stem])) return 1;
+    std::string all = text;
+    for (const auto& [name, member] : members[level.stem]) all += "\n" + member;
+    for (const auto& s : Named(all, ".WAV")) sounds.insert(s);
+    for (const auto& s : PermSounds(all)) loops.insert(s);
+    for (const auto& d : TemplateDirs(all)) templates.insert(d);
     scripts[level.stem] = text;
   }
-  if (!BuildGlobal(data, out, sounds, loops) || !BuildLanguage(data, out) || !BuildMusic(out, levels) ||
+  if (!BuildGlobal(data, out, sounds, loops, templates) || !BuildLanguage(data, out) || !BuildMusic(out, levels) ||
       !BuildScreens(data, out))
     return 1;
   for (const auto& [stem, text] : scripts)
-    if (!BuildLevel(stem, text, out, preview)) return 1;
+    if (!BuildLevel(stem, text, members[stem], out, preview)) return 1;
   return 0;
 }
