@@ -66,7 +66,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script FRANKPOWER",
     "script GRAVITY",
     "script GUNALLOW",
-    "script INCLUDE / EOI",
     "script JOINEDANIMA",
     "script JOINEDSTARTANIMA",
     "script JOINEDSTARTANIMA2",
@@ -85,10 +84,8 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script SETSCALE",
     "script SETSTARTFRAME",
     "script TAKEALWAYS",
-    "script TAKEGLOBALOBJECT / EOO",
     "script TAKENAME",
     "script TAKEONLYMLT",
-    "script TEAMRND / TEAMNO",
     "script TRANSPARENT",
 };
 

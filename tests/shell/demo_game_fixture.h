@@ -4,9 +4,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
+#include "os/rand.h"
 #include "platform/pak.h"
 #include "shell/firing.h"
 #include "shell/game_hooks.h"
@@ -21,6 +25,8 @@
 #include "world/actors/def.h"
 #include "world/behaviour/hooks.h"
 #include "world/display_fixture.h"
+#include "world/level/load.h"
+#include "world/level/object.h"
 #include "world/level/script.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
@@ -95,6 +101,46 @@ class DemoGameTest : public testio::IoTest {
     IoTest::TearDown();
   }
   os::Window* window_ = nullptr;
+};
+
+// The records of the loaded level named `name`.
+inline int RecordsNamed(const char* name) {
+  int n = 0;
+  for (int i = 0; i < LevelObjects.LevelObjectCount; ++i)
+    if (LevelObjects.LevelObjectDefs[i].Name == std::string(name)) ++n;
+  return n;
+}
+
+// A demo level's script loaded as the game loads it, in a game of one or over the network, without a round.
+class DemoScriptTest : public DemoGameTest {
+ protected:
+  void SetUp() override {
+    IoTest::SetUp();
+    OpenDemoGame(level::ServeLevelLoadRequests, false);
+  }
+  void TearDown() override {
+    WorldOptions = GameOptionValues{};
+    DemoGameTest::TearDown();
+  }
+  static void Load(std::int32_t number, const char* stem, bool single) {
+    PlayState.CurrentLevel = number;
+    WorldOptions.SinglePlayer = single ? 1 : 0;
+    level::LoadLevel(stem);
+  }
+  // What `measure` finds after loads from a dozen random seeds, in a game of one and over the network: the
+  // choices a script draws as it loads.
+  static void LoadOverSeeds(std::int32_t number, const char* stem, const std::function<int()>& measure,
+                            std::set<int>& single, std::set<int>& network) {
+    for (std::uint32_t seed = 1; seed <= 12; ++seed)
+      for (const bool one : {true, false}) {
+        os::SeedRand(seed);
+        try {
+          Load(number, stem, one);
+        } catch (const Fatal& f) { FAIL() << f.text; }
+        (one ? single : network).insert(measure());
+        testlevel::ResetLoadedLevel();
+      }
+  }
 };
 
 }  // namespace demo_game

@@ -5,12 +5,15 @@
 // fewer; and the bonus fair's strongman bell tops the score up.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "graphics/sprite_object.h"
 
+#include "shell/demo_watch_fixture.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/round_tick.h"
 #include "shell/ui/hud_panel.h"
@@ -43,6 +46,58 @@ class DemoOrchardAndFair : public round_rules::RoundRules {
     return slot;
   }
 };
+
+// The orchard's script loaded.
+class DemoOrchardScript : public demo_game::DemoScriptTest {
+ protected:
+  static void Load(bool single) { DemoScriptTest::Load(5, "LEVEL05", single); }
+};
+
+// The crow gang comes from its own member: one raid always, a second in some loads of a game of one (TEAMRND)
+// and always over the network. The objects of the last raid read are the include's range.
+TEST_F(DemoOrchardScript, TheCrowGangRaidsOnceOrTwiceAtRandomButTwiceOverTheNetwork) {
+  std::set<int> single, network;
+  LoadOverSeeds(
+      5, "LEVEL05",
+      [] {
+        EXPECT_GE(LevelObjects.IncludeFirstObject, 0);
+        EXPECT_EQ(LevelObjects.IncludeLastObject - LevelObjects.IncludeFirstObject + 1, 2) << "a raid is a pair";
+        for (int i = std::max(LevelObjects.IncludeFirstObject, 0); i <= LevelObjects.IncludeLastObject; ++i)
+          EXPECT_STREQ(LevelObjects.LevelObjectDefs[i].Name, "GANGCROW");
+        return demo_game::RecordsNamed("GANGCROW");
+      },
+      single, network);
+  EXPECT_EQ(single, (std::set<int>{2, 4})) << "one raid's pair or two";
+  EXPECT_EQ(network, std::set<int>{4});
+}
+
+// The dusk swifts come from the global archive's orchard template, under the name the level gives them.
+TEST_F(DemoOrchardScript, TheDuskSwiftsAreTheGlobalTemplatesUnderTheOrchardsName) {
+  try {
+    Load(true);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  EXPECT_EQ(demo_game::RecordsNamed("SWIFTS"), 0) << "the template's own name";
+  ASSERT_EQ(demo_game::RecordsNamed("DUSKSWIFT"), 1);
+  const LevelObjectDef* o = nullptr;
+  for (int i = 0; i < LevelObjects.LevelObjectCount; ++i)
+    if (LevelObjects.LevelObjectDefs[i].Name == std::string("DUSKSWIFT")) o = &LevelObjects.LevelObjectDefs[i];
+  ASSERT_NE(o, nullptr);
+  EXPECT_STREQ(o->ActorName, "SWIFT");
+  EXPECT_EQ(o->Action, kActionFly);
+  EXPECT_FLOAT_EQ(o->SetScale, 1.0f) << "taken at 50, the template keeps the scale";
+}
+
+// In a round the gang's crows and the dusk swifts come over the orchard.
+TEST_F(DemoOrchardAndFair, TheCrowGangAndTheDuskSwiftsFlyInARound) {
+  try {
+    Begin();
+    for (const char* name : {"GANGCROW", "DUSKSWIFT"}) {
+      static const char* flyer;
+      flyer = name;
+      EXPECT_TRUE(PlayUntil([] { return demo_watch::Flies(flyer); }, 60 * 40)) << name << " never came";
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
 
 const ComboDef* ComboNamed(const char* name) {
   for (std::int32_t i = 0; i < ComboDefTables.ComboCount && i < kComboDefCount; ++i)

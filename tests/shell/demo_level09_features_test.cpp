@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "os/rand.h"
 #include "shell/demo_watch_fixture.h"
 #include "shell/game_config.h"
 #include "shell/level_flow.h"
@@ -202,30 +201,10 @@ TEST_F(DemoHarbourAndHenHouse, TheHarbourCoopsLayEggsThatRollOutAndBurstWhenShot
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
-// The records of the loaded level named `name`.
-int RecordsNamed(const char* name) {
-  int n = 0;
-  for (int i = 0; i < LevelObjects.LevelObjectCount; ++i)
-    if (LevelObjects.LevelObjectDefs[i].Name == std::string(name)) ++n;
-  return n;
-}
-
-// The harbour's script loaded as the game loads it, in a game of one or over the network.
-class DemoHarbourScript : public demo_game::DemoGameTest {
+// The harbour's script loaded.
+class DemoHarbourScript : public demo_game::DemoScriptTest {
  protected:
-  void SetUp() override {
-    IoTest::SetUp();
-    OpenDemoGame(level::ServeLevelLoadRequests, false);
-    PlayState.CurrentLevel = 9;
-  }
-  void TearDown() override {
-    WorldOptions = GameOptionValues{};
-    DemoGameTest::TearDown();
-  }
-  static void Load(bool single) {
-    WorldOptions.SinglePlayer = single ? 1 : 0;
-    level::LoadLevel("level09");
-  }
+  static void Load(bool single) { DemoScriptTest::Load(9, "level09", single); }
   // The copies of the pelican line's grid.
   static int PelicanCells() {
     for (int i = 0; i < LevelObjects.LevelObjectCount; ++i) {
@@ -260,9 +239,9 @@ TEST_F(DemoHarbourScript, EachKindOfGameGetsItsOwnWavesAsOftenAsItsDensitySays) 
     try {
       Load(c.single);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-    EXPECT_EQ(RecordsNamed("GULLWAVE"), c.gulls);
-    EXPECT_EQ(RecordsNamed("TERNWAVE"), c.terns);
-    EXPECT_EQ(RecordsNamed("GULLNET"), c.netGulls);
+    EXPECT_EQ(demo_game::RecordsNamed("GULLWAVE"), c.gulls);
+    EXPECT_EQ(demo_game::RecordsNamed("TERNWAVE"), c.terns);
+    EXPECT_EQ(demo_game::RecordsNamed("GULLNET"), c.netGulls);
     testlevel::ResetLoadedLevel();
   }
 }
@@ -271,24 +250,15 @@ TEST_F(DemoHarbourScript, EachKindOfGameGetsItsOwnWavesAsOftenAsItsDensitySays) 
 // one, while a network game always takes the first, so that every peer flies the same line.
 TEST_F(DemoHarbourScript, ThePelicanLineTakesOneOfItsTwoFormationsAtRandomButOverTheNetworkTheFirst) {
   std::set<int> single, network;
-  for (std::uint32_t seed = 1; seed <= 12; ++seed)
-    for (const bool one : {true, false}) {
-      os::SeedRand(seed);
-      try {
-        Load(one);
-      } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
-      EXPECT_EQ(RecordsNamed("PELICANLINE"), PelicanCells() + 1) << "the leader and a copy a cell";
-      (one ? single : network).insert(PelicanCells());
-      testlevel::ResetLoadedLevel();
-    }
+  LoadOverSeeds(
+      9, "level09",
+      [] {
+        EXPECT_EQ(demo_game::RecordsNamed("PELICANLINE"), PelicanCells() + 1) << "the leader and a copy a cell";
+        return PelicanCells();
+      },
+      single, network);
   EXPECT_EQ(single, (std::set<int>{3, 5})) << "the echelon's three cells or the wedge's five";
   EXPECT_EQ(network, std::set<int>{3});
-}
-
-bool Flies(const char* name) {
-  for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
-    if (demo_watch::Named(ElementTable[i], name) && ElementTable[i].Action == kActionFly) return true;
-  return false;
 }
 
 // In a round of one the evening waves and the pelican line come over the harbour.
@@ -298,9 +268,9 @@ TEST_F(DemoHarbourAndHenHouse, TheEveningWavesAndThePelicanLineFlyInAGameOfOne) 
     for (const char* name : {"GULLWAVE", "TERNWAVE", "PELICANLINE"}) {
       static const char* flyer;
       flyer = name;
-      EXPECT_TRUE(PlayUntil([] { return Flies(flyer); }, 60 * 45)) << name << " never came";
+      EXPECT_TRUE(PlayUntil([] { return demo_watch::Flies(flyer); }, 60 * 45)) << name << " never came";
     }
-    EXPECT_FALSE(Flies("GULLNET")) << "the network's wave flies only over the network";
+    EXPECT_FALSE(demo_watch::Flies("GULLNET")) << "the network's wave flies only over the network";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 

@@ -2,12 +2,14 @@
 // scrolls the view after one, the live particles.
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
 #include "graphics/sprite_object.h"
 #include "platform/input.h"
 #include "world/drawing/snow.h"
+#include "world/level/object.h"
 #include "world/spawning/element.h"
 
 namespace demo_watch {
@@ -22,6 +24,12 @@ inline bool Shown(const Element& e) {
   return e.Active && !e.Hidden && o && o->visible && o->frame && o->preparedWidth > 0;
 }
 inline bool Named(const Element& e, const char* stem) { return std::string(e.Name).rfind(stem, 0) == 0; }
+// Whether an element whose name begins with `stem` is flying now.
+inline bool Flies(const char* stem) {
+  for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+    if (Named(ElementTable[i], stem) && ElementTable[i].Action == kActionFly) return true;
+  return false;
+}
 // The pointer at the edge the element lies beyond, as a player scrolls the view after it; in the middle once it
 // is in view.
 inline void Follow(const Element& e) {
