@@ -142,4 +142,18 @@ TEST_F(CombosTest, WaveCleared) {
   EXPECT_EQ(PlayState.Round.RoundOver, 1);
 }
 
+// The recipes' arcade end mark (ARCADE_OVER) ends the wave with targets still standing; the mascot out of
+// power still loses the round.
+TEST_F(CombosTest, TheArcadeEndMarkClearsTheWave) {
+  const std::int32_t target = AddElement();
+  ElementTable[target].MustBeKill = 1;
+  Points.Round.TargetsLeft = 3;
+  BehaviourValues.ArcadeOver = 1;
+  scoring::CheckWaveCleared();
+  EXPECT_EQ(Combos.Round.WaveCleared, 1);
+  BehaviourValues.FrankPower = 0;
+  scoring::CheckWaveCleared();
+  EXPECT_EQ(Combos.Round.WaveCleared, 0);
+}
+
 }  // namespace

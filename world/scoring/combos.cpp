@@ -132,7 +132,9 @@ void CheckWaveCleared() {
     for (std::int32_t k = 0; k < Bounded(*LevelObjects.CurrentTakeCount, kTakeEntryCount); ++k)
       if (LevelObjects.CurrentTakeSet[k].Remaining > 0) cleared = false;
   }
-  Combos.Round.WaveCleared = cleared || Points.Round.TargetsLeft == 0 || Combos.ForceWaveCleared;
+  // A recipe's ARCADE_OVER ends the wave for the rest of the game, whatever still stands.
+  Combos.Round.WaveCleared =
+      cleared || Points.Round.TargetsLeft == 0 || Combos.ForceWaveCleared || BehaviourValues.ArcadeOver;
   if (PlayState.GameMode == kGameModeScoreChase && BehaviourValues.FrankPower <= 0)
     Combos.Round.WaveCleared = 0;  // the round is lost, not won
   if (Combos.Round.WaveCleared && phase) PlayState.Round.RoundOver = 1;
