@@ -1498,6 +1498,39 @@ bool DrawThistle(const std::string& name, Bytes& out) {
   return true;
 }
 
+// The menu's banner hen: a hen flying right with a striped banner streaming behind her on a cord;
+// frame 1 wings up, 2 wings down, and the banner ripples between them.
+bool DrawHerald(const std::string& name, Bytes& out) {
+  if (name.rfind("HERALD_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  Canvas c(168, 56);
+  const std::uint16_t red = Rgb(200, 40, 50), gold = Rgb(250, 200, 60), cord = Rgb(90, 70, 50);
+  const std::uint16_t feathers = Rgb(200, 120, 60), wing = Rgb(160, 90, 45), beak = Rgb(240, 170, 30);
+  for (int x = 0; x < 104; ++x) {
+    const int wave = static_cast<int>(4.0 * std::sin((x + f * 13) * 0.12));
+    const int top = 14 + wave, bottom = 38 + wave;
+    c.Rect(x, top, x + 1, bottom, red);
+    if (x > 2 && x < 101) {
+      c.Put(x, top + 3, gold);
+      c.Put(x, bottom - 4, gold);
+    }
+    if ((x / 12) % 2 == 0 && x > 6 && x < 98) c.Rect(x, top + 10, x + 1, top + 14, gold);
+  }
+  for (int x = 104; x < 128; ++x) c.Put(x, 24 + (x - 104) / 6, cord);
+  c.Ellipse(144, 30, 16, 11, feathers);
+  c.Ellipse(158, 21, 7, 7, feathers);
+  c.Rect(155, 12, 161, 16, red);
+  c.Rect(164, 20, 168, 23, beak);
+  c.Ellipse(160, 20, 1.5, 1.5, Rgb(20, 20, 20));
+  if (f == 1)
+    c.Ellipse(140, 16, 10, 12, wing);
+  else
+    c.Ellipse(140, 42, 10, 12, wing);
+  c.Rect(128, 28, 132, 34, feathers);
+  out = Sprite16(c);
+  return true;
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -1511,7 +1544,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b) || DrawThistle(name, b) ||
                DrawJackdaw(name, b))
     return b;
-  if (Bytes b; DrawOrchardAndFairProp(name, b)) return b;
+  if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);

@@ -48,7 +48,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe command HIDE_INTERFACE",
     "recipe command PLAY_INTRO",
     "recipe command SCALE",
-    "recipe command SCRR",
     "script ANGEL",
     "script BOSSEGGSPEED",
     "script CARRYMULTI",
