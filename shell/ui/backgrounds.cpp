@@ -18,7 +18,7 @@
 #include "shell/game_state.h"
 #include "shell/startup.h"
 #include "shell/timer_tick.h"
-#include "shell/ui/state_screens.h"
+#include "shell/ui/screen_state.h"
 #include "sound/game_sound.h"
 #include "world/level/load.h"
 

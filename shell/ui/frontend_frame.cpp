@@ -8,8 +8,7 @@
 #include "shell/game_state.h"
 #include "shell/netui/network_setup.h"
 #include "shell/timer_tick.h"
-#include "shell/ui/overlays.h"
-#include "shell/ui/state_screens.h"
+#include "shell/ui/screen_state.h"
 #include "sound/game_sound.h"
 #include "sound/sound_engine.h"
 #include "world/behaviour/state.h"
@@ -55,19 +54,6 @@ void RenewFrontEnd() {
 
 void SetFrontEndHooks(const FrontEndHooks& links) { g_links = links; }
 const FrontEndHooks& GetFrontEndHooks() { return g_links; }
-
-void UpdateFrontEndFrame() {
-  const OverlayHooks& ov = GetOverlayHooks();
-  if (Shell.GameState == kStateRound) {
-    if (ov.updateHudPanel) ov.updateHudPanel(kPanelUpdate);
-    if (!Overlay.LevelIntroShown) StepInfoPanel();
-    if (PlayState.ShellFlags.StatsShowing) PollStatsPanel();
-  } else if (Shell.GameState == kStateOverlay && PlayState.ShellFlags.StatsShowing) {
-    PollStatsPanel();
-  }
-  UpdateOverlayBranches();
-  if (Timer.SceneFadeInCountdown == 0 && g_links.updateNetworkSetup) g_links.updateNetworkSetup();
-}
 
 void LeaveNetworkRound() {
   play::SetAllPeersReady(false);

@@ -1,6 +1,5 @@
-// The front end's per-step logic and its small glue: leaving a network round, the
-// boss screen, stopping every sound, the high-score jingles, the menu's sounds and
-// the weapon choice.
+// The front end's small glue: leaving a network round, the boss screen, stopping
+// every sound, the high-score jingles, the menu's sounds and the weapon choice.
 #pragma once
 #include <cstdint>
 
@@ -32,7 +31,6 @@ namespace ui {
 void SetFrontEndHooks(const FrontEndHooks& links);
 const FrontEndHooks& GetFrontEndHooks();
 
-void UpdateFrontEndFrame();
 void LeaveNetworkRound();
 void EnterBossScreen();
 void LeaveBossScreen();

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/ui/text_item.h"
+#include "shell/ui/item_flags.h"
 
 namespace ui {
 

@@ -34,7 +34,7 @@
 #include "shell/ui/frontend_frame.h"
 #include "shell/ui/hud_panel.h"
 #include "shell/ui/menu_system.h"
-#include "shell/ui/overlays.h"
+#include "shell/ui/overlay_screens.h"
 #include "shell/ui/widget_env.h"
 #include "shell/window_proc.h"
 #include "sound/game_sound.h"
@@ -44,27 +44,11 @@
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 
-StateScreenState Screens;
-
-namespace {
-alignas(Image16) std::uint8_t g_fadeTarget[Image16::BytesFor(800, 600)];
-alignas(Image16) std::uint8_t g_fadeShown[Image16::BytesFor(800, 600)];
-}  // namespace
-
-Image16* const FadeTargetPicture = reinterpret_cast<Image16*>(g_fadeTarget);
-Image16* const FadeShownPicture = reinterpret_cast<Image16*>(g_fadeShown);
-
 namespace ui {
 
 namespace {
 
 constexpr std::uint8_t kScanLeftShift = 0x2A;
-
-struct State {
-  ScreenHooks links{};
-};
-State g;
-ScreenHooks& g_links = g.links;
 
 template <typename R, typename... A, typename... B>
 R Call(R (*fn)(A...), R fallback, B... args) {
@@ -123,7 +107,7 @@ bool LoadNextSlide(int from) {
   for (int i = from; i <= Screens.SlideshowLastIndex && i < 2; ++i) {
     const char* name = Screens.SlideNames[i];
     if (!FileExists(name)) continue;
-    if (LoadBmpPicture(name, FadeTargetPicture, sizeof g_fadeTarget) != 0) continue;
+    if (LoadBmpPicture(name, FadeTargetPicture, kFadePictureBytes) != 0) continue;
     FixColourKeyZero(FadeTargetPicture, FadeTargetPicture->width);
     Screens.SplashIndex = static_cast<std::uint16_t>(i);
     return true;
@@ -164,13 +148,6 @@ void DrawMenuNotice() {
 }
 
 }  // namespace
-
-void SetScreenHooks(const ScreenHooks& links) { g_links = links; }
-void RenewStateScreens() {
-  Screens = StateScreenState{};
-  g = State{};
-}
-const ScreenHooks& GetScreenHooks() { return g_links; }
 
 void FillWords(std::uint16_t* buffer, std::uint16_t value, std::size_t count) {
   if (buffer) std::fill_n(buffer, count, value);
@@ -229,15 +206,15 @@ void DrawLoadingState() {
   BlitBackgroundToView(true);
   if (!DisplayManager.DrawTargetPixels && LockDrawTarget() != 0) return;
   if (play::InNetGame() && PlayState.WaitingForPeers) {
-    Run(g_links.updateInfoPanel, kPanelUpdate);
-    Run(g_links.drawInfoPanel, 0);
+    Run(GetScreenHooks().updateInfoPanel, kPanelUpdate);
+    Run(GetScreenHooks().drawInfoPanel, 0);
   }
-  if (Call(g_links.loadingScreenActive, false)) {
+  if (Call(GetScreenHooks().loadingScreenActive, false)) {
     if (Campaign.LoadPercent != Screens.LoadPercentShown) {
       Screens.LoadPercentShown = Campaign.LoadPercent;
-      Run(g_links.setLoadingPercent, Campaign.LoadPercent);
+      Run(GetScreenHooks().setLoadingPercent, Campaign.LoadPercent);
     }
-    Run(g_links.drawLoadingScreen);
+    Run(GetScreenHooks().drawLoadingScreen);
   }
 }
 
@@ -304,16 +281,16 @@ void UpdateStartLogo() {
 }
 
 void DrawMainMenuScene() {
-  if (Call(g_links.menuFrankPose, false))
-    Run(g_links.drawReducedScene);
+  if (Call(GetScreenHooks().menuFrankPose, false))
+    Run(GetScreenHooks().drawReducedScene);
   else
-    Run(g_links.drawGameScene);
+    Run(GetScreenHooks().drawGameScene);
   DrawHudTexts();
   if (!PlayState.Round.InputBlocked) DrawCursorSprites();
 }
 
 void DrawRoundScreen() {
-  Run(g_links.drawGameScene);
+  Run(GetScreenHooks().drawGameScene);
   DrawMenuMessages();
   DrawHudTexts();
   if (!SpriteObjectSettings.SoftwareSpriteMode) (void)UnlockDrawTarget();
@@ -322,7 +299,7 @@ void DrawRoundScreen() {
     if (MenuCommands.MenuOpen)
       DrawCursorSprites();
     else
-      Run(g_links.drawCrossHair);
+      Run(GetScreenHooks().drawCrossHair);
   }
   if (!SpriteObjectSettings.SoftwareSpriteMode) (void)LockDrawTarget();
   DrawMenuBackground();
@@ -340,37 +317,37 @@ void DrawHudTexts() {
     if (PlayState.ShellFlags.StatsShowing) {
       UpdateStatisticsScreen();
     } else if (!PlayState.ShellFlags.RoundPaused) {
-      if (!PlayState.Round.ResultHudShown) Run(g_links.drawWeaponBoard);
+      if (!PlayState.Round.ResultHudShown) Run(GetScreenHooks().drawWeaponBoard);
       UpdateRoundClock();
-      Run(g_links.drawHudPanel);
+      Run(GetScreenHooks().drawHudPanel);
       if (MenuCommands.MenuOpen) DrawMenu(MenuModule.Menu);
     } else {
       StepStatsPanel();
     }
   }
-  if (MenuCommands.HighScoreBoardOpen) Run(g_links.drawHighScoreBoard);
+  if (MenuCommands.HighScoreBoardOpen) Run(GetScreenHooks().drawHighScoreBoard);
 }
 
 void DrawCursorSprites() {
   if (!Input.CursorInClientArea) return;
-  Run(g_links.drawCursorSprites);
+  Run(GetScreenHooks().drawCursorSprites);
 }
 
 void OpenRoundNotice() {
   Transport.ConnectionLost = 0;
   if (!PlayState.LoadAborted) {
-    Run(g_links.drawHudPanel);
+    Run(GetScreenHooks().drawHudPanel);
     CaptureViewToBackground();
   }
   Shell.GameState = kStateNotice;
   Screens.NoticeDeadline = Shell.Clocks.StepCounter + kNoticeSteps;
-  Run(g_links.updateInfoPanel, MessageShowCommand(kMessageNotice));
+  Run(GetScreenHooks().updateInfoPanel, MessageShowCommand(kMessageNotice));
 }
 
 void UpdateRoundNotice() {
   BlitBackgroundToView(false);
-  Run(g_links.updateInfoPanel, kPanelUpdate);
-  Run(g_links.drawInfoPanel, 0);
+  Run(GetScreenHooks().updateInfoPanel, kPanelUpdate);
+  Run(GetScreenHooks().drawInfoPanel, 0);
   if (LeavePressed() || Shell.Clocks.StepCounter > Screens.NoticeDeadline) LeaveNetworkRound();
 }
 
@@ -381,28 +358,28 @@ void DrawOverlayState() {
 
 void DrawOverlayScreen() {
   switch (Overlay.OverlayScreen) {
-    case kOverlayStats: Run(g_links.drawStatsPanel); break;
+    case kOverlayStats: Run(GetScreenHooks().drawStatsPanel); break;
     case kOverlayNameEntry:
-      if (Call(g_links.nameEntryWantsCursor, false)) DrawCursorSprites();
+      if (Call(GetScreenHooks().nameEntryWantsCursor, false)) DrawCursorSprites();
       break;
     case kOverlayRoundOver:
-    case kOverlayInfo: Run(g_links.drawInfoPanel, 0); break;
+    case kOverlayInfo: Run(GetScreenHooks().drawInfoPanel, 0); break;
     default: break;
   }
 }
 
 void DrawMenuMessages() {
-  const float scroll = Call(g_links.playLayerScroll, 0.0f);
+  const float scroll = Call(GetScreenHooks().playLayerScroll, 0.0f);
   const std::int32_t pos = static_cast<std::int32_t>(100.0f - scroll);
   Screens.MessageShift = pos - Screens.MessageScrollPos;
   Screens.MessageScrollPos = pos;
-  Run(g_links.drawInfoPanel, Screens.MessageShift);
+  Run(GetScreenHooks().drawInfoPanel, Screens.MessageShift);
 }
 
 void UpdateFadeOut() {
   if (Screens.NetCloseRunning) {
     // No session layer wired in: nothing to close.
-    if (Call(g_links.netCloseStep, true, kNetCloseLimitMs)) {
+    if (Call(GetScreenHooks().netCloseStep, true, kNetCloseLimitMs)) {
       Screens.NetCloseRunning = 0;
       WorldOptions.SinglePlayer = 1;
       play::LeaveNetGame();
