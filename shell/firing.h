@@ -27,7 +27,8 @@ struct ShotState {
   // Where this pass's shot aims before its spread: a press where it was made, else the cross-hair.
   std::int32_t AimX = 0, AimY = 0;
   std::uint8_t WeaponLoopPlaying = 0;
-  std::uint8_t EmptyClicked = 0;  // the empty click sounded for this press
+  std::uint8_t EmptyClicked = 0;   // the empty click sounded for this press
+  std::uint8_t ReloadRequest = 0;  // the next round pass reloads (a weapon chosen, a round begun)
 };
 extern ShotState Shot;
 

@@ -319,7 +319,7 @@ void BeginPlay() {
   Shot.WeaponLoopPlaying = 0;
   BehaviourValues.SightReady = 0;
   play::SelectWeapon(1);
-  Campaign.ReloadRequest = 1;
+  Shot.ReloadRequest = 1;
   FramePacer.RemeasureRefresh = 1;
   ForgetNetFrameRate();
   Timer.SceneFadeInCountdown = kSceneFadeInFrames;

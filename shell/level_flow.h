@@ -36,10 +36,9 @@ struct CampaignState {
   std::uint8_t LoaderScreenReset = 0;
   std::uint8_t GameStarted = 0;  // StartGame has run
   std::uint8_t MenuLevelEntered = 0;
-  std::int32_t LastLevelCode = 0;    // the code of the last LevelAction
-  std::int32_t PreviousLevel = -1;   // the level PrepareLevelSwitch saw last
-  std::uint8_t RoundEndPending = 0;  // the round's end has not yet opened the statistics
-  std::uint8_t ReloadRequest = 0;
+  std::int32_t LastLevelCode = 0;           // the code of the last LevelAction
+  std::int32_t PreviousLevel = -1;          // the level PrepareLevelSwitch saw last
+  std::uint8_t RoundEndPending = 0;         // the round's end has not yet opened the statistics
   std::int32_t PendingClip[3] = {0, 0, 0};  // applied at the next reload of weapons 1..3
   char RoundTimeText[kRoundTimeTextSize] = "0:00";
   LevelLoadHook loadHook = nullptr;

@@ -360,8 +360,7 @@ void WeaponBoardClick() {
 // An empty clip reloads on request while a clip is left.
 void Reload() {
   if (PlayState.MenuOverlay || ui::GetRoundsLeft(0) > 0 || ui::GetClipCount(0) < 1) return;
-  const bool asked =
-      PlayState.CurrentWeapon == 4 || (Shell.ReloadHeld && !Shell.ReloadHeldLast) || Campaign.ReloadRequest;
+  const bool asked = PlayState.CurrentWeapon == 4 || (Shell.ReloadHeld && !Shell.ReloadHeldLast) || Shot.ReloadRequest;
   if (!asked) return;
   shooting::PlayWeaponSound(PlayState.CurrentWeapon);
   ui::WeaponBoardCommand(kBoardReloadWord);
@@ -492,7 +491,7 @@ void RunRoundTick() {
     for (int i = 0; i < Layers.LayerCount && i < kLayerCount; ++i)
       FallTargetLayer(LayerTable[i], PlayState.ShellFlags.TickAdvanced, PlayState.ShellFlags.TickScale);
   Reload();
-  Campaign.ReloadRequest = 0;
+  Shot.ReloadRequest = 0;
   WeaponBoardKey();
   if (Round.WeaponBoardOpen)
     WeaponBoardClick();

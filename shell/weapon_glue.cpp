@@ -8,7 +8,6 @@
 #include "platform/trace.h"
 #include "shell/firing.h"
 #include "shell/game_state.h"
-#include "shell/level_flow.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/ui/widget_env.h"
 #include "sound/sound_engine.h"
@@ -124,7 +123,7 @@ void OnWeaponSelected(std::int32_t) {
   Shot.WeaponLoopPlaying = 0;
   BehaviourValues.SightReady = 0;
   play::SelectWeapon(ui::GetCurrentWeapon());
-  Campaign.ReloadRequest = 1;
+  Shot.ReloadRequest = 1;
   shooting::PlayWeaponSound(PlayState.CurrentWeapon);
   Shell.FireHeldLast = 0;
   Shot.AutoFireCountdown = 0;

@@ -12,6 +12,7 @@
 #include "net/event_transport.h"
 
 #include "platform/pak.h"
+#include "shell/firing.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
 #include "shell/menu_commands.h"
@@ -178,7 +179,7 @@ TEST_F(LevelFlowTest, NewGameLoadsUpperCaseLevel5AndPlays) {
   EXPECT_EQ(Shell.GameState, kStateRound);
   EXPECT_EQ(Shell.LevelLoading, 0);
   EXPECT_EQ(Campaign.RoundEndPending, 1);
-  EXPECT_EQ(Campaign.ReloadRequest, 1);
+  EXPECT_EQ(Shot.ReloadRequest, 1);
   EXPECT_EQ(PlayState.CurrentWeapon, 1);
   EXPECT_EQ(PlayState.MenuOverlay, 0);
   EXPECT_EQ(BehaviourValues.EggDamageOn, 1);
