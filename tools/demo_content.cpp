@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/content/anim_writer.h"
 #include "tools/content/bmp_writer.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/level_list.h"
@@ -2035,6 +2036,94 @@ void DecorateLayer(const std::string& name, Canvas& c) {
   for (int y = 0; y < 26; ++y) c.Rect(1228 + y, ground - 96 + y, 1482 - y / 3, ground - 95 + y, y % 5 ? tin : rib);
 }
 
+// The yard's shadow mask (column form): under a sun from the upper left the barns' and the shed's eaves shade the
+// tops of their walls and their far ends lie in shade; the water tank's round side falls into shade to the right
+// and its cone shades it below the rim. Soft at the edges; other layers have none.
+Bytes LayerShadowMask(const std::string& name, const Canvas& c) {
+  if (name.rfind("YARD", 0) != 0) return {};
+  constexpr std::uint16_t kWeights = 16;
+  const int ground = c.h * 43 / 100;
+  // A wall from x0 to x1 and from top to the ground: its eave's band and its far end's gradient.
+  const auto wall = [&](int x, int y, int x0, int x1, int top, int eave, int end) {
+    if (x < x0 || x >= x1 || y < top || y >= ground + 5) return 0.0;
+    double d = y < top + eave ? 0.9 - (y - top) * 0.6 / eave : 0.0;
+    if (x >= x1 - end) d = std::max(d, std::min(0.7, (x - (x1 - end)) * 0.7 / end));
+    return d;
+  };
+  // Darkness 0..1 of a pixel of the yard's buildings.
+  const auto shade = [&](int x, int y) {
+    double d = wall(x, y, 1240, 1470, ground - 70, 14, 30);
+    for (int bx = 200; bx + 300 < c.w; bx += 700) d = std::max(d, wall(x, y, bx, bx + 260, ground - 130, 22, 50));
+    if (x >= 560 && x < 650 && y >= ground - 90 && y < ground - 30) {
+      if (x >= 595) d = std::max(d, std::min(0.9, (x - 595) / 45.0));
+      if (y < ground - 80) d = std::max(d, 0.4 + 0.05 * (ground - 80 - y));
+    }
+    return std::min(d, 1.0);
+  };
+  std::vector<content::MaskPoint> points;
+  for (int x = 0; x < c.w; ++x)
+    for (int y = std::max(ground - 130, 0); y < ground + 5 && y < c.h; ++y)
+      if (const double d = shade(x, y); d > 0.05 && c.px[y * c.w + x])
+        points.push_back({x, y, 0, static_cast<std::uint16_t>(kWeights - 1 - std::lround(d * 7))});
+  return content::EncodeColumnShadowMask(kWeights, points);
+}
+
+// The wind pump by the yard's gate: a lattice tower under four sails, one of them red-tipped, so that a hit's one
+// turn reads. A frame animation of a full turn, played once a hit.
+Bytes DrawWindPump() {
+  constexpr int kW = 84, kH = 120, kSteps = 24;
+  const std::vector<std::uint16_t> palette = {
+      0, Rgb(120, 85, 50), Rgb(80, 55, 35), Rgb(235, 228, 205), Rgb(150, 140, 120), Rgb(200, 45, 35), Rgb(60, 60, 65)};
+  std::vector<std::vector<std::uint8_t>> frames;
+  const double cx = 42, cy = 36;
+  // One frame more than the turn's steps: the last shows the first picture again, so the sails stop where they
+  // started and the next turn's first frame, drawn over it, leaves nothing behind.
+  for (int f = 0; f <= kSteps; ++f) {
+    std::vector<std::uint8_t> px(kW * kH, 0);
+    const auto put = [&](int x, int y, std::uint8_t i) {
+      if (x >= 0 && y >= 0 && x < kW && y < kH) px[y * kW + x] = i;
+    };
+    // The tower: two legs narrowing upward, cross braces, a platform under the hub.
+    for (int y = 44; y < kH; ++y) {
+      const int spread = (y - 40) / 5;
+      for (int t = 0; t < 3; ++t) {
+        put(static_cast<int>(cx) - 4 - spread + t, y, 2);
+        put(static_cast<int>(cx) + 2 + spread + t, y, 2);
+      }
+      if ((y - 44) % 16 < 2)
+        for (int x = static_cast<int>(cx) - 4 - spread; x < cx + 4 + spread; ++x) put(x, y, 1);
+      else if ((y - 44) % 16 < 14)
+        put(static_cast<int>(cx - 3 - spread + (y - 44) % 16 * (2 * spread + 6) / 16.0), y, 1);
+    }
+    for (int x = 30; x < 54; ++x)
+      for (int y = 42; y < 45; ++y) put(x, y, 1);
+    // The tail vane behind the hub.
+    for (int x = 42; x < 70; ++x) put(x, 36, 6);
+    for (int x = 62; x < 74; ++x)
+      for (int y = 28 + (x - 62) / 3; y < 44 - (x - 62) / 3; ++y) put(x, y, 4);
+    // Four sails, a full turn over the animation; the first is red-tipped.
+    const double turn = 2.0 * 3.14159265 * (f % kSteps) / kSteps;
+    for (int s = 0; s < 4; ++s) {
+      const double a = turn + s * 3.14159265 / 2.0, ux = std::cos(a), uy = std::sin(a);
+      for (double r = 4; r < 34; r += 0.5)
+        for (double w = -6; w <= 6; w += 0.5) {
+          const int x = static_cast<int>(std::lround(cx + ux * r - uy * w)),
+                    y = static_cast<int>(std::lround(cy + uy * r + ux * w));
+          const bool frame = std::abs(w) > 5 || r > 33;
+          put(x, y, s == 0 && r > 26 ? 5 : frame ? 4 : 3);
+        }
+    }
+    for (int y = -3; y <= 3; ++y)
+      for (int x = -3; x <= 3; ++x)
+        if (x * x + y * y <= 9) put(static_cast<int>(cx) + x, static_cast<int>(cy) + y, 6);
+    frames.push_back(std::move(px));
+  }
+  return content::WriteFrameAnim(kW, kH, palette, frames);
+}
+
+// The level's frame animations by name.
+Bytes DrawAnimation(const std::string& name) { return name.rfind("WINDPUMP", 0) == 0 ? DrawWindPump() : Bytes{}; }
+
 // What the first 640 x 480 view of a level shows of its scenery, as the scene draws the layers at the camera's
 // start: each layer scrolled by its parallax, a bottom layer hung from the bottom of its own world.
 content::RgbaImage PreviewScenery(const std::string& stem, const LayerPlan& plan, const std::vector<Canvas>& layers) {
@@ -2772,7 +2861,11 @@ bool BuildLevel(const std::string& stem, const std::string& script, const std::m
     layers.push_back(DrawLayer(plan.layers[i].name, w, h));
     DecorateLayer(plan.layers[i].name, layers.back());
     const Canvas& c = layers.back();
-    if (!Add(pak, plan.layers[i].name, content::WriteTiledPicture(0, c.w, c.h, c.px, 256, 256, {}))) return false;
+    // A layer with a shadow mask is of the column-mask kind, the mask stored as its whole image.
+    const Bytes shadow = LayerShadowMask(plan.layers[i].name, c);
+    if (!Add(pak, plan.layers[i].name,
+             content::WriteTiledPicture(shadow.empty() ? 0 : 0x11, c.w, c.h, c.px, 256, 256, shadow)))
+      return false;
     if (!AddMasks(pak, plan.layers[i], c)) return false;
   }
   if (!preview.empty() && !content::WritePng((preview / (stem + ".png")).string(), PreviewScenery(stem, plan, layers)))
@@ -2782,6 +2875,8 @@ bool BuildLevel(const std::string& stem, const std::string& script, const std::m
     if (name.find("??") == std::string::npos) frames.insert(name);
   for (const auto& name : frames)
     if (!Add(pak, name, DrawFrame(name))) return false;
+  for (const auto& name : Named(script, ".ANX"))
+    if (!Add(pak, name, DrawAnimation(name))) return false;
   // Background sounds come from the level archive; the others from the global one.
   for (const auto& name : Named(all, ".WAV"))
     if (!Add(pak, name, Synth(name, 900))) return false;

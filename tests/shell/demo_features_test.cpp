@@ -38,6 +38,7 @@ const std::set<std::string> kNotYetInTheDemo = {
     "ACTION HIT_LAYER",
     "ACTION SHOOTED",
     "ACTION SPEEDMLT",
+    "layer shadow mask, row form",
     "object NOSHOW",
     "object trap TR_*",
     "recipe EXTRA 11",
@@ -242,10 +243,11 @@ class FeatureTable {
     for (const auto& k : kDedKinds) Add(std::string("RECIPE DED ") + k.name);
     for (const auto& k : kDedFalls) Add(std::string("RECIPE DED FALL ") + k.name);
     for (const char* s : kSoundLists) Add(std::string("SOUND ") + s);
-    for (const char* w : {"FRONT banks (MODELFRAMES, MARGEFRAMES)", "EGGPOSITION", "walker (SANTA)", "NOBURN"})
+    for (const char* w : {"FRONT banks (MODELFRAMES, MARGEFRAMES)", "EGGPOSITION", "walker (SANTA)", "NOBURN",
+                          "frame animation (a frame name ending in X)"})
       Add(std::string("actor ") + w);
     for (const char* w : {"NO_COLLISION", "SKY", "CLOUD", "TO_SHOOT_L", "TO_SHOOT_R", "solid", "SHOOT_SING", "BOTTOM",
-                          "WATERMASK", "METALMASK"})
+                          "WATERMASK", "METALMASK", "shadow mask, row form", "shadow mask, column form"})
       Add(std::string("layer ") + w);
     for (const auto& s : level::kSwitches) Add(std::string("object ") + s.keyword);
     for (const auto& a : level::kIntAttributes) Add(std::string("object ") + a.keyword);
@@ -353,6 +355,7 @@ class FeatureTable {
         if (a.smokeA != 10000) Use("RECIPE FLY SMOKE");
       }
       if (a.turnCount > 0) Use("RECIPE TURN");
+      if (a.modelFrames) Use("actor frame animation (a frame name ending in X)");
       for (int r = 0; r < a.insCount; ++r) {
         for (const auto& f : kInsFlags)
           if (a.insFlags[r] & f.value) Use(std::string("RECIPE INS ") + f.name);
@@ -435,6 +438,9 @@ class FeatureTable {
       if (L.WaterMask) Use("layer WATERMASK");
       if (L.MetalMask) Use("layer METALMASK");
       if (L.PictureHeight > 0 && L.OffsetY != kLayerOffsetTop) Use("layer BOTTOM");
+      // The picture's kind asks for its whole image to be drawn as the layer's shadow mask.
+      if (L.WholeImageOffset > 0 && L.PictureKind == kLayerMaskRows) Use("layer shadow mask, row form");
+      if (L.WholeImageOffset > 0 && L.PictureKind == kLayerMaskColumns) Use("layer shadow mask, column form");
     }
   }
 

@@ -1,14 +1,22 @@
 // The hen house (level 10) of the demo, loaded from the shipped set and played by the round tick: the mother hen
 // comes at her chick's cry or takes it under her wing by her strength, and the brood pays as she sets off; the
-// bottles pay their pair once both are broken; the big egg, once the stakes are down, marks the level's kill counter.
+// bottles pay their pair once both are broken; the big egg, once the stakes are down, marks the level's kill counter;
+// the tank casts its shadow on the yard, and a shot turns the wind pump's sails once round.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
+#include "graphics/surface_pool.h"
+#include "os/null/null_display.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/ui/weapon_board.h"
+#include "world/actors/def.h"
 #include "world/behaviour/state.h"
+#include "world/drawing/scene_draw.h"
 #include "world/level/combo_def.h"
+#include "world/level/layers.h"
 #include "world/level/object.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
@@ -183,6 +191,102 @@ TEST_F(DemoHenHouseBrood, TheBigEggTakenMarksTheKillCounter) {
     EXPECT_TRUE(ShootUntil(
         egg, [] { return BehaviourValues.LevelKillCounters[kKillLevelTwoExtra] != 0; }, 600))
         << "the egg marked nothing";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Whether a is b darkened toward black in every channel, as a shadow mask's weights draw it.
+bool Shaded(std::uint16_t a, std::uint16_t b) {
+  const int ch[3][2] = {{a >> 11, b >> 11}, {(a >> 5) & 0x3F, (b >> 5) & 0x3F}, {a & 0x1F, b & 0x1F}};
+  int darker = 0;
+  for (const auto& c : ch) {
+    if (c[0] > c[1]) return false;
+    if (c[1] >= 8 && c[0] * 10 >= c[1] * 3 && c[0] * 20 <= c[1] * 19) ++darker;
+  }
+  return darker >= 2;
+}
+
+class DemoHenHouseScenery : public DemoHenHouseBrood {
+ protected:
+  // One presented frame of the round.
+  static std::vector<std::uint16_t> NextFrame() {
+    os::null::SetFrameCaptureLimit(1);
+    (void)os::null::TakePresentedFrames();
+    Frame();
+    const std::vector<os::null::CapturedFrame> shown = os::null::TakePresentedFrames();
+    return shown.empty() ? std::vector<std::uint16_t>{} : shown[0].pixels;
+  }
+};
+
+// The yard is a picture of the shadow-mask kind: with the layer shadows on, the water tank in the first view lies in
+// shade on its far side and under its cone; with them off the same view shows none.
+TEST_F(DemoHenHouseScenery, TheYardsShadowMaskShadesTheTank) {
+  try {
+    Begin();
+    std::int32_t yard = -1;
+    for (std::int32_t i = 0; i < Layers.LayerCount; ++i)
+      if (LayerTable[i].PictureKind == kLayerMaskColumns && LayerTable[i].WholeImageOffset > 0) yard = i;
+    ASSERT_EQ(yard, Layers.MainLayer) << "the yard carries the shadows";
+    Frames(2);  // the camera at rest, so the shadows are drawn
+    const std::vector<std::uint16_t> shadowed = NextFrame();
+    SceneDraw.DetailLayerShadows = 0;
+    Frame();  // a frame is shown by the next one's present
+    const std::vector<std::uint16_t> plain = NextFrame();
+    SceneDraw.DetailLayerShadows = 1;
+    ASSERT_EQ(shadowed.size(), plain.size());
+    ASSERT_FALSE(plain.empty());
+    int shaded = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i) shaded += Shaded(shadowed[i], plain[i]);
+    EXPECT_GT(shaded, 400) << "no shade on the tank";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The wind pump's sails are a frame animation: a hit plays it through once, a new picture of the turn in its
+// sprite each step, and the pump waits for the next shot with its sails where they started.
+TEST_F(DemoHenHouseScenery, AShotTurnsTheWindPumpsSailsOnceRound) {
+  try {
+    Begin();
+    static std::int32_t pump;
+    pump = spawning::FindElementByName("WINDPUMP1");
+    ASSERT_GE(pump, 0);
+    Element& e = ElementTable[pump];
+    ASSERT_EQ(e.Action, kActionByShootOneCycle);
+    ASSERT_TRUE(ActorDefTable[e.ActorDefIndex].modelFrames) << "the sails are no frame animation";
+    ASSERT_GE(e.SpriteObjectSlot, 0);
+    const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+    ASSERT_NE(o, nullptr);
+    ASSERT_GE(o->poolSlot, 0);
+    static std::uint64_t shownHash;
+    static std::vector<std::uint64_t> pictures;
+    const auto hashSprite = [](const SpriteObject& s) {
+      Surface& surface = SurfacePool[s.poolSlot];
+      std::uint64_t h = 1469598103934665603ull;
+      if (surface.LockSurface() != 0) return h;
+      for (std::size_t i = 0; i < std::size_t(surface.pitch) * std::size_t(std::max(s.surfaceHeight, 0)); ++i)
+        h = (h ^ surface.pixels[i]) * 1099511628211ull;
+      (void)surface.UnlockSurface();
+      return h;
+    };
+    const std::uint64_t atRest = hashSprite(*o);
+    Frames(30);
+    EXPECT_EQ(hashSprite(*o), atRest) << "the sails turn unshot";
+    ASSERT_EQ(e.Power, 20);
+    pictures.clear();
+    shownHash = atRest;
+    static std::uint64_t (*hash)(const SpriteObject&);
+    hash = +hashSprite;
+    eachFrame = [] {
+      const std::uint64_t h = hash(*SpriteObjectTable[ElementTable[pump].SpriteObjectSlot]);
+      if (h != shownHash) pictures.push_back(shownHash = h);
+    };
+    ReloadIfEmpty();
+    ASSERT_TRUE(ShootUntil(
+        pump, [] { return ElementTable[pump].Power == 0; }, 120))
+        << "the pump took no shot";
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[pump].Power == 20; }, 60 * 10)) << "the sails never stopped";
+    eachFrame = nullptr;
+    EXPECT_GE(pictures.size(), 20u) << "the turn's pictures";
+    EXPECT_EQ(shownHash, atRest) << "the sails stop where they started";
+    EXPECT_EQ(e.FlyFrame, 0);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 

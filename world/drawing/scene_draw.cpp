@@ -37,8 +37,6 @@ namespace {
 constexpr int kTileCell = 256;
 constexpr int kDecalWindow = 975;  // a mark is composed only while its corner lies inside this part of the target
 constexpr int kTargetSize = 1024;
-constexpr std::uint8_t kLayerMaskRows = 0x10;
-constexpr std::uint8_t kLayerMaskColumns = 0x11;
 
 struct SortEntry {
   std::int32_t slot, depth, key, spare;

@@ -27,6 +27,10 @@ struct LayerTile {
   std::uint8_t empty;
 };
 
+// Picture kinds whose whole image is the layer's shadow mask, row form and column form.
+constexpr std::int32_t kLayerMaskRows = 0x10;
+constexpr std::int32_t kLayerMaskColumns = 0x11;
+
 // The behaviour side calls ShotState "state 0/1/2" and HitValue the fall speed.
 struct Layer {
   float ScrollX, ScrollY;
