@@ -76,14 +76,7 @@ class LateLevels : public Rounds {
   static void PressAt(int x, int y) {
     InputLayer.MouseX = x;
     InputLayer.MouseY = y;
-    const std::int32_t before = Shot.Round.ShotCount;
-    for (int i = 0; i < 10 && Shot.Round.ShotCount == before; ++i) {
-      PlayState.RawLeftButton = 1;
-      Rounds::Frames(2);
-      PlayState.RawLeftButton = 0;
-      Rounds::Frames(10);
-    }
-    ASSERT_GT(Shot.Round.ShotCount, before);
+    ASSERT_TRUE(Rounds::PressUntilShot()) << "no shot";
   }
 };
 using DemoLateLevels = LateLevels<RoundRules>;

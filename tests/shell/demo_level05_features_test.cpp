@@ -153,14 +153,8 @@ TEST_F(DemoOrchardAndFair, ShotsSplashInTheTrough) {
     flashSeen = false;
     InputLayer.MouseX = o->screenX + o->preparedWidth / 2;
     InputLayer.MouseY = o->screenY + o->preparedHeight / 2;
-    const std::int32_t before = Shot.Round.ShotCount, score = Points.Score, hits = Shot.Round.HitCount;
-    for (int i = 0; i < 10 && Shot.Round.ShotCount == before; ++i) {
-      PlayState.RawLeftButton = 1;
-      Frames(2);
-      PlayState.RawLeftButton = 0;
-      Frames(10);
-    }
-    ASSERT_GT(Shot.Round.ShotCount, before);
+    const std::int32_t score = Points.Score, hits = Shot.Round.HitCount;
+    ASSERT_TRUE(PressUntilShot()) << "no shot";
     EXPECT_TRUE(flashSeen) << "a splash at " << InputLayer.MouseX << "," << InputLayer.MouseY;
     EXPECT_EQ(Points.Score, score);
     EXPECT_EQ(Shot.Round.HitCount, hits);

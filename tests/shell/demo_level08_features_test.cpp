@@ -76,14 +76,7 @@ class DemoNightOrchard : public RoundRules {
     shell::SetShotTestHooks(hooks);
     ReloadIfEmpty();
     std::set<int> seen;
-    const std::int32_t before = Shot.Round.ShotCount;
-    int i = 0;
-    for (; i < 120 && Shot.Round.ShotCount == before; ++i) {
-      PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
-      Frame();
-    }
-    PlayState.RawLeftButton = 0;
-    EXPECT_GT(Shot.Round.ShotCount, before) << "no shot";
+    EXPECT_TRUE(PressUntilShot()) << "no shot";
     for (int j = 0; j < frames; ++j) {
       seen.insert(ElementTable[slot].FlyFrame);
       Frame();
@@ -114,14 +107,9 @@ class DemoNightOrchard : public RoundRules {
     ReloadIfEmpty();
     InputLayer.MouseX = x;
     InputLayer.MouseY = y;
-    const std::int32_t before = Shot.Round.ShotCount;
-    for (int i = 0; i < 120 && Shot.Round.ShotCount == before; ++i) {
-      PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
-      Frame();
-    }
-    PlayState.RawLeftButton = 0;
+    const bool shot = PressUntilShot();
     Frames(30);
-    return Shot.Round.ShotCount > before;
+    return shot;
   }
   static std::int32_t Paid(const Element& e) { return level::NormalizePoints(e.InitialPower); }
 

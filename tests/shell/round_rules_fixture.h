@@ -158,15 +158,7 @@ class RoundRules : public demo_game::DemoGameTest {
     ShotTestHooks hooks{};
     hooks.hitTestElements = HitTarget;
     shell::SetShotTestHooks(hooks);
-    // A press the pistol is not ready for is pressed again.
-    const std::int32_t before = Shot.Round.ShotCount;
-    for (int i = 0; i < 10 && Shot.Round.ShotCount == before; ++i) {
-      PlayState.RawLeftButton = 1;
-      Frames(2);
-      PlayState.RawLeftButton = 0;
-      Frames(10);
-    }
-    ASSERT_GT(Shot.Round.ShotCount, before);
+    ASSERT_TRUE(PressUntilShot()) << "no shot";
     Frames(40);
     target = -1;
   }
@@ -178,20 +170,32 @@ class RoundRules : public demo_game::DemoGameTest {
     }
     Input.RawRightButton = 0;
   }
-  // Presses at element `slot` (the hit test gives it the shot) until `done`.
-  static bool ShootUntil(std::int32_t slot, bool (*done)(), int maxFrames) {
-    target = slot;
-    ShotTestHooks hooks{};
-    hooks.hitTestElements = HitTarget;
-    shell::SetShotTestHooks(hooks);
+  // The left button pressed two frames in every twelve until `done` or `maxFrames`.
+  template <typename Done>
+  static bool PressUntil(Done done, int maxFrames) {
     bool met = false;
     for (int i = 0; i < maxFrames && !(met = done()); ++i) {
       PlayState.RawLeftButton = i % 12 < 2 ? 1 : 0;
       Frame();
     }
     PlayState.RawLeftButton = 0;
-    target = -1;
     return met || done();
+  }
+  // Presses where the aim is until a shot goes off: one the pistol is not ready
+  // for is pressed again.
+  static bool PressUntilShot() {
+    const std::int32_t before = Shot.Round.ShotCount;
+    return PressUntil([before] { return Shot.Round.ShotCount > before; }, 120);
+  }
+  // Presses at element `slot` (the hit test gives it the shot) until `done`.
+  static bool ShootUntil(std::int32_t slot, bool (*done)(), int maxFrames) {
+    target = slot;
+    ShotTestHooks hooks{};
+    hooks.hitTestElements = HitTarget;
+    shell::SetShotTestHooks(hooks);
+    const bool met = PressUntil(done, maxFrames);
+    target = -1;
+    return met;
   }
 };
 
