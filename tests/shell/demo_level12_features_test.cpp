@@ -22,7 +22,7 @@ const SpriteObject* SpriteOf(const char* name) {
   if (slot < 0) return nullptr;
   const Element& e = ElementTable[slot];
   return e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount ? SpriteObjectTable[e.SpriteObjectSlot]
-                                                                             : nullptr;
+                                                                            : nullptr;
 }
 
 class DemoMenuMeadow : public RoundLoopTest {};
