@@ -4,16 +4,12 @@
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
 #include "net/event_transport.h"
-#include "net/session_layer.h"
-#include "os/process.h"
-#include "os/window.h"
 #include "platform/input.h"
 #include "shell/controls.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
 #include "shell/round_tick.h"
-#include "shell/startup.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/backgrounds.h"
 #include "shell/ui/display_mode.h"
@@ -271,52 +267,6 @@ void RenderFrame() {
   if (Shell.LevelActionRunning) return;
   ui::DrawStateScreen();
   if (Shell.GameState == kStateRound) shooting::KeepDrawnHitView();
-}
-
-namespace {
-// The longest wait between two pumps of an open session (ENet's timers run in them).
-constexpr std::uint64_t kNetStepsPerSecond = 250;
-
-void DispatchWaitingMessages() {
-  os::Message m;
-  while (os::TakeMessage(&m)) {
-    if (m.kind == os::MessageKind::Quit) ShutdownGame();
-    MainWindowProc(m);
-  }
-}
-}  // namespace
-
-bool NetSessionOpen() { return GameNetSession.object || ServerNetSession.object; }
-
-bool WaitForPacerStep() {
-  std::uint64_t due = NextPacerStepTime();
-  const std::uint64_t now = ReadTsc();
-  if (std::int64_t(due - now) <= 0) return false;
-  const std::uint64_t tps = TaskLayer.TscPerSecond ? TaskLayer.TscPerSecond : 1000000000ull;
-  if (NetSessionOpen() && std::int64_t(due - now) > std::int64_t(tps / kNetStepsPerSecond))
-    due = now + tps / kNetStepsPerSecond;
-  (void)os::WaitMessageUntil(due, tps);
-  return true;
-}
-
-std::int8_t LoaderProgressCallback(const char* name, std::uint32_t, std::uint32_t) {
-  // Only the main thread pumps; a load on another thread just goes on.
-  if (!os::IsMainThread() || !Shell.LevelLoading) return 0;
-  if (NetSessionOpen()) net::NetPump();
-  DispatchWaitingMessages();
-  // A wait's pump lasts until its step is due; the messages that come meanwhile
-  // go to the window at once.
-  if (name && !*name)
-    while (Shell.LevelLoading && Input.AppActive && !Shell.SkipLoaderFrame && WaitForPacerStep()) {
-      if (NetSessionOpen()) net::NetPump();
-      DispatchWaitingMessages();
-    }
-  if (Input.AppActive && !Shell.SkipLoaderFrame)
-    RunFrame();
-  else if (!Input.AppActive)
-    (void)os::WaitMessage(100);
-  PlayPendingLoadingShot();
-  return 0;
 }
 
 }  // namespace shell

@@ -1,4 +1,4 @@
-// Start-up in its fixed order, the main loop, and the shutdown in its order.
+// Start-up in its fixed order, the main loop and the loader's pump, and the shutdown in its order.
 #include "shell/startup.h"
 
 #include <cctype>
@@ -381,6 +381,52 @@ int StartGameServices(const char* commandLine) {
   LoadSharedContent();
   InstallFrontEnd();
   EnterStartLogo();
+  return 0;
+}
+
+namespace {
+// The longest wait between two pumps of an open session (ENet's timers run in them).
+constexpr std::uint64_t kNetStepsPerSecond = 250;
+
+void DispatchWaitingMessages() {
+  os::Message m;
+  while (os::TakeMessage(&m)) {
+    if (m.kind == os::MessageKind::Quit) ShutdownGame();
+    MainWindowProc(m);
+  }
+}
+}  // namespace
+
+bool NetSessionOpen() { return GameNetSession.object || ServerNetSession.object; }
+
+bool WaitForPacerStep() {
+  std::uint64_t due = NextPacerStepTime();
+  const std::uint64_t now = ReadTsc();
+  if (std::int64_t(due - now) <= 0) return false;
+  const std::uint64_t tps = TaskLayer.TscPerSecond ? TaskLayer.TscPerSecond : 1000000000ull;
+  if (NetSessionOpen() && std::int64_t(due - now) > std::int64_t(tps / kNetStepsPerSecond))
+    due = now + tps / kNetStepsPerSecond;
+  (void)os::WaitMessageUntil(due, tps);
+  return true;
+}
+
+std::int8_t LoaderProgressCallback(const char* name, std::uint32_t, std::uint32_t) {
+  // Only the main thread pumps; a load on another thread just goes on.
+  if (!os::IsMainThread() || !Shell.LevelLoading) return 0;
+  if (NetSessionOpen()) net::NetPump();
+  DispatchWaitingMessages();
+  // A wait's pump lasts until its step is due; the messages that come meanwhile
+  // go to the window at once.
+  if (name && !*name)
+    while (Shell.LevelLoading && Input.AppActive && !Shell.SkipLoaderFrame && WaitForPacerStep()) {
+      if (NetSessionOpen()) net::NetPump();
+      DispatchWaitingMessages();
+    }
+  if (Input.AppActive && !Shell.SkipLoaderFrame)
+    RunFrame();
+  else if (!Input.AppActive)
+    (void)os::WaitMessage(100);
+  PlayPendingLoadingShot();
   return 0;
 }
 

@@ -1,5 +1,6 @@
 // The program entry: the single-instance guard, every service started in its
-// fixed order, the main loop, and the shutdown in its order from every exit path.
+// fixed order, the main loop and the loader's message pump, and the shutdown in
+// its order from every exit path.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -56,6 +57,18 @@ int GameMain(const char* commandLine);
 [[noreturn]] void RunMainLoop();
 // One pass of the loop: a message, a pacer step, or a wait for either.
 void RunMainLoopPass();
+
+// The loader's progress hook: pumps messages and pacer steps while a level loads.
+// A pump without a file name (a wait of the loader or the round preparation)
+// waits for the pacer's next step, so every such pump runs one step.
+std::int8_t LoaderProgressCallback(const char* name, std::uint32_t done, std::uint32_t total);
+
+// True while a network session is open: only then is there anything to pump.
+bool NetSessionOpen();
+// With no message waiting and no pacer step due, waits for a message, the step's
+// time or, while a session is open, the next network step. False when a step is
+// due now (nothing was waited for).
+bool WaitForPacerStep();
 void RunShutdownSteps();
 
 // Each service's start and stop as start-up and shutdown run them, in order

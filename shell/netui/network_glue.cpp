@@ -3,7 +3,6 @@
 #include "shell/netui/network_glue.h"
 
 #include "platform/input.h"
-#include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
 #include "shell/menu_commands.h"
@@ -11,6 +10,7 @@
 #include "shell/netui/network_setup.h"
 #include "shell/netui/session_screens.h"
 #include "shell/settings.h"
+#include "shell/startup.h"
 #include "shell/ui/info_panel.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/overlays.h"

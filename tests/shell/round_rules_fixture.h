@@ -21,6 +21,7 @@
 #include "shell/frame_driver.h"
 #include "shell/game_state.h"
 #include "shell/level_flow.h"
+#include "shell/startup.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/window_proc.h"
