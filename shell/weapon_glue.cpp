@@ -12,6 +12,7 @@
 #include "shell/ui/widget_env.h"
 #include "sound/sound_engine.h"
 #include "world/behaviour/state.h"
+#include "world/drawing/scene_draw.h"
 #include "world/level/resources.h"
 #include "world/play/state.h"
 #include "world/shared_resources.h"
@@ -137,14 +138,15 @@ void SetGraphicsDetail(std::int32_t level) {
     on = 1;
   else if (level >= 3 && level <= 5) {
     WeaponGlue.DetailElementShadows = 1;
-    WeaponGlue.DetailDecals = level >= 4;
-    WeaponGlue.DetailDecalsMoving = level >= 5;
+    SceneDraw.DetailLayerShadows = level >= 4;
+    SceneDraw.DetailShadowsWhileScrolling = level >= 5;
     WeaponGlue.DetailClouds = 0;
     return;
   } else
     return;
-  WeaponGlue.DetailElementShadows = WeaponGlue.DetailDecals = WeaponGlue.DetailDecalsMoving = WeaponGlue.DetailClouds =
-      on;
+  // The layer shadows are the scenery drawing's own switches: it reads them each scene.
+  WeaponGlue.DetailElementShadows = WeaponGlue.DetailClouds = SceneDraw.DetailLayerShadows =
+      SceneDraw.DetailShadowsWhileScrolling = on;
 }
 
 void RenewWeaponGlue() {

@@ -9,7 +9,7 @@ constexpr int kHudSpriteCount = 250;
 struct WeaponGlueValues {
   std::uint8_t* HudSpriteTable[kHudSpriteCount] = {};
   std::uint32_t HudSpriteBytes[kHudSpriteCount] = {};
-  std::uint8_t DetailElementShadows = 1, DetailDecals = 1, DetailDecalsMoving = 1, DetailClouds = 1;
+  std::uint8_t DetailElementShadows = 1, DetailClouds = 1;
 };
 extern WeaponGlueValues WeaponGlue;
 
@@ -31,6 +31,8 @@ void HudSpriteName(int number, char* out, std::size_t cap);
 
 void OnWeaponSelected(std::int32_t weapon);
 // Levels 0-2 switch the four off, 6-10 on; any other level changes nothing.
+// Two of them are the scenery's layer shadows (drawn from level 4, also while
+// the camera moves from 5), kept in the world's SceneDraw.
 void SetGraphicsDetail(std::int32_t level);
 
 }  // namespace shell

@@ -10,6 +10,7 @@
 
 #include "graphics/surface_pool.h"
 #include "os/null/null_display.h"
+#include "shell/level_flow.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/ui/weapon_board.h"
 #include "world/actors/def.h"
@@ -238,6 +239,35 @@ TEST_F(DemoHenHouseScenery, TheYardsShadowMaskShadesTheTank) {
     for (std::size_t i = 0; i < plain.size(); ++i) shaded += Shaded(shadowed[i], plain[i]);
     EXPECT_GT(shaded, 400) << "no shade on the tank";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The graphics detail option decides the layer shadows as a new game sets it up: the lowest detail draws the yard
+// without its shade, the others with it.
+TEST_F(DemoHenHouseScenery, TheDetailOptionDecidesWhetherTheYardIsShaded) {
+  const std::int32_t option = WorldOptions.GameOptions.detail;
+  for (const std::int32_t detail : {0, 1, 2}) {
+    SCOPED_TRACE(detail);
+    try {
+      WorldOptions.GameOptions.detail = detail;
+      shell::ResetGameState();
+      Begin();
+      Frames(2);
+      const std::vector<std::uint16_t> asSet = NextFrame();
+      const std::uint8_t was = SceneDraw.DetailLayerShadows;
+      SceneDraw.DetailLayerShadows = 0;
+      Frame();
+      const std::vector<std::uint16_t> plain = NextFrame();
+      SceneDraw.DetailLayerShadows = was;
+      ASSERT_EQ(asSet.size(), plain.size());
+      int shaded = 0;
+      for (std::size_t i = 0; i < plain.size(); ++i) shaded += Shaded(asSet[i], plain[i]);
+      if (detail == 0)
+        EXPECT_EQ(shaded, 0) << "the lowest detail still shades the yard";
+      else
+        EXPECT_GT(shaded, 400) << "no shade on the tank";
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+  WorldOptions.GameOptions.detail = option;
 }
 
 // The wind pump's sails are a frame animation: a hit plays it through once, a new picture of the turn in its
