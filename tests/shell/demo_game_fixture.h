@@ -111,6 +111,13 @@ inline int RecordsNamed(const char* name) {
   return n;
 }
 
+// The first record of the loaded level named `name`, or null.
+inline const LevelObjectDef* FirstRecordNamed(const char* name) {
+  for (int i = 0; i < LevelObjects.LevelObjectCount; ++i)
+    if (LevelObjects.LevelObjectDefs[i].Name == std::string(name)) return &LevelObjects.LevelObjectDefs[i];
+  return nullptr;
+}
+
 // A demo level's script loaded as the game loads it, in a game of one or over the network, without a round.
 class DemoScriptTest : public DemoGameTest {
  protected:

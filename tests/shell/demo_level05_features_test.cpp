@@ -10,6 +10,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "graphics/sprite_object.h"
 
@@ -69,6 +70,23 @@ TEST_F(DemoOrchardScript, TheCrowGangRaidsOnceOrTwiceAtRandomButTwiceOverTheNetw
       single, network);
   EXPECT_EQ(single, (std::set<int>{2, 4})) << "one raid's pair or two";
   EXPECT_EQ(network, std::set<int>{4});
+}
+
+// The parcel floats over the orchard every twelve seconds, three times in an easy game, four in a normal one and
+// six in a hard one (PERIODNMLT).
+TEST_F(DemoOrchardScript, TheParcelComesMoreOftenTheHarderTheGame) {
+  for (const auto& [difficulty, maxN] : {std::pair{0, 3}, std::pair{1, 4}, std::pair{2, 6}}) {
+    SCOPED_TRACE(difficulty);
+    WorldOptions.Difficulty = difficulty;
+    try {
+      Load(true);
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+    const LevelObjectDef* o = demo_game::FirstRecordNamed("PARCEL1");
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Period, 12);
+    EXPECT_EQ(o->MaxN, maxN);
+    testlevel::ResetLoadedLevel();
+  }
 }
 
 // The dusk swifts come from the global archive's orchard template, under the name the level gives them.

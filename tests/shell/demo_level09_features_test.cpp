@@ -246,6 +246,41 @@ TEST_F(DemoHarbourScript, EachKindOfGameGetsItsOwnWavesAsOftenAsItsDensitySays) 
   }
 }
 
+// A game of one: the harder it is, the sooner the next gull (PERIODMLTNEG) and the later the submachine gun's
+// balloon (PERIODMLT) and the fewer clip balloons (PERIODNMLTNEG); the shotgun's balloon comes three times
+// (PERIODN). Over the network the gull wave comes
+// sooner the more guns there are, forty gulls at most (PERIODNDIFF).
+TEST_F(DemoHarbourScript, TheGullsAndTheBalloonsComeAsOftenAsTheGameIsHardOrFull) {
+  struct Case {
+    bool single;
+    std::int32_t difficulty;
+    std::uint32_t players;
+    const char* name;
+    std::int32_t period, maxN;
+  };
+  const Case cases[] = {
+      {true, 0, 0, "GULLWAVE", 30, 30001}, {true, 1, 0, "GULLWAVE", 20, 30001}, {true, 2, 0, "GULLWAVE", 13, 30001},
+      {true, 0, 0, "SUPPLY2", 8, 3},       {true, 1, 0, "SUPPLY2", 12, 3},      {true, 2, 0, "SUPPLY2", 18, 3},
+      {true, 1, 0, "SUPPLY1", 10, 3},      {true, 0, 0, "SUPPLY3", 9, 5},       {true, 2, 0, "SUPPLY3", 9, 2},
+      {false, 1, 0, "GULLNET", 14, 40},    {false, 1, 1, "GULLNET", 12, 40},    {false, 1, 2, "GULLNET", 10, 40},
+      {false, 1, 3, "GULLNET", 8, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << (c.single ? " single" : " network") << " difficulty " << c.difficulty
+                                    << " players " << c.players);
+    WorldOptions.Difficulty = c.difficulty;
+    WorldOptions.NetPlayerCount = c.players;
+    try {
+      Load(c.single);
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+    const LevelObjectDef* o = demo_game::FirstRecordNamed(c.name);
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->Period, c.period);
+    EXPECT_EQ(o->MaxN, c.maxN);
+    testlevel::ResetLoadedLevel();
+  }
+}
+
 // The pelican line's formation is drawn as the level loads: either grid turns up over a few loads of a game of
 // one, while a network game always takes the first, so that every peer flies the same line.
 TEST_F(DemoHarbourScript, ThePelicanLineTakesOneOfItsTwoFormationsAtRandomButOverTheNetworkTheFirst) {
