@@ -13,6 +13,7 @@
 #include "shell/weapon_fixture.h"
 #include "world/actors/def.h"
 #include "world/level/combo_def.h"
+#include "world/level/object.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
 #include "world/spawning/element.h"
@@ -384,6 +385,54 @@ TEST_F(DemoLake, TheShotKingfisherLetsItsMinnowGo) {
     EXPECT_EQ(minnow.Action, kActionFly);
     EXPECT_LT(std::abs(seen.minnowX - seen.birdX), 20.0f) << "from the bird";
     EXPECT_LT(std::abs(seen.minnowY - seen.birdY), 40.0f);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// A shot duck drops into the lake under the lake's own pull: its fall speed grows by the level's GRAVITY of 20
+// (not the default 15) at each step.
+TEST_F(DemoLake, AShotDuckFallsUnderTheLakesHeavierPull) {
+  try {
+    Begin();
+    EXPECT_EQ(LevelObjects.Params.Gravity, 20);
+    static std::int32_t duck;
+    duck = Slot("DUCK1");
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[duck].Active != 0; }, 1200)) << "no duck";
+    ShootAt(duck);
+    std::set<int> gains;
+    for (int i = 0; i < 40 && ElementTable[duck].Active; ++i) {
+      const int before = ElementTable[duck].FallSpeedYTenths;
+      Frame();
+      if (ElementTable[duck].FallSpeedYTenths != before) gains.insert(ElementTable[duck].FallSpeedYTenths - before);
+    }
+    EXPECT_EQ(gains, std::set<int>{20});
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The balloon's clock box, shot loose, floats down at half the speed of a plain drop (FDSENS 0.5); the heron
+// keeps to the low band the lake gives it (FLYLEVEL 25 over its actor's 40).
+TEST_F(DemoLake, TheClockBoxFloatsDownAndTheHeronFliesLow) {
+  try {
+    Begin();
+    static std::int32_t box;
+    box = Slot("XLOCKBOX1");  // a carried object's name begins with X
+    const std::int32_t heron = Slot("HERON1");
+    EXPECT_FLOAT_EQ(ElementTable[box].FdSens, 0.5f);
+    EXPECT_EQ(LevelObjects.LevelObjectDefs[ElementTable[heron].ObjectIndex].FlyLevel, 25);
+    static std::int32_t balloon;
+    balloon = Slot("HOTAIR1");
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[balloon].Action == kActionFly; }, 6000)) << "no balloon";
+    ASSERT_TRUE(ShootUntil(
+        balloon, [] { return ElementTable[box].Active && ElementTable[box].FallSpeedY > 0; }, 600))
+        << "the box never dropped";
+    int checked = 0;
+    for (int i = 0; i < 30 && ElementTable[box].Active; ++i) {
+      const float before = ElementTable[box].Y, speed = ElementTable[box].FallSpeedY;
+      Frame();
+      if (ElementTable[box].Y == before) continue;
+      ++checked;
+      EXPECT_NEAR(ElementTable[box].Y - before, speed * 0.5f, 0.01f);
+    }
+    EXPECT_GT(checked, 0) << "the box never fell";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 

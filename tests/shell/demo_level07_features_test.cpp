@@ -326,6 +326,28 @@ INSTANTIATE_TEST_SUITE_P(Level7, DemoMillHillBirds, testing::ValuesIn(kDeaths),
                            return std::string(i.param.object) + (i.param.weapon == kShotgun ? "Shotgun" : "Pistol");
                          });
 
+// A cut kite drifts on, then sinks at the even rate of the level's FALL of 4 (not the default 6), scaled by how
+// near it flies.
+TEST_F(DemoMillHill, ACutKiteSinksSlowlyAtAnEvenRate) {
+  try {
+    Begin();
+    EXPECT_EQ(LevelObjects.Params.Fall, 4);
+    static std::int32_t kite;
+    kite = Slot("KITE1");
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[kite].Active != 0; }, 1200)) << "no kite";
+    ShootAt(kite);
+    const float sink = 4.0f * static_cast<float>(100 - ElementTable[kite].Depth) / 40.0f;
+    std::set<float> drops;
+    for (int i = 0; i < 60 && ElementTable[kite].Active; ++i) {
+      const float before = ElementTable[kite].Y;
+      Frame();
+      if (ElementTable[kite].Y > before) drops.insert(ElementTable[kite].Y - before);
+    }
+    ASSERT_FALSE(drops.empty()) << "the kite never sank";
+    for (const float d : drops) EXPECT_NEAR(d, sink, 0.01f);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "graphics/sprite_object.h"
 #include "shell/demo_watch_fixture.h"
@@ -14,8 +15,10 @@
 #include "shell/weapon_fixture.h"
 #include "world/actors/def.h"
 #include "world/behaviour/state.h"
+#include "world/drawing/camera.h"
 #include "world/level/object.h"
 #include "world/level/script.h"
+#include "world/play/game_options.h"
 #include "world/scoring/points.h"
 #include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
@@ -562,6 +565,32 @@ TEST_F(DemoNightOrchard, TheSweepKnocksSootOutOfHisChimneyAsHeClimbsOut) {
     EXPECT_NE(ElementTable[chimney].FlyFrame, 2) << "its smoke is over before he climbs out";
     EXPECT_TRUE(PlayUntil([] { return ElementTable[chimney].FlyFrame == 2; }, 60)) << "no soot as he climbs out";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The orchard's eggs: the harder the game, the faster they come and the less time they give; the larger the egg
+// kind, the more a hit on the mascot and, in game mode 1, the egg itself cost.
+TEST_F(DemoNightOrchard, TheEggsComeFasterTheHarderTheGameAndTheBigOnesCostMore) {
+  struct Kept {
+    std::int32_t difficulty = WorldOptions.Difficulty;
+    ~Kept() { WorldOptions.Difficulty = difficulty; }
+  } kept;
+  const std::int32_t speeds[] = {4, 6, 8};
+  const float minTimes[] = {1.8f, 1.5f, 1.2f};
+  for (const std::int32_t d : {0, 1, 2}) {
+    SCOPED_TRACE(d);
+    try {
+      WorldOptions.Difficulty = d;
+      LoadAndPlay(kOrchard);
+      EXPECT_EQ(LevelObjects.Params.EggSpeed, speeds[d]);
+      EXPECT_FLOAT_EQ(LevelObjects.Params.EggMinTime, minTimes[d]);
+      // Kinds 0 to 4, 5 to 7 and 8 to 9 draw on the first, second and third value.
+      for (const auto& [kind, power, points] :
+           {std::tuple{0, 6, 5}, {4, 6, 5}, {5, 12, 10}, {7, 12, 10}, {8, 18, 20}, {9, 18, 20}}) {
+        EXPECT_EQ(drawing::EggDamage(kind), power) << kind;
+        EXPECT_EQ(drawing::EggPenalty(kind), points) << kind;
+      }
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
 }
 
 }  // namespace
