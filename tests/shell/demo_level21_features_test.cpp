@@ -26,7 +26,7 @@ bool RoundOfTheFair() {
 const SpriteObject* SpriteOf(std::int32_t slot) {
   const Element& e = ElementTable[slot];
   return e.SpriteObjectSlot >= 0 && e.SpriteObjectSlot < kSpriteObjectCount ? SpriteObjectTable[e.SpriteObjectSlot]
-                                                                            : nullptr;
+                                                                             : nullptr;
 }
 
 class DemoFairTimeClock : public RoundLoopTest {
