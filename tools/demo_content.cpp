@@ -1499,33 +1499,6 @@ bool DrawThistle(const std::string& name, Bytes& out) {
   return true;
 }
 
-// The fair's time clock on its post: the hands sweep round a quarter a frame (1 to 4); frame 5 is the face
-// lit gold while the time left is cashed in.
-bool DrawTimeClock(const std::string& name, Bytes& out) {
-  if (name.rfind("TIMECLOCK_", 0) != 0) return false;
-  const int f = FrameNumber(name);
-  Canvas c(56, 120);
-  const std::uint16_t wood = Rgb(110, 70, 35), rim = Rgb(40, 60, 140), hand = Rgb(30, 30, 30);
-  const std::uint16_t face = f == 5 ? Rgb(250, 210, 70) : Rgb(245, 240, 225);
-  c.Rect(25, 50, 31, 120, wood);
-  c.Rect(14, 112, 42, 120, wood);
-  c.Ellipse(28, 28, 27, 27, rim);
-  c.Ellipse(28, 28, 22, 22, face);
-  for (int i = 0; i < 12; ++i)
-    c.Ellipse(28 + 18 * std::cos(i * M_PI / 6), 28 + 18 * std::sin(i * M_PI / 6), 1.5, 1.5, rim);
-  const double minute = (f - 1) * M_PI / 2 - M_PI / 2, hour = minute / 12 - M_PI / 3;
-  for (int t = 0; t <= 17; ++t) {
-    c.Rect(28 + static_cast<int>(t * std::cos(minute)), 28 + static_cast<int>(t * std::sin(minute)),
-           30 + static_cast<int>(t * std::cos(minute)), 30 + static_cast<int>(t * std::sin(minute)), hand);
-    if (t <= 11)
-      c.Rect(27 + static_cast<int>(t * std::cos(hour)), 27 + static_cast<int>(t * std::sin(hour)),
-             30 + static_cast<int>(t * std::cos(hour)), 30 + static_cast<int>(t * std::sin(hour)), hand);
-  }
-  c.Ellipse(28.5, 28.5, 3, 3, Rgb(200, 40, 50));
-  out = Sprite16(c);
-  return true;
-}
-
 // The menu's banner hen: a hen flying right with a striped banner streaming behind her on a cord;
 // frame 1 wings up, 2 wings down, and the banner ripples between them.
 bool DrawHerald(const std::string& name, Bytes& out) {
@@ -1572,7 +1545,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b) || DrawThistle(name, b) ||
                DrawJackdaw(name, b))
     return b;
-  if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b) || DrawTimeClock(name, b)) return b;
+  if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);

@@ -44,6 +44,7 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe EXTRA 11",
     "recipe EXTRA 12",
     "recipe command ARCADE_OVER",
+    "recipe command CLASSIC_OVER",
     "recipe command END_OF_INTRO",
     "recipe command HIDE_INTERFACE",
     "recipe command PLAY_INTRO",
