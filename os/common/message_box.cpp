@@ -19,7 +19,9 @@ void SetMessageBoxHook(MessageBoxHook hook) { g_box_hook.store(hook); }
 namespace {
 BoxAnswer ShowBox(const char* text, const char* caption, const BoxStyle& style) {
   if (MessageBoxHook hook = g_box_hook.load()) return hook(text, caption, style);
-  if (!IsMainThread()) return detail::HeadlessBox(text, caption, style);
+  // Off the main thread, or in a shutdown the system asked for (a logout, a kill):
+  // nobody may be there to answer, and the game must still end.
+  if (!IsMainThread() || TerminationSignal() != 0) return detail::HeadlessBox(text, caption, style);
   detail::BoxShown(true);
   const BoxAnswer answer = detail::ShowBackendBox(text, caption, style);
   detail::BoxShown(false);

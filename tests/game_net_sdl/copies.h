@@ -90,15 +90,19 @@ inline void Stop(pid_t pid) {
 
 // A copy ends as a player's would, on a termination request, so that what the game
 // writes at its end (its settings, a coverage build's counts) is written; one still
-// running after five seconds is killed.
-inline void End(pid_t pid) {
-  if (pid <= 0) return;
+// running after five seconds is killed. True when it ended by itself.
+inline bool End(pid_t pid) {
+  if (pid <= 0) return true;
   kill(pid, SIGTERM);
   for (int i = 0; i < 50; ++i) {
-    if (waitpid(pid, nullptr, WNOHANG) != 0) return EndGroup(pid);
+    if (waitpid(pid, nullptr, WNOHANG) != 0) {
+      EndGroup(pid);
+      return true;
+    }
     Sleep(100);
   }
   Stop(pid);
+  return false;
 }
 
 // A child process of ours, killed by its id when it goes.
@@ -166,6 +170,13 @@ class Copy {
   void Kill() {
     Stop(game_.pid);
     game_.pid = -1;
+  }
+  // Ends the game on a termination request (see End); false when it had to be killed.
+  // Before its folder goes: the game writes its settings there as it ends.
+  bool Quit() {
+    const bool ended = End(game_.pid);
+    game_.pid = -1;
+    return ended;
   }
   pid_t Pid() const { return game_.pid; }
   std::string Output() const { return ReadText(dir_ / "out.txt"); }

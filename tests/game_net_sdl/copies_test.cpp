@@ -49,6 +49,31 @@ TEST(Copies, WhatACopyStartedEndsWithTheCopy) {
   fs::remove_all(dir);
 }
 
+// A game that cannot keep its settings says so as it ends; on a termination request
+// (a logout, a kill) it says so on standard error and still ends, with no box
+// waiting for a player who is not there.
+TEST(Copies, ACopyThatCannotKeepItsSettingsStillEndsOnRequest) {
+  for (const char* tool : {"Xvfb", "xdotool", "import"})
+    if (!OnPath(tool)) GTEST_SKIP() << "no " << tool;
+  if (!fs::exists(fs::path(TRX_DEMO_DIR) / "global.pak")) GTEST_SKIP() << "no demo set";
+  const char* tmp = std::getenv("TRX_TEST_TMP");
+  const fs::path dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("copies_settings_" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  {
+    Copy copy;
+    ASSERT_TRUE(copy.Prepare(dir)) << "no X server";
+    copy.Start();
+    ASSERT_TRUE(WaitFor(120, [&] { return copy.Opened("level12.pak") > 0 && copy.FindWindow(); }))
+        << "the game never reached its menu";
+    Sleep(2000);
+    // Its settings folder goes: the save as it ends cannot be written.
+    fs::remove_all(dir / "config");
+    EXPECT_TRUE(copy.Quit()) << "the game did not end on a termination request";
+    EXPECT_NE(copy.Output().find("The settings cannot be kept"), std::string::npos) << copy.Output();
+  }
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 #endif

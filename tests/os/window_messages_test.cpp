@@ -236,6 +236,20 @@ TEST_F(MessagesTest, ATerminationSignalEndsTheProgram) {
       ::testing::KilledBySignal(SIGTERM), "");
 }
 
+// Once the system has asked the program to end, a box waits for nobody: its text
+// goes to standard error and the give-up answer comes back, so the shutdown goes on.
+TEST_F(MessagesTest, ABoxAfterATerminationSignalShowsNothing) {
+  os::CatchTerminationSignals();
+  os::null::RenewMessageBoxes();
+  os::null::ScriptBoxAnswers({os::BoxAnswer::Ok});
+  ::raise(SIGTERM);
+  const os::BoxStyle style{os::BoxButtons::OkCancel, os::BoxIcon::Exclamation, nullptr, true};
+  EXPECT_EQ(os::MessageBox("text", "caption", style), os::GiveUpAnswer(style.buttons));
+  EXPECT_TRUE(os::null::TakeRecordedBoxes().empty()) << "a box was shown";
+  os::ClearMessages();
+  os::null::RenewMessageBoxes();
+}
+
 TEST_F(MessagesTest, WaitReturnsForAPostFromAnotherThread) {
   EXPECT_FALSE(os::WaitMessage(5));
   std::thread t([] {
