@@ -104,6 +104,9 @@ class WholeGameNetwork : public ::testing::Test {
       ASSERT_TRUE(clients_[i].Prepare(dir_ / ("client" + std::to_string(i)))) << "no X server for client " << i;
   }
   void TearDown() override {
+    for (Copy* c : All()) {
+      if (c->Running() && !c->Quit()) ADD_FAILURE() << "a copy did not end on a termination request";
+    }
     if (!HasFailure() && !IsSkipped()) fs::remove_all(dir_);
   }
 

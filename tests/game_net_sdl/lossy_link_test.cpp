@@ -186,6 +186,9 @@ class LossyLink : public ::testing::Test {
     ASSERT_TRUE(client_.Prepare(dir_ / "client")) << "no X server for the client";
   }
   void TearDown() override {
+    for (Copy* c : {&host_, &client_}) {
+      if (c->Running() && !c->Quit()) ADD_FAILURE() << "a copy did not end on a termination request";
+    }
     if (!HasFailure() && !IsSkipped()) fs::remove_all(dir_);
   }
 
