@@ -1028,6 +1028,87 @@ bool DrawOrchardProp(const std::string& name, Bytes& out) {
   return true;
 }
 
+// The orchard's night's end: the ghost owl (SPECTRE), pale and see-through blue, F01..F03 its slow wing beat,
+// D01/D02 coming apart into sparks; the rooster on the fence (COCK), F01 asleep with its head tucked in, F02/F03
+// awake looking about, F04/F05 crowing at the dawn, head up and wings out, the first sun behind it.
+bool DrawNightsEnd(const std::string& name, Bytes& out) {
+  const bool spectre = name.rfind("SPECTRE_", 0) == 0, cock = name.rfind("COCK_", 0) == 0;
+  if (!spectre && !cock) return false;
+  const int f = FrameNumber(name);
+  if (spectre) {
+    Canvas c(60, 44);
+    const std::uint16_t veil = Rgb(150, 190, 230), pale = Rgb(215, 235, 250), glow = Rgb(245, 252, 255),
+                        hollow = Rgb(20, 40, 90);
+    if (name.find("_D") != std::string::npos) {
+      // Coming apart: a thinning veil and sparks flying out.
+      const int spread = f * 6;
+      c.Ellipse(30, 24, 12 - f * 3, 9 - f * 2, veil);
+      for (int k = 0; k < 10; ++k) {
+        const double a = k * 0.63;
+        c.Ellipse(30 + std::cos(a) * (8 + spread), 24 + std::sin(a) * (5 + spread / 2), 1.5, 1.5, glow);
+      }
+      out = Sprite16(c);
+      return true;
+    }
+    // A wisp of a tail and a body of veils, lighter to the face.
+    for (int k = 0; k < 4; ++k) Stroke(c, 8 + k * 2, 30 + (k % 2) * 3, 20, 26, 1.5, veil);
+    c.Ellipse(30, 26, 13, 11, veil);
+    c.Ellipse(30, 25, 10, 9, pale);
+    c.Ellipse(31, 16, 9, 8, pale);
+    c.Ellipse(31, 16, 7, 6, glow);
+    c.Ellipse(28, 15, 2.5, 3, hollow);
+    c.Ellipse(34, 15, 2.5, 3, hollow);
+    c.Rect(30, 18, 32, 21, Rgb(170, 190, 210));
+    const double lift = std::sin((f - 1) * 2.1) * 12;
+    for (const int side : {-1, 1}) {
+      c.Ellipse(30 + side * 17, 22 - lift, 12, 4, veil);
+      c.Ellipse(30 + side * 19, 22 - lift, 7, 2, pale);
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  Canvas c(52, 56);
+  const std::uint16_t red = Rgb(200, 40, 30), gold = Rgb(230, 150, 40), tail = Rgb(30, 80, 60),
+                      breast = Rgb(150, 60, 30), beak = Rgb(240, 200, 60), legs = Rgb(220, 170, 50);
+  const bool crowing = f >= 4;
+  if (crowing) {
+    // The first light behind it.
+    c.Ellipse(26, 26, 25, 25, f == 5 ? Rgb(255, 220, 130) : Rgb(250, 190, 110));
+    c.Ellipse(26, 26, 18, 18, Rgb(255, 235, 170));
+  }
+  for (int k = 0; k < 4; ++k) Stroke(c, 14, 34, 2 + k * 2, 10 + k * 6, 2, tail);
+  c.Ellipse(22, 36, 13, 10, breast);
+  c.Rect(19, 45, 21, 55, legs);
+  c.Rect(26, 45, 28, 55, legs);
+  if (f == 1) {
+    // Asleep: the head tucked into its hackles, the eye shut.
+    c.Ellipse(30, 30, 8, 7, gold);
+    c.Rect(27, 23, 33, 26, red);
+    c.Rect(28, 30, 32, 31, Rgb(60, 30, 10));
+    out = Sprite16(c);
+    return true;
+  }
+  const int hx = f == 3 ? 30 : 34, hy = crowing ? 12 : 18;
+  // The hackles: a full golden neck.
+  c.Ellipse(29, 25, 8, 10, gold);
+  Stroke(c, 28, 32, hx, hy + 4, 5, gold);
+  c.Ellipse(hx, hy, 6, 6, gold);
+  for (int k = 0; k < 3; ++k) c.Ellipse(hx - 3 + k * 3, hy - 7, 2, 3, red);
+  c.Ellipse(hx + 2, hy + 7, 2, 3, red);
+  const int dir = f == 3 ? -1 : 1;
+  c.Ellipse(hx + dir * 2, hy - 1, 1.2, 1.2, Rgb(20, 20, 20));
+  c.Rect(dir > 0 ? hx + 5 : hx - 9, hy, dir > 0 ? hx + 10 : hx - 4, hy + 2, beak);
+  if (crowing) {
+    c.Rect(hx + 5, hy + 3, hx + 9, hy + 5, beak);  // the beak open
+    c.Ellipse(12, 30 - (f == 5 ? 6 : 0), 9, 5, tail);
+    c.Ellipse(34, 30 - (f == 5 ? 6 : 0), 9, 5, tail);
+  } else {
+    c.Ellipse(20, 35, 9, 5, tail);
+  }
+  out = Sprite16(c);
+  return true;
+}
+
 // A gull over the lake, GULL_F01..F04 its wing beat; after its dive GULL_G01..G04 the same with a silver fish in
 // its beak, a little wider; GULL_D01/D02 falling.
 bool DrawGull(const std::string& name, Bytes& out) {
@@ -1545,7 +1626,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b) || DrawThistle(name, b) ||
                DrawJackdaw(name, b))
     return b;
-  if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b)) return b;
+  if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b) || DrawNightsEnd(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);
@@ -2199,6 +2280,30 @@ Bytes AlarmBell() {
   return content::BuildWav16(s, 1, rate, content::WavLoop{0, static_cast<std::uint32_t>(n)});
 }
 
+// The orchard's rooster crowing the dawn in: four calls, the third held longest and highest, each a rough tone
+// with its harmonics that rises into the call and falls off it.
+Bytes CockCrow() {
+  const int rate = 22050;
+  struct Call {
+    double start, length, from, to;
+  };
+  const Call calls[] = {{0.0, 0.16, 520, 700}, {0.2, 0.16, 600, 760}, {0.4, 0.5, 700, 900}, {0.95, 0.35, 820, 480}};
+  const int n = rate * 13 / 10;
+  std::vector<std::int16_t> s(n);
+  for (const Call& c : calls) {
+    double phase = 0;
+    const int first = static_cast<int>(c.start * rate), count = static_cast<int>(c.length * rate);
+    for (int i = 0; i < count && first + i < n; ++i) {
+      const double t = static_cast<double>(i) / count;
+      phase += 2 * M_PI * (c.from + (c.to - c.from) * std::sin(t * M_PI / 2)) / rate;
+      const double env = std::min(1.0, t * 12) * std::min(1.0, (1.0 - t) * 6);
+      const double tone = std::sin(phase) + 0.5 * std::sin(2 * phase) + 0.3 * std::sin(3 * phase + 0.4);
+      s[first + i] = static_cast<std::int16_t>(7000 * env * tone);
+    }
+  }
+  return content::BuildWav16(s, 1, rate);
+}
+
 // The bitmap glyphs of data/fonts: a character and seven rows of five cells.
 using Glyphs = std::map<unsigned char, std::vector<std::string>>;
 
@@ -2753,6 +2858,7 @@ bool BuildGlobal(const fs::path& data, const fs::path& out, const std::set<std::
     if (!added.insert(Upper(s)).second) continue;
     // The alarm rings on through its loop for the last seconds of a timed round.
     const Bytes wav = Upper(s) == "BUDZIK2.WAV"    ? AlarmBell()
+                      : Upper(s) == "COCKCROW.WAV" ? CockCrow()
                       : loopSounds.count(Upper(s)) ? SynthLoop(s, 800)
                                                    : Synth(s);
     if (!Add(pak, s, wav)) return false;
@@ -2879,7 +2985,7 @@ bool BuildLevel(const std::string& stem, const std::string& script, const std::m
     if (!Add(pak, name, DrawAnimation(name))) return false;
   // Background sounds come from the level archive; the others from the global one.
   for (const auto& name : Named(all, ".WAV"))
-    if (!Add(pak, name, Synth(name, 900))) return false;
+    if (!Add(pak, name, Upper(name) == "COCKCROW.WAV" ? CockCrow() : Synth(name, 900))) return false;
   return Write(pak, out / (stem + ".PAK"));
 }
 

@@ -7,10 +7,13 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "graphics/sprite_object.h"
 #include "shell/demo_watch_fixture.h"
 #include "shell/round_rules_fixture.h"
+#include "shell/ui/overlay_screens.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_fixture.h"
 #include "world/actors/def.h"
@@ -19,6 +22,8 @@
 #include "world/level/object.h"
 #include "world/level/script.h"
 #include "world/play/game_options.h"
+#include "world/play/round_timer.h"
+#include "world/play/state.h"
 #include "world/scoring/points.h"
 #include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
@@ -36,6 +41,14 @@ constexpr std::int32_t kOrchard = 8;
 
 class DemoNightOrchard : public RoundRules {
  protected:
+  // The difficulty and the game mode as the test found them, given back at its end.
+  struct Kept {
+    std::int32_t difficulty = WorldOptions.Difficulty, mode = PlayState.GameMode;
+    ~Kept() {
+      WorldOptions.Difficulty = difficulty;
+      PlayState.GameMode = mode;
+    }
+  };
   static std::int32_t Find(const char* name) {
     const std::int32_t slot = spawning::FindElementByName(name);
     EXPECT_GE(slot, 0) << name;
@@ -88,18 +101,19 @@ class DemoNightOrchard : public RoundRules {
     return static_cast<int>(seen.size());
   }
   // A shot the way a player fires it: the view scrolled to `slot`, the cross-hair on its middle, the game's own
-  // hit test, aimed a third down its picture; false when it never came into view.
-  static bool AimedShot(std::int32_t slot, const ShotTestHooks& game) {
+  // hit test, aimed a third down its picture (or 1 / `down`); false when it never came into view.
+  static bool AimedShot(std::int32_t slot, const ShotTestHooks& game, int down = 3) {
     shell::SetShotTestHooks(game);
     watched = slot;
-    static int x, y;
+    static int x, y, part;
+    part = down;
     eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
     const bool seen = PlayUntil(
         [] {
           const SpriteObject* o = demo_watch::SpriteOf(ElementTable[watched]);
           if (!o || !o->visible) return false;
           x = o->screenX + o->preparedWidth / 2;
-          y = o->screenY + o->preparedHeight / 3;  // above the grass of the fence in front
+          y = o->screenY + o->preparedHeight / part;  // above the grass of the fence in front
           // Where the pointer does not scroll the view sideways.
           const int w = SpriteObjectSettings.ScreenWidth, h = SpriteObjectSettings.ScreenHeight;
           return x >= w / 4 && x <= w * 3 / 4 && y > 40 && y < h - 40;
@@ -570,10 +584,7 @@ TEST_F(DemoNightOrchard, TheSweepKnocksSootOutOfHisChimneyAsHeClimbsOut) {
 // The orchard's eggs: the harder the game, the faster they come and the less time they give; the larger the egg
 // kind, the more a hit on the mascot and, in game mode 1, the egg itself cost.
 TEST_F(DemoNightOrchard, TheEggsComeFasterTheHarderTheGameAndTheBigOnesCostMore) {
-  struct Kept {
-    std::int32_t difficulty = WorldOptions.Difficulty;
-    ~Kept() { WorldOptions.Difficulty = difficulty; }
-  } kept;
+  const Kept kept;
   const std::int32_t speeds[] = {4, 6, 8};
   const float minTimes[] = {1.8f, 1.5f, 1.2f};
   for (const std::int32_t d : {0, 1, 2}) {
@@ -589,6 +600,95 @@ TEST_F(DemoNightOrchard, TheEggsComeFasterTheHarderTheGameAndTheBigOnesCostMore)
         EXPECT_EQ(drawing::EggDamage(kind), power) << kind;
         EXPECT_EQ(drawing::EggPenalty(kind), points) << kind;
       }
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// The ghost owl lets the pistol's shots through it and pays nothing for them; the laser's light brings it down.
+TEST_F(DemoNightOrchard, TheGhostOwlTakesOnlyTheLasersLight) {
+  constexpr std::int32_t kLaser = 5;
+  try {
+    LoadAndPlay(kOrchard);
+    watched = Find("SPECTRE1");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+    ASSERT_TRUE(
+        PlayUntil([] { return ElementTable[watched].Action == kActionFly && Shown(ElementTable[watched]); }, 6000))
+        << "the ghost owl never came";
+    eachFrame = nullptr;
+    weaponfix::Arm(1, 9);
+    const std::int32_t score = Points.Score, hits = Shot.Round.HitCount;
+    for (int i = 0; i < 3; ++i) ShootAt(watched);
+    EXPECT_EQ(Shot.Round.HitCount, hits) << "the pistol's shots pass through";
+    EXPECT_EQ(ElementTable[watched].Action, kActionFly);
+    EXPECT_EQ(Points.Score, score);
+    weaponfix::Arm(kLaser, 2);
+    ASSERT_TRUE(ShootUntil(
+        watched, [] { return ElementTable[watched].Action != kActionFly; }, 600))
+        << "the laser did not bring it down";
+    EXPECT_GT(Shot.Round.HitCount, hits);
+    EXPECT_GE(Points.Score, score + Paid(ElementTable[watched]));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The rooster by the fence sleeps and takes no shot; awake it does, and its crow ends the night. Against the
+// clock each crow pays a stretch of the time left (ten seconds at ten times the base, five at five times, then
+// one at once) until none is left and the round is over; in the other mode the crow shows the level's
+// information, the round goes on and the rooster sleeps again.
+TEST_F(DemoNightOrchard, TheRoostersCrowEndsTheNight) {
+  const Kept kept;
+  constexpr std::int32_t kBase = 20;  // at the middle difficulty
+  const ShotTestHooks game = shell::GetShotTestHooks();
+  for (const std::int32_t mode : {kGameModeAgainstClock, kGameModeScoreChase}) {
+    SCOPED_TRACE(mode);
+    try {
+      PlayState.GameMode = mode;
+      LoadAndPlay(kOrchard);
+      watched = Find("COCK1");
+      ASSERT_GE(watched, 0);
+      weaponfix::Arm(1, 20);
+      Frames(60);
+      const std::int32_t hits = Shot.Round.HitCount;
+      ShootAt(watched);
+      EXPECT_EQ(Shot.Round.HitCount, hits) << "asleep it takes no shot";
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].FlyFrame == 1; }, 60 * 60)) << "it never woke";
+      if (mode == kGameModeScoreChase) {
+        ASSERT_TRUE(ShootUntil(
+            watched, [] { return Overlay.InfoShown != 0; }, 600))
+            << "no information";
+        shell::SetShotTestHooks(game);
+        ASSERT_TRUE(PlayUntil([] { return Shell.GameState == kStateRound; }, 60 * 60)) << "the round stays away";
+        EXPECT_EQ(BehaviourValues.ClassicOver, 0);
+        EXPECT_TRUE(PlayUntil([] { return ElementTable[watched].FlyFrame == 0; }, 600)) << "it does not sleep again";
+        continue;
+      }
+      // The seconds left as each crow takes its stretch, and what it paid.
+      static std::vector<std::pair<std::int32_t, std::int32_t>> paid;
+      static std::int32_t lastLeft, lastScore;
+      // Shot the way a player aims it, at its breast between the fence's rails.
+      ASSERT_TRUE(AimedShot(watched, game, 2)) << "the rooster never came into view";
+      ASSERT_EQ(Timer.ClockRunning, 1) << "the crow comes after the hit";
+      paid.clear();
+      lastLeft = PlayState.RoundSeconds, lastScore = Points.Score;
+      eachFrame = [] {
+        const std::int32_t left = PlayState.RoundSeconds;
+        if (!Timer.ClockRunning && left != lastLeft) paid.push_back({lastLeft - left, Points.Score - lastScore});
+        lastLeft = left, lastScore = Points.Score;
+      };
+      ASSERT_TRUE(PlayUntil([] { return Timer.ClockRunning == 0; }, 600)) << "no crow";
+      const std::int32_t from = paid.empty() ? lastLeft : lastLeft + paid.front().first;
+      ASSERT_TRUE(PlayUntil([] { return Overlay.RoundOverShown != 0; }, 60 * 90)) << "the round did not end";
+      eachFrame = nullptr;
+      EXPECT_EQ(BehaviourValues.ClassicOver, 1);
+      EXPECT_EQ(PlayState.RoundSeconds, 0) << "no time left";
+      std::vector<std::pair<std::int32_t, std::int32_t>> expected;
+      for (std::int32_t left = from; left > 0;) {
+        const std::int32_t step = left >= 11 ? 10 : left >= 6 ? 5 : 1;
+        expected.push_back({step, kBase * step});
+        left -= step;
+      }
+      EXPECT_GT(from, 60) << "it woke with most of the night still to come";
+      EXPECT_EQ(paid, expected);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
   }
 }
