@@ -13,6 +13,7 @@
 #include "graphics/sprite_object.h"
 #include "shell/demo_watch_fixture.h"
 #include "shell/round_rules_fixture.h"
+#include "shell/ui/hud_panel.h"
 #include "shell/ui/overlay_screens.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_fixture.h"
@@ -631,6 +632,41 @@ TEST_F(DemoNightOrchard, TheGhostOwlTakesOnlyTheLasersLight) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The heads-up windows follow the difficulty: the easy game's long, the hard game's short and wanting more.
+// The multiplier meter steps up only for the window's points gained within its window.
+TEST_F(DemoNightOrchard, TheHeadsUpWindowsFollowTheDifficulty) {
+  const Kept kept;
+  struct Case {
+    std::int32_t difficulty, w1, p1, w2, p2;
+  };
+  const Case cases[] = {{0, 120, 80, 150, 90}, {1, 90, 110, 110, 120}, {2, 60, 140, 80, 160}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.difficulty);
+    try {
+      WorldOptions.Difficulty = c.difficulty;
+      LoadAndPlay(kOrchard);
+      const HudPanel& h = HudPanelModule.Hud;
+      EXPECT_EQ(h.scoreWindowLength, c.w1);
+      EXPECT_EQ(h.scoreWindowPoints, c.p1);
+      EXPECT_EQ(h.meterWindowLength, c.w2);
+      EXPECT_EQ(h.meterWindowPoints, c.p2);
+      if (c.difficulty != 1) continue;
+      // Points paid as the round pays them, the round's own ticks counting the window.
+      Frames(30);
+      ASSERT_EQ(h.MeterLevel, 0);
+      scoring::AddPoints(100, 320, 240);
+      EXPECT_EQ(h.MeterLevel, 0) << "100 of the window's 120";
+      Frames(c.w2 - 20);
+      scoring::AddPoints(20, 320, 240);
+      EXPECT_EQ(h.MeterLevel, 1) << "120 within the window";
+      scoring::AddPoints(100, 320, 240);
+      Frames(c.w2 + 5);
+      scoring::AddPoints(20, 320, 240);
+      EXPECT_EQ(h.MeterLevel, 1) << "the window ran out before the last 20";
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
 // The rooster by the fence sleeps and takes no shot; awake it does, and its crow ends the night. Against the
 // clock each crow pays a stretch of the time left (ten seconds at ten times the base, five at five times, then
 // one at once) until none is left and the round is over; in the other mode the crow shows the level's
@@ -690,6 +726,30 @@ TEST_F(DemoNightOrchard, TheRoostersCrowEndsTheNight) {
       EXPECT_GT(from, 60) << "it woke with most of the night still to come";
       EXPECT_EQ(paid, expected);
     } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// The orchard's script loaded, in a game of one or over the network.
+class DemoNightOrchardScript : public demo_game::DemoScriptTest {};
+
+// In a game of one the eggs' shortest flight follows the difficulty; over the network it is one for every peer,
+// whatever the difficulty (the plain EGGMINTIME in the network's block after the difficulty's line).
+TEST_F(DemoNightOrchardScript, TheEggsShortestFlightIsTheDifficultysAloneAndOneOverTheNetwork) {
+  struct Case {
+    bool single;
+    std::int32_t difficulty;
+    float minTime;
+  };
+  const Case cases[] = {{true, 0, 1.8f}, {true, 2, 1.2f}, {false, 0, 1.0f}, {false, 1, 1.0f}, {false, 2, 1.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.single ? "single" : "network") << " difficulty " << c.difficulty);
+    WorldOptions.Difficulty = c.difficulty;
+    try {
+      Load(kOrchard, "level08", c.single);
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+    EXPECT_FLOAT_EQ(LevelObjects.Params.EggMinTime, c.minTime);
+    EXPECT_FLOAT_EQ(LevelObjects.Params.EggMinTimeUp, 1.5f) << "the second stage's, which level 8 has not, untouched";
+    testlevel::ResetLoadedLevel();
   }
 }
 
