@@ -54,12 +54,16 @@ bool SaneTable(const std::uint8_t* table, bool local) {
 }
 
 // The blobs as stored: Config and ConfigI byte-mapped, their tables plain.
+// Before the first run's defaults (the marker 0) the local tables were never
+// filled: a run ended then stores them as unhiding zeros gives, and the next
+// start replaces them with the defaults.
 bool SaneConfig(const std::uint8_t* bytes, std::size_t size) {
   if (size != kConfigBlobBytes) return false;
   std::uint8_t c[kConfigBlobBytes];
   std::memcpy(c, bytes, size);
   for (std::uint8_t& b : c) b = ScrambleByte(b);
-  return c[0] <= 1 && SaneTable(c + kLocalTable0, true) && SaneTable(c + kLocalTable1, true);
+  if (c[0] == 0) return true;
+  return c[0] == 1 && SaneTable(c + kLocalTable0, true) && SaneTable(c + kLocalTable1, true);
 }
 
 bool SaneConfigI(const std::uint8_t* bytes, std::size_t size) {

@@ -54,14 +54,16 @@ void UnpackGameOptions(const std::uint8_t in[kGameOptionsBytes], GameOptionsBloc
   o.difficulty = InRange(le::I32(in + 0), 0, 2, d.difficulty);
   o.resolution = InRange(le::I32(in + 4), 0, 1, d.resolution);
   o.detail = InRange(le::I32(in + 8), 0, 2, d.detail);
-  o.musicVolume = InRange(le::I32(in + 12), 0, 127, d.musicVolume);
+  // The music item at 100 percent pulls back one step above the mixer's 127.
+  o.musicVolume = InRange(le::I32(in + 12), 0, MusicVolumeFromPercent(100), d.musicVolume);
   o.soundVolume = InRange(le::I32(in + 16), 0, 100, d.soundVolume);
   o.musicChoice = InRange(le::I32(in + 20), 0, 2, d.musicChoice);
   o.netConnection = InRange(le::I32(in + 24), 0, 1, d.netConnection);
   o.netSetting = le::I32(in + 28);
   o.netRoundLength = InRange(le::I32(in + 32), 0, 10, d.netRoundLength);
   o.netTargets = InRange(le::I32(in + 36), 0, 2, d.netTargets);
-  o.netSpeed = InRange(le::I32(in + 40), 1, 1000, d.netSpeed);
+  // The menu's speed item reaches 0; a game's settings raise it to their floor.
+  o.netSpeed = InRange(le::I32(in + 40), 0, 1000, d.netSpeed);
   o.netObjects = InRange(le::I32(in + 44), 0, 2, d.netObjects);
   o.netStartLevel = InRange(le::I32(in + 48), 0, 5, d.netStartLevel);
   std::memcpy(o.unused52, in + 52, 4);

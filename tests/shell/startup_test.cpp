@@ -27,6 +27,8 @@
 #include "shell/settings.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/exit_film.h"
+#include "shell/ui/menu_system.h"
+#include "shell/ui/option_pages.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
@@ -391,6 +393,63 @@ TEST_F(StartupRun, AStoreMissingARecordOrOutOfRangeIsKeptAsideAndSaid) {
   ASSERT_EQ(shell::StartGameServices(""), 0);
   EXPECT_TRUE(os::null::TakeRecordedBoxes().empty());
   shell::RunShutdownSteps();
+}
+
+// The store as the game itself leaves it reads whole at the next start: a first
+// run ended before its logo was over (a termination request, the window closed),
+// a run ended after it, and options at the ends of their items.
+TEST_F(StartupRun, TheStoreTheGameWroteReadsWholeAtTheNextStart) {
+  WriteGameData();
+  const struct {
+    const char* what;
+    bool logoDone;
+    int page, item;  // an option item the player set, page 0 for none
+    std::uint32_t value;
+  } cases[] = {
+      {"ended during a first run's logo", false, 0, 0, 0}, {"ended after the logo", true, 0, 0, 0},
+      {"music at 100 percent", true, 3, 3, 100},           {"in-game music at 100 percent", true, 5, 0, 100},
+      {"network speed at 0 percent", true, 4, 3, 0},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(store_);
+    std::filesystem::remove(store_ + ".damaged");
+    shell::RenewSettingsState();
+    ui::RenewOptionPages();
+    ui::RenewMenuSystem();
+    ASSERT_EQ(shell::StartGameServices(""), 0) << c.what;
+    if (c.logoDone) shell::ApplyFirstRunDefaults();
+    if (c.page) {
+      ui::PushSettingsToMenuPage(c.page);
+      ui::SetItemValue(MenuModule.Menu, c.page, c.item, c.value, 0);
+    }
+    // How ShutdownGame ends a run.
+    shell::SaveSettings();
+    const GameOptionsBlock saved = WorldOptions.GameOptions;
+    shell::RunShutdownSteps();
+    ResetAll();
+    shell::RenewSettingsState();
+    ui::RenewOptionPages();
+    os::null::TakeRecordedBoxes();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(shell::StartGameServices(""), 0) << c.what;
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("damaged"), std::string::npos) << c.what << ": " << err;
+    EXPECT_TRUE(os::null::TakeRecordedBoxes().empty()) << c.what;
+    EXPECT_FALSE(std::filesystem::exists(store_ + ".damaged")) << c.what;
+    EXPECT_EQ(WorldOptions.GameOptions.musicVolume, saved.musicVolume) << c.what;
+    EXPECT_EQ(WorldOptions.GameOptions.netSpeed, saved.netSpeed) << c.what;
+    if (c.page) {
+      ui::PushSettingsToMenuPage(c.page);
+      EXPECT_EQ(ui::GetItemValue(MenuModule.Menu, c.page, c.item), c.value) << c.what;
+    }
+    // A first run's defaults still come at the end of the logo.
+    EXPECT_EQ(Settings.SettingsStore.config[0], c.logoDone ? 1 : 0) << c.what;
+    shell::ApplyFirstRunDefaults();
+    EXPECT_EQ(shell::GetTopHighScore0(), 3000) << c.what;
+    EXPECT_EQ(shell::GetLowestHighScore1(), 300) << c.what;
+    shell::RunShutdownSteps();
+    ResetAll();
+  }
 }
 
 // A store that cannot be written is said once, on standard error and in a box,
