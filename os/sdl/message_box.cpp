@@ -1,13 +1,17 @@
 // Message boxes through SDL; headless when no display is there to show them.
 #include <SDL2/SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "os/crash.h"
 #include "os/message_box.h"
@@ -23,6 +27,29 @@ bool HaveDisplay() {
   if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
+
+// SDL may show a box from a process of its own. A game ended by a signal while
+// its box is up must take the box along: left behind, it would speak for a game
+// that is gone and wait for an answer nobody reads.
+std::atomic<pid_t> g_box_owner{0};
+
+void BoxProcessEndsWithTheGame() {
+  const pid_t owner = g_box_owner.load();
+  if (owner == 0) return;
+  (void)::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != owner) ::_exit(0);  // the game ended before the line above
+}
+
+struct BoxShowing {
+  BoxShowing() {
+    static std::once_flag once;
+    std::call_once(once, [] { (void)::pthread_atfork(nullptr, nullptr, BoxProcessEndsWithTheGame); });
+    g_box_owner.store(::getpid());
+  }
+  ~BoxShowing() { g_box_owner.store(0); }
+  BoxShowing(const BoxShowing&) = delete;
+  BoxShowing& operator=(const BoxShowing&) = delete;
+};
 
 // How a crashed run hands its report to the fresh start that shows it.
 constexpr char kTextVar[] = "TRX_CRASH_BOX_TEXT=";
@@ -116,7 +143,12 @@ BoxAnswer ShowBackendBox(const char* text, const char* caption, const BoxStyle& 
   // A box of a full-screen game must come up over the game's window.
   SDL_MessageBoxData data{flags, sdl::SdlWindowOf(style.owner), caption, text, ok_cancel ? 2 : 1, buttons, nullptr};
   int pressed = -1;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0) return HeadlessBox(text, caption, style);
+  int shown;
+  {
+    const BoxShowing showing;
+    shown = SDL_ShowMessageBox(&data, &pressed);
+  }
+  if (shown != 0) return HeadlessBox(text, caption, style);
   if (pressed < 0) return GiveUpAnswer(style.buttons);
   return pressed == 1 ? BoxAnswer::Ok : BoxAnswer::Cancel;
 }
