@@ -1613,6 +1613,130 @@ bool DrawHerald(const std::string& name, Bytes& out) {
   return true;
 }
 
+// The hen house's finale. The big egg: whole, cracked, broken open at the top; the hatchling's frame animation
+// draws the broken shell at the same place in its own picture (kHatchDx, kHatchDy in), so that the two match.
+constexpr int kEggSize = 40, kHatchW = 84, kHatchH = 72, kHatchDx = 4, kHatchDy = 32, kHatchSteps = 18;
+
+// The broken shell's jagged rim, lower toward its sides.
+int ShellRim(int x) { return 14 + std::abs(x - 20) / 4 + ((x / 3) % 2 ? 3 : 0); }
+bool InEgg(int x, int y, double shrink = 0) {
+  const double dx = (x - 20) / (15.0 - shrink), dy = (y - 22) / (17.0 - shrink);
+  return dx * dx + dy * dy <= 1.0;
+}
+
+// The shell of frame f (1 whole, 2 cracked, 3 broken) through put(x, y, colour); `inside` draws only the open
+// shell's back wall, `front` only the rest, so that a chick can stand between them.
+template <typename Put>
+void DrawEggShell(int f, bool inside, bool front, Put put) {
+  const std::uint16_t shell = Rgb(245, 235, 210), speck = Rgb(165, 115, 70), crack = Rgb(95, 65, 45),
+                      wall = Rgb(200, 185, 155);
+  for (int y = 0; y < kEggSize; ++y)
+    for (int x = 0; x < kEggSize; ++x) {
+      if (!InEgg(x, y)) continue;
+      if (f >= 3 && y < ShellRim(x)) {
+        if (inside && InEgg(x, y, 2) && y > 8) put(x, y, wall);
+        continue;
+      }
+      if (!front) continue;
+      std::uint16_t c = (x * 7 + y * 13) % 23 == 0 ? speck : shell;
+      if (f >= 3 && y < ShellRim(x) + 2) c = crack;
+      put(x, y, c);
+    }
+  if (f == 2 && front)
+    for (int x = 8; x < 33; ++x) {
+      const int y = 14 + std::abs(x - 20) / 4 + ((x / 3) % 2 ? 3 : 0);
+      put(x, y, crack);
+      put(x, y + 1, crack);
+    }
+}
+
+Canvas DrawBigEgg(int f) {
+  Canvas c(kEggSize, kEggSize);
+  DrawEggShell(f, true, true, [&](int x, int y, std::uint16_t v) { c.Put(x, y, v); });
+  return c;
+}
+
+// A downy chick whose body's middle is (bx, by), facing right: wings up or down, beak open or shut, on its legs.
+void DrawChick(Canvas& c, double bx, double by, bool wingsUp, bool cheep, bool legs) {
+  const std::uint16_t down = Rgb(250, 215, 60), wing = Rgb(225, 175, 35), beak = Rgb(240, 130, 30),
+                      eye = Rgb(30, 25, 20);
+  if (legs) {
+    c.Rect(int(bx) - 3, int(by) + 6, int(bx) - 1, int(by) + 10, beak);
+    c.Rect(int(bx) + 2, int(by) + 6, int(bx) + 4, int(by) + 10, beak);
+  }
+  c.Ellipse(bx, by, 8, 7, down);
+  c.Ellipse(bx + 5, by - 8, 5.5, 5, down);
+  if (wingsUp) {
+    c.Ellipse(bx - 5, by - 7, 5, 3, wing);
+  } else {
+    c.Ellipse(bx - 2, by + 1, 4.5, 3, wing);
+  }
+  c.Put(int(bx) + 7, int(by) - 9, eye);
+  c.Rect(int(bx) + 10, int(by) - 9, int(bx) + 15, int(by) - 7, beak);
+  if (cheep) c.Rect(int(bx) + 10, int(by) - 6, int(bx) + 14, int(by) - 4, beak);
+}
+
+// The chick breaks out of the big egg: it rises in the open shell, flaps, hops out to its right and stands
+// there cheeping. The last frame is the one that stays.
+Bytes DrawHatchling() {
+  std::vector<std::uint16_t> palette = {0};
+  std::vector<std::vector<std::uint8_t>> frames;
+  for (int f = 0; f < kHatchSteps; ++f) {
+    Canvas c(kHatchW, kHatchH);
+    const auto shell = [&](bool inside, bool front) {
+      DrawEggShell(3, inside, front, [&](int x, int y, std::uint16_t v) { c.Put(x + kHatchDx, y + kHatchDy, v); });
+    };
+    shell(true, false);
+    double bx = 24, by = 44;
+    if (f < 4) {
+      by = 58 - f * 4;
+    } else if (f >= 7 && f < 13) {
+      const double t = (f - 7) / 5.0;
+      bx = 24 + 40 * t;
+      by = 44 + 17 * t - 14 * std::sin(3.14159265 * t);
+    } else if (f >= 13) {
+      bx = 64;
+      by = 61;
+    }
+    DrawChick(c, bx, by, f == 4 || f == 6 || f == 9 || f == 15, f == 14 || f == 16, f >= 12);
+    shell(false, true);
+    std::vector<std::uint8_t> px(c.px.size(), 0);
+    for (std::size_t i = 0; i < c.px.size(); ++i) {
+      if (!c.px[i]) continue;
+      auto at = std::find(palette.begin(), palette.end(), c.px[i]);
+      if (at == palette.end()) at = palette.insert(palette.end(), c.px[i]);
+      px[i] = static_cast<std::uint8_t>(at - palette.begin());
+    }
+    frames.push_back(std::move(px));
+  }
+  return content::WriteFrameAnim(kHatchW, kHatchH, palette, frames);
+}
+
+// The evening sun over the hen house, low in the sky's left: it hangs still while the yard scrolls, so its layer
+// is one view wide and does not scroll.
+constexpr int kSunX = 150, kSunY = 95, kSunR = 26, kGlowR = 110;
+void DrawEveningSun(Canvas& c) {
+  c.px.assign(c.px.size(), 0);
+  c.Ellipse(kSunX, kSunY, kSunR, kSunR, Rgb(255, 222, 135));
+  c.Ellipse(kSunX, kSunY, kSunR - 7, kSunR - 7, Rgb(255, 246, 210));
+}
+
+// Its glow (row form): the sky around the sun warmed toward its light, the more the nearer.
+Bytes SunGlowMask() {
+  constexpr std::uint16_t kWeights = 16;
+  const std::uint16_t light = Rgb(255, 212, 140);
+  std::vector<content::MaskPoint> points;
+  for (int y = std::max(kSunY - kGlowR, 0); y <= kSunY + kGlowR; ++y)
+    for (int x = kSunX - kGlowR; x <= kSunX + kGlowR; ++x) {
+      const double d = std::hypot(x - kSunX, y - kSunY);
+      if (d <= kSunR || d >= kGlowR) continue;
+      const double s = 0.6 * std::pow(1.0 - (d - kSunR) / (kGlowR - kSunR), 2.0);
+      const long keep = kWeights - 1 - std::lround(s * (kWeights - 1));
+      if (keep < kWeights - 1) points.push_back({x, y, light, static_cast<std::uint16_t>(keep)});
+    }
+  return content::EncodeShadowMask(kWeights, points);
+}
+
 // A creature or prop, drawn from its name: the colour from the stem, the pose from the frame.
 Bytes DrawFrame(const std::string& name) {
   const std::string stem = name.substr(0, name.find('_'));
@@ -1730,6 +1854,7 @@ Bytes DrawFrame(const std::string& name) {
     }
     return Sprite16(c);
   }
+  if (stem == "BIGEGG") return Sprite16(DrawBigEgg(f));
   if (stem == "BUOY" || stem == "CRATE" || stem == "POST" || stem == "GUARD" || stem == "NEST" || stem == "BIGEGG" ||
       stem == "MOTHERHEN" || stem == "MARKER") {
     // Props of the later levels: simple solid shapes in the stem's colour, a frame a little changed.
@@ -2009,7 +2134,7 @@ Canvas DrawLayer(const std::string& name, int w, int ht) {
       const double t = static_cast<double>(y) / ht;
       for (int x = 0; x < w; ++x) c.Put(x, y, Rgb(40 + 200 * t * t, 70 + 110 * t, 150 + 40 * t));
     }
-    c.Ellipse(w * 0.7, ht * 0.55, 40, 40, Rgb(255, 220, 120));
+    if (!starts("SKY10")) c.Ellipse(w * 0.7, ht * 0.55, 40, 40, Rgb(255, 220, 120));  // level 10's has its own layer
   } else if (starts("CLOUD")) {
     for (int i = 0; i * 150 < w; ++i) {
       const double cx = 60 + i * 150 + (h >> (i % 16)) % 60, cy = 40 + (h >> ((i + 5) % 16)) % (ht / 3 + 1);
@@ -2086,6 +2211,10 @@ Canvas DrawLayer(const std::string& name, int w, int ht) {
 // Scenery that levels 9 and 10 add to their play ground: in the yard a galvanised water tank and a
 // shed with a tin roof, which ring when shot (the layer's metal mask).
 void DecorateLayer(const std::string& name, Canvas& c) {
+  if (name.rfind("SUN", 0) == 0) {
+    DrawEveningSun(c);
+    return;
+  }
   if (name.rfind("JETTY", 0) == 0) {
     // The harbour's front: mooring piles along a plank deck, the water showing between them above it.
     c.px.assign(c.px.size(), 0);
@@ -2121,6 +2250,7 @@ void DecorateLayer(const std::string& name, Canvas& c) {
 // tops of their walls and their far ends lie in shade; the water tank's round side falls into shade to the right
 // and its cone shades it below the rim. Soft at the edges; other layers have none.
 Bytes LayerShadowMask(const std::string& name, const Canvas& c) {
+  if (name.rfind("SUN", 0) == 0) return SunGlowMask();
   if (name.rfind("YARD", 0) != 0) return {};
   constexpr std::uint16_t kWeights = 16;
   const int ground = c.h * 43 / 100;
@@ -2203,7 +2333,10 @@ Bytes DrawWindPump() {
 }
 
 // The level's frame animations by name.
-Bytes DrawAnimation(const std::string& name) { return name.rfind("WINDPUMP", 0) == 0 ? DrawWindPump() : Bytes{}; }
+Bytes DrawAnimation(const std::string& name) {
+  if (name.rfind("HATCHLING", 0) == 0) return DrawHatchling();
+  return name.rfind("WINDPUMP", 0) == 0 ? DrawWindPump() : Bytes{};
+}
 
 // What the first 640 x 480 view of a level shows of its scenery, as the scene draws the layers at the camera's
 // start: each layer scrolled by its parallax, a bottom layer hung from the bottom of its own world.
@@ -2957,6 +3090,11 @@ bool BuildLevel(const std::string& stem, const std::string& script, const std::m
     LayerPictureSize(stem, plan, i, &w, &h);
     // Scenery anchored at the bottom needs only the rows it draws.
     if (plan.layers[i].name.rfind("BUNTING", 0) == 0) h = std::min(h, 260);
+    // A layer that never scrolls is one view wide: its row-form mask is drawn only while all of it fits the view.
+    if (plan.layers[i].name.rfind("SUN", 0) == 0) {
+      w = 640;
+      h = 300;
+    }
     if (plan.layers[i].bottom) {
       const std::string& n = plan.layers[i].name;
       h = std::min(h, n.rfind("HILLS", 0) == 0   ? 260
@@ -2967,10 +3105,11 @@ bool BuildLevel(const std::string& stem, const std::string& script, const std::m
     layers.push_back(DrawLayer(plan.layers[i].name, w, h));
     DecorateLayer(plan.layers[i].name, layers.back());
     const Canvas& c = layers.back();
-    // A layer with a shadow mask is of the column-mask kind, the mask stored as its whole image.
+    // A layer with a shadow mask is of a mask kind (the sun's the row form, the others the column form), the mask
+    // stored as its whole image.
     const Bytes shadow = LayerShadowMask(plan.layers[i].name, c);
-    if (!Add(pak, plan.layers[i].name,
-             content::WriteTiledPicture(shadow.empty() ? 0 : 0x11, c.w, c.h, c.px, 256, 256, shadow)))
+    const std::uint16_t kind = shadow.empty() ? 0 : plan.layers[i].name.rfind("SUN", 0) == 0 ? 0x10 : 0x11;
+    if (!Add(pak, plan.layers[i].name, content::WriteTiledPicture(kind, c.w, c.h, c.px, 256, 256, shadow)))
       return false;
     if (!AddMasks(pak, plan.layers[i], c)) return false;
   }

@@ -1,7 +1,8 @@
 // The hen house (level 10) of the demo, loaded from the shipped set and played by the round tick: the mother hen
 // comes at her chick's cry or takes it under her wing by her strength, and the brood pays as she sets off; the
 // bottles pay their pair once both are broken; the big egg, once the stakes are down, marks the level's kill counter;
-// the tank casts its shadow on the yard, and a shot turns the wind pump's sails once round.
+// the tank casts its shadow on the yard, and a shot turns the wind pump's sails once round; the taken egg sets its
+// hidden chick hatching and, clearing the wave, ends the campaign; the evening sun's glow warms the sky.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "os/null/null_display.h"
 #include "shell/level_flow.h"
 #include "shell/round_rules_fixture.h"
+#include "shell/ui/hud_panel.h"
 #include "shell/ui/weapon_board.h"
 #include "world/actors/def.h"
 #include "world/behaviour/state.h"
@@ -32,9 +34,30 @@ namespace {
 constexpr std::int32_t kPistol = 1;
 constexpr int kMotherAttack = 14;
 
+// The pixels of a sprite's own surface: a hash of them, and how many are drawn.
+std::uint64_t SpriteHash(const SpriteObject& s) {
+  Surface& surface = SurfacePool[s.poolSlot];
+  std::uint64_t h = 1469598103934665603ull;
+  if (surface.LockSurface() != 0) return h;
+  for (std::size_t i = 0; i < std::size_t(surface.pitch) * std::size_t(std::max(s.surfaceHeight, 0)); ++i)
+    h = (h ^ surface.pixels[i]) * 1099511628211ull;
+  (void)surface.UnlockSurface();
+  return h;
+}
+int DrawnPixels(const SpriteObject& s) {
+  Surface& surface = SurfacePool[s.poolSlot];
+  if (surface.LockSurface() != 0) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i < std::size_t(surface.pitch) * std::size_t(std::max(s.surfaceHeight, 0)); ++i)
+    n += surface.pixels[i] != 0;
+  (void)surface.UnlockSurface();
+  return n;
+}
+
 class DemoHenHouseBrood : public round_rules::RoundRules {
  protected:
-  static void Begin() {
+  static void Begin(std::int32_t mode = kGameModeScoreChase) {
+    PlayState.GameMode = mode;
     LoadAndPlay(10);
     ui::SetOwnedWeapons(1u << (kPistol - 1));
     ui::SetClipCount(kPistol, 99);
@@ -80,6 +103,30 @@ class DemoHenHouseBrood : public round_rules::RoundRules {
     eachFrame = nullptr;
     *branch = seen;
     *attacked = flew && shook;
+  }
+  // The five stakes shot down, until the fence opens and the big egg takes shots; its slot.
+  static std::int32_t OpenTheFence() {
+    static std::int32_t stake, egg;
+    for (const char* name : {"PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E"}) {
+      stake = spawning::FindElementByName(name);
+      EXPECT_GE(stake, 0) << name;
+      if (stake < 0) return -1;
+      ReloadIfEmpty();
+      if (!ShootUntil(
+              stake, [] { return ElementTable[stake].FlyFrame == 1; }, 300)) {
+        ADD_FAILURE() << name << " never fell";
+        return -1;
+      }
+    }
+    egg = spawning::FindElementByName("JAJO");
+    EXPECT_GE(egg, 0);
+    if (egg < 0) return -1;
+    if (!PlayUntil([] { return ElementTable[egg].Destroyable != 0; }, 600)) {
+      ADD_FAILURE() << "the fence never opened";
+      return -1;
+    }
+    ReloadIfEmpty();
+    return egg;
   }
   static inline std::int32_t mama = -1, chick = -1;
 };
@@ -175,20 +222,9 @@ TEST_F(DemoHenHouseBrood, TheBigEggTakenMarksTheKillCounter) {
   try {
     Begin();
     EXPECT_EQ(BehaviourValues.LevelKillCounters[kKillLevelTwoExtra], 0);
-    static std::int32_t stake;
-    for (const char* name : {"PALW1E", "PALW2E", "PALW3E", "PALW4E", "PALW5E"}) {
-      stake = spawning::FindElementByName(name);
-      ASSERT_GE(stake, 0) << name;
-      ReloadIfEmpty();
-      ASSERT_TRUE(ShootUntil(
-          stake, [] { return ElementTable[stake].FlyFrame == 1; }, 300))
-          << name << " never fell";
-    }
     static std::int32_t egg;
-    egg = spawning::FindElementByName("JAJO");
+    egg = OpenTheFence();
     ASSERT_GE(egg, 0);
-    ASSERT_TRUE(PlayUntil([] { return ElementTable[egg].Destroyable != 0; }, 600)) << "the fence never opened";
-    ReloadIfEmpty();
     EXPECT_TRUE(ShootUntil(
         egg, [] { return BehaviourValues.LevelKillCounters[kKillLevelTwoExtra] != 0; }, 600))
         << "the egg marked nothing";
@@ -287,25 +323,14 @@ TEST_F(DemoHenHouseScenery, AShotTurnsTheWindPumpsSailsOnceRound) {
     ASSERT_GE(o->poolSlot, 0);
     static std::uint64_t shownHash;
     static std::vector<std::uint64_t> pictures;
-    const auto hashSprite = [](const SpriteObject& s) {
-      Surface& surface = SurfacePool[s.poolSlot];
-      std::uint64_t h = 1469598103934665603ull;
-      if (surface.LockSurface() != 0) return h;
-      for (std::size_t i = 0; i < std::size_t(surface.pitch) * std::size_t(std::max(s.surfaceHeight, 0)); ++i)
-        h = (h ^ surface.pixels[i]) * 1099511628211ull;
-      (void)surface.UnlockSurface();
-      return h;
-    };
-    const std::uint64_t atRest = hashSprite(*o);
+    const std::uint64_t atRest = SpriteHash(*o);
     Frames(30);
-    EXPECT_EQ(hashSprite(*o), atRest) << "the sails turn unshot";
+    EXPECT_EQ(SpriteHash(*o), atRest) << "the sails turn unshot";
     ASSERT_EQ(e.Power, 20);
     pictures.clear();
     shownHash = atRest;
-    static std::uint64_t (*hash)(const SpriteObject&);
-    hash = +hashSprite;
     eachFrame = [] {
-      const std::uint64_t h = hash(*SpriteObjectTable[ElementTable[pump].SpriteObjectSlot]);
+      const std::uint64_t h = SpriteHash(*SpriteObjectTable[ElementTable[pump].SpriteObjectSlot]);
       if (h != shownHash) pictures.push_back(shownHash = h);
     };
     ReloadIfEmpty();
@@ -317,6 +342,119 @@ TEST_F(DemoHenHouseScenery, AShotTurnsTheWindPumpsSailsOnceRound) {
     EXPECT_GE(pictures.size(), 20u) << "the turn's pictures";
     EXPECT_EQ(shownHash, atRest) << "the sails stop where they started";
     EXPECT_EQ(e.FlyFrame, 0);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The chick in the big egg is a frame animation that shows nothing of itself until the taken egg sets it going:
+// then it plays through, a new picture a step, and its last one, the chick beside the shell, stays.
+TEST_F(DemoHenHouseScenery, TheHatchlingShowsNothingUntilTheTakenEggSetsItGoing) {
+  try {
+    Begin();
+    static std::int32_t hatch;
+    hatch = spawning::FindElementByName("HATCH1");
+    ASSERT_GE(hatch, 0);
+    Element& e = ElementTable[hatch];
+    ASSERT_TRUE(ActorDefTable[e.ActorDefIndex].modelFrames) << "the hatchling is no frame animation";
+    const SpriteObject* o = e.SpriteObjectSlot >= 0 ? SpriteObjectTable[e.SpriteObjectSlot] : nullptr;
+    ASSERT_NE(o, nullptr);
+    ASSERT_GE(o->poolSlot, 0);
+    EXPECT_EQ(DrawnPixels(*o), 0) << "the hatchling shows before it hatches";
+    Frames(60);
+    EXPECT_EQ(DrawnPixels(*o), 0) << "the hatchling set itself going";
+    EXPECT_GT(e.Power, 0);
+    static std::uint64_t shownHash;
+    static int pictures;
+    shownHash = SpriteHash(*o);
+    pictures = 0;
+    eachFrame = [] {
+      const std::uint64_t h = SpriteHash(*SpriteObjectTable[ElementTable[hatch].SpriteObjectSlot]);
+      if (h != shownHash) ++pictures;
+      shownHash = h;
+    };
+    const std::int32_t egg = OpenTheFence();
+    ASSERT_GE(egg, 0);
+    EXPECT_EQ(pictures, 0) << "the hatchling shows before the egg is taken";
+    ASSERT_TRUE(ShootUntil(
+        egg, [] { return ElementTable[hatch].Power == 0; }, 600))
+        << "the egg never set its chick going";
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[hatch].Power < 0; }, 60 * 20)) << "the chick never hatched";
+    eachFrame = nullptr;
+    EXPECT_GE(pictures, 12) << "the hatching's pictures";
+    EXPECT_GT(DrawnPixels(*o), 300) << "the hatched chick is gone";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The taken egg ends the campaign while clearing the wave: the HUD goes and the player's hands are taken while the
+// chick hatches, then the wave counts as cleared though flyers are still to come, the egg goes, and the statistics
+// follow. Against the clock both do nothing: the round goes on as it was.
+TEST_F(DemoHenHouseBrood, TheTakenEggEndsTheCampaignOnlyWhileClearingTheWave) {
+  for (const std::int32_t mode : {kGameModeAgainstClock, kGameModeScoreChase}) {
+    SCOPED_TRACE(mode);
+    try {
+      Begin(mode);
+      static std::int32_t egg, hatch;
+      hatch = spawning::FindElementByName("HATCH1");
+      ASSERT_GE(hatch, 0);
+      egg = OpenTheFence();
+      ASSERT_GE(egg, 0);
+      ASSERT_EQ(BehaviourValues.ArcadeOver, 0);
+      static bool hiddenFirst, flyersOpen;
+      hiddenFirst = flyersOpen = false;
+      eachFrame = [] {
+        if (BehaviourValues.ArcadeOver || PlayState.ShellFlags.StatsShowing) return;
+        hiddenFirst = HudPanelModule.Hud.mode == kHudModeHidden && PlayState.Round.InputBlocked;
+        flyersOpen = false;
+        for (std::int32_t k = 0; k < *LevelObjects.CurrentTakeCount; ++k)
+          flyersOpen = flyersOpen || LevelObjects.CurrentTakeSet[k].Remaining > 0;
+      };
+      ASSERT_TRUE(ShootUntil(
+          egg, [] { return ElementTable[hatch].Power == 0; }, 600))
+          << "the egg was never taken";
+      if (mode == kGameModeScoreChase) {
+        ASSERT_TRUE(PlayUntil([] { return BehaviourValues.ArcadeOver != 0; }, 60 * 20)) << "the campaign never ended";
+        EXPECT_TRUE(hiddenFirst) << "the HUD stayed and the player could still shoot";
+        EXPECT_TRUE(flyersOpen) << "the wave was cleared by its own rule";
+        EXPECT_GE(ElementTable[egg].X, 16000.0f) << "the egg stays";
+        EXPECT_TRUE(PlayUntil([] { return PlayState.ShellFlags.StatsShowing != 0; }, 120)) << "no statistics";
+        EXPECT_TRUE(Combos.Round.WaveCleared);
+      } else {
+        ASSERT_TRUE(PlayUntil([] { return ElementTable[hatch].Power < 0; }, 60 * 20)) << "the chick never hatched";
+        Frames(120);
+        EXPECT_EQ(BehaviourValues.ArcadeOver, 0);
+        EXPECT_FALSE(PlayState.Round.InputBlocked) << "the player's hands are taken";
+        EXPECT_NE(HudPanelModule.Hud.mode, kHudModeHidden);
+        EXPECT_FALSE(PlayState.ShellFlags.StatsShowing);
+        EXPECT_LT(ElementTable[egg].X, 16000.0f);
+      }
+      eachFrame = nullptr;
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// The evening sun's layer does not scroll and is one view wide, so its row-form mask is drawn whole: with the
+// layer shadows on, the sky around the sun is warmed toward its light; with them off it is not.
+TEST_F(DemoHenHouseScenery, TheEveningSunsGlowWarmsTheSkyAroundIt) {
+  try {
+    Begin();
+    std::int32_t sun = -1;
+    for (std::int32_t i = 0; i < Layers.LayerCount; ++i)
+      if (LayerTable[i].PictureKind == kLayerMaskRows && LayerTable[i].WholeImageOffset > 0) sun = i;
+    ASSERT_GE(sun, 1) << "no layer with a row-form mask";
+    EXPECT_EQ(LayerTable[sun].DivX, 0) << "the sun scrolls";
+    EXPECT_LE(LayerTable[sun].PictureWidth, SpriteObjectSettings.ScreenWidth);
+    Frames(2);
+    const std::vector<std::uint16_t> glowing = NextFrame();
+    SceneDraw.DetailLayerShadows = 0;
+    Frame();
+    const std::vector<std::uint16_t> plain = NextFrame();
+    SceneDraw.DetailLayerShadows = 1;
+    ASSERT_EQ(glowing.size(), plain.size());
+    ASSERT_FALSE(plain.empty());
+    int warmed = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+      warmed += glowing[i] != plain[i] && (glowing[i] >> 11) >= (plain[i] >> 11) &&
+                ((glowing[i] >> 5) & 0x3F) >= ((plain[i] >> 5) & 0x3F);
+    EXPECT_GT(warmed, 3000) << "no glow around the sun";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
