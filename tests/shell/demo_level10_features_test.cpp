@@ -2,7 +2,8 @@
 // comes at her chick's cry or takes it under her wing by her strength, and the brood pays as she sets off; the
 // bottles pay their pair once both are broken; the big egg, once the stakes are down, marks the level's kill counter;
 // the tank casts its shadow on the yard, and a shot turns the wind pump's sails once round; the taken egg sets its
-// hidden chick hatching and, clearing the wave, ends the campaign; the evening sun's glow warms the sky.
+// hidden chick hatching and, clearing the wave, ends the campaign; the evening sun's glow warms the sky; in the second
+// stage the mother hen's strength shows on the first boss gauge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "graphics/surface_pool.h"
 #include "os/null/null_display.h"
+#include "shell/game_config.h"
 #include "shell/level_flow.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/ui/hud_panel.h"
@@ -21,6 +23,7 @@
 #include "world/level/combo_def.h"
 #include "world/level/layers.h"
 #include "world/level/object.h"
+#include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/scoring/combos.h"
 #include "world/scoring/points.h"
@@ -455,6 +458,44 @@ TEST_F(DemoHenHouseScenery, TheEveningSunsGlowWarmsTheSkyAroundIt) {
       warmed += glowing[i] != plain[i] && (glowing[i] >> 11) >= (plain[i] >> 11) &&
                 ((glowing[i] >> 5) & 0x3F) >= ((plain[i] >> 5) & 0x3F);
     EXPECT_GT(warmed, 3000) << "no glow around the sun";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Against the clock, once the score is made and the camera has panned to the second stage, the first boss gauge
+// stands by the mother hen and shows her strength: full at first, less after a hit.
+TEST_F(DemoHenHouseScenery, TheMotherHensGaugeShowsHerStrengthInTheSecondStage) {
+  try {
+    Begin(kGameModeAgainstClock);
+    Points.Score = shell::CampaignPosition(10) * GameTuning.ScoreGoalFactor;
+    ASSERT_TRUE(PlayUntil([] { return PlayState.Level10Phase == 4; }, 60 * 60)) << "no second stage";
+    ASSERT_NE(RoundPrep.MeterSprites[0], nullptr);
+    const Image16& gauge = *RoundPrep.MeterSprites[0]->buffer;
+    // The bar's lit pixels (neither its frame nor its empty part), and whether the view shows it where it stands.
+    const auto lit = [&gauge] {
+      int n = 0;
+      for (int i = 0; i < gauge.width * gauge.height; ++i) n += gauge.pixels[i] != 1 && gauge.pixels[i] != 16;
+      return n;
+    };
+    const auto shown = [&gauge](const std::vector<std::uint16_t>& view) {
+      const Layer& main = LayerTable[Layers.MainLayer];
+      const int x = 1755 - drawing::Trunc(main.ScrollX / 10.0f), y = 400 - drawing::Trunc(main.ScrollY / 10.0f);
+      int same = 0, drawn = 0;
+      for (int j = 0; j < gauge.height; ++j)
+        for (int i = 0; i < gauge.width; ++i) {
+          if (x + i < 0 || x + i >= 640 || y + j < 0 || y + j >= 480 || !gauge.pixels[j * gauge.width + i]) continue;
+          ++drawn;
+          same += view[std::size_t(y + j) * 640 + x + i] == gauge.pixels[j * gauge.width + i];
+        }
+      return drawn > 0 && same == drawn;
+    };
+    Frames(2);
+    EXPECT_TRUE(shown(NextFrame())) << "no gauge by the mother hen";
+    EXPECT_EQ(lit(), 100 * 2) << "her strength is whole";
+    ASSERT_NO_FATAL_FAILURE(HitAndWait(mama));
+    Frames(2);
+    EXPECT_TRUE(shown(NextFrame()));
+    EXPECT_NEAR(lit(), Mama().Energy * 100 / Mama().InitialEnergy * 2, 2) << "the gauge did not fall with her strength";
+    EXPECT_LT(lit(), 100 * 2);
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
