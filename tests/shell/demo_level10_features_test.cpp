@@ -499,6 +499,38 @@ TEST_F(DemoHenHouseScenery, TheMotherHensGaugeShowsHerStrengthInTheSecondStage) 
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The big egg and its fence stand where a player sees them in the first stage, the only one while clearing the
+// wave: with the view scrolled to its right end both lie wholly inside it, and so does the hatching.
+TEST_F(DemoHenHouseScenery, TheEggIsInTheFirstStagesViewAtItsRightEnd) {
+  try {
+    Begin();
+    static std::int32_t scroll;
+    scroll = -1;
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          InputLayer.MouseX = SpriteObjectSettings.ScreenWidth - 2;
+          InputLayer.MouseY = SpriteObjectSettings.ScreenHeight / 2;
+          const std::int32_t now = drawing::Trunc(LayerTable[Layers.MainLayer].ScrollX);
+          const bool still = now == scroll;
+          scroll = now;
+          return still && now > 0;
+        },
+        60 * 60))
+        << "the view never reached its right end";
+    Frames(2);
+    for (const char* name : {"JAJO", "JAJOFIELD", "HATCH1"}) {
+      SCOPED_TRACE(name);
+      const std::int32_t slot = spawning::FindElementByName(name);
+      ASSERT_GE(slot, 0);
+      const Element& e = ElementTable[slot];
+      const SpriteObject* o = SpriteObjectTable[e.SpriteObjectSlot];
+      ASSERT_NE(o, nullptr);
+      EXPECT_GE(o->screenX, 0);
+      EXPECT_LE(o->screenX + ActorDefTable[e.ActorDefIndex].maxFrameWidth, SpriteObjectSettings.ScreenWidth);
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
