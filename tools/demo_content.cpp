@@ -1137,10 +1137,129 @@ bool DrawGull(const std::string& name, Bytes& out) {
   return true;
 }
 
+// A line of square dots from (x0, y0) to (x1, y1), `r` pixels either side.
+void StrokeLine(Canvas& c, double x0, double y0, double x1, double y1, int r, std::uint16_t colour) {
+  const int steps = 1 + static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0)));
+  for (int i = 0; i <= steps; ++i) {
+    const int x = static_cast<int>(std::lround(x0 + (x1 - x0) * i / steps));
+    const int y = static_cast<int>(std::lround(y0 + (y1 - y0) * i / steps));
+    c.Rect(x - r, y - r, x + r + 1, y + r + 1, colour);
+  }
+}
+
+// The lake's bank and jetty (level 6), more of it: the jetty lamp swinging round its bracket (F01 hanging, each
+// frame an eighth of a turn further), a paper pinwheel on its stick (each frame an eighth of a turn), an angler's
+// rod with its twitching line, the bait bucket with its worms, a heron's nest with two eggs, the dead tree it sits
+// in (F01 its empty fork, F02 to F04 the nest tumbling out of it into the water) and a fishing float with a bell.
+bool DrawLakeBank(const std::string& name, Bytes& out) {
+  const std::string stem = name.substr(0, name.find('_'));
+  static const char* const kStems[] = {"JLAMP", "PINWHEEL", "ROD", "BUCKET", "HNEST", "HTREE", "FLOAT"};
+  if (std::find(std::begin(kStems), std::end(kStems), stem) == std::end(kStems)) return false;
+  const int f = FrameNumber(name);
+  const std::uint16_t darkWood = Rgb(90, 60, 30), wood = Rgb(150, 100, 50), iron = Rgb(50, 50, 60),
+                      foam = Rgb(220, 235, 250), ink = Rgb(20, 20, 20), twig = Rgb(120, 85, 45);
+  const double turn = (f - 1) * 0.785398;
+  if (stem == "JLAMP") {
+    // The post stands in the middle of the picture, the bracket reaching right from it.
+    Canvas c(144, 170);
+    c.Rect(68, 30, 75, 170, darkWood);
+    c.Rect(66, 26, 77, 31, wood);
+    c.Rect(68, 38, 112, 42, iron);
+    StrokeLine(c, 74, 56, 90, 40, 1, iron);
+    const double px = 108, py = 40, lx = px + std::sin(turn) * 26, ly = py + std::cos(turn) * 26;
+    StrokeLine(c, px, py, lx, ly, 0, iron);
+    c.Rect(static_cast<int>(lx) - 8, static_cast<int>(ly) - 9, static_cast<int>(lx) + 9, static_cast<int>(ly) + 10,
+           iron);
+    c.Rect(static_cast<int>(lx) - 6, static_cast<int>(ly) - 6, static_cast<int>(lx) + 7, static_cast<int>(ly) + 7,
+           Rgb(255, 220, 110));
+    c.Ellipse(lx, ly, 3, 4, Rgb(255, 250, 220));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "PINWHEEL") {
+    Canvas c(40, 120);
+    c.Rect(19, 20, 22, 120, wood);
+    static const std::uint16_t kVanes[4] = {Rgb(230, 50, 50), Rgb(250, 210, 40), Rgb(50, 110, 230), Rgb(60, 190, 80)};
+    for (int k = 0; k < 4; ++k) {
+      const double a = turn + k * 1.570796;
+      for (int t = 2; t <= 18; ++t) {
+        // Each vane widens towards its tip and curls back, as folded paper does.
+        const double w = t * 0.45, back = a - t * 0.03;
+        c.Ellipse(20 + std::cos(back) * t, 20 + std::sin(back) * t, 1 + w / 2, 1 + w / 2, kVanes[k]);
+      }
+    }
+    c.Ellipse(20, 20, 2.5, 2.5, Rgb(240, 240, 240));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "ROD") {
+    Canvas c(90, 72);
+    const double bend = f == 2 ? 3 : f == 3 ? 5 : f == 4 ? 2 : 0;
+    StrokeLine(c, 4, 68, 30, 46, 2, Rgb(200, 170, 110));
+    StrokeLine(c, 30, 46, 84, 6 + bend, 1, Rgb(60, 60, 70));
+    c.Ellipse(18, 60, 6, 6, Rgb(170, 170, 180));
+    c.Ellipse(18, 60, 2, 2, ink);
+    const double sway = f == 2 ? -2 : f == 3 ? 1 : f == 4 ? 3 : 0;
+    StrokeLine(c, 84, 6 + bend, 84 + sway, 64, 0, Rgb(230, 230, 230));
+    c.Ellipse(84 + sway, 66, 2, 3, Rgb(230, 60, 50));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "BUCKET") {
+    Canvas c(32, 34);
+    for (int y = 10; y < 34; ++y) c.Rect(4 + (y - 10) / 6, y, 28 - (y - 10) / 6, y + 1, Rgb(140, 150, 160));
+    c.Rect(3, 9, 29, 12, Rgb(190, 200, 210));
+    for (int x = 4; x < 28; ++x) c.Put(x, 9 - static_cast<int>(std::sin((x - 4) * 3.14159 / 24) * 8), iron);
+    const int wig = f == 2 ? 2 : -1;
+    c.Ellipse(12 + wig, 7, 2, 4, Rgb(220, 120, 130));
+    c.Ellipse(20 - wig, 6, 2, 5, Rgb(210, 110, 120));
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "HNEST") {
+    Canvas c(48, 26);
+    c.Ellipse(17, 10, 5, 4, Rgb(200, 225, 230));
+    c.Ellipse(28, 9, 5, 4, Rgb(190, 220, 225));
+    c.Ellipse(24, 17, 22, 8, twig);
+    for (int k = 0; k < 7; ++k) StrokeLine(c, 4 + k * 6, 12 + (k % 2) * 3, 10 + k * 6, 22 - (k % 3) * 2, 0, darkWood);
+    out = Sprite16(c);
+    return true;
+  }
+  if (stem == "HTREE") {
+    Canvas c(56, 190);
+    const std::uint16_t bark = Rgb(110, 100, 90), pale = Rgb(150, 140, 125);
+    c.Rect(22, 34, 32, 190, bark);
+    c.Rect(24, 40, 26, 188, pale);
+    StrokeLine(c, 25, 40, 6, 10, 2, bark);
+    StrokeLine(c, 29, 40, 50, 4, 2, bark);
+    StrokeLine(c, 40, 22, 54, 20, 1, bark);
+    if (f > 1) {
+      // Where the nest is on its way: tipping out of the fork, half way down, floating at the foot.
+      const double nx = f == 2 ? 40 : f == 3 ? 38 : 30, ny = f == 2 ? 44 : f == 3 ? 110 : 182;
+      if (f == 4) c.Ellipse(nx, ny + 4, 22, 3, foam);
+      c.Ellipse(nx, ny, f == 4 ? 18 : 16, f == 4 ? 5 : 7, twig);
+      StrokeLine(c, nx - 10, ny - 2, nx + 10, ny + 2, 0, darkWood);
+    }
+    out = Sprite16(c);
+    return true;
+  }
+  Canvas c(24, 44);
+  const int bob = f == 2 ? 2 : f == 3 ? 4 : f == 4 ? 2 : 0;
+  c.Ellipse(12, 40, 11, 3, foam);
+  c.Ellipse(12, 24 + bob, 6, 9, Rgb(240, 240, 240));
+  c.Ellipse(12, 21 + bob, 6, 6, Rgb(230, 50, 40));
+  c.Rect(11, 6 + bob, 13, 16 + bob, Rgb(230, 50, 40));
+  c.Ellipse(12, 6 + bob, 3, 3, Rgb(220, 170, 40));
+  c.Ellipse(12 + (f % 2 ? -1 : 1), 9 + bob, 1, 1, Rgb(110, 80, 20));
+  out = Sprite16(c);
+  return true;
+}
+
 // The lake's jetty and water (level 6): a brass bell on its post, fish leaping from their ripples, a green frog
 // on its pad with the rings round it, a lily that opens and bursts into gold or wilts, the bell's rising notes, a
 // powder keg, painted decoy ducks, a mooring post with its rowing boat and a paddle wheel. The frame is the pose.
 bool DrawLakeProp(const std::string& name, Bytes& out) {
+  if (DrawLakeBank(name, out)) return true;
   const std::string stem = name.substr(0, name.find('_'));
   static const char* const kStems[] = {"BELL", "FISH",  "FROG",    "RIPPLE", "LILY", "NOTE",
                                        "KEG",  "DECOY", "BOLLARD", "BOAT",   "WHEEL"};

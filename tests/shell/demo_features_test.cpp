@@ -52,8 +52,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script EXTRABEGIN / EXTRAEND",
     "script FRANKPOWER",
     "script JOINEDANIMA",
-    "script JOINEDSTARTANIMA",
-    "script JOINEDSTARTANIMA2",
     "script KILLERSTART",
     "script MAXCHDIST",
     "script NOTRANSPARENT",

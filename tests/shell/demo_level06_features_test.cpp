@@ -1,16 +1,20 @@
 // The lake (level 6) of the demo, loaded from the shipped set and played by the round tick with shots the hit
 // test gives to the jetty's props: the bell that sets the lake going, the fish that leap and land, the frog that
 // goes about by itself and hops when hit twice, the lily it opens, the powder keg, the decoy pair, the mooring
-// post and its boat, and the paddle wheel.
+// post and its boat, the paddle wheel, and on the bank the jetty lamp, the pinwheel, the angler's rods and
+// bucket, the heron's nest and the float with its bell.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
 
 #include "graphics/sprite_object.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/weapon_fixture.h"
+#include "sound/sound_engine.h"
 #include "world/actors/def.h"
 #include "world/level/combo_def.h"
 #include "world/level/object.h"
@@ -73,27 +77,33 @@ void Watch() {
   }
 }
 
-class DemoLake : public RoundRules {
+// The lake's rounds, with or without a sound device.
+template <class Rounds>
+class Lake : public Rounds {
  protected:
   void SetUp() override {
-    RoundRules::SetUp();
-    eachFrame = Watch;
+    Rounds::SetUp();
+    Rounds::eachFrame = Watch;
   }
   // Level 6's round begun and its fade-in over, the pistol in hand.
   static void Begin() {
-    LoadAndPlay(6);
-    for (const char* name : {"BELL1", "FISH1", "FISH2", "FROG1", "RIPPLE1", "LILY1", "NOTE1", "KEG1", "DECOY1",
-                             "DECOY2", "BOAT1", "BOLLARD1", "WHEEL1", "TURTLE1", "KFISHER1", "DRAGONFLY1", "MINNOW50"})
+    Rounds::LoadAndPlay(6);
+    for (const char* name :
+         {"BELL1",     "FISH1", "FISH2",    "FROG1",   "RIPPLE1", "LILY1",    "NOTE1",      "KEG1",     "DECOY1",
+          "DECOY2",    "BOAT1", "BOLLARD1", "WHEEL1",  "TURTLE1", "KFISHER1", "DRAGONFLY1", "MINNOW50", "JLAMP1",
+          "PINWHEEL1", "ROD1",  "ROD2",     "BUCKET1", "HNEST1",  "HTREE1",   "FLOAT1"})
       ASSERT_GE(Slot(name), 0) << name;
-    Frames(60);
+    Rounds::Frames(60);
     weaponfix::Arm(1, 9);
     seen = Seen{};
   }
   static void Shoot(const char* name) {
-    ReloadIfEmpty();
-    ShootAt(Slot(name));
+    Rounds::ReloadIfEmpty();
+    Rounds::ShootAt(Slot(name));
   }
 };
+using DemoLake = Lake<RoundRules>;
+using DemoLakeSounds = Lake<round_rules::SoundingRoundRules>;
 
 // The bell, shot, rings the lake into life: the near fish leaps, the frog hops, a note rises from the bell and
 // the keg can be shot from then on; the far fish leaps only when it lies still. Rung out, the bell swings out of
@@ -433,6 +443,184 @@ TEST_F(DemoLake, TheClockBoxFloatsDownAndTheHeronFliesLow) {
       EXPECT_NEAR(ElementTable[box].Y - before, speed * 0.5f, 0.01f);
     }
     EXPECT_GT(checked, 0) << "the box never fell";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The HIT list's voices of an element's actor.
+std::set<std::int32_t> HitVoices(const Element& e) {
+  const ActorSoundList& hit = ActorDefTable[e.ActorDefIndex].sounds[kSoundListHit];
+  return std::set<std::int32_t>(hit.ids, hit.ids + hit.count);
+}
+bool Sounding(std::int32_t voice) { return voice > 0 && (GetSoundStatus(voice | kVoiceHandle) & kSoundStarted); }
+
+// The jetty lamp, shot, swings right over its bracket with a creak or a clank of its HIT list, and gravity brings
+// it back until it hangs still, ready for the next shot; a second shot swings it again.
+TEST_F(DemoLakeSounds, TheJettyLampSwingsOverAndGravityBringsItBack) {
+  try {
+    Begin();
+    const Element& lamp = Named("JLAMP1");
+    ASSERT_GT(lamp.Power, 0);
+    EXPECT_EQ(lamp.FlyFrame, 0) << "it hangs";
+    for (int shot = 1; shot <= 2; ++shot) {
+      Shoot("JLAMP1");
+      ASSERT_EQ(lamp.Power, 0) << "shot " << shot << " swings it";
+      EXPECT_TRUE(HitVoices(lamp).count(lamp.StepSoundVoice)) << "over the top with a sound of its list";
+      EXPECT_TRUE(Sounding(lamp.StepSoundVoice));
+      std::set<int> frames;
+      for (int i = 0; i < 3000 && lamp.Power == 0; ++i) {
+        frames.insert(lamp.FlyFrame);
+        Frame();
+      }
+      EXPECT_GT(frames.size(), 4u) << "it swings round";
+      ASSERT_GT(lamp.Power, 0) << "shot " << shot << ": it settles";
+      EXPECT_EQ(lamp.FlyFrame, 0) << "hanging down";
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The pinwheel whirrs round when shot, a sound of its HIT list following it, and runs down; the third shot is one
+// too many (MAXN 2): it blows off its stick, up and away to the right, and is gone.
+TEST_F(DemoLakeSounds, ThePinwheelWhirrsRunsDownAndTheThirdShotBlowsItAway) {
+  try {
+    Begin();
+    const Element& wheel = Named("PINWHEEL1");
+    const float x = wheel.X, y = wheel.Y;
+    for (int shot = 1; shot <= 2; ++shot) {
+      Shoot("PINWHEEL1");
+      EXPECT_TRUE(HitVoices(wheel).count(wheel.StepSoundVoice)) << "shot " << shot << " whirrs";
+      std::set<int> frames;
+      for (int i = 0; i < 3000 && wheel.Power == 0; ++i) {
+        frames.insert(wheel.FlyFrame);
+        Frame();
+      }
+      EXPECT_GT(frames.size(), 4u) << "it spins";
+      ASSERT_GT(wheel.Power, 0) << "shot " << shot << ": it runs down";
+      EXPECT_EQ(wheel.X, x) << "on its stick";
+    }
+    ReloadIfEmpty();
+    ASSERT_TRUE(ShootUntil(
+        Slot("PINWHEEL1"), [] { return Named("PINWHEEL1").Ballistic == 1; }, 120))
+        << "the third shot blows it off";
+    float top = wheel.Y;
+    for (int i = 0; i < 3000 && wheel.Active; ++i) {
+      top = std::min(top, wheel.Y);
+      Frame();
+    }
+    EXPECT_LT(top, y - 10.0f) << "blown up off its stick";
+    EXPECT_GT(wheel.X, x + 50.0f) << "and away";
+    EXPECT_EQ(wheel.Active, 0) << "gone";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The angler's rods twitch and the reel ticks, its voice following the rod across the view; one shot tumbles
+// the first rod into the lake, and it takes the bait bucket and the other rod with it, for the first rod's points.
+TEST_F(DemoLakeSounds, TheRodTumblesAndTakesTheBucketAndTheOtherRodWithIt) {
+  try {
+    Begin();
+    const Element& rod = Named("ROD1");
+    std::set<int> frames;
+    for (int i = 0; i < 120; ++i) {
+      frames.insert(rod.FlyFrame);
+      Frame();
+    }
+    EXPECT_GT(frames.size(), 2u) << "its line twitches";
+    ASSERT_EQ(rod.StepSoundOn, 1) << "its reel ticks";
+    EXPECT_EQ(rod.StepSoundVoice, ActorDefTable[rod.ActorDefIndex].sounds[kSoundListFly].ids[0]);
+    EXPECT_GT(GetSoundPan(rod.StepSoundVoice | kVoiceHandle), 128) << "heard on the right, where it stands";
+    const std::int32_t score = Points.Score;
+    std::map<std::string, float> y;
+    for (const char* name : {"ROD1", "ROD2", "BUCKET1"}) y[name] = Named(name).Y;
+    Shoot("ROD1");
+    EXPECT_EQ(Points.Score - score, rod.InitialPower);
+    for (const char* name : {"ROD1", "ROD2", "BUCKET1"}) EXPECT_EQ(Named(name).Power, -1) << name << " falls";
+    ASSERT_TRUE(PlayUntil(
+        [] {
+          return Named("ROD1").Action == kActionNothing && Named("ROD2").Action == kActionNothing &&
+                 Named("BUCKET1").Action == kActionNothing;
+        },
+        900))
+        << "all three gone into the lake";
+    for (const char* name : {"ROD1", "ROD2", "BUCKET1"}) EXPECT_GT(Named(name).Y, y[name] + 300.0f) << name;
+    EXPECT_EQ(Points.Score - score, rod.InitialPower) << "the others come for nothing";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The heron's nest takes three shots, a crack a shot and each the next of its HIT list; the fourth knocks it out
+// of its tree: it is gone from the fork and tumbles down the tree into the water, for the tree's points.
+TEST_F(DemoLake, TheHeronsNestTakesThreeShotsAndTheFourthKnocksItOut) {
+  try {
+    Begin();
+    const Element& nest = Named("HNEST1");
+    const Element& tree = Named("HTREE1");
+    const float x = nest.X;
+    const std::int32_t score = Points.Score;
+    for (int shot = 1; shot <= 3; ++shot) {
+      Shoot("HNEST1");
+      EXPECT_EQ(nest.X, x) << "it holds after shot " << shot;
+      EXPECT_EQ(nest.Loops, 3 - shot);
+      EXPECT_EQ(nest.StepSoundOn, std::min(shot, 2)) << "the next crack of its list";
+      EXPECT_EQ(tree.FlyFrame, 0);
+      EXPECT_EQ(tree.InsFrame, 0) << "the tree stands";
+    }
+    EXPECT_EQ(Points.Score - score, 3 * nest.InitialPower);
+    ReloadIfEmpty();
+    ASSERT_TRUE(ShootUntil(
+        Slot("HNEST1"), [] { return Named("HNEST1").X < -5000.0f; }, 120))
+        << "gone from the fork";
+    std::set<int> steps;
+    for (int i = 0; i < 240 && tree.FlyFrame == 0; ++i) {
+      steps.insert(tree.InsFrame);
+      Frame();
+    }
+    EXPECT_EQ(steps, (std::set<int>{0, 1, 2, 3})) << "it tumbles down the tree";
+    ASSERT_EQ(tree.FlyFrame, 1) << "and floats at its foot";
+    EXPECT_EQ(Points.Score - score, 3 * nest.InitialPower + tree.InitialPower);
+    Frames(120);
+    EXPECT_EQ(tree.FlyFrame, 1) << "for good";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The float lies still until shot; from then on it bobs for good, its bell ringing where it bobs: the voice starts
+// in the middle and is steered to the float's place on the left of the view.
+TEST_F(DemoLakeSounds, TheShotFloatBobsForGoodItsBellFollowingIt) {
+  try {
+    Begin();
+    const Element& bob = Named("FLOAT1");
+    Frames(60);
+    EXPECT_EQ(bob.FlyFrame, 0) << "still until shot";
+    EXPECT_EQ(bob.StepSoundOn, 0);
+    Shoot("FLOAT1");
+    ASSERT_EQ(bob.StepSoundOn, 1) << "its bell";
+    EXPECT_EQ(bob.StepSoundVoice, ActorDefTable[bob.ActorDefIndex].sounds[kSoundListFly].ids[0]);
+    EXPECT_LT(GetSoundPan(bob.StepSoundVoice | kVoiceHandle), 128) << "heard on the left, where it bobs";
+    std::set<int> frames;
+    for (int i = 0; i < 600; ++i) {
+      frames.insert(bob.FlyFrame);
+      Frame();
+    }
+    EXPECT_EQ(frames.size(), 4u) << "it bobs";
+    EXPECT_EQ(bob.Power, 0) << "for good";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The paddle wheel's last blade slaps the water: the voice of that step of its recipe plays as the third shot
+// turns the wheel onto it, and not before.
+TEST_F(DemoLakeSounds, TheWheelsLastBladeSlapsTheWater) {
+  try {
+    Begin();
+    const Element& wheel = Named("WHEEL1");
+    const ActorDef& a = ActorDefTable[wheel.ActorDefIndex];
+    ASSERT_GT(a.insLength[0], 3);
+    const std::int32_t slap = a.insSound[0][3];
+    ASSERT_GT(slap, 0) << "a voice on the last blade's step";
+    for (int blade = 1; blade <= 2; ++blade) {
+      Shoot("WHEEL1");
+      EXPECT_FALSE(Sounding(slap)) << "blade " << blade;
+    }
+    ReloadIfEmpty();
+    ASSERT_TRUE(ShootUntil(
+        Slot("WHEEL1"), [] { return Named("WHEEL1").InsFrame == 3; }, 120));
+    EXPECT_TRUE(Sounding(slap)) << "the last blade";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
