@@ -44,7 +44,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe command END_OF_INTRO",
     "recipe command PLAY_INTRO",
     "recipe command SCALE",
-    "script ANGEL",
     "script BOSSEGGSPEED",
     "script CARRYMULTI",
     "script EDIT",
@@ -59,9 +58,7 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script SETSCALE",
     "script SETSTARTFRAME",
     "script TAKEALWAYS",
-    "script TAKENAME",
     "script TAKEONLYMLT",
-    "script TRANSPARENT",
 };
 
 // The EXTRA codes the interpreter knows (world/behaviour/extra.h).

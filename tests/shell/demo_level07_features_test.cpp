@@ -10,6 +10,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "graphics/sprite_object.h"
 #include "shell/demo_watch_fixture.h"
@@ -21,6 +22,7 @@
 #include "world/level/layers.h"
 #include "world/level/object.h"
 #include "world/level/rules.h"
+#include "world/play/game_options.h"
 #include "world/play/round_prep.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
@@ -345,6 +347,52 @@ TEST_F(DemoMillHill, ACutKiteSinksSlowlyAtAnEvenRate) {
     }
     ASSERT_FALSE(drops.empty()) << "the kite never sank";
     for (const float d : drops) EXPECT_NEAR(d, sink, 0.01f);
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The TAKE entry named `name`, -1 when the list has none.
+int TakeEntryNamed(const char* name) {
+  for (int k = 0; k < *LevelObjects.CurrentTakeCount; ++k)
+    if (std::strcmp(LevelObjects.CurrentTakeSet[k].Name, name) == 0) return k;
+  return -1;
+}
+
+// The silk kite is flown see-through (TRANSPARENT, at the blend ANGEL = 2 gives) where the paper kite is opaque;
+// its TAKENAME makes it a kite for the TAKE list, so bringing it down counts one of the hill's kites.
+TEST_F(DemoMillHill, TheSilkKiteFliesSeeThroughAndCountsAsAKite) {
+  try {
+    Begin();
+    const int kites = TakeEntryNamed("KIT");
+    ASSERT_GE(kites, 0);
+    watched = Slot("SILKKITE1");
+    ASSERT_GE(watched, 0);
+    EXPECT_EQ(ElementTable[watched].TakeIndex, kites) << "counted with the kites";
+    static std::int32_t paper;
+    paper = Slot("KITE1");
+    static bool paperSeen, paperTinted;
+    paperSeen = paperTinted = false;
+    eachFrame = [] {
+      demo_watch::Follow(ElementTable[watched]);
+      if (ElementTable[paper].Action == kActionFly && demo_watch::Shown(ElementTable[paper])) {
+        paperSeen = true;
+        paperTinted = paperTinted || demo_watch::SpriteOf(ElementTable[paper])->tinted;
+      }
+    };
+    ASSERT_TRUE(Until(
+        [] { return ElementTable[watched].Action == kActionFly && demo_watch::Shown(ElementTable[watched]); }, 6000))
+        << "it never came";
+    eachFrame = nullptr;
+    const SpriteObject* o = demo_watch::SpriteOf(ElementTable[watched]);
+    EXPECT_EQ(o->tinted, 1) << "see-through";
+    EXPECT_EQ(o->alpha, 16) << "at half the blend";
+    if (paperSeen) { EXPECT_FALSE(paperTinted) << "the paper kite is opaque"; }
+    const std::int32_t left = LevelObjects.CurrentTakeSet[kites].Remaining;
+    ASSERT_GT(left, 0);
+    ASSERT_TRUE(ShootUntil(
+        watched, [] { return ElementTable[watched].Action == kActionFallDown; }, 600))
+        << "it never fell";
+    ASSERT_TRUE(Until([] { return ElementTable[watched].Action != kActionFallDown; }, 2000));
+    EXPECT_EQ(LevelObjects.CurrentTakeSet[kites].Remaining, left - 1) << "one kite fewer to bring down";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
