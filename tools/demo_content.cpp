@@ -1699,6 +1699,33 @@ bool DrawThistle(const std::string& name, Bytes& out) {
   return true;
 }
 
+// The golden weathercock flying: GCOCK_F01..F03 its wing beat, G01..G03 the same with the sun glinting on it,
+// D01 and D02 tumbling.
+bool DrawGoldCock(const std::string& name, Bytes& out) {
+  if (name.rfind("GCOCK_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  const bool glint = name.find("_G") != std::string::npos, dying = name.find("_D") != std::string::npos;
+  const std::uint16_t gold = Rgb(230, 180, 40), deep = Rgb(170, 115, 20), comb = Rgb(210, 40, 30);
+  Canvas c(60, 44);
+  const int tilt = dying ? (f == 1 ? 6 : 12) : 0;
+  c.Ellipse(30, 24 + tilt / 2, 14, 8, gold);
+  c.Ellipse(44, 14 + tilt, 6, 6, gold);
+  c.Rect(42, 5 + tilt, 48, 9 + tilt, comb);
+  c.Rect(50, 13 + tilt, 54, 16 + tilt, deep);
+  c.Ellipse(46, 13 + tilt, 1.2, 1.2, Rgb(20, 20, 20));
+  for (int t = 0; t < 4; ++t) Stroke(c, 17, 22, 3 + t * 2, 8 + t * 5, 1.2, t % 2 ? deep : gold);
+  const double lift = dying ? -6 : std::sin((f - 1) * 2.1) * 10;
+  c.Ellipse(28, 20 - lift, 10, 4, deep);
+  if (glint) {
+    const std::uint16_t shine = Rgb(255, 250, 210);
+    Stroke(c, 34 - f, 14, 34 - f, 30, 0.7, shine);
+    Stroke(c, 26 - f, 22, 42 - f, 22, 0.7, shine);
+    c.Ellipse(34 - f, 22, 2, 2, shine);
+  }
+  out = Sprite16(c);
+  return true;
+}
+
 // The menu's banner hen: a hen flying right with a striped banner streaming behind her on a cord;
 // frame 1 wings up, 2 wings down, and the banner ripples between them.
 bool DrawHerald(const std::string& name, Bytes& out) {
@@ -1867,7 +1894,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
                DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b) || DrawGrouse(name, b) ||
                DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b) || DrawThistle(name, b) ||
-               DrawJackdaw(name, b))
+               DrawJackdaw(name, b) || DrawGoldCock(name, b))
     return b;
   if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b) || DrawNightsEnd(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),

@@ -48,7 +48,6 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script CARRYMULTI",
     "script EDIT",
     "script EDITCH",
-    "script EXTRABEGIN / EXTRAEND",
     "script FRANKPOWER",
     "script JOINEDANIMA",
     "script KILLERSTART",

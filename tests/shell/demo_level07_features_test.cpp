@@ -396,6 +396,46 @@ TEST_F(DemoMillHill, TheSilkKiteFliesSeeThroughAndCountsAsAKite) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The golden weathercock is a pick-up the TAKE list counts (KGP 1): bringing down the first clears the entry.
+// The second comes by later for its points only: read inside EXTRABEGIN ... EXTRAEND it is not counted.
+TEST_F(DemoMillHill, OnlyTheFirstGoldenWeathercockCountsForTheWave) {
+  try {
+    Begin();
+    const int cocks = TakeEntryNamed("KGP");
+    ASSERT_GE(cocks, 0);
+    const std::int32_t first = Slot("GOLDCOCK1"), second = Slot("GOLDCOCK2");
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(ElementTable[first].TakeIndex, cocks);
+    EXPECT_EQ(ElementTable[second].TakeIndex, -1) << "not counted";
+    EXPECT_EQ(LevelObjects.CurrentTakeSet[cocks].Remaining, 1) << "one to bring down";
+    // The extra one, once it comes, shot down: the entry is as it was, the points are paid.
+    watched = second;
+    eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+    ASSERT_TRUE(Until(
+        [] { return ElementTable[watched].Action == kActionFly && demo_watch::Shown(ElementTable[watched]); }, 4000))
+        << "the extra cock never came";
+    eachFrame = nullptr;
+    const std::int32_t score = Points.Score;
+    ASSERT_TRUE(ShootUntil(
+        watched, [] { return ElementTable[watched].Action == kActionFallDown; }, 600));
+    ASSERT_TRUE(Until([] { return ElementTable[watched].Action != kActionFallDown; }, 2000));
+    EXPECT_GT(Points.Score, score) << "its points";
+    EXPECT_EQ(LevelObjects.CurrentTakeSet[cocks].Remaining, 1) << "the extra cock counts for nothing";
+    // The counted one.
+    watched = first;
+    eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+    ASSERT_TRUE(Until(
+        [] { return ElementTable[watched].Action == kActionFly && demo_watch::Shown(ElementTable[watched]); }, 4000));
+    eachFrame = nullptr;
+    ReloadIfEmpty();
+    ASSERT_TRUE(ShootUntil(
+        watched, [] { return ElementTable[watched].Action == kActionFallDown; }, 600));
+    ASSERT_TRUE(Until([] { return LevelObjects.CurrentTakeSet[TakeEntryNamed("KGP")].Remaining == 0; }, 2000))
+        << "the counted cock clears its entry";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 }  // namespace
 
 #endif
