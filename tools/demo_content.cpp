@@ -1699,6 +1699,45 @@ bool DrawThistle(const std::string& name, Bytes& out) {
   return true;
 }
 
+// A sack of flour tied at the neck, stencilled with a blue wheat ear: SACK_F01 standing, F02 jolted by the
+// wind; FLOUR_F01..F03 its burst flour, a pale cloud that swells.
+bool DrawFlourSack(const std::string& name, Bytes& out) {
+  const bool sack = name.rfind("SACK_", 0) == 0;
+  if (!sack && name.rfind("FLOUR_", 0) != 0) return false;
+  const int f = FrameNumber(name);
+  Canvas c(48, 48);
+  if (!sack) {
+    const std::uint16_t flour = Rgb(248, 246, 236), shade = Rgb(225, 220, 205);
+    const double r = 7 + 4 * f;
+    for (int k = 0; k < 6; ++k) {
+      const double a = k * 1.047 + f * 0.4;
+      c.Ellipse(24 + std::cos(a) * r * 0.55, 26 + std::sin(a) * r * 0.45, r * 0.5, r * 0.4, k % 2 ? shade : flour);
+    }
+    c.Ellipse(24, 26, r * 0.55, r * 0.45, flour);
+    out = Sprite16(c);
+    return true;
+  }
+  const int lean = f == 2 ? 3 : 0;
+  const std::uint16_t cloth = Rgb(225, 205, 160), seam = Rgb(170, 145, 100), cord = Rgb(120, 80, 40);
+  for (int y = 12; y < 48; ++y) {
+    const int half = y < 18 ? 6 + (y - 12) : y > 42 ? 12 - (y - 42) / 2 : 13;
+    const int x0 = 24 + lean * (48 - y) / 36;
+    c.Rect(x0 - half, y, x0 + half, y + 1, cloth);
+    c.Put(x0 - half, y, seam);
+    c.Put(x0 + half - 1, y, seam);
+  }
+  c.Rect(19 + lean, 5, 29 + lean, 12, cloth);
+  c.Rect(18 + lean, 11, 30 + lean, 13, cord);
+  const std::uint16_t ink = Rgb(60, 90, 170);
+  c.Rect(23, 24, 25, 40, ink);
+  for (int k = 0; k < 4; ++k) {
+    c.Ellipse(21, 27 + k * 3, 2, 1.2, ink);
+    c.Ellipse(27, 27 + k * 3, 2, 1.2, ink);
+  }
+  out = Sprite16(c);
+  return true;
+}
+
 // The golden weathercock flying: GCOCK_F01..F03 its wing beat, G01..G03 the same with the sun glinting on it,
 // D01 and D02 tumbling.
 bool DrawGoldCock(const std::string& name, Bytes& out) {
@@ -1894,7 +1933,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawSmokePuff(name, b) || DrawFlake(name, b) || DrawGull(name, b) || DrawLakeProp(name, b) ||
                DrawFox(name, b) || DrawBell(name, b) || DrawCat(name, b) || DrawChurn(name, b) || DrawGrouse(name, b) ||
                DrawNightjar(name, b) || DrawSpinningProp(name, b) || DrawOrchardProp(name, b) || DrawThistle(name, b) ||
-               DrawJackdaw(name, b) || DrawGoldCock(name, b))
+               DrawJackdaw(name, b) || DrawFlourSack(name, b) || DrawGoldCock(name, b))
     return b;
   if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b) || DrawNightsEnd(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),

@@ -52,12 +52,9 @@ const std::set<std::string> kNotYetInTheDemo = {
     "script JOINEDANIMA",
     "script KILLERSTART",
     "script MAXCHDIST",
-    "script NOTRANSPARENT",
     "script RENEWABLE",
     "script SETSCALE",
     "script SETSTARTFRAME",
-    "script TAKEALWAYS",
-    "script TAKEONLYMLT",
 };
 
 // The EXTRA codes the interpreter knows (world/behaviour/extra.h).

@@ -436,6 +436,125 @@ TEST_F(DemoMillHill, OnlyTheFirstGoldenWeathercockCountsForTheWave) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The cart's flour sacks: of the five of the TAKEONLYMLT pool a few stand at a time, and each burst one is
+// followed by the next until the line's second number have stood (both scaled by the difficulty: 2 and 4 read as
+// 2 and 3 on the easy game, 3 and 5 on the hard one); the bran sack (TAKEALWAYS) is no part of the pool and
+// stands throughout.
+struct PoolCase {
+  std::int32_t difficulty;
+  std::size_t atOnce, inAll;
+};
+class DemoMillHillCart : public DemoMillHill, public testing::WithParamInterface<PoolCase> {};
+
+TEST_P(DemoMillHillCart, ShowsAFewFlourSacksAtATimeAndNoMoreThanItsCount) {
+  const PoolCase& c = GetParam();
+  // Put back for the tests after this one.
+  struct Difficulty {
+    std::int32_t kept = WorldOptions.Difficulty;
+    ~Difficulty() { WorldOptions.Difficulty = kept; }
+  } const difficulty;
+  WorldOptions.Difficulty = c.difficulty;
+  try {
+    Begin();
+    static const char* const kSacks[] = {"SACK1", "SACK2", "SACK3", "SACK4", "SACK5"};
+    static std::int32_t sacks[5];
+    for (int i = 0; i < 5; ++i) sacks[i] = Slot(kSacks[i]);
+    const std::int32_t bran = Slot("BRAN1");
+    ASSERT_GE(bran, 0);
+    EXPECT_EQ(ElementTable[bran].TakeOnlyIndex, -1) << "no part of the pool";
+    // Standing on the cart: active, where it was placed, unshot (a risen one is left with a power of -1).
+    const auto standing = [](std::int32_t s) {
+      const Element& e = ElementTable[s];
+      return e.Active && e.FlyFrame == 0 && e.Power > 0 && std::fabs(e.Y - e.StartY) < 1.0f;
+    };
+    const auto standingSacks = [&] {
+      std::vector<std::int32_t> v;
+      for (const std::int32_t s : sacks)
+        if (standing(s)) v.push_back(s);
+      return v;
+    };
+    std::set<std::int32_t> stood;
+    for (std::size_t burst = 0; burst < c.inAll; ++burst) {
+      const std::vector<std::int32_t> now = standingSacks();
+      ASSERT_EQ(now.size(), std::min(c.atOnce, c.inAll - burst)) << "before burst " << burst;
+      EXPECT_TRUE(standing(bran)) << "before burst " << burst;
+      stood.insert(now.begin(), now.end());
+      watched = now.front();
+      ReloadIfEmpty();
+      ShootAt(watched);
+      EXPECT_EQ(ElementTable[watched].FlyFrame, 1) << "burst";
+      ASSERT_TRUE(Until([] { return ElementTable[watched].Power == -1; }, 3000)) << "its flour never rose away";
+      Frames(2);
+    }
+    EXPECT_TRUE(standingSacks().empty()) << "the pool is spent";
+    EXPECT_EQ(stood.size(), c.inAll) << "sacks that stood in all";
+    EXPECT_TRUE(standing(bran));
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+const PoolCase kPools[] = {{0, 2, 3}, {1, 2, 4}, {2, 3, 5}};
+INSTANTIATE_TEST_SUITE_P(Level7, DemoMillHillCart, testing::ValuesIn(kPools),
+                         [](const testing::TestParamInfo<PoolCase>& i) {
+                           return "Difficulty" + std::to_string(i.param.difficulty);
+                         });
+
+// A burst sack's flour rises and fades, see-through at the detail option 2 (the default on a machine of 1.6 GHz
+// or more); at a lower detail it rises opaque. The bran sack's object is NOTRANSPARENT: its bran rises opaque
+// at any detail.
+struct RiseCase {
+  std::int32_t detail;
+  bool flourSeeThrough;
+};
+class DemoMillHillSacks : public DemoMillHill, public testing::WithParamInterface<RiseCase> {};
+
+TEST_P(DemoMillHillSacks, BurstFlourRisesAndFadesButBranRisesThick) {
+  const RiseCase& c = GetParam();
+  try {
+    Begin();
+    // Put back for the tests after this one.
+    struct Detail {
+      std::int32_t kept = WorldOptions.GameOptions.detail;
+      ~Detail() { WorldOptions.GameOptions.detail = kept; }
+    } const detail;
+    WorldOptions.GameOptions.detail = c.detail;
+    std::int32_t flour = -1;
+    for (const char* n : {"SACK1", "SACK2", "SACK3", "SACK4", "SACK5"})
+      if (const std::int32_t s = Slot(n); flour < 0 && ElementTable[s].Active) flour = s;
+    ASSERT_GE(flour, 0);
+    for (const std::int32_t s : {flour, Slot("BRAN1")}) {
+      const bool seeThrough = s == flour && c.flourSeeThrough;
+      watched = s;
+      const float y0 = ElementTable[s].Y;
+      ReloadIfEmpty();
+      // Watched from the shot on.
+      static std::set<std::int32_t> alphas;
+      static bool tinted;
+      alphas.clear();
+      tinted = false;
+      eachFrame = [] {
+        const SpriteObject* o = demo_watch::SpriteOf(ElementTable[watched]);
+        tinted = tinted || o->tinted;
+        if (o->tinted) alphas.insert(o->alpha);
+      };
+      ShootAt(s);
+      ASSERT_TRUE(Until([] { return ElementTable[watched].Power == -1; }, 3000))
+          << ElementTable[s].Name << " rose away";
+      eachFrame = nullptr;
+      EXPECT_LT(ElementTable[s].Y, y0 - 300.0f) << ElementTable[s].Name;
+      EXPECT_EQ(tinted, seeThrough) << ElementTable[s].Name;
+      if (seeThrough) {
+        ASSERT_FALSE(alphas.empty());
+        EXPECT_EQ(*alphas.rbegin(), 31) << "from solid";
+        EXPECT_EQ(*alphas.begin(), 22) << "fading to its faintest";
+      }
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+const RiseCase kRises[] = {{2, true}, {1, false}};
+INSTANTIATE_TEST_SUITE_P(Level7, DemoMillHillSacks, testing::ValuesIn(kRises),
+                         [](const testing::TestParamInfo<RiseCase>& i) {
+                           return "Detail" + std::to_string(i.param.detail);
+                         });
+
 }  // namespace
 
 #endif
