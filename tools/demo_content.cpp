@@ -494,6 +494,198 @@ Canvas DrawBeacon(int f) {
   return c;
 }
 
+// The harbour's working gear (level 9): a dark skua, the harbour master's signal hoists, the quay crane and its
+// hook with a crate, a big herring gull pacing the wall, the cargo balloon with its net of crates slung below it
+// and the lighters whose holds catch the net. The frame is the pose.
+void Segment(Canvas& c, int x0, int y0, int x1, int y1, int thick, std::uint16_t colour) {
+  const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
+  for (int i = 0; i <= n; ++i) {
+    const int x = x0 + (x1 - x0) * i / n, y = y0 + (y1 - y0) * i / n;
+    c.Rect(x - thick / 2, y - thick / 2, x - thick / 2 + thick, y - thick / 2 + thick, colour);
+  }
+}
+
+void DrawSlungCrate(Canvas& c, int x, int y) {
+  const std::uint16_t wood = Rgb(190, 140, 70), slat = Rgb(120, 80, 40);
+  c.Rect(x, y, x + 28, y + 22, wood);
+  for (int k = 0; k < 3; ++k) c.Rect(x, y + k * 9, x + 28, y + k * 9 + 2, slat);
+  Segment(c, x, y, x + 27, y + 21, 2, slat);
+}
+
+namespace harbour {
+const std::uint16_t kInk = Rgb(20, 20, 25), kIron = Rgb(60, 62, 70), kRope = Rgb(200, 185, 140),
+                    kBeak = Rgb(240, 170, 30);
+}  // namespace harbour
+
+// A pirate of the gulls: dark brown with white wing flashes, wings beating with the frame.
+Canvas DrawSkua(int f, bool dying) {
+  Canvas c(56, 38);
+  const std::uint16_t brown = Rgb(85, 60, 40), flash = Rgb(235, 230, 220);
+  if (dying) {
+    c.Ellipse(28, 24 + f * 2, 17, 6, brown);
+    c.Rect(16, 20 + f * 2, 24, 23 + f * 2, flash);
+  } else {
+    const double lift = std::sin(f * 1.57) * 13.0;
+    c.Ellipse(24, 21, 16, 6, brown);
+    c.Ellipse(41, 17, 6, 5, brown);
+    c.Ellipse(43, 16, 1.2, 1.2, Rgb(250, 240, 120));
+    c.Rect(46, 17, 52, 19, harbour::kInk);
+    for (int t = 0; t < 18; ++t) c.Rect(10 + t, static_cast<int>(19 - lift * (18 - t) / 18), 12 + t, 22, brown);
+    c.Rect(14, static_cast<int>(19 - lift * 0.7), 18, static_cast<int>(22 - lift * 0.5), flash);
+    c.Rect(0, 20, 9, 22, brown);  // the tail spikes
+  }
+  return c;
+}
+
+// A white staff with a chequered signal flag that flies in three poses; shot, it topples (D01, D02).
+Canvas DrawHoist(int f, bool dying) {
+  Canvas c(60, 90);
+  const std::uint16_t staff = Rgb(235, 235, 230), blue = Rgb(30, 60, 170), yellow = Rgb(250, 210, 30);
+  if (dying) {
+    const int lean = f == 1 ? 30 : 60;
+    Segment(c, 6, 89, 6 + lean * 80 / 90, 89 - 80 + lean / 3, 4, staff);
+    c.Rect(30, 60 + f * 8, 52, 74 + f * 8, blue);
+  } else {
+    c.Rect(4, 4, 8, 90, staff);
+    c.Ellipse(6, 4, 4, 3, yellow);
+    for (int x = 8; x < 54; ++x) {
+      const int wave = static_cast<int>(3 * std::sin(x / 8.0 + f * 2.1));
+      for (int y = 10; y < 34; ++y) {
+        const bool check = ((x - 8) / 12 + (y - 10) / 12) % 2 == 0;
+        c.Put(x, y + wave, check ? blue : yellow);
+      }
+    }
+  }
+  return c;
+}
+
+// A quay crane: a lattice tower, a jib reaching out to the right and the winch drum in the cab, whose spokes
+// turn with the frame while it works.
+Canvas DrawCrane(int f, bool) {
+  Canvas c(220, 260);
+  const std::uint16_t red = Rgb(200, 70, 40), cab = Rgb(230, 200, 60), glass = Rgb(150, 200, 230);
+  c.Rect(30, 60, 38, 260, red);
+  c.Rect(62, 60, 70, 260, red);
+  for (int y = 70; y < 256; y += 24) {
+    Segment(c, 34, y, 66, y + 24, 2, red);
+    Segment(c, 66, y, 34, y + 24, 2, red);
+  }
+  c.Rect(20, 250, 80, 260, harbour::kIron);
+  c.Rect(22, 30, 90, 62, cab);
+  c.Rect(70, 36, 86, 50, glass);
+  Segment(c, 40, 30, 215, 22, 5, red);             // the jib
+  Segment(c, 40, 10, 215, 22, 2, harbour::kIron);  // its stay
+  c.Rect(38, 4, 44, 32, harbour::kIron);
+  c.Rect(0, 28, 24, 44, harbour::kIron);  // the counterweight
+  c.Ellipse(44, 46, 10, 10, harbour::kIron);
+  const double a = f * 0.8;
+  for (int k = 0; k < 3; ++k)
+    Segment(c, 44, 46, 44 + static_cast<int>(9 * std::cos(a + k * 2.09)),
+            46 + static_cast<int>(9 * std::sin(a + k * 2.09)), 2, harbour::kRope);
+  if (f >= 2) c.Ellipse(88, 28, 3, 3, Rgb(250, 60, 40));  // the working lamp
+  return c;
+}
+
+// The hook at the jib's tip with its crate: F01 hoisted, F02 and F03 lowered further, F04 the crate set down
+// on the quay with the cable slack.
+Canvas DrawCraneHook(int f, bool) {
+  Canvas c(40, 240);
+  const int drop = f == 1 ? 20 : f == 2 ? 90 : f == 3 ? 160 : 190;
+  c.Rect(19, 0, 21, drop, harbour::kIron);
+  c.Rect(14, drop, 26, drop + 4, harbour::kInk);
+  Segment(c, 20, drop + 4, 8, drop + 14, 1, harbour::kRope);
+  Segment(c, 20, drop + 4, 32, drop + 14, 1, harbour::kRope);
+  DrawSlungCrate(c, 6, std::min(drop + 14, 214));
+  return c;
+}
+
+// A herring gull standing on the wall, a foot forward by the frame; D01 and D02 flapping off.
+Canvas DrawBigGull(int f, bool dying) {
+  Canvas c(48, 40);
+  const std::uint16_t white = Rgb(245, 245, 240), grey = Rgb(140, 150, 165), leg = Rgb(230, 150, 120);
+  if (dying) {
+    const double lift = f == 1 ? 12 : -8;
+    c.Ellipse(22, 22, 13, 7, white);
+    c.Ellipse(36, 16, 6, 5, white);
+    c.Rect(41, 16, 47, 18, harbour::kBeak);
+    Segment(c, 14, 20, 4, static_cast<int>(20 - lift), 4, grey);
+    Segment(c, 28, 20, 34, static_cast<int>(20 - lift), 4, grey);
+  } else {
+    c.Ellipse(20, 22, 14, 8, white);
+    c.Ellipse(22, 19, 12, 4, grey);
+    c.Ellipse(35, 12, 6, 6, white);
+    c.Ellipse(37, 11, 1.2, 1.2, harbour::kInk);
+    c.Rect(40, 12, 47, 14, harbour::kBeak);
+    c.Rect(46, 13, 47, 15, Rgb(220, 40, 30));
+    c.Rect(2, 20, 8, 23, harbour::kInk);  // the wing tips
+    const int step = f == 1 ? 4 : -4;
+    Segment(c, 18, 29, 18 - step, 39, 2, leg);
+    Segment(c, 24, 29, 24 + step, 39, 2, leg);
+  }
+  return c;
+}
+
+// A striped gas balloon with a little gondola; its net of crates hangs under it on its own element. Shot,
+// it sags and falls.
+Canvas DrawCargoBalloon(int f, bool dying) {
+  Canvas c(90, 100);
+  const std::uint16_t red = Rgb(220, 60, 50), white = Rgb(245, 240, 230);
+  const int sag = dying ? 8 + f * 6 : 0;
+  for (int y = 0; y < 70; ++y) {
+    const double half = 40 * std::sqrt(std::max(0.0, 1.0 - (y - 35.0) * (y - 35.0) / (36.0 * 36.0)));
+    for (int x = static_cast<int>(45 - half); x < static_cast<int>(45 + half); ++x)
+      c.Put(x, y + sag * (y > 35 ? 1 : 0), ((x - 5) / 10) % 2 ? red : white);
+  }
+  Segment(c, 22, 66 + sag, 36, 86, 1, harbour::kRope);
+  Segment(c, 68, 66 + sag, 54, 86, 1, harbour::kRope);
+  c.Rect(34, 86, 56, 96, Rgb(140, 95, 50));
+  if (!dying && f == 2) c.Rect(40, 96, 50, 98, Rgb(250, 200, 40));
+  return c;
+}
+
+// The net of crates on its sling: F01 hanging still, F02 swinging a little as it falls.
+Canvas DrawCargoNet(int f, bool) {
+  Canvas c(60, 60);
+  const int sway = f == 2 ? 4 : 0;
+  Segment(c, 30, 0, 8 + sway, 24, 1, harbour::kRope);
+  Segment(c, 30, 0, 52 + sway, 24, 1, harbour::kRope);
+  DrawSlungCrate(c, 2 + sway, 24);
+  DrawSlungCrate(c, 30 + sway, 24);
+  for (int x = 2; x < 58; x += 7) Segment(c, x + sway, 22, x + sway + 4, 46, 1, harbour::kRope);
+  return c;
+}
+
+// LIGHTER: an open barge on the water whose hold takes the cargo: F01 empty, F02 and F03 rocking as the net
+// lands, F03 on with crates showing over the coaming.
+Canvas DrawLighter(int f, bool) {
+  Canvas c(120, 50);
+  const std::uint16_t hull = Rgb(50, 70, 60), rim = Rgb(200, 190, 150), water = Rgb(200, 225, 245);
+  const int rock = f == 2 ? 2 : 0;
+  for (int y = 14; y < 40; ++y) {
+    const int in = (y - 14) / 3;
+    c.Rect(2 + in, y + rock, 118 - in, y + 1 + rock, hull);
+  }
+  c.Rect(0, 12 + rock, 120, 15 + rock, rim);
+  if (f >= 2) {
+    DrawSlungCrate(c, 34, -6 + rock + 12);
+    DrawSlungCrate(c, 62, -6 + rock + 12);
+  }
+  c.Rect(0, 44, 120, 47, water);
+  return c;
+}
+
+bool DrawHarbourWorks(const std::string& name, Bytes& out) {
+  static const std::map<std::string, std::function<Canvas(int, bool)>> drawers = {
+      {"SKUA", DrawSkua},           {"HOIST", DrawHoist},     {"CRANE", DrawCrane},
+      {"CRANEHOOK", DrawCraneHook}, {"BIGGULL", DrawBigGull}, {"CARGOBALLOON", DrawCargoBalloon},
+      {"CARGONET", DrawCargoNet},   {"LIGHTER", DrawLighter},
+  };
+  const auto it = drawers.find(name.substr(0, name.find('_')));
+  if (it == drawers.end()) return false;
+  out = Sprite16(it->second(FrameNumber(name), name.find("_D") != std::string::npos));
+  return true;
+}
+
 // The pictures of levels 9 and 10's own actors; false for any other stem.
 bool DrawLateLevelFrame(const std::string& stem, int f, bool dying, Canvas* out) {
   static const std::map<std::string, std::function<Canvas(int, bool)>> drawers = {
@@ -1936,6 +2128,7 @@ Bytes DrawFrame(const std::string& name) {
                DrawJackdaw(name, b) || DrawFlourSack(name, b) || DrawGoldCock(name, b))
     return b;
   if (Bytes b; DrawOrchardAndFairProp(name, b) || DrawHerald(name, b) || DrawNightsEnd(name, b)) return b;
+  if (Bytes b; DrawHarbourWorks(name, b)) return b;
   const int r = 80 + static_cast<int>(h % 160), g = 60 + static_cast<int>((h >> 8) % 160),
             b = 40 + static_cast<int>((h >> 16) % 160);
   const std::uint16_t body = Rgb(r, g, b), dark = Rgb(r / 2, g / 2, b / 2), eye = Rgb(250, 250, 240);

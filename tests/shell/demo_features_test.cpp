@@ -45,16 +45,10 @@ const std::set<std::string> kNotYetInTheDemo = {
     "recipe command PLAY_INTRO",
     "recipe command SCALE",
     "script BOSSEGGSPEED",
-    "script CARRYMULTI",
     "script EDIT",
     "script EDITCH",
     "script FRANKPOWER",
-    "script JOINEDANIMA",
-    "script KILLERSTART",
-    "script MAXCHDIST",
     "script RENEWABLE",
-    "script SETSCALE",
-    "script SETSTARTFRAME",
 };
 
 // The EXTRA codes the interpreter knows (world/behaviour/extra.h).

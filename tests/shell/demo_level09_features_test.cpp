@@ -5,28 +5,36 @@
 // second stage brings the hawks on its own list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <set>
 #include <string>
 
+#include "graphics/sprite_object.h"
+#include "platform/input.h"
 #include "shell/demo_watch_fixture.h"
 #include "shell/game_config.h"
 #include "shell/level_flow.h"
 #include "shell/round_rules_fixture.h"
 #include "shell/ui/weapon_board.h"
 #include "world/actors/def.h"
+#include "world/behaviour/state.h"
+#include "world/drawing/camera.h"
 #include "world/level/combo_def.h"
 #include "world/level/layers.h"
 #include "world/level/load.h"
 #include "world/level/object.h"
+#include "world/level/script.h"
 #include "world/play/access.h"
 #include "world/play/game_options.h"
 #include "world/play/state.h"
 #include "world/scoring/points.h"
 #include "world/shooting/weapons.h"
 #include "world/spawning/element.h"
+#include "world/spawning/spawn_pass.h"
 #include "world/spawning/spawning.h"
 
 #ifdef TRX_DEMO_DIR
@@ -544,6 +552,276 @@ TEST_F(DemoHarbourAndHenHouse, AMarkerOfAHugeEnergyStandsWholeAtTheStart) {
     Frames(30);
     EXPECT_GT(ElementTable[mk].InitialEnergy, 0);
     EXPECT_EQ(ElementTable[mk].FlyFrame, 0) << "whole, it stands";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The harbour's working gear, played by the round tick.
+class DemoHarbourWorks : public DemoHarbourAndHenHouse {
+ protected:
+  static std::int32_t Slot(const char* name) {
+    const std::int32_t s = spawning::FindElementByName(name);
+    EXPECT_GE(s, 0) << name;
+    return s;
+  }
+  // The pointer in the middle of the view, so that it does not scroll.
+  static void Still() {
+    InputLayer.MouseX = SpriteObjectSettings.ScreenWidth / 2;
+    InputLayer.MouseY = SpriteObjectSettings.ScreenHeight / 2;
+  }
+  static bool ASkuaFlies() {
+    const std::int32_t s = spawning::FindElementByName("SKUA1");
+    return s >= 0 && ElementTable[s].Action == kActionFly;
+  }
+  // The watched flyer waited for in view, as a player scrolls after it; then the view held still.
+  static void WaitForWatchedInView() {
+    eachFrame = Follow;
+    ASSERT_TRUE(
+        PlayUntil([] { return ElementTable[watched].Action == kActionFly && Shown(ElementTable[watched]); }, 6000))
+        << ElementTable[watched].Name << " never came into view";
+    eachFrame = Still;
+  }
+  static inline std::int32_t net = -1;
+  // How far the net, falling from where it hangs now, would lie from the nearest CH point at its falling depth.
+  static std::int32_t NetFromNearestPoint() {
+    const Element& n = ElementTable[net];
+    std::int32_t sx = 0, sy = 0, k = -1, dx = 0;
+    drawing::WorldToScreen(std::trunc(n.X), std::trunc(n.Y), LayerTable[Layers.MainLayer].Depth - 6, &sx, &sy);
+    drawing::NearestStandPoint(sx, sy, &k, &dx);
+    return std::abs(dx);
+  }
+};
+
+// The skuas are killers: they keep away until fewer than twelve targets are left (the first number of
+// KILLERSTART: the flyers the TAKE list still wants down and the pennants still up), or until their wait of fifty
+// seconds (the second number, in half-seconds) has run out; one shot puts the next off by as long again.
+TEST_F(DemoHarbourWorks, TheSkuasAreLetLooseOnlyOnceTheHarbourRunsShortOfTargets) {
+  const struct {
+    int open;
+    bool atOnce;
+  } cases[] = {{11, true}, {12, false}, {20, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.open);
+    try {
+      Begin(9);
+      const std::int32_t skua = Slot("SKUA1");
+      ASSERT_GE(skua, 0);
+      ASSERT_EQ(ElementTable[skua].KillerFlag, 1);
+      ASSERT_EQ(*LevelObjects.CurrentTakeCount, 6);
+      // As if all but `open` of the targets were down: the three pennants stand, the rest is on the list. Flyers
+      // that fall meanwhile lower the count further, so the release is watched as it happens.
+      for (int t = 0; t < *LevelObjects.CurrentTakeCount; ++t) LevelObjects.CurrentTakeSet[t].Remaining = 0;
+      LevelObjects.CurrentTakeSet[0].Remaining = c.open - 3;
+      bool released = false;
+      for (int i = 0; i < 60 * 3; ++i) {
+        Frame();
+        if (!released && SpawnPassState.Round.KillersReleased) {
+          released = true;
+          EXPECT_LT(SpawnPassState.OpenTakes + SpawnPassState.ActiveMustKill, 12) << "let loose too soon";
+        }
+      }
+      if (c.atOnce) {
+        EXPECT_TRUE(released) << "not let loose";
+        EXPECT_TRUE(PlayUntil(ASkuaFlies, 60 * 15)) << "no skua came";
+      }
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+TEST_F(DemoHarbourWorks, ASkuaComesAfterItsWaitAndOneShotPutsTheNextOff) {
+  try {
+    Begin(9);
+    EXPECT_FALSE(PlayUntil(ASkuaFlies, 60 * 47)) << "a skua before its wait was out";
+    ASSERT_TRUE(PlayUntil(ASkuaFlies, 60 * 9)) << "no skua once its wait was out";
+    EXPECT_EQ(SpawnPassState.Round.KillersReleased, 0) << "the harbour is not short of targets";
+    static std::int32_t skua;
+    skua = Slot("SKUA1");
+    ASSERT_GE(skua, 0);
+    watched = skua;
+    eachFrame = Follow;
+    ASSERT_TRUE(PlayUntil([] { return Shown(ElementTable[skua]); }, 60 * 20));
+    eachFrame = nullptr;
+    ASSERT_TRUE(ShootUntil(
+        skua, [] { return ElementTable[skua].Action != kActionFly; }, 600))
+        << "the skua took no shot";
+    EXPECT_FALSE(PlayUntil(ASkuaFlies, 60 * 45)) << "the next skua came before its wait";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The net drops steering for the nearest CH point only when it starts near enough for the game's difficulty
+// (MAXCHDIST): released about 175 to 207 pixels from the point, it steers in an easy or a normal game, and in a hard
+// one it keeps to where it was let go.
+TEST_F(DemoHarbourWorks, AFallingNetSteersForTheNearestPointOnlyFromAsFarAsTheDifficultyAllows) {
+  struct Kept {
+    std::int32_t difficulty = WorldOptions.Difficulty;
+    ~Kept() { WorldOptions.Difficulty = difficulty; }
+  } kept;
+  const struct {
+    std::int32_t difficulty;
+    std::int16_t reach;
+    bool steers;
+  } cases[] = {{0, 450, true}, {1, 300, true}, {2, 150, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.difficulty);
+    try {
+      WorldOptions.Difficulty = c.difficulty;
+      Begin(9);
+      EXPECT_EQ(LevelObjects.Params.MaxChDist, c.reach);
+      net = Slot("XARGONET");
+      watched = Slot("CARGOBALLOON1");
+      ASSERT_TRUE(net >= 0 && watched >= 0);
+      ASSERT_NO_FATAL_FAILURE(WaitForWatchedInView());
+      ASSERT_TRUE(PlayUntil([] { return NetFromNearestPoint() >= 175 && NetFromNearestPoint() <= 205; }, 60 * 30))
+          << "the balloon never crossed between two points";
+      ASSERT_TRUE(ShootUntil(
+          watched, [] { return ElementTable[net].FlyFall != 0; }, 120))
+          << "the net did not fall";
+      Frames(4);  // its first steps take it to its falling depth
+      const int main = LayerTable[Layers.MainLayer].Depth;
+      const float x = ElementTable[net].X;
+      Frames(12);
+      if (c.steers) {
+        EXPECT_EQ(ElementTable[net].Depth, main - 2) << "it makes for a free point";
+        EXPECT_GT(std::abs(ElementTable[net].X - x), 20.0f) << "it steers for the point";
+      } else {
+        EXPECT_EQ(ElementTable[net].Depth, main - 6) << "it makes for no point";
+        EXPECT_GT(NetFromNearestPoint(), 150) << "it keeps away from the points";
+      }
+      eachFrame = nullptr;
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// The cargo balloon's CARRYMULTI link is the number of its carry list, 0, so it carries the level's first record:
+// the net, which its list renamed with an X. The net hangs on, waiting, until the balloon is shot and lets it go.
+TEST_F(DemoHarbourWorks, TheCargoBalloonCarriesTheLevelsFirstRecordUntilItIsShot) {
+  try {
+    Begin(9);
+    watched = Slot("CARGOBALLOON1");
+    net = Slot("XARGONET");
+    ASSERT_TRUE(net >= 0 && watched >= 0);
+    EXPECT_EQ(net, 0);
+    const LevelObjectDef& o = LevelObjects.LevelObjectDefs[ElementTable[watched].ObjectIndex];
+    EXPECT_EQ(o.CarryMultiIndex, 0);
+    EXPECT_EQ(LevelObjects.CarryMultiLists[0].Count, 1);
+    EXPECT_EQ(LevelObjects.CarryMultiLists[0].Objects[0], 0);
+    ASSERT_EQ(ElementTable[watched].CarrierIndex, 0) << "the carrier link";
+    ASSERT_NO_FATAL_FAILURE(WaitForWatchedInView());
+    const Element& b = ElementTable[watched];
+    const Element& n = ElementTable[net];
+    const float apart = n.X - b.X, x = b.X;
+    Frames(30);
+    EXPECT_NE(b.X, x);
+    EXPECT_FLOAT_EQ(n.X - b.X, apart) << "the net goes with the balloon";
+    EXPECT_EQ(n.Power, 20) << "carried, it waits";
+    EXPECT_TRUE(Shown(n));
+    ASSERT_TRUE(ShootUntil(
+        watched, [] { return ElementTable[net].FlyFall != 0; }, 120))
+        << "shot, the balloon kept its net";
+    const float y = n.Y;
+    Frames(20);
+    EXPECT_GT(n.Y, y + 20) << "the net falls";
+    eachFrame = nullptr;
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// Shot, the crane's winch turns, and at its third step (JOINEDANIMA 2) it sets its hook going: the hook lowers
+// the crate onto the quay and hoists it again; then the crane waits on its first recipe for the next shot and the
+// hook on its one recipe (LOOPRECIPES).
+TEST_F(DemoHarbourWorks, TheCranesWinchSetsItsHookLoweringTheCrateAtItsThirdStep) {
+  try {
+    Begin(9);
+    static std::int32_t crane, hook;
+    crane = Slot("CRANE1");
+    hook = Slot("CRANEHOOK1");
+    ASSERT_TRUE(crane >= 0 && hook >= 0);
+    for (int turn = 0; turn < 2; ++turn) {
+      SCOPED_TRACE(turn);
+      Frames(60);
+      EXPECT_NE(ElementTable[hook].Power, 0) << "the hook waits while the crane stands";
+      EXPECT_EQ(ElementTable[hook].InsFrame, 0) << "its crate hoisted";
+      ASSERT_TRUE(ShootUntil(
+          crane, [] { return ElementTable[crane].Power == 0; }, 120))
+          << "the crane took no shot";
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[hook].Power == 0; }, 600)) << "the hook never started";
+      EXPECT_GE(ElementTable[crane].InsFrame, 2) << "not before the winch's third step";
+      EXPECT_LE(ElementTable[crane].InsFrame, 3);
+      EXPECT_TRUE(PlayUntil([] { return ElementTable[hook].InsFrame == 3; }, 600)) << "the crate never came down";
+      EXPECT_TRUE(PlayUntil(
+          [] {
+            return ElementTable[hook].Power != 0 && ElementTable[hook].InsFrame == 0 && ElementTable[crane].Power != 0;
+          },
+          1200))
+          << "they did not stop";
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
+// The signal hoists wave out of step, each from its own first picture (SETSTARTFRAME FLY). Shot, a hoist topples
+// out of the scene; the middle one takes the two beside it along (JOINEDSTARTANIMA and JOINEDSTARTANIMA2), and
+// only the one shot pays.
+TEST_F(DemoHarbourWorks, TheHoistsWaveOutOfStepAndTheMiddleOneTakesTheOthersDown) {
+  const char* const names[] = {"HOIST1", "HOIST2", "HOIST3"};
+  const struct {
+    int shot;
+    bool down[3];
+  } cases[] = {{1, {true, true, true}}, {0, {true, false, false}}, {2, {false, false, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(names[c.shot]);
+    try {
+      Points.Score = 0;
+      Begin(9);
+      std::int32_t hoist[3];
+      for (int k = 0; k < 3; ++k) {
+        hoist[k] = Slot(names[k]);
+        ASSERT_GE(hoist[k], 0);
+      }
+      for (int look = 0; look < 4; ++look) {
+        Frames(17);
+        const std::int16_t a = ElementTable[hoist[0]].FlyFrame, b = ElementTable[hoist[1]].FlyFrame,
+                           d = ElementTable[hoist[2]].FlyFrame;
+        EXPECT_TRUE(a != b && b != d && a != d) << "in step: " << a << " " << b << " " << d;
+      }
+      const std::int32_t score = Points.Score;
+      static std::int32_t shot;
+      shot = hoist[c.shot];
+      ASSERT_TRUE(ShootUntil(
+          shot, [] { return ElementTable[shot].Power == -1; }, 120))
+          << "the hoist took no shot";
+      Frames(30);
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(ElementTable[hoist[k]].Power == -1, c.down[k]) << names[k];
+      EXPECT_EQ(Points.Score - score, level::NormalizePoints(ElementTable[shot].InitialPower)) << "only one pays";
+    } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+  }
+}
+
+// The big gull is drawn half as large again (SCALE 1.5) and its steps along the wall are scaled alike (SETSCALE
+// 1.5): its beat of sixteen steps of 4 is 96 pixels long. Shot, it flaps up off the wall and later comes back.
+TEST_F(DemoHarbourWorks, TheBigGullsStridesMatchItsSize) {
+  try {
+    Begin(9);
+    static std::int32_t gull;
+    gull = Slot("BIGGULL1");
+    ASSERT_GE(gull, 0);
+    const Element& g = ElementTable[gull];
+    EXPECT_FLOAT_EQ(g.SetScale, 1.5f);
+    float lowest = g.X, highest = g.X;
+    for (int i = 0; i < 60 * 12; ++i) {
+      Frame();
+      lowest = std::min(lowest, g.X);
+      highest = std::max(highest, g.X);
+    }
+    EXPECT_FLOAT_EQ(highest - lowest, 96.0f);
+    ASSERT_NE(demo_watch::SpriteOf(g), nullptr);
+    EXPECT_EQ(demo_watch::SpriteOf(g)->scaled, 1) << "drawn larger";
+    EXPECT_FLOAT_EQ(demo_watch::SpriteOf(g)->scale, 1.5f);
+    static float home;
+    home = g.Y;
+    ASSERT_TRUE(ShootUntil(
+        gull, [] { return ElementTable[gull].FlyFrame >= 2; }, 120))
+        << "the gull took no shot";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[gull].Y < 300.0f; }, 600)) << "it never flew off";
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[gull].FlyFrame < 2 && ElementTable[gull].Y == home; }, 1200))
+        << "it never came back";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
