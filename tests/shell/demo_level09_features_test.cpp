@@ -127,6 +127,25 @@ TEST_F(DemoHarbourSounds, AShotBuoyRingsItsBell) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The signal hoists flutter in the wind: each plays its actor's FLY sound as the round's fade ends, steered to the
+// side of the view the hoist stands on.
+TEST_F(DemoHarbourSounds, TheSignalHoistsFlutterInTheWind) {
+  try {
+    Begin(9);
+    for (const char* name : {"HOIST1", "HOIST2", "HOIST3"}) {
+      SCOPED_TRACE(name);
+      const std::int32_t hoist = spawning::FindElementByName(name);
+      ASSERT_GE(hoist, 0);
+      const Element& e = ElementTable[hoist];
+      const ActorDef& a = ActorDefTable[e.ActorDefIndex];
+      ASSERT_GT(a.sounds[kSoundListFly].count, 0) << "the hoist's FLY list";
+      EXPECT_EQ(e.StepSoundOn, 1) << "its wind started";
+      EXPECT_EQ(e.StepSoundVoice, a.sounds[kSoundListFly].ids[0]);
+      EXPECT_TRUE(Playing(e.StepSoundVoice));
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 std::int32_t Clips(std::int32_t weapon) { return ui::GetClipCount(weapon); }
 
 // The harbour's supply balloons: the guns first, then the shotgun's shells and spread and the submachine gun's
