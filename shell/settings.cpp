@@ -333,6 +333,11 @@ void SaveSettings() {
   (void)SaveRegistrySettings();
 }
 
+void RememberHighScoreName(const char* name) {
+  os::CopyText(Settings.HighScoreName, sizeof Settings.HighScoreName, name);
+  StoreText(Settings.SettingsStore.configI + kStoredHighScoreName, kStoredNameBytes, Settings.HighScoreName);
+}
+
 void ResetSettings() {
   for (int mode = 0; mode < 2; ++mode) {
     for (int i = 0; i < kHighScoreEntries; ++i) {

@@ -57,6 +57,8 @@ void InstallStoreRecords();
 [[nodiscard]] int LoadSettings();
 void SaveSettings();
 void ResetSettings();
+// The name a record was given, offered at the next name entry (also after a restart).
+void RememberHighScoreName(const char* name);
 void ApplyFirstRunDefaults();
 
 void InsertHighScore(int index, const char* name, std::uint16_t value, std::int32_t score, std::uint8_t* table);

@@ -142,7 +142,7 @@ void NameEntryBranch() {
     os::CopyText(name, sizeof name, Settings.HighScoreName);
   if (answer == 0) return;
   Overlay.NameEntryShown = 0;
-  os::CopyText(Settings.HighScoreName, sizeof Settings.HighScoreName, name);
+  shell::RememberHighScoreName(name);
   const char* stored = name[0] ? name : "...";
   const std::uint16_t stage = PlayState.CurrentLevel >= 0 && PlayState.CurrentLevel < kLevelStageCount
                                   ? LevelStageTable[PlayState.CurrentLevel]

@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "graphics/display_manager.h"
 #include "graphics/frame_pacer.h"
+#include "os/dialogs.h"
 #include "os/null/null_message_box.h"
 #include "os/null/null_window.h"
 #include "os/settings_store.h"
@@ -24,11 +26,14 @@
 #include "shell/frame_driver.h"
 #include "shell/game_config.h"
 #include "shell/game_state.h"
+#include "shell/netui/dialog_model.h"
 #include "shell/settings.h"
 #include "shell/timer_tick.h"
 #include "shell/ui/exit_film.h"
 #include "shell/ui/menu_system.h"
 #include "shell/ui/option_pages.h"
+#include "shell/ui/overlay_screens.h"
+#include "shell/ui/overlays.h"
 #include "shell/ui/weapon_board.h"
 #include "shell/weapon_glue.h"
 #include "shell/window_proc.h"
@@ -39,6 +44,7 @@
 #include "world/behaviour/state.h"
 #include "world/play/mascot.h"
 #include "world/play/state.h"
+#include "world/scoring/points.h"
 #include "world/shared_resources.h"
 #include "world/shooting/weapons.h"
 
@@ -450,6 +456,53 @@ TEST_F(StartupRun, TheStoreTheGameWroteReadsWholeAtTheNextStart) {
     shell::RunShutdownSteps();
     ResetAll();
   }
+}
+
+// The name typed for a record is offered at the next record's entry, also after
+// the game ended and started again; a cancelled entry keeps the name it offered,
+// and one cancelled with no name given names the record "...".
+TEST_F(StartupRun, TheNameTypedForARecordIsOfferedAgainAfterTheNextStart) {
+  WriteGameData();
+  const struct {
+    const char* offered;  // the dialog's text when the entry opens
+    const char* typed;    // nullptr: nothing typed
+    std::int32_t key;
+    const char* recorded;
+  } runs[] = {
+      {"", nullptr, os::kDialogKeyEscape, "..."},    {"", "ZED", os::kDialogKeyEnter, "ZED"},
+      {"ZED", nullptr, os::kDialogKeyEscape, "ZED"}, {"ZED", "AMY", os::kDialogKeyEnter, "AMY"},
+      {"AMY", nullptr, os::kDialogKeyEscape, "AMY"},
+  };
+  std::int32_t score = 10000;
+  for (const auto& r : runs) {
+    shell::RenewSettingsState();
+    netui::RenewNetDialogs();
+    ASSERT_EQ(shell::StartGameServices(""), 0) << r.offered;
+    EXPECT_FALSE(std::filesystem::exists(store_ + ".damaged")) << r.offered;
+    shell::ApplyFirstRunDefaults();
+    // A record in the mode against the clock, as its round over leads to the entry.
+    PlayState.GameMode = kGameModeAgainstClock;
+    PlayState.CurrentLevel = 7;
+    Points.Score = ++score;
+    Shell.GameState = kStateOverlay;
+    ui::OpenNameEntryOverlay();
+    ASSERT_TRUE(netui::DialogSlotOpen(kSlotNameEntry)) << r.offered;
+    EXPECT_STREQ(netui::DialogControlText(kSlotNameEntry, kIdNameEntryEdit), r.offered);
+    if (r.typed) netui::DialogSetText(kSlotNameEntry, kIdNameEntryEdit, r.typed);
+    netui::DialogKey(kSlotNameEntry, r.key);
+    ui::UpdateFrontEndFrame();
+    EXPECT_EQ(Overlay.NameEntryShown, 0) << r.offered;
+    std::uint8_t table[kHighScoreTableBytes];
+    std::memcpy(table, shell::LocalHighScoreTable(kGameModeAgainstClock), sizeof table);
+    shell::UnscrambleHighScoreTable(table);
+    EXPECT_EQ(shell::ReadHighScoreEntry(table, 0).score, score) << r.offered;
+    EXPECT_STREQ(shell::ReadHighScoreEntry(table, 0).name, r.recorded) << r.offered;
+    // How ShutdownGame ends a run.
+    shell::SaveSettings();
+    shell::RunShutdownSteps();
+    ResetAll();
+  }
+  netui::RenewNetDialogs();
 }
 
 // A store that cannot be written is said once, on standard error and in a box,
