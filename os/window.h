@@ -91,7 +91,7 @@ struct Message {
 // Queues a message; any thread. False when the queue is full.
 [[nodiscard]] bool PostMessage(const Message& message);
 void PostQuitMessage(std::int32_t code);
-// Empties the queue (tests, and a new window).
+// Empties the queue and forgets a termination request (tests).
 void ClearMessages();
 
 // ---- the windowing system's events in a neutral form ----

@@ -16,5 +16,8 @@ void BackendWakeWaiter();
 // Waits until a message is posted or the time is out (for a backend without
 // events of its own).
 void WaitForPostedMessage(std::uint32_t timeoutMs);
+// Empties the queue for a new window. A termination request that came while
+// the window was being made stays: the program still has to end.
+void DropQueuedMessages();
 
 }  // namespace os::detail

@@ -153,15 +153,23 @@ void PostQuitMessage(std::int32_t code) {
   detail::BackendWakeWaiter();
 }
 
-void ClearMessages() {
+namespace detail {
+void DropQueuedMessages() {
   Queue& q = TheQueue();
   std::lock_guard lock(q.mutex);
   q.head = q.count = 0;
   q.quit = false;
   q.quitCode = 0;
+  g_buttons = 0;
+}
+}  // namespace detail
+
+void ClearMessages() {
+  detail::DropQueuedMessages();
+  Queue& q = TheQueue();
+  std::lock_guard lock(q.mutex);
   q.terminating = false;
   detail::ClearTerminationSignal();
-  g_buttons = 0;
 }
 
 int FeedInputEvent(const InputEvent& e) {

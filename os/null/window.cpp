@@ -54,7 +54,7 @@ Window* CreateAppWindow(const WindowDesc& desc) {
   g_state.height = desc.height;
   g_state.visible = desc.visible;
   g_state.cursorVisible = g_cursor;
-  ClearMessages();
+  detail::DropQueuedMessages();
   return &g_window;
 }
 

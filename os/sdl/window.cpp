@@ -399,7 +399,7 @@ Window* CreateAppWindow(const WindowDesc& desc) {
     if (type != Uint32(-1)) g_wake_event.store(type);
   }
   SDL_ShowCursor(g_cursor ? SDL_ENABLE : SDL_DISABLE);
-  ClearMessages();
+  detail::DropQueuedMessages();
   return g_window;
 }
 

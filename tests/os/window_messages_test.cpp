@@ -250,6 +250,24 @@ TEST_F(MessagesTest, ABoxAfterATerminationSignalShowsNothing) {
   os::null::RenewMessageBoxes();
 }
 
+// A new window drops what was queued before it, but not the system's request to
+// end that came while it was being made.
+TEST_F(MessagesTest, ANewWindowKeepsATerminationRequest) {
+  os::CatchTerminationSignals();
+  os::Message a;
+  a.kind = os::MessageKind::User;
+  ASSERT_TRUE(os::PostMessage(a));
+  ::raise(SIGTERM);
+  os::WindowDesc d;
+  os::Window* w = os::CreateAppWindow(d);
+  ASSERT_NE(w, nullptr);
+  const auto got = Drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, os::MessageKind::Quit);
+  EXPECT_EQ(got[0].param, 128 + SIGTERM);
+  os::DestroyAppWindow(w);
+}
+
 TEST_F(MessagesTest, WaitReturnsForAPostFromAnotherThread) {
   EXPECT_FALSE(os::WaitMessage(5));
   std::thread t([] {
