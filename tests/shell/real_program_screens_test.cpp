@@ -4,7 +4,6 @@
 // program ends by itself. The libraries it maps at the menu and for the film.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 
 #include "support/io_fixture.h"
 #include "support/mapped_files.h"
+#include "support/xvfb_screen.h"
 
 #if defined(TRX_DEMO_DIR) && defined(TRX_GAME_EXE) && defined(TRX_FILM_MAKER)
 
@@ -92,31 +92,6 @@ struct Child {
 
 class RealProgramScreens : public testio::IoTest {
  protected:
-  // Xvfb on a display number of its own choosing, which it writes to a pipe.
-  bool StartX() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    x_.pid = fork();
-    if (x_.pid == 0) {
-      close(fds[0]);
-      const int devnull = open("/dev/null", O_WRONLY);
-      dup2(devnull, 1);
-      dup2(devnull, 2);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
-    display_ = ":" + number;
-    return true;
-  }
   void StartGame() {
     game_.pid = fork();
     if (game_.pid == 0) {
@@ -124,7 +99,7 @@ class RealProgramScreens : public testio::IoTest {
       const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(out, 1);
       dup2(out, 2);
-      setenv("DISPLAY", display_.c_str(), 1);
+      setenv("DISPLAY", x_.name.c_str(), 1);
       setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
       setenv("XDG_RUNTIME_DIR", (dir_ / "run").c_str(), 1);
       setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -136,7 +111,7 @@ class RealProgramScreens : public testio::IoTest {
     }
   }
   int X(const std::string& args) const {
-    return std::system(("DISPLAY=" + display_ + " " + args + " >/dev/null 2>&1").c_str());
+    return std::system(("DISPLAY=" + x_.name + " " + args + " >/dev/null 2>&1").c_str());
   }
   bool TakeLook(Look* look) {
     const fs::path shot = dir_ / "look.ppm";
@@ -144,8 +119,8 @@ class RealProgramScreens : public testio::IoTest {
     return X("import -window root -depth 8 'ppm:" + shot.string() + "'") == 0 && ReadLook(shot, look);
   }
 
-  Child x_, game_;
-  std::string display_;
+  test_support::OwnXDisplay x_;
+  Child game_;
 };
 
 TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself) {
@@ -160,7 +135,7 @@ TEST_F(RealProgramScreens, LogoMenuSlidesAndFilmAreSeenAndTheProgramEndsByItself
   fs::create_directories(dir_ / "config");
   fs::create_directories(dir_ / "run");
   fs::permissions(dir_ / "run", fs::perms::owner_all);
-  ASSERT_TRUE(StartX());
+  ASSERT_TRUE(x_.Start()) << "the X server did not start";
   StartGame();
 
   enum Stage { kWaitLogo, kWaitMenu, kQuitting, kSlides, kFilm } stage = kWaitLogo;

@@ -1,6 +1,8 @@
 // An X server of its own for a test of a real window, and the colour a
 // screenshot shows at a point of it.
 #pragma once
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -112,6 +114,51 @@ struct XvfbScreen {
     server = 0;
     return false;
   }
+};
+
+// Xvfb on a display number it chooses itself and writes to a pipe: two tests
+// started at once never race for one number, as they can when each picks a
+// number it found free. For a test that runs a whole program on it.
+struct OwnXDisplay {
+  pid_t server = -1;
+  std::string name;  // ":N" once started
+
+  bool Start(const std::string& screen = "1024x768x24") {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    server = ::fork();
+    if (server == 0) {
+      ::close(fds[0]);
+      const int devnull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devnull, 1);
+      ::dup2(devnull, 2);
+      const std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (::poll(&p, 1, 30000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(fds[0]);
+    if (server < 0 || number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+      Stop();
+      return false;
+    }
+    name = ":" + number;
+    return true;
+  }
+  void Stop() {
+    if (server > 0) {
+      ::kill(server, SIGTERM);
+      ::waitpid(server, nullptr, 0);
+    }
+    server = -1;
+    name.clear();
+  }
+  ~OwnXDisplay() { Stop(); }
 };
 
 }  // namespace test_support
