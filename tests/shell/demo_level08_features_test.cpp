@@ -359,6 +359,68 @@ TEST_F(DemoNightOrchard, TheCrowThrowsEggsAndHopsOffAPearDropsAWispRises) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// The roof crows throw crouched in the dark of the ridge, where no shot finds them, and rise to be shot: their
+// eggs fly at the glass, stick and slide off, or burst when shot in flight.
+TEST_F(DemoNightOrchard, TheRoofCrowThrowsFromCoverAndItsEggsStickOrBurst) {
+  static std::int32_t egg;
+  // The first egg in flight (Loops 0), or -1.
+  static const auto flying = [] {
+    for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+      if (Named(ElementTable[i], "TEGG") && ElementTable[i].Ballistic && ElementTable[i].Loops == 0) return i;
+    return -1;
+  };
+  try {
+    LoadAndPlay(kOrchard);
+    for (const char* name : {"ROOFCROW1", "ROOFCROW2"}) {
+      SCOPED_TRACE(name);
+      watched = Find(name);
+      ASSERT_GE(watched, 0);
+      eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+      // It throws in view, crouched (recipe 1, after it settled), where a shot misses it.
+      ASSERT_TRUE(PlayUntil([] { return flying() >= 0 && ElementTable[watched].FlyFrame == 1; }, 3000))
+          << "no egg thrown";
+      // Crouched again (a recipe entered by a command starts at its second step).
+      ASSERT_TRUE(
+          PlayUntil([] { return ElementTable[watched].FlyFrame == 1 && ElementTable[watched].InsFrame <= 1; }, 600));
+      ReloadIfEmpty();
+      const std::int32_t hits = Shot.Round.HitCount;
+      ASSERT_NO_FATAL_FAILURE(ShootAt(watched));
+      EXPECT_EQ(Shot.Round.HitCount, hits) << "crouched it takes no shot";
+      // An egg reaches the glass, sticks and slides off the view.
+      ASSERT_TRUE(PlayUntil(
+          [] {
+            for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+              if (Named(ElementTable[i], "TEGG") && ElementTable[i].Ballistic && ElementTable[i].Loops == 1)
+                return (egg = i) >= 0;
+            return false;
+          },
+          3000))
+          << "no egg on the glass";
+      const float stuck = ElementTable[egg].Y;
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[egg].Ballistic == 0; }, 600)) << "it stays on the glass";
+      EXPECT_GT(ElementTable[egg].Y, stuck) << "it slid down";
+      // One shot in flight bursts and goes back to the pool.
+      ASSERT_TRUE(PlayUntil([] { return (egg = flying()) >= 0 && ElementTable[egg].Depth > 20; }, 3000));
+      target = egg;
+      ShotTestHooks hooks{};
+      hooks.hitTestElements = HitWeakly;
+      strength = 1.0f;
+      shell::SetShotTestHooks(hooks);
+      ReloadIfEmpty();
+      ASSERT_TRUE(PressUntilShot());
+      target = -1;
+      EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].Loops == 2; }, 60)) << "it does not burst";
+      EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].Ballistic == 0; }, 300)) << "the burst never ends";
+      // Risen (recipe 2) it is shot off the roof.
+      ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].FlyFrame == 2; }, 600)) << "it never rises";
+      ReloadIfEmpty();
+      ASSERT_NO_FATAL_FAILURE(ShootAt(watched));
+      EXPECT_EQ(ElementTable[watched].FlyFrame, 3) << "it tumbles off";
+      eachFrame = nullptr;
+    }
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // Flyers that start the round mid-motion: a grouse turning, a grouse in a flurry of its own feathers that leaves it
 // plucked, a bat in its swoop; each flies on after it.
 TEST_F(DemoNightOrchard, FlyersStartTheRoundTurningPluckedOrSwooping) {
