@@ -421,6 +421,37 @@ TEST_F(DemoNightOrchard, TheRoofCrowThrowsFromCoverAndItsEggsStickOrBurst) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
+// A roof crow throws once more the moment before it rises, the egg leaving from its breast: a shot at the risen
+// crow, as a player aims it, bursts that egg in flight and leaves the crow on the roof.
+TEST_F(DemoNightOrchard, AShotAtTheRisingRoofCrowBurstsTheEggItJustThrew) {
+  const ShotTestHooks game = shell::GetShotTestHooks();
+  static std::int32_t egg;
+  try {
+    LoadAndPlay(kOrchard);
+    watched = Find("ROOFCROW2");
+    ASSERT_GE(watched, 0);
+    eachFrame = [] { demo_watch::Follow(ElementTable[watched]); };
+    ASSERT_TRUE(PlayUntil([] { return ElementTable[watched].FlyFrame == 2; }, 3000)) << "it never rises";
+    eachFrame = nullptr;
+    egg = -1;
+    for (std::int32_t i = 0; i < Elements.ElementCount; ++i)
+      if (Named(ElementTable[i], "TEGG") && ElementTable[i].Ballistic && ElementTable[i].Loops == 0 &&
+          (egg < 0 || ElementTable[i].Depth > ElementTable[egg].Depth))
+        egg = i;
+    ASSERT_GE(egg, 0) << "nothing thrown as it rises";
+    Frames(2);  // a player's aim takes a moment
+    const SpriteObject* o = demo_watch::SpriteOf(ElementTable[watched]);
+    ASSERT_TRUE(o && o->visible);
+    shell::SetShotTestHooks(game);
+    ReloadIfEmpty();
+    InputLayer.MouseX = o->screenX + o->preparedWidth / 2;
+    InputLayer.MouseY = o->screenY + o->preparedHeight / 2;
+    ASSERT_TRUE(PressUntilShot());
+    EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].Loops == 2; }, 10)) << "the egg took no shot";
+    EXPECT_EQ(ElementTable[watched].FlyFrame, 2) << "the shot went through to the crow";
+  } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
+}
+
 // Flyers that start the round mid-motion: a grouse turning, a grouse in a flurry of its own feathers that leaves it
 // plucked, a bat in its swoop; each flies on after it.
 TEST_F(DemoNightOrchard, FlyersStartTheRoundTurningPluckedOrSwooping) {
