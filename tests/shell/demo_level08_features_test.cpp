@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -421,8 +422,8 @@ TEST_F(DemoNightOrchard, TheRoofCrowThrowsFromCoverAndItsEggsStickOrBurst) {
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
 }
 
-// A roof crow throws once more the moment before it rises, the egg leaving from its breast: a shot at the risen
-// crow, as a player aims it, bursts that egg in flight and leaves the crow on the roof.
+// A roof crow throws once more the moment before it rises, the egg leaving from its breast: a shot at its breast
+// as it rises bursts that egg in flight and leaves the crow on the roof.
 TEST_F(DemoNightOrchard, AShotAtTheRisingRoofCrowBurstsTheEggItJustThrew) {
   const ShotTestHooks game = shell::GetShotTestHooks();
   static std::int32_t egg;
@@ -441,12 +442,22 @@ TEST_F(DemoNightOrchard, AShotAtTheRisingRoofCrowBurstsTheEggItJustThrew) {
     ASSERT_GE(egg, 0) << "nothing thrown as it rises";
     Frames(2);  // a player's aim takes a moment
     const SpriteObject* o = demo_watch::SpriteOf(ElementTable[watched]);
-    ASSERT_TRUE(o && o->visible);
+    const SpriteObject* g = demo_watch::SpriteOf(ElementTable[egg]);
+    ASSERT_TRUE(o && o->visible && g && g->visible);
+    // The egg lies on the crow's breast, in the middle third of its picture.
+    const int x = g->screenX + g->preparedWidth / 2, y = g->screenY + g->preparedHeight / 2;
+    EXPECT_LT(std::abs(x - (o->screenX + o->preparedWidth / 2)), o->preparedWidth / 6) << "not from its breast";
+    EXPECT_LT(std::abs(y - (o->screenY + o->preparedHeight / 2)), o->preparedHeight / 6) << "not from its breast";
     shell::SetShotTestHooks(game);
     ReloadIfEmpty();
-    InputLayer.MouseX = o->screenX + o->preparedWidth / 2;
-    InputLayer.MouseY = o->screenY + o->preparedHeight / 2;
-    ASSERT_TRUE(PressUntilShot());
+    InputLayer.MouseX = x;
+    InputLayer.MouseY = y;
+    // The pistol hits where it aims: the egg at that depth is a few pixels across.
+    const std::int32_t splash = WeaponSplash[1], half = WeaponSplashHalf[1];
+    WeaponSplash[1] = WeaponSplashHalf[1] = 0;
+    const bool shot = PressUntilShot();
+    WeaponSplash[1] = splash, WeaponSplashHalf[1] = half;
+    ASSERT_TRUE(shot);
     EXPECT_TRUE(PlayUntil([] { return ElementTable[egg].Loops == 2; }, 10)) << "the egg took no shot";
     EXPECT_EQ(ElementTable[watched].FlyFrame, 2) << "the shot went through to the crow";
   } catch (const demo_game::Fatal& f) { FAIL() << f.text; }
