@@ -2,11 +2,13 @@
 // text, then the server's tables.
 #include "shell/netui/hiscore_client.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/localised_text.h"
 #include "net/session_step.h"
+#include "os/le_bytes.h"
 #include "os/text.h"
 #include "shell/netui/lobby.h"
 #include "shell/netui/server_forms.h"
@@ -152,9 +154,20 @@ int HiscoreHandler(std::uint32_t event, std::uint32_t size, const void* data, Ne
     session->serverReady = 1;
   } else if (type == kScoreTables && g.haveBuffer && size == kScoreTablesMessageBytes) {
     std::memcpy(g.reply, static_cast<const std::uint8_t*>(data) + kScoreTablesOffset, sizeof g.reply);
-    // The names go to the boards and the store as text: each ends inside its field.
-    for (std::size_t e = 0; e < sizeof g.reply / kScoreEntryBytes; ++e)
-      g.reply[e * kScoreEntryBytes + kScoreNameOffset + kScoreNameBytes - 1] = 0;
+    // The tables go to the boards and the store, whose next start takes only a
+    // score of 0 or more and printable names: what a server sent beyond that is
+    // cut here, or the whole store would be set aside as damaged.
+    for (std::size_t e = 0; e < sizeof g.reply / kScoreEntryBytes; ++e) {
+      std::uint8_t* entry = g.reply + e * kScoreEntryBytes;
+      if (static_cast<std::int32_t>(le::U32(entry)) < 0) le::PutU32(entry, 0);
+      std::uint8_t* name = entry + kScoreNameOffset;
+      name[kScoreNameBytes - 1] = 0;
+      bool ended = false;
+      for (std::size_t i = 0; i < kScoreNameBytes; ++i) {
+        ended = ended || name[i] < 0x20 || name[i] == 0x7F;
+        if (ended) name[i] = 0;
+      }
+    }
     g.tablesReceived = true;
   } else if (type == kScoreAccepted) {
     g.accepted = true;

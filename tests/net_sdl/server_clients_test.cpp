@@ -154,6 +154,50 @@ TEST_F(ServerClients, EntriesAlreadySubmittedSkipTheFormAndStillFetchTheTables) 
   EXPECT_STREQ(shell::ReadHighScoreEntry(again.table1, 0).name, "BOB");
 }
 
+// A server's tables go into the store: a negative score or a name with control
+// characters there would make the next start set the whole store aside.
+TEST_F(ServerClients, TablesFromTheServerComeBackAsTheStoreTakesThem) {
+  PointAt(StartOnFreePort(score_, u"HISCORE", 5));
+  trxserver::ScoreEntry wild;
+  wild.score = 0xFFFFFF00u;  // -256 as the store reads it
+  wild.value = 4;
+  std::memcpy(wild.name, "EVE\x01\x7FXYZ", 8);
+  score_.SetEntry(0, 0, wild);
+  trxserver::ScoreEntry full;
+  full.score = 800;
+  std::memset(full.name, 'Q', sizeof full.name);  // no terminator in its field
+  score_.SetEntry(0, 1, full);
+  trxserver::ScoreEntry tab;
+  tab.score = 700;
+  std::memcpy(tab.name, "TO\tM", 4);
+  score_.SetEntry(1, 0, tab);
+  trxserver::ScoreEntry plain;
+  plain.score = 650;
+  plain.value = 2;
+  std::memcpy(plain.name, "ROY", 3);
+  score_.SetEntry(1, 1, plain);
+  Submission sub;
+  ASSERT_EQ(RunSubmission(sub, sub.Request(0, 0)), 1);
+  const struct {
+    const std::uint8_t* table;
+    int index, score, value;
+    const char* name;
+  } cases[] = {
+      {sub.table0, 0, 0, 4, "EVE"},
+      {sub.table0, 1, 800, 0, "QQQQQQQQQQQQQQQ"},
+      {sub.table1, 0, 700, 0, "TO"},
+      {sub.table1, 1, 650, 2, "ROY"},
+  };
+  for (const auto& c : cases) {
+    const HighScoreEntry e = shell::ReadHighScoreEntry(c.table, c.index);
+    EXPECT_EQ(e.score, c.score) << c.name;
+    EXPECT_EQ(e.value, c.value) << c.name;
+    EXPECT_STREQ(e.name, c.name);
+    const std::uint8_t* raw = c.table + kScoreEntryBytes * std::size_t(c.index) + kScoreNameOffset;
+    for (std::size_t i = std::strlen(c.name); i < kScoreNameBytes; ++i) EXPECT_EQ(raw[i], 0) << c.name << " byte " << i;
+  }
+}
+
 TEST_F(ServerClients, AServerThatLiesOrNeverAnswersEndsByItsTimeOut) {
   const struct {
     trxserver::ScoreServerMode mode;

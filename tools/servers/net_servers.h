@@ -94,6 +94,10 @@ class ScoreServer : public ServerHost {
     tablesSize_ = tablesSize;
   }
   const ScoreEntry* Table(int mode) const { return tables_[mode == 0 ? 0 : 1]; }
+  // Puts an entry into a table as it stands, for a server that sends what it likes.
+  void SetEntry(int mode, int index, const ScoreEntry& entry) {
+    if (index >= 0 && index < 10) tables_[mode == 0 ? 0 : 1][index] = entry;
+  }
   int Submissions() const { return submissions_; }
   // The table message as the server sends it.
   std::vector<std::uint8_t> TablesMessage(std::size_t size) const;
